@@ -1,0 +1,23 @@
+#pragma once
+// The program's QApplication: an end of the program requested from inside an
+// event handler (the error reporter's Abort) unwinds to here and ends the
+// event loop, nested modal loops included.
+
+#include <QApplication>
+#include <optional>
+
+namespace app {
+
+class Application : public QApplication {
+  Q_OBJECT
+ public:
+  Application(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+  // Set when an end of the program was requested inside the event loop.
+  static std::optional<int> requested_exit();
+
+ private:
+  static std::optional<int>& exit_code();
+};
+
+}  // namespace app

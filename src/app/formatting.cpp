@@ -1,0 +1,28 @@
+#include "app/formatting.h"
+
+#include "runtime/trap.h"
+#include "view/state.h"
+
+namespace app {
+
+Bytes formato(double value, const Bytes& mask) {
+  rt::Trap t("formato");
+  Bytes out;
+  t([&] { out = rt::format_mask(value, mask); });
+  return out;
+}
+
+Bytes formato(const Bytes& value, const Bytes& mask) { return formato(rt::read_number(value), mask); }
+
+Bytes formatomorph(double value) {
+  rt::Trap t("formatomorph");
+  static const char* const kMasks[] = {"######0.0", "######0.0", "######0.00", "######0.000", "######0.0000",
+                                       "######0.00000"};
+  const int d = view::state().morph_decimals;
+  if (d < 0 || d > 5) return {};
+  Bytes out;
+  t([&] { out = rt::format_mask(value, kMasks[d]); });
+  return out;
+}
+
+}  // namespace app

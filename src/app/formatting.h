@@ -1,0 +1,18 @@
+#pragma once
+// Every number the program writes goes through a fixed mask, always with "."
+// as the decimal separator whatever the locale.
+
+#include "runtime/text.h"
+
+namespace app {
+
+using rt::Bytes;
+
+Bytes formato(double value, const Bytes& mask);
+// A text holding a number is read as that number first.
+Bytes formato(const Bytes& value, const Bytes& mask);
+// The mask of the seven-segment read-outs, from morph_decimals (0 to 5);
+// any other count gives the empty text.
+Bytes formatomorph(double value);
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "app/state.h"
+
+namespace app {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace app

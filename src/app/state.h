@@ -1,0 +1,128 @@
+#pragma once
+// Shared state of the application frame and the main window shell: the
+// globals that every subsystem reads, with their start values. A test resets
+// it by assigning a fresh struct.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace app {
+
+using rt::Bytes;
+
+struct State {
+  // The running application, fixed at start-up (2 general, 3/34/35 tool
+  // compensation, 14 and 141..145 templates, 17 curve correction, 18
+  // contouring, 19 video, 20 punches, 21 data checking, 22 measurement).
+  int app_mode = 0;
+  // 1 Spanish; every other value selects the English tables.
+  int language = 0;
+  Bytes message_text;
+  int closing_flag = 0;
+  Bytes help_file = "c:\\K_T_R\\data\\Ostiva_sp.chm";
+
+  // Active settings: lines 1 to 14 of activo.prm; the start-up gives them their
+  // built-in defaults before it reads the file.
+  double active_param_1 = 0.0;
+  int active_param_2 = 0;
+  double active_param_3 = 0.0;
+  double safety_plane_z = 0.0;
+  int active_param_5 = 0;
+  int active_param_6 = 0;
+  double path_output_z = 0.0;
+  int active_param_8 = 0;
+  double active_param_9 = 0.0;
+  double active_param_10 = 0.0;
+  double active_param_11 = 0.0;
+  int active_param_13 = 0;
+  double active_param_14 = 0.0;
+
+  // Entry i (0 to 8) is 1 when the chooser offers its i-th application.
+  std::array<int, 31> chooser_entry_flags{};
+
+  // First group of start values.
+  int photo_slot_count = 0;
+  int no_machine = 0;
+  int sheet_drag_column = 0;
+  int sequence_count = 0;
+  int current_sequence = 0;
+  int geo_header_length = 0;
+  int transform_edit_flag = 0;
+  int transform_active = 0;
+  int iso_read_option = 0;
+  int template_sheet_index = 0;
+  int metrolog_conversion_option = 0;
+  std::array<int, 5> workbook_search_params{};
+  int combine_option = 0;
+
+  // Second group.
+  int points_by_count = 0;
+  std::array<int, 2> point_spacing_mode{};
+  std::array<int, 2> point_check_mode{};
+  std::array<double, 2> correction_range_a{};
+  std::array<double, 2> correction_range_b{};
+  std::array<double, 2> association_origin_range{};
+  std::array<double, 2> association_destination_range{};
+  int displacement_row = 0;
+  int select_points = 0, select_lines = 0, select_circles = 0, select_curves = 0, select_surfaces = 0,
+      select_measured_points = 0, select_saved_points = 0, select_tool_paths = 0, select_groups = 0;
+  int snap_end = 0, snap_point = 0, snap_nearest = 0, snap_screen = 0;
+  double start_tension = 0.0, end_tension = 0.0;
+  int iges_spline_flag = 0;
+  double magnify_factor = 0.0;
+  int deviation_mode_3d = 0;
+  int pick_alternative_flag = 0;
+
+  // Third group.
+  double creation_tolerance = 0.0;
+  int view_item_8_flag = 0;
+  int ordena_ficheros_flag = 0;
+  int encadena_celdas_flag = 0;
+  Bytes work_folder;
+  int standard_view = 0;
+
+  // Fourth group.
+  int spreadsheet_visible = 0;
+  int draw_from_store = 0;
+  int report_view_option = 0;
+  int curve_edit_option = 0;
+  int chain_option = 0;
+  double pick_distance_limit = 0.0;
+  double metrolog_factor = 0.0, pcdmis_factor = 0.0;
+  double tolerance_band_low = 0.0, tolerance_band_high = 0.0;
+
+  // Tables sized at start.
+  std::vector<int> misco_column_map;
+  std::vector<Bytes> opened_workbooks;
+
+  // Numbered settings (jdatos.dat, vdatos.dat).
+  std::array<int, 151> int_settings{};
+  std::array<double, 101> real_settings{};
+
+  // The choice made in the application chooser (0 when it was not shown).
+  int chooser_choice = 0;
+};
+
+State& state();
+
+// The fixed installation folders.
+inline constexpr const char* kDataFolder = "c:\\K_T_R\\data\\";
+inline constexpr const char* kTempFolder = "c:\\K_T_R\\temp\\";
+
+// File numbers kept open for the whole run.
+enum FileNumber : int {
+  kGeoStoreFile = 1,
+  kGeoStoreBytesFile = 101,
+  kMessageLogFile = 97,
+  kHoverTableFile = 168,
+  kAborrarFile = 401,
+  kHelpTableFile = 402,
+  kPanelHelpTableFile = 403,
+  kFicheFile = 405,
+  kMessageTableFile = 406,
+};
+
+}  // namespace app

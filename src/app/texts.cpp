@@ -1,0 +1,86 @@
+#include "app/texts.h"
+
+#include "app/state.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace app {
+
+namespace {
+// The text of one record: everything before its first "#"; a record without
+// one is an invalid argument, as cutting at a missing mark would be.
+Bytes cut_record(const Bytes& record) {
+  auto pos = record.find('#');
+  if (pos == Bytes::npos) rt::raise(rt::kInvalidCall, "text record without its closing mark");
+  return record.substr(0, pos);
+}
+
+void open_table(rt::Trap& t, int number, const Bytes& path, int record_length) {
+  t([&] { rt::files().close(number); });
+  // The tables are installation data: a missing one is reported, never created.
+  t([&] { rt::files().open_random(number, path, record_length, /*must_exist=*/true); });
+}
+}  // namespace
+
+void coge_cadtext(int first, int last, Bytes& out) {
+  rt::Trap t("coge_cadtext");
+  Bytes record;
+  if (!t([&] {
+        if (first < 1) rt::raise(rt::kBadRecordNumber);
+        record = rt::files().get(kMessageTableFile, first);
+      }))
+    return;
+  t([&] { out = cut_record(record); });
+  for (int n = first + 1; n <= last; ++n) {
+    if (!t([&] {
+          if (n < 1) rt::raise(rt::kBadRecordNumber);
+          record = rt::files().get(kMessageTableFile, n);
+        }))
+      continue;
+    t([&] { out += cut_record(record); });
+  }
+}
+
+Bytes text(int first, int last) {
+  Bytes out;
+  coge_cadtext(first, last, out);
+  return out;
+}
+
+Bytes message_table_path(int language) {
+  return Bytes(kDataFolder) + (language == 1 ? "text_gen.dat" : "text_gen_i.dat");
+}
+Bytes help_table_path(int language) {
+  return Bytes(kDataFolder) + (language == 1 ? "textinfo.dat" : "textinfo_i.dat");
+}
+Bytes panel_help_table_path(int language) {
+  return Bytes(kDataFolder) + (language == 1 ? "textvari_esp.dat" : "textvari_eng.dat");
+}
+
+void open_message_table(rt::Trap& t, int language) {
+  open_table(t, kMessageTableFile, message_table_path(language), kMessageRecord);
+}
+
+void open_help_tables(rt::Trap& t, int language) {
+  open_table(t, kHelpTableFile, help_table_path(language), kHelpRecord);
+  open_table(t, kPanelHelpTableFile, panel_help_table_path(language), kHelpRecord);
+}
+
+void open_hover_table(rt::Trap& t) {
+  open_table(t, kHoverTableFile, Bytes(kDataFolder) + "textoinf.dat", kHoverRecord);
+}
+
+void reopen_text_tables(rt::Trap& t, int language) {
+  open_help_tables(t, language);
+  open_message_table(t, language);
+}
+
+Bytes help_text(const Bytes& record) {
+  if (record.size() <= 50) return {};
+  return rt::rtrim(record.substr(50, 149));
+}
+
+Bytes hover_text(const Bytes& record) { return record.substr(0, 69); }
+
+}  // namespace app

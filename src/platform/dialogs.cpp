@@ -1,0 +1,197 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+
+#include "runtime/errors.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Dialogs>& slot() {
+  static std::unique_ptr<Dialogs> d = std::make_unique<QtDialogs>();
+  return d;
+}
+QPointer<QWidget>& owner() {
+  static QPointer<QWidget> w;
+  return w;
+}
+
+// The answer of button `index` (1-based) of a button set.
+int nth_answer(int buttons, int index) {
+  static const std::vector<std::vector<int>> sets = {
+      {kOk}, {kOk, kCancel}, {kAbort, kRetry, kIgnore}, {kYes, kNo, kCancel}, {kYes, kNo}, {kRetry, kCancel}};
+  const auto& set = sets.at(size_t(buttons >= 0 && buttons <= 5 ? buttons : 0));
+  return set.at(size_t(std::clamp(index, 1, int(set.size())) - 1));
+}
+
+// A box with nobody to answer it must not hang or loop: the safest answer.
+int safe_answer(int buttons) {
+  switch (buttons) {
+    case kAbortRetryIgnore: return kIgnore;
+    case kYesNo: return kNo;
+    case kYesNoCancel:
+    case kOkCancel:
+    case kRetryCancel: return kCancel;
+    default: return kOk;
+  }
+}
+
+QString qt_filter(const Bytes& filter) {
+  const QStringList parts = rt::to_qstring(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString pattern = parts[i + 1];
+    pattern.replace(';', ' ');
+    out << QStringLiteral("%1 (%2)").arg(parts[i], pattern);
+  }
+  return out.join(QStringLiteral(";;"));
+}
+}  // namespace
+
+Dialogs& dialogs() { return *slot(); }
+
+std::unique_ptr<Dialogs> set_dialogs(std::unique_ptr<Dialogs> d) {
+  auto previous = std::move(slot());
+  slot() = std::move(d);
+  return previous;
+}
+
+int msgbox(const Bytes& text, int style, const Bytes& title) {
+  MessageBox box;
+  box.text = text;
+  box.title = title;
+  box.buttons = style & 7;
+  box.icon = style & 0x70;
+  box.default_button = (style & 0x300) == kDefault3 ? 3 : (style & 0x300) == kDefault2 ? 2 : 1;
+  return dialogs().message(box);
+}
+
+void QtDialogs::set_owner(QWidget* w) { owner() = w; }
+
+int QtDialogs::message(const MessageBox& box) {
+  QMessageBox mb(owner());
+  mb.setText(rt::to_qstring(box.text));
+  mb.setWindowTitle(rt::to_qstring(box.title));
+  switch (box.icon) {
+    case kCritical: mb.setIcon(QMessageBox::Critical); break;
+    case kQuestion: mb.setIcon(QMessageBox::Question); break;
+    case kExclamation: mb.setIcon(QMessageBox::Warning); break;
+    case kInformation: mb.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<std::pair<QPushButton*, int>> buttons;
+  auto add = [&](QMessageBox::StandardButton b, int answer) { buttons.push_back({mb.addButton(b), answer}); };
+  const int count = box.buttons == kOkOnly ? 1 : (box.buttons == kAbortRetryIgnore || box.buttons == kYesNoCancel) ? 3 : 2;
+  for (int i = 1; i <= count; ++i) {
+    switch (int a = nth_answer(box.buttons, i)) {
+      case kOk: add(QMessageBox::Ok, a); break;
+      case kCancel: add(QMessageBox::Cancel, a); break;
+      case kAbort: add(QMessageBox::Abort, a); break;
+      case kRetry: add(QMessageBox::Retry, a); break;
+      case kIgnore: add(QMessageBox::Ignore, a); break;
+      case kYes: add(QMessageBox::Yes, a); break;
+      case kNo: add(QMessageBox::No, a); break;
+    }
+  }
+  int def = std::clamp(box.default_button, 1, int(buttons.size()));
+  mb.setDefaultButton(buttons[size_t(def - 1)].first);
+  mb.exec();
+  for (auto& [button, answer] : buttons) {
+    if (mb.clickedButton() == static_cast<QAbstractButton*>(button)) return answer;
+  }
+  // Closed with Esc or the close box: Cancel where there is one, else the last button.
+  for (auto& [button, answer] : buttons) {
+    if (answer == kCancel) return kCancel;
+  }
+  return buttons.back().second;
+}
+
+Bytes QtDialogs::input(const InputBox& box) {
+  QInputDialog dlg(owner());
+  dlg.setWindowTitle(rt::to_qstring(box.title));
+  dlg.setLabelText(rt::to_qstring(box.prompt));
+  dlg.setTextValue(rt::to_qstring(box.default_text));
+  if (box.x_twips >= 0 && box.y_twips >= 0) dlg.move(box.x_twips / 15, box.y_twips / 15);
+  if (dlg.exec() != QDialog::Accepted) return {};
+  return rt::from_qstring(dlg.textValue());
+}
+
+Bytes QtDialogs::file(const FileDialog& box) {
+  QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(box.initial_folder), qt_filter(box.filter));
+  dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(box.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Overwriting is asked by the program itself where it matters.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QStringList filters = dlg.nameFilters();
+  if (box.filter_index >= 1 && box.filter_index <= filters.size()) dlg.selectNameFilter(filters[box.filter_index - 1]);
+  if (!box.file_name.empty()) dlg.selectFile(rt::to_qstring(box.file_name));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
+    if (box.cancel_error) rt::raise(rt::kCancelled);
+    return {};
+  }
+  return rt::from_qstring(dlg.selectedFiles().front());
+}
+
+Bytes ScriptedDialogs::Record::text() const {
+  switch (kind) {
+    case kMessage: return message.text;
+    case kInput: return input.prompt;
+    case kFile: return file.title;
+  }
+  return {};
+}
+
+ScriptedDialogs::ScriptedDialogs(std::vector<Reply> replies) : replies_(replies.begin(), replies.end()) {}
+
+int ScriptedDialogs::message(const MessageBox& box) {
+  Record r{Record::kMessage, box, {}, {}};
+  records_.push_back(r);
+  if (!replies_.empty() && std::holds_alternative<int>(replies_.front())) {
+    int a = std::get<int>(replies_.front());
+    replies_.pop_front();
+    return a;
+  }
+  ++unanswered_;
+  return safe_answer(box.buttons);
+}
+
+Bytes ScriptedDialogs::input(const InputBox& box) {
+  records_.push_back(Record{Record::kInput, {}, box, {}});
+  if (!replies_.empty() && std::holds_alternative<Bytes>(replies_.front())) {
+    Bytes a = std::get<Bytes>(replies_.front());
+    replies_.pop_front();
+    return a;
+  }
+  ++unanswered_;
+  return {};
+}
+
+Bytes ScriptedDialogs::file(const FileDialog& box) {
+  records_.push_back(Record{Record::kFile, {}, {}, box});
+  Bytes a;
+  if (!replies_.empty() && std::holds_alternative<Bytes>(replies_.front())) {
+    a = std::get<Bytes>(replies_.front());
+    replies_.pop_front();
+  } else {
+    ++unanswered_;
+  }
+  if (a.empty() && box.cancel_error) rt::raise(rt::kCancelled);
+  return a;
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs(std::vector<ScriptedDialogs::Reply> replies) {
+  auto d = std::make_unique<ScriptedDialogs>(std::move(replies));
+  boxes_ = d.get();
+  previous_ = set_dialogs(std::move(d));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs() { set_dialogs(std::move(previous_)); }
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#pragma once
+// Message boxes, input boxes and the open/save file dialogs, behind one
+// interface. The program shows every box through dialogs(); tests install
+// ScriptedDialogs, which records every box and returns queued answers.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/text.h"
+
+class QWidget;
+
+namespace platform {
+
+using rt::Bytes;
+
+// Button sets and icons as the program passes them in one style number.
+enum Buttons { kOkOnly = 0, kOkCancel = 1, kAbortRetryIgnore = 2, kYesNoCancel = 3, kYesNo = 4, kRetryCancel = 5 };
+enum Icon { kNoIcon = 0, kCritical = 16, kQuestion = 32, kExclamation = 48, kInformation = 64 };
+enum DefaultButton { kDefault1 = 0, kDefault2 = 256, kDefault3 = 512 };
+// The answers: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No.
+enum Answer { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
+
+struct MessageBox {
+  Bytes text;
+  Bytes title;
+  int buttons = kOkOnly;
+  int icon = kNoIcon;
+  int default_button = 1;  // 1 to 3
+};
+
+struct InputBox {
+  Bytes prompt;
+  Bytes title;
+  Bytes default_text;
+  int x_twips = -1;  // position of the box; -1 centred
+  int y_twips = -1;
+};
+
+struct FileDialog {
+  bool save = false;
+  Bytes title;
+  // "description|pattern|description|pattern", patterns separated by ";".
+  Bytes filter;
+  int filter_index = 1;
+  Bytes initial_folder;
+  Bytes file_name;
+  // When set, Cancel raises 32755 (the program's usual setting); otherwise
+  // Cancel returns an empty name.
+  bool cancel_error = true;
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual int message(const MessageBox& box) = 0;
+  // Cancel gives the empty text.
+  virtual Bytes input(const InputBox& box) = 0;
+  // The chosen file; Cancel raises 32755 or gives "" (see FileDialog).
+  virtual Bytes file(const FileDialog& box) = 0;
+};
+
+Dialogs& dialogs();
+// Replaces the dialogs of the run; returns the previous ones.
+std::unique_ptr<Dialogs> set_dialogs(std::unique_ptr<Dialogs> d);
+
+// Shortcut in the style the program uses: the style number is buttons + icon +
+// default button.
+int msgbox(const Bytes& text, int style = kOkOnly, const Bytes& title = {});
+
+// The Qt implementation.
+class QtDialogs : public Dialogs {
+ public:
+  int message(const MessageBox& box) override;
+  Bytes input(const InputBox& box) override;
+  Bytes file(const FileDialog& box) override;
+  // The window that owns the boxes (the main window once it exists).
+  static void set_owner(QWidget* owner);
+};
+
+// For tests: records every box and answers from a queue.
+class ScriptedDialogs : public Dialogs {
+ public:
+  struct Record {
+    enum Kind { kMessage, kInput, kFile } kind;
+    MessageBox message;
+    InputBox input;
+    FileDialog file;
+    // The text of the box whatever its kind (message text, prompt, title of a file dialog).
+    Bytes text() const;
+  };
+  // An answer is a button number (message boxes) or a text (input boxes and
+  // file dialogs; for a file dialog, the empty text is Cancel).
+  using Reply = std::variant<int, Bytes>;
+
+  ScriptedDialogs() = default;
+  explicit ScriptedDialogs(std::vector<Reply> replies);
+  void queue(Reply r) { replies_.push_back(std::move(r)); }
+
+  int message(const MessageBox& box) override;
+  Bytes input(const InputBox& box) override;
+  Bytes file(const FileDialog& box) override;
+
+  const std::vector<Record>& records() const { return records_; }
+  size_t count() const { return records_.size(); }
+  const Record& asked(size_t i) const { return records_.at(i); }
+  // Boxes shown after the queue ran dry (answered with a safe default:
+  // Ignore, No, OK or Cancel).
+  int unanswered() const { return unanswered_; }
+  size_t pending() const { return replies_.size(); }
+
+ private:
+  std::deque<Reply> replies_;
+  std::vector<Record> records_;
+  int unanswered_ = 0;
+};
+
+// Installs ScriptedDialogs for the lifetime of the object and restores the
+// previous dialogs after.
+class ScopedScriptedDialogs {
+ public:
+  explicit ScopedScriptedDialogs(std::vector<ScriptedDialogs::Reply> replies = {});
+  ~ScopedScriptedDialogs();
+  ScriptedDialogs* operator->() { return boxes_; }
+  ScriptedDialogs& operator*() { return *boxes_; }
+
+ private:
+  ScriptedDialogs* boxes_;
+  std::unique_ptr<Dialogs> previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,370 @@
+#include "runtime/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "runtime/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace rt {
+
+namespace {
+PathResolver& resolver() {
+  static PathResolver r = [](const std::string& p) { return fs::path(p); };
+  return r;
+}
+
+// Why an open or a delete failed, in the run time's numbers.
+int open_failure(const fs::path& p, bool must_exist) {
+  std::error_code ec;
+  fs::path parent = p.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) return kPathNotFound;
+  if (fs::is_directory(p, ec)) return kPathFileAccess;
+  if (must_exist && !fs::exists(p, ec)) return kFileNotFound;
+  if (errno == EACCES || errno == EPERM || errno == EROFS) return kPermissionDenied;
+  return kPathFileAccess;
+}
+}  // namespace
+
+void set_path_resolver(PathResolver r) { resolver() = std::move(r); }
+
+fs::path host_path(const std::string& path) { return resolver()(path); }
+
+struct FileTable::Channel {
+  std::fstream stream;
+  Mode mode;
+  std::string path;
+  fs::path host;
+  int record_length = 1;
+  int64_t next_record = 1;  // for seek(): the record after the last get/put
+};
+
+FileTable::~FileTable() { close_all(); }
+
+FileTable::Channel& FileTable::channel(int number) {
+  auto it = channels_.find(number);
+  if (it == channels_.end()) raise(kBadFileNameOrNumber, "file #" + std::to_string(number) + " is not open");
+  return *it->second;
+}
+
+const FileTable::Channel& FileTable::channel(int number) const {
+  auto it = channels_.find(number);
+  if (it == channels_.end()) raise(kBadFileNameOrNumber, "file #" + std::to_string(number) + " is not open");
+  return *it->second;
+}
+
+void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
+  if (number < 1 || number > 511) raise(kBadFileNameOrNumber);
+  if (channels_.count(number)) raise(kFileAlreadyOpen, path);
+  if (mode == Mode::Random && record_length < 1) raise(kBadRecordLength);
+  if (path.empty()) raise(kBadFileName);
+  auto ch = std::make_unique<Channel>();
+  ch->mode = mode;
+  ch->path = path;
+  ch->host = host_path(path);
+  ch->record_length = mode == Mode::Random ? record_length : 1;
+  std::error_code ec;
+  const bool exists = fs::exists(ch->host, ec);
+  std::ios::openmode om = std::ios::binary;
+  switch (mode) {
+    case Mode::Input:
+      if (!exists) raise(open_failure(ch->host, true), path);
+      om |= std::ios::in;
+      break;
+    case Mode::Output:
+      om |= std::ios::out | std::ios::trunc;
+      break;
+    case Mode::Append:
+      om |= std::ios::out | std::ios::app;
+      break;
+    case Mode::Random:
+    case Mode::Binary:
+      if (!exists) {
+        if (must_exist) raise(open_failure(ch->host, true), path);
+        errno = 0;
+        std::ofstream create(ch->host, std::ios::binary | std::ios::out);
+        if (!create) raise(open_failure(ch->host, false), path);
+      }
+      om |= std::ios::in | std::ios::out;
+      break;
+  }
+  if (fs::is_directory(ch->host, ec)) raise(kPathFileAccess, path);
+  errno = 0;
+  ch->stream.open(ch->host, om);
+  if (!ch->stream.is_open()) raise(open_failure(ch->host, mode == Mode::Input), path);
+  channels_[number] = std::move(ch);
+}
+
+void FileTable::close(int number) {
+  auto it = channels_.find(number);
+  if (it == channels_.end()) return;
+  it->second->stream.close();
+  channels_.erase(it);
+}
+
+void FileTable::close_all() {
+  for (auto& [n, ch] : channels_) ch->stream.close();
+  channels_.clear();
+}
+
+Mode FileTable::mode(int number) const { return channel(number).mode; }
+std::string FileTable::path(int number) const { return channel(number).path; }
+int FileTable::record_length(int number) const { return channel(number).record_length; }
+
+Bytes FileTable::line_input(int number) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Input) raise(kBadFileMode);
+  auto& in = ch.stream;
+  if (in.peek() == std::char_traits<char>::eof()) {
+    in.clear();
+    raise(kInputPastEnd, ch.path);
+  }
+  Bytes line;
+  for (;;) {
+    int c = in.get();
+    if (c == std::char_traits<char>::eof()) {
+      in.clear();
+      break;
+    }
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (in.peek() == '\n') in.get();
+      in.clear();
+      break;
+    }
+    line.push_back(char(c));
+  }
+  return line;
+}
+
+void FileTable::print(int number, std::string_view text) {
+  print_part(number, text);
+  print_part(number, "\r\n");
+}
+
+void FileTable::print_part(int number, std::string_view text) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Output && ch.mode != Mode::Append) raise(kBadFileMode);
+  ch.stream.write(text.data(), std::streamsize(text.size()));
+  if (!ch.stream) {
+    ch.stream.clear();
+    raise(kDeviceIoError, ch.path);
+  }
+}
+
+Bytes FileTable::input_item(int number) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Input) raise(kBadFileMode);
+  auto& in = ch.stream;
+  constexpr int kEof = std::char_traits<char>::eof();
+  auto skip_space = [&](bool line_ends) {
+    for (int c = in.peek(); c == ' ' || c == '\t' || (line_ends && (c == '\r' || c == '\n')); c = in.peek())
+      in.get();
+  };
+  skip_space(true);
+  if (in.peek() == kEof) {
+    in.clear();
+    raise(kInputPastEnd, ch.path);
+  }
+  Bytes item;
+  if (in.peek() == '"') {
+    in.get();
+    for (int c = in.get(); c != kEof && c != '"'; c = in.get()) item.push_back(char(c));
+  } else {
+    for (int c = in.peek(); c != kEof && c != ',' && c != ' ' && c != '\t' && c != '\r' && c != '\n';
+         c = in.peek())
+      item.push_back(char(in.get()));
+  }
+  skip_space(false);
+  int c = in.peek();
+  if (c == ',') {
+    in.get();
+  } else if (c == '\r') {
+    in.get();
+    if (in.peek() == '\n') in.get();
+  } else if (c == '\n') {
+    in.get();
+  }
+  in.clear();
+  return item;
+}
+
+void FileTable::write(int number, const std::vector<WriteItem>& items) {
+  Bytes line;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) line.push_back(',');
+    if (items[i].is_text) {
+      line += "\"" + items[i].text + "\"";
+    } else {
+      line += trim(print_number(items[i].number));
+    }
+  }
+  print(number, line);
+}
+
+bool FileTable::eof(int number) {
+  Channel& ch = channel(number);
+  if (ch.mode == Mode::Input) {
+    bool at_end = ch.stream.peek() == std::char_traits<char>::eof();
+    ch.stream.clear();
+    return at_end;
+  }
+  if (ch.mode == Mode::Random) return (ch.next_record - 1) * ch.record_length >= length(number);
+  if (ch.mode == Mode::Binary) return ch.next_record > length(number);
+  return true;
+}
+
+int64_t FileTable::length(int number) {
+  Channel& ch = channel(number);
+  ch.stream.flush();
+  std::error_code ec;
+  auto size = fs::file_size(ch.host, ec);
+  return ec ? 0 : int64_t(size);
+}
+
+int64_t FileTable::seek(int number) { return channel(number).next_record; }
+
+int64_t FileTable::record_count(int number) {
+  Channel& ch = channel(number);
+  return length(number) / ch.record_length;
+}
+
+Bytes FileTable::get(int number, int64_t record) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Random) raise(kBadFileMode);
+  if (record < 1) raise(kBadRecordNumber);
+  Bytes data = get_bytes_at(ch, (record - 1) * ch.record_length, size_t(ch.record_length));
+  ch.next_record = record + 1;
+  return data;
+}
+
+Bytes FileTable::get_block(int number, int64_t first, int64_t count) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Random) raise(kBadFileMode);
+  if (first < 1 || count < 0) raise(kBadRecordNumber);
+  Bytes data = get_bytes_at(ch, (first - 1) * ch.record_length, size_t(count * ch.record_length));
+  ch.next_record = first + count;
+  return data;
+}
+
+void FileTable::put(int number, int64_t record, std::string_view data) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Random) raise(kBadFileMode);
+  if (record < 1) raise(kBadRecordNumber);
+  if (int64_t(data.size()) > ch.record_length) raise(kBadRecordLength);
+  Bytes padded(data);
+  padded.resize(size_t(ch.record_length), '\0');
+  put_bytes_at(ch, (record - 1) * ch.record_length, padded);
+  ch.next_record = record + 1;
+}
+
+Bytes FileTable::get_bytes(int number, int64_t position, size_t count) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Binary) raise(kBadFileMode);
+  if (position < 1) raise(kBadRecordNumber);
+  Bytes data = get_bytes_at(ch, position - 1, count);
+  ch.next_record = position + int64_t(count);
+  return data;
+}
+
+void FileTable::put_bytes(int number, int64_t position, std::string_view data) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Binary) raise(kBadFileMode);
+  if (position < 1) raise(kBadRecordNumber);
+  put_bytes_at(ch, position - 1, data);
+  ch.next_record = position + int64_t(data.size());
+}
+
+Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
+  Bytes data(count, '\0');
+  ch.stream.clear();
+  ch.stream.seekg(offset);
+  ch.stream.read(data.data(), std::streamsize(count));
+  ch.stream.clear();  // a short read past the end leaves zeros
+  return data;
+}
+
+void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
+  ch.stream.clear();
+  ch.stream.seekp(offset);
+  ch.stream.write(data.data(), std::streamsize(data.size()));
+  // Another channel may hold the same file (the store has a record view and
+  // a byte view), so what is written is made visible at once.
+  ch.stream.flush();
+  if (!ch.stream) {
+    ch.stream.clear();
+    raise(kDeviceIoError, ch.path);
+  }
+}
+
+void FileTable::flush(int number) { channel(number).stream.flush(); }
+
+FileTable& files() {
+  static FileTable table;
+  return table;
+}
+
+void kill(const std::string& path) {
+  fs::path p = host_path(path);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(p, ec))) {
+    raise(p.has_parent_path() && !fs::is_directory(p.parent_path(), ec) ? kPathNotFound : kFileNotFound, path);
+  }
+  if (fs::is_directory(p, ec)) raise(kPathFileAccess, path);
+  if (!fs::remove(p, ec) || ec) raise(kPermissionDenied, path);
+}
+
+void file_copy(const std::string& from, const std::string& to) {
+  fs::path src = host_path(from), dst = host_path(to);
+  std::error_code ec;
+  if (!fs::exists(src, ec)) raise(kFileNotFound, from);
+  if (!fs::is_directory(dst.parent_path(), ec)) raise(kPathNotFound, to);
+  fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+  if (ec) raise(ec == std::errc::permission_denied ? kPermissionDenied : kPathFileAccess, to);
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(host_path(path), ec);
+}
+
+namespace {
+bool wildcard_match(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || pat[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+}  // namespace
+
+std::vector<std::string> dir(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::path base = host_path(folder);
+  if (!fs::is_directory(base, ec)) return names;
+  const Bytes pat = upper(pattern);
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    std::string name = from_qstring(QString::fromStdString(entry.path().filename().string()));
+    if (wildcard_match(pat, upper(name))) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace rt

@@ -1,0 +1,113 @@
+#pragma once
+// Numbered file channels, as the legacy run time provides them: a file is
+// opened under a fixed number in one of five modes and addressed by that
+// number until it is closed. Paths are the program's own text (for instance
+// "c:\K_T_R\temp\geo.boe"); the path resolver installed by the platform turns
+// them into host paths.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace rt {
+
+enum class Mode { Input, Output, Append, Random, Binary };
+
+// Turns the program's path text into a host path. The default passes the text
+// through unchanged.
+using PathResolver = std::function<std::filesystem::path(const std::string&)>;
+void set_path_resolver(PathResolver resolver);
+std::filesystem::path host_path(const std::string& path);
+
+class FileTable {
+ public:
+  FileTable() = default;
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable();
+
+  // Opening a number that is already open fails with 55; callers close first.
+  // Input of a missing file fails with 53, a missing folder with 76. Random
+  // and binary create a missing file unless `must_exist` is set (53 then).
+  void open(int number, const std::string& path, Mode mode, int record_length = 128,
+            bool must_exist = false);
+  void open_input(int number, const std::string& path) { open(number, path, Mode::Input); }
+  void open_output(int number, const std::string& path) { open(number, path, Mode::Output); }
+  void open_append(int number, const std::string& path) { open(number, path, Mode::Append); }
+  void open_random(int number, const std::string& path, int record_length, bool must_exist = false) {
+    open(number, path, Mode::Random, record_length, must_exist);
+  }
+  void open_binary(int number, const std::string& path, bool must_exist = false) {
+    open(number, path, Mode::Binary, 1, must_exist);
+  }
+
+  // Closing a number that is not open does nothing.
+  void close(int number);
+  void close_all();
+  bool is_open(int number) const { return channels_.count(number) != 0; }
+  Mode mode(int number) const;
+  std::string path(int number) const;
+
+  // Sequential text. A line ends at CR LF, LF or CR; the line end is not kept.
+  Bytes line_input(int number);
+  // Writes the text and CR LF.
+  void print(int number, std::string_view text);
+  // Writes the text without a line end.
+  void print_part(int number, std::string_view text);
+  // One item of free-format input: items are separated by "," or blanks (and
+  // line ends); a quoted item keeps its commas and blanks.
+  Bytes input_item(int number);
+  double input_number(int number) { return read_number(input_item(number)); }
+  // Write #: texts quoted, numbers plain, separated by "," and ended by CR LF.
+  struct WriteItem {
+    bool is_text;
+    Bytes text;
+    double number;
+  };
+  void write(int number, const std::vector<WriteItem>& items);
+  bool eof(int number);
+  int64_t length(int number);  // the file's length in bytes
+  int64_t seek(int number);    // next record (random) or byte position (binary), from 1
+
+  // Random access: records numbered from 1; a record read past the end is
+  // zero-filled. Data longer than the record length fails with 59.
+  Bytes get(int number, int64_t record);
+  void put(int number, int64_t record, std::string_view data);
+  // Records first .. first + count - 1 in one read, zero-filled past the end.
+  Bytes get_block(int number, int64_t first, int64_t count);
+  int record_length(int number) const;
+  int64_t record_count(int number);
+
+  // Binary access: byte positions from 1. Reads past the end fill with zeros.
+  Bytes get_bytes(int number, int64_t position, size_t count);
+  void put_bytes(int number, int64_t position, std::string_view data);
+  void flush(int number);
+
+ private:
+  struct Channel;
+  Channel& channel(int number);
+  const Channel& channel(int number) const;
+  Bytes get_bytes_at(Channel& ch, int64_t offset, size_t count);
+  void put_bytes_at(Channel& ch, int64_t offset, std::string_view data);
+  std::map<int, std::unique_ptr<Channel>> channels_;
+};
+
+// The one file table of the run.
+FileTable& files();
+
+// Kill: deletes a file; 53 when missing, 70 when it cannot be deleted.
+void kill(const std::string& path);
+void file_copy(const std::string& from, const std::string& to);
+bool file_exists(const std::string& path);
+// Names (not paths) of the files in a folder whose name matches a pattern with
+// "*" and "?", compared without regard to case; sorted.
+std::vector<std::string> dir(const std::string& folder, const std::string& pattern = "*");
+
+}  // namespace rt

@@ -1,0 +1,247 @@
+#include "runtime/text.h"
+
+#include <QList>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "runtime/errors.h"
+
+namespace rt {
+
+namespace {
+// Code points of bytes 0x80..0x9F in code page 1252; 0 where the page has none.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char16_t decode_byte(unsigned char b) {
+  if (b >= 0x80 && b < 0xA0) {
+    char16_t c = kHigh[b - 0x80];
+    return c ? c : char16_t(b);
+  }
+  return char16_t(b);
+}
+
+char encode_unit(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] && kHigh[i] == c) return char(0x80 + i);
+  }
+  return '?';
+}
+}  // namespace
+
+QString to_qstring(std::string_view s) {
+  QString out;
+  out.reserve(qsizetype(s.size()));
+  for (unsigned char b : s) out.append(QChar(decode_byte(b)));
+  return out;
+}
+
+Bytes from_qstring(const QString& s) {
+  Bytes out;
+  out.reserve(size_t(s.size()));
+  for (char32_t c : s.toUcs4()) out.push_back(encode_unit(c));
+  return out;
+}
+
+Bytes from_utf8(std::string_view utf8) {
+  return from_qstring(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+std::string to_utf8(std::string_view cp1252) { return to_qstring(cp1252).toUtf8().toStdString(); }
+
+double read_number(std::string_view text) {
+  // Blanks, tabs and line feeds are skipped anywhere in the number.
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s.push_back(c);
+  }
+  size_t i = 0;
+  std::string num;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) num.push_back(s[i++]);
+  bool digits = false;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+    num.push_back(s[i++]);
+    digits = true;
+  }
+  if (i < s.size() && s[i] == '.') {
+    num.push_back(s[i++]);
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+      num.push_back(s[i++]);
+      digits = true;
+    }
+  }
+  if (!digits) return 0.0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    size_t j = i + 1;
+    std::string exp = "e";
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
+    bool exp_digits = false;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+      exp.push_back(s[j++]);
+      exp_digits = true;
+    }
+    if (exp_digits) num += exp;
+  }
+  const char* b = num.data();
+  if (*b == '+') ++b;
+  double v = 0.0;
+  auto [p, ec] = std::from_chars(b, num.data() + num.size(), v);
+  (void)p;
+  if (ec == std::errc::result_out_of_range) raise(kOverflow, "number out of range");
+  return v;
+}
+
+int32_t round_half_even(double value) {
+  if (!std::isfinite(value)) raise(kOverflow);
+  double r = std::nearbyint(value);  // the default rounding mode is to nearest, ties to even
+  if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
+    raise(kOverflow);
+  return int32_t(r);
+}
+
+int16_t round_half_even16(double value) {
+  int32_t r = round_half_even(value);
+  if (r < -32768 || r > 32767) raise(kOverflow);
+  return int16_t(r);
+}
+
+namespace {
+// Decimal digits of |value| rounded half away from zero to `decimals` places,
+// starting from the shortest digits that give the double back, so that 2.5
+// and 250.75 round the way they read.
+std::pair<std::string, std::string> rounded_digits(double value, int decimals) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
+  std::string ip = s, fp;
+  if (auto dot = s.find('.'); dot != std::string::npos) {
+    ip = s.substr(0, dot);
+    fp = s.substr(dot + 1);
+  }
+  bool up = int(fp.size()) > decimals && fp[size_t(decimals)] >= '5';
+  fp.resize(size_t(decimals), '0');
+  if (up) {
+    std::string all = ip + fp;
+    int k = int(all.size()) - 1;
+    while (k >= 0) {
+      if (all[size_t(k)] == '9') {
+        all[size_t(k)] = '0';
+        --k;
+      } else {
+        ++all[size_t(k)];
+        break;
+      }
+    }
+    if (k < 0) all.insert(all.begin(), '1');
+    ip = all.substr(0, all.size() - size_t(decimals));
+    fp = all.substr(all.size() - size_t(decimals));
+  }
+  size_t nz = ip.find_first_not_of('0');
+  ip = nz == std::string::npos ? "" : ip.substr(nz);
+  return {ip, fp};
+}
+}  // namespace
+
+Bytes format_mask(double value, std::string_view mask) {
+  if (!std::isfinite(value)) raise(kOverflow);
+  auto is_ph = [](char c) { return c == '#' || c == '0' || c == '.'; };
+  size_t first = 0;
+  while (first < mask.size() && !is_ph(mask[first])) ++first;
+  if (first == mask.size()) return Bytes(mask);
+  size_t last = mask.size();
+  while (last > first && !is_ph(mask[last - 1])) --last;
+  std::string_view prefix = mask.substr(0, first), body = mask.substr(first, last - first),
+                   suffix = mask.substr(last);
+  size_t dot = body.find('.');
+  std::string_view int_part = body.substr(0, dot);
+  std::string_view frac_part = dot == std::string_view::npos ? std::string_view{} : body.substr(dot + 1);
+  int min_int = 0;
+  for (char c : int_part) min_int += c == '0';
+  int decimals = 0, min_frac = 0;
+  for (char c : frac_part) {
+    if (c == '#' || c == '0') ++decimals;
+  }
+  // "0" places after the point always give a digit: they are the leading ones.
+  for (char c : frac_part) {
+    if (c == '0') ++min_frac;
+    else if (c == '#') break;
+  }
+  auto [ip, fp] = rounded_digits(value, decimals);
+  while (int(ip.size()) < min_int) ip.insert(ip.begin(), '0');
+  while (int(fp.size()) > min_frac && fp.back() == '0') fp.pop_back();
+  bool zero = ip.find_first_not_of('0') == std::string::npos && fp.find_first_not_of('0') == std::string::npos;
+  Bytes out(prefix);
+  if (value < 0 && !zero) out.push_back('-');
+  out += ip;
+  if (dot != std::string_view::npos && (!fp.empty() || frac_part.empty())) {
+    if (!fp.empty()) out += "." + fp;
+  } else if (dot != std::string_view::npos && fp.empty() && min_frac == 0 && decimals > 0) {
+    // "#.##" on a whole number keeps the point, as the run time's Format does.
+    out += ".";
+  }
+  out += suffix;
+  return out;
+}
+
+Bytes print_number(double value) {
+  if (!std::isfinite(value)) raise(kOverflow);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  std::string digits(buf);
+  if (digits == "-0") digits = "0";
+  Bytes out;
+  if (digits[0] != '-') out.push_back(' ');
+  out += digits;
+  out.push_back(' ');
+  return out;
+}
+
+namespace {
+unsigned char upper_byte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
+  if (c == 0xFF) return 0x9F;
+  return c;
+}
+unsigned char lower_byte(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 16;
+  if (c == 0x9F) return 0xFF;
+  return c;
+}
+}  // namespace
+
+Bytes upper(std::string_view s) {
+  Bytes out(s);
+  for (auto& c : out) c = char(upper_byte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Bytes lower(std::string_view s) {
+  Bytes out(s);
+  for (auto& c : out) c = char(lower_byte(static_cast<unsigned char>(c)));
+  return out;
+}
+
+Bytes ltrim(std::string_view s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string_view::npos ? Bytes() : Bytes(s.substr(i));
+}
+
+Bytes rtrim(std::string_view s) {
+  size_t i = s.find_last_not_of(' ');
+  return i == std::string_view::npos ? Bytes() : Bytes(s.substr(0, i + 1));
+}
+
+Bytes trim(std::string_view s) { return ltrim(rtrim(s)); }
+
+}  // namespace rt

@@ -1,0 +1,103 @@
+#pragma once
+// The statement trap. A procedure runs its statements through one Trap named
+// after the procedure (its name and, by convention, one blank). When a
+// statement fails, the trap stores the number in `error_number`, applies the
+// procedure's probes (expected failures passed over without a report), then
+// asks the error reporter: Retry runs exactly the failed statement again,
+// Ignore goes on with the next statement. Abort never returns: the reporter
+// ends the program by throwing rt::ProgramEnd.
+//
+//   Trap t("tomadatos ");
+//   int missing = 0;
+//   t.probe(missing, {53, 76});            // the file may be absent
+//   t([&] { files().open_input(11, path); });
+//   if (missing == -1) return;             // the probe fired
+//   while (t.value([&] { return !files().eof(11); })) { ... }
+
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/errors.h"
+
+namespace rt {
+
+// Globals of the error convention shared by every procedure.
+struct TrapGlobals {
+  int error_number = 0;
+  // While 1, the next failure in a routine that honours it is passed over once.
+  int suppress_next_error = 0;
+};
+TrapGlobals& trap_globals();
+
+// The reporter: shows the failure and returns the answer, 4 (Retry) or 5
+// (Ignore); any other value is taken as Retry. Installed by the application;
+// without one, failures propagate as exceptions.
+using Reporter = std::function<int(int& number, std::string& name)>;
+void set_reporter(Reporter reporter);
+bool has_reporter();
+int report(int& number, std::string& name);
+
+class Trap {
+ public:
+  explicit Trap(std::string name, bool honours_suppress = false);
+
+  // Sets `flag` to `armed` and passes over the given numbers without a report
+  // while the flag still holds `armed`; a passed-over failure sets the flag to
+  // `fired` and the procedure continues with the next statement.
+  void probe(int& flag, std::initializer_list<int> numbers, int armed = 1, int fired = -1);
+  // The same test without setting the flag (the procedure sets it itself).
+  void pass_over(int& flag, std::initializer_list<int> numbers, int armed = 1, int fired = -1);
+
+  // Runs one statement. True when it completed, false when it was skipped
+  // (Ignore or a probe).
+  template <class F>
+  bool operator()(F&& statement) {
+    for (;;) {
+      try {
+        statement();
+        return true;
+      } catch (const std::exception& e) {
+        if (!handle(e)) return false;
+      }
+    }
+  }
+
+  // A statement that yields a value; a skipped one yields `fallback`.
+  template <class F, class R = std::invoke_result_t<F>>
+  R value(F&& statement, R fallback = R{}) {
+    for (;;) {
+      try {
+        return statement();
+      } catch (const std::exception& e) {
+        if (!handle(e)) return fallback;
+      }
+    }
+  }
+
+  const std::string& name() const { return name_; }
+  // The number of the last failure this trap handled, 0 when none.
+  int last_error() const { return last_error_; }
+  int failures() const { return failures_; }
+
+ private:
+  // True: run the statement again; false: go on with the next one.
+  bool handle(const std::exception& e);
+
+  struct Probe {
+    int* flag;
+    std::vector<int> numbers;
+    int armed;
+    int fired;
+  };
+  std::string name_;
+  bool honours_suppress_;
+  std::vector<Probe> probes_;
+  int last_error_ = 0;
+  int failures_ = 0;
+};
+
+}  // namespace rt
