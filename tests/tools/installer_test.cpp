@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
