@@ -1,0 +1,78 @@
+#pragma once
+// A fresh drive, fresh program state and scripted dialogs for every test.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/errors.h"
+#include "app/forms.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "geometry/model.h"
+#include "measurement/machine_config.h"
+#include "platform/modal.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "support/test_drive.h"
+#include "view/state.h"
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() {
+    app::unload_all_forms();
+    app::state() = {};
+    geometry::model() = {};
+    measurement::machine() = {};
+    view::state() = {};
+    rt::trap_globals() = {};
+    app::install_error_reporter();
+  }
+  ~AppTest() override {
+    platform::set_modal_hook(nullptr);
+    rt::files().close_all();
+    app::unload_all_forms();
+    rt::set_reporter(nullptr);
+  }
+
+  // Runs the start-up; returns the exit code when it ended the program.
+  std::optional<int> run_main() {
+    try {
+      app::Main();
+    } catch (const rt::ProgramEnd& end) {
+      return end.exit_code;
+    }
+    return std::nullopt;
+  }
+
+  // The messages of the error boxes shown so far.
+  std::vector<std::string> error_reports() {
+    std::vector<std::string> out;
+    for (const auto& r : drive.boxes().records()) {
+      if (r.kind == platform::ScriptedDialogs::Record::kMessage && r.message.buttons == platform::kAbortRetryIgnore)
+        out.push_back(r.message.text);
+    }
+    return out;
+  }
+
+  std::vector<std::string> lines(const std::string& program_path) {
+    std::vector<std::string> out;
+    std::string all = drive.read(program_path), line;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') {
+        out.push_back(line);
+        line.clear();
+        ++i;
+      } else {
+        line.push_back(all[i]);
+      }
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
+  }
+
+  testing_support::TestDrive drive;
+};

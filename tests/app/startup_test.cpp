@@ -1,0 +1,318 @@
+#include <QApplication>
+#include <QProcess>
+
+#include "app/chooser.h"
+#include "app/startup.h"
+#include "app/texts.h"
+#include "app_fixture.h"
+
+using Reply = platform::ScriptedDialogs::Reply;
+
+namespace {
+const char* kList = "c:\\K_T_R\\data\\lisdeapli.dat";
+const char* kActivo = "c:\\K_T_R\\data\\activo.prm";
+const char* kAborrar = "c:\\K_T_R\\temp\\aborrar.dat";
+
+std::string activo_with(const std::string& line12) {
+  std::string s;
+  const char* values[] = {"200.0", "1", "150.0", "150.0", "0", "0", "0", "0", "1.0", "5.0", "0.0", nullptr,
+                          "0",     "0", "0",     "0"};
+  for (int k = 1; k <= 16; ++k) s += (k == 12 ? line12 : std::string(values[k - 1]) + " 'c") + "\n";
+  return s;
+}
+}  // namespace
+
+TEST(ApplicationList, LinesDecideByTheFirstWordAndIgnoreTheComment) {
+  struct Case {
+    const char* line;
+    int enabled;
+    int mode;
+    int cleared_entry;  // -1 none
+  };
+  const Case cases[] = {
+      {"17 SI 'curve correction", 1, 17, -1},
+      {"18 si 'lower case counts", 1, 18, -1},
+      {"2 SI NO", 1, 2, -1},          // the first of the two words wins
+      {"2 NOSI", 0, 0, 4},            // run together, NO first
+      {"18 'SI only in the comment", 0, 0, -1},
+      {"18", 0, 0, -1},
+      {"3 NO 'tool compensation off", 0, 0, 1},
+      {"99 NO", 0, 0, -1},            // not a chooser application: nothing to clear
+      {"SI", 1, 0, -1},               // no number reads 0
+  };
+  for (const auto& c : cases) {
+    app::ApplicationList list;
+    std::array<int, 31> flags;
+    flags.fill(1);
+    app::parse_application_line(c.line, list, flags);
+    EXPECT_EQ(list.enabled, c.enabled) << c.line;
+    EXPECT_EQ(list.last_mode, c.mode) << c.line;
+    for (int i = 0; i < 31; ++i) EXPECT_EQ(flags[size_t(i)], i == c.cleared_entry ? 0 : 1) << c.line << " entry " << i;
+  }
+}
+
+TEST_F(AppTest, OneEnabledApplicationStartsWithoutTheChooser) {
+  drive.write_text(kList, "17 SI 'correction\n2 NO 'general\n");
+  int chooser_shown = 0;
+  platform::set_modal_hook([&](QDialog&) { ++chooser_shown; });
+  EXPECT_FALSE(run_main());
+  EXPECT_EQ(chooser_shown, 0);
+  EXPECT_EQ(app::state().app_mode, 17);
+  // No help file is chosen without the chooser.
+  EXPECT_EQ(app::state().help_file, "c:\\K_T_R\\data\\Ostiva_sp.chm");
+  EXPECT_TRUE(app::Vorlan().isVisible());
+  EXPECT_TRUE(app::Vorlan().Timer2->isActive());
+  EXPECT_EQ(drive.boxes().count(), 0u);
+  // The settings, the view and the start values are in place.
+  EXPECT_EQ(app::state().active_param_13, 1);
+  EXPECT_EQ(app::state().language, 1);
+  EXPECT_DOUBLE_EQ(app::state().magnify_factor, 1.0);
+  EXPECT_DOUBLE_EQ(app::state().tolerance_band_low, -0.5);
+  EXPECT_EQ(app::Vorlan().factormet->text(), QStringLiteral(" factor: 1.0"));
+  EXPECT_EQ(app::state().snap_nearest, 1);
+  EXPECT_EQ(app::state().snap_end + app::state().snap_point + app::state().snap_screen, 0);
+  EXPECT_EQ(geometry::model().curve_table.rows(), 1u);
+  // The geometry store of a geometry application is open.
+  EXPECT_TRUE(rt::files().is_open(app::kGeoStoreFile));
+  EXPECT_TRUE(rt::files().is_open(app::kGeoStoreBytesFile));
+}
+
+TEST_F(AppTest, TheListOfWorkingFilesHoldsItsLinesAfterStartUp) {
+  drive.write_text(kList, "2 SI\n");
+  ASSERT_FALSE(run_main());
+  rt::files().flush(app::kAborrarFile);
+  const auto l = lines(kAborrar);
+  ASSERT_EQ(l.size(), 118u);
+  EXPECT_EQ(l.front(), "c:\\K_T_R\\temp\\prqs.dat");
+  EXPECT_EQ(l[12], "c:\\K_T_R\\temp\\repaso.pre");
+  EXPECT_EQ(l[43], "c:\\K_T_R\\temp\\repaso.pre");
+  EXPECT_EQ(l[44], "c:\\K_T_R\\temp\\repasp.1");
+  EXPECT_EQ(l[98], "c:\\K_T_R\\temp\\ifiles371.dat");
+  EXPECT_EQ(l.back(), "c:\\K_T_R\\temp\\ifiles390.dat");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "c:\\K_T_R\\temp\\geo.boe"), 0);
+}
+
+TEST_F(AppTest, StartUpSetsTheFirstCoordinateSystemAndLoadsTheFittingMatrices) {
+  drive.write_text(kList, "2 SI\n");
+  ASSERT_FALSE(run_main());
+  const auto& g = geometry::model();
+  EXPECT_EQ(g.ucs_count, 1);
+  for (int e = 1; e <= 12; ++e) {
+    const double identity = (e == 1 || e == 6 || e == 11) ? 1.0 : 0.0;
+    EXPECT_EQ(g.ucs_matrices[1][size_t(e)], identity) << e;
+    EXPECT_EQ(g.ucs_matrices_inverse[1][size_t(e)], identity) << e;
+  }
+  EXPECT_EQ(g.coefficient_matrices(1, 1, 1), 1.0f);
+  EXPECT_EQ(g.coefficient_matrices_b(1, 1, 1), 1.0f);
+  const float order4[4][4] = {{1, 0, 0, 0}, {-3, 3, 0, 0}, {3, -6, 3, 0}, {-1, 3, -3, 1}};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      EXPECT_EQ(g.coefficient_matrices(4, i, j), order4[i - 1][j - 1]);
+      EXPECT_EQ(g.coefficient_matrices_b(4, i, j), order4[j - 1][i - 1]);
+    }
+  EXPECT_EQ(g.coefficient_matrices(30, 2, 1), -29.0f);
+  EXPECT_EQ(g.coefficient_matrices(30, 16, 8), 499090620416.0f);
+  // Outside the n x n corner nothing is loaded.
+  EXPECT_EQ(g.coefficient_matrices(2, 3, 2), 0.0f);
+}
+
+TEST_F(AppTest, TheLanguageLineSelectsTheMessageTable) {
+  drive.write_text(kList, "2 SI\n");
+  struct Case {
+    const char* line12;
+    int language;
+    bool english;
+  };
+  const Case cases[] = {{"1 'idioma", 1, false}, {"2 'language", 2, true}, {"1.6 'rounded", 2, true},
+                        {"2.5 'half to even", 2, true}, {"0 '", 0, true}, {"3 '", 3, true}};
+  for (const auto& c : cases) {
+    rt::files().close_all();
+    app::unload_all_forms();
+    app::state() = {};
+    drive.write_text(kActivo, activo_with(c.line12));
+    ASSERT_FALSE(run_main()) << c.line12;
+    EXPECT_EQ(app::state().language, c.language) << c.line12;
+    EXPECT_EQ(rt::files().path(app::kMessageTableFile),
+              c.english ? "c:\\K_T_R\\data\\text_gen_i.dat" : "c:\\K_T_R\\data\\text_gen.dat")
+        << c.line12;
+    // The help tables follow the language only from the main window on.
+    EXPECT_EQ(rt::files().path(app::kHelpTableFile),
+              c.english ? "c:\\K_T_R\\data\\textinfo_i.dat" : "c:\\K_T_R\\data\\textinfo.dat");
+  }
+  EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+TEST_F(AppTest, AMissingActiveSettingsFileAnsweredWithIgnoreLeavesEveryLineAtZero) {
+  drive.write_text(kList, "2 SI\n");
+  drive.remove(kActivo);
+  ASSERT_FALSE(run_main());  // every box is answered with Ignore
+  const auto reports = error_reports();
+  // The open, then the read and the cut of each of the sixteen lines.
+  ASSERT_EQ(reports.size(), 33u);
+  EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Main  ");
+  EXPECT_EQ(app::state().language, 0);
+  EXPECT_DOUBLE_EQ(app::state().active_param_1, 0.0);
+  EXPECT_EQ(app::state().active_param_2, 0);
+  EXPECT_EQ(rt::files().path(app::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
+}
+
+TEST_F(AppTest, ALineWithoutItsApostropheIsReportedAndReadWhole) {
+  drive.write_text(kList, "2 SI\n");
+  drive.write_text(kActivo, activo_with("2"));
+  ASSERT_FALSE(run_main());
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  // The language is not known yet when the line is read: the report is Spanish.
+  EXPECT_EQ(reports[0], rt::error_text(5, 1) + " en Main  ");
+  EXPECT_EQ(app::state().language, 2);
+}
+
+TEST_F(AppTest, NoEnabledApplicationEndsWithItsMessage) {
+  drive.write_text(kList, "17 NO\n2 NO\n");
+  auto end = run_main();
+  ASSERT_TRUE(end);
+  EXPECT_NE(*end, 0);
+  ASSERT_EQ(drive.boxes().count(), 1u);
+  const auto& box = drive.boxes().asked(0).message;
+  EXPECT_EQ(box.text, app::text(4930));
+  EXPECT_EQ(box.buttons, platform::kOkOnly);
+  EXPECT_EQ(app::state().message_text, app::text(4930));
+  // Nothing of the run is left behind.
+  EXPECT_FALSE(drive.exists(kAborrar));
+}
+
+TEST_F(AppTest, AMissingApplicationListIsReportedOnceAndTheProgramEnds) {
+  drive.remove(kList);
+  auto end = run_main();  // Ignore to the report
+  ASSERT_TRUE(end);
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Main  ");
+  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(4930));
+}
+
+TEST_F(AppTest, AMissingFittingMatrixFileIsReportedWithoutOneBoxPerElement) {
+  drive.write_text(kList, "2 SI\n");
+  drive.remove("c:\\K_T_R\\data\\matrices.dat");
+  ASSERT_FALSE(run_main());
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), 2u);  // the open and the read
+  EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Main  ");
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\data\\matrices.dat"));
+  EXPECT_EQ(geometry::model().coefficient_matrices(4, 2, 1), 0.0f);
+  EXPECT_EQ(geometry::model().coefficient_matrices(1, 1, 1), 1.0f);
+}
+
+TEST_F(AppTest, AMissingTextTableIsReportedAndNotCreated) {
+  drive.write_text(kList, "2 SI\n");
+  drive.write_text(kActivo, activo_with("2 'english"));
+  drive.remove("c:\\K_T_R\\data\\text_gen_i.dat");
+  ASSERT_FALSE(run_main());
+  const auto reports = error_reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0], rt::error_text(53, 2) + " in Main  ");
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\data\\text_gen_i.dat"));
+}
+
+TEST_F(AppTest, SeveralApplicationsOpenTheChooserWhoseChoiceSetsTheModeAndHelpFile) {
+  drive.write_text(kList, "17 SI\n18 SI\n2 SI\n");
+  bool general_offered = false, unmentioned_offered = false;
+  platform::set_modal_hook([&](QDialog& d) {
+    auto& chooser = static_cast<app::frmdemo&>(d);
+    general_offered = !chooser.Text1[4]->isHidden() && chooser.Text1[4]->isEnabled();
+    unmentioned_offered = !chooser.Text1[3]->isHidden();  // 145 has no line: still offered
+    chooser.Text1_Click(3);
+  });
+  ASSERT_FALSE(run_main());
+  EXPECT_TRUE(general_offered);
+  EXPECT_TRUE(unmentioned_offered);
+  EXPECT_EQ(app::state().app_mode, 145);
+  EXPECT_EQ(app::state().help_file, "c:\\K_T_R\\data\\plantillas_sp.chm");
+  EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+TEST_F(AppTest, ChoosingCurveCorrectionShowsItsNotice) {
+  drive.write_text(kList, "17 SI\n18 SI\n3 NO\n");
+  bool compensation_hidden = false;
+  platform::set_modal_hook([&](QDialog& d) {
+    auto& chooser = static_cast<app::frmdemo&>(d);
+    compensation_hidden = chooser.Text1[1]->isHidden();
+    EXPECT_TRUE(chooser.Text1[4]->isHidden());  // the last "SI" line is not the general one
+    chooser.Text1_Click(0);
+  });
+  ASSERT_FALSE(run_main());
+  EXPECT_TRUE(compensation_hidden);
+  EXPECT_EQ(app::state().app_mode, 17);
+  EXPECT_EQ(app::state().help_file, "c:\\K_T_R\\data\\correcciones_sp.chm");
+  ASSERT_EQ(drive.boxes().count(), 1u);
+  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(2107));
+}
+
+TEST_F(AppTest, ClosingTheChooserEndsTheProgramWithoutAMessage) {
+  drive.write_text(kList, "17 SI\n18 SI\n");
+  platform::set_modal_hook([](QDialog& d) { d.close(); });
+  auto end = run_main();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(*end, 0);
+  EXPECT_EQ(drive.boxes().count(), 0u);
+  EXPECT_FALSE(drive.exists(kAborrar));
+}
+
+TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {
+  drive.write_text(kList, "19 SI\n");
+  ASSERT_FALSE(run_main());
+  EXPECT_TRUE(app::vorlan_loaded());
+  EXPECT_FALSE(app::Vorlan().isVisible());
+  EXPECT_FALSE(app::Vorlan().Timer2->isActive());
+  EXPECT_TRUE(app::Ostiva().isVisible());
+  EXPECT_EQ(app::misco().flex1->rowCount(), 8);
+  EXPECT_FALSE(rt::files().is_open(app::kGeoStoreFile));
+  // The help tables stay the Spanish ones opened at start.
+  EXPECT_EQ(rt::files().path(app::kHelpTableFile), "c:\\K_T_R\\data\\textinfo.dat");
+}
+
+TEST_F(AppTest, TheMeasurementApplicationWithoutMachineConfigurationWorksWithoutAMachine) {
+  drive.write_text(kList, "22 SI\n");
+  ASSERT_FALSE(run_main());
+  ASSERT_EQ(drive.boxes().count(), 1u);
+  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(1339, 1340));
+  EXPECT_EQ(app::state().no_machine, 1);
+  EXPECT_EQ(measurement::machine().serial_settings[2], 9600);
+
+  rt::files().close_all();
+  app::unload_all_forms();
+  drive.write_text("c:\\K_T_R\\data\\machine_config.dat", " 1 \n 1 \n 2 \n 4800 \n 3 \n 7 \n 2 \n 2 \n 0 \n 0 \n 0 \n 0 \n");
+  ASSERT_FALSE(run_main());
+  EXPECT_EQ(app::state().no_machine, 0);
+  EXPECT_EQ(measurement::machine().serial_settings[1], 2);
+  EXPECT_EQ(measurement::machine().serial_settings[2], 4800);
+}
+
+TEST_F(AppTest, TheEntityAndSnapToolbarsAreReadyAfterStartUp) {
+  drive.write_text(kList, "2 SI\n");
+  ASSERT_FALSE(run_main());
+  auto& selem = app::Selem();
+  for (int i = 1; i <= 9; ++i) EXPECT_FALSE(selem.dos[i]->isHidden()) << i;
+  // "Todos" and "Ninguno" are not entity types.
+  EXPECT_TRUE(selem.dos[10]->isHidden());
+  EXPECT_TRUE(selem.dos[11]->isHidden());
+  EXPECT_EQ(selem.dos[1]->palette().color(QPalette::Button), QColor(128, 0, 0));
+  auto& stipo = app::Stipo();
+  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(stipo.dos[i]->isHidden()) << i;
+  EXPECT_EQ(stipo.dos[3]->palette().color(QPalette::Button), QColor(128, 0, 0));
+  EXPECT_EQ(app::state().select_groups, 1);
+}
+
+TEST(Binary, AMissingInstallationFolderEndsWithAMessageNamingIt) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KTR_DRIVE_C", "/nonexistent/ktr-drive");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(KTR_WORKBENCH_BINARY, {});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_NE(p.exitCode(), 0);
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  EXPECT_TRUE(err.contains("/nonexistent/ktr-drive/K_T_R/data")) << err.toStdString();
+  EXPECT_TRUE(err.contains("make-installation")) << err.toStdString();
+}
