@@ -1,0 +1,55 @@
+#include "fitpack/bspline.h"
+
+#include <algorithm>
+
+namespace fitpack::detail {
+
+int find_interval(const double* t, int n, int k, double x) {
+  // First knot above x among t[k+1 .. n-k-2]; the interval starts one before.
+  const double* first = t + k + 1;
+  const double* last = t + n - k - 1;
+  const double* above = std::upper_bound(first, last, x);
+  return static_cast<int>(above - t) - 1;
+}
+
+void basis_values(const double* t, int k, int l, double x, double* out) {
+  // Cox-de Boor recurrence, raising the degree one step at a time.
+  double left[kMaxDegree + 1];
+  double right[kMaxDegree + 1];
+  out[0] = 1.0;
+  for (int j = 1; j <= k; ++j) {
+    left[j] = x - t[l + 1 - j];
+    right[j] = t[l + j] - x;
+    double carry = 0.0;
+    for (int r = 0; r < j; ++r) {
+      const double span = right[r + 1] + left[j - r];
+      const double ratio = span != 0.0 ? out[r] / span : 0.0;
+      out[r] = carry + right[r + 1] * ratio;
+      carry = left[j - r] * ratio;
+    }
+    out[j] = carry;
+  }
+}
+
+void insert_knot(std::vector<double>& t, std::vector<double>& coef, int k, int dim, double x) {
+  const int n = static_cast<int>(t.size());
+  const int l = find_interval(t.data(), n, k, x);
+  std::vector<double> grown(coef.size() + dim);
+  const int ncoef = n - k - 1;
+  for (int i = 0; i <= ncoef; ++i) {
+    double* out = &grown[static_cast<size_t>(i) * dim];
+    if (i <= l - k) {
+      std::copy_n(&coef[static_cast<size_t>(i) * dim], dim, out);
+    } else if (i > l) {
+      std::copy_n(&coef[static_cast<size_t>(i - 1) * dim], dim, out);
+    } else {
+      const double a = (x - t[i]) / (t[i + k] - t[i]);
+      for (int d = 0; d < dim; ++d)
+        out[d] = (1.0 - a) * coef[static_cast<size_t>(i - 1) * dim + d] + a * coef[static_cast<size_t>(i) * dim + d];
+    }
+  }
+  coef.swap(grown);
+  t.insert(t.begin() + l + 1, x);
+}
+
+}  // namespace fitpack::detail

@@ -1,0 +1,22 @@
+#pragma once
+// B-spline building blocks shared by the fit and the evaluation. Indices are
+// 0-based; a spline of degree k on n knots has n-k-1 coefficients.
+
+#include <vector>
+
+namespace fitpack::detail {
+
+constexpr int kMaxDegree = 5;
+
+// The knot interval t[l] <= x < t[l+1] used to evaluate at x, with
+// k <= l <= n-k-2 (x at or beyond the last knot uses the last interval).
+int find_interval(const double* t, int n, int k, double x);
+
+// The k+1 B-splines B[l-k..l] that are not zero on interval l, at x.
+void basis_values(const double* t, int k, int l, double x, double* out);
+
+// Inserts the knot x into the spline (t, coef) of degree k whose dim-valued
+// coefficients are stored one after another; t grows by one, coef by dim.
+void insert_knot(std::vector<double>& t, std::vector<double>& coef, int k, int dim, double x);
+
+}  // namespace fitpack::detail

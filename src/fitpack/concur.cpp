@@ -1,0 +1,286 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "fitpack/bspline.h"
+#include "fitpack/fitpack.h"
+#include "fitpack/smoothing.h"
+
+namespace fitpack {
+namespace {
+
+using detail::FitData;
+using detail::SmoothingState;
+
+constexpr int kInvalid = 10;
+// Marks iwrk as holding the state of a previous call, for iopt = 1.
+constexpr int kStateMark = 0x46505331;
+
+bool all_finite(std::span<const double> v, std::int64_t count) {
+  return std::all_of(v.begin(), v.begin() + count, [](double a) { return std::isfinite(a); });
+}
+
+bool long_enough(std::size_t size, std::int64_t claimed) {
+  return claimed >= 0 && static_cast<std::uint64_t>(claimed) <= size;
+}
+
+std::int64_t required_lwrk(int idim, int m, int k, int nest) {
+  return static_cast<std::int64_t>(k + 1) * m + static_cast<std::int64_t>(nest) * (6 + idim + 3 * k);
+}
+
+double binomial(int n, int r) {
+  double b = 1.0;
+  for (int i = 1; i <= r; ++i) b = b * (n - r + i) / i;
+  return b;
+}
+
+// Bezier control points (k+1 points of idim values) of a polynomial curve of
+// degree k on [ub, ue] whose derivatives 0..ib-1 at ub are db and 0..ie-1 at
+// ue are de; the control points no constraint fixes are zero.
+std::vector<double> constraint_polynomial(int k, int idim, double ub, double ue, int ib,
+                                          std::span<const double> db, int ie,
+                                          std::span<const double> de) {
+  std::vector<double> b(static_cast<size_t>(k + 1) * idim, 0.0);
+  const double h = ue - ub;
+  // The l-th derivative at an end is k!/(k-l)!/h^l times the l-th difference
+  // of the control points next to it.
+  auto factor = [&](int l) {
+    double f = std::pow(h, l);
+    for (int i = k - l + 1; i <= k; ++i) f /= i;
+    return f;
+  };
+  for (int l = 0; l < ib; ++l) {
+    for (int j = 0; j < idim; ++j) {
+      double v = db[static_cast<size_t>(l) * idim + j] * factor(l);
+      for (int r = 0; r < l; ++r) v -= ((l - r) % 2 ? -1.0 : 1.0) * binomial(l, r) * b[static_cast<size_t>(r) * idim + j];
+      b[static_cast<size_t>(l) * idim + j] = v;
+    }
+  }
+  for (int l = 0; l < ie; ++l) {
+    for (int j = 0; j < idim; ++j) {
+      double v = de[static_cast<size_t>(l) * idim + j] * factor(l);
+      for (int r = 1; r <= l; ++r)
+        v -= ((l - r) % 2 ? -1.0 : 1.0) * binomial(l, r) * b[static_cast<size_t>(k - l + r) * idim + j];
+      b[static_cast<size_t>(k - l) * idim + j] = (l % 2 ? -1.0 : 1.0) * v;
+    }
+  }
+  return b;
+}
+
+// Value at x of the spline (t, coef) whose coefficients hold dim values each.
+void evaluate_point(const double* t, int n, int k, const double* coef, std::size_t stride, int dim, double x,
+                    double* out) {
+  const double lo = t[k];
+  const double hi = t[n - k - 1];
+  const double arg = std::clamp(x, lo, hi);
+  const int l = detail::find_interval(t, n, k, arg);
+  double b[detail::kMaxDegree + 1];
+  detail::basis_values(t, k, l, arg, b);
+  for (int j = 0; j < dim; ++j) {
+    double v = 0.0;
+    for (int i = 0; i <= k; ++i) v += b[i] * coef[static_cast<std::size_t>(j) * stride + (l - k + i)];
+    out[j] = v;
+  }
+}
+
+bool valid_knots(std::span<const double> t, int n, int k) {
+  if (!all_finite(t, n)) return false;
+  for (int i = 1; i < n; ++i)
+    if (t[i] < t[i - 1]) return false;
+  return t[k] < t[n - k - 1];
+}
+
+// Interior knots given by the caller (iopt -1 and 1): strictly increasing
+// inside (ub, ue); the end knots are set here.
+bool take_interior_knots(std::span<const double> t, int n, int k, double ub, double ue, std::vector<double>& out) {
+  out.assign(n, 0.0);
+  std::fill(out.begin(), out.begin() + k + 1, ub);
+  std::fill(out.end() - (k + 1), out.end(), ue);
+  double previous = ub;
+  for (int i = k + 1; i < n - k - 1; ++i) {
+    if (!std::isfinite(t[i]) || !(t[i] > previous) || !(t[i] < ue)) return false;
+    out[i] = previous = t[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+int concur_lwrk(int idim, int m, int k, int nest) { return static_cast<int>(required_lwrk(idim, m, k, nest)); }
+
+int concur_nest_max(int m, int k, int ib, int ie) { return m + k + 1 + std::max(0, ib - 1) + std::max(0, ie - 1); }
+
+void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::span<const double> x,
+            std::span<double> xx, std::span<const double> w, int ib, std::span<const double> db, int nb,
+            int ie, std::span<const double> de, int ne, int k, double s, int nest, int& n,
+            std::span<double> t, int nc, std::span<double> c, int np, std::span<double> cp, double& fp,
+            std::span<double> wrk, int lwrk, std::span<int> iwrk, int& ier) {
+  ier = kInvalid;
+  // The arguments among themselves.
+  if (iopt < -1 || iopt > 1) return;
+  if (k != 1 && k != 3 && k != 5) return;
+  if (idim < 1 || idim > 10) return;
+  const int kk = (k + 1) / 2;
+  if (ib < 0 || ib > kk || ie < 0 || ie > kk) return;
+  const int ib1 = std::max(0, ib - 1);
+  const int ie1 = std::max(0, ie - 1);
+  if (m <= k - ib1 - ie1) return;
+  if (nest < 2 * k + 2) return;
+  if (lwrk < required_lwrk(idim, m, k, nest)) return;
+  if (nc < static_cast<std::int64_t>(nest) * idim) return;
+  if (mx < static_cast<std::int64_t>(idim) * m) return;
+  if (nb < std::max(1, idim * ib) || ne < std::max(1, idim * ie)) return;
+  if (np < 2 * (k + 1) * idim) return;
+  // The arrays really passed must hold what the arguments claim.
+  if (!long_enough(u.size(), m) || !long_enough(w.size(), m) || !long_enough(x.size(), mx) ||
+      !long_enough(xx.size(), mx) || !long_enough(db.size(), nb) || !long_enough(de.size(), ne) ||
+      !long_enough(t.size(), nest) || !long_enough(c.size(), nc) || !long_enough(cp.size(), np) ||
+      !long_enough(wrk.size(), lwrk) || !long_enough(iwrk.size(), nest))
+    return;
+  // The data.
+  if (!all_finite(u, m) || !all_finite(w, m) || !all_finite(x, static_cast<std::int64_t>(idim) * m)) return;
+  if (!all_finite(db, static_cast<std::int64_t>(idim) * ib) || !all_finite(de, static_cast<std::int64_t>(idim) * ie))
+    return;
+  for (int i = 0; i < m; ++i)
+    if (!(w[i] > 0.0)) return;
+  for (int i = 1; i < m; ++i)
+    if (!(u[i] > u[i - 1])) return;
+
+  const double ub = u[0];
+  const double ue = u[m - 1];
+  const int nmax = concur_nest_max(m, k, ib, ie);
+  std::vector<double> given_knots;
+  SmoothingState state;
+  if (iopt >= 0) {
+    if (!std::isfinite(s) || s < 0.0) return;
+    if (s == 0.0 && nest < nmax) return;
+  }
+  if (iopt != 0) {
+    if (n < 2 * k + 2 || n > std::min(nest, nmax)) return;
+    if (!take_interior_knots(t, n, k, ub, ue, given_knots)) return;
+  }
+  if (iopt == 1) {
+    if (iwrk[1] != kStateMark || !std::isfinite(wrk[0]) || !std::isfinite(wrk[1]) || iwrk[0] < 0) return;
+    state.fp0 = wrk[0];
+    state.fpold = wrk[1];
+    state.nplus = iwrk[0];
+  }
+
+  // The data minus the polynomial that meets the constraints is fitted by a
+  // spline whose constrained end derivatives are zero.
+  const std::vector<double> poly = constraint_polynomial(k, idim, ub, ue, ib, db, ie, de);
+  std::vector<double> poly_knots(2 * (k + 1));
+  std::fill(poly_knots.begin(), poly_knots.begin() + k + 1, ub);
+  std::fill(poly_knots.begin() + k + 1, poly_knots.end(), ue);
+  std::vector<double> z(static_cast<size_t>(idim) * m);
+  {
+    std::vector<double> at(idim);
+    // Control points are stored point after point: stride 1 between
+    // coordinates needs the transposed view, so evaluate per coordinate.
+    std::vector<double> by_coord(static_cast<size_t>(k + 1) * idim);
+    for (int i = 0; i <= k; ++i)
+      for (int j = 0; j < idim; ++j) by_coord[static_cast<size_t>(j) * (k + 1) + i] = poly[static_cast<size_t>(i) * idim + j];
+    for (int i = 0; i < m; ++i) {
+      evaluate_point(poly_knots.data(), 2 * (k + 1), k, by_coord.data(), k + 1, idim, u[i], at.data());
+      for (int j = 0; j < idim; ++j)
+        z[static_cast<size_t>(i) * idim + j] = x[static_cast<size_t>(i) * idim + j] - at[j];
+    }
+  }
+  FitData data{idim, m, k, ib, ie, u.data(), z.data(), w.data()};
+  if (iopt != 0 && !detail::schoenberg_whitney(data, given_knots)) return;
+
+  detail::SmoothingResult fit = iopt == -1 ? detail::least_squares(data, given_knots)
+                                           : detail::smooth(data, s, nest, iopt == 1, given_knots, state);
+
+  // Add the polynomial back, on the knots of the fit.
+  std::vector<double> pt = poly_knots;
+  std::vector<double> pc = poly;
+  const int nk = static_cast<int>(fit.t.size());
+  for (int i = k + 1; i < nk - k - 1; ++i) detail::insert_knot(pt, pc, k, idim, fit.t[i]);
+
+  n = nk;
+  std::copy(fit.t.begin(), fit.t.end(), t.begin());
+  for (int i = 0; i < nk - k - 1; ++i)
+    for (int j = 0; j < idim; ++j)
+      c[static_cast<size_t>(j) * nk + i] = fit.coef[static_cast<size_t>(i) * idim + j] + pc[static_cast<size_t>(i) * idim + j];
+  for (int i = 0; i <= k; ++i)
+    for (int j = 0; j < idim; ++j) cp[static_cast<size_t>(j) * 2 * (k + 1) + i] = poly[static_cast<size_t>(i) * idim + j];
+  std::copy(z.begin(), z.end(), xx.begin());
+  fp = fit.fp;
+  wrk[0] = state.fp0;
+  wrk[1] = state.fpold;
+  iwrk[0] = state.nplus;
+  iwrk[1] = kStateMark;
+  ier = fit.ier;
+}
+
+void curev(int idim, std::span<const double> t, int n, std::span<const double> c, int nc, int k,
+           std::span<const double> u, int m, std::span<double> x, int mx, int& ier) {
+  ier = kInvalid;
+  if (idim < 1 || k < 0 || k > detail::kMaxDegree || m < 1 || n < 2 * k + 2) return;
+  if (mx < static_cast<std::int64_t>(m) * idim || nc < static_cast<std::int64_t>(n) * idim) return;
+  if (!long_enough(t.size(), n) || !long_enough(c.size(), nc) || !long_enough(u.size(), m) ||
+      !long_enough(x.size(), mx))
+    return;
+  if (!valid_knots(t, n, k) || !all_finite(u, m)) return;
+  for (int i = 1; i < m; ++i)
+    if (u[i] < u[i - 1]) return;
+  for (int i = 0; i < m; ++i)
+    evaluate_point(t.data(), n, k, c.data(), n, idim, u[i], &x[static_cast<size_t>(i) * idim]);
+  ier = 0;
+}
+
+std::vector<double> SplineCurve::evaluate(std::span<const double> u) const {
+  const int nk = n();
+  if (idim < 1 || k < 0 || k > detail::kMaxDegree || nk < 2 * k + 2 ||
+      c.size() < static_cast<size_t>(nk) * idim || !valid_knots(t, nk, k) || !all_finite(u, static_cast<std::int64_t>(u.size())))
+    return {};
+  std::vector<double> out(u.size() * idim);
+  for (size_t i = 0; i < u.size(); ++i) evaluate_point(t.data(), nk, k, c.data(), nk, idim, u[i], &out[i * idim]);
+  return out;
+}
+
+CurveFitResult fit_constrained_curve(const CurveFitRequest& r) {
+  CurveFitResult result;
+  const int m = static_cast<int>(r.u.size());
+  if (r.idim < 1 || r.k < 0 || r.x.size() != static_cast<size_t>(m) * r.idim) return result;
+  std::vector<double> ones;
+  std::span<const double> w = r.w;
+  if (w.empty()) {
+    ones.assign(m, 1.0);
+    w = ones;
+  }
+  const int nest = r.nest > 0 ? r.nest : concur_nest_max(m, r.k, r.ib, r.ie);
+  const int idim = r.idim;
+  std::vector<double> xx(static_cast<size_t>(idim) * m);
+  std::vector<double> t(std::max(nest, 0));
+  std::vector<double> c(static_cast<size_t>(std::max(nest, 0)) * idim);
+  std::vector<double> cp(static_cast<size_t>(2 * (r.k + 1)) * idim);
+  const int lwrk = concur_lwrk(idim, m, r.k, nest);
+  std::vector<double> wrk(std::max(lwrk, 0));
+  std::vector<int> iwrk(std::max(nest, 0));
+  // The routine wants at least one entry in each constraint array.
+  std::vector<double> db(r.db.begin(), r.db.end());
+  std::vector<double> de(r.de.begin(), r.de.end());
+  db.resize(std::max<size_t>(db.size(), 1));
+  de.resize(std::max<size_t>(de.size(), 1));
+  int n = 0;
+  double fp = 0.0;
+  int ier = kInvalid;
+  concur(0, idim, m, r.u, idim * m, r.x, xx, w, r.ib, db, static_cast<int>(db.size()), r.ie, de,
+         static_cast<int>(de.size()), r.k, r.s, nest, n, t, static_cast<int>(c.size()), c,
+         static_cast<int>(cp.size()), cp, fp, wrk, lwrk, iwrk, ier);
+  result.ier = ier;
+  if (ier == kInvalid) return result;
+  result.fp = fp;
+  result.curve.k = r.k;
+  result.curve.idim = idim;
+  result.curve.t.assign(t.begin(), t.begin() + n);
+  result.curve.c.assign(static_cast<size_t>(n) * idim, 0.0);
+  for (int j = 0; j < idim; ++j)
+    std::copy_n(c.begin() + static_cast<std::ptrdiff_t>(j) * n, n - r.k - 1, result.curve.c.begin() + static_cast<std::ptrdiff_t>(j) * n);
+  result.xx = std::move(xx);
+  return result;
+}
+
+}  // namespace fitpack
