@@ -1,0 +1,119 @@
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/chooser.h"
+#include "app/texts.h"
+#include "app_fixture.h"
+
+class Chooser : public AppTest {
+ protected:
+  Chooser() {
+    app::state().language = 1;
+    app::state().chooser_entry_flags.fill(1);
+    rt::Trap t("test ");
+    app::reopen_text_tables(t, 1);
+  }
+  std::string box(int i) { return chooser.Text1[i]->text(); }
+  std::string expected_box(int i) {
+    const int name = i <= 3 ? 4933 + i : 4934 + i;
+    return app::text(4950 + i) + "\r\n" + app::text(4967 + i) + app::text(name) + "\r\n" + (i == 4 ? "          \r\n" : "");
+  }
+  app::frmdemo chooser;
+};
+
+TEST_F(Chooser, LoadFillsTheOfferedBoxesAndHidesTheOthers) {
+  app::state().chooser_entry_flags[2] = 0;
+  chooser.Form_Load();
+  for (int i : {0, 1, 3, 5, 8}) EXPECT_EQ(box(i), expected_box(i)) << i;
+  EXPECT_TRUE(chooser.Text1[2]->isHidden());
+  EXPECT_FALSE(chooser.Text1[0]->isHidden());
+  EXPECT_TRUE(chooser.Text1[7]->font().italic());
+  EXPECT_FALSE(chooser.Text1[0]->font().italic());
+  EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), app::text(5093));
+  // The boxes are ovals of the design size: 105 x 33 pixels.
+  EXPECT_FALSE(chooser.Text1[0]->mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(chooser.Text1[0]->mask().contains(QPoint(52, 16)));
+  EXPECT_EQ(chooser.Text1[0]->mask().boundingRect(), QRect(0, 0, 105, 33));
+  EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+TEST_F(Chooser, OnlyTheFirstSixBoxesChoose) {
+  chooser.Form_Load();
+  chooser.Text1_Click(7);
+  EXPECT_EQ(chooser.OK, 0);
+  chooser.Text1_MouseMove(7);
+  EXPECT_EQ(chooser.tooltip(7), app::text(260));
+  chooser.Text1_MouseMove(0);
+  EXPECT_EQ(chooser.tooltip(0), app::text(251, 252));
+  chooser.Text1_Click(5);
+  EXPECT_EQ(chooser.OK, 6);
+}
+
+TEST_F(Chooser, HoverShowsTheApplicationPictureAndTheBackgroundTheLogo) {
+  chooser.Form_Load();
+  const bool large = app::frmdemo::large_screen(QGuiApplication::primaryScreen()->geometry().width());
+  chooser.Text1_MouseMove(0);
+  EXPECT_EQ(chooser.picture_file(), large ? "c:\\K_T_R\\data\\correcciones.jpg" : "c:\\K_T_R\\data\\correcciones_peq.jpg");
+  chooser.Form_MouseMove();
+  EXPECT_EQ(chooser.picture_file(), large ? "c:\\K_T_R\\data\\logo.jpg" : "c:\\K_T_R\\data\\logo_peq.jpg");
+  // The general box leaves the picture as it was.
+  chooser.Text1_MouseMove(4);
+  EXPECT_EQ(chooser.picture_file(), large ? "c:\\K_T_R\\data\\logo.jpg" : "c:\\K_T_R\\data\\logo_peq.jpg");
+  EXPECT_TRUE(app::frmdemo::large_screen(1024));
+  EXPECT_FALSE(app::frmdemo::large_screen(1000));
+}
+
+TEST_F(Chooser, AMissingPictureIsReportedAndThePreviousOneStays) {
+  chooser.Form_Load();
+  chooser.Form_MouseMove();
+  const auto logo = chooser.picture_file();
+  drive.remove("c:\\K_T_R\\data\\plantillas.jpg");
+  drive.remove("c:\\K_T_R\\data\\plantillas_peq.jpg");
+  chooser.Text1_MouseMove(3);
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Text1_MouseMove ");
+  EXPECT_EQ(chooser.picture_file(), logo);
+}
+
+TEST_F(Chooser, TheLanguageSwitchRewritesTheSettingAndRetitlesTheBoxes) {
+  const std::string activo = "c:\\K_T_R\\data\\activo.prm";
+  const auto before = lines(activo);
+  app::state().chooser_entry_flags[4] = 0;
+  chooser.Form_Load();
+  chooser.Command2_Click();
+  EXPECT_EQ(app::state().language, 2);
+  EXPECT_EQ(rt::files().path(app::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
+  EXPECT_EQ(rt::files().path(app::kHelpTableFile), "c:\\K_T_R\\data\\textinfo_i.dat");
+  EXPECT_EQ(rt::files().path(app::kPanelHelpTableFile), "c:\\K_T_R\\data\\textvari_eng.dat");
+  for (int i : {0, 1, 5}) EXPECT_EQ(box(i), expected_box(i)) << i;
+  EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), app::text(5094));
+  auto after = lines(activo);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[11], " 2  '");
+  // Every other line stays as it was, comment included.
+  for (size_t k = 0; k < after.size(); ++k) {
+    if (k != 11) EXPECT_EQ(after[k], before[k]) << k;
+  }
+  chooser.Command2_Click();
+  EXPECT_EQ(app::state().language, 1);
+  EXPECT_EQ(lines(activo)[11], " 1  '");
+  EXPECT_EQ(box(0), expected_box(0));
+  EXPECT_TRUE(chooser.Text1[4]->isHidden());
+  EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+TEST_F(Chooser, AnyOtherLanguageSwitchesToSpanish) {
+  app::state().language = 3;
+  chooser.Form_Load();
+  chooser.Command2_Click();
+  EXPECT_EQ(app::state().language, 1);
+}
+
+TEST_F(Chooser, ABoxTextWithoutALineEndAfterTheNameIsReported) {
+  chooser.Text1[6]->setText("   Punzonado");
+  chooser.text1_InitProperties(6);
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], rt::error_text(5, 1) + " en text1_InitProperties ");
+}

@@ -1,0 +1,38 @@
+#include "app_fixture.h"
+
+TEST(WorkingFiles, OnlyFilesInsideTheTempFolderCount) {
+  struct Case {
+    const char* path;
+    bool working;
+  };
+  const Case cases[] = {{"c:\\K_T_R\\temp\\selec.cur", true},
+                        {"C:\\k_t_r\\TEMP\\Selec.Cur", true},
+                        {"c:/K_T_R/temp/reg44.dat", true},
+                        {"c:\\K_T_R\\data\\activo.prm", false},
+                        {"c:\\K_T_R\\temp\\..\\data\\activo.prm", false},
+                        {"c:\\K_T_R\\temp\\", false},
+                        {"/etc/passwd", false},
+                        {"c:\\K_T_R\\tempo\\x.dat", false}};
+  for (const auto& c : cases) EXPECT_EQ(app::is_working_file(c.path), c.working) << c.path;
+}
+
+TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) {
+  drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
+  ASSERT_FALSE(run_main());
+  // Working files of the run, and a list that also names installation files.
+  drive.write_text("c:\\K_T_R\\temp\\selec.cur", "1\n");
+  drive.write_text("c:\\K_T_R\\temp\\reg44.dat", "x\n");
+  drive.write_text("c:\\K_T_R\\temp\\extra.dat", "made later\n");
+  rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\extra.dat");
+  rt::files().print(app::kAborrarFile, "c:\\K_T_R\\data\\activo.prm");
+  rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\..\\data\\jdatos.dat");
+  app::Vorlan().close();
+  for (const char* f : {"selec.cur", "reg44.dat", "extra.dat", "aborrar.dat"})
+    EXPECT_FALSE(drive.exists(std::string("c:\\K_T_R\\temp\\") + f)) << f;
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\data\\activo.prm"));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\data\\jdatos.dat"));
+  // Missing listed files are passed over without a report.
+  EXPECT_EQ(drive.boxes().count(), 0u);
+  // The message table is open again for the last messages.
+  EXPECT_TRUE(rt::files().is_open(app::kMessageTableFile));
+}
