@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QProcess>
+#include <QThread>
 
 #include "app/chooser.h"
 #include "app/startup.h"
@@ -315,4 +316,23 @@ TEST(Binary, AMissingInstallationFolderEndsWithAMessageNamingIt) {
   const QString err = QString::fromLocal8Bit(p.readAllStandardError());
   EXPECT_TRUE(err.contains("/nonexistent/ktr-drive/K_T_R/data")) << err.toStdString();
   EXPECT_TRUE(err.contains("make-installation")) << err.toStdString();
+}
+
+TEST_F(AppTest, TheProgramStartsItsOnlyApplicationAndCleansUpWhenAskedToEnd) {
+  drive.write_text(kList, "2 SI\n");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KTR_DRIVE_C", QString::fromStdString(drive.root().string()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(KTR_WORKBENCH_BINARY, {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  for (int i = 0; i < 200 && !drive.exists(kAborrar); ++i) QThread::msleep(25);
+  ASSERT_TRUE(drive.exists(kAborrar));
+  QThread::msleep(200);
+  EXPECT_EQ(p.state(), QProcess::Running);  // no chooser, no message: the main window is up
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_FALSE(drive.exists(kAborrar));
 }
