@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/spreadsheet/cp1252.h"
@@ -65,7 +68,53 @@ void wait_dead(int pid) {
   }
 }
 
+bool process_dead(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field, name, state;
+  return !(stat >> pid_field >> name >> state) || state == "Z";
+}
+
 }  // namespace
+
+// Run only as a child of the test below: starts an office, tells its process
+// id, and ends without any clean-up of its own.
+TEST(Spreadsheet, DISABLED_ChildEndsWithoutCleanUp) {
+  const char* pid_file = std::getenv("KTR_SHEET_PID_FILE");
+  const char* how = std::getenv("KTR_SHEET_END");
+  ASSERT_TRUE(pid_file && how);
+  auto* app = new SpreadsheetApp();  // never deleted
+  std::ofstream(pid_file) << app->OfficeProcessId() << std::endl;
+  if (std::string(how) == "kill") ::raise(SIGKILL);
+  std::exit(0);
+}
+
+TEST(Spreadsheet, NoOfficeOutlivesTheProgram) {
+  TempFolder dir;
+  for (const char* how : {"kill", "exit"}) {
+    SCOPED_TRACE(how);
+    std::string pid_file = dir.file(std::string("pid-") + how);
+    std::string env_pid = "KTR_SHEET_PID_FILE=" + pid_file;
+    std::string env_end = std::string("KTR_SHEET_END=") + how;
+    std::string filter = "--gtest_filter=Spreadsheet.DISABLED_ChildEndsWithoutCleanUp";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    char* envp[] = {env_pid.data(), env_end.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int office = -1;
+    std::ifstream(pid_file) >> office;
+    ASSERT_GT(office, 0);
+    bool dead = false;
+    for (int i = 0; i < 500 && !dead; ++i) {
+      dead = process_dead(office);
+      if (!dead) usleep(10000);
+    }
+    EXPECT_TRUE(dead) << "office " << office << " still runs";
+  }
+}
 
 TEST(Spreadsheet, TextCrossesTheOfficeBoundaryAsCodePage1252) {
   std::string all;
@@ -124,6 +173,7 @@ TEST(Spreadsheet, WorkbookRoundTripInXlsXlsxAndOds) {
   sheet.Cells(5, 4).SetValue(CellValue("40.2"));   // typed: becomes a number
   sheet.Cells(6, 3).SetValue(CellValue("=2*3"));   // typed: becomes a formula
   sheet.Cells(6, 2).SetValue(CellValue("12 mm"));  // stays text
+  sheet.Cells(6, 5).SetValue(CellValue("\"a\" b"));  // the copied texts are not unquoted
   sheet.Cells(4, 3).AddComment("Out of tolerance: re-measure \xD8");
   EXPECT_EQ(error_of([&] { sheet.Cells(4, 3).AddComment("twice"); }), platform::kSpreadsheetError);
   sheet.Cells(5, 3).AddComment("removed again");
@@ -181,7 +231,7 @@ TEST(Spreadsheet, WorkbookRoundTripInXlsXlsxAndOds) {
     std::vector<std::vector<std::string>> expected = {{"Feature", "Nominal", "Actual", ""},
                                                       {"Circle 1 \xD8", "10.5", "10.012", "-0.488"},
                                                       {"Circle 2 \x80", "40", "40.2", ""},
-                                                      {"12 mm", "6", "7", ""}};
+                                                      {"12 mm", "6", "7", "\"a\" b"}};
     EXPECT_EQ(used.texts, expected);
 
     CellGrid block = s.Values(4, 3, 2, 2);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,30 @@ namespace {
 // so that the handler needs no lock.
 std::array<std::atomic<pid_t>, 64> g_offices{};
 
+std::string temp_folder() {
+  const char* t = std::getenv("TMPDIR");
+  return (t && *t) ? t : "/tmp";
+}
+
+constexpr const char* kProfilePrefix = "ktr-office-";
+
+// Removes the profile folders of the given process, or (pid 0) of every
+// process that no longer exists: a program that was killed leaves them.
+void remove_profiles(pid_t owner) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(temp_folder(), ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(kProfilePrefix, 0) != 0) continue;
+    pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + std::strlen(kProfilePrefix)));
+    if (pid <= 0) continue;
+    bool gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (owner ? pid == owner : gone) {
+      std::error_code ec2;
+      std::filesystem::remove_all(e.path(), ec2);
+    }
+  }
+}
+
 void kill_all_offices() {
   for (auto& slot : g_offices) {
     pid_t pid = slot.exchange(0);
@@ -33,6 +59,7 @@ void kill_all_offices() {
       ::waitpid(pid, nullptr, 0);
     }
   }
+  remove_profiles(::getpid());
 }
 
 void remember(pid_t pid) {
@@ -53,11 +80,6 @@ void forget(pid_t pid) {
 
 std::atomic<int> g_counter{0};
 
-std::string temp_folder() {
-  const char* t = std::getenv("TMPDIR");
-  return (t && *t) ? t : "/tmp";
-}
-
 }  // namespace
 
 void kill_office(pid_t pid) {
@@ -72,10 +94,11 @@ OfficeProcess::~OfficeProcess() { kill(); }
 bool OfficeProcess::start(const std::string& program) {
   kill();
   int n = ++g_counter;
+  if (n == 1) remove_profiles(0);
   std::string tag = std::to_string(::getpid()) + "_" + std::to_string(n);
   program_ = program;
   pipe_ = "ktr_calc_" + tag;
-  profile_ = temp_folder() + "/ktr-office-" + tag;
+  profile_ = temp_folder() + "/" + kProfilePrefix + tag;
   std::error_code ec;
   std::filesystem::remove_all(profile_, ec);
   return spawn();

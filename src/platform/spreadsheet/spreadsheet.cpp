@@ -522,29 +522,14 @@ void clear_annotation(const Reference<table::XCell>& cell) {
 }
 
 // Splits a copied range's text: TAB between cells, a line end after each
-// row, a cell holding a TAB, quote or line end enclosed in quotes.
+// row. The office's copy puts a blank for a TAB or line end inside a cell
+// and quotes nothing, so every TAB and line end is a separator.
 std::optional<std::vector<std::vector<std::string>>> split_copy(const std::string& text, int rows, int columns) {
   std::vector<std::vector<std::string>> out;
   std::vector<std::string> row;
   std::string cell;
   size_t i = 0, n = text.size();
   while (i < n) {
-    if (cell.empty() && text[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            cell += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        cell += text[i++];
-      }
-      continue;
-    }
     char c = text[i++];
     if (c == '\t') {
       row.push_back(std::move(cell));
