@@ -18,7 +18,9 @@ class OfficeProcess {
   ~OfficeProcess();  // kills a process still running
 
   // Starts `program` headless, listening on a new pipe name in a new profile
-  // folder. Returns false when the process cannot be started.
+  // folder. Returns false when the process cannot be started. The kernel
+  // ends the office when the starting thread ends, so start it from the
+  // thread that owns the application object (the user-interface thread).
   bool start(const std::string& program);
   const std::string& pipe_name() const { return pipe_; }
   pid_t pid() const { return pid_; }

@@ -6,6 +6,8 @@
 //
 // Texts and paths are std::string holding code page 1252 bytes, as
 // everywhere in the program. Rows, columns and indexes count from 1.
+// Use it from one thread, the one that created it: the office is ended
+// with that thread, and in every case when the program ends.
 //
 // Failures are rt::Error:
 //   429  the office cannot be started or reached;
