@@ -1,0 +1,361 @@
+// Integration tests against a real headless office. Every test process
+// starts its own office(s), so the tests run in parallel under ctest -j.
+
+#include "platform/spreadsheet/spreadsheet.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/spreadsheet/cp1252.h"
+#include "runtime/errors.h"
+
+namespace fs = std::filesystem;
+using platform::CellGrid;
+using platform::CellValue;
+using platform::SpreadsheetApp;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("ktr-sheet-test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// The error number of a call that must fail.
+template <class F>
+int error_of(F&& f) {
+  try {
+    f();
+  } catch (const rt::Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+bool process_exists(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+// Waits until a process has died and its threads are gone: SIGKILL is
+// delivered asynchronously, and a dying office is not a finished one.
+void wait_dead(int pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state)) return;
+    if (state == "Z" && fs::exists("/proc/" + std::to_string(pid) + "/task") &&
+        std::distance(fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"), fs::directory_iterator{}) <= 1)
+      return;
+    usleep(10000);
+  }
+}
+
+bool process_dead(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field, name, state;
+  return !(stat >> pid_field >> name >> state) || state == "Z";
+}
+
+}  // namespace
+
+// Run only as a child of the test below: starts an office, tells its process
+// id, and ends without any clean-up of its own.
+TEST(Spreadsheet, DISABLED_ChildEndsWithoutCleanUp) {
+  const char* pid_file = std::getenv("KTR_SHEET_PID_FILE");
+  const char* how = std::getenv("KTR_SHEET_END");
+  ASSERT_TRUE(pid_file && how);
+  auto* app = new SpreadsheetApp();  // never deleted
+  std::ofstream(pid_file) << app->OfficeProcessId() << std::endl;
+  if (std::string(how) == "kill") ::raise(SIGKILL);
+  std::exit(0);
+}
+
+TEST(Spreadsheet, NoOfficeOutlivesTheProgram) {
+  TempFolder dir;
+  for (const char* how : {"kill", "exit"}) {
+    SCOPED_TRACE(how);
+    std::string pid_file = dir.file(std::string("pid-") + how);
+    std::string env_pid = "KTR_SHEET_PID_FILE=" + pid_file;
+    std::string env_end = std::string("KTR_SHEET_END=") + how;
+    std::string filter = "--gtest_filter=Spreadsheet.DISABLED_ChildEndsWithoutCleanUp";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    char* envp[] = {env_pid.data(), env_end.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int office = -1;
+    std::ifstream(pid_file) >> office;
+    ASSERT_GT(office, 0);
+    bool dead = false;
+    for (int i = 0; i < 500 && !dead; ++i) {
+      dead = process_dead(office);
+      if (!dead) usleep(10000);
+    }
+    EXPECT_TRUE(dead) << "office " << office << " still runs";
+  }
+}
+
+TEST(Spreadsheet, TextCrossesTheOfficeBoundaryAsCodePage1252) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(platform::cp1252::from_utf16(platform::cp1252::to_utf16(all)), all);
+  EXPECT_EQ(platform::cp1252::to_utf16("\x80\xD8"), u"\u20AC\u00D8");
+  EXPECT_EQ(platform::cp1252::from_utf16(u"\u03A9x"), "?x");  // not in the code page
+  EXPECT_EQ(platform::cp1252::to_utf8("medici\xF3n"), "medici\xC3\xB3n");
+
+  struct Case {
+    CellValue value;
+    std::string text;
+  } cases[] = {{CellValue(), ""},       {CellValue(10.0), "10"},        {CellValue(0.012), "0.012"},
+               {CellValue(-2.5), "-2.5"}, {CellValue(1e20), "1E+20"},     {CellValue(1.0 / 3), "0.333333333333333"},
+               {CellValue("abc"), "abc"}};
+  for (const auto& c : cases) EXPECT_EQ(c.value.as_text(), c.text);
+
+  platform::UsedRangeTexts r;
+  r.texts = {{"a", "", "b"}, {"", "", ""}};
+  EXPECT_EQ(r.tab_text(), "a\t\tb\r\n\t\t\r\n");
+}
+
+TEST(Spreadsheet, OfficeThatCannotStartGives429) {
+  for (const char* program : {"/nonexistent/soffice.bin", "/bin/false"}) {
+    SpreadsheetApp::Options o;
+    o.office_program = program;
+    o.start_timeout = std::chrono::seconds(10);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of([&] { SpreadsheetApp app(o); }), rt::kCannotCreateObject) << program;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << program;
+  }
+}
+
+// One office for the whole round trip: create, write, save in the three
+// formats, reopen, read back, list and close by full name, quit.
+TEST(Spreadsheet, WorkbookRoundTripInXlsXlsxAndOds) {
+  TempFolder dir;
+  SpreadsheetApp app;
+  app.SetInteractive(false);
+  app.SetDisplayAlerts(false);
+  EXPECT_EQ(error_of([&] { app.ActiveWorkbook(); }), rt::kObjectNotSet);
+
+  platform::Workbook book = app.Workbooks().Add();
+  EXPECT_EQ(app.Workbooks().Count(), 1);
+  EXPECT_TRUE(app.ActiveWorkbook() == book);
+  platform::Worksheet sheet = book.Worksheets()(1);
+  EXPECT_EQ(book.Worksheets().Count(), 1);
+  EXPECT_EQ(book.Worksheets()("SHEET1").Name(), sheet.Name());
+
+  // A block written in one call, starting at B3, then single cells.
+  sheet.SetValues(3, 2, CellGrid{{"Feature", "Nominal", "Actual"},
+                                 {"Circle 1 \xD8", 10.0, 10.012},
+                                 {"Circle 2 \x80", 40.0},
+                                 {CellValue(), CellValue(), 7}});
+  sheet.Cells(4, 5).SetFormula("=D4-C4");
+  sheet.Cells(5, 4).SetValue(CellValue("40.2"));   // typed: becomes a number
+  sheet.Cells(6, 3).SetValue(CellValue("=2*3"));   // typed: becomes a formula
+  sheet.Cells(6, 2).SetValue(CellValue("12 mm"));  // stays text
+  sheet.Cells(6, 5).SetValue(CellValue("\"a\" b"));  // the copied texts are not unquoted
+  sheet.Cells(4, 3).AddComment("Out of tolerance: re-measure \xD8");
+  EXPECT_EQ(error_of([&] { sheet.Cells(4, 3).AddComment("twice"); }), platform::kSpreadsheetError);
+  sheet.Cells(5, 3).AddComment("removed again");
+  sheet.Cells(5, 3).ClearComments();
+  sheet.Cells(4, 4).SetInteriorColorIndex(4);
+  sheet.Cells(5, 4).SetInteriorColorIndex(3);
+
+  EXPECT_EQ(sheet.Cells(5, 4).Value(), CellValue(40.2));
+  EXPECT_EQ(sheet.Cells(6, 3).Value(), CellValue(6.0));
+  EXPECT_EQ(sheet.Cells(6, 3).Formula(), "=2*3");
+  EXPECT_EQ(sheet.Cells(6, 2).Value(), CellValue("12 mm"));
+  EXPECT_TRUE(sheet.Cells(1, 1).Value().empty());
+  EXPECT_FALSE(sheet.Cells(5, 3).Comment().has_value());
+
+  // Manual calculation leaves the formula stale until the save recalculates.
+  app.SetCalculation(platform::kCalculationManual);
+  app.SetCalculateBeforeSave(true);
+  sheet.Cells(4, 3).SetValue(10.5);
+
+  const std::string paths[] = {dir.file("out.xls"), dir.file("medici\xF3n.xlsx"), dir.file("out.ods")};
+  for (const auto& p : paths) {
+    sheet.SaveAs(p);
+    EXPECT_EQ(book.FullName(), p);
+  }
+  EXPECT_EQ(book.Name(), "out.ods");
+  book.Close();
+  EXPECT_EQ(app.Workbooks().Count(), 0);
+  EXPECT_EQ(error_of([&] { book.FullName(); }), rt::kAutomationError);  // closed
+
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p);
+    ASSERT_TRUE(fs::exists(platform::cp1252::to_utf8(p)));
+    platform::Workbook b = app.Workbooks().Open(p);
+    EXPECT_EQ(app.ActiveWorkbook().FullName(), p);
+    platform::Worksheet s = b.Worksheets()(1);
+    EXPECT_EQ(s.Cells(3, 2).Value(), CellValue("Feature"));
+    EXPECT_EQ(s.Cells(4, 2).Text(), "Circle 1 \xD8");
+    EXPECT_EQ(s.Cells(5, 2).Value(), CellValue("Circle 2 \x80"));
+    EXPECT_EQ(s.Cells(4, 4).Value(), CellValue(10.012));
+    EXPECT_EQ(s.Cells(5, 4).Text(), "40.2");
+    EXPECT_EQ(s.Cells(4, 5).Formula(), "=D4-C4");
+    EXPECT_NEAR(s.Cells(4, 5).Value().number, 10.012 - 10.5, 1e-12);  // recalculated before saving
+    ASSERT_TRUE(s.Cells(4, 3).Comment().has_value());
+    EXPECT_EQ(s.Cells(4, 3).Comment()->Text(), "Out of tolerance: re-measure \xD8");
+    EXPECT_FALSE(s.Cells(5, 3).Comment().has_value());
+    EXPECT_EQ(s.Cells(4, 4).InteriorColorIndex(), 4);
+    EXPECT_EQ(s.Cells(5, 4).InteriorColorIndex(), 3);
+    EXPECT_EQ(s.Cells(3, 2).InteriorColorIndex(), platform::kColorIndexNone);
+
+    platform::UsedRangeTexts used = s.UsedRange();
+    EXPECT_EQ(used.row, 3);
+    EXPECT_EQ(used.column, 2);
+    EXPECT_EQ(used.rows, 4);
+    EXPECT_EQ(used.columns, 4);
+    std::vector<std::vector<std::string>> expected = {{"Feature", "Nominal", "Actual", ""},
+                                                      {"Circle 1 \xD8", "10.5", "10.012", "-0.488"},
+                                                      {"Circle 2 \x80", "40", "40.2", ""},
+                                                      {"12 mm", "6", "7", "\"a\" b"}};
+    EXPECT_EQ(used.texts, expected);
+
+    CellGrid block = s.Values(4, 3, 2, 2);
+    EXPECT_EQ(block, (CellGrid{{10.5, 10.012}, {40.0, 40.2}}));
+  }
+
+  // Opening a file that is already open gives the same workbook.
+  EXPECT_EQ(app.Workbooks().Count(), 3);
+  EXPECT_TRUE(app.Workbooks().Open(paths[0]) == app.Workbooks()(1));
+  EXPECT_EQ(app.Workbooks().Count(), 3);
+
+  // Close by full name, as the program's own list of workbooks does.
+  for (const auto& p : {paths[2], paths[0]}) {
+    for (int i = 1; i <= app.Workbooks().Count(); ++i) {
+      if (app.Workbooks()(i).FullName() == p) {
+        app.Workbooks()(i).Close(false);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(app.Workbooks().Count(), 1);
+  EXPECT_EQ(app.Workbooks()(1).FullName(), paths[1]);
+  EXPECT_EQ(app.ActiveWorkbook().FullName(), paths[1]);
+
+  // Close with saving writes to the workbook's own file.
+  app.Workbooks()(1).Worksheets()(1).Cells(1, 1).SetValue(CellValue("saved on close"));
+  app.Workbooks()(1).Close(true);
+  EXPECT_EQ(app.Workbooks().Open(paths[1]).Worksheets()(1).Cells(1, 1).Text(), "saved on close");
+
+  int pid = app.OfficeProcessId();
+  ASSERT_TRUE(process_exists(pid));
+  app.Quit();
+  EXPECT_FALSE(process_exists(pid));
+  EXPECT_EQ(app.OfficeProcessId(), -1);
+}
+
+TEST(Spreadsheet, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
+  TempFolder dir;
+  SpreadsheetApp app;
+  std::string missing = dir.file("missing.xls");
+  std::string corrupt_xlsx = dir.file("corrupt.xlsx");
+  std::string corrupt_xls = dir.file("corrupt.xls");
+  for (const auto& p : {corrupt_xlsx, corrupt_xls}) {
+    std::ofstream out(p, std::ios::binary);
+    out << "PK\x03\x04 this is no workbook \x01\x02\x03";
+    for (int i = 0; i < 200; ++i) out << static_cast<char>(i * 37);
+  }
+  for (const auto& p : {missing, corrupt_xlsx, corrupt_xls}) {
+    SCOPED_TRACE(p);
+    try {
+      app.Workbooks().Open(p);
+      ADD_FAILURE() << "opened";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.number(), platform::kSpreadsheetError);
+      EXPECT_NE(e.detail().find(p), std::string::npos) << e.detail();
+    }
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+  }
+
+  platform::Workbook book = app.Workbooks().Add();
+  book.Worksheets()(1).Cells(1, 1).SetValue(1.0);
+  EXPECT_EQ(error_of([&] { book.SaveAs(dir.file("no/such/folder/x.xlsx")); }), platform::kSpreadsheetError);
+  EXPECT_EQ(error_of([&] { book.Close(true); }), platform::kSpreadsheetError);  // never saved: no name
+  EXPECT_EQ(error_of([&] { book.Worksheets()(2); }), rt::kSubscriptOutOfRange);
+  EXPECT_EQ(error_of([&] { book.Worksheets()("nope"); }), rt::kSubscriptOutOfRange);
+  EXPECT_EQ(error_of([&] { app.Workbooks()(2); }), rt::kSubscriptOutOfRange);
+  EXPECT_EQ(error_of([&] { book.Worksheets()(1).Cells(0, 1); }), platform::kSpreadsheetError);
+  EXPECT_EQ(error_of([&] { app.SetCalculation(7); }), platform::kSpreadsheetError);
+
+  // Still usable after all of that.
+  book.SaveAs(dir.file("fine.xlsx"));
+  EXPECT_EQ(book.Worksheets()(1).Cells(1, 1).Value(), CellValue(1.0));
+  EXPECT_EQ(app.Workbooks().Count(), 1);
+}
+
+TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
+  TempFolder dir;
+  SpreadsheetApp::Options o;
+  o.call_timeout = std::chrono::seconds(3);
+  SpreadsheetApp app(o);
+
+  // Killed between calls.
+  platform::Workbook book = app.Workbooks().Add();
+  int first = app.OfficeProcessId();
+  ::kill(first, SIGKILL);
+  wait_dead(first);
+  EXPECT_EQ(error_of([&] { book.Worksheets(); }), rt::kAutomationError);  // its office is gone
+  int second = app.OfficeProcessId();
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(process_exists(second));
+  EXPECT_EQ(app.Workbooks().Count(), 0);
+
+  // Hung in the middle of a call: the time bound ends it.
+  platform::Worksheet sheet = app.Workbooks().Add().Worksheets()(1);
+  ::kill(second, SIGSTOP);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of([&] { sheet.Cells(1, 1).SetValue(1.0); }), rt::kAutomationError);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  EXPECT_FALSE(process_exists(second));
+
+  platform::Workbook again = app.Workbooks().Add();
+  again.Worksheets()(1).Cells(2, 2).SetValue(5.0);
+  again.SaveAs(dir.file("after-restart.xlsx"));
+  EXPECT_EQ(again.Worksheets()(1).Cells(2, 2).Text(), "5");
+  EXPECT_NE(app.OfficeProcessId(), second);
+}
+
+TEST(Spreadsheet, EachApplicationHasItsOwnOfficeAndEndsIt) {
+  int pid_a = -1;
+  {
+    SpreadsheetApp a;
+    SpreadsheetApp b;
+    pid_a = a.OfficeProcessId();
+    int pid_b = b.OfficeProcessId();
+    EXPECT_NE(pid_a, pid_b);
+    a.Workbooks().Add();
+    EXPECT_EQ(a.Workbooks().Count(), 1);
+    EXPECT_EQ(b.Workbooks().Count(), 0);
+    b.Quit();
+    EXPECT_FALSE(process_exists(pid_b));
+    EXPECT_EQ(a.Workbooks()(1).Worksheets().Count(), 1);  // a is unaffected
+    // A call after Quit starts a new office.
+    EXPECT_EQ(b.Workbooks().Count(), 0);
+    EXPECT_TRUE(process_exists(b.OfficeProcessId()));
+  }
+  EXPECT_FALSE(process_exists(pid_a));  // the destructor ended it
+}
