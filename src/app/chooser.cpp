@@ -194,7 +194,7 @@ void frmdemo::set_picture(const Bytes& file) {
   const Bytes path = Bytes(kDataFolder) + file;
   if (!rt::file_exists(path)) rt::raise(rt::kFileNotFound, path);
   QPixmap p;
-  if (!p.load(QString::fromStdString(rt::host_path(path).string()))) rt::raise(481, path);
+  if (!p.load(QString::fromStdString(rt::host_path(path).string()))) rt::raise(rt::kInvalidPicture, path);
   picture_ = p;
   picture_file_ = path;
   update();

@@ -46,6 +46,8 @@ const std::map<int, Texts>& table() {
       {380, {"Valor de propiedad no v\xE1lido", "Invalid property value"}},
       {429, {"El componente ActiveX no puede crear el objeto", "ActiveX component can't create object"}},
       {440, {"Error de automatizaci\xF3n", "Automation error"}},
+      {481, {"La imagen no es v\xE1lida", "Invalid picture"}},
+      {1004, {"Error definido por la aplicaci\xF3n o el objeto", "Application-defined or object-defined error"}},
       {32755, {"Se ha seleccionado Cancelar", "Cancel was selected"}},
   };
   return t;

@@ -36,6 +36,8 @@ enum ErrorNumber : int {
   kInvalidPropertyValue = 380,
   kCannotCreateObject = 429,
   kAutomationError = 440,
+  kInvalidPicture = 481,
+  kApplicationError = 1004,
   kCancelled = 32755,
 };
 

@@ -29,7 +29,7 @@
 namespace platform {
 
 // The application's own error number for a refused call.
-inline constexpr int kSpreadsheetError = 1004;
+inline constexpr int kSpreadsheetError = rt::kApplicationError;
 // Values of Calculation.
 inline constexpr int kCalculationAutomatic = -4105;
 inline constexpr int kCalculationManual = -4135;
