@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+
 #include "runtime/errors.h"
 
 namespace platform {
