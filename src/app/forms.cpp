@@ -37,12 +37,8 @@ VorlanForm::VorlanForm() {
   auto* central = new QWidget(this);
   setCentralWidget(central);
 
-  Picture1 = new QWidget(central);
+  Picture1 = new view::DrawingSurface(central);
   Picture1->setObjectName("Picture1");
-  Picture1->setAutoFillBackground(true);
-  QPalette pal = Picture1->palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  Picture1->setPalette(pal);
   Picture1->hide();
 
   masinfo = new QListWidget(central);

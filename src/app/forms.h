@@ -15,6 +15,7 @@
 #include <map>
 
 #include "runtime/text.h"
+#include "view/surface.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ class VorlanForm : public QMainWindow {
   // that errors can still be reported, and deletes the run's working files.
   void Form_Unload();
 
-  QWidget* Picture1 = nullptr;     // the drawing surface
+  view::DrawingSurface* Picture1 = nullptr;  // the drawing surface
   QListWidget* masinfo = nullptr;  // the message list
   QTimer* Timer2 = nullptr;        // the 50 ms timer, disabled in the design
   QPushButton* lastcommand = nullptr;
