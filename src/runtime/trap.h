@@ -86,7 +86,8 @@ class Trap {
   int failures() const { return failures_; }
 
  private:
-  // True: run the statement again; false: go on with the next one.
+  // True: run the statement again; false: go on with the next one. Called
+  // only from inside the catch of the failure, which it may rethrow.
   bool handle(const std::exception& e);
 
   struct Probe {

@@ -188,6 +188,14 @@ TEST(Trap, WithoutAReporterTheFailurePropagates) {
   rt::Trap t("proc ");
   EXPECT_EQ(error_of([&] { t([] { rt::raise(62); }); }), 62);
   EXPECT_EQ(rt::trap_globals().error_number, 62);
+  // It keeps its own words, and other failures arrive as their number.
+  try {
+    t([] { rt::raise(53, "c:\\K_T_R\\data\\jdatos.dat"); });
+    ADD_FAILURE() << "the failure was swallowed";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.detail(), "c:\\K_T_R\\data\\jdatos.dat");
+  }
+  EXPECT_EQ(error_of([&] { t([] { throw std::out_of_range("at"); }); }), rt::kSubscriptOutOfRange);
   rt::trap_globals() = {};
 }
 
