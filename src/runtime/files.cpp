@@ -18,12 +18,13 @@ PathResolver& resolver() {
 
 // Why an open or a delete failed, in the run time's numbers.
 int open_failure(const fs::path& p, bool must_exist) {
+  const int err = errno;  // before the checks below overwrite it
   std::error_code ec;
   fs::path parent = p.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) return kPathNotFound;
   if (fs::is_directory(p, ec)) return kPathFileAccess;
   if (must_exist && !fs::exists(p, ec)) return kFileNotFound;
-  if (errno == EACCES || errno == EPERM || errno == EROFS) return kPermissionDenied;
+  if (err == EACCES || err == EPERM || err == EROFS) return kPermissionDenied;
   return kPathFileAccess;
 }
 }  // namespace

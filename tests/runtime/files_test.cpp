@@ -163,6 +163,7 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
       {"input of a missing file", [&] { files().open_input(6, path("missing.txt")); }, rt::kFileNotFound},
       {"input in a missing folder", [&] { files().open_input(6, path("nodir/x.txt")); }, rt::kPathNotFound},
       {"output in a missing folder", [&] { files().open_output(6, path("nodir/x.txt")); }, rt::kPathNotFound},
+      {"output below a file", [&] { files().open_output(6, path("there.txt/x.txt")); }, rt::kPathNotFound},
       {"random in a missing folder", [&] { files().open_random(6, path("nodir/x.dat"), 8); }, rt::kPathNotFound},
       {"random that must exist", [&] { files().open_random(6, path("missing.dat"), 8, true); }, rt::kFileNotFound},
       {"binary that must exist", [&] { files().open_binary(6, path("missing.bin"), true); }, rt::kFileNotFound},
