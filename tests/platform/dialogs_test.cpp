@@ -5,6 +5,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -184,6 +187,18 @@ TEST(QtDialogs, TextsArriveAsCodePageBytes) {
 }
 
 TEST(QtDialogs, CancelOfAFileDialog) {
+  // The file dialog keeps its history in the user's Qt settings: keep them here.
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, config.path());
+  struct Restore {
+    ~Restore() {
+      const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+      for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, home);
+    }
+  } restore;
   QtDialogs real;
   FileDialog open;
   open.filter = "Geometr\xED" "a|*.boe|Todos|*.*";
