@@ -17,12 +17,15 @@ namespace platform {
 
 using rt::Bytes;
 
-// Button sets and icons as the program passes them in one style number.
-enum Buttons { kOkOnly = 0, kOkCancel = 1, kAbortRetryIgnore = 2, kYesNoCancel = 3, kYesNo = 4, kRetryCancel = 5 };
-enum Icon { kNoIcon = 0, kCritical = 16, kQuestion = 32, kExclamation = 48, kInformation = 64 };
-enum DefaultButton { kDefault1 = 0, kDefault2 = 256, kDefault3 = 512 };
+// Button sets, icons and default buttons, added into one style number as the
+// program writes them (kYesNo + kQuestion); plain ints, because C++20 frowns
+// on adding members of different enumerations.
+inline constexpr int kOkOnly = 0, kOkCancel = 1, kAbortRetryIgnore = 2, kYesNoCancel = 3, kYesNo = 4,
+                     kRetryCancel = 5;
+inline constexpr int kNoIcon = 0, kCritical = 16, kQuestion = 32, kExclamation = 48, kInformation = 64;
+inline constexpr int kDefault1 = 0, kDefault2 = 256, kDefault3 = 512;
 // The answers: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No.
-enum Answer { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
+inline constexpr int kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7;
 
 struct MessageBox {
   Bytes text;

@@ -41,16 +41,21 @@ bool is_drive_path(const std::string& path) {
 fs::path map_path(const std::string& path) {
   const QString text = rt::to_qstring(path);
   if (!is_drive_path(path)) return to_host(text);
-  fs::path host = drive_c_root();
-  const QStringList parts = text.mid(2).split(QRegularExpression("[\\\\/]"), Qt::SkipEmptyParts);
-  bool walking = true;  // while the folders exist, match existing entries
-  for (const QString& part : parts) {
+  // ".." is resolved on the text first, so that no path climbs above the
+  // drive folder however that folder is written.
+  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+  QStringList parts;
+  for (const QString& part : text.mid(2).split(separators, Qt::SkipEmptyParts)) {
     if (part == ".") continue;
     if (part == "..") {
-      // Never climb above the drive folder.
-      if (host != drive_c_root()) host = host.parent_path();
+      if (!parts.isEmpty()) parts.removeLast();
       continue;
     }
+    parts << part;
+  }
+  fs::path host = drive_c_root();
+  bool walking = true;  // while the folders exist, match existing entries
+  for (const QString& part : parts) {
     fs::path next = host / to_host(part);
     std::error_code ec;
     if (walking && !fs::exists(next, ec)) {

@@ -18,12 +18,13 @@ PathResolver& resolver() {
 
 // Why an open or a delete failed, in the run time's numbers.
 int open_failure(const fs::path& p, bool must_exist) {
+  const int err = errno;  // before the checks below overwrite it
   std::error_code ec;
   fs::path parent = p.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) return kPathNotFound;
   if (fs::is_directory(p, ec)) return kPathFileAccess;
   if (must_exist && !fs::exists(p, ec)) return kFileNotFound;
-  if (errno == EACCES || errno == EPERM || errno == EROFS) return kPermissionDenied;
+  if (err == EACCES || err == EPERM || err == EROFS) return kPermissionDenied;
   return kPathFileAccess;
 }
 }  // namespace
@@ -320,7 +321,7 @@ void file_copy(const std::string& from, const std::string& to) {
   fs::path src = host_path(from), dst = host_path(to);
   std::error_code ec;
   if (!fs::exists(src, ec)) raise(kFileNotFound, from);
-  if (!fs::is_directory(dst.parent_path(), ec)) raise(kPathNotFound, to);
+  if (dst.has_parent_path() && !fs::is_directory(dst.parent_path(), ec)) raise(kPathNotFound, to);
   fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
   if (ec) raise(ec == std::errc::permission_denied ? kPermissionDenied : kPathFileAccess, to);
 }
@@ -358,10 +359,17 @@ std::vector<std::string> dir(const std::string& folder, const std::string& patte
   fs::path base = host_path(folder);
   if (!fs::is_directory(base, ec)) return names;
   const Bytes pat = upper(pattern);
+  // As on the drives the program was made for, a final ".*" also takes names
+  // without an extension: "*.*" lists every file.
+  const bool any_extension = pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0;
+  const std::string_view stem = std::string_view(pat).substr(0, any_extension ? pat.size() - 2 : pat.size());
   for (const auto& entry : fs::directory_iterator(base, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     std::string name = from_qstring(QString::fromStdString(entry.path().filename().string()));
-    if (wildcard_match(pat, upper(name))) names.push_back(name);
+    const Bytes key = upper(name);
+    if (wildcard_match(pat, key) ||
+        (any_extension && key.find('.') == std::string::npos && wildcard_match(stem, key)))
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

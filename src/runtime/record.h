@@ -51,8 +51,10 @@ struct PrefixedText {
 template <class M, class = void>
 struct FieldCodec;
 
+// bool has no codec: a Boolean of the files is 2 bytes (0 or -1), so such a
+// field is declared int16_t.
 template <class M>
-struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M>>> {
+struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>>> {
   static constexpr size_t size = sizeof(M);
   static void put(char* p, const M& v) { std::memcpy(p, &v, sizeof(M)); }
   static void get(const char* p, M& v) { std::memcpy(&v, p, sizeof(M)); }

@@ -2,9 +2,12 @@
 
 #include <QList>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "runtime/errors.h"
@@ -28,6 +31,9 @@ char16_t decode_byte(unsigned char b) {
 
 char encode_unit(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+  // The five bytes the page leaves undefined decode to the control character
+  // of the same number and must come back as that byte.
+  if (c < 0xA0 && !kHigh[c - 0x80]) return char(c);
   for (int i = 0; i < 32; ++i) {
     if (kHigh[i] && kHigh[i] == c) return char(0x80 + i);
   }
@@ -91,12 +97,12 @@ double read_number(std::string_view text) {
     }
     if (exp_digits) num += exp;
   }
-  const char* b = num.data();
-  if (*b == '+') ++b;
-  double v = 0.0;
-  auto [p, ec] = std::from_chars(b, num.data() + num.size(), v);
-  (void)p;
-  if (ec == std::errc::result_out_of_range) raise(kOverflow, "number out of range");
+  // strtod in the "C" locale: unlike from_chars it tells an overflow (an
+  // infinite result) from an underflow, which reads as 0 or a subnormal.
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  errno = 0;
+  const double v = strtod_l(num.c_str(), nullptr, c_locale);
+  if (errno == ERANGE && std::isinf(v)) raise(kOverflow, "number out of range");
   return v;
 }
 
@@ -119,7 +125,9 @@ namespace {
 // starting from the shortest digits that give the double back, so that 2.5
 // and 250.75 round the way they read.
 std::pair<std::string, std::string> rounded_digits(double value, int decimals) {
-  char buf[64];
+  // Room for the longest fixed form of a double (309 whole digits, or 324
+  // decimals of the smallest subnormal).
+  char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
   std::string s = ec == std::errc() ? std::string(buf, end) : std::string("0");
   std::string ip = s, fp;
@@ -194,9 +202,11 @@ Bytes format_mask(double value, std::string_view mask) {
 
 Bytes print_number(double value) {
   if (!std::isfinite(value)) raise(kOverflow);
+  // to_chars, unlike printf, ignores the C locale that QApplication sets from
+  // the environment, so a decimal-comma desktop still writes a point.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  std::string digits(buf);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string digits(buf, ec == std::errc() ? end : buf);
   if (digits == "-0") digits = "0";
   Bytes out;
   if (digits[0] != '-') out.push_back(' ');

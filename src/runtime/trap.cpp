@@ -58,6 +58,12 @@ bool Trap::handle(const std::exception& e) {
     g.suppress_next_error = 0;
     return false;
   }
+  if (!has_reporter()) {
+    // Nobody to ask: the failure goes on to the caller with its own words
+    // (the file name of a failed open, say). handle() runs inside the catch.
+    if (dynamic_cast<const Error*>(&e)) throw;
+    throw Error(number, e.what());
+  }
   // The reporter may change the caller's copy of the name; ours stays.
   std::string name = name_;
   int answer = report(g.error_number, name);

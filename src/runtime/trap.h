@@ -66,9 +66,11 @@ class Trap {
     }
   }
 
-  // A statement that yields a value; a skipped one yields `fallback`.
+  // A statement that yields a value; a skipped one yields `fallback`. The
+  // statement alone decides the type, so a fallback of 0 cannot turn a real
+  // into a whole number.
   template <class F, class R = std::invoke_result_t<F>>
-  R value(F&& statement, R fallback = R{}) {
+  R value(F&& statement, std::type_identity_t<R> fallback = R{}) {
     for (;;) {
       try {
         return statement();
@@ -84,7 +86,8 @@ class Trap {
   int failures() const { return failures_; }
 
  private:
-  // True: run the statement again; false: go on with the next one.
+  // True: run the statement again; false: go on with the next one. Called
+  // only from inside the catch of the failure, which it may rethrow.
   bool handle(const std::exception& e);
 
   struct Probe {

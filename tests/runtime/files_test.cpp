@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/error_of.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+
+namespace fs = std::filesystem;
+using rt::files;
+
+namespace {
+
+class Channels : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  void TearDown() override { files().close_all(); }
+
+  std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  void write_raw(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read_raw(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(Channels, OutputAppendAndInputOfLines) {
+  files().open_output(3, path("a.txt"));
+  files().print_part(3, "x=");
+  files().print(3, "1");
+  files().print(3, "");
+  files().close(3);
+  files().open_append(3, path("a.txt"));
+  files().print(3, "\xF1");
+  files().close(3);
+  EXPECT_EQ(read_raw("a.txt"), "x=1\r\n\r\n\xF1\r\n");
+
+  files().open_input(3, path("a.txt"));
+  EXPECT_FALSE(files().eof(3));
+  EXPECT_EQ(files().line_input(3), "x=1");
+  EXPECT_EQ(files().line_input(3), "");
+  EXPECT_EQ(files().line_input(3), "\xF1");
+  EXPECT_TRUE(files().eof(3));
+  EXPECT_EQ(error_of([] { files().line_input(3); }), rt::kInputPastEnd);
+
+  // Output empties an existing file.
+  files().open_output(4, path("a.txt"));
+  files().close(4);
+  EXPECT_EQ(read_raw("a.txt"), "");
+}
+
+TEST_F(Channels, LineInputAcceptsEveryLineEnd) {
+  write_raw("ends.txt", "crlf\r\nlf\ncr\rlast");
+  files().open_input(7, path("ends.txt"));
+  for (const char* line : {"crlf", "lf", "cr", "last"}) EXPECT_EQ(files().line_input(7), line);
+  EXPECT_TRUE(files().eof(7));
+  EXPECT_EQ(error_of([] { files().line_input(7); }), rt::kInputPastEnd);
+
+  write_raw("empty.txt", "");
+  files().open_input(8, path("empty.txt"));
+  EXPECT_TRUE(files().eof(8));
+  EXPECT_EQ(error_of([] { files().line_input(8); }), rt::kInputPastEnd);
+}
+
+TEST_F(Channels, FreeFormatInputAndWrite) {
+  write_raw("in.txt", "1, 2.5  \"a, b c\",x\r\n-3 \"q\"\r\n,7\n");
+  files().open_input(2, path("in.txt"));
+  for (const char* item : {"1", "2.5", "a, b c", "x", "-3", "q", "", "7"}) EXPECT_EQ(files().input_item(2), item);
+  EXPECT_EQ(error_of([] { files().input_item(2); }), rt::kInputPastEnd);
+  files().close(2);
+
+  files().open_input(2, path("in.txt"));
+  EXPECT_DOUBLE_EQ(files().input_number(2), 1);
+  EXPECT_DOUBLE_EQ(files().input_number(2), 2.5);
+
+  files().open_output(5, path("out.txt"));
+  files().write(5, {{true, "a, \xE9", 0}, {false, {}, 1.5}, {false, {}, -2}});
+  files().close(5);
+  EXPECT_EQ(read_raw("out.txt"), "\"a, \xE9\",1.5,-2\r\n");
+}
+
+TEST_F(Channels, RecordsFromOneZeroFilledPastTheEnd) {
+  files().open_random(1, path("r.dat"), 4);
+  EXPECT_EQ(files().length(1), 0);
+  EXPECT_TRUE(files().eof(1));
+  files().put(1, 1, "abcd");
+  files().put(1, 3, "xy");  // short data is padded with zeros
+  EXPECT_EQ(files().length(1), 12);
+  EXPECT_EQ(files().record_count(1), 3);
+  EXPECT_EQ(files().get(1, 2), std::string(4, '\0'));
+  EXPECT_EQ(files().get(1, 3), std::string("xy\0\0", 4));
+  EXPECT_EQ(files().seek(1), 4);
+  EXPECT_TRUE(files().eof(1));
+  EXPECT_EQ(files().get(1, 9), std::string(4, '\0'));
+  EXPECT_EQ(files().get_block(1, 1, 2), std::string("abcd\0\0\0\0", 8));
+  EXPECT_EQ(files().get_block(1, 3, 2), std::string("xy\0\0\0\0\0\0", 8));
+  EXPECT_EQ(files().get(1, 1), "abcd");
+  EXPECT_FALSE(files().eof(1));
+
+  EXPECT_EQ(error_of([] { files().get(1, 0); }), rt::kBadRecordNumber);
+  EXPECT_EQ(error_of([] { files().put(1, 0, "a"); }), rt::kBadRecordNumber);
+  EXPECT_EQ(error_of([] { files().get_block(1, 0, 1); }), rt::kBadRecordNumber);
+  EXPECT_EQ(error_of([] { files().put(1, 2, "abcde"); }), rt::kBadRecordLength);
+  files().close(1);
+  EXPECT_EQ(read_raw("r.dat"), std::string("abcd\0\0\0\0xy\0\0", 12));
+
+  // Reopened, the records are still there.
+  files().open_random(1, path("r.dat"), 4, true);
+  EXPECT_EQ(files().get(1, 3), std::string("xy\0\0", 4));
+}
+
+TEST_F(Channels, BinaryBytesFromOne) {
+  write_raw("b.bin", "0123456789");
+  files().open_binary(9, path("b.bin"));
+  EXPECT_EQ(files().get_bytes(9, 3, 4), "2345");
+  EXPECT_EQ(files().seek(9), 7);
+  EXPECT_EQ(files().get_bytes(9, 9, 4), std::string("89\0\0", 4));
+  files().put_bytes(9, 12, "AB");  // past the end: the gap is zeros
+  EXPECT_EQ(files().length(9), 13);
+  EXPECT_EQ(error_of([] { files().get_bytes(9, 0, 1); }), rt::kBadRecordNumber);
+  files().close(9);
+  EXPECT_EQ(read_raw("b.bin"), std::string("0123456789\0AB", 13));
+}
+
+TEST_F(Channels, ARecordViewAndAByteViewOfOneFileSeeEachOther) {
+  files().open_random(1, path("geo.boe"), 8);
+  files().open_binary(101, path("geo.boe"));
+  files().put(1, 1, "11111111");
+  files().put(1, 2, "22222222");
+  EXPECT_EQ(files().get_bytes(101, 9, 8), "22222222");
+  files().put(1, 2, "33333333");  // after the byte view has read (and buffered) it
+  EXPECT_EQ(files().get_bytes(101, 9, 8), "33333333");
+  files().put_bytes(101, 3, "xy");
+  EXPECT_EQ(files().get(1, 1), "11xy1111");
+  files().put_bytes(101, 17, "zz");
+  EXPECT_EQ(files().length(1), 18);
+  EXPECT_EQ(files().get(1, 3), std::string("zz\0\0\0\0\0\0", 8));
+}
+
+TEST_F(Channels, OpeningAndClosingByNumber) {
+  write_raw("there.txt", "x\r\n");
+  files().open_input(5, path("there.txt"));
+  EXPECT_TRUE(files().is_open(5));
+  EXPECT_EQ(files().mode(5), rt::Mode::Input);
+  EXPECT_EQ(files().path(5), path("there.txt"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    int error;
+  } cases[] = {
+      {"number already open", [&] { files().open_output(5, path("other.txt")); }, rt::kFileAlreadyOpen},
+      {"input of a missing file", [&] { files().open_input(6, path("missing.txt")); }, rt::kFileNotFound},
+      {"input in a missing folder", [&] { files().open_input(6, path("nodir/x.txt")); }, rt::kPathNotFound},
+      {"output in a missing folder", [&] { files().open_output(6, path("nodir/x.txt")); }, rt::kPathNotFound},
+      {"output below a file", [&] { files().open_output(6, path("there.txt/x.txt")); }, rt::kPathNotFound},
+      {"random in a missing folder", [&] { files().open_random(6, path("nodir/x.dat"), 8); }, rt::kPathNotFound},
+      {"random that must exist", [&] { files().open_random(6, path("missing.dat"), 8, true); }, rt::kFileNotFound},
+      {"binary that must exist", [&] { files().open_binary(6, path("missing.bin"), true); }, rt::kFileNotFound},
+      {"a folder", [&] { files().open_input(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"number 0", [&] { files().open_input(0, path("there.txt")); }, rt::kBadFileNameOrNumber},
+      {"number 512", [&] { files().open_input(512, path("there.txt")); }, rt::kBadFileNameOrNumber},
+      {"record length 0", [&] { files().open_random(6, path("r.dat"), 0); }, rt::kBadRecordLength},
+      {"line of an unopened number", [&] { files().line_input(6); }, rt::kBadFileNameOrNumber},
+      {"print to an input file", [&] { files().print(5, "x"); }, rt::kBadFileMode},
+      {"record of an input file", [&] { files().get(5, 1); }, rt::kBadFileMode},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.open), c.error) << c.what;
+  // A failed open leaves the number free and the first file untouched.
+  EXPECT_FALSE(files().is_open(6));
+  EXPECT_FALSE(fs::exists(path("other.txt")));
+  EXPECT_FALSE(fs::exists(path("missing.dat")));
+  EXPECT_EQ(files().line_input(5), "x");
+
+  // Random and binary create a missing file.
+  files().open_random(6, path("new.dat"), 8);
+  files().open_binary(7, path("new.bin"));
+  EXPECT_TRUE(fs::exists(path("new.dat")));
+  EXPECT_TRUE(fs::exists(path("new.bin")));
+
+  files().close(300);  // not open: nothing happens
+  files().close(5);
+  EXPECT_FALSE(files().is_open(5));
+  files().open_input(5, path("there.txt"));  // the number is free again
+  files().close_all();
+  for (int n : {5, 6, 7}) EXPECT_FALSE(files().is_open(n)) << n;
+}
+
+TEST_F(Channels, KillCopyExistsAndLength) {
+  write_raw("src.dat", "12345");
+  rt::file_copy(path("src.dat"), path("copy.dat"));
+  EXPECT_EQ(read_raw("copy.dat"), "12345");
+  write_raw("src.dat", "ab");
+  rt::file_copy(path("src.dat"), path("copy.dat"));  // over an existing file
+  EXPECT_EQ(read_raw("copy.dat"), "ab");
+  EXPECT_EQ(error_of([&] { rt::file_copy(path("none.dat"), path("c2.dat")); }), rt::kFileNotFound);
+  EXPECT_EQ(error_of([&] { rt::file_copy(path("src.dat"), path("nodir/c2.dat")); }), rt::kPathNotFound);
+
+  files().open_input(4, path("copy.dat"));
+  EXPECT_EQ(files().length(4), 2);
+  files().close(4);
+
+  EXPECT_TRUE(rt::file_exists(path("copy.dat")));
+  EXPECT_FALSE(rt::file_exists(dir_.path().toStdString()));  // a folder is not a file
+  rt::kill(path("copy.dat"));
+  EXPECT_FALSE(rt::file_exists(path("copy.dat")));
+  EXPECT_EQ(error_of([&] { rt::kill(path("copy.dat")); }), rt::kFileNotFound);
+  EXPECT_EQ(error_of([&] { rt::kill(path("nodir/x.dat")); }), rt::kPathNotFound);
+}
+
+TEST_F(Channels, DirectoryListingMatchesWithoutRegardToCase) {
+  for (const char* name : {"b.DAT", "a.dat", "c.txt", "README", "ab.dat.bak"}) write_raw(name, "");
+  fs::create_directory(path("sub.dat"));
+  const std::string folder = dir_.path().toStdString();
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.dat", {"a.dat", "b.DAT"}},
+      {"*.DAT", {"a.dat", "b.DAT"}},
+      {"?.dat", {"a.dat", "b.DAT"}},
+      {"A*", {"a.dat", "ab.dat.bak"}},
+      {"*", {"README", "a.dat", "ab.dat.bak", "b.DAT", "c.txt"}},
+      {"*.*", {"README", "a.dat", "ab.dat.bak", "b.DAT", "c.txt"}},
+      {"readme", {"README"}},
+      {"*.xyz", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::dir(folder, c.pattern), c.names) << c.pattern;
+  EXPECT_TRUE(rt::dir(path("nodir"), "*").empty());
+}
+
+}  // namespace
