@@ -37,8 +37,6 @@ char encode_unit(char32_t c) {
   for (int i = 0; i < 32; ++i) {
     if (kHigh[i] && kHigh[i] == c) return char(0x80 + i);
   }
-  // The five bytes the page leaves undefined come back as themselves.
-  if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] == 0) return char(c);
   return '?';
 }
 }  // namespace

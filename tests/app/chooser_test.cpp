@@ -93,7 +93,9 @@ TEST_F(Chooser, TheLanguageSwitchRewritesTheSettingAndRetitlesTheBoxes) {
   EXPECT_EQ(after[11], " 2  '");
   // Every other line stays as it was, comment included.
   for (size_t k = 0; k < after.size(); ++k) {
-    if (k != 11) EXPECT_EQ(after[k], before[k]) << k;
+    if (k != 11) {
+      EXPECT_EQ(after[k], before[k]) << k;
+    }
   }
   chooser.Command2_Click();
   EXPECT_EQ(app::state().language, 1);
