@@ -18,8 +18,8 @@ QColor palette_colour(int number) {
 QColor system_colour(int number) {
   const QPalette pal = QApplication::palette();
   switch (number) {
-    case 4: return pal.color(QPalette::Base);             // menu background
-    case 9: return pal.color(QPalette::HighlightedText);  // caption text of an active window
+    case 4: return pal.color(QPalette::Window);      // menu background
+    case 9: return pal.color(QPalette::WindowText);  // caption text of an active window
     case 15: return pal.color(QPalette::Button);          // button face
     default: return pal.color(QPalette::Window);
   }
