@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
-#include "app/formatting.h"
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/model.h"
@@ -79,7 +79,7 @@ void busca_ucs(double x, double y) {
       if (v.ucs_target == 1) v.ucs_target = -k;
       dibuucs(k, 7);
       // texts: 1924 1925 1926
-      t([&] { msg = app::text(1924 + axis, 1924 + axis) + app::formato(k, ""); });
+      t([&] { msg = app::text(1924 + axis, 1924 + axis) + std::to_string(k); });
       // wire: ges_masinfo(1) appends message_text to the message list.
       return;
     }
