@@ -97,6 +97,10 @@ void imprimir(Paper paper, Orientation orientation) {
     v.view_origin_y = m[9] * c[1] + m[10] * c[2] + m[11] * c[3] + m[12];
   } else {
     page.set_scale(-1000, -1000, 2000, 2000);
+    // The page's units are stretched to its shape as the screen's are to the
+    // surface's; the vertical scale follows the page so that the part is not
+    // distorted on paper.
+    v.view_scale_y = v.view_scale_x * w / h;
   }
 
   {
@@ -131,6 +135,7 @@ void imprimir(Paper paper, Orientation orientation) {
   }
   page.finish();
 
+  v.view_scale_y = kept.view_scale_y;
   if (a.app_mode == 15) {
     v.view_screen_width = kept.view_screen_width;
     v.view_screen_height = kept.view_screen_height;

@@ -7,14 +7,17 @@
 
 namespace view {
 
-QPainter* ScreenCanvas::begin_paint() { return new QPainter(&surface_.image()); }
+QPainter* ScreenCanvas::begin_paint() {
+  surface_.fit_image();
+  return new QPainter(&surface_.image());
+}
 
 void ScreenCanvas::end_paint(QPainter* p) {
   delete p;
   surface_.update();
 }
 
-QSizeF ScreenCanvas::device_size() const { return QSizeF(surface_.image().size()); }
+QSizeF ScreenCanvas::device_size() const { return QSizeF(surface_.size().expandedTo(QSize(1, 1))); }
 
 DrawingSurface::DrawingSurface(QWidget* parent) : QWidget(parent), canvas_(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -52,9 +55,14 @@ void DrawingSurface::paintEvent(QPaintEvent*) {
   }
 }
 
-void DrawingSurface::resizeEvent(QResizeEvent* e) {
-  // The picture keeps what was drawn; new room is back colour.
-  QImage grown(e->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+void DrawingSurface::resizeEvent(QResizeEvent*) { fit_image(); }
+
+void DrawingSurface::fit_image() {
+  // The picture keeps what was drawn; new room is back colour. A surface that
+  // was never shown gets no resize event, so drawing checks the size too.
+  const QSize want = size().expandedTo(QSize(1, 1));
+  if (image_.size() == want) return;
+  QImage grown(want, QImage::Format_RGB32);
   grown.fill(back_colour());
   QPainter p(&grown);
   p.drawImage(0, 0, image_);

@@ -53,6 +53,8 @@ class DrawingSurface : public QWidget {
   void set_back_colour(const QColor& c);
   // ScaleLeft, ScaleTop, ScaleWidth, ScaleHeight.
   void set_scale(double left, double top, double width, double height);
+  // Makes the picture as large as the widget.
+  void fit_image();
 
   // Elements 0 to 2 exist from the start; they are shown over the picture.
   std::map<int, LineControl> Line1;

@@ -112,9 +112,6 @@ TEST_F(Repaint, MissingOptionalFilesAreLeftOutWithoutABox) {
 
 TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
   auto& a = app::state();
-  a.language = 2;
-  rt::Trap t("test ");
-  app::open_message_table(t, 2);
   a.int_settings[81] = 1;
   a.int_settings[62] = 1;
   a.int_settings[65] = 1;
@@ -217,9 +214,6 @@ TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
 class PickSystem : public ViewTest {
  protected:
   PickSystem() {
-    app::state().language = 2;
-    rt::Trap t("test ");
-    app::open_message_table(t, 2);
     auto& g = geometry::model();
     g.ucs_count = 2;
     g.ucs_matrices_inverse[1] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};

@@ -3,10 +3,12 @@
 // and helpers that write the working files the repaint reads.
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "../app/app_fixture.h"
+#include "app/texts.h"
 #include "runtime/files.h"
 #include "view/canvas.h"
 #include "view/painting.h"
@@ -26,6 +28,10 @@ class ViewTest : public AppTest {
     auto& v = view::state();
     v.view_scale_x = v.view_scale_y = 1.0;
     view::calcwmat();  // identity: X right, Z up
+    std::filesystem::create_directories(drive.root() / "piezas");  // the part folder
+    app::state().language = 2;
+    rt::Trap t("test ");
+    app::open_message_table(t, 2);
   }
 
   // A packed record of `size` bytes with values at byte offsets.
