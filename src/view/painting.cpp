@@ -1,13 +1,765 @@
 #include "view/painting.h"
 
+#include <QCoreApplication>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "app/formatting.h"
+#include "app/forms.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "geometry/model.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/elements.h"
+#include "view/projection.h"
 #include "view/state.h"
 
 namespace view {
 
-// The layers are drawn by the view's own modules as they are built; until
-// then a repaint only settles the hand-over with the timer.
-void painting() {
-  if (state().repaint_request == 2) state().repaint_request = 0;
+// ---------------------------------------------------------------------------
+// The target standing for Picture1.
+
+namespace {
+
+std::optional<Picture>& installed_picture() {
+  static std::optional<Picture> p;
+  return p;
 }
+
+// A text number after a letter: blanks skipped, "," already turned into ".".
+double number_after(const rt::Bytes& line, char letter) {
+  const size_t at = line.find(letter);
+  if (at == rt::Bytes::npos) return 0.0;
+  return rt::read_number(std::string_view(line).substr(at + 1));
+}
+
+rt::Bytes commas_to_points(rt::Bytes s) {
+  for (char& c : s)
+    if (c == ',') c = '.';
+  return s;
+}
+
+const char* const kTemp = "c:\\K_T_R\\temp\\";
+rt::Bytes temp(const char* name) { return rt::Bytes(kTemp) + name; }
+
+}  // namespace
+
+Picture picture() {
+  if (installed_picture()) return *installed_picture();
+  auto* s = app::Vorlan().Picture1;
+  return {&s->canvas(), &s->Line1, s};
+}
+
+void set_picture(const Picture& p) {
+  if (p.canvas)
+    installed_picture() = p;
+  else
+    installed_picture().reset();
+}
+
+PictureRedirect::PictureRedirect(const Picture& p) : had_(installed_picture().has_value()) {
+  if (had_) saved_ = *installed_picture();
+  set_picture(p);
+}
+
+PictureRedirect::~PictureRedirect() {
+  if (had_)
+    set_picture(saved_);
+  else
+    installed_picture().reset();
+}
+
+// ---------------------------------------------------------------------------
+
+void gestionpaint(double x, double y, int button) {
+  rt::Trap t("gestionpaint ");
+  // The pan, zoom and rotation steps of a drag come with the mouse handling
+  // of the drawing surface; the replayed position is kept for it.
+  (void)x, (void)y, (void)button;
+  state().repaint_request = 2;
+}
+
+void module1_1() {
+  rt::Trap t("module1_1 ");
+  // wire: geometry's crea_vmatri() builds the binomial table here, once,
+  // before any pole conversion.
+  // No entity starts blanked.
+  t([&] { rt::files().close(45); });
+  t([&] { rt::files().open_random(45, temp("enblanco.dat"), 6); });
+  const rt::Bytes zero(6, '\0');
+  for (int r = 1; r <= 1000; ++r) t([&] { rt::files().put(45, r, zero); });
+  t([&] { rt::files().close(45); });
+}
+
+void dibunew(int curve, CurveScratch& scratch, int colour) {
+  // The curve drawing evaluates the stored segments; it comes with the
+  // segment evaluation of the curve model.
+  (void)curve, (void)scratch, (void)colour;
+}
+
+// ---------------------------------------------------------------------------
+// The repaint.
+
+namespace {
+
+class Repaint {
+ public:
+  Repaint() : pic_(picture()), c_(*pic_.canvas) {}
+  void run();
+
+ private:
+  // One statement under the repaint's trap; an overflow (also an invalid
+  // floating-point result) is passed over and restarts the tool-path polyline.
+  template <class F>
+  bool step(F&& f) {
+    return t_([&] {
+      try {
+        f();
+      } catch (const std::exception& e) {
+        if (rt::error_number_of(e) != rt::kOverflow) throw;
+        rt::trap_globals().error_number = rt::kOverflow;
+        path_points_ = 0;
+      }
+    });
+  }
+  // Opens an optional text file for reading; false (without a report) when
+  // it or its folder does not exist.
+  bool open_optional(int number, const rt::Bytes& path) {
+    missing_ = 1;
+    step([&] { rt::files().close(number); });
+    step([&] { rt::files().open_input(number, path); });
+    if (missing_ != 1) {
+      rt::trap_globals().error_number = 0;
+      return false;
+    }
+    missing_ = 0;
+    return true;
+  }
+  bool at_end(int number) {
+    return t_.value([&] { return rt::files().eof(number); }, true);
+  }
+  void extents(const SurfacePoint& s) {
+    auto& e = geometry::model().drawn_extents;
+    if (s.x < e[0]) e[0] = s.x;
+    if (s.y < e[2]) e[2] = s.y;
+    if (s.x > e[1]) e[1] = s.x;
+    if (s.y > e[3]) e[3] = s.y;
+  }
+  void cross(const SurfacePoint& s, double h, int colour) {
+    step([&] { c_.line(s.x - 6, s.y, s.x + 6, s.y, colour); });
+    step([&] { c_.line(s.x, s.y - h, s.x, s.y + h, colour); });
+  }
+  LineControl& line_control(int i) { return pic_.lines->at(i); }
+
+  void frame();
+  void axis_preview(const TransformMatrix& axis, int colour);
+  void coordinate_systems();
+  void point_marks();
+  void blanking_files();
+  void part_limits();
+  void orientation_indicator();
+  void preliminary_path();
+  void grid_cells();
+  void tool_paths();
+  void stored_points(bool hidden_view);
+  void laser_points();
+  void path_segments();
+  void drawing_points();
+  void contour_points();
+  void marker_lines();
+  bool curves();  // false when a waiting view operation stopped it
+  void smoothing_limits();
+  void tangent_marks();
+  void hidden_curves();
+  void hidden_tool_paths();
+  void end();
+
+  rt::Trap t_{"painting "};
+  Picture pic_;
+  Canvas& c_;
+  int missing_ = 0;
+  int path_points_ = 0;
+  int contour_counter_ = 0;
+  CurveScratch scratch_{};
+};
+
+bool is_one_of(int v, std::initializer_list<int> set) {
+  for (int x : set)
+    if (v == x) return true;
+  return false;
+}
+
+void Repaint::run() {
+  auto& v = state();
+  const auto& a = app::state();
+  t_.pass_over(missing_, {rt::kFileNotFound, rt::kPathNotFound}, 1, 0);
+  if (v.repaint_request == 2) v.repaint_request = 0;
+  frame();
+
+  coordinate_systems();
+  point_marks();
+  blanking_files();
+  if (a.app_mode == 4 || a.app_mode == 44) part_limits();
+  if (!is_one_of(a.app_mode, {14, 141, 142, 143})) orientation_indicator();
+  // The fitted polyline, the taken points, the correction points and the
+  // association crosses are drawn here once curve correction lands.
+
+  if (v.current_command != 151) {
+    // wire: machining's dibutil() draws the tool along the path here, unless
+    // app_mode is 4 or 44.
+    step([&] { rt::files().close(341); });
+    step([&] { rt::files().open_random(341, temp("regs44prev.dat"), 91); });
+    if (a.int_settings[73] == 1) preliminary_path();
+    if (a.int_settings[84] == 1) grid_cells();
+    tool_paths();
+    stored_points(false);
+    if (a.int_settings[81] == 1) laser_points();
+    if (a.int_settings[61] == 1) path_segments();
+    if (a.int_settings[62] == 1) drawing_points();
+    if (a.int_settings[65] == 1) contour_points();
+    marker_lines();
+    if (curves()) {
+      smoothing_limits();
+      step([&] { c_.set_draw_width(1); });
+      if (v.pending_command == 167) step([&] { dibunorm(); });
+      if (is_one_of(v.current_command, {31, -144, -145})) tangent_marks();
+      if (rt::trap_globals().error_number != 0) rt::trap_globals().error_number = 0;
+    }
+  } else {
+    step([&] { c_.cls(); });
+    stored_points(true);
+    hidden_curves();
+    hidden_tool_paths();
+  }
+  end();
+}
+
+void Repaint::axis_preview(const TransformMatrix& axis, int colour) {
+  auto& v = state();
+  TransformMatrix m{};
+  produmat(axis, v.view_matrix, m);
+  SurfacePoint tip, o, a;
+  step([&] { tip = project(0, 0, 100); });
+  step([&] { o = project(0, 0, 0); });
+  step([&] { a = project_through(m, 0, 0, 100); });
+  if (colour == 7) {
+    // The typed axis is shown by the line control, which stays over the picture.
+    step([&] {
+      auto& l = line_control(0);
+      l.X1 = tip.x, l.Y1 = tip.y;
+      l.X2 = tip.x - (a.x - o.x), l.Y2 = tip.y - (a.y - o.y);
+      l.BorderColor = 7;
+      l.Visible = true;
+    });
+  } else {
+    step([&] { c_.line(tip.x, tip.y, tip.x - (a.x - o.x), tip.y - (a.y - o.y), colour); });
+  }
+  step([&] { c_.line(o.x, o.y, tip.x, tip.y, 7); });
+}
+
+void Repaint::frame() {
+  auto& v = state();
+  const auto& a = app::state();
+  if (v.axis_angle_mode == 1) {
+    const TransformMatrix keep = v.axis_matrix, keep_inverse = v.axis_matrix_inverse;
+    const double first = rt::read_number(v.axis_angle_texts[0]);
+    const double second = rt::read_number(v.axis_angle_texts[1]);
+    // wire: geometry's matrizeje(first, second) rebuilds axis_matrix and its
+    // inverse from the typed angles here.
+    (void)first, (void)second;
+    axis_preview(v.axis_matrix, 7);
+    v.axis_matrix = keep;
+    v.axis_matrix_inverse = keep_inverse;
+  }
+  if (a.transform_active == 1) axis_preview(v.axis_matrix, 9);
+  step([&] { v.scale_readout = app::formato(v.view_scale_x, "###0.0###") + " : 1"; });
+  rt::trap_globals().error_number = 0;
+  step([&] {
+    c_.set_draw_style(0);
+    c_.set_draw_width(1);
+  });
+  if (a.app_mode == 15) step([&] { c_.box(-1000, -1000, 840, 918, 4); });
+  step([&] {
+    const auto s = project(v.view_centre_point[1], v.view_centre_point[2], v.view_centre_point[3]);
+    c_.box(s.x - 2, s.y - 2, s.x + 2, s.y + 2, 9);
+  });
+  geometry::model().drawn_extents = {9999999, -9999999, 9999999, -9999999};
+  step([&] { c_.set_draw_mode(13); });
+}
+
+void Repaint::coordinate_systems() {
+  auto& v = state();
+  auto& g = geometry::model();
+  for (int i = 1; i <= g.ucs_count; ++i) {
+    int c = 4;
+    if (std::abs(v.ucs_source) == i && v.ucs_source < 0) c = 7;
+    if (std::abs(v.ucs_target) == i && v.ucs_target < 0) c = 7;
+    TransformMatrix w{};
+    if (!step([&] { w = g.ucs_matrices_inverse.at(size_t(i)); })) continue;
+    auto on_surface = [&](double x, double y, double z) {
+      const auto p = apply(w, x, y, z);
+      return project(p[1], p[2], p[3]);
+    };
+    SurfacePoint o, p, q;
+    step([&] { o = on_surface(0, 0, 0); });
+    step([&] { c_.dot(o.x, o.y, c); });
+    if (std::fabs(v.view_scale_x) < 1e-7) v.view_scale_x = 1.0;
+    const double len = 100 / v.view_scale_x;
+    auto axis = [&](double x, double y, double z) {
+      step([&] { p = on_surface(x, y, z); });
+      step([&] { c_.line_to(p.x, p.y, c); });
+      q = {o.x + 1.1 * (p.x - o.x), o.y + 1.1 * (p.y - o.y)};
+    };
+    axis(len, 0, 0);
+    step([&] { c_.line(q.x + 5, q.y + 10, q.x - 5, q.y - 10, 10); });
+    step([&] { c_.line(q.x - 5, q.y + 10, q.x + 5, q.y - 10, 10); });
+    step([&] { c_.dot(o.x, o.y, c); });
+    axis(0, len, 0);
+    step([&] { c_.line(q.x, q.y - 10, q.x - 5, q.y - 20, 10); });
+    step([&] { c_.line(q.x, q.y - 10, q.x + 5, q.y - 20, 10); });
+    step([&] { c_.line(q.x, q.y - 5, q.x, q.y + 5, 10); });
+    step([&] { c_.dot(o.x, o.y, c); });
+    axis(0, 0, len);
+    step([&] { c_.line(q.x - 5, q.y - 10, q.x + 5, q.y - 10, 10); });
+    step([&] { c_.line_to(q.x - 5, q.y + 10, 10); });
+    step([&] { c_.line_to(q.x + 5, q.y + 10, 10); });
+  }
+}
+
+void Repaint::point_marks() {
+  auto& v = state();
+  auto mark = [&](const std::array<double, 4>& p) {
+    step([&] {
+      const auto s = project(p[1], p[2], p[3]);
+      c_.circle(s.x, s.y, 5, 7);
+    });
+  };
+  if (v.point_count > 0 && v.points_present == 1)
+    for (int i = 1; i <= v.point_count; ++i) step([&] { mark(v.point_table.at(size_t(i))); });
+  if (v.picked_point_count > 0)
+    for (int i = 1; i <= v.picked_point_count; ++i)
+      step([&] { mark(geometry::model().picked_points.at(size_t(i))); });
+  if (v.axis_point_step > 0)
+    for (int k = 1; k <= 3; ++k)
+      if (v.axis_point_taken[size_t(k)] == 1) mark(v.axis_points[size_t(k)]);
+}
+
+void Repaint::blanking_files() {
+  step([&] { rt::files().close(345); });
+  step([&] { rt::files().open_random(345, temp("enblanco.dat"), 6); });
+  step([&] { rt::files().close(346); });
+  step([&] { rt::files().open_random(346, temp("enblanko.dat"), 6); });
+}
+
+void Repaint::part_limits() {
+  // A part without limits has no file: nothing to draw, nothing to report.
+  if (!open_optional(317, "c:\\piezas\\limites.lim")) return;
+  double x = 0, y = 0, z = 0;
+  int n = 0;
+  while (!at_end(317)) {
+    rt::Bytes line;
+    if (!step([&] { line = rt::upper(rt::trim(commas_to_points(rt::files().line_input(317)))); })) continue;
+    if (line.empty()) continue;
+    if (line.find('X') != rt::Bytes::npos) x = number_after(line, 'X');
+    if (line.find('Y') != rt::Bytes::npos) y = number_after(line, 'Y');
+    if (line.find('Z') != rt::Bytes::npos) z = number_after(line, 'Z');
+    ++n;
+    step([&] {
+      const auto s = project(x, y, z);
+      if (n == 1)
+        c_.dot(s.x, s.y, 9);
+      else
+        c_.line_to(s.x, s.y, 9);
+    });
+  }
+  step([&] { rt::files().close(317); });
+}
+
+void Repaint::orientation_indicator() {
+  const auto& v = state();
+  const auto& cp = v.view_centre_point;
+  SurfacePoint s0;
+  step([&] { s0 = project(cp[1], cp[2], cp[3]); });
+  struct Arm {
+    double dx, dy, dz, length;
+  };
+  const Arm arms[] = {{20, 0, 0, 90}, {0, 15, 0, 60}, {0, 0, 10, 30}};
+  const double ax = 0.48 * v.view_screen_width, ay = 0.55 * v.view_screen_height;
+  for (const Arm& arm : arms) {
+    step([&] { c_.dot(ax, ay, 7); });
+    // An arm seen end-on has no direction; its step overflows and is left out.
+    step([&] {
+      const auto p = project(cp[1] + arm.dx, cp[2] + arm.dy, cp[3] + arm.dz);
+      const double dx = p.x - s0.x, dy = p.y - s0.y, d = std::sqrt(dx * dx + dy * dy);
+      c_.line_by(dx / d * arm.length, dy / d * arm.length, 7);
+    });
+  }
+}
+
+void Repaint::preliminary_path() {
+  const auto& a = app::state();
+  const auto& v = state();
+  for (int r = 1; r <= v.prev_path_record_count; ++r) {
+    const int c = r > a.int_settings[82] ? 4 : 10;
+    rt::Bytes rec;
+    step([&] { rec = rt::files().get(341, r); });
+    step([&] {
+      const double x = field<float>(rec, 2), y = field<float>(rec, 6), z = field<float>(rec, 10);
+      const double ix = field<float>(rec, 14), iy = field<float>(rec, 18);
+      const auto s = project(x + v.current_radius * ix / 1000, y + v.current_radius * iy / 1000, z);
+      c_.dot(s.x, s.y, c);
+    });
+    step([&] {
+      const auto s = project(field<float>(rec, 83), field<float>(rec, 87), field<float>(rec, 73));
+      c_.line_to(s.x, s.y, c);
+    });
+  }
+}
+
+void Repaint::grid_cells() {
+  step([&] { rt::files().close(344); });
+  step([&] { rt::files().open_random(344, temp("regs44prev.rrr"), 24); });
+  for (int r = 1; r <= state().grid_rrr_count; ++r) {
+    step([&] {
+      const rt::Bytes rec = rt::files().get(344, r);
+      const auto p = project(field<float>(rec, 0), field<float>(rec, 4), 0);
+      const auto q = project(field<float>(rec, 8), field<float>(rec, 12), 0);
+      c_.box(p.x, p.y, q.x, q.y, 7);
+    });
+  }
+}
+
+void Repaint::tool_paths() {
+  step([&] { rt::files().close(343); });
+  step([&] { rt::files().open_random(343, temp("regs44.dat"), 83); });
+  step([&] { rt::files().close(340); });
+  step([&] { rt::files().open_random(340, temp("reg44.dat"), 83); });
+  const int elements = app::state().int_settings[55];
+  for (int e = 1; e <= elements; ++e) {
+    ToolPathIndex idx;
+    if (!step([&] { idx = read_tool_path_index(343, e); })) continue;
+    if (idx.flag != 1) continue;
+    path_points_ = 0;
+    for (int r = idx.first; r <= idx.last; ++r) {
+      ToolPathPoint pt;
+      if (!step([&] { pt = read_tool_path_point(340, r); })) continue;
+      if (pt.code < 0 || pt.validity <= -2) continue;
+      ++path_points_;
+      step([&] {
+        const auto p = tool_path_position(idx, pt);
+        const auto s = project(p[1], p[2], p[3]);
+        extents(s);
+        int c = (pt.type == 2 || pt.type == 3) ? 2 : 5;
+        if (pt.display == 2) c = 6;
+        if (pt.display == 3) c = 7;
+        if (pt.type < 0) return;
+        if (path_points_ == 1) {
+          c_.line(s.x + 5, s.y + 5, s.x + 5, s.y - 5, c);
+          c_.line_to(s.x - 5, s.y - 5, c);
+          c_.line_to(s.x - 5, s.y + 5, c);
+          c_.line_to(s.x + 5, s.y + 5, c);
+        } else {
+          c_.line_to(s.x, s.y, c);
+        }
+      });
+    }
+  }
+  step([&] { rt::files().close(340); });
+  step([&] { rt::files().close(343); });
+}
+
+void Repaint::stored_points(bool hidden_view) {
+  const auto& v = state();
+  const auto& a = app::state();
+  auto& g = geometry::model();
+  step([&] { rt::files().close(343); });
+  step([&] { rt::files().open_random(343, temp("puntos.par"), 90); });
+  const double h = hidden_view ? 6.0 : 6.0 * v.view_scale_y / v.view_scale_x;
+  for (int p = 1; p <= a.int_settings[70]; ++p) {
+    rt::Bytes rec;
+    std::array<int, 4> st{};
+    if (!step([&] { rec = rt::files().get(343, p); })) continue;
+    if (!step([&] { st = g.point_state_table.at(size_t(p)); })) continue;
+    const bool show = hidden_view ? st[3] == 0
+                                  : st[3] == 1 || (st[3] == 0 && (v.pending_command == 151 || v.current_command == 151));
+    if (!show) continue;
+    int c = 10;
+    if (st[1] == 1 && !hidden_view) c = 11;
+    if (st[1] == 2) c = 9;
+    if (st[2] == 1) c = 7;
+    SurfacePoint s;
+    if (step([&] { s = project(field<float>(rec, 0), field<float>(rec, 4), field<float>(rec, 8)); })) {
+      extents(s);
+      cross(s, h, c);
+    }
+    if (!hidden_view && st[1] == 1 && a.app_mode == 20) {
+      if (step([&] { s = project(field<float>(rec, 18), field<float>(rec, 22), field<float>(rec, 26)); })) {
+        extents(s);
+        cross(s, h, 7);
+      }
+    }
+  }
+  step([&] { rt::files().close(343); });
+}
+
+void Repaint::laser_points() {
+  if (open_optional(333, temp("laslind.dat"))) {
+    while (!at_end(333)) {
+      rt::Bytes line;
+      if (!step([&] { line = commas_to_points(rt::files().line_input(333)); })) continue;
+      const size_t open = line.find('('), close = line.find(')');
+      if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
+      const int n = int(rt::round_half_even(rt::read_number(std::string_view(line).substr(open + 1))));
+      for (int i = 1; i <= n; ++i) {
+        step([&] {
+          const double x = 100 * rt::files().input_number(333);
+          const double y = 100 * rt::files().input_number(333);
+          const auto s = project(x, y, 0);
+          c_.circle(s.x, s.y, 5, 10);
+        });
+      }
+    }
+  }
+  step([&] { rt::files().close(333); });
+  if (open_optional(333, temp("lasline.dat"))) {
+    while (!at_end(333)) {
+      step([&] {
+        const double x = 100 * rt::files().input_number(333);
+        const double y = 100 * rt::files().input_number(333);
+        const auto s = project(x, y, 0);
+        c_.circle(s.x, s.y, 20, 10);
+      });
+    }
+  }
+  step([&] { rt::files().close(333); });
+}
+
+void Repaint::path_segments() {
+  step([&] { rt::files().close(305); });
+  step([&] { rt::files().open_random(305, temp("tramos.dat"), 122); });
+  for (int s = 1; s <= state().path_segment_count; ++s) {
+    step([&] {
+      const rt::Bytes rec = rt::files().get(305, s);
+      const auto a = project(field<double>(rec, 0), field<double>(rec, 8), field<double>(rec, 16));
+      extents(a);
+      const auto b = project(field<double>(rec, 24), field<double>(rec, 32), field<double>(rec, 40));
+      extents(b);
+      c_.line(a.x, a.y, b.x, b.y, field<int32_t>(rec, 48) == -1 ? 6 : 11);
+    });
+  }
+  step([&] { rt::files().close(305); });
+}
+
+void Repaint::drawing_points() {
+  if (open_optional(377, temp("puntos.dib"))) {
+    while (!at_end(377)) {
+      step([&] {
+        auto& f = rt::files();
+        const double x = f.input_number(377), y = f.input_number(377), z = f.input_number(377);
+        int c = int(rt::round_half_even(f.input_number(377)));
+        if (c <= 0 || c > 15) c = 10;
+        const auto s = project(x, y, z);
+        extents(s);
+        c_.circle(s.x, s.y, 15, c);
+      });
+    }
+  }
+  step([&] { rt::files().close(377); });
+}
+
+void Repaint::contour_points() {
+  const auto& v = state();
+  auto& a = app::state();
+  // Contour points exist only after a contour was prepared; without the file
+  // there is nothing to draw.
+  if (!open_optional(301, temp("paradib.num"))) return;
+  step([&] { c_.set_draw_width(4); });
+  bool first = true;
+  SurfacePoint previous;
+  while (!at_end(301)) {
+    rt::Bytes line;
+    if (!step([&] { line = commas_to_points(rt::files().line_input(301)); })) continue;
+    const double x = number_after(line, 'X'), y = number_after(line, 'Y'), z = number_after(line, 'Z');
+    const double i = number_after(line, 'I'), j = number_after(line, 'J');
+    SurfacePoint p1, p2;
+    step([&] {
+      p1 = project(x, y, z);
+      p2 = project(x + v.current_radius * i, y + v.current_radius * j, z);
+    });
+    step([&] { c_.set_draw_width(1); });
+    step([&] { c_.line(p1.x, p1.y, p2.x, p2.y, 10); });
+    step([&] { c_.set_draw_width(4); });
+    extents(p2);
+    ++contour_counter_;
+    step([&] { a.message_text = app::text(445, 445) + app::formato(contour_counter_, "######"); });
+    if (a.int_settings[150] == 1) {
+      step([&] {
+        platform::InputBox box;
+        box.prompt = a.message_text;
+        box.x_twips = 0;
+        box.y_twips = 0;
+        a.message_text = platform::dialogs().input(box);
+      });
+    }
+    step([&] {
+      if (first)
+        c_.dot(p2.x, p2.y, 12);
+      else
+        c_.line(previous.x, previous.y, p2.x, p2.y, 12);
+    });
+    previous = p2;
+    first = false;
+  }
+  step([&] { rt::files().close(301); });
+  step([&] { c_.set_draw_width(1); });
+}
+
+void Repaint::marker_lines() {
+  const auto& v = state();
+  const auto& m1 = v.marker_lines[1];
+  if (m1.shown == 1) {
+    step([&] {
+      const auto s1 = project(m1.start[1], m1.start[2], m1.start[3]);
+      auto s2 = project(m1.end[1], m1.end[2], m1.end[3]);
+      const double d = std::hypot(s2.x - s1.x, s2.y - s1.y);
+      // Far ends are cut, so that the line control keeps sane coordinates.
+      if (d > 30000) s2 = {s1.x + (s2.x - s1.x) * 30000 / d, s1.y + (s2.y - s1.y) * 30000 / d};
+      auto& l = line_control(1);
+      l.X1 = s1.x, l.Y1 = s1.y, l.X2 = s2.x, l.Y2 = s2.y;
+    });
+  }
+  for (int k = 2; k <= 4; ++k) {
+    const auto& m = v.marker_lines[size_t(k)];
+    if (m.shown != 1) continue;
+    step([&] {
+      const auto a = project(m.start[1], m.start[2], m.start[3]);
+      const auto b = project(m.end[1], m.end[2], m.end[3]);
+      c_.line(a.x, a.y, b.x, b.y, k == 2 ? 7 : 4);
+    });
+  }
+}
+
+// Field `f` of curve k of an integer curve table; a curve beyond the table
+// has 0 everywhere (it is neither visible nor selected).
+int curve_field(const geometry::CurveTable<int>& t, int f, int k) {
+  if (k < 0 || k > t.last_curve() || f > t.width()) return 0;
+  return t.at(f, k);
+}
+
+bool Repaint::curves() {
+  auto& v = state();
+  auto& a = app::state();
+  const auto& g = geometry::model();
+  if (v.geometry_loaded != 1) return true;
+  int n = std::abs(g.curve_count);
+  if (a.int_settings[101] == 1) ++n;
+  const int selected = std::abs(a.int_settings[19]);
+  const int last = (a.int_settings[19] != 0 && is_one_of(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
+  a.message_text.clear();
+  for (int i = 1; i <= n + last; ++i) {
+    if (v.mouse_held == 1.0) {
+      v.long_operation_state = 2;
+      QCoreApplication::processEvents();
+    }
+    v.long_operation_state = 0;
+    if (v.repaint_request == 1) return false;
+    int k = i;
+    if (i == n + last && last == 1) k = selected;
+    if (last == 1 && i == selected) continue;
+    if (curve_field(g.curve_table, 4, k) != 1) continue;
+    int c = curve_field(g.curve_table, 3, k);
+    if (c == 0) c = 4;
+    if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
+    if (curve_field(g.curve_table, 5, k) == 1) c = 7;
+    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(v.pending_command, {139, -140, -147})) c = 15;
+    if (is_one_of(a.app_mode, {3, 34, 35})) c = 4;
+    if (i > n) {
+      c = 4;
+      if (v.pending_command == -123) c = 7;
+      // wire: 11 when the Asociar form is visible and the selected curve is
+      // one of the two association curves.
+    }
+    step([&] { dibunew(k, scratch_, c); });
+  }
+  return true;
+}
+
+void Repaint::smoothing_limits() {
+  auto& v = state();
+  for (int limit = 1; limit <= 2; ++limit) {
+    if (v.smoothing_limits[limit == 1 ? 1 : 3] != 1) continue;
+    v.smoothing_segment_only = limit;
+    step([&] { dibunew(v.smoothing_limits[2], scratch_, 8); });
+    v.smoothing_segment_only = 0;
+  }
+}
+
+void Repaint::tangent_marks() {
+  const auto& v = state();
+  const auto& pp = geometry::model().picked_points;
+  auto mark = [&](int control, int point, const std::array<double, 4>& tangent) {
+    step([&] {
+      const auto& p = pp.at(size_t(point));
+      const auto s1 = project(p[1], p[2], p[3]);
+      const auto s2 = project(p[1] + 200 * tangent[1], p[2] + 200 * tangent[2], p[3] + 200 * tangent[3]);
+      auto& l = line_control(control);
+      l.X1 = s1.x, l.Y1 = s1.y, l.X2 = s2.x, l.Y2 = s2.y;
+      l.Visible = true;
+    });
+  };
+  if (v.start_tangent_on == 1) mark(1, 1, v.start_tangent);
+  if (v.end_tangent_on == 1) mark(2, v.picked_point_count, v.end_tangent);
+}
+
+void Repaint::hidden_curves() {
+  const auto& v = state();
+  const auto& a = app::state();
+  const auto& g = geometry::model();
+  if (v.geometry_loaded != 1) return;
+  const int selected = std::abs(a.int_settings[19]);
+  for (int k = 1; k <= std::abs(g.curve_count); ++k) {
+    if (curve_field(g.curve_table, 4, k) != 0) continue;
+    int c = 12;
+    if (k == v.last_found_curve) c = 9;
+    if (curve_field(g.curve_table, 3, k) == 0) c = 4;
+    if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
+    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(v.pending_command, {139, -140, -147})) c = 15;
+    if (curve_field(g.curve_table, 5, k) == 1) c = 7;
+    step([&] { dibunew(k, scratch_, c); });
+  }
+}
+
+void Repaint::hidden_tool_paths() {
+  step([&] { rt::files().close(343); });
+  step([&] { rt::files().open_random(343, temp("regs44.dat"), 83); });
+  step([&] { rt::files().close(340); });
+  step([&] { rt::files().open_random(340, temp("reg44.dat"), 83); });
+  for (int e = 1; e <= app::state().int_settings[55]; ++e) {
+    ToolPathIndex idx;
+    if (!step([&] { idx = read_tool_path_index(343, e); })) continue;
+    if (idx.flag > 0) continue;
+    step([&] { dibunmeca(e, idx.flag == -1 ? 7 : 5); });
+  }
+  step([&] { rt::files().close(340); });
+  step([&] { rt::files().close(343); });
+}
+
+void Repaint::end() {
+  auto& v = state();
+  if (v.repaint_request == 1)
+    step([&] { gestionpaint(v.deferred_view_op.x, v.deferred_view_op.y, v.deferred_view_op.button); });
+  step([&] { rt::files().close(346); });
+  step([&] { rt::files().close(345); });
+  if (pic_.surface) pic_.surface->lines_changed();
+}
+
+}  // namespace
+
+void painting() { Repaint().run(); }
 
 }  // namespace view

@@ -1,10 +1,52 @@
 #pragma once
 // The full repaint of the drawing surface and the view operations around it.
 
+#include <array>
+#include <map>
+
+#include "view/canvas.h"
+#include "view/surface.h"
+
 namespace view {
 
 // The full repaint of Picture1 from the geometry, the working files and the
 // view globals, in the current view.
 void painting();
+
+// The target that stands for Picture1: its canvas and its line controls.
+// By default the main window's surface; tests and the printer redirect it.
+struct Picture {
+  Canvas* canvas = nullptr;
+  std::map<int, LineControl>* lines = nullptr;
+  DrawingSurface* surface = nullptr;  // to show changed line controls; may be null
+};
+Picture picture();
+// Installs a target (a null canvas restores the main window's surface).
+void set_picture(const Picture& p);
+// Redirects the drawing for the lifetime of the object.
+class PictureRedirect {
+ public:
+  explicit PictureRedirect(const Picture& p);
+  ~PictureRedirect();
+  PictureRedirect(const PictureRedirect&) = delete;
+  PictureRedirect& operator=(const PictureRedirect&) = delete;
+
+ private:
+  Picture saved_;
+  bool had_;
+};
+
+// Carries out a mouse view operation (pan, zoom or rotation by button) for a
+// surface position, then asks the 50 ms timer for a full repaint.
+void gestionpaint(double x, double y, int button);
+
+// Start values of the drawing state, the zero blanking records and the
+// binomial table; the main window runs it while it loads.
+void module1_1();
+
+// Scratch storage of the curve drawing: indexes 0..1, 0..100, 0..1, 0..3.
+using CurveScratch = std::array<std::array<std::array<std::array<double, 4>, 2>, 101>, 2>;
+// Draws one stored curve in a palette colour and widens the drawn extents.
+void dibunew(int curve, CurveScratch& scratch, int colour);
 
 }  // namespace view

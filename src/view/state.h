@@ -1,12 +1,26 @@
 #pragma once
 // Shared state of the view: the view model that projects world points onto
-// the drawing surface, the repaint hand-over and the read-outs.
+// the drawing surface, the repaint hand-over, the picking globals the repaint
+// reads, and the read-outs.
 
 #include <array>
 
 #include "geometry/model.h"
+#include "runtime/text.h"
 
 namespace view {
+
+// A line with start and end in world coordinates, shown when `shown` is 1.
+struct MarkerLine {
+  std::array<double, 4> start{};  // x y z in 1..3
+  std::array<double, 4> end{};
+  int shown = 0;
+};
+
+struct DeferredViewOp {
+  double x = 0.0, y = 0.0;
+  int button = 0;
+};
 
 struct State {
   // World to view: x' to the right, z' upwards, y' the depth.
@@ -27,10 +41,44 @@ struct State {
   // 0 nothing pending; 1 a view operation stored during a running repaint;
   // 2 a full repaint requested, which the 50 ms timer carries out.
   int repaint_request = 0;
+  DeferredViewOp deferred_view_op;
+  double mouse_held = 0.0;  // 1.0 while a view drag lasts
+  // 2 while the curve layer lets window events run.
+  int long_operation_state = 0;
   int curve_cache_count = 0;
   int view_kind = 0;
   // Decimals of the seven-segment read-outs; the results form sets 2.
   int morph_decimals = 0;
+  // The scale read-out of the main window's scale frame, "2.5 : 1".
+  rt::Bytes scale_readout;
+
+  // Picking.
+  std::array<MarkerLine, 5> marker_lines{};  // lines 1 to 4
+  int last_found_curve = 0;
+  // First limit taken (1), the picked curve, second limit taken (1).
+  std::array<int, 4> smoothing_limits{};  // 1..3
+  int smoothing_segment_only = 0;
+  // The axis of the two angles typed in the Datos form is previewed.
+  int axis_angle_mode = 0;
+  std::array<rt::Bytes, 2> axis_angle_texts;  // Datos.Text1(0), Text1(1)
+
+  // Read by the repaint and owned by the command panel, the geometry model,
+  // the machining code and curve correction; they move to their owners'
+  // state when those land.
+  int current_command = 0, pending_command = 0;
+  int ucs_source = 0, ucs_target = 0;
+  int point_count = 0, points_present = 0;
+  std::vector<std::array<double, 4>> point_table;  // points 1.., x y z in 1..3
+  int picked_point_count = 0;                      // points in geometry::model().picked_points
+  int axis_point_step = 0;
+  std::array<int, 4> axis_point_taken{};               // 1..3
+  std::array<std::array<double, 4>, 4> axis_points{};  // point 1..3, x y z in 1..3
+  geometry::TransformMatrix axis_matrix{}, axis_matrix_inverse{};
+  int geometry_loaded = 0;
+  int prev_path_record_count = 0, grid_rrr_count = 0, path_segment_count = 0;
+  double current_radius = 0.0;
+  std::array<double, 4> start_tangent{}, end_tangent{};
+  int start_tangent_on = 0, end_tangent_on = 0;
 };
 
 State& state();

@@ -3,33 +3,67 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "platform/palette.h"
+
 namespace view {
 
-DrawingSurface::DrawingSurface(QWidget* parent) : QWidget(parent) {
+QPainter* ScreenCanvas::begin_paint() {
+  surface_.fit_image();
+  return new QPainter(&surface_.image());
+}
+
+void ScreenCanvas::end_paint(QPainter* p) {
+  delete p;
+  surface_.update();
+}
+
+QSizeF ScreenCanvas::device_size() const { return QSizeF(surface_.size().expandedTo(QSize(1, 1))); }
+
+DrawingSurface::DrawingSurface(QWidget* parent) : QWidget(parent), canvas_(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   image_ = QImage(1, 1, QImage::Format_RGB32);
-  image_.fill(back_);
+  image_.fill(back_colour());
+  canvas_.set_scale(-1000, -1000, 2000, 2000);
+  for (int i = 0; i <= 2; ++i) Line1[i] = LineControl{};
 }
 
-void DrawingSurface::clear() {
-  image_.fill(back_);
-  update();
-}
+DrawingSurface::~DrawingSurface() = default;
+
+void DrawingSurface::clear() { canvas_.cls(); }
 
 void DrawingSurface::set_back_colour(const QColor& c) {
-  back_ = c;
+  canvas_.set_back_colour(c);
   clear();
+}
+
+void DrawingSurface::set_scale(double left, double top, double width, double height) {
+  canvas_.set_scale(left, top, width, height);
+  update();
 }
 
 void DrawingSurface::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, image_);
+  const double kx = width() / canvas_.scale_width(), ky = height() / canvas_.scale_height();
+  auto at = [&](double x, double y) {
+    return QPointF((x - canvas_.scale_left()) * kx, (y - canvas_.scale_top()) * ky);
+  };
+  for (const auto& [index, l] : Line1) {
+    if (!l.Visible) continue;
+    p.setPen(QPen(platform::palette_colour(l.BorderColor), l.BorderWidth <= 1 ? 0 : l.BorderWidth));
+    p.drawLine(at(l.X1, l.Y1), at(l.X2, l.Y2));
+  }
 }
 
-void DrawingSurface::resizeEvent(QResizeEvent* e) {
-  // The picture keeps what was drawn; new room is back colour.
-  QImage grown(e->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  grown.fill(back_);
+void DrawingSurface::resizeEvent(QResizeEvent*) { fit_image(); }
+
+void DrawingSurface::fit_image() {
+  // The picture keeps what was drawn; new room is back colour. A surface that
+  // was never shown gets no resize event, so drawing checks the size too.
+  const QSize want = size().expandedTo(QSize(1, 1));
+  if (image_.size() == want) return;
+  QImage grown(want, QImage::Format_RGB32);
+  grown.fill(back_colour());
   QPainter p(&grown);
   p.drawImage(0, 0, image_);
   p.end();

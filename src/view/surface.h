@@ -1,25 +1,65 @@
 #pragma once
 // A drawing surface: the picture of the main window's Picture1 (and of any
 // other picture box that is drawn on) is kept in a persistent image, which
-// the widget shows; drawing goes through the canvas interface in user-scale
-// units, never with QPainter directly outside the canvas implementations.
+// the widget shows; drawing goes through its canvas in user-scale units,
+// never with QPainter directly outside the canvas implementations. The line
+// controls `Line1` lie over the picture and are not part of it.
 
 #include <QImage>
 #include <QWidget>
+#include <map>
+
+#include "view/canvas.h"
 
 namespace view {
+
+class DrawingSurface;
+
+// A line control over the surface, in the surface's user units.
+struct LineControl {
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  int BorderColor = 0;  // palette number
+  int BorderWidth = 1;
+  bool Visible = false;
+};
+
+// The canvas of a drawing surface: paints into its persistent picture.
+class ScreenCanvas : public PainterCanvas {
+ public:
+  explicit ScreenCanvas(DrawingSurface& surface) : surface_(surface) {}
+
+ protected:
+  QPainter* begin_paint() override;
+  void end_paint(QPainter* p) override;
+  QSizeF device_size() const override;
+
+ private:
+  DrawingSurface& surface_;
+};
 
 class DrawingSurface : public QWidget {
   Q_OBJECT
  public:
   explicit DrawingSurface(QWidget* parent = nullptr);
+  ~DrawingSurface() override;
+
+  Canvas& canvas() { return canvas_; }
   // The persistent picture; it follows the widget's size.
   QImage& image() { return image_; }
   const QImage& image() const { return image_; }
   // Cls: clears the picture to the back colour.
   void clear();
-  QColor back_colour() const { return back_; }
+  QColor back_colour() const { return canvas_.back_colour(); }
   void set_back_colour(const QColor& c);
+  // ScaleLeft, ScaleTop, ScaleWidth, ScaleHeight.
+  void set_scale(double left, double top, double width, double height);
+  // Makes the picture as large as the widget.
+  void fit_image();
+
+  // Elements 0 to 2 exist from the start; they are shown over the picture.
+  std::map<int, LineControl> Line1;
+  // Shows changed line controls.
+  void lines_changed() { update(); }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -27,7 +67,7 @@ class DrawingSurface : public QWidget {
 
  private:
   QImage image_;
-  QColor back_ = Qt::white;
+  ScreenCanvas canvas_;
 };
 
 }  // namespace view

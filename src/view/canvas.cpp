@@ -1,0 +1,193 @@
+#include "view/canvas.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cfloat>
+#include <cmath>
+
+#include "platform/palette.h"
+#include "runtime/errors.h"
+
+namespace view {
+
+namespace {
+
+// The surface takes its coordinates as 4-byte reals.
+double single(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) rt::raise(rt::kOverflow, "coordinate");
+  return double(float(v));
+}
+
+}  // namespace
+
+void Canvas::set_scale(double left, double top, double width, double height) {
+  if (width == 0 || height == 0) rt::raise(rt::kInvalidCall, "scale");
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+}
+
+Primitive Canvas::make(Primitive::Kind kind, int colour) const {
+  Primitive p;
+  p.kind = kind;
+  p.colour = colour;
+  p.width = width_px_;
+  p.style = style_;
+  p.mode = mode_;
+  return p;
+}
+
+void Canvas::set_current(double x, double y) {
+  cx_ = single(x);
+  cy_ = single(y);
+}
+
+void Canvas::line(double x1, double y1, double x2, double y2, int colour) {
+  Primitive p = make(Primitive::kLine, colour);
+  p.x1 = single(x1), p.y1 = single(y1), p.x2 = single(x2), p.y2 = single(y2);
+  render(p);
+  cx_ = p.x2, cy_ = p.y2;
+}
+
+void Canvas::line_to(double x, double y, int colour) {
+  Primitive p = make(Primitive::kLineTo, colour);
+  p.x1 = cx_, p.y1 = cy_, p.x2 = single(x), p.y2 = single(y);
+  render(p);
+  cx_ = p.x2, cy_ = p.y2;
+}
+
+void Canvas::line_by(double dx, double dy, int colour) {
+  Primitive p = make(Primitive::kLineBy, colour);
+  p.x1 = cx_, p.y1 = cy_, p.x2 = single(cx_ + single(dx)), p.y2 = single(cy_ + single(dy));
+  render(p);
+  cx_ = p.x2, cy_ = p.y2;
+}
+
+void Canvas::box(double x1, double y1, double x2, double y2, int colour) {
+  Primitive p = make(Primitive::kBox, colour);
+  p.x1 = single(x1), p.y1 = single(y1), p.x2 = single(x2), p.y2 = single(y2);
+  render(p);
+  cx_ = p.x2, cy_ = p.y2;
+}
+
+void Canvas::line_fore(double x1, double y1, double x2, double y2) {
+  Primitive p = make(Primitive::kForeLine, -1);
+  p.x1 = single(x1), p.y1 = single(y1), p.x2 = single(x2), p.y2 = single(y2);
+  render(p);
+  cx_ = p.x2, cy_ = p.y2;
+}
+
+void Canvas::point(double x, double y, int colour) {
+  Primitive p = make(Primitive::kPoint, colour);
+  p.x1 = p.x2 = single(x), p.y1 = p.y2 = single(y);
+  render(p);
+  cx_ = p.x1, cy_ = p.y1;
+}
+
+void Canvas::circle(double x, double y, double radius, int colour) {
+  Primitive p = make(Primitive::kCircle, colour);
+  p.x1 = p.x2 = single(x), p.y1 = p.y2 = single(y);
+  p.radius = single(radius);
+  render(p);
+  cx_ = p.x1, cy_ = p.y1;
+}
+
+void Canvas::print(const rt::Bytes& text) {
+  Primitive p = make(Primitive::kText, -1);
+  p.x1 = p.x2 = cx_, p.y1 = p.y2 = cy_;
+  p.text = text;
+  render(p);
+  cx_ = left_;
+  cy_ = single(cy_ + text_line_height());
+}
+
+void Canvas::cls() {
+  render(make(Primitive::kClear, -1));
+  cx_ = left_, cy_ = top_;
+}
+
+// ---------------------------------------------------------------------------
+
+void PainterCanvas::render(const Primitive& p) {
+  const QSizeF dev = device_size();
+  const double kx = dev.width() / scale_width(), ky = dev.height() / scale_height();
+  auto at = [&](double x, double y) { return QPointF((x - scale_left()) * kx, (y - scale_top()) * ky); };
+
+  if (p.kind == Primitive::kClear) {
+    if (!can_clear()) return;
+    QPainter* g = begin_paint();
+    g->setCompositionMode(QPainter::CompositionMode_Source);
+    g->fillRect(QRectF(QPointF(0, 0), dev), back_);
+    end_paint(g);
+    return;
+  }
+
+  const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
+  QPainter* g = begin_paint();
+  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                        Qt::DashDotDotLine};
+  QPen pen(colour, p.width * pixel_factor(), p.style >= 0 && p.style <= 4 ? styles[p.style] : Qt::SolidLine,
+           Qt::RoundCap, Qt::RoundJoin);
+  if (p.width <= 1) pen.setWidthF(pixel_factor() > 1.0 ? pixel_factor() : 0.0);  // cosmetic on the screen
+  g->setPen(pen);
+  g->setBrush(Qt::NoBrush);
+  if (p.mode == 7) g->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+
+  switch (p.kind) {
+    case Primitive::kLine:
+    case Primitive::kLineTo:
+    case Primitive::kLineBy:
+    case Primitive::kForeLine:
+      if (p.x1 == p.x2 && p.y1 == p.y2) {
+        if (p.width <= 1) {
+          g->drawPoint(at(p.x1, p.y1));
+        } else {
+          // A thick dot is a filled disc of the pen's width.
+          g->setPen(Qt::NoPen);
+          g->setBrush(colour);
+          const double r = p.width * pixel_factor() / 2.0;
+          g->drawEllipse(at(p.x1, p.y1), r, r);
+        }
+      } else {
+        g->drawLine(at(p.x1, p.y1), at(p.x2, p.y2));
+      }
+      break;
+    case Primitive::kBox:
+      g->drawRect(QRectF(at(p.x1, p.y1), at(p.x2, p.y2)).normalized());
+      break;
+    case Primitive::kPoint:
+      g->drawPoint(at(p.x1, p.y1));
+      break;
+    case Primitive::kCircle: {
+      const double r = std::fabs(p.radius * kx);
+      g->drawEllipse(at(p.x1, p.y1), r, r);
+      break;
+    }
+    case Primitive::kText: {
+      const QFontMetricsF fm(g->font());
+      g->drawText(at(p.x1, p.y1) + QPointF(0, fm.ascent()), rt::to_qstring(p.text));
+      break;
+    }
+    case Primitive::kClear:
+      break;
+  }
+  end_paint(g);
+}
+
+double PainterCanvas::text_line_height() const {
+  const QSizeF dev = device_size();
+  if (dev.height() <= 0) return 0.0;
+  return QFontMetricsF(QFont()).height() * pixel_factor() * scale_height() / dev.height();
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<Primitive> RecordingCanvas::of(Primitive::Kind kind) const {
+  std::vector<Primitive> out;
+  for (const auto& p : ops)
+    if (p.kind == kind) out.push_back(p);
+  return out;
+}
+
+}  // namespace view

@@ -1,0 +1,130 @@
+#pragma once
+// The one canvas interface of the program: every drawing of the view goes
+// through it, in the user scale of the target (the screen's picture, a
+// printer page or a recorder in tests). Colours are numbers of the 16-colour
+// palette. Coordinates are handed over as 4-byte reals, as the drawing
+// surface takes them; a value that does not fit raises overflow (6), which
+// the drawing procedures pass over.
+
+#include <QColor>
+#include <QSizeF>
+#include <vector>
+
+#include "runtime/text.h"
+
+class QPainter;
+
+namespace view {
+
+// One primitive as handed to the target, in user units, after the current
+// position has been resolved: a relative or "line on" line carries both ends.
+struct Primitive {
+  enum Kind { kLine, kLineTo, kLineBy, kBox, kForeLine, kPoint, kCircle, kText, kClear };
+  Kind kind = kLine;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double radius = 0;
+  int colour = 0;  // palette number; -1 the foreground colour
+  rt::Bytes text;
+  int width = 1;   // draw width in pixels
+  int style = 0;   // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+  int mode = 13;   // 13 copy pen, 7 exclusive or
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // The user scale: the left and top edges and the extent of the target.
+  void set_scale(double left, double top, double width, double height);
+  double scale_left() const { return left_; }
+  double scale_top() const { return top_; }
+  double scale_width() const { return width_; }
+  double scale_height() const { return height_; }
+
+  // A line between two points; the current position becomes the end. A line
+  // from a point to itself plots that point (a dot).
+  void line(double x1, double y1, double x2, double y2, int colour);
+  void dot(double x, double y, int colour) { line(x, y, x, y, colour); }
+  // From the current position to a point / by a step.
+  void line_to(double x, double y, int colour);
+  void line_by(double dx, double dy, int colour);
+  // The outline of the axis-parallel rectangle with these opposite corners.
+  void box(double x1, double y1, double x2, double y2, int colour);
+  // A line in the target's foreground colour.
+  void line_fore(double x1, double y1, double x2, double y2);
+  // A single pixel.
+  void point(double x, double y, int colour);
+  // A circle outline; its radius is measured in horizontal units. The current
+  // position becomes the centre.
+  void circle(double x, double y, double radius, int colour);
+  // Prints a line of text at the current position in the foreground colour;
+  // the current position moves to the start of the next line.
+  void print(const rt::Bytes& text);
+  // Cls: the back colour everywhere, the current position at the top left.
+  void cls();
+
+  double current_x() const { return cx_; }
+  double current_y() const { return cy_; }
+  void set_current(double x, double y);
+
+  int draw_width() const { return width_px_; }
+  void set_draw_width(int w) { width_px_ = w < 1 ? 1 : w; }
+  int draw_style() const { return style_; }
+  void set_draw_style(int s) { style_ = s; }
+  int draw_mode() const { return mode_; }
+  void set_draw_mode(int m) { mode_ = m; }
+  QColor fore_colour() const { return fore_; }
+  void set_fore_colour(const QColor& c) { fore_ = c; }
+
+ protected:
+  virtual void render(const Primitive& p) = 0;
+  // The height of a printed line in user units.
+  virtual double text_line_height() const { return 0.0; }
+
+ private:
+  Primitive make(Primitive::Kind kind, int colour) const;
+
+  double left_ = 0, top_ = 0, width_ = 1, height_ = 1;
+  double cx_ = 0, cy_ = 0;
+  int width_px_ = 1, style_ = 0, mode_ = 13;
+  QColor fore_ = Qt::black;
+};
+
+// A canvas that paints with QPainter on a device whose size in device pixels
+// the subclass gives; the user scale covers the whole device.
+class PainterCanvas : public Canvas {
+ public:
+  QColor back_colour() const { return back_; }
+  void set_back_colour(const QColor& c) { back_ = c; }
+
+ protected:
+  // The painter to draw one primitive with, and the end of that drawing.
+  virtual QPainter* begin_paint() = 0;
+  virtual void end_paint(QPainter* p) = 0;
+  virtual QSizeF device_size() const = 0;
+  // Pen widths are screen pixels; a high-resolution device scales them.
+  virtual double pixel_factor() const { return 1.0; }
+  // Whether the target can be wiped (paper cannot).
+  virtual bool can_clear() const { return true; }
+
+  void render(const Primitive& p) override;
+  double text_line_height() const override;
+
+ private:
+  QColor back_ = Qt::white;
+};
+
+// Records every primitive with its arguments, for tests.
+class RecordingCanvas : public Canvas {
+ public:
+  RecordingCanvas() { set_scale(-1000, -1000, 2000, 2000); }
+  std::vector<Primitive> ops;
+  // The primitives of one kind, in order.
+  std::vector<Primitive> of(Primitive::Kind kind) const;
+
+ protected:
+  void render(const Primitive& p) override { ops.push_back(p); }
+  double text_line_height() const override { return 20.0; }
+};
+
+}  // namespace view

@@ -1,0 +1,156 @@
+#include "view/elements.h"
+
+#include "app/forms.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "geometry/model.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/printing.h"
+#include "view/projection.h"
+
+namespace view {
+
+ToolPathIndex read_tool_path_index(int file_number, int element) {
+  const rt::Bytes r = rt::files().get(file_number, element);
+  ToolPathIndex i;
+  i.a = field<float>(r, 2);
+  i.first = field<int32_t>(r, 6);
+  i.last = field<int32_t>(r, 10);
+  i.flag = field<int16_t>(r, 14);
+  i.b = field<float>(r, 25);
+  i.c = field<float>(r, 29);
+  i.matrix = field<int16_t>(r, 41);
+  return i;
+}
+
+ToolPathPoint read_tool_path_point(int file_number, int record) {
+  const rt::Bytes r = rt::files().get(file_number, record);
+  ToolPathPoint p;
+  p.code = field<int16_t>(r, 0);
+  p.x = field<float>(r, 2), p.y = field<float>(r, 6), p.z = field<float>(r, 10);
+  p.i = field<float>(r, 14), p.j = field<float>(r, 18), p.k = field<float>(r, 22);
+  p.type = field<int16_t>(r, 28);
+  p.validity = field<int16_t>(r, 32);
+  p.display = field<int16_t>(r, 81);
+  return p;
+}
+
+std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p) {
+  const double offset = double(idx.a) + double(idx.b) + double(idx.c);
+  const double d = p.code == 29 ? offset : 0.0;
+  std::array<double, 4> at{0.0, p.x + p.i * d / 1000, p.y + p.j * d / 1000, p.z + p.k * d / 1000};
+  if (idx.matrix != 0) {
+    const auto& m = geometry::model().axis_matrix_history.at(size_t(idx.matrix));
+    at = apply(m, at[1], at[2], at[3]);
+  }
+  return at;
+}
+
+namespace {
+
+// The element's polyline; points of a type above 1 turn the caller's
+// colour 5 into 2 for the segments that meet them.
+void draw_element(Canvas& canvas, const char* name, bool screen, int element, int colour) {
+  rt::Trap t(name);
+  rt::trap_globals().error_number = 0;
+  const int entry_colour = colour;
+  int drawn = 0;
+  // An overflow is passed over and restarts the polyline.
+  auto step = [&](auto&& f) {
+    return t([&] {
+      try {
+        f();
+      } catch (const std::exception& e) {
+        if (rt::error_number_of(e) != rt::kOverflow) throw;
+        rt::trap_globals().error_number = rt::kOverflow;
+        drawn = 0;
+      }
+    });
+  };
+  const int index_file = 443, point_file = 440;
+  step([&] { rt::files().close(index_file); });
+  step([&] { rt::files().open_random(index_file, "c:\\K_T_R\\temp\\regs44.dat", 83); });
+  step([&] { rt::files().close(point_file); });
+  step([&] { rt::files().open_random(point_file, "c:\\K_T_R\\temp\\reg44.dat", 83); });
+  ToolPathIndex idx;
+  step([&] { idx = read_tool_path_index(index_file, element); });
+  SurfacePoint previous;
+  for (int r = idx.first; r <= idx.last; ++r) {
+    ToolPathPoint p;
+    if (!step([&] { p = read_tool_path_point(point_file, r); })) continue;
+    if (p.code < 0 || p.type < 0 || (screen && p.validity < -1)) continue;
+    ++drawn;
+    step([&] {
+      const auto at = tool_path_position(idx, p);
+      const auto s = project(at[1], at[2], at[3]);
+      if (colour == 5 && p.type > 1) colour = 2;
+      if (drawn == 1)
+        canvas.dot(s.x, s.y, colour);
+      else
+        canvas.line(previous.x, previous.y, s.x, s.y, colour);
+      previous = s;
+    });
+    if (p.type <= 1) colour = entry_colour;
+  }
+  step([&] { rt::files().close(point_file); });
+  step([&] { rt::files().close(index_file); });
+}
+
+}  // namespace
+
+void dibunmeca(int element, int colour) { draw_element(*picture().canvas, "dibunmeca ", true, element, colour); }
+
+void printunmeca(int element, int colour) {
+  if (Canvas* page = print_canvas()) draw_element(*page, "printunmeca ", false, element, colour);
+}
+
+void printunacurv(int curve, int colour) {
+  (void)curve, (void)colour;
+  rt::Trap t("printunacurv ");
+  rt::trap_globals().error_number = 0;
+  t([&] {
+    const rt::Bytes title = app::vorlan_loaded() ? rt::from_qstring(app::Vorlan().windowTitle()) : rt::Bytes();
+    platform::msgbox(app::text(379, 379), platform::kOkOnly, title);
+  });
+}
+
+void dibunorm() {
+  rt::Trap t("dibunorm ");
+  Canvas& c = *picture().canvas;
+  auto step = [&](auto&& f) {
+    t([&] {
+      try {
+        f();
+      } catch (const std::exception& e) {
+        if (rt::error_number_of(e) != rt::kOverflow) throw;
+        rt::trap_globals().error_number = rt::kOverflow;
+      }
+    });
+  };
+  step([&] { rt::files().close(33); });
+  step([&] { rt::files().open_input(33, "c:\\K_T_R\\temp\\curv1.1mm"); });
+  // The side of the tool comes with the contour preparation; until then the
+  // normals are drawn as stored.
+  const int tool_side_sign = 1;
+  while (t.value([&] { return rt::files().is_open(33) && !rt::files().eof(33); })) {
+    std::array<double, 9> v{};
+    step([&] {
+      for (double& x : v) x = rt::files().input_number(33);
+    });
+    step([&] {
+      const double r = v[7] <= 100 ? v[7] : 100;
+      const double ni = v[4] * tool_side_sign, nj = v[5] * tool_side_sign, nk = v[6] * tool_side_sign;
+      const auto p = project(v[0], v[1], v[2]);
+      c.dot(p.x, p.y, 7);
+      const auto q = project(v[0] + r * ni, v[1] + r * nj, v[2] + r * nk);
+      c.line_to(q.x, q.y, 7);
+    });
+  }
+  step([&] { rt::files().close(33); });
+}
+
+}  // namespace view

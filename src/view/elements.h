@@ -1,0 +1,50 @@
+#pragma once
+// Single elements drawn over the current picture without a full repaint: a
+// tool-path element, the normals of the checked curve, and the printer
+// counterparts; and the tool-path records they and the repaint read.
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/record.h"
+#include "runtime/text.h"
+
+namespace view {
+
+// A field of a packed record at a byte offset.
+template <class V>
+V field(const rt::Bytes& record, size_t offset) {
+  return rt::unpack<V>(std::string_view(record).substr(offset, sizeof(V)));
+}
+
+// What the view reads of a ToolPathIndexRecord of regs44.dat.
+struct ToolPathIndex {
+  float a = 0, b = 0, c = 0;  // offset values
+  int32_t first = 0, last = 0;  // point records of reg44.dat
+  int16_t flag = 0;             // 1 shown, 0 or -1 hidden
+  int16_t matrix = 0;           // entry of the axis matrix list, 0 none
+};
+// What the view reads of a ToolPathRecord of reg44.dat.
+struct ToolPathPoint {
+  int16_t code = 0;
+  float x = 0, y = 0, z = 0, i = 0, j = 0, k = 0;
+  int16_t type = 0, validity = 0, display = 0;
+};
+ToolPathIndex read_tool_path_index(int file_number, int element);
+ToolPathPoint read_tool_path_point(int file_number, int record);
+// The point as drawn: moved along its direction by the element's offsets
+// when its code is 29, then through the element's axis matrix.
+std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p);
+
+// One element of the tool path as a polyline on Picture1 / on the printer
+// page of the running print.
+void dibunmeca(int element, int colour);
+void printunmeca(int element, int colour);
+// The printer counterpart of the single-curve highlight: prints nothing and
+// says so.
+void printunacurv(int curve, int colour);
+
+// The normals of the sampled points of the checked curve (curv1.1mm).
+void dibunorm();
+
+}  // namespace view

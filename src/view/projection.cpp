@@ -1,0 +1,104 @@
+#include "view/projection.h"
+
+#include <cmath>
+
+#include "geometry/transforms.h"
+#include "runtime/trap.h"
+#include "view/state.h"
+
+namespace view {
+
+namespace {
+
+// Sines and cosines this small are exact zeros, so that right angles built
+// with the eight-decimal pi come out exact.
+double snap(double v) { return std::fabs(v) < 1e-7 ? 0.0 : v; }
+
+}  // namespace
+
+void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out) {
+  rt::Trap t("produmat ");
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 4; ++j) {
+      t([&] {
+        const size_t r = size_t(4 * (i - 1));
+        double v = b[r + 1] * a[size_t(j)] + b[r + 2] * a[size_t(4 + j)] + b[r + 3] * a[size_t(8 + j)];
+        if (j == 4) v += b[r + 4];
+        out[r + size_t(j)] = v;
+      });
+    }
+  }
+}
+
+void calcwmat() {
+  rt::Trap t("calcwmat ");
+  auto& s = state();
+  double ca = 0, sa = 0, cb = 0, sb = 0;
+  t([&] {
+    ca = snap(std::cos(s.view_angle_a));
+    sa = snap(std::sin(s.view_angle_a));
+  });
+  s.rotation_axis = 1;
+  t([&] {
+    cb = snap(std::cos(s.view_angle_b));
+    sb = snap(std::sin(s.view_angle_b));
+  });
+  s.rotation_axis = 2;
+  t([&] {
+    auto& m = s.view_matrix;
+    m[1] = ca, m[2] = -sa, m[3] = 0, m[4] = 0;
+    m[5] = cb * sa, m[6] = cb * ca, m[7] = -sb, m[8] = 0;
+    m[9] = sb * sa, m[10] = sb * ca, m[11] = cb, m[12] = 0;
+  });
+}
+
+void calcwmat_b(int axis, double angle) {
+  rt::Trap t("calcwmat_b ");
+  double c = 1, s = 0;
+  t([&] {
+    const double w = 2 * kPi / 360 * angle;
+    c = snap(std::cos(w));
+    s = snap(std::sin(w));
+  });
+  TransformMatrix r{};
+  t([&] {
+    switch (axis) {
+      case 1: r = {0, 1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0}; break;
+      case 2: r = {0, c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0}; break;
+      case 3: r = {0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0}; break;
+      default: rt::raise(rt::kSubscriptOutOfRange, "view axis");
+    }
+  });
+  TransformMatrix turned{};
+  const TransformMatrix old = state().view_matrix;
+  produmat(old, r, turned);
+  t([&] {
+    for (size_t k = 1; k <= 12; ++k) state().view_matrix[k] = turned[k];
+  });
+}
+
+std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double z) {
+  return {0.0, m[1] * x + m[2] * y + m[3] * z + m[4], m[5] * x + m[6] * y + m[7] * z + m[8],
+          m[9] * x + m[10] * y + m[11] * z + m[12]};
+}
+
+SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z) {
+  const auto& s = state();
+  const double xv = m[1] * x + m[2] * y + m[3] * z + m[4];
+  const double zv = m[9] * x + m[10] * y + m[11] * z + m[12];
+  return {(xv - s.view_origin_x) * s.view_scale_x + s.view_screen_centre_x,
+          -(zv - s.view_origin_y) * s.view_scale_y + s.view_screen_centre_y};
+}
+
+SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
+
+std::array<double, 4> unproject(double sx, double sy) {
+  const auto& s = state();
+  const double xv = s.view_origin_x + (sx - s.view_screen_centre_x) / s.view_scale_x;
+  const double zv = s.view_origin_y - (sy - s.view_screen_centre_y) / s.view_scale_y;
+  TransformMatrix inv{};
+  geometry::matrizinversa(s.view_matrix, inv);
+  return apply(inv, xv, 0.0, zv);
+}
+
+}  // namespace view

@@ -1,0 +1,41 @@
+#pragma once
+// The view model: the view matrix from the two view angles, step rotations
+// of the view, and the parallel projection of world points onto the drawing
+// surface (and its inverse for picking).
+
+#include <array>
+
+#include "geometry/model.h"
+
+namespace view {
+
+using geometry::TransformMatrix;
+
+// The eight-decimal pi the program converts angles with.
+inline constexpr double kPi = 3.14159265;
+
+// out = b applied after a. `out` must be distinct from `a` and `b`.
+void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out);
+
+// view_matrix from view_angle_a (about world Z) and then view_angle_b (about
+// the view's x axis); rotation_axis is left at 2.
+void calcwmat();
+// Turns the view by `angle` degrees about its own axis 1 (x), 2 (depth) or
+// 3 (up), after the current view.
+void calcwmat_b(int axis, double angle);
+
+struct SurfacePoint {
+  double x = 0.0, y = 0.0;
+};
+
+// A world point on the drawing surface through view_matrix.
+SurfacePoint project(double x, double y, double z);
+// The same through another 3 x 4 matrix in place of view_matrix.
+SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z);
+// The world point under a surface point, at view depth 0.
+std::array<double, 4> unproject(double sx, double sy);
+
+// The image of (x, y, z) under a 3 x 4 matrix, in 1..3.
+std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double z);
+
+}  // namespace view

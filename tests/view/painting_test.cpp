@@ -1,0 +1,247 @@
+#include <cmath>
+
+#include "app/texts.h"
+#include "view/ucs.h"
+#include "view_fixture.h"
+
+namespace {
+
+using view::Primitive;
+
+class Repaint : public ViewTest {
+ protected:
+  Repaint() {
+    auto& g = geometry::model();
+    g.ucs_count = 1;
+    g.ucs_matrices_inverse[1] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  }
+  // The lines of one colour that end at a surface point.
+  int ending_at(int colour, double x, double y) const {
+    int n = 0;
+    for (const auto& p : canvas.ops)
+      if (p.colour == colour && p.x2 == x && p.y2 == y && p.kind != Primitive::kCircle) ++n;
+    return n;
+  }
+  bool has_circle(double x, double y, double r, int colour) const {
+    for (const auto& p : of(Primitive::kCircle))
+      if (std::fabs(p.x1 - x) < 1e-4 && std::fabs(p.y1 - y) < 1e-4 && p.radius == r && p.colour == colour)
+        return true;
+    return false;
+  }
+  // Stored points 1 (kind 1), 2 (kind 2, selected) and 3 (hidden).
+  void three_stored_points() {
+    write_records("c:\\K_T_R\\temp\\puntos.par", 90,
+                  {stored_point(10, 0, 20), stored_point(-30, 0, 40), stored_point(50, 0, 60)});
+    auto& st = geometry::model().point_state_table;
+    st[1] = {0, 1, 0, 1};
+    st[2] = {0, 2, 1, 1};
+    st[3] = {0, 1, 0, 0};
+    app::state().int_settings[70] = 3;
+  }
+};
+
+TEST_F(Repaint, DrawsSystemsPointsToolPathsAndPartLimits) {
+  auto& a = app::state();
+  a.app_mode = 4;
+  three_stored_points();
+  // Element 1 is shown: a point moved 3 along x by its offsets (code 29), a
+  // point of validity -2 left out, and a point of type 3. Element 2 is hidden.
+  write_records("c:\\K_T_R\\temp\\regs44.dat", 83, {path_element(1, 3, 1, 1, 2, 0), path_element(4, 4, 0)});
+  write_records("c:\\K_T_R\\temp\\reg44.dat", 83,
+                {path_point(29, 100, 0, 100, 1, 0, 1000, 0, 0), path_point(1, 500, 0, 500, 1, -2),
+                 path_point(1, 200, 0, 150, 3, -1), path_point(1, 900, 0, 900)});
+  a.int_settings[55] = 2;
+  std::filesystem::create_directories(drive.root() / "piezas");
+  drive.write_text("c:\\piezas\\limites.lim", "x10,5 y2 z-3\n\n  X5 Y6  \n");
+
+  view::painting();
+
+  EXPECT_TRUE(error_reports().empty());
+  // The base system: red axes 100 units long with green letters.
+  EXPECT_EQ(ending_at(4, 100, 0), 1);   // X axis
+  EXPECT_EQ(ending_at(4, 0, -100), 1);  // Z axis (up)
+  EXPECT_EQ(of(Primitive::kLine).size() >= 8, true);
+  EXPECT_EQ(in_colour(10).size(), 8u);  // X 2 strokes, Y 3, Z 3
+  // Stored points: crosses in the colour of their kind, the selected one
+  // light grey, the hidden one not at all.
+  EXPECT_EQ(ending_at(11, 16, -20), 1);
+  EXPECT_EQ(ending_at(7, -24, -40), 1);
+  EXPECT_EQ(ending_at(11, 56, -60) + ending_at(10, 56, -60) + ending_at(7, 56, -60), 0);
+  // The tool path: a square at the first point (moved to x 103), then on to
+  // the type-3 point in green; the hidden element draws nothing.
+  int square = 0, on_to_third = 0, hidden = 0;
+  for (const auto& p : canvas.ops) {
+    if (p.colour == 5 && p.kind == Primitive::kLine && p.x1 == 108 && p.y1 == -95 && p.y2 == -105) ++square;
+    if (p.colour == 2 && p.kind == Primitive::kLineTo && p.x1 == 108 && p.y1 == -95 && p.x2 == 200 && p.y2 == -150)
+      ++on_to_third;
+    if (p.x2 == 900 || p.x2 == 500) ++hidden;
+  }
+  EXPECT_EQ(square, 1);
+  EXPECT_EQ(on_to_third, 1);
+  EXPECT_EQ(hidden, 0);
+  // The limits: a light-blue open polyline; a missing letter keeps its value.
+  const auto blue = in_colour(9);
+  ASSERT_GE(blue.size(), 3u);  // the view-centre mark, the dot, the line on
+  EXPECT_EQ(blue[blue.size() - 2].x2, 10.5f);
+  EXPECT_EQ(blue[blue.size() - 2].y2, 3);
+  EXPECT_EQ(blue.back().kind, Primitive::kLineTo);
+  EXPECT_EQ(blue.back().x2, 5);
+  EXPECT_EQ(blue.back().y2, 3);
+  // Extents cover the tool path and the stored points, not the systems.
+  const auto& e = geometry::model().drawn_extents;
+  EXPECT_DOUBLE_EQ(e[0], -30);
+  EXPECT_DOUBLE_EQ(e[1], 200);
+  EXPECT_DOUBLE_EQ(e[2], -150);
+  EXPECT_DOUBLE_EQ(e[3], -20);
+  EXPECT_EQ(view::state().scale_readout, "1.0 : 1");
+}
+
+TEST_F(Repaint, MissingOptionalFilesAreLeftOutWithoutABox) {
+  auto& a = app::state();
+  a.app_mode = 4;
+  a.int_settings[81] = 1;  // laser points
+  a.int_settings[62] = 1;  // drawing points
+  a.int_settings[65] = 1;  // contour points
+  three_stored_points();
+  view::painting();
+  EXPECT_TRUE(drive.boxes().records().empty());
+  EXPECT_EQ(ending_at(11, 16, -20), 1);  // the layers after them still ran
+  EXPECT_EQ(rt::trap_globals().error_number, 0);
+  EXPECT_EQ(canvas.draw_width(), 1);
+}
+
+TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
+  auto& a = app::state();
+  a.int_settings[81] = 1;
+  a.int_settings[62] = 1;
+  a.int_settings[65] = 1;
+  view::state().current_radius = 2;
+  drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "header\nno brackets 7\npoints (2)\n1.5,2\n3,4\n");
+  drive.write_text("c:\\K_T_R\\temp\\puntos.dib", "1,2,3,0\n4,5,6,16\n7,8,9,15\n");
+  drive.write_text("c:\\K_T_R\\temp\\paradib.num", " G01 X10,5 Y2 Z0 C1 I1 J0 K0\n G01 X20 Y0 Z5 C1 I0 J1 K0\n");
+  view::painting();
+  EXPECT_TRUE(error_reports().empty());
+  // Laser points scaled by 100, radius 5; lasline.dat is missing.
+  EXPECT_TRUE(has_circle(150, 0, 5, 10));
+  EXPECT_TRUE(has_circle(300, 0, 5, 10));
+  EXPECT_EQ(of(Primitive::kCircle).size(), 5u);
+  // Drawing points: colours outside 1..15 become light green.
+  EXPECT_TRUE(has_circle(1, -3, 15, 10));
+  EXPECT_TRUE(has_circle(4, -6, 15, 10));
+  EXPECT_TRUE(has_circle(7, -9, 15, 15));
+  // Contour points: the thin offset line, then the thick tool-centre polyline.
+  bool offset = false, centre = false;
+  for (const auto& p : canvas.ops) {
+    if (p.colour == 10 && p.kind == Primitive::kLine && p.x1 == 10.5f && p.x2 == 12.5f && p.width == 1) offset = true;
+    if (p.colour == 12 && p.x1 == 12.5f && p.y1 == 0 && p.x2 == 20 && p.y2 == -5 && p.width == 4) centre = true;
+  }
+  EXPECT_TRUE(offset);
+  EXPECT_TRUE(centre);
+  EXPECT_EQ(a.message_text, app::text(445, 445) + "2");
+}
+
+TEST_F(Repaint, HiddenElementsViewShowsOnlyWhatIsHidden) {
+  three_stored_points();
+  auto& v = view::state();
+  v.current_command = 151;
+  v.view_scale_y = 3;
+  view::painting();
+  // The surface is cleared after the common layers.
+  size_t cleared = canvas.ops.size();
+  for (size_t i = 0; i < canvas.ops.size(); ++i)
+    if (canvas.ops[i].kind == Primitive::kClear) cleared = i;
+  ASSERT_LT(cleared, canvas.ops.size());
+  std::vector<Primitive> after(canvas.ops.begin() + long(cleared) + 1, canvas.ops.end());
+  ASSERT_EQ(after.size(), 2u);  // one cross: the hidden point, arm 6 either way
+  EXPECT_EQ(after[0].colour, 10);
+  EXPECT_EQ(after[1].y1, -180 - 6);
+  EXPECT_EQ(after[1].y2, -180 + 6);
+}
+
+TEST_F(Repaint, CrossArmFollowsTheScaleRatio) {
+  three_stored_points();
+  auto& v = view::state();
+  v.view_scale_x = 2, v.view_scale_y = 3;
+  view::painting();
+  EXPECT_EQ(ending_at(11, 20, -60 + 9), 1);  // vertical arm 9 = 6 * 3 / 2
+}
+
+TEST_F(Repaint, WaitingViewOperationIsReplayedAtTheEnd) {
+  auto& v = view::state();
+  struct Case {
+    int request_on_entry, after;
+  };
+  for (const Case c : {Case{2, 0}, Case{1, 2}}) {
+    v.repaint_request = c.request_on_entry;
+    v.geometry_loaded = 1;
+    geometry::model().curve_count = 2;
+    view::painting();
+    EXPECT_EQ(v.repaint_request, c.after);
+    EXPECT_FALSE(rt::files().is_open(345));
+  }
+}
+
+TEST_F(Repaint, PlanViewLeavesOutTheEndOnArmOfTheIndicator) {
+  auto& v = view::state();
+  v.view_angle_b = 90 * view::kPi / 180;
+  view::calcwmat();
+  v.view_screen_width = 2000, v.view_screen_height = 1636;
+  view::painting();
+  const auto arms = of(Primitive::kLineBy);
+  ASSERT_EQ(arms.size(), 2u);
+  EXPECT_FLOAT_EQ(arms[0].x2 - arms[0].x1, 90);   // X to the right
+  EXPECT_FLOAT_EQ(arms[1].y2 - arms[1].y1, -60);  // Y up
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_EQ(rt::trap_globals().error_number, 0);
+}
+
+TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
+  auto& v = view::state();
+  v.marker_lines[1].shown = 1;
+  v.marker_lines[1].end = {0, 60000, 0, 0};
+  v.current_command = 31;
+  v.end_tangent_on = 1;
+  v.end_tangent = {0, 0, 0, 1};
+  v.picked_point_count = 2;
+  geometry::model().picked_points[2] = {0, 5, 0, 0};
+  view::painting();
+  EXPECT_FLOAT_EQ(lines[1].X2, 30000);
+  EXPECT_FALSE(lines[1].Visible);
+  EXPECT_TRUE(lines[2].Visible);
+  EXPECT_DOUBLE_EQ(lines[2].Y2, -200);
+}
+
+class PickSystem : public ViewTest {
+ protected:
+  PickSystem() {
+    auto& g = geometry::model();
+    g.ucs_count = 2;
+    g.ucs_matrices_inverse[1] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    g.ucs_matrices_inverse[2] = {0, 1, 0, 0, 500, 0, 1, 0, 0, 0, 0, 1, 0};  // moved 500 along x
+  }
+};
+
+TEST_F(PickSystem, ChoosesTheFirstSystemWithAnAxisNearTheClick) {
+  struct Case {
+    double x, y;
+    int source_before, source_after;
+    rt::Bytes message;
+  };
+  const Case cases[] = {
+      {50, 5, 1, -1, app::text(1924, 1924) + "1"},    // beside system 1's X axis
+      {505, -50, 1, -2, app::text(1926, 1926) + "2"},  // beside system 2's Z axis
+      {550, 4, 0, 0, app::text(1924, 1924) + "2"},    // chosen, but no pick pending
+      {300, -300, 1, 1, app::text(1927, 1927)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    view::state().ucs_source = c.source_before;
+    canvas.ops.clear();
+    view::busca_ucs(c.x, c.y);
+    EXPECT_EQ(view::state().ucs_source, c.source_after);
+    EXPECT_EQ(app::state().message_text, c.message);
+    EXPECT_EQ(canvas.ops.size(), c.message == app::text(1927, 1927) ? 0u : 3u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "platform/palette.h"
+#include "view/printing.h"
+#include "view/surface.h"
+#include "view_fixture.h"
+
+namespace {
+
+// A scene with a coordinate system, stored points, a tool path, contour
+// points and part limits, seen obliquely.
+class Scene : public ViewTest {
+ protected:
+  Scene() {
+    auto& a = app::state();
+    a.app_mode = 4;
+    auto& g = geometry::model();
+    g.ucs_count = 1;
+    g.ucs_matrices_inverse[1] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    write_records("c:\\K_T_R\\temp\\puntos.par", 90,
+                  {stored_point(-300, 0, 200), stored_point(300, 200, 250), stored_point(0, -200, -250)});
+    g.point_state_table[1] = {0, 1, 0, 1};
+    g.point_state_table[2] = {0, 2, 0, 1};
+    g.point_state_table[3] = {0, 1, 1, 1};
+    a.int_settings[70] = 3;
+    std::vector<Rec> pts;
+    for (int i = 0; i <= 24; ++i) {
+      const double t = i * 2 * view::kPi / 24;
+      pts.push_back(path_point(1, float(400 * std::cos(t)), float(300 * std::sin(t)), -50, i % 6 == 0 ? 3 : 1));
+    }
+    write_records("c:\\K_T_R\\temp\\reg44.dat", 83, pts);
+    write_records("c:\\K_T_R\\temp\\regs44.dat", 83, {path_element(1, 25, 1)});
+    a.int_settings[55] = 1;
+    drive.write_text("c:\\piezas\\limites.lim", "X-500 Y-400 Z0\nX500\nY400\nX-500\nY-400\n");
+    a.int_settings[65] = 1;
+    view::state().current_radius = 40;
+    std::string contour;
+    for (int i = 0; i <= 12; ++i) {
+      const double t = i * 2 * view::kPi / 12;
+      contour += " G01 X" + std::to_string(250 * std::cos(t)) + " Y" + std::to_string(150 * std::sin(t)) +
+                 " Z0 C1 I" + std::to_string(std::cos(t)) + " J" + std::to_string(std::sin(t)) + "\n";
+    }
+    drive.write_text("c:\\K_T_R\\temp\\paradib.num", contour);
+    auto& v = view::state();
+    v.view_angle_a = -30 * view::kPi / 180;
+    v.view_angle_b = 60 * view::kPi / 180;
+    view::calcwmat();
+    v.view_scale_x = 1.2;
+    v.view_scale_y = 1.2 * 1.5;  // a surface one and a half times as wide as high
+    v.view_screen_width = 2000, v.view_screen_height = 1636;
+  }
+
+  // Saves a picture where a developer asked for it (KTR_VIEW_SHOTS).
+  static void keep(const QString& name, const QString& from_file) {
+    const QString dir = qEnvironmentVariable("KTR_VIEW_SHOTS");
+    if (dir.isEmpty()) return;
+    QFile::remove(dir + "/" + name);
+    QFile::copy(from_file, dir + "/" + name);
+  }
+  static int inked(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 200) ++n;
+    return n;
+  }
+};
+
+TEST_F(Scene, ScreenPictureShowsTheLayersAndTheLineControls) {
+  view::DrawingSurface surface;
+  surface.resize(600, 400);
+  surface.clear();
+  view::PictureRedirect on_screen({&surface.canvas(), &surface.Line1, &surface});
+  auto& v = view::state();
+  v.marker_lines[1] = {{0, -400, 0, 100}, {0, 400, 0, 100}, 1};
+  surface.Line1[1].BorderColor = 13;
+  surface.Line1[1].Visible = true;
+  view::painting();
+  for (const auto& r : error_reports()) ADD_FAILURE() << r;
+  const QImage shot = surface.grab().toImage();
+  QTemporaryDir tmp;
+  shot.save(tmp.filePath("screen.png"));
+  keep("screen.png", tmp.filePath("screen.png"));
+  EXPECT_GT(inked(shot), 1500);
+  // The marker line is over the picture, not in it.
+  const QColor red = platform::palette_colour(13);
+  int red_in_picture = 0, red_on_screen = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 600; ++x) {
+      red_in_picture += surface.image().pixelColor(x, y) == red;
+      red_on_screen += shot.pixelColor(x, y) == red;
+    }
+  EXPECT_EQ(red_in_picture, 0);
+  EXPECT_GT(red_on_screen, 20);
+}
+
+TEST_F(Scene, PrintsOnA4AndA3InBothOrientations) {
+  struct Case {
+    view::Paper paper;
+    view::Orientation orientation;
+    double width_pt, height_pt;
+    const char* name;
+  };
+  const Case cases[] = {
+      {view::Paper::A4, view::Orientation::Portrait, 595.3, 841.9, "a4-portrait"},
+      {view::Paper::A4, view::Orientation::Landscape, 841.9, 595.3, "a4-landscape"},
+      {view::Paper::A3, view::Orientation::Landscape, 1190.6, 841.9, "a3-landscape"},
+      {view::Paper::A3, view::Orientation::Portrait, 841.9, 1190.6, "a3-portrait"},
+  };
+  QTemporaryDir tmp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString pdf = tmp.filePath(QString(c.name) + ".pdf");
+    view::set_print_file(pdf);
+    view::imprimir(c.paper, c.orientation);
+    view::set_print_file({});
+    EXPECT_TRUE(error_reports().empty());
+    EXPECT_EQ(view::print_canvas(), nullptr);
+    EXPECT_EQ(view::state().view_scale_y, 1.2 * 1.5);
+
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])").match(text);
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), c.width_pt, 0.5);
+    EXPECT_NEAR(box.captured(2).toDouble(), c.height_pt, 0.5);
+
+    const QString png_base = tmp.filePath(c.name);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "40", "-png", "-singlefile", pdf, png_base}), 0);
+    const QImage page(png_base + ".png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(double(page.width()) / page.height(), c.width_pt / c.height_pt, 0.02);
+    EXPECT_GT(inked(page), 300);
+    keep(QString(c.name) + ".png", png_base + ".png");
+  }
+}
+
+TEST_F(Scene, PrintInMillimetresCentresThePartAndRestoresTheView) {
+  app::state().app_mode = 15;
+  auto& v = view::state();
+  v.view_centre_point = {0, 100, 0, 50};
+  const auto before = v;
+  QTemporaryDir tmp;
+  view::set_print_file(tmp.filePath("mm.pdf"));
+  view::imprimir(view::Paper::A4, view::Orientation::Landscape);
+  view::set_print_file({});
+  EXPECT_EQ(v.view_screen_width, before.view_screen_width);
+  EXPECT_EQ(v.view_screen_centre_x, before.view_screen_centre_x);
+  EXPECT_EQ(v.view_origin_x, before.view_origin_x);
+  EXPECT_EQ(v.view_origin_y, before.view_origin_y);
+  EXPECT_TRUE(QFile::exists(tmp.filePath("mm.pdf")));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <cmath>
+
+#include "view_fixture.h"
+
+namespace {
+
+using Rows = std::array<double, 13>;
+
+constexpr double kDeg = view::kPi / 180;
+
+void expect_matrix(const view::TransformMatrix& m, const Rows& want, double tol) {
+  for (size_t i = 1; i <= 12; ++i) EXPECT_NEAR(m[i], want[i], tol) << "element " << i;
+}
+
+struct ViewAnglesCase {
+  double a, b;  // degrees
+  Rows want;
+};
+
+class ViewMatrix : public ViewTest {};
+
+TEST_F(ViewMatrix, BuildsFromTheTwoAnglesWithExactRightAngles) {
+  const double h = std::sqrt(0.5);
+  const ViewAnglesCase cases[] = {
+      {0, 0, {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},             // front
+      {0, 90, {0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0}},           // plan
+      {-90, 0, {0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0}},          // side
+      {-135, 45, {0, -h, h, 0, 0, -0.5, -0.5, -h, 0, -0.5, -0.5, h, 0}},
+  };
+  for (const auto& c : cases) {
+    view::state().view_angle_a = c.a * kDeg;
+    view::state().view_angle_b = c.b * kDeg;
+    view::calcwmat();
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+    // The right angles come out exact in spite of the eight-decimal pi.
+    expect_matrix(view::state().view_matrix, c.want, c.a == -135 ? 1e-8 : 0.0);
+    EXPECT_EQ(view::state().rotation_axis, 2);
+  }
+}
+
+TEST_F(ViewMatrix, StepRotationTurnsAfterTheCurrentView) {
+  struct Case {
+    int axis;
+    double angle;
+    Rows want;
+  };
+  const Case cases[] = {
+      {1, 90, {0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0}},  // the plan view
+      {3, 90, {0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}},
+      {2, 0, {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    view::calcwmat();
+    view::calcwmat_b(c.axis, c.angle);
+    SCOPED_TRACE(c.axis);
+    expect_matrix(view::state().view_matrix, c.want, 0.0);
+  }
+  // A step and its negative restore the view, translation included.
+  view::state().view_angle_a = 0.3;
+  view::state().view_angle_b = 1.1;
+  view::calcwmat();
+  view::state().view_matrix[4] = 7, view::state().view_matrix[12] = -3;
+  const auto before = view::state().view_matrix;
+  view::calcwmat_b(2, 33);
+  view::calcwmat_b(2, -33);
+  Rows want;
+  std::copy(before.begin(), before.end(), want.begin());
+  expect_matrix(view::state().view_matrix, want, 1e-12);
+}
+
+TEST_F(ViewMatrix, ProdumatAppliesTheFirstMatrixFirst) {
+  // a: translation by (1, 2, 3); b: quarter turn about Z.
+  const view::TransformMatrix a{0, 1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
+  const view::TransformMatrix b{0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+  view::TransformMatrix out{};
+  view::produmat(a, b, out);
+  // (0, 0, 0) -> (1, 2, 3) -> (-2, 1, 3)
+  const auto p = view::apply(out, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(p[1], -2);
+  EXPECT_DOUBLE_EQ(p[2], 1);
+  EXPECT_DOUBLE_EQ(p[3], 3);
+}
+
+TEST_F(ViewMatrix, ProjectionAndItsInverse) {
+  auto& v = view::state();
+  v.view_scale_x = v.view_scale_y = 2;
+  const auto s = view::project(10, 99, 5);
+  EXPECT_DOUBLE_EQ(s.x, 20);
+  EXPECT_DOUBLE_EQ(s.y, -10);
+  // A turned and panned view: the pick of a projected point lies on the
+  // point's line of sight, at depth 0.
+  v.view_angle_a = -135 * kDeg;
+  v.view_angle_b = 45 * kDeg;
+  view::calcwmat();
+  v.view_origin_x = 12, v.view_origin_y = -4, v.view_scale_y = 3;
+  const auto q = view::project(3, -7, 11);
+  const auto w = view::unproject(q.x, q.y);
+  const auto back = view::project(w[1], w[2], w[3]);
+  EXPECT_NEAR(back.x, q.x, 1e-9);
+  EXPECT_NEAR(back.y, q.y, 1e-9);
+  const auto depth = view::apply(v.view_matrix, w[1], w[2], w[3]);
+  EXPECT_NEAR(depth[2], 0, 1e-9);
+}
+
+}  // namespace

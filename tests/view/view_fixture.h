@@ -1,0 +1,84 @@
+#pragma once
+// A fresh drive and program state, a recording canvas standing for Picture1,
+// and helpers that write the working files the repaint reads.
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../app/app_fixture.h"
+#include "app/texts.h"
+#include "runtime/files.h"
+#include "view/canvas.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+class ViewTest : public AppTest {
+ protected:
+  ViewTest() : redirect_({&canvas, &lines, nullptr}) {
+    for (int i = 0; i <= 2; ++i) lines[i] = view::LineControl{};
+    auto& g = geometry::model();
+    g.point_state_table.assign(11, {});
+    g.picked_points.assign(11, {});
+    g.ucs_matrices.assign(11, {});
+    g.ucs_matrices_inverse.assign(11, {});
+    g.axis_matrix_history.assign(11, {});
+    auto& v = view::state();
+    v.view_scale_x = v.view_scale_y = 1.0;
+    view::calcwmat();  // identity: X right, Z up
+    std::filesystem::create_directories(drive.root() / "piezas");  // the part folder
+    app::state().language = 2;
+    rt::Trap t("test ");
+    app::open_message_table(t, 2);
+  }
+
+  // A packed record of `size` bytes with values at byte offsets.
+  struct Rec {
+    explicit Rec(size_t size) : bytes(size, '\0') {}
+    template <class V>
+    Rec& at(size_t offset, V value) {
+      std::memcpy(bytes.data() + offset, &value, sizeof(V));
+      return *this;
+    }
+    std::string bytes;
+  };
+  void write_records(const std::string& path, int reclen, const std::vector<Rec>& recs) {
+    rt::files().close(90);
+    rt::files().open_random(90, path, reclen);
+    for (size_t i = 0; i < recs.size(); ++i) rt::files().put(90, int64_t(i + 1), recs[i].bytes);
+    rt::files().close(90);
+  }
+  // A tool-path point: code, x y z, direction, point type, validity, display.
+  static Rec path_point(int16_t code, float x, float y, float z, int16_t type = 1, int16_t validity = 0,
+                        float i = 0, float j = 0, float k = 0, int16_t display = 0) {
+    Rec r(83);
+    r.at(0, code).at(2, x).at(6, y).at(10, z).at(14, i).at(18, j).at(22, k);
+    r.at(28, type).at(32, validity).at(81, display);
+    return r;
+  }
+  static Rec path_element(int32_t first, int32_t last, int16_t flag, float a = 0, float b = 0, float c = 0,
+                          int16_t matrix = 0) {
+    Rec r(83);
+    r.at(2, a).at(6, first).at(10, last).at(14, flag).at(25, b).at(29, c).at(41, matrix);
+    return r;
+  }
+  static Rec stored_point(float x, float y, float z) {
+    Rec r(90);
+    r.at(0, x).at(4, y).at(8, z).at(12, int16_t(1));
+    return r;
+  }
+
+  std::vector<view::Primitive> of(view::Primitive::Kind k) const { return canvas.of(k); }
+  std::vector<view::Primitive> in_colour(int colour) const {
+    std::vector<view::Primitive> out;
+    for (const auto& p : canvas.ops)
+      if (p.colour == colour) out.push_back(p);
+    return out;
+  }
+
+  view::RecordingCanvas canvas;
+  std::map<int, view::LineControl> lines;
+  view::PictureRedirect redirect_;
+};
