@@ -127,6 +127,12 @@ bool store_text_block() {
   }
   t([&] { f.close(kTextBlockFile); });
 
+  auto refuse = [&] {
+    t([&] { show_ok(app::text(4531)); });
+    return false;
+  };
+  if (groups < 1) return refuse();
+
   struct Group {
     int n = 0;
     std::vector<std::array<double, 3>> c;
@@ -167,10 +173,7 @@ bool store_text_block() {
   const int m = groups - 1;
   bool complete = groups >= 1 && int(read.size()) == groups && read.back().n < 0;
   for (int k = 0; complete && k < m; ++k) complete = read[size_t(k)].n >= 1;
-  if (!complete) {
-    t([&] { show_ok(app::text(4531)); });
-    return false;
-  }
+  if (!complete) return refuse();
 
   t([&] {
     ++g.curve_count;
