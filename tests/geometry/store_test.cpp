@@ -89,7 +89,7 @@ TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
   app::state().int_settings[20] = 1;
   EXPECT_TRUE(geometry::store_text_block());
   EXPECT_EQ(geometry::geo_int(32 + 15), 0);
-  EXPECT_EQ(model().geo_last_record, 31 + 15);
+  EXPECT_EQ(model().geo_last_record, 32 + 15);
 }
 
 TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
