@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
-#include "app/formatting.h"
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/model.h"
@@ -129,9 +129,9 @@ void buscacurvas() {
         header.curve_number += 1;
         write_chain(1, header);
       });
-      t([&] { s.message_text = app::text(367) + app::formato(double(k), ""); });
+      t([&] { s.message_text = app::text(367) + std::to_string(k); });
       t([&] { ges_masinfo(1); });
-      t([&] { g.chain_text += "-" + app::formato(double(std::abs(k)), ""); });
+      t([&] { g.chain_text += "-" + std::to_string(std::abs(k)); });
       const int count = header.order_number;
       if (d1 < kTouch || d2 < kTouch) {
         t([&] {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
-#include "app/formatting.h"
 #include "app/state.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
@@ -110,7 +110,7 @@ void busca_curva(int n, CoefficientArray& coefficients, int& found, double& dist
               c.x - r * v.view_scale_x <= 1000 && c.y - r * v.view_scale_y <= 1000;
   });
   if (!visible) return;
-  tr([&] { s.message_text += app::formato(double(n), "") + "-"; });
+  tr([&] { s.message_text += std::to_string(n) + "-"; });
 
   int base = 0, form = 0;
   tr([&] { base = g.curve_table.at(10, n); });
