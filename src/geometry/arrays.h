@@ -49,6 +49,16 @@ class Array {
     return data_[offset({int(index)...})];
   }
   int upper(size_t dim) const { return bounds_[dim]; }
+  // Element access without a check, for loops whose ranges were checked
+  // against upper() before: the offset of an index set, and the data.
+  template <class... I>
+  size_t offset_unchecked(I... index) const {
+    size_t off = 0;
+    const int idx[N] = {int(index)...};
+    for (size_t d = 0; d < N; ++d) off = off * size_t(bounds_[d] + 1) + size_t(idx[d]);
+    return off;
+  }
+  const T* data() const { return data_.data(); }
   void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
 
  private:

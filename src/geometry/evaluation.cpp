@@ -19,7 +19,7 @@ void check_orders(int nu, int nv) {
 // through c(i, j, axis).
 template <class C>
 void power_basis(double u, double v, int nu, int nv, C&& c, Vec3& p, Vec3& d1, Vec3& d2) {
-  std::array<double, 33> pu{}, pv{};
+  std::array<double, 33> pu, pv;  // only the powers computed below are read
   pu[1] = 1.0;
   for (int k = 2; k <= nu + 1; ++k) pu[size_t(k)] = pu[size_t(k - 1)] * u;
   pv[1] = 1.0;
@@ -90,8 +90,16 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
   Vec3 d1{}, d2{};
   if (!t([&] {
         check_orders(nu, nv);
-        power_basis(u, v, nu, nv, [&](int i, int j, int a) { return coefficients(block, i, j, a); }, point, d1,
-                    d2);
+        if (block < 0 || block > coefficients.upper(0) || nu > coefficients.upper(1) || nv > coefficients.upper(2) ||
+            coefficients.upper(3) < 3)
+          rt::raise(rt::kSubscriptOutOfRange, "block outside the coefficient array");
+        // The ranges are checked: read the block directly.
+        const double* c = coefficients.data();
+        const size_t base = coefficients.offset_unchecked(block, 0, 0, 0);
+        const size_t si = size_t(coefficients.upper(2) + 1) * size_t(coefficients.upper(3) + 1);
+        const size_t sj = size_t(coefficients.upper(3) + 1);
+        power_basis(u, v, nu, nv, [&](int i, int j, int a) { return c[base + size_t(i) * si + size_t(j) * sj + size_t(a)]; },
+                    point, d1, d2);
         finite(point);
       }))
     return;
