@@ -2,16 +2,15 @@
 
 #include <cmath>
 
-#include "app/forms.h"
 #include "app/formatting.h"
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/evaluation.h"
+#include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -24,7 +23,7 @@ constexpr int kContourDumpFile = 3;
 constexpr const char* kSampledPath = "c:\\K_T_R\\temp\\curv1.1mm";
 constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
 
-std::string num(double v) { return rt::trim(rt::print_number(v)); }
+rt::Bytes num(double v) { return number_text(v); }
 }  // namespace
 
 void recoef(const std::string& path) {
@@ -84,7 +83,7 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   if (t.value([&] { return f.eof(kPointFile); })) {
     t([&] {
       app::state().message_text = app::text(328) + app::formato(double(settings[30]), " ####### ");
-      platform::msgbox(app::state().message_text, platform::kOkOnly, rt::from_qstring(app::Vorlan().windowTitle()));
+      show_message(app::state().message_text);
     });
     t([&] { f.close(kPointFile); });
     t([&] { f.close(kParametersFile); });

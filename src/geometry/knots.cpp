@@ -1,9 +1,8 @@
 #include "geometry/knots.h"
 
-#include "app/forms.h"
 #include "app/texts.h"
+#include "geometry/messages.h"
 #include "geometry/model.h"
-#include "platform/dialogs.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -40,7 +39,7 @@ void crea_knots(int K, int& A, int M) {
     }
     if (k > A + 1) {
       if (m != M + 1)
-        t([&] { platform::msgbox(app::text(1476), platform::kOkOnly, rt::from_qstring(app::Vorlan().windowTitle())); });
+        t([&] { show_message(app::text(1476)); });
       at_end = true;
     }
     const int kl = k - 1;

@@ -112,38 +112,15 @@ void busca_curva(int n, CoefficientArray& coefficients, int& found, double& dist
   if (!visible) return;
   tr([&] { s.message_text += std::to_string(n) + "-"; });
 
-  int base = 0, form = 0;
+  int base = 0;
   tr([&] { base = g.curve_table.at(10, n); });
-  tr([&] { form = geo_int(int64_t(base) + 2); });
-  const int h = s.geo_header_length;
   std::vector<int> lists;
-  if (form <= 0) {
-    lists.push_back(base + h);
-  } else {
-    const int m = tr.value([&] { return geo_int(int64_t(base) + h); });
-    for (int i = 1; i <= m; ++i) {
-      int p = tr.value([&] { return geo_int(int64_t(base) + h + i); });
-      int ref = tr.value([&] { return geo_int(p); });
-      lists.push_back(std::abs(ref));
-      while (ref < 0) {
-        ++p;
-        ref = tr.value([&] { return geo_int(p); });
-        lists.push_back(std::abs(ref));
-      }
-    }
-  }
+  tr([&] { lists = block_lists(base); });
 
   // The nearest chord of the scan.
   double best_d = std::numeric_limits<double>::infinity(), best_t = 1.0;
   int best_segment = 0, best_block = 0;
-  auto load = [&](int block_record) {
-    nu = geo_int(block_record);
-    nv = geo_int(int64_t(block_record) + 1);
-    int64_t r = int64_t(block_record) + 7;
-    for (int axis = 1; axis <= 3; ++axis)
-      for (int i = 1; i <= nu; ++i)
-        for (int j = 1; j <= nv; ++j) coefficients(1, i, j, axis) = geo_get(++r);
-  };
+  auto load = [&](int block_record) { read_block(block_record, nu, nv, coefficients, 1); };
   Vec3 point{};
   double nx = 0, ny = 0, nz = 0;
   for (int list : lists) {

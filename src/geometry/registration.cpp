@@ -9,6 +9,7 @@
 #include "correction/corr_curv.h"
 #include "geometry/conversions.h"
 #include "geometry/evaluation.h"
+#include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
@@ -34,23 +35,8 @@ void nuevacurva(int n) {
   t([&] { base = g.curve_table.at(10, c); });
   t([&] { form = geo_int(int64_t(base) + 2); });
 
-  // The block lists: the element's own, or one per member of a composite.
   std::vector<int> lists;
-  if (form <= 0) {
-    lists.push_back(base + 15);
-  } else {
-    const int m = t.value([&] { return geo_int(int64_t(base) + 15); });
-    for (int w = 1; w <= m; ++w) {
-      int p = t.value([&] { return geo_int(int64_t(base) + 15 + w); });
-      int v = t.value([&] { return geo_int(p); });
-      lists.push_back(std::abs(v));
-      while (v < 0) {
-        ++p;
-        v = t.value([&] { return geo_int(p); });
-        lists.push_back(std::abs(v));
-      }
-    }
-  }
+  t([&] { lists = block_lists(base); });
   int block_count = 0;
   for (int list : lists) {
     const int k = t.value([&] { return geo_int(list); });
@@ -58,14 +44,8 @@ void nuevacurva(int n) {
     CoefficientArray coefficients(std::max(k, 0), 30, 30, 3);
     PoleArray poles(30, 30, 3);
     for (int i = 1; i <= k; ++i) {
-      int r = 0, nu = 0, nv = 0;
-      t([&] { r = geo_int(int64_t(list) + i); });
-      t([&] { nu = geo_int(r); });
-      t([&] { nv = geo_int(int64_t(r) + 1); });
-      int64_t rec = int64_t(r) + 7;
-      for (int axis = 1; axis <= 3; ++axis)
-        for (int a = 1; a <= nu; ++a)
-          for (int b = 1; b <= nv; ++b) t([&] { coefficients(i, a, b, axis) = geo_get(++rec); });
+      int nu = 0, nv = 0;
+      t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); });
       t([&] { coef_a_polos_iges(nu, nv, poles, coefficients, i); });
       for (int a = 1; a <= nu; ++a)
         t([&] {
@@ -230,7 +210,7 @@ void crea_linea() {
   // A polyline needs two points; anything less would hand over an element
   // without segments.
   if (g.picked_point_count < 2) return;
-  auto num = [](double v) { return rt::trim(rt::print_number(v)); };
+  auto num = number_text;
   t([&] { f.close(kTextBlockFile); });
   t([&] { f.open_output(kTextBlockFile, kTextBlockPath); });
   for (int i = 2; i <= g.picked_point_count; ++i) {

@@ -1,14 +1,15 @@
 #include "geometry/store.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
 #include "correction/corr_curv.h"
+#include "geometry/messages.h"
 #include "geometry/neighbours.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -41,9 +42,6 @@ void check_finite(double v) {
   if (!std::isfinite(v)) rt::raise(rt::kOverflow);
 }
 
-void show_ok(const rt::Bytes& text) {
-  platform::msgbox(text, platform::kOkOnly, rt::from_qstring(app::Vorlan().windowTitle()));
-}
 
 }  // namespace
 
@@ -82,14 +80,35 @@ void set_curve_rows(int last_row) {
   g.curve_end_table.resize(g.curve_end_width, last_row);
 }
 
-void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
-  rt::Trap t("coef_de_curv ");
-  t([&] { nu = geo_int(block_record); });
-  t([&] { nv = geo_int(int64_t(block_record) + 1); });
+std::vector<int> block_lists(int base) {
+  const int h = app::state().geo_header_length;
+  if (geo_int(int64_t(base) + 2) <= 0) return {base + h};
+  std::vector<int> lists;
+  const int m = geo_int(int64_t(base) + h);
+  for (int w = 1; w <= m; ++w) {
+    int p = geo_int(int64_t(base) + h + w);
+    int ref = geo_int(p);
+    lists.push_back(std::abs(ref));
+    while (ref < 0) {
+      ref = geo_int(++p);
+      lists.push_back(std::abs(ref));
+    }
+  }
+  return lists;
+}
+
+void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
+  nu = geo_int(block_record);
+  nv = geo_int(int64_t(block_record) + 1);
   int64_t r = int64_t(block_record) + 7;
   for (int axis = 1; axis <= 3; ++axis)
     for (int i = 1; i <= nu; ++i)
-      for (int j = 1; j <= nv; ++j) t([&] { coefficients(block_index, i, j, axis) = geo_get(++r); });
+      for (int j = 1; j <= nv; ++j) coefficients(block_index, i, j, axis) = geo_get(++r);
+}
+
+void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
+  rt::Trap t("coef_de_curv ");
+  t([&] { read_block(block_record, nu, nv, coefficients, block_index); });
 }
 
 bool store_text_block() {
@@ -103,14 +122,14 @@ bool store_text_block() {
   t([&] { app::coge_cadtext(2417, 2417, busy); });
   if (nb.command_panel_active >= 1 && nb.current_command != 38 && nb.current_command != 44 &&
       nb.current_command != 31 && nb.current_command != -150) {
-    t([&] { show_ok(busy); });
+    t([&] { show_message(busy); });
     return false;
   }
   t([&] { s.int_settings[101] = 0; });
   if (s.app_mode != 3 && s.int_settings[20] == 0) {
     const int c = nb.current_command;
     if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
-      t([&] { show_ok(app::text(1579)); });
+      t([&] { show_message(app::text(1579)); });
       return false;
     }
   }
@@ -128,7 +147,7 @@ bool store_text_block() {
   t([&] { f.close(kTextBlockFile); });
 
   auto refuse = [&] {
-    t([&] { show_ok(app::text(4531)); });
+    t([&] { show_message(app::text(4531)); });
     return false;
   };
   if (groups < 1) return refuse();

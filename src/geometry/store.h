@@ -54,6 +54,15 @@ void geo_reload();
 // keeping their contents.
 void set_curve_rows(int last_row);
 
+// The block lists of the element at base record `base`: its own list at
+// base + 15 for a simple element; for a composite one, the list of every
+// member named by its reference lists. Each is the record of a block count,
+// followed by the records of the blocks.
+std::vector<int> block_lists(int base);
+// Reads the segment block at `block_record` into coefficients(block_index,
+// i, j, axis) in store order; nu and nv from its first two records.
+void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index);
+
 // Loads the segment block at `block_record` into coefficients(block_index,
 // i, j, axis) in store order and returns its nu and nv. Errors under
 // "coef_de_curv ".

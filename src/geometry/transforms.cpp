@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "geometry/messages.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
@@ -31,9 +32,7 @@ double finite(double v) {
 
 size_t e(int i) { return size_t(i); }
 
-void show_ok(int number) {
-  platform::msgbox(app::text(number), platform::kOkOnly, rt::from_qstring(app::Vorlan().windowTitle()));
-}
+void show_ok(int number) { show_message(app::text(number)); }
 }  // namespace
 
 void cross(const Vector& a, const Vector& b, Vector& c) {
@@ -231,7 +230,7 @@ void eje_por_3_ptos(int16_t& button) {
   t([&] { f.open_output(kPointListFile, kPointListPath); });
   for (int i = 1; i <= 3; ++i)
     t([&] {
-      auto num = [](double d) { return rt::trim(rt::print_number(d)); };
+      auto num = number_text;
       const auto& p = g.axis_points[e(i)];
       f.print(kPointListFile, num(p[1]) + "," + num(p[2]) + "," + num(p[3]));
     });
@@ -240,7 +239,7 @@ void eje_por_3_ptos(int16_t& button) {
   if (app::state().app_mode == 20) {
     for (;;) {
       rt::Bytes answer;
-      t([&] { answer = platform::dialogs().input({app::text(4519), rt::from_qstring(app::Vorlan().windowTitle())}); });
+      t([&] { answer = platform::dialogs().input({app::text(4519), rt::from_qstring(app::Vorlan().windowTitle()), {}, -1, -1}); });
       app::state().message_text = answer;
       if (rt::trim(answer).empty()) continue;
       bool duplicate = false;

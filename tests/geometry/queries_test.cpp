@@ -120,7 +120,9 @@ TEST_F(GeoTest, BSplinesSplitIntoBezierSegments) {
       }
     }
     EXPECT_EQ(drive.boxes().records().size(), boxes + (c.message ? 1 : 0)) << c.what;
-    if (c.message) EXPECT_EQ(drive.boxes().records().back().message.text, app::text(1476));
+    if (c.message) {
+      EXPECT_EQ(drive.boxes().records().back().message.text, app::text(1476));
+    }
   }
   EXPECT_TRUE(error_reports().empty());
 }
@@ -225,6 +227,8 @@ TEST_F(GeoTest, PickingWithTheSelectionWindow) {
     nb.select_window = {0, c.x1, c.x2, c.y1, c.y2};
     const Hit h = pick(line, 0, 0);
     EXPECT_EQ(h.found, c.found) << c.x1;
-    if (c.found) EXPECT_EQ(h.t, 0.0);
+    if (c.found) {
+      EXPECT_EQ(h.t, 0.0);
+    }
   }
 }

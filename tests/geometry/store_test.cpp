@@ -114,7 +114,9 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
     const bool stored = geometry::store_text_block();
     EXPECT_EQ(stored, c.text == 0) << c.command;
     EXPECT_EQ(model().curve_count, count + (stored ? 1 : 0));
-    if (!stored) EXPECT_EQ(drive.boxes().records().back().message.text, app::text(c.text)) << c.command;
+    if (!stored) {
+      EXPECT_EQ(drive.boxes().records().back().message.text, app::text(c.text)) << c.command;
+    }
     EXPECT_EQ(s.int_settings[101], c.text == 2417 ? 7 : 0) << c.command;
     const bool untouched = !stored || c.command == 139;
     EXPECT_EQ(correction::Corr_Curv().Command4[5]->isEnabled(), untouched) << c.command;
