@@ -4,6 +4,12 @@
 // coordinate systems, the axis matrices and the fitting matrices read at
 // start-up.
 //
+// Numbers: 8-byte reals in memory and in geo.boe; 4-byte reals only where a
+// file holds them (the parameters of curvas.par, the values of puntos.par,
+// matrices.dat, the B-spline knot vectors), rounded on the way in. A result
+// that is not finite (an overflow or an invalid operation) is raised as the
+// overflow error (6), which the drawing routines pass over.
+//
 // Curve numbers: curves are numbered from 1; row 0 of the curve tables is
 // not used. A positive number in picking and chaining names a registered
 // curve (its record in curvas.par), zero or a negative one curve |n| of the
