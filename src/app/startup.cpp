@@ -50,8 +50,7 @@ void size_tables() {
   g.curve_real_table.resize(g.curve_real_width, g.curve_count);
   g.curve_state_table.resize(g.curve_state_width, g.curve_count);
   g.curve_end_table.resize(g.curve_end_width, g.curve_count);
-  g.axis_matrix_history.resize(101);
-  g.axis_matrix_history_inverse.resize(101);
+  g.axis_matrix_list.resize(101);
   g.drawn_curve_segments.assign(101, 0);
   g.iges_parameter_data.assign(5001, 0.0);
 }

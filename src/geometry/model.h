@@ -1,12 +1,28 @@
 #pragma once
 // The geometry model's shared tables: the per-curve tables (grown with the
-// curve count, keeping their content), the user coordinate systems and the
-// fitting matrices read at start-up.
+// curve count, keeping their content), the geometry store's mirror, the user
+// coordinate systems, the axis matrices and the fitting matrices read at
+// start-up.
+//
+// Numbers: 8-byte reals in memory and in geo.boe; 4-byte reals only where a
+// file holds them (the parameters of curvas.par, the values of puntos.par,
+// matrices.dat, the B-spline knot vectors), rounded on the way in. A result
+// that is not finite (an overflow or an invalid operation) is raised as the
+// overflow error (6), which the drawing routines pass over.
+//
+// Curve numbers: curves are numbered from 1; row 0 of the curve tables is
+// not used. A positive number in picking and chaining names a registered
+// curve (its record in curvas.par), zero or a negative one curve |n| of the
+// curve table without its record.
 
 #include <array>
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "geometry/arrays.h"
 
 namespace geometry {
 
@@ -58,8 +74,33 @@ class FittingMatrices {
   std::vector<float> values_;
 };
 
+// The in-memory image of the geometry store geo.boe (see geometry/store.h).
+struct GeoStoreMirror {
+  std::vector<double> records;  // index = record number; 0 unused
+  std::string path;             // the file it mirrors, empty until loaded
+  bool loaded = false;
+};
+
+// A pole of a B-spline's control polygon.
+struct PolePoint {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
 struct Model {
+  // The highest curve number in use, and the table row a writer of the store
+  // fills (importers set it from curve_count and copy it back).
   int curve_count = 0;
+  int store_curve_count = 0;
+  int curve_count_before_import = 0;
+  // 1 once a curve is registered or a geometry is loaded; the repaint draws
+  // stored curves only then.
+  int geometry_loaded = 0;
+  // The last record of the store in use; elements are appended after it.
+  int geo_last_record = 0;
+  // While an element is written, the record of its block count.
+  int geo_block_list_base = 0;
+  GeoStoreMirror geo_store;
+
   int curve_table_width = 0, curve_real_width = 0, curve_state_width = 0, curve_end_width = 0;
   CurveTable<int> curve_table;
   CurveTable<double> curve_real_table;
@@ -67,11 +108,34 @@ struct Model {
   CurveTable<double> curve_end_table;
 
   int ucs_count = 0;
-  // One matrix per user coordinate system, 0..100.
+  // One matrix per user coordinate system, 0..upper bound: column k of
+  // ucs_matrices maps world coordinates into system k, column k of
+  // ucs_matrices_inverse maps them back. System 1 is the base system.
   std::vector<TransformMatrix> ucs_matrices;
   std::vector<TransformMatrix> ucs_matrices_inverse;
-  std::vector<TransformMatrix> axis_matrix_history;
-  std::vector<TransformMatrix> axis_matrix_history_inverse;
+
+  // The part (axis) coordinate system from two angles, and every axis matrix
+  // that was put in force, numbered from 1 by axis_matrix_count, so that a
+  // tool path written while the system was active can be drawn with its own
+  // matrix later. A preview of typed angles does not add an entry. The count
+  // is a 32-bit number; a record field that keeps it must be wide enough.
+  TransformMatrix axis_matrix{};
+  TransformMatrix axis_matrix_inverse{};
+  int axis_matrix_count = 0;
+  std::vector<TransformMatrix> axis_matrix_list;
+
+  // Command 197: the three picked points (point 1..3, coordinate 1..3), which
+  // one the next pick stores (0 none) and which have been taken.
+  std::array<std::array<double, 4>, 4> axis_points{};
+  int axis_point_step = 0;
+  std::array<int, 4> axis_point_taken{};
+  std::array<int, 18> uno_button_colours{};
+  // Command 187: source and target system (0 not chosen, 1 being picked,
+  // -k system k chosen).
+  int ucs_source = 0, ucs_target = 0;
+
+  // C(i-1, j-1) at (i, j), i and j 1..35.
+  std::array<std::array<double, 36>, 36> binomial_table{};
 
   FittingMatrices coefficient_matrices;
   FittingMatrices coefficient_matrices_b;
@@ -79,7 +143,15 @@ struct Model {
   // Further start-up tables.
   std::vector<std::array<double, 4>> drawn_curve_points;  // 0..1000, x y z in 1..3
   std::vector<int> drawn_curve_point_flags;
-  std::vector<std::array<int, 4>> point_state_table;      // fields 0..3 per stored point
+  // Per stored point: field 1 kind, 2 selected, 3 visible; grown by 100.
+  std::vector<std::array<int, 4>> point_state_table;
+  // The current point list (point 1..point_count, coordinate 1..3).
+  std::vector<std::array<double, 4>> point_table = std::vector<std::array<double, 4>>(101);
+  int point_count = 0;
+  int points_present = 0;
+  int picked_point_count = 0;
+  // The poles of the last portion cut out of a Bezier segment (0..100, 0..3).
+  Array<double, 2> portion_poles{100, 3};
   std::vector<int> measuring_point_flags;
   std::vector<std::array<double, 4>> work_point_list;
   std::vector<std::array<double, 4>> picked_points;
@@ -88,6 +160,33 @@ struct Model {
   std::array<std::array<double, 4>, 7> iges_extent_table{};
   std::array<double, 4> drawn_extents{};  // minimum x, maximum x, minimum y, maximum y
   double view_max_scale = 0.0;
+
+  // B-spline splitting: the knot vector (4-byte reals from index 1), the
+  // control polygon, the segment boundaries and the Bezier pole list
+  // (column 1 pole count or -1 at the end row, 2..4 x y z; rows from 1).
+  std::vector<float> bspline_knots;
+  std::vector<PolePoint> pole_points;
+  Array<PolePoint, 2> insertion_points;
+  std::vector<float> segment_breaks;
+  Array<double, 2> bezier_pole_list;
+
+  // Results of the curve evaluation.
+  std::array<double, 4> evaluated_tangent{};
+  double contour_point_r = 0.0;
+  double contour_point_u_signed = 0.0;
+  double current_radius = 0.0;
+
+  // Nearest-point search hand-over.
+  std::array<int, 3> smoothing_limit_segments{};
+  int zone_search_active = 0;
+  int projection_readout_off = 0;
+
+  // Curve chaining (command 139).
+  int chain_candidate = 0;
+  int chain_quiet = 0;
+  std::string chain_text;
+  int chain_curve_count = 0;
+  int chain_state = 0;
 };
 
 Model& model();

@@ -1,13 +1,57 @@
 #pragma once
-// Rigid 3 x 4 transforms.
+// Vectors and rigid 3 x 4 transforms.
+//
+// A TransformMatrix holds elements 1..12 row by row: x' = m1 x + m2 y + m3 z
+// + m4, y' = m5 .. m8, z' = m9 .. m12; the fourth row (0 0 0 1) is implicit
+// and element 0 unused. Angles handed to matrot and returned by calculagiro
+// are degrees, converted with 3.14159265; a sine or cosine below 1e-7 in
+// magnitude is exactly 0 in a rotation. Tables of matrices keep one matrix
+// per entry. Non-finite results are overflows (6).
+
+#include <array>
 
 #include "geometry/model.h"
 
 namespace geometry {
 
+using Vector = std::array<double, 4>;  // indexes 1..3
+
+// c = (a x b) / |a x b|; a product shorter than 1e-50 is divided by
+// real_settings(43) instead. c may be a or b.
+void cross(const Vector& a, const Vector& b, Vector& c);
+// (x, y, z) replaced by its image under m.
+void transformar(double& x, double& y, double& z, const TransformMatrix& m);
+// m = the translation by (tx, ty, tz).
+void mattra(TransformMatrix& m, double tx, double ty, double tz);
+// m = the right-handed rotation by `angle` degrees: k = 1 about Z (x towards
+// y), 2 about X (y towards z), 3 about Y (z towards x).
+void matrot(int k, double angle, TransformMatrix& m);
 // The inverse of a rigid transform: the transposed rotation and the
 // translation -R^T t. No test of orthogonality is made. `m` and `inv` must be
 // distinct.
 void matrizinversa(const TransformMatrix& m, TransformMatrix& inv);
+// The rotation (degrees) about axis k (1 X, 2 Y, 3 Z) that brings v into a
+// coordinate plane with the reference component non-negative; to be applied
+// by matrot with code 2, 3 and 1 respectively.
+void calculagiro(const Vector& v, int k, double& angle);
+
+// Whether an axis matrix is put in force (numbered in axis_matrix_list for
+// the tool paths written under it) or only shown while angles are typed.
+enum class AxisMatrixUse { Record, Preview };
+// axis_matrix = rotation about Y by b, then about Z by a (degrees), with its
+// inverse; Record also appends it to axis_matrix_list as entry
+// axis_matrix_count + 1.
+void matrizeje(double a, double b, AxisMatrixUse use = AxisMatrixUse::Record);
+
+// Command 197, confirm buttons 13..17: choose the point to pick again (13,
+// 14, 15), define the system from the three points (16) or cancel (17).
+void eje_por_3_ptos(int16_t& button);
+// Builds system ucs_count from the three points of lisdepun.txt.
+void crea_transfo();
+
+// Command 187: the rigid motion that carries system |ucs_source| onto
+// system |ucs_target|, applied to a point, and to a copy of a stored point.
+void transforma_coor(double& x, double& y, double& z);
+void transforma_puntos(int point);
 
 }  // namespace geometry

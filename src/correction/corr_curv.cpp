@@ -1,0 +1,35 @@
+#include "correction/corr_curv.h"
+
+#include <memory>
+
+#include "geometry/store.h"
+
+namespace correction {
+
+namespace {
+std::unique_ptr<Corr_CurvForm>& instance() {
+  static std::unique_ptr<Corr_CurvForm> form;
+  return form;
+}
+}  // namespace
+
+Corr_CurvForm::Corr_CurvForm() {
+  setObjectName("Corr_Curv");
+  auto* store = new QPushButton(QStringLiteral("Guarda Curva"), this);
+  store->setObjectName("Command4_5");
+  store->setEnabled(false);
+  Command4[5] = store;
+}
+
+Corr_CurvForm& Corr_Curv() {
+  if (!instance()) instance() = std::make_unique<Corr_CurvForm>();
+  return *instance();
+}
+
+void unload_corr_curv() { instance().reset(); }
+
+void corrcurvCommand4_Click(int16_t& action) {
+  if (action == 5) geometry::store_text_block();
+}
+
+}  // namespace correction

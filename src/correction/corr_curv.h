@@ -1,0 +1,30 @@
+#pragma once
+// The curve-correction panel Corr_Curv: what the curve model needs of it so
+// far, the "Guarda Curva" button Command4(5) and the panel's action
+// procedure, whose action 5 is the store step of the geometry store.
+
+#include <QPushButton>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+
+namespace correction {
+
+class Corr_CurvForm : public QWidget {
+  Q_OBJECT
+ public:
+  Corr_CurvForm();
+  // Index 5: "Guarda Curva", disabled until a corrected curve may be stored.
+  std::map<int, QPushButton*> Command4;
+};
+
+// The form, created on first use.
+Corr_CurvForm& Corr_Curv();
+// Deletes the form (the main window's clean-up and tests).
+void unload_corr_curv();
+
+// The panel's action procedure. Action 5 stores the curve text block of
+// coeficie_pri.dat (geometry::store_text_block).
+void corrcurvCommand4_Click(int16_t& action);
+
+}  // namespace correction

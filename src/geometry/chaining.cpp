@@ -1,0 +1,167 @@
+#include "geometry/chaining.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/state.h"
+#include "app/texts.h"
+#include "geometry/model.h"
+#include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "geometry/view_calls.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace geometry {
+
+namespace {
+constexpr int kParametersFile = 33;
+constexpr int kChainFile = 38;
+constexpr double kTouch = 0.05;
+
+struct P3 {
+  double x = 0, y = 0, z = 0;
+};
+double dist(const P3& a, const P3& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+}  // namespace
+
+void buscacurvas() {
+  rt::Trap t("buscacurvas ");
+  Model& g = model();
+  app::State& s = app::state();
+  rt::FileTable& f = rt::files();
+  auto read_chain = [&](int r) { return chain_layout.decode(f.get(kChainFile, r)); };
+  auto write_chain = [&](int r, const ChainRecord& c) { f.put(kChainFile, r, chain_layout.encode(c)); };
+  auto params = [&](int k) { return decode_curve_parameters(f.get(kParametersFile, k)); };
+  auto start_of = [&](int k) {
+    const int c = std::abs(k);
+    const int o = k > 0 ? 9 : 1;
+    return P3{g.curve_end_table.at(o, c), g.curve_end_table.at(o + 1, c), g.curve_end_table.at(o + 2, c)};
+  };
+  auto end_of = [&](int k) {
+    const int c = std::abs(k);
+    const int o = k > 0 ? 15 : 4;
+    return P3{g.curve_end_table.at(o, c), g.curve_end_table.at(o + 1, c), g.curve_end_table.at(o + 2, c)};
+  };
+  auto close_both = [&] {
+    t([&] { f.close(kParametersFile); });
+    t([&] { f.close(kChainFile); });
+  };
+
+  t([&] { f.close(kParametersFile); });
+  t([&] { f.open_random(kParametersFile, kCurveParametersPath, kCurveParameterSlot); });
+  t([&] { f.close(kChainFile); });
+  t([&] { f.open_random(kChainFile, kChainPath, kChainRecord); });
+  ChainRecord header;
+  t([&] { header = read_chain(1); });
+  if (header.curve_number == 0) {
+    close_both();
+    return;
+  }
+
+  P3 chain_start, chain_end;
+  int last_read = header.curve_number;
+  bool first_slot = true;
+  for (int r = 2; r <= header.order_number + 1; ++r) {
+    ChainRecord e;
+    t([&] { e = read_chain(r); });
+    last_read = e.curve_number;
+    if (e.order_number == 0) continue;
+    t([&] {
+      if (first_slot) chain_start = e.direction >= 0 ? start_of(e.curve_number) : end_of(e.curve_number);
+      chain_end = e.direction >= 0 ? end_of(e.curve_number) : start_of(e.curve_number);
+    });
+    first_slot = false;
+  }
+
+  for (;;) {
+    std::vector<int> scan;
+    if (std::abs(g.chain_candidate) > 0) {
+      scan.push_back(g.chain_candidate);
+    } else if (last_read < 0) {
+      for (int k = -1; k >= -g.curve_count; --k) scan.push_back(k);
+    } else {
+      for (int k = 1; k <= s.int_settings[20]; ++k) scan.push_back(k);
+    }
+    bool restarted = false;
+    for (int k : scan) {
+      bool may_join = false;
+      t([&] {
+        if (k > 0) {
+          const CurveParameterRecord rec = params(k);
+          may_join = rec.tail.usable == 1 && rec.tail.chain_mark == 0;
+        } else {
+          may_join = g.curve_table.at(4, -k) == 1 && g.curve_state_table.at(4, -k) == 0;
+        }
+      });
+      if (!may_join) continue;
+      double d1 = 1e300, d2 = 1e300, d3 = 1e300, d4 = 1e300;
+      t([&] {
+        const P3 a = start_of(k), b = end_of(k);
+        d1 = dist(chain_end, a), d2 = dist(chain_end, b), d3 = dist(b, chain_start), d4 = dist(a, chain_start);
+      });
+      const bool touches = d1 < kTouch || d2 < kTouch || d3 < kTouch || d4 < kTouch || g.chain_candidate > 0;
+      if (!touches) {
+        if (g.chain_quiet == 0) {
+          t([&] { view::dibunacurv(k, 10); });
+          t([&] { s.message_text = app::text(368); });
+          t([&] { ges_masinfo(1); });
+        }
+        continue;
+      }
+      t([&] {
+        if (k > 0) {
+          CurveParameterRecord rec = params(k);
+          rec.tail.chain_mark = 1;
+          f.put(kParametersFile, k, encode_curve_parameters(rec));
+        } else {
+          g.curve_state_table.at(4, -k) = 1;
+        }
+      });
+      t([&] { view::dibunacurv(k, 15); });
+      t([&] {
+        header = read_chain(1);
+        header.order_number = rt::round_half_even16(header.order_number + 1.0);
+        header.curve_number += 1;
+        write_chain(1, header);
+      });
+      t([&] { s.message_text = app::text(367) + std::to_string(k); });
+      t([&] { ges_masinfo(1); });
+      t([&] { g.chain_text += "-" + std::to_string(std::abs(k)); });
+      const int count = header.order_number;
+      if (d1 < kTouch || d2 < kTouch) {
+        t([&] {
+          ++g.chain_curve_count;
+          ChainRecord e{rt::round_half_even16(g.chain_curve_count), k, 1};
+          chain_end = end_of(k);
+          if (d2 < kTouch) e.direction = -1, chain_end = start_of(k);
+          write_chain(count + 1, e);
+        });
+      } else {
+        for (int i = count; i >= 2; --i) t([&] { write_chain(i + 1, read_chain(i)); });
+        t([&] {
+          ++g.chain_curve_count;
+          ChainRecord e{rt::round_half_even16(g.chain_curve_count), k, 1};
+          chain_start = start_of(k);
+          if (d4 < kTouch) e.direction = -1, chain_start = end_of(k);
+          write_chain(2, e);
+        });
+      }
+      if ((d1 < kTouch && d3 < kTouch) || (d2 < kTouch && d4 < kTouch)) {
+        close_both();
+        return;
+      }
+      last_read = k;
+      restarted = true;
+      break;
+    }
+    if (!restarted) break;
+  }
+  close_both();
+}
+
+}  // namespace geometry

@@ -1,0 +1,25 @@
+#pragma once
+// Binomials and the conversions between Bezier poles and power-basis
+// coefficients of a segment (k, 1, axis) or of a block (block, i, j, axis).
+// Coefficient k multiplies s^(k-1) of the local parameter s in [0, 1].
+
+#include "geometry/arrays.h"
+
+namespace geometry {
+
+// Fills binomial_table: (i, j) = C(i - 1, j - 1), 0 for j > i, i, j 1..35.
+void crea_vmatri();
+// The n poles (k, 1, axis) of one segment into its n coefficients; n <= 35.
+void polos_a_coef(int n, const PoleArray& poles, PoleArray& coefficients);
+// The inverse; n <= 35. The fourth argument changes nothing.
+void coef_a_polos(int n, PoleArray& poles, const PoleArray& coefficients, int spare = 0);
+// Block `block` of a coefficient array into poles (i, j, axis), in u and in
+// v; nu, nv <= 30.
+void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray& coefficients, int block);
+// Poles (i, j, axis) into block `block` of a coefficient array through the
+// installed matrices (coefficient_matrices, coefficient_matrices_b), or a
+// plain copy when are_coefficients is not 0; nu, nv <= 30 for the matrices.
+void sacacoef(int nu, int nv, int are_coefficients, const PoleArray& poles, CoefficientArray& coefficients,
+              int block);
+
+}  // namespace geometry

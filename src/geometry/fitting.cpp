@@ -1,0 +1,205 @@
+#include "geometry/fitting.h"
+
+#include <cmath>
+
+#include "app/formatting.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "geometry/evaluation.h"
+#include "geometry/messages.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "geometry/transforms.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace geometry {
+
+namespace {
+constexpr int kPointFile = 55;
+constexpr int kParametersFile = 135;
+constexpr int kContourDumpFile = 3;
+constexpr const char* kSampledPath = "c:\\K_T_R\\temp\\curv1.1mm";
+constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
+
+rt::Bytes num(double v) { return number_text(v); }
+}  // namespace
+
+void recoef(const std::string& path) {
+  rt::Trap t("recoef ");
+  rt::FileTable& f = rt::files();
+  app::State& s = app::state();
+  Model& g = model();
+  t([&] { f.close(kPointFile); });
+  t([&] { f.open_output(kPointFile, path); });
+  int piece = 0;
+  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
+    t([&] { f.line_input(kTextBlockFile); });
+    int n = 0;
+    Array<double, 3> c(100, 1, 3);
+    if (!t([&] {
+          n = rt::round_half_even(f.input_number(kTextBlockFile));
+          for (int a = 1; a <= 3; ++a) c(1, 1, a) = f.input_number(kTextBlockFile);
+        }))
+      break;
+    if (n < 0) {
+      t([&] { f.line_input(kTextBlockFile); });
+      piece = 0;
+      continue;
+    }
+    t([&] {
+      for (int i = 2; i <= n; ++i) {
+        f.input_number(kTextBlockFile);
+        for (int a = 1; a <= 3; ++a) c(i, 1, a) = f.input_number(kTextBlockFile);
+      }
+    });
+    ++piece;
+    for (int k = 0; k <= 10; ++k) {
+      t([&] {
+        Vec3 p{}, dir{};
+        double radius = 0, normal = 0, speed = 0;
+        PTosce(radius, k / 10.0, 0.0, n, 1, p, c, dir, normal, speed);
+        if (s.transform_active == 1) transformar(p[1], p[2], p[3], g.axis_matrix);
+        f.print(kPointFile, num(p[1]) + "," + num(p[2]) + "," + num(p[3]) + "," + std::to_string(piece) + "," +
+                                num(dir[1]) + "," + num(dir[2]) + "," + num(dir[3]) + "," + num(std::fabs(radius)) +
+                                "," + num(normal));
+      });
+    }
+  }
+  t([&] { f.close(kPointFile); });
+  t([&] { f.close(kTextBlockFile); });
+}
+
+void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&) {
+  rt::Trap t("verifcurmin ", true);
+  rt::FileTable& f = rt::files();
+  Model& g = model();
+  const int c = std::abs(settings[30]);
+  t([&] { f.close(kParametersFile); });
+  t([&] { f.open_random(kParametersFile, kCurveParametersPath, kCurveParameterSlot); });
+  t([&] { f.close(kPointFile); });
+  t([&] { f.open_input(kPointFile, kSampledPath); });
+  if (t.value([&] { return f.eof(kPointFile); })) {
+    t([&] {
+      app::state().message_text = app::text(328) + app::formato(double(settings[30]), " ####### ");
+      show_message(app::state().message_text);
+    });
+    t([&] { f.close(kPointFile); });
+    t([&] { f.close(kParametersFile); });
+    return;
+  }
+  if (settings[30] == 1) {
+    t([&] { f.close(kContourDumpFile); });
+    t([&] { f.open_output(kContourDumpFile, kContourDumpPath); });
+  }
+  int lines = 0;
+  while (t.value([&] { return !f.eof(kPointFile); })) {
+    if (!t([&] { f.line_input(kPointFile); })) break;
+    ++lines;
+  }
+  t([&] {
+    if (c > g.curve_count && c > g.curve_state_table.last_curve()) set_curve_rows(c);
+  });
+  t([&] { g.curve_state_table.at(5, c) = g.curve_state_table.at(6, c) = lines; });
+  t([&] {
+    CurveParameterRecord rec = decode_curve_parameters(f.get(kParametersFile, c));
+    rec.head.last_segment = lines;
+    f.put(kParametersFile, c, encode_curve_parameters(rec));
+  });
+  t([&] { f.close(kParametersFile); });
+  t([&] { f.close(kPointFile); });
+  t([&] { f.close(kContourDumpFile); });
+}
+
+void nuevacurvatrasmin(int n) {
+  rt::Trap t("nuevacurvatrasmin ");
+  rt::FileTable& f = rt::files();
+  app::State& s = app::state();
+  Model& g = model();
+  const int c = std::abs(n);
+
+  t([&] { f.close(kTextBlockFile); });
+  t([&] { f.open_output(kTextBlockFile, kTextBlockPath); });
+  int base = 0, m = 0;
+  t([&] { base = g.curve_table.at(10, c); });
+  t([&] { m = geo_int(int64_t(base) + s.geo_header_length); });
+  for (int i = 1; i <= m; ++i) {
+    int nu = 0, nv = 0;
+    CoefficientArray coefficients(1, 100, 1, 3);
+    t([&] {
+      const int r = geo_int(int64_t(base) + s.geo_header_length + i);
+      nu = geo_int(r);
+      nv = geo_int(int64_t(r) + 1);
+      int64_t rec = int64_t(r) + 7;
+      for (int axis = 1; axis <= 3; ++axis)
+        for (int a = 1; a <= nu; ++a)
+          for (int b = 1; b <= nv; ++b) {
+            const double v = geo_get(++rec);
+            if (b <= 1) coefficients(1, a, b, axis) = v;  // v index 1 only
+          }
+    });
+    t([&] { f.print(kTextBlockFile, "CURVA VDA"); });
+    for (int j = 1; j <= nu; ++j)
+      t([&] {
+        f.print(kTextBlockFile, std::to_string(nu) + "," + num(coefficients(1, j, 1, 1)) + "," +
+                                    num(coefficients(1, j, 1, 2)) + "," + num(coefficients(1, j, 1, 3)));
+      });
+  }
+  t([&] {
+    f.print(kTextBlockFile, "CURVA VDA");
+    f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
+    f.print(kTextBlockFile, "fin de curva");
+  });
+  t([&] { f.close(kTextBlockFile); });
+  t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
+
+  const int transform = s.transform_active;
+  s.transform_active = 0;
+  t([&] { recoef(kSampledPath); });
+  s.transform_active = transform;
+
+  auto& is = s.int_settings;
+  const int saved19 = is[19], saved30 = is[30];
+  is[19] = g.curve_count + 1;
+  if (is[20] < g.curve_count) is[20] = g.curve_count;
+  if (is[20] > g.curve_count) is[19] = is[20];
+  if (n > 0) is[19] = n;
+  is[30] = is[19];
+  int result = 0;
+  t([&] { verifcurmin(s.real_settings, is, result); });
+
+  if (n < 0) {
+    // The verified curve's ends go to the newest curve before the rows above
+    // curve_count are dropped, while the verified curve still has its row.
+    t([&] {
+      const int v = std::abs(is[19]);
+      if (v <= g.curve_end_table.last_curve() && g.curve_count >= 1 &&
+          g.curve_count <= g.curve_end_table.last_curve()) {
+        for (int k = 0; k < 3; ++k) {
+          g.curve_end_table.at(1 + k, g.curve_count) = g.curve_end_table.at(9 + k, v);
+          g.curve_end_table.at(4 + k, g.curve_count) = g.curve_end_table.at(15 + k, v);
+        }
+      }
+    });
+    t([&] { set_curve_rows(g.curve_count); });
+    t([&] {
+      g.curve_state_table.at(1, g.curve_count) = 1;
+      g.curve_state_table.at(11, g.curve_count) = 0;
+      g.curve_state_table.at(12, g.curve_count) = 0;
+    });
+    t([&] { f.close(135); });
+    t([&] { f.close(3); });
+  }
+  is[19] = saved19;
+  is[30] = saved30;
+  if (is[19] == 0) {
+    is[19] = 1;
+    is[63] = 0;
+    is[4] = 0;
+  }
+  t([&] { f.close(33); });
+  t([&] { f.close(2); });
+}
+
+}  // namespace geometry

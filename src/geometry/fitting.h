@@ -1,0 +1,31 @@
+#pragma once
+// The curve-fitting numerics that the curve model calls: sampling a curve
+// text block into a point file, and recording a sampled curve's extent.
+
+#include <array>
+#include <string>
+
+namespace geometry {
+
+// Reads the curve text block left open for reading under the text-block
+// number (54), writes its points to the text file at `path`, one line of
+// nine comma-separated values each (x, y, z, piece, the unit XY normal, the
+// radius of curvature, the normal component), and closes the text block.
+// Each segment is sampled at eleven even parameters; its points carry the
+// segment's piece number, so a junction point is listed for both segments.
+// Works in the part coordinate system (axis_matrix) while transform_active
+// is 1. Errors under "recoef ".
+void recoef(const std::string& path);
+
+// Counts the point lines of c:\K_T_R\temp\curv1.1mm and records the count for
+// curve |settings(30)|: curve_state_table fields 5 and 6 and last_segment of
+// its record in curvas.par (the tables grow to the curve first). An empty
+// file is reported with text 328 and changes nothing. Errors under
+// "verifcurmin ".
+void verifcurmin(std::array<double, 101>& reals, std::array<int, 151>& settings, int& result);
+
+// Writes curve |n| out as a text block, samples it again in the store's own
+// coordinates and records the result (see the header of registration.h).
+void nuevacurvatrasmin(int n);
+
+}  // namespace geometry

@@ -1,0 +1,314 @@
+#include "geometry/registration.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/formatting.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "correction/corr_curv.h"
+#include "geometry/conversions.h"
+#include "geometry/evaluation.h"
+#include "geometry/messages.h"
+#include "geometry/model.h"
+#include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "geometry/view_calls.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/state.h"
+
+namespace geometry {
+
+namespace {
+constexpr int kCurveParametersFile = 433;
+constexpr int kStoredPointsFile = 35;
+}  // namespace
+
+void nuevacurva(int n) {
+  rt::Trap t("nuevacurva ");
+  Model& g = model();
+  const int c = std::abs(n);
+  double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
+  int base = 0, form = 0;
+  t([&] { base = g.curve_table.at(10, c); });
+  t([&] { form = geo_int(int64_t(base) + 2); });
+
+  std::vector<int> lists;
+  t([&] { lists = block_lists(base); });
+  int block_count = 0;
+  for (int list : lists) {
+    const int k = t.value([&] { return geo_int(list); });
+    block_count = k;
+    CoefficientArray coefficients(std::max(k, 0), 30, 30, 3);
+    PoleArray poles(30, 30, 3);
+    for (int i = 1; i <= k; ++i) {
+      int nu = 0, nv = 0;
+      t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); });
+      t([&] { coef_a_polos_iges(nu, nv, poles, coefficients, i); });
+      for (int a = 1; a <= nu; ++a)
+        t([&] {
+          for (int axis = 1; axis <= 3; ++axis) {
+            const double p = poles(a, 1, axis);
+            if (p < lo[axis]) lo[axis] = p;
+            if (p > hi[axis]) hi[axis] = p;
+          }
+        });
+    }
+  }
+
+  t([&] {
+    if (c > g.curve_state_table.last_curve()) set_curve_rows(c);
+  });
+  t([&] {
+    g.geometry_loaded = 1;
+    const int fields[8] = {0, 0, 0, 10, 1, 0, form > 0 ? 1 : 2, 0};
+    for (int f = 1; f <= 7; ++f) g.curve_table.at(f, c) = fields[f];
+  });
+  t([&] {
+    double d2 = 0.0;
+    for (int axis = 1; axis <= 3; ++axis) {
+      g.curve_real_table.at(axis, c) = (lo[axis] + hi[axis]) / 2;
+      d2 += (hi[axis] - lo[axis]) * (hi[axis] - lo[axis]);
+    }
+    g.curve_real_table.at(4, c) = std::sqrt(d2) / 2;
+    g.curve_state_table.at(1, c) = 1;
+  });
+  if (form > 0) return;
+
+  rt::FileTable& f = rt::files();
+  CurveParameterRecord rec;
+  t([&] { f.close(kCurveParametersFile); });
+  t([&] { f.open_random(kCurveParametersFile, kCurveParametersPath, kCurveParameterSlot); });
+  t([&] { rec = decode_curve_parameters(f.get(kCurveParametersFile, c)); });
+
+  double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
+  t([&] { punto_fijo(0.0, c, p0[1], p0[2], p0[3], v0[1], v0[2], v0[3]); });
+  t([&] { punto_fijo(1.0, c, p1[1], p1[2], p1[3], v1[1], v1[2], v1[3]); });
+  t([&] {
+    for (int k = 1; k <= 3; ++k) {
+      g.curve_end_table.at(k, c) = p0[k];
+      g.curve_end_table.at(8 + k, c) = p0[k];
+      g.curve_end_table.at(11 + k, c) = v0[k];
+      g.curve_end_table.at(3 + k, c) = p1[k];
+      g.curve_end_table.at(14 + k, c) = p1[k];
+      g.curve_end_table.at(17 + k, c) = v1[k];
+    }
+    for (int k : {8, 9, 10}) g.curve_state_table.at(k, c) = 0;
+    g.curve_state_table.at(20, c) = 1;
+  });
+  int closed = 0;
+  t([&] {
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = g.curve_end_table.at(9 + k, c) - g.curve_end_table.at(15 + k, c);
+      d2 += d * d;
+    }
+    closed = std::sqrt(d2) < 0.02 ? 1 : 0;
+    g.curve_state_table.at(7, c) = closed;
+  });
+  t([&] {
+    rec.head.first_segment = 1;
+    rec.head.start_parameter = 0.0f;
+    rec.head.last_segment = block_count - 1;
+    rec.head.end_parameter = 1.0f;
+    rec.head.contour_option = 0;
+    rec.curve_label.value = app::text(442);
+    rec.tail.registered = -1;
+    rec.tail.block_count = block_count;
+    rec.tail.start_option = 1;
+    rec.tail.end_option = 0;
+    rec.tail.usable = 1;
+    rec.tail.whole_curve = int16_t(closed);
+    rec.tail.reserved_130 = 1;
+    rec.tail.reserved_134 = 0;
+  });
+  t([&] { f.put(kCurveParametersFile, c, encode_curve_parameters(rec)); });
+  t([&] { f.close(kCurveParametersFile); });
+}
+
+void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz) {
+  rt::Trap t("punto_fijo ");
+  Model& g = model();
+  const int c = std::abs(n);
+  int base = 0, m = 0;
+  t([&] { base = g.curve_table.at(10, c); });
+  t([&] { m = geo_int(int64_t(base) + app::state().geo_header_length); });
+  int chosen = 0, r = 0;
+  double u0 = 0.0, u1 = 0.0;
+  for (int i = 1; i <= m && chosen == 0; ++i) {
+    t([&] {
+      const int rr = geo_int(int64_t(base) + app::state().geo_header_length + i);
+      const double a = geo_get(int64_t(rr) + 2), b = geo_get(int64_t(rr) + 4);
+      if (a <= t_param && t_param <= b) chosen = i, r = rr, u0 = a, u1 = b;
+    });
+  }
+  if (chosen == 0) {
+    // An element without blocks has no point to give.
+    if (!t([&] {
+          if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
+          chosen = t_param >= 0.5 ? m : 1;
+          r = geo_int(int64_t(base) + app::state().geo_header_length + chosen);
+          u0 = geo_get(int64_t(r) + 2);
+          u1 = geo_get(int64_t(r) + 4);
+        }))
+      return;
+  }
+  CoefficientArray coefficients(std::max(m, 1), 100, 1, 3);
+  int nu = 0, nv = 0;
+  t([&] { coef_de_curv(r, nu, nv, coefficients, 1); });
+  double s = 0.0;
+  if (!t([&] {
+        if (u1 == u0) rt::raise(rt::kDivisionByZero, "block with an empty range");
+        s = (t_param - u0) / (u1 - u0);
+      }))
+    return;
+  Vec3 point{}, direction{};
+  double radius = 0, normal_component = 0, speed = 0;
+  t([&] { PTosce_icoef(radius, s, 0.0, nu, nv, point, coefficients, 1, direction, normal_component, speed); });
+  x = point[1], y = point[2], z = point[3];
+  vx = direction[1], vy = direction[2], vz = direction[3];
+}
+
+void inicializa_curvas() {
+  rt::Trap t("inicializa_curvas");
+  Model& g = model();
+  for (int i = 1; i <= g.curve_count; ++i)
+    t([&] {
+      for (int f : {1, 11, 12, 8, 17}) g.curve_state_table.at(f, i) = 0;
+    });
+}
+
+void render_geo() {
+  rt::Trap t("render_geo ");
+  Model& g = model();
+  if (g.geometry_loaded != 1) return;
+  t([&] { set_curve_rows(g.curve_count); });
+  for (int i = 1; i <= g.curve_count; ++i) {
+    int base = 0;
+    t([&] { base = g.curve_table.at(10, i); });
+    t([&] {
+      if (i > g.curve_count_before_import) g.curve_table.at(4, i) = 1;
+    });
+    t([&] { g.curve_table.at(5, i) = 0; });
+    t([&] {
+      const double form = geo_get(int64_t(base) + 2);
+      g.curve_table.at(6, i) = form < 0 ? 2 : rt::round_half_even(form);
+    });
+    t([&] { g.curve_table.at(3, i) = geo_int(int64_t(base) + 1); });
+    t([&] { g.curve_table.at(7, i) = 0; });
+  }
+  for (int number : {4, 5, 3, 45}) t([&] { rt::files().close(number); });
+}
+
+void crea_linea() {
+  rt::Trap t("crea_linea ");
+  Model& g = model();
+  app::State& s = app::state();
+  rt::FileTable& f = rt::files();
+  // A polyline needs two points; anything less would hand over an element
+  // without segments.
+  if (g.picked_point_count < 2) return;
+  auto num = number_text;
+  t([&] { f.close(kTextBlockFile); });
+  t([&] { f.open_output(kTextBlockFile, kTextBlockPath); });
+  for (int i = 2; i <= g.picked_point_count; ++i) {
+    t([&] {
+      const auto& p = g.picked_points.at(size_t(i - 1));
+      const auto& q = g.picked_points.at(size_t(i));
+      f.print(kTextBlockFile, "CURVA VDA");
+      f.print(kTextBlockFile, "2," + num(p[1]) + "," + num(p[2]) + "," + num(p[3]));
+      f.print(kTextBlockFile, "2," + num(q[1] - p[1]) + "," + num(q[2] - p[2]) + "," + num(q[3] - p[3]));
+    });
+  }
+  t([&] {
+    f.print(kTextBlockFile, "CURVA VDA");
+    f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
+    f.print(kTextBlockFile, " fin de curva ");
+  });
+  const int saved20 = s.int_settings[20], saved19 = s.int_settings[19];
+  bool stored = false;
+  t([&] { stored = store_text_block(); });
+  if (stored) t([&] { nuevacurva(-g.curve_count); });
+  s.int_settings[19] = saved19;
+  s.int_settings[20] = saved20;
+}
+
+void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
+                double b2, double b3, std::string& name) {
+  rt::Trap t("crea_punto ");
+  Model& g = model();
+  app::State& s = app::state();
+  const int command = neighbours().current_command;
+  auto single = [](double v) {
+    const float f = float(v);
+    if (!std::isfinite(f)) rt::raise(rt::kOverflow);
+    return f;
+  };
+  t([&] {
+    if (s.int_settings[70] + 1 > int(g.point_state_table.size()) - 1)
+      g.point_state_table.resize(g.point_state_table.size() + 100, {});
+  });
+  switch (command) {
+    case 19: case 269: case -152: case 39: case -123: case -125: case -126: case -132: {
+      rt::FileTable& f = rt::files();
+      PointParamRecord rec;
+      int k = 0;
+      t([&] { f.close(kStoredPointsFile); });
+      t([&] { f.open_random(kStoredPointsFile, kStoredPointsPath, kPointParamRecord); });
+      t([&] { k = ++s.int_settings[70]; });
+      t([&] {
+        rec.point_x = single(x), rec.point_y = single(y), rec.point_z = single(z);
+        rec.point_present = 1;
+        rec.label_value = single(label);
+        g.point_state_table.at(size_t(k))[3] = 1;
+      });
+      t([&] {
+        name = rt::trim(app::formato(label, "#######0.0##"));
+        rec.point_name.set(name.substr(0, 8));
+      });
+      t([&] {
+        g.point_state_table.at(size_t(k))[1] = kind;
+        rec.second_vector_set = 0;
+        if (kind == 1) rec.first_vector = {single(a1), single(a2), single(a3)};
+        if (kind == 2) {
+          rec.second_vector = {single(b1), single(b2), single(b3)};
+          rec.second_vector_set = 1;
+        }
+      });
+      t([&] { f.put(kStoredPointsFile, k, point_param_layout.encode(rec)); });
+      t([&] { f.close(kStoredPointsFile); });
+      break;
+    }
+    default:
+      break;
+  }
+  // The collecting commands take each point once into the list.
+  if (command == 26 || command == 31 || command == 33) {
+    t([&] {
+      ++g.point_count;
+      if (size_t(g.point_count) >= g.point_table.size()) g.point_table.resize(size_t(g.point_count) + 100);
+      g.point_table[size_t(g.point_count)] = {0.0, x, y, z};
+      if (command != 26) g.points_present = 1;
+    });
+  }
+  if ((command == 26 || command == 31) && g.point_count > 1) {
+    t([&] {
+      const view::State& v = view::state();
+      const auto& m = v.view_matrix;
+      auto screen = [&](const std::array<double, 4>& p, float& sx, float& sy) {
+        const double xv = m[1] * p[1] + m[2] * p[2] + m[3] * p[3] + m[4];
+        const double zv = m[9] * p[1] + m[10] * p[2] + m[11] * p[3] + m[12];
+        sx = single((xv - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x);
+        sy = single(-(zv - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y);
+      };
+      float x1, y1, x2, y2;
+      screen(g.point_table[size_t(g.point_count - 1)], x1, y1);
+      screen(g.point_table[size_t(g.point_count)], x2, y2);
+      view::surface_line(x1, y1, x2, y2, 7);
+    });
+  }
+}
+
+}  // namespace geometry

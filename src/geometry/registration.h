@@ -1,0 +1,35 @@
+#pragma once
+// Registration of stored curves in the curve tables and curvas.par, the
+// point of a stored curve at a curve parameter, the rebuild of the tables
+// after an import, the straight polyline and the stored points.
+
+#include <string>
+
+namespace geometry {
+
+// Fills row |n| of the four curve tables from the curve's element in the
+// store (colour 10, shown, form, bounding sphere of the Bezier poles, end
+// points and vectors, closed flag) and, for a simple element, its record in
+// curvas.par. The sign of n carries no meaning. Errors under "nuevacurva ".
+void nuevacurva(int n);
+// The point and the direction vector of curve |n| at the curve parameter t
+// (0 start, 1 end). Errors under "punto_fijo ".
+void punto_fijo(double t, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz);
+// Clears curve_state_table fields 1, 11, 12, 8 and 17 of every curve.
+void inicializa_curvas();
+// Brings the curve tables to curve_count rows and refreshes colour, shown,
+// selected, form and level of every curve from the store's headers.
+void render_geo();
+
+// One polyline curve through picked_points 1..picked_point_count, stored and
+// registered. Fewer than two points make no curve.
+void crea_linea();
+// Stores a point in puntos.par (commands that create stored points) and/or
+// appends it to the point list (commands that collect points); returns its
+// formatted label in `name`.
+void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
+                double b2, double b3, std::string& name);
+// Does nothing.
+inline void no_operation() {}
+
+}  // namespace geometry

@@ -1,0 +1,244 @@
+#include "geometry/store.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/state.h"
+#include "app/texts.h"
+#include "correction/corr_curv.h"
+#include "geometry/messages.h"
+#include "geometry/neighbours.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+
+namespace geometry {
+
+namespace {
+
+GeoStoreMirror& mirror() {
+  GeoStoreMirror& m = model().geo_store;
+  rt::FileTable& f = rt::files();
+  const std::string path = f.path(kGeoStoreFile);  // 52 when the store is not open
+  if (!m.loaded || m.path != path) {
+    const int64_t n = f.record_count(kGeoStoreFile);
+    const rt::Bytes all = f.get_block(kGeoStoreFile, 1, n);
+    m.records.assign(size_t(n + 1), 0.0);
+    if (n > 0) std::memcpy(&m.records[1], all.data(), size_t(n) * 8);
+    m.path = path;
+    m.loaded = true;
+  }
+  return m;
+}
+
+void remember(GeoStoreMirror& m, int64_t record, double value) {
+  if (size_t(record) >= m.records.size()) m.records.resize(size_t(record) + 1, 0.0);
+  m.records[size_t(record)] = value;
+}
+
+void check_finite(double v) {
+  if (!std::isfinite(v)) rt::raise(rt::kOverflow);
+}
+
+
+}  // namespace
+
+double geo_get(int64_t record) {
+  if (record < 1) rt::raise(rt::kBadRecordNumber);
+  GeoStoreMirror& m = mirror();
+  return size_t(record) < m.records.size() ? m.records[size_t(record)] : 0.0;
+}
+
+int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
+
+void geo_put(int64_t record, double value) {
+  check_finite(value);
+  GeoStoreMirror& m = mirror();
+  rt::files().put(kGeoStoreFile, record, rt::pack(value));
+  remember(m, record, value);
+}
+
+void geo_put_run(int64_t first, const std::vector<double>& values) {
+  if (first < 1) rt::raise(rt::kBadRecordNumber);
+  for (double v : values) check_finite(v);
+  GeoStoreMirror& m = mirror();
+  rt::Bytes bytes(values.size() * 8, '\0');
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  rt::files().put_bytes(kGeoStoreBytesFile, (first - 1) * 8 + 1, bytes);
+  for (size_t i = 0; i < values.size(); ++i) remember(m, first + int64_t(i), values[i]);
+}
+
+void geo_reload() { model().geo_store = {}; }
+
+void set_curve_rows(int last_row) {
+  Model& g = model();
+  g.curve_table.resize(g.curve_table_width, last_row);
+  g.curve_real_table.resize(g.curve_real_width, last_row);
+  g.curve_state_table.resize(g.curve_state_width, last_row);
+  g.curve_end_table.resize(g.curve_end_width, last_row);
+}
+
+std::vector<int> block_lists(int base) {
+  const int h = app::state().geo_header_length;
+  if (geo_int(int64_t(base) + 2) <= 0) return {base + h};
+  std::vector<int> lists;
+  const int m = geo_int(int64_t(base) + h);
+  for (int w = 1; w <= m; ++w) {
+    int p = geo_int(int64_t(base) + h + w);
+    int ref = geo_int(p);
+    lists.push_back(std::abs(ref));
+    while (ref < 0) {
+      ref = geo_int(++p);
+      lists.push_back(std::abs(ref));
+    }
+  }
+  return lists;
+}
+
+void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
+  nu = geo_int(block_record);
+  nv = geo_int(int64_t(block_record) + 1);
+  int64_t r = int64_t(block_record) + 7;
+  for (int axis = 1; axis <= 3; ++axis)
+    for (int i = 1; i <= nu; ++i)
+      for (int j = 1; j <= nv; ++j) coefficients(block_index, i, j, axis) = geo_get(++r);
+}
+
+void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
+  rt::Trap t("coef_de_curv ");
+  t([&] { read_block(block_record, nu, nv, coefficients, block_index); });
+}
+
+bool store_text_block() {
+  app::State& s = app::state();
+  Model& g = model();
+  NeighbourState& nb = neighbours();
+  rt::Trap t("corrcurvCommand4_Click ");
+  rt::FileTable& f = rt::files();
+
+  rt::Bytes busy;
+  t([&] { app::coge_cadtext(2417, 2417, busy); });
+  if (nb.command_panel_active >= 1 && nb.current_command != 38 && nb.current_command != 44 &&
+      nb.current_command != 31 && nb.current_command != -150) {
+    t([&] { show_message(busy); });
+    return false;
+  }
+  t([&] { s.int_settings[101] = 0; });
+  if (s.app_mode != 3 && s.int_settings[20] == 0) {
+    const int c = nb.current_command;
+    if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
+      t([&] { show_message(app::text(1579)); });
+      return false;
+    }
+  }
+
+  // Count the groups, then read them.
+  int groups = 0;
+  t([&] { f.close(kTextBlockFile); });
+  t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
+  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
+    if (!t([&] {
+          if (f.line_input(kTextBlockFile).find("CURVA VDA") != rt::Bytes::npos) ++groups;
+        }))
+      break;
+  }
+  t([&] { f.close(kTextBlockFile); });
+
+  auto refuse = [&] {
+    t([&] { show_message(app::text(4531)); });
+    return false;
+  };
+  if (groups < 1) return refuse();
+
+  struct Group {
+    int n = 0;
+    std::vector<std::array<double, 3>> c;
+  };
+  std::vector<Group> read;
+  t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
+  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
+    Group grp;
+    t([&] { f.line_input(kTextBlockFile); });
+    std::array<double, 4> first{};
+    if (!t([&] {
+          for (double& v : first) v = f.input_number(kTextBlockFile);
+        }))
+      break;
+    t([&] {
+      grp.n = rt::round_half_even(first[0]);
+      if (grp.n > 100) rt::raise(rt::kSubscriptOutOfRange, "more than 100 coefficients");
+    });
+    grp.c.push_back({first[1], first[2], first[3]});
+    if (grp.n < 0) {
+      t([&] { f.line_input(kTextBlockFile); });
+    } else {
+      for (int i = 2; i <= grp.n; ++i) {
+        std::array<double, 4> line{};
+        t([&] {
+          for (double& v : line) v = f.input_number(kTextBlockFile);
+        });
+        grp.c.push_back({line[1], line[2], line[3]});
+      }
+    }
+    read.push_back(std::move(grp));
+  }
+  t([&] { f.close(kTextBlockFile); });
+
+  // Only a complete block is stored: at least the terminating group, read as
+  // the last group, and a real segment in every group before it. Anything
+  // else would leave a block count that does not match the blocks written.
+  const int m = groups - 1;
+  bool complete = groups >= 1 && int(read.size()) == groups && read.back().n < 0;
+  for (int k = 0; complete && k < m; ++k) complete = read[size_t(k)].n >= 1;
+  if (!complete) return refuse();
+
+  t([&] {
+    ++g.curve_count;
+    ++g.store_curve_count;
+    if (g.store_curve_count > g.curve_state_table.last_curve()) set_curve_rows(g.store_curve_count + 30);
+  });
+  const int b = g.geo_last_record + 1;
+  t([&] { g.curve_table.at(10, g.store_curve_count) = b; });
+
+  // The element in one write; the reserved records keep what they hold.
+  t([&] {
+    int64_t end = int64_t(b) + 15 + m;
+    for (int k = 0; k < m; ++k) end += 8 + 3 * read[size_t(k)].n;
+    std::vector<double> run(size_t(end - b), 0.0);
+    auto at = [&](int64_t r) -> double& { return run[size_t(r - b - 1)]; };
+    for (int64_t r = b + 1; r <= end; ++r) at(r) = geo_get(r);
+    at(b + 1) = 10.0;
+    at(b + 2) = -1.0;
+    at(b + 3) = nb.current_level;
+    at(b + 15) = m;
+    int64_t last = int64_t(b) + 15 + m;
+    for (int k = 1; k <= m; ++k) {
+      const Group& grp = read[size_t(k - 1)];
+      const int64_t r = last + 1;
+      at(b + 15 + k) = double(r);
+      at(r) = grp.n;
+      at(r + 1) = 1.0;
+      at(r + 2) = double(k - 1) / m;
+      at(r + 3) = 0.0;
+      at(r + 4) = double(k) / m;
+      at(r + 5) = 1.0;
+      at(r + 7) = g.curve_count;
+      for (int axis = 0; axis < 3; ++axis)
+        for (int i = 0; i < grp.n; ++i) at(r + 8 + axis * grp.n + i) = grp.c[size_t(i)][size_t(axis)];
+      last = r + 7 + 3 * grp.n;
+    }
+    geo_put_run(int64_t(b) + 1, std::vector<double>(run.begin(), run.end()));
+    g.geo_block_list_base = b + 15;
+    g.geo_last_record = int(last);
+  });
+
+  if (nb.current_command != 139) {
+    t([&] { correction::Corr_Curv().Command4[5]->setEnabled(false); });
+    t([&] { s.int_settings[20] = 0; });
+  }
+  return true;
+}
+
+}  // namespace geometry

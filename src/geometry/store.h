@@ -1,0 +1,85 @@
+#pragma once
+// The geometry store c:\K_T_R\temp\geo.boe and the store step.
+//
+// The store is a record file of 8-byte reals, record length 8, records
+// numbered from 1, opened at start-up under file number 1 (records) and 101
+// (bytes: record r begins at byte (r - 1) * 8 + 1). Every value is an 8-byte
+// real; counts and record numbers are read back rounded to 32-bit whole
+// numbers. Records are only appended after geo_last_record.
+//
+// The store is held in memory: the first read loads the whole file that is
+// open under number 1, and every write here goes to the file at once (single
+// records through number 1, runs through number 101) and to the memory image,
+// so the file always has the exact record layout while reading a curve costs
+// no file read per value. A writer that puts records into the file by itself
+// calls geo_reload() afterwards.
+//
+// Element at base record B: B+1 colour (10), B+2 form (-1 simple, +1
+// composite), B+3 level, B+15 block count m, B+16..B+15+m the records of the
+// segment blocks (a composite's entries name reference lists). B and
+// B+4..B+14 are reserved and never written here.
+//
+// Segment block at R: R nu, R+1 nv, R+2 u start, R+3 v start, R+4 u end,
+// R+5 v end, R+6 reserved, R+7 owning curve, R+8.. the power-basis
+// coefficients of x, then y, then z; within an axis i = 1..nu, within that
+// j = 1..nv. x(s) = x1 + x2 s + ... + xnu s^(nu-1), s in [0, 1].
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/arrays.h"
+#include "geometry/model.h"
+
+namespace geometry {
+
+inline constexpr int kGeoStoreFile = 1;
+inline constexpr int kGeoStoreBytesFile = 101;
+inline constexpr int kTextBlockFile = 54;
+inline constexpr const char* kTextBlockPath = "c:\\K_T_R\\temp\\coeficie_pri.dat";
+inline constexpr const char* kCurveParametersPath = "c:\\K_T_R\\temp\\curvas.par";
+inline constexpr const char* kStoredPointsPath = "c:\\K_T_R\\temp\\puntos.par";
+
+// Record r of the store (0 past its end). Raises 52 when the store is not open.
+double geo_get(int64_t record);
+// The same rounded to a whole number (overflow 6 outside 32 bits).
+int geo_int(int64_t record);
+// Writes one record; a non-finite value is an overflow (6).
+void geo_put(int64_t record, double value);
+// Writes records first .. first + size - 1 in one write through number 101.
+void geo_put_run(int64_t first, const std::vector<double>& values);
+// Drops the memory image; the next read loads the file again.
+void geo_reload();
+
+// The four curve tables grown or cut so that `last_row` is their last row,
+// keeping their contents.
+void set_curve_rows(int last_row);
+
+// The block lists of the element at base record `base`: its own list at
+// base + 15 for a simple element; for a composite one, the list of every
+// member named by its reference lists. Each is the record of a block count,
+// followed by the records of the blocks.
+std::vector<int> block_lists(int base);
+// Reads the segment block at `block_record` into coefficients(block_index,
+// i, j, axis) in store order; nu and nv from its first two records.
+void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index);
+
+// Loads the segment block at `block_record` into coefficients(block_index,
+// i, j, axis) in store order and returns its nu and nv. Errors under
+// "coef_de_curv ".
+void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index);
+
+// The store step: appends the curve text block of coeficie_pri.dat to the
+// store as one simple element and advances curve_count and
+// store_curve_count. The caller registers the curve with nuevacurva
+// (-curve_count). Returns true when a curve was stored; a refusal (a command
+// that must not store, or a block that is not a complete curve text block)
+// stores nothing and says why in a message box.
+//
+// A curve text block: per segment a line "CURVA VDA" and n lines of four
+// numbers "n, x_i, y_i, z_i" (i = 1..n); then the terminating group
+// "CURVA VDA", " -1    3.45   3.45   3.45  " and an end line. Numbers may be
+// separated by commas, blanks or line ends. Errors under
+// "corrcurvCommand4_Click ".
+bool store_text_block();
+
+}  // namespace geometry

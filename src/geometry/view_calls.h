@@ -1,0 +1,26 @@
+#pragma once
+// What the curve model and the transforms need of the view and of the main
+// window's drawing surface and read-out line. The repaint itself is
+// view::painting() (view/painting.h).
+
+#include "geometry/model.h"
+#include "runtime/text.h"
+
+namespace view {
+
+// out = b applied after a (out(i, j) = sum b(i, k) a(k, j), plus b(i, 4) in
+// column 4). out must be distinct from a and b. Errors under "produmat ".
+void produmat(const geometry::TransformMatrix& a, const geometry::TransformMatrix& b,
+              geometry::TransformMatrix& out);
+
+// A line on Picture1 between two drawing-surface points in a palette colour.
+void surface_line(float x1, float y1, float x2, float y2, int colour);
+// A circle outline on Picture1 (centre, radius in drawing-surface units).
+void surface_circle(float x, float y, float radius, int colour);
+// Clears the main window's read-out line textoinf and prints one line in it.
+void show_readout(const rt::Bytes& text);
+// Draws one curve (signed number, as picking and chaining carry it) in a
+// palette colour on Picture1.
+void dibunacurv(int curve, int colour);
+
+}  // namespace view

@@ -1,0 +1,255 @@
+#include <cmath>
+
+#include "app/formatting.h"
+#include "geo_fixture.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+
+namespace {
+using geometry::model;
+using Segs = std::vector<std::vector<std::array<double, 3>>>;
+
+geometry::CurveParameterRecord record(testing_support::TestDrive& drive, int curve) {
+  const std::string all = drive.read(geometry::kCurveParametersPath);
+  return geometry::decode_curve_parameters(all.substr(size_t(curve - 1) * 152, 152));
+}
+}  // namespace
+
+TEST_F(GeoTest, AStraightSegmentGetsItsSphereEndsAndRecord) {
+  for (int i = 0; i < 4; ++i) ASSERT_GT(add_curve({{{0, 0, 0}, {1, 1, 1}}}), 0);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 5);
+  const auto& g = model();
+  EXPECT_EQ(g.curve_real_table.at(1, 5), 5.0);
+  EXPECT_EQ(g.curve_real_table.at(2, 5), 0.0);
+  EXPECT_EQ(g.curve_real_table.at(4, 5), 5.0);
+  const double ends[] = {0, 0, 0, 0, 10, 0, 0};
+  for (int f = 1; f <= 6; ++f) EXPECT_EQ(g.curve_end_table.at(f, 5), ends[f]) << f;
+  for (int f = 1; f <= 3; ++f) EXPECT_EQ(g.curve_end_table.at(8 + f, 5), ends[f]);
+  for (int f = 1; f <= 3; ++f) EXPECT_EQ(g.curve_end_table.at(14 + f, 5), ends[3 + f]);
+  const int table[] = {0, 0, 0, 10, 1, 0, 2, 0};
+  for (int f = 1; f <= 7; ++f) EXPECT_EQ(g.curve_table.at(f, 5), table[f]) << f;
+  EXPECT_EQ(g.curve_state_table.at(7, 5), 0);
+  EXPECT_EQ(g.curve_state_table.at(1, 5), 1);
+  EXPECT_EQ(g.curve_state_table.at(20, 5), 1);
+  EXPECT_EQ(g.geometry_loaded, 1);
+  const auto rec = record(drive, 5);
+  EXPECT_EQ(rec.tail.block_count, 1);
+  EXPECT_EQ(rec.head.last_segment, 0);
+  EXPECT_EQ(rec.tail.whole_curve, 0);
+
+  // Registering again changes nothing; the sign carries no meaning; kept
+  // fields survive.
+  auto again = record(drive, 5);
+  again.tail.chain_mark = 1;
+  again.tail.job_mark = 9;
+  rt::files().close(433);
+  rt::files().open_random(433, geometry::kCurveParametersPath, 152);
+  rt::files().put(433, 5, geometry::encode_curve_parameters(again));
+  rt::files().close(433);
+  geometry::nuevacurva(5);
+  EXPECT_EQ(record(drive, 5).tail.chain_mark, 1);
+  EXPECT_EQ(record(drive, 5).tail.job_mark, 9);
+  EXPECT_EQ(record(drive, 5).tail.usable, 1);
+}
+
+TEST_F(GeoTest, ClosedWithinTwoHundredthsAndTheBoxStartsAtNineThousand) {
+  struct Case {
+    double gap;
+    int closed;
+  };
+  for (const Case c : {Case{0.015, 1}, Case{0.02, 0}}) {
+    const int n = add_curve({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {-10, 10, 0}}, {{0, 10, 0}, {c.gap, -10, 0}}});
+    EXPECT_EQ(model().curve_state_table.at(7, n), c.closed) << c.gap;
+    EXPECT_EQ(record(drive, n).tail.whole_curve, c.closed) << c.gap;
+    EXPECT_EQ(record(drive, n).tail.block_count, 3);
+    EXPECT_EQ(record(drive, n).head.last_segment, 2);
+  }
+  const int far = add_curve({{{9500, 0, 0}, {100, 0, 0}}});
+  EXPECT_EQ(model().curve_real_table.at(1, far), 9300.0);
+}
+
+TEST_F(GeoTest, RegistrationGrowsTheTablesToTheCurve) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
+  EXPECT_EQ(model().curve_state_table.last_curve(), 31);
+  // Only the table that holds the base records reaches row 40 (a reader that
+  // sets the row itself); the state table's bound decides the growth.
+  model().curve_table.resize(15, 40);
+  model().curve_table.at(10, 40) = 1;
+  geometry::nuevacurva(-40);
+  EXPECT_EQ(model().curve_state_table.last_curve(), 40);
+  EXPECT_EQ(model().curve_end_table.last_curve(), 40);
+  EXPECT_EQ(model().curve_end_table.at(4, 40), 10.0);
+}
+
+TEST_F(GeoTest, ACompositeElementGetsItsSphereButNoEndsOrRecord) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
+  ASSERT_EQ(add_curve({{{0, 5, 0}, {0, 10, 0}}}), 2);
+  // Composite at the end of the store: one list entry naming a reference
+  // list -a, +b (the block counts of curves 1 and 2).
+  const int b = model().geo_last_record + 1;
+  const int list = b + 17;
+  geometry::geo_put_run(b + 1, {10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, double(list),
+                                -double(model().curve_table.at(10, 1) + 15), double(model().curve_table.at(10, 2) + 15)});
+  model().geo_last_record = list + 1;
+  model().curve_count = 3;
+  geometry::set_curve_rows(3);
+  model().curve_table.at(10, 3) = b;
+  model().curve_end_table.at(4, 3) = 77.0;
+  geometry::nuevacurva(3);
+  EXPECT_EQ(model().curve_table.at(6, 3), 1);
+  EXPECT_EQ(model().curve_table.at(3, 3), 10);
+  EXPECT_EQ(model().curve_state_table.at(1, 3), 1);
+  EXPECT_EQ(model().curve_real_table.at(1, 3), 5.0);
+  EXPECT_EQ(model().curve_real_table.at(2, 3), 7.5);
+  EXPECT_EQ(model().curve_end_table.at(4, 3), 77.0);
+  EXPECT_EQ(drive.read(geometry::kCurveParametersPath).size(), 2u * 152);
+}
+
+TEST_F(GeoTest, PointAtACurveParameterUsesTheFirstBlockThatHoldsIt) {
+  const int n = add_curve({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 10, 0}}});
+  struct Case {
+    double t, x, y;
+  };
+  for (const Case c : {Case{0.5, 10, 0}, Case{0.25, 5, 0}, Case{1.3, 10, 16}, Case{-0.5, -10, 0}}) {
+    double x, y, z, vx, vy, vz;
+    geometry::punto_fijo(c.t, -n, x, y, z, vx, vy, vz);
+    EXPECT_NEAR(x, c.x, 1e-12) << c.t;
+    EXPECT_NEAR(y, c.y, 1e-12) << c.t;
+  }
+  double x, y, z, vx, vy, vz;
+  geometry::punto_fijo(0.25, n, x, y, z, vx, vy, vz);
+  EXPECT_EQ(vx, 0.0);  // the XY normal of a segment along +X
+  EXPECT_EQ(vy, 1.0);
+}
+
+TEST_F(GeoTest, InitialisingClearsTheMarksOfEveryCurve) {
+  add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  for (int f = 0; f <= 26; ++f) model().curve_state_table.at(f, 2) = 5;
+  geometry::inicializa_curvas();
+  for (int f = 0; f <= 26; ++f) {
+    const bool cleared = f == 1 || f == 8 || f == 11 || f == 12 || f == 17;
+    EXPECT_EQ(model().curve_state_table.at(f, 2), cleared ? 0 : 5) << f;
+  }
+}
+
+TEST_F(GeoTest, RebuildFollowsTheHeadersAndKeepsOldCurvesHidden) {
+  for (int i = 0; i < 12; ++i) add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  geometry::set_curve_rows(40);
+  for (int i = 1; i <= 12; ++i) {
+    model().curve_table.at(4, i) = 0;
+    model().curve_table.at(5, i) = 1;
+    model().curve_table.at(7, i) = 3;
+  }
+  geometry::geo_put(model().curve_table.at(10, 3) + 1, 4);   // colour 4
+  geometry::geo_put(model().curve_table.at(10, 10) + 2, 1);  // composite form
+  model().curve_count = 12;
+  model().curve_count_before_import = 8;
+  geometry::render_geo();
+  EXPECT_EQ(model().curve_table.last_curve(), 12);
+  EXPECT_EQ(model().curve_end_table.last_curve(), 12);
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_EQ(model().curve_table.at(4, i), i > 8 ? 1 : 0) << i;
+    EXPECT_EQ(model().curve_table.at(5, i), 0);
+    EXPECT_EQ(model().curve_table.at(7, i), 0);
+    EXPECT_EQ(model().curve_table.at(6, i), i == 10 ? 1 : 2);
+    EXPECT_EQ(model().curve_table.at(3, i), i == 3 ? 4 : 10);
+  }
+  model().geometry_loaded = 0;
+  model().curve_count = 5;
+  geometry::render_geo();
+  EXPECT_EQ(model().curve_table.last_curve(), 12);
+}
+
+TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {
+  auto& g = model();
+  g.picked_points[1] = {0, 0, 0, 0};
+  g.picked_points[2] = {0, 10, 0, 0};
+  g.picked_points[3] = {0, 10, 5, 0};
+  g.picked_point_count = 3;
+  app::state().int_settings[19] = 4;
+  app::state().int_settings[20] = 6;
+  geometry::crea_linea();
+  ASSERT_EQ(g.curve_count, 1);
+  EXPECT_EQ(app::state().int_settings[19], 4);
+  EXPECT_EQ(app::state().int_settings[20], 6);
+  const std::string text = drive.read(geometry::kTextBlockPath);
+  EXPECT_NE(text.find("CURVA VDA\r\n2,0,0,0\r\n2,10,0,0\r\nCURVA VDA\r\n2,10,0,0\r\n2,0,5,0\r\n"), std::string::npos);
+  double x, y, z, vx, vy, vz;
+  geometry::punto_fijo(0.5, 1, x, y, z, vx, vy, vz);
+  EXPECT_EQ(x, 10.0);
+  EXPECT_EQ(g.curve_state_table.at(1, 1), 1);  // registered
+
+  // Fewer than two points make no curve and register nothing.
+  for (int count : {0, 1}) {
+    g.picked_point_count = count;
+    geometry::crea_linea();
+    EXPECT_EQ(g.curve_count, 1);
+  }
+  // A refused store registers nothing either.
+  g.picked_point_count = 2;
+  geometry::neighbours().command_panel_active = 1;
+  geometry::neighbours().current_command = 51;
+  g.curve_state_table.at(1, 1) = 0;
+  geometry::crea_linea();
+  EXPECT_EQ(g.curve_count, 1);
+  EXPECT_EQ(g.curve_state_table.at(1, 1), 0);
+}
+
+TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
+  auto& nb = geometry::neighbours();
+  nb.current_command = 19;
+  struct Case {
+    double label;
+    int kind;
+    const char* name;
+    const char* stored;
+  };
+  const Case cases[] = {{12.5, 0, "12.5", "12.5    "},
+                        {3, 1, "3.0", "3.0     "},
+                        {1.23456, 2, "1.235", "1.235   "},
+                        {123456789.5, 0, "123456789.5", "12345678"}};
+  int k = 0;
+  for (const auto& c : cases) {
+    std::string name;
+    geometry::crea_punto(1.5, -2, 3, c.label, c.kind, 1, 2, 3, 4, 5, 6, name);
+    ++k;
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(app::state().int_settings[70], k);
+    const std::string all = drive.read(geometry::kStoredPointsPath);
+    ASSERT_EQ(all.size(), size_t(90 * k));
+    const auto rec = geometry::point_param_layout.decode(all.substr(size_t(90 * (k - 1))));
+    EXPECT_EQ(rec.point_name.str(), c.stored);
+    EXPECT_EQ(rec.point_x, 1.5f);
+    EXPECT_EQ(rec.point_present, 1);
+    EXPECT_EQ(rec.label_value, float(c.label));
+    EXPECT_EQ(rec.first_vector[0], c.kind == 1 ? 1.0f : 0.0f);
+    EXPECT_EQ(rec.second_vector[2], c.kind == 2 ? 6.0f : 0.0f);
+    EXPECT_EQ(rec.second_vector_set, c.kind == 2 ? 1 : 0);
+    EXPECT_EQ(model().point_state_table[size_t(k)][1], c.kind);
+    EXPECT_EQ(model().point_state_table[size_t(k)][3], 1);
+  }
+  EXPECT_EQ(model().point_count, 0);  // command 19 stores without collecting
+
+  // Collecting commands take each point once into the list.
+  for (int command : {33, 31, 26}) {
+    nb.current_command = command;
+    model().point_count = 0;
+    std::string name;
+    geometry::crea_punto(1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, name);
+    geometry::crea_punto(4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, name);
+    EXPECT_EQ(model().point_count, 2) << command;
+    EXPECT_EQ(model().point_table[2][1], 4.0) << command;
+    EXPECT_EQ(app::state().int_settings[70], 4) << command;
+  }
+
+  // The point table grows by 100 keeping what it holds.
+  nb.current_command = 19;
+  app::state().int_settings[70] = 10;
+  model().point_state_table[5][1] = 7;
+  std::string name;
+  geometry::crea_punto(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, name);
+  EXPECT_EQ(model().point_state_table.size(), 111u);
+  EXPECT_EQ(model().point_state_table[5][1], 7);
+}

@@ -1,0 +1,164 @@
+#include "geo_fixture.h"
+#include "geometry/model.h"
+#include "geometry/registration.h"
+
+namespace {
+
+using geometry::model;
+
+// Little-endian bytes, built field by field as the file layout lists them.
+struct Bytes {
+  std::string b;
+  template <class T>
+  Bytes& put(T v) {
+    b.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+  }
+  Bytes& zeros(size_t n) {
+    b.append(n, '\0');
+    return *this;
+  }
+  Bytes& text(const std::string& s) {
+    put<int16_t>(int16_t(s.size()));
+    b += s;
+    return *this;
+  }
+};
+
+}  // namespace
+
+TEST_F(GeoTest, TwoSegmentsAreStoredAndRegisteredInTheFileLayouts) {
+  ASSERT_TRUE(started);
+  // Commas and blanks mixed between the numbers; an end line with blanks.
+  block("CURVA VDA\n2,0,0,0\n2 10 0 0\nCURVA VDA\n4, 10, 0, 0\n4,0,3,0\n4,0,0,1\n4,1,2,3\n"
+        "CURVA VDA\n -1    3.45   3.45   3.45  \n fin de curva \n");
+  ASSERT_TRUE(geometry::store_text_block());
+  EXPECT_EQ(model().curve_count, 1);
+  EXPECT_EQ(model().store_curve_count, 1);
+  geometry::nuevacurva(-1);
+
+  std::vector<double> expected(53, 0.0);
+  expected[2] = 10, expected[3] = -1, expected[4] = 0, expected[16] = 2, expected[17] = 19, expected[18] = 33;
+  const double block1[] = {2, 1, 0, 0, 0.5, 1, 0, 1, 0, 10, 0, 0, 0, 0};
+  const double block2[] = {4, 1, 0.5, 0, 1, 1, 0, 1, 10, 0, 0, 1, 0, 3, 0, 2, 0, 0, 1, 3};
+  std::copy(std::begin(block1), std::end(block1), expected.begin() + 19);
+  std::copy(std::begin(block2), std::end(block2), expected.begin() + 33);
+  EXPECT_EQ(store_file(), expected);
+  EXPECT_EQ(model().geo_last_record, 52);
+  EXPECT_EQ(model().geo_block_list_base, 16);
+  EXPECT_EQ(model().curve_table.at(10, 1), 1);
+
+  const std::string label = app::text(442);
+  Bytes rec;
+  rec.put<int32_t>(1).put<float>(0).put<int32_t>(1).put<float>(1).put<int16_t>(0).zeros(48).text(label);
+  rec.put<int16_t>(-1).zeros(8).put<int32_t>(2).put<int32_t>(1).put<int32_t>(0).put<int16_t>(1).zeros(6);
+  rec.put<int16_t>(0).zeros(4).put<int16_t>(0).zeros(12).zeros(4).put<int16_t>(0).zeros(6);
+  rec.put<int32_t>(1).put<int32_t>(0).text("");
+  rec.zeros(152 - rec.b.size());
+  EXPECT_EQ(drive.read(geometry::kCurveParametersPath), rec.b);
+}
+
+TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
+  const std::string seg = "CURVA VDA\n2,0,0,0\n2,10,0,0\n";
+  const std::string term = "CURVA VDA\n -1    3.45   3.45   3.45  \nfin de curva\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no terminating group", seg + seg},
+      {"no group at all", "2,0,0,0\n2,10,0,0\n"},
+      {"empty file", ""},
+      {"a terminator between segments", seg + term + seg + term},
+  };
+  ASSERT_GT(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 0);
+  const std::string before = drive.read(kStore);
+  for (const auto& c : cases) {
+    block(c.text);
+    app::state().int_settings[20] = 1;
+    const size_t boxes = drive.boxes().records().size();
+    EXPECT_FALSE(geometry::store_text_block()) << c.what;
+    EXPECT_EQ(model().curve_count, 1) << c.what;
+    EXPECT_EQ(model().geo_last_record, 31) << c.what;
+    EXPECT_EQ(drive.read(kStore), before) << c.what;
+    ASSERT_EQ(drive.boxes().records().size(), boxes + 1) << c.what;
+    EXPECT_EQ(drive.boxes().records().back().message.text, app::text(4531)) << c.what;
+  }
+  // A block of the terminating group alone is an element without segments.
+  block(term);
+  app::state().int_settings[20] = 1;
+  EXPECT_TRUE(geometry::store_text_block());
+  EXPECT_EQ(geometry::geo_int(32 + 15), 0);
+  EXPECT_EQ(model().geo_last_record, 32 + 15);
+}
+
+TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
+  auto& nb = geometry::neighbours();
+  auto& s = app::state();
+  const std::string one = text_block({{{0, 0, 0}, {1, 0, 0}}});
+  struct Case {
+    int panel, command, setting20, app_mode;
+    int text;  // 0: stored
+  };
+  const Case cases[] = {
+      {1, 51, 1, 2, 2417}, {1, 38, 1, 2, 0},  {1, -150, 1, 2, 0},  {0, 51, 0, 2, 1579},
+      {0, 51, 0, 3, 0},    {0, 139, 0, 2, 0}, {0, -142, 0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    nb.command_panel_active = c.panel, nb.current_command = c.command;
+    s.int_settings[20] = c.setting20, s.app_mode = c.app_mode;
+    s.int_settings[101] = 7;
+    correction::Corr_Curv().Command4[5]->setEnabled(true);
+    block(one);
+    const int count = model().curve_count;
+    const bool stored = geometry::store_text_block();
+    EXPECT_EQ(stored, c.text == 0) << c.command;
+    EXPECT_EQ(model().curve_count, count + (stored ? 1 : 0));
+    if (!stored) {
+      EXPECT_EQ(drive.boxes().records().back().message.text, app::text(c.text)) << c.command;
+    }
+    EXPECT_EQ(s.int_settings[101], c.text == 2417 ? 7 : 0) << c.command;
+    const bool untouched = !stored || c.command == 139;
+    EXPECT_EQ(correction::Corr_Curv().Command4[5]->isEnabled(), untouched) << c.command;
+    EXPECT_EQ(s.int_settings[20], untouched ? c.setting20 : 0) << c.command;
+  }
+}
+
+TEST_F(GeoTest, BlocksAreReadBackInStoreOrder) {
+  ASSERT_EQ(add_curve({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}}), 1);
+  geometry::CoefficientArray c(2, 30, 30, 3);
+  int nu = 0, nv = 0;
+  geometry::coef_de_curv(18, nu, nv, c, 2);
+  EXPECT_EQ(nu, 4);
+  EXPECT_EQ(nv, 1);
+  for (int i = 1; i <= 4; ++i)
+    for (int axis = 1; axis <= 3; ++axis) EXPECT_EQ(c(2, i, 1, axis), 3 * (i - 1) + axis);
+  // A block larger than the caller's array is reported, not cut silently.
+  geometry::CoefficientArray small(1, 2, 1, 3);
+  geometry::coef_de_curv(18, nu, nv, small, 1);
+  EXPECT_FALSE(error_reports().empty());
+}
+
+TEST_F(GeoTest, DiscardedCurvesStayInTheStoreUnlessTheLastRecordIsSetBack) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 1);
+  const int after_first = model().geo_last_record;
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {2, 0, 0}}}), 2);
+  model().curve_count = model().store_curve_count = 1;
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {3, 0, 0}}}), 2);
+  EXPECT_GT(model().curve_table.at(10, 2), after_first + 1);
+  model().curve_count = model().store_curve_count = 1;
+  model().geo_last_record = after_first;
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {4, 0, 0}}}), 2);
+  EXPECT_EQ(model().curve_table.at(10, 2), after_first + 1);
+  EXPECT_EQ(geometry::geo_get(after_first + 1 + 26), 4.0);  // written over the discarded one
+}
+
+TEST_F(GeoTest, TheStoreImageFollowsWritesMadeThroughTheFileAndReload) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 1);
+  const double v = 123.5;
+  rt::files().put_bytes(geometry::kGeoStoreBytesFile, 5 * 8 + 1, std::string(reinterpret_cast<const char*>(&v), 8));
+  geometry::geo_reload();
+  EXPECT_EQ(geometry::geo_get(6), 123.5);
+  EXPECT_EQ(geometry::geo_get(10000), 0.0);  // past the end reads as zero
+  EXPECT_THROW(geometry::geo_put(7, std::nan("")), rt::Error);
+}
