@@ -1,28 +1,20 @@
-// Stand-ins for the view's functions until the view provides them: the matrix
-// product is complete, the drawing calls draw nothing.
+// The drawing calls of the curve model go to the view's current picture. The
+// read-out line and the drawing of one curve wait for the main window's
+// read-out control and the view's curve drawing.
 #include "geometry/view_calls.h"
 
-#include "runtime/trap.h"
+#include "view/painting.h"
 
 namespace view {
 
-void produmat(const geometry::TransformMatrix& a, const geometry::TransformMatrix& b,
-              geometry::TransformMatrix& out) {
-  rt::Trap t("produmat ");
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 4; ++j) {
-      t([&] {
-        double v = 0.0;
-        for (int k = 1; k <= 3; ++k) v += b[size_t(4 * (i - 1) + k)] * a[size_t(4 * (k - 1) + j)];
-        if (j == 4) v += b[size_t(4 * i)];
-        out[size_t(4 * (i - 1) + j)] = v;
-      });
-    }
-  }
+void surface_line(float x1, float y1, float x2, float y2, int colour) {
+  if (Canvas* c = picture().canvas) c->line(x1, y1, x2, y2, colour);
 }
 
-void surface_line(float, float, float, float, int) {}
-void surface_circle(float, float, float, int) {}
+void surface_circle(float x, float y, float radius, int colour) {
+  if (Canvas* c = picture().canvas) c->circle(x, y, radius, colour);
+}
+
 void show_readout(const rt::Bytes&) {}
 void dibunacurv(int, int) {}
 

@@ -4,14 +4,10 @@
 // view::painting() (view/painting.h).
 
 #include "geometry/model.h"
+#include "view/projection.h"
 #include "runtime/text.h"
 
 namespace view {
-
-// out = b applied after a (out(i, j) = sum b(i, k) a(k, j), plus b(i, 4) in
-// column 4). out must be distinct from a and b. Errors under "produmat ".
-void produmat(const geometry::TransformMatrix& a, const geometry::TransformMatrix& b,
-              geometry::TransformMatrix& out);
 
 // A line on Picture1 between two drawing-surface points in a palette colour.
 void surface_line(float x1, float y1, float x2, float y2, int colour);

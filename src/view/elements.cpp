@@ -44,7 +44,7 @@ std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPat
   const double d = p.code == 29 ? offset : 0.0;
   std::array<double, 4> at{0.0, p.x + p.i * d / 1000, p.y + p.j * d / 1000, p.z + p.k * d / 1000};
   if (idx.matrix != 0) {
-    const auto& m = geometry::model().axis_matrix_history.at(size_t(idx.matrix));
+    const auto& m = geometry::model().axis_matrix_list.at(size_t(idx.matrix));
     at = apply(m, at[1], at[2], at[3]);
   }
   return at;

@@ -24,7 +24,7 @@ class ViewTest : public AppTest {
     g.picked_points.assign(11, {});
     g.ucs_matrices.assign(11, {});
     g.ucs_matrices_inverse.assign(11, {});
-    g.axis_matrix_history.assign(11, {});
+    g.axis_matrix_list.assign(11, {});
     auto& v = view::state();
     v.view_scale_x = v.view_scale_y = 1.0;
     view::calcwmat();  // identity: X right, Z up
