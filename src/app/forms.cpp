@@ -223,6 +223,8 @@ VorlanForm::VorlanForm() {
 
   build_menus();
   resize(1200, 800);
+  // The drawing surface's place in the window's design.
+  place(Picture1, -1000, -940, 1830, 1600);
 }
 
 VorlanForm::~VorlanForm() = default;
@@ -372,7 +374,9 @@ void VorlanForm::apply_box(QWidget* w) {
   const QSize cs = client_size();
   const int x = int(std::lround(f.left * cs.width())), y = int(std::lround(f.top * cs.height()));
   const int r = int(std::lround((f.left + f.width) * cs.width())), b = int(std::lround((f.top + f.height) * cs.height()));
-  w->setGeometry(x, y, std::max(0, r - x), std::max(0, b - y));
+  // A combo box keeps the height of its font, whatever it is given.
+  const int h = qobject_cast<QComboBox*>(w) ? w->sizeHint().height() : std::max(0, b - y);
+  w->setGeometry(x, y, std::max(0, r - x), h);
 }
 
 double VorlanForm::width_tw(const QWidget* w) const {

@@ -58,8 +58,15 @@ void menus_15() {
   aplicaciones();
 }
 void menus_16() { run("menus_16 ", kMeasure, true); }
-void menus_17() { run("menus_17 ", kCorrection, true); }
-void menus_18() { run("menus_18 ", kCorrection | kContour, true); }
+// The correction applications show their correction panel.
+void menus_17() {
+  run("menus_17 ", kCorrection, true);
+  Vorlan().opciones_frame[1]->show();
+}
+void menus_18() {
+  run("menus_18 ", kCorrection | kContour, true);
+  Vorlan().opciones_frame[1]->show();
+}
 void menus_20() { run("menus_20 ", kMeasure, true); }
 void menus_21() { run("menus_21 ", kMeasure, true); }
 void menus_22() { run("menus_22 ", kMeasure, true); }
