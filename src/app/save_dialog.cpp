@@ -70,7 +70,7 @@ void guarda_file(Bytes& path, int& result) {
       // texts: 1561-1562
       t([&] {
         s.message_text = std::to_string(
-            platform::msgbox(text(1561, 1562), platform::kOkOnly, rt::from_qstring(Vorlan().windowTitle())));
+            platform::msgbox(text(1561, 1562), platform::kOkOnly, main_window_caption()));
       });
       continue;
     }

@@ -45,6 +45,7 @@ Bytes GetSysIni(const Bytes& section, const Bytes& key) {
     std::string line;
     bool in_section = false;
     while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       const Bytes l = rt::trim(line);
       if (!l.empty() && l.front() == '[') {
         in_section = rt::upper(rt::trim(l.substr(1, l.find(']') - 1))) == rt::upper(section);
