@@ -39,6 +39,12 @@ Bytes restrings_line(int position, const Bytes& name, int index, const Bytes& ca
   return number + "  " + field + "     >>>>>>    " + (caption.empty() ? Bytes(" ") : caption);
 }
 
+void developer_keys(int qt_key, bool keypad) {
+  if (state().app_mode > 2) return;
+  if (qt_key == Qt::Key_Q) saca_restrings();
+  if (qt_key == Qt::Key_8 && !keypad) misco_1();
+}
+
 void saca_restrings() {
   rt::Trap t("saca_restrings ");
   constexpr int kListFile = 454;

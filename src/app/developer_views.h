@@ -22,4 +22,8 @@ rt::Bytes restrings_line(int position, const rt::Bytes& name, int index, const r
 // and drawing it; an empty answer (Cancel) ends the walk.
 void misco_1();
 
+// The maintenance keys of the drawing surface in the general application:
+// Q writes the control list, 8 of the main keyboard walks the box index.
+void developer_keys(int qt_key, bool keypad);
+
 }  // namespace app

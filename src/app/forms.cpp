@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include "app/errors.h"
 #include "app/form_registry.h"
 #include "app/presets.h"
+#include "app/developer_views.h"
+#include "app/side_forms.h"
 #include "app/state.h"
 #include "app/texts.h"
 #include "commands/panel.h"
@@ -92,6 +95,9 @@ VorlanForm::VorlanForm() {
   Picture1 = new view::DrawingSurface(c);
   name_control(Picture1, "Picture1");
   Picture1->hide();
+  Picture1->setFocusPolicy(Qt::ClickFocus);
+  Picture1->setMouseTracking(true);
+  Picture1->installEventFilter(this);
 
   Frame1 = new QFrame(c);
   name_control(Frame1, "Frame1");
@@ -332,6 +338,7 @@ void VorlanForm::build_menus() {
   mnuHelpSearchForHelpOn = item(mnuHelp, "1035", "mnuHelpSearchForHelpOn");
   mnuHelp->addSeparator();
   mnuHelpAbout = item(mnuHelp, "1036", "mnuHelpAbout");
+  connect(mnuHelpAbout, &QAction::triggered, this, [] { frmAbout().show(); });
 }
 
 // ---------------------------------------------------------------- scale
@@ -394,6 +401,15 @@ void VorlanForm::resizeEvent(QResizeEvent* event) {
 
 bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
+  if (watched == Picture1) {
+    // The pointer on the drawing surface ends a waiting bar assignment.
+    if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
+    if (type == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Enter &&
       type != QEvent::MouseButtonRelease)
     return QMainWindow::eventFilter(watched, event);

@@ -1,6 +1,8 @@
 // The shared services: settings loader, form texts, About texts, save-as,
 // zoom to extents, registry readers, presets and the developer views.
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
@@ -214,7 +216,10 @@ TEST_F(ServicesTest, TheControlListHasOneLinePerControl) {
             "123456  Timer2" + std::string(54, ' ') + "     >>>>>>     ");
   drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
   ASSERT_FALSE(run_main());
-  app::saca_restrings();
+  // Q on the drawing surface of the general application writes the list.
+  QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+  QCoreApplication::sendEvent(app::Vorlan().Picture1, &q);
+  ASSERT_TRUE(drive.exists("c:\\K_T_R\\temp\\loadrestrings.lis"));
   app::saca_restrings();  // a second dump replaces the first
   const auto l = lines("c:\\K_T_R\\temp\\loadrestrings.lis");
   EXPECT_EQ(l.size(), app::main_window_controls().size());
