@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/state.h"
 #include "runtime/errors.h"
 
 namespace app {
@@ -15,6 +16,13 @@ std::optional<int>& Application::exit_code() {
 }
 
 std::optional<int> Application::requested_exit() { return exit_code(); }
+
+bool Application::event(QEvent* e) {
+  // A request to quit (a termination signal, the end of the clean-up) closes
+  // the main window as the program's own closing: no question is asked.
+  if (e->type() == QEvent::Quit) state().closing_flag = 1;
+  return QApplication::event(e);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

@@ -13,6 +13,7 @@ class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
+  bool event(QEvent* e) override;
   // Set when an end of the program was requested inside the event loop.
   static std::optional<int> requested_exit();
 

@@ -48,8 +48,11 @@ void end_program(int exit_code) {
   if (vorlan_loaded()) {
     unload_main_window();
   } else {
-    // Ended before the main window existed: the working files still go.
+    // Ended before the main window existed: the working files still go, and
+    // texts stay at hand for the last messages.
     rt::files().close_all();
+    rt::Trap t("Form_Unload ");
+    open_message_table(t, state().language);
     delete_working_files();
   }
   throw rt::ProgramEnd{exit_code};

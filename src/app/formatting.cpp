@@ -8,7 +8,9 @@ namespace app {
 Bytes formato(double value, const Bytes& mask) {
   rt::Trap t("formato");
   Bytes out;
-  t([&] { out = rt::format_mask(value, mask); });
+  // Without a mask a number is written in its general form.
+  if (mask.empty()) t([&] { out = rt::trim(rt::print_number(value)); });
+  else t([&] { out = rt::format_mask(value, mask); });
   return out;
 }
 

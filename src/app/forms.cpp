@@ -1,34 +1,78 @@
 #include "app/forms.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QGroupBox>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QResizeEvent>
+#include <cmath>
 #include <memory>
 
 #include "app/errors.h"
+#include "app/form_registry.h"
+#include "app/presets.h"
+#include "app/developer_views.h"
+#include "app/side_forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "commands/panel.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
 namespace app {
 
-namespace {
-struct Forms {
-  std::unique_ptr<VorlanForm> vorlan;
-  std::unique_ptr<SelemForm> selem;
-  std::unique_ptr<StipoForm> stipo;
-  std::unique_ptr<miscoForm> misco;
-  std::unique_ptr<OstivaForm> ostiva;
-};
-Forms& forms() {
-  static Forms f;
-  return f;
-}
+// ---------------------------------------------------------------- registry
 
+namespace detail {
+std::vector<LoadedForm>& loaded() {
+  static std::vector<LoadedForm> forms;
+  return forms;
+}
+QWidget* find_form(const std::string& name) {
+  for (auto& f : loaded()) {
+    if (f.name == name) return f.form.get();
+  }
+  return nullptr;
+}
+}  // namespace detail
+
+namespace {
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
+
+void name_control(QObject* control, const char* name, int index) {
+  control->setObjectName(q(name));
+  if (index >= 0) control->setProperty("Index", index);
+}
+
+bool has_caption(const QObject* c) {
+  return qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLabel*>(c) ||
+         qobject_cast<const QGroupBox*>(c) || qobject_cast<const QAction*>(c) || qobject_cast<const QMenu*>(c) ||
+         (c->isWidgetType() && static_cast<const QWidget*>(c)->isWindow());
+}
+
+Bytes caption_of(const QObject* c) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(c)) return rt::from_qstring(b->text());
+  if (auto* l = qobject_cast<const QLabel*>(c)) return rt::from_qstring(l->text());
+  if (auto* g = qobject_cast<const QGroupBox*>(c)) return rt::from_qstring(g->title());
+  if (auto* a = qobject_cast<const QAction*>(c)) return a->isSeparator() ? Bytes("-") : rt::from_qstring(a->text());
+  if (auto* m = qobject_cast<const QMenu*>(c)) return rt::from_qstring(m->title());
+  if (c->isWidgetType()) return rt::from_qstring(static_cast<const QWidget*>(c)->windowTitle());
+  return {};
+}
+
+void set_caption(QObject* c, const Bytes& caption) {
+  const QString s = rt::to_qstring(caption);
+  if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(s);
+  else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(s);
+  else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(s);
+  else if (auto* a = qobject_cast<QAction*>(c)) a->setText(s);
+  else if (auto* m = qobject_cast<QMenu*>(c)) m->setTitle(s);
+  else if (c->isWidgetType()) static_cast<QWidget*>(c)->setWindowTitle(s);
+}
 
 // ---------------------------------------------------------------- Vorlan
 
@@ -36,96 +80,364 @@ VorlanForm::VorlanForm() {
   setObjectName("Vorlan");
   auto* central = new QWidget(this);
   setCentralWidget(central);
+  QWidget* c = central;
 
-  Picture1 = new view::DrawingSurface(central);
-  Picture1->setObjectName("Picture1");
+  // Creation order is the control order that the caption list writes.
+  tbToolBar = new QToolBar(c);
+  name_control(tbToolBar, "tbToolBar");
+  const char* const tools[] = {"Nuevo", "Abrir", "Guardar", "Imprimir", "Cortar", "Copiar", "Pegar",
+                               "Negrita", "Ayuda", "Deshacer", "Ayuda ¿Qué es esto?"};
+  for (int i = 1; i <= 11; ++i) {
+    tbButtons[i] = tbToolBar->addAction(q(tools[i - 1]));
+    tbButtons[i]->setToolTip(q(tools[i - 1]));
+  }
+
+  Picture1 = new view::DrawingSurface(c);
+  name_control(Picture1, "Picture1");
   Picture1->hide();
+  Picture1->setFocusPolicy(Qt::ClickFocus);
+  Picture1->setMouseTracking(true);
+  Picture1->installEventFilter(this);
 
-  masinfo = new QListWidget(central);
-  masinfo->setObjectName("masinfo");
+  Frame1 = new QFrame(c);
+  name_control(Frame1, "Frame1");
+  Frame1->setFrameStyle(QFrame::Box | QFrame::Plain);
+  for (int i = 0; i <= 18; ++i) {
+    uno[i] = new QPushButton(Frame1);
+    name_control(uno[i], "uno", i);
+    uno[i]->installEventFilter(this);
+    connect(uno[i], &QPushButton::clicked, this, [i] { commands::uno_Click(i); });
+  }
+  uno[0]->hide();
+  Frame1->installEventFilter(this);
+
+  Frame4 = new QFrame(c);
+  name_control(Frame4, "Frame4");
+  Frame4->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Frame4->hide();
+  for (int i = 0; i <= 48; ++i) {
+    dos[i] = new QPushButton(Frame4);
+    name_control(dos[i], "dos", i);
+    dos[i]->setAutoFillBackground(true);
+    dos[i]->installEventFilter(this);
+    dos[i]->setMouseTracking(true);
+  }
+  dos[0]->hide();
+
+  masinfo = new QListWidget(c);
+  name_control(masinfo, "masinfo");
   masinfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-  lastcommand = new QPushButton(central);
-  lastcommand->setObjectName("lastcommand");
-  lastcommand->hide();
+  Text1 = new QPlainTextEdit(c);
+  name_control(Text1, "Text1");
+  Text1->hide();
+  const std::pair<QLineEdit**, const char*> edits[] = {{&Text2, "Text2"}, {&Text3, "Text3"}, {&Text4, "Text4"},
+                                                       {&Text6, "Text6"}, {&Text7, "Text7"}, {&Text8, "Text8"},
+                                                       {&Text9, "Text9"}, {&Text10, "Text10"}};
+  for (auto [e, n] : edits) {
+    *e = new QLineEdit(c);
+    name_control(*e, n);
+    (*e)->hide();
+  }
+
+  textoinf = new QLabel(c);
+  name_control(textoinf, "textoinf");
+  textoinf->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pictureinfb = new QLabel(c);
+  name_control(pictureinfb, "pictureinfb");
+  pictureinfb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+  flex1 = new QTableWidget(20, 20, c);
+  name_control(flex1, "flex1");
+  Flex2 = new QTableWidget(20, 20, c);
+  name_control(Flex2, "Flex2");
+  const std::pair<QListWidget**, const char*> lists[] = {
+      {&relacplant, "relacplant"}, {&plantList, "plantList"}, {&List1, "List1"},       {&lospuntos, "lospuntos"},
+      {&lastlistb, "lastlistb"},   {&procesos, "procesos"},   {&proceso, "proceso"}, {&procesoptions, "procesoptions"}};
+  for (auto [l, n] : lists) {
+    *l = new QListWidget(c);
+    name_control(*l, n);
+  }
+  hojas1 = new QComboBox(c);
+  name_control(hojas1, "hojas1");
+  Hojas2 = new QComboBox(c);
+  name_control(Hojas2, "Hojas2");
+  const std::pair<QTreeWidget**, const char*> trees[] = {
+      {&TreeView1, "TreeView1"}, {&TreeView2, "TreeView2"}, {&TreeView3, "TreeView3"}};
+  for (auto [tv, n] : trees) {
+    *tv = new QTreeWidget(c);
+    name_control(*tv, n);
+  }
+  const std::pair<QPushButton**, const char*> buttons[] = {{&lastmensaje, "lastmensaje"},
+                                                           {&lastmensajeb, "lastmensajeb"},
+                                                           {&lastmensajec, "lastmensajec"},
+                                                           {&Command1, "Command1"},
+                                                           {&Command2, "Command2"},
+                                                           {&lastcommand, "lastcommand"}};
+  for (auto [b, n] : buttons) {
+    *b = new QPushButton(c);
+    name_control(*b, n);
+    (*b)->hide();
+  }
+  lastcommand->setAutoFillBackground(true);
+  connect(lastcommand, &QPushButton::clicked, this, [this] { lastcommand_Click(); });
+  for (int i = 1; i <= 8; ++i) {
+    Labels[i] = new QLabel(c);
+    name_control(Labels[i], ("Label" + std::to_string(i)).c_str());
+  }
+  ProgressBar1 = new QProgressBar(c);
+  name_control(ProgressBar1, "ProgressBar1");
 
   for (int i = 0; i <= 1; ++i) {
-    opciones_frame[i] = new QGroupBox(central);
-    opciones_frame[i]->setObjectName(QStringLiteral("opciones_frame_%1").arg(i));
+    opciones_frame[i] = new QGroupBox(c);
+    name_control(opciones_frame[i], "opciones_frame", i);
     opciones_frame[i]->hide();
   }
-  Frame2 = new QGroupBox(central);
-  Frame2->setObjectName("Frame2");
+  Frame2 = new QGroupBox(c);
+  name_control(Frame2, "Frame2");
   Frame2->hide();
 
   // The correction factors and tolerance band of the correction panels, with
   // their design values.
   Text11[4] = new QLineEdit(opciones_frame[0]);
+  name_control(Text11[4], "Text11", 4);
   Text12[0] = new QLineEdit(QStringLiteral("1"), opciones_frame[1]);
+  name_control(Text12[0], "Text12", 0);
   Text13[0] = new QLineEdit(QStringLiteral("-0.5"), opciones_frame[1]);
+  name_control(Text13[0], "Text13", 0);
   Text14[0] = new QLineEdit(QStringLiteral("0.5"), opciones_frame[1]);
+  name_control(Text14[0], "Text14", 0);
+  Text12[0]->setGeometry(8, 20, 80, 22);
+  Text13[0]->setGeometry(8, 46, 80, 22);
+  Text14[0]->setGeometry(8, 72, 80, 22);
 
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
   Timer2 = new QTimer(this);
+  Timer2->setObjectName("Timer2");
   Timer2->setInterval(50);
+  connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
-  menu_archivo = menuBar()->addMenu(q("&Archivo"));
-  salir = menu_archivo->addAction(q("&Salir"));
-  connect(salir, &QAction::triggered, this, [this] { close(); });
-  QMenu* metrolog = menuBar()->addMenu(q("correcciones metrolog"));
-  factormet = metrolog->addAction(q("factor"));
-  metrolog->menuAction()->setVisible(false);
-  QMenu* pcdmis = menuBar()->addMenu(q("correcciones pcdmis"));
-  factorpcdem = pcdmis->addAction(q("factor"));
-  pcdmis->menuAction()->setVisible(false);
+  contextual1 = new QMenu(this);
+  name_control(contextual1, "contextual1");
+  for (int i = 0; i <= 11; ++i) {
+    contextual1_items[i] = contextual1->addAction(QString());
+    name_control(contextual1_items[i], "contextual", i);
+    connect(contextual1_items[i], &QAction::triggered, this, [this, i] { contextual_Click(i); });
+  }
 
+  build_menus();
   resize(1200, 800);
+  // The drawing surface's place in the window's design.
+  place(Picture1, -1000, -940, 1830, 1600);
 }
 
 VorlanForm::~VorlanForm() = default;
 
-void VorlanForm::Form_Load() {
-  State& s = state();
-  // The video application uses the main window only for its captions.
-  if (s.app_mode == 19) return;
-  rt::Trap t("Form_Load ");
-  t([&] { setWindowTitle(rt::to_qstring(text(2652))); });
-  reopen_text_tables(t, s.language);
-  platform::QtDialogs::set_owner(this);
+void VorlanForm::build_menus() {
+  QMenuBar* bar = menuBar();
+  // Menu items carry the number of their first caption; the form-text
+  // loader turns it into the text.
+  auto item = [](QMenu* m, const char* caption, const char* name, int index = -1, bool checkable = false) {
+    QAction* a = m->addAction(q(caption));
+    name_control(a, name, index);
+    a->setCheckable(checkable);
+    return a;
+  };
+  auto menu = [&](const char* caption, const char* name) {
+    QMenu* m = bar->addMenu(q(caption));
+    name_control(m, name);
+    name_control(m->menuAction(), name);
+    return m;
+  };
+  menu_archivo = menu("1072", "leevda_menu");
+  const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
+  for (int i = 0; i <= 4; ++i) leevda[i] = item(menu_archivo, reads[i], "leevda", i);
+  menu_archivo->addSeparator();
+  salir = item(menu_archivo, "1078", "salir");
+  connect(salir, &QAction::triggered, this, [this] { close(); });
+
+  mnuView = menu("1019", "ver");
+  verdos[0] = item(mnuView, "1121", "verdos", 0, true);
+  verdos[0]->setChecked(true);
+  ver_menus = item(mnuView, "1111", "ver_menus", -1, true);
+  verdos[6] = item(mnuView, "1123", "verdos", 6, true);
+  verdos[8] = item(mnuView, "1127", "verdos", 8, true);
+  verdos[31] = item(mnuView, "1124", "verdos", 31, true);
+  verdos[33] = item(mnuView, "1130", "verdos", 33, true);
+  verdos[34] = item(mnuView, "1131", "verdos", 34, true);
+  mnuView->addSeparator();
+  const char* const pair_names[] = {"verdosx", "verdoswa", "verdosv", "verdosw", "verdost"};
+  std::map<int, QAction*>* pairs[] = {&verdosx, &verdoswa, &verdosv, &verdosw, &verdost};
+  const char* const pair_captions[5][2] = {{"sin signo", "signo inverso"},
+                                           {"no sacar Z", "sacar Z"},
+                                           {"poner en horizontal", "no poner en horizontal"},
+                                           {"ordenar metrolog", "no ordenar metrolog"},
+                                           {"Español", "English"}};
+  for (int k = 0; k < 5; ++k) {
+    for (int i = 0; i <= 1; ++i) (*pairs[k])[i] = item(mnuView, pair_captions[k][i], pair_names[k], i, true);
+  }
+
+  mnuParams = menu("1120", "para_metros_menu");
+  para_metros[3] = item(mnuParams, "1125", "para_metros", 3, true);
+  para_metros[9] = item(mnuParams, "1126", "para_metros", 9, true);
+  const char* const pnames[] = {"para_metros_a", "para_metros_b", "para_metros_c"};
+  std::map<int, QAction*>* pmaps[] = {&para_metros_a, &para_metros_b, &para_metros_c};
+  const char* const pcaptions[3][2] = {
+      {"no sacar Z", "sacar Z"}, {"sin signo", "signo inverso"}, {"Español", "English"}};
+  for (int k = 0; k < 3; ++k) {
+    for (int i = 0; i <= 1; ++i) (*pmaps[k])[i] = item(mnuParams, pcaptions[k][i], pnames[k], i, true);
+  }
+
+  utiles = menu("1138", "utiles");
+  menuacti = item(utiles, "1139", "menuacti");
+  connect(menuacti, &QAction::triggered, this, [] { show_preset_dialog(); });
+
+  Contorneado = menu("1110", "Contorneado");
+  Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
+  connect(Fin_de_sesion, &QAction::triggered, this, [this] { Fin_de_sesion_Click(); });
+
+  Invertir = menu("1090", "Invertir");
+  item(Invertir, "1091", "Invertir_ISO");
+  item(Invertir, "1092", "Invertir_TNC");
+  finalizar = item(Invertir, "1093", "finalizar");
+  connect(finalizar, &QAction::triggered, this, [this] { Finalizar_Click(); });
+
+  medic_pcdmis = menu("1190", "medic_pcdmis");
+  item(medic_pcdmis, "1191", "geo_pcdmis");
+  item(medic_pcdmis, "1192", "medir");
+  fin_de_programa = item(medic_pcdmis, "1193", "fin_de_programa");
+  connect(fin_de_programa, &QAction::triggered, this, [this] { fin_de_programa_Click(); });
+
+  plantillas = menu("1260", "plantillas");
+  for (const char* n : {"1261", "1262", "1264", "1265", "1266", "1267", "1268", "1269", "1270", "1271"})
+    item(plantillas, n, "plantilla");
+
+  correcciones = menu("1140", "correcciones");
+  curva_corregida[1] = item(correcciones, "tangente inicial", "curva_corregida", 1, true);
+  curva_corregida[2] = item(correcciones, "tangente final", "curva_corregida", 2, true);
+
+  graficos = menu("1280", "graficos");
+  for (const char* n : {"1281", "1282", "1283", "1284", "1285", "1286", "1287", "1288", "1289"})
+    item(graficos, n, "grafico");
+
+  metrolog_menu = menu("1220", "correcciones_metrolog");
+  item(metrolog_menu, "1221", "corregirm");
+  factormet = item(metrolog_menu, "1222", "factormet");
+  ep_metrolog = item(metrolog_menu, "1224", "ep_metrolog");
+  pcdmis_menu = menu("1230", "correcciones_pcdmis");
+  item(pcdmis_menu, "1231", "corregirp");
+  factorpcdem = item(pcdmis_menu, "1232", "factorpcdem");
+  ep_pcdmis = item(pcdmis_menu, "1234", "ep_pcdmis");
+  metrolog_menu->menuAction()->setVisible(false);
+  pcdmis_menu->menuAction()->setVisible(false);
+
+  mnuHelp = menu("1033", "mnuHelp");
+  mnuHelpContents = item(mnuHelp, "1034", "mnuHelpContents");
+  mnuHelpSearchForHelpOn = item(mnuHelp, "1035", "mnuHelpSearchForHelpOn");
+  mnuHelp->addSeparator();
+  mnuHelpAbout = item(mnuHelp, "1036", "mnuHelpAbout");
+  connect(mnuHelpAbout, &QAction::triggered, this, [] { frmAbout().show(); });
 }
 
-void VorlanForm::Form_Unload() {
-  if (unloaded_) return;
-  unloaded_ = true;
-  rt::Trap t("Form_Unload ");
-  t([&] { Timer2->stop(); });
-  t([&] {
-    if (forms().selem) forms().selem->hide();
-    if (forms().stipo) forms().stipo->hide();
-    if (forms().misco) forms().misco->hide();
-  });
-  t([&] { rt::files().close_all(); });
-  // Texts and error messages are still needed by the last steps.
-  t([&] { open_message_table(t, state().language); });
-  delete_working_files();
-  platform::QtDialogs::set_owner(nullptr);
+// ---------------------------------------------------------------- scale
+
+QSize VorlanForm::client_size() const {
+  const QSize s = centralWidget()->size();
+  return {std::max(1, s.width()), std::max(1, s.height())};
 }
 
-void VorlanForm::closeEvent(QCloseEvent* event) {
-  Form_Unload();
-  event->accept();
+VorlanForm::Box VorlanForm::box(const QWidget* w) const {
+  Box f;
+  if (auto it = boxes_.find(w); it != boxes_.end()) {
+    f = it->second;
+  } else {
+    const QSize cs = client_size();
+    const QRect g = w->geometry();
+    f = {double(g.x()) / cs.width(), double(g.y()) / cs.height(), double(g.width()) / cs.width(),
+         double(g.height()) / cs.height()};
+  }
+  return {scale_.x1 + f.left * ScaleWidth(), scale_.y1 + f.top * ScaleHeight(), f.width * ScaleWidth(),
+          f.height * ScaleHeight()};
+}
+
+void VorlanForm::place(QWidget* w, std::optional<double> left, std::optional<double> top,
+                       std::optional<double> width, std::optional<double> height) {
+  Box b = box(w);
+  if (left) b.left = *left;
+  if (top) b.top = *top;
+  if (width) b.width = *width;
+  if (height) b.height = *height;
+  // A size cannot be negative, as a control refuses it.
+  if (b.width < 0 || b.height < 0) rt::raise(rt::kInvalidPropertyValue, rt::from_qstring(w->objectName()));
+  boxes_[w] = {(b.left - scale_.x1) / ScaleWidth(), (b.top - scale_.y1) / ScaleHeight(), b.width / ScaleWidth(),
+               b.height / ScaleHeight()};
+  apply_box(w);
+}
+
+void VorlanForm::apply_box(QWidget* w) {
+  const auto& f = boxes_[w];
+  const QSize cs = client_size();
+  const int x = int(std::lround(f.left * cs.width())), y = int(std::lround(f.top * cs.height()));
+  const int r = int(std::lround((f.left + f.width) * cs.width())), b = int(std::lround((f.top + f.height) * cs.height()));
+  // A combo box keeps the height of its font, whatever it is given.
+  const int h = qobject_cast<QComboBox*>(w) ? w->sizeHint().height() : std::max(0, b - y);
+  w->setGeometry(x, y, std::max(0, r - x), h);
+}
+
+double VorlanForm::width_tw(const QWidget* w) const {
+  return box(w).width / ScaleWidth() * client_size().width() * kTwipsPerPixel;
+}
+double VorlanForm::height_tw(const QWidget* w) const {
+  return box(w).height / ScaleHeight() * client_size().height() * kTwipsPerPixel;
 }
 
 void VorlanForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  place_controls();
+  tbToolBar->setGeometry(0, 0, centralWidget()->width(), tbToolBar->sizeHint().height());
+  Form_Resize();
 }
 
-void VorlanForm::place_controls() {
-  QWidget* c = centralWidget();
-  const int w = c->width(), h = c->height();
-  Picture1->setGeometry(0, 0, w * 85 / 100, h * 88 / 100);
-  masinfo->setGeometry(0, h * 88 / 100, w * 85 / 100, h - h * 88 / 100);
+bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (watched == Picture1) {
+    // The pointer on the drawing surface ends a waiting bar assignment.
+    if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
+    if (type == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Enter &&
+      type != QEvent::MouseButtonRelease)
+    return QMainWindow::eventFilter(watched, event);
+  const QVariant index = watched->property("Index");
+  const QString name = watched->objectName();
+  if (name == QLatin1String("dos") && index.isValid()) {
+    if (type == QEvent::MouseButtonPress) {
+      dos_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button());
+      // The press is handled here; the button does not click.
+      return true;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+      dos_MouseUp();
+      return true;
+    }
+    dos_MouseMove(index.toInt());
+  } else if (name == QLatin1String("uno") && index.isValid()) {
+    if (type == QEvent::MouseButtonPress)
+      commands::uno_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? 1 : 2);
+    else if (type != QEvent::MouseButtonRelease)
+      commands::uno_MouseMove(index.toInt());
+  } else if (watched == Frame1 && type == QEvent::MouseMove) {
+    commands::Frame1_MouseMove();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
+
+// ---------------------------------------------------------------- clean-up helpers
 
 bool is_working_file(const Bytes& path) {
   Bytes p = rt::upper(rt::trim(path));
@@ -155,8 +467,12 @@ void delete_working_files() {
     if (!t([&] { paths.push_back(rt::files().line_input(kListFile)); })) break;
   }
   t([&] { rt::files().close(kListFile); });
+  // texts: 2713
+  const Bytes protected_marker = rt::files().is_open(kMessageTableFile) ? text(2713) : Bytes();
   int gone = 0;
   for (const Bytes& p : paths) {
+    if (rt::trim(p).empty()) continue;
+    if (!protected_marker.empty() && rt::upper(p).find(protected_marker) != Bytes::npos) continue;
     // Only the run's own working files are deleted, whatever the list says.
     if (!is_working_file(p)) continue;
     gone = 1;
@@ -178,6 +494,7 @@ ToolbarForm::ToolbarForm(const char* name, const std::vector<const char*>& capti
   int x = 0;
   for (size_t i = 0; i < captions.size(); ++i) {
     auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+    name_control(b, "dos", int(i));
     b->setGeometry(x, 0, 90, 24);
     b->setHidden(true);
     x += 92;
@@ -207,57 +524,60 @@ OstivaForm::OstivaForm() {
   resize(800, 600);
 }
 
-// ---------------------------------------------------------------- registry
+// ---------------------------------------------------------------- by name
 
 VorlanForm& Vorlan() {
-  auto& f = forms();
-  if (!f.vorlan) {
-    f.vorlan = std::make_unique<VorlanForm>();
-    f.vorlan->Form_Load();
-  }
-  return *f.vorlan;
+  if (QWidget* w = detail::find_form("Vorlan")) return static_cast<VorlanForm&>(*w);
+  VorlanForm& v = detail::form<VorlanForm>("Vorlan");
+  v.Form_Load();
+  return v;
 }
 
-SelemForm& Selem() {
-  auto& f = forms();
-  if (!f.selem) f.selem = std::make_unique<SelemForm>();
-  return *f.selem;
-}
+SelemForm& Selem() { return detail::form<SelemForm>("Selem"); }
+StipoForm& Stipo() { return detail::form<StipoForm>("Stipo"); }
+miscoForm& misco() { return detail::form<miscoForm>("misco"); }
+OstivaForm& Ostiva() { return detail::form<OstivaForm>("Ostiva"); }
 
-StipoForm& Stipo() {
-  auto& f = forms();
-  if (!f.stipo) f.stipo = std::make_unique<StipoForm>();
-  return *f.stipo;
-}
+bool vorlan_loaded() { return detail::find_form("Vorlan") != nullptr; }
 
-miscoForm& misco() {
-  auto& f = forms();
-  if (!f.misco) f.misco = std::make_unique<miscoForm>();
-  return *f.misco;
+Bytes main_window_caption() {
+  // texts: 2652
+  if (QWidget* w = detail::find_form("Vorlan")) return rt::from_qstring(w->windowTitle());
+  return text(2652);
 }
-
-OstivaForm& Ostiva() {
-  auto& f = forms();
-  if (!f.ostiva) f.ostiva = std::make_unique<OstivaForm>();
-  return *f.ostiva;
-}
-
-bool vorlan_loaded() { return static_cast<bool>(forms().vorlan); }
 
 void unload_main_window() {
-  auto& f = forms();
-  if (!f.vorlan) return;
-  f.vorlan->Form_Unload();
-  f.vorlan->hide();
+  QWidget* w = detail::find_form("Vorlan");
+  if (!w) return;
+  auto* v = static_cast<VorlanForm*>(w);
+  v->Form_Unload();
+  v->hide();
+}
+
+void unload_other_forms() {
+  auto& all = detail::loaded();
+  for (size_t i = all.size(); i-- > 0;) {
+    if (all[i].name == "Vorlan") continue;
+    auto gone = std::move(all[i].form);
+    all.erase(all.begin() + long(i));
+    gone.reset();
+  }
 }
 
 void unload_all_forms() {
-  auto& f = forms();
-  f.vorlan.reset();
-  f.selem.reset();
-  f.stipo.reset();
-  f.misco.reset();
-  f.ostiva.reset();
+  platform::QtDialogs::set_owner(nullptr);
+  auto& all = detail::loaded();
+  while (!all.empty()) {
+    auto gone = std::move(all.back().form);
+    all.pop_back();
+    gone.reset();
+  }
+}
+
+std::vector<std::string> loaded_forms() {
+  std::vector<std::string> out;
+  for (auto& f : detail::loaded()) out.push_back(f.name);
+  return out;
 }
 
 }  // namespace app

@@ -1,25 +1,47 @@
 #pragma once
 // The program's forms. Each form has one instance, created on first use (its
 // Form_Load runs then) and reachable by name from any module. Controls are
-// members named as the forms name them; control arrays are indexed maps.
+// members named as the forms name them; control arrays are indexed maps, and
+// each element carries its index in the property "Index".
 
 #include <QAction>
+#include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QWidget>
 #include <map>
+#include <optional>
 
 #include "runtime/text.h"
+#include "runtime/trap.h"
 #include "view/surface.h"
 
 namespace app {
 
 using rt::Bytes;
+
+// Names a control as the forms name it; an element of a control array also
+// gets its index.
+void name_control(QObject* control, const char* name, int index = -1);
+// The "caption" of any control or menu item (text, title or window title)
+// and its setter; false when the control has none.
+bool has_caption(const QObject* control);
+Bytes caption_of(const QObject* control);
+void set_caption(QObject* control, const Bytes& caption);
+
+inline constexpr double kTwipsPerPixel = 15.0;
 
 // The main window.
 class VorlanForm : public QMainWindow {
@@ -28,32 +50,128 @@ class VorlanForm : public QMainWindow {
   VorlanForm();
   ~VorlanForm() override;
 
+  // Start-up of the window, both stages; ends the program when an
+  // automation server the application needs cannot be started.
   void Form_Load();
-  // The clean-up of the run: closes every file, reopens the message table so
-  // that errors can still be reported, and deletes the run's working files.
+  // The close request: asks text 2703 unless the program itself is closing.
+  void Form_QueryUnload(bool& cancel);
+  // The clean-up of the run; safe to run more than once.
   void Form_Unload();
+  // Lays the window out for its application.
+  void Form_Resize();
 
-  view::DrawingSurface* Picture1 = nullptr;  // the drawing surface
-  QListWidget* masinfo = nullptr;  // the message list
-  QTimer* Timer2 = nullptr;        // the 50 ms timer, disabled in the design
-  QPushButton* lastcommand = nullptr;
+  void Timer1_Timer() {}
+  void Timer2_Timer();
+  void lastcommand_Click() {}
+
+  // The second-level bar.
+  void dos_MouseDown(int index, Qt::MouseButton button);
+  void dos_MouseMove(int index);
+  void dos_MouseUp() {}
+  // Fills dos(1..48) from menudos.dat.
+  void fill_button_bar();
+  // The popup of the second-level bar.
+  void contextual_Click(int index);
+
+  // The exit items.
+  void fin_de_programa_Click();
+  void Fin_de_sesion_Click();
+  void Finalizar_Click();
+
+  // ------------------------------------------------------------ controls
+  view::DrawingSurface* Picture1 = nullptr;
+  QToolBar* tbToolBar = nullptr;
+  std::map<int, QAction*> tbButtons;  // toolbar buttons 1..11
+  QFrame* Frame1 = nullptr;           // the command panel
+  std::map<int, QPushButton*> uno;    // 0 (design copy) .. 18
+  QFrame* Frame4 = nullptr;           // the second-level bar
+  std::map<int, QPushButton*> dos;    // 0 (hidden) .. 48
+  QListWidget* masinfo = nullptr;     // the message list
+  QPlainTextEdit* Text1 = nullptr;
+  QLineEdit *Text2 = nullptr, *Text3 = nullptr, *Text4 = nullptr, *Text6 = nullptr, *Text7 = nullptr,
+            *Text8 = nullptr, *Text9 = nullptr, *Text10 = nullptr;
+  QLabel* textoinf = nullptr;     // help line
+  QLabel* pictureinfb = nullptr;  // info box
+  QTableWidget *flex1 = nullptr, *Flex2 = nullptr;
+  QListWidget *relacplant = nullptr, *plantList = nullptr, *List1 = nullptr, *lospuntos = nullptr,
+              *lastlistb = nullptr, *procesos = nullptr, *proceso = nullptr, *procesoptions = nullptr;
+  QComboBox *hojas1 = nullptr, *Hojas2 = nullptr;
+  QTreeWidget *TreeView1 = nullptr, *TreeView2 = nullptr, *TreeView3 = nullptr;
+  QPushButton *lastmensaje = nullptr, *lastmensajeb = nullptr, *lastmensajec = nullptr;
+  QPushButton *Command1 = nullptr, *Command2 = nullptr;
+  QPushButton* lastcommand = nullptr;  // the status button
+  std::map<int, QLabel*> Labels;       // Label1 .. Label8
+  QProgressBar* ProgressBar1 = nullptr;
   std::map<int, QGroupBox*> opciones_frame;
   QGroupBox* Frame2 = nullptr;
   std::map<int, QLineEdit*> Text11, Text12, Text13, Text14;
-  QAction* factormet = nullptr;
-  QAction* factorpcdem = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;  // the 50 ms timer, disabled in the design
+  QMenu* contextual1 = nullptr;
+  std::map<int, QAction*> contextual1_items;
+
+  // Menus and their items.
   QMenu* menu_archivo = nullptr;
   QAction* salir = nullptr;
+  std::map<int, QAction*> leevda;
+  QMenu *mnuView = nullptr, *mnuParams = nullptr, *utiles = nullptr, *Contorneado = nullptr, *Invertir = nullptr,
+        *medic_pcdmis = nullptr, *plantillas = nullptr, *graficos = nullptr, *correcciones = nullptr,
+        *mnuHelp = nullptr, *metrolog_menu = nullptr, *pcdmis_menu = nullptr;
+  std::map<int, QAction*> verdos, verdosx, verdoswa, verdosv, verdosw, verdost;
+  std::map<int, QAction*> para_metros, para_metros_a, para_metros_b, para_metros_c, curva_corregida;
+  QAction *ver_menus = nullptr, *menuacti = nullptr, *mnuHelpContents = nullptr,
+          *mnuHelpSearchForHelpOn = nullptr, *mnuHelpAbout = nullptr;
+  QAction *fin_de_programa = nullptr, *Fin_de_sesion = nullptr, *finalizar = nullptr;
+  QAction *factormet = nullptr, *factorpcdem = nullptr, *ep_metrolog = nullptr, *ep_pcdmis = nullptr;
+
+  // ------------------------------------------------------------ scale
+  // The user scale of the client area: (x1, y1) top-left, (x2, y2)
+  // bottom-right; positions of the window's controls are in these units.
+  struct Scale {
+    double x1 = -1000, y1 = -1000, x2 = 1000, y2 = 1000;
+  };
+  void set_scale(double x1, double y1, double x2, double y2) { scale_ = {x1, y1, x2, y2}; }
+  const Scale& scale() const { return scale_; }
+  double ScaleWidth() const { return scale_.x2 - scale_.x1; }
+  double ScaleHeight() const { return scale_.y2 - scale_.y1; }
+  // A control's rectangle in the window's current scale units.
+  struct Box {
+    double left = 0, top = 0, width = 0, height = 0;
+  };
+  Box box(const QWidget* control) const;
+  // Places a control; an unset value keeps what it was.
+  void place(QWidget* control, std::optional<double> left, std::optional<double> top,
+             std::optional<double> width = std::nullopt, std::optional<double> height = std::nullopt);
+  // A control's size in twips (the window's scale set to twips).
+  double width_tw(const QWidget* control) const;
+  double height_tw(const QWidget* control) const;
+  // The client area in pixels.
+  QSize client_size() const;
 
   bool unloaded() const { return unloaded_; }
+  bool minimised() const { return isMinimized(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void place_controls();
+  void build_menus();
+  void load_first_stage(rt::Trap& t, int& automation_failed);
+  void load_second_stage(rt::Trap& t, int& end_of_input_guard);
+  void language_marks(bool first_stage);
+  void exit_item(const char* name);
+  void restore_placement(rt::Trap& t);
+  void save_placement(rt::Trap& t);
+  void layout_toolbar_forms(double frame1_height_tw, double surface_width_tw, double toolbar_form_top);
+  void apply_box(QWidget* control);
+
+  Scale scale_;
+  std::map<const QWidget*, Box> boxes_;  // in units of scale 0..1 of the client area
   bool unloaded_ = false;
+  bool loading_ = false;
+  bool placement_restored_ = false;
 };
 
 // The entity-type toolbar and the snap toolbar: borderless forms with a
@@ -101,10 +219,16 @@ miscoForm& misco();
 OstivaForm& Ostiva();
 
 bool vorlan_loaded();
+// The main window's caption; its design caption while it is not loaded.
+Bytes main_window_caption();
 // Runs the main window's clean-up once (also from Abort) and closes it.
 void unload_main_window();
 // Deletes every form (tests start from a clean slate).
 void unload_all_forms();
+// Deletes every loaded form but the main window, the last loaded first.
+void unload_other_forms();
+// The names of the loaded forms, in load order.
+std::vector<std::string> loaded_forms();
 
 // Deletes every file that aborrar.dat lists, then the list itself (not in
 // application mode 143). Only files inside c:\K_T_R\temp are ever deleted.

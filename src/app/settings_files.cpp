@@ -61,3 +61,99 @@ void rewrite_active_line(int k, double value) {
 }
 
 }  // namespace app
+
+namespace app {
+
+namespace {
+constexpr int kSettingsFile = 11;
+constexpr int kSecondReadingFile = 31;
+
+// One line of jdatos.dat or vdatos.dat cut into its index and value texts;
+// false for a blank line or one without an apostrophe.
+bool split_setting_line(const Bytes& raw, Bytes& index_text, Bytes& value_text, bool blank_required) {
+  if (rt::trim(raw).empty()) return false;
+  const auto apo = raw.find('\'');
+  if (apo == Bytes::npos) return false;
+  const Bytes before = raw.substr(0, apo);
+  const auto blank = before.find(' ');
+  if (blank == Bytes::npos) {
+    // The loader cannot cut such a line; the second reading takes it as
+    // entry 0.
+    if (blank_required) rt::raise(rt::kInvalidCall, "setting line without a blank");
+    index_text.clear();
+    value_text = rt::trim(before);
+    return true;
+  }
+  index_text = before.substr(0, blank);
+  value_text = rt::trim(before.substr(blank + 1));
+  return true;
+}
+
+Bytes with_decimal_points(Bytes line) {
+  for (char& c : line) {
+    if (c == ',') c = '.';
+  }
+  return line;
+}
+
+// Reads one settings file on `file`; `store` takes the index and the value text.
+template <class Store>
+void read_settings_file(rt::Trap& t, int file, const Bytes& path, bool blank_required, Store store) {
+  t([&] { rt::files().close(file); });
+  if (!t([&] { rt::files().open_input(file, path); })) return;  // the table stays as it is
+  while (t.value([&] { return !rt::files().eof(file); })) {
+    Bytes line;
+    if (!t([&] { line = with_decimal_points(rt::files().line_input(file)); })) break;
+    t([&] {
+      Bytes index_text, value_text;
+      if (split_setting_line(line, index_text, value_text, blank_required)) store(rt::round_half_even(rt::read_number(index_text)), value_text);
+    });
+  }
+  t([&] { rt::files().close(file); });
+}
+}  // namespace
+
+void tomadatos() {
+  rt::Trap t("tomadatos ");
+  State& s = state();
+  read_settings_file(t, kSettingsFile, Bytes(kDataFolder) + "jdatos.dat", true, [&](int i, const Bytes& v) {
+    if (i >= 1 && i <= 150) s.int_settings[size_t(i)] = rt::round_half_even(rt::read_number(v));
+  });
+  read_settings_file(t, kSettingsFile, Bytes(kDataFolder) + "vdatos.dat", true, [&](int i, const Bytes& v) {
+    if (i >= 1 && i <= 100) s.real_settings[size_t(i)] = rt::read_number(v);
+  });
+  t([&] { rt::files().close(kSettingsFile); });
+}
+
+void read_numbered_settings_again(rt::Trap& t) {
+  State& s = state();
+  read_settings_file(t, kSecondReadingFile, Bytes(kDataFolder) + "jdatos.dat", false, [&](int i, const Bytes& v) {
+    if (i < 0 || i > 150) rt::raise(rt::kSubscriptOutOfRange, "jdatos.dat index " + std::to_string(i));
+    s.int_settings[size_t(i)] = rt::round_half_even(rt::read_number(v));
+  });
+  read_settings_file(t, kSecondReadingFile, Bytes(kDataFolder) + "vdatos.dat", false, [&](int i, const Bytes& v) {
+    if (i < 0 || i > 100) rt::raise(rt::kSubscriptOutOfRange, "vdatos.dat index " + std::to_string(i));
+    s.real_settings[size_t(i)] = rt::read_number(v);
+  });
+}
+
+double active_line_value(rt::Trap& t, int k) {
+  double value = 0.0;
+  t([&] { rt::files().close(kActivoFile); });
+  if (!t([&] { rt::files().open_input(kActivoFile, activo_path()); })) return 0.0;
+  for (int i = 1; i <= k; ++i) {
+    Bytes line;
+    if (!t([&] { line = rt::files().line_input(kActivoFile); })) continue;
+    if (i < k) continue;
+    t([&] {
+      const auto apo = line.find('\'');
+      if (apo == Bytes::npos) rt::raise(rt::kInvalidCall, "activo.prm line without an apostrophe");
+      line = line.substr(0, apo);
+    });
+    value = rt::read_number(line);
+  }
+  t([&] { rt::files().close(kActivoFile); });
+  return value;
+}
+
+}  // namespace app

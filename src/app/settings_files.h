@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/text.h"
+#include "runtime/trap.h"
 
 namespace app {
 
@@ -24,5 +25,22 @@ void graba_activo2(int n);
 
 // Rewrites line k with a whole-number value (the sequence above).
 void rewrite_active_line(int k, double value);
+
+}  // namespace app
+
+namespace app {
+
+// Loads int_settings from jdatos.dat and real_settings from vdatos.dat (a
+// "," of vdatos.dat reads as "."); indexes outside 1..150 and 1..100 are
+// skipped.
+void tomadatos();
+
+// The main window's second reading of both files, whose values stay. A
+// decimal comma reads as a decimal point here too; an index outside the
+// tables is reported as out of range and its line skipped.
+void read_numbered_settings_again(rt::Trap& t);
+
+// Line k (1..16) of activo.prm read as a number, 0 when it cannot be read.
+double active_line_value(rt::Trap& t, int k);
 
 }  // namespace app

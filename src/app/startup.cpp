@@ -315,7 +315,8 @@ void Main() {
 
   if (list.enabled == 0) {                                            // 17
     t([&] { s.message_text = text(4930); });
-    t([&] { platform::msgbox(s.message_text, platform::kOkOnly, rt::from_qstring(Vorlan().windowTitle())); });
+    // The window is not loaded for its caption alone: no application runs.
+    t([&] { platform::msgbox(s.message_text, platform::kOkOnly, main_window_caption()); });
     end_program(1);
   }
   s.chooser_choice = 0;

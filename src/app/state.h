@@ -4,10 +4,16 @@
 // it by assigning a fresh struct.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/text.h"
+
+namespace platform {
+class SpreadsheetApp;
+class CmmApplication;
+}  // namespace platform
 
 namespace app {
 
@@ -104,6 +110,50 @@ struct State {
 
   // The choice made in the application chooser (0 when it was not shown).
   int chooser_choice = 0;
+
+  // Main window shell.
+  int layout_ready = 0;
+  Bytes about_title, about_description, about_contact;
+  // The message list: index of the last appended line (-1 none) and the key
+  // of the previous call.
+  int message_list_count = -1;
+  int message_last_key = 0;
+  // The second-level bar: command code of each button 1..48.
+  std::array<int, 49> dos_button_codes{};
+  int current_dos_button = 0;
+  int hovered_dos_button = 0;
+  int bar_assign_pending = 0;
+  int bar_assign_code = 0;
+  // 1 while a second-level button opened the popup menu.
+  int popup_menu_owner = 0;
+  int aproximacion_as_dialog = 0;
+  // The folder in which the file dialogs open.
+  Bytes last_dialog_folder;
+
+  // The spreadsheet application of the run and whether a part of the program
+  // has worked with it; the CMM software's automation in modes 8 and 88.
+  int excel_started = 0;
+  std::shared_ptr<platform::SpreadsheetApp> excel_app;
+  std::shared_ptr<platform::CmmApplication> cmm_app;
+
+  // Start values of the machining, templates and correction state.
+  int entry_panel_last_row = 0;
+  int tangent_at_start = 0, tangent_at_end = 0;
+  double tool_radius = 0.0, current_radius = 0.0, tool_allowance_a = 0.0, tool_allowance_b = 0.0;
+  int auto_file_name = 0, element_order_mode = 0;
+  int results_page = 0, output_sheet_index = 0;
+  int drag_cell_col = 0, drag_cell_row = 0, sheet_drag_col = 0, sheet_drag_row = 0;
+  int results_grid_cols = 0, results_grid_rows = 0, sheet_grid_cols = 0, sheet_grid_rows = 0;
+  double view_rotation_step = 0.0;
+  int tool_side = 0, tool_side_sign = 0;
+  double job_radius_a = 0.0, job_radius_b = 0.0;
+  double job_distance_default_a = 0.0, job_distance_default_b = 0.0, job_distance_a = 0.0, job_distance_b = 0.0;
+  int job_counter = 0;
+  int curve_fit_flag = 0;
+  double cmm_thickness = 0.0;
+  double pi_value = 0.0;
+  // Records written to regs44prev.sss by the last grid build.
+  int grid_sss_count = 0;
 };
 
 State& state();

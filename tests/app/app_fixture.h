@@ -10,6 +10,7 @@
 
 #include "app/errors.h"
 #include "app/forms.h"
+#include "app/office.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "geometry/model.h"
@@ -30,12 +31,16 @@ class AppTest : public ::testing::Test {
     view::state() = {};
     rt::trap_globals() = {};
     app::install_error_reporter();
+    // No office is started unless a test asks for the real one: the stand-in
+    // creates nothing and never fails.
+    app::set_spreadsheet_factory([](const std::string&) { return std::shared_ptr<platform::SpreadsheetApp>(); });
   }
   ~AppTest() override {
     platform::set_modal_hook(nullptr);
     rt::files().close_all();
     app::unload_all_forms();
     rt::set_reporter(nullptr);
+    app::set_spreadsheet_factory(nullptr);
   }
 
   // Runs the start-up; returns the exit code when it ended the program.

@@ -26,13 +26,14 @@ TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) 
   rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\extra.dat");
   rt::files().print(app::kAborrarFile, "c:\\K_T_R\\data\\activo.prm");
   rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\..\\data\\jdatos.dat");
+  drive.boxes().queue(platform::kYes);  // the close question
   app::Vorlan().close();
   for (const char* f : {"selec.cur", "reg44.dat", "extra.dat", "aborrar.dat"})
     EXPECT_FALSE(drive.exists(std::string("c:\\K_T_R\\temp\\") + f)) << f;
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\data\\activo.prm"));
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\data\\jdatos.dat"));
-  // Missing listed files are passed over without a report.
-  EXPECT_EQ(drive.boxes().count(), 0u);
+  // Missing listed files are passed over without a report: the question was the only box.
+  EXPECT_EQ(drive.boxes().count(), 1u);
   // The message table is open again for the last messages.
   EXPECT_TRUE(rt::files().is_open(app::kMessageTableFile));
 }

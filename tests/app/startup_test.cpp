@@ -319,7 +319,8 @@ TEST(Binary, AMissingInstallationFolderEndsWithAMessageNamingIt) {
 }
 
 TEST_F(AppTest, TheProgramStartsItsOnlyApplicationAndCleansUpWhenAskedToEnd) {
-  drive.write_text(kList, "2 SI\n");
+  // Curve correction: an application that starts no office.
+  drive.write_text(kList, "17 SI\n");
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("KTR_DRIVE_C", QString::fromStdString(drive.root().string()));
@@ -327,7 +328,8 @@ TEST_F(AppTest, TheProgramStartsItsOnlyApplicationAndCleansUpWhenAskedToEnd) {
   p.setProcessEnvironment(env);
   p.start(KTR_WORKBENCH_BINARY, {});
   ASSERT_TRUE(p.waitForStarted(10000));
-  for (int i = 0; i < 200 && !drive.exists(kAborrar); ++i) QThread::msleep(25);
+  // puntos.dib is emptied at the end of the main window's start-up.
+  for (int i = 0; i < 200 && !drive.exists("c:\\K_T_R\\temp\\puntos.dib"); ++i) QThread::msleep(25);
   ASSERT_TRUE(drive.exists(kAborrar));
   QThread::msleep(200);
   EXPECT_EQ(p.state(), QProcess::Running);  // no chooser, no message: the main window is up

@@ -173,6 +173,7 @@ Hit pick(int curve, double x, double y, double bound = 9999) {
 TEST_F(GeoTest, PickingFindsTheChordUnderThePoint) {
   top_view();
   const int line = add_curve({{{-100, 0, 0}, {200, 0, 0}}});
+  app::state().message_text.clear();  // the start-up leaves its last message there
   Hit h = pick(line, 0, 5);
   EXPECT_EQ(h.found, 1);
   EXPECT_DOUBLE_EQ(h.distance, 5);

@@ -1,0 +1,171 @@
+// The second-level button bar of the main window.
+#include <QCursor>
+
+#include "app/captions.h"
+#include "app/forms.h"
+#include "app/side_forms.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "commands/panel.h"
+#include "commands/state.h"
+#include "platform/dialogs.h"
+#include "platform/palette.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace app {
+
+namespace {
+constexpr int kBarFile = 5;
+
+bool bar_view_code(int code) {
+  switch (code) {
+    case 217: case 218: case 219: case 220: case 223: case 224: case 229: case 230: case 231: case 235: case 236:
+    case 237: case 238: case 239: case 241: case 242: case 243: case 244: case 245:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void set_background(QPushButton* b, const QColor& c) {
+  QPalette p = b->palette();
+  p.setColor(QPalette::Button, c);
+  b->setPalette(p);
+}
+}  // namespace
+
+void VorlanForm::fill_button_bar() {
+  rt::Trap t(text(2701));
+  State& s = state();
+  t([&] { rt::files().close(kBarFile); });
+  t([&] { rt::files().open_random(kBarFile, Bytes(kDataFolder) + "menudos.dat", 100); });
+  for (int i = 1; i <= 48; ++i) {
+    Bytes record;
+    t([&] { record = rt::files().get(kBarFile, i); });
+    record.resize(100, ' ');
+    t([&] {
+      s.dos_button_codes[size_t(i)] = rt::round_half_even(rt::read_number(record.substr(0, 4)));
+      dos[i]->setText(s.dos_button_codes[size_t(i)] == 2998 ? QString()
+                                                              : rt::to_qstring(rt::trim(record.substr(10, 90))));
+    });
+  }
+  t([&] { rt::files().close(kBarFile); });
+}
+
+void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
+  State& s = state();
+  commands::State& c = commands::state();
+  rt::Trap t("dos_MouseDown ");
+  if (c.long_operation_state == 1) return;
+  t([&] {
+    lastmensaje->hide();
+    lastmensajeb->hide();
+    lastmensajec->hide();
+  });
+  if (button == Qt::LeftButton) {
+    const int code = s.dos_button_codes[size_t(k)];
+    if (bar_view_code(code)) {
+      c.view_command = code;
+    } else {
+      // texts: 2417 2448-2458
+      const Bytes busy = text(2417);
+      if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+        t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(windowTitle())); });
+        return;
+      }
+      if (c.current_command != 0) {
+        const int m = s.app_mode;
+        const bool compensation = m == 3 || m == 34 || m == 35;
+        c.pending_command = c.saved_command = c.menu_page = 0;
+        c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+        masinfo->hide();
+        c.current_command = 0;
+        t([&] {
+          for (int b = 1; b <= 18; ++b) {
+            uno[b]->show();
+            uno[b]->setCursor(Qt::ArrowCursor);
+          }
+          if (compensation) {
+            uno[6]->hide();
+            uno[12]->hide();
+          }
+          const std::pair<int, int> captions[] = {{1, 2448}, {2, 2449},  {3, 2450},  {4, 2451},
+                                                  {5, 2452}, {8, 2453},  {9, 2454},  {10, 2455},
+                                                  {13, 2456}, {14, 2457}, {15, 2458}};
+          for (auto [b, n] : captions) uno[b]->setText(rt::to_qstring(text(n)));
+          if (m == 17) {
+            for (int b : {3, 4, 5}) uno[b]->setCursor(Qt::ForbiddenCursor);
+          }
+          for (int b : {7, 11, 16, 17}) uno[b]->hide();
+          if (compensation) {
+            for (int b : {1, 2, 5, 6, 8, 12, 15}) uno[b]->hide();
+          }
+        });
+        c.menu_page = 0;
+      }
+      c.current_command = code;
+    }
+    c.command_from_bar = 1;
+    commands::uno_Click(0);
+  } else if (button == Qt::RightButton) {
+    s.current_dos_button = k;
+    // texts: 2459 2460
+    t([&] {
+      contextual1_items[0]->setText(rt::to_qstring(text(2459)));
+      contextual1_items[1]->setText(rt::to_qstring(text(2460)));
+      contextual1_items[0]->setVisible(true);
+      contextual1_items[1]->setVisible(true);
+      for (int i = 2; i <= 6; ++i) contextual1_items[i]->setText(QStringLiteral("-"));
+      for (int i = 2; i <= 11; ++i) contextual1_items[i]->setVisible(false);
+    });
+    s.popup_menu_owner = 1;
+    contextual1->popup(QCursor::pos());
+  }
+}
+
+void VorlanForm::dos_MouseMove(int k) {
+  State& s = state();
+  if (commands::state().long_operation_state == 1) return;
+  rt::Trap t("dos_MouseMove ");
+  if (s.bar_assign_pending == 1) {
+    s.current_dos_button = k;
+    t([&] { menudos(s.bar_assign_code, k); });
+  }
+  s.bar_assign_pending = 0;
+  t([&] {
+    if (s.hovered_dos_button >= 1 && s.hovered_dos_button <= 48)
+      set_background(dos[s.hovered_dos_button], platform::system_colour(15));
+    set_background(dos[k], platform::palette_colour(4));
+  });
+  s.hovered_dos_button = k;
+}
+
+void VorlanForm::contextual_Click(int index) {
+  State& s = state();
+  rt::Trap t("contextual_Click ");
+  if (s.popup_menu_owner == 1) {
+    if (index == 0) {
+      int answer = platform::kCancel;
+      // texts: 4554
+      t([&] {
+        answer = platform::msgbox(text(4554), int(platform::kOkCancel) | int(platform::kDefault2),
+                                  rt::from_qstring(windowTitle()));
+      });
+      if (answer == platform::kOk) menudos(30000, s.current_dos_button);
+    } else if (index == 1) {
+      InputtextForm& f = Inputtext();
+      t([&] {
+        f.Text1->setPlainText(dos[s.current_dos_button]->text());
+        const QRect g = frameGeometry();
+        f.move(g.x() + g.width() * 2 / 3, g.y() + g.height() / 2);
+        f.show();
+        f.raise();
+      });
+      commands::state().command_panel_active = 1;
+    }
+  }
+  s.popup_menu_owner = 0;
+}
+
+}  // namespace app

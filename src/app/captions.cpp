@@ -1,0 +1,53 @@
+#include "app/captions.h"
+
+#include "app/about.h"
+#include "app/forms.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+
+namespace app {
+
+void captions() { captions_b(); }
+
+void captions_b() {
+  rt::Trap t("captions_b ");
+  State& s = state();
+  t([&] { aplicaciones(); });
+  // texts: 2652
+  t([&] {
+    Bytes title = text(2652);
+    if (!s.about_title.empty()) title += " - " + s.about_title;
+    Vorlan().setWindowTitle(rt::to_qstring(title));
+  });
+}
+
+void menudos(const int& code, const int& index) {
+  rt::Trap t("menudos ");
+  State& s = state();
+  constexpr int kFile = 5;
+  int16_t entry = 0;
+  t([&] { rt::files().close(kFile); });
+  t([&] { rt::files().open_random(kFile, Bytes(kDataFolder) + "menuacti.tad", 2); });
+  t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, 18)); });
+  t([&] { rt::files().close(kFile); });
+  if (entry == -1) return;
+  t([&] { rt::files().open_random(kFile, Bytes(kDataFolder) + "menudos.dat", 100); });
+  Bytes record(100, ' ');
+  VorlanForm& v = Vorlan();
+  Bytes caption;
+  t([&] { caption = rt::from_qstring(v.uno.at(code % 18)->text()); });
+  t([&] { v.dos.at(index)->setText(rt::to_qstring(caption)); });
+  if (code == 30000) t([&] { v.dos.at(index)->setText(QString()); });
+  t([&] { s.dos_button_codes.at(size_t(index)) = code - 18; });
+  record.replace(5, 4, "jtna");
+  record.replace(10, std::min<size_t>(caption.size(), 90), caption.substr(0, 90));
+  const Bytes digits = std::to_string(code - 18).substr(0, 4);
+  record.replace(0, digits.size(), digits);
+  t([&] { rt::files().put(kFile, index, record); });
+  t([&] { rt::files().close(kFile); });
+}
+
+}  // namespace app

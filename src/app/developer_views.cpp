@@ -1,0 +1,173 @@
+#include "app/developer_views.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include "app/formatting.h"
+#include "app/forms.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "app/view_calls.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/state.h"
+
+namespace app {
+
+std::vector<QObject*> main_window_controls() {
+  std::vector<QObject*> out;
+  VorlanForm& v = Vorlan();
+  for (QWidget* w : v.findChildren<QWidget*>()) {
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) out.push_back(w);
+  }
+  for (QAction* a : v.findChildren<QAction*>()) {
+    if (!a->objectName().isEmpty() || a->isSeparator()) out.push_back(a);
+  }
+  for (QTimer* t : {v.Timer1, v.Timer2}) out.push_back(t);
+  return out;
+}
+
+Bytes restrings_line(int position, const Bytes& name, int index, const Bytes& caption) {
+  Bytes number = std::to_string(position);
+  if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+  Bytes field = rt::trim(name);
+  if (index >= 0) field += "(" + std::to_string(index) + ")";
+  if (field.size() < 60) field.append(60 - field.size(), ' ');
+  return number + "  " + field + "     >>>>>>    " + (caption.empty() ? Bytes(" ") : caption);
+}
+
+void developer_keys(int qt_key, bool keypad) {
+  if (state().app_mode > 2) return;
+  if (qt_key == Qt::Key_Q) saca_restrings();
+  if (qt_key == Qt::Key_8 && !keypad) misco_1();
+}
+
+void saca_restrings() {
+  rt::Trap t("saca_restrings ");
+  constexpr int kListFile = 454;
+  t([&] { rt::files().close(kListFile); });
+  t([&] { rt::files().open_output(kListFile, Bytes(kTempFolder) + "loadrestrings.lis"); });
+  const auto controls = main_window_controls();
+  for (size_t k = 0; k < controls.size(); ++k) {
+    QObject* c = controls[k];
+    const QVariant index = c->property("Index");
+    const Bytes caption = has_caption(c) ? caption_of(c) : Bytes(" ");
+    t([&] {
+      rt::files().print(kListFile, restrings_line(int(k), rt::from_qstring(c->objectName()),
+                                                  index.isValid() ? index.toInt() : -1, caption));
+    });
+  }
+  t([&] { rt::files().close(kListFile); });
+}
+
+namespace {
+struct Box {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int32_t first = 0, last = 0;
+};
+
+// Drawing-surface point of (x, y, 0) in the current view.
+std::pair<double, double> project(double x, double y) {
+  const view::State& v = view::state();
+  const auto& m = v.view_matrix;
+  const double vx = m[1] * x + m[2] * y + m[4];
+  const double vy = m[5] * x + m[6] * y + m[8];
+  return {(vx - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x,
+          -(vy - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y};
+}
+
+Box read_sample(int file, int record) {
+  const Bytes r = rt::files().get(file, record);
+  Box b;
+  b.x1 = rt::unpack<float>(std::string_view(r).substr(0, 4));
+  b.y1 = rt::unpack<float>(std::string_view(r).substr(4, 4));
+  b.x2 = rt::unpack<float>(std::string_view(r).substr(8, 4));
+  b.y2 = rt::unpack<float>(std::string_view(r).substr(12, 4));
+  b.first = rt::unpack<int32_t>(std::string_view(r).substr(16, 4));
+  b.last = rt::unpack<int32_t>(std::string_view(r).substr(20, 4));
+  return b;
+}
+
+Box read_step(int record) {
+  const Bytes r = rt::files().get(3, record);
+  Box b;
+  b.x1 = rt::unpack<float>(std::string_view(r).substr(2, 4));
+  b.y1 = rt::unpack<float>(std::string_view(r).substr(6, 4));
+  b.x2 = rt::unpack<float>(std::string_view(r).substr(10, 4));
+  b.y2 = rt::unpack<float>(std::string_view(r).substr(14, 4));
+  return b;
+}
+}  // namespace
+
+void misco_1() {
+  rt::Trap t("misco_1 ");
+  State& s = state();
+  const Bytes temp = kTempFolder;
+  t([&] { rt::files().close(445); });
+  t([&] { rt::files().open_random(445, temp + "regs44prev.sss", 24); });
+  t([&] { rt::files().close(444); });
+  t([&] { rt::files().open_random(444, temp + "regs44prev.rrr", 24); });
+  t([&] { rt::files().close(3); });
+  t([&] { rt::files().open_random(3, temp + "curv1.trm", 26); });
+  view::DrawingSurface& surface = *Vorlan().Picture1;
+  const Bytes title = rt::from_qstring(Vorlan().windowTitle());
+  // The walk stops when a prompt is cancelled (an empty answer); the default
+  // answer is the record number, so that OK goes on.
+  auto prompt = [&](const Bytes& p, int record) {
+    platform::InputBox box;
+    box.prompt = p;
+    box.title = title;
+    box.default_text = formato(double(record), "");
+    box.x_twips = 0;
+    box.y_twips = 0;
+    s.message_text = platform::dialogs().input(box);
+    return !s.message_text.empty();
+  };
+  auto outline = [&](const Box& b, int colour) {
+    const auto [ax, ay] = project(b.x1, b.y1);
+    const auto [bx, by] = project(b.x2, b.y2);
+    draw_box(surface, ax, ay, bx, by, colour);
+  };
+  bool go_on = true;
+  // texts: 3637-3644
+  for (int i = 1; go_on && i <= s.grid_sss_count; ++i) {
+    Box top;
+    t([&] { top = read_sample(445, i); });
+    t([&] { go_on = prompt(text(3637) + formato(double(i), "") + text(3638) + formato(double(s.grid_sss_count), ""), i); });
+    if (!go_on) break;
+    t([&] {
+      surface.clear();
+      view::painting();
+    });
+    t([&] { outline(top, 7); });
+    for (int k = top.first; go_on && k <= top.last; ++k) {
+      Box mid;
+      t([&] { mid = read_sample(444, k); });
+      t([&] {
+        go_on = prompt(text(3639) + formato(double(k), "") + text(3640) + formato(double(top.first), "") + text(3641) +
+                           formato(double(top.last), ""),
+                       k);
+      });
+      if (!go_on) break;
+      t([&] { outline(mid, 8); });
+      for (int j = mid.first; go_on && j <= mid.last; ++j) {
+        Box step;
+        t([&] { step = read_step(j); });
+        t([&] {
+          go_on = prompt(text(3642) + formato(double(j), "") + text(3643) + formato(double(mid.first), "") +
+                             text(3644) + formato(double(mid.last), ""),
+                         j);
+        });
+        if (go_on) t([&] { outline(step, 9); });
+      }
+    }
+  }
+  t([&] { rt::files().close(3); });
+  t([&] { rt::files().close(444); });
+  t([&] { rt::files().close(445); });
+}
+
+}  // namespace app

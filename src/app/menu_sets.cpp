@@ -1,0 +1,129 @@
+#include "app/menu_sets.h"
+
+#include "app/about.h"
+#include "app/forms.h"
+#include "app/side_forms.h"
+#include "app/state.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace app {
+
+namespace {
+// Which of the application menus a set shows; the general menus stay.
+enum Special { kNone = 0, kContour = 1, kInvert = 2, kMeasure = 4, kTemplates = 8, kCorrection = 16 };
+
+void show_menus(int special, bool bar_buttons) {
+  VorlanForm& v = Vorlan();
+  v.Contorneado->menuAction()->setVisible(special & kContour);
+  v.Invertir->menuAction()->setVisible(special & kInvert);
+  v.medic_pcdmis->menuAction()->setVisible(special & kMeasure);
+  v.plantillas->menuAction()->setVisible(special & kTemplates);
+  v.correcciones->menuAction()->setVisible(special & kCorrection);
+  if (!bar_buttons) {
+    for (int i = 1; i <= 48; ++i) v.dos[i]->setVisible(false);
+  }
+}
+
+void run(const char* name, int special, bool bar_buttons) {
+  rt::Trap t(name);
+  t([&] { show_menus(special, bar_buttons); });
+}
+}  // namespace
+
+void menus_3_34_35() { run("menus_3_34_35 ", kContour, false); }
+void menus_4_44() { run("menus_4_44 ", kInvert, true); }
+void menus_5() { run("menus_5 ", kInvert, false); }
+void menus_6() { run("menus_6 ", kInvert, false); }
+void menus_7_77() { run("menus_7_77 ", kInvert, false); }
+void menus_8_88() { run("menus_8_88 ", kMeasure, false); }
+void menus_9() { run("menus_9 ", kInvert, false); }
+void menus_10() { run("menus_10 ", kInvert, false); }
+void menus_11() { run("menus_11 ", kInvert, false); }
+void menus_12() { run("menus_12 ", kInvert, false); }
+
+void menus_4_14_141_142_143_144_145() {
+  rt::Trap t("menus_4_14_141_142_143_144_145");
+  t([&] { show_menus(kTemplates, false); });
+  // The standard filters become the active element filters; an installation
+  // without them starts with none.
+  int missing = 1;
+  t.probe(missing, {rt::kFileNotFound, rt::kPathNotFound});
+  t([&] { rt::file_copy(Bytes(kDataFolder) + "filtros_estandard.dat", Bytes(kTempFolder) + "filtrelem.dat"); });
+}
+
+void menus_15() {
+  run("menus_15 ", kNone, true);
+  aplicaciones();
+}
+void menus_16() { run("menus_16 ", kMeasure, true); }
+// The correction applications show their correction panel.
+void menus_17() {
+  run("menus_17 ", kCorrection, true);
+  Vorlan().opciones_frame[1]->show();
+}
+void menus_18() {
+  run("menus_18 ", kCorrection | kContour, true);
+  Vorlan().opciones_frame[1]->show();
+}
+void menus_20() { run("menus_20 ", kMeasure, true); }
+void menus_21() { run("menus_21 ", kMeasure, true); }
+void menus_22() { run("menus_22 ", kMeasure, true); }
+
+void apply_menu_set_first_stage() {
+  switch (state().app_mode) {
+    case 3: case 34: case 35:
+      show_owned(&aproximacion());
+      menus_3_34_35();
+      break;
+    case 4: case 44: menus_4_44(); break;
+    case 5: menus_5(); break;
+    case 6: menus_6(); break;
+    case 7: case 77: menus_7_77(); break;
+    case 8: case 88: menus_8_88(); break;
+    case 9: menus_9(); break;
+    case 10: menus_10(); break;
+    case 11: menus_11(); break;
+    case 12: menus_12(); break;
+    default: break;
+  }
+}
+
+void apply_menu_set_second_stage() {
+  const int m = state().app_mode;
+  auto shown_then_hidden = [](QWidget* f) {
+    show_owned(f);
+    f->hide();
+  };
+  switch (m) {
+    case 15: menus_15(); break;
+    case 16: menus_16(); break;
+    case 17:
+    case 18:
+      shown_then_hidden(&misco());
+      show_owned(&Corr_Curv());
+      shown_then_hidden(&Asociar());
+      if (m == 17) menus_17();
+      else menus_18();
+      break;
+    case 20:
+      show_owned(&resulpunzones());
+      menus_20();
+      break;
+    case 21:
+      shown_then_hidden(&misco());
+      menus_21();
+      break;
+    case 22:
+      shown_then_hidden(&misco());
+      Puntosurf().hide();
+      resultados().hide();
+      Sin_Maquina().hide();
+      menus_22();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace app

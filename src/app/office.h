@@ -1,0 +1,36 @@
+#pragma once
+// The spreadsheet application of the run, as the main window starts and
+// ends it, and the closing of the workbooks the program opened.
+
+#include <functional>
+#include <memory>
+
+#include "runtime/text.h"
+
+namespace platform {
+class SpreadsheetApp;
+}
+
+namespace app {
+
+// Creates the spreadsheet application object for a ProgID (texts 2643 and
+// 2660): 429 when the ProgID is not the office's or the office cannot be
+// started. The real one starts a headless office with the program's drive
+// mapping.
+using SpreadsheetFactory = std::function<std::shared_ptr<platform::SpreadsheetApp>(const rt::Bytes& progid)>;
+std::shared_ptr<platform::SpreadsheetApp> create_spreadsheet(const rt::Bytes& progid);
+// Tests replace the factory (an empty function restores the real one).
+void set_spreadsheet_factory(SpreadsheetFactory factory);
+
+// The ProgID the office answers to.
+inline constexpr const char* kSpreadsheetProgId = "KTR.Calc.Application";
+
+// Closes without saving the workbooks of opened_workbooks that are open in
+// excel_app, then quits the application when no workbook is left open.
+void cierra_appworldb();
+
+// At exit: the application that the program started is closed down as
+// cierra_appworldb says and released.
+void close_spreadsheet_at_exit();
+
+}  // namespace app

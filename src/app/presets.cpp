@@ -1,0 +1,58 @@
+#include "app/presets.h"
+
+#include <cstdint>
+
+#include "app/forms.h"
+#include "app/side_forms.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+
+namespace app {
+
+namespace {
+constexpr int kPresetFile = 11;
+constexpr int kProfileFile = 2;
+
+void install_preset(const char* name, const char* extension, int marker_text) {
+  rt::Trap t(name);
+  t([&] { rt::files().close(kPresetFile); });
+  t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); });
+  t([&] { rt::files().close(kProfileFile); });
+  t([&] { rt::files().open_random(kProfileFile, Bytes(kDataFolder) + "menuacti.tad", 2); });
+  int record = 0;
+  Bytes line;
+  for (int g = 1; g <= 18; ++g) {
+    t([&] { line = rt::files().line_input(kPresetFile); });
+    for (int k = 1; k <= 18; ++k) {
+      t([&] { line = rt::files().line_input(kPresetFile); });
+      int16_t entry = 1;
+      t([&] { entry = line.find(text(marker_text)) != Bytes::npos ? int16_t(-1) : int16_t(1); });
+      ++record;
+      t([&] { rt::files().put(kProfileFile, record, rt::pack<int16_t>(entry)); });
+    }
+  }
+  t([&] { rt::files().close(kPresetFile); });
+  t([&] { rt::files().close(kProfileFile); });
+}
+}  // namespace
+
+// texts: 4729 4731 4733
+void opcion1() { install_preset("opcion1 ", "tot", 4729); }
+void opcion2() { install_preset("opcion2 ", "iso", 4731); }
+void opcion3() { install_preset("opcion3 ", "tnc", 4733); }
+
+void show_preset_dialog() {
+  aproximacionForm& f = aproximacion();
+  state().aproximacion_as_dialog = 1;
+  for (auto& [i, l] : f.Label1) l->setVisible(i >= 1 && i <= 3);
+  // texts: 4728 4730 4732
+  f.Label1[1]->setText(rt::to_qstring(text(4728)));
+  f.Label1[2]->setText(rt::to_qstring(text(4730)));
+  f.Label1[3]->setText(rt::to_qstring(text(4732)));
+  show_owned(&f);
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+// The menu-activation presets: each turns one of the installation's three
+// ready-made profiles into the active profile menuacti.tad.
+
+namespace app {
+
+void opcion1();  // menuacti.tot
+void opcion2();  // menuacti.iso
+void opcion3();  // menuacti.tnc
+
+// The utilities menu's small dialog: the approximation form shows the three
+// presets as its first three lines.
+void show_preset_dialog();
+
+}  // namespace app

@@ -1,0 +1,197 @@
+#include "app/side_forms.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include "app/form_registry.h"
+#include "app/forms.h"
+#include "app/presets.h"
+#include "app/state.h"
+#include "commands/state.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace app {
+
+double form_left_tw(const QWidget* f) { return f->x() * kTwipsPerPixel; }
+double form_top_tw(const QWidget* f) { return f->y() * kTwipsPerPixel; }
+double form_width_tw(const QWidget* f) { return f->width() * kTwipsPerPixel; }
+double form_height_tw(const QWidget* f) { return f->height() * kTwipsPerPixel; }
+
+void set_form_tw(QWidget* f, std::optional<double> left, std::optional<double> top, std::optional<double> width,
+                 std::optional<double> height) {
+  const auto px = [](double tw) { return int(std::lround(tw / kTwipsPerPixel)); };
+  QRect r = f->geometry();
+  if (left) r.moveLeft(px(*left));
+  if (top) r.moveTop(px(*top));
+  if (width) r.setWidth(std::max(1, px(*width)));
+  if (height) r.setHeight(std::max(1, px(*height)));
+  f->setGeometry(r);
+}
+
+void show_owned(QWidget* f) {
+  f->show();
+  f->raise();
+}
+
+SideForm::SideForm(const char* name, const char* title) {
+  setObjectName(name);
+  setWindowFlags(Qt::Tool);
+  setWindowTitle(QString::fromUtf8(title));
+  resize(240, 200);
+}
+
+cogepunForm::cogepunForm() : SideForm("cogepun") {
+  auto* lay = new QVBoxLayout(this);
+  for (int i = 0; i <= 12; ++i) {
+    Label12[i] = new QLabel(this);
+    name_control(Label12[i], "Label12", i);
+    lay->addWidget(Label12[i]);
+  }
+}
+
+aproximacionForm::aproximacionForm() : SideForm("aproximacion") {
+  auto* lay = new QVBoxLayout(this);
+  for (int i = 0; i <= 17; ++i) {
+    Label1[i] = new QLabel(this);
+    name_control(Label1[i], "Label1", i);
+    Label1[i]->installEventFilter(this);
+    lay->addWidget(Label1[i]);
+  }
+  resize(2650 / 15, 400);
+}
+
+bool aproximacionForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (auto& [i, l] : Label1) {
+      if (l == watched) Label1_Click(i);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void aproximacionForm::Label1_Click(int index) {
+  State& s = state();
+  if (s.aproximacion_as_dialog != 1) return;
+  if (index == 1) opcion1();
+  if (index == 2) opcion2();
+  if (index == 3) opcion3();
+  if (index < 1 || index > 3) return;
+  s.aproximacion_as_dialog = 0;
+  hide();
+  Vorlan().Picture1->show();
+  Vorlan().Picture1->raise();
+}
+
+EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos") {
+  for (int i = 0; i <= 4; ++i) {
+    Label1[i] = new QLabel(this);
+    name_control(Label1[i], "Label1", i);
+    Label1[i]->setGeometry(8, 8 + i * 28, 200, 24);
+  }
+}
+
+frmAboutForm::frmAboutForm() {
+  setObjectName("frmAbout");
+  setProperty("Tag", "1065");
+  auto* lay = new QVBoxLayout(this);
+  picIcon = new QLabel(this);
+  lblTitle = new QLabel(this);
+  lblVersion = new QLabel(this);
+  lblDescription = new QLabel(this);
+  lblDescription->setWordWrap(true);
+  lblDisclaimer = new QLabel(this);
+  cmdOK = new QPushButton(this);
+  cmdSysInfo = new QPushButton(this);
+  const std::pair<QWidget*, const char*> named[] = {{picIcon, "picIcon"}, {lblTitle, "lblTitle"},
+                                                    {lblVersion, "lblVersion"}, {lblDescription, "lblDescription"},
+                                                    {lblDisclaimer, "lblDisclaimer"}, {cmdOK, "cmdOK"},
+                                                    {cmdSysInfo, "cmdSysInfo"}};
+  for (auto [w, n] : named) {
+    name_control(w, n);
+    lay->addWidget(w);
+  }
+  lblDisclaimer->setProperty("Tag", "1068");
+  lblVersion->setProperty("Tag", "1069");
+  lblTitle->setProperty("Tag", "1070");
+  lblDescription->setProperty("Tag", "1071");
+  cmdOK->setProperty("Tag", "1067");
+  cmdSysInfo->setProperty("Tag", "1066");
+  connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+InputtextForm::InputtextForm() {
+  setObjectName("Inputtext");
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  auto* lay = new QVBoxLayout(this);
+  Text1 = new QPlainTextEdit(this);
+  Command1 = new QPushButton(QStringLiteral("Aceptar"), this);
+  Command2 = new QPushButton(QStringLiteral("Cancelar"), this);
+  name_control(Text1, "Text1");
+  name_control(Command1, "Command1");
+  name_control(Command2, "Command2");
+  lay->addWidget(Text1);
+  lay->addWidget(Command1);
+  lay->addWidget(Command2);
+  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  resize(260, 140);
+}
+
+void InputtextForm::Command1_Click() {
+  rt::Trap t("Command1_Click ");
+  State& s = state();
+  const int k = s.current_dos_button;
+  Bytes caption = rt::from_qstring(Text1->toPlainText());
+  // A caption holds 90 characters at most; its record is rewritten from
+  // column 11 and keeps columns 1 to 10.
+  if (caption.size() > 90) caption.resize(90);
+  t([&] { hide(); });
+  t([&] {
+    if (Vorlan().dos.count(k)) Vorlan().dos[k]->setText(rt::to_qstring(caption));
+  });
+  constexpr int kBarFile = 5;
+  const Bytes path = Bytes(kDataFolder) + "menudos.dat";
+  Bytes record;
+  t([&] { rt::files().close(kBarFile); });
+  t([&] { rt::files().open_random(kBarFile, path, 100); });
+  t([&] { record = rt::files().get(kBarFile, k); });
+  t([&] {
+    record.resize(100, ' ');
+    record = record.substr(0, 10) + caption + Bytes(90 - caption.size(), ' ');
+    rt::files().put(kBarFile, k, record);
+  });
+  t([&] { rt::files().close(kBarFile); });
+  commands::state().command_panel_active = 0;
+}
+
+void InputtextForm::Command2_Click() {
+  hide();
+  commands::state().command_panel_active = 0;
+}
+
+namespace {
+template <const char* Name>
+SideForm& side_form() {
+  return detail::form<SideForm>(Name, [] { return std::make_unique<SideForm>(Name); });
+}
+constexpr char kResultados[] = "resultados", kSinMaquina[] = "Sin_Maquina", kPuntosurf[] = "Puntosurf",
+               kMaquinas[] = "maquinas", kConexion[] = "conexion", kCorrCurv[] = "Corr_Curv",
+               kAsociar[] = "Asociar", kResulpunzones[] = "resulpunzones";
+}  // namespace
+
+cogepunForm& cogepun() { return detail::form<cogepunForm>("cogepun"); }
+aproximacionForm& aproximacion() { return detail::form<aproximacionForm>("aproximacion"); }
+EntradadatosForm& Entradadatos() { return detail::form<EntradadatosForm>("Entradadatos"); }
+SideForm& resultados() { return side_form<kResultados>(); }
+SideForm& Sin_Maquina() { return side_form<kSinMaquina>(); }
+SideForm& Puntosurf() { return side_form<kPuntosurf>(); }
+SideForm& maquinas() { return side_form<kMaquinas>(); }
+SideForm& conexion() { return side_form<kConexion>(); }
+SideForm& Corr_Curv() { return side_form<kCorrCurv>(); }
+SideForm& Asociar() { return side_form<kAsociar>(); }
+SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
+frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }
+InputtextForm& Inputtext() { return detail::form<InputtextForm>("Inputtext"); }
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#pragma once
+// The side forms that float beside the main window: point-taking options,
+// the approximation panel, the data-entry panel, the machine and result
+// forms, the correction panels, the About box and the rename dialog of the
+// second-level bar. Positions of forms are in twips.
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <map>
+#include <optional>
+
+#include "runtime/text.h"
+
+namespace app {
+
+using rt::Bytes;
+
+// A form's outer position and size in twips.
+double form_left_tw(const QWidget* form);
+double form_top_tw(const QWidget* form);
+double form_width_tw(const QWidget* form);
+double form_height_tw(const QWidget* form);
+void set_form_tw(QWidget* form, std::optional<double> left, std::optional<double> top,
+                 std::optional<double> width = std::nullopt, std::optional<double> height = std::nullopt);
+// Shows a form without waiting, owned by the main window.
+void show_owned(QWidget* form);
+
+class SideForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SideForm(const char* name, const char* title = "");
+};
+
+class cogepunForm : public SideForm {
+  Q_OBJECT
+ public:
+  cogepunForm();
+  std::map<int, QLabel*> Label12;  // 0..12
+};
+
+class aproximacionForm : public SideForm {
+  Q_OBJECT
+ public:
+  aproximacionForm();
+  std::map<int, QLabel*> Label1;  // 0..17
+  // While the form is the utilities dialog, lines 1 to 3 install a preset.
+  void Label1_Click(int index);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class EntradadatosForm : public SideForm {
+  Q_OBJECT
+ public:
+  EntradadatosForm();
+  std::map<int, QLabel*> Label1;
+};
+
+class frmAboutForm : public QDialog {
+  Q_OBJECT
+ public:
+  frmAboutForm();
+  QLabel *lblDisclaimer, *lblTitle, *lblVersion, *lblDescription, *picIcon;
+  QPushButton *cmdSysInfo, *cmdOK;
+};
+
+class InputtextForm : public QWidget {
+  Q_OBJECT
+ public:
+  InputtextForm();
+  QPlainTextEdit* Text1;
+  QPushButton *Command1, *Command2;
+  // OK: the new caption goes on the button and into its record.
+  void Command1_Click();
+  void Command2_Click();
+};
+
+cogepunForm& cogepun();
+aproximacionForm& aproximacion();
+EntradadatosForm& Entradadatos();
+SideForm& resultados();
+SideForm& Sin_Maquina();
+SideForm& Puntosurf();
+SideForm& maquinas();
+SideForm& conexion();
+SideForm& Corr_Curv();
+SideForm& Asociar();
+SideForm& resulpunzones();
+frmAboutForm& frmAbout();
+InputtextForm& Inputtext();
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#include "app/zoom.h"
+
+#include <cmath>
+
+#include "geometry/model.h"
+#include "runtime/trap.h"
+#include "view/state.h"
+
+namespace app {
+
+void encuadrar() {
+  rt::Trap t("encuadrar ");
+  geometry::Model& g = geometry::model();
+  view::State& v = view::state();
+  const auto d = g.drawn_extents;
+  // A repaint that drew nothing leaves its extents inverted: there is
+  // nothing to fit, and the view stays as it is.
+  if (d[0] > d[1] || d[2] > d[3]) return;
+  t([&] {
+    for (int n = 1; n <= g.curve_count; ++n) {
+      g.curve_table.at(12, n) = 0;
+      g.curve_table.at(13, n) = 0;
+      g.curve_real_table.at(5, n) = 0.0;
+    }
+    v.curve_cache_count = 0;
+  });
+  auto& f = v.fit_extents;
+  f = d;
+  t([&] { v.view_origin_x += ((f[0] + f[1]) / 2 - v.view_screen_centre_x) / v.view_scale_x; });
+  t([&] { v.view_origin_y -= ((f[2] + f[3]) / 2 - v.view_screen_centre_y) / v.view_scale_y; });
+  if (f[1] - f[0] < 0.01) f[1] += 1;
+  if (f[3] - f[2] < 0.01) f[3] += 1;
+  t([&] { v.view_scale_x = v.view_scale_x / ((f[1] - f[0]) / v.view_screen_width); });
+  t([&] { v.view_scale_y = v.view_scale_y / ((f[3] - f[2]) / v.view_screen_height); });
+  v.view_scale_x = std::fabs(v.view_scale_x);
+  v.view_scale_y = std::fabs(v.view_scale_y);
+  if (v.view_scale_x > g.view_max_scale) v.view_scale_x = g.view_max_scale;
+  if (v.view_scale_y > g.view_max_scale) v.view_scale_y = g.view_max_scale;
+  t([&] {
+    if (v.view_scale_y / v.view_aspect_ratio < v.view_scale_x) v.view_scale_x = v.view_scale_y / v.view_aspect_ratio;
+    else v.view_scale_y = v.view_scale_x * v.view_aspect_ratio;
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,9 @@
+#pragma once
+// Zoom to extents: fits the view to what the last repaint drew. The fitted
+// view shows with the next full repaint.
+
+namespace app {
+
+void encuadrar();
+
+}  // namespace app

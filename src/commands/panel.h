@@ -1,0 +1,31 @@
+#pragma once
+// The command panel: the 18 buttons `uno` of the main window's Frame1, the
+// profile that hides buttons per page, the hand-over from the second-level
+// bar, and the command execution of the commands that need no pick.
+
+#include <cstdint>
+
+namespace commands {
+
+// Hides each button uno(b) whose entry for `page` in menuacti.tad is -1
+// (page 18 counts as page 0).
+void menuactivo(int16_t page);
+
+// The click of panel button `index`; index 0 comes from the second-level bar
+// with command_from_bar set.
+void uno_Click(int index);
+// Pressing the left button on a panel button with no command armed starts an
+// assignment to the second-level bar.
+void uno_MouseDown(int index, int button);
+// Hover: the button's help text into the main window's help line.
+void uno_MouseMove(int index);
+// The pointer over the panel frame outside its buttons clears the help line.
+void Frame1_MouseMove();
+
+// Runs the command in current_command, or the waiting view command.
+void tratamiento();
+
+// True for the view commands that the execution carries out itself.
+bool is_execution_view_command(int code);
+
+}  // namespace commands

@@ -1,0 +1,10 @@
+#include "commands/state.h"
+
+namespace commands {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace commands

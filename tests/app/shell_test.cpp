@@ -1,0 +1,427 @@
+// The main window shell: start-up stages, the second-level bar, closing,
+// placement, timers and the layout figures.
+#include <QMenu>
+#include <QThread>
+#include <csignal>
+
+#include "app/captions.h"
+#include "app/layout.h"
+#include "app/message_list.h"
+#include "app/office.h"
+#include "app/settings_files.h"
+#include "app/side_forms.h"
+#include "app/texts.h"
+#include "app_fixture.h"
+#include "commands/panel.h"
+#include "commands/state.h"
+#include "platform/cmm.h"
+#include "platform/settings_store.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "runtime/record.h"
+
+namespace {
+const char* kList = "c:\\K_T_R\\data\\lisdeapli.dat";
+const char* kBar = "c:\\K_T_R\\data\\menudos.dat";
+
+class ShellTest : public AppTest {
+ protected:
+  ShellTest() { commands::state() = {}; }
+  ~ShellTest() override { platform::set_cmm_part_program({}); }
+  std::optional<int> start(int mode) {
+    drive.write_text(kList, std::to_string(mode) + " SI\n");
+    return run_main();
+  }
+  std::string bar_record(int n) { return drive.read(kBar).substr(size_t(n - 1) * 100, 100); }
+  std::vector<std::string> message_texts() {
+    std::vector<std::string> out;
+    for (const auto& r : drive.boxes().records()) out.push_back(r.message.text);
+    return out;
+  }
+};
+}  // namespace
+
+TEST(Layout, PanelAndBarButtonsFollowTheirFrames) {
+  const auto p = app::panel_button_geometry(8775, 1335);
+  EXPECT_NEAR(p[1].width, 1415.323, 1e-3);
+  EXPECT_NEAR(p[1].height, 376.5625, 1e-4);
+  const double lefts[6] = {40.438, 1496.198, 2951.959, 4407.719, 5863.479, 7319.24};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_NEAR(p[size_t(c + 1)].left, lefts[c], 1e-3) << c;
+    EXPECT_NEAR(p[size_t(c + 13)].left, lefts[c], 1e-3) << c;
+  }
+  EXPECT_NEAR(p[1].top, 119.297, 1e-3);
+  EXPECT_NEAR(p[7].top, 514.219, 1e-3);
+  EXPECT_NEAR(p[18].top, 909.609, 1e-3);
+
+  const auto b = app::bar_button_geometry(2415, 6000);
+  EXPECT_NEAR(b[1].width, 1097.727, 1e-3);
+  EXPECT_NEAR(b[48].height, 242.562, 1e-3);
+  EXPECT_EQ(b[1].left, 73);
+  EXPECT_EQ(b[2].left, 1244);
+  EXPECT_EQ(b[1].top, 101);
+  EXPECT_EQ(b[4].top, 347);
+  EXPECT_EQ(b[47].top, 5754);
+  EXPECT_EQ(b[48].top, 5754);
+
+  // Frames too low for a button give buttons one twip high.
+  EXPECT_EQ(app::panel_button_geometry(8775, 120)[5].height, 1);
+  EXPECT_EQ(app::bar_button_geometry(2415, 120)[5].height, 1);
+  EXPECT_NEAR(app::toolbar_button_height(1335), (5340 - 130) / 24.2, 1e-9);
+  EXPECT_EQ(app::toolbar_button_height(32.5), 1);
+}
+
+TEST_F(ShellTest, TheWindowIsLaidOutForItsApplication) {
+  ASSERT_FALSE(start(17));
+  app::VorlanForm& v = app::Vorlan();
+  for (QSize size : {QSize(900, 600), QSize(1400, 900)}) {
+    v.resize(size);
+    v.Form_Resize();
+    const auto p = v.box(v.Picture1), f1 = v.box(v.Frame1), f4 = v.box(v.Frame4);
+    EXPECT_NEAR(p.width, 1830, 1e-6);
+    EXPECT_NEAR(f1.top, p.top + p.height, 1e-6);
+    EXPECT_NEAR(f4.left, p.left + p.width, 1e-6);
+    EXPECT_NEAR(f4.height, p.height, 1e-6);
+    EXPECT_NEAR(p.height, 0.8 * (1000 - p.top), 1e-6);
+    EXPECT_NEAR(v.box(v.lastcommand).top, -1000, 1e-6);
+    // The aspect ratio follows the drawing surface's shape.
+    EXPECT_NEAR(view::state().view_aspect_ratio, v.width_tw(v.Picture1) / v.height_tw(v.Picture1), 1e-9);
+  }
+  EXPECT_TRUE(v.Frame4->isVisible());
+  EXPECT_TRUE(v.dos[1]->isVisible());
+  EXPECT_EQ(v.dos[1]->text(), QStringLiteral("Vista planta"));
+  EXPECT_TRUE(v.dos[11]->text().isEmpty());
+  EXPECT_EQ(app::state().dos_button_codes[11], 2998);
+  for (int b : {1, 2, 3, 15, 18}) EXPECT_TRUE(v.uno[b]->isVisible()) << b;
+  for (int b : {16, 17}) EXPECT_FALSE(v.uno[b]->isVisible()) << b;
+  EXPECT_TRUE(v.opciones_frame[1]->isVisible());
+  EXPECT_TRUE(app::Corr_Curv().isVisible());
+  EXPECT_FALSE(app::Asociar().isVisible());
+  EXPECT_EQ(app::state().layout_ready, 1);
+}
+
+TEST_F(ShellTest, ToolCompensationShowsItsOwnPanelAndNoBar) {
+  ASSERT_FALSE(start(3));
+  app::VorlanForm& v = app::Vorlan();
+  v.resize(1000, 700);
+  v.Form_Resize();
+  for (int b = 1; b <= 18; ++b) {
+    const bool shown = b == 3 || b == 4 || b == 9 || b == 10 || b == 13 || b == 14 || b == 18;
+    EXPECT_EQ(v.uno[b]->isVisible(), shown) << b;
+  }
+  for (int i = 1; i <= 48; ++i) ASSERT_FALSE(v.dos[i]->isVisible()) << i;
+  EXPECT_NEAR(v.box(v.Picture1).top, -1000, 1e-6);
+  EXPECT_NEAR(v.box(v.Picture1).height, 1610, 1e-6);
+  EXPECT_TRUE(app::aproximacion().isVisible());
+  EXPECT_EQ(commands::state().current_command, 0);
+  EXPECT_TRUE(v.ver_menus->isChecked());
+}
+
+TEST_F(ShellTest, StartUpPlacesTheMessageButtonsAndSetsTheView) {
+  struct Case {
+    const char* file;
+    double width;
+  };
+  for (const Case& c : {Case{"-900, -940, 100\n", 364}, Case{"-900 -940 100 0\n", 364},
+                        Case{"-900\n-940\n100\n300\n", 300}}) {
+    app::unload_all_forms();
+    app::state() = {};
+    drive.write_text("c:\\K_T_R\\data\\datos_propios.txt", c.file);
+    ASSERT_FALSE(start(2));
+    app::VorlanForm& v = app::Vorlan();
+    // A missing fourth number is no error.
+    EXPECT_EQ(error_reports().size(), 0u) << c.file;
+    EXPECT_TRUE(v.lastmensajeb->isHidden());
+  }
+  EXPECT_NEAR(view::state().view_scale_x, 0.905, 1e-9);
+  EXPECT_EQ(app::state().message_list_count, -1);
+  EXPECT_TRUE(rt::files().is_open(app::kHoverTableFile));
+  EXPECT_TRUE(rt::files().is_open(app::kMessageLogFile));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\puntos.dib"));
+  EXPECT_EQ(app::Vorlan().windowTitle(), rt::to_qstring(app::text(2652)));
+}
+
+TEST_F(ShellTest, TheSecondReadingOfTheNumberedSettingsKeepsDecimalCommas) {
+  drive.write_text("c:\\K_T_R\\data\\vdatos.dat", "3 0,25 'comma\n7 1 'first\n7 2.5 'second\n");
+  drive.write_text("c:\\K_T_R\\data\\jdatos.dat", "54 12.5 'x\n151 9 'too far\n55 12 'after\n0 4 'zero\n54 12 no apostrophe\n");
+  ASSERT_FALSE(start(17));
+  const auto& s = app::state();
+  EXPECT_DOUBLE_EQ(s.real_settings[3], 0.25);
+  EXPECT_DOUBLE_EQ(s.real_settings[7], 2.5);
+  EXPECT_EQ(s.int_settings[54], 12);
+  EXPECT_EQ(s.int_settings[55], 12);
+  // The second reading stores index 0 and reports 151 as out of range.
+  EXPECT_EQ(s.int_settings[0], 4);
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(rt::error_text(9, 1)), std::string::npos);
+}
+
+TEST_F(ShellTest, FatalStartUpFailuresEndTheProgramWithTheirMessage) {
+  // The user's placement from an earlier run.
+  platform::save_setting("Settings", "Izquierda", "1500");
+  app::set_spreadsheet_factory([](const std::string&) -> std::shared_ptr<platform::SpreadsheetApp> {
+    rt::raise(rt::kCannotCreateObject, "no office");
+  });
+  auto end = start(2);
+  ASSERT_TRUE(end);
+  ASSERT_FALSE(drive.boxes().records().empty());
+  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(2644));
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
+  // The design placement is not saved over the user's.
+  EXPECT_EQ(platform::get_setting("Settings", "Izquierda"), "1500");
+}
+
+TEST_F(ShellTest, TheCmmApplicationsNeedTheCmmSoftwareAndAMarkedCommand) {
+  platform::set_cmm_part_program("c:\\K_T_R\\temp\\partprog.txt");
+  // No CMM software.
+  auto end = start(8);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(2655));
+
+  // A part program whose 50 commands are all unmarked: the end goes through
+  // the clean-up too.
+  std::string program;
+  for (int i = 1; i <= 50; ++i) program += "cmd" + std::to_string(i) + ";point;0;1;2;3\n";
+  drive.write_text("c:\\K_T_R\\temp\\partprog.txt", program);
+  app::unload_all_forms();
+  app::state() = {};
+  end = start(88);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(2656));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
+
+  // Command 42 marked: the application starts.
+  program.replace(program.find("cmd42;point;0"), 13, "cmd42;point;1");
+  drive.write_text("c:\\K_T_R\\temp\\partprog.txt", program);
+  app::unload_all_forms();
+  app::state() = {};
+  EXPECT_FALSE(start(8));
+  ASSERT_TRUE(app::state().cmm_app);
+  EXPECT_EQ(app::state().cmm_app->PartProgram().Commands().Item(42).property(6), 1);
+}
+
+TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
+  ASSERT_FALSE(start(2));
+  app::VorlanForm& v = app::Vorlan();
+  auto& c = commands::state();
+  c.current_command = 77;
+  c.command_panel_active = 1;
+  v.dos_MouseDown(1, Qt::LeftButton);  // 217, standard view 1
+  EXPECT_EQ(c.current_command, 77);
+  EXPECT_EQ(c.view_command, 0);
+  EXPECT_EQ(c.command_from_bar, 0);
+  EXPECT_EQ(drive.boxes().count(), 0u);
+
+  app::state().dos_button_codes[11] = 40;
+  v.dos_MouseDown(11, Qt::LeftButton);
+  ASSERT_EQ(drive.boxes().count(), 1u);
+  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(2417));
+  EXPECT_EQ(c.current_command, 77);
+
+  // With command 38 armed the panel is reset and the button's command armed.
+  c.current_command = 38;
+  v.dos_MouseDown(11, Qt::LeftButton);
+  EXPECT_EQ(c.current_command, 40);
+  EXPECT_EQ(v.uno[1]->text(), rt::to_qstring(app::text(2448)));
+  EXPECT_EQ(drive.boxes().count(), 1u);
+
+  // A middle button only hides the last-message buttons; a right one opens the popup.
+  v.dos_MouseDown(11, Qt::MiddleButton);
+  EXPECT_EQ(app::state().popup_menu_owner, 0);
+  v.dos_MouseDown(11, Qt::RightButton);
+  EXPECT_EQ(app::state().popup_menu_owner, 1);
+  EXPECT_EQ(v.contextual1_items[0]->text(), rt::to_qstring(app::text(2459)));
+  EXPECT_EQ(v.contextual1_items[1]->text(), rt::to_qstring(app::text(2460)));
+  EXPECT_FALSE(v.contextual1_items[2]->isVisible());
+  v.contextual1->hide();
+}
+
+TEST_F(ShellTest, PanelCommandsAreAssignedClearedAndRenamedOnTheBar) {
+  ASSERT_FALSE(start(2));
+  app::VorlanForm& v = app::Vorlan();
+  commands::state().menu_page = 2;
+  v.uno[1]->setText(QStringLiteral("Línea"));
+  commands::uno_MouseDown(1, 1);
+  v.dos_MouseMove(15);
+  v.dos_MouseMove(16);  // only the first button crossed takes it
+  EXPECT_EQ(v.dos[15]->text(), QStringLiteral("Línea"));
+  EXPECT_EQ(app::state().dos_button_codes[15], 19);
+  EXPECT_EQ(bar_record(15), "19   jtna " + rt::from_utf8("Línea") + std::string(85, ' '));
+  EXPECT_EQ(bar_record(16).substr(0, 4), "2998");
+
+  // Rename keeps columns 1 to 10.
+  app::state().current_dos_button = 15;
+  app::state().popup_menu_owner = 1;
+  v.contextual_Click(1);
+  EXPECT_EQ(commands::state().command_panel_active, 1);
+  app::Inputtext().Text1->setPlainText(QStringLiteral("Recta"));
+  app::Inputtext().Command1_Click();
+  EXPECT_EQ(commands::state().command_panel_active, 0);
+  EXPECT_EQ(v.dos[15]->text(), QStringLiteral("Recta"));
+  EXPECT_EQ(bar_record(15), "19   jtna Recta" + std::string(85, ' '));
+
+  // Clearing asks first; OK empties the button.
+  drive.boxes().queue(platform::kOk);
+  app::state().popup_menu_owner = 1;
+  v.contextual_Click(0);
+  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(4554));
+  EXPECT_EQ(drive.boxes().asked(0).message.default_button, 2);
+  EXPECT_TRUE(v.dos[15]->text().isEmpty());
+  EXPECT_EQ(app::state().dos_button_codes[15], 29982);
+  EXPECT_EQ(bar_record(15).substr(0, 4), "2998");
+
+  // A profile whose entry 18 is -1 locks the bar.
+  rt::files().open_random(60, "c:\\K_T_R\\data\\menuacti.tad", 2);
+  rt::files().put(60, 18, rt::pack<int16_t>(-1));
+  rt::files().close(60);
+  commands::uno_MouseDown(2, 1);
+  v.dos_MouseMove(17);
+  EXPECT_EQ(app::state().bar_assign_pending, 0);
+  EXPECT_EQ(bar_record(17).substr(0, 4), "2998");
+}
+
+TEST_F(ShellTest, ClosingAsksUnlessTheProgramItselfCloses) {
+  ASSERT_FALSE(start(2));
+  app::VorlanForm& v = app::Vorlan();
+  drive.boxes().queue(platform::kNo);
+  v.close();
+  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(2703));
+  EXPECT_EQ(drive.boxes().asked(0).message.buttons, platform::kYesNo);
+  EXPECT_FALSE(v.unloaded());
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
+
+  // An exit item refuses while a command is armed...
+  commands::state().command_panel_active = 1;
+  commands::state().current_command = 5;
+  v.fin_de_programa_Click();
+  EXPECT_EQ(drive.boxes().asked(1).message.text, app::text(2417));
+  EXPECT_EQ(drive.boxes().count(), 2u);
+  // ...but not while command 44 is armed; Yes ends without a second question.
+  commands::state().current_command = 44;
+  drive.boxes().queue(platform::kYes);
+  v.Finalizar_Click();
+  EXPECT_EQ(drive.boxes().asked(2).message.text, app::text(2582));
+  EXPECT_EQ(drive.boxes().count(), 3u);
+  EXPECT_TRUE(v.unloaded());
+  EXPECT_FALSE(v.Timer2->isActive());
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\puntos.dib"));
+  EXPECT_EQ(app::loaded_forms(), std::vector<std::string>{"Vorlan"});
+}
+
+TEST_F(ShellTest, ThePlacementComesBackAtTheNextStartUnlessMinimised) {
+  ASSERT_FALSE(start(17));
+  // First run: the defaults, in twips.
+  EXPECT_NEAR(app::Vorlan().frameGeometry().width() * 15.0, 6500, 75);  // within the frame
+  app::Vorlan().setGeometry(150, 120, 900, 600);
+  const QRect placed = app::Vorlan().frameGeometry();
+  app::state().closing_flag = 1;
+  app::Vorlan().close();
+  app::unload_all_forms();
+  app::state() = {};
+  ASSERT_FALSE(start(17));
+  EXPECT_EQ(app::Vorlan().frameGeometry().topLeft(), placed.topLeft());
+  // The size within the window frame's margins.
+  EXPECT_NEAR(app::Vorlan().frameGeometry().width(), placed.width(), 10);
+  EXPECT_NEAR(app::Vorlan().frameGeometry().height(), placed.height(), 10);
+
+  // Closing while minimised keeps what was stored.
+  const std::string stored = platform::get_setting("Settings", app::text(2708));
+  app::Vorlan().setGeometry(10, 10, 500, 400);
+  app::Vorlan().showMinimized();
+  if (app::Vorlan().isMinimized()) {
+    app::state().closing_flag = 1;
+    app::Vorlan().close();
+    EXPECT_EQ(platform::get_setting("Settings", app::text(2708)), stored);
+  }
+}
+
+TEST_F(ShellTest, TheTimerRepaintsOnlyWhenAFullRepaintIsRequested) {
+  ASSERT_FALSE(start(2));
+  view::state().repaint_request = 1;
+  app::Vorlan().Timer2_Timer();
+  EXPECT_EQ(view::state().repaint_request, 1);
+  view::state().repaint_request = 2;
+  app::Vorlan().Timer2_Timer();
+  EXPECT_EQ(view::state().repaint_request, 0);
+}
+
+TEST_F(ShellTest, TheMessageListKeepsFiftyOneLines) {
+  ASSERT_FALSE(start(2));
+  auto& s = app::state();
+  QListWidget* list = app::Vorlan().masinfo;
+  auto say = [&](const std::string& t, int key) {
+    s.message_text = t;
+    app::ges_masinfo(key);
+  };
+  say("a", 2);
+  say("b", 2);
+  say("c", 3);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("b"));
+  EXPECT_EQ(list->currentRow(), 1);
+  say("d", 1);
+  say("e", 1);
+  EXPECT_EQ(list->count(), 4);
+  say("", -1);
+  EXPECT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(3)->text(), QStringLiteral(" "));
+  say("f", 50);  // overwrites after a clear
+  EXPECT_EQ(list->item(3)->text(), QStringLiteral("f"));
+  for (int i = 0; i < 60; ++i) say("n" + std::to_string(i), 1);
+  EXPECT_EQ(list->count(), 51);
+  EXPECT_EQ(list->item(50)->text(), QStringLiteral("n59"));
+  EXPECT_EQ(list->item(49)->text(), QStringLiteral("n58"));
+  EXPECT_EQ(s.message_list_count, 50);
+}
+
+TEST_F(ShellTest, LanguageMarksAndTheHelpFileFollowTheLanguage) {
+  struct Case {
+    int language;
+    const char* help;
+    const char* expected;
+    bool english_marked;
+  };
+  const Case cases[] = {{1, "c:\\K_T_R\\data\\general_EN.chm", "c:\\K_T_R\\data\\general_sp.chm", false},
+                        {2, "c:\\K_T_R\\data\\general_sp.chm", "c:\\K_T_R\\data\\general_en.chm", true},
+                        {3, "c:\\K_T_R\\data\\general_sp.chm", "c:\\K_T_R\\data\\general_en.chm", true}};
+  for (const Case& c : cases) {
+    app::unload_all_forms();
+    app::state() = {};
+    drive.write_text("c:\\K_T_R\\data\\activo.prm", "200.0 '\n1 '\n150 '\n150 '\n0 '\n0 '\n0 '\n0 '\n1 '\n5 '\n0 '\n" +
+                                                        std::to_string(c.language) + " '\n0 '\n0 '\n0 '\n0 '\n");
+    ASSERT_FALSE(start(17));
+    app::state().help_file = c.help;
+    app::unload_all_forms();
+    ASSERT_FALSE(start(17));
+    EXPECT_EQ(app::state().help_file, c.expected) << c.language;
+    EXPECT_EQ(app::Vorlan().verdost[1]->isChecked(), c.english_marked) << c.language;
+    EXPECT_EQ(app::Vorlan().para_metros_c[0]->isChecked(), !c.english_marked) << c.language;
+  }
+}
+
+// The one test with a real office: the template modes start it and the exit
+// leaves no office behind.
+TEST_F(ShellTest, TheTemplateModesStartTheSpreadsheetAndTheExitQuitsIt) {
+  app::set_spreadsheet_factory(nullptr);
+  ASSERT_FALSE(start(145));
+  auto xl = app::state().excel_app;
+  ASSERT_TRUE(xl);
+  const int pid = xl->OfficeProcessId();
+  ASSERT_GT(pid, 0);
+  // A workbook the program opened is closed without saving; then the
+  // application quits, as no workbook is left.
+  xl->Workbooks().Add().SaveAs("c:\\K_T_R\\temp\\mine.ods");
+  app::state().opened_workbooks[1] = "c:\\K_T_R\\temp\\mine.ods";
+  xl.reset();
+  app::state().closing_flag = 1;
+  app::Vorlan().close();
+  EXPECT_FALSE(app::state().excel_app);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = ::kill(pid, 0) != 0;
+    if (!gone) QThread::msleep(50);
+  }
+  EXPECT_TRUE(gone);
+}
