@@ -15,6 +15,7 @@
 #include "app/state.h"
 #include "app/texts.h"
 #include "app/view_calls.h"
+#include "view/projection.h"
 #include "commands/menus.h"
 #include "commands/panel.h"
 #include "commands/state.h"
@@ -334,7 +335,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     }
   });
   t([&] { commands::menuactivo(0); });                                      // 10
-  t([&] { module1_1(); });
+  t([&] { view::module1_1(); });
   t([&] {                                                                   // 11
     for (QWidget* w : std::initializer_list<QWidget*>{masinfo, procesos, proceso, procesoptions}) w->hide();
     for (int i = 1; i <= 7; ++i) Labels[i]->hide();
@@ -451,7 +452,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   v.view_angle_b = s.pi_value * 90 / 180;
   s.standard_view = 1;
   v.view_kind = 1;
-  t([&] { calcwmat(); });
+  t([&] { view::calcwmat(); });
   t([&] {                                                                   // 27
     v.view_scale_x = std::fabs(v.view_screen_width / v.view_world_width);
     v.view_scale_y = std::fabs(v.view_screen_height / v.view_world_height);

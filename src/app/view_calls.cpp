@@ -1,20 +1,16 @@
-// Temporary bodies, waiting for the view's own implementation of these
-// operations; they keep the program linking meanwhile.
 #include "app/view_calls.h"
 
+#include "view/surface.h"
 
 namespace app {
 
-// Waiting for the view.
-void calcwmat() {}
+void picture_scale(view::DrawingSurface& surface, double x1, double y1, double x2, double y2) {
+  surface.set_scale(x1, y1, x2 - x1, y2 - y1);
+}
 
-// Waiting for the view.
-void module1_1() {}
-
-// Waiting for the view.
-void picture_scale(view::DrawingSurface&, double, double, double, double) {}
-
-// Waiting for the view.
-void draw_box(view::DrawingSurface&, double, double, double, double, int) {}
+void draw_box(view::DrawingSurface& surface, double x1, double y1, double x2, double y2, int colour) {
+  surface.canvas().box(x1, y1, x2, y2, colour);
+  surface.update();
+}
 
 }  // namespace app

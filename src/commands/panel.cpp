@@ -3,7 +3,7 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
-#include "app/view_calls.h"
+#include "view/projection.h"
 #include "commands/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -47,7 +47,7 @@ void tratamiento() {
       v.view_kind = 1;
       v.view_angle_a = 0;
       v.view_angle_b = s.pi_value * 90 / 180;
-      t([&] { app::calcwmat(); });
+      t([&] { view::calcwmat(); });
       t([&] { view::painting(); });
     }
     return;
@@ -57,7 +57,7 @@ void tratamiento() {
     v.view_kind = 1;
     v.view_angle_a = 0;
     v.view_angle_b = s.pi_value * 90 / 180;
-    t([&] { app::calcwmat(); });
+    t([&] { view::calcwmat(); });
     t([&] { view::painting(); });
     c.current_command = 0;
   }

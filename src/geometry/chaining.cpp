@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/model.h"
+#include "app/message_list.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -109,7 +110,7 @@ void buscacurvas() {
         if (g.chain_quiet == 0) {
           t([&] { view::dibunacurv(k, 10); });
           t([&] { s.message_text = app::text(368); });
-          t([&] { ges_masinfo(1); });
+          t([&] { app::ges_masinfo(1); });
         }
         continue;
       }
@@ -130,7 +131,7 @@ void buscacurvas() {
         write_chain(1, header);
       });
       t([&] { s.message_text = app::text(367) + std::to_string(k); });
-      t([&] { ges_masinfo(1); });
+      t([&] { app::ges_masinfo(1); });
       t([&] { g.chain_text += "-" + std::to_string(std::abs(k)); });
       const int count = header.order_number;
       if (d1 < kTouch || d2 < kTouch) {

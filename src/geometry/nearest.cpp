@@ -7,6 +7,7 @@
 #include "app/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
+#include "commands/state.h"
 #include "geometry/neighbours.h"
 #include "geometry/store.h"
 #include "geometry/view_calls.h"
@@ -215,7 +216,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   locate(Tbest, k, u);
   const int slot = slot_of(k);
   const int nu = t.value([&] { return orders.at(size_t(slot)); });
-  if (nb.current_command == 173) {
+  if (commands::state().current_command == 173) {
     t([&] {
       Array<double, 3> one(100, 1, 3);
       for (int i = 1; i <= nu; ++i)
@@ -241,8 +242,8 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   if (g.projection_readout_off != 1 && mode == 0)
     t([&] { view::show_readout(app::text(1553) + app::formato(parameter, "##########0.0###")); });
   if (nb.smoothing_limit_pick == 1) {
-    if (nb.current_command == -149) g.smoothing_limit_segments[1] = k;
-    if (nb.current_command == -150) g.smoothing_limit_segments[2] = k;
+    if (commands::state().current_command == -149) g.smoothing_limit_segments[1] = k;
+    if (commands::state().current_command == -150) g.smoothing_limit_segments[2] = k;
   }
 }
 

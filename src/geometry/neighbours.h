@@ -1,7 +1,7 @@
 #pragma once
 // Globals of other subsystems that the curve model and the transforms read or
-// write: the armed command of the command panel, the drawing layer, the pick
-// window of the view and the reference-system names of the punch results.
+// write: the drawing layer, the pick window of the view and the
+// reference-system names of the punch results.
 // Each field stands for its owner's global until that owner's state carries
 // it; the names are the owners' own.
 
@@ -12,12 +12,6 @@
 namespace geometry {
 
 struct NeighbourState {
-  // Command panel.
-  int current_command = 0;
-  int pending_command = 0;
-  int saved_command = 0;
-  int command_panel_active = 0;
-  int menu_page = 0;
   // The layer (level) new elements are written on.
   int current_level = 0;
   // View picking: the rubber-band window x1, x2, y1, y2 (drawing-surface
@@ -32,9 +26,4 @@ struct NeighbourState {
 
 NeighbourState& neighbours();
 
-}  // namespace geometry
-
-namespace geometry {
-// The main window's message list: key 1 appends message_text as a new line.
-void ges_masinfo(int key);
 }  // namespace geometry

@@ -11,6 +11,7 @@
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
+#include "commands/state.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -240,7 +241,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   rt::Trap t("crea_punto ");
   Model& g = model();
   app::State& s = app::state();
-  const int command = neighbours().current_command;
+  const int command = commands::state().current_command;
   auto single = [](double v) {
     const float f = float(v);
     if (!std::isfinite(f)) rt::raise(rt::kOverflow);

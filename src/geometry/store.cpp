@@ -9,6 +9,7 @@
 #include "app/texts.h"
 #include "correction/corr_curv.h"
 #include "geometry/messages.h"
+#include "commands/state.h"
 #include "geometry/neighbours.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -120,14 +121,14 @@ bool store_text_block() {
 
   rt::Bytes busy;
   t([&] { app::coge_cadtext(2417, 2417, busy); });
-  if (nb.command_panel_active >= 1 && nb.current_command != 38 && nb.current_command != 44 &&
-      nb.current_command != 31 && nb.current_command != -150) {
+  if (commands::state().command_panel_active >= 1 && commands::state().current_command != 38 && commands::state().current_command != 44 &&
+      commands::state().current_command != 31 && commands::state().current_command != -150) {
     t([&] { show_message(busy); });
     return false;
   }
   t([&] { s.int_settings[101] = 0; });
   if (s.app_mode != 3 && s.int_settings[20] == 0) {
-    const int c = nb.current_command;
+    const int c = commands::state().current_command;
     if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
       t([&] { show_message(app::text(1579)); });
       return false;
@@ -234,7 +235,7 @@ bool store_text_block() {
     g.geo_last_record = int(last);
   });
 
-  if (nb.current_command != 139) {
+  if (commands::state().current_command != 139) {
     t([&] { correction::Corr_Curv().Command4[5]->setEnabled(false); });
     t([&] { s.int_settings[20] = 0; });
   }

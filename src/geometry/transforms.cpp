@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/messages.h"
+#include "commands/state.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
@@ -155,10 +156,10 @@ namespace {
 
 void end_command_197(int16_t& button) {
   NeighbourState& nb = neighbours();
-  nb.current_command = nb.pending_command = nb.saved_command = 0;
+  commands::state().current_command = commands::state().pending_command = commands::state().saved_command = 0;
   if (app::Vorlan().Picture1) app::Vorlan().Picture1->clear();
   view::painting();
-  nb.menu_page = 0;
+  commands::state().menu_page = 0;
   button = 11;
 }
 
@@ -179,7 +180,7 @@ void eje_por_3_ptos(int16_t& button) {
   if (button == 17) {
     t([&] {
       g.axis_point_step = 0;
-      nb.command_panel_active = 0;
+      commands::state().command_panel_active = 0;
       app::Stipo().setVisible(false);
     });
     t([&] { end_command_197(button); });
@@ -192,7 +193,7 @@ void eje_por_3_ptos(int16_t& button) {
     return;
   }
   t([&] {
-    nb.command_panel_active = 0;
+    commands::state().command_panel_active = 0;
     app::Stipo().setVisible(false);
   });
   const auto p1 = g.axis_points[1], p2 = g.axis_points[2], p3 = g.axis_points[3];
@@ -344,7 +345,7 @@ void transforma_puntos(int point) {
   } else {
     kind = 0;
   }
-  int& command = neighbours().current_command;
+  int& command = commands::state().current_command;
   const int saved = command;
   command = -126;
   std::string name;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/state.h"
 #include "../app/app_fixture.h"
 #include "app/texts.h"
 #include "correction/corr_curv.h"
@@ -19,6 +20,7 @@ class GeoTest : public AppTest {
  protected:
   GeoTest() {
     geometry::neighbours() = {};
+    commands::state() = {};
     correction::unload_corr_curv();
     drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
     started = !run_main();

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "commands/state.h"
 #include "app/formatting.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
@@ -189,8 +190,8 @@ TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {
   }
   // A refused store registers nothing either.
   g.picked_point_count = 2;
-  geometry::neighbours().command_panel_active = 1;
-  geometry::neighbours().current_command = 51;
+  commands::state().command_panel_active = 1;
+  commands::state().current_command = 51;
   g.curve_state_table.at(1, 1) = 0;
   geometry::crea_linea();
   EXPECT_EQ(g.curve_count, 1);
@@ -199,7 +200,7 @@ TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {
 
 TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
   auto& nb = geometry::neighbours();
-  nb.current_command = 19;
+  commands::state().current_command = 19;
   struct Case {
     double label;
     int kind;
@@ -234,7 +235,7 @@ TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
 
   // Collecting commands take each point once into the list.
   for (int command : {33, 31, 26}) {
-    nb.current_command = command;
+    commands::state().current_command = command;
     model().point_count = 0;
     std::string name;
     geometry::crea_punto(1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, name);
@@ -245,7 +246,7 @@ TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
   }
 
   // The point table grows by 100 keeping what it holds.
-  nb.current_command = 19;
+  commands::state().current_command = 19;
   app::state().int_settings[70] = 10;
   model().point_state_table[5][1] = 7;
   std::string name;

@@ -1,3 +1,4 @@
+#include "commands/state.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
 #include "geometry/registration.h"
@@ -105,7 +106,7 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
       {0, 51, 0, 3, 0},    {0, 139, 0, 2, 0}, {0, -142, 0, 2, 0},
   };
   for (const auto& c : cases) {
-    nb.command_panel_active = c.panel, nb.current_command = c.command;
+    commands::state().command_panel_active = c.panel, commands::state().current_command = c.command;
     s.int_settings[20] = c.setting20, s.app_mode = c.app_mode;
     s.int_settings[101] = 7;
     correction::Corr_Curv().Command4[5]->setEnabled(true);

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "commands/state.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -132,7 +133,7 @@ void pick3(const Vector& p1, const Vector& p2, const Vector& p3) {
   auto& g = model();
   g.axis_points[1] = p1, g.axis_points[2] = p2, g.axis_points[3] = p3;
   g.axis_point_taken = {0, 1, 1, 1};
-  geometry::neighbours().current_command = 197;
+  commands::state().current_command = 197;
 }
 }  // namespace
 
@@ -144,7 +145,7 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
   ASSERT_EQ(g.ucs_count, 2);
   for (int i = 1; i <= 12; ++i) EXPECT_NEAR(g.ucs_matrices[2][size_t(i)], identity()[size_t(i)], 1e-12);
   EXPECT_EQ(button, 11);
-  EXPECT_EQ(geometry::neighbours().current_command, 0);
+  EXPECT_EQ(commands::state().current_command, 0);
 
   pick3({0, 1, 1, 1}, {0, 1, 3, 1}, {0, 0, 1, 1});
   button = 16;
@@ -237,14 +238,14 @@ TEST_F(GeoTest, PointsMoveFromOneSystemToAnother) {
   // Stored points: kind 1 carries its vector and label, kind 0 neither.
   g.ucs_source = -2;
   auto& nb = geometry::neighbours();
-  nb.current_command = 19;
+  commands::state().current_command = 19;
   std::string name;
   geometry::crea_punto(11, 0, 0, 4.5, 1, 11, 0, 1, 0, 0, 0, name);
   geometry::crea_punto(11, 0, 0, 6.5, 0, 0, 0, 0, 0, 0, 0, name);
-  nb.current_command = 7;
+  commands::state().current_command = 7;
   geometry::transforma_puntos(1);
   geometry::transforma_puntos(2);
-  EXPECT_EQ(nb.current_command, 7);
+  EXPECT_EQ(commands::state().current_command, 7);
   ASSERT_EQ(app::state().int_settings[70], 4);
   const std::string all = drive.read(geometry::kStoredPointsPath);
   const auto a = geometry::point_param_layout.decode(all.substr(180, 90));
