@@ -17,6 +17,7 @@
 #include "measurement/machine_config.h"
 #include "platform/modal.h"
 #include "runtime/files.h"
+#include "commands/state.h"
 #include "runtime/trap.h"
 #include "support/test_drive.h"
 #include "view/state.h"
@@ -29,6 +30,7 @@ class AppTest : public ::testing::Test {
     geometry::model() = {};
     measurement::machine() = {};
     view::state() = {};
+    commands::state() = {};
     rt::trap_globals() = {};
     app::install_error_reporter();
     // No office is started unless a test asks for the real one: the stand-in
