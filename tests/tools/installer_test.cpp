@@ -175,8 +175,10 @@ TEST_F(DataFixture, RecordLayoutsFromTheManifest) {
       "# a note\n"
       "help.dat  records  help.tsv  length=202 at=51 width=149\n"
       "msg.dat   records  msg.tsv   length=10 end=#\n"
-      "plain.txt text     plain.txt\n");
+      "plain.txt text     plain.txt\n"
+      "flags.tad int16    flags.txt\n");
   write_text(data() / "help.tsv", "2\tAyuda\n");
+  write_text(data() / "flags.txt", "# shown or hidden\n1\n-1\n\n300\n");
   write_text(data() / "msg.tsv", "# note\n1\t\n2\t ab \n");
   write_text(data() / "plain.txt", "uno\ndos");
   installer::make_installation(root() / "c", data());
@@ -185,6 +187,16 @@ TEST_F(DataFixture, RecordLayoutsFromTheManifest) {
   EXPECT_EQ(help, std::string(202 + 50, ' ') + "Ayuda" + std::string(202 - 55, ' '));
   EXPECT_EQ(read_bytes(out() / "msg.dat"), "#         " " ab #     ");
   EXPECT_EQ(read_bytes(out() / "plain.txt"), "uno\r\ndos\r\n");
+  EXPECT_EQ(read_bytes(out() / "flags.tad"), std::string("\x01\x00\xFF\xFF\x2C\x01", 6));
+}
+
+TEST_F(DataFixture, TwoByteNumbersMustBeWholeAndInRange) {
+  manifest("flags.tad int16 flags.txt\n");
+  for (const char* src : {"1\nuno\n", "1.5\n", "40000\n"}) {
+    write_text(data() / "flags.txt", src);
+    EXPECT_THROW(installer::make_installation(root() / "c", data()), std::runtime_error) << src;
+    EXPECT_FALSE(fs::exists(out() / "flags.tad"));
+  }
 }
 
 TEST_F(DataFixture, FaultsNameTheSourceLineAndWriteNothing) {

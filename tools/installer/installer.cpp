@@ -117,6 +117,31 @@ std::string text_file_bytes(const ManifestEntry& e, const fs::path& data_dir) {
   return bytes;
 }
 
+// Whole numbers, one a line (notes and blank lines skipped), become
+// consecutive 2-byte little-endian records.
+std::string int16_file_bytes(const ManifestEntry& e, const fs::path& data_dir) {
+  const std::string src_name = e.source.generic_string();
+  const auto lines = read_lines(data_dir / e.source);
+  std::string bytes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (is_comment_or_blank(lines[i])) continue;
+    const std::string where = src_name + ":" + std::to_string(i + 1);
+    size_t used = 0;
+    long v = 0;
+    try {
+      v = std::stol(lines[i], &used);
+    } catch (const std::exception&) {
+      fail(where + ": not a whole number");
+    }
+    if (lines[i].find_first_not_of(" \t", used) != std::string::npos) fail(where + ": not a whole number");
+    if (v < -32768 || v > 32767) fail(where + ": outside the 2-byte range");
+    const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
 std::string matrices_bytes() {
   const std::vector<float> values = fitting_matrix_records();
   std::string bytes;
@@ -167,8 +192,10 @@ std::vector<ManifestEntry> read_manifest(const fs::path& data_dir) {
       e.kind = ManifestEntry::Kind::Records;
     } else if (kind == "text") {
       e.kind = ManifestEntry::Kind::Text;
+    } else if (kind == "int16") {
+      e.kind = ManifestEntry::Kind::Int16;
     } else {
-      fail(where + ": unknown kind \"" + kind + "\" (records or text)");
+      fail(where + ": unknown kind \"" + kind + "\" (records, text or int16)");
     }
     while (words >> option) apply_option(e, option, where);
     if (e.kind == ManifestEntry::Kind::Records) {
@@ -201,8 +228,11 @@ void make_installation(const fs::path& drive_c, const fs::path& data_dir) {
   // half-written table behind.
   std::vector<std::pair<std::string, std::string>> files;
   for (const ManifestEntry& e : read_manifest(data_dir)) {
-    files.emplace_back(e.output, e.kind == ManifestEntry::Kind::Records ? record_table_bytes(e, data_dir)
-                                                                         : text_file_bytes(e, data_dir));
+    switch (e.kind) {
+      case ManifestEntry::Kind::Records: files.emplace_back(e.output, record_table_bytes(e, data_dir)); break;
+      case ManifestEntry::Kind::Text: files.emplace_back(e.output, text_file_bytes(e, data_dir)); break;
+      case ManifestEntry::Kind::Int16: files.emplace_back(e.output, int16_file_bytes(e, data_dir)); break;
+    }
   }
   files.emplace_back("matrices.dat", matrices_bytes());
   for (auto& [name, bytes] : picture_files()) files.emplace_back(name, bytes);

@@ -25,7 +25,7 @@ std::vector<float> fitting_matrix_records();
 // One entry of data/manifest: how a source file of data/ becomes a file of
 // K_T_R\data.
 struct ManifestEntry {
-  enum class Kind { Records, Text } kind = Kind::Text;
+  enum class Kind { Records, Text, Int16 } kind = Kind::Text;
   std::string output;               // file name in K_T_R\data
   std::filesystem::path source;     // relative to the data folder
   int record_length = 0;            // Records only
