@@ -34,31 +34,29 @@ bool is_execution_view_command(int code) {
          (code >= 241 && code <= 245);
 }
 
-void tratamiento() {
+// Standard view 1: the plan view, X to the right and Y upwards.
+void standard_view_1() {
   rt::Trap t("tratamiento ");
-  State& c = state();
   app::State& s = app::state();
   view::State& v = view::state();
+  s.standard_view = 1;
+  v.view_kind = 1;
+  v.view_angle_a = 0;
+  v.view_angle_b = s.pi_value * 90 / 180;
+  t([&] { view::calcwmat(); });
+  t([&] { view::painting(); });
+}
+
+void tratamiento() {
+  State& c = state();
   if (is_execution_view_command(c.view_command)) {
     const int code = c.view_command;
     c.view_command = 0;
-    if (code == 217) {
-      s.standard_view = 1;
-      v.view_kind = 1;
-      v.view_angle_a = 0;
-      v.view_angle_b = s.pi_value * 90 / 180;
-      t([&] { view::calcwmat(); });
-      t([&] { view::painting(); });
-    }
+    if (code == 217) standard_view_1();
     return;
   }
   if (c.current_command == 217) {
-    s.standard_view = 1;
-    v.view_kind = 1;
-    v.view_angle_a = 0;
-    v.view_angle_b = s.pi_value * 90 / 180;
-    t([&] { view::calcwmat(); });
-    t([&] { view::painting(); });
+    standard_view_1();
     c.current_command = 0;
   }
 }
