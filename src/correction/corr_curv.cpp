@@ -19,6 +19,12 @@ Corr_CurvForm::Corr_CurvForm() {
   store->setObjectName("Command4_5");
   store->setEnabled(false);
   Command4[5] = store;
+  auto* magnify = new QCheckBox(QStringLiteral("Magnificar"), this);
+  magnify->setObjectName("Check1_1");
+  Check1[1] = magnify;
+  auto* factor = new QLineEdit(QStringLiteral("1"), this);
+  factor->setObjectName("Text12_1");
+  Text12[1] = factor;
 }
 
 Corr_CurvForm& Corr_Curv() {

@@ -115,7 +115,7 @@ TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
   a.int_settings[81] = 1;
   a.int_settings[62] = 1;
   a.int_settings[65] = 1;
-  view::state().current_radius = 2;
+  geometry::model().current_radius = 2;
   drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "header\nno brackets 7\npoints (2)\n1.5,2\n3,4\n");
   drive.write_text("c:\\K_T_R\\temp\\puntos.dib", "1,2,3,0\n4,5,6,16\n7,8,9,15\n");
   drive.write_text("c:\\K_T_R\\temp\\paradib.num", " G01 X10,5 Y2 Z0 C1 I1 J0 K0\n G01 X20 Y0 Z5 C1 I0 J1 K0\n");
@@ -173,7 +173,7 @@ TEST_F(Repaint, WaitingViewOperationIsReplayedAtTheEnd) {
   };
   for (const Case c : {Case{2, 0}, Case{1, 2}}) {
     v.repaint_request = c.request_on_entry;
-    v.geometry_loaded = 1;
+    geometry::model().geometry_loaded = 1;
     geometry::model().curve_count = 2;
     view::painting();
     EXPECT_EQ(v.repaint_request, c.after);
@@ -202,7 +202,7 @@ TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
   v.current_command = 31;
   v.end_tangent_on = 1;
   v.end_tangent = {0, 0, 0, 1};
-  v.picked_point_count = 2;
+  geometry::model().picked_point_count = 2;
   geometry::model().picked_points[2] = {0, 5, 0, 0};
   view::painting();
   EXPECT_FLOAT_EQ(lines[1].X2, 30000);
@@ -235,10 +235,10 @@ TEST_F(PickSystem, ChoosesTheFirstSystemWithAnAxisNearTheClick) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
-    view::state().ucs_source = c.source_before;
+    geometry::model().ucs_source = c.source_before;
     canvas.ops.clear();
     view::busca_ucs(c.x, c.y);
-    EXPECT_EQ(view::state().ucs_source, c.source_after);
+    EXPECT_EQ(geometry::model().ucs_source, c.source_after);
     EXPECT_EQ(app::state().message_text, c.message);
     EXPECT_EQ(canvas.ops.size(), c.message == app::text(1927, 1927) ? 0u : 3u);
   }

@@ -39,7 +39,7 @@ class Scene : public ViewTest {
     a.int_settings[55] = 1;
     drive.write_text("c:\\piezas\\limites.lim", "X-500 Y-400 Z0\nX500\nY400\nX-500\nY-400\n");
     a.int_settings[65] = 1;
-    view::state().current_radius = 40;
+    geometry::model().current_radius = 40;
     std::string contour;
     for (int i = 0; i <= 12; ++i) {
       const double t = i * 2 * view::kPi / 12;

@@ -15,6 +15,17 @@
 #include "view/projection.h"
 #include "view/state.h"
 
+// A packed record of `size` bytes with values at byte offsets.
+struct PackedRecord {
+  explicit PackedRecord(size_t size) : bytes(size, '\0') {}
+  template <class V>
+  PackedRecord& at(size_t offset, V value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof(V));
+    return *this;
+  }
+  std::string bytes;
+};
+
 class ViewTest : public AppTest {
  protected:
   ViewTest() : redirect_({&canvas, &lines, nullptr}) {
@@ -34,16 +45,7 @@ class ViewTest : public AppTest {
     app::open_message_table(t, 2);
   }
 
-  // A packed record of `size` bytes with values at byte offsets.
-  struct Rec {
-    explicit Rec(size_t size) : bytes(size, '\0') {}
-    template <class V>
-    Rec& at(size_t offset, V value) {
-      std::memcpy(bytes.data() + offset, &value, sizeof(V));
-      return *this;
-    }
-    std::string bytes;
-  };
+  using Rec = PackedRecord;
   void write_records(const std::string& path, int reclen, const std::vector<Rec>& recs) {
     rt::files().close(90);
     rt::files().open_random(90, path, reclen);
