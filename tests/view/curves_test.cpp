@@ -2,6 +2,8 @@
 // cached and replayed, hidden and highlighted; the chain review; the
 // correction layers.
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
 
@@ -12,8 +14,10 @@
 #include "view/canvas.h"
 #include "view/curves.h"
 #include "view/painting.h"
+#include "view/printing.h"
 #include "view/projection.h"
 #include "view/state.h"
+#include "view/surface.h"
 #include "view_fixture.h"
 
 namespace {
@@ -198,6 +202,76 @@ TEST_F(CurveView, SmoothingLimitRedrawsOneSegmentGreyAndLeavesTheCacheWhole) {
   view::painting();
   EXPECT_EQ(lines_in(10).back().x2, 30);  // the whole curve, then cached whole
   EXPECT_EQ(g.curve_table.at(13, 1) - g.curve_table.at(12, 1) + 1, 6);  // both ends of each segment
+}
+
+// The power-basis coefficients of a cubic Bezier segment from its poles.
+std::vector<std::array<double, 3>> cubic(const std::array<std::array<double, 3>, 4>& p) {
+  std::vector<std::array<double, 3>> c(4);
+  for (size_t a = 0; a < 3; ++a) {
+    c[0][a] = p[0][a];
+    c[1][a] = 3 * (p[1][a] - p[0][a]);
+    c[2][a] = 3 * (p[0][a] - 2 * p[1][a] + p[2][a]);
+    c[3][a] = -p[0][a] + 3 * p[1][a] - 3 * p[2][a] + p[3][a];
+  }
+  return c;
+}
+
+// A part outline seen obliquely: a circle of four arcs (a composite-looking
+// curve of four segments), a wave, two straight edges, one selected and one
+// hidden curve; on the screen and on paper.
+TEST_F(CurveView, SceneWithCurvesOnScreenAndOnPaper) {
+  const double k = 0.5523 * 300;
+  add_curve({cubic({{{300, 0, 0}, {300, k, 0}, {k, 300, 0}, {0, 300, 0}}}),
+             cubic({{{0, 300, 0}, {-k, 300, 0}, {-300, k, 0}, {-300, 0, 0}}}),
+             cubic({{{-300, 0, 0}, {-300, -k, 0}, {-k, -300, 0}, {0, -300, 0}}}),
+             cubic({{{0, -300, 0}, {k, -300, 0}, {300, -k, 0}, {300, 0, 0}}})});
+  add_curve({cubic({{{-400, -400, 100}, {-200, -100, 300}, {200, -700, -100}, {400, -400, 100}}})});
+  add_curve({{{-450, 450, 0}, {900, 0, 0}}});
+  add_curve({{{450, 450, 0}, {0, -900, 0}}});
+  add_curve({{{-450, -450, -200}, {900, 900, 400}}});
+  auto& g = geometry::model();
+  g.curve_table.at(5, 3) = 1;  // selected: light grey
+  g.curve_table.at(3, 4) = 0;  // no colour of its own: red
+  g.curve_table.at(4, 5) = 0;  // hidden
+  auto& v = view::state();
+  v.view_angle_a = -30 * view::kPi / 180;
+  v.view_angle_b = 60 * view::kPi / 180;
+  view::calcwmat();
+  v.view_scale_x = 1.2;
+  v.view_scale_y = 1.2 * 1.5;
+  v.view_screen_width = 2000, v.view_screen_height = 1636;
+
+  QTemporaryDir tmp;
+  view::DrawingSurface surface;
+  surface.resize(600, 400);
+  surface.clear();
+  {
+    view::PictureRedirect on_screen({&surface.canvas(), &surface.Line1, &surface});
+    view::painting();
+  }
+  EXPECT_TRUE(error_reports().empty());
+  const QImage shot = surface.grab().toImage();
+  shot.save(tmp.filePath("curves.png"));
+  keep_shot("curves.png", tmp.filePath("curves.png"));
+  EXPECT_GT(inked_pixels(shot), 1000);
+  // The circle's extents on the surface are those of an ellipse of half
+  // axes 300 * 1.2 and 300 * cos 60 * 1.8 about the centre.
+  const auto& e = g.drawn_extents;
+  EXPECT_LE(e[0], -360.0);
+  EXPECT_GE(e[1], 360.0);
+
+  for (const auto paper : {view::Paper::A4, view::Paper::A3}) {
+    const QString name = paper == view::Paper::A4 ? "curves-a4" : "curves-a3";
+    const QString pdf = tmp.filePath(name + ".pdf");
+    view::set_print_file(pdf);
+    view::imprimir(paper, view::Orientation::Landscape);
+    view::set_print_file({});
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "40", "-png", "-singlefile", pdf, tmp.filePath(name)}), 0);
+    const QImage page(tmp.filePath(name + ".png"));
+    EXPECT_GT(inked_pixels(page), 300);
+    keep_shot(name + ".png", tmp.filePath(name + ".png"));
+  }
+  EXPECT_TRUE(error_reports().empty());
 }
 
 // ---------------------------------------------------------------------------
