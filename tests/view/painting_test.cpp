@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "app/texts.h"
+#include "view/elements.h"
 #include "view/ucs.h"
 #include "view_fixture.h"
 
@@ -242,6 +243,43 @@ TEST_F(PickSystem, ChoosesTheFirstSystemWithAnAxisNearTheClick) {
     EXPECT_EQ(app::state().message_text, c.message);
     EXPECT_EQ(canvas.ops.size(), c.message == app::text(1927, 1927) ? 0u : 3u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Repaint, AxisAnglePreviewShowsTheTypedAxisWithoutPuttingItInForce) {
+  auto& v = view::state();
+  auto& g = geometry::model();
+  v.axis_angle_mode = 1;
+  v.axis_angle_texts = {"90", "abc"};
+  const auto axis = g.axis_matrix;
+  const size_t listed = g.axis_matrix_list.size();
+  const int count = g.axis_matrix_count;
+  view::painting();
+  EXPECT_EQ(g.axis_matrix, axis);
+  EXPECT_EQ(g.axis_matrix_list.size(), listed);
+  EXPECT_EQ(g.axis_matrix_count, count);
+  EXPECT_TRUE(lines[0].Visible);
+  EXPECT_EQ(lines[0].BorderColor, 7);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(Repaint, AutomaticVectorMarksByKind) {
+  std::vector<Rec> recs;
+  for (int16_t kind : {1, 2, 3, 0}) recs.push_back(Rec(84).at(0, kind).at(18, 10.0f).at(26, 20.0f));
+  write_records("c:\\K_T_R\\temp\\autovec.dat", 84, recs);
+  rt::files().open_random(4, "c:\\K_T_R\\temp\\autovec.dat", 84);
+  for (int r = 1; r <= 4; ++r) view::dibunpto(r, 5);
+  rt::files().close(4);
+  ASSERT_EQ(canvas.ops.size(), 4u);  // a cross of two lines, two circles, nothing
+  EXPECT_EQ(canvas.ops[0].y1, -26);
+  EXPECT_EQ(canvas.ops[1].x1, 4);
+  EXPECT_EQ(canvas.ops[2].radius, 3);
+  EXPECT_EQ(canvas.ops[3].radius, 5);
+  EXPECT_EQ(canvas.ops[3].x1, 10);
+  EXPECT_EQ(canvas.ops[3].y1, -20);
 }
 
 }  // namespace
