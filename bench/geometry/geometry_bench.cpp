@@ -3,92 +3,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <filesystem>
-#include <random>
+#include <algorithm>
 #include <vector>
 
 #include "app/state.h"
+#include "curve_grid.h"
 #include "geometry/arrays.h"
-#include "geometry/conversions.h"
-#include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/picking.h"
-#include "geometry/registration.h"
-#include "geometry/store.h"
-#include "runtime/files.h"
-#include "runtime/trap.h"
-#include "view/state.h"
 
 namespace {
 
-constexpr int kCurves = 10000;
-
-void build_store() {
-  static bool built = false;
-  if (built) return;
-  built = true;
-  const auto dir = std::filesystem::temp_directory_path() / "geometry_bench";
-  std::filesystem::create_directories(dir);
-  rt::set_path_resolver([dir](const std::string& p) { return dir / p.substr(p.find_last_of('\\') + 1); });
-  rt::set_reporter([](int&, std::string&) { return 5; });  // no message tables here
-  rt::files().close_all();
-  std::filesystem::remove(dir / "geo.boe");
-  std::filesystem::remove(dir / "curvas.par");
-  rt::files().open_random(geometry::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(geometry::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
-
-  app::State& s = app::state();
-  s.geo_header_length = 15;
-  s.real_settings[43] = 1e-6;
-  geometry::Model& g = geometry::model();
-  g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;
-  geometry::set_curve_rows(kCurves);
-  geometry::crea_vmatri();
-
-  std::mt19937 gen(3);
-  std::uniform_real_distribution<double> wobble(-2, 2);
-  geometry::PoleArray poles(35, 1, 3), coef(35, 1, 3);
-  std::vector<double> run;
-  for (int c = 1; c <= kCurves; ++c) {
-    const double ox = 10.0 * ((c - 1) % 100), oy = 10.0 * ((c - 1) / 100);
-    const int base = g.geo_last_record + 1;
-    run.assign(15 + 4, 0.0);
-    run[0] = 10, run[1] = -1, run[2] = 0, run[14] = 4;
-    int last = base + 15 + 4;
-    std::vector<double> blocks;
-    double joint_y = oy + 4;  // the segments join end to end
-    for (int k = 1; k <= 4; ++k) {
-      for (int i = 1; i <= 4; ++i) {
-        const double t = ((k - 1) * 3 + (i - 1)) / 12.0;
-        poles(i, 1, 1) = ox + 8 * t;
-        poles(i, 1, 2) = i == 1 ? joint_y : oy + 4 + wobble(gen);
-        poles(i, 1, 3) = 0;
-      }
-      joint_y = poles(4, 1, 2);
-      geometry::polos_a_coef(4, poles, coef);
-      run[size_t(14 + k)] = last + 1;
-      const double head[8] = {4, 1, (k - 1) / 4.0, 0, k / 4.0, 1, 0, double(c)};
-      blocks.insert(blocks.end(), head, head + 8);
-      for (int a = 1; a <= 3; ++a)
-        for (int i = 1; i <= 4; ++i) blocks.push_back(coef(i, 1, a));
-      last += 20;
-    }
-    run.insert(run.end(), blocks.begin(), blocks.end());
-    geometry::geo_put_run(base + 1, run);
-    g.geo_last_record = last;
-    g.curve_count = g.store_curve_count = c;
-    g.curve_table.at(10, c) = base;
-    geometry::nuevacurva(c);
-  }
-
-  // A top view of the whole grid on the drawing surface.
-  view::State& v = view::state();
-  v.view_matrix = {};
-  v.view_matrix[1] = 1, v.view_matrix[10] = 1;
-  v.view_scale_x = v.view_scale_y = 1.9;
-  v.view_origin_x = v.view_origin_y = 500;
-}
+using bench_scene::kCurves;
+void build_store() { bench_scene::build_curve_grid("geometry_bench"); }
 
 void BM_NearestPointOnEveryCurve(benchmark::State& state) {
   build_store();

@@ -1,5 +1,7 @@
 #include "app/side_forms.h"
 
+#include "correction/corr_curv.h"
+
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -8,6 +10,7 @@
 #include "app/presets.h"
 #include "app/state.h"
 #include "commands/state.h"
+#include "correction/corr_curv.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -176,7 +179,7 @@ SideForm& side_form() {
   return detail::form<SideForm>(Name, [] { return std::make_unique<SideForm>(Name); });
 }
 constexpr char kResultados[] = "resultados", kSinMaquina[] = "Sin_Maquina", kPuntosurf[] = "Puntosurf",
-               kMaquinas[] = "maquinas", kConexion[] = "conexion", kCorrCurv[] = "Corr_Curv",
+               kMaquinas[] = "maquinas", kConexion[] = "conexion",
                kAsociar[] = "Asociar", kResulpunzones[] = "resulpunzones";
 }  // namespace
 
@@ -188,7 +191,7 @@ SideForm& Sin_Maquina() { return side_form<kSinMaquina>(); }
 SideForm& Puntosurf() { return side_form<kPuntosurf>(); }
 SideForm& maquinas() { return side_form<kMaquinas>(); }
 SideForm& conexion() { return side_form<kConexion>(); }
-SideForm& Corr_Curv() { return side_form<kCorrCurv>(); }
+SideForm& Corr_Curv() { return correction::Corr_Curv(); }
 SideForm& Asociar() { return side_form<kAsociar>(); }
 SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
 frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }

@@ -1,32 +1,24 @@
 #include "correction/corr_curv.h"
 
-#include <memory>
-
+#include "app/form_registry.h"
 #include "geometry/store.h"
 
 namespace correction {
 
-namespace {
-std::unique_ptr<Corr_CurvForm>& instance() {
-  static std::unique_ptr<Corr_CurvForm> form;
-  return form;
-}
-}  // namespace
-
-Corr_CurvForm::Corr_CurvForm() {
-  setObjectName("Corr_Curv");
+Corr_CurvForm::Corr_CurvForm() : app::SideForm("Corr_Curv") {
   auto* store = new QPushButton(QStringLiteral("Guarda Curva"), this);
   store->setObjectName("Command4_5");
   store->setEnabled(false);
   Command4[5] = store;
+  auto* magnify = new QCheckBox(QStringLiteral("Magnificar"), this);
+  magnify->setObjectName("Check1_1");
+  Check1[1] = magnify;
+  auto* factor = new QLineEdit(QStringLiteral("1"), this);
+  factor->setObjectName("Text12_1");
+  Text12[1] = factor;
 }
 
-Corr_CurvForm& Corr_Curv() {
-  if (!instance()) instance() = std::make_unique<Corr_CurvForm>();
-  return *instance();
-}
-
-void unload_corr_curv() { instance().reset(); }
+Corr_CurvForm& Corr_Curv() { return app::detail::form<Corr_CurvForm>("Corr_Curv"); }
 
 void corrcurvCommand4_Click(int16_t& action) {
   if (action == 5) geometry::store_text_block();

@@ -1,27 +1,33 @@
 #pragma once
 // The curve-correction panel Corr_Curv: what the curve model needs of it so
-// far, the "Guarda Curva" button Command4(5) and the panel's action
-// procedure, whose action 5 is the store step of the geometry store.
+// far, the "Guarda Curva" button Command4(5), the magnification of the
+// deviation marks (Check1(1), Text12(1)) and the panel's action procedure,
+// whose action 5 is the store step of the geometry store.
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QWidget>
 #include <cstdint>
 #include <map>
 
+#include "app/side_forms.h"
+
 namespace correction {
 
-class Corr_CurvForm : public QWidget {
+class Corr_CurvForm : public app::SideForm {
   Q_OBJECT
  public:
   Corr_CurvForm();
   // Index 5: "Guarda Curva", disabled until a corrected curve may be stored.
   std::map<int, QPushButton*> Command4;
+  // Index 1: "Magnificar", the deviation marks drawn magnified by Text12(1).
+  std::map<int, QCheckBox*> Check1;
+  // Index 1: the magnification factor, "1" at first.
+  std::map<int, QLineEdit*> Text12;
 };
 
-// The form, created on first use.
+// The form, created on first use; one of the main window's side forms.
 Corr_CurvForm& Corr_Curv();
-// Deletes the form (the main window's clean-up and tests).
-void unload_corr_curv();
 
 // The panel's action procedure. Action 5 stores the curve text block of
 // coeficie_pri.dat (geometry::store_text_block).

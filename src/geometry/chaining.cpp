@@ -20,15 +20,25 @@ namespace geometry {
 namespace {
 constexpr int kParametersFile = 33;
 constexpr int kChainFile = 38;
-constexpr double kTouch = 0.05;
+constexpr double kTouch = kChainTouch;
 
-struct P3 {
-  double x = 0, y = 0, z = 0;
-};
-double dist(const P3& a, const P3& b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+using P3 = std::array<double, 4>;
+double dist(const P3& a, const P3& b) { return chain_distance(a, b); }
+
+P3 end_point(int k, int registered_field, int table_field) {
+  const Model& g = model();
+  const int c = std::abs(k);
+  const int o = k > 0 ? registered_field : table_field;
+  return {0.0, g.curve_end_table.at(o, c), g.curve_end_table.at(o + 1, c), g.curve_end_table.at(o + 2, c)};
 }
 }  // namespace
+
+std::array<double, 4> chain_start(int k) { return end_point(k, 9, 1); }
+std::array<double, 4> chain_end(int k) { return end_point(k, 15, 4); }
+
+double chain_distance(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
+}
 
 void buscacurvas() {
   rt::Trap t("buscacurvas ");
@@ -38,16 +48,8 @@ void buscacurvas() {
   auto read_chain = [&](int r) { return chain_layout.decode(f.get(kChainFile, r)); };
   auto write_chain = [&](int r, const ChainRecord& c) { f.put(kChainFile, r, chain_layout.encode(c)); };
   auto params = [&](int k) { return decode_curve_parameters(f.get(kParametersFile, k)); };
-  auto start_of = [&](int k) {
-    const int c = std::abs(k);
-    const int o = k > 0 ? 9 : 1;
-    return P3{g.curve_end_table.at(o, c), g.curve_end_table.at(o + 1, c), g.curve_end_table.at(o + 2, c)};
-  };
-  auto end_of = [&](int k) {
-    const int c = std::abs(k);
-    const int o = k > 0 ? 15 : 4;
-    return P3{g.curve_end_table.at(o, c), g.curve_end_table.at(o + 1, c), g.curve_end_table.at(o + 2, c)};
-  };
+  auto start_of = [](int k) { return chain_start(k); };
+  auto end_of = [](int k) { return chain_end(k); };
   auto close_both = [&] {
     t([&] { f.close(kParametersFile); });
     t([&] { f.close(kChainFile); });
@@ -64,7 +66,7 @@ void buscacurvas() {
     return;
   }
 
-  P3 chain_start, chain_end;
+  P3 head_end, tail_end;
   int last_read = header.curve_number;
   bool first_slot = true;
   for (int r = 2; r <= header.order_number + 1; ++r) {
@@ -73,8 +75,8 @@ void buscacurvas() {
     last_read = e.curve_number;
     if (e.order_number == 0) continue;
     t([&] {
-      if (first_slot) chain_start = e.direction >= 0 ? start_of(e.curve_number) : end_of(e.curve_number);
-      chain_end = e.direction >= 0 ? end_of(e.curve_number) : start_of(e.curve_number);
+      if (first_slot) head_end = e.direction >= 0 ? start_of(e.curve_number) : end_of(e.curve_number);
+      tail_end = e.direction >= 0 ? end_of(e.curve_number) : start_of(e.curve_number);
     });
     first_slot = false;
   }
@@ -103,7 +105,7 @@ void buscacurvas() {
       double d1 = 1e300, d2 = 1e300, d3 = 1e300, d4 = 1e300;
       t([&] {
         const P3 a = start_of(k), b = end_of(k);
-        d1 = dist(chain_end, a), d2 = dist(chain_end, b), d3 = dist(b, chain_start), d4 = dist(a, chain_start);
+        d1 = dist(tail_end, a), d2 = dist(tail_end, b), d3 = dist(b, head_end), d4 = dist(a, head_end);
       });
       const bool touches = d1 < kTouch || d2 < kTouch || d3 < kTouch || d4 < kTouch || g.chain_candidate > 0;
       if (!touches) {
@@ -138,8 +140,8 @@ void buscacurvas() {
         t([&] {
           ++g.chain_curve_count;
           ChainRecord e{rt::round_half_even16(g.chain_curve_count), k, 1};
-          chain_end = end_of(k);
-          if (d2 < kTouch) e.direction = -1, chain_end = start_of(k);
+          tail_end = end_of(k);
+          if (d2 < kTouch) e.direction = -1, tail_end = start_of(k);
           write_chain(count + 1, e);
         });
       } else {
@@ -147,8 +149,8 @@ void buscacurvas() {
         t([&] {
           ++g.chain_curve_count;
           ChainRecord e{rt::round_half_even16(g.chain_curve_count), k, 1};
-          chain_start = start_of(k);
-          if (d4 < kTouch) e.direction = -1, chain_start = end_of(k);
+          head_end = start_of(k);
+          if (d4 < kTouch) e.direction = -1, head_end = end_of(k);
           write_chain(2, e);
         });
       }

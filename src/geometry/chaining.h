@@ -5,9 +5,20 @@
 // start to its end (order_number 0 = empty slot; curve_number signed as
 // picking carries it; direction 1 start to end, -1 reversed).
 
+#include <array>
+
 namespace geometry {
 
 inline constexpr const char* kChainPath = "c:\\K_T_R\\temp\\encadena.dos";
+// Two curve ends join when they are closer than this.
+inline constexpr double kChainTouch = 0.05;
+
+// The start and end point (x y z in 1..3) of a chained curve: from
+// curve_end_table fields 9..11 and 15..17 for a registered curve (k > 0),
+// fields 1..3 and 4..6 of curve |k| otherwise.
+std::array<double, 4> chain_start(int k);
+std::array<double, 4> chain_end(int k);
+double chain_distance(const std::array<double, 4>& a, const std::array<double, 4>& b);
 
 // Adds chain_candidate (or, when it is 0, every free curve in turn) at the
 // chain end or start it touches (ends closer than 0.05), marking, drawing and

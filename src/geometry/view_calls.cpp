@@ -1,6 +1,6 @@
 // The drawing calls of the curve model go to the view's current picture. The
-// read-out line and the drawing of one curve wait for the main window's
-// read-out control and the view's curve drawing.
+// read-out line waits for the main window's read-out control; the drawing of
+// one curve is the view's (view/curves.cpp).
 #include "geometry/view_calls.h"
 
 #include "view/painting.h"
@@ -16,6 +16,5 @@ void surface_circle(float x, float y, float radius, int colour) {
 }
 
 void show_readout(const rt::Bytes&) {}
-void dibunacurv(int, int) {}
 
 }  // namespace view

@@ -108,6 +108,30 @@ void printunmeca(int element, int colour) {
   if (Canvas* page = print_canvas()) draw_element(*page, "printunmeca ", false, element, colour);
 }
 
+void dibunpto(int record, int colour) {
+  rt::Trap t("dibunpto ");
+  int overflow = 1;
+  t.pass_over(overflow, {rt::kOverflow}, 1, 1);
+  rt::trap_globals().error_number = 0;
+  Canvas& c = *picture().canvas;
+  rt::Bytes rec;
+  if (!t([&] { rec = rt::files().get(4, record); })) return;
+  const int kind = field<int16_t>(rec, 0);
+  SurfacePoint s;
+  if (!t([&] { s = project(field<float>(rec, 18), field<float>(rec, 22), field<float>(rec, 26)); })) return;
+  switch (kind) {
+    case 1:
+    case 5:
+      t([&] { c.line(s.x, s.y - 6, s.x, s.y + 6, colour); });
+      t([&] { c.line(s.x - 6, s.y, s.x + 6, s.y, colour); });
+      break;
+    case 2: t([&] { c.circle(s.x, s.y, 3, colour); }); break;
+    case 3:
+    case 4: t([&] { c.circle(s.x, s.y, 5, colour); }); break;
+    default: break;
+  }
+}
+
 void printunacurv(int curve, int colour) {
   (void)curve, (void)colour;
   rt::Trap t("printunacurv ");

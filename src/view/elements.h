@@ -1,7 +1,8 @@
 #pragma once
 // Single elements drawn over the current picture without a full repaint: a
-// tool-path element, the normals of the checked curve, and the printer
-// counterparts; and the tool-path records they and the repaint read.
+// tool-path element, the mark of an automatic measuring vector, the normals
+// of the checked curve, and the printer counterparts; and the tool-path
+// records they and the repaint read. A single curve: view/curves.h.
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,10 @@ std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPat
 // page of the running print.
 void dibunmeca(int element, int colour);
 void printunmeca(int element, int colour);
+// The mark of record `record` of autovec.dat, which the caller keeps open as
+// file number 4: a cross (kinds 1 and 5) or a circle of radius 3 (kind 2) or
+// 5 (kinds 3 and 4), in surface units whatever the zoom.
+void dibunpto(int record, int colour);
 // The printer counterpart of the single-curve highlight: prints nothing and
 // says so.
 void printunacurv(int curve, int colour);

@@ -1,3 +1,4 @@
+#include "commands/state.h"
 #include "view/painting.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,17 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "correction/corr_curv.h"
+#include "correction/state.h"
+#include "geometry/conversions.h"
 #include "geometry/model.h"
+#include "geometry/transforms.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/curves.h"
 #include "view/elements.h"
 #include "view/projection.h"
 #include "view/state.h"
@@ -86,20 +92,14 @@ void gestionpaint(double x, double y, int button) {
 
 void module1_1() {
   rt::Trap t("module1_1 ");
-  // wire: geometry's crea_vmatri() builds the binomial table here, once,
-  // before any pole conversion.
+  // The binomial table, once, before any pole conversion.
+  t([&] { geometry::crea_vmatri(); });
   // No entity starts blanked.
   t([&] { rt::files().close(45); });
   t([&] { rt::files().open_random(45, temp("enblanco.dat"), 6); });
   const rt::Bytes zero(6, '\0');
   for (int r = 1; r <= 1000; ++r) t([&] { rt::files().put(45, r, zero); });
   t([&] { rt::files().close(45); });
-}
-
-void dibunew(int curve, CurveScratch& scratch, int colour) {
-  // The curve drawing evaluates the stored segments; it comes with the
-  // segment evaluation of the curve model.
-  (void)curve, (void)scratch, (void)colour;
 }
 
 // ---------------------------------------------------------------------------
@@ -143,13 +143,7 @@ class Repaint {
   bool at_end(int number) {
     return t_.value([&] { return rt::files().eof(number); }, true);
   }
-  void extents(const SurfacePoint& s) {
-    auto& e = geometry::model().drawn_extents;
-    if (s.x < e[0]) e[0] = s.x;
-    if (s.y < e[2]) e[2] = s.y;
-    if (s.x > e[1]) e[1] = s.x;
-    if (s.y > e[3]) e[3] = s.y;
-  }
+  void extents(const SurfacePoint& s) { widen_drawn_extents(s); }
   void cross(const SurfacePoint& s, double h, int colour) {
     step([&] { c_.line(s.x - 6, s.y, s.x + 6, s.y, colour); });
     step([&] { c_.line(s.x, s.y - h, s.x, s.y + h, colour); });
@@ -163,6 +157,10 @@ class Repaint {
   void blanking_files();
   void part_limits();
   void orientation_indicator();
+  void fitted_polyline();
+  void taken_points();
+  void correction_points();
+  void association_points();
   void preliminary_path();
   void grid_cells();
   void tool_paths();
@@ -185,7 +183,7 @@ class Repaint {
   int missing_ = 0;
   int path_points_ = 0;
   int contour_counter_ = 0;
-  CurveScratch scratch_{};
+  CurveScratch scratch_ = curve_scratch();
 };
 
 bool is_one_of(int v, std::initializer_list<int> set) {
@@ -206,10 +204,12 @@ void Repaint::run() {
   blanking_files();
   if (a.app_mode == 4 || a.app_mode == 44) part_limits();
   if (!is_one_of(a.app_mode, {14, 141, 142, 143})) orientation_indicator();
-  // The fitted polyline, the taken points, the correction points and the
-  // association crosses are drawn here once curve correction lands.
+  if (correction::state().fitted_polyline_count > 0) fitted_polyline();
+  if (v.point_taking_on == 1) taken_points();
+  correction_points();
+  if (correction::asociar_visible()) association_points();
 
-  if (v.current_command != 151) {
+  if (commands::state().current_command != 151) {
     // wire: machining's dibutil() draws the tool along the path here, unless
     // app_mode is 4 or 44.
     step([&] { rt::files().close(341); });
@@ -226,8 +226,8 @@ void Repaint::run() {
     if (curves()) {
       smoothing_limits();
       step([&] { c_.set_draw_width(1); });
-      if (v.pending_command == 167) step([&] { dibunorm(); });
-      if (is_one_of(v.current_command, {31, -144, -145})) tangent_marks();
+      if (commands::state().pending_command == 167) step([&] { dibunorm(); });
+      if (is_one_of(commands::state().current_command, {31, -144, -145})) tangent_marks();
       if (rt::trap_globals().error_number != 0) rt::trap_globals().error_number = 0;
     }
   } else {
@@ -264,19 +264,20 @@ void Repaint::axis_preview(const TransformMatrix& axis, int colour) {
 
 void Repaint::frame() {
   auto& v = state();
+  auto& g = geometry::model();
   const auto& a = app::state();
   if (v.axis_angle_mode == 1) {
-    const TransformMatrix keep = v.axis_matrix, keep_inverse = v.axis_matrix_inverse;
+    const TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
     const double first = rt::read_number(v.axis_angle_texts[0]);
     const double second = rt::read_number(v.axis_angle_texts[1]);
-    // wire: geometry's matrizeje(first, second) rebuilds axis_matrix and its
-    // inverse from the typed angles here.
-    (void)first, (void)second;
-    axis_preview(v.axis_matrix, 7);
-    v.axis_matrix = keep;
-    v.axis_matrix_inverse = keep_inverse;
+    // Only shown: the typed axis is not put in force, so the list of axis
+    // matrices does not grow with every repaint.
+    step([&] { geometry::matrizeje(first, second, geometry::AxisMatrixUse::Preview); });
+    axis_preview(g.axis_matrix, 7);
+    g.axis_matrix = keep;
+    g.axis_matrix_inverse = keep_inverse;
   }
-  if (a.transform_active == 1) axis_preview(v.axis_matrix, 9);
+  if (a.transform_active == 1) axis_preview(g.axis_matrix, 9);
   step([&] { v.scale_readout = app::formato(v.view_scale_x, "###0.0###") + " : 1"; });
   rt::trap_globals().error_number = 0;
   step([&] {
@@ -295,10 +296,11 @@ void Repaint::frame() {
 void Repaint::coordinate_systems() {
   auto& v = state();
   auto& g = geometry::model();
+  const int source = g.ucs_source, target = g.ucs_target;
   for (int i = 1; i <= g.ucs_count; ++i) {
     int c = 4;
-    if (std::abs(v.ucs_source) == i && v.ucs_source < 0) c = 7;
-    if (std::abs(v.ucs_target) == i && v.ucs_target < 0) c = 7;
+    if (std::abs(source) == i && source < 0) c = 7;
+    if (std::abs(target) == i && target < 0) c = 7;
     TransformMatrix w{};
     if (!step([&] { w = g.ucs_matrices_inverse.at(size_t(i)); })) continue;
     auto on_surface = [&](double x, double y, double z) {
@@ -332,7 +334,7 @@ void Repaint::coordinate_systems() {
 }
 
 void Repaint::point_marks() {
-  auto& v = state();
+  const auto& v = geometry::model();
   auto mark = [&](const std::array<double, 4>& p) {
     step([&] {
       const auto s = project(p[1], p[2], p[3]);
@@ -343,7 +345,7 @@ void Repaint::point_marks() {
     for (int i = 1; i <= v.point_count; ++i) step([&] { mark(v.point_table.at(size_t(i))); });
   if (v.picked_point_count > 0)
     for (int i = 1; i <= v.picked_point_count; ++i)
-      step([&] { mark(geometry::model().picked_points.at(size_t(i))); });
+      step([&] { mark(v.picked_points.at(size_t(i))); });
   if (v.axis_point_step > 0)
     for (int k = 1; k <= 3; ++k)
       if (v.axis_point_taken[size_t(k)] == 1) mark(v.axis_points[size_t(k)]);
@@ -401,9 +403,127 @@ void Repaint::orientation_indicator() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The fitted curve, the taken points, the correction points and the
+// association points.
+
+void Repaint::fitted_polyline() {
+  const auto& c = correction::state();
+  SurfacePoint previous;
+  for (int i = 1; i <= c.fitted_polyline_count; ++i) {
+    SurfacePoint s;
+    step([&] { s = project(c.fitted_polyline(1, i), c.fitted_polyline(2, i), c.fitted_polyline(3, i)); });
+    // No colour of its own: the surface's foreground colour.
+    if (i > 1) step([&] { c_.line_fore(previous.x, previous.y, s.x, s.y); });
+    previous = s;
+  }
+}
+
+void Repaint::taken_points() {
+  const auto& v = state();
+  for (int i = 1; i <= v.taken_point_count; ++i) {
+    step([&] {
+      const auto s = project(v.taken_points(1, i), v.taken_points(2, i), v.taken_points(3, i));
+      c_.circle(s.x, s.y, 5, 4);
+    });
+  }
+}
+
+namespace {
+
+// What the repaint reads of a MeasuredPointRecord.
+struct MeasuredPoint {
+  std::array<double, 4> nominal{}, current{}, direction{};
+  double deviation = 0, own_factor = 1;
+  int own_factor_flag = 0, active = 0;
+};
+
+MeasuredPoint read_measured_point(int file_number, int record) {
+  const rt::Bytes r = rt::files().get(file_number, record);
+  MeasuredPoint p;
+  for (int k = 1; k <= 3; ++k) {
+    p.nominal[size_t(k)] = field<float>(r, size_t(4 * (k - 1)));
+    p.current[size_t(k)] = field<float>(r, size_t(12 + 4 * (k - 1)));
+    p.direction[size_t(k)] = field<float>(r, size_t(32 + 4 * (k - 1)));
+  }
+  p.deviation = field<float>(r, 28);
+  p.own_factor_flag = field<int16_t>(r, 44);
+  p.own_factor = field<float>(r, 52);
+  p.active = field<int16_t>(r, 56);
+  return p;
+}
+
+}  // namespace
+
+void Repaint::correction_points() {
+  const auto& c = correction::state();
+  const auto& rs = app::state().real_settings;
+  step([&] { rt::files().close(287); });
+  step([&] { rt::files().open_random(287, temp("filepunt.dat"), 100); });
+  step([&] { rt::files().close(277); });
+  step([&] { rt::files().open_random(277, temp("filepuun.dat"), 100); });
+  // The panel's magnification while "Magnificar" is checked, else 1.
+  auto magnification = [&] {
+    auto& panel = correction::Corr_Curv();
+    return panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
+  };
+  auto own = [](const MeasuredPoint& r) { return r.own_factor_flag == 1 ? r.own_factor : 1.0; };
+  const int n = c.correction_point_count;
+  for (int i = 1; i <= n; ++i) {
+    MeasuredPoint r;
+    if (!step([&] { r = read_measured_point(287, i); })) continue;
+    if (std::abs(r.active) != 1) continue;
+    const bool selected = size_t(i) < c.correction_point_selected.size() && c.correction_point_selected[size_t(i)] != 0;
+    step([&] {
+      const auto s = project(r.nominal[1], r.nominal[2], r.nominal[3]);
+      c_.circle(s.x, s.y, 3, selected ? 7 : 4);
+    });
+    // Measured and corrected positions come from filepuun.dat; in the 3D
+    // and 2D-XY modes the factor of filepunt.dat's record applies.
+    double f = own(r);
+    if (!step([&] { r = read_measured_point(277, i); })) continue;
+    std::array<double, 4> p{};
+    step([&] {
+      if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
+        f *= magnification();
+        for (size_t k = 1; k <= 3; ++k) p[k] = r.nominal[k] + (r.current[k] - r.nominal[k]) * f;
+      } else {
+        f = own(r) * magnification();
+        auto dir = r.direction;
+        if (i == 1 || i == n) {
+          // The ends move across the curve in the XY plane.
+          const double len = std::hypot(dir[2], dir[1]);
+          dir = len > 1e-5 ? std::array<double, 4>{0.0, -dir[2] / len, dir[1] / len, 0.0} : std::array<double, 4>{};
+        }
+        for (size_t k = 1; k <= 3; ++k) p[k] = r.nominal[k] + r.deviation * f * dir[k];
+      }
+    });
+    if (i == 1 && c.start_on_other_curve > 0) p = {0.0, rs[54], rs[55], rs[56]};
+    if (i == n && c.end_on_other_curve > 0) p = {0.0, rs[66], rs[67], rs[68]};
+    step([&] {
+      const auto s = project(p[1], p[2], p[3]);
+      c_.circle(s.x, s.y, 3, selected ? 7 : 10);
+    });
+  }
+  // filepuun.dat stays open: the association works on it through number 277.
+  step([&] { rt::files().close(287); });
+}
+
+void Repaint::association_points() {
+  const auto& c = correction::state();
+  for (int i = 1; i <= c.association_point_count; ++i) {
+    step([&] {
+      const auto s = project(c.association_points(1, i), c.association_points(2, i), c.association_points(3, i));
+      c_.line(s.x - 6, s.y, s.x + 6, s.y, 7);
+      c_.line(s.x, s.y - 6, s.x, s.y + 6, 7);
+    });
+  }
+}
+
 void Repaint::preliminary_path() {
   const auto& a = app::state();
   const auto& v = state();
+  const double radius = geometry::model().current_radius;
   for (int r = 1; r <= v.prev_path_record_count; ++r) {
     const int c = r > a.int_settings[82] ? 4 : 10;
     rt::Bytes rec;
@@ -411,7 +531,7 @@ void Repaint::preliminary_path() {
     step([&] {
       const double x = field<float>(rec, 2), y = field<float>(rec, 6), z = field<float>(rec, 10);
       const double ix = field<float>(rec, 14), iy = field<float>(rec, 18);
-      const auto s = project(x + v.current_radius * ix / 1000, y + v.current_radius * iy / 1000, z);
+      const auto s = project(x + radius * ix / 1000, y + radius * iy / 1000, z);
       c_.dot(s.x, s.y, c);
     });
     step([&] {
@@ -486,7 +606,7 @@ void Repaint::stored_points(bool hidden_view) {
     if (!step([&] { rec = rt::files().get(343, p); })) continue;
     if (!step([&] { st = g.point_state_table.at(size_t(p)); })) continue;
     const bool show = hidden_view ? st[3] == 0
-                                  : st[3] == 1 || (st[3] == 0 && (v.pending_command == 151 || v.current_command == 151));
+                                  : st[3] == 1 || (st[3] == 0 && (commands::state().pending_command == 151 || commands::state().current_command == 151));
     if (!show) continue;
     int c = 10;
     if (st[1] == 1 && !hidden_view) c = 11;
@@ -573,7 +693,7 @@ void Repaint::drawing_points() {
 }
 
 void Repaint::contour_points() {
-  const auto& v = state();
+  const double radius = geometry::model().current_radius;
   auto& a = app::state();
   // Contour points exist only after a contour was prepared; without the file
   // there is nothing to draw.
@@ -589,7 +709,7 @@ void Repaint::contour_points() {
     SurfacePoint p1, p2;
     step([&] {
       p1 = project(x, y, z);
-      p2 = project(x + v.current_radius * i, y + v.current_radius * j, z);
+      p2 = project(x + radius * i, y + radius * j, z);
     });
     step([&] { c_.set_draw_width(1); });
     step([&] { c_.line(p1.x, p1.y, p2.x, p2.y, 10); });
@@ -655,7 +775,8 @@ bool Repaint::curves() {
   auto& v = state();
   auto& a = app::state();
   const auto& g = geometry::model();
-  if (v.geometry_loaded != 1) return true;
+  const auto& cc = correction::state();
+  if (g.geometry_loaded != 1) return true;
   int n = std::abs(g.curve_count);
   if (a.int_settings[101] == 1) ++n;
   const int selected = std::abs(a.int_settings[19]);
@@ -676,13 +797,14 @@ bool Repaint::curves() {
     if (c == 0) c = 4;
     if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
-    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(v.pending_command, {139, -140, -147})) c = 15;
+    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(commands::state().pending_command, {139, -140, -147})) c = 15;
     if (is_one_of(a.app_mode, {3, 34, 35})) c = 4;
     if (i > n) {
       c = 4;
-      if (v.pending_command == -123) c = 7;
-      // wire: 11 when the Asociar form is visible and the selected curve is
-      // one of the two association curves.
+      if (commands::state().pending_command == -123) c = 7;
+      if (correction::asociar_visible() &&
+          (selected == cc.association_first_curve || selected == cc.association_second_curve))
+        c = 11;
     }
     step([&] { dibunew(k, scratch_, c); });
   }
@@ -694,7 +816,8 @@ void Repaint::smoothing_limits() {
   for (int limit = 1; limit <= 2; ++limit) {
     if (v.smoothing_limits[limit == 1 ? 1 : 3] != 1) continue;
     v.smoothing_segment_only = limit;
-    step([&] { dibunew(v.smoothing_limits[2], scratch_, 8); });
+    int c = 8;
+    step([&] { dibunew(v.smoothing_limits[2], scratch_, c); });
     v.smoothing_segment_only = 0;
   }
 }
@@ -713,14 +836,14 @@ void Repaint::tangent_marks() {
     });
   };
   if (v.start_tangent_on == 1) mark(1, 1, v.start_tangent);
-  if (v.end_tangent_on == 1) mark(2, v.picked_point_count, v.end_tangent);
+  if (v.end_tangent_on == 1) mark(2, geometry::model().picked_point_count, v.end_tangent);
 }
 
 void Repaint::hidden_curves() {
   const auto& v = state();
   const auto& a = app::state();
   const auto& g = geometry::model();
-  if (v.geometry_loaded != 1) return;
+  if (g.geometry_loaded != 1) return;
   const int selected = std::abs(a.int_settings[19]);
   for (int k = 1; k <= std::abs(g.curve_count); ++k) {
     if (curve_field(g.curve_table, 4, k) != 0) continue;
@@ -728,7 +851,7 @@ void Repaint::hidden_curves() {
     if (k == v.last_found_curve) c = 9;
     if (curve_field(g.curve_table, 3, k) == 0) c = 4;
     if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
-    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(v.pending_command, {139, -140, -147})) c = 15;
+    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(commands::state().pending_command, {139, -140, -147})) c = 15;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
     step([&] { dibunew(k, scratch_, c); });
   }

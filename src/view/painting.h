@@ -44,9 +44,4 @@ void gestionpaint(double x, double y, int button);
 // binomial table; the main window runs it while it loads.
 void module1_1();
 
-// Scratch storage of the curve drawing: indexes 0..1, 0..100, 0..1, 0..3.
-using CurveScratch = std::array<std::array<std::array<std::array<double, 4>, 2>, 101>, 2>;
-// Draws one stored curve in a palette colour and widens the drawn extents.
-void dibunew(int curve, CurveScratch& scratch, int colour);
-
 }  // namespace view

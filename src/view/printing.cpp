@@ -1,3 +1,4 @@
+#include "commands/state.h"
 #include "view/printing.h"
 
 #include <QPainter>
@@ -111,12 +112,12 @@ void imprimir(Paper paper, Orientation orientation) {
     running_print() = &page;
     try {
       painting();
-      if (v.current_command == 151) {
+      if (commands::state().current_command == 151) {
         const auto& g = geometry::model();
         for (int k = 1; k <= std::abs(g.curve_count) && k <= g.curve_table.last_curve(); ++k)
           if (g.curve_table.width() >= 4 && g.curve_table.at(4, k) == 0) printunacurv(-k, 12);
       }
-      if (v.current_command == 153) {
+      if (commands::state().current_command == 153) {
         t([&] { rt::files().close(443); });
         t([&] { rt::files().open_random(443, "c:\\K_T_R\\temp\\regs44.dat", 83); });
         std::vector<int> hidden;

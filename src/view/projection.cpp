@@ -90,6 +90,14 @@ SurfacePoint project_through(const TransformMatrix& m, double x, double y, doubl
           -(zv - s.view_origin_y) * s.view_scale_y + s.view_screen_centre_y};
 }
 
+void widen_drawn_extents(const SurfacePoint& s) {
+  auto& e = geometry::model().drawn_extents;
+  if (s.x < e[0]) e[0] = s.x;
+  if (s.y < e[2]) e[2] = s.y;
+  if (s.x > e[1]) e[1] = s.x;
+  if (s.y > e[3]) e[3] = s.y;
+}
+
 SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
 
 std::array<double, 4> unproject(double sx, double sy) {

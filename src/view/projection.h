@@ -35,6 +35,10 @@ SurfacePoint project_through(const TransformMatrix& m, double x, double y, doubl
 // The world point under a surface point, at view depth 0.
 std::array<double, 4> unproject(double sx, double sy);
 
+// Widens drawn_extents (minimum x, maximum x, minimum y, maximum y) with a
+// drawn surface point.
+void widen_drawn_extents(const SurfacePoint& s);
+
 // The image of (x, y, z) under a 3 x 4 matrix, in 1..3.
 std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double z);
 

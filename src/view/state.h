@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "geometry/arrays.h"
 #include "geometry/model.h"
 #include "runtime/text.h"
 
@@ -62,21 +63,15 @@ struct State {
   int axis_angle_mode = 0;
   std::array<rt::Bytes, 2> axis_angle_texts;  // Datos.Text1(0), Text1(1)
 
-  // Read by the repaint and owned by the command panel, the geometry model,
-  // the machining code and curve correction; they move to their owners'
-  // state when those land.
-  int current_command = 0, pending_command = 0;
-  int ucs_source = 0, ucs_target = 0;
-  int point_count = 0, points_present = 0;
-  std::vector<std::array<double, 4>> point_table;  // points 1.., x y z in 1..3
-  int picked_point_count = 0;                      // points in geometry::model().picked_points
-  int axis_point_step = 0;
-  std::array<int, 4> axis_point_taken{};               // 1..3
-  std::array<std::array<double, 4>, 4> axis_points{};  // point 1..3, x y z in 1..3
-  geometry::TransformMatrix axis_matrix{}, axis_matrix_inverse{};
-  int geometry_loaded = 0;
+  // Points taken in the view while point taking is on: (coordinate 1..3,
+  // point 1..taken_point_count).
+  int point_taking_on = 0;
+  int taken_point_count = 0;
+  geometry::Array<double, 2> taken_points{3, 100};
+
+  // Read by the repaint and owned by the machining code; they move to its
+  // state when it lands.
   int prev_path_record_count = 0, grid_rrr_count = 0, path_segment_count = 0;
-  double current_radius = 0.0;
   std::array<double, 4> start_tangent{}, end_tangent{};
   int start_tangent_on = 0, end_tangent_on = 0;
 };

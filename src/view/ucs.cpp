@@ -1,3 +1,4 @@
+#include "app/message_list.h"
 #include "view/ucs.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/model.h"
+#include "geometry/neighbours.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -67,7 +69,7 @@ void dibuucs(int system, int colour) {
 
 void busca_ucs(double x, double y) {
   rt::Trap t("busca_ucs");
-  auto& v = state();
+  auto& g = geometry::model();
   auto& msg = app::state().message_text;
   const SurfacePoint click{x, y};
   for (int k = 1; k <= geometry::model().ucs_count; ++k) {
@@ -75,16 +77,16 @@ void busca_ucs(double x, double y) {
     if (!t([&] { a = axes_of(k); })) continue;
     for (int axis = 0; axis < 3; ++axis) {
       if (distance_to_segment(a.origin, a.end[axis], click) >= 10) continue;
-      if (v.ucs_source == 1) v.ucs_source = -k;
-      if (v.ucs_target == 1) v.ucs_target = -k;
+      if (g.ucs_source == 1) g.ucs_source = -k;
+      if (g.ucs_target == 1) g.ucs_target = -k;
       dibuucs(k, 7);
       // texts: 1924 1925 1926
       t([&] { msg = app::text(1924 + axis, 1924 + axis) + std::to_string(k); });
-      // wire: ges_masinfo(1) appends message_text to the message list.
+      t([&] { app::ges_masinfo(1); });
       return;
     }
     t([&] { msg = app::text(1927, 1927); });
-    // wire: ges_masinfo(1)
+    t([&] { app::ges_masinfo(1); });
   }
 }
 

@@ -21,14 +21,12 @@ class GeoTest : public AppTest {
   GeoTest() {
     geometry::neighbours() = {};
     commands::state() = {};
-    correction::unload_corr_curv();
     drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
     started = !run_main();
     geometry::crea_vmatri();
     app::state().real_settings[43] = 1e-6;
     app::state().int_settings[20] = 1;
   }
-  ~GeoTest() override { correction::unload_corr_curv(); }
 
   static constexpr const char* kStore = "c:\\K_T_R\\temp\\geo.boe";
 

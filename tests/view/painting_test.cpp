@@ -1,6 +1,9 @@
 #include <cmath>
 
+#include "app/forms.h"
+#include "commands/state.h"
 #include "app/texts.h"
+#include "view/elements.h"
 #include "view/ucs.h"
 #include "view_fixture.h"
 
@@ -115,7 +118,7 @@ TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
   a.int_settings[81] = 1;
   a.int_settings[62] = 1;
   a.int_settings[65] = 1;
-  view::state().current_radius = 2;
+  geometry::model().current_radius = 2;
   drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "header\nno brackets 7\npoints (2)\n1.5,2\n3,4\n");
   drive.write_text("c:\\K_T_R\\temp\\puntos.dib", "1,2,3,0\n4,5,6,16\n7,8,9,15\n");
   drive.write_text("c:\\K_T_R\\temp\\paradib.num", " G01 X10,5 Y2 Z0 C1 I1 J0 K0\n G01 X20 Y0 Z5 C1 I0 J1 K0\n");
@@ -143,7 +146,7 @@ TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
 TEST_F(Repaint, HiddenElementsViewShowsOnlyWhatIsHidden) {
   three_stored_points();
   auto& v = view::state();
-  v.current_command = 151;
+  commands::state().current_command = 151;
   v.view_scale_y = 3;
   view::painting();
   // The surface is cleared after the common layers.
@@ -173,7 +176,7 @@ TEST_F(Repaint, WaitingViewOperationIsReplayedAtTheEnd) {
   };
   for (const Case c : {Case{2, 0}, Case{1, 2}}) {
     v.repaint_request = c.request_on_entry;
-    v.geometry_loaded = 1;
+    geometry::model().geometry_loaded = 1;
     geometry::model().curve_count = 2;
     view::painting();
     EXPECT_EQ(v.repaint_request, c.after);
@@ -199,10 +202,10 @@ TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
   auto& v = view::state();
   v.marker_lines[1].shown = 1;
   v.marker_lines[1].end = {0, 60000, 0, 0};
-  v.current_command = 31;
+  commands::state().current_command = 31;
   v.end_tangent_on = 1;
   v.end_tangent = {0, 0, 0, 1};
-  v.picked_point_count = 2;
+  geometry::model().picked_point_count = 2;
   geometry::model().picked_points[2] = {0, 5, 0, 0};
   view::painting();
   EXPECT_FLOAT_EQ(lines[1].X2, 30000);
@@ -214,7 +217,16 @@ TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
 class PickSystem : public ViewTest {
  protected:
   PickSystem() {
+    // The message list lives in the main window, which is loaded before any
+    // pick; its start-up sets a view of its own, so the test view comes after.
+    app::Vorlan();
+    auto& v = view::state();
+    v.view_origin_x = v.view_origin_y = v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    v.view_angle_a = v.view_angle_b = 0;
+    v.view_scale_x = v.view_scale_y = 1.0;
+    view::calcwmat();
     auto& g = geometry::model();
+    g.ucs_matrices_inverse.assign(11, {});
     g.ucs_count = 2;
     g.ucs_matrices_inverse[1] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     g.ucs_matrices_inverse[2] = {0, 1, 0, 0, 500, 0, 1, 0, 0, 0, 0, 1, 0};  // moved 500 along x
@@ -235,13 +247,50 @@ TEST_F(PickSystem, ChoosesTheFirstSystemWithAnAxisNearTheClick) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
-    view::state().ucs_source = c.source_before;
+    geometry::model().ucs_source = c.source_before;
     canvas.ops.clear();
     view::busca_ucs(c.x, c.y);
-    EXPECT_EQ(view::state().ucs_source, c.source_after);
+    EXPECT_EQ(geometry::model().ucs_source, c.source_after);
     EXPECT_EQ(app::state().message_text, c.message);
     EXPECT_EQ(canvas.ops.size(), c.message == app::text(1927, 1927) ? 0u : 3u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Repaint, AxisAnglePreviewShowsTheTypedAxisWithoutPuttingItInForce) {
+  auto& v = view::state();
+  auto& g = geometry::model();
+  v.axis_angle_mode = 1;
+  v.axis_angle_texts = {"90", "abc"};
+  const auto axis = g.axis_matrix;
+  const size_t listed = g.axis_matrix_list.size();
+  const int count = g.axis_matrix_count;
+  view::painting();
+  EXPECT_EQ(g.axis_matrix, axis);
+  EXPECT_EQ(g.axis_matrix_list.size(), listed);
+  EXPECT_EQ(g.axis_matrix_count, count);
+  EXPECT_TRUE(lines[0].Visible);
+  EXPECT_EQ(lines[0].BorderColor, 7);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(Repaint, AutomaticVectorMarksByKind) {
+  std::vector<Rec> recs;
+  for (int16_t kind : {1, 2, 3, 0}) recs.push_back(Rec(84).at(0, kind).at(18, 10.0f).at(26, 20.0f));
+  write_records("c:\\K_T_R\\temp\\autovec.dat", 84, recs);
+  rt::files().open_random(4, "c:\\K_T_R\\temp\\autovec.dat", 84);
+  for (int r = 1; r <= 4; ++r) view::dibunpto(r, 5);
+  rt::files().close(4);
+  ASSERT_EQ(canvas.ops.size(), 4u);  // a cross of two lines, two circles, nothing
+  EXPECT_EQ(canvas.ops[0].y1, -26);
+  EXPECT_EQ(canvas.ops[1].x1, 4);
+  EXPECT_EQ(canvas.ops[2].radius, 3);
+  EXPECT_EQ(canvas.ops[3].radius, 5);
+  EXPECT_EQ(canvas.ops[3].x1, 10);
+  EXPECT_EQ(canvas.ops[3].y1, -20);
 }
 
 }  // namespace

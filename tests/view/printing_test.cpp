@@ -39,7 +39,7 @@ class Scene : public ViewTest {
     a.int_settings[55] = 1;
     drive.write_text("c:\\piezas\\limites.lim", "X-500 Y-400 Z0\nX500\nY400\nX-500\nY-400\n");
     a.int_settings[65] = 1;
-    view::state().current_radius = 40;
+    geometry::model().current_radius = 40;
     std::string contour;
     for (int i = 0; i <= 12; ++i) {
       const double t = i * 2 * view::kPi / 12;
@@ -54,21 +54,6 @@ class Scene : public ViewTest {
     v.view_scale_x = 1.2;
     v.view_scale_y = 1.2 * 1.5;  // a surface one and a half times as wide as high
     v.view_screen_width = 2000, v.view_screen_height = 1636;
-  }
-
-  // Saves a picture where a developer asked for it (KTR_VIEW_SHOTS).
-  static void keep(const QString& name, const QString& from_file) {
-    const QString dir = qEnvironmentVariable("KTR_VIEW_SHOTS");
-    if (dir.isEmpty()) return;
-    QFile::remove(dir + "/" + name);
-    QFile::copy(from_file, dir + "/" + name);
-  }
-  static int inked(const QImage& img) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        if (qGray(img.pixel(x, y)) < 200) ++n;
-    return n;
   }
 };
 
@@ -86,8 +71,8 @@ TEST_F(Scene, ScreenPictureShowsTheLayersAndTheLineControls) {
   const QImage shot = surface.grab().toImage();
   QTemporaryDir tmp;
   shot.save(tmp.filePath("screen.png"));
-  keep("screen.png", tmp.filePath("screen.png"));
-  EXPECT_GT(inked(shot), 1500);
+  keep_shot("screen.png", tmp.filePath("screen.png"));
+  EXPECT_GT(inked_pixels(shot), 1500);
   // The marker line is over the picture, not in it.
   const QColor red = platform::palette_colour(13);
   int red_in_picture = 0, red_on_screen = 0;
@@ -137,8 +122,8 @@ TEST_F(Scene, PrintsOnA4AndA3InBothOrientations) {
     const QImage page(png_base + ".png");
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(double(page.width()) / page.height(), c.width_pt / c.height_pt, 0.02);
-    EXPECT_GT(inked(page), 300);
-    keep(QString(c.name) + ".png", png_base + ".png");
+    EXPECT_GT(inked_pixels(page), 300);
+    keep_shot(QString(c.name) + ".png", png_base + ".png");
   }
 }
 

@@ -2,6 +2,9 @@
 // A fresh drive and program state, a recording canvas standing for Picture1,
 // and helpers that write the working files the repaint reads.
 
+#include <QFile>
+#include <QImage>
+#include <QString>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +17,33 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/state.h"
+
+// Saves a picture where a developer asked for it (KTR_VIEW_SHOTS), to look at.
+inline void keep_shot(const QString& name, const QString& from_file) {
+  const QString dir = qEnvironmentVariable("KTR_VIEW_SHOTS");
+  if (dir.isEmpty()) return;
+  QFile::remove(dir + "/" + name);
+  QFile::copy(from_file, dir + "/" + name);
+}
+// The pixels darker than light grey.
+inline int inked_pixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 200) ++n;
+  return n;
+}
+
+// A packed record of `size` bytes with values at byte offsets.
+struct PackedRecord {
+  explicit PackedRecord(size_t size) : bytes(size, '\0') {}
+  template <class V>
+  PackedRecord& at(size_t offset, V value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof(V));
+    return *this;
+  }
+  std::string bytes;
+};
 
 class ViewTest : public AppTest {
  protected:
@@ -34,16 +64,7 @@ class ViewTest : public AppTest {
     app::open_message_table(t, 2);
   }
 
-  // A packed record of `size` bytes with values at byte offsets.
-  struct Rec {
-    explicit Rec(size_t size) : bytes(size, '\0') {}
-    template <class V>
-    Rec& at(size_t offset, V value) {
-      std::memcpy(bytes.data() + offset, &value, sizeof(V));
-      return *this;
-    }
-    std::string bytes;
-  };
+  using Rec = PackedRecord;
   void write_records(const std::string& path, int reclen, const std::vector<Rec>& recs) {
     rt::files().close(90);
     rt::files().open_random(90, path, reclen);

@@ -1,0 +1,48 @@
+#pragma once
+// Shared state of curve correction that the repaint reads: the polyline of
+// the last fitted curve, the correction points and how their deviations are
+// shown, the ends taken on another curve, and the association's points and
+// curves. Curve correction fills these as its actions land.
+
+#include <array>
+#include <vector>
+
+#include "geometry/arrays.h"
+
+namespace correction {
+
+struct State {
+  // The fitted curve's polyline: (coordinate 1..3, point 1..count); 0 points
+  // draws nothing.
+  int fitted_polyline_count = 0;
+  geometry::Array<double, 2> fitted_polyline{3, 300};
+
+  // Records 1..correction_point_count of filepunt.dat and filepuun.dat;
+  // a point whose entry in correction_point_selected is not 0 is selected.
+  int correction_point_count = 0;
+  std::vector<int> correction_point_selected = std::vector<int>(101, 0);
+  // Deviations shown "3D", "2D-XY", or along the point's direction when
+  // both are 0.
+  int deviation_mode_3d = 0;
+  int deviation_mode_2d_xy = 0;
+  // 0 the corrected range starts (ends) on the selected curve, 1 the next
+  // pick takes it on another curve, 2 taken there: real_settings 54..56 for
+  // the start, 66..68 for the end.
+  int start_on_other_curve = 0;
+  int end_on_other_curve = 0;
+
+  // The association: its points (coordinate 1..3, point 1..count) and the
+  // curves taken by its commands.
+  int association_point_count = 0;
+  geometry::Array<double, 2> association_points{3, 100};
+  int association_first_curve = 0;
+  int association_second_curve = 0;
+};
+
+State& state();
+
+// Whether the association form Asociar is loaded and shown; asking does not
+// load it.
+bool asociar_visible();
+
+}  // namespace correction

@@ -1,0 +1,354 @@
+#include "commands/state.h"
+#include "app/message_list.h"
+#include "view/curves.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "app/state.h"
+#include "app/texts.h"
+#include "geometry/chaining.h"
+#include "geometry/evaluation.h"
+#include "geometry/messages.h"
+#include "geometry/model.h"
+#include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "geometry/view_calls.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+namespace view {
+
+CurveScratch curve_scratch() { return CurveScratch(1, 100, 1, 3); }
+
+namespace {
+
+using geometry::Vec3;
+
+// The window of the drawing surface in its user units, for the cull and the
+// chords that lie wholly beyond one edge.
+constexpr double kWindow = 1000;
+// Chords of a curve on the surface: short enough at 10 units while the
+// curve is cached, at 20 otherwise; a cached curve is replayed while its
+// longest cached chord stays within 50 units.
+constexpr double kCacheTolerance = 10, kDrawTolerance = 20, kReplayLimit = 50;
+// A chord whose parameter interval halved below this is taken as it is: the
+// evaluation cannot come any closer (only a broken segment gets there).
+constexpr double kSmallestStep = 1e-9;
+
+bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
+  return (p.x > kWindow && q.x > kWindow) || (p.x < -kWindow && q.x < -kWindow) ||
+         (p.y > kWindow && q.y > kWindow) || (p.y < -kWindow && q.y < -kWindow);
+}
+
+double distance(const Vec3& a, const std::array<double, 4>& b) {
+  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
+}
+
+class CurveDrawing {
+ public:
+  CurveDrawing(int curve, CurveScratch& scratch, int& colour)
+      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas) {
+    // Overflows (also non-finite values) are passed over: the step is left
+    // out and the drawing goes on.
+    t_.pass_over(overflow_, {rt::kOverflow}, 1, 1);
+  }
+  void run();
+
+ private:
+  bool culled();
+  bool replayed();
+  void block_list(int list_record);
+  void segment(int nu, const Vec3& start, const Vec3& end);
+  void cache(const Vec3& p, int pen, int nu);
+  SurfacePoint on_surface(const Vec3& p) {
+    const SurfacePoint s = project(p[1], p[2], p[3]);
+    if (!std::isfinite(s.x) || !std::isfinite(s.y)) rt::raise(rt::kOverflow);
+    widen_drawn_extents(s);
+    return s;
+  }
+
+  rt::Trap t_{"dibunew"};
+  int overflow_ = 1;
+  int k_;
+  CurveScratch& scratch_;
+  int& colour_;
+  Canvas& canvas_;
+  bool caching_ = false;
+};
+
+void CurveDrawing::run() {
+  geometry::Model& g = geometry::model();
+  if (culled() || replayed()) return;
+  // A drawing of one smoothing limit's segment leaves the cache alone, so
+  // that the cache always holds the whole curve.
+  caching_ = t_.value([&] { return g.curve_table.at(13, k_) == 0; }) && state().smoothing_segment_only == 0;
+  if (caching_) t_([&] { g.curve_table.at(12, k_) = state().curve_cache_count + 1; });
+  std::vector<int> lists;
+  t_([&] { lists = geometry::block_lists(g.curve_table.at(10, k_)); });
+  for (int list : lists) block_list(list);
+  if (caching_) t_([&] { g.curve_table.at(13, k_) = state().curve_cache_count; });
+}
+
+bool CurveDrawing::culled() {
+  const geometry::Model& g = geometry::model();
+  const State& v = state();
+  bool off = false;
+  t_([&] {
+    const Vec3 centre{0.0, g.curve_real_table.at(1, k_), g.curve_real_table.at(2, k_), g.curve_real_table.at(3, k_)};
+    const double r = g.curve_real_table.at(4, k_);
+    const SurfacePoint s = on_surface(centre);
+    const double rx = r * v.view_scale_x, ry = r * v.view_scale_y;
+    if (s.x + rx < -kWindow || s.y + ry < -kWindow) {
+      widen_drawn_extents({s.x + rx, s.y + ry});
+      off = true;
+    } else if (s.x - rx > kWindow || s.y - ry > kWindow) {
+      widen_drawn_extents({s.x - rx, s.y - ry});
+      off = true;
+    }
+  });
+  return off;
+}
+
+bool CurveDrawing::replayed() {
+  const geometry::Model& g = geometry::model();
+  int first = 0, last = 0;
+  double longest = 0;
+  t_([&] {
+    first = g.curve_table.at(12, k_);
+    last = g.curve_table.at(13, k_);
+    longest = g.curve_real_table.at(5, k_);
+  });
+  if (first <= 0 || last == 0) return false;
+  bool small = false;
+  t_([&] {
+    const SurfacePoint o = project(0, 0, 0), d = project(longest, longest, longest);
+    small = std::fabs(d.x - o.x) <= kReplayLimit && std::fabs(d.y - o.y) <= kReplayLimit;
+  });
+  if (!small) return false;
+  const int c = app::state().app_mode == 3 ? 13 : colour_;
+  for (int e = first; e <= last; ++e) {
+    t_([&] {
+      const auto& p = g.drawn_curve_points.at(size_t(e));
+      const SurfacePoint s = on_surface(p);
+      if (g.drawn_curve_point_flags.at(size_t(e)) == 1)
+        canvas_.dot(s.x, s.y, c);
+      else
+        canvas_.line_to(s.x, s.y, c);
+    });
+  }
+  return true;
+}
+
+void CurveDrawing::block_list(int list_record) {
+  const geometry::Model& g = geometry::model();
+  const int mode = state().smoothing_segment_only;
+  int n = 0;
+  t_([&] { n = geometry::geo_int(list_record); });
+  bool first = true;
+  for (int b = 1; b <= n; ++b) {
+    if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
+    if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
+    int nu = 0, nv = 0;
+    if (!t_([&] { geometry::read_block(geometry::geo_int(int64_t(list_record) + b), nu, nv, scratch_, 1); }))
+      continue;
+    Vec3 start{}, end{};
+    for (int a = 1; a <= 3; ++a) {
+      start[size_t(a)] = scratch_(1, 1, 1, a);
+      for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+    }
+    if (caching_) t_([&] { cache(start, first ? 1 : 0, nu); });
+    first = false;
+    segment(nu, start, end);
+  }
+  colour_ = colour_ == 10 ? 4 : 10;
+}
+
+void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
+  geometry::Model& g = geometry::model();
+  int& count = state().curve_cache_count;
+  if (pen == 0 && count >= 1 && nu > 2) {
+    const double d = distance(p, g.drawn_curve_points.at(size_t(count)));
+    if (d > g.curve_real_table.at(5, k_)) g.curve_real_table.at(5, k_) = d;
+  }
+  // The pool grows by 1000 entries whenever the next one would not fit.
+  if (size_t(count + 1) >= g.drawn_curve_points.size()) {
+    g.drawn_curve_points.resize(g.drawn_curve_points.size() + 1000);
+    g.drawn_curve_point_flags.resize(g.drawn_curve_points.size());
+  }
+  ++count;
+  g.drawn_curve_points[size_t(count)] = p;
+  g.drawn_curve_point_flags[size_t(count)] = pen;
+}
+
+// Halves the parameter step from the end of the segment until the chord is
+// short on the surface (or runs beyond one window edge), draws it, and aims
+// at the end again.
+void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
+  const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
+  SurfacePoint p;
+  if (!t_([&] {
+        p = on_surface(start);
+        canvas_.dot(p.x, p.y, colour_);
+      }))
+    return;
+  double t0 = 0, t = 1, step = 1;
+  bool first_trial = true;
+  for (;;) {
+    if (t > 1) t = 1;
+    Vec3 at{};
+    SurfacePoint q;
+    const bool evaluated = t_([&] {
+      if (first_trial) {
+        at = end;
+      } else {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        at = {0.0, nan, nan, nan};
+        double nx, ny, nz;
+        geometry::PTosceb(t, 0, nu, 1, at, scratch_, 1, nx, ny, nz);
+      }
+      q = on_surface(at);
+    });
+    first_trial = false;
+    // A point that cannot be evaluated ends the segment.
+    if (!evaluated) return;
+    bool accept = beyond_same_edge(p, q) || nu <= 2;
+    if (!accept && std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol) {
+      accept = true;
+      step = 1;
+    }
+    if (!accept && t - t0 < kSmallestStep) {
+      accept = true;
+      step = 1;
+    }
+    if (!accept) {
+      t = t0 + (t - t0) / 2;
+      step = (t - t0) / 2;
+      continue;
+    }
+    t_([&] { canvas_.line(p.x, p.y, q.x, q.y, colour_); });
+    if (caching_) t_([&] { cache(at, 0, nu); });
+    p = q;
+    if (t == 1) return;
+    t0 = t;
+    t = t + 2 * step;
+  }
+}
+
+}  // namespace
+
+void dibunew(int curve, CurveScratch& scratch, int& colour) { CurveDrawing(curve, scratch, colour).run(); }
+
+void dibunacurv(int curve, int colour) {
+  rt::Trap t("dibunacurv ");
+  int overflow = 1;
+  t.pass_over(overflow, {rt::kOverflow}, 1, 1);
+  rt::trap_globals().error_number = 0;
+  const geometry::Model& g = geometry::model();
+  const int k = std::abs(curve);
+  // Curve 0 and numbers outside the table name no curve.
+  if (k == 0 || k > g.curve_table.last_curve() || g.curve_table.width() < 13) return;
+  if (g.curve_table.at(4, k) == 0 && commands::state().current_command != 151) return;
+  // A positive number (a registered curve) names the same row of the curve
+  // table as a negative one: both are highlighted.
+  CurveScratch scratch = curve_scratch();
+  t([&] { dibunew(k, scratch, colour); });
+}
+
+// ---------------------------------------------------------------------------
+// The chain review.
+
+void dibuintermed() {
+  rt::Trap t("dibuintermed ");
+  geometry::Model& g = geometry::model();
+  app::State& s = app::state();
+  rt::FileTable& f = rt::files();
+  constexpr int kParametersFile = 33, kChainFile = 38, kMessageLog = 97;
+  using geometry::chain_layout;
+  auto read = [&](int r) { return chain_layout.decode(f.get(kChainFile, r)); };
+  auto write = [&](int r, const geometry::ChainRecord& c) { f.put(kChainFile, r, chain_layout.encode(c)); };
+  auto close_both = [&] {
+    t([&] { f.close(kParametersFile); });
+    t([&] { f.close(kChainFile); });
+  };
+
+  t([&] { g.chain_text = app::text(373, 373); });
+  t([&] { f.close(kParametersFile); });
+  t([&] { f.open_random(kParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+  t([&] { f.close(kChainFile); });
+  t([&] { f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
+  geometry::ChainRecord header;
+  t([&] { header = read(1); });
+  if (header.curve_number == 0) {
+    close_both();
+    return;
+  }
+
+  using Point = std::array<double, 4>;
+  double dS = 0, dE = 0;
+  Point free_end{}, first_other_end{};
+  int handled = 0, first_slot = 0;
+  for (int i = 2; i <= header.order_number + 1; ++i) {
+    geometry::ChainRecord e;
+    if (!t([&] { e = read(i); })) continue;
+    if (e.order_number == 0) continue;
+    const int k = e.curve_number;
+    // A whole number in its general form, with its sign when negative.
+    t([&] { g.chain_text += "-" + std::to_string(k); });
+    Point start{}, end{};
+    t([&] {
+      start = geometry::chain_start(k);
+      end = geometry::chain_end(k);
+    });
+    if (handled >= 1) {
+      dS = geometry::chain_distance(free_end, start);
+      dE = geometry::chain_distance(free_end, end);
+      if (handled == 1) {
+        // The second curve may show that the first one runs the other way.
+        const double dS2 = geometry::chain_distance(first_other_end, start);
+        const double dE2 = geometry::chain_distance(first_other_end, end);
+        if ((dS2 < dS && dS2 < dE) || (dE2 < dS && dE2 < dE)) {
+          dS = dS2, dE = dE2;
+          t([&] {
+            geometry::ChainRecord first = read(first_slot);
+            first.direction = -1;
+            write(first_slot, first);
+          });
+          free_end = first_other_end;
+        }
+      }
+      if (!(dS < geometry::kChainTouch) && !(dE < geometry::kChainTouch)) {
+        const Point nearer = dE < dS ? end : start;
+        t([&] { geometry::show_message(app::text(374, 374)); });
+        t([&] { s.message_text = app::text(375, 375); });
+        // The message log is open while the main window runs.
+        if (f.is_open(kMessageLog)) t([&] { f.print(kMessageLog, s.message_text + app::text(376, 376)); });
+        t([&] {
+          const SurfacePoint a = project(free_end[1], free_end[2], free_end[3]);
+          const SurfacePoint b = project(nearer[1], nearer[2], nearer[3]);
+          picture().canvas->line(a.x, a.y, b.x, b.y, 4);
+        });
+      }
+    }
+    ++handled;
+    if (handled > 1) e.direction = dS <= dE ? 1 : -1;
+    t([&] { write(i, e); });
+    free_end = e.direction > 0 ? end : start;
+    if (handled == 1) {
+      first_slot = i;
+      first_other_end = e.direction > 0 ? start : end;
+    }
+  }
+  t([&] { s.message_text = g.chain_text; });
+  t([&] { app::ges_masinfo(1); });
+  close_both();
+}
+
+}  // namespace view

@@ -1,0 +1,460 @@
+// Curves in the repaint: drawn from the store through the recording canvas,
+// cached and replayed, hidden and highlighted; the chain review; the
+// correction layers.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cmath>
+
+#include "commands/state.h"
+#include "../geometry/geo_fixture.h"
+#include "correction/state.h"
+#include "geometry/chaining.h"
+#include "geometry/records.h"
+#include "view/canvas.h"
+#include "view/curves.h"
+#include "view/painting.h"
+#include "view/printing.h"
+#include "view/projection.h"
+#include "view/state.h"
+#include "view/surface.h"
+#include "view_fixture.h"
+
+namespace {
+
+using view::Primitive;
+
+// The general application on a fresh drive, curves stored through their
+// text blocks (power-basis coefficients per segment), and a recording canvas for Picture1 with a front view at
+// scale 1 (world X to the right, Z up).
+class CurveView : public GeoTest {
+ protected:
+  CurveView() : redirect_({&canvas, &lines, nullptr}) {
+    for (int i = 0; i <= 2; ++i) lines[i] = view::LineControl{};
+    correction::state() = {};
+    auto& v = view::state();
+    v.view_angle_a = v.view_angle_b = 0;
+    view::calcwmat();
+    v.view_scale_x = v.view_scale_y = 1;
+    v.view_origin_x = v.view_origin_y = 0;
+    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    geometry::model().ucs_count = 0;
+    app::state().app_mode = 2;
+  }
+
+  // The lines of one colour.
+  std::vector<Primitive> lines_in(int colour) const {
+    std::vector<Primitive> out;
+    for (const auto& p : canvas.ops)
+      if (p.colour == colour && (p.kind == Primitive::kLine || p.kind == Primitive::kLineTo)) out.push_back(p);
+    return out;
+  }
+  // The cubic used below: the Bezier poles (0,0,0) (100,0,200) (200,0,-200)
+  // (300,0,0), so x = 300 t and every drawn point can be checked by its z.
+  static double cubic_z(double x) {
+    const double t = x / 300, s = 1 - t;
+    return 3 * t * s * s * 200 - 3 * t * t * s * 200;
+  }
+
+  view::RecordingCanvas canvas;
+  std::map<int, view::LineControl> lines;
+  view::PictureRedirect redirect_;
+};
+
+TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 50}}}), 1);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {300, 0, 600}, {0, 0, -1800}, {0, 0, 1200}}}), 2);
+  auto& g = geometry::model();
+  g.curve_table.at(3, 1) = 11;  // light cyan, to tell the curves apart
+  canvas.ops.clear();
+  view::painting();
+  EXPECT_TRUE(error_reports().empty());
+
+  // The straight curve: one dot at its start and one chord to its end.
+  const auto straight = lines_in(11);
+  ASSERT_EQ(straight.size(), 2u);
+  EXPECT_EQ(straight[1].x1, 0);
+  EXPECT_EQ(straight[1].x2, 100);
+  EXPECT_EQ(straight[1].y2, -50);
+  // The cubic: every end of every chord lies on it, and the chords are short.
+  const auto cubic = lines_in(10);
+  ASSERT_GT(cubic.size(), 20u);
+  for (const auto& p : cubic) {
+    EXPECT_NEAR(-p.y2, cubic_z(p.x2), 1e-3) << p.x2;
+    EXPECT_LE(std::fabs(p.x2 - p.x1), 10.0);
+    EXPECT_LE(std::fabs(p.y2 - p.y1), 10.0);
+  }
+  EXPECT_EQ(cubic.back().x2, 300);
+  // The extents hold the extremes of the cubic (z between about -57.7 and
+  // 57.7) and both ends.
+  const auto& e = g.drawn_extents;
+  EXPECT_EQ(e[0], 0);
+  EXPECT_EQ(e[1], 300);
+  EXPECT_NEAR(e[2], -57.7, 0.2);
+  EXPECT_NEAR(e[3], 57.7, 0.2);
+
+  // Both curves are cached: the straight one as its two ends with no
+  // curved chord, the cubic after it.
+  const int count = view::state().curve_cache_count;
+  EXPECT_EQ(g.curve_table.at(12, 1), 1);
+  EXPECT_EQ(g.curve_table.at(13, 1), 2);
+  EXPECT_EQ(g.curve_real_table.at(5, 1), 0);
+  EXPECT_EQ(g.curve_table.at(12, 2), 3);
+  EXPECT_EQ(g.curve_table.at(13, 2), count);
+  EXPECT_EQ(count - 2, int(cubic.size()));  // its start dot and one entry per chord
+  EXPECT_GT(g.curve_real_table.at(5, 2), 0);
+
+  // The next repaint replays the cache: the same points, drawn "line on".
+  canvas.ops.clear();
+  view::painting();
+  const auto replay = lines_in(10);
+  ASSERT_EQ(replay.size(), cubic.size());
+  for (size_t i = 1; i < replay.size(); ++i) {
+    EXPECT_EQ(replay[i].kind, Primitive::kLineTo);
+    EXPECT_FLOAT_EQ(replay[i].x2, cubic[i].x2);
+    EXPECT_FLOAT_EQ(replay[i].y2, cubic[i].y2);
+  }
+  EXPECT_EQ(view::state().curve_cache_count, count);
+
+  // Zoomed in, the cubic's cached chords would be long: it is drawn afresh
+  // (chords up to 20 units) and its cache stays; the straight one replays.
+  auto& v = view::state();
+  v.view_scale_x = v.view_scale_y = 10;
+  canvas.ops.clear();
+  view::painting();
+  const auto zoomed = lines_in(10);
+  EXPECT_GT(zoomed.size(), cubic.size() / 2);
+  EXPECT_EQ(zoomed[1].kind, Primitive::kLine);
+  for (const auto& p : zoomed) EXPECT_NEAR(-p.y2 / 10, cubic_z(p.x2 / 10), 1e-3);
+  EXPECT_EQ(lines_in(11)[1].kind, Primitive::kLineTo);
+  EXPECT_EQ(v.curve_cache_count, count);
+  EXPECT_EQ(g.curve_table.at(13, 2), count);
+}
+
+TEST_F(CurveView, CurvesOffTheWindowAreNotDrawnButWidenTheExtents) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);  // sphere centre (50, 0, 0), radius 50
+  view::state().view_origin_x = 2000;
+  canvas.ops.clear();
+  view::painting();
+  EXPECT_TRUE(lines_in(10).empty());
+  const auto& e = geometry::model().drawn_extents;
+  EXPECT_EQ(e[0], -1950);  // the centre
+  EXPECT_EQ(e[1], -1900);  // centre + radius
+  EXPECT_EQ(geometry::model().curve_table.at(12, 1), 0);
+}
+
+TEST_F(CurveView, HiddenCurvesShowOnlyInTheHiddenElementsViewAndHighlights) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  ASSERT_EQ(add_curve({{{0, 0, 50}, {100, 0, 0}}}), 2);
+  auto& g = geometry::model();
+  g.curve_table.at(4, 2) = 0;  // hidden
+  auto& v = view::state();
+  struct Case {
+    int command;
+    int curve;                  // highlighted after the repaint
+    std::vector<double> drawn;  // surface y of the curves drawn, in order
+  };
+  const Case cases[] = {
+      {0, 0, {0}},
+      {151, 0, {-50}},          // hidden only, light red after the clear
+      {0, -2, {0}},             // a hidden curve is not highlighted
+      {151, -2, {-50, -50}},
+      {0, 1, {0, 0}},           // a positive number is highlighted too
+      {0, -1, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.curve);
+    commands::state().current_command = c.command;
+    canvas.ops.clear();
+    view::painting();
+    view::dibunacurv(c.curve, 9);
+    std::vector<double> drawn;
+    for (const auto& p : canvas.ops)
+      if ((p.kind == Primitive::kLine || p.kind == Primitive::kLineTo) && p.x1 != p.x2) drawn.push_back(p.y2);
+    EXPECT_EQ(drawn, c.drawn);
+    if (c.command == 151) EXPECT_EQ(lines_in(12).size(), 2u);  // dot and chord
+  }
+  canvas.ops.clear();
+  view::dibunacurv(0, 9);
+  view::dibunacurv(99, 9);
+  EXPECT_TRUE(canvas.ops.empty());
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(CurveView, SmoothingLimitRedrawsOneSegmentGreyAndLeavesTheCacheWhole) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, 0, 0}}, {{20, 0, 0}, {10, 0, 0}}}), 1);
+  auto& g = geometry::model();
+  g.curve_table.at(4, 1) = 0;  // hidden: the repaint's curve layer leaves it to the limit
+  auto& v = view::state();
+  v.smoothing_limits = {0, 1, 1, 0};
+  g.smoothing_limit_segments[1] = 2;
+  canvas.ops.clear();
+  view::painting();
+  const auto grey = lines_in(8);
+  ASSERT_EQ(grey.size(), 2u);
+  EXPECT_EQ(grey[1].x1, 10);
+  EXPECT_EQ(grey[1].x2, 20);
+  EXPECT_EQ(v.smoothing_segment_only, 0);
+  EXPECT_EQ(g.curve_table.at(13, 1), 0);  // not cached from one segment
+  g.curve_table.at(4, 1) = 1;
+  canvas.ops.clear();
+  view::painting();
+  EXPECT_EQ(lines_in(10).back().x2, 30);  // the whole curve, then cached whole
+  EXPECT_EQ(g.curve_table.at(13, 1) - g.curve_table.at(12, 1) + 1, 6);  // both ends of each segment
+}
+
+// The power-basis coefficients of a cubic Bezier segment from its poles.
+std::vector<std::array<double, 3>> cubic(const std::array<std::array<double, 3>, 4>& p) {
+  std::vector<std::array<double, 3>> c(4);
+  for (size_t a = 0; a < 3; ++a) {
+    c[0][a] = p[0][a];
+    c[1][a] = 3 * (p[1][a] - p[0][a]);
+    c[2][a] = 3 * (p[0][a] - 2 * p[1][a] + p[2][a]);
+    c[3][a] = -p[0][a] + 3 * p[1][a] - 3 * p[2][a] + p[3][a];
+  }
+  return c;
+}
+
+// A part outline seen obliquely: a circle of four arcs (a composite-looking
+// curve of four segments), a wave, two straight edges, one selected and one
+// hidden curve; on the screen and on paper.
+TEST_F(CurveView, SceneWithCurvesOnScreenAndOnPaper) {
+  const double k = 0.5523 * 300;
+  add_curve({cubic({{{300, 0, 0}, {300, k, 0}, {k, 300, 0}, {0, 300, 0}}}),
+             cubic({{{0, 300, 0}, {-k, 300, 0}, {-300, k, 0}, {-300, 0, 0}}}),
+             cubic({{{-300, 0, 0}, {-300, -k, 0}, {-k, -300, 0}, {0, -300, 0}}}),
+             cubic({{{0, -300, 0}, {k, -300, 0}, {300, -k, 0}, {300, 0, 0}}})});
+  add_curve({cubic({{{-400, -400, 100}, {-200, -100, 300}, {200, -700, -100}, {400, -400, 100}}})});
+  add_curve({{{-450, 450, 0}, {900, 0, 0}}});
+  add_curve({{{450, 450, 0}, {0, -900, 0}}});
+  add_curve({{{-450, -450, -200}, {900, 900, 400}}});
+  auto& g = geometry::model();
+  g.curve_table.at(5, 3) = 1;  // selected: light grey
+  g.curve_table.at(3, 4) = 0;  // no colour of its own: red
+  g.curve_table.at(4, 5) = 0;  // hidden
+  auto& v = view::state();
+  v.view_angle_a = -30 * view::kPi / 180;
+  v.view_angle_b = 60 * view::kPi / 180;
+  view::calcwmat();
+  v.view_scale_x = 1.2;
+  v.view_scale_y = 1.2 * 1.5;
+  v.view_screen_width = 2000, v.view_screen_height = 1636;
+
+  QTemporaryDir tmp;
+  view::DrawingSurface surface;
+  surface.resize(600, 400);
+  surface.clear();
+  {
+    view::PictureRedirect on_screen({&surface.canvas(), &surface.Line1, &surface});
+    view::painting();
+  }
+  EXPECT_TRUE(error_reports().empty());
+  const QImage shot = surface.grab().toImage();
+  shot.save(tmp.filePath("curves.png"));
+  keep_shot("curves.png", tmp.filePath("curves.png"));
+  EXPECT_GT(inked_pixels(shot), 1000);
+  // The circle's extents on the surface are those of an ellipse of half
+  // axes 300 * 1.2 and 300 * cos 60 * 1.8 about the centre.
+  const auto& e = g.drawn_extents;
+  EXPECT_LE(e[0], -360.0);
+  EXPECT_GE(e[1], 360.0);
+
+  for (const auto paper : {view::Paper::A4, view::Paper::A3}) {
+    const QString name = paper == view::Paper::A4 ? "curves-a4" : "curves-a3";
+    const QString pdf = tmp.filePath(name + ".pdf");
+    view::set_print_file(pdf);
+    view::imprimir(paper, view::Orientation::Landscape);
+    view::set_print_file({});
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "40", "-png", "-singlefile", pdf, tmp.filePath(name)}), 0);
+    const QImage page(tmp.filePath(name + ".png"));
+    EXPECT_GT(inked_pixels(page), 300);
+    keep_shot(name + ".png", tmp.filePath(name + ".png"));
+  }
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// ---------------------------------------------------------------------------
+
+class ChainReview : public CurveView {
+ protected:
+  void write_chain(int changes, const std::vector<geometry::ChainRecord>& entries) {
+    auto& f = rt::files();
+    f.close(90);
+    if (rt::file_exists(geometry::kChainPath)) rt::kill(geometry::kChainPath);
+    f.open_random(90, geometry::kChainPath, geometry::kChainRecord);
+    f.put(90, 1, geometry::chain_layout.encode({int16_t(entries.size()), changes, 0}));
+    for (size_t i = 0; i < entries.size(); ++i) f.put(90, int64_t(i + 2), geometry::chain_layout.encode(entries[i]));
+    f.close(90);
+  }
+  std::vector<int> directions(size_t n) {
+    auto& f = rt::files();
+    f.close(90);
+    f.open_random(90, geometry::kChainPath, geometry::kChainRecord);
+    std::vector<int> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(geometry::chain_layout.decode(f.get(90, int64_t(i + 2))).direction);
+    f.close(90);
+    return out;
+  }
+};
+
+TEST_F(ChainReview, SettlesDirectionsAndDrawsEveryGapRed) {
+  add_curve({{{0, 0, 0}, {10, 0, 0}}});   // 1
+  add_curve({{{20, 0, 0}, {-10, 0, 0}}});   // 2, from 20 back to 10
+  add_curve({{{30, 0, 5}, {10, 0, -5}}});   // 3, (30,0,5) to (40,0,0): a gap after 2
+  add_curve({{{10, 0, 0}, {-10, 0, 0}}});   // 4, from 10 back to 0
+  struct Case {
+    std::vector<geometry::ChainRecord> entries;
+    std::vector<int> directions;
+    int gaps;
+    rt::Bytes numbers;
+  };
+  const Case cases[] = {
+      {{{1, -1, 1}, {2, -2, 1}, {3, -3, 1}}, {1, -1, 1}, 1, "--1--2--3"},
+      // The second curve meets the first one's start: the first turns round.
+      // An empty slot is passed over.
+      {{{1, -4, 1}, {0, -3, 1}, {2, -2, 1}}, {-1, 1, -1}, 0, "--4--2"},
+      {{{1, -3, -1}}, {-1}, 0, "--3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    write_chain(1, c.entries);
+    canvas.ops.clear();
+    const size_t boxes = drive.boxes().count();
+    view::dibuintermed();
+    EXPECT_EQ(directions(c.entries.size()), c.directions);
+    EXPECT_EQ(lines_in(4).size(), size_t(c.gaps));
+    EXPECT_EQ(drive.boxes().count() - boxes, size_t(c.gaps));
+    EXPECT_EQ(geometry::model().chain_text, app::text(373, 373) + c.numbers);
+    EXPECT_EQ(app::state().message_text, geometry::model().chain_text);
+  }
+  // The gap of the first case runs from the free end (20, 0, 0) to the
+  // nearer end of curve 3, its start.
+  write_chain(3, cases[0].entries);
+  canvas.ops.clear();
+  view::dibuintermed();
+  const auto red = lines_in(4);
+  ASSERT_EQ(red.size(), 1u);
+  EXPECT_EQ(red[0].x1, 20);
+  EXPECT_EQ(red[0].y1, 0);
+  EXPECT_EQ(red[0].x2, 30);
+  EXPECT_EQ(red[0].y2, -5);
+  EXPECT_FALSE(rt::files().is_open(38));
+
+  // No chain in progress: only the text is reset.
+  write_chain(0, cases[0].entries);
+  geometry::model().chain_text = "old";
+  canvas.ops.clear();
+  view::dibuintermed();
+  EXPECT_EQ(geometry::model().chain_text, app::text(373, 373));
+  EXPECT_TRUE(canvas.ops.empty());
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// ---------------------------------------------------------------------------
+
+class CorrectionLayers : public CurveView {
+ protected:
+  struct Point {
+    std::array<float, 3> nominal{}, current{}, direction{};
+    float deviation = 0, own = 1;
+    int16_t own_flag = 0, active = 1;
+  };
+  void write_points(const std::string& name, const std::vector<Point>& points) {
+    auto& f = rt::files();
+    const std::string path = "c:\\K_T_R\\temp\\" + name;
+    f.close(90);
+    f.open_random(90, path, 100);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Point& p = points[i];
+      PackedRecord r(100);
+      for (size_t k = 0; k < 3; ++k)
+        r.at(4 * k, p.nominal[k]).at(12 + 4 * k, p.current[k]).at(32 + 4 * k, p.direction[k]);
+      r.at(28, p.deviation).at(44, p.own_flag).at(52, p.own).at(56, p.active);
+      f.put(90, int64_t(i + 1), r.bytes);
+    }
+    f.close(90);
+  }
+  bool circle(double x, double y, double r, int colour) const {
+    for (const auto& p : canvas.of(Primitive::kCircle))
+      if (std::fabs(p.x1 - x) < 1e-3 && std::fabs(p.y1 - y) < 1e-3 && p.radius == r && p.colour == colour) return true;
+    return false;
+  }
+};
+
+TEST_F(CorrectionLayers, FittedPolylineTakenPointsDeviationMarksAndAssociation) {
+  app::state().app_mode = 14;  // no orientation indicator
+  auto& c = correction::state();
+  auto& v = view::state();
+  // The fitted polyline: two lines in the foreground colour.
+  c.fitted_polyline_count = 3;
+  for (int i = 1; i <= 3; ++i) c.fitted_polyline(1, i) = 10.0 * i, c.fitted_polyline(3, i) = i;
+  // Taken points count only while point taking is on.
+  v.taken_point_count = 1;
+  v.taken_points(1, 1) = 7;
+  // Correction points in the normal mode: the first moves across its
+  // direction (0, 1, 0) in XY, i.e. along -X; the second (own factor 2,
+  // selected) 0.5 * 2 along Z; the third is inactive; the last, active -1,
+  // ends on another curve.
+  Point first{{0, 0, 0}, {}, {0, 1, 0}, 1};
+  Point second{{10, 0, 0}, {}, {0, 0, 1}, 0.5f, 2, 1, 1};
+  Point third{{20, 0, 0}, {}, {0, 0, 1}, 1};
+  third.active = 0;
+  Point last{{30, 0, 0}, {}, {0, 0, 1}, 1};
+  last.active = -1;
+  write_points("filepunt.dat", {first, second, third, last});
+  write_points("filepuun.dat", {first, second, third, last});
+  c.correction_point_count = 4;
+  c.correction_point_selected[2] = 1;
+  c.end_on_other_curve = 2;
+  auto& rs = app::state().real_settings;
+  rs[66] = 50, rs[67] = 0, rs[68] = 50;
+  c.association_point_count = 1;
+  c.association_points(1, 1) = 80;
+
+  canvas.ops.clear();
+  view::painting();
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_EQ(canvas.of(Primitive::kForeLine).size(), 2u);
+  EXPECT_EQ(canvas.of(Primitive::kForeLine)[1].x2, 30);
+  EXPECT_FALSE(circle(7, 0, 5, 4));
+  EXPECT_TRUE(circle(0, 0, 3, 4));
+  EXPECT_TRUE(circle(-1, 0, 3, 10));
+  EXPECT_TRUE(circle(10, 0, 3, 7));
+  EXPECT_TRUE(circle(10, -1, 3, 7));
+  EXPECT_FALSE(circle(20, 0, 3, 4));
+  EXPECT_TRUE(circle(30, 0, 3, 4));
+  EXPECT_TRUE(circle(50, -50, 3, 10));
+  EXPECT_EQ(canvas.of(Primitive::kCircle).size(), 6u);
+  EXPECT_TRUE(lines_in(7).empty());  // no association crosses while Asociar is hidden
+  EXPECT_TRUE(rt::files().is_open(277));
+  EXPECT_FALSE(rt::files().is_open(287));
+
+  // "3D" with "Magnificar" at 10: the marks sit ten times as far out; the
+  // taken point and the association cross show.
+  c.deviation_mode_3d = 1;
+  Point moved = second;
+  moved.current = {11, 0, 0};
+  moved.own_flag = 0;
+  write_points("filepunt.dat", {first, moved});
+  write_points("filepuun.dat", {first, moved});
+  c.correction_point_count = 2;
+  c.end_on_other_curve = 0;
+  correction::Corr_Curv().Check1[1]->setChecked(true);
+  correction::Corr_Curv().Text12[1]->setText("10");
+  v.point_taking_on = 1;
+  QWidget asociar;
+  asociar.setObjectName("Asociar");
+  asociar.show();
+  canvas.ops.clear();
+  view::painting();
+  EXPECT_TRUE(circle(20, 0, 3, 7));  // 10 + (11 - 10) * 10
+  EXPECT_TRUE(circle(7, 0, 5, 4));
+  const auto cross = lines_in(7);
+  ASSERT_EQ(cross.size(), 2u);
+  EXPECT_EQ(cross[0].x1, 74);
+  EXPECT_EQ(cross[1].y1, -6);
+}
+
+}  // namespace
