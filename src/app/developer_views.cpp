@@ -134,7 +134,7 @@ void misco_1() {
   bool go_on = true;
   // texts: 3637-3644
   for (int i = 1; go_on && i <= s.grid_sss_count; ++i) {
-    Box top;
+    Box top{};
     t([&] { top = read_sample(445, i); });
     t([&] { go_on = prompt(text(3637) + formato(double(i), "") + text(3638) + formato(double(s.grid_sss_count), ""), i); });
     if (!go_on) break;
@@ -144,7 +144,7 @@ void misco_1() {
     });
     t([&] { outline(top, 7); });
     for (int k = top.first; go_on && k <= top.last; ++k) {
-      Box mid;
+      Box mid{};
       t([&] { mid = read_sample(444, k); });
       t([&] {
         go_on = prompt(text(3639) + formato(double(k), "") + text(3640) + formato(double(top.first), "") + text(3641) +

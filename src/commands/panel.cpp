@@ -61,7 +61,9 @@ void tratamiento() {
   }
 }
 
-void uno_Click(int index) {
+// So far the panel serves the hand-over from the second-level bar; which button
+// was pressed matters once the panel arms its own commands.
+void uno_Click([[maybe_unused]] int index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   app::VorlanForm& v = app::Vorlan();

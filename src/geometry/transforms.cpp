@@ -155,7 +155,6 @@ void matrizeje(double a, double b, AxisMatrixUse use) {
 namespace {
 
 void end_command_197(int16_t& button) {
-  NeighbourState& nb = neighbours();
   commands::state().current_command = commands::state().pending_command = commands::state().saved_command = 0;
   if (app::Vorlan().Picture1) app::Vorlan().Picture1->clear();
   view::painting();

@@ -199,7 +199,6 @@ TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {
 }
 
 TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
-  auto& nb = geometry::neighbours();
   commands::state().current_command = 19;
   struct Case {
     double label;

@@ -94,7 +94,6 @@ TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
 }
 
 TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
-  auto& nb = geometry::neighbours();
   auto& s = app::state();
   const std::string one = text_block({{{0, 0, 0}, {1, 0, 0}}});
   struct Case {

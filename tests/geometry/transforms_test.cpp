@@ -237,7 +237,6 @@ TEST_F(GeoTest, PointsMoveFromOneSystemToAnother) {
 
   // Stored points: kind 1 carries its vector and label, kind 0 neither.
   g.ucs_source = -2;
-  auto& nb = geometry::neighbours();
   commands::state().current_command = 19;
   std::string name;
   geometry::crea_punto(11, 0, 0, 4.5, 1, 11, 0, 1, 0, 0, 0, name);

@@ -150,7 +150,6 @@ TEST_F(CurveView, HiddenCurvesShowOnlyInTheHiddenElementsViewAndHighlights) {
   ASSERT_EQ(add_curve({{{0, 0, 50}, {100, 0, 0}}}), 2);
   auto& g = geometry::model();
   g.curve_table.at(4, 2) = 0;  // hidden
-  auto& v = view::state();
   struct Case {
     int command;
     int curve;                  // highlighted after the repaint
@@ -174,7 +173,9 @@ TEST_F(CurveView, HiddenCurvesShowOnlyInTheHiddenElementsViewAndHighlights) {
     for (const auto& p : canvas.ops)
       if ((p.kind == Primitive::kLine || p.kind == Primitive::kLineTo) && p.x1 != p.x2) drawn.push_back(p.y2);
     EXPECT_EQ(drawn, c.drawn);
-    if (c.command == 151) EXPECT_EQ(lines_in(12).size(), 2u);  // dot and chord
+    if (c.command == 151) {
+      EXPECT_EQ(lines_in(12).size(), 2u);  // dot and chord
+    }
   }
   canvas.ops.clear();
   view::dibunacurv(0, 9);
