@@ -483,6 +483,13 @@ void delete_working_files() {
     gone = 1;
     t.probe(gone, {53, 76, 70});
     t([&] { rt::kill(list); });
+    // The files the run keeps open are working files too, though the list
+    // does not name them: without this the store would grow run after run.
+    for (const char* name : {"geo.boe", "fiche1mm.dat", "mensajes.lis", "enblanko.dat"}) {
+      gone = 1;
+      t.probe(gone, {53, 76, 70});
+      t([&] { rt::kill(Bytes(kTempFolder) + name); });
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "correction/corr_curv.h"
 
+#include <QVBoxLayout>
+
 #include "app/form_registry.h"
 #include "geometry/store.h"
 
@@ -16,6 +18,11 @@ Corr_CurvForm::Corr_CurvForm() : app::SideForm("Corr_Curv") {
   auto* factor = new QLineEdit(QStringLiteral("1"), this);
   factor->setObjectName("Text12_1");
   Text12[1] = factor;
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(store);
+  layout->addWidget(magnify);
+  layout->addWidget(factor);
+  layout->addStretch();
 }
 
 Corr_CurvForm& Corr_Curv() { return app::detail::form<Corr_CurvForm>("Corr_Curv"); }

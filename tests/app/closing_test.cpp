@@ -26,10 +26,14 @@ TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) 
   rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\extra.dat");
   rt::files().print(app::kAborrarFile, "c:\\K_T_R\\data\\activo.prm");
   rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\..\\data\\jdatos.dat");
+  ASSERT_TRUE(drive.exists("c:\\K_T_R\\temp\\geo.boe"));
   drive.boxes().queue(platform::kYes);  // the close question
   app::Vorlan().close();
-  for (const char* f : {"selec.cur", "reg44.dat", "extra.dat", "aborrar.dat"})
+  for (const char* f : {"selec.cur", "reg44.dat", "extra.dat", "aborrar.dat", "geo.boe", "fiche1mm.dat",
+                        "mensajes.lis", "enblanko.dat", "enblanco.dat"})
     EXPECT_FALSE(drive.exists(std::string("c:\\K_T_R\\temp\\") + f)) << f;
+  // Nothing of the run is left in the temp folder.
+  EXPECT_TRUE(std::filesystem::is_empty(drive.host("c:\\K_T_R\\temp")));
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\data\\activo.prm"));
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\data\\jdatos.dat"));
   // Missing listed files are passed over without a report: the question was the only box.
