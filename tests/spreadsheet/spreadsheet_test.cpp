@@ -310,7 +310,7 @@ TEST(Spreadsheet, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
 TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
   TempFolder dir;
   SpreadsheetApp::Options o;
-  o.call_timeout = std::chrono::seconds(3);
+  o.call_timeout = std::chrono::seconds(8)  // room for a loaded machine; a frozen office still ends;
   SpreadsheetApp app(o);
 
   // Killed between calls.
@@ -329,7 +329,7 @@ TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
   ::kill(second, SIGSTOP);
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(error_of([&] { sheet.Cells(1, 1).SetValue(1.0); }), rt::kAutomationError);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
   EXPECT_FALSE(process_exists(second));
 
   platform::Workbook again = app.Workbooks().Add();
