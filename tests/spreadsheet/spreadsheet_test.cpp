@@ -310,7 +310,7 @@ TEST(Spreadsheet, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
 TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
   TempFolder dir;
   SpreadsheetApp::Options o;
-  o.call_timeout = std::chrono::seconds(8)  // room for a loaded machine; a frozen office still ends;
+  o.call_timeout = std::chrono::seconds(8);  // room for a loaded machine; a frozen office still ends
   SpreadsheetApp app(o);
 
   // Killed between calls.
