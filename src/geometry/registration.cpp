@@ -200,7 +200,8 @@ void render_geo() {
     t([&] { g.curve_table.at(3, i) = geo_int(int64_t(base) + 1); });
     t([&] { g.curve_table.at(7, i) = 0; });
   }
-  for (int number : {4, 5, 3, 45}) t([&] { rt::files().close(number); });
+  // It opens no file, so it closes none: the readers that call it close their
+  // own files, and nothing another procedure holds open is cut off.
 }
 
 void crea_linea() {

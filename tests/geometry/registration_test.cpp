@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "commands/state.h"
+#include "runtime/files.h"
 #include "app/formatting.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
@@ -147,7 +148,11 @@ TEST_F(GeoTest, RebuildFollowsTheHeadersAndKeepsOldCurvesHidden) {
   geometry::geo_put(model().curve_table.at(10, 10) + 2, 1);  // composite form
   model().curve_count = 12;
   model().curve_count_before_import = 8;
+  // A file another procedure holds open under one of the old numbers stays open.
+  rt::files().open_output(5, "c:\\K_T_R\\temp\\salida.dat");
   geometry::render_geo();
+  EXPECT_TRUE(rt::files().is_open(5));
+  rt::files().close(5);
   EXPECT_EQ(model().curve_table.last_curve(), 12);
   EXPECT_EQ(model().curve_end_table.last_curve(), 12);
   for (int i = 1; i <= 12; ++i) {
