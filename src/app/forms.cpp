@@ -146,6 +146,9 @@ VorlanForm::VorlanForm() {
   pictureinfb = new QLabel(c);
   name_control(pictureinfb, "pictureinfb");
   pictureinfb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  sysinfo = new QListWidget(c);
+  name_control(sysinfo, "sysinfo");
+  sysinfo->hide();
 
   flex1 = new QTableWidget(20, 20, c);
   name_control(flex1, "flex1");

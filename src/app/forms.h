@@ -92,6 +92,7 @@ class VorlanForm : public QMainWindow {
             *Text8 = nullptr, *Text9 = nullptr, *Text10 = nullptr;
   QLabel* textoinf = nullptr;     // help line
   QLabel* pictureinfb = nullptr;  // info box
+  QListWidget* sysinfo = nullptr;  // the system-information box, filled at start-up
   QTableWidget *flex1 = nullptr, *Flex2 = nullptr;
   QListWidget *relacplant = nullptr, *plantList = nullptr, *List1 = nullptr, *lospuntos = nullptr,
               *lastlistb = nullptr, *procesos = nullptr, *proceso = nullptr, *procesoptions = nullptr;

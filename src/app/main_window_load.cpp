@@ -8,11 +8,13 @@
 #include "app/form_texts.h"
 #include "app/formatting.h"
 #include "app/forms.h"
+#include "app/menu_help.h"
 #include "app/menu_sets.h"
 #include "app/office.h"
 #include "app/settings_files.h"
 #include "app/side_forms.h"
 #include "app/state.h"
+#include "app/system_info.h"
 #include "app/texts.h"
 #include "app/view_calls.h"
 #include "view/projection.h"
@@ -145,6 +147,8 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
   });
   reopen_text_tables(t, s.language);                                        // 3
   t([&] { platform::QtDialogs::set_owner(this); });                         // 4
+  t([&] { hook_menu_select(*this); });
+  InitExample3();
   t([&] {                                                                   // 5
     for (QWidget* f : std::initializer_list<QWidget*>{&Stipo(), &Selem(), &Entradadatos(), &misco(), &resultados(),
                                                       &Sin_Maquina(), &Puntosurf(), &maquinas(), &conexion()}) {
@@ -173,6 +177,7 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     fill_button_bar();
   }
   t([&] { Picture1->setWindowTitle(rt::to_qstring(text(2646))); });       // 9
+  FillSysInfo();                                                            // 10
   t([&] { apply_form_texts(*this); });                                      // 11
   restore_placement(t);                                                     // 12
   s.layout_ready = 1;

@@ -29,6 +29,8 @@ struct State {
   Bytes message_text;
   int closing_flag = 0;
   Bytes help_file = "c:\\K_T_R\\data\\Ostiva_sp.chm";
+  // The last record read from a help table for the help box.
+  Bytes help_record;
 
   // Active settings: lines 1 to 14 of activo.prm; the start-up gives them their
   // built-in defaults before it reads the file.

@@ -1,9 +1,14 @@
 #include "app/system_info.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSysInfo>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "app/forms.h"
 #include "app/texts.h"
 #include "platform/drive.h"
 #include "platform/settings_store.h"
@@ -12,6 +17,13 @@
 namespace app {
 
 namespace {
+Bytes read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 Bytes section_of(unsigned root, const Bytes& subkey) {
   Bytes s = "registry/" + std::to_string(root - kRegistryRootFirst) + "/" + subkey;
   for (char& c : s) {
@@ -81,13 +93,79 @@ WindowsVersionRecord version_from_os_release(const Bytes& text) {
 WindowsVersionRecord WindowsVersion() {
   rt::Trap t("WindowsVersion ");
   Bytes content;
-  t([&] {
-    std::ifstream in("/etc/os-release", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    content = ss.str();
-  });
+  t([&] { content = read_file("/etc/os-release"); });
   return version_from_os_release(content);
+}
+
+long long meminfo_megabytes(const Bytes& meminfo, const Bytes& key) {
+  std::istringstream in(meminfo);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) != 0) continue;
+    // The values are in kB.
+    return static_cast<long long>(rt::read_number(rt::trim(line.substr(key.size() + 1)))) / 1024;
+  }
+  return -1;
+}
+
+Bytes cpu_model(const Bytes& cpuinfo) {
+  std::istringstream in(cpuinfo);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto colon = line.find(':');
+    // The names are padded with tabs.
+    if (colon == Bytes::npos) continue;
+    Bytes name = line.substr(0, colon);
+    std::replace(name.begin(), name.end(), '\t', ' ');
+    if (rt::trim(name) == "model name") return rt::trim(line.substr(colon + 1));
+  }
+  return {};
+}
+
+void FillSysInfo() {
+  rt::Trap t("FillSysInfo ");
+  // texts: 3551-3567
+  const Bytes none = text(3567);
+  QListWidget* box = nullptr;
+  t([&] {
+    box = Vorlan().sysinfo;
+    box->clear();
+  });
+  if (!box) return;
+  auto add = [&](const Bytes& line) { box->addItem(rt::to_qstring(line)); };
+  auto or_none = [&](const Bytes& value) { return value.empty() ? none : value; };
+  t([&] { add(text(3551)); });
+  t([&] {
+    Bytes cpu = cpu_model(read_file("/proc/cpuinfo"));
+    if (cpu.empty()) cpu = rt::from_qstring(QSysInfo::currentCpuArchitecture());
+    add(text(3552) + or_none(cpu));
+  });
+  t([&] {
+    const unsigned n = std::thread::hardware_concurrency();
+    add(text(3553) + (n > 0 ? std::to_string(n) : none));
+  });
+  t([&] {
+    const Bytes meminfo = read_file("/proc/meminfo");
+    const int keys[2] = {3554, 3555};
+    const char* names[2] = {"MemTotal", "MemAvailable"};
+    for (int i = 0; i < 2; ++i) {
+      const long long mb = meminfo_megabytes(meminfo, names[i]);
+      add(text(keys[i]) + (mb >= 0 ? std::to_string(mb) + text(3558) : none));
+    }
+  });
+  t([&] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize();
+    add(text(3559) + (size.isEmpty() ? none
+                                     : std::to_string(size.width()) + text(3560) + std::to_string(size.height()) +
+                                           text(3561)));
+  });
+  t([&] {
+    const WindowsVersionRecord v = WindowsVersion();
+    add(text(3562) + (v.platform_id == 2 ? text(3563) : text(3564)) + text(3565) +
+        (v.major > 0 ? std::to_string(v.major) + "." + std::to_string(v.minor) : none));
+  });
+  t([&] { add(text(3566) + GetSysIni(text(3556), text(3557))); });
 }
 
 }  // namespace app

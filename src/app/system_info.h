@@ -33,4 +33,12 @@ WindowsVersionRecord WindowsVersion();
 // The same from the text of an os-release file.
 WindowsVersionRecord version_from_os_release(const rt::Bytes& text);
 
+// Fills the main window's system-information box: processor, memory, screen
+// size, system version and the shell of the initialisation file.
+void FillSysInfo();
+// A value of /proc/meminfo ("MemTotal") in whole megabytes; -1 when absent.
+long long meminfo_megabytes(const rt::Bytes& meminfo, const rt::Bytes& key);
+// The processor's name from /proc/cpuinfo; empty when it has none.
+rt::Bytes cpu_model(const rt::Bytes& cpuinfo);
+
 }  // namespace app

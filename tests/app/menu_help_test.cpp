@@ -1,0 +1,121 @@
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/menu_help.h"
+#include "app/system_info.h"
+#include "app/texts.h"
+#include "app_fixture.h"
+
+namespace {
+const char* kList = "c:\\K_T_R\\data\\lisdeapli.dat";
+
+// A help record whose text stands between marks that must never show.
+std::string help_record(const std::string& text) {
+  std::string r(50, 'X');
+  r += text;
+  r.resize(199, ' ');
+  return r + "ZZZ";
+}
+}  // namespace
+
+TEST(MenuHelp, RecordBaseOfEachTopLevelMenuPerApplication) {
+  struct Case {
+    int mode, position, base;
+  };
+  const Case cases[] = {
+      {17, 1, 6},    {17, 4, 33},  {17, 9, 77},  {17, 10, 0}, {17, 0, 0},   {14, 1, 182}, {141, 2, 115},
+      {144, 4, 154}, {144, 5, 0},  {145, 5, 168}, {145, 6, 0}, {2, 1, 0},    {18, 1, 0},   {146, 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::help_base(c.mode, c.position), c.base) << c.mode << "/" << c.position;
+}
+
+TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
+  drive.write_text(kList, "17 SI\n");
+  ASSERT_FALSE(run_main());
+  auto& v = app::Vorlan();
+  auto& shown = commands::state().help_text_shown;
+  const auto text_shown = [&] { return rt::from_qstring(v.textoinf->text()); };
+
+  // The corrections menu is the fifth shown in curve correction: records from 48.
+  ASSERT_EQ(app::menu_item_place(*v.menuBar(), v.correcciones->menuAction()), std::make_pair(5, 0));
+  rt::files().put(app::kHelpTableFile, 48, help_record("Corrections of the measured curve"));
+  rt::files().put(app::kHelpTableFile, 50, help_record("Keeps the end tangent"));
+  emit v.correcciones->aboutToShow();
+  EXPECT_EQ(text_shown(), "Corrections of the measured curve");
+  emit v.correcciones->hovered(v.curva_corregida[2]);
+  EXPECT_EQ(text_shown(), "Keeps the end tangent");
+  EXPECT_EQ(shown, 1);
+  emit v.correcciones->aboutToHide();
+  EXPECT_TRUE(v.textoinf->text().isEmpty());
+  EXPECT_EQ(shown, 0);
+
+  // A hidden item drops out of the count; a hidden top-level menu too.
+  v.curva_corregida[1]->setVisible(false);
+  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.curva_corregida[2]), std::make_pair(5, 1));
+  v.utiles->menuAction()->setVisible(false);
+  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.curva_corregida[2]), std::make_pair(4, 1));
+  // Separators are items: the About item comes after one.
+  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.mnuHelpAbout).second, 3);
+  v.utiles->menuAction()->setVisible(true);
+  v.curva_corregida[1]->setVisible(true);
+
+  // Every installed record that the menus can ask for has a text.
+  for (QAction* top : v.menuBar()->actions()) {
+    if (!top->isVisible()) continue;
+    emit top->menu()->aboutToShow();
+    EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(top->menu()->objectName());
+    for (QAction* a : top->menu()->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      emit top->menu()->hovered(a);
+      EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(a->objectName());
+    }
+  }
+  EXPECT_TRUE(error_reports().empty());
+
+  // A table that cannot be read is reported; the line still counts as shown.
+  rt::files().close(app::kHelpTableFile);
+  emit v.correcciones->hovered(v.curva_corregida[2]);
+  EXPECT_EQ(error_reports().size(), 1u);
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(AppTest, OtherApplicationsOnlyClearTheHelpLine) {
+  drive.write_text(kList, "2 SI\n");
+  ASSERT_FALSE(run_main());
+  auto& v = app::Vorlan();
+  v.textoinf->setText("old");
+  emit v.mnuHelp->hovered(v.mnuHelpAbout);
+  EXPECT_TRUE(v.textoinf->text().isEmpty());
+  EXPECT_EQ(commands::state().help_text_shown, 1);
+}
+
+TEST(SystemInfo, MemoryAndProcessorReadings) {
+  const std::string meminfo = "MemTotal:       16314252 kB\nMemFree:  1024 kB\nMemAvailable:   8157126 kB\n";
+  EXPECT_EQ(app::meminfo_megabytes(meminfo, "MemTotal"), 15931);
+  EXPECT_EQ(app::meminfo_megabytes(meminfo, "MemAvailable"), 7965);
+  EXPECT_EQ(app::meminfo_megabytes(meminfo, "Mem"), -1);
+  EXPECT_EQ(app::meminfo_megabytes("", "MemTotal"), -1);
+  EXPECT_EQ(app::cpu_model("processor\t: 0\nmodel name\t: Some CPU @ 3.00GHz\n"), "Some CPU @ 3.00GHz");
+  EXPECT_EQ(app::cpu_model("processor\t: 0\nBogoMIPS\t: 50.00\n"), "");
+}
+
+TEST_F(AppTest, StartUpFillsTheSystemInformationBox) {
+  drive.write_text(kList, "17 SI\n");
+  drive.write_text("c:\\K_T_R\\data\\sistema.ini", "[boot]\nshell=cmd\n");
+  ASSERT_FALSE(run_main());
+  auto& box = *app::Vorlan().sysinfo;
+  ASSERT_EQ(box.count(), 8);
+  const auto line = [&](int i) { return rt::from_qstring(box.item(i)->text()); };
+  EXPECT_EQ(line(0), app::text(3551));
+  // Each reading follows its label; none of them is missing on this system.
+  const int labels[] = {3552, 3553, 3554, 3555, 3559, 3562};
+  for (int i = 1; i <= 6; ++i) {
+    const std::string label = app::text(labels[i - 1]);
+    EXPECT_EQ(line(i).rfind(label, 0), 0u) << line(i);
+    EXPECT_GT(line(i).size(), label.size()) << line(i);
+    EXPECT_EQ(line(i).find(app::text(3567)), std::string::npos) << line(i);
+  }
+  EXPECT_NE(line(3).find(app::text(3558)), std::string::npos);
+  EXPECT_EQ(line(7), app::text(3566) + "cmd");
+  EXPECT_TRUE(error_reports().empty());
+}
