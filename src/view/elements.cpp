@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "app/texts.h"
 #include "geometry/model.h"
+#include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -157,9 +158,7 @@ void dibunorm() {
   };
   step([&] { rt::files().close(33); });
   step([&] { rt::files().open_input(33, "c:\\K_T_R\\temp\\curv1.1mm"); });
-  // The side of the tool comes with the contour preparation; until then the
-  // normals are drawn as stored.
-  const int tool_side_sign = 1;
+  const int tool_side_sign = machining::state().tool_side_sign;
   while (t.value([&] { return rt::files().is_open(33) && !rt::files().eof(33); })) {
     std::array<double, 9> v{};
     step([&] {

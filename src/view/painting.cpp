@@ -15,6 +15,7 @@
 #include "geometry/conversions.h"
 #include "geometry/model.h"
 #include "geometry/transforms.h"
+#include "machining/tool_drawing.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -22,6 +23,7 @@
 #include "runtime/trap.h"
 #include "view/curves.h"
 #include "view/elements.h"
+#include "view/printing.h"
 #include "view/projection.h"
 #include "view/state.h"
 
@@ -210,8 +212,10 @@ void Repaint::run() {
   if (correction::asociar_visible()) association_points();
 
   if (commands::state().current_command != 151) {
-    // wire: machining's dibutil() draws the tool along the path here, unless
-    // app_mode is 4 or 44.
+    // The tool at the ends of the selected contour; a print of the hidden
+    // tool paths (command 153) leaves it off the page.
+    const bool printing_hidden = print_canvas() != nullptr && commands::state().current_command == 153;
+    if (a.app_mode != 4 && a.app_mode != 44 && !printing_hidden) step([&] { machining::dibutil(); });
     step([&] { rt::files().close(341); });
     step([&] { rt::files().open_random(341, temp("regs44prev.dat"), 91); });
     if (a.int_settings[73] == 1) preliminary_path();

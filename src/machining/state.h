@@ -1,0 +1,36 @@
+#pragma once
+// Shared state of contour preparation and tool placement: the tool, its
+// side of the contour, the correction limits that the repaint marks instead
+// of the tool in curve correction, and where those marks landed on screen.
+// The offset radius in use is geometry::model().current_radius.
+
+#include <array>
+
+namespace machining {
+
+struct State {
+  // 1 or 2; tool_side_sign is +1 for side 1 and -1 for side 2.
+  int tool_side = 1;
+  int tool_side_sign = 1;
+  double machining_tool_radius = 35.0;
+  double machining_allowance_a = 0.0;
+  double machining_allowance_b = 0.0;
+
+  // 1 while the curve-correction menus are in force: the repaint marks the
+  // correction limits instead of drawing the tool.
+  int correction_marks_active = 0;
+  // Curve parameters of the corrected range and of the stretch for added
+  // points, on the selected curve.
+  double range_start_parameter = 0.0;
+  double range_end_parameter = 1.0;
+  double add_start_parameter = 0.0;
+  double add_end_parameter = 1.0;
+  // Surface positions (x, y) of the limit marks, slots 1..6: the two
+  // add-points marks, then the points taken on other curves (start 54..56,
+  // end 66..68, start 60..62, end 72..74 of real_settings).
+  std::array<std::array<double, 2>, 7> marker_screen_points{};
+};
+
+State& state();
+
+}  // namespace machining

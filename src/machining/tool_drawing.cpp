@@ -1,0 +1,186 @@
+#include "machining/tool_drawing.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/state.h"
+#include "correction/state.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/transforms.h"
+#include "machining/state.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+namespace machining {
+
+namespace {
+
+constexpr int kScratchFile = 34;   // shares its number with the contour point file
+constexpr int kCurveParameters = 33;
+constexpr const char* kScratchPath = "c:\\K_T_R\\temp\\prdj.dat";
+constexpr const char* kCurveParameterPath = "c:\\K_T_R\\temp\\curvas.par";
+
+// The world-to-surface matrix: the part system first while it is in force.
+geometry::TransformMatrix drawing_matrix() {
+  geometry::TransformMatrix m = view::state().view_matrix;
+  if (app::state().transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, m);
+  return m;
+}
+
+// One statement under the trap; an overflow skips it silently.
+template <class F>
+void step(rt::Trap& t, F&& f) {
+  t([&] {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      if (rt::error_number_of(e) != rt::kOverflow) throw;
+      rt::trap_globals().error_number = rt::kOverflow;
+    }
+  });
+}
+
+using Point = std::array<double, 3>;
+
+}  // namespace
+
+void circulo1_whole_circle(double px, double py, double z, double cx, double cy) {
+  constexpr int kPoints = 25;
+  rt::Trap t("circulo1 ");
+  const auto m = drawing_matrix();
+  const int colour = app::state().int_settings[60] == 1 ? 0 : 10;
+  const double r = std::hypot(px - cx, py - cy);
+  const double a0 = std::atan2(py - cy, px - cx);
+  auto at = [&](int k) {
+    const double a = a0 + 2.0 * view::kPi * k / kPoints;
+    return view::project_through(m, cx + r * std::cos(a), cy + r * std::sin(a), z);
+  };
+  view::SurfacePoint from = view::project_through(m, px, py, z);
+  for (int k = 1; k <= kPoints; ++k) {
+    // The last chord returns exactly to the contact point.
+    const auto to = k == kPoints ? view::project_through(m, px, py, z) : at(k);
+    step(t, [&] { view::picture().canvas->line(from.x, from.y, to.x, to.y, colour); });
+    from = to;
+  }
+}
+
+void dibutil() {
+  rt::Trap t("dibutil ");
+  auto& a = app::state();
+  auto& s = state();
+  const auto& g = geometry::model();
+  if (a.app_mode == 20 || a.int_settings[89] == 1 || a.app_mode == 15 || g.current_radius < 0.005) return;
+
+  geometry::TransformMatrix m{};
+  step(t, [&] { m = drawing_matrix(); });
+  const int line_colour = a.int_settings[60] == 1 ? 0 : 4;
+  step(t, [&] { rt::files().close(kScratchFile); });
+  step(t, [&] { rt::files().open_random(kScratchFile, kScratchPath, 8); });
+  s.tool_side_sign = s.tool_side == 2 ? -1 : 1;
+  auto finish = [&] {
+    step(t, [&] { rt::files().close(kScratchFile); });
+    step(t, [&] { rt::files().close(kCurveParameters); });
+  };
+  if (a.int_settings[19] == 0) {
+    finish();
+    return;
+  }
+
+  const int saved_mode = a.int_settings[23];
+  a.int_settings[23] = 1;
+  const int c = std::abs(a.int_settings[19]);
+  a.int_settings[44] = 1;
+  a.int_settings[47] = 0;
+  step(t, [&] { rt::files().close(kCurveParameters); });
+  step(t, [&] { rt::files().open_random(kCurveParameters, kCurveParameterPath, geometry::kCurveParameterSlot); });
+  step(t, [&] {
+    a.int_settings[43] = geometry::decode_curve_parameters(rt::files().get(kCurveParameters, c)).head.contour_option;
+  });
+  const double d = a.int_settings[43] == 1 ? -1.0 : 1.0;
+  auto& canvas = *view::picture().canvas;
+  auto surface = [&](const Point& p) { return view::project_through(m, p[0], p[1], p[2]); };
+
+  if (s.correction_marks_active == 1) {
+    // slot 0: a range limit, whose position the pick does not need.
+    auto mark = [&](const Point& p, int colour, int slot) {
+      step(t, [&] {
+        const auto q = surface(p);
+        if (slot > 0) s.marker_screen_points[size_t(slot)] = {q.x, q.y};
+        canvas.circle(q.x, q.y, 5, colour);
+      });
+    };
+    auto on_curve = [&](double parameter) {
+      Point p{};
+      double vx = 0, vy = 0, vz = 0;
+      step(t, [&] { geometry::punto_fijo(parameter, a.int_settings[19], p[0], p[1], p[2], vx, vy, vz); });
+      return p;
+    };
+    auto taken = [&](int first) {
+      return Point{a.real_settings[size_t(first)], a.real_settings[size_t(first) + 1], a.real_settings[size_t(first) + 2]};
+    };
+    mark(on_curve(s.range_start_parameter), 4, 0);
+    mark(on_curve(s.range_end_parameter), 4, 0);
+    mark(on_curve(s.add_start_parameter), 9, 1);
+    mark(on_curve(s.add_end_parameter), 9, 2);
+    const auto& corr = correction::state();
+    if (corr.start_on_other_curve >= 1) {
+      mark(taken(54), 13, 3);
+      mark(taken(60), 13, 5);
+    }
+    if (corr.end_on_other_curve >= 1) {
+      mark(taken(66), 13, 4);
+      mark(taken(72), 13, 6);
+    }
+  } else {
+    const double side = s.tool_side_sign;
+    const double allowance = s.machining_allowance_a + s.machining_allowance_b;
+    const double r = s.machining_tool_radius;
+    // The tool at one end: contact point P on the contour offset by the
+    // allowances, centre C one radius further along the normal.
+    auto place = [&](int point_field, int normal_field, Point& n, Point& p, Point& centre) {
+      step(t, [&] {
+        for (int k = 0; k < 3; ++k) {
+          n[k] = d * side * g.curve_end_table.at(normal_field + k, c);
+          p[k] = g.curve_end_table.at(point_field + k, c) + allowance * n[k];
+          centre[k] = p[k] + r * n[k];
+        }
+      });
+    };
+    Point n{}, p{}, centre{};
+    place(9, 12, n, p, centre);
+    Point tip = centre;
+    step(t, [&] {
+      geometry::Vector along{}, dir{};
+      for (int k = 0; k < 3; ++k) along[size_t(k) + 1] = side * n[k];
+      geometry::cross(along, geometry::Vector{0, 0, 0, 1}, dir);
+      for (int k = 0; k < 3; ++k) tip[k] = centre[k] + 20.0 * dir[size_t(k) + 1];
+    });
+    step(t, [&] {
+      const auto c0 = surface(centre), c1 = surface(tip);
+      canvas.line(c0.x, c0.y, c1.x, c1.y, line_colour);
+    });
+    // The barbs: 3 back from the tip and 1.5 to either side along the normal.
+    // (C - P) / r is the normal itself, which also holds for a zero radius.
+    for (double sign : {1.0, -1.0})
+      step(t, [&] {
+        Point b{};
+        for (int k = 0; k < 3; ++k) b[k] = tip[k] - (tip[k] - centre[k]) * 3.0 / 20.0 + sign * 1.5 * n[k];
+        const auto q0 = surface(tip), q1 = surface(b);
+        canvas.line(q0.x, q0.y, q1.x, q1.y, line_colour);
+      });
+    step(t, [&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
+    place(15, 18, n, p, centre);
+    step(t, [&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
+  }
+  finish();
+  a.int_settings[23] = saved_mode;
+  a.int_settings[44] = 0;
+}
+
+}  // namespace machining
