@@ -17,10 +17,11 @@
 #include "app/system_info.h"
 #include "app/texts.h"
 #include "app/view_calls.h"
-#include "view/projection.h"
 #include "commands/menus.h"
 #include "commands/panel.h"
 #include "commands/state.h"
+#include "geometry/model.h"
+#include "machining/state.h"
 #include "platform/cmm.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
@@ -31,6 +32,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
+#include "view/projection.h"
 #include "view/state.h"
 
 namespace app {
@@ -307,8 +309,12 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] { List1->hide(); });                                                // 5
   s.message_list_count = -1;                                                // 6
-  s.tool_radius = 35.0;
-  s.current_radius = s.tool_radius + s.tool_allowance_a + s.tool_allowance_b;
+  {
+    auto& tool = machining::state();
+    tool.machining_tool_radius = 35.0;
+    geometry::model().current_radius =
+        tool.machining_tool_radius + tool.machining_allowance_a + tool.machining_allowance_b;
+  }
   s.auto_file_name = 1;
   s.element_order_mode = 1;
   if (m != 143) open_hover_table(t);                                        // 7
@@ -433,8 +439,8 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   s.real_settings[44] = 0.02;                                               // 23
   v.view_aspect_ratio = 1.0;
   s.view_rotation_step = 5.0;
-  s.tool_side = 1;
-  s.tool_side_sign = s.tool_side == 2 ? -1 : 1;
+  machining::state().tool_side = 1;
+  machining::state().tool_side_sign = machining::state().tool_side == 2 ? -1 : 1;
   s.job_radius_a = s.job_radius_b = 30000.0;
   if (m != 143) {                                                           // 24
     empty_file(t, 45, Bytes(kTempFolder) + "repaso.1");

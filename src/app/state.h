@@ -141,13 +141,11 @@ struct State {
   // Start values of the machining, templates and correction state.
   int entry_panel_last_row = 0;
   int tangent_at_start = 0, tangent_at_end = 0;
-  double tool_radius = 0.0, current_radius = 0.0, tool_allowance_a = 0.0, tool_allowance_b = 0.0;
   int auto_file_name = 0, element_order_mode = 0;
   int results_page = 0, output_sheet_index = 0;
   int drag_cell_col = 0, drag_cell_row = 0, sheet_drag_col = 0, sheet_drag_row = 0;
   int results_grid_cols = 0, results_grid_rows = 0, sheet_grid_cols = 0, sheet_grid_rows = 0;
   double view_rotation_step = 0.0;
-  int tool_side = 0, tool_side_sign = 0;
   double job_radius_a = 0.0, job_radius_b = 0.0;
   double job_distance_default_a = 0.0, job_distance_default_b = 0.0, job_distance_a = 0.0, job_distance_b = 0.0;
   int job_counter = 0;

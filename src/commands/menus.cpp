@@ -1,5 +1,7 @@
 #include "commands/menus.h"
 
+#include "machining/state.h"
+
 #include "app/formatting.h"
 #include "app/forms.h"
 #include "app/side_forms.h"
@@ -28,12 +30,13 @@ void menus_contorneado() {
     t([&] { v.ver_menus->setChecked(true); });
   }
   // The current values of the tool and the job.
+  const auto& tool = machining::state();
   // texts: 3624-3629
   const std::pair<int, rt::Bytes> lines[] = {
-      {3624, app::formato(2 * s.tool_radius, "####0.0##")},
-      {3625, app::formato(2 * s.tool_radius, "####0.0##")},
-      {3626, app::formato(s.tool_allowance_a, "####0.0##")},
-      {3627, "EP: " + app::formato(s.tool_allowance_b, "####0.0##")},
+      {3624, app::formato(2 * tool.machining_tool_radius, "####0.0##")},
+      {3625, app::formato(2 * tool.machining_tool_radius, "####0.0##")},
+      {3626, app::formato(tool.machining_allowance_a, "####0.0##")},
+      {3627, "EP: " + app::formato(tool.machining_allowance_b, "####0.0##")},
       {3628, app::formato(s.job_distance_a, "####0.0##")},
       {3629, app::formato(s.job_distance_b, "####0.0##")}};
   int label = 1;

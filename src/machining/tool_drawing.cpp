@@ -33,19 +33,6 @@ geometry::TransformMatrix drawing_matrix() {
   return m;
 }
 
-// One statement under the trap; an overflow skips it silently.
-template <class F>
-void step(rt::Trap& t, F&& f) {
-  t([&] {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      if (rt::error_number_of(e) != rt::kOverflow) throw;
-      rt::trap_globals().error_number = rt::kOverflow;
-    }
-  });
-}
-
 using Point = std::array<double, 3>;
 
 }  // namespace
@@ -53,6 +40,7 @@ using Point = std::array<double, 3>;
 void circulo1_whole_circle(double px, double py, double z, double cx, double cy) {
   constexpr int kPoints = 25;
   rt::Trap t("circulo1 ");
+  t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   const auto m = drawing_matrix();
   const int colour = app::state().int_settings[60] == 1 ? 0 : 10;
   const double r = std::hypot(px - cx, py - cy);
@@ -65,27 +53,28 @@ void circulo1_whole_circle(double px, double py, double z, double cx, double cy)
   for (int k = 1; k <= kPoints; ++k) {
     // The last chord returns exactly to the contact point.
     const auto to = k == kPoints ? view::project_through(m, px, py, z) : at(k);
-    step(t, [&] { view::picture().canvas->line(from.x, from.y, to.x, to.y, colour); });
+    t([&] { view::picture().canvas->line(from.x, from.y, to.x, to.y, colour); });
     from = to;
   }
 }
 
 void dibutil() {
   rt::Trap t("dibutil ");
+  t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   auto& a = app::state();
   auto& s = state();
   const auto& g = geometry::model();
   if (a.app_mode == 20 || a.int_settings[89] == 1 || a.app_mode == 15 || g.current_radius < 0.005) return;
 
   geometry::TransformMatrix m{};
-  step(t, [&] { m = drawing_matrix(); });
+  t([&] { m = drawing_matrix(); });
   const int line_colour = a.int_settings[60] == 1 ? 0 : 4;
-  step(t, [&] { rt::files().close(kScratchFile); });
-  step(t, [&] { rt::files().open_random(kScratchFile, kScratchPath, 8); });
+  t([&] { rt::files().close(kScratchFile); });
+  t([&] { rt::files().open_random(kScratchFile, kScratchPath, 8); });
   s.tool_side_sign = s.tool_side == 2 ? -1 : 1;
   auto finish = [&] {
-    step(t, [&] { rt::files().close(kScratchFile); });
-    step(t, [&] { rt::files().close(kCurveParameters); });
+    t([&] { rt::files().close(kScratchFile); });
+    t([&] { rt::files().close(kCurveParameters); });
   };
   if (a.int_settings[19] == 0) {
     finish();
@@ -97,9 +86,9 @@ void dibutil() {
   const int c = std::abs(a.int_settings[19]);
   a.int_settings[44] = 1;
   a.int_settings[47] = 0;
-  step(t, [&] { rt::files().close(kCurveParameters); });
-  step(t, [&] { rt::files().open_random(kCurveParameters, kCurveParameterPath, geometry::kCurveParameterSlot); });
-  step(t, [&] {
+  t([&] { rt::files().close(kCurveParameters); });
+  t([&] { rt::files().open_random(kCurveParameters, kCurveParameterPath, geometry::kCurveParameterSlot); });
+  t([&] {
     a.int_settings[43] = geometry::decode_curve_parameters(rt::files().get(kCurveParameters, c)).head.contour_option;
   });
   const double d = a.int_settings[43] == 1 ? -1.0 : 1.0;
@@ -109,7 +98,7 @@ void dibutil() {
   if (s.correction_marks_active == 1) {
     // slot 0: a range limit, whose position the pick does not need.
     auto mark = [&](const Point& p, int colour, int slot) {
-      step(t, [&] {
+      t([&] {
         const auto q = surface(p);
         if (slot > 0) s.marker_screen_points[size_t(slot)] = {q.x, q.y};
         canvas.circle(q.x, q.y, 5, colour);
@@ -118,7 +107,7 @@ void dibutil() {
     auto on_curve = [&](double parameter) {
       Point p{};
       double vx = 0, vy = 0, vz = 0;
-      step(t, [&] { geometry::punto_fijo(parameter, a.int_settings[19], p[0], p[1], p[2], vx, vy, vz); });
+      t([&] { geometry::punto_fijo(parameter, a.int_settings[19], p[0], p[1], p[2], vx, vy, vz); });
       return p;
     };
     auto taken = [&](int first) {
@@ -144,7 +133,7 @@ void dibutil() {
     // The tool at one end: contact point P on the contour offset by the
     // allowances, centre C one radius further along the normal.
     auto place = [&](int point_field, int normal_field, Point& n, Point& p, Point& centre) {
-      step(t, [&] {
+      t([&] {
         for (int k = 0; k < 3; ++k) {
           n[k] = d * side * g.curve_end_table.at(normal_field + k, c);
           p[k] = g.curve_end_table.at(point_field + k, c) + allowance * n[k];
@@ -155,28 +144,28 @@ void dibutil() {
     Point n{}, p{}, centre{};
     place(9, 12, n, p, centre);
     Point tip = centre;
-    step(t, [&] {
+    t([&] {
       geometry::Vector along{}, dir{};
       for (int k = 0; k < 3; ++k) along[size_t(k) + 1] = side * n[k];
       geometry::cross(along, geometry::Vector{0, 0, 0, 1}, dir);
       for (int k = 0; k < 3; ++k) tip[k] = centre[k] + 20.0 * dir[size_t(k) + 1];
     });
-    step(t, [&] {
+    t([&] {
       const auto c0 = surface(centre), c1 = surface(tip);
       canvas.line(c0.x, c0.y, c1.x, c1.y, line_colour);
     });
     // The barbs: 3 back from the tip and 1.5 to either side along the normal.
     // (C - P) / r is the normal itself, which also holds for a zero radius.
     for (double sign : {1.0, -1.0})
-      step(t, [&] {
+      t([&] {
         Point b{};
         for (int k = 0; k < 3; ++k) b[k] = tip[k] - (tip[k] - centre[k]) * 3.0 / 20.0 + sign * 1.5 * n[k];
         const auto q0 = surface(tip), q1 = surface(b);
         canvas.line(q0.x, q0.y, q1.x, q1.y, line_colour);
       });
-    step(t, [&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
+    t([&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
     place(15, 18, n, p, centre);
-    step(t, [&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
+    t([&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
   }
   finish();
   a.int_settings[23] = saved_mode;

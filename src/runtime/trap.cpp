@@ -42,6 +42,11 @@ void Trap::probe(int& flag, std::initializer_list<int> numbers, int armed, int f
   flag = armed;
 }
 
+void Trap::pass_over_always(std::initializer_list<int> numbers, std::function<void()> on_pass) {
+  always_.assign(numbers);
+  on_always_ = std::move(on_pass);
+}
+
 bool Trap::handle(const std::exception& e) {
   int number = error_number_of(e);
   auto& g = trap_globals();
@@ -53,6 +58,10 @@ bool Trap::handle(const std::exception& e) {
       *p.flag = p.fired;
       return false;
     }
+  }
+  if (std::find(always_.begin(), always_.end(), number) != always_.end()) {
+    if (on_always_) on_always_();
+    return false;
   }
   if (honours_suppress_ && g.suppress_next_error == 1) {
     g.suppress_next_error = 0;

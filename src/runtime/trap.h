@@ -52,6 +52,10 @@ class Trap {
   // The same test without setting the flag (the procedure sets it itself).
   void pass_over(int& flag, std::initializer_list<int> numbers, int armed = 1, int fired = -1);
 
+  // Passes over the given numbers at every statement, without a report, and
+  // runs `on_pass` each time: the drawing routines' rule for overflow.
+  void pass_over_always(std::initializer_list<int> numbers, std::function<void()> on_pass = {});
+
   // Runs one statement. True when it completed, false when it was skipped
   // (Ignore or a probe).
   template <class F>
@@ -99,6 +103,8 @@ class Trap {
   std::string name_;
   bool honours_suppress_;
   std::vector<Probe> probes_;
+  std::vector<int> always_;
+  std::function<void()> on_always_;
   int last_error_ = 0;
   int failures_ = 0;
 };

@@ -61,17 +61,8 @@ void draw_element(Canvas& canvas, const char* name, bool screen, int element, in
   const int entry_colour = colour;
   int drawn = 0;
   // An overflow is passed over and restarts the polyline.
-  auto step = [&](auto&& f) {
-    return t([&] {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        if (rt::error_number_of(e) != rt::kOverflow) throw;
-        rt::trap_globals().error_number = rt::kOverflow;
-        drawn = 0;
-      }
-    });
-  };
+  t.pass_over_always({rt::kOverflow}, [&] { drawn = 0; });
+  auto step = [&](auto&& f) { return t(f); };
   const int index_file = 443, point_file = 440;
   step([&] { rt::files().close(index_file); });
   step([&] { rt::files().open_random(index_file, "c:\\K_T_R\\temp\\regs44.dat", 83); });
@@ -111,8 +102,7 @@ void printunmeca(int element, int colour) {
 
 void dibunpto(int record, int colour) {
   rt::Trap t("dibunpto ");
-  int overflow = 1;
-  t.pass_over(overflow, {rt::kOverflow}, 1, 1);
+  t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   rt::trap_globals().error_number = 0;
   Canvas& c = *picture().canvas;
   rt::Bytes rec;
@@ -146,16 +136,8 @@ void printunacurv(int curve, int colour) {
 void dibunorm() {
   rt::Trap t("dibunorm ");
   Canvas& c = *picture().canvas;
-  auto step = [&](auto&& f) {
-    t([&] {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        if (rt::error_number_of(e) != rt::kOverflow) throw;
-        rt::trap_globals().error_number = rt::kOverflow;
-      }
-    });
-  };
+  t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
+  auto step = [&](auto&& f) { t(f); };
   step([&] { rt::files().close(33); });
   step([&] { rt::files().open_input(33, "c:\\K_T_R\\temp\\curv1.1mm"); });
   const int tool_side_sign = machining::state().tool_side_sign;

@@ -115,19 +115,12 @@ class Repaint {
   void run();
 
  private:
-  // One statement under the repaint's trap; an overflow (also an invalid
-  // floating-point result) is passed over and restarts the tool-path polyline.
+  // One statement under the repaint's trap, where an overflow (also an
+  // invalid floating-point result) is passed over and restarts the tool-path
+  // polyline (see run()).
   template <class F>
   bool step(F&& f) {
-    return t_([&] {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        if (rt::error_number_of(e) != rt::kOverflow) throw;
-        rt::trap_globals().error_number = rt::kOverflow;
-        path_points_ = 0;
-      }
-    });
+    return t_(std::forward<F>(f));
   }
   // Opens an optional text file for reading; false (without a report) when
   // it or its folder does not exist.
@@ -198,6 +191,7 @@ void Repaint::run() {
   auto& v = state();
   const auto& a = app::state();
   t_.pass_over(missing_, {rt::kFileNotFound, rt::kPathNotFound}, 1, 0);
+  t_.pass_over_always({rt::kOverflow}, [this] { path_points_ = 0; });
   if (v.repaint_request == 2) v.repaint_request = 0;
   frame();
 

@@ -181,6 +181,25 @@ TEST(Trap, SuppressNextErrorSwallowsExactlyOneFailure) {
   EXPECT_EQ(g.suppress_next_error, 1);
 }
 
+TEST(Trap, DrawingRoutinesPassOverEveryOverflowAndReportTheRest) {
+  ScriptedReporter reporter;
+  rt::Trap draw("dibujo ");
+  int restarts = 0;
+  draw.pass_over_always({6}, [&] { ++restarts; });
+  int after = 0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(draw([] { rt::raise(6); }));
+    draw([&] { ++after; });
+  }
+  EXPECT_EQ(restarts, 3);
+  EXPECT_EQ(after, 3);
+  EXPECT_TRUE(reporter.calls.empty());
+  EXPECT_EQ(rt::trap_globals().error_number, 6);
+  draw([] { rt::raise(9); });
+  ASSERT_EQ(reporter.calls.size(), 1u);
+  EXPECT_EQ(reporter.calls[0].first, 9);
+}
+
 TEST(Trap, WithoutAReporterTheFailurePropagates) {
   rt::set_reporter({});
   rt::trap_globals() = {};
