@@ -42,8 +42,7 @@ void power_basis(double u, double v, int nu, int nv, C&& c, Vec3& p, Vec3& d1, V
 }
 
 void finite(const Vec3& v) {
-  for (int k = 1; k <= 3; ++k)
-    if (!std::isfinite(v[size_t(k)])) rt::raise(rt::kOverflow);
+  for (int k = 1; k <= 3; ++k) rt::finite(v[size_t(k)]);
 }
 
 template <class C>
@@ -110,7 +109,8 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
     nx = -d1[2] / len;
     ny = d1[1] / len;
     nz = 0.0;
-    if (!std::isfinite(nx) || !std::isfinite(ny)) rt::raise(rt::kOverflow);
+    rt::finite(nx);
+    rt::finite(ny);
   });
 }
 

@@ -243,11 +243,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   Model& g = model();
   app::State& s = app::state();
   const int command = commands::state().current_command;
-  auto single = [](double v) {
-    const float f = float(v);
-    if (!std::isfinite(f)) rt::raise(rt::kOverflow);
-    return f;
-  };
+  using rt::single;
   t([&] {
     if (s.int_settings[70] + 1 > int(g.point_state_table.size()) - 1)
       g.point_state_table.resize(g.point_state_table.size() + 100, {});

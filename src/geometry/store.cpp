@@ -39,9 +39,6 @@ void remember(GeoStoreMirror& m, int64_t record, double value) {
   m.records[size_t(record)] = value;
 }
 
-void check_finite(double v) {
-  if (!std::isfinite(v)) rt::raise(rt::kOverflow);
-}
 
 
 }  // namespace
@@ -55,7 +52,7 @@ double geo_get(int64_t record) {
 int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 
 void geo_put(int64_t record, double value) {
-  check_finite(value);
+  rt::finite(value);
   GeoStoreMirror& m = mirror();
   rt::files().put(kGeoStoreFile, record, rt::pack(value));
   remember(m, record, value);
@@ -63,7 +60,7 @@ void geo_put(int64_t record, double value) {
 
 void geo_put_run(int64_t first, const std::vector<double>& values) {
   if (first < 1) rt::raise(rt::kBadRecordNumber);
-  for (double v : values) check_finite(v);
+  for (double v : values) rt::finite(v);
   GeoStoreMirror& m = mirror();
   rt::Bytes bytes(values.size() * 8, '\0');
   if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());

@@ -26,10 +26,6 @@ constexpr int kPointListFile = 56;
 constexpr int kPointReadFile = 36;
 constexpr const char* kPointListPath = "c:\\K_T_R\\temp\\lisdepun.txt";
 
-double finite(double v) {
-  if (!std::isfinite(v)) rt::raise(rt::kOverflow);
-  return v;
-}
 
 size_t e(int i) { return size_t(i); }
 
@@ -50,7 +46,7 @@ void cross(const Vector& a, const Vector& b, Vector& c) {
   });
   t([&] {
     if (n == 0.0) rt::raise(rt::kDivisionByZero);
-    c = {c[0], finite(c1 / n), finite(c2 / n), finite(c3 / n)};
+    c = {c[0], rt::finite(c1 / n), rt::finite(c2 / n), rt::finite(c3 / n)};
   });
 }
 
@@ -60,7 +56,7 @@ void transformar(double& x, double& y, double& z, const TransformMatrix& m) {
     const double xn = m[1] * x + m[2] * y + m[3] * z + m[4];
     const double yn = m[5] * x + m[6] * y + m[7] * z + m[8];
     const double zn = m[9] * x + m[10] * y + m[11] * z + m[12];
-    x = finite(xn), y = finite(yn), z = finite(zn);
+    x = rt::finite(xn), y = rt::finite(yn), z = rt::finite(zn);
   });
 }
 
@@ -81,8 +77,8 @@ void matrot(int k, double angle, TransformMatrix& m) {
   });
   t([&] {
     const double w = 2 * kPi / 360 * angle;
-    c = finite(std::cos(w));
-    s = finite(std::sin(w));
+    c = rt::finite(std::cos(w));
+    s = rt::finite(std::sin(w));
     if (std::fabs(c) < 1e-7) c = 0.0;
     if (std::fabs(s) < 1e-7) s = 0.0;
   });

@@ -3,6 +3,8 @@
 // is an rt::Error carrying the number of the legacy run time's numbering, so
 // that the statement trap and the error reporter can treat them uniformly.
 
+#include <cfloat>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -54,6 +56,20 @@ class Error : public std::runtime_error {
 };
 
 [[noreturn]] void raise(int number, std::string detail = {});
+
+// A result that is not a finite number is the overflow error, as in the
+// legacy run time's arithmetic.
+inline double finite(double v) {
+  if (!std::isfinite(v)) raise(kOverflow);
+  return v;
+}
+
+// A value narrowed to a 4-byte real, as the files and the drawing surface
+// hold it; a value out of its range is the overflow error.
+inline float single(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) raise(kOverflow);
+  return static_cast<float>(v);
+}
 
 // The standard text of a run-time error number, in Spanish (language 1 and
 // every value but 2) or English (language 2), as bytes of code page 1252.

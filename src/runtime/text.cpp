@@ -105,7 +105,7 @@ double read_number(std::string_view text) {
 }
 
 int32_t round_half_even(double value) {
-  if (!std::isfinite(value)) raise(kOverflow);
+  finite(value);
   double r = std::nearbyint(value);  // the default rounding mode is to nearest, ties to even
   if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))
     raise(kOverflow);
@@ -158,7 +158,7 @@ std::pair<std::string, std::string> rounded_digits(double value, int decimals) {
 }  // namespace
 
 Bytes format_mask(double value, std::string_view mask) {
-  if (!std::isfinite(value)) raise(kOverflow);
+  finite(value);
   auto is_ph = [](char c) { return c == '#' || c == '0' || c == '.'; };
   size_t first = 0;
   while (first < mask.size() && !is_ph(mask[first])) ++first;
@@ -199,7 +199,7 @@ Bytes format_mask(double value, std::string_view mask) {
 }
 
 Bytes print_number(double value) {
-  if (!std::isfinite(value)) raise(kOverflow);
+  finite(value);
   // to_chars, unlike printf, ignores the C locale that QApplication sets from
   // the environment, so a decimal-comma desktop still writes a point.
   char buf[64];

@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <cfloat>
 #include <cmath>
 
 #include "platform/palette.h"
@@ -13,10 +12,7 @@ namespace view {
 namespace {
 
 // The surface takes its coordinates as 4-byte reals.
-double single(double v) {
-  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) rt::raise(rt::kOverflow, "coordinate");
-  return double(float(v));
-}
+double single(double v) { return rt::single(v); }
 
 }  // namespace
 

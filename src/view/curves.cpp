@@ -70,7 +70,8 @@ class CurveDrawing {
   void cache(const Vec3& p, int pen, int nu);
   SurfacePoint on_surface(const Vec3& p) {
     const SurfacePoint s = project(p[1], p[2], p[3]);
-    if (!std::isfinite(s.x) || !std::isfinite(s.y)) rt::raise(rt::kOverflow);
+    rt::finite(s.x);
+    rt::finite(s.y);
     widen_drawn_extents(s);
     return s;
   }
