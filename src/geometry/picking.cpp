@@ -11,24 +11,15 @@
 #include "geometry/neighbours.h"
 #include "geometry/store.h"
 #include "runtime/trap.h"
+#include "view/projection.h"
 #include "view/state.h"
 
 namespace geometry {
 
 namespace {
 
-struct Screen {
-  double x = 0.0, y = 0.0;
-};
-
-Screen project(double x, double y, double z) {
-  const view::State& v = view::state();
-  const auto& m = v.view_matrix;
-  const double xv = m[1] * x + m[2] * y + m[3] * z + m[4];
-  const double zv = m[9] * x + m[10] * y + m[11] * z + m[12];
-  return {(xv - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x,
-          -(zv - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y};
-}
+using Screen = view::SurfacePoint;
+using view::project;
 
 bool beyond_one_edge(const Screen& a, const Screen& b) {
   return (a.x > 1000 && b.x > 1000) || (a.x < -1000 && b.x < -1000) || (a.y > 1000 && b.y > 1000) ||

@@ -18,7 +18,7 @@
 #include "geometry/view_calls.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/state.h"
+#include "view/projection.h"
 
 namespace geometry {
 
@@ -293,13 +293,10 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   }
   if ((command == 26 || command == 31) && g.point_count > 1) {
     t([&] {
-      const view::State& v = view::state();
-      const auto& m = v.view_matrix;
       auto screen = [&](const std::array<double, 4>& p, float& sx, float& sy) {
-        const double xv = m[1] * p[1] + m[2] * p[2] + m[3] * p[3] + m[4];
-        const double zv = m[9] * p[1] + m[10] * p[2] + m[11] * p[3] + m[12];
-        sx = single((xv - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x);
-        sy = single(-(zv - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y);
+        const view::SurfacePoint sp = view::project(p[1], p[2], p[3]);
+        sx = single(sp.x);
+        sy = single(sp.y);
       };
       float x1, y1, x2, y2;
       screen(g.point_table[size_t(g.point_count - 1)], x1, y1);

@@ -241,7 +241,7 @@ void Repaint::axis_preview(const TransformMatrix& axis, int colour) {
   auto& v = state();
   TransformMatrix m{};
   produmat(axis, v.view_matrix, m);
-  SurfacePoint tip, o, a;
+  SurfacePoint tip{}, o{}, a{};
   step([&] { tip = project(0, 0, 100); });
   step([&] { o = project(0, 0, 0); });
   step([&] { a = project_through(m, 0, 0, 100); });
