@@ -12,6 +12,10 @@ Corr_CurvForm::Corr_CurvForm() : app::SideForm("Corr_Curv") {
   store->setObjectName("Command4_5");
   store->setEnabled(false);
   Command4[5] = store;
+  connect(store, &QPushButton::clicked, this, [] {
+    int16_t action = 5;
+    corrcurvCommand4_Click(action);
+  });
   auto* magnify = new QCheckBox(QStringLiteral("Magnificar"), this);
   magnify->setObjectName("Check1_1");
   Check1[1] = magnify;

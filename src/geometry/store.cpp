@@ -22,7 +22,7 @@ namespace {
 GeoStoreMirror& mirror() {
   GeoStoreMirror& m = model().geo_store;
   rt::FileTable& f = rt::files();
-  const std::string path = f.path(kGeoStoreFile);  // 52 when the store is not open
+  const std::string& path = f.path(kGeoStoreFile);  // 52 when the store is not open
   if (!m.loaded || m.path != path) {
     const int64_t n = f.record_count(kGeoStoreFile);
     const rt::Bytes all = f.get_block(kGeoStoreFile, 1, n);

@@ -1,8 +1,12 @@
-// The drawing calls of the curve model go to the view's current picture. The
-// read-out line waits for the main window's read-out control; the drawing of
-// one curve is the view's (view/curves.cpp).
+// The drawing calls of the curve model go to the view's current picture and
+// the read-out to the main window's help line; the drawing of one curve is
+// the view's (view/curves.cpp).
 #include "geometry/view_calls.h"
 
+#include <QLabel>
+
+#include "app/forms.h"
+#include "runtime/text.h"
 #include "view/painting.h"
 
 namespace view {
@@ -15,6 +19,9 @@ void surface_circle(float x, float y, float radius, int colour) {
   if (Canvas* c = picture().canvas) c->circle(x, y, radius, colour);
 }
 
-void show_readout(const rt::Bytes&) {}
+// Without a main window (a batch run) there is no line to show it on.
+void show_readout(const rt::Bytes& text) {
+  if (app::vorlan_loaded()) app::Vorlan().textoinf->setText(rt::to_qstring(text));
+}
 
 }  // namespace view

@@ -111,7 +111,7 @@ void FileTable::close_all() {
 }
 
 Mode FileTable::mode(int number) const { return channel(number).mode; }
-std::string FileTable::path(int number) const { return channel(number).path; }
+const std::string& FileTable::path(int number) const { return channel(number).path; }
 int FileTable::record_length(int number) const { return channel(number).record_length; }
 
 Bytes FileTable::line_input(int number) {

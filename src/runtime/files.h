@@ -53,7 +53,7 @@ class FileTable {
   void close_all();
   bool is_open(int number) const { return channels_.count(number) != 0; }
   Mode mode(int number) const;
-  std::string path(int number) const;
+  const std::string& path(int number) const;
 
   // Sequential text. A line ends at CR LF, LF or CR; the line end is not kept.
   Bytes line_input(int number);

@@ -8,6 +8,12 @@
 #include "geometry/picking.h"
 #include "view/state.h"
 
+#include <QLabel>
+
+#include "app/formatting.h"
+#include "app/forms.h"
+#include "app/texts.h"
+
 namespace {
 using geometry::model;
 
@@ -45,6 +51,23 @@ TEST_F(GeoTest, NearestPointOnAStraightCurve) {
   EXPECT_EQ(p.parameter, 1.0);
   EXPECT_NEAR(p.distance, std::hypot(15, 1), 1e-9);
   EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(GeoTest, TheParameterFoundIsReadOutOnTheHelpLine) {
+  const int n = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  QLabel& line = *app::Vorlan().textoinf;
+  const auto shown = [&] { return rt::from_qstring(line.text()); };
+  struct Case {
+    int readout_off, mode;
+    bool shown;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}}) {
+    line.setText("before");
+    model().projection_readout_off = c.readout_off;
+    project(n, 4, 3, 0, c.mode);
+    EXPECT_EQ(shown(), c.shown ? app::text(1553) + app::formato(0.4, "##########0.0###") : "before")
+        << c.readout_off << " " << c.mode;
+  }
 }
 
 TEST_F(GeoTest, NearestPointOnACurvedCurveOfSeveralBlocks) {

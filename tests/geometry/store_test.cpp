@@ -124,6 +124,16 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
   }
 }
 
+TEST_F(GeoTest, ThePanelButtonStoresTheWaitingBlock) {
+  block(text_block({{{0, 0, 0}, {1, 0, 0}}}));
+  app::state().int_settings[20] = 1;
+  const int count = model().curve_count;
+  correction::Corr_Curv().Command4[5]->setEnabled(true);
+  correction::Corr_Curv().Command4[5]->click();
+  EXPECT_EQ(model().curve_count, count + 1);
+  EXPECT_TRUE(error_reports().empty());
+}
+
 TEST_F(GeoTest, BlocksAreReadBackInStoreOrder) {
   ASSERT_EQ(add_curve({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}}), 1);
   geometry::CoefficientArray c(2, 30, 30, 3);
