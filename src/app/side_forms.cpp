@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/form_registry.h"
+#include "app/form_texts.h"
 #include "app/forms.h"
 #include "app/presets.h"
 #include "app/state.h"
@@ -121,6 +122,9 @@ frmAboutForm::frmAboutForm() {
   cmdOK->setProperty("Tag", "1067");
   cmdSysInfo->setProperty("Tag", "1066");
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+  // The box is designed with numbered texts, like the main window; the
+  // start-up rewrites all of them later except the OK button's.
+  apply_form_texts(*this);
 }
 
 InputtextForm::InputtextForm() {

@@ -13,6 +13,7 @@
 #include "app/presets.h"
 #include "app/save_dialog.h"
 #include "app/settings_files.h"
+#include "app/side_forms.h"
 #include "app/system_info.h"
 #include "app/texts.h"
 #include "app/zoom.h"
@@ -73,6 +74,17 @@ TEST_F(ServicesTest, TheFormTextLoaderGivesNumberedItemsTheirTexts) {
   EXPECT_EQ(label->text(), QStringLiteral("keep"));
   EXPECT_EQ(*app::resource_text(1036), "&Acerca de ");
   EXPECT_FALSE(app::resource_text(1044 + 100));
+}
+
+TEST_F(ServicesTest, TheAboutBoxKeepsItsBuiltInOkCaptionUnderTheApplicationsTexts) {
+  ASSERT_FALSE(start(2));
+  const auto& s = app::state();
+  app::frmAboutForm& about = app::frmAbout();
+  EXPECT_EQ(about.cmdOK->text(), QStringLiteral("Aceptar"));
+  // The start-up's own texts replace the built-in ones everywhere else.
+  EXPECT_EQ(about.windowTitle(), rt::to_qstring("About:" + s.about_title));
+  EXPECT_EQ(about.lblTitle->text(), rt::to_qstring(app::text(2657) + s.about_title));
+  EXPECT_TRUE(about.lblDisclaimer->text().isEmpty());
 }
 
 TEST_F(ServicesTest, AboutTextsFollowTheApplicationAndLanguage) {
@@ -214,8 +226,7 @@ TEST_F(ServicesTest, TheControlListHasOneLinePerControl) {
             "    3  dos(25)" + std::string(53, ' ') + "     >>>>>>    Aceptar");
   EXPECT_EQ(app::restrings_line(123456, "Timer2", -1, ""),
             "123456  Timer2" + std::string(54, ' ') + "     >>>>>>     ");
-  drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   // Q on the drawing surface of the general application writes the list.
   QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
   QCoreApplication::sendEvent(app::Vorlan().Picture1, &q);
@@ -229,8 +240,7 @@ TEST_F(ServicesTest, TheControlListHasOneLinePerControl) {
 }
 
 TEST_F(ServicesTest, TheToolPathWalkPromptsEveryBoxAndCancelEndsIt) {
-  drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   auto box = [](float a, int first, int last) {
     return rt::pack<float>(a) + rt::pack<float>(a) + rt::pack<float>(a + 1) + rt::pack<float>(a + 1) +
            rt::pack<int32_t>(first) + rt::pack<int32_t>(last);
