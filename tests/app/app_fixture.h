@@ -55,6 +55,15 @@ class AppTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Enables only application `mode` in the application list and runs the
+  // start-up.
+  std::optional<int> start(int mode) {
+    drive.write_text(kApplicationList, std::to_string(mode) + " SI\n");
+    return run_main();
+  }
+
+  static constexpr const char* kApplicationList = "c:\\K_T_R\\data\\lisdeapli.dat";
+
   // The messages of the error boxes shown so far.
   std::vector<std::string> error_reports() {
     std::vector<std::string> out;

@@ -17,8 +17,7 @@ TEST(WorkingFiles, OnlyFilesInsideTheTempFolderCount) {
 }
 
 TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) {
-  drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   // Working files of the run, and a list that also names installation files.
   drive.write_text("c:\\K_T_R\\temp\\selec.cur", "1\n");
   drive.write_text("c:\\K_T_R\\temp\\reg44.dat", "x\n");

@@ -7,8 +7,6 @@
 #include "app_fixture.h"
 
 namespace {
-const char* kList = "c:\\K_T_R\\data\\lisdeapli.dat";
-
 // A help record whose text stands between marks that must never show.
 std::string help_record(const std::string& text) {
   std::string r(50, 'X');
@@ -30,8 +28,7 @@ TEST(MenuHelp, RecordBaseOfEachTopLevelMenuPerApplication) {
 }
 
 TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
-  drive.write_text(kList, "17 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(17));
   auto& v = app::Vorlan();
   auto& shown = commands::state().help_text_shown;
   const auto text_shown = [&] { return rt::from_qstring(v.textoinf->text()); };
@@ -80,8 +77,7 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
 }
 
 TEST_F(AppTest, OtherApplicationsOnlyClearTheHelpLine) {
-  drive.write_text(kList, "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   auto& v = app::Vorlan();
   v.textoinf->setText("old");
   emit v.mnuHelp->hovered(v.mnuHelpAbout);
@@ -100,9 +96,8 @@ TEST(SystemInfo, MemoryAndProcessorReadings) {
 }
 
 TEST_F(AppTest, StartUpFillsTheSystemInformationBox) {
-  drive.write_text(kList, "17 SI\n");
   drive.write_text("c:\\K_T_R\\data\\sistema.ini", "[boot]\nshell=cmd\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(17));
   auto& box = *app::Vorlan().sysinfo;
   ASSERT_EQ(box.count(), 8);
   const auto line = [&](int i) { return rt::from_qstring(box.item(i)->text()); };

@@ -20,17 +20,12 @@
 #include "runtime/record.h"
 
 namespace {
-const char* kList = "c:\\K_T_R\\data\\lisdeapli.dat";
 const char* kBar = "c:\\K_T_R\\data\\menudos.dat";
 
 class ShellTest : public AppTest {
  protected:
   ShellTest() { commands::state() = {}; }
   ~ShellTest() override { platform::set_cmm_part_program({}); }
-  std::optional<int> start(int mode) {
-    drive.write_text(kList, std::to_string(mode) + " SI\n");
-    return run_main();
-  }
   std::string bar_record(int n) { return drive.read(kBar).substr(size_t(n - 1) * 100, 100); }
   std::vector<std::string> message_texts() {
     std::vector<std::string> out;
@@ -330,11 +325,10 @@ TEST_F(ShellTest, ThePlacementComesBackAtTheNextStartUnlessMinimised) {
   const std::string stored = platform::get_setting("Settings", app::text(2708));
   app::Vorlan().setGeometry(10, 10, 500, 400);
   app::Vorlan().showMinimized();
-  if (app::Vorlan().isMinimized()) {
-    app::state().closing_flag = 1;
-    app::Vorlan().close();
-    EXPECT_EQ(platform::get_setting("Settings", app::text(2708)), stored);
-  }
+  if (!app::Vorlan().isMinimized()) GTEST_SKIP() << "this window system does not minimise windows";
+  app::state().closing_flag = 1;
+  app::Vorlan().close();
+  EXPECT_EQ(platform::get_setting("Settings", app::text(2708)), stored);
 }
 
 TEST_F(ShellTest, TheTimerRepaintsOnlyWhenAFullRepaintIsRequested) {

@@ -10,7 +10,6 @@
 using Reply = platform::ScriptedDialogs::Reply;
 
 namespace {
-const char* kList = "c:\\K_T_R\\data\\lisdeapli.dat";
 const char* kActivo = "c:\\K_T_R\\data\\activo.prm";
 const char* kAborrar = "c:\\K_T_R\\temp\\aborrar.dat";
 
@@ -53,7 +52,7 @@ TEST(ApplicationList, LinesDecideByTheFirstWordAndIgnoreTheComment) {
 }
 
 TEST_F(AppTest, OneEnabledApplicationStartsWithoutTheChooser) {
-  drive.write_text(kList, "17 SI 'correction\n2 NO 'general\n");
+  drive.write_text(kApplicationList, "17 SI 'correction\n2 NO 'general\n");
   int chooser_shown = 0;
   platform::set_modal_hook([&](QDialog&) { ++chooser_shown; });
   EXPECT_FALSE(run_main());
@@ -79,8 +78,7 @@ TEST_F(AppTest, OneEnabledApplicationStartsWithoutTheChooser) {
 }
 
 TEST_F(AppTest, TheListOfWorkingFilesHoldsItsLinesAfterStartUp) {
-  drive.write_text(kList, "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   rt::files().flush(app::kAborrarFile);
   const auto l = lines(kAborrar);
   ASSERT_EQ(l.size(), 118u);
@@ -94,8 +92,7 @@ TEST_F(AppTest, TheListOfWorkingFilesHoldsItsLinesAfterStartUp) {
 }
 
 TEST_F(AppTest, StartUpSetsTheFirstCoordinateSystemAndLoadsTheFittingMatrices) {
-  drive.write_text(kList, "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   const auto& g = geometry::model();
   EXPECT_EQ(g.ucs_count, 1);
   for (int e = 1; e <= 12; ++e) {
@@ -118,7 +115,7 @@ TEST_F(AppTest, StartUpSetsTheFirstCoordinateSystemAndLoadsTheFittingMatrices) {
 }
 
 TEST_F(AppTest, TheLanguageLineSelectsTheMessageTable) {
-  drive.write_text(kList, "2 SI\n");
+  drive.write_text(kApplicationList, "2 SI\n");
   struct Case {
     const char* line12;
     int language;
@@ -144,9 +141,8 @@ TEST_F(AppTest, TheLanguageLineSelectsTheMessageTable) {
 }
 
 TEST_F(AppTest, AMissingActiveSettingsFileAnsweredWithIgnoreLeavesEveryLineAtZero) {
-  drive.write_text(kList, "2 SI\n");
   drive.remove(kActivo);
-  ASSERT_FALSE(run_main());  // every box is answered with Ignore
+  ASSERT_FALSE(start(2));  // every box is answered with Ignore
   const auto reports = error_reports();
   // The open, then the read and the cut of each of the sixteen lines.
   ASSERT_EQ(reports.size(), 33u);
@@ -158,9 +154,8 @@ TEST_F(AppTest, AMissingActiveSettingsFileAnsweredWithIgnoreLeavesEveryLineAtZer
 }
 
 TEST_F(AppTest, ALineWithoutItsApostropheIsReportedAndReadWhole) {
-  drive.write_text(kList, "2 SI\n");
   drive.write_text(kActivo, activo_with("2"));
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   const auto reports = error_reports();
   ASSERT_EQ(reports.size(), 1u);
   // The language is not known yet when the line is read: the report is Spanish.
@@ -169,7 +164,7 @@ TEST_F(AppTest, ALineWithoutItsApostropheIsReportedAndReadWhole) {
 }
 
 TEST_F(AppTest, NoEnabledApplicationEndsWithItsMessage) {
-  drive.write_text(kList, "17 NO\n2 NO\n");
+  drive.write_text(kApplicationList, "17 NO\n2 NO\n");
   auto end = run_main();
   ASSERT_TRUE(end);
   EXPECT_NE(*end, 0);
@@ -183,7 +178,7 @@ TEST_F(AppTest, NoEnabledApplicationEndsWithItsMessage) {
 }
 
 TEST_F(AppTest, AMissingApplicationListIsReportedOnceAndTheProgramEnds) {
-  drive.remove(kList);
+  drive.remove(kApplicationList);
   auto end = run_main();  // Ignore to the report
   ASSERT_TRUE(end);
   const auto reports = error_reports();
@@ -193,9 +188,8 @@ TEST_F(AppTest, AMissingApplicationListIsReportedOnceAndTheProgramEnds) {
 }
 
 TEST_F(AppTest, AMissingFittingMatrixFileIsReportedWithoutOneBoxPerElement) {
-  drive.write_text(kList, "2 SI\n");
   drive.remove("c:\\K_T_R\\data\\matrices.dat");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   const auto reports = error_reports();
   ASSERT_EQ(reports.size(), 2u);  // the open and the read
   EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Main  ");
@@ -205,10 +199,9 @@ TEST_F(AppTest, AMissingFittingMatrixFileIsReportedWithoutOneBoxPerElement) {
 }
 
 TEST_F(AppTest, AMissingTextTableIsReportedAndNotCreated) {
-  drive.write_text(kList, "2 SI\n");
   drive.write_text(kActivo, activo_with("2 'english"));
   drive.remove("c:\\K_T_R\\data\\text_gen_i.dat");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   const auto reports = error_reports();
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports[0], rt::error_text(53, 2) + " in Main  ");
@@ -216,7 +209,7 @@ TEST_F(AppTest, AMissingTextTableIsReportedAndNotCreated) {
 }
 
 TEST_F(AppTest, SeveralApplicationsOpenTheChooserWhoseChoiceSetsTheModeAndHelpFile) {
-  drive.write_text(kList, "17 SI\n18 SI\n2 SI\n");
+  drive.write_text(kApplicationList, "17 SI\n18 SI\n2 SI\n");
   bool general_offered = false, unmentioned_offered = false;
   platform::set_modal_hook([&](QDialog& d) {
     auto& chooser = static_cast<app::frmdemo&>(d);
@@ -233,7 +226,7 @@ TEST_F(AppTest, SeveralApplicationsOpenTheChooserWhoseChoiceSetsTheModeAndHelpFi
 }
 
 TEST_F(AppTest, ChoosingCurveCorrectionShowsItsNotice) {
-  drive.write_text(kList, "17 SI\n18 SI\n3 NO\n");
+  drive.write_text(kApplicationList, "17 SI\n18 SI\n3 NO\n");
   bool compensation_hidden = false;
   platform::set_modal_hook([&](QDialog& d) {
     auto& chooser = static_cast<app::frmdemo&>(d);
@@ -250,7 +243,7 @@ TEST_F(AppTest, ChoosingCurveCorrectionShowsItsNotice) {
 }
 
 TEST_F(AppTest, ClosingTheChooserEndsTheProgramWithoutAMessage) {
-  drive.write_text(kList, "17 SI\n18 SI\n");
+  drive.write_text(kApplicationList, "17 SI\n18 SI\n");
   platform::set_modal_hook([](QDialog& d) { d.close(); });
   auto end = run_main();
   ASSERT_TRUE(end);
@@ -260,8 +253,7 @@ TEST_F(AppTest, ClosingTheChooserEndsTheProgramWithoutAMessage) {
 }
 
 TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {
-  drive.write_text(kList, "19 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(19));
   EXPECT_TRUE(app::vorlan_loaded());
   EXPECT_FALSE(app::Vorlan().isVisible());
   EXPECT_FALSE(app::Vorlan().Timer2->isActive());
@@ -273,8 +265,7 @@ TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {
 }
 
 TEST_F(AppTest, TheMeasurementApplicationWithoutMachineConfigurationWorksWithoutAMachine) {
-  drive.write_text(kList, "22 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(22));
   ASSERT_EQ(drive.boxes().count(), 1u);
   EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(1339, 1340));
   EXPECT_EQ(app::state().no_machine, 1);
@@ -290,8 +281,7 @@ TEST_F(AppTest, TheMeasurementApplicationWithoutMachineConfigurationWorksWithout
 }
 
 TEST_F(AppTest, TheEntityAndSnapToolbarsAreReadyAfterStartUp) {
-  drive.write_text(kList, "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   auto& selem = app::Selem();
   for (int i = 1; i <= 9; ++i) EXPECT_FALSE(selem.dos[i]->isHidden()) << i;
   // "Todos" and "Ninguno" are not entity types.
@@ -320,7 +310,7 @@ TEST(Binary, AMissingInstallationFolderEndsWithAMessageNamingIt) {
 
 TEST_F(AppTest, TheProgramStartsItsOnlyApplicationAndCleansUpWhenAskedToEnd) {
   // Curve correction: an application that starts no office.
-  drive.write_text(kList, "17 SI\n");
+  drive.write_text(kApplicationList, "17 SI\n");
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("KTR_DRIVE_C", QString::fromStdString(drive.root().string()));

@@ -107,8 +107,7 @@ TEST_F(AppTest, TheErrorReporterNamesTheProcedureInTheLanguageOfTheRun) {
 }
 
 TEST_F(AppTest, AbortClosesWithoutAskingAndDeletesTheWorkingFiles) {
-  drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
-  ASSERT_FALSE(run_main());
+  ASSERT_FALSE(start(2));
   ASSERT_TRUE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
   drive.write_text("c:\\K_T_R\\temp\\selec.cur", "1\n");
   drive.boxes().queue(int(platform::kAbort));
