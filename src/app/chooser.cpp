@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QToolTip>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "app/settings_files.h"
 #include "app/state.h"
@@ -193,10 +195,20 @@ void frmdemo::MakeEllipse(QWidget* window, int width, int height) {
 void frmdemo::set_picture(const Bytes& file) {
   const Bytes path = Bytes(kDataFolder) + file;
   if (!rt::file_exists(path)) rt::raise(rt::kFileNotFound, path);
+  const std::filesystem::path host = rt::host_path(path);
+  // Every mouse move sets a picture: decode only another file, or the shown
+  // one after it changed on disk.
+  std::error_code time_error, size_error;
+  const auto written = std::filesystem::last_write_time(host, time_error);
+  const auto size = std::filesystem::file_size(host, size_error);
+  const bool stamped = !time_error && !size_error;
+  if (stamped && path == picture_file_ && written == picture_written_ && size == picture_size_) return;
   QPixmap p;
-  if (!p.load(QString::fromStdString(rt::host_path(path).string()))) rt::raise(rt::kInvalidPicture, path);
+  if (!p.load(QString::fromStdString(host.string()))) rt::raise(rt::kInvalidPicture, path);
   picture_ = p;
   picture_file_ = path;
+  picture_written_ = stamped ? written : std::filesystem::file_time_type{};
+  picture_size_ = stamped ? size : std::uintmax_t(-1);
   update();
 }
 

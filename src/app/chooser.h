@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTextEdit>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 
 #include "runtime/text.h"
@@ -71,6 +73,8 @@ class frmdemo : public QDialog {
   void set_picture(const Bytes& file);
   QPixmap picture_;
   Bytes picture_file_;
+  std::filesystem::file_time_type picture_written_{};
+  std::uintmax_t picture_size_ = 0;
 };
 
 }  // namespace app

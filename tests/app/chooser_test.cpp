@@ -119,3 +119,22 @@ TEST_F(Chooser, ABoxTextWithoutALineEndAfterTheNameIsReported) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], rt::error_text(5, 1) + " en text1_InitProperties ");
 }
+
+TEST_F(Chooser, TheShownPictureIsStillCheckedOnEveryMove) {
+  chooser.Form_Load();
+  chooser.Form_MouseMove();
+  chooser.Form_MouseMove();
+  EXPECT_TRUE(error_reports().empty());
+  const auto logo = chooser.picture_file();
+  // A file that changed under the shown picture is read again...
+  drive.write_text(logo, "not a picture");
+  chooser.Form_MouseMove();
+  ASSERT_EQ(error_reports().size(), 1u);
+  EXPECT_EQ(error_reports()[0], rt::error_text(rt::kInvalidPicture, 1) + " en Form_MouseMove ");
+  // ...and one that went away is missed at the next move, every time.
+  drive.remove(logo);
+  chooser.Form_MouseMove();
+  chooser.Form_MouseMove();
+  ASSERT_EQ(error_reports().size(), 3u);
+  EXPECT_EQ(error_reports()[2], rt::error_text(53, 1) + " en Form_MouseMove ");
+}
