@@ -18,6 +18,9 @@ namespace app {
 namespace {
 constexpr int kBarFile = 5;
 
+// The bar's own view codes, deliberately not commands::is_execution_view_command:
+// 229-231 wait for clicks on the drawing surface, and 221 is an ordinary
+// command here.
 bool bar_view_code(int code) {
   switch (code) {
     case 217: case 218: case 219: case 220: case 223: case 224: case 229: case 230: case 231: case 235: case 236:

@@ -69,7 +69,9 @@ struct Box {
   int32_t first = 0, last = 0;
 };
 
-// Drawing-surface point of (x, y, 0) in the current view.
+// Drawing-surface point of (x, y, 0) in the current view. Unlike the
+// repaint (view::project, rows 1 and 3 of view_matrix) this walk has always
+// taken its vertical coordinate from row 2; kept so, not a slip.
 std::pair<double, double> project(double x, double y) {
   const view::State& v = view::state();
   const auto& m = v.view_matrix;
