@@ -48,10 +48,10 @@ const AboutRow* row_of(int mode) {
       "Utility for checking measurement data provided by measurement systems"};
   static const AboutRow measurement{"Medición", "Sistema de verificación de piezas sobre máquinas tridimensionales",
                                     "Utility for part verification on tridimensional measurement machines"};
+  if (template_mode(mode)) return &templates;
+  if (compensation_mode(mode)) return &compensation;
   switch (mode) {
-    case 14: case 141: case 142: case 143: case 144: case 145: return &templates;
     case 2: return &general;
-    case 3: case 34: case 35: return &compensation;
     case 17: return &correction;
     case 18: return &contouring;
     case 19: return &video;

@@ -79,7 +79,7 @@ void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
       }
       if (c.current_command != 0) {
         const int m = s.app_mode;
-        const bool compensation = m == 3 || m == 34 || m == 35;
+        const bool compensation = compensation_mode(m);
         c.pending_command = c.saved_command = c.menu_page = 0;
         c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
         masinfo->hide();

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWidget>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -42,6 +43,8 @@ Bytes caption_of(const QObject* control);
 void set_caption(QObject* control, const Bytes& caption);
 
 inline constexpr double kTwipsPerPixel = 15.0;
+// A length in twips as whole pixels, to the nearest (halves away from zero).
+inline int twips_to_pixels(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
 
 // The main window.
 class VorlanForm : public QMainWindow {

@@ -53,14 +53,12 @@ double toolbar_button_height(double frame1_height_tw) {
 }
 
 namespace {
-bool template_mode(int m) { return m == 14 || (m >= 141 && m <= 145); }
-bool compensation_mode(int m) { return m == 3 || m == 34 || m == 35; }
 bool group_a(int m) { return m == 2 || template_mode(m) || m == 17 || m == 18 || (m >= 20 && m <= 22); }
 
-int px(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
 
 void place_in_frame(QWidget* w, const ButtonRect& r) {
-  w->setGeometry(px(r.left), px(r.top), std::max(1, px(r.width)), std::max(1, px(r.height)));
+  w->setGeometry(twips_to_pixels(r.left), twips_to_pixels(r.top), std::max(1, twips_to_pixels(r.width)),
+                 std::max(1, twips_to_pixels(r.height)));
 }
 }  // namespace
 
@@ -252,7 +250,8 @@ void VorlanForm::layout_toolbar_forms(double frame1_height_tw, double surface_wi
     const double button_width = SW * 600 / 1000;
     for (int i = 1; i <= n; ++i) {
       if (gap_caption && rt::from_qstring(f.dos[i]->text()) == *gap_caption) y += step;
-      f.dos[i]->setGeometry(px(0), px(y), std::max(1, px(button_width)), std::max(1, px(h)));
+      f.dos[i]->setGeometry(twips_to_pixels(0), twips_to_pixels(y), std::max(1, twips_to_pixels(button_width)),
+                            std::max(1, twips_to_pixels(h)));
       y += f.dos[1]->height() * kTwipsPerPixel;
     }
     set_form_tw(&f, form_left_tw(this) + surface_width_tw - button_width, std::nullopt, button_width, y);

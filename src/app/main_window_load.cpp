@@ -38,8 +38,6 @@
 namespace app {
 
 namespace {
-bool template_mode(int m) { return m == 14 || (m >= 141 && m <= 145); }
-bool compensation_mode(int m) { return m == 3 || m == 34 || m == 35; }
 
 void check_pair(std::map<int, QAction*>& a, std::map<int, QAction*>& b, bool second) {
   a[1]->setChecked(second);
@@ -100,10 +98,9 @@ void VorlanForm::restore_placement(rt::Trap& t) {
       v[i] = double(float(number));
     });
   }
-  const auto px = [](double tw) { return int(std::lround(tw / kTwipsPerPixel)); };
-  move(px(v[0]), px(v[1]));
-  resize(std::max(1, px(v[2]) - (frameGeometry().width() - width())),
-         std::max(1, px(v[3]) - (frameGeometry().height() - height())));
+  move(twips_to_pixels(v[0]), twips_to_pixels(v[1]));
+  resize(std::max(1, twips_to_pixels(v[2]) - (frameGeometry().width() - width())),
+         std::max(1, twips_to_pixels(v[3]) - (frameGeometry().height() - height())));
   placement_restored_ = true;
 }
 

@@ -56,7 +56,7 @@ int help_base(int app_mode, int position) {
   static constexpr int kTemplates[] = {182, 115, 144, 154, 168};
   if (position < 1) return 0;
   if (app_mode == 17) return position <= 9 ? kCorrection[position - 1] : 0;
-  const bool templates = app_mode == 14 || (app_mode >= 141 && app_mode <= 145);
+  const bool templates = template_mode(app_mode);
   // Only the fifth application of the templates shows a fifth menu with help.
   const int shown = app_mode == 145 ? 5 : 4;
   return templates && position <= shown ? kTemplates[position - 1] : 0;

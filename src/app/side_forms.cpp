@@ -24,12 +24,11 @@ double form_height_tw(const QWidget* f) { return f->height() * kTwipsPerPixel; }
 
 void set_form_tw(QWidget* f, std::optional<double> left, std::optional<double> top, std::optional<double> width,
                  std::optional<double> height) {
-  const auto px = [](double tw) { return int(std::lround(tw / kTwipsPerPixel)); };
   QRect r = f->geometry();
-  if (left) r.moveLeft(px(*left));
-  if (top) r.moveTop(px(*top));
-  if (width) r.setWidth(std::max(1, px(*width)));
-  if (height) r.setHeight(std::max(1, px(*height)));
+  if (left) r.moveLeft(twips_to_pixels(*left));
+  if (top) r.moveTop(twips_to_pixels(*top));
+  if (width) r.setWidth(std::max(1, twips_to_pixels(*width)));
+  if (height) r.setHeight(std::max(1, twips_to_pixels(*height)));
   f->setGeometry(r);
 }
 

@@ -382,7 +382,7 @@ void Main() {
   });
   t([&] {                                                             // 30
     VorlanForm& v = Vorlan();
-    if (s.app_mode == 3 || s.app_mode == 34 || s.app_mode == 35) v.lastcommand->raise();
+    if (compensation_mode(s.app_mode)) v.lastcommand->raise();
     if (s.app_mode == 15) {
       v.opciones_frame[0]->raise();
       v.Frame2->raise();

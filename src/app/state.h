@@ -158,6 +158,11 @@ struct State {
 
 State& state();
 
+// The application groups that share windows, menus and panels: the five
+// measurement-data template applications and tool compensation's three.
+inline bool template_mode(int app_mode) { return app_mode == 14 || (app_mode >= 141 && app_mode <= 145); }
+inline bool compensation_mode(int app_mode) { return app_mode == 3 || app_mode == 34 || app_mode == 35; }
+
 // The fixed installation folders.
 inline constexpr const char* kDataFolder = "c:\\K_T_R\\data\\";
 inline constexpr const char* kTempFolder = "c:\\K_T_R\\temp\\";

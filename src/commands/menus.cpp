@@ -23,7 +23,7 @@ void menus_contorneado() {
   t([&] { f.hide(); });
   t([&] { v.ver_menus->setChecked(false); });
   const int m = s.app_mode;
-  if (m == 3 || m == 34 || m == 35) {
+  if (app::compensation_mode(m)) {
     // texts: 3623
     t([&] { f.setWindowTitle(rt::to_qstring(app::text(3623))); });
     t([&] { f.show(); });
