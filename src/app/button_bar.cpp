@@ -73,7 +73,7 @@ void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
     } else {
       // texts: 2417 2448-2458
       const Bytes busy = text(2417);
-      if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+      if (commands::panel_busy()) {
         t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(windowTitle())); });
         return;
       }

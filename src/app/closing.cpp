@@ -8,7 +8,7 @@
 #include "app/office.h"
 #include "app/state.h"
 #include "app/texts.h"
-#include "commands/state.h"
+#include "commands/panel.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -68,11 +68,10 @@ void VorlanForm::Form_Unload() {
 
 void VorlanForm::exit_item(const char* name) {
   State& s = state();
-  commands::State& c = commands::state();
   rt::Trap t(name);
   // texts: 2417 2582
   const Bytes busy = text(2417);
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+  if (commands::panel_busy()) {
     t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(windowTitle())); });
     return;
   }

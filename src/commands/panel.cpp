@@ -29,6 +29,15 @@ void menuactivo(int16_t page) {
   t([&] { rt::files().close(kFile); });
 }
 
+bool panel_busy(std::initializer_list<int> also_allowed) {
+  const State& c = state();
+  if (c.command_panel_active < 1 || c.current_command == 38 || c.current_command == 44) return false;
+  for (int code : also_allowed) {
+    if (c.current_command == code) return false;
+  }
+  return true;
+}
+
 bool is_execution_view_command(int code) {
   return (code >= 217 && code <= 221) || code == 223 || code == 224 || (code >= 235 && code <= 239) ||
          (code >= 241 && code <= 245);

@@ -4,6 +4,7 @@
 // bar, and the command execution of the commands that need no pick.
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace commands {
 
@@ -24,6 +25,11 @@ void Frame1_MouseMove();
 
 // Runs the command in current_command, or the waiting view command.
 void tratamiento();
+
+// True while the command panel holds a command that other actions must wait
+// for: the panel is active and the armed command is neither 38 nor 44 nor
+// one of `also_allowed`.
+bool panel_busy(std::initializer_list<int> also_allowed = {});
 
 // True for the view commands that the execution carries out itself.
 bool is_execution_view_command(int code);

@@ -65,6 +65,25 @@ TEST(Layout, PanelAndBarButtonsFollowTheirFrames) {
   EXPECT_EQ(app::toolbar_button_height(32.5), 1);
 }
 
+TEST_F(ShellTest, TheCommandPanelIsBusyUnlessIdleOrHoldingACommandThatMayWait) {
+  struct Case {
+    int active, command;
+    std::initializer_list<int> also_allowed;
+    bool busy;
+  };
+  const Case cases[] = {
+      {0, 12, {}, false},        {1, 12, {}, true},          {2, 12, {}, true},
+      {1, 38, {}, false},        {1, 44, {}, false},         {1, 0, {}, true},
+      {1, 31, {}, true},         {1, 31, {31, -150}, false}, {1, -150, {31, -150}, false},
+      {1, 150, {31, -150}, true}, {1, 38, {31}, false},
+  };
+  for (const auto& c : cases) {
+    commands::state().command_panel_active = c.active;
+    commands::state().current_command = c.command;
+    EXPECT_EQ(commands::panel_busy(c.also_allowed), c.busy) << c.active << " " << c.command;
+  }
+}
+
 TEST_F(ShellTest, TheWindowIsLaidOutForItsApplication) {
   ASSERT_FALSE(start(17));
   app::VorlanForm& v = app::Vorlan();
