@@ -27,7 +27,6 @@ class ChooserBox : public QTextEdit {
   ChooserBox(frmdemo* form, int index);
   Bytes text() const { return text_; }
   void setText(const Bytes& t);
-  int index() const { return index_; }
 
  protected:
   bool viewportEvent(QEvent* e) override;

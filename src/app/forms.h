@@ -153,7 +153,6 @@ class VorlanForm : public QMainWindow {
   QSize client_size() const;
 
   bool unloaded() const { return unloaded_; }
-  bool minimised() const { return isMinimized(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -174,7 +173,6 @@ class VorlanForm : public QMainWindow {
   Scale scale_;
   std::map<const QWidget*, Box> boxes_;  // in units of scale 0..1 of the client area
   bool unloaded_ = false;
-  bool loading_ = false;
   bool placement_restored_ = false;
 };
 

@@ -119,7 +119,6 @@ void VorlanForm::Form_Load() {
     hide();
     return;
   }
-  loading_ = true;
   rt::Trap t(text(2701));
   int automation_failed = 0;
   t.probe(automation_failed, {rt::kCannotCreateObject, 463}, 1, -1);
@@ -129,7 +128,6 @@ void VorlanForm::Form_Load() {
   end_of_input_guard = 0;
   load_first_stage(t, automation_failed);
   load_second_stage(t, end_of_input_guard);
-  loading_ = false;
 }
 
 void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {

@@ -18,9 +18,6 @@
 namespace app {
 
 double form_left_tw(const QWidget* f) { return f->x() * kTwipsPerPixel; }
-double form_top_tw(const QWidget* f) { return f->y() * kTwipsPerPixel; }
-double form_width_tw(const QWidget* f) { return f->width() * kTwipsPerPixel; }
-double form_height_tw(const QWidget* f) { return f->height() * kTwipsPerPixel; }
 
 void set_form_tw(QWidget* f, std::optional<double> left, std::optional<double> top, std::optional<double> width,
                  std::optional<double> height) {

@@ -18,11 +18,9 @@ namespace app {
 
 using rt::Bytes;
 
-// A form's outer position and size in twips.
+// A form's outer left edge in twips.
 double form_left_tw(const QWidget* form);
-double form_top_tw(const QWidget* form);
-double form_width_tw(const QWidget* form);
-double form_height_tw(const QWidget* form);
+// Moves and sizes a form in twips; what is not given stays.
 void set_form_tw(QWidget* form, std::optional<double> left, std::optional<double> top,
                  std::optional<double> width = std::nullopt, std::optional<double> height = std::nullopt);
 // Shows a form without waiting, owned by the main window.

@@ -141,7 +141,6 @@ void correction_and_iges_defaults() {
   s.end_tension = 1.0;
   s.iges_spline_flag = 0;
   s.magnify_factor = 1.0;
-  s.deviation_mode_3d = 0;
   s.pick_alternative_flag = 0;
   auto& ext = geometry::model().iges_extent_table;
   for (int c = 1; c <= 3; ++c) {

@@ -81,7 +81,6 @@ struct State {
   double start_tension = 0.0, end_tension = 0.0;
   int iges_spline_flag = 0;
   double magnify_factor = 0.0;
-  int deviation_mode_3d = 0;
   int pick_alternative_flag = 0;
 
   // Third group.
