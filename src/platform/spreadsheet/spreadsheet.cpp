@@ -45,6 +45,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
@@ -55,6 +56,7 @@
 #include "platform/spreadsheet/cp1252.h"
 #include "platform/spreadsheet/office_process.h"
 #include "runtime/errors.h"
+#include "runtime/text.h"
 
 namespace uno = com::sun::star::uno;
 namespace lang = com::sun::star::lang;
@@ -83,11 +85,6 @@ OUString ou(const std::string& s) {
 
 std::string cp(const OUString& s) {
   return cp1252::from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.getStr()), static_cast<size_t>(s.getLength())));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // A number typed as text: optional blanks, sign, digits with "." as the
@@ -133,7 +130,7 @@ constexpr sal_Int32 kPalette[56] = {
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
 
 const char* filter_for_extension(const std::string& host_path) {
-  std::string ext = upper(std::filesystem::path(host_path).extension().string());
+  std::string ext = rt::upper(std::filesystem::path(host_path).extension().string());
   if (ext == ".XLS") return "MS Excel 97";
   if (ext == ".XLSX") return "Calc MS Excel 2007 XML";
   if (ext == ".ODS") return "calc8";
@@ -847,7 +844,7 @@ Worksheet Worksheets::Item(const std::string& name) const {
   return on_doc(doc_, [&](AppImpl&) {
     Reference<sheet::XSpreadsheets> all = Reference<sheet::XSpreadsheetDocument>(doc_->doc, UNO_QUERY_THROW)->getSheets();
     for (const OUString& n : all->getElementNames()) {
-      if (upper(cp(n)) == upper(name)) {
+      if (rt::upper(cp(n)) == rt::upper(name)) {
         auto rec = std::make_shared<SheetRecord>();
         rec->doc = doc_;
         rec->sheet.set(all->getByName(n), UNO_QUERY_THROW);
