@@ -106,6 +106,21 @@ std::optional<double> read_number(const std::string& text) {
   return negative ? -n : n;
 }
 
+// Runs an office call whose refusal (a checked UNO exception) is the
+// workbook's own error, told as "<what>: <the office's reason>". A failing
+// bridge (a RuntimeException, disposal among them) goes on to call(), which
+// tells a dead office from a live one.
+template <class F>
+auto failing_as(const std::string& what, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const uno::RuntimeException&) {
+    throw;
+  } catch (const uno::Exception& e) {
+    rt::raise(kSpreadsheetError, what + ": " + cp(e.Message));
+  }
+}
+
 beans::PropertyValue prop(const char* name, const Any& value) {
   beans::PropertyValue p;
   p.Name = OUString::createFromAscii(name);
@@ -321,7 +336,12 @@ struct AppImpl {
         if (!proc.running()) {
           // A new profile is set up by a first run that asks to be restarted.
           int st = proc.exit_status();
-          if (WIFEXITED(st) && WEXITSTATUS(st) == 81 && restarts++ < 3 && proc.restart()) continue;
+          if (WIFEXITED(st) && WEXITSTATUS(st) == 81 && restarts++ < 3 && proc.restart()) {
+            // The bound now guards the new process, not the ended one.
+            watchdog.arm(proc.pid(), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         deadline - std::chrono::steady_clock::now()));
+            continue;
+          }
           throw std::runtime_error("the office ended at start-up (status " + std::to_string(st) + ")");
         }
         if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error("no connection in time");
@@ -381,7 +401,6 @@ struct AppImpl {
         // The bridge goes down while terminate() replies.
       }
       watchdog.disarm();
-      forget_all();
       proc.wait_exit(std::chrono::seconds(10));
     }
     forget_all();
@@ -885,16 +904,10 @@ void Workbook::SaveAs(const std::string& path) {
     const char* f = filter_for_extension(host);
     std::string filter = f ? f : (doc_->filter.empty() ? "Calc MS Excel 2007 XML" : doc_->filter);
     a.before_save(*doc_);
-    try {
+    failing_as("cannot save \"" + path + "\"", [&] {
       Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)
           ->storeAsURL(AppImpl::url_of(host), props({prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))}));
-    } catch (const lang::DisposedException&) {
-      throw;
-    } catch (const uno::RuntimeException&) {
-      throw;
-    } catch (const uno::Exception& e) {
-      rt::raise(kSpreadsheetError, "cannot save \"" + path + "\": " + cp(e.Message));
-    }
+    });
     doc_->full_name = path;
     doc_->host_path = host;
     doc_->filter = filter;
@@ -907,15 +920,8 @@ void Workbook::Close(bool save_changes) {
       if (doc_->host_path.empty())
         rt::raise(kSpreadsheetError, "cannot save \"" + doc_->full_name + "\": it has no file yet");
       a.before_save(*doc_);
-      try {
-        Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)->store();
-      } catch (const lang::DisposedException&) {
-        throw;
-      } catch (const uno::RuntimeException&) {
-        throw;
-      } catch (const uno::Exception& e) {
-        rt::raise(kSpreadsheetError, "cannot save \"" + doc_->full_name + "\": " + cp(e.Message));
-      }
+      failing_as("cannot save \"" + doc_->full_name + "\"",
+                 [&] { Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)->store(); });
     }
     try {
       Reference<util::XCloseable>(doc_->doc, UNO_QUERY_THROW)->close(true);
@@ -960,19 +966,12 @@ Workbook Workbooks::Open(const std::string& path) {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host, ec)) rt::raise(kSpreadsheetError, "\"" + path + "\" could not be found");
-    Reference<lang::XComponent> doc;
-    try {
-      doc = app_->loader->loadComponentFromURL(
+    Reference<lang::XComponent> doc = failing_as("cannot open \"" + path + "\"", [&] {
+      return app_->loader->loadComponentFromURL(
           AppImpl::url_of(host), "_blank", 0,
           props({prop("Hidden", Any(true)), prop("MacroExecutionMode", Any(sal_Int16(0))),
                  prop("UpdateDocMode", Any(sal_Int16(0)))}));
-    } catch (const lang::DisposedException&) {
-      throw;
-    } catch (const uno::RuntimeException&) {
-      throw;
-    } catch (const uno::Exception& e) {
-      rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": " + cp(e.Message));
-    }
+    });
     if (!doc.is()) rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": not a readable workbook");
     Reference<sheet::XSpreadsheetDocument> book(doc, uno::UNO_QUERY);
     Reference<frame::XModel> model(doc, uno::UNO_QUERY);
