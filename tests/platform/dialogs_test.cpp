@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
-#include "runtime/error_of.h"
+#include "support/error_of.h"
 #include "runtime/errors.h"
 
 using namespace platform;

@@ -16,6 +16,7 @@
 
 #include "platform/spreadsheet/cp1252.h"
 #include "runtime/errors.h"
+#include "support/error_of.h"
 
 namespace fs = std::filesystem;
 using platform::CellGrid;
@@ -40,17 +41,6 @@ class TempFolder {
  private:
   fs::path path_;
 };
-
-// The error number of a call that must fail.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 bool process_exists(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
