@@ -337,9 +337,11 @@ struct AppImpl {
           // A new profile is set up by a first run that asks to be restarted.
           int st = proc.exit_status();
           if (WIFEXITED(st) && WEXITSTATUS(st) == 81 && restarts++ < 3 && proc.restart()) {
-            // The bound now guards the new process, not the ended one.
-            watchdog.arm(proc.pid(), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         deadline - std::chrono::steady_clock::now()));
+            // The bound guards the new process, not the ended one, and starts
+            // afresh: setting up the new profile is our doing, and under load
+            // it takes a good part of the bound on its own.
+            deadline = std::chrono::steady_clock::now() + opt.start_timeout;
+            watchdog.arm(proc.pid(), opt.start_timeout);
             continue;
           }
           throw std::runtime_error("the office ended at start-up (status " + std::to_string(st) + ")");
