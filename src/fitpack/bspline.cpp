@@ -31,6 +31,13 @@ void basis_values(const double* t, int k, int l, double x, double* out) {
   }
 }
 
+std::vector<double> end_knots(int k, double a, double b, int n) {
+  std::vector<double> t(n, 0.0);
+  std::fill(t.begin(), t.begin() + k + 1, a);
+  std::fill(t.end() - (k + 1), t.end(), b);
+  return t;
+}
+
 void insert_knot(std::vector<double>& t, std::vector<double>& coef, int k, int dim, double x) {
   const int n = static_cast<int>(t.size());
   const int l = find_interval(t.data(), n, k, x);

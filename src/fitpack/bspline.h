@@ -15,6 +15,11 @@ int find_interval(const double* t, int n, int k, double x);
 // The k+1 B-splines B[l-k..l] that are not zero on interval l, at x.
 void basis_values(const double* t, int k, int l, double x, double* out);
 
+// n knots (at least 2k+2) whose first k+1 are a and last k+1 are b, the
+// ones between left zero for the caller: the clamped ends every fit starts from.
+std::vector<double> end_knots(int k, double a, double b, int n);
+inline std::vector<double> end_knots(int k, double a, double b) { return end_knots(k, a, b, 2 * (k + 1)); }
+
 // Inserts the knot x into the spline (t, coef) of degree k whose dim-valued
 // coefficients are stored one after another; t grows by one, coef by dim.
 void insert_knot(std::vector<double>& t, std::vector<double>& coef, int k, int dim, double x);

@@ -93,9 +93,7 @@ bool valid_knots(std::span<const double> t, int n, int k) {
 // Interior knots given by the caller (iopt -1 and 1): strictly increasing
 // inside (ub, ue); the end knots are set here.
 bool take_interior_knots(std::span<const double> t, int n, int k, double ub, double ue, std::vector<double>& out) {
-  out.assign(n, 0.0);
-  std::fill(out.begin(), out.begin() + k + 1, ub);
-  std::fill(out.end() - (k + 1), out.end(), ue);
+  out = detail::end_knots(k, ub, ue, n);
   double previous = ub;
   for (int i = k + 1; i < n - k - 1; ++i) {
     if (!std::isfinite(t[i]) || !(t[i] > previous) || !(t[i] < ue)) return false;
@@ -169,9 +167,7 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
   // The data minus the polynomial that meets the constraints is fitted by a
   // spline whose constrained end derivatives are zero.
   const std::vector<double> poly = constraint_polynomial(k, idim, ub, ue, ib, db, ie, de);
-  std::vector<double> poly_knots(2 * (k + 1));
-  std::fill(poly_knots.begin(), poly_knots.begin() + k + 1, ub);
-  std::fill(poly_knots.begin() + k + 1, poly_knots.end(), ue);
+  const std::vector<double> poly_knots = detail::end_knots(k, ub, ue);
   std::vector<double> z(static_cast<size_t>(idim) * m);
   {
     std::vector<double> at(idim);

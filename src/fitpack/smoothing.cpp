@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "fitpack/bspline.h"
+#include "fitpack/fitpack.h"
 
 namespace fitpack::detail {
 namespace {
@@ -222,12 +224,7 @@ class KnotSetFit {
   std::vector<double> jumps_;
 };
 
-std::vector<double> end_knots(const FitData& d) {
-  std::vector<double> t(2 * (d.k + 1));
-  std::fill(t.begin(), t.begin() + d.k + 1, d.u[0]);
-  std::fill(t.begin() + d.k + 1, t.end(), d.u[d.m - 1]);
-  return t;
-}
+std::vector<double> end_knots(const FitData& d) { return detail::end_knots(d.k, d.u[0], d.u[d.m - 1]); }
 
 std::vector<double> interpolation_knots(const FitData& d) {
   // Interior knots at the data points, leaving out as many next to each end
@@ -325,10 +322,6 @@ SmoothingResult finish(int ier, double fp, std::vector<double> t, std::vector<do
 
 }  // namespace
 
-int interpolation_knot_count(const FitData& d) {
-  return d.m + d.k + 1 + std::max(0, d.ib - 1) + std::max(0, d.ie - 1);
-}
-
 bool schoenberg_whitney(const FitData& d, const std::vector<double>& t) {
   const int n = knot_count(t);
   const int k = d.k;
@@ -361,7 +354,7 @@ SmoothingResult least_squares(const FitData& d, const std::vector<double>& t) {
 SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::vector<double> t,
                        SmoothingState& state) {
   const int nmin = 2 * (d.k + 1);
-  const int nmax = interpolation_knot_count(d);
+  const int nmax = concur_nest_max(d.m, d.k, d.ib, d.ie);
 
   if (s == 0.0) {
     t = interpolation_knots(d);
@@ -390,12 +383,14 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
   std::vector<double> coef;
   double fp = 0.0;
   double fpms = 0.0;
+  // The fit of the last knot set, which the smoothing parameter then uses.
+  std::optional<KnotSetFit> fit;
   for (;;) {
     const int n = knot_count(t);
-    KnotSetFit fit(d, t);
-    coef = fit.least_squares();
+    fit.emplace(d, t);
+    coef = fit->least_squares();
     std::vector<double> fpint;
-    fp = fit.residual(coef, &fpint);
+    fp = fit->residual(coef, &fpint);
     if (first_round && n == nmin) fp0 = fp;
     fpms = fp - s;
     state = SmoothingState{fp0, fpold, nplus};
@@ -427,22 +422,20 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
       }
       if (knot_count(t) == nest) break;
     }
-    state = SmoothingState{fp0, fpold, nplus};
   }
 
   // Find p with fp(p) = s: fp falls from fp0 at p = 0 to the least-squares
   // value at p = infinity.
-  KnotSetFit fit(d, t);
   double p1 = 0.0;
   double f1 = fp0 - s;
   double p3 = -1.0;
   double f3 = fpms;
-  double p = fit.initial_p();
+  double p = fit->initial_p();
   bool have_low = false;   // f1 > 0 found by iteration
   bool have_high = false;  // f3 < 0 found by iteration
   for (int iter = 1;; ++iter) {
-    coef = fit.smoothing(p);
-    fp = fit.residual(coef, nullptr);
+    coef = fit->smoothing(p);
+    fp = fit->residual(coef, nullptr);
     const double p2 = p;
     const double f2 = fp - s;
     if (std::abs(f2) < acc) return finish(0, fp, t, coef);

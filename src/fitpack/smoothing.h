@@ -32,9 +32,6 @@ struct SmoothingResult {
   std::vector<double> coef;  // (n-k-1) * dim
 };
 
-// Knots needed for interpolation.
-int interpolation_knot_count(const FitData& data);
-
 // Whether the reduced least-squares problem on the knots t has a solution
 // (a distinct data point inside the support of every free B-spline).
 bool schoenberg_whitney(const FitData& data, const std::vector<double>& t);

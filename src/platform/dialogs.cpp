@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+
 #include "runtime/errors.h"
 
 namespace platform {
@@ -23,24 +26,19 @@ QPointer<QWidget>& owner() {
   return w;
 }
 
-// The answer of button `index` (1-based) of a button set.
-int nth_answer(int buttons, int index) {
-  static const std::vector<std::vector<int>> sets = {
+// The answers of the buttons of a set, first button first; an unknown set
+// is OK only.
+const std::vector<int>& answers(int buttons) {
+  static const std::vector<int> sets[] = {
       {kOk}, {kOk, kCancel}, {kAbort, kRetry, kIgnore}, {kYes, kNo, kCancel}, {kYes, kNo}, {kRetry, kCancel}};
-  const auto& set = sets.at(size_t(buttons >= 0 && buttons <= 5 ? buttons : 0));
-  return set.at(size_t(std::clamp(index, 1, int(set.size())) - 1));
+  return sets[buttons >= kOkOnly && buttons <= kRetryCancel ? buttons : kOkOnly];
 }
 
-// A box with nobody to answer it must not hang or loop: the safest answer.
+// A box closed with Esc, or with nobody to answer it, must not hang or loop:
+// Cancel where there is one, else the last button (Ignore, No or OK).
 int safe_answer(int buttons) {
-  switch (buttons) {
-    case kAbortRetryIgnore: return kIgnore;
-    case kYesNo: return kNo;
-    case kYesNoCancel:
-    case kOkCancel:
-    case kRetryCancel: return kCancel;
-    default: return kOk;
-  }
+  const std::vector<int>& set = answers(buttons);
+  return std::find(set.begin(), set.end(), kCancel) != set.end() ? kCancel : set.back();
 }
 
 QString qt_filter(const Bytes& filter) {
@@ -88,9 +86,8 @@ int QtDialogs::message(const MessageBox& box) {
   }
   std::vector<std::pair<QPushButton*, int>> buttons;
   auto add = [&](QMessageBox::StandardButton b, int answer) { buttons.push_back({mb.addButton(b), answer}); };
-  const int count = box.buttons == kOkOnly ? 1 : (box.buttons == kAbortRetryIgnore || box.buttons == kYesNoCancel) ? 3 : 2;
-  for (int i = 1; i <= count; ++i) {
-    switch (int a = nth_answer(box.buttons, i)) {
+  for (int a : answers(box.buttons)) {
+    switch (a) {
       case kOk: add(QMessageBox::Ok, a); break;
       case kCancel: add(QMessageBox::Cancel, a); break;
       case kAbort: add(QMessageBox::Abort, a); break;
@@ -106,11 +103,7 @@ int QtDialogs::message(const MessageBox& box) {
   for (auto& [button, answer] : buttons) {
     if (mb.clickedButton() == static_cast<QAbstractButton*>(button)) return answer;
   }
-  // Closed with Esc or the close box: Cancel where there is one, else the last button.
-  for (auto& [button, answer] : buttons) {
-    if (answer == kCancel) return kCancel;
-  }
-  return buttons.back().second;
+  return safe_answer(box.buttons);  // closed with Esc or the close box
 }
 
 Bytes QtDialogs::input(const InputBox& box) {
@@ -118,7 +111,7 @@ Bytes QtDialogs::input(const InputBox& box) {
   dlg.setWindowTitle(rt::to_qstring(box.title));
   dlg.setLabelText(rt::to_qstring(box.prompt));
   dlg.setTextValue(rt::to_qstring(box.default_text));
-  if (box.x_twips >= 0 && box.y_twips >= 0) dlg.move(box.x_twips / 15, box.y_twips / 15);
+  if (box.x_twips >= 0 && box.y_twips >= 0) dlg.move(box.x_twips / kTwipsPerPixel, box.y_twips / kTwipsPerPixel);
   if (dlg.exec() != QDialog::Accepted) return {};
   return rt::from_qstring(dlg.textValue());
 }
@@ -150,38 +143,30 @@ Bytes ScriptedDialogs::Record::text() const {
 
 ScriptedDialogs::ScriptedDialogs(std::vector<Reply> replies) : replies_(replies.begin(), replies.end()) {}
 
-int ScriptedDialogs::message(const MessageBox& box) {
-  Record r{Record::kMessage, box, {}, {}};
-  records_.push_back(r);
-  if (!replies_.empty() && std::holds_alternative<int>(replies_.front())) {
-    int a = std::get<int>(replies_.front());
-    replies_.pop_front();
-    return a;
+template <class T>
+std::optional<T> ScriptedDialogs::take() {
+  if (replies_.empty() || !std::holds_alternative<T>(replies_.front())) {
+    ++unanswered_;
+    return std::nullopt;
   }
-  ++unanswered_;
-  return safe_answer(box.buttons);
+  T a = std::get<T>(std::move(replies_.front()));
+  replies_.pop_front();
+  return a;
+}
+
+int ScriptedDialogs::message(const MessageBox& box) {
+  records_.push_back(Record{Record::kMessage, box, {}, {}});
+  return take<int>().value_or(safe_answer(box.buttons));
 }
 
 Bytes ScriptedDialogs::input(const InputBox& box) {
   records_.push_back(Record{Record::kInput, {}, box, {}});
-  if (!replies_.empty() && std::holds_alternative<Bytes>(replies_.front())) {
-    Bytes a = std::get<Bytes>(replies_.front());
-    replies_.pop_front();
-    return a;
-  }
-  ++unanswered_;
-  return {};
+  return take<Bytes>().value_or(Bytes());
 }
 
 Bytes ScriptedDialogs::file(const FileDialog& box) {
   records_.push_back(Record{Record::kFile, {}, {}, box});
-  Bytes a;
-  if (!replies_.empty() && std::holds_alternative<Bytes>(replies_.front())) {
-    a = std::get<Bytes>(replies_.front());
-    replies_.pop_front();
-  } else {
-    ++unanswered_;
-  }
+  Bytes a = take<Bytes>().value_or(Bytes());
   if (a.empty() && box.cancel_error) rt::raise(rt::kCancelled);
   return a;
 }

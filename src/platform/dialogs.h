@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,6 +35,9 @@ struct MessageBox {
   int icon = kNoIcon;
   int default_button = 1;  // 1 to 3
 };
+
+// The program places boxes in twips; the screen has 15 of them to a pixel.
+inline constexpr int kTwipsPerPixel = 15;
 
 struct InputBox {
   Bytes prompt;
@@ -116,6 +120,10 @@ class ScriptedDialogs : public Dialogs {
   size_t pending() const { return replies_.size(); }
 
  private:
+  // The front reply when it holds a T; otherwise the box counts as unanswered.
+  template <class T>
+  std::optional<T> take();
+
   std::deque<Reply> replies_;
   std::vector<Record> records_;
   int unanswered_ = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
-#include "runtime/error_of.h"
+#include "support/error_of.h"
 #include "runtime/errors.h"
 
 using namespace platform;
@@ -147,6 +147,7 @@ TEST(QtDialogs, ButtonsInOrderAndTheAnswerOfTheOneClicked) {
       {kYesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 1, kNo},
       {kYesNo, {QMessageBox::Yes, QMessageBox::No}, 0, kYes},
       {kRetryCancel, {QMessageBox::Retry, QMessageBox::Cancel}, 0, kRetry},
+      {6, {QMessageBox::Ok}, 0, kOk},  // no such set: OK alone
   };
   for (const auto& c : cases) {
     when_shown<QMessageBox>([&c](QMessageBox& box) {
@@ -164,6 +165,15 @@ TEST(QtDialogs, EscapeIsCancelWhereThereIsOne) {
   QtDialogs real;
   when_shown<QMessageBox>([](QMessageBox& box) { box.reject(); });
   EXPECT_EQ(real.message({"?", "", kYesNoCancel}), kCancel);
+  // Elsewhere the last button, the same answer a script that ran dry gets.
+  struct Case {
+    int buttons, answer;
+  } cases[] = {{kOkOnly, kOk},     {kOkCancel, kCancel}, {kAbortRetryIgnore, kIgnore},
+               {kYesNo, kNo},      {kRetryCancel, kCancel}};
+  for (const auto& c : cases) {
+    when_shown<QMessageBox>([](QMessageBox& box) { box.reject(); });
+    EXPECT_EQ(real.message({"?", "", c.buttons}), c.answer) << c.buttons;
+  }
 }
 
 TEST(QtDialogs, TextsArriveAsCodePageBytes) {

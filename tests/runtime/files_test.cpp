@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "runtime/error_of.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "support/error_of.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 using rt::files;
@@ -26,10 +26,7 @@ class Channels : public ::testing::Test {
   void write_raw(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
-  std::string read_raw(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string read_raw(const std::string& name) const { return file_bytes(path(name)); }
 
   QTemporaryDir dir_;
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/error_of.h"
+#include "support/error_of.h"
 #include "runtime/errors.h"
 #include "runtime/record.h"
 

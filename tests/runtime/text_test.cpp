@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "runtime/error_of.h"
+#include "support/error_of.h"
 #include "runtime/errors.h"
 #include "runtime/text.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/error_of.h"
+#include "support/error_of.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
 

@@ -16,6 +16,7 @@
 
 #include "platform/spreadsheet/cp1252.h"
 #include "runtime/errors.h"
+#include "support/error_of.h"
 
 namespace fs = std::filesystem;
 using platform::CellGrid;
@@ -40,17 +41,6 @@ class TempFolder {
  private:
   fs::path path_;
 };
-
-// The error number of a call that must fail.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 bool process_exists(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
@@ -266,6 +256,42 @@ TEST(Spreadsheet, WorkbookRoundTripInXlsXlsxAndOds) {
   app.Quit();
   EXPECT_FALSE(process_exists(pid));
   EXPECT_EQ(app.OfficeProcessId(), -1);
+}
+
+// Sheet names are compared in the program's code page, accented letters too.
+TEST(Spreadsheet, SheetNamesAreFoundWithoutRegardToCaseOfAccentedLetters) {
+  TempFolder dir;
+  // A flat OpenDocument file is plain text: the sheets get their names
+  // without the office's help.
+  const std::string path = dir.file("names.fods");
+  const char* names[] = {"Medici\xC3\xB3n", "\xC5\x92uvre \xC5\xBE", "Gr\xC3\xB6\xC3\x9F" "e \xC3\xBF"};
+  {
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+           "<office:body><office:spreadsheet>";
+    for (const char* n : names)
+      out << "<table:table table:name=\"" << n << "\"><table:table-row><table:table-cell/></table:table-row></table:table>";
+    out << "</office:spreadsheet></office:body></office:document>\n";
+  }
+  SpreadsheetApp app;
+  platform::Workbook book = app.Workbooks().Open(path);
+  ASSERT_EQ(book.Worksheets().Count(), 3);
+
+  struct Case {
+    const char* asked;
+    int sheet;
+  } cases[] = {{"Medici\xF3n", 1},  {"MEDICI\xD3N", 1},      {"medici\xF3n", 1}, {"\x8C" "UVRE \x8E", 2},
+               {"\x9C" "uvre \x9E", 2}, {"GR\xD6\xDF" "E \x9F", 3}, {"gr\xF6\xDF" "e \xFF", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    EXPECT_EQ(book.Worksheets()(c.asked).Name(), book.Worksheets()(c.sheet).Name());
+  }
+  // Only the case is ignored, not the accent.
+  EXPECT_EQ(error_of([&] { book.Worksheets()("MEDICION"); }), rt::kSubscriptOutOfRange);
 }
 
 TEST(Spreadsheet, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {

@@ -1,7 +1,6 @@
 #include "support/test_drive.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "installer/installer.h"
@@ -9,6 +8,7 @@
 #include "platform/settings_store.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "support/file_bytes.h"
 
 namespace testing_support {
 
@@ -45,10 +45,7 @@ void TestDrive::write_text(const std::string& program_path, const std::string& u
   out << bytes;
 }
 
-std::string TestDrive::read(const std::string& program_path) const {
-  std::ifstream in(host(program_path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string TestDrive::read(const std::string& program_path) const { return file_bytes(host(program_path)); }
 
 bool TestDrive::exists(const std::string& program_path) const {
   std::error_code ec;

@@ -5,20 +5,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "installer/installer.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 using installer::fitting_matrix_records;
 
 namespace {
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -112,7 +107,7 @@ class Installed : public ::testing::Test {
   static fs::path drive() { return fs::path(dir_->path().toStdString()) / "drive_c"; }
   static fs::path data() { return drive() / "K_T_R" / "data"; }
   static std::string record(const std::string& file, int n, int length) {
-    return read_bytes(data() / file).substr(static_cast<size_t>(n - 1) * length, length);
+    return file_bytes(data() / file).substr(static_cast<size_t>(n - 1) * length, length);
   }
   static QTemporaryDir* dir_;
 };
@@ -132,13 +127,13 @@ TEST_F(Installed, MessageTablesAreRecordsOfNinetyBytesEndedByHash) {
 
 TEST_F(Installed, TextFilesAreWindows1252WithCrLf) {
   for (const char* name : {"activo.prm", "lisdeapli.dat", "jdatos.dat", "vdatos.dat"}) {
-    const std::string bytes = read_bytes(data() / name);
+    const std::string bytes = file_bytes(data() / name);
     ASSERT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << name;
     for (size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
       ASSERT_EQ(bytes[i - 1], '\r') << name << " byte " << i;
   }
-  const std::string activo = read_bytes(data() / "activo.prm");
+  const std::string activo = file_bytes(data() / "activo.prm");
   EXPECT_EQ(activo.substr(0, 23), "200.0 'par\xE1metro activo");
   int lines = 0;
   for (char c : activo) lines += c == '\n';
@@ -146,7 +141,7 @@ TEST_F(Installed, TextFilesAreWindows1252WithCrLf) {
 }
 
 TEST_F(Installed, MatricesPicturesAndIcon) {
-  const std::string m = read_bytes(data() / "matrices.dat");
+  const std::string m = file_bytes(data() / "matrices.dat");
   ASSERT_EQ(m.size(), 208800u);
   EXPECT_EQ(m.substr(61 * 4, 4), std::string("\x00\x00\x00\x40", 4)) << "record 62, 2.0 little-endian";
   const std::pair<const char*, const char*> pictures[] = {
@@ -183,11 +178,11 @@ TEST_F(DataFixture, RecordLayoutsFromTheManifest) {
   write_text(data() / "plain.txt", "uno\ndos");
   installer::make_installation(root() / "c", data());
 
-  const std::string help = read_bytes(out() / "help.dat");
+  const std::string help = file_bytes(out() / "help.dat");
   EXPECT_EQ(help, std::string(202 + 50, ' ') + "Ayuda" + std::string(202 - 55, ' '));
-  EXPECT_EQ(read_bytes(out() / "msg.dat"), "#         " " ab #     ");
-  EXPECT_EQ(read_bytes(out() / "plain.txt"), "uno\r\ndos\r\n");
-  EXPECT_EQ(read_bytes(out() / "flags.tad"), std::string("\x01\x00\xFF\xFF\x2C\x01", 6));
+  EXPECT_EQ(file_bytes(out() / "msg.dat"), "#         " " ab #     ");
+  EXPECT_EQ(file_bytes(out() / "plain.txt"), "uno\r\ndos\r\n");
+  EXPECT_EQ(file_bytes(out() / "flags.tad"), std::string("\x01\x00\xFF\xFF\x2C\x01", 6));
 }
 
 TEST_F(DataFixture, TwoByteNumbersMustBeWholeAndInRange) {

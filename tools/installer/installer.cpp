@@ -4,13 +4,13 @@
 #include "installer/installer.h"
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "installer/pictures.h"
+#include "runtime/record.h"
 
 namespace installer {
 namespace fs = std::filesystem;
@@ -135,9 +135,7 @@ std::string int16_file_bytes(const ManifestEntry& e, const fs::path& data_dir) {
     }
     if (lines[i].find_first_not_of(" \t", used) != std::string::npos) fail(where + ": not a whole number");
     if (v < -32768 || v > 32767) fail(where + ": outside the 2-byte range");
-    const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-    bytes.push_back(static_cast<char>(u & 0xFF));
-    bytes.push_back(static_cast<char>(u >> 8));
+    bytes += rt::pack(static_cast<std::int16_t>(v));
   }
   return bytes;
 }
@@ -146,11 +144,7 @@ std::string matrices_bytes() {
   const std::vector<float> values = fitting_matrix_records();
   std::string bytes;
   bytes.reserve(values.size() * 4);
-  for (float v : values) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
-  }
+  for (float v : values) bytes += rt::pack(v);
   return bytes;
 }
 

@@ -2,12 +2,12 @@
 // Lays the installation data out under <drive_c folder>/K_T_R.
 
 #include <QGuiApplication>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "installer/installer.h"
+#include "platform/drive.h"
 
 namespace {
 
@@ -15,12 +15,6 @@ int usage() {
   std::cerr << "usage: make-installation [<drive_c folder>] [--data <data dir>]\n"
                "  drive folder default: $KTR_DRIVE_C, else ~/.local/share/ktr-workbench/drive_c\n";
   return 2;
-}
-
-std::filesystem::path default_drive() {
-  if (const char* drive = std::getenv("KTR_DRIVE_C"); drive && *drive) return drive;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : ".") / ".local/share/ktr-workbench/drive_c";
 }
 
 }  // namespace
@@ -41,7 +35,7 @@ int main(int argc, char** argv) {
       drive = arg;
     }
   }
-  if (drive.empty()) drive = default_drive();
+  if (drive.empty()) drive = platform::drive_c_root();
   try {
     installer::make_installation(drive, data);
   } catch (const std::exception& e) {

@@ -26,9 +26,10 @@ namespace {
 // so that the handler needs no lock.
 std::array<std::atomic<pid_t>, 64> g_offices{};
 
-std::string temp_folder() {
-  const char* t = std::getenv("TMPDIR");
-  return (t && *t) ? t : "/tmp";
+std::filesystem::path temp_folder() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : p;
 }
 
 constexpr const char* kProfilePrefix = "ktr-office-";
@@ -54,8 +55,7 @@ void kill_all_offices() {
   for (auto& slot : g_offices) {
     pid_t pid = slot.exchange(0);
     if (pid > 0) {
-      ::kill(-pid, SIGKILL);
-      ::kill(pid, SIGKILL);
+      kill_office(pid);
       ::waitpid(pid, nullptr, 0);
     }
   }
@@ -98,7 +98,7 @@ bool OfficeProcess::start(const std::string& program) {
   std::string tag = std::to_string(::getpid()) + "_" + std::to_string(n);
   program_ = program;
   pipe_ = "ktr_calc_" + tag;
-  profile_ = temp_folder() + "/" + kProfilePrefix + tag;
+  profile_ = (temp_folder() / (kProfilePrefix + tag)).string();
   std::error_code ec;
   std::filesystem::remove_all(profile_, ec);
   return spawn();

@@ -45,6 +45,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <condition_variable>
 #include <cstdlib>
@@ -55,6 +56,7 @@
 #include "platform/spreadsheet/cp1252.h"
 #include "platform/spreadsheet/office_process.h"
 #include "runtime/errors.h"
+#include "runtime/text.h"
 
 namespace uno = com::sun::star::uno;
 namespace lang = com::sun::star::lang;
@@ -85,11 +87,6 @@ std::string cp(const OUString& s) {
   return cp1252::from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(s.getStr()), static_cast<size_t>(s.getLength())));
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A number typed as text: optional blanks, sign, digits with "." as the
 // decimal separator, optional exponent; nothing else.
 std::optional<double> read_number(const std::string& text) {
@@ -107,6 +104,21 @@ std::optional<double> read_number(const std::string& text) {
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::general);
   if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
   return negative ? -n : n;
+}
+
+// Runs an office call whose refusal (a checked UNO exception) is the
+// workbook's own error, told as "<what>: <the office's reason>". A failing
+// bridge (a RuntimeException, disposal among them) goes on to call(), which
+// tells a dead office from a live one.
+template <class F>
+auto failing_as(const std::string& what, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const uno::RuntimeException&) {
+    throw;
+  } catch (const uno::Exception& e) {
+    rt::raise(kSpreadsheetError, what + ": " + cp(e.Message));
+  }
 }
 
 beans::PropertyValue prop(const char* name, const Any& value) {
@@ -133,7 +145,7 @@ constexpr sal_Int32 kPalette[56] = {
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
 
 const char* filter_for_extension(const std::string& host_path) {
-  std::string ext = upper(std::filesystem::path(host_path).extension().string());
+  std::string ext = rt::upper(std::filesystem::path(host_path).extension().string());
   if (ext == ".XLS") return "MS Excel 97";
   if (ext == ".XLSX") return "Calc MS Excel 2007 XML";
   if (ext == ".ODS") return "calc8";
@@ -324,7 +336,14 @@ struct AppImpl {
         if (!proc.running()) {
           // A new profile is set up by a first run that asks to be restarted.
           int st = proc.exit_status();
-          if (WIFEXITED(st) && WEXITSTATUS(st) == 81 && restarts++ < 3 && proc.restart()) continue;
+          if (WIFEXITED(st) && WEXITSTATUS(st) == 81 && restarts++ < 3 && proc.restart()) {
+            // The bound guards the new process, not the ended one, and starts
+            // afresh: setting up the new profile is our doing, and under load
+            // it takes a good part of the bound on its own.
+            deadline = std::chrono::steady_clock::now() + opt.start_timeout;
+            watchdog.arm(proc.pid(), opt.start_timeout);
+            continue;
+          }
           throw std::runtime_error("the office ended at start-up (status " + std::to_string(st) + ")");
         }
         if (std::chrono::steady_clock::now() >= deadline) throw std::runtime_error("no connection in time");
@@ -384,7 +403,6 @@ struct AppImpl {
         // The bridge goes down while terminate() replies.
       }
       watchdog.disarm();
-      forget_all();
       proc.wait_exit(std::chrono::seconds(10));
     }
     forget_all();
@@ -847,7 +865,7 @@ Worksheet Worksheets::Item(const std::string& name) const {
   return on_doc(doc_, [&](AppImpl&) {
     Reference<sheet::XSpreadsheets> all = Reference<sheet::XSpreadsheetDocument>(doc_->doc, UNO_QUERY_THROW)->getSheets();
     for (const OUString& n : all->getElementNames()) {
-      if (upper(cp(n)) == upper(name)) {
+      if (rt::upper(cp(n)) == rt::upper(name)) {
         auto rec = std::make_shared<SheetRecord>();
         rec->doc = doc_;
         rec->sheet.set(all->getByName(n), UNO_QUERY_THROW);
@@ -888,16 +906,10 @@ void Workbook::SaveAs(const std::string& path) {
     const char* f = filter_for_extension(host);
     std::string filter = f ? f : (doc_->filter.empty() ? "Calc MS Excel 2007 XML" : doc_->filter);
     a.before_save(*doc_);
-    try {
+    failing_as("cannot save \"" + path + "\"", [&] {
       Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)
           ->storeAsURL(AppImpl::url_of(host), props({prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))}));
-    } catch (const lang::DisposedException&) {
-      throw;
-    } catch (const uno::RuntimeException&) {
-      throw;
-    } catch (const uno::Exception& e) {
-      rt::raise(kSpreadsheetError, "cannot save \"" + path + "\": " + cp(e.Message));
-    }
+    });
     doc_->full_name = path;
     doc_->host_path = host;
     doc_->filter = filter;
@@ -910,15 +922,8 @@ void Workbook::Close(bool save_changes) {
       if (doc_->host_path.empty())
         rt::raise(kSpreadsheetError, "cannot save \"" + doc_->full_name + "\": it has no file yet");
       a.before_save(*doc_);
-      try {
-        Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)->store();
-      } catch (const lang::DisposedException&) {
-        throw;
-      } catch (const uno::RuntimeException&) {
-        throw;
-      } catch (const uno::Exception& e) {
-        rt::raise(kSpreadsheetError, "cannot save \"" + doc_->full_name + "\": " + cp(e.Message));
-      }
+      failing_as("cannot save \"" + doc_->full_name + "\"",
+                 [&] { Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)->store(); });
     }
     try {
       Reference<util::XCloseable>(doc_->doc, UNO_QUERY_THROW)->close(true);
@@ -963,19 +968,12 @@ Workbook Workbooks::Open(const std::string& path) {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host, ec)) rt::raise(kSpreadsheetError, "\"" + path + "\" could not be found");
-    Reference<lang::XComponent> doc;
-    try {
-      doc = app_->loader->loadComponentFromURL(
+    Reference<lang::XComponent> doc = failing_as("cannot open \"" + path + "\"", [&] {
+      return app_->loader->loadComponentFromURL(
           AppImpl::url_of(host), "_blank", 0,
           props({prop("Hidden", Any(true)), prop("MacroExecutionMode", Any(sal_Int16(0))),
                  prop("UpdateDocMode", Any(sal_Int16(0)))}));
-    } catch (const lang::DisposedException&) {
-      throw;
-    } catch (const uno::RuntimeException&) {
-      throw;
-    } catch (const uno::Exception& e) {
-      rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": " + cp(e.Message));
-    }
+    });
     if (!doc.is()) rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": not a readable workbook");
     Reference<sheet::XSpreadsheetDocument> book(doc, uno::UNO_QUERY);
     Reference<frame::XModel> model(doc, uno::UNO_QUERY);

@@ -219,7 +219,9 @@ class SpreadsheetApp {
     std::string office_program;
     // The bound of every call; a call that takes longer ends the office.
     std::chrono::milliseconds call_timeout{60000};
-    // The bound of starting the office and connecting to it.
+    // The bound of starting the office and connecting to it; the first run
+    // in a new profile, which only sets it up and asks to be restarted, has
+    // its own.
     std::chrono::milliseconds start_timeout{60000};
     // Turns a path the program gives (code page 1252) into a host path
     // (UTF-8); the default converts the text only.
