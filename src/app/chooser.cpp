@@ -13,6 +13,7 @@
 #include "app/settings_files.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -21,7 +22,8 @@
 namespace app {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+// Whole-number division, as the chooser places its boxes.
+constexpr int kTwipsPerPixel = platform::kTwipsPerPixel;
 // Box positions in twips.
 constexpr int kBoxLeft[9] = {1920, 5040, 1920, 5040, 3480, 3480, 5040, 1920, 3480};
 constexpr int kBoxTop[9] = {1080, 1080, 2040, 2040, 1560, 2520, 3000, 3000, 3480};

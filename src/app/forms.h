@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/dialogs.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
 #include "view/surface.h"
@@ -42,7 +43,7 @@ bool has_caption(const QObject* control);
 Bytes caption_of(const QObject* control);
 void set_caption(QObject* control, const Bytes& caption);
 
-inline constexpr double kTwipsPerPixel = 15.0;
+inline constexpr double kTwipsPerPixel = platform::kTwipsPerPixel;
 // A length in twips as whole pixels, to the nearest (halves away from zero).
 inline int twips_to_pixels(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
 
