@@ -782,10 +782,10 @@ bool Repaint::curves() {
   a.message_text.clear();
   for (int i = 1; i <= n + last; ++i) {
     if (v.mouse_held == 1.0) {
-      v.long_operation_state = 2;
+      commands::state().long_operation_state = 2;
       QCoreApplication::processEvents();
     }
-    v.long_operation_state = 0;
+    commands::state().long_operation_state = 0;
     if (v.repaint_request == 1) return false;
     int k = i;
     if (i == n + last && last == 1) k = selected;
