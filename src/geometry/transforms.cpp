@@ -10,6 +10,7 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/store.h"
 #include "geometry/view_calls.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -321,7 +322,7 @@ void transforma_puntos(int point) {
   // Read through a number of its own: storing the copy reopens puntos.par
   // under the stored-point number.
   t([&] { rt::files().close(kPointReadFile); });
-  t([&] { rt::files().open_random(kPointReadFile, "c:\\K_T_R\\temp\\puntos.par", kPointParamRecord); });
+  t([&] { rt::files().open_random(kPointReadFile, kStoredPointsPath, kPointParamRecord); });
   t([&] { rec = point_param_layout.decode(rt::files().get(kPointReadFile, point)); });
   t([&] { rt::files().close(kPointReadFile); });
   double x = rec.point_x, y = rec.point_y, z = rec.point_z;

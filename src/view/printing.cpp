@@ -1,4 +1,3 @@
-#include "commands/state.h"
 #include "view/printing.h"
 
 #include <QPainter>
@@ -7,6 +6,7 @@
 #include <QPrinter>
 
 #include "app/state.h"
+#include "commands/state.h"
 #include "geometry/model.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -119,7 +119,7 @@ void imprimir(Paper paper, Orientation orientation) {
       }
       if (commands::state().current_command == 153) {
         t([&] { rt::files().close(443); });
-        t([&] { rt::files().open_random(443, "c:\\K_T_R\\temp\\regs44.dat", 83); });
+        t([&] { rt::files().open_random(443, kToolPathIndexPath, kToolPathRecord); });
         std::vector<int> hidden;
         for (int e = 1; e <= a.int_settings[55]; ++e)
           t([&] {
