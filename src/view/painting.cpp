@@ -49,12 +49,6 @@ double number_after(const rt::Bytes& line, char letter) {
   return rt::read_number(std::string_view(line).substr(at + 1));
 }
 
-rt::Bytes commas_to_points(rt::Bytes s) {
-  for (char& c : s)
-    if (c == ',') c = '.';
-  return s;
-}
-
 rt::Bytes temp(const char* name) { return rt::Bytes(app::kTempFolder) + name; }
 
 }  // namespace
@@ -365,7 +359,7 @@ void Repaint::part_limits() {
   int n = 0;
   while (!at_end(317)) {
     rt::Bytes line;
-    if (!step([&] { line = rt::upper(rt::trim(commas_to_points(rt::files().line_input(317)))); })) continue;
+    if (!step([&] { line = rt::upper(rt::trim(rt::decimal_points(rt::files().line_input(317)))); })) continue;
     if (line.empty()) continue;
     if (line.find('X') != rt::Bytes::npos) x = number_after(line, 'X');
     if (line.find('Y') != rt::Bytes::npos) y = number_after(line, 'Y');
@@ -638,7 +632,7 @@ void Repaint::laser_points() {
   if (open_optional(333, temp("laslind.dat"))) {
     while (!at_end(333)) {
       rt::Bytes line;
-      if (!step([&] { line = commas_to_points(rt::files().line_input(333)); })) continue;
+      if (!step([&] { line = rt::decimal_points(rt::files().line_input(333)); })) continue;
       const size_t open = line.find('('), close = line.find(')');
       if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
       const int n = int(rt::round_half_even(rt::read_number(std::string_view(line).substr(open + 1))));
@@ -710,7 +704,7 @@ void Repaint::contour_points() {
   SurfacePoint previous;
   while (!at_end(301)) {
     rt::Bytes line;
-    if (!step([&] { line = commas_to_points(rt::files().line_input(301)); })) continue;
+    if (!step([&] { line = rt::decimal_points(rt::files().line_input(301)); })) continue;
     const double x = number_after(line, 'X'), y = number_after(line, 'Y'), z = number_after(line, 'Z');
     const double i = number_after(line, 'I'), j = number_after(line, 'J');
     SurfacePoint p1, p2;
