@@ -24,6 +24,19 @@ ToolPathPoint read_tool_path_point(int file_number, int record) {
   return tool_path_point_layout.decode(rt::files().get(file_number, record));
 }
 
+std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int file) {
+  std::vector<HiddenToolPathElement> hidden;
+  t([&] { rt::files().close(file); });
+  t([&] { rt::files().open_random(file, kToolPathIndexPath, kToolPathRecord); });
+  for (int e = 1; e <= app::state().int_settings[55]; ++e)
+    t([&] {
+      const int16_t flag = read_tool_path_index(file, e).flag;
+      if (flag < 1) hidden.push_back({e, flag});
+    });
+  t([&] { rt::files().close(file); });
+  return hidden;
+}
+
 std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p) {
   const double offset = double(idx.a) + double(idx.b) + double(idx.c);
   const double d = p.code == 29 ? offset : 0.0;

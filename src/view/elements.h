@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/record.h"
 #include "runtime/text.h"
+#include "runtime/trap.h"
 
 namespace view {
 
@@ -47,6 +49,14 @@ inline constexpr auto tool_path_point_layout = rt::record_layout<ToolPathPoint, 
     rt::field(&ToolPathPoint::display, 81));
 ToolPathIndex read_tool_path_index(int file_number, int element);
 ToolPathPoint read_tool_path_point(int file_number, int record);
+// The elements 1..int_settings(55) of the tool path whose index flag is below
+// 1 (hidden), with their flags. regs44.dat is read through file number `file`,
+// opened for the reading and closed after; every file step is a step of `t`.
+struct HiddenToolPathElement {
+  int element = 0;
+  int16_t flag = 0;
+};
+std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int file);
 // The point as drawn: moved along its direction by the element's offsets
 // when its code is 29, then through the element's axis matrix.
 std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p);

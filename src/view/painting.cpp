@@ -859,18 +859,10 @@ void Repaint::hidden_curves() {
 }
 
 void Repaint::hidden_tool_paths() {
-  step([&] { rt::files().close(343); });
-  step([&] { rt::files().open_random(343, kToolPathIndexPath, kToolPathRecord); });
   step([&] { rt::files().close(340); });
   step([&] { rt::files().open_random(340, kToolPathPointsPath, kToolPathRecord); });
-  for (int e = 1; e <= app::state().int_settings[55]; ++e) {
-    ToolPathIndex idx;
-    if (!step([&] { idx = read_tool_path_index(343, e); })) continue;
-    if (idx.flag > 0) continue;
-    step([&] { dibunmeca(e, idx.flag == -1 ? 7 : 5); });
-  }
+  for (const auto& h : hidden_tool_path_elements(t_, 343)) step([&] { dibunmeca(h.element, h.flag == -1 ? 7 : 5); });
   step([&] { rt::files().close(340); });
-  step([&] { rt::files().close(343); });
 }
 
 void Repaint::end() {
