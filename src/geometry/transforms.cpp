@@ -16,13 +16,13 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
+#include "view/projection.h"
 #include "view/surface.h"
 #include "view/state.h"
 
 namespace geometry {
 
 namespace {
-constexpr double kPi = 3.14159265;
 constexpr int kPointListFile = 56;
 constexpr int kPointReadFile = 36;
 constexpr const char* kPointListPath = "c:\\K_T_R\\temp\\lisdepun.txt";
@@ -77,7 +77,7 @@ void matrot(int k, double angle, TransformMatrix& m) {
     for (int i = 1; i <= 12; ++i) m[e(i)] = 0.0;
   });
   t([&] {
-    const double w = 2 * kPi / 360 * angle;
+    const double w = 2 * view::kPi / 360 * angle;
     c = rt::finite(std::cos(w));
     s = rt::finite(std::sin(w));
     if (std::fabs(c) < 1e-7) c = 0.0;
@@ -116,7 +116,7 @@ void calculagiro(const Vector& v, int k, double& angle) {
       case 3: a = v[2], b = v[1]; break;
       default: rt::raise(rt::kSubscriptOutOfRange, "axis code");
     }
-    double base = std::fabs(b) >= 1e-13 ? std::atan(std::fabs(a / b)) * 180 / kPi : 90.0;
+    double base = std::fabs(b) >= 1e-13 ? std::atan(std::fabs(a / b)) * 180 / view::kPi : 90.0;
     if (std::fabs(a) < 1e-13) base = 0.0;
     const bool bp = b >= 0, ap = a >= 0;
     if (k == 2) {
