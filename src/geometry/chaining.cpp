@@ -6,6 +6,7 @@
 
 #include "app/state.h"
 #include "app/texts.h"
+#include "geometry/evaluation.h"
 #include "geometry/model.h"
 #include "app/message_list.h"
 #include "geometry/neighbours.h"
@@ -33,10 +34,6 @@ P3 end_point(int k, int registered_field, int table_field) {
 
 std::array<double, 4> chain_start(int k) { return end_point(k, 9, 1); }
 std::array<double, 4> chain_end(int k) { return end_point(k, 15, 4); }
-
-double chain_distance(const std::array<double, 4>& a, const std::array<double, 4>& b) {
-  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
-}
 
 void buscacurvas() {
   rt::Trap t("buscacurvas ");
@@ -101,7 +98,7 @@ void buscacurvas() {
       double d1 = 1e300, d2 = 1e300, d3 = 1e300, d4 = 1e300;
       t([&] {
         const P3 a = chain_start(k), b = chain_end(k);
-        d1 = chain_distance(tail_end, a), d2 = chain_distance(tail_end, b), d3 = chain_distance(b, head_end), d4 = chain_distance(a, head_end);
+        d1 = point_distance(tail_end, a), d2 = point_distance(tail_end, b), d3 = point_distance(b, head_end), d4 = point_distance(a, head_end);
       });
       const bool touches = d1 < kChainTouch || d2 < kChainTouch || d3 < kChainTouch || d4 < kChainTouch || g.chain_candidate > 0;
       if (!touches) {

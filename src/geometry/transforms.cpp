@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "commands/state.h"
 #include "geometry/neighbours.h"
@@ -159,10 +160,6 @@ void end_command_197(int16_t& button) {
   button = 11;
 }
 
-double dist(const std::array<double, 4>& p, const std::array<double, 4>& q) {
-  return std::sqrt((p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]) + (p[3] - q[3]) * (p[3] - q[3]));
-}
-
 }  // namespace
 
 void eje_por_3_ptos(int16_t& button) {
@@ -193,7 +190,7 @@ void eje_por_3_ptos(int16_t& button) {
     app::Stipo().setVisible(false);
   });
   const auto p1 = g.axis_points[1], p2 = g.axis_points[2], p3 = g.axis_points[3];
-  const double d12 = dist(p1, p2), d13 = dist(p1, p3), d23 = dist(p2, p3);
+  const double d12 = point_distance(p1, p2), d13 = point_distance(p1, p3), d23 = point_distance(p2, p3);
   if (d12 < 0.01 || d13 < 0.01 || d23 < 0.01) {
     t([&] { show_ok(4517); });
     t([&] { end_command_197(button); });
@@ -205,9 +202,9 @@ void eje_por_3_ptos(int16_t& button) {
   if (d23 >= d12 && d23 >= d13) v = p3, w = p2, x = p1;
   double h = 0.0;
   t([&] {
-    const double l = dist(v, w);
+    const double l = point_distance(v, w);
     const double p = ((x[1] - v[1]) * (w[1] - v[1]) + (x[2] - v[2]) * (w[2] - v[2]) + (x[3] - v[3]) * (w[3] - v[3])) / l;
-    const double r = dist(x, v) * dist(x, v) - p * p;
+    const double r = point_distance(x, v) * point_distance(x, v) - p * p;
     h = r > 0 ? std::sqrt(r) : 0.0;
   });
   if (h < 0.01) {
