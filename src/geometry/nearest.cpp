@@ -11,8 +11,9 @@
 #include "geometry/neighbours.h"
 #include "geometry/store.h"
 #include "geometry/view_calls.h"
+#include "runtime/errors.h"
 #include "runtime/trap.h"
-#include "view/state.h"
+#include "view/projection.h"
 
 namespace geometry {
 
@@ -87,15 +88,11 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     return point_distance(P, X);
   };
 
-  const view::State& v = view::state();
   auto mark = [&] {
     if (s.app_mode != 2) return;
     t([&] {
-      const auto& m = v.view_matrix;
-      const double xv = m[1] * P[1] + m[2] * P[2] + m[3] * P[3] + m[4];
-      const double zv = m[9] * P[1] + m[10] * P[2] + m[11] * P[3] + m[12];
-      view::surface_circle(float((xv - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x),
-                           float(-(zv - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y), 5.0f, 4);
+      const auto at = view::project(P[1], P[2], P[3]);
+      view::surface_circle(rt::single(at.x), rt::single(at.y), 5.0f, 4);
     });
   };
 
