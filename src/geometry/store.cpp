@@ -227,7 +227,7 @@ bool store_text_block() {
         for (int i = 0; i < grp.n; ++i) at(r + 8 + axis * grp.n + i) = grp.c[size_t(i)][size_t(axis)];
       last = r + 7 + 3 * grp.n;
     }
-    geo_put_run(int64_t(b) + 1, std::vector<double>(run.begin(), run.end()));
+    geo_put_run(int64_t(b) + 1, run);
     g.geo_block_list_base = b + 15;
     g.geo_last_record = int(last);
   });
