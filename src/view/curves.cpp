@@ -43,11 +43,6 @@ constexpr double kCacheTolerance = 10, kDrawTolerance = 20, kReplayLimit = 50;
 // evaluation cannot come any closer (only a broken segment gets there).
 constexpr double kSmallestStep = 1e-9;
 
-bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
-  return (p.x > kWindow && q.x > kWindow) || (p.x < -kWindow && q.x < -kWindow) ||
-         (p.y > kWindow && q.y > kWindow) || (p.y < -kWindow && q.y < -kWindow);
-}
-
 class CurveDrawing {
  public:
   CurveDrawing(int curve, CurveScratch& scratch, int& colour)
