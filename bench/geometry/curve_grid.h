@@ -36,8 +36,8 @@ inline void build_curve_grid(const std::string& folder) {
   rt::files().close_all();
   std::filesystem::remove(dir / "geo.boe");
   std::filesystem::remove(dir / "curvas.par");
-  rt::files().open_random(geometry::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(geometry::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  rt::files().open_random(app::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
+  rt::files().open_binary(app::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
 
   app::State& s = app::state();
   s.geo_header_length = 15;

@@ -89,13 +89,6 @@ bool split_setting_line(const Bytes& raw, Bytes& index_text, Bytes& value_text, 
   return true;
 }
 
-Bytes with_decimal_points(Bytes line) {
-  for (char& c : line) {
-    if (c == ',') c = '.';
-  }
-  return line;
-}
-
 // Reads one settings file on `file`; `store` takes the index and the value text.
 template <class Store>
 void read_settings_file(rt::Trap& t, int file, const Bytes& path, bool blank_required, Store store) {
@@ -103,7 +96,7 @@ void read_settings_file(rt::Trap& t, int file, const Bytes& path, bool blank_req
   if (!t([&] { rt::files().open_input(file, path); })) return;  // the table stays as it is
   while (t.value([&] { return !rt::files().eof(file); })) {
     Bytes line;
-    if (!t([&] { line = with_decimal_points(rt::files().line_input(file)); })) break;
+    if (!t([&] { line = rt::decimal_points(rt::files().line_input(file)); })) break;
     t([&] {
       Bytes index_text, value_text;
       if (split_setting_line(line, index_text, value_text, blank_required)) store(rt::round_half_even(rt::read_number(index_text)), value_text);

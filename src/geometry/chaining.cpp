@@ -6,6 +6,7 @@
 
 #include "app/state.h"
 #include "app/texts.h"
+#include "geometry/evaluation.h"
 #include "geometry/model.h"
 #include "app/message_list.h"
 #include "geometry/neighbours.h"
@@ -20,10 +21,8 @@ namespace geometry {
 namespace {
 constexpr int kParametersFile = 33;
 constexpr int kChainFile = 38;
-constexpr double kTouch = kChainTouch;
 
 using P3 = std::array<double, 4>;
-double dist(const P3& a, const P3& b) { return chain_distance(a, b); }
 
 P3 end_point(int k, int registered_field, int table_field) {
   const Model& g = model();
@@ -36,10 +35,6 @@ P3 end_point(int k, int registered_field, int table_field) {
 std::array<double, 4> chain_start(int k) { return end_point(k, 9, 1); }
 std::array<double, 4> chain_end(int k) { return end_point(k, 15, 4); }
 
-double chain_distance(const std::array<double, 4>& a, const std::array<double, 4>& b) {
-  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
-}
-
 void buscacurvas() {
   rt::Trap t("buscacurvas ");
   Model& g = model();
@@ -48,8 +43,6 @@ void buscacurvas() {
   auto read_chain = [&](int r) { return chain_layout.decode(f.get(kChainFile, r)); };
   auto write_chain = [&](int r, const ChainRecord& c) { f.put(kChainFile, r, chain_layout.encode(c)); };
   auto params = [&](int k) { return decode_curve_parameters(f.get(kParametersFile, k)); };
-  auto start_of = [](int k) { return chain_start(k); };
-  auto end_of = [](int k) { return chain_end(k); };
   auto close_both = [&] {
     t([&] { f.close(kParametersFile); });
     t([&] { f.close(kChainFile); });
@@ -75,8 +68,8 @@ void buscacurvas() {
     last_read = e.curve_number;
     if (e.order_number == 0) continue;
     t([&] {
-      if (first_slot) head_end = e.direction >= 0 ? start_of(e.curve_number) : end_of(e.curve_number);
-      tail_end = e.direction >= 0 ? end_of(e.curve_number) : start_of(e.curve_number);
+      if (first_slot) head_end = e.direction >= 0 ? chain_start(e.curve_number) : chain_end(e.curve_number);
+      tail_end = e.direction >= 0 ? chain_end(e.curve_number) : chain_start(e.curve_number);
     });
     first_slot = false;
   }
@@ -104,10 +97,10 @@ void buscacurvas() {
       if (!may_join) continue;
       double d1 = 1e300, d2 = 1e300, d3 = 1e300, d4 = 1e300;
       t([&] {
-        const P3 a = start_of(k), b = end_of(k);
-        d1 = dist(tail_end, a), d2 = dist(tail_end, b), d3 = dist(b, head_end), d4 = dist(a, head_end);
+        const P3 a = chain_start(k), b = chain_end(k);
+        d1 = point_distance(tail_end, a), d2 = point_distance(tail_end, b), d3 = point_distance(b, head_end), d4 = point_distance(a, head_end);
       });
-      const bool touches = d1 < kTouch || d2 < kTouch || d3 < kTouch || d4 < kTouch || g.chain_candidate > 0;
+      const bool touches = d1 < kChainTouch || d2 < kChainTouch || d3 < kChainTouch || d4 < kChainTouch || g.chain_candidate > 0;
       if (!touches) {
         if (g.chain_quiet == 0) {
           t([&] { view::dibunacurv(k, 10); });
@@ -136,12 +129,12 @@ void buscacurvas() {
       t([&] { app::ges_masinfo(1); });
       t([&] { g.chain_text += "-" + std::to_string(std::abs(k)); });
       const int count = header.order_number;
-      if (d1 < kTouch || d2 < kTouch) {
+      if (d1 < kChainTouch || d2 < kChainTouch) {
         t([&] {
           ++g.chain_curve_count;
           ChainRecord e{rt::round_half_even16(g.chain_curve_count), k, 1};
-          tail_end = end_of(k);
-          if (d2 < kTouch) e.direction = -1, tail_end = start_of(k);
+          tail_end = chain_end(k);
+          if (d2 < kChainTouch) e.direction = -1, tail_end = chain_start(k);
           write_chain(count + 1, e);
         });
       } else {
@@ -149,12 +142,12 @@ void buscacurvas() {
         t([&] {
           ++g.chain_curve_count;
           ChainRecord e{rt::round_half_even16(g.chain_curve_count), k, 1};
-          head_end = start_of(k);
-          if (d4 < kTouch) e.direction = -1, head_end = end_of(k);
+          head_end = chain_start(k);
+          if (d4 < kChainTouch) e.direction = -1, head_end = chain_end(k);
           write_chain(2, e);
         });
       }
-      if ((d1 < kTouch && d3 < kTouch) || (d2 < kTouch && d4 < kTouch)) {
+      if ((d1 < kChainTouch && d3 < kChainTouch) || (d2 < kChainTouch && d4 < kChainTouch)) {
         close_both();
         return;
       }

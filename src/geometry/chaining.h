@@ -18,7 +18,6 @@ inline constexpr double kChainTouch = 0.05;
 // fields 1..3 and 4..6 of curve |k| otherwise.
 std::array<double, 4> chain_start(int k);
 std::array<double, 4> chain_end(int k);
-double chain_distance(const std::array<double, 4>& a, const std::array<double, 4>& b);
 
 // Adds chain_candidate (or, when it is 0, every free curve in turn) at the
 // chain end or start it touches (ends closer than 0.05), marking, drawing and

@@ -82,6 +82,10 @@ void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, in
 
 }  // namespace
 
+double point_distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
+}
+
 void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientArray& coefficients, int block,
              double& nx, double& ny, double& nz) {
   rt::Trap t("PTosceb ", /*honours_suppress=*/true);

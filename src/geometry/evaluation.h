@@ -12,6 +12,9 @@ namespace geometry {
 
 using Vec3 = std::array<double, 4>;
 
+// The distance between two points.
+double point_distance(const Vec3& a, const Vec3& b);
+
 // Block `block` at (u, v): the point, real_settings(50..52) = dP/du and the
 // unit normal in the XY plane (-dy, dx, 0)/L (L = real_settings(43) when the
 // XY tangent vanishes). nu, nv <= 30. Honours suppress_next_error. Errors

@@ -20,8 +20,6 @@ namespace {
 constexpr int kPointFile = 55;
 constexpr int kParametersFile = 135;
 constexpr int kContourDumpFile = 3;
-constexpr const char* kSampledPath = "c:\\K_T_R\\temp\\curv1.1mm";
-constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
 
 rt::Bytes num(double v) { return number_text(v); }
 }  // namespace

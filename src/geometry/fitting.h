@@ -7,6 +7,11 @@
 
 namespace geometry {
 
+// The sampled points of the checked curve, and the contour points the
+// repaint draws.
+inline constexpr const char* kSampledPath = "c:\\K_T_R\\temp\\curv1.1mm";
+inline constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
+
 // Reads the curve text block left open for reading under the text-block
 // number (54), writes its points to the text file at `path`, one line of
 // nine comma-separated values each (x, y, z, piece, the unit XY normal, the

@@ -11,16 +11,14 @@
 #include "geometry/neighbours.h"
 #include "geometry/store.h"
 #include "geometry/view_calls.h"
+#include "runtime/errors.h"
 #include "runtime/trap.h"
-#include "view/state.h"
+#include "view/projection.h"
 
 namespace geometry {
 
 namespace {
 
-double norm(const Vec3& a, const Vec3& b) {
-  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
-}
 double dot(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1) {
   return (a1[1] - a0[1]) * (b1[1] - b0[1]) + (a1[2] - a0[2]) * (b1[2] - b0[2]) + (a1[3] - a0[3]) * (b1[3] - b0[3]);
 }
@@ -87,18 +85,14 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     const int slot = slot_of(k);
     const int nu = t.value([&] { return orders.at(size_t(slot)); });
     t([&] { PTosceb(u, 0.0, nu, 1, P, coefficients, slot, nx, ny, nz); });
-    return norm(P, X);
+    return point_distance(P, X);
   };
 
-  const view::State& v = view::state();
   auto mark = [&] {
     if (s.app_mode != 2) return;
     t([&] {
-      const auto& m = v.view_matrix;
-      const double xv = m[1] * P[1] + m[2] * P[2] + m[3] * P[3] + m[4];
-      const double zv = m[9] * P[1] + m[10] * P[2] + m[11] * P[3] + m[12];
-      view::surface_circle(float((xv - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x),
-                           float(-(zv - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y), 5.0f, 4);
+      const auto at = view::project(P[1], P[2], P[3]);
+      view::surface_circle(rt::single(at.x), rt::single(at.y), 5.0f, 4);
     });
   };
 
@@ -136,7 +130,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
         }
         if (i > 1) {
           double d = dot(X, Q, Q, P);
-          const double L = norm(P, Q);
+          const double L = point_distance(P, Q);
           if (L > 0.001) d /= L;
           if (std::fabs(d) < L) {
             const double mid = T - h / 2;
@@ -147,7 +141,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
         Q = P;
       }
       if (ended) break;
-      if (norm(A, P) > tolerance) improved = true;
+      if (point_distance(A, P) > tolerance) improved = true;
       if (!improved) {
         finished = true;
       } else {
@@ -182,7 +176,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
           evaluate(TT);
           C = P;
           double d = dot(A, B, A, C);
-          const double AC = norm(C, A), AB = norm(B, A);
+          const double AC = point_distance(C, A), AB = point_distance(B, A);
           if (AC > 0.001) d /= AC;
           const double dev = std::fabs(d) < AB ? std::sqrt(AB * AB - d * d) : 0.0;
           // The step is halved while the chord strays; a step this small
@@ -193,7 +187,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
             P = A;
           } else {
             double d2 = dot(A, X, A, C);
-            const double AX = norm(X, A);
+            const double AX = point_distance(X, A);
             if (AC > 0.0001) d2 /= AC;
             if (d2 > 0 && d2 < AC) {
               const double perp = std::fabs(d2) < AX ? std::sqrt(AX * AX - d2 * d2) : 0.0;

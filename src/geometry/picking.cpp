@@ -21,11 +21,6 @@ namespace {
 using Screen = view::SurfacePoint;
 using view::project;
 
-bool beyond_one_edge(const Screen& a, const Screen& b) {
-  return (a.x > 1000 && b.x > 1000) || (a.x < -1000 && b.x < -1000) || (a.y > 1000 && b.y > 1000) ||
-         (a.y < -1000 && b.y < -1000);
-}
-
 // Parameters of the intersection of chord a-b with edge c-d, both 0 unless
 // the two segments meet.
 void intersect(const Screen& a, const Screen& b, const Screen& c, const Screen& d, double& l1, double& l2) {
@@ -144,7 +139,7 @@ void busca_curva(int n, CoefficientArray& coefficients, int& found, double& dist
           });
         }
         first = false;
-        const bool beyond = beyond_one_edge(a, b);
+        const bool beyond = view::beyond_same_edge(a, b);
         // A chord is never cut finer than the evaluation can tell apart.
         if (!beyond && nu > 2 && tt - tprev > 1e-9 && (std::fabs(b.x - a.x) > 30 || std::fabs(b.y - a.y) > 30)) {
           tt = tprev + (tt - tprev) / 2;

@@ -22,10 +22,10 @@ namespace {
 GeoStoreMirror& mirror() {
   GeoStoreMirror& m = model().geo_store;
   rt::FileTable& f = rt::files();
-  const std::string& path = f.path(kGeoStoreFile);  // 52 when the store is not open
+  const std::string& path = f.path(app::kGeoStoreFile);  // 52 when the store is not open
   if (!m.loaded || m.path != path) {
-    const int64_t n = f.record_count(kGeoStoreFile);
-    const rt::Bytes all = f.get_block(kGeoStoreFile, 1, n);
+    const int64_t n = f.record_count(app::kGeoStoreFile);
+    const rt::Bytes all = f.get_block(app::kGeoStoreFile, 1, n);
     m.records.assign(size_t(n + 1), 0.0);
     if (n > 0) std::memcpy(&m.records[1], all.data(), size_t(n) * 8);
     m.path = path;
@@ -54,7 +54,7 @@ int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 void geo_put(int64_t record, double value) {
   rt::finite(value);
   GeoStoreMirror& m = mirror();
-  rt::files().put(kGeoStoreFile, record, rt::pack(value));
+  rt::files().put(app::kGeoStoreFile, record, rt::pack(value));
   remember(m, record, value);
 }
 
@@ -64,7 +64,7 @@ void geo_put_run(int64_t first, const std::vector<double>& values) {
   GeoStoreMirror& m = mirror();
   rt::Bytes bytes(values.size() * 8, '\0');
   if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-  rt::files().put_bytes(kGeoStoreBytesFile, (first - 1) * 8 + 1, bytes);
+  rt::files().put_bytes(app::kGeoStoreBytesFile, (first - 1) * 8 + 1, bytes);
   for (size_t i = 0; i < values.size(); ++i) remember(m, first + int64_t(i), values[i]);
 }
 
@@ -227,7 +227,7 @@ bool store_text_block() {
         for (int i = 0; i < grp.n; ++i) at(r + 8 + axis * grp.n + i) = grp.c[size_t(i)][size_t(axis)];
       last = r + 7 + 3 * grp.n;
     }
-    geo_put_run(int64_t(b) + 1, std::vector<double>(run.begin(), run.end()));
+    geo_put_run(int64_t(b) + 1, run);
     g.geo_block_list_base = b + 15;
     g.geo_last_record = int(last);
   });

@@ -32,8 +32,6 @@
 
 namespace geometry {
 
-inline constexpr int kGeoStoreFile = 1;
-inline constexpr int kGeoStoreBytesFile = 101;
 inline constexpr int kTextBlockFile = 54;
 inline constexpr const char* kTextBlockPath = "c:\\K_T_R\\temp\\coeficie_pri.dat";
 inline constexpr const char* kCurveParametersPath = "c:\\K_T_R\\temp\\curvas.par";

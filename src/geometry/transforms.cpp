@@ -5,23 +5,25 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "commands/state.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/store.h"
 #include "geometry/view_calls.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
+#include "view/projection.h"
 #include "view/surface.h"
 #include "view/state.h"
 
 namespace geometry {
 
 namespace {
-constexpr double kPi = 3.14159265;
 constexpr int kPointListFile = 56;
 constexpr int kPointReadFile = 36;
 constexpr const char* kPointListPath = "c:\\K_T_R\\temp\\lisdepun.txt";
@@ -76,7 +78,7 @@ void matrot(int k, double angle, TransformMatrix& m) {
     for (int i = 1; i <= 12; ++i) m[e(i)] = 0.0;
   });
   t([&] {
-    const double w = 2 * kPi / 360 * angle;
+    const double w = 2 * view::kPi / 360 * angle;
     c = rt::finite(std::cos(w));
     s = rt::finite(std::sin(w));
     if (std::fabs(c) < 1e-7) c = 0.0;
@@ -115,7 +117,7 @@ void calculagiro(const Vector& v, int k, double& angle) {
       case 3: a = v[2], b = v[1]; break;
       default: rt::raise(rt::kSubscriptOutOfRange, "axis code");
     }
-    double base = std::fabs(b) >= 1e-13 ? std::atan(std::fabs(a / b)) * 180 / kPi : 90.0;
+    double base = std::fabs(b) >= 1e-13 ? std::atan(std::fabs(a / b)) * 180 / view::kPi : 90.0;
     if (std::fabs(a) < 1e-13) base = 0.0;
     const bool bp = b >= 0, ap = a >= 0;
     if (k == 2) {
@@ -158,10 +160,6 @@ void end_command_197(int16_t& button) {
   button = 11;
 }
 
-double dist(const std::array<double, 4>& p, const std::array<double, 4>& q) {
-  return std::sqrt((p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]) + (p[3] - q[3]) * (p[3] - q[3]));
-}
-
 }  // namespace
 
 void eje_por_3_ptos(int16_t& button) {
@@ -192,7 +190,7 @@ void eje_por_3_ptos(int16_t& button) {
     app::Stipo().setVisible(false);
   });
   const auto p1 = g.axis_points[1], p2 = g.axis_points[2], p3 = g.axis_points[3];
-  const double d12 = dist(p1, p2), d13 = dist(p1, p3), d23 = dist(p2, p3);
+  const double d12 = point_distance(p1, p2), d13 = point_distance(p1, p3), d23 = point_distance(p2, p3);
   if (d12 < 0.01 || d13 < 0.01 || d23 < 0.01) {
     t([&] { show_ok(4517); });
     t([&] { end_command_197(button); });
@@ -204,9 +202,9 @@ void eje_por_3_ptos(int16_t& button) {
   if (d23 >= d12 && d23 >= d13) v = p3, w = p2, x = p1;
   double h = 0.0;
   t([&] {
-    const double l = dist(v, w);
+    const double l = point_distance(v, w);
     const double p = ((x[1] - v[1]) * (w[1] - v[1]) + (x[2] - v[2]) * (w[2] - v[2]) + (x[3] - v[3]) * (w[3] - v[3])) / l;
-    const double r = dist(x, v) * dist(x, v) - p * p;
+    const double r = point_distance(x, v) * point_distance(x, v) - p * p;
     h = r > 0 ? std::sqrt(r) : 0.0;
   });
   if (h < 0.01) {
@@ -321,7 +319,7 @@ void transforma_puntos(int point) {
   // Read through a number of its own: storing the copy reopens puntos.par
   // under the stored-point number.
   t([&] { rt::files().close(kPointReadFile); });
-  t([&] { rt::files().open_random(kPointReadFile, "c:\\K_T_R\\temp\\puntos.par", kPointParamRecord); });
+  t([&] { rt::files().open_random(kPointReadFile, kStoredPointsPath, kPointParamRecord); });
   t([&] { rec = point_param_layout.decode(rt::files().get(kPointReadFile, point)); });
   t([&] { rt::files().close(kPointReadFile); });
   double x = rec.point_x, y = rec.point_y, z = rec.point_z;

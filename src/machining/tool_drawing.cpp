@@ -8,6 +8,7 @@
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kScratchFile = 34;   // shares its number with the contour point file
 constexpr int kCurveParameters = 33;
 constexpr const char* kScratchPath = "c:\\K_T_R\\temp\\prdj.dat";
-constexpr const char* kCurveParameterPath = "c:\\K_T_R\\temp\\curvas.par";
 
 // The world-to-surface matrix: the part system first while it is in force.
 geometry::TransformMatrix drawing_matrix() {
@@ -87,7 +87,7 @@ void dibutil() {
   a.int_settings[44] = 1;
   a.int_settings[47] = 0;
   t([&] { rt::files().close(kCurveParameters); });
-  t([&] { rt::files().open_random(kCurveParameters, kCurveParameterPath, geometry::kCurveParameterSlot); });
+  t([&] { rt::files().open_random(kCurveParameters, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t([&] {
     a.int_settings[43] = geometry::decode_curve_parameters(rt::files().get(kCurveParameters, c)).head.contour_option;
   });

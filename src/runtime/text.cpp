@@ -254,4 +254,10 @@ Bytes rtrim(std::string_view s) {
 
 Bytes trim(std::string_view s) { return ltrim(rtrim(s)); }
 
+Bytes decimal_points(Bytes text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  return text;
+}
+
 }  // namespace rt

@@ -24,6 +24,9 @@ std::string to_utf8(std::string_view cp1252);
 // only decimal separator, an optional exponent, reading stops at the first
 // character that cannot continue the number; 0 when there is none.
 double read_number(std::string_view text);
+// The text with every "," turned into ".", for number texts written with a
+// decimal comma.
+Bytes decimal_points(Bytes text);
 
 // Nearest whole number, halves to the even neighbour. Values outside the
 // 32-bit range raise overflow (6).

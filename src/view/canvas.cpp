@@ -128,7 +128,7 @@ void PainterCanvas::render(const Primitive& p) {
   if (p.width <= 1) pen.setWidthF(pixel_factor() > 1.0 ? pixel_factor() : 0.0);  // cosmetic on the screen
   g->setPen(pen);
   g->setBrush(Qt::NoBrush);
-  if (p.mode == 7) g->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  g->setCompositionMode(p.mode == 7 ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
 
   switch (p.kind) {
     case Primitive::kLine:

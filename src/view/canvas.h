@@ -98,7 +98,9 @@ class PainterCanvas : public Canvas {
   void set_back_colour(const QColor& c) { back_ = c; }
 
  protected:
-  // The painter to draw one primitive with, and the end of that drawing.
+  // The painter to draw one primitive with, and the end of that drawing. The
+  // painter may still hold the pen, brush and composition mode of the last
+  // primitive: render sets all three for every primitive.
   virtual QPainter* begin_paint() = 0;
   virtual void end_paint(QPainter* p) = 0;
   virtual QSizeF device_size() const = 0;

@@ -43,15 +43,6 @@ constexpr double kCacheTolerance = 10, kDrawTolerance = 20, kReplayLimit = 50;
 // evaluation cannot come any closer (only a broken segment gets there).
 constexpr double kSmallestStep = 1e-9;
 
-bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
-  return (p.x > kWindow && q.x > kWindow) || (p.x < -kWindow && q.x < -kWindow) ||
-         (p.y > kWindow && q.y > kWindow) || (p.y < -kWindow && q.y < -kWindow);
-}
-
-double distance(const Vec3& a, const std::array<double, 4>& b) {
-  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
-}
-
 class CurveDrawing {
  public:
   CurveDrawing(int curve, CurveScratch& scratch, int& colour)
@@ -176,7 +167,7 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   geometry::Model& g = geometry::model();
   int& count = state().curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
-    const double d = distance(p, g.drawn_curve_points.at(size_t(count)));
+    const double d = geometry::point_distance(p, g.drawn_curve_points.at(size_t(count)));
     if (d > g.curve_real_table.at(5, k_)) g.curve_real_table.at(5, k_) = d;
   }
   // The pool grows by 1000 entries whenever the next one would not fit.
@@ -309,12 +300,12 @@ void dibuintermed() {
       end = geometry::chain_end(k);
     });
     if (handled >= 1) {
-      dS = geometry::chain_distance(free_end, start);
-      dE = geometry::chain_distance(free_end, end);
+      dS = geometry::point_distance(free_end, start);
+      dE = geometry::point_distance(free_end, end);
       if (handled == 1) {
         // The second curve may show that the first one runs the other way.
-        const double dS2 = geometry::chain_distance(first_other_end, start);
-        const double dE2 = geometry::chain_distance(first_other_end, end);
+        const double dS2 = geometry::point_distance(first_other_end, start);
+        const double dE2 = geometry::point_distance(first_other_end, end);
         if ((dS2 < dS && dS2 < dE) || (dE2 < dS && dE2 < dE)) {
           dS = dS2, dE = dE2;
           t([&] {

@@ -3,6 +3,7 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
@@ -16,28 +17,24 @@
 namespace view {
 
 ToolPathIndex read_tool_path_index(int file_number, int element) {
-  const rt::Bytes r = rt::files().get(file_number, element);
-  ToolPathIndex i;
-  i.a = field<float>(r, 2);
-  i.first = field<int32_t>(r, 6);
-  i.last = field<int32_t>(r, 10);
-  i.flag = field<int16_t>(r, 14);
-  i.b = field<float>(r, 25);
-  i.c = field<float>(r, 29);
-  i.matrix = field<int16_t>(r, 41);
-  return i;
+  return tool_path_index_layout.decode(rt::files().get(file_number, element));
 }
 
 ToolPathPoint read_tool_path_point(int file_number, int record) {
-  const rt::Bytes r = rt::files().get(file_number, record);
-  ToolPathPoint p;
-  p.code = field<int16_t>(r, 0);
-  p.x = field<float>(r, 2), p.y = field<float>(r, 6), p.z = field<float>(r, 10);
-  p.i = field<float>(r, 14), p.j = field<float>(r, 18), p.k = field<float>(r, 22);
-  p.type = field<int16_t>(r, 28);
-  p.validity = field<int16_t>(r, 32);
-  p.display = field<int16_t>(r, 81);
-  return p;
+  return tool_path_point_layout.decode(rt::files().get(file_number, record));
+}
+
+std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int file) {
+  std::vector<HiddenToolPathElement> hidden;
+  t([&] { rt::files().close(file); });
+  t([&] { rt::files().open_random(file, kToolPathIndexPath, kToolPathRecord); });
+  for (int e = 1; e <= app::state().int_settings[55]; ++e)
+    t([&] {
+      const int16_t flag = read_tool_path_index(file, e).flag;
+      if (flag < 1) hidden.push_back({e, flag});
+    });
+  t([&] { rt::files().close(file); });
+  return hidden;
 }
 
 std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p) {
@@ -65,9 +62,9 @@ void draw_element(Canvas& canvas, const char* name, bool screen, int element, in
   auto step = [&](auto&& f) { return t(f); };
   const int index_file = 443, point_file = 440;
   step([&] { rt::files().close(index_file); });
-  step([&] { rt::files().open_random(index_file, "c:\\K_T_R\\temp\\regs44.dat", 83); });
+  step([&] { rt::files().open_random(index_file, kToolPathIndexPath, kToolPathRecord); });
   step([&] { rt::files().close(point_file); });
-  step([&] { rt::files().open_random(point_file, "c:\\K_T_R\\temp\\reg44.dat", 83); });
+  step([&] { rt::files().open_random(point_file, kToolPathPointsPath, kToolPathRecord); });
   ToolPathIndex idx;
   step([&] { idx = read_tool_path_index(index_file, element); });
   SurfacePoint previous;
@@ -139,7 +136,7 @@ void dibunorm() {
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   auto step = [&](auto&& f) { t(f); };
   step([&] { rt::files().close(33); });
-  step([&] { rt::files().open_input(33, "c:\\K_T_R\\temp\\curv1.1mm"); });
+  step([&] { rt::files().open_input(33, geometry::kSampledPath); });
   const int tool_side_sign = machining::state().tool_side_sign;
   while (t.value([&] { return rt::files().is_open(33) && !rt::files().eof(33); })) {
     std::array<double, 9> v{};

@@ -1,4 +1,3 @@
-#include "commands/state.h"
 #include "view/painting.h"
 
 #include <QCoreApplication>
@@ -10,10 +9,14 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/state.h"
 #include "geometry/conversions.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "machining/tool_drawing.h"
 #include "platform/dialogs.h"
@@ -46,14 +49,7 @@ double number_after(const rt::Bytes& line, char letter) {
   return rt::read_number(std::string_view(line).substr(at + 1));
 }
 
-rt::Bytes commas_to_points(rt::Bytes s) {
-  for (char& c : s)
-    if (c == ',') c = '.';
-  return s;
-}
-
-const char* const kTemp = "c:\\K_T_R\\temp\\";
-rt::Bytes temp(const char* name) { return rt::Bytes(kTemp) + name; }
+rt::Bytes temp(const char* name) { return rt::Bytes(app::kTempFolder) + name; }
 
 }  // namespace
 
@@ -363,7 +359,7 @@ void Repaint::part_limits() {
   int n = 0;
   while (!at_end(317)) {
     rt::Bytes line;
-    if (!step([&] { line = rt::upper(rt::trim(commas_to_points(rt::files().line_input(317)))); })) continue;
+    if (!step([&] { line = rt::upper(rt::trim(rt::decimal_points(rt::files().line_input(317)))); })) continue;
     if (line.empty()) continue;
     if (line.find('X') != rt::Bytes::npos) x = number_after(line, 'X');
     if (line.find('Y') != rt::Bytes::npos) y = number_after(line, 'Y');
@@ -429,26 +425,24 @@ void Repaint::taken_points() {
 
 namespace {
 
-// What the repaint reads of a MeasuredPointRecord.
+// What the repaint reads of a MeasuredPointRecord of filepunt.dat and
+// filepuun.dat.
 struct MeasuredPoint {
-  std::array<double, 4> nominal{}, current{}, direction{};
-  double deviation = 0, own_factor = 1;
-  int own_factor_flag = 0, active = 0;
+  std::array<float, 3> nominal{}, current{};
+  float deviation = 0;
+  std::array<float, 3> direction{};
+  int16_t own_factor_flag = 0;
+  float own_factor = 1;
+  int16_t active = 0;
 };
+constexpr auto measured_point_layout = rt::record_layout<MeasuredPoint, 100>(
+    rt::field(&MeasuredPoint::nominal, 0), rt::field(&MeasuredPoint::current, 12),
+    rt::field(&MeasuredPoint::deviation, 28), rt::field(&MeasuredPoint::direction, 32),
+    rt::field(&MeasuredPoint::own_factor_flag, 44), rt::field(&MeasuredPoint::own_factor, 52),
+    rt::field(&MeasuredPoint::active, 56));
 
 MeasuredPoint read_measured_point(int file_number, int record) {
-  const rt::Bytes r = rt::files().get(file_number, record);
-  MeasuredPoint p;
-  for (int k = 1; k <= 3; ++k) {
-    p.nominal[size_t(k)] = field<float>(r, size_t(4 * (k - 1)));
-    p.current[size_t(k)] = field<float>(r, size_t(12 + 4 * (k - 1)));
-    p.direction[size_t(k)] = field<float>(r, size_t(32 + 4 * (k - 1)));
-  }
-  p.deviation = field<float>(r, 28);
-  p.own_factor_flag = field<int16_t>(r, 44);
-  p.own_factor = field<float>(r, 52);
-  p.active = field<int16_t>(r, 56);
-  return p;
+  return measured_point_layout.decode(rt::files().get(file_number, record));
 }
 
 }  // namespace
@@ -460,12 +454,20 @@ void Repaint::correction_points() {
   step([&] { rt::files().open_random(287, temp("filepunt.dat"), 100); });
   step([&] { rt::files().close(277); });
   step([&] { rt::files().open_random(277, temp("filepuun.dat"), 100); });
-  // The panel's magnification while "Magnificar" is checked, else 1.
+  // The panel's magnification while "Magnificar" is checked, else 1; read
+  // from the panel once, when the first point needs it.
+  std::optional<double> panel_magnification;
   auto magnification = [&] {
-    auto& panel = correction::Corr_Curv();
-    return panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
+    if (!panel_magnification) {
+      auto& panel = correction::Corr_Curv();
+      panel_magnification =
+          panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
+    }
+    return *panel_magnification;
   };
-  auto own = [](const MeasuredPoint& r) { return r.own_factor_flag == 1 ? r.own_factor : 1.0; };
+  auto own = [](const MeasuredPoint& r) { return r.own_factor_flag == 1 ? double(r.own_factor) : 1.0; };
+  // x, y, z in 1..3.
+  auto xyz = [](const std::array<float, 3>& v) { return std::array<double, 4>{0.0, v[0], v[1], v[2]}; };
   const int n = c.correction_point_count;
   for (int i = 1; i <= n; ++i) {
     MeasuredPoint r;
@@ -473,7 +475,7 @@ void Repaint::correction_points() {
     if (std::abs(r.active) != 1) continue;
     const bool selected = size_t(i) < c.correction_point_selected.size() && c.correction_point_selected[size_t(i)] != 0;
     step([&] {
-      const auto s = project(r.nominal[1], r.nominal[2], r.nominal[3]);
+      const auto s = project(r.nominal[0], r.nominal[1], r.nominal[2]);
       c_.circle(s.x, s.y, 3, selected ? 7 : 4);
     });
     // Measured and corrected positions come from filepuun.dat; in the 3D
@@ -482,18 +484,19 @@ void Repaint::correction_points() {
     if (!step([&] { r = read_measured_point(277, i); })) continue;
     std::array<double, 4> p{};
     step([&] {
+      const auto nominal = xyz(r.nominal), current = xyz(r.current);
       if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
         f *= magnification();
-        for (size_t k = 1; k <= 3; ++k) p[k] = r.nominal[k] + (r.current[k] - r.nominal[k]) * f;
+        for (size_t k = 1; k <= 3; ++k) p[k] = nominal[k] + (current[k] - nominal[k]) * f;
       } else {
         f = own(r) * magnification();
-        auto dir = r.direction;
+        auto dir = xyz(r.direction);
         if (i == 1 || i == n) {
           // The ends move across the curve in the XY plane.
           const double len = std::hypot(dir[2], dir[1]);
           dir = len > 1e-5 ? std::array<double, 4>{0.0, -dir[2] / len, dir[1] / len, 0.0} : std::array<double, 4>{};
         }
-        for (size_t k = 1; k <= 3; ++k) p[k] = r.nominal[k] + r.deviation * f * dir[k];
+        for (size_t k = 1; k <= 3; ++k) p[k] = nominal[k] + r.deviation * f * dir[k];
       }
     });
     if (i == 1 && c.start_on_other_curve > 0) p = {0.0, rs[54], rs[55], rs[56]};
@@ -554,9 +557,9 @@ void Repaint::grid_cells() {
 
 void Repaint::tool_paths() {
   step([&] { rt::files().close(343); });
-  step([&] { rt::files().open_random(343, temp("regs44.dat"), 83); });
+  step([&] { rt::files().open_random(343, kToolPathIndexPath, kToolPathRecord); });
   step([&] { rt::files().close(340); });
-  step([&] { rt::files().open_random(340, temp("reg44.dat"), 83); });
+  step([&] { rt::files().open_random(340, kToolPathPointsPath, kToolPathRecord); });
   const int elements = app::state().int_settings[55];
   for (int e = 1; e <= elements; ++e) {
     ToolPathIndex idx;
@@ -596,12 +599,12 @@ void Repaint::stored_points(bool hidden_view) {
   const auto& a = app::state();
   auto& g = geometry::model();
   step([&] { rt::files().close(343); });
-  step([&] { rt::files().open_random(343, temp("puntos.par"), 90); });
+  step([&] { rt::files().open_random(343, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
   const double h = hidden_view ? 6.0 : 6.0 * v.view_scale_y / v.view_scale_x;
   for (int p = 1; p <= a.int_settings[70]; ++p) {
-    rt::Bytes rec;
+    geometry::PointParamRecord rec;
     std::array<int, 4> st{};
-    if (!step([&] { rec = rt::files().get(343, p); })) continue;
+    if (!step([&] { rec = geometry::point_param_layout.decode(rt::files().get(343, p)); })) continue;
     if (!step([&] { st = g.point_state_table.at(size_t(p)); })) continue;
     const bool show = hidden_view ? st[3] == 0
                                   : st[3] == 1 || (st[3] == 0 && (commands::state().pending_command == 151 || commands::state().current_command == 151));
@@ -611,12 +614,12 @@ void Repaint::stored_points(bool hidden_view) {
     if (st[1] == 2) c = 9;
     if (st[2] == 1) c = 7;
     SurfacePoint s;
-    if (step([&] { s = project(field<float>(rec, 0), field<float>(rec, 4), field<float>(rec, 8)); })) {
+    if (step([&] { s = project(rec.point_x, rec.point_y, rec.point_z); })) {
       extents(s);
       cross(s, h, c);
     }
     if (!hidden_view && st[1] == 1 && a.app_mode == 20) {
-      if (step([&] { s = project(field<float>(rec, 18), field<float>(rec, 22), field<float>(rec, 26)); })) {
+      if (step([&] { s = project(rec.first_vector[0], rec.first_vector[1], rec.first_vector[2]); })) {
         extents(s);
         cross(s, h, 7);
       }
@@ -629,7 +632,7 @@ void Repaint::laser_points() {
   if (open_optional(333, temp("laslind.dat"))) {
     while (!at_end(333)) {
       rt::Bytes line;
-      if (!step([&] { line = commas_to_points(rt::files().line_input(333)); })) continue;
+      if (!step([&] { line = rt::decimal_points(rt::files().line_input(333)); })) continue;
       const size_t open = line.find('('), close = line.find(')');
       if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
       const int n = int(rt::round_half_even(rt::read_number(std::string_view(line).substr(open + 1))));
@@ -695,13 +698,13 @@ void Repaint::contour_points() {
   auto& a = app::state();
   // Contour points exist only after a contour was prepared; without the file
   // there is nothing to draw.
-  if (!open_optional(301, temp("paradib.num"))) return;
+  if (!open_optional(301, geometry::kContourDumpPath)) return;
   step([&] { c_.set_draw_width(4); });
   bool first = true;
   SurfacePoint previous;
   while (!at_end(301)) {
     rt::Bytes line;
-    if (!step([&] { line = commas_to_points(rt::files().line_input(301)); })) continue;
+    if (!step([&] { line = rt::decimal_points(rt::files().line_input(301)); })) continue;
     const double x = number_after(line, 'X'), y = number_after(line, 'Y'), z = number_after(line, 'Z');
     const double i = number_after(line, 'I'), j = number_after(line, 'J');
     SurfacePoint p1, p2;
@@ -782,10 +785,10 @@ bool Repaint::curves() {
   a.message_text.clear();
   for (int i = 1; i <= n + last; ++i) {
     if (v.mouse_held == 1.0) {
-      v.long_operation_state = 2;
+      commands::state().long_operation_state = 2;
       QCoreApplication::processEvents();
     }
-    v.long_operation_state = 0;
+    commands::state().long_operation_state = 0;
     if (v.repaint_request == 1) return false;
     int k = i;
     if (i == n + last && last == 1) k = selected;
@@ -856,18 +859,10 @@ void Repaint::hidden_curves() {
 }
 
 void Repaint::hidden_tool_paths() {
-  step([&] { rt::files().close(343); });
-  step([&] { rt::files().open_random(343, temp("regs44.dat"), 83); });
   step([&] { rt::files().close(340); });
-  step([&] { rt::files().open_random(340, temp("reg44.dat"), 83); });
-  for (int e = 1; e <= app::state().int_settings[55]; ++e) {
-    ToolPathIndex idx;
-    if (!step([&] { idx = read_tool_path_index(343, e); })) continue;
-    if (idx.flag > 0) continue;
-    step([&] { dibunmeca(e, idx.flag == -1 ? 7 : 5); });
-  }
+  step([&] { rt::files().open_random(340, kToolPathPointsPath, kToolPathRecord); });
+  for (const auto& h : hidden_tool_path_elements(t_, 343)) step([&] { dibunmeca(h.element, h.flag == -1 ? 7 : 5); });
   step([&] { rt::files().close(340); });
-  step([&] { rt::files().close(343); });
 }
 
 void Repaint::end() {

@@ -1,4 +1,3 @@
-#include "commands/state.h"
 #include "view/printing.h"
 
 #include <QPainter>
@@ -7,6 +6,7 @@
 #include <QPrinter>
 
 #include "app/state.h"
+#include "commands/state.h"
 #include "geometry/model.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -118,15 +118,9 @@ void imprimir(Paper paper, Orientation orientation) {
           if (g.curve_table.width() >= 4 && g.curve_table.at(4, k) == 0) printunacurv(-k, 12);
       }
       if (commands::state().current_command == 153) {
-        t([&] { rt::files().close(443); });
-        t([&] { rt::files().open_random(443, "c:\\K_T_R\\temp\\regs44.dat", 83); });
-        std::vector<int> hidden;
-        for (int e = 1; e <= a.int_settings[55]; ++e)
-          t([&] {
-            if (read_tool_path_index(443, e).flag < 1) hidden.push_back(e);
-          });
-        t([&] { rt::files().close(443); });
-        for (int e : hidden) printunmeca(e, 5);
+        // Read through printunmeca's own index file number: it is closed again
+        // before the printing reopens it.
+        for (const auto& h : hidden_tool_path_elements(t, 443)) printunmeca(h.element, 5);
       }
     } catch (...) {
       running_print() = nullptr;

@@ -28,6 +28,13 @@ struct SurfacePoint {
   double x = 0.0, y = 0.0;
 };
 
+// Whether both points lie beyond the same edge of the -1000..1000 window, so
+// that no chord between them can cross it.
+inline bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
+  return (p.x > 1000 && q.x > 1000) || (p.x < -1000 && q.x < -1000) || (p.y > 1000 && q.y > 1000) ||
+         (p.y < -1000 && q.y < -1000);
+}
+
 // A world point on the drawing surface through view_matrix.
 SurfacePoint project(double x, double y, double z);
 // The same through another 3 x 4 matrix in place of view_matrix.

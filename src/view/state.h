@@ -44,8 +44,6 @@ struct State {
   int repaint_request = 0;
   DeferredViewOp deferred_view_op;
   double mouse_held = 0.0;  // 1.0 while a view drag lasts
-  // 2 while the curve layer lets window events run.
-  int long_operation_state = 0;
   int curve_cache_count = 0;
   int view_kind = 0;
   // Decimals of the seven-segment read-outs; the results form sets 2.

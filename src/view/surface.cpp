@@ -7,15 +7,26 @@
 
 namespace view {
 
-QPainter* ScreenCanvas::begin_paint() {
-  surface_.fit_image();
-  return new QPainter(&surface_.image());
+ScreenCanvas::ScreenCanvas(DrawingSurface& surface) : surface_(surface) {}
+
+ScreenCanvas::~ScreenCanvas() { finish(); }
+
+void ScreenCanvas::finish() const {
+  if (!painter_) return;
+  painter_->end();
+  painter_.reset();
 }
 
-void ScreenCanvas::end_paint(QPainter* p) {
-  delete p;
-  surface_.update();
+QPainter* ScreenCanvas::begin_paint() {
+  surface_.fit_image();  // ends the painter when the picture has to grow
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&surface_.image_);
+    surface_.update();  // the paint event shows what is drawn until then
+  }
+  return painter_.get();
 }
+
+void ScreenCanvas::end_paint(QPainter*) {}
 
 QSizeF ScreenCanvas::device_size() const { return QSizeF(surface_.size().expandedTo(QSize(1, 1))); }
 
@@ -27,7 +38,7 @@ DrawingSurface::DrawingSurface(QWidget* parent) : QWidget(parent), canvas_(*this
   for (int i = 0; i <= 2; ++i) Line1[i] = LineControl{};
 }
 
-DrawingSurface::~DrawingSurface() = default;
+DrawingSurface::~DrawingSurface() { canvas_.finish(); }
 
 void DrawingSurface::clear() { canvas_.cls(); }
 
@@ -42,6 +53,7 @@ void DrawingSurface::set_scale(double left, double top, double width, double hei
 }
 
 void DrawingSurface::paintEvent(QPaintEvent*) {
+  canvas_.finish();
   QPainter p(this);
   p.drawImage(0, 0, image_);
   const double kx = width() / canvas_.scale_width(), ky = height() / canvas_.scale_height();
@@ -62,6 +74,7 @@ void DrawingSurface::fit_image() {
   // was never shown gets no resize event, so drawing checks the size too.
   const QSize want = size().expandedTo(QSize(1, 1));
   if (image_.size() == want) return;
+  canvas_.finish();
   QImage grown(want, QImage::Format_RGB32);
   grown.fill(back_colour());
   QPainter p(&grown);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 #include "view/canvas.h"
 
@@ -23,10 +24,16 @@ struct LineControl {
   bool Visible = false;
 };
 
-// The canvas of a drawing surface: paints into its persistent picture.
+// The canvas of a drawing surface: paints into its persistent picture. One
+// painter stays open from the first primitive until the picture is shown,
+// read or resized, so that a repaint of many primitives does not pay for a
+// painter and an update request each.
 class ScreenCanvas : public PainterCanvas {
  public:
-  explicit ScreenCanvas(DrawingSurface& surface) : surface_(surface) {}
+  explicit ScreenCanvas(DrawingSurface& surface);
+  ~ScreenCanvas() override;
+  // Ends the open painter, if any; the picture is then complete.
+  void finish() const;
 
  protected:
   QPainter* begin_paint() override;
@@ -35,6 +42,7 @@ class ScreenCanvas : public PainterCanvas {
 
  private:
   DrawingSurface& surface_;
+  mutable std::unique_ptr<QPainter> painter_;
 };
 
 class DrawingSurface : public QWidget {
@@ -44,9 +52,16 @@ class DrawingSurface : public QWidget {
   ~DrawingSurface() override;
 
   Canvas& canvas() { return canvas_; }
-  // The persistent picture; it follows the widget's size.
-  QImage& image() { return image_; }
-  const QImage& image() const { return image_; }
+  // The persistent picture, with everything drawn so far; it follows the
+  // widget's size.
+  QImage& image() {
+    canvas_.finish();
+    return image_;
+  }
+  const QImage& image() const {
+    canvas_.finish();
+    return image_;
+  }
   // Cls: clears the picture to the back colour.
   void clear();
   QColor back_colour() const { return canvas_.back_colour(); }
@@ -66,6 +81,7 @@ class DrawingSurface : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  friend class ScreenCanvas;
   QImage image_;
   ScreenCanvas canvas_;
 };

@@ -166,7 +166,7 @@ TEST_F(GeoTest, DiscardedCurvesStayInTheStoreUnlessTheLastRecordIsSetBack) {
 TEST_F(GeoTest, TheStoreImageFollowsWritesMadeThroughTheFileAndReload) {
   ASSERT_EQ(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 1);
   const double v = 123.5;
-  rt::files().put_bytes(geometry::kGeoStoreBytesFile, 5 * 8 + 1, std::string(reinterpret_cast<const char*>(&v), 8));
+  rt::files().put_bytes(app::kGeoStoreBytesFile, 5 * 8 + 1, std::string(reinterpret_cast<const char*>(&v), 8));
   geometry::geo_reload();
   EXPECT_EQ(geometry::geo_get(6), 123.5);
   EXPECT_EQ(geometry::geo_get(10000), 0.0);  // past the end reads as zero

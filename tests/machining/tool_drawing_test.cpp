@@ -6,6 +6,7 @@
 #include <map>
 
 #include "../geometry/geo_fixture.h"
+#include "../view/view_fixture.h"
 #include "correction/state.h"
 #include "geometry/records.h"
 #include "machining/state.h"
@@ -21,10 +22,10 @@ using view::Primitive;
 
 constexpr const char* kScratch = "c:\\K_T_R\\temp\\prdj.dat";
 
-class ToolDrawing : public GeoTest {
+class ToolDrawing : public GeoTest, protected RecordingPicture {
  protected:
-  ToolDrawing() : redirect_({&canvas, &lines, nullptr}) {
-    for (int i = 0; i <= 2; ++i) lines[i] = view::LineControl{};
+  using RecordingPicture::lines;  // the line controls, not AppTest's lines()
+  ToolDrawing() {
     correction::state() = {};
     machining::state() = {};
     auto& v = view::state();
@@ -59,18 +60,9 @@ class ToolDrawing : public GeoTest {
     rt::files().put(90, 1, geometry::encode_curve_parameters(rec));
     rt::files().close(90);
   }
-  std::vector<Primitive> lines_in(int colour) const {
-    std::vector<Primitive> out;
-    for (const auto& p : canvas.ops)
-      if (p.colour == colour && p.kind == Primitive::kLine) out.push_back(p);
-    return out;
-  }
+  std::vector<Primitive> lines_in(int colour) const { return in_colour(colour, {Primitive::kLine}); }
   // The surface point of a world point in the top view.
   static std::array<double, 2> top(double x, double y) { return {x, -y}; }
-
-  view::RecordingCanvas canvas;
-  std::map<int, view::LineControl> lines;
-  view::PictureRedirect redirect_;
 };
 
 // Checks that `polygon` (25 chords, in order) closes counterclockwise about

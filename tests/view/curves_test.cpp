@@ -28,10 +28,10 @@ using view::Primitive;
 // The general application on a fresh drive, curves stored through their
 // text blocks (power-basis coefficients per segment), and a recording canvas for Picture1 with a front view at
 // scale 1 (world X to the right, Z up).
-class CurveView : public GeoTest {
+class CurveView : public GeoTest, protected RecordingPicture {
  protected:
-  CurveView() : redirect_({&canvas, &lines, nullptr}) {
-    for (int i = 0; i <= 2; ++i) lines[i] = view::LineControl{};
+  using RecordingPicture::lines;  // the line controls, not AppTest's lines()
+  CurveView() {
     correction::state() = {};
     auto& v = view::state();
     v.view_angle_a = v.view_angle_b = 0;
@@ -44,22 +44,13 @@ class CurveView : public GeoTest {
   }
 
   // The lines of one colour.
-  std::vector<Primitive> lines_in(int colour) const {
-    std::vector<Primitive> out;
-    for (const auto& p : canvas.ops)
-      if (p.colour == colour && (p.kind == Primitive::kLine || p.kind == Primitive::kLineTo)) out.push_back(p);
-    return out;
-  }
+  std::vector<Primitive> lines_in(int colour) const { return in_colour(colour, {Primitive::kLine, Primitive::kLineTo}); }
   // The cubic used below: the Bezier poles (0,0,0) (100,0,200) (200,0,-200)
   // (300,0,0), so x = 300 t and every drawn point can be checked by its z.
   static double cubic_z(double x) {
     const double t = x / 300, s = 1 - t;
     return 3 * t * s * s * 200 - 3 * t * t * s * 200;
   }
-
-  view::RecordingCanvas canvas;
-  std::map<int, view::LineControl> lines;
-  view::PictureRedirect redirect_;
 };
 
 TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {

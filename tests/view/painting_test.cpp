@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <cmath>
+#include <vector>
 
 #include "app/forms.h"
 #include "commands/state.h"
@@ -182,6 +184,22 @@ TEST_F(Repaint, WaitingViewOperationIsReplayedAtTheEnd) {
     EXPECT_EQ(v.repaint_request, c.after);
     EXPECT_FALSE(rt::files().is_open(345));
   }
+}
+
+// While a view drag lasts, the curve layer lets window events run between
+// curves; the command panel must see that time as state 2 and idle after it.
+TEST_F(Repaint, CurveLayerMarksTheTimeItLetsEventsRunForThePanel) {
+  view::state().mouse_held = 1.0;
+  geometry::model().geometry_loaded = 1;
+  geometry::model().curve_count = 2;
+  commands::state().long_operation_state = 0;
+  std::vector<int> seen;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { seen.push_back(commands::state().long_operation_state); },
+      Qt::QueuedConnection);
+  view::painting();
+  EXPECT_EQ(seen, std::vector<int>{2});
+  EXPECT_EQ(commands::state().long_operation_state, 0);
 }
 
 TEST_F(Repaint, PlanViewLeavesOutTheEndOnArmOfTheIndicator) {

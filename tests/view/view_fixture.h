@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../app/app_fixture.h"
 #include "app/texts.h"
@@ -45,10 +48,31 @@ struct PackedRecord {
   std::string bytes;
 };
 
-class ViewTest : public AppTest {
+// A recording canvas standing for Picture1, with its line controls 0 to 2,
+// installed for the life of the fixture that mixes it in.
+class RecordingPicture {
  protected:
-  ViewTest() : redirect_({&canvas, &lines, nullptr}) {
+  RecordingPicture() : redirect_({&canvas, &lines, nullptr}) {
     for (int i = 0; i <= 2; ++i) lines[i] = view::LineControl{};
+  }
+  // The primitives of one colour, of the given kinds (all kinds when none).
+  std::vector<view::Primitive> in_colour(int colour, std::initializer_list<view::Primitive::Kind> kinds = {}) const {
+    std::vector<view::Primitive> out;
+    for (const auto& p : canvas.ops)
+      if (p.colour == colour && (kinds.size() == 0 || std::find(kinds.begin(), kinds.end(), p.kind) != kinds.end()))
+        out.push_back(p);
+    return out;
+  }
+
+  view::RecordingCanvas canvas;
+  std::map<int, view::LineControl> lines;
+  view::PictureRedirect redirect_;
+};
+
+class ViewTest : public AppTest, protected RecordingPicture {
+ protected:
+  using RecordingPicture::lines;  // the line controls, not AppTest's lines()
+  ViewTest() {
     auto& g = geometry::model();
     g.point_state_table.assign(11, {});
     g.picked_points.assign(11, {});
@@ -92,14 +116,4 @@ class ViewTest : public AppTest {
   }
 
   std::vector<view::Primitive> of(view::Primitive::Kind k) const { return canvas.of(k); }
-  std::vector<view::Primitive> in_colour(int colour) const {
-    std::vector<view::Primitive> out;
-    for (const auto& p : canvas.ops)
-      if (p.colour == colour) out.push_back(p);
-    return out;
-  }
-
-  view::RecordingCanvas canvas;
-  std::map<int, view::LineControl> lines;
-  view::PictureRedirect redirect_;
 };

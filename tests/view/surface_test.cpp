@@ -1,0 +1,87 @@
+// The drawing surface keeps one painter open from primitive to primitive;
+// what it draws must be what a painter of its own per primitive draws, and
+// the picture must be complete whenever it is read, shown or grown.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/palette.h"
+#include "view/canvas.h"
+#include "view/surface.h"
+
+namespace {
+
+// A picture of the same size drawn with a fresh painter for every primitive.
+class OnePainterEach : public view::PainterCanvas {
+ public:
+  explicit OnePainterEach(QSize size) : image(size, QImage::Format_RGB32) { image.fill(back_colour()); }
+  QImage image;
+
+ protected:
+  QPainter* begin_paint() override { return new QPainter(&image); }
+  void end_paint(QPainter* p) override { delete p; }
+  QSizeF device_size() const override { return QSizeF(image.size()); }
+};
+
+// Every kind of primitive, with the attributes that change the painter's
+// state (exclusive-or mode, thick pens, dashes) followed by plain drawing
+// that must not inherit them.
+void draw_everything(view::Canvas& c) {
+  c.set_scale(-100, -100, 200, 160);
+  c.cls();
+  c.line(-90, -90, 90, 50, 4);
+  c.set_draw_mode(7);
+  c.line(-90, 50, 90, -90, 14);
+  c.box(-50, -50, 50, 30, 12);
+  c.set_draw_mode(13);
+  c.line(-90, -10, 90, -10, 1);  // crosses the exclusive-or drawing
+  c.set_draw_width(5);
+  c.dot(10, 10, 2);
+  c.line(-80, 40, 80, 40, 3);
+  c.set_draw_width(1);
+  c.dot(20, 20, 5);
+  c.set_draw_style(1);
+  c.line(-80, 20, 80, 20, 6);
+  c.set_draw_style(0);
+  c.line(-80, 25, 80, 25, 6);
+  c.circle(0, 0, 30, 9);
+  c.point(5, 5, 12);
+  c.line_fore(-70, -70, 70, -60);
+  c.set_current(-80, -80);
+  c.print("Abc 123");
+  c.line_to(0, -30, 10);
+  c.line_by(40, 10, 11);
+}
+
+TEST(Surface, OneOpenPainterDrawsWhatAPainterPerPrimitiveDraws) {
+  view::DrawingSurface surface;
+  surface.resize(400, 320);
+  OnePainterEach reference(QSize(400, 320));
+  draw_everything(surface.canvas());
+  draw_everything(reference);
+  EXPECT_TRUE(surface.image() == reference.image);
+  // Drawing goes on after the picture was read.
+  surface.canvas().line(-100, 55, 100, 55, 13);
+  reference.line(-100, 55, 100, 55, 13);
+  EXPECT_TRUE(surface.image() == reference.image);
+}
+
+TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
+  view::DrawingSurface surface;
+  surface.resize(200, 100);
+  view::Canvas& c = surface.canvas();
+  c.set_scale(0, 0, 200, 100);  // one unit a pixel
+  c.cls();
+  c.line(10, 10, 100, 10, 4);
+  surface.resize(300, 150);  // the widget is hidden: no resize event
+  c.set_scale(0, 0, 300, 150);
+  c.line(10, 120, 250, 120, 2);
+  const QImage& img = surface.image();
+  ASSERT_EQ(img.size(), QSize(300, 150));
+  EXPECT_EQ(img.pixelColor(50, 10), platform::palette_colour(4));
+  EXPECT_EQ(img.pixelColor(240, 120), platform::palette_colour(2));
+  EXPECT_EQ(img.pixelColor(250, 10), surface.back_colour());
+}
+
+}  // namespace
