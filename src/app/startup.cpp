@@ -3,11 +3,13 @@
 #include <QDate>
 
 #include "app/chooser.h"
-#include "app/errors.h"
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "app/frame_slots.h"
+#include "frame/errors.h"
+#include "frame/formatting.h"
+#include "frame/slots.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/model.h"
 #include "geometry/transforms.h"
 #include "measurement/machine_config.h"
@@ -20,6 +22,9 @@
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 constexpr int kMatricesFile = 11;
@@ -240,6 +245,7 @@ void parse_application_line(const Bytes& raw, ApplicationList& list, std::array<
 }
 
 void Main() {
+  fill_frame_slots();
   State& s = state();
   geometry::Model& g = geometry::model();
   rt::Trap t("Main ");

@@ -1,10 +1,17 @@
-#include "app/state.h"
+#include "frame/state.h"
 
-namespace app {
+#include "frame/command_state.h"
+
+namespace frame {
 
 State& state() {
   static State s;
   return s;
 }
 
-}  // namespace app
+CommandState& command_state() {
+  static CommandState s;
+  return s;
+}
+
+}  // namespace frame

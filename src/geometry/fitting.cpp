@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -27,7 +27,7 @@ rt::Bytes num(double v) { return number_text(v); }
 void recoef(const std::string& path) {
   rt::Trap t("recoef ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   t([&] { f.close(kPointFile); });
   t([&] { f.open_output(kPointFile, path); });
@@ -80,8 +80,8 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   t([&] { f.open_input(kPointFile, kSampledPath); });
   if (t.value([&] { return f.eof(kPointFile); })) {
     t([&] {
-      app::state().message_text = app::text(328) + app::formato(double(settings[30]), " ####### ");
-      show_message(app::state().message_text);
+      frame::state().message_text = frame::text(328) + frame::formato(double(settings[30]), " ####### ");
+      show_message(frame::state().message_text);
     });
     t([&] { f.close(kPointFile); });
     t([&] { f.close(kParametersFile); });
@@ -113,7 +113,7 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
 void nuevacurvatrasmin(int n) {
   rt::Trap t("nuevacurvatrasmin ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   const int c = std::abs(n);
 
