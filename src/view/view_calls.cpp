@@ -1,6 +1,5 @@
-// The drawing calls of the curve model go to the view's current picture and
-// the read-out to the main window's help line; the drawing of one curve is
-// the view's (view/curves.cpp).
+// The drawing calls go to the view's current picture and the read-out to the
+// main window's help line; the drawing of one curve is in view/curves.cpp.
 #include "view/view_calls.h"
 
 #include <QLabel>
