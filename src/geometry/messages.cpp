@@ -9,6 +9,6 @@ void show_message(const rt::Bytes& text) {
   platform::msgbox(text, platform::kOkOnly, rt::from_qstring(app::Vorlan().windowTitle()));
 }
 
-rt::Bytes number_text(double value) { return rt::trim(rt::print_number(value)); }
+rt::Bytes number_text(double value) { return rt::round_trip_number(value); }
 
 }  // namespace geometry
