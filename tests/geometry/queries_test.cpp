@@ -373,6 +373,59 @@ TEST_F(GeoTest, PickingFindsTheChordUnderThePoint) {
   EXPECT_EQ(h.found, 0);
 }
 
+// Random picks around a table of curves against the screen distance of a
+// dense search: a curve within 15 units is hit, one beyond the bound is not,
+// and no chord comes nearer than the curve by more than a chord's bow.
+TEST_F(GeoTest, PickingAgreesWithABruteForceSearch) {
+  top_view();
+  constexpr double kBow = 3;  // the most a chord of at most 30 units strays from its curve here
+  struct Case {
+    const char* what;
+    Segments segments;
+    std::vector<std::array<double, 2>> picks;  // surface points tried before the random ones
+  };
+  const Segments bulge = {from_poles({{0, 0, 0}, {-60, 150, 0}, {80, 150, 0}, {20, 0, 0}})};
+  const auto top = point_of(bulge[0], 0.5);
+  const Case cases[] = {
+      {"line", {{{-100, 0, 0}, {200, 0, 0}}}, {}},
+      {"arc", arc(200, 0.2, 2.4, 2), {}},
+      {"S-curve", {from_poles({{0, 0, 0}, {100, 200, 0}, {200, -200, 0}, {300, 0, 0}})}, {}},
+      {"bulge between near ends", bulge, {{top[0], -top[1]}, {10, 0}}},
+      {"closed single-segment cubic", {from_poles({{0, 0, 0}, {300, 300, 0}, {-300, 300, 0}, {0, 0, 0}})}, {{0, -225}, {0, -100}}},
+  };
+  std::mt19937 gen(3112);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = add_curve(c.segments);
+    ASSERT_GT(n, 0);
+    std::vector<std::array<double, 2>> curve;  // on the surface: x, -y
+    for (const Segment& seg : c.segments)
+      for (int i = 0; i <= 5000; ++i) {
+        const auto p = point_of(seg, i / 5000.0);
+        curve.push_back({p[0], -p[1]});
+      }
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const auto& q : curve) x0 = std::min(x0, q[0]), x1 = std::max(x1, q[0]), y0 = std::min(y0, q[1]), y1 = std::max(y1, q[1]);
+    std::vector<std::array<double, 2>> picks = c.picks;
+    for (int i = 0; i < 150; ++i)
+      picks.push_back({std::uniform_real_distribution<double>(x0 - 40, x1 + 40)(gen),
+                       std::uniform_real_distribution<double>(y0 - 40, y1 + 40)(gen)});
+    int wrong = 0;
+    for (const auto& at : picks) {
+      double nearest = std::numeric_limits<double>::infinity();
+      for (const auto& q : curve) nearest = std::min(nearest, std::hypot(q[0] - at[0], q[1] - at[1]));
+      const Hit h = pick(n, at[0], at[1], 20);
+      bool right = !(h.found == 1 && h.distance < nearest - kBow);
+      if (nearest < 15 - kBow) right = right && h.found == 1 && h.distance < 15;
+      if (nearest > 20 + kBow) right = right && h.found == 0;
+      if (!right && ++wrong <= 5)
+        ADD_FAILURE() << "pick (" << at[0] << ", " << at[1] << "): found " << h.found << " at " << h.distance
+                      << ", the curve is " << nearest << " away";
+    }
+  }
+  EXPECT_TRUE(error_reports().empty());
+}
+
 TEST_F(GeoTest, PickingWithTheSelectionWindow) {
   top_view();
   const int line = add_curve({{{-100, 0, 0}, {200, 0, 0}}});
