@@ -243,11 +243,17 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     }
     S = 5;
     // The chords deviate at most 0.01 from the curve: any chord farther than
-    // the nearest by more than twice that cannot hold the nearest point.
+    // the nearest by more than twice that cannot hold the nearest point. Of
+    // the others, each local minimum of the chord distances along the curve
+    // stands for its stretch, with the chords either side of it.
     double nearest_chord = std::numeric_limits<double>::infinity();
     for (const auto& c : chords) nearest_chord = std::min(nearest_chord, c.first);
-    for (const auto& c : chords)
-      if (c.first <= nearest_chord + 0.03) candidates.push_back(c.second);
+    for (size_t i = 0; i < chords.size(); ++i) {
+      const double d = chords[i].first;
+      const bool low = (i == 0 || d <= chords[i - 1].first) && (i + 1 == chords.size() || d <= chords[i + 1].first);
+      if (!low || d > nearest_chord + 0.03) continue;
+      candidates.push_back({chords[i == 0 ? i : i - 1].second.lo, chords[i + 1 == chords.size() ? i : i + 1].second.hi});
+    }
   }
 
   // The ends of the curve are candidates of their own.
@@ -267,7 +273,8 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     double a = lo, b = hi;
     double u1 = b - kGolden * (b - a), u2 = a + kGolden * (b - a);
     double f1 = dist(u1), f2 = dist(u2);
-    for (int i = 0; i < 60 && b - a > 1e-12; ++i) {
+    // Down to a millionth of the interval: Newton takes it from there.
+    for (int i = 0; i < 30 && b - a > 1e-12; ++i) {
       if (f1 <= f2) {
         b = u2, u2 = u1, f2 = f1;
         u1 = b - kGolden * (b - a), f1 = dist(u1);
@@ -298,7 +305,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
       return g;
     };
     double gp = 0, g = slope(u, gp);
-    for (int i = 0; i < 8 && gp > 0 && g != 0; ++i) {
+    for (int i = 0; i < 12 && gp > 0 && g != 0; ++i) {
       const double next = std::clamp(u - g / gp, lo, hi);
       double gp_next = 0;
       const double g_next = slope(next, gp_next);
@@ -313,6 +320,14 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     const double T = (k - 1 + u) * share;
     if (f < best_d) best_d = f, best_T = T;
   };
+  // In curve order, so that a block read from the store serves every
+  // interval on it in turn.
+  std::sort(candidates.begin(), candidates.end(), [](const Bracket& a, const Bracket& b) {
+    return a.lo < b.lo || (a.lo == b.lo && a.hi < b.hi);
+  });
+  candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                               [](const Bracket& a, const Bracket& b) { return a.lo == b.lo && a.hi == b.hi; }),
+                   candidates.end());
   for (const Bracket& c : candidates) {
     const double lo = std::max(0.0, c.lo), hi = std::min(1.0, c.hi);
     if (!(lo <= hi)) continue;

@@ -103,35 +103,38 @@ void widen_drawn_extents(const SurfacePoint& s) {
 SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
 
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
-  const int d = std::max(nu, 1) - 1;
+  const size_t d = size_t(std::max(nu, 1) - 1);
   const double h = b - a;
+  // Every chord of a pick or a drawing asks: the scratch is kept.
+  thread_local std::vector<double> scratch;
+  scratch.assign(5 * (d + 1), 0.0);
+  double* q[4] = {nullptr, &scratch[0], &scratch[d + 1], &scratch[2 * (d + 1)]};
+  double* over_d = &scratch[3 * (d + 1)];
+  double* row = &scratch[4 * (d + 1)];
   // Power-basis coefficients of the piece over its own 0..1 (a Taylor shift
   // to a, then a scale by h), and from them its Bezier poles.
-  std::vector<double> q[4];
   for (int axis = 1; axis <= 3; ++axis) {
-    std::vector<double>& w = q[axis];
-    w.resize(size_t(d) + 1);
-    for (int i = 0; i <= d; ++i) w[size_t(i)] = c(slot, i + 1, 1, axis);
-    for (int k = 0; k < d; ++k)
-      for (int i = d - 1; i >= k; --i) w[size_t(i)] += a * w[size_t(i) + 1];
+    double* w = q[axis];
+    for (size_t i = 0; i <= d; ++i) w[i] = c(slot, int(i) + 1, 1, axis);
+    for (size_t k = 0; k < d; ++k)
+      for (size_t i = d; i-- > k;) w[i] += a * w[i + 1];
     double scale = 1.0;
-    for (int i = 0; i <= d; ++i, scale *= h) w[size_t(i)] *= scale;
+    for (size_t i = 0; i <= d; ++i, scale *= h) w[i] *= scale;
   }
   // Pole k is the sum over j <= k of C(k, j) / C(d, j) times q_j; row holds
   // C(k, j) for the current k.
-  std::vector<double> over_d(size_t(d) + 1), row(size_t(d) + 1, 0.0);
   double cdj = 1.0;
-  for (int j = 0; j <= d; ++j) {
-    over_d[size_t(j)] = 1.0 / cdj;
-    cdj = cdj * (d - j) / (j + 1);
+  for (size_t j = 0; j <= d; ++j) {
+    over_d[j] = 1.0 / cdj;
+    cdj = cdj * double(d - j) / double(j + 1);
   }
   SurfacePoint reach, previous;
-  for (int k = 0; k <= d; ++k) {
-    for (int j = k; j >= 1; --j) row[size_t(j)] += row[size_t(j) - 1];
+  for (size_t k = 0; k <= d; ++k) {
+    for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
     row[0] = 1.0;
     double p[4] = {};
     for (int axis = 1; axis <= 3; ++axis)
-      for (int j = 0; j <= k; ++j) p[axis] += row[size_t(j)] * over_d[size_t(j)] * q[axis][size_t(j)];
+      for (size_t j = 0; j <= k; ++j) p[axis] += row[j] * over_d[j] * q[axis][j];
     const SurfacePoint s = project(p[1], p[2], p[3]);
     if (k > 0) reach.x += std::fabs(s.x - previous.x), reach.y += std::fabs(s.y - previous.y);
     previous = s;
