@@ -1,6 +1,7 @@
 #include "geometry/sampling.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "app/state.h"
@@ -43,6 +44,16 @@ rt::Bytes cache_record(rt::Bytes line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   line.resize(kCacheRecord, ' ');
   return line;
+}
+
+// The lines as one text, each ended by CR LF.
+rt::Bytes joined(const std::vector<rt::Bytes>& lines) {
+  size_t size = 0;
+  for (const auto& l : lines) size += l.size() + 2;
+  rt::Bytes out;
+  out.reserve(size);
+  for (const auto& l : lines) out += l, out += "\r\n";
+  return out;
 }
 
 bool cache_holds(int c, int& first, int& last) {
@@ -252,13 +263,21 @@ class SegmentWalk {
 }  // namespace
 
 rt::Bytes point_line(const Vec3& p, int whole, double d1, double d2, double d3, double radius, double last) {
-  rt::Bytes s;
-  s.reserve(160);
-  s += number_text(p[1]), s += ',', s += number_text(p[2]), s += ',', s += number_text(p[3]), s += ',';
-  s += std::to_string(whole), s += ',';
-  s += number_text(d1), s += ',', s += number_text(d2), s += ',', s += number_text(d3), s += ',';
-  s += number_text(radius), s += ',', s += number_text(last);
-  return s;
+  // Written straight into one buffer: the same digits as number_text
+  // (15 significant, shortest form), without a string per number.
+  char buf[320];
+  char* at = buf;
+  auto put = [&](double v) {
+    rt::finite(v);
+    if (v == 0) v = 0;  // no "-0"
+    at = std::to_chars(at, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    *at++ = ',';
+  };
+  put(p[1]), put(p[2]), put(p[3]);
+  at = std::to_chars(at, buf + sizeof buf, whole).ptr;
+  *at++ = ',';
+  put(d1), put(d2), put(d3), put(radius), put(last);
+  return rt::Bytes(buf, size_t(at - buf - 1));
 }
 
 void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, std::vector<Vec3>& out) {
@@ -386,11 +405,7 @@ void recoef(const std::string& path) {
   }
   t([&] { f.close(kTextBlockFile); });
   nm.bspline_mode = saved_mode;
-  t([&] {
-    rt::Bytes out;
-    for (const auto& l : lines) out += l, out += "\r\n";
-    f.print_part(kPointFile, out);
-  });
+  t([&] { f.print_part(kPointFile, joined(lines)); });
   t([&] { f.close(kPointFile); });
 
   if (tentative || !cache_open || lines.empty()) return;
@@ -564,14 +579,17 @@ void recoef_puntos(int& status) {
           double s1 = sp + h;
           if (s1 > b) s1 = b;
           const bool is_short = h < b;
+          // The probes at a third, two thirds and the end of the step; any
+          // one failing drops the trial, so the end is probed last and its
+          // evaluation is the accepted point's.
           bool fail = false;
-          if (h > kMinStep) {
-            for (double probe : {s1, sp + (s1 - sp) / 3.0, sp + 2.0 * (s1 - sp) / 3.0}) {
-              eval(probe, probe == s1 ? g.contour_point_r : scratch);
-              if (std::fabs(dot(prev_tangent, g.evaluated_tangent)) < 0.99 && point_distance(p, accepted) >= 0.01) {
-                fail = true;
-                break;
-              }
+          for (double probe : {sp + (s1 - sp) / 3.0, sp + 2.0 * (s1 - sp) / 3.0, s1}) {
+            if (h <= kMinStep && probe != s1) continue;
+            eval(probe, probe == s1 ? g.contour_point_r : scratch);
+            if (h > kMinStep && std::fabs(dot(prev_tangent, g.evaluated_tangent)) < 0.99 &&
+                point_distance(p, accepted) >= 0.01) {
+              fail = true;
+              break;
             }
           }
           if (fail) {
@@ -580,7 +598,6 @@ void recoef_puntos(int& status) {
             continue;
           }
           sp = s1;
-          eval(sp, g.contour_point_r);
           const bool at_end = j == last && std::fabs(sp - b) < 0.000001;
           const bool tangent_direction = at_end && adding == 0;
           const Vec3 d = tangent_direction ? Vec3{0.0, rs[50], rs[51], rs[52]} : dir;
@@ -599,11 +616,7 @@ void recoef_puntos(int& status) {
       }
     }
   });
-  t([&] {
-    rt::Bytes out;
-    for (const auto& l : lines) out += l, out += "\r\n";
-    f.print_part(kPointFile, out);
-  });
+  t([&] { f.print_part(kPointFile, joined(lines)); });
   t([&] { f.close(kPointFile); });
   if (nm.dense_points_only == 1) return;
 
@@ -611,9 +624,9 @@ void recoef_puntos(int& status) {
   t([&] { f.open_output(kThinnedFile, kThinnedPointsPath); });
   list_working_file(kThinnedPointsPath);
   t([&] {
-    rt::Bytes out;
-    for (size_t i : thin_points(points, tol)) out += lines[i], out += "\r\n";
-    f.print_part(kThinnedFile, out);
+    std::vector<rt::Bytes> kept;
+    for (size_t i : thin_points(points, tol)) kept.push_back(std::move(lines[i]));
+    f.print_part(kThinnedFile, joined(kept));
   });
   t([&] { f.close(kThinnedFile); });
 }
