@@ -107,7 +107,8 @@ bool convert_fitted_curve() {
     if (comma == rt::Bytes::npos || comma > end) comma = end;
     const rt::Bytes item = rt::trim(std::string_view(all).substr(at, comma - at));
     const double value = rt::read_number(item);
-    if (!std::isfinite(value)) return false;
+    // Values that no fitted curve of the workbench reaches are no curve.
+    if (!std::isfinite(value) || std::fabs(value) > 1e100) return false;
     v.push_back(value);
     at = comma + 1;
   }

@@ -23,8 +23,16 @@ namespace {
 constexpr int kPointFile = 55;
 constexpr int kThinnedFile = 56;
 // A step never falls below this many parameter units: a trial that a check
-// would shrink further is taken as it stands, so every walk ends.
-constexpr double kMinStep = 1e-9;
+// would shrink further is taken as it stands, so every walk ends; and a walk
+// makes at most this many trials.
+constexpr double kMinStep = 1e-7;
+constexpr long kMaxTrials = 1'000'000;
+
+// An evaluation that gave no number ends the walk of its segment.
+void check_finite(const Vec3& p, double speed) {
+  if (!std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3]) || !std::isfinite(speed))
+    rt::raise(rt::kOverflow, "curve point is not a number");
+}
 // A window of the thinning is closed after this many buffered points, so the
 // work stays linear in the number of dense points.
 constexpr size_t kThinningWindow = 256;
@@ -100,9 +108,8 @@ class SegmentWalk {
     int k = 0;
     bool clamp = true;
     // Every trial either accepts a point or shrinks the step, and a step of
-    // kMinStep is taken as it stands; the cap only guards against values
-    // that are not numbers.
-    for (long trials = 0; trials < 50'000'000; ++trials) {
+    // kMinStep is taken as it stands.
+    for (long trials = 0; trials < kMaxTrials; ++trials) {
       if (clamp && h > 1.0) h = 1.0;
       clamp = false;
       ++k;
@@ -139,7 +146,9 @@ class SegmentWalk {
   Sample eval(double u) {
     Model& g = model();
     Sample s;
+    s.p[1] = NAN;
     PTosce(g.contour_point_r, u, 0.0, n_, 1, s.p, c_, s.dir, g.contour_point_u_signed, s.speed);
+    check_finite(s.p, s.speed);
     s.radius = g.contour_point_r;
     s.normal = g.contour_point_u_signed;
     s.tangent = g.evaluated_tangent;
@@ -551,7 +560,9 @@ void recoef_puntos(int& status) {
       Vec3 p{}, dir{}, last_written{}, last_dir{}, accepted{};
       double speed = 0.0, scratch = 0.0;
       auto eval = [&](double u, double& radius) {
+        p[1] = NAN;
         PTosce_icoef(radius, u, 0.0, nu, 1, p, blocks, j, dir, g.contour_point_u_signed, speed);
+        check_finite(p, speed);
       };
       auto step = [&](double radius) {
         const double h = 0.1 * std::fabs(2.0 * std::sqrt(2.0 * radius * tol) / speed);
@@ -573,9 +584,9 @@ void recoef_puntos(int& status) {
       nm.previous_point_u_signed = g.contour_point_u_signed;
       double sp = a;
       bool done = false;
-      for (long guard = 0; !done && guard < 10'000'000; ++guard) {
+      for (long guard = 0; !done && guard < kMaxTrials; ++guard) {
         if (h > b) h = b;
-        for (; guard < 10'000'000; ++guard) {
+        for (; guard < kMaxTrials; ++guard) {
           double s1 = sp + h;
           if (s1 > b) s1 = b;
           const bool is_short = h < b;
