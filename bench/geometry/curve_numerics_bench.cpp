@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/state.h"
-#include "commands/state.h"
+#include "frame/state.h"
+#include "frame/command_state.h"
 #include "geometry/arcs.h"
 #include "geometry/conversions.h"
 #include "geometry/creation.h"
@@ -57,16 +57,16 @@ void set_up() {
   rt::set_path_resolver([dir](const std::string& p) { return dir / p.substr(p.find_last_of('\\') + 1); });
   rt::set_reporter([](int&, std::string&) { return 5; });  // no message tables here
   rt::files().close_all();
-  rt::files().open_random(app::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(app::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
-  rt::files().open_random(app::kFicheFile, "c:\\K_T_R\\temp\\fiche1mm.dat", geometry::kCacheRecord);
-  app::State& s = app::state();
+  rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
+  rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  rt::files().open_random(frame::kFicheFile, "c:\\K_T_R\\temp\\fiche1mm.dat", geometry::kCacheRecord);
+  frame::State& s = frame::state();
   s.geo_header_length = 15;
   s.real_settings[13] = 5.0;
   s.real_settings[43] = 1e-6;
   s.int_settings[20] = 1;
   s.creation_tolerance = 0.01;
-  commands::state().current_command = 31;
+  frame::command_state().current_command = 31;
   geometry::Model& g = geometry::model();
   g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;
   g.picked_points.assign(1001, {});
@@ -88,7 +88,7 @@ void BM_RecoefFreeFormCurve(benchmark::State& state) {
     rt::files().print_part(geometry::kTextBlockFile, block);
     rt::files().close(geometry::kTextBlockFile);
     rt::files().open_input(geometry::kTextBlockFile, geometry::kTextBlockPath);
-    app::state().int_settings[19] = 0;  // no curve: sampled every time, never from the cache
+    frame::state().int_settings[19] = 0;  // no curve: sampled every time, never from the cache
     state.ResumeTiming();
     geometry::recoef(geometry::kSampledPath);
     state.PauseTiming();
@@ -105,14 +105,14 @@ void BM_RecoefPuntosAtHundredthOfAMillimetre(benchmark::State& state) {
   geometry::Numerics& n = geometry::numerics();
   n.point_step_value = 0.01;
   n.panel_text = [](int i) -> rt::Bytes { return i == 5 ? "1" : "0"; };
-  app::state().int_settings[19] = geometry::model().curve_count;
-  commands::state().current_command = 0;
+  frame::state().int_settings[19] = geometry::model().curve_count;
+  frame::command_state().current_command = 0;
   for (auto _ : state) {
     int status = 0;
     geometry::recoef_puntos(status);
     if (status != 0) state.SkipWithError("range refused");
   }
-  commands::state().current_command = 31;
+  frame::command_state().current_command = 31;
 }
 BENCHMARK(BM_RecoefPuntosAtHundredthOfAMillimetre)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 #include "commands/point_chain.h"
 
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/state.h"
 #include "geometry/creation.h"
 #include "geometry/model.h"
@@ -65,6 +66,50 @@ void hide_marks(view::DrawingSurface& s) {
 
 }  // namespace
 
+void textos_menu_creacion() {
+  rt::Trap t("textos_menu_creacion");
+  if (!forms::vorlan_loaded()) return;
+  forms::VorlanForm& v = forms::Vorlan();
+  const int mode = frame::state().app_mode;
+  for (int b = 1; b <= 18; ++b)
+    t([&] {
+      const bool shown = b == 6 || b == 12 || b == 18 || b == 8 ||
+                         ((b == 13 || b == 15) && mode != 17 && mode != 18 && mode != 20);
+      v.uno.at(b)->setVisible(shown);
+      v.uno.at(b)->unsetCursor();
+    });
+  t([&] {
+    v.uno.at(8)->setText(rt::to_qstring(frame::text(4375)));
+    v.uno.at(13)->setText(rt::to_qstring(frame::text(4376)));
+    v.uno.at(15)->setText(rt::to_qstring(frame::text(4377)));
+  });
+  state().menu_page = 2;
+}
+
+bool point_chain_panel_click(int index) {
+  State& c = state();
+  if (point_chain_click(index)) {
+    textos_menu_creacion();
+    return true;
+  }
+  if (c.current_command != 0 || c.pending_command != 0 || c.command_panel_active >= 1) return false;
+  if (c.menu_page == 0 && index == 2) {
+    textos_menu_creacion();
+    return true;
+  }
+  if (c.menu_page == 2 && (index == 8 || index == 13 || index == 15)) {
+    arm_point_chain((c.menu_page - 1) * 18 + index);
+    // The armed command's panel: its confirm button alone.
+    if (forms::vorlan_loaded()) {
+      forms::VorlanForm& v = forms::Vorlan();
+      for (int b = 1; b <= 18; ++b) v.uno.at(b)->setVisible(b == 15);
+      v.uno.at(15)->setText(rt::to_qstring(frame::text(index == 15 ? 4507 : 4508)));
+    }
+    return true;
+  }
+  return false;
+}
+
 void arm_point_chain(int command) {
   State& c = state();
   geometry::Model& g = geometry::model();
@@ -74,8 +119,8 @@ void arm_point_chain(int command) {
   g.picked_point_count = 0;
   if (command == 31) n.start_tangent_scale = n.end_tangent_scale = 1.0;
   if (command == 33) {
-    app::show_owned(&app::cogepun());
-    app::cogepun().raise();
+    forms::show_owned(&forms::cogepun());
+    forms::cogepun().raise();
   }
 }
 
@@ -85,8 +130,8 @@ void coger_punto_at(double x, double y) {
   if (!geometry::takes_points(command) || state().long_operation_state == 1) return;
   const std::array<double, 4> w = view::unproject(x, y);
   const geometry::PickMark mark = geometry::take_point(command, w[1], w[2], w[3]);
-  if (!app::vorlan_loaded() || !app::Vorlan().Picture1) return;
-  view::DrawingSurface& s = *app::Vorlan().Picture1;
+  if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
+  view::DrawingSurface& s = *forms::Vorlan().Picture1;
   const geometry::Numerics& n = geometry::numerics();
   t([&] {
     switch (mark) {
@@ -124,7 +169,7 @@ bool point_chain_click(int index) {
   g.picked_point_count = 0;
   c.current_command = c.pending_command = 0;
   c.command_panel_active = 0;
-  if (app::vorlan_loaded() && app::Vorlan().Picture1) hide_marks(*app::Vorlan().Picture1);
+  if (forms::vorlan_loaded() && forms::Vorlan().Picture1) hide_marks(*forms::Vorlan().Picture1);
   // The read-out of the deviations stays on the help line through the repaint.
   t([&] { view::painting(); });
   return true;

@@ -8,6 +8,17 @@
 
 namespace commands {
 
+// The creation page of the panel (general-page button 2) as far as the
+// chain commands go: button 8 straight lines (26), 13 curves through the
+// points (31), 15 curve through poles (33); menu_page becomes 2.
+void textos_menu_creacion();
+
+// A click on the panel that the chain commands take: on the general page
+// button 2 opens the creation page, on the creation page 8, 13 and 15 arm
+// their commands, and with a chain command armed button 15 confirms it.
+// True when the click was taken.
+bool point_chain_panel_click(int index);
+
 // Arms `command` (26, 31, 33 or 197) as current and pending command with an
 // empty chain; 31 resets the tangent length factors to 1, 33 shows the
 // point-taking options window.

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/conversions.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -21,7 +21,6 @@ namespace geometry {
 
 namespace {
 
-constexpr double kPi = 3.14159265;
 constexpr const char* kArcNumberMask = "########0.00000000##";
 
 double dot(const Vec3& a, const Vec3& b) { return a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
@@ -103,7 +102,7 @@ bool apt075(CircleRecord& point, const PlaneTable& planes) {
   crossb(B, C, q);
   const double det = dot(A, q);
   if (!(std::fabs(det) >= 1e-30)) {
-    t([&] { show_message(app::text(1915)); });
+    t([&] { show_message(frame::text(1915)); });
     return false;
   }
   Vec3 w{};
@@ -127,7 +126,7 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
   const bool finite_points = std::isfinite(norm(a)) && std::isfinite(norm(b));
   if (!finite_points || norm(a) == 0 || norm(b) == 0 || norm(c) == 0 ||
       !(norm(raw) > 1e-12 * norm(a) * norm(b))) {
-    t([&] { show_message(app::text(1915)); });
+    t([&] { show_message(frame::text(1915)); });
     return false;
   }
   Vec3 n{};
@@ -157,7 +156,7 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
     const int texts[3] = {1910, 1911, 1912};
     const Vec3* pts[3] = {&P1, &P2, &P3};
     for (int i = 0; i < 3; ++i)
-      f.print(kPointListingFile, app::text(texts[i]) + listing_number((*pts[i])[1]) +
+      f.print(kPointListingFile, frame::text(texts[i]) + listing_number((*pts[i])[1]) +
                                      listing_number((*pts[i])[2]) + listing_number((*pts[i])[3]));
   });
   ++nm.circle_counter;
@@ -181,8 +180,8 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
     beta = yc > 0 ? 90 : 270;
   }
   t([&] {
-    auto num = [](double v) { return app::formato(v, kArcNumberMask); };
-    rt::Bytes line = " ARC" + std::to_string(nm.circle_counter) + app::text(1913) + num(C[1]) + ",";
+    auto num = [](double v) { return frame::formato(v, kArcNumberMask); };
+    rt::Bytes line = " ARC" + std::to_string(nm.circle_counter) + frame::text(1913) + num(C[1]) + ",";
     const double items[] = {C[2], C[3], circle[4], V1[1], V1[2], V1[3], V2[1], V2[2], V2[3], 0.0, beta};
     for (size_t i = 0; i < std::size(items); ++i) {
       const rt::Bytes item = num(items[i]) + (i + 1 < std::size(items) ? "," : "");
@@ -218,7 +217,7 @@ void withdraw_last_curve() {
 
 bool store_and_register() {
   Model& g = model();
-  auto& is = app::state().int_settings;
+  auto& is = frame::state().int_settings;
   const int s19 = is[19], s20 = is[20];
   const bool stored = store_text_block();
   if (stored) nuevacurva(-g.curve_count);
@@ -231,7 +230,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
   rt::FileTable& f = rt::files();
   Model& g = model();
   Numerics& nm = numerics();
-  const auto& rs = app::state().real_settings;
+  const auto& rs = frame::state().real_settings;
 
   Vec3 C{}, V1{}, V2{};
   double r = 0, alpha = 0, beta = 0;
@@ -252,9 +251,9 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
                 C[3] + r * std::cos(phi) * V1[3] + r * std::sin(phi) * V2[3]};
   };
   if (beta < alpha) {
-    t([&] { show_message(app::text(1917)); });
+    t([&] { show_message(frame::text(1917)); });
     t([&] {
-      if (f.is_open(app::kMessageLogFile)) f.print(app::kMessageLogFile, app::text(1918));
+      if (f.is_open(frame::kMessageLogFile)) f.print(frame::kMessageLogFile, frame::text(1918));
     });
   }
   Vec3 W{};
@@ -312,7 +311,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
     return distance;
   };
   auto refuse = [&](int text) {
-    t([&] { show_message(app::text(text)); });
+    t([&] { show_message(frame::text(text)); });
     withdraw_last_curve();
     return ArcResult::Withdrawn;
   };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/formatting.h"
+#include "frame/formatting.h"
 #include "geometry/fitting.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -11,7 +11,7 @@ namespace geometry {
 
 namespace {
 constexpr int kContourFile = 3;
-rt::Bytes general(double v) { return rt::trim(app::formato(v, "")); }
+rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
 }  // namespace
 
 std::optional<rt::Bytes> contour_point_line(const ContourPoint& p) {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
-#include "commands/state.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "frame/command_state.h"
 #include "fitpack/bspline.h"
 #include "geometry/arcs.h"
 #include "geometry/conversions.h"
@@ -14,7 +14,7 @@
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
 #include "geometry/store.h"
-#include "geometry/view_calls.h"
+#include "frame/slots.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -34,7 +34,7 @@ int free_file() {
   rt::raise(rt::kTooManyFiles);
 }
 
-rt::Bytes general(double v) { return rt::trim(app::formato(v, "")); }
+rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
 
 void write_text_block(const rt::Bytes& text) {
   rt::FileTable& f = rt::files();
@@ -69,7 +69,7 @@ std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve)
     s.resize(80, ' ');
     return s;
   };
-  lines.push_back(pad("126," + rt::trim(app::formato(K, "####")) + "," + rt::trim(app::formato(k, "####")) +
+  lines.push_back(pad("126," + rt::trim(frame::formato(K, "####")) + "," + rt::trim(frame::formato(k, "####")) +
                       ",0,1,0,0,"));
   std::string line;
   int counter = 0;
@@ -161,7 +161,7 @@ bool convert_fitted_curve() {
 void crear_curvas(int& result) {
   rt::Trap t("crear_curvas ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
 
@@ -189,11 +189,11 @@ void crear_curvas(int& result) {
   }
   const int n = int(P.size()) - 1;
   if (!finite || n < 2) {
-    t([&] { show_message(app::text(1902)); });
+    t([&] { show_message(frame::text(1902)); });
     result = -1;
     return;
   }
-  if (dropped) t([&] { show_message(app::text(1909)); });
+  if (dropped) t([&] { show_message(frame::text(1909)); });
 
   // The fit input.
   const Vec3 saved_start = nm.start_tangent, saved_end = nm.end_tangent;
@@ -238,7 +238,7 @@ void crear_curvas(int& result) {
     if (arc == ArcResult::Withdrawn) result = -1;
     // coeficie.dat holds a block of this run only after a replacement.
     if (arc == ArcResult::Replacement) t([&] { rt::file_copy(kReplacementPath, kTextBlockPath); });
-    if (commands::state().current_command != 139) s.int_settings[20] = 0;
+    if (frame::command_state().current_command != 139) s.int_settings[20] = 0;
     return;
   }
 
@@ -255,9 +255,9 @@ void crear_curvas(int& result) {
     t([&] { fit = fitpack::fit_constrained_curve(request); });
     if (fit.ier != 1) break;
   }
-  if (fit.ier == 1) t([&] { show_message(app::text(1903)); });
+  if (fit.ier == 1) t([&] { show_message(frame::text(1903)); });
   if (fit.ier == 10 || fit.curve.n() == 0) {
-    t([&] { show_message(app::text(1904, 1905)); });
+    t([&] { show_message(frame::text(1904, 1905)); });
     result = -1;
     nm.start_tangent = saved_start, nm.end_tangent = saved_end;
     return;
@@ -306,13 +306,13 @@ void crear_curvas(int& result) {
     });
   }
   t([&] {
-    s.message_text = app::text(1906) + app::formato(worst, "####0.0######") + app::text(1907) +
-                     app::formato(double(worst_point), "") + app::text(1908) +
-                     app::formato(sum / n, "####0.0######");
-    view::show_readout(s.message_text);
+    s.message_text = frame::text(1906) + frame::formato(worst, "####0.0######") + frame::text(1907) +
+                     frame::formato(double(worst_point), "") + frame::text(1908) +
+                     frame::formato(sum / n, "####0.0######");
+    frame::show_readout(s.message_text);
   });
   nm.start_tangent = saved_start, nm.end_tangent = saved_end;
-  if (commands::state().current_command != 139) s.int_settings[20] = 0;
+  if (frame::command_state().current_command != 139) s.int_settings[20] = 0;
 }
 
 }  // namespace geometry

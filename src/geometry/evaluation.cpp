@@ -3,13 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/conversions.h"
 #include "geometry/model.h"
 #include "geometry/sampling.h"
-#include "geometry/view_calls.h"
 #include "geometry/numerics.h"
 #include "runtime/trap.h"
 
@@ -76,7 +75,7 @@ void bspline_point(double u, Vec3& p, Vec3& d1, Vec3& d2) {
 template <class C>
 void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, int nv, Vec3& point, C&& c,
                      Vec3& direction, double& normal_component, double& speed) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Vec3 d2{};
   if (!t([&] {
@@ -121,7 +120,7 @@ double point_distance(const Vec3& a, const Vec3& b) {
 void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientArray& coefficients, int block,
              double& nx, double& ny, double& nz) {
   rt::Trap t("PTosceb ", /*honours_suppress=*/true);
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Vec3 d1{}, d2{};
   if (!t([&] {
         check_orders(nu, nv);
@@ -162,7 +161,7 @@ void bspline_basis(int K, int c, double t, std::vector<double>& N0, std::vector<
   const int npts = K + 1, n = npts + c;
   if (K < 0 || c < 1 || int(x.size()) < n + 2 || int(N0.size()) < n + 1 || int(N1.size()) < n + 1 ||
       int(N2.size()) < n + 1) {
-    rt::Trap trap(app::text(357));
+    rt::Trap trap(frame::text(357));
     trap([] { rt::raise(rt::kSubscriptOutOfRange, "B-spline arrays smaller than their counts"); });
     return;
   }
@@ -237,9 +236,9 @@ void arc_piece_check(const char* name, const std::string& label, double factor, 
   }
   if (worst > 0.05) {
     t([&] {
-      app::state().message_text = label + app::formato(start_angle, " ####0.0## ") +
-                                  app::formato(end_angle, "   ####0.0##  ") +
-                                  app::formato(radius, "  ##########0.0##  ") + app::formato(worst, "  ####0.0#### ");
+      frame::state().message_text = label + frame::formato(start_angle, " ####0.0## ") +
+                                  frame::formato(end_angle, "   ####0.0##  ") +
+                                  frame::formato(radius, "  ##########0.0##  ") + frame::formato(worst, "  ####0.0#### ");
     });
   }
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -42,7 +42,7 @@ void open_fixed_file(rt::Trap& t) {
 // The point of the curve at curve parameter t with its direction: the
 // tangent vector at the ends while points are not being added.
 rt::Bytes end_line(double t, bool tangent) {
-  const app::State& s = app::state();
+  const frame::State& s = frame::state();
   double x = 0, y = 0, z = 0, d1 = 0, d2 = 0, d3 = 0;
   punto_fijo(t, s.int_settings[19], x, y, z, d1, d2, d3);
   if (tangent) d1 = s.real_settings[50], d2 = s.real_settings[51], d3 = s.real_settings[52];
@@ -54,7 +54,7 @@ rt::Bytes end_line(double t, bool tangent) {
 void puntos_fijos() {
   rt::Trap t("puntos_fijos ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
   const int c = std::abs(s.int_settings[19]);
@@ -73,7 +73,7 @@ void puntos_fijos() {
   // that do not exist.
   if (N < 2 || !(s0 >= 0 && e0 <= 1 && s0 < e0)) {
     t([&] { f.close(kFixedFile); });
-    t([&] { show_message(app::text(N < 2 ? 322 : 319)); });
+    t([&] { show_message(frame::text(N < 2 ? 322 : 319)); });
     return;
   }
   int n = 0;
@@ -121,7 +121,7 @@ void puntos_fijos() {
 void puntos_fijos_new() {
   rt::Trap t("puntos_fijos_new ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
   double s0 = 0, e0 = 1;
@@ -151,7 +151,7 @@ void puntos_fijos_new() {
 
   auto refuse = [&](int text) {
     t([&] { f.close(kFixedFile); });
-    t([&] { show_message(app::text(text)); });
+    t([&] { show_message(frame::text(text)); });
   };
   int N = t.value([&] { return rt::round_half_even(rt::read_number(panel_box(7))); });
   nm.fixed_point_count = N;

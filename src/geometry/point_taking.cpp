@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
@@ -33,7 +33,7 @@ PickMark take_point(int command, double px, double py, double pz) {
   rt::Trap t("coger_punto ");
   Model& g = model();
   Numerics& nm = numerics();
-  const auto& rs = app::state().real_settings;
+  const auto& rs = frame::state().real_settings;
   if (command == -144 || command == -145) {
     auto& tangent = command == -144 ? nm.start_tangent : nm.end_tangent;
     tangent = {0.0, rs[50], rs[51], rs[52]};
@@ -50,7 +50,7 @@ PickMark take_point(int command, double px, double py, double pz) {
     case 26: case 31: case 33: case 197: {
       // The chain has room for 1000 points; a further pick is refused.
       if (g.picked_point_count >= kMaxPickedPoints || g.picked_point_count + 1 >= int(g.picked_points.size())) {
-        t([&] { show_message(app::text(1919)); });
+        t([&] { show_message(frame::text(1919)); });
         return PickMark::None;
       }
       ++g.picked_point_count;

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/state.h"
-#include "app/texts.h"
-#include "commands/state.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "frame/command_state.h"
 #include "geometry/conversions.h"
 #include "geometry/fitting.h"
 #include "geometry/messages.h"
@@ -81,7 +81,7 @@ class SegmentWalk {
  public:
   SegmentWalk(const PoleArray& coefficients, int n, bool bspline, int& piece, std::vector<rt::Bytes>& lines)
       : c_(coefficients), n_(n), bspline_(bspline), piece_(piece), lines_(lines) {
-    const app::State& s = app::state();
+    const frame::State& s = frame::state();
     eps_ = s.real_settings[43];
     // A limit of 1 mm or less would make the step factor of the distance
     // check zero or negative.
@@ -152,7 +152,7 @@ class SegmentWalk {
     s.radius = g.contour_point_r;
     s.normal = g.contour_point_u_signed;
     s.tangent = g.evaluated_tangent;
-    const auto& rs = app::state().real_settings;
+    const auto& rs = frame::state().real_settings;
     s.derivative = {0.0, rs[50], rs[51], rs[52]};
     return s;
   }
@@ -245,7 +245,7 @@ class SegmentWalk {
       PTosce(r, q, 0.0, n_, 1, at.p, c_, at.dir, u, at.speed);
       at.radius = r;
       at.normal = u;
-      const auto& rs = app::state().real_settings;
+      const auto& rs = frame::state().real_settings;
       at.derivative = {0.0, rs[50], rs[51], rs[52]};
       if (std::fabs(u) <= 0.00001) break;
       if (u * uprev < 0) {
@@ -308,27 +308,27 @@ void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, s
 
 void list_working_file(const std::string& path) {
   rt::FileTable& f = rt::files();
-  if (f.is_open(app::kAborrarFile)) f.print(app::kAborrarFile, path);
+  if (f.is_open(frame::kAborrarFile)) f.print(frame::kAborrarFile, path);
 }
 
 void recoef(const std::string& path) {
   rt::Trap t("recoef ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
   const int c = std::abs(s.int_settings[19]);
   // Samples of a tentative curve (the smoothing's) are neither read from nor
   // filed in the cache: they would stand for a real curve of that number.
   const bool tentative = nm.smoothing_recoef == 1 || nm.smoothing_kind != 0;
-  const bool cache_open = f.is_open(app::kFicheFile);
+  const bool cache_open = f.is_open(frame::kFicheFile);
 
   int first = 0, last = 0;
   if (!tentative && cache_open && cache_holds(c, first, last)) {
     t([&] { f.close(kPointFile); });
     t([&] { f.open_output(kPointFile, path); });
     t([&] {
-      const rt::Bytes block = f.get_block(app::kFicheFile, first, last - first + 1);
+      const rt::Bytes block = f.get_block(frame::kFicheFile, first, last - first + 1);
       rt::Bytes out;
       out.reserve(block.size() + 2 * size_t(last - first + 1));
       for (size_t at = 0; at + kCacheRecord <= block.size(); at += kCacheRecord) {
@@ -376,7 +376,7 @@ void recoef(const std::string& path) {
         if (int(nm.bspline_poles.size()) < K + 1) nm.bspline_poles.resize(size_t(K + 1));
         for (int i = 0; i <= K; ++i)
           for (int a = 1; a <= 3; ++a) nm.bspline_poles[size_t(i)][size_t(a)] = f.input_number(kTextBlockFile);
-        if (weighted) show_message(app::text(316));
+        if (weighted) show_message(frame::text(316));
         n = K;
       });
       if (!ok) break;
@@ -422,7 +422,7 @@ void recoef(const std::string& path) {
   if (c < 1 || c > st.last_curve() || st.width() < 16) return;
   t([&] {
     const int start = nm.sampled_line_count + 1;
-    for (const auto& l : lines) f.put(app::kFicheFile, ++nm.sampled_line_count, cache_record(l));
+    for (const auto& l : lines) f.put(frame::kFicheFile, ++nm.sampled_line_count, cache_record(l));
     st.at(9, c) = start;
     st.at(10, c) = nm.sampled_line_count;
     st.at(8, c) = 1;
@@ -478,7 +478,7 @@ std::vector<size_t> thin_points(const std::vector<Vec3>& points, double tol) {
 void recoef_puntos(int& status) {
   rt::Trap t("recoef_puntos ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
   status = 0;
@@ -490,7 +490,7 @@ void recoef_puntos(int& status) {
   double tol = nm.association_curve_side != 0 ? 0.05 : nm.point_step_value;
   if (!(tol >= 0.001)) tol = 0.001;
   double s0 = 0.0, e0 = 1.0;
-  if (commands::state().current_command != -139) {
+  if (frame::command_state().current_command != -139) {
     s0 = rt::read_number(panel_box(4)), e0 = rt::read_number(panel_box(5));
     if (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) s0 = rt::read_number(panel_box(9)), e0 = rt::read_number(panel_box(8));
     if (nm.association_curve_side == 1) s0 = nm.origin_start_parameter, e0 = nm.origin_end_parameter;
@@ -541,7 +541,7 @@ void recoef_puntos(int& status) {
   // the curve holds is refused.
   if (!loaded || first == 0 || last == 0 || last < first) {
     t([&] { f.close(kPointFile); });
-    t([&] { show_message(app::text(319)); });
+    t([&] { show_message(frame::text(319)); });
     status = -1;
     return;
   }

@@ -21,7 +21,7 @@ class Creation : public GeoTest {
  protected:
   Creation() {
     commands::state().current_command = 31;
-    app::state().creation_tolerance = 0.01;
+    frame::state().creation_tolerance = 0.01;
   }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
@@ -54,21 +54,21 @@ TEST_F(Creation, ArcPieceCheckReportsAStrayingPiece) {
   auto quarter = [&](double f) {
     poles.fill(0);
     poles(1, 1) = 10, poles(4, 2) = 10;
-    app::state().message_text = "before";
+    frame::state().message_text = "before";
     geometry::piPI("C1", f, poles, 0, 0, 0, 10, 10, 0, 10, 0, 90);
   };
   quarter(0);  // the chord: about 2.93 off in its middle
   EXPECT_EQ(poles(2, 1), 10);
   EXPECT_EQ(poles(3, 2), 10);
-  const std::string line = app::state().message_text;
+  const std::string line = frame::state().message_text;
   ASSERT_EQ(line.rfind("C1 0.0    90.0    10.0    2.9", 0), 0u) << line;
   quarter(4 * (std::sqrt(2.0) - 1) / 3);  // the good factor: no line
-  EXPECT_EQ(app::state().message_text, "before");
+  EXPECT_EQ(frame::state().message_text, "before");
   // Exactly 0.05 off writes no line.
   poles.fill(0);
-  app::state().message_text = "kept";
+  frame::state().message_text = "kept";
   geometry::piPI("C2", 1, poles, 0.05, 0, 0, 0, 0, 0, 0, 0, 90);
-  EXPECT_EQ(app::state().message_text, "kept");
+  EXPECT_EQ(frame::state().message_text, "kept");
 }
 
 TEST_F(Creation, CircleThroughThreePointsIsWrittenAsAnArc) {
@@ -91,7 +91,7 @@ TEST_F(Creation, CircleThroughThreePointsIsWrittenAsAnArc) {
   EXPECT_NEAR(circle[7], 1, 1e-12);
   const auto arc = lines(geometry::kArcPath);
   ASSERT_GE(arc.size(), 2u);
-  EXPECT_EQ(arc[0].rfind(" ARC1" + app::text(1913), 0), 0u);
+  EXPECT_EQ(arc[0].rfind(" ARC1" + frame::text(1913), 0), 0u);
   for (const auto& l : arc) EXPECT_LE(l.size(), 70u) << l;
   EXPECT_EQ(arc.back().substr(arc.back().rfind(',') + 1), "90.00000000");
   EXPECT_EQ(lines(geometry::kPointListingPath).size(), 3u);
@@ -105,7 +105,7 @@ TEST_F(Creation, CircleThroughThreePointsIsWrittenAsAnArc) {
                                                    {{{0, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 3, 0}}}}) {
     EXPECT_FALSE(run(pts[0], pts[1], pts[2], circle));
     EXPECT_EQ(drive.read(geometry::kArcPath), "");
-    EXPECT_EQ(messages().back(), app::text(1915));
+    EXPECT_EQ(messages().back(), frame::text(1915));
   }
   EXPECT_EQ(n.circle_counter, 2);
   EXPECT_TRUE(error_reports().empty());
@@ -168,14 +168,14 @@ TEST_F(Creation, ThreePointsMakeAnArcOrATangentReplacement) {
   drive.write_text(geometry::kReplacementPath, "stale\n");
   pick({{0, 10, 0, 0}, {0, 0, -10, 0}, {0, 5, -8.660254037844386, 0}});
   EXPECT_EQ(create(), -1);
-  EXPECT_EQ(messages().back(), app::text(5028));
+  EXPECT_EQ(messages().back(), frame::text(5028));
   EXPECT_EQ(model().curve_count, before + 2);
   EXPECT_EQ(drive.read(geometry::kReplacementPath), "stale\r\n");
   n.end_tangent_on = 0;
   // Collinear points: text 1915 and nothing stored.
   pick({{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}});
   EXPECT_EQ(create(), -1);
-  EXPECT_EQ(messages().back(), app::text(1915));
+  EXPECT_EQ(messages().back(), frame::text(1915));
   EXPECT_EQ(model().curve_count, before + 2);
   EXPECT_TRUE(error_reports().empty());
 }
@@ -198,11 +198,11 @@ TEST_F(Creation, FittedCurveGoesThroughTheIgesHandOver) {
   EXPECT_EQ(rt::trim(iges.back()), "0.,0.,1.;");
   EXPECT_NE(iges[iges.size() - 2].find("0.,18,"), std::string::npos);
   // The deviation read-out, and the picked points lie on the curve.
-  const std::string msg = app::state().message_text;
-  EXPECT_EQ(msg.rfind(app::text(1906), 0), 0u) << msg;
-  const double worst = rt::read_number(msg.substr(app::text(1906).size()));
+  const std::string msg = frame::state().message_text;
+  EXPECT_EQ(msg.rfind(frame::text(1906), 0), 0u) << msg;
+  const double worst = rt::read_number(msg.substr(frame::text(1906).size()));
   EXPECT_LT(worst, 0.01);
-  EXPECT_EQ(app::state().int_settings[20], 0);  // kept only while curves are chained
+  EXPECT_EQ(frame::state().int_settings[20], 0);  // kept only while curves are chained
   EXPECT_TRUE(error_reports().empty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(Creation, UnusablePicksAreRefusedAndRepeatsDropped) {
   const int before = model().curve_count;
   pick({{0, 1, 1, 1}});
   EXPECT_EQ(create(), -1);
-  EXPECT_EQ(messages().back(), app::text(1902));
+  EXPECT_EQ(messages().back(), frame::text(1902));
   pick({{0, 1, 1, 1}, {0, 1, 1, 1}, {0, 1, 1, 1}});  // all equal
   EXPECT_EQ(create(), -1);
   pick({{0, 1, 1, 1}, {0, NAN, 1, 1}, {0, 3, 1, 1}});
@@ -224,7 +224,7 @@ TEST_F(Creation, UnusablePicksAreRefusedAndRepeatsDropped) {
   pick({{0, 0, 0, 0}, {0, 10, 2, 0}, {0, 10, 2, 0}, {0, 20, 0, 0}, {0, 30, 3, 0}, {0, 40, 0, 0}});
   EXPECT_EQ(create(), 1);
   EXPECT_EQ(model().curve_count, before + 1);
-  EXPECT_NE(std::find(messages().begin(), messages().end(), app::text(1909)), messages().end());
+  EXPECT_NE(std::find(messages().begin(), messages().end(), frame::text(1909)), messages().end());
   EXPECT_EQ(n.start_tangent_scale, 1);
   EXPECT_EQ(n.start_tangent[1], 1);
   EXPECT_TRUE(error_reports().empty());
@@ -236,7 +236,7 @@ TEST_F(Creation, PointTakingFillsTheChainAndTheTangents) {
   EXPECT_EQ(geometry::take_point(31, 1, 2, 3), geometry::PickMark::Point);
   EXPECT_EQ(g.picked_point_count, 1);
   EXPECT_EQ(g.picked_points[1][3], 3);
-  auto& rs = app::state().real_settings;
+  auto& rs = frame::state().real_settings;
   rs[50] = 3, rs[51] = 4, rs[52] = 0;
   EXPECT_EQ(geometry::take_point(-144, 0, 0, 0), geometry::PickMark::StartTangent);
   EXPECT_DOUBLE_EQ(numerics().start_tangent[1], 0.6);
@@ -249,7 +249,7 @@ TEST_F(Creation, PointTakingFillsTheChainAndTheTangents) {
   EXPECT_EQ(geometry::take_point(26, 5, 5, 5), geometry::PickMark::Point);
   EXPECT_EQ(geometry::take_point(26, 6, 6, 6), geometry::PickMark::None);
   EXPECT_EQ(g.picked_point_count, 1000);
-  EXPECT_EQ(messages().back(), app::text(1919));
+  EXPECT_EQ(messages().back(), frame::text(1919));
   drive.write_text("c:\\K_T_R\\temp\\resultad.dat", "old\n");
   EXPECT_EQ(geometry::take_point(269, 0, 0, 0), geometry::PickMark::SurfacePoint);
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");

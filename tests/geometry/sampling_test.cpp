@@ -40,7 +40,7 @@ std::vector<PointLine> parse(const std::vector<std::string>& lines) {
 class Sampling : public GeoTest {
  protected:
   Sampling() {
-    app::state().real_settings[13] = 5.0;
+    frame::state().real_settings[13] = 5.0;
     commands::state().current_command = 0;
   }
   // Samples a text block with recoef into curv1.1mm and returns its lines.
@@ -48,7 +48,7 @@ class Sampling : public GeoTest {
     block(text);
     rt::files().close(geometry::kTextBlockFile);
     rt::files().open_input(geometry::kTextBlockFile, geometry::kTextBlockPath);
-    app::state().int_settings[19] = curve;
+    frame::state().int_settings[19] = curve;
     geometry::recoef(geometry::kSampledPath);
     return lines(geometry::kSampledPath);
   }
@@ -83,7 +83,7 @@ TEST_F(Sampling, BsplineModeEvaluatesTheSharedBsplineWithItsDerivatives) {
     Vec3 dir{};
     double r = 0, normal = 0, speed = 0;
     geometry::PTosce(r, u, 0, 0, 1, p, none, dir, normal, speed);
-    const auto& rs = app::state().real_settings;
+    const auto& rs = frame::state().real_settings;
     d1 = {0, rs[50], rs[51], rs[52]};
   };
   Vec3 p{}, d{};
@@ -137,12 +137,12 @@ TEST_F(Sampling, EveryWalkEndsWhateverTheSettings) {
   // A distance limit of 1 mm or less used to make the step factor zero or
   // negative; a cusp and a curve standing still at its start must end too.
   for (double limit : {1.0, 0.5, 0.0, -3.0}) {
-    app::state().real_settings[13] = limit;
+    frame::state().real_settings[13] = limit;
     auto l = parse(sample(text_block({{{0, 0, 0}, {3, 0, 0}}})));
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back().v[1], 3) << limit;
   }
-  app::state().real_settings[13] = 5.0;
+  frame::state().real_settings[13] = 5.0;
   EXPECT_FALSE(sample(text_block({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 4, 0}}})).empty());  // stands still at 0
   // x = 6u - 4u^2 turns back at u = 0.75: the following points are a new piece.
   auto cusp = parse(sample(text_block({{{0, 0, 0}, {6, 0, 0}, {-4, 0, 0}}})));
@@ -190,14 +190,14 @@ TEST_F(Sampling, WeightedBsplineIsSampledAsNonRational) {
   ASSERT_GE(l.size(), 2u);
   EXPECT_NEAR(l.front().v[1], 0, 1e-12);
   EXPECT_NEAR(l.back().v[1], 3, 1e-12);
-  EXPECT_EQ(messages(), std::vector<std::string>{app::text(316)});
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(316)});
   EXPECT_EQ(numerics().bspline_mode, 0);
 }
 
 TEST_F(Sampling, RangeOfAStoredCurveIntoDenseAndThinnedFiles) {
   ASSERT_GT(add_curve(s_curve()), 0);
   auto& n = numerics();
-  app::state().int_settings[19] = geometry::model().curve_count;
+  frame::state().int_settings[19] = geometry::model().curve_count;
   // Refused ranges leave an empty dense file and status -1.
   for (auto range : std::vector<std::pair<std::string, std::string>>{{"0.3", "0.3"}, {"-0.1", "1"}, {"0", "1.2"}}) {
     panel({{4, range.first}, {5, range.second}});
@@ -205,7 +205,7 @@ TEST_F(Sampling, RangeOfAStoredCurveIntoDenseAndThinnedFiles) {
     geometry::recoef_puntos(status);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(drive.read(geometry::kDensePointsPath), "");
-    EXPECT_EQ(messages().back(), app::text(319));
+    EXPECT_EQ(messages().back(), frame::text(319));
   }
   panel({{4, "0"}, {5, "1"}});
   for (double tol : {0.01, 0.0}) {  // a tolerance of 0 is taken as 0.001
@@ -266,7 +266,7 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
                        {{30, 0, 0}, {10, 0, 0}}}),
             0);
   auto& n = numerics();
-  auto& s = app::state();
+  auto& s = frame::state();
   s.int_settings[19] = geometry::model().curve_count;
   n.adding_points_active = 1;
   panel({{4, "0"}, {5, "1"}, {7, "5"}});
@@ -278,7 +278,7 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
   panel({{4, "0"}, {5, "1"}, {7, "1"}});
   geometry::puntos_fijos();
   EXPECT_EQ(drive.read(geometry::kThinnedPointsPath), "");
-  EXPECT_EQ(messages().back(), app::text(322));
+  EXPECT_EQ(messages().back(), frame::text(322));
   panel({{4, "-0.5"}, {5, "1"}, {7, "5"}});
   geometry::puntos_fijos();
   EXPECT_EQ(drive.read(geometry::kThinnedPointsPath), "");
@@ -302,7 +302,7 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
   EXPECT_EQ(drive.read(geometry::kThinnedPointsPath), "");
   panel({{0, "0.05"}});
   geometry::puntos_fijos_new();
-  EXPECT_EQ(messages().back(), app::text(323));
+  EXPECT_EQ(messages().back(), frame::text(323));
   EXPECT_TRUE(error_reports().empty());
 }
 
