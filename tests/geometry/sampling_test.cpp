@@ -118,6 +118,11 @@ TEST_F(Sampling, TextBlockLinesFollowTheCurve) {
   EXPECT_EQ(two[2].v[1], 3);
   EXPECT_EQ(two[1].v[4], 1);
   EXPECT_EQ(two[2].v[4], 2);
+  // Two curves in one block: the lines of both, each curve's pieces from 1.
+  const std::string one = text_block({{{0, 0, 0}, {3, 0, 0}}});
+  auto both = parse(sample(one + one));
+  ASSERT_EQ(both.size(), 4u);
+  EXPECT_EQ(both[2].v[4], 1);
   // A 12 mm line in steps shorter than real_settings(13).
   auto line = parse(sample(text_block({{{0, 0, 0}, {12, 0, 0}}})));
   ASSERT_GE(line.size(), 3u);
