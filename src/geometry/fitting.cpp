@@ -115,7 +115,12 @@ void nuevacurvatrasmin(int n) {
 
   const int transform = s.transform_active;
   s.transform_active = 0;
+  // The samples are filed in the cache under the curve that was written out,
+  // whatever curve is current.
+  const int current = s.int_settings[19];
+  s.int_settings[19] = c;
   t([&] { recoef(kSampledPath); });
+  s.int_settings[19] = current;
   s.transform_active = transform;
 
   auto& is = s.int_settings;

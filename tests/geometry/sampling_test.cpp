@@ -182,9 +182,17 @@ TEST_F(Sampling, CacheServesTheSameCurveAndNeverATentativeOne) {
   EXPECT_EQ(parse(smooth)[1].v[9], 1.0);  // the segment parameter
   EXPECT_EQ(numerics().sampled_line_count, filed);
   EXPECT_EQ(sample("", c), again);
+  // The refit of another curve files its lines under that curve, not under
+  // the current one.
+  const int other = add_curve({{{0, 0, 0}, {2, 0, 0}}});
+  frame::state().int_settings[19] = c;
+  geometry::nuevacurvatrasmin(other);
+  EXPECT_EQ(st.at(8, other), 1);
+  EXPECT_EQ(st.at(10, other) - st.at(9, other) + 1, 2);
+  EXPECT_EQ(sample("", c), again);
   // A withdrawn curve's number taken by a new curve does not inherit lines.
   geometry::withdraw_last_curve();
-  EXPECT_EQ(st.at(8, c), 0);
+  EXPECT_EQ(st.at(8, other), 0);
 }
 
 TEST_F(Sampling, WeightedBsplineIsSampledAsNonRational) {
