@@ -194,7 +194,11 @@ TEST_F(Creation, FittedCurveGoesThroughTheIgesHandOver) {
   for (const auto& l : iges) EXPECT_EQ(l.size(), 80u) << l;
   EXPECT_EQ(iges[0].substr(0, 17), "126,3,3,0,1,0,0, ");
   // Chord-length parameters 0, 5, 17, 18: the knots run from 0 to 18.
-  EXPECT_EQ(iges[1].substr(0, 6), "0,0,0,");
+  ASSERT_EQ(iges.size(), 10u);
+  EXPECT_EQ(rt::trim(iges[1]), "0,0,0,");
+  EXPECT_EQ(rt::trim(iges[2]), "0,18,18,");
+  EXPECT_EQ(rt::trim(iges[3]), "18,18,1.,1.,1.,");  // the last knots share a line with three weights
+  EXPECT_EQ(iges[4].substr(0, 3), "1.,");
   EXPECT_EQ(rt::trim(iges.back()), "0.,0.,1.;");
   EXPECT_NE(iges[iges.size() - 2].find("0.,18,"), std::string::npos);
   // The deviation read-out, and the picked points lie on the curve.
