@@ -358,7 +358,9 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] {                                                                   // 13
     cogepunForm& f = cogepun();
-    for (auto& [i, l] : f.Label12) l->hide();
+    // Only label 0 is hidden: the window's own load shows labels 1 to 12,
+    // and hiding them left nothing to click when the window is shown.
+    f.Label12[0]->hide();
     // texts: 2680-2694
     f.Label12[1]->setText(rt::to_qstring(text(2680)));
     f.Label12[2]->setText(QStringLiteral("Fin"));

@@ -1,4 +1,5 @@
 #include "commands/panel.h"
+#include "commands/point_chain.h"
 
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -72,7 +73,7 @@ void tratamiento() {
 
 // So far the panel serves the hand-over from the second-level bar; which button
 // was pressed matters once the panel arms its own commands.
-void uno_Click([[maybe_unused]] int index) {
+void uno_Click(int index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   forms::VorlanForm& v = forms::Vorlan();
@@ -84,7 +85,12 @@ void uno_Click([[maybe_unused]] int index) {
     v.lastmensajeb->hide();
     v.lastmensajec->hide();
   });
-  if (c.command_from_bar != 1) return;
+  if (c.command_from_bar != 1) {
+    // Until the panel's paging and confirmation stages land, the point-chain
+    // commands take their own clicks.
+    point_chain_panel_click(index);
+    return;
+  }
   // Arming a command handed over by the second-level bar.
   c.command_from_bar = 0;
   const int cmd = c.current_command;

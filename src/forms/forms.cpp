@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel.h"
+#include "commands/point_chain.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/surface.h"
 
 namespace forms {
 
@@ -412,6 +415,13 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Picture1) {
     // The pointer on the drawing surface ends a waiting bar assignment.
     if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
+    // A release under a point-taking command takes the point under it.
+    if (type == QEvent::MouseButtonRelease) {
+      const QPointF at = static_cast<QMouseEvent*>(event)->position();
+      const view::Canvas& c = Picture1->canvas();
+      commands::coger_punto_at(c.scale_left() + at.x() * c.scale_width() / std::max(1, Picture1->width()),
+                               c.scale_top() + at.y() * c.scale_height() / std::max(1, Picture1->height()));
+    }
     if (type == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));

@@ -2,13 +2,18 @@
 
 #include "correction/corr_curv.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QFont>
+#include <QFrame>
 #include <QVBoxLayout>
 
 #include "forms/form_registry.h"
 #include "forms/form_texts.h"
 #include "forms/forms.h"
 #include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/numerics.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "runtime/files.h"
@@ -43,13 +48,75 @@ SideForm::SideForm(const char* name, const char* title) {
 }
 
 cogepunForm::cogepunForm() : SideForm("cogepun") {
-  auto* lay = new QVBoxLayout(this);
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  set_form_tw(this, std::nullopt, std::nullopt, 4680, 6510);
   for (int i = 0; i <= 12; ++i) {
-    Label12[i] = new QLabel(this);
-    name_control(Label12[i], "Label12", i);
-    lay->addWidget(Label12[i]);
+    QLabel* l = Label12[i] = new QLabel(QStringLiteral("Label12"), this);
+    name_control(l, "Label12", i);
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    l->setAutoFillBackground(true);
+    if (i > 0) l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->installEventFilter(this);
+    l->hide();
   }
+  Form_Load();
 }
+
+void cogepunForm::Form_Load() {
+  rt::Trap t("Form_Load ");
+  for (int i = 1; i <= 12; ++i) {
+    t([&] {
+      QLabel* l = Label12[i];
+      set_form_tw(l, 1, 300.0 * (i - 1), 1550, 1000);
+      l->show();
+      set_label_on(i, false);
+      l->raise();
+    });
+  }
+  t([&] { setWindowTitle(rt::to_qstring(frame::text(117))); });
+}
+
+bool cogepunForm::label_on(int index) const {
+  return Label12.at(index)->palette().color(QPalette::Window) == QColor(128, 0, 0);
+}
+
+void cogepunForm::set_label_on(int index, bool on) {
+  QLabel* l = Label12.at(index);
+  QPalette p = l->palette();
+  p.setColor(QPalette::Window, on ? QColor(128, 0, 0) : QColor(128, 128, 128));
+  l->setPalette(p);
+}
+
+// Label 1 switches the search among tool-path points for the point-chain
+// commands; the other labels only change colour.
+void cogepunForm::toggle(int index) {
+  const bool on = !label_on(index);
+  if (index == 1) geometry::numerics().chain_pick_on_paths = on ? 1 : 0;
+  set_label_on(index, on);
+}
+
+void cogepunForm::Label12_MouseDown(int index) {
+  rt::Trap t("Label12_MouseDown ");
+  t([&] { toggle(index); });
+}
+
+void cogepunForm::Label12_DblClick(int index) {
+  rt::Trap t("Label12_DblClick ");
+  t([&] { toggle(index); });
+}
+
+bool cogepunForm::eventFilter(QObject* watched, QEvent* event) {
+  const QVariant index = watched->property("Index");
+  if (index.isValid() && index.toInt() >= 1 && index.toInt() <= 12) {
+    if (event->type() == QEvent::MouseButtonPress) Label12_MouseDown(index.toInt());
+    if (event->type() == QEvent::MouseButtonDblClick) Label12_DblClick(index.toInt());
+  }
+  return SideForm::eventFilter(watched, event);
+}
+
+// The window is only ever shown and hidden.
+void cogepunForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 aproximacionForm::aproximacionForm() : SideForm("aproximacion") {
   auto* lay = new QVBoxLayout(this);

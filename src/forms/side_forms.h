@@ -32,11 +32,27 @@ class SideForm : public QWidget {
   explicit SideForm(const char* name, const char* title = "");
 };
 
+// The point-taking options: labels 1 to 12 toggle between grey (off) and
+// dark red (on) on every press and double click; label 1 switches the
+// search among tool-path points of the point-chain commands. Closing it from
+// its title bar does nothing.
 class cogepunForm : public SideForm {
   Q_OBJECT
  public:
   cogepunForm();
   std::map<int, QLabel*> Label12;  // 0..12
+  void Form_Load();
+  void Label12_MouseDown(int index);
+  void Label12_DblClick(int index);
+  bool label_on(int index) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void set_label_on(int index, bool on);
+  void toggle(int index);
 };
 
 class aproximacionForm : public SideForm {

@@ -1,10 +1,15 @@
 #include "geometry/evaluation.h"
 
 #include <cmath>
+#include <vector>
 
 #include "frame/formatting.h"
 #include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/conversions.h"
 #include "geometry/model.h"
+#include "geometry/sampling.h"
+#include "geometry/numerics.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -45,6 +50,28 @@ void finite(const Vec3& v) {
   for (int k = 1; k <= 3; ++k) rt::finite(v[size_t(k)]);
 }
 
+// The shared B-spline at u (0..1 over all of it): the point and the first
+// and second derivatives with respect to the knot parameter.
+void bspline_point(double u, Vec3& p, Vec3& d1, Vec3& d2) {
+  const Numerics& n = numerics();
+  const int K = n.bspline_last_index, c = n.bspline_order;
+  if (K < 0 || c < 1 || int(n.bspline_knots.size()) < K + c + 3 || int(n.bspline_poles.size()) < K + 1)
+    rt::raise(rt::kSubscriptOutOfRange, "B-spline buffers smaller than their counts");
+  const double t = u * (n.bspline_knots[size_t(K + c)] - n.bspline_knots[0]);
+  std::vector<double> N0(size_t(K + c + 7)), N1(N0.size()), N2(N0.size());
+  bspline_basis(K, c, t, N0, N1, N2);
+  p = d1 = d2 = Vec3{};
+  for (int i = 1; i <= K + 1; ++i)
+    for (int a = 1; a <= 3; ++a) p[size_t(a)] += N0[size_t(i)] * n.bspline_poles[size_t(i - 1)][size_t(a)];
+  for (int i = 1; i <= K + 1; ++i)
+    for (int a = 1; a <= 3; ++a)
+      d1[size_t(a)] += (n.bspline_poles[size_t(i - 1)][size_t(a)] - p[size_t(a)]) * N1[size_t(i)];
+  for (int i = 1; i <= K + 1; ++i)
+    for (int a = 1; a <= 3; ++a)
+      d2[size_t(a)] += (n.bspline_poles[size_t(i - 1)][size_t(a)] - d1[size_t(a)]) * N2[size_t(i)];
+  for (int a = 1; a <= 3; ++a) d2[size_t(a)] -= d1[size_t(a)] + p[size_t(a)];
+}
+
 template <class C>
 void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, int nv, Vec3& point, C&& c,
                      Vec3& direction, double& normal_component, double& speed) {
@@ -52,17 +79,21 @@ void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, in
   Model& g = model();
   Vec3 d2{};
   if (!t([&] {
-        check_orders(nu, nv);
-        power_basis(u, v, nu, nv, c, point, direction, d2);
+        if (numerics().bspline_mode == 1) {
+          bspline_point(u, point, direction, d2);
+        } else {
+          check_orders(nu, nv);
+          power_basis(u, v, nu, nv, c, point, direction, d2);
+        }
         finite(point);
       }))
     return;
   const Vec3 d1 = direction;
   t([&] { speed = std::sqrt(d1[1] * d1[1] + d1[2] * d1[2] + d1[3] * d1[3]); });
   t([&] {
-    const double wx = d1[2] * d2[3] - d1[3] * d2[2], wy = d1[3] * d2[1] - d1[1] * d2[3],
-                 wz = d1[1] * d2[2] - d1[2] * d2[1];
-    const double w = std::sqrt(wx * wx + wy * wy + wz * wz);
+    Vec3 wv{};
+    crossb(d1, d2, wv);
+    const double w = std::sqrt(wv[1] * wv[1] + wv[2] * wv[2] + wv[3] * wv[3]);
     radius = w >= 1e-30 ? speed * speed * speed / w : 3e7;
     if (radius > 3e7) radius = 3e7;
   });
@@ -118,6 +149,47 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
   });
 }
 
+void crossb(const Vec3& a, const Vec3& b, Vec3& c) {
+  c[1] = a[2] * b[3] - a[3] * b[2];
+  c[2] = a[3] * b[1] - a[1] * b[3];
+  c[3] = a[1] * b[2] - a[2] * b[1];
+}
+
+void bspline_basis(int K, int c, double t, std::vector<double>& N0, std::vector<double>& N1,
+                   std::vector<double>& N2) {
+  const std::vector<int>& x = numerics().bspline_knots;
+  const int npts = K + 1, n = npts + c;
+  if (K < 0 || c < 1 || int(x.size()) < n + 2 || int(N0.size()) < n + 1 || int(N1.size()) < n + 1 ||
+      int(N2.size()) < n + 1) {
+    rt::Trap trap(frame::text(357));
+    trap([] { rt::raise(rt::kSubscriptOutOfRange, "B-spline arrays smaller than their counts"); });
+    return;
+  }
+  auto X = [&](int i) { return double(x[size_t(i)]); };
+  // Half-open spans everywhere: a parameter on an inner knot (1.0 among
+  // them) lies in exactly one span. At the last knot the span before it is
+  // taken, derivatives included, so the end of the curve has its real
+  // tangent and curvature.
+  for (int i = 1; i <= n; ++i) {
+    const bool in = X(i) <= t && t < X(i + 1);
+    N0[size_t(i)] = N1[size_t(i)] = N2[size_t(i)] = in ? 1.0 : 0.0;
+  }
+  if (t == X(n)) N0[size_t(npts)] = N1[size_t(npts)] = N2[size_t(npts)] = 1.0;
+  auto term = [](double num, double value, double d) { return value == 0.0 || d == 0.0 ? 0.0 : num * value / d; };
+  for (int k = 2; k <= c; ++k) {
+    for (int i = 1; i <= n - k; ++i) {
+      const double d1 = X(i + k - 1) - X(i), d2 = X(i + k) - X(i + 1);
+      const double a0 = N0[size_t(i)], b0 = N0[size_t(i + 1)];
+      const double a1 = N1[size_t(i)], b1 = N1[size_t(i + 1)];
+      const double a2 = N2[size_t(i)], b2 = N2[size_t(i + 1)];
+      N0[size_t(i)] = term(t - X(i), a0, d1) + term(X(i + k) - t, b0, d2);
+      N1[size_t(i)] = term(1.0, a0, d1) - term(1.0, b0, d2) + term(t - X(i), a1, d1) + term(X(i + k) - t, b1, d2);
+      N2[size_t(i)] =
+          term(2.0, a1, d1) - term(2.0, b1, d2) + term(t - X(i), a2, d1) + term(X(i + k) - t, b2, d2);
+    }
+  }
+}
+
 void PTosce(double& radius, double u, double v, int nu, int nv, Vec3& point, const Array<double, 3>& coefficients,
             Vec3& direction, double& normal_component, double& speed) {
   rt::Trap t("PTosce ", true);
@@ -134,9 +206,11 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
                   speed);
 }
 
-void pipi_c(const std::string& label, double factor, Array<double, 2>& poles, double cx, double cy, double cz,
-            double vx, double vy, double vz, double radius, double start_angle, double end_angle) {
-  rt::Trap t("pipi_c ", true);
+namespace {
+void arc_piece_check(const char* name, const std::string& label, double factor, Array<double, 2>& poles, double cx,
+                     double cy, double cz, double vx, double vy, double vz, double radius, double start_angle,
+                     double end_angle) {
+  rt::Trap t(name, true);
   const std::array<double, 4> corner{0.0, vx, vy, vz}, centre{0.0, cx, cy, cz};
   for (int axis = 1; axis <= 3; ++axis) {
     t([&] {
@@ -169,42 +243,54 @@ void pipi_c(const std::string& label, double factor, Array<double, 2>& poles, do
   }
 }
 
-void porcion_cur(double a, double b) {
+}  // namespace
+
+void pipi_c(const std::string& label, double factor, Array<double, 2>& poles, double cx, double cy, double cz,
+            double vx, double vy, double vz, double radius, double start_angle, double end_angle) {
+  arc_piece_check("pipi_c ", label, factor, poles, cx, cy, cz, vx, vy, vz, radius, start_angle, end_angle);
+}
+
+void piPI(const std::string& label, double factor, Array<double, 2>& poles, double cx, double cy, double cz,
+          double vx, double vy, double vz, double radius, double start_angle, double end_angle) {
+  arc_piece_check("piPI ", label, factor, poles, cx, cy, cz, vx, vy, vz, radius, start_angle, end_angle);
+}
+
+void porcion_cur(double a, double b, int draw) {
   rt::Trap t("porcion_cur ");
   Model& g = model();
   const int n = g.point_count;
   if (!t([&] {
         if (n > 30) rt::raise(rt::kSubscriptOutOfRange, "more than 30 poles");
+        rt::finite(a);
+        rt::finite(b);
       }))
     return;
-  auto bin = [&](int i, int j) { return g.binomial_table.at(size_t(i)).at(size_t(j)); };
-  auto pw = [](double x, int e) { return e == 0 ? 1.0 : std::pow(x, e); };
-  Array<double, 2> left(30, 3);
-  for (int axis = 1; axis <= 3; ++axis)
-    for (int i = 1; i <= n; ++i)
-      t([&] {
-        double sum = 0.0;
-        for (int j = 1; j <= i; ++j)
-          sum += bin(i, j) * pw(1.0 - b, i - j) * pw(b, j - 1) * g.point_table.at(size_t(j))[size_t(axis)];
-        left(i, axis) = sum;
-      });
-  double s = 0.0;
+  if (n < 1) return;
+  std::vector<Vec3> poles(size_t(n + 1)), portion;
+  for (int i = 1; i <= n; ++i) poles[size_t(i)] = g.point_table.at(size_t(i));
   t([&] {
-    if (b == 0.0) rt::raise(rt::kDivisionByZero);
-    s = 1.0 - a / b;
-  });
-  for (int i = 1; i <= n; ++i)
-    for (int axis = 1; axis <= 3; ++axis) t([&] { g.portion_poles(i, axis) = left(i, axis); });
-  Array<double, 2> w(30, 3);
-  for (int axis = 1; axis <= 3; ++axis)
+    bezier_portion(n, poles, a, b, portion);
     for (int i = 1; i <= n; ++i)
-      t([&] {
-        double sum = 0.0;
-        for (int j = 1; j <= i; ++j) sum += bin(i, j) * pw(1.0 - s, i - j) * pw(s, j - 1) * g.portion_poles(n - j + 1, axis);
-        w(n - i + 1, axis) = sum;
-      });
+      for (int axis = 1; axis <= 3; ++axis) g.portion_poles(i, axis) = portion[size_t(i)][size_t(axis)];
+  });
+  if (draw != 1 || portion.empty()) return;
+  // The control polygon with a circle at each pole, then the portion.
+  std::vector<Vec3> polygon(portion.begin() + 1, portion.end());
+  t([&] { draw_world_polyline(polygon, 3, 5.0); });
+  PoleArray pp(100, 1, 3), coefficients(100, 1, 3);
   for (int i = 1; i <= n; ++i)
-    for (int axis = 1; axis <= 3; ++axis) t([&] { g.portion_poles(i, axis) = w(i, axis); });
+    for (int axis = 1; axis <= 3; ++axis) pp(i, 1, axis) = portion[size_t(i)][size_t(axis)];
+  t([&] { polos_a_coef(n, pp, coefficients); });
+  std::vector<Vec3> curve;
+  double u = -0.01;
+  for (int k = 1; k <= 101; ++k) {
+    u += 0.01;
+    Vec3 p{}, dir{};
+    double speed = 0.0;
+    PTosce(g.contour_point_r, u, 0.0, n, 1, p, coefficients, dir, g.contour_point_u_signed, speed);
+    curve.push_back(p);
+  }
+  t([&] { draw_world_polyline(curve, 4, 0.0); });
 }
 
 }  // namespace geometry

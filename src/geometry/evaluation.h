@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "geometry/arrays.h"
 
@@ -27,12 +28,26 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
 // the second derivative along the normal and the speed |P'|; leaves the unit
 // tangent in evaluated_tangent and P' in real_settings(50..52).
 // PTosce reads coefficients (i 0..100, j, axis) of one segment; PTosce_icoef
-// block `block` of a block array. Errors under "PTosce " / "PTosce_icoef ".
+// block `block` of a block array. While numerics().bspline_mode is 1 both
+// evaluate the shared B-spline instead (u 0..1 over all of it, derivatives
+// with respect to the knot parameter). Errors under "PTosce " /
+// "PTosce_icoef ".
 void PTosce(double& radius, double u, double v, int nu, int nv, Vec3& point, const Array<double, 3>& coefficients,
             Vec3& direction, double& normal_component, double& speed);
 void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& point,
                   const CoefficientArray& coefficients, int block, Vec3& direction, double& normal_component,
                   double& speed);
+
+// c = a x b, not normalised.
+void crossb(const Vec3& a, const Vec3& b, Vec3& c);
+
+// Cox-de Boor values of the shared B-spline (numerics().bspline_knots) at
+// the knot parameter t: N0 the basis values, N1 = N + N', N2 = N + 2N' + N''
+// at positions 1..K+c+1 (position i belongs to pole i - 1). The arrays need
+// K + c + 2 entries. At the last knot the last span is taken. Errors under
+// the name of text 357.
+void bspline_basis(int K, int c, double t, std::vector<double>& N0, std::vector<double>& N1,
+                   std::vector<double>& N2);
 
 // Completes rows 2 and 3 of the cubic Bezier poles (pole 1..4, axis 1..3) of
 // an arc piece from its corner point and factor, samples it at 101
@@ -41,9 +56,20 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
 void pipi_c(const std::string& label, double factor, Array<double, 2>& poles, double cx, double cy, double cz,
             double vx, double vy, double vz, double radius, double start_angle, double end_angle);
 
-// The portion [a, b] (0 <= a <= b <= 1, b > 0) of the Bezier segment whose
-// point_count poles stand in point_table, into portion_poles (1..n, 1..3).
-// At most 30 poles. Errors under "porcion_cur ".
-void porcion_cur(double a, double b);
+// The same check for the VDA-FS reader's circle pieces, under "piPI ".
+void piPI(const std::string& label, double factor, Array<double, 2>& poles, double cx, double cy, double cz,
+          double vx, double vy, double vz, double radius, double start_angle, double end_angle);
+
+// The portion [a, b] of the Bezier segment whose point_count poles stand in
+// point_table, into portion_poles (1..n, 1..3): R(1) = C(a), R(n) = C(b),
+// any finite a and b (b = 0 and a > b included). At most 30 poles. With
+// draw = 1 the portion's control polygon (circles at the poles) and the
+// portion itself are drawn on the drawing surface. Errors under
+// "porcion_cur ".
+void porcion_cur(double a, double b, int draw = 0);
+
+// A polyline of world points on the drawing surface in a palette colour,
+// with a circle of `mark` surface units around each point when mark > 0.
+void draw_world_polyline(const std::vector<Vec3>& points, int colour, double mark);
 
 }  // namespace geometry

@@ -25,65 +25,25 @@ constexpr int kContourDumpFile = 3;
 rt::Bytes num(double v) { return number_text(v); }
 }  // namespace
 
-void recoef(const std::string& path) {
-  rt::Trap t("recoef ");
-  rt::FileTable& f = rt::files();
-  frame::State& s = frame::state();
-  Model& g = model();
-  t([&] { f.close(kPointFile); });
-  t([&] { f.open_output(kPointFile, path); });
-  int piece = 0;
-  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
-    t([&] { f.line_input(kTextBlockFile); });
-    int n = 0;
-    Array<double, 3> c(100, 1, 3);
-    if (!t([&] {
-          n = rt::round_half_even(f.input_number(kTextBlockFile));
-          for (int a = 1; a <= 3; ++a) c(1, 1, a) = f.input_number(kTextBlockFile);
-        }))
-      break;
-    if (n < 0) {
-      t([&] { f.line_input(kTextBlockFile); });
-      piece = 0;
-      continue;
-    }
-    t([&] {
-      for (int i = 2; i <= n; ++i) {
-        f.input_number(kTextBlockFile);
-        for (int a = 1; a <= 3; ++a) c(i, 1, a) = f.input_number(kTextBlockFile);
-      }
-    });
-    ++piece;
-    for (int k = 0; k <= 10; ++k) {
-      t([&] {
-        Vec3 p{}, dir{};
-        double radius = 0, normal = 0, speed = 0;
-        PTosce(radius, k / 10.0, 0.0, n, 1, p, c, dir, normal, speed);
-        if (s.transform_active == 1) transformar(p[1], p[2], p[3], g.axis_matrix);
-        f.print(kPointFile, num(p[1]) + "," + num(p[2]) + "," + num(p[3]) + "," + std::to_string(piece) + "," +
-                                num(dir[1]) + "," + num(dir[2]) + "," + num(dir[3]) + "," + num(std::fabs(radius)) +
-                                "," + num(normal));
-      });
-    }
-  }
-  t([&] { f.close(kPointFile); });
-  t([&] { f.close(kTextBlockFile); });
-}
-
 void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&) {
   rt::Trap t("verifcurmin ", true);
   rt::FileTable& f = rt::files();
   Model& g = model();
   const int c = std::abs(settings[30]);
+  auto no_points = [&] {
+    t([&] {
+      frame::state().message_text = frame::text(328) + frame::formato(double(settings[30]), " ####### ");
+      show_message(frame::state().message_text);
+    });
+  };
+  // Curve 0 has no record in curvas.par.
+  if (c == 0) return no_points();
   t([&] { f.close(kParametersFile); });
   t([&] { f.open_random(kParametersFile, kCurveParametersPath, kCurveParameterSlot); });
   t([&] { f.close(kPointFile); });
   t([&] { f.open_input(kPointFile, kSampledPath); });
   if (t.value([&] { return f.eof(kPointFile); })) {
-    t([&] {
-      frame::state().message_text = frame::text(328) + frame::formato(double(settings[30]), " ####### ");
-      show_message(frame::state().message_text);
-    });
+    no_points();
     t([&] { f.close(kPointFile); });
     t([&] { f.close(kParametersFile); });
     return;
@@ -155,7 +115,12 @@ void nuevacurvatrasmin(int n) {
 
   const int transform = s.transform_active;
   s.transform_active = 0;
+  // The samples are filed in the cache under the curve that was written out,
+  // whatever curve is current.
+  const int current = s.int_settings[19];
+  s.int_settings[19] = c;
   t([&] { recoef(kSampledPath); });
+  s.int_settings[19] = current;
   s.transform_active = transform;
 
   auto& is = s.int_settings;

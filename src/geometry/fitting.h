@@ -15,19 +15,23 @@ inline constexpr const char* kSampledPath = "c:\\K_T_R\\temp\\curv1.1mm";
 inline constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
 
 // Reads the curve text block left open for reading under the text-block
-// number (54), writes its points to the text file at `path`, one line of
+// number (54) and writes its points to the text file at `path`, one line of
 // nine comma-separated values each (x, y, z, piece, the unit XY normal, the
-// radius of curvature, the normal component), and closes the text block.
-// Each segment is sampled at eleven even parameters; its points carry the
-// segment's piece number, so a junction point is listed for both segments.
-// Works in the part coordinate system (axis_matrix) while transform_active
-// is 1. Errors under "recoef ".
+// radius of curvature, the normal component; while smoothing_recoef is 1
+// the first derivative and the segment parameter instead), closing the text
+// block. Steps follow the curvature (a sagitta of 0.005 mm), never longer
+// than real_settings(13), with a line of its own on every inflection; each
+// segment starts with its own first point, so a junction is listed for both
+// segments. The lines are filed in the point-line cache under curve
+// |int_settings(19)|, and a later call for that curve copies them from
+// there. Samples of a tentative curve (smoothing) are neither read from nor
+// filed in the cache. Errors under "recoef ".
 void recoef(const std::string& path);
 
 // Counts the point lines of c:\K_T_R\temp\curv1.1mm and records the count for
 // curve |settings(30)|: curve_state_table fields 5 and 6 and last_segment of
 // its record in curvas.par (the tables grow to the curve first). An empty
-// file is reported with text 328 and changes nothing. Errors under
+// file, or curve 0, is reported with text 328 and changes nothing. Errors under
 // "verifcurmin ".
 void verifcurmin(std::array<double, 101>& reals, std::array<int, 151>& settings, int& result);
 

@@ -168,8 +168,11 @@ void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& 
       }))
     return;
   Vec3 point{}, direction{};
-  double radius = 0, normal_component = 0, speed = 0;
-  t([&] { PTosce_icoef(radius, s, 0.0, nu, nv, point, coefficients, 1, direction, normal_component, speed); });
+  double speed = 0;
+  t([&] {
+    PTosce_icoef(g.contour_point_r, s, 0.0, nu, nv, point, coefficients, 1, direction, g.contour_point_u_signed,
+                 speed);
+  });
   x = point[1], y = point[2], z = point[3];
   vx = direction[1], vy = direction[2], vz = direction[3];
 }

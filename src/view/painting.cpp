@@ -16,6 +16,7 @@
 #include "geometry/conversions.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
@@ -834,7 +835,6 @@ void Repaint::smoothing_limits() {
 }
 
 void Repaint::tangent_marks() {
-  const auto& v = state();
   const auto& pp = geometry::model().picked_points;
   auto mark = [&](int control, int point, const std::array<double, 4>& tangent) {
     step([&] {
@@ -846,8 +846,9 @@ void Repaint::tangent_marks() {
       l.Visible = true;
     });
   };
-  if (v.start_tangent_on == 1) mark(1, 1, v.start_tangent);
-  if (v.end_tangent_on == 1) mark(2, geometry::model().picked_point_count, v.end_tangent);
+  const auto& n = geometry::numerics();
+  if (n.start_tangent_on == 1) mark(1, 1, n.start_tangent);
+  if (n.end_tangent_on == 1) mark(2, geometry::model().picked_point_count, n.end_tangent);
 }
 
 void Repaint::hidden_curves() {

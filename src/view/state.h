@@ -74,8 +74,6 @@ struct State {
   // Read by the repaint and owned by the machining code; they move to its
   // state when it lands.
   int prev_path_record_count = 0, grid_rrr_count = 0, path_segment_count = 0;
-  std::array<double, 4> start_tangent{}, end_tangent{};
-  int start_tangent_on = 0, end_tangent_on = 0;
 };
 
 State& state();

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "frame/state.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "measurement/machine_config.h"
 #include "platform/modal.h"
 #include "runtime/files.h"
@@ -28,6 +29,7 @@ class AppTest : public ::testing::Test {
     forms::unload_all_forms();
     frame::state() = {};
     geometry::model() = {};
+    geometry::numerics() = {};
     measurement::machine() = {};
     view::state() = {};
     commands::state() = {};

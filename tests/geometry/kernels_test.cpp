@@ -206,6 +206,16 @@ TEST_F(GeoTest, PortionOfABezierSegment) {
     for (size_t i = 0; i < c.want.size(); ++i) EXPECT_NEAR(g.portion_poles(int(i + 1), 1), c.want[i], 1e-12);
   }
   EXPECT_TRUE(error_reports().empty());
+  // b = 0 needs no division: the portion shrinks to the point C(0).
+  g.point_count = 3;
+  for (int i = 1; i <= 3; ++i) g.point_table[size_t(i)] = {0, double(2 * i), 1, 0};
   geometry::porcion_cur(0, 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(g.portion_poles(i, 1), 2.0);
+  geometry::porcion_cur(1, 0);  // backwards: C(1) to C(0)
+  EXPECT_NEAR(g.portion_poles(1, 1), 6.0, 1e-12);
+  EXPECT_NEAR(g.portion_poles(3, 1), 2.0, 1e-12);
+  EXPECT_TRUE(error_reports().empty());
+  g.point_count = 31;
+  geometry::porcion_cur(0, 1);
   EXPECT_EQ(error_reports().size(), 1u);
 }

@@ -24,11 +24,13 @@ TEST_F(GeoTest, RefitOfARegisteredCurveWorksOnThatCurve) {
   EXPECT_EQ(drive.read(geometry::kTextBlockPath),
             "CURVA VDA\r\n2,0,0,0\r\n2,10,0,0\r\nCURVA VDA\r\n3,10,0,0\r\n3,0,5,0\r\n3,0,0,2\r\n"
             "CURVA VDA\r\n -1    3.45   3.45   3.45  \r\nfin de curva\r\n");
-  EXPECT_EQ(point_lines(drive), 22);
-  EXPECT_EQ(model().curve_state_table.at(5, 7), 22);
-  EXPECT_EQ(model().curve_state_table.at(6, 7), 22);
+  // The 10 mm line in steps below real_settings(13) = 5 (0, 4, 8, 10), the
+  // bent segment after it.
+  EXPECT_EQ(point_lines(drive), 15);
+  EXPECT_EQ(model().curve_state_table.at(5, 7), 15);
+  EXPECT_EQ(model().curve_state_table.at(6, 7), 15);
   const std::string par = drive.read(geometry::kCurveParametersPath);
-  EXPECT_EQ(geometry::decode_curve_parameters(par.substr(6 * 152, 152)).head.last_segment, 22);
+  EXPECT_EQ(geometry::decode_curve_parameters(par.substr(6 * 152, 152)).head.last_segment, 15);
   EXPECT_EQ(is[19], 3);
   EXPECT_EQ(is[30], 4);
   EXPECT_EQ(frame::state().transform_active, 1);
@@ -54,8 +56,9 @@ TEST_F(GeoTest, RefitOfTheNewestCurveKeepsItsEndsWhenTheTablesAreCut) {
   for (int f = 1; f <= 6; ++f) EXPECT_EQ(g.curve_end_table.at(f, 12), ends[f - 1]) << "field " << f;
   EXPECT_EQ(is[19], 1);  // repaired from 0
   EXPECT_EQ(is[30], 0);
-  // The check worked on curve 13: its record in curvas.par got the count.
+  // The check worked on curve 13: its record in curvas.par got the count of
+  // the short line that was sampled, its two ends.
   const std::string par = drive.read(geometry::kCurveParametersPath);
   ASSERT_GE(par.size(), 13u * 152);
-  EXPECT_EQ(geometry::decode_curve_parameters(par.substr(12 * 152, 152)).head.last_segment, 11);
+  EXPECT_EQ(geometry::decode_curve_parameters(par.substr(12 * 152, 152)).head.last_segment, 2);
 }

@@ -260,8 +260,8 @@ TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
   v.marker_lines[1].shown = 1;
   v.marker_lines[1].end = {0, 60000, 0, 0};
   commands::state().current_command = 31;
-  v.end_tangent_on = 1;
-  v.end_tangent = {0, 0, 0, 1};
+  geometry::numerics().end_tangent_on = 1;
+  geometry::numerics().end_tangent = {0, 0, 0, 1};
   geometry::model().picked_point_count = 2;
   geometry::model().picked_points[2] = {0, 5, 0, 0};
   view::painting();

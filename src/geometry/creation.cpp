@@ -1,0 +1,318 @@
+#include "geometry/creation.h"
+
+#include <cmath>
+
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "frame/command_state.h"
+#include "fitpack/bspline.h"
+#include "geometry/arcs.h"
+#include "geometry/conversions.h"
+#include "geometry/messages.h"
+#include "geometry/model.h"
+#include "geometry/nearest.h"
+#include "geometry/numerics.h"
+#include "geometry/store.h"
+#include "frame/slots.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace geometry {
+
+namespace {
+
+constexpr int kTriFile = 54;
+constexpr const char* kTriPath = "c:\\K_T_R\\temp\\coeficie_tri.dat";
+constexpr const char* kClosingLines = kTextBlockEnd;
+
+// A file number that no feature holds open: the hand-over is read back
+// without closing anybody's file.
+int free_file() {
+  for (int n = 200; n < 512; ++n)
+    if (!rt::files().is_open(n)) return n;
+  rt::raise(rt::kTooManyFiles);
+}
+
+rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
+
+void write_text_block(const rt::Bytes& text) {
+  rt::FileTable& f = rt::files();
+  f.close(kTextBlockFile);
+  f.open_output(kTextBlockFile, kTextBlockPath);
+  f.print_part(kTextBlockFile, text);
+  f.close(kTextBlockFile);
+}
+
+// The segments of the curve text block just converted, for the deviation
+// check: block k in slot k, its count in orders[k].
+struct Segments {
+  CoefficientArray coefficients;
+  std::vector<int> orders;
+};
+Segments last_segments;
+
+}  // namespace
+
+void linea_con_dos_ptos(const Vec3& P1, const Vec3& P2, int, const Vec3&, int, const Vec3&) {
+  rt::Trap t("linea_con_dos_ptos ");
+  PoleArray c(2, 1, 3);
+  for (int a = 1; a <= 3; ++a) c(1, 1, a) = P1[size_t(a)], c(2, 1, a) = P2[size_t(a)] - P1[size_t(a)];
+  if (!t([&] { write_text_block(text_block_segment(2, c) + kClosingLines); })) return;
+  t([&] { store_and_register(); });
+}
+
+std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve) {
+  const int nk = curve.n(), k = curve.k, K = nk - k - 2;
+  std::vector<std::string> lines;
+  auto pad = [](std::string s) {
+    s.resize(80, ' ');
+    return s;
+  };
+  lines.push_back(pad("126," + rt::trim(frame::formato(K, "####")) + "," + rt::trim(frame::formato(k, "####")) +
+                      ",0,1,0,0,"));
+  std::string line;
+  int counter = 0;
+  auto append = [&](const std::string& value) {
+    line += value;
+    if (++counter == 3) {
+      lines.push_back(pad(line));
+      line.clear();
+      counter = 0;
+    }
+  };
+  for (int i = 0; i < nk; ++i) append(general(curve.t[size_t(i)]) + ",");
+  counter = 0;
+  for (int i = 0; i <= K; ++i) append("1.,");
+  for (int i = 0; i <= K; ++i)
+    for (int j = 0; j < 3; ++j) append(general(curve.c[size_t(j * nk + i)]) + ",");
+  lines.push_back(pad(line + "0.," + general(curve.t[size_t(nk - 1)]) + ","));
+  lines.push_back(pad("0.,0.,1.;"));
+  return lines;
+}
+
+bool convert_fitted_curve() {
+  rt::FileTable& f = rt::files();
+  const int h = free_file();
+  std::vector<double> v;
+  f.open_input(h, kIgesHandOverPath);
+  rt::Bytes all;
+  while (!f.eof(h) && all.size() < 50'000'000) all += rt::Bytes(f.line_input(h)).substr(0, 80);
+  f.close(h);
+  const size_t end = all.find(';');
+  if (end == rt::Bytes::npos) return false;
+  size_t at = 0;
+  while (at <= end) {
+    size_t comma = all.find(',', at);
+    if (comma == rt::Bytes::npos || comma > end) comma = end;
+    const rt::Bytes item = rt::trim(std::string_view(all).substr(at, comma - at));
+    const double value = rt::read_number(item);
+    // Values that no fitted curve of the workbench reaches are no curve.
+    if (!std::isfinite(value) || std::fabs(value) > 1e100) return false;
+    v.push_back(value);
+    at = comma + 1;
+  }
+  // 126, K, M, four flags, the knots, the weights, the poles.
+  if (v.size() < 7 || v[0] != 126) return false;
+  const double Kd = v[1], Md = v[2];
+  if (!(Md >= 1 && Md <= 29 && Kd >= Md && Kd <= 100000) || Kd != std::floor(Kd) || Md != std::floor(Md))
+    return false;
+  const int K = int(Kd), M = int(Md), nk = K + M + 2;
+  if (v.size() < size_t(7 + nk + (K + 1) * 4)) return false;
+  std::vector<double> t(v.begin() + 7, v.begin() + 7 + nk);
+  std::vector<double> c(v.begin() + 7 + nk + (K + 1), v.begin() + 7 + nk + (K + 1) * 4);
+  // Clamped ends and knots that never go back.
+  for (int i = 1; i < nk; ++i)
+    if (t[size_t(i)] < t[size_t(i - 1)]) return false;
+  for (int i = 1; i <= M; ++i)
+    if (t[size_t(i)] != t[0] || t[size_t(nk - 1 - i)] != t[size_t(nk - 1)]) return false;
+  if (!(t[size_t(nk - 1)] > t[0])) return false;
+  // Every interior knot raised to multiplicity M: each span's M + 1 poles
+  // are then its Bezier poles.
+  std::vector<double> distinct;
+  for (int i = M + 1; i < nk - M - 1; ++i)
+    if (distinct.empty() || t[size_t(i)] != distinct.back()) distinct.push_back(t[size_t(i)]);
+  for (double x : distinct) {
+    int mult = 0;
+    for (double k : t) mult += k == x;
+    for (int r = mult; r < M; ++r) fitpack::detail::insert_knot(t, c, M, 3, x);
+  }
+  const int spans = int(distinct.size()) + 1;
+  if (int(c.size()) < (spans * M + 1) * 3) return false;
+  rt::Bytes text;
+  Segments segs;
+  segs.coefficients.redim(spans, M + 1, 1, 3);
+  segs.orders.assign(size_t(spans + 2), 0);
+  PoleArray poles(M + 1, 1, 3), coefficients(M + 1, 1, 3);
+  for (int s = 0; s < spans; ++s) {
+    for (int i = 0; i <= M; ++i)
+      for (int a = 0; a < 3; ++a) poles(i + 1, 1, a + 1) = c[size_t((s * M + i) * 3 + a)];
+    polos_a_coef(M + 1, poles, coefficients);
+    text += text_block_segment(M + 1, coefficients);
+    segs.orders[size_t(s + 1)] = M + 1;
+    for (int i = 1; i <= M + 1; ++i)
+      for (int a = 1; a <= 3; ++a) segs.coefficients(s + 1, i, 1, a) = coefficients(i, 1, a);
+  }
+  write_text_block(text + kClosingLines);
+  last_segments = std::move(segs);
+  return true;
+}
+
+void crear_curvas(int& result) {
+  rt::Trap t("crear_curvas ");
+  rt::FileTable& f = rt::files();
+  frame::State& s = frame::state();
+  Model& g = model();
+  Numerics& nm = numerics();
+
+  t([&] {
+    if (g.curve_state_table.last_curve() < g.curve_count + 1) set_curve_rows(g.curve_count + 10);
+  });
+  nm.saved_curve_count = g.curve_count;
+  t([&] { f.close(kTriFile); });
+  t([&] { f.open_output(kTriFile, kTriPath); });
+  t([&] { f.close(kTriFile); });
+
+  // The points: a point that is not a number makes no curve, and a point
+  // picked twice in a row is taken once.
+  std::vector<Vec3> P(1);
+  bool finite = true, dropped = false;
+  for (int i = 1; i <= g.picked_point_count && i < int(g.picked_points.size()); ++i) {
+    const auto& q = g.picked_points[size_t(i)];
+    const Vec3 p{0.0, q[1], q[2], q[3]};
+    finite = finite && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3]);
+    if (P.size() > 1 && point_distance(P.back(), p) == 0.0) {
+      dropped = true;
+      continue;
+    }
+    P.push_back(p);
+  }
+  const int n = int(P.size()) - 1;
+  if (!finite || n < 2) {
+    t([&] { show_message(frame::text(1902)); });
+    result = -1;
+    return;
+  }
+  if (dropped) t([&] { show_message(frame::text(1909)); });
+
+  // The fit input.
+  const Vec3 saved_start = nm.start_tangent, saved_end = nm.end_tangent;
+  std::vector<double> u(static_cast<size_t>(n)), x(static_cast<size_t>(3 * n)), db(6), de(6);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) u[size_t(i - 1)] = u[size_t(i - 2)] + point_distance(P[size_t(i)], P[size_t(i - 1)]);
+    for (int j = 1; j <= 3; ++j) x[size_t(3 * (i - 1) + j - 1)] = P[size_t(i)][size_t(j)];
+  }
+  const double rs = tangent_divisor(nm.start_tangent_scale), re = tangent_divisor(nm.end_tangent_scale);
+  for (int j = 1; j <= 3; ++j) {
+    db[size_t(j - 1)] = P[1][size_t(j)], db[size_t(j + 2)] = nm.start_tangent[size_t(j)] / rs;
+    de[size_t(j - 1)] = P[size_t(n)][size_t(j)], de[size_t(j + 2)] = nm.end_tangent[size_t(j)] / re;
+  }
+  const int k = n < 6 ? 3 : 5;
+  const int ib = nm.start_tangent_on == 1 ? 2 : 1, ie = nm.end_tangent_on == 1 ? 2 : 1;
+
+  if (n == 2) {
+    linea_con_dos_ptos(P[1], P[2], nm.start_tangent_on, nm.start_tangent, nm.end_tangent_on, nm.end_tangent);
+    return;
+  }
+  if (n == 3) {
+    nm.circle_output_mode = 1;
+    t([&] { f.close(kPointListingFile); });
+    t([&] { f.open_output(kPointListingFile, kPointListingPath); });
+    t([&] { f.close(kArcFile); });
+    t([&] { f.open_output(kArcFile, kArcPath); });
+    CircleRecord circle{};
+    const bool made = cir3pts(P[1], P[2], P[3], circle);
+    nm.circle_output_mode = 0;
+    t([&] { f.close(kPointListingFile); });
+    t([&] { f.close(kArcFile); });
+    if (!made) {
+      result = -1;
+      return;
+    }
+    // The arc routine reads the picked points themselves.
+    for (int i = 1; i <= 3; ++i) g.picked_points[size_t(i)] = P[size_t(i)];
+    t([&] { f.open_input(kArcFile, kArcPath); });
+    const ArcResult arc = circle_con_tres_ptos(nm.start_tangent_on, nm.start_tangent, nm.end_tangent_on,
+                                               nm.end_tangent);
+    t([&] { f.close(kArcFile); });
+    if (arc == ArcResult::Withdrawn) result = -1;
+    // coeficie.dat holds a block of this run only after a replacement.
+    if (arc == ArcResult::Replacement) t([&] { rt::file_copy(kReplacementPath, kTextBlockPath); });
+    if (frame::command_state().current_command != 139) s.int_settings[20] = 0;
+    return;
+  }
+
+  // Four or more points: the smoothing fit.
+  nm.smoothing_factor = s.creation_tolerance * 0.5;
+  if (!(nm.smoothing_factor >= 0)) nm.smoothing_factor = 0.005;
+  fitpack::CurveFitRequest request;
+  request.u = u, request.x = x, request.ib = ib, request.ie = ie, request.k = k, request.s = nm.smoothing_factor;
+  request.db = std::span<const double>(db).first(size_t(3 * ib));
+  request.de = std::span<const double>(de).first(size_t(3 * ie));
+  fitpack::CurveFitResult fit;
+  for (int retry = 0; retry <= 3; ++retry) {
+    request.nest = (2 * n) << retry;
+    t([&] { fit = fitpack::fit_constrained_curve(request); });
+    if (fit.ier != 1) break;
+  }
+  if (fit.ier == 1) t([&] { show_message(frame::text(1903)); });
+  if (fit.ier == 10 || fit.curve.n() == 0) {
+    t([&] { show_message(frame::text(1904, 1905)); });
+    result = -1;
+    nm.start_tangent = saved_start, nm.end_tangent = saved_end;
+    return;
+  }
+
+  // The preview: the fitted curve and the picked points.
+  t([&] {
+    const double a = fit.curve.t.front(), b = fit.curve.t.back();
+    const int samples = std::min(2000, 20 * n);
+    std::vector<double> at(size_t(samples + 1));
+    for (int i = 0; i <= samples; ++i) at[size_t(i)] = a + (b - a) * i / samples;
+    const std::vector<double> xyz = fit.curve.evaluate(at);
+    std::vector<Vec3> line;
+    for (size_t i = 0; i + 2 < xyz.size(); i += 3) line.push_back({0.0, xyz[i], xyz[i + 1], xyz[i + 2]});
+    draw_world_polyline(line, 3, 0.0);
+    for (int i = 1; i <= n; ++i) draw_world_polyline({P[size_t(i)]}, 3, 3.0);
+  });
+
+  // The hand-over through iges.dat.
+  t([&] { f.close(kIgesHandOverFile); });
+  t([&] { f.open_output(kIgesHandOverFile, kIgesHandOverPath); });
+  t([&] {
+    rt::Bytes out;
+    for (const auto& l : iges_hand_over_lines(fit.curve)) out += l, out += "\r\n";
+    f.print_part(kIgesHandOverFile, out);
+  });
+  t([&] { f.close(kIgesHandOverFile); });
+  bool converted = false;
+  t([&] { converted = convert_fitted_curve(); });
+  if (!converted || !t.value([&] { return store_and_register(); })) {
+    result = -1;
+    nm.start_tangent = saved_start, nm.end_tangent = saved_end;
+    return;
+  }
+
+  // How far the picked points lie from the new curve.
+  double worst = 0.0, sum = 0.0;
+  int worst_point = 0;
+  for (int i = 1; i <= n; ++i) {
+    t([&] {
+      double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
+      pto_sobre_curv(P[size_t(i)][1], P[size_t(i)][2], P[size_t(i)][3], g.curve_count, parameter, distance,
+                     nm.smoothing_factor / 3, last_segments.coefficients, last_segments.orders, 1, nx, ny, nz);
+      if (distance > worst) worst = distance, worst_point = i;
+      sum += distance;
+    });
+  }
+  t([&] {
+    s.message_text = frame::text(1906) + frame::formato(worst, "####0.0######") + frame::text(1907) +
+                     frame::formato(double(worst_point), "") + frame::text(1908) +
+                     frame::formato(sum / n, "####0.0######");
+    frame::show_readout(s.message_text);
+  });
+  nm.start_tangent = saved_start, nm.end_tangent = saved_end;
+  if (frame::command_state().current_command != 139) s.int_settings[20] = 0;
+}
+
+}  // namespace geometry

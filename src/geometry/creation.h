@@ -1,0 +1,42 @@
+#pragma once
+// Curves through the chain of picked points (model().picked_points 1..
+// picked_point_count): two points a straight line, three an arc, four or
+// more a smoothing spline fitted with the fitting library, handed over as
+// one IGES entity 126 in iges.dat and turned from there into a curve text
+// block, stored, registered and measured against the points.
+
+#include <string>
+#include <vector>
+
+#include "fitpack/fitpack.h"
+#include "geometry/evaluation.h"
+
+namespace geometry {
+
+inline constexpr const char* kIgesHandOverPath = "c:\\K_T_R\\temp\\iges.dat";
+inline constexpr int kIgesHandOverFile = 154;
+
+// Creates the curve. `result` (preset to 1 by the caller) becomes -1 when
+// nothing was created: too few or unusable points (text 1902), points
+// without a circle (1915), an arc withdrawn (5028 to 5030), or input the fit
+// refuses (1904, 1905); it is left alone when a curve was created.
+// Consecutive repeated points are dropped first (text 1909). Errors under
+// "crear_curvas ".
+void crear_curvas(int& result);
+
+// The straight line from P1 to P2 as a curve text block, stored and
+// registered. The end tangents are taken by the curve-smoothing work that
+// completes this routine; here the line ignores them.
+void linea_con_dos_ptos(const Vec3& P1, const Vec3& P2, int start_on, const Vec3& start_tangent, int end_on,
+                        const Vec3& end_tangent);
+
+// The lines of iges.dat for a fitted spline: 80 characters each (without
+// the line end), the parameter data of one entity 126.
+std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve);
+
+// Reads the entity 126 of iges.dat and writes it as a curve text block of
+// power-basis segments (one per knot span) to coeficie_pri.dat. False, with
+// nothing written, when the file does not hold a usable entity 126.
+bool convert_fitted_curve();
+
+}  // namespace geometry

@@ -1,0 +1,23 @@
+#pragma once
+// Fixed points along the curve selected for correction, handed over as the
+// point file curv0.1mm (nine values a line: x, y, z, 0, the direction, the
+// absolute radius of curvature and a last value).
+
+namespace geometry {
+
+// N = Text15(7) points at equal steps of the curve parameter over the
+// panel's range of curve |int_settings(19)|, each segment taking an equal
+// share of the parameter; last value the normal component. By distance
+// (point_spacing_mode(1) = 1) it leaves curv0.1mm empty. N below 2 or a
+// range outside 0..1 is refused (texts 322, 319) with curv0.1mm empty.
+// Errors under "puntos_fijos ".
+void puntos_fijos();
+
+// Points at equal distances along the dense polyline curv0.mm1: by count
+// (Text15(7)) or by distance (Text15(0)); the two ends evaluated on the
+// curve, the points between projected onto it; last value the curve
+// parameter. Texts 322 to 324 refuse too few points or too short a
+// distance. Errors under "puntos_fijos_new ".
+void puntos_fijos_new();
+
+}  // namespace geometry

@@ -1,0 +1,77 @@
+#include "geometry/point_taking.h"
+
+#include <cmath>
+#include <string>
+
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/messages.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "geometry/registration.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace geometry {
+
+namespace {
+constexpr int kResultFile = 88;
+constexpr const char* kResultPath = "c:\\K_T_R\\temp\\resultad.dat";
+}  // namespace
+
+bool takes_points(int command) {
+  switch (command) {
+    case 19: case 26: case 31: case 33: case 197: case 269:
+    case -142: case -144: case -145: case -149: case -150: case -152:
+      return true;
+    default:
+      return false;
+  }
+}
+
+PickMark take_point(int command, double px, double py, double pz) {
+  rt::Trap t("coger_punto ");
+  Model& g = model();
+  Numerics& nm = numerics();
+  const auto& rs = frame::state().real_settings;
+  if (command == -144 || command == -145) {
+    auto& tangent = command == -144 ? nm.start_tangent : nm.end_tangent;
+    tangent = {0.0, rs[50], rs[51], rs[52]};
+    const double L = std::sqrt(tangent[1] * tangent[1] + tangent[2] * tangent[2] + tangent[3] * tangent[3]);
+    if (!(L > 0.0001)) return PickMark::None;
+    for (int k = 1; k <= 3; ++k) tangent[size_t(k)] /= L;
+    return command == -144 ? PickMark::StartTangent : PickMark::EndTangent;
+  }
+  switch (command) {
+    case -149: case -150:
+      return PickMark::Repaint;
+    case -142:
+      return PickMark::Point;
+    case 26: case 31: case 33: case 197: {
+      // The chain has room for 1000 points; a further pick is refused.
+      if (g.picked_point_count >= kMaxPickedPoints || g.picked_point_count + 1 >= int(g.picked_points.size())) {
+        t([&] { show_message(frame::text(1919)); });
+        return PickMark::None;
+      }
+      ++g.picked_point_count;
+      g.picked_points[size_t(g.picked_point_count)] = {0.0, px, py, pz};
+      return PickMark::Point;
+    }
+    case 19: {
+      std::string name;
+      t([&] { crea_punto(px, py, pz, 0, 0, 0, 0, 0, 0, 0, 0, name); });
+      return PickMark::Point;
+    }
+    case 269: case -152: {
+      rt::FileTable& f = rt::files();
+      t([&] { f.close(kResultFile); });
+      t([&] { f.open_output(kResultFile, kResultPath); });
+      t([&] { f.close(kResultFile); });
+      return PickMark::SurfacePoint;
+    }
+    default:
+      return PickMark::None;
+  }
+}
+
+}  // namespace geometry
