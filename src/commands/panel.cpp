@@ -14,21 +14,6 @@
 
 namespace commands {
 
-void menuactivo(int16_t page) {
-  rt::Trap t("menuactivo ");
-  constexpr int kFile = 5;
-  if (page == 18) page = 0;
-  app::VorlanForm& v = app::Vorlan();
-  t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(app::kDataFolder) + "menuacti.tad", 2); });
-  for (int b = 1; b <= 18; ++b) {
-    int16_t entry = 0;
-    t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, page * 18 + b)); });
-    if (entry == -1) t([&] { v.uno.at(b)->hide(); });
-  }
-  t([&] { rt::files().close(kFile); });
-}
-
 bool panel_busy(std::initializer_list<int> also_allowed) {
   const State& c = state();
   if (c.command_panel_active < 1 || c.current_command == 38 || c.current_command == 44) return false;
@@ -68,55 +53,6 @@ void tratamiento() {
     standard_view_1();
     c.current_command = 0;
   }
-}
-
-// So far the panel serves the hand-over from the second-level bar; which button
-// was pressed matters once the panel arms its own commands.
-void uno_Click([[maybe_unused]] int index) {
-  rt::Trap t("uno_Click ");
-  State& c = state();
-  app::VorlanForm& v = app::Vorlan();
-  t([&] { v.textoinf->clear(); });
-  c.help_text_shown = 0;
-  if (c.long_operation_state == 1) return;
-  t([&] {
-    v.lastmensaje->hide();
-    v.lastmensajeb->hide();
-    v.lastmensajec->hide();
-  });
-  if (c.command_from_bar != 1) return;
-  // Arming a command handed over by the second-level bar.
-  c.command_from_bar = 0;
-  const int cmd = c.current_command;
-  if ((cmd == 38 || cmd == 44 || cmd == 50) && app::state().int_settings[19] == 0) {
-    // texts: 4438
-    t([&] { platform::msgbox(app::text(4438), platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
-    c.current_command = 0;
-    return;
-  }
-  tratamiento();
-}
-
-void uno_MouseDown(int index, int button) {
-  State& c = state();
-  if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
-  app::State& s = app::state();
-  s.bar_assign_pending = 1;
-  s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
-}
-
-void uno_MouseMove(int index) {
-  rt::Trap t("uno_MouseMove ");
-  const int record = state().menu_page * 18 + index;
-  if (record <= 0 || !rt::files().is_open(app::kHoverTableFile)) return;
-  t([&] {
-    app::Vorlan().textoinf->setText(rt::to_qstring(app::hover_text(rt::files().get(app::kHoverTableFile, record))));
-  });
-}
-
-void Frame1_MouseMove() {
-  app::Vorlan().textoinf->clear();
-  state().help_text_shown = 0;
 }
 
 }  // namespace commands

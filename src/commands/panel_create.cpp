@@ -1,0 +1,168 @@
+// The curve-creation stages of the panel: the end of the output of results
+// (-137), straight lines through picked points (26) and the curve through
+// picked poles (33).
+#include <QPushButton>
+#include <cstdlib>
+
+#include "app/forms.h"
+#include "app/side_forms.h"
+#include "app/texts.h"
+#include "cad_io/explode.h"
+#include "commands/panel_create.h"
+#include "commands/panel_parts.h"
+#include "commands/state.h"
+#include "geometry/model.h"
+#include "geometry/poles_curve.h"
+#include "geometry/registration.h"
+#include "runtime/trap.h"
+#include "view/state.h"
+
+namespace commands {
+
+namespace {
+
+// Ends the curve through poles; the next curve command starts afresh.
+void end_poles_curve() {
+  State& c = state();
+  c.poles_curve_done = 0;
+  c.poles_on_approximation_panel = 0;
+  app::aproximacion().hide();
+}
+
+}  // namespace
+
+Flow creation_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  geometry::Model& g = geometry::model();
+  const int p = c.pending_command;
+  if (p == -137) {
+    if (index != 15) return Flow::NotTaken;
+    c.command_panel_active = 0;
+    t([&] { app::Stipo().hide(); });
+    c.pending_command = c.saved_command = 0;
+    return return_to_page(index, 1);
+  }
+  if (p == 26) {
+    if (index != 15 || c.poles_curve_done != 0) return Flow::NotTaken;
+    c.command_panel_active = 0;
+    t([&] {
+      app::Stipo().hide();
+      app::cogepun().hide();
+    });
+    if (g.picked_point_count >= 2) {
+      t([&] { geometry::crea_linea(); });
+    } else {
+      // texts: 3430
+      t([&] { panel_message(3430); });
+    }
+    c.pending_command = c.saved_command = 0;
+    g.picked_point_count = 0;
+    return return_to_page(index, 2);
+  }
+  if (p != 33) return Flow::NotTaken;
+  bool first_step = false;
+  if (index == 15 && c.poles_curve_done == 0) {
+    c.command_panel_active = 0;
+    t([&] {
+      app::Stipo().hide();
+      app::cogepun().hide();
+    });
+    c.poles_curve_done = 1;
+    t([&] {
+      hide_all_buttons();
+      // texts: 3431 3432
+      show_button(14, 3431);
+      show_button(16, 3432);
+      app::aproximacion().Label1.at(6)->show();
+    });
+    first_step = true;
+  } else if (index == 16 && c.poles_curve_done == 1) {
+    c.command_panel_active = 0;
+    t([&] { app::Stipo().hide(); });
+    c.pending_command = c.saved_command = 0;
+    t([&] { end_poles_curve(); });
+    return return_to_page(index, 2);
+  }
+  c.current_command = 0;
+  if (!first_step) return Flow::NotTaken;
+  if (g.picked_point_count >= 2) {
+    t([&] { geometry::curva_por_polos(); });
+    g.picked_point_count = 0;
+    return Flow::End;
+  }
+  t([&] { end_poles_curve(); });
+  // texts: 3433
+  t([&] { panel_message(3433); });
+  c.pending_command = c.saved_command = 0;
+  return return_to_page(index, 2);
+}
+
+Flow split_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  geometry::Model& g = geometry::model();
+  const bool split = c.pending_command == -140;
+  if (index == 15) {
+    c.hide_source_curve = c.hide_source_curve == 1 ? 0 : 1;
+    // texts: 3441 3442
+    t([&] { uno(15)->setText(rt::to_qstring(app::text(c.hide_source_curve == 1 ? 3442 : 3441))); });
+    return Flow::End;
+  }
+  if (split && (index == 13 || index == 14)) {
+    c.current_command = index == 13 ? -141 : -142;
+    t([&] {
+      if (index == 13) {
+        mark_confirm_buttons(14, 7);
+        app::Stipo().hide();
+      } else {
+        mark_confirm_buttons(7, 14);
+        app::Stipo().show();
+        app::Stipo().raise();
+      }
+    });
+    return Flow::End;
+  }
+  if (index != 16 && index != 17) return Flow::End;
+  const int n = std::abs(c.edited_curve);
+  auto marked = [&](int field, int value) {
+    if (n >= 1 && n <= g.curve_table.last_curve()) {
+      if (field == 5) g.curve_table.at(5, n) = value;
+      else g.curve_state_table.at(4, n) = value;
+    }
+  };
+  c.command_panel_active = 0;
+  t([&] { app::Stipo().hide(); });
+  if (index == 17) {
+    marked(5, 0);
+    if (!(c.picked_curve_parameter > 0 && c.picked_curve_parameter < 1) || n < 1) {
+      // texts: 3443
+      t([&] { panel_message(3443); });
+      index = 16;
+    } else {
+      t([&] { cad_io::trocea_curva(); });
+    }
+  }
+  c.current_command = 0;
+  marked(5, 0);
+  marked(4, 0);
+  c.edited_curve = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  mark_confirm_buttons(0, 0);
+  for (auto& line : view::state().marker_lines) line.shown = 0;
+  return return_to_page(index, 8);
+}
+
+Flow unfinished_stage(int16_t& index) {
+  State& c = state();
+  const int p = c.pending_command;
+  if (p == 0 || index != 17 || !uno(17)->isVisible() || unavailable(17)) return Flow::NotTaken;
+  rt::Trap t("uno_Click ");
+  c.command_panel_active = c.current_command = c.pending_command = c.saved_command = 0;
+  mark_confirm_buttons(0, 0);
+  t([&] { clear_and_repaint(); });
+  return return_to_page(index, p > 0 ? (p - 1) / 18 + 1 : 1);
+}
+
+}  // namespace commands
