@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "app/state.h"
+#include "frame/state.h"
 #include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/panel_selection.h"
@@ -50,7 +50,7 @@ void build_scene() {
     app::Main();
   } catch (...) {
   }
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   std::vector<double> run;
   int base = g.geo_last_record + 1;

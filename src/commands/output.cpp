@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
 #include "geometry/model.h"
@@ -49,7 +49,7 @@ bool file_page_pending() {
          c.current_command == 15;
 }
 
-rt::Bytes temp(const char* name) { return rt::Bytes(app::kTempFolder) + name; }
+rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
 
 // Zero records 1..count of a blanking file (6-byte records) in one write.
 void zero_blanking(const char* name, int64_t count) {
@@ -63,7 +63,7 @@ void zero_blanking(const char* name, int64_t count) {
 // The marks of the selection: blanking records and the drawn-as-selected
 // fields.
 void clear_selection_marks(rt::Trap& t, int kind, bool with_path_blanking) {
-  const auto& s = app::state();
+  const auto& s = frame::state();
   geometry::Model& g = geometry::model();
   const int n = kind == 1 ? s.int_settings[20] : kind == 2 ? s.int_settings[55] : 0;
   t([&] { zero_blanking("enblanco.dat", n); });
@@ -97,7 +97,7 @@ void copy_curve(rt::Trap& t, OutputCurve curve) {
 
 // Returns the number of selected curves the writer could not take.
 int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
-  auto& s = app::state();
+  auto& s = frame::state();
   geometry::Model& g = geometry::model();
   rt::FileTable& f = rt::files();
   // First walk: the show flag of the curve parameter records.
@@ -156,7 +156,7 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
 // ------------------------------------------------------------ points
 
 bool point_admitted(int kind) {
-  const auto& s = app::state();
+  const auto& s = frame::state();
   return (kind == 0 && s.select_points == 1) || (kind == 1 && s.select_measured_points == 1) ||
          (kind == 2 && s.select_saved_points == 1);
 }
@@ -179,7 +179,7 @@ OutputPoint read_point(int p, int kind) {
 }
 
 void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
-  auto& s = app::state();
+  auto& s = frame::state();
   geometry::Model& g = geometry::model();
   const int last = s.int_settings[70];
   std::vector<int32_t> sel;
@@ -208,7 +208,7 @@ void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
 
 // Returns the number of elements numbered for the file page.
 int path_pass(rt::Trap& t, int code) {
-  const auto& s = app::state();
+  const auto& s = frame::state();
   const int last = s.int_settings[55];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Paths, last); });
@@ -275,10 +275,10 @@ void guide_pass(rt::Trap& t) {
       f.close(kWorkFile);
     });
   }
-  t([&] { app::Vorlan().lospuntos->clear(); });
+  t([&] { forms::Vorlan().lospuntos->clear(); });
   // texts: 3457
   t([&] {
-    app::aproximacion().Label1.at(6)->setText(rt::to_qstring(app::formato(listed, "#####0") + app::text(3457)));
+    forms::aproximacion().Label1.at(6)->setText(rt::to_qstring(frame::formato(listed, "#####0") + frame::text(3457)));
   });
 }
 
@@ -331,7 +331,7 @@ Flow perform(int16_t& index, int kind) {
   const int code = c.current_command;
   c.selection_mode = 0;
   c.command_panel_active = 0;
-  t([&] { app::Selem().hide(); });
+  t([&] { forms::Selem().hide(); });
   clear_selection_marks(t, kind, true);
   t([&] {
     set_face(13, 0);
@@ -353,7 +353,7 @@ Flow perform(int16_t& index, int kind) {
   if (writer) t([&] { writer->close(); });
   // texts: 3461
   if (refused > 0)
-    t([&] { panel_message_text(app::formato(refused, "######0") + app::text(3461)); });
+    t([&] { panel_message_text(frame::formato(refused, "######0") + frame::text(3461)); });
   int numbered = 0;
   if (kind == 1 || kind == 2) numbered = path_pass(t, code);
   if (kind == 3) guide_pass(t);
@@ -366,7 +366,7 @@ Flow cancel(int16_t& index, int kind) {
   geometry::model().ucs_source = geometry::model().ucs_target = 0;
   c.selection_mode = 0;
   c.command_panel_active = 0;
-  t([&] { app::Selem().hide(); });
+  t([&] { forms::Selem().hide(); });
   clear_selection_marks(t, kind, false);
   t([&] {
     set_face(13, 0);

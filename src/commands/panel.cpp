@@ -1,8 +1,8 @@
 #include "commands/panel.h"
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "view/projection.h"
 #include "commands/state.h"
 #include "platform/dialogs.h"
@@ -31,7 +31,7 @@ bool is_execution_view_command(int code) {
 // Standard view 1: the plan view, X to the right and Y upwards.
 void standard_view_1() {
   rt::Trap t("tratamiento ");
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   s.standard_view = 1;
   v.view_kind = 1;

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_selection.h"
@@ -24,7 +24,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
-#include "view/picking.h"
+#include "view/gestiona.h"
 #include "view/state.h"
 
 namespace commands {
@@ -53,7 +53,7 @@ void raise_form(QWidget* w) {
 
 void clear_correction_list() {
   correction::state().correction_point_count = 0;
-  QTableWidget* grid = app::misco().flex1;
+  QTableWidget* grid = forms::misco().flex1;
   if (grid) grid->setRowCount(1);
 }
 
@@ -69,12 +69,12 @@ void refuse(int text_number, bool clear_saved) {
 
 // Step 20: the 0 or 1 option of the segment check.
 void ask_segment_option(rt::Trap& t) {
-  auto& s = app::state();
-  t([&] { s.message_text = app::formato(s.int_settings[50], ""); });
+  auto& s = frame::state();
+  t([&] { s.message_text = frame::formato(s.int_settings[50], ""); });
   t([&] {
     platform::InputBox box;
     // texts: 4469
-    box.prompt = app::text(4469);
+    box.prompt = frame::text(4469);
     box.default_text = s.message_text;
     box.x_twips = 0;
     box.y_twips = 0;
@@ -88,9 +88,9 @@ void ask_segment_option(rt::Trap& t) {
 // 18 and 19 of each 83-byte record.
 void clear_file_page_marks(rt::Trap& t) {
   constexpr int kFile = 44;
-  const int n = app::state().int_settings[55];
+  const int n = frame::state().int_settings[55];
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(app::kTempFolder) + "regs44.dat", 83); });
+  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kTempFolder) + "regs44.dat", 83); });
   for (int e = 1; e <= n; ++e) {
     t([&] {
       rt::Bytes r = rt::files().get(kFile, e);
@@ -106,11 +106,11 @@ void clear_file_page_marks(rt::Trap& t) {
 bool panel_layout() {
   State& c = state();
   const int code = c.current_command;
-  app::VorlanForm& v = app::Vorlan();
-  if (is_one_of(code, {31, 33, 26})) raise_form(&app::Stipo());
+  forms::VorlanForm& v = forms::Vorlan();
+  if (is_one_of(code, {31, 33, 26})) raise_form(&forms::Stipo());
   if (!has_layout(code)) return false;
 
-  if (is_one_of(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&app::Selem());
+  if (is_one_of(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&forms::Selem());
   raise_form(v.masinfo);
   hide_all_buttons();
   // texts: 4471 4472
@@ -166,9 +166,9 @@ bool panel_layout() {
   } else if (code == 119) {
     // texts: 4494-4498
     show_button(13, 4494);
-    uno(14)->setText(rt::to_qstring(app::text(4495)));
+    uno(14)->setText(rt::to_qstring(frame::text(4495)));
     show_button(15, 4496);
-    uno(16)->setText(rt::to_qstring(app::text(4497)));
+    uno(16)->setText(rt::to_qstring(frame::text(4497)));
     show_button(17, 4498);
     hide_buttons({17});
   } else if (code == 171) {
@@ -218,9 +218,9 @@ bool panel_layout() {
 void sacar(int16_t& index) {
   rt::Trap t("sacar");
   State& c = state();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
 
   leave_second_question();
   // 1. The code.
@@ -230,7 +230,7 @@ void sacar(int16_t& index) {
   // 4. The axis by three points sets up its own confirm row.
   if (c.current_command == 197) {
     t([&] {
-      app::Stipo().show();
+      forms::Stipo().show();
       raise_form(v.masinfo);
       hide_all_buttons();
     });
@@ -282,17 +282,17 @@ void sacar(int16_t& index) {
     c.current_command = c.pending_command = -147;
     if (by_distance) {
       t([&] {
-        app::EntradadatosForm& e = app::Entradadatos();
+        forms::EntradadatosForm& e = forms::Entradadatos();
         s.entry_panel_last_row = 0;
-        const double left = app::form_left_tw(&v);
+        const double left = forms::form_left_tw(&v);
         const double top = v.box(v.dos.at(48)).top;
-        app::set_form_tw(&e, left + 200, top + 400);
+        forms::set_form_tw(&e, left + 200, top + 400);
         // texts: 4450
-        e.Label1.at(0)->setText(rt::to_qstring(app::text(4450)));
+        e.Label1.at(0)->setText(rt::to_qstring(frame::text(4450)));
         if (c.line_smoothing_distance < 0.01) c.line_smoothing_distance = 5.0;
-        e.Text1.at(0)->setText(rt::to_qstring(rt::trim(app::formato(c.line_smoothing_distance, "#########0.0##"))));
+        e.Text1.at(0)->setText(rt::to_qstring(rt::trim(frame::formato(c.line_smoothing_distance, "#########0.0##"))));
         e.Text1.at(0)->selectAll();
-        app::show_owned(&e);
+        forms::show_owned(&e);
         e.raise();
         e.Text1.at(0)->setFocus();
       });
@@ -350,18 +350,18 @@ void sacar(int16_t& index) {
   if (c.current_command == 33) {
     c.poles_on_approximation_panel = 1;
     t([&] {
-      app::aproximacionForm& a = app::aproximacion();
+      forms::aproximacionForm& a = forms::aproximacion();
       raise_form(&a);
       c.poles_curve_done = 0;
-      raise_form(&app::cogepun());
+      raise_form(&forms::cogepun());
       // texts: 4460-4467
-      a.Label1.at(1)->setText(rt::to_qstring(app::text(4460) + app::formato(c.fit_degree, "")));
-      a.Label1.at(2)->setText(rt::to_qstring(app::text(4461)));
-      a.Label1.at(3)->setText(rt::to_qstring(app::text(s.tangent_at_start == 0 ? 4462 : 4463)));
-      a.Label1.at(4)->setText(rt::to_qstring(app::text(s.tangent_at_end == 0 ? 4464 : 4465)));
-      a.Label1.at(6)->setText(rt::to_qstring(app::text(4466)));
+      a.Label1.at(1)->setText(rt::to_qstring(frame::text(4460) + frame::formato(c.fit_degree, "")));
+      a.Label1.at(2)->setText(rt::to_qstring(frame::text(4461)));
+      a.Label1.at(3)->setText(rt::to_qstring(frame::text(s.tangent_at_start == 0 ? 4462 : 4463)));
+      a.Label1.at(4)->setText(rt::to_qstring(frame::text(s.tangent_at_end == 0 ? 4464 : 4465)));
+      a.Label1.at(6)->setText(rt::to_qstring(frame::text(4466)));
       for (int i = 1; i <= 4; ++i) a.Label1.at(i)->show();
-      a.Label1.at(5)->setText(rt::to_qstring(app::text(4467) + app::formato(0, "")));
+      a.Label1.at(5)->setText(rt::to_qstring(frame::text(4467) + frame::formato(0, "")));
       a.Label1.at(5)->show();
     });
   }
@@ -372,7 +372,7 @@ void sacar(int16_t& index) {
     return;
   }
   // 16. The snap toolbar.
-  if (is_one_of(c.current_command, {19, 269, -142, -149, -150})) t([&] { app::Stipo().show(); });
+  if (is_one_of(c.current_command, {19, 269, -142, -149, -150})) t([&] { forms::Stipo().show(); });
   // 17. Chaining starts empty.
   if (c.current_command == 139) {
     g.chain_state = 0;
@@ -397,7 +397,7 @@ void sacar(int16_t& index) {
     default: break;
   }
   // 19.
-  if (is_one_of(c.current_command, {38, 33, -135})) t([&] { raise_form(&app::Stipo()); });
+  if (is_one_of(c.current_command, {38, 33, -135})) t([&] { raise_form(&forms::Stipo()); });
   // 20. The option of the segment check.
   if (c.current_command == 178) ask_segment_option(t);
 

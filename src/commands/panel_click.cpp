@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
@@ -43,14 +43,14 @@ void set_label_look(QLabel* label, bool chosen) {
 }
 
 void hide_option_labels() {
-  for (int i = 4; i <= 7; ++i) app::Vorlan().Labels.at(i)->hide();
+  for (int i = 4; i <= 7; ++i) forms::Vorlan().Labels.at(i)->hide();
 }
 
 }  // namespace
 
 void show_output_options() {
-  const app::State& s = app::state();
-  auto& l = app::Vorlan().Labels;
+  const frame::State& s = frame::state();
+  auto& l = forms::Vorlan().Labels;
   set_label_look(l.at(4), s.auto_file_name != 2);
   set_label_look(l.at(5), s.auto_file_name == 2);
   set_label_look(l.at(6), s.element_order_mode != 2);
@@ -97,7 +97,7 @@ Flow second_step(int16_t& index) {
 void uno_Click(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   t([&] { v.textoinf->clear(); });
   c.help_text_shown = 0;
   if (c.long_operation_state == 1) return;
@@ -119,7 +119,7 @@ void uno_Click(int16_t& index) {
       c.current_command = c.previous_command = c.pending_command = c.saved_command = 0;
     if (c.view_command != 0) return;
     c.previous_command = c.current_command;
-    app::state().int_settings[67] = 0;
+    frame::state().int_settings[67] = 0;
     Flow flow = second_step(index);
     if (flow == Flow::NotTaken) flow = confirmation_stages(index);
     if (flow == Flow::End) return;
@@ -130,9 +130,9 @@ void uno_Click(int16_t& index) {
   const int code = c.current_command;
   if (code == 259 || code == -152) {
     t([&] {
-      for (QWidget* f : {static_cast<QWidget*>(&app::Puntosurf()), static_cast<QWidget*>(&app::Sin_Maquina()),
-                         static_cast<QWidget*>(&app::resultados())}) {
-        app::show_owned(f);
+      for (QWidget* f : {static_cast<QWidget*>(&forms::Puntosurf()), static_cast<QWidget*>(&forms::Sin_Maquina()),
+                         static_cast<QWidget*>(&forms::resultados())}) {
+        forms::show_owned(f);
         f->setVisible(true);
       }
     });
@@ -143,7 +143,7 @@ void uno_Click(int16_t& index) {
 void uno_MouseDown(int index, int button) {
   State& c = state();
   if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   s.bar_assign_pending = 1;
   s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
 }
@@ -152,13 +152,13 @@ void uno_MouseMove(int index) {
   rt::Trap t("uno_MouseMove ");
   State& c = state();
   if (c.long_operation_state == 1) return;
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   t([&] { uno(index)->setFocus(); });
   const int item = c.menu_page * 18 + index;
   t([&] { v.pictureinfb->clear(); });
   if (c.pending_command != 0) return;
-  if (item > 0 && rt::files().is_open(app::kHoverTableFile)) {
-    t([&] { v.textoinf->setText(rt::to_qstring(app::hover_text(rt::files().get(app::kHoverTableFile, item)))); });
+  if (item > 0 && rt::files().is_open(frame::kHoverTableFile)) {
+    t([&] { v.textoinf->setText(rt::to_qstring(frame::hover_text(rt::files().get(frame::kHoverTableFile, item)))); });
     c.help_text_shown = 1;
   }
   t([&] {
@@ -171,7 +171,7 @@ void uno_MouseMove(int index) {
 }
 
 void uno_LostFocus(int) {
-  app::Vorlan().textoinf->clear();
+  forms::Vorlan().textoinf->clear();
   state().help_text_shown = 0;
 }
 
@@ -179,22 +179,22 @@ void uno_KeyDown(int, int key_code) {
   rt::Trap t("uno_KeyDown");
   State& c = state();
   if (key_code != 27 || c.long_operation_state != 1) return;
-  auto& s = app::state();
+  auto& s = frame::state();
   // texts: 3544 3545
-  s.message_text = app::text(3544);
+  s.message_text = frame::text(3544);
   int answer = platform::kYes;
-  t([&] { answer = platform::msgbox(s.message_text, platform::kYesNo, app::text(3545)); });
+  t([&] { answer = platform::msgbox(s.message_text, platform::kYesNo, frame::text(3545)); });
   if (answer != platform::kYes) c.long_operation_state = -1;
 }
 
 void Frame1_MouseMove() {
-  app::Vorlan().textoinf->clear();
+  forms::Vorlan().textoinf->clear();
   state().help_text_shown = 0;
 }
 
 void Label_Click(int label) {
-  app::State& s = app::state();
-  auto& l = app::Vorlan().Labels;
+  frame::State& s = frame::state();
+  auto& l = forms::Vorlan().Labels;
   if (label == 4 || label == 5) {
     s.auto_file_name = label == 4 ? 1 : 2;
     set_label_look(l.at(label), true);

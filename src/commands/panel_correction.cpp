@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <cstdlib>
 
-#include "app/forms.h"
-#include "app/state.h"
+#include "forms/forms.h"
+#include "frame/state.h"
 #include "commands/panel_correction.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_selection.h"
@@ -30,7 +30,7 @@ constexpr int kMeasuredSlot = 100;
 void compact(int number, const char* name, const std::vector<int>& keep) {
   rt::FileTable& f = rt::files();
   f.close(number);
-  f.open_random(number, rt::Bytes(app::kTempFolder) + name, kMeasuredSlot);
+  f.open_random(number, rt::Bytes(frame::kTempFolder) + name, kMeasuredSlot);
   int j = 0;
   for (int i : keep) {
     ++j;
@@ -59,10 +59,10 @@ Flow range_stage(int16_t& index) {
   if (index != 15) return Flow::End;
   rt::Trap t("uno_Click ");
   State& c = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   auto& cs = correction::state();
   c.command_panel_active = 0;
-  t([&] { app::Stipo().hide(); });
+  t([&] { forms::Stipo().hide(); });
   if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
   if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
   if (c.point_add_mode != 0) {
@@ -100,7 +100,7 @@ Flow point_deletion_stage(int16_t& index) {
   if (index != 16 && index != 17) return Flow::End;
   c.selection_mode = 0;
   c.command_panel_active = 0;
-  t([&] { app::Selem().hide(); });
+  t([&] { forms::Selem().hide(); });
   const int n = cs.correction_point_count;
   if (cs.correction_point_selected.size() < size_t(n) + 1) cs.correction_point_selected.resize(size_t(n) + 1, 0);
   for (int i = 1; i <= n; ++i) cs.correction_point_selected[size_t(i)] = 0;
@@ -111,7 +111,7 @@ Flow point_deletion_stage(int16_t& index) {
   if (index == 16) {
     std::vector<int32_t> sel;
     t([&] { sel = read_selection(SelectionFile::Corrections, n); });
-    QTableWidget* grid = app::misco().flex1;
+    QTableWidget* grid = forms::misco().flex1;
     std::vector<int> keep;
     for (int i = n; i >= 1; --i) {
       if (size_t(i) < sel.size() && sel[size_t(i)] != 0) {

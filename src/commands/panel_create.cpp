@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/texts.h"
 #include "cad_io/explode.h"
 #include "commands/panel_create.h"
 #include "commands/panel_parts.h"
@@ -26,7 +26,7 @@ void end_poles_curve() {
   State& c = state();
   c.poles_curve_done = 0;
   c.poles_on_approximation_panel = 0;
-  app::aproximacion().hide();
+  forms::aproximacion().hide();
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ Flow creation_stage(int16_t& index) {
   if (p == -137) {
     if (index != 15) return Flow::NotTaken;
     c.command_panel_active = 0;
-    t([&] { app::Stipo().hide(); });
+    t([&] { forms::Stipo().hide(); });
     c.pending_command = c.saved_command = 0;
     return return_to_page(index, 1);
   }
@@ -47,8 +47,8 @@ Flow creation_stage(int16_t& index) {
     if (index != 15 || c.poles_curve_done != 0) return Flow::NotTaken;
     c.command_panel_active = 0;
     t([&] {
-      app::Stipo().hide();
-      app::cogepun().hide();
+      forms::Stipo().hide();
+      forms::cogepun().hide();
     });
     if (g.picked_point_count >= 2) {
       t([&] { geometry::crea_linea(); });
@@ -65,8 +65,8 @@ Flow creation_stage(int16_t& index) {
   if (index == 15 && c.poles_curve_done == 0) {
     c.command_panel_active = 0;
     t([&] {
-      app::Stipo().hide();
-      app::cogepun().hide();
+      forms::Stipo().hide();
+      forms::cogepun().hide();
     });
     c.poles_curve_done = 1;
     t([&] {
@@ -74,12 +74,12 @@ Flow creation_stage(int16_t& index) {
       // texts: 3431 3432
       show_button(14, 3431);
       show_button(16, 3432);
-      app::aproximacion().Label1.at(6)->show();
+      forms::aproximacion().Label1.at(6)->show();
     });
     first_step = true;
   } else if (index == 16 && c.poles_curve_done == 1) {
     c.command_panel_active = 0;
-    t([&] { app::Stipo().hide(); });
+    t([&] { forms::Stipo().hide(); });
     c.pending_command = c.saved_command = 0;
     t([&] { end_poles_curve(); });
     return return_to_page(index, 2);
@@ -106,7 +106,7 @@ Flow split_stage(int16_t& index) {
   if (index == 15) {
     c.hide_source_curve = c.hide_source_curve == 1 ? 0 : 1;
     // texts: 3441 3442
-    t([&] { uno(15)->setText(rt::to_qstring(app::text(c.hide_source_curve == 1 ? 3442 : 3441))); });
+    t([&] { uno(15)->setText(rt::to_qstring(frame::text(c.hide_source_curve == 1 ? 3442 : 3441))); });
     return Flow::End;
   }
   if (split && (index == 13 || index == 14)) {
@@ -114,11 +114,11 @@ Flow split_stage(int16_t& index) {
     t([&] {
       if (index == 13) {
         mark_confirm_buttons(14, 7);
-        app::Stipo().hide();
+        forms::Stipo().hide();
       } else {
         mark_confirm_buttons(7, 14);
-        app::Stipo().show();
-        app::Stipo().raise();
+        forms::Stipo().show();
+        forms::Stipo().raise();
       }
     });
     return Flow::End;
@@ -132,7 +132,7 @@ Flow split_stage(int16_t& index) {
     }
   };
   c.command_panel_active = 0;
-  t([&] { app::Stipo().hide(); });
+  t([&] { forms::Stipo().hide(); });
   if (index == 17) {
     marked(5, 0);
     if (!(c.picked_curve_parameter > 0 && c.picked_curve_parameter < 1) || n < 1) {

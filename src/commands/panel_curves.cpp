@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "app/formatting.h"
+#include "frame/formatting.h"
 #include "cad_io/explode.h"
-#include "app/forms.h"
-#include "app/message_list.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel_curves.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
@@ -39,10 +39,10 @@ geometry::CurveParameterRecord curve_record(int c) {
 }
 
 void report_curve(int text_number, int curve) {
-  auto& s = app::state();
-  s.message_text = rt::Bytes(50, ' ') + app::text(text_number) + app::formato(curve, " ###### ");
+  auto& s = frame::state();
+  s.message_text = rt::Bytes(50, ' ') + frame::text(text_number) + frame::formato(curve, " ###### ");
   const int key = 4;
-  app::ges_masinfo(key);
+  frame::ges_masinfo(key);
 }
 
 void clear_marks() {
@@ -50,7 +50,7 @@ void clear_marks() {
   if (g.geometry_loaded == 1) {
     for (int c = 1; c <= g.curve_count && c <= g.curve_table.last_curve(); ++c) g.curve_table.at(5, c) = 0;
   }
-  for (int p = 1; p <= app::state().int_settings[70] && size_t(p) < g.point_state_table.size(); ++p)
+  for (int p = 1; p <= frame::state().int_settings[70] && size_t(p) < g.point_state_table.size(); ++p)
     g.point_state_table[size_t(p)][2] = 0;
 }
 
@@ -59,7 +59,7 @@ void clear_marks() {
 // its run direction; entry 19 keeps its value.
 void load_working_curve(rt::Trap& t, int a, bool reversed) {
   State& c = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   geometry::Model& g = geometry::model();
   const int keep19 = s.int_settings[19];
   if (reversed) s.int_settings[30] = a;
@@ -76,7 +76,7 @@ void load_working_curve(rt::Trap& t, int a, bool reversed) {
 
 int choice_page(int pending) {
   if (pending == 133) return 8;
-  return app::state().app_mode == 17 ? 7 : 3;
+  return frame::state().app_mode == 17 ? 7 : 3;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ int choice_page(int pending) {
 void curve_step(int step) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   geometry::Model& g = geometry::model();
   int& current = s.int_settings[19];
   if (c.pending_command == 51) {
@@ -131,7 +131,7 @@ void curve_step(int step) {
 void step_through_curves(int button) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   geometry::Model& g = geometry::model();
   const int d = button == 16 ? 1 : -1;
   // Under 51 the walk moves the current curve; under the other codes it
@@ -167,14 +167,14 @@ void step_through_curves(int button) {
 Flow curve_choice_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   geometry::Model& g = geometry::model();
   const int p = c.pending_command;
   if (index == 13) {
     if (p == 133) {
       c.hide_chained_curves = c.hide_chained_curves == 1 ? 0 : 1;
       // texts: 3419 3420
-      t([&] { uno(13)->setText(rt::to_qstring(app::text(c.hide_chained_curves == 1 ? 3420 : 3419))); });
+      t([&] { uno(13)->setText(rt::to_qstring(frame::text(c.hide_chained_curves == 1 ? 3420 : 3419))); });
     }
     return Flow::End;
   }
@@ -219,7 +219,7 @@ Flow curve_choice_stage(int16_t& index) {
 Flow association_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   auto& cs = correction::state();
   geometry::Model& g = geometry::model();
   const bool origin = c.pending_command == -130;

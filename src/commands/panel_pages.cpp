@@ -4,9 +4,9 @@
 // uses. Relies on the main window's button array uno(0..18).
 #include <QPushButton>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
@@ -21,7 +21,7 @@ namespace commands {
 
 // ------------------------------------------------------------ buttons
 
-QPushButton* uno(int b) { return app::Vorlan().uno.at(b); }
+QPushButton* uno(int b) { return forms::Vorlan().uno.at(b); }
 
 bool unavailable(int b) { return uno(b)->cursor().shape() == Qt::ForbiddenCursor; }
 
@@ -34,7 +34,7 @@ void show_button_caption(int b, const rt::Bytes& caption) {
   u->show();
 }
 
-void show_button(int b, int text_number) { show_button_caption(b, app::text(text_number)); }
+void show_button(int b, int text_number) { show_button_caption(b, frame::text(text_number)); }
 
 void hide_buttons(std::initializer_list<int> buttons) {
   for (int b : buttons) uno(b)->hide();
@@ -68,13 +68,13 @@ void choose_selection_mode(int button) {
 }
 
 void panel_message_text(const rt::Bytes& text) {
-  platform::msgbox(text, platform::kOkOnly, app::main_window_caption());
+  platform::msgbox(text, platform::kOkOnly, forms::main_window_caption());
 }
 
-void panel_message(int text_number) { panel_message_text(app::text(text_number)); }
+void panel_message(int text_number) { panel_message_text(frame::text(text_number)); }
 
 void clear_and_repaint() {
-  if (app::Vorlan().Picture1) app::Vorlan().Picture1->clear();
+  if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
   view::painting();
 }
 
@@ -85,7 +85,7 @@ void menuactivo(int16_t page) {
   constexpr int kFile = 5;
   if (page == 18) page = 0;
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(app::kDataFolder) + "menuacti.tad", 2); });
+  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kDataFolder) + "menuacti.tad", 2); });
   // A record past the end of a short profile reads as 0 and hides nothing.
   for (int b = 1; b <= 18; ++b) {
     int16_t entry = 0;
@@ -102,12 +102,12 @@ namespace {
 bool skipping_group(int m) { return m == 17 || m == 18 || m == 20; }
 
 void captions(std::initializer_list<std::pair<int, int>> button_texts) {
-  for (auto [b, n] : button_texts) uno(b)->setText(rt::to_qstring(app::text(n)));
+  for (auto [b, n] : button_texts) uno(b)->setText(rt::to_qstring(frame::text(n)));
 }
 
 // Captions of `buttons` from consecutive texts starting at `first`.
 void caption_run(std::initializer_list<int> buttons, int first) {
-  for (int b : buttons) uno(b)->setText(rt::to_qstring(app::text(first++)));
+  for (int b : buttons) uno(b)->setText(rt::to_qstring(frame::text(first++)));
 }
 
 void literal(int b, const char* caption) { uno(b)->setText(QString::fromLatin1(caption)); }
@@ -148,7 +148,7 @@ void lay_out_page(int page, int m) {
       // texts: 3498-3508
       caption_run({1, 3, 5, 7, 8, 9, 11, 13, 14, 16}, 3498);
       hide_buttons({2, 4, 10, 15, 17});
-      if (app::compensation_mode(m) || skipping_group(m)) hide_buttons({3, 7, 8, 9, 13, 14, 16});
+      if (frame::compensation_mode(m) || skipping_group(m)) hide_buttons({3, 7, 8, 9, 13, 14, 16});
       if (m == 17) show_button(17, 3508);
       break;
     case 11:
@@ -183,12 +183,12 @@ void reset_panel_buttons() {
     uno(b)->show();
     set_available(b, true);
   }
-  if (app::compensation_mode(app::state().app_mode)) hide_buttons({6, 12});
+  if (frame::compensation_mode(frame::state().app_mode)) hide_buttons({6, 12});
 }
 
 void textos_menu_general() {
   rt::Trap t("textos_menu_general ");
-  const int m = app::state().app_mode;
+  const int m = frame::state().app_mode;
   t([&] {
     // texts: 4349-4361
     caption_run({1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15}, 4349);
@@ -198,7 +198,7 @@ void textos_menu_general() {
       hide_buttons({15});
     }
     hide_buttons({16, 17});
-    if (app::compensation_mode(m)) hide_buttons({1, 2, 4, 5, 7, 8, 6, 11, 12, 15});
+    if (frame::compensation_mode(m)) hide_buttons({1, 2, 4, 5, 7, 8, 6, 11, 12, 15});
   });
   state().menu_page = 0;
 }
@@ -208,7 +208,7 @@ void textos_menu_fichero() {
   t([&] {
     // texts: 4362-4372
     caption_run({1, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15}, 4362);
-    if (app::state().app_mode == 17) hide_buttons({2, 3, 4, 5, 8, 9, 10, 11, 14, 15});
+    if (frame::state().app_mode == 17) hide_buttons({2, 3, 4, 5, 8, 9, 10, 11, 14, 15});
     hide_buttons({7, 13, 16, 17});
   });
   state().menu_page = 1;
@@ -219,7 +219,7 @@ void textos_menu_creacion() {
   t([&] {
     // texts: 4373-4378
     captions({{1, 4373}, {3, 4374}, {8, 4375}, {13, 4376}, {15, 4377}, {17, 4378}});
-    if (skipping_group(app::state().app_mode)) hide_buttons({3, 14, 15, 16, 17});
+    if (skipping_group(frame::state().app_mode)) hide_buttons({3, 14, 15, 16, 17});
     hide_buttons({2, 4, 5, 7, 9, 10, 11, 14, 16});
   });
   state().menu_page = 2;
@@ -227,7 +227,7 @@ void textos_menu_creacion() {
 
 void textos_menu_gestion() {
   rt::Trap t("textos_menu_gestion ");
-  const int m = app::state().app_mode;
+  const int m = frame::state().app_mode;
   t([&] {
     // texts: 4379-4383 5074
     captions({{1, 4379}, {7, 4380}, {13, 4381}, {3, 4382}, {4, 4383}, {10, 5074}});
@@ -279,14 +279,14 @@ int page_forward(int shown, int m) {
 bool main_menu(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  const int m = app::state().app_mode;
+  const int m = frame::state().app_mode;
   // texts: 2417
-  const rt::Bytes busy = app::text(2417);
+  const rt::Bytes busy = frame::text(2417);
   if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
     t([&] { panel_message_text(busy); });
     return false;
   }
-  t([&] { app::Vorlan().masinfo->hide(); });
+  t([&] { forms::Vorlan().masinfo->hide(); });
   bool arm_on_exit = false;
   c.current_command = 0;
   if (c.menu_page != 0) arm_on_exit = true;

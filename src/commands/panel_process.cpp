@@ -9,9 +9,9 @@
 #include <cstring>
 #include <optional>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
@@ -29,7 +29,7 @@ constexpr int kCatalogueFile = 93, kOperationFile = 94;
 constexpr int kProcessRecord = 75, kProcessText = 73, kCatalogueEnd = -1234;
 
 void hide_process_panel() {
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   v.procesos->hide();
   v.proceso->hide();
   v.procesoptions->hide();
@@ -56,7 +56,7 @@ std::vector<std::pair<int64_t, rt::Bytes>> catalogue_headers() {
   std::vector<std::pair<int64_t, rt::Bytes>> out;
   rt::FileTable& f = rt::files();
   f.close(kCatalogueFile);
-  f.open_random(kCatalogueFile, rt::Bytes(app::kDataFolder) + "process.dat", kProcessRecord);
+  f.open_random(kCatalogueFile, rt::Bytes(frame::kDataFolder) + "process.dat", kProcessRecord);
   const int64_t records = f.record_count(kCatalogueFile);
   for (int64_t r = 1; r <= records;) {
     const rt::Bytes rec = f.get(kCatalogueFile, r);
@@ -71,14 +71,14 @@ std::vector<std::pair<int64_t, rt::Bytes>> catalogue_headers() {
 }
 
 void refill_process_list() {
-  QListWidget* list = app::Vorlan().procesos;
+  QListWidget* list = forms::Vorlan().procesos;
   list->clear();
   for (const auto& [r, rec] : catalogue_headers()) list->addItem(rt::to_qstring(rec.substr(2, kProcessText)));
 }
 
 // Step D: the chosen process gets the name the user types.
 void rename_process(rt::Trap& t) {
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   auto& m = machining::state();
   t([&] { m.chosen_process_index = v.procesos->currentRow(); });
   std::vector<std::pair<int64_t, rt::Bytes>> headers;
@@ -87,8 +87,8 @@ void rename_process(rt::Trap& t) {
     auto [record, rec] = headers[size_t(m.chosen_process_index)];
     platform::InputBox box;
     // texts: 3546
-    box.prompt = app::text(3546);
-    box.title = app::main_window_caption();
+    box.prompt = frame::text(3546);
+    box.title = forms::main_window_caption();
     box.default_text = rt::trim(rec.substr(2, kProcessText));
     rt::Bytes name;
     t([&] { name = rt::trim(platform::dialogs().input(box)); });
@@ -98,7 +98,7 @@ void rename_process(rt::Trap& t) {
       t([&] {
         rt::FileTable& f = rt::files();
         f.close(kCatalogueFile);
-        f.open_random(kCatalogueFile, rt::Bytes(app::kDataFolder) + "process.dat", kProcessRecord);
+        f.open_random(kCatalogueFile, rt::Bytes(frame::kDataFolder) + "process.dat", kProcessRecord);
         f.put(kCatalogueFile, record, rec);
         f.close(kCatalogueFile);
       });
@@ -113,7 +113,7 @@ void rename_process(rt::Trap& t) {
 Flow run_job(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   auto& m = machining::state();
   const int n = m.process_item_max;
   std::vector<std::pair<double, double>> ops;
@@ -136,7 +136,7 @@ Flow run_job(int16_t& index) {
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kOperationFile);
-    f.open_output(kOperationFile, rt::Bytes(app::kTempFolder) + "operac.dat");
+    f.open_output(kOperationFile, rt::Bytes(frame::kTempFolder) + "operac.dat");
     f.print(kOperationFile, std::to_string(n - 1));
     for (auto [diameter, allowance] : ops) {
       f.print(kOperationFile, rt::trim(rt::print_number(diameter)));
@@ -178,7 +178,7 @@ std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line)
   marks.replace(23, 10, 10, ' ');
   marks.replace(43, 10, 10, ' ');
   // texts: 3412
-  const rt::Bytes inner = app::text(3412);
+  const rt::Bytes inner = frame::text(3412);
   const bool negate = !inner.empty() && marks.find(inner) != rt::Bytes::npos;
   return std::pair{negate ? -*diameter : *diameter, *allowance};
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "commands/state.h"
 #include "correction/state.h"
 #include "geometry/model.h"
@@ -17,7 +17,7 @@ constexpr int kCurveFile = 77, kPathFile = 88, kCorrectionFile = 99;
 
 rt::Bytes selection_path(SelectionFile f) {
   static const char* const names[] = {"selec.cur", "selecb.cur", "selec.pnt", "selec.mec", "selec.cor", "selec.gui"};
-  return rt::Bytes(app::kTempFolder) + names[int(f)];
+  return rt::Bytes(frame::kTempFolder) + names[int(f)];
 }
 
 void clear_selection_file(SelectionFile f, int64_t count) {
@@ -36,7 +36,7 @@ void clear_selection_file(SelectionFile f, int64_t count) {
 
 void clear_curve_and_point_selection() {
   rt::Trap t("sacar");
-  const auto& s = app::state();
+  const auto& s = frame::state();
   t([&] { clear_selection_file(SelectionFile::Curves, s.int_settings[20]); });
   t([&] { clear_selection_file(SelectionFile::CurvesB, geometry::model().curve_count); });
   t([&] { clear_selection_file(SelectionFile::Points, s.int_settings[70]); });
@@ -45,7 +45,7 @@ void clear_curve_and_point_selection() {
 
 void clear_path_selection() {
   rt::Trap t("sacar");
-  t([&] { clear_selection_file(SelectionFile::Paths, app::state().int_settings[55]); });
+  t([&] { clear_selection_file(SelectionFile::Paths, frame::state().int_settings[55]); });
   state().selection_mode = 1;
 }
 

@@ -3,8 +3,9 @@
 // ends it or returns the panel to a page.
 #include <QPushButton>
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "commands/output.h"
+#include "commands/panel_checks.h"
 #include "commands/panel_correction.h"
 #include "commands/panel_create.h"
 #include "commands/panel_curves.h"
@@ -61,7 +62,7 @@ Flow point_pick_stage(int16_t& index, bool edge_points) {
   c.command_panel_active = 0;
   geometry::model().picked_point_count = 0;
   if (edge_points) c.edge_point_count = c.edge_point_count_saved;
-  t([&] { app::Stipo().hide(); });
+  t([&] { forms::Stipo().hide(); });
   c.current_command = c.pending_command = c.saved_command = 0;
   for (int i = 1; i <= 4; ++i) view::state().marker_lines[size_t(i)].shown = 0;
   t([&] { clear_and_repaint(); });
@@ -93,6 +94,8 @@ Flow confirmation_stages(int16_t& index) {
   if (p == -134) return point_deletion_stage(index);
   const Flow f = output_stage(index);
   if (f != Flow::NotTaken) return f;
+  const Flow checked = check_stages(index);
+  if (checked != Flow::NotTaken) return checked;
   return unfinished_stage(index);
 }
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
@@ -38,7 +38,7 @@ CurveSegments read_segments(int base) {
 }
 
 bool store_segments(const CurveSegments& curve) {
-  auto& s = app::state();
+  auto& s = frame::state();
   rt::FileTable& f = rt::files();
   f.close(kTextBlockFile);
   f.open_output(kTextBlockFile, kTextBlockPath);

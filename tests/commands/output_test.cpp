@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/side_forms.h"
+#include "forms/side_forms.h"
 #include "commands/output.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -65,8 +65,8 @@ class OutputTest : public PanelTest {
       g.point_state_table[size_t(p)] = {0, kinds[i], 0, 1};
     }
     rt::files().close(92);
-    app::state().int_settings[70] = int(kinds.size());
-    auto& s = app::state();
+    frame::state().int_settings[70] = int(kinds.size());
+    auto& s = frame::state();
     s.select_points = s.select_measured_points = s.select_saved_points = 1;
   }
   // A path index of n elements.
@@ -77,7 +77,7 @@ class OutputTest : public PanelTest {
     rec[14] = 1;
     for (int e = 1; e <= n; ++e) rt::files().put(92, e, rec);
     rt::files().close(92);
-    app::state().int_settings[55] = n;
+    frame::state().int_settings[55] = n;
   }
   int16_t path_field(int e, size_t offset) {
     const std::string bytes = drive.read("c:\\K_T_R\\temp\\regs44.dat");
@@ -88,7 +88,7 @@ class OutputTest : public PanelTest {
   // A composite curve whose members are the block lists of curves a and b.
   int composite_of(int a, int b) {
     auto& g = geometry::model();
-    const int h = app::state().geo_header_length;
+    const int h = frame::state().geo_header_length;
     const int base = g.geo_last_record + 1;
     std::vector<double> rec(size_t(h) + 4, 0.0);
     rec[2] = 1;                                                   // composite
@@ -128,17 +128,17 @@ TEST_F(OutputTest, AFilePageCommandNumbersItsElementsInElementOrderAndAsksForThe
   EXPECT_EQ(path_field(1, 18), 0);
   EXPECT_EQ(c.second_confirm_armed, 1);
   EXPECT_EQ(shown(), (std::set<int>{14, 16}));
-  EXPECT_TRUE(app::Vorlan().Labels.at(4)->isVisible());
-  EXPECT_TRUE(app::Vorlan().Labels.at(4)->font().bold());
+  EXPECT_TRUE(forms::Vorlan().Labels.at(4)->isVisible());
+  EXPECT_TRUE(forms::Vorlan().Labels.at(4)->font().bold());
   // The second answer writes the program and opens page 1.
   commands::Label_Click(5);
-  EXPECT_EQ(app::state().auto_file_name, 2);
-  EXPECT_TRUE(app::Vorlan().Labels.at(5)->font().bold());
+  EXPECT_EQ(frame::state().auto_file_name, 2);
+  EXPECT_TRUE(forms::Vorlan().Labels.at(5)->font().bold());
   click(16);
   EXPECT_EQ(c.second_confirm_armed, 0);
   EXPECT_EQ(c.menu_page, 1);
   EXPECT_EQ(c.current_command, 0);
-  EXPECT_FALSE(app::Vorlan().Labels.at(4)->isVisible());
+  EXPECT_FALSE(forms::Vorlan().Labels.at(4)->isVisible());
   // Arming the file page again clears every mark.
   arm(1, 3);
   for (int e = 1; e <= 8; ++e) EXPECT_EQ(path_field(e, 18), 0);
@@ -157,7 +157,7 @@ TEST_F(OutputTest, LeavingTheProgramQuestionByAnotherRouteEndsIt) {
   c.arm_from_dos_bar = 1;
   click(0);
   EXPECT_EQ(c.second_confirm_armed, 0);
-  EXPECT_FALSE(app::Vorlan().Labels.at(4)->isVisible());
+  EXPECT_FALSE(forms::Vorlan().Labels.at(4)->isVisible());
   // Nothing selected: straight back to page 1 without a question.
   c = {};
   arm(1, 2);
@@ -173,8 +173,8 @@ TEST_F(OutputTest, TheVdaOutputHandsEverySelectedCurveWithAllItsMembersAndThePoi
   const int b = add_curve({{{0, 0, 0}, {0, 10, 0}}});
   const int comp = composite_of(a, b);
   stored_points({0, 1, 2});
-  app::state().select_points = 0;  // plain points are not taken
-  app::state().int_settings[20] = comp;
+  frame::state().select_points = 0;  // plain points are not taken
+  frame::state().int_settings[20] = comp;
   c.current_command = c.pending_command = -128;
   c.arm_from_dos_bar = 1;
   click(0);
@@ -241,7 +241,7 @@ TEST_F(OutputTest, MetrologPointsCarryARealDirectionAndPlainPointsAreLeftOut) {
 
 TEST_F(OutputTest, HideDeleteAndShowActOnCurvesPointsAndPaths) {
   ASSERT_TRUE(started);
-  auto& s = app::state();
+  auto& s = frame::state();
   auto& c = commands::state();
   auto& g = geometry::model();
   add_curve({{{0, 0, 0}, {10, 0, 0}}});
@@ -295,7 +295,7 @@ TEST_F(OutputTest, CopyIntoAnotherSystemChecksBothPicksAndRefusesPathsOnce) {
   g.ucs_matrices_inverse[2][4] = 5;
   const int first = add_curve({{{1, 2, 3}, {10, 0, 0}}});
   path_elements(2);
-  app::state().int_settings[20] = first;
+  frame::state().int_settings[20] = first;
   arm(11, 7);  // 187
   select(SelectionFile::CurvesB, {1});
   select(SelectionFile::Paths, {1, 1});
@@ -326,7 +326,7 @@ TEST_F(OutputTest, TheGuidePassListsThePickedGuides) {
   EXPECT_EQ(lines("c:\\K_T_R\\temp\\listdeid.dat"), (std::vector<std::string>{"4", "9"}));
   EXPECT_EQ(selection(SelectionFile::Guides)[3], 1);
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\listdeid.tad"));
-  EXPECT_EQ(app::aproximacion().Label1.at(6)->text(), QStringLiteral("2") + text_of(3457));
+  EXPECT_EQ(forms::aproximacion().Label1.at(6)->text(), QStringLiteral("2") + text_of(3457));
 }
 
 }  // namespace

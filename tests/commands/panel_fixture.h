@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../geometry/geo_fixture.h"
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "commands/panel.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
@@ -17,7 +17,7 @@
 
 class PanelTest : public GeoTest {
  protected:
-  PanelTest() { app::state().int_settings[20] = 1; }
+  PanelTest() { frame::state().int_settings[20] = 1; }
 
   // Clicks button b of the panel (through its Click event).
   void click(int b) { commands::uno_Click(b); }
@@ -39,12 +39,12 @@ class PanelTest : public GeoTest {
   std::set<int> shown() const {
     std::set<int> out;
     for (int b = 1; b <= 18; ++b)
-      if (!app::Vorlan().uno.at(b)->isHidden()) out.insert(b);
+      if (!forms::Vorlan().uno.at(b)->isHidden()) out.insert(b);
     return out;
   }
-  static QString caption(int b) { return app::Vorlan().uno.at(b)->text(); }
-  static QString text_of(int n) { return rt::to_qstring(app::text(n)); }
-  static QColor face(int b) { return app::Vorlan().uno.at(b)->palette().color(QPalette::Button); }
+  static QString caption(int b) { return forms::Vorlan().uno.at(b)->text(); }
+  static QString text_of(int n) { return rt::to_qstring(frame::text(n)); }
+  static QColor face(int b) { return forms::Vorlan().uno.at(b)->palette().color(QPalette::Button); }
 
   // Writes a selection file record by record.
   void select(commands::SelectionFile f, const std::vector<int32_t>& records) {
@@ -66,7 +66,7 @@ class PanelTest : public GeoTest {
   size_t boxes_with(int text_number) {
     size_t n = 0;
     for (const auto& r : drive.boxes().records())
-      if (r.text() == app::text(text_number)) ++n;
+      if (r.text() == frame::text(text_number)) ++n;
     return n;
   }
 };

@@ -2,7 +2,7 @@
 // rows, and the selection files.
 #include "panel_fixture.h"
 
-#include "app/side_forms.h"
+#include "forms/side_forms.h"
 #include "commands/panel_parts.h"
 
 namespace {
@@ -54,14 +54,14 @@ TEST_F(PanelTest, EveryPageOpensFromTheGeneralPageAndPagesWithoutArming) {
 }
 
 TEST_F(PanelTest, TheCorrectionApplicationSkipsPagesThreeAndFour) {
-  app::unload_all_forms();
-  app::state() = {};
+  forms::unload_all_forms();
+  frame::state() = {};
   commands::state() = {};
   ASSERT_FALSE(start(17));
   auto& c = commands::state();
   click(18);
   EXPECT_TRUE(commands::unavailable(3));
-  EXPECT_TRUE(app::Vorlan().uno.at(15)->isHidden());
+  EXPECT_TRUE(forms::Vorlan().uno.at(15)->isHidden());
   click(3);  // unavailable: ignored
   EXPECT_EQ(c.menu_page, 0);
   click(2);
@@ -94,7 +94,7 @@ TEST_F(PanelTest, ACorrectionRangeWithoutACurveIsRefusedAndNothingStaysArmed) {
   EXPECT_EQ(c.arm_from_dos_bar, 0);
   EXPECT_EQ(c.current_command, 0);
   // With a curve the range arms with its single confirm button.
-  app::state().int_settings[19] = 3;
+  frame::state().int_settings[19] = 3;
   arm(3, 2);
   EXPECT_EQ(c.pending_command, 38);
   EXPECT_EQ(shown(), (std::set<int>{15}));
@@ -103,7 +103,7 @@ TEST_F(PanelTest, ACorrectionRangeWithoutACurveIsRefusedAndNothingStaysArmed) {
 
 TEST_F(PanelTest, ArmingTheSelectionCommandsLaysOutTheirRowAndClearsExactlyTheCountedRecords) {
   ASSERT_TRUE(started);
-  auto& s = app::state();
+  auto& s = frame::state();
   auto& c = commands::state();
   add_curve({{{0, 0, 0}, {10, 0, 0}}});
   add_curve({{{0, 0, 0}, {0, 10, 0}}});
@@ -130,7 +130,7 @@ TEST_F(PanelTest, ArmingTheSelectionCommandsLaysOutTheirRowAndClearsExactlyTheCo
   EXPECT_EQ(caption(16), text_of(4514));
   EXPECT_EQ(face(13), platform::palette_colour(14));
   EXPECT_EQ(face(14), platform::palette_colour(7));
-  EXPECT_TRUE(app::Selem().isVisible());
+  EXPECT_TRUE(forms::Selem().isVisible());
   // Button 14 deselects and swaps the marks; button 17 returns to page 9.
   click(14);
   EXPECT_EQ(c.selection_mode, -1);
@@ -152,7 +152,7 @@ TEST_F(PanelTest, TheCurveStepperButtonsAreAvailableWhereTheirStagesUseThem) {
   commands::state() = {};
   open_page(9);
   click(1);
-  EXPECT_TRUE(commands::unavailable(15) || app::Vorlan().uno.at(15)->isHidden());
+  EXPECT_TRUE(commands::unavailable(15) || forms::Vorlan().uno.at(15)->isHidden());
 }
 
 TEST_F(PanelTest, TheSplitAndTheSmoothingWaitUnderTheirOwnCodes) {
@@ -169,7 +169,7 @@ TEST_F(PanelTest, TheSplitAndTheSmoothingWaitUnderTheirOwnCodes) {
   EXPECT_EQ(c.current_command, -148);
   EXPECT_EQ(c.pending_command, -147);
   EXPECT_EQ(c.line_smoothing_mode, 2);
-  EXPECT_EQ(app::Entradadatos().Text1.at(0)->text(), QStringLiteral("5.0"));
+  EXPECT_EQ(forms::Entradadatos().Text1.at(0)->text(), QStringLiteral("5.0"));
   EXPECT_EQ(shown(), (std::set<int>{13, 14, 15, 16, 17, 18}));
   EXPECT_EQ(caption(18), text_of(4485));
 }
@@ -184,7 +184,7 @@ TEST_F(PanelTest, ASecondLevelCommandArmsAtOnceAndEchoesItsCode) {
   EXPECT_EQ(c.current_command, 145);
   EXPECT_EQ(c.pending_command, 145);
   EXPECT_EQ(c.arm_from_dos_bar, 0);
-  EXPECT_TRUE(app::Vorlan().textoinf->text().contains("145"));
+  EXPECT_TRUE(forms::Vorlan().textoinf->text().contains("145"));
   // A button no stage takes reaches the main menu, which refuses it while a
   // command is armed.
   c = {};

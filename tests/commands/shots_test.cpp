@@ -14,11 +14,11 @@ TEST_F(PanelTest, PagesOfTheGeneralAndCorrectionApplications) {
   if (dir.isEmpty()) GTEST_SKIP() << "set KTR_PANEL_SHOTS to a folder to save the pictures";
   QDir().mkpath(dir);
   for (int mode : {2, 17}) {
-    app::unload_all_forms();
-    app::state() = {};
+    forms::unload_all_forms();
+    frame::state() = {};
     commands::state() = {};
     ASSERT_FALSE(start(mode));
-    app::VorlanForm& v = app::Vorlan();
+    forms::VorlanForm& v = forms::Vorlan();
     v.resize(1280, 900);
     v.show();
     for (int page : {1, 3, 7, 10}) {

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 
-#include "app/side_forms.h"
+#include "forms/side_forms.h"
 #include "commands/panel_correction.h"
 #include "commands/panel_process.h"
 #include "correction/state.h"
@@ -35,7 +35,7 @@ TEST_F(PanelTest, AnAxisWithPointsMissingStaysArmed) {
 
 TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve) {
   ASSERT_TRUE(started);
-  auto& s = app::state();
+  auto& s = frame::state();
   auto& c = commands::state();
   auto& g = geometry::model();
   for (int i = 0; i < 5; ++i) add_curve({{{double(i), 0, 0}, {1, 1, 0}}});
@@ -88,7 +88,7 @@ TEST_F(PanelTest, SplittingAtAHalfGivesTwoCurvesThatMeetThere) {
   ASSERT_EQ(c.pending_command, -140);
   c.edited_curve = n;
   c.picked_curve_parameter = 0.5;
-  app::state().int_settings[20] = n;
+  frame::state().int_settings[20] = n;
   click(17);
   ASSERT_EQ(g.curve_count, n + 2);
   const auto first = geometry::read_segments(g.curve_table.at(10, n + 1));
@@ -184,7 +184,7 @@ class ProcessTest : public PanelTest {
     rt::files().close(91);
   }
   void choose_operations(const std::vector<std::string>& ops) {
-    QListWidget* l = app::Vorlan().proceso;
+    QListWidget* l = forms::Vorlan().proceso;
     l->clear();
     for (const auto& op : ops) l->addItem(QString::fromStdString(op));
     machining::state().process_item_max = int(ops.size());
@@ -194,7 +194,7 @@ class ProcessTest : public PanelTest {
 TEST_F(ProcessTest, RunningAProcessWritesItsOperationsAndRefusesBadOrEmptyOnes) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
-  const std::string inner = app::text(3412);
+  const std::string inner = frame::text(3412);
   const std::vector<std::string> ops = {line("Rough", "10", "0.5"), line("Finish " + inner, "6.5", "0.1"),
                                         line("Last", "  3  ", "0")};
   arm(4, 13);  // 67
@@ -236,7 +236,7 @@ TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndSto
   const std::string before = drive.read("c:\\K_T_R\\data\\process.dat");
   arm(4, 5);  // 59
   c.pending_command = 59;
-  QListWidget* list = app::Vorlan().procesos;
+  QListWidget* list = forms::Vorlan().procesos;
   list->clear();
   for (const char* n : {"First", "Second", "Third"}) list->addItem(n);
   list->setCurrentRow(1);
@@ -286,7 +286,7 @@ TEST_F(PanelTest, DeletingCorrectionPointsCompactsEachPointFileFromItself) {
   rt::files().open_binary(91, "c:\\K_T_R\\temp\\enblanco.dat");
   rt::files().put_bytes(91, 1, blank);
   rt::files().close(91);
-  QTableWidget* grid = app::misco().flex1;
+  QTableWidget* grid = forms::misco().flex1;
   grid->setRowCount(6);
   grid->setColumnCount(2);
   for (int r = 1; r <= 5; ++r) grid->setItem(r, 1, new QTableWidgetItem(QStringLiteral("old%1").arg(r)));
@@ -307,7 +307,7 @@ TEST_F(PanelTest, DeletingCorrectionPointsCompactsEachPointFileFromItself) {
 TEST_F(PanelTest, ConfirmingAWholeCurvePickMarksItsRecord) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
-  auto& s = app::state();
+  auto& s = frame::state();
   const int n = add_curve({{{0, 0, 0}, {1, 0, 0}}});
   s.int_settings[19] = n;
   s.int_settings[11] = 1;
@@ -334,7 +334,7 @@ namespace {
 TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
-  auto& s = app::state();
+  auto& s = frame::state();
   add_curve({{{0, 0, 0}, {1, 0, 0}}});
   add_curve({{{0, 0, 0}, {0, 1, 0}}});
   s.int_settings[19] = 1;
@@ -360,6 +360,68 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   EXPECT_EQ(boxes_with(3428), 1u);
   EXPECT_EQ(c.pending_command, -131);
   EXPECT_EQ(correction::state().association_second_curve, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& g = geometry::model();
+  // Element 2 holds points 1 to 3 of reg44.dat.
+  std::string index(2 * 83, '\0');
+  const int32_t first = 1, last = 3;
+  std::memcpy(index.data() + 83 + 6, &first, 4);
+  std::memcpy(index.data() + 83 + 10, &last, 4);
+  std::string points;
+  for (float x : {0.0f, 10.0f, 10.0f}) {
+    std::string r(83, '\0');
+    const int16_t code = 1;
+    const float y = x > 5 && points.size() > 83 ? 5.0f : 0.0f;
+    std::memcpy(r.data(), &code, 2);
+    std::memcpy(r.data() + 2, &x, 4);
+    std::memcpy(r.data() + 6, &y, 4);
+    points += r;
+  }
+  for (auto [name, bytes] : {std::pair{"regs44.dat", &index}, std::pair{"reg44.dat", &points}}) {
+    rt::files().close(91);
+    rt::files().open_binary(91, std::string("c:\\K_T_R\\temp\\") + name);
+    rt::files().put_bytes(91, 1, *bytes);
+    rt::files().close(91);
+  }
+  s.int_settings[55] = 2;
+  s.int_settings[20] = 1;
+  arm(2, 3);  // 21
+  ASSERT_EQ(c.pending_command, 21);
+  s.int_settings[52] = 5;  // a curve, not a path element
+  click(17);
+  EXPECT_EQ(boxes_with(3547), 1u);
+  EXPECT_EQ(c.pending_command, 21);
+  const int before = g.curve_count;
+  s.int_settings[52] = 100002;
+  click(17);
+  EXPECT_EQ(g.curve_count, before + 1);
+  EXPECT_EQ(s.int_settings[52], 100002);
+  EXPECT_EQ(c.menu_page, 2);
+  // The segment stepper: no step back before the first segment.
+  c = {};
+  c.current_command = c.pending_command = 178;
+  c.command_panel_active = 1;
+  c.segment_step_count = 3;
+  commands::panel_layout();
+  click(15);
+  EXPECT_EQ(c.segment_step_index, 0);
+  click(16);
+  EXPECT_EQ(c.segment_step_index, 1);
+  c.segment_step_index = 3;
+  click(16);
+  EXPECT_EQ(c.segment_step_index, 3);
+  click(14);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 10);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "runtime/text.h"
 
-namespace app {
+namespace forms {
 
 using rt::Bytes;
 
@@ -93,4 +93,4 @@ SideForm& resulpunzones();
 frmAboutForm& frmAbout();
 InputtextForm& Inputtext();
 
-}  // namespace app
+}  // namespace forms
