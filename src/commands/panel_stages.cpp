@@ -79,6 +79,10 @@ Flow confirmation_stages(int16_t& index) {
   if (p == -151 || p == 259) return end_pick_command(index, 1);
   if (p == 19 && index == 15) return point_pick_stage(index, false);
   if (p == 269 && index == 15) return point_pick_stage(index, true);
+  if (p == -127) {
+    const Flow f = stored_points_stage(index);
+    if (f != Flow::NotTaken) return f;
+  }
   if (p == 51 || p == 133 || p == -123) return curve_choice_stage(index);
   if (p == -130 || p == -131) return association_stage(index);
   if (p == -137 || p == 26 || p == 33) {

@@ -36,6 +36,10 @@ struct State {
   // The association: its points (coordinate 1..3, point 1..count) and the
   // curves taken by its commands.
   int association_point_count = 0;
+  // 1 while the association panel's point selection armed -127.
+  int association_point_pick = 0;
+  // Points added to the correction point list by the last confirmation.
+  int added_point_count = 0;
   geometry::Array<double, 2> association_points{3, 100};
   int association_first_curve = 0;
   int association_second_curve = 0;

@@ -425,3 +425,60 @@ TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) 
 }
 
 }  // namespace
+
+namespace {
+
+// Stored points carried onto a straight correction curve along x.
+TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& cs = correction::state();
+  auto& g = geometry::model();
+  const int curve = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  s.int_settings[19] = curve;
+  // Point 1, kind 1: measured at (2, 1, 0) against reference (2, 0.1, 0);
+  // point 2, kind 2: at (5, 0, 0) saved from (5, -0.5, 0); point 3 kind 1
+  // 0.5 off the curve.
+  struct P {
+    float x, y, ref_x, ref_y, sx, sy, value;
+    int kind;
+  };
+  const P pts[] = {{2, 1, 2, 0.1f, 0, 0, 0.9f, 1}, {5, 0, 0, 0, 5, -0.5f, 0.5f, 2}, {8, 1, 8, 0.5f, 0, 0, 0.5f, 1}};
+  g.point_state_table.assign(110, {});
+  rt::files().close(91);
+  rt::files().open_random(91, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  for (int i = 0; i < 3; ++i) {
+    geometry::PointParamRecord r;
+    r.point_x = pts[i].x, r.point_y = pts[i].y, r.label_value = pts[i].value;
+    r.first_vector = {pts[i].ref_x, pts[i].ref_y, 0};
+    r.second_vector = {pts[i].sx, pts[i].sy, 0};
+    rt::files().put(91, i + 1, geometry::point_param_layout.encode(r));
+    g.point_state_table[size_t(i + 1)] = {0, pts[i].kind, 1, 1};
+  }
+  rt::files().close(91);
+  s.int_settings[70] = 3;
+  cs.correction_point_count = 0;
+  c.current_command = c.pending_command = -127;
+  select(commands::SelectionFile::Points, {1, 1, 1});
+  click(16);
+  EXPECT_EQ(boxes_with(3417), 1u);
+  EXPECT_EQ(cs.correction_point_count, 2);
+  ASSERT_GE(drive.read("c:\\K_T_R\\temp\\filepuun.dat").size(), 200u);
+  EXPECT_EQ(c.menu_page, 7);
+  EXPECT_EQ(g.point_state_table[1][2], 0);
+  // The association takes the points onto its origin curve and grows past
+  // its table.
+  cs.association_point_pick = 1;
+  cs.association_first_curve = curve;
+  cs.association_point_count = 150;
+  cs.association_points.redim(3, 100);
+  c.current_command = c.pending_command = -127;
+  click(16);
+  EXPECT_EQ(cs.association_point_count, 152);
+  EXPECT_GE(cs.association_points.upper(1), 152);
+  EXPECT_NEAR(cs.association_points(1, 151), 2.0, 1e-6);
+  EXPECT_EQ(cs.association_point_pick, 0);
+}
+
+}  // namespace
