@@ -341,6 +341,8 @@ Flow perform(int16_t& index, int kind) {
   if (is_one_of(code, {-128, -143, -146})) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
+    // texts: 3548
+    if (!writer) t([&] { panel_message(3548); });
     if (writer) t([&] { opened = writer->open(); });
     // A cancelled file dialog ends the output with nothing written.
     if (!opened) return last_step(index, 0);

@@ -119,9 +119,10 @@ bool panel_layout() {
   show_button_caption(16, ">>>>>>");
   show_button(17, 4472);
   // Buttons 15 and 16 step through curves under the curve-choice, zero-line
-  // and association codes and the segment check; elsewhere they stay
-  // unavailable until a layout below shows them.
-  if (!is_one_of(code, {51, 133, -123, -130, -131, -139, 178})) {
+  // and association codes and the segment check, and drop or add the picked
+  // points of 119; elsewhere they stay unavailable until a layout below
+  // shows them.
+  if (!is_one_of(code, {51, 133, -123, -130, -131, -139, 178, 119})) {
     set_available(15, false);
     set_available(16, false);
   }
@@ -168,7 +169,7 @@ bool panel_layout() {
     show_button(13, 4494);
     uno(14)->setText(rt::to_qstring(frame::text(4495)));
     show_button(15, 4496);
-    uno(16)->setText(rt::to_qstring(frame::text(4497)));
+    show_button(16, 4497);
     show_button(17, 4498);
     hide_buttons({17});
   } else if (code == 171) {

@@ -11,7 +11,15 @@
 #include "commands/panel_create.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
+#include "correction/points.h"
+#include "correction/state.h"
+#include "frame/formatting.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "geometry/chaining.h"
 #include "geometry/model.h"
+#include "geometry/records.h"
+#include "runtime/files.h"
 #include "geometry/poles_curve.h"
 #include "geometry/registration.h"
 #include "runtime/trap.h"
@@ -152,6 +160,109 @@ Flow split_stage(int16_t& index) {
   mark_confirm_buttons(0, 0);
   for (auto& line : view::state().marker_lines) line.shown = 0;
   return return_to_page(index, 8);
+}
+
+namespace {
+
+constexpr int kChainFile = 61;
+
+// The chain-present field of the chain file's first record: 0 no chain.
+int chain_present() {
+  rt::FileTable& f = rt::files();
+  f.close(kChainFile);
+  f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord);
+  const geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kChainFile, 1));
+  f.close(kChainFile);
+  return h.curve_number;
+}
+
+void drop_chain() {
+  rt::FileTable& f = rt::files();
+  f.close(kChainFile);
+  f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord);
+  geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kChainFile, 1));
+  h.curve_number = 0;
+  f.put(kChainFile, 1, geometry::chain_layout.encode(h));
+  f.close(kChainFile);
+}
+
+}  // namespace
+
+Flow chain_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  geometry::Model& g = geometry::model();
+  if (index == 13) {
+    c.hide_chained_curves = c.hide_chained_curves == 1 ? 0 : 1;
+    // texts: 3434 3435
+    t([&] { uno(13)->setText(rt::to_qstring(frame::text(c.hide_chained_curves == 1 ? 3435 : 3434))); });
+    return Flow::End;
+  }
+  if (index == 14) {
+    c.command_panel_active = 0;
+    t([&] { drop_chain(); });
+    c.pending_command = c.saved_command = 0;
+    t([&] { clear_and_repaint(); });
+    return return_to_page(index, 8);
+  }
+  if (index == 16) {
+    int present = 0;
+    t([&] { present = chain_present(); });
+    if (present == 0) return Flow::End;
+    g.chain_quiet = 1;
+    g.chain_candidate = 0;
+    t([&] { geometry::buscacurvas(); });
+    frame::state().int_settings[52] = 0;
+    g.chain_state = 2;
+    g.chain_quiet = 0;
+    frame::state().message_text = g.chain_text;
+    int key = 1;
+    t([&] { frame::ges_masinfo(key); });
+    return Flow::End;
+  }
+  if (index == 17) {
+    int present = 0;
+    t([&] { present = chain_present(); });
+    // Joining a present chain lands with the curve joining; without a chain
+    // the command ends.
+    if (present != 0) return Flow::End;
+    c.command_panel_active = 0;
+    c.pending_command = c.saved_command = 0;
+    t([&] { clear_and_repaint(); });
+    return return_to_page(index, 8);
+  }
+  return Flow::End;
+}
+
+Flow add_points_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  auto& cs = correction::state();
+  if (index == 15) {
+    if (c.added_point_picks > 0) --c.added_point_picks;
+    t([&] { clear_and_repaint(); });
+    return Flow::End;
+  }
+  if (index != 14 && index != 16) return Flow::End;
+  c.add_point_from_panel = 0;
+  c.command_panel_active = 0;
+  t([&] { forms::Stipo().hide(); });
+  if (index == 16) {
+    if (c.added_point_picks > 0) frame::state().int_settings[20] = 0;
+    cs.added_point_count = 0;
+    for (int p = 1; p <= c.added_point_picks && size_t(p) < c.added_point_table.size(); ++p) {
+      const auto& a = c.added_point_table[size_t(p)];
+      t([&] { correction::anadir_punto(a[1], a[2], a[3], a[4], a[5], a[6], 0, 0, 0, 0, 0, 0); });
+    }
+    if (cs.added_point_count != 0) {
+      // texts: 3436
+      t([&] { panel_message_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3436)); });
+    }
+  }
+  c.added_point_picks = 0;
+  c.pending_command = c.saved_command = 0;
+  t([&] { clear_and_repaint(); });
+  return return_to_page(index, 7);
 }
 
 Flow unfinished_stage(int16_t& index) {

@@ -89,6 +89,8 @@ Flow confirmation_stages(int16_t& index) {
     const Flow f = creation_stage(index);
     if (f != Flow::NotTaken) return f;
   }
+  if (p == 139) return chain_stage(index);
+  if (p == 119) return add_points_stage(index);
   if (p == 55 || p == 57 || p == 59 || p == 67) {
     const Flow f = process_stage(index);
     if (f != Flow::NotTaken) return f;

@@ -6,6 +6,7 @@
 // read it.
 
 #include <array>
+#include <vector>
 
 namespace frame {
 
@@ -63,6 +64,10 @@ struct CommandState {
   int poles_on_approximation_panel = 0;
   int poles_curve_done = 0;
   int fit_degree = 5;
+  // Command 119: the points picked and not yet added, each with its
+  // position (values 1 to 3), direction (4 to 6) and a seventh value.
+  int added_point_picks = 0;
+  std::vector<std::array<double, 8>> added_point_table = std::vector<std::array<double, 8>>(101);
   // Command 119 started from the correction panel.
   int add_point_from_panel = 0;
   // The job of a process list: operations written to operac.dat, whether

@@ -10,6 +10,7 @@
 #include "commands/panel_process.h"
 #include "correction/state.h"
 #include "geometry/records.h"
+#include "geometry/chaining.h"
 #include "geometry/segments.h"
 #include "machining/state.h"
 
@@ -479,6 +480,56 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   EXPECT_GE(cs.association_points.upper(1), 152);
   EXPECT_NEAR(cs.association_points(1, 151), 2.0, 1e-6);
   EXPECT_EQ(cs.association_point_pick, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  frame::state().int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  cs.correction_points_created = 1;
+  cs.correction_point_count = 0;
+  arm(7, 11);  // 119
+  ASSERT_EQ(c.pending_command, 119);
+  EXPECT_FALSE(commands::unavailable(16));
+  c.added_point_picks = 3;
+  for (int p = 1; p <= 3; ++p) c.added_point_table[size_t(p)] = {0, double(p), 0, 0, 0, 1, 0, 0};
+  click(15);  // drops the last pick
+  EXPECT_EQ(c.added_point_picks, 2);
+  click(16);
+  EXPECT_EQ(cs.correction_point_count, 2);
+  EXPECT_EQ(boxes_with(3436), 0u);  // the count comes first: "  2" and the text
+  ASSERT_FALSE(drive.boxes().records().empty());
+  EXPECT_EQ(drive.boxes().records().back().text(), "  2" + frame::text(3436));
+  EXPECT_EQ(c.menu_page, 7);
+
+  // A chain of two links is abandoned: the records stay, the chain is gone.
+  std::string chain(3 * 8, '\0');
+  const int16_t entries = 2;
+  const int32_t present = 2;
+  std::memcpy(chain.data(), &entries, 2);
+  std::memcpy(chain.data() + 2, &present, 4);
+  rt::files().close(91);
+  rt::files().open_binary(91, geometry::kChainPath);
+  rt::files().put_bytes(91, 1, chain);
+  rt::files().close(91);
+  arm(8, 13);  // 139
+  ASSERT_EQ(c.pending_command, 139);
+  click(13);
+  click(13);
+  EXPECT_EQ(c.hide_chained_curves, 1);
+  EXPECT_EQ(caption(13), text_of(3435));
+  click(14);
+  const std::string after = drive.read(geometry::kChainPath);
+  int32_t field = -1;
+  std::memcpy(&field, after.data() + 2, 4);
+  EXPECT_EQ(field, 0);
+  EXPECT_EQ(after.size(), chain.size());
+  EXPECT_EQ(c.menu_page, 8);
 }
 
 }  // namespace
