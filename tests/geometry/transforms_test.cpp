@@ -177,6 +177,14 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
   geometry::eje_por_3_ptos(button);
   EXPECT_EQ(button, 16);
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(4516));
+
+  // The point list holds every coordinate at the precision that reads back.
+  pick3({0, 1.0 / 3, 0.1 + 0.2, 1}, {0, 1.0 / 3, 3, 1}, {0, 0, 0.1 + 0.2, 1});
+  button = 16;
+  geometry::eje_por_3_ptos(button);
+  ASSERT_EQ(g.ucs_count, 4);
+  const std::string list = drive.read("c:\\K_T_R\\temp\\lisdepun.txt");
+  EXPECT_EQ(list.substr(0, list.find("\r\n")), "0.3333333333333333,0.30000000000000004,1");
   EXPECT_TRUE(error_reports().empty());
 }
 
