@@ -265,6 +265,104 @@ Flow add_points_stage(int16_t& index) {
   return return_to_page(index, 7);
 }
 
+Flow smoothing_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  geometry::Model& g = geometry::model();
+  auto faces = [&](int f13, int f14, int f15) {
+    c.uno_button_colours[13] = f13 == 14 ? 14 : 7;
+    c.uno_button_colours[14] = f13 == 14 ? 7 : 14;
+    set_face(13, f13);
+    set_face(14, f14);
+    set_face(15, f15);
+  };
+  if (index == 13 || index == 14 || index == 15) {
+    c.current_command = index == 13 ? -148 : index == 14 ? -149 : -150;
+    t([&] {
+      if (index == 13) faces(14, 7, 7);
+      else if (index == 14) faces(7, 14, 7);
+      else faces(7, 7, 14);
+      if (index == 13) {
+        forms::Stipo().hide();
+      } else {
+        forms::Stipo().show();
+        forms::Stipo().raise();
+      }
+    });
+    return Flow::End;
+  }
+  if (index == 18) {
+    c.hide_source_curve = c.hide_source_curve == 1 ? 0 : 1;
+    // texts: 3444 3445
+    t([&] { uno(18)->setText(rt::to_qstring(frame::text(c.hide_source_curve == 1 ? 3445 : 3444))); });
+    return Flow::End;
+  }
+  if (index != 16 && index != 17) return Flow::End;
+  const int n = std::abs(c.edited_curve);
+  auto unmark = [&](int field) {
+    if (n < 1 || n > g.curve_table.last_curve()) return;
+    if (field == 5) g.curve_table.at(5, n) = 0;
+    else g.curve_state_table.at(4, n) = 0;
+  };
+  auto markers_off = [&] {
+    for (int i = 2; i <= 4; ++i) view::state().marker_lines[size_t(i)].shown = 0;
+  };
+  if (index == 17) {
+    view::state().smoothing_limits = {};
+    c.command_panel_active = 0;
+    t([&] {
+      forms::Stipo().hide();
+      forms::Entradadatos().hide();
+    });
+    c.current_command = 0;
+    // texts: 3447
+    t([&] {
+      uno(18)->setText(rt::to_qstring(frame::text(3447)));
+      uno(18)->hide();
+    });
+    markers_off();
+    unmark(5);
+    const auto& seg = g.smoothing_limit_segments;
+    if (c.edited_curve == 0 || seg[1] <= 0 || seg[2] <= 0 || seg[1] == seg[2]) {
+      // texts: 3448
+      t([&] { panel_message(3448); });
+      index = 16;
+    } else if (c.zone_parameter_start < 0 || c.zone_parameter_end < 0) {
+      // texts: 3449
+      t([&] { panel_message(3449); });
+      return Flow::End;
+    } else {
+      // The straight stretch lands with the smoothing computation; until
+      // then the acceptance says that no curve was made.
+      // texts: 3549
+      t([&] { panel_message(3549); });
+      index = 16;
+    }
+  }
+  c.command_panel_active = 0;
+  c.line_smoothing_mode = 0;
+  view::state().smoothing_limits = {};
+  g.smoothing_limit_segments = {};
+  frame::state().int_settings[20] = 0;
+  markers_off();
+  t([&] {
+    forms::Entradadatos().hide();
+    forms::Stipo().hide();
+    // texts: 3446
+    uno(18)->setText(rt::to_qstring(frame::text(3446)));
+    uno(18)->hide();
+  });
+  c.current_command = 0;
+  unmark(5);
+  unmark(4);
+  c.edited_curve = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  mark_confirm_buttons(0, 0);
+  t([&] { set_face(15, 0); });
+  return return_to_page(index, 8);
+}
+
 Flow unfinished_stage(int16_t& index) {
   State& c = state();
   const int p = c.pending_command;

@@ -96,6 +96,7 @@ Flow confirmation_stages(int16_t& index) {
     if (f != Flow::NotTaken) return f;
   }
   if (p == -140 || p == -135) return split_stage(index);
+  if (p == -147) return smoothing_stage(index);
   if (p == 38 || p == 44 || p == 50) return range_stage(index);
   if (p == -134) return point_deletion_stage(index);
   const Flow f = output_stage(index);

@@ -54,6 +54,9 @@ struct CommandState {
   // Smoothing as a straight line: 1 between picked limits, 2 by distance.
   int line_smoothing_mode = 0;
   double line_smoothing_distance = 0.0;
+  // The stretch of the smoothing as a straight line: the curve parameters of
+  // its two ends, found when the limits are picked.
+  double zone_parameter_start = 0.0, zone_parameter_end = 0.0;
   // The curve of the split or the smoothing.
   int edited_curve = 0;
   double picked_curve_parameter = 0.0;

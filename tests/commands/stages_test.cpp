@@ -533,3 +533,29 @@ TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheSmoothingStageSwitchesItsPickStepsAndRefusesIncompletePicks) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  arm(8, 4);  // 130
+  ASSERT_EQ(c.pending_command, -147);
+  click(14);
+  EXPECT_EQ(c.current_command, -149);
+  EXPECT_EQ(face(14), platform::palette_colour(14));
+  click(15);
+  EXPECT_EQ(c.current_command, -150);
+  EXPECT_EQ(face(15), platform::palette_colour(14));
+  click(18);  // belongs to the stage: the source curve stays
+  EXPECT_EQ(c.hide_source_curve, 0);
+  EXPECT_EQ(caption(18), text_of(3444));
+  EXPECT_EQ(c.pending_command, -147);
+  click(17);
+  EXPECT_EQ(boxes_with(3448), 1u);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.line_smoothing_mode, 0);
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
