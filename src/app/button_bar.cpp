@@ -112,7 +112,7 @@ void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
       }
       c.current_command = code;
     }
-    c.command_from_bar = 1;
+    c.arm_from_dos_bar = 1;
     commands::uno_Click(0);
   } else if (button == Qt::RightButton) {
     s.current_dos_button = k;

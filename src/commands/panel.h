@@ -12,16 +12,28 @@ namespace commands {
 // (page 18 counts as page 0).
 void menuactivo(int16_t page);
 
-// The click of panel button `index`; index 0 comes from the second-level bar
-// with command_from_bar set.
-void uno_Click(int index);
+// The click of panel button `index` (1..18); index 0 comes from the
+// second-level bar with arm_from_dos_bar set. A stage or the main menu may
+// rewrite index with the page it opened.
+void uno_Click(int16_t& index);
+inline void uno_Click(int index) {
+  int16_t i = int16_t(index);
+  uno_Click(i);
+}
 // Pressing the left button on a panel button with no command armed starts an
 // assignment to the second-level bar.
 void uno_MouseDown(int index, int button);
-// Hover: the button's help text into the main window's help line.
+// Hover: the button's help text into the main window's help line and the
+// highlight of the button.
 void uno_MouseMove(int index);
+void uno_LostFocus(int index);
+// Esc during a long computation asks whether to go on.
+void uno_KeyDown(int index, int key_code);
 // The pointer over the panel frame outside its buttons clears the help line.
 void Frame1_MouseMove();
+// The output options of the post-processor: 4 automatic file name, 5 name
+// asked, 6 optimised order, 7 order of selection.
+void Label_Click(int label);
 
 // Runs the command in current_command, or the waiting view command.
 void tratamiento();

@@ -66,64 +66,6 @@ void hide_marks(view::DrawingSurface& s) {
 
 }  // namespace
 
-void textos_menu_creacion() {
-  rt::Trap t("textos_menu_creacion");
-  if (!forms::vorlan_loaded()) return;
-  forms::VorlanForm& v = forms::Vorlan();
-  const int mode = frame::state().app_mode;
-  for (int b = 1; b <= 18; ++b)
-    t([&] {
-      const bool shown = b == 6 || b == 12 || b == 18 || b == 8 ||
-                         ((b == 13 || b == 15) && mode != 17 && mode != 18 && mode != 20);
-      v.uno.at(b)->setVisible(shown);
-      v.uno.at(b)->unsetCursor();
-    });
-  t([&] {
-    v.uno.at(8)->setText(rt::to_qstring(frame::text(4375)));
-    v.uno.at(13)->setText(rt::to_qstring(frame::text(4376)));
-    v.uno.at(15)->setText(rt::to_qstring(frame::text(4377)));
-  });
-  state().menu_page = 2;
-}
-
-bool point_chain_panel_click(int index) {
-  State& c = state();
-  if (point_chain_click(index)) {
-    textos_menu_creacion();
-    return true;
-  }
-  if (c.current_command != 0 || c.pending_command != 0 || c.command_panel_active >= 1) return false;
-  if (c.menu_page == 0 && index == 2) {
-    textos_menu_creacion();
-    return true;
-  }
-  if (c.menu_page == 2 && (index == 8 || index == 13 || index == 15)) {
-    arm_point_chain((c.menu_page - 1) * 18 + index);
-    // The armed command's panel: its confirm button alone.
-    if (forms::vorlan_loaded()) {
-      forms::VorlanForm& v = forms::Vorlan();
-      for (int b = 1; b <= 18; ++b) v.uno.at(b)->setVisible(b == 15);
-      v.uno.at(15)->setText(rt::to_qstring(frame::text(index == 15 ? 4507 : 4508)));
-    }
-    return true;
-  }
-  return false;
-}
-
-void arm_point_chain(int command) {
-  State& c = state();
-  geometry::Model& g = geometry::model();
-  geometry::Numerics& n = geometry::numerics();
-  c.current_command = c.pending_command = command;
-  c.command_panel_active = 1;
-  g.picked_point_count = 0;
-  if (command == 31) n.start_tangent_scale = n.end_tangent_scale = 1.0;
-  if (command == 33) {
-    forms::show_owned(&forms::cogepun());
-    forms::cogepun().raise();
-  }
-}
-
 void coger_punto_at(double x, double y) {
   rt::Trap t("coger_punto ");
   const int command = state().current_command;
@@ -156,16 +98,11 @@ void coger_punto_at(double x, double y) {
 
 bool point_chain_click(int index) {
   State& c = state();
-  const int pending = c.pending_command;
-  if (index != 15 || (pending != 31 && pending != 26)) return false;
+  if (index != 15 || c.pending_command != 31) return false;
   rt::Trap t("uno_Click ");
   geometry::Model& g = geometry::model();
-  if (pending == 31) {
-    int result = 1;
-    t([&] { geometry::crear_curvas(result); });
-  } else {
-    t([&] { geometry::crea_linea(); });
-  }
+  int result = 1;
+  t([&] { geometry::crear_curvas(result); });
   g.picked_point_count = 0;
   c.current_command = c.pending_command = 0;
   c.command_panel_active = 0;

@@ -20,6 +20,8 @@ struct State {
   // Records 1..correction_point_count of filepunt.dat and filepuun.dat;
   // a point whose entry in correction_point_selected is not 0 is selected.
   int correction_point_count = 0;
+  // 1 once correction points exist on the selected curve.
+  int correction_points_created = 0;
   std::vector<int> correction_point_selected = std::vector<int>(101, 0);
   // Deviations shown "3D", "2D-XY", or along the point's direction when
   // both are 0.
@@ -34,6 +36,10 @@ struct State {
   // The association: its points (coordinate 1..3, point 1..count) and the
   // curves taken by its commands.
   int association_point_count = 0;
+  // 1 while the association panel's point selection armed -127.
+  int association_point_pick = 0;
+  // Points added to the correction point list by the last confirmation.
+  int added_point_count = 0;
   geometry::Array<double, 2> association_points{3, 100};
   int association_first_curve = 0;
   int association_second_curve = 0;

@@ -191,6 +191,7 @@ VorlanForm::VorlanForm() {
   for (int i = 1; i <= 8; ++i) {
     Labels[i] = new QLabel(c);
     name_control(Labels[i], ("Label" + std::to_string(i)).c_str());
+    Labels[i]->installEventFilter(this);
   }
   ProgressBar1 = new QProgressBar(c);
   name_control(ProgressBar1, "ProgressBar1");
@@ -428,6 +429,16 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
   }
+  if ((type == QEvent::KeyPress || type == QEvent::FocusOut) && watched->objectName() == QLatin1String("uno")) {
+    const int index = watched->property("Index").toInt();
+    if (type == QEvent::FocusOut) {
+      commands::uno_LostFocus(index);
+    } else {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      commands::uno_KeyDown(index, key == Qt::Key_Escape ? 27 : key);
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Enter &&
       type != QEvent::MouseButtonRelease)
     return QMainWindow::eventFilter(watched, event);
@@ -449,6 +460,9 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
       commands::uno_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? 1 : 2);
     else if (type != QEvent::MouseButtonRelease)
       commands::uno_MouseMove(index.toInt());
+  } else if (name.startsWith(QLatin1String("Label")) && type == QEvent::MouseButtonRelease) {
+    const int label = name.mid(5).toInt();
+    if (label >= 4 && label <= 7) commands::Label_Click(label);
   } else if (watched == Frame1 && type == QEvent::MouseMove) {
     commands::Frame1_MouseMove();
   }

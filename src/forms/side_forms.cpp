@@ -144,6 +144,9 @@ EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos") {
     name_control(Label1[i], "Label1", i);
     Label1[i]->setGeometry(8, 8 + i * 28, 200, 24);
   }
+  Text1[0] = new QLineEdit(this);
+  name_control(Text1[0], "Text1", 0);
+  Text1[0]->setGeometry(212, 8, 120, 24);
 }
 
 frmAboutForm::frmAboutForm() {

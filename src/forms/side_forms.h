@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -72,6 +73,7 @@ class EntradadatosForm : public SideForm {
  public:
   EntradadatosForm();
   std::map<int, QLabel*> Label1;
+  std::map<int, QLineEdit*> Text1;  // 0: the value typed
 };
 
 class frmAboutForm : public QDialog {

@@ -261,7 +261,7 @@ TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
   v.dos_MouseDown(1, Qt::LeftButton);  // 217, standard view 1
   EXPECT_EQ(c.current_command, 77);
   EXPECT_EQ(c.view_command, 0);
-  EXPECT_EQ(c.command_from_bar, 0);
+  EXPECT_EQ(c.arm_from_dos_bar, 0);
   EXPECT_EQ(drive.boxes().count(), 0u);
 
   frame::state().dos_button_codes[11] = 40;

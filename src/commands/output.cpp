@@ -1,0 +1,464 @@
+// The output stage: buttons 13 and 14 choose whether picks select or
+// deselect, 16 performs the command on the selection, 17 cancels. Performing
+// runs the curve pass, the point pass, the tool-path pass and the guide pass
+// in a fixed order, then the last step decides which page follows.
+#include "commands/output.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/panel_selection.h"
+#include "commands/state.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/segments.h"
+#include "geometry/store.h"
+#include "geometry/transforms.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/ucs.h"
+
+namespace commands {
+
+namespace {
+
+constexpr int kCurveParamFile = 83, kPointFile = 84, kPathIndexFile = 85, kWorkFile = 86;
+
+OutputWriterFactory& factory() {
+  static OutputWriterFactory f;
+  return f;
+}
+
+bool is_one_of(int code, std::initializer_list<int> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool file_page_pending() {
+  const State& c = state();
+  return is_one_of(c.pending_command, {2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 ||
+         c.current_command == 15;
+}
+
+rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
+
+// Zero records 1..count of a blanking file (6-byte records) in one write.
+void zero_blanking(const char* name, int64_t count) {
+  rt::FileTable& f = rt::files();
+  f.close(kWorkFile);
+  f.open_binary(kWorkFile, temp(name));
+  if (count > 0) f.put_bytes(kWorkFile, 1, rt::Bytes(size_t(count) * 6, '\0'));
+  f.close(kWorkFile);
+}
+
+// The marks of the selection: blanking records and the drawn-as-selected
+// fields.
+void clear_selection_marks(rt::Trap& t, int kind, bool with_path_blanking) {
+  const auto& s = frame::state();
+  geometry::Model& g = geometry::model();
+  const int n = kind == 1 ? s.int_settings[20] : kind == 2 ? s.int_settings[55] : 0;
+  t([&] { zero_blanking("enblanco.dat", n); });
+  if (with_path_blanking) t([&] { zero_blanking("enblanko.dat", s.int_settings[55]); });
+  if (g.geometry_loaded == 1) {
+    t([&] {
+      for (int c = 1; c <= g.curve_count && c <= g.curve_table.last_curve(); ++c) g.curve_table.at(5, c) = 0;
+    });
+  }
+  for (int p = 1; p <= s.int_settings[70] && size_t(p) < g.point_state_table.size(); ++p)
+    g.point_state_table[size_t(p)][2] = 0;
+}
+
+// ------------------------------------------------------------ curves
+
+// Command 187: the copy of one curve moved from the first coordinate system
+// into the second, stored and registered as a new curve.
+void copy_curve(rt::Trap& t, OutputCurve curve) {
+  double ox = 0, oy = 0, oz = 0;
+  t([&] { geometry::transforma_coor(ox, oy, oz); });
+  for (auto& seg : curve) {
+    for (size_t k = 0; k < seg.size(); ++k) {
+      auto& c = seg[k];
+      t([&] { geometry::transforma_coor(c[0], c[1], c[2]); });
+      // The constant term moves as a point, the higher terms only turn.
+      if (k > 0) c[0] -= ox, c[1] -= oy, c[2] -= oz;
+    }
+  }
+  t([&] { geometry::store_segments(curve); });
+}
+
+// Returns the number of selected curves the writer could not take.
+int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
+  auto& s = frame::state();
+  geometry::Model& g = geometry::model();
+  rt::FileTable& f = rt::files();
+  // First walk: the show flag of the curve parameter records.
+  const int n20 = s.int_settings[20];
+  std::vector<int32_t> sel;
+  t([&] { sel = read_selection(SelectionFile::Curves, n20); });
+  if (is_one_of(code, {145, 146, 151})) {
+    t([&] { f.close(kCurveParamFile); });
+    t([&] { f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+    for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n) {
+      if (sel[size_t(n)] == 0) continue;
+      t([&] {
+        geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCurveParamFile, n));
+        r.tail.usable = code == 151 ? 1 : 0;
+        f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
+      });
+      s.int_settings[63] = 0;
+    }
+    t([&] { f.close(kCurveParamFile); });
+  } else {
+    for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n)
+      if (sel[size_t(n)] != 0) s.int_settings[63] = 0;
+  }
+  if (code == -146) return 0;
+
+  // Second walk: the curve table and the store.
+  const int last = g.curve_count;
+  std::vector<int32_t> selb;
+  t([&] { selb = read_selection(SelectionFile::CurvesB, last); });
+  int refused = 0;
+  for (int c = 1; c <= last && size_t(c) < selb.size(); ++c) {
+    if (selb[size_t(c)] == 0) continue;
+    if (code == 145 || code == 146 || code == 151) {
+      t([&] {
+        int& shown = g.curve_table.at(4, c);
+        shown = code == 151 ? 1 : code == 146 ? -1 : 0;
+        if (code != 151 && c == std::abs(s.int_settings[19])) s.int_settings[19] = 0;
+      });
+      continue;
+    }
+    if (code != -128 && code != -143 && code != 187) continue;
+    OutputCurve curve;
+    if (!t([&] { curve = geometry::read_segments(g.curve_table.at(10, c)); })) continue;
+    if (curve.empty()) continue;
+    if (code == 187) {
+      copy_curve(t, curve);
+    } else if (writer) {
+      bool taken = false;
+      t([&] { taken = writer->curve(curve); });
+      if (!taken) ++refused;
+    }
+  }
+  return refused;
+}
+
+// ------------------------------------------------------------ points
+
+bool point_admitted(int kind) {
+  const auto& s = frame::state();
+  return (kind == 0 && s.select_points == 1) || (kind == 1 && s.select_measured_points == 1) ||
+         (kind == 2 && s.select_saved_points == 1);
+}
+
+OutputPoint read_point(int p, int kind) {
+  geometry::PointParamRecord r = geometry::point_param_layout.decode(rt::files().get(kPointFile, p));
+  OutputPoint out;
+  out.x = r.point_x, out.y = r.point_y, out.z = r.point_z;
+  out.value = r.label_value;
+  out.kind = kind;
+  out.i = r.first_vector[0], out.j = r.first_vector[1], out.k = r.first_vector[2];
+  if (kind == 2 && out.i == 0 && out.j == 0 && out.k == 0) {
+    // A saved point without a direction of its own points from its second
+    // position to its position.
+    const double dx = out.x - r.second_vector[0], dy = out.y - r.second_vector[1], dz = out.z - r.second_vector[2];
+    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (len > 0) out.i = dx / len, out.j = dy / len, out.k = dz / len;
+  }
+  return out;
+}
+
+void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
+  auto& s = frame::state();
+  geometry::Model& g = geometry::model();
+  const int last = s.int_settings[70];
+  std::vector<int32_t> sel;
+  t([&] { sel = read_selection(SelectionFile::Points, last); });
+  const bool writes = writer && is_one_of(code, {-128, -143, -146});
+  if (writes) {
+    t([&] { rt::files().close(kPointFile); });
+    t([&] { rt::files().open_random(kPointFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+  }
+  for (int p = 1; p <= last; ++p) {
+    if (size_t(p) >= g.point_state_table.size() || size_t(p) >= sel.size()) break;
+    const int kind = g.point_state_table[size_t(p)][1];
+    if (!point_admitted(kind) || sel[size_t(p)] == 0) continue;
+    if (code == 145 || code == 146) g.point_state_table[size_t(p)][3] = 0;
+    if (code == 151) g.point_state_table[size_t(p)][3] = 1;
+    if (code == 187) t([&] { geometry::transforma_puntos(p); });
+    if (writes && !(code == -146 && kind == 0)) {
+      t([&] { writer->point(read_point(p, kind)); });
+    }
+    g.point_state_table[size_t(p)][2] = 0;
+  }
+  if (writes) t([&] { rt::files().close(kPointFile); });
+}
+
+// ------------------------------------------------------------ tool paths and guides
+
+// Returns the number of elements numbered for the file page.
+int path_pass(rt::Trap& t, int code) {
+  const auto& s = frame::state();
+  const int last = s.int_settings[55];
+  std::vector<int32_t> sel;
+  t([&] { sel = read_selection(SelectionFile::Paths, last); });
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kPathIndexFile); });
+  t([&] { f.open_random(kPathIndexFile, temp("regs44.dat"), 83); });
+  int count = 0, refused = 0;
+  const bool page = file_page_pending();
+  for (int e = 1; e <= last && size_t(e) < sel.size(); ++e) {
+    if (sel[size_t(e)] == 0) continue;
+    t([&] {
+      rt::Bytes r = f.get(kPathIndexFile, e);
+      auto put16 = [&](size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); };
+      if (is_one_of(code, {145, 146, 147})) put16(14, 0);
+      else if (code == 151 || code == 153) put16(14, 1);
+      else if (code == 187) ++refused;
+      else if (page) put16(18, int16_t(++count));
+      f.put(kPathIndexFile, e, r);
+    });
+  }
+  t([&] { f.close(kPathIndexFile); });
+  // texts: 3456
+  if (refused > 0) t([&] { panel_message(3456); });
+  return count;
+}
+
+// The guides are the elements picked into selec.gui; their numbers go to
+// the guide list listdeid.dat.
+void guide_pass(rt::Trap& t) {
+  state().selection_mode = 1;
+  rt::FileTable& f = rt::files();
+  int64_t records = 0;
+  t([&] {
+    f.close(kWorkFile);
+    f.open_binary(kWorkFile, selection_path(SelectionFile::Guides));
+    records = f.length(kWorkFile) / 4;
+    f.close(kWorkFile);
+  });
+  std::vector<int32_t> sel;
+  t([&] { sel = read_selection(SelectionFile::Guides, records); });
+  int listed = 0;
+  t([&] {
+    f.close(kWorkFile);
+    f.open_output(kWorkFile, temp("listdeid.dat"));
+    for (int64_t n = 1; n < int64_t(sel.size()); ++n) {
+      if (sel[size_t(n)] == 0) continue;
+      f.print(kWorkFile, std::to_string(n));
+      sel[size_t(n)] = 1;
+      ++listed;
+    }
+    f.close(kWorkFile);
+  });
+  t([&] {
+    f.close(kWorkFile);
+    f.open_binary(kWorkFile, selection_path(SelectionFile::Guides));
+    if (sel.size() > 1)
+      f.put_bytes(kWorkFile, 1, std::string_view(reinterpret_cast<const char*>(sel.data() + 1), (sel.size() - 1) * 4));
+    f.close(kWorkFile);
+  });
+  for (const char* name : {"listdeid.tad", "listdeid.tae"}) {
+    t([&] {
+      f.close(kWorkFile);
+      f.open_output(kWorkFile, temp(name));
+      f.close(kWorkFile);
+    });
+  }
+  t([&] { forms::Vorlan().lospuntos->clear(); });
+  // texts: 3457
+  t([&] {
+    forms::aproximacion().Label1.at(6)->setText(rt::to_qstring(frame::formato(listed, "#####0") + frame::text(3457)));
+  });
+}
+
+// ------------------------------------------------------------ endings
+
+Flow last_step(int16_t& index, int numbered) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  if (file_page_pending()) {
+    if (numbered == 0) {
+      c.current_command = 0;
+      t([&] { clear_and_repaint(); });
+      c.pending_command = c.saved_command = 0;
+      c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+      return return_to_page(index, 1);
+    }
+    t([&] { show_output_options(); });
+    c.second_confirm_armed = 1;
+    t([&] {
+      hide_all_buttons();
+      // texts: 3458 3459
+      show_button(14, 3458);
+      show_button(16, 3459);
+    });
+    c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+    return Flow::End;
+  }
+  if (c.current_command == -136 || c.current_command == -138) {
+    c.current_command = c.pending_command = -137;
+    c.command_panel_active = 1;
+    t([&] {
+      hide_all_buttons();
+      // texts: 3460
+      show_button(15, 3460);
+    });
+    c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+    return Flow::End;
+  }
+  const int code = c.current_command;
+  c.current_command = c.pending_command = c.saved_command = 0;
+  geometry::model().ucs_source = geometry::model().ucs_target = 0;
+  t([&] { clear_and_repaint(); });
+  c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+  return return_to_page(index, code == 187 ? 11 : 9);
+}
+
+Flow perform(int16_t& index, int kind) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  const int code = c.current_command;
+  c.selection_mode = 0;
+  c.command_panel_active = 0;
+  t([&] { forms::Selem().hide(); });
+  clear_selection_marks(t, kind, true);
+  t([&] {
+    set_face(13, 0);
+    set_face(14, 0);
+  });
+  std::unique_ptr<OutputWriter> writer;
+  if (is_one_of(code, {-128, -143, -146})) {
+    bool opened = false;
+    if (factory()) t([&] { writer = factory()(code); });
+    // texts: 3548
+    if (!writer) t([&] { panel_message(3548); });
+    if (writer) t([&] { opened = writer->open(); });
+    // A cancelled file dialog ends the output with nothing written.
+    if (!opened) return last_step(index, 0);
+  }
+  int refused = 0;
+  if (kind == 1) {
+    refused = curve_pass(t, code, writer.get());
+    point_pass(t, code, writer.get());
+  }
+  if (writer) t([&] { writer->close(); });
+  // texts: 3461
+  if (refused > 0)
+    t([&] { panel_message_text(frame::formato(refused, "######0") + frame::text(3461)); });
+  int numbered = 0;
+  if (kind == 1 || kind == 2) numbered = path_pass(t, code);
+  if (kind == 3) guide_pass(t);
+  return last_step(index, numbered);
+}
+
+Flow cancel(int16_t& index, int kind) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  geometry::model().ucs_source = geometry::model().ucs_target = 0;
+  c.selection_mode = 0;
+  c.command_panel_active = 0;
+  t([&] { forms::Selem().hide(); });
+  clear_selection_marks(t, kind, false);
+  t([&] {
+    set_face(13, 0);
+    set_face(14, 0);
+  });
+  const int page = kind == 2 && file_page_pending() ? 1 : 9;
+  c.current_command = 0;
+  c.pending_command = c.saved_command = 0;
+  c.menu_page = 0;
+  c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+  t([&] { clear_and_repaint(); });
+  return return_to_page(index, page);
+}
+
+}  // namespace
+
+void set_output_writer_factory(OutputWriterFactory f) { factory() = std::move(f); }
+
+int output_kind() {
+  const State& c = state();
+  const int p = c.pending_command;
+  if (is_one_of(p, {-127, -128, -143, -146, -136, -138, 145, 146, 151, 187})) return 1;
+  if (is_one_of(p, {147, 153, 2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 || c.current_command == 15)
+    return 2;
+  if (p == 149 || p == 155) return 3;
+  return 0;
+}
+
+Flow output_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  const int kind = output_kind();
+  if (kind == 0) return Flow::NotTaken;
+  State& c = state();
+  geometry::Model& g = geometry::model();
+  const bool copy = c.pending_command == 187;
+  if (copy && index == 16 && c.ucs_copy_stage == 1) {
+    // texts: 3450 3451
+    if (g.ucs_source >= 0 || g.ucs_target >= 0) {
+      t([&] { panel_message(3450); });
+      return Flow::End;
+    }
+    if (g.ucs_source == g.ucs_target) {
+      t([&] { panel_message(3451); });
+      return Flow::End;
+    }
+    return perform(index, kind);
+  }
+  if (copy && index == 16 && c.ucs_copy_stage == 0) {
+    t([&] {
+      hide_all_buttons();
+      // texts: 3452-3455
+      show_button(13, 3452);
+      show_button(14, 3453);
+      show_button(16, 3454);
+      show_button(17, 3455);
+      set_face(13, 14);
+      set_face(14, 7);
+    });
+    c.ucs_copy_stage = 1;
+    g.ucs_source = 1;
+    g.ucs_target = 0;
+    return Flow::End;
+  }
+  if (copy && index == 13 && c.ucs_copy_stage == 1) {
+    t([&] {
+      set_face(13, 14);
+      set_face(14, 7);
+    });
+    if (g.ucs_source < 0) t([&] { view::dibuucs(-g.ucs_source, 4); });
+    g.ucs_source = 1;
+    if (g.ucs_target == 1) g.ucs_target = 0;
+    return Flow::End;
+  }
+  if (copy && index == 14 && c.ucs_copy_stage == 1) {
+    t([&] {
+      set_face(13, 7);
+      set_face(14, 14);
+    });
+    if (g.ucs_source == 1) g.ucs_source = 0;
+    if (g.ucs_target < 0) t([&] { view::dibuucs(-g.ucs_target, 4); });
+    g.ucs_target = 1;
+    return Flow::End;
+  }
+  if (index == 13 || index == 14) {
+    t([&] { choose_selection_mode(index); });
+    return Flow::End;
+  }
+  if (index == 16) return perform(index, kind);
+  if (index == 17) return cancel(index, kind);
+  return Flow::End;
+}
+
+}  // namespace commands

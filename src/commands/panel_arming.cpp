@@ -1,0 +1,459 @@
+// The arming step `sacar`: turns a panel click (or a code handed over by the
+// second-level bar) into the armed command, refuses commands whose
+// precondition is missing, resets the working state the command's picks and
+// stages start from, clears the selection files of the selecting commands,
+// lays out the confirm row and hands the code to the command runner.
+#include <QFont>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <algorithm>
+
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/panel.h"
+#include "commands/panel_parts.h"
+#include "commands/panel_selection.h"
+#include "commands/state.h"
+#include "correction/corr_curv.h"
+#include "correction/state.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/gestiona.h"
+#include "view/state.h"
+
+namespace commands {
+
+namespace {
+
+bool is_one_of(int code, std::initializer_list<int> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool file_page_code(int code) { return is_one_of(code, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}); }
+
+// The 57 codes that get a confirm row.
+bool has_layout(int code) {
+  return file_page_code(code) ||
+         is_one_of(code, {19,   21,   26,   31,   33,   38,   41,   44,   50,   51,   119,  133,  139,  145,  146,
+                          149,  151,  155,  163,  165,  167,  169,  170,  171,  173,  178,  187,  269,  -123, -128,
+                          -130, -131, -133, -134, -135, -136, -138, -139, -141, -142, -143, -144, -145, -146, -148,
+                          -149, -150});
+}
+
+void raise_form(QWidget* w) {
+  w->show();
+  w->raise();
+}
+
+void clear_correction_list() {
+  correction::state().correction_point_count = 0;
+  QTableWidget* grid = forms::misco().flex1;
+  if (grid) grid->setRowCount(1);
+}
+
+// A refusal arms nothing: the message, then the codes and the hand-over flag
+// cleared, so that the next click does not arm code 0 as a bar command.
+void refuse(int text_number, bool clear_saved) {
+  State& c = state();
+  panel_message(text_number);
+  c.current_command = 0;
+  if (clear_saved) c.saved_command = c.previous_command = 0;
+  c.arm_from_dos_bar = 0;
+}
+
+// Step 20: the 0 or 1 option of the segment check.
+void ask_segment_option(rt::Trap& t) {
+  auto& s = frame::state();
+  t([&] { s.message_text = frame::formato(s.int_settings[50], ""); });
+  t([&] {
+    platform::InputBox box;
+    // texts: 4469
+    box.prompt = frame::text(4469);
+    box.default_text = s.message_text;
+    box.x_twips = 0;
+    box.y_twips = 0;
+    s.message_text = platform::dialogs().input(box);
+  });
+  std::replace(s.message_text.begin(), s.message_text.end(), ',', '.');
+  if (s.message_text == "0" || s.message_text == "1") s.int_settings[50] = s.message_text[0] - '0';
+}
+
+// The file-page mark of every path element of regs44.dat back to 0: bytes
+// 18 and 19 of each 83-byte record.
+void clear_file_page_marks(rt::Trap& t) {
+  constexpr int kFile = 44;
+  const int n = frame::state().int_settings[55];
+  t([&] { rt::files().close(kFile); });
+  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kTempFolder) + "regs44.dat", 83); });
+  for (int e = 1; e <= n; ++e) {
+    t([&] {
+      rt::Bytes r = rt::files().get(kFile, e);
+      r[18] = r[19] = '\0';
+      rt::files().put(kFile, e, r);
+    });
+  }
+  t([&] { rt::files().close(kFile); });
+}
+
+}  // namespace
+
+bool panel_layout() {
+  State& c = state();
+  const int code = c.current_command;
+  forms::VorlanForm& v = forms::Vorlan();
+  if (is_one_of(code, {31, 33, 26})) raise_form(&forms::Stipo());
+  if (!has_layout(code)) return false;
+
+  if (is_one_of(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&forms::Selem());
+  raise_form(v.masinfo);
+  hide_all_buttons();
+  // texts: 4471 4472
+  show_button(14, 4471);
+  show_button_caption(15, "<<<<<<");
+  show_button_caption(16, ">>>>>>");
+  show_button(17, 4472);
+  // Buttons 15 and 16 step through curves under the curve-choice, zero-line
+  // and association codes and the segment check, and drop or add the picked
+  // points of 119; elsewhere they stay unavailable until a layout below
+  // shows them.
+  if (!is_one_of(code, {51, 133, -123, -130, -131, -139, 178, 119})) {
+    set_available(15, false);
+    set_available(16, false);
+  }
+  c.command_panel_active = 1;
+
+  // First overrides.
+  if (code == -141 || code == -142) {
+    hide_all_buttons();
+    // texts: 4473-4478
+    show_button(13, 4473);
+    show_button(14, 4474);
+    show_button(16, 4475);
+    show_button(17, 4476);
+    show_button(15, c.hide_source_curve == 1 ? 4478 : 4477);
+    if (code == -141) mark_confirm_buttons(14, 7);
+    else mark_confirm_buttons(7, 14);
+  } else if (code == -148 || code == -149 || code == -150) {
+    hide_all_buttons();
+    // texts: 4479-4485
+    show_button(13, 4479);
+    show_button(14, 4480);
+    show_button(15, 4481);
+    show_button(16, 4482);
+    show_button(17, 4483);
+    show_button(18, c.hide_source_curve == 1 ? 4485 : 4484);
+    c.current_command = -148;
+    mark_confirm_buttons(14, 7);
+    set_face(15, 7);
+    c.command_panel_active = 1;
+  } else if (code == 139) {
+    // texts: 4486-4491
+    show_button(13, c.hide_chained_curves == 1 ? 4486 : 4487);
+    set_face(13, 0);
+    show_button(14, 4488);
+    show_button(15, 4489);
+    show_button(16, 4490);
+    show_button(17, 4491);
+  } else if (code == 133) {
+    // texts: 4492 4493
+    show_button(13, c.hide_chained_curves == 1 ? 4492 : 4493);
+    set_face(13, 0);
+  } else if (code == 119) {
+    // texts: 4494-4498
+    show_button(13, 4494);
+    uno(14)->setText(rt::to_qstring(frame::text(4495)));
+    show_button(15, 4496);
+    show_button(16, 4497);
+    show_button(17, 4498);
+    hide_buttons({17});
+  } else if (code == 171) {
+    // texts: 4499
+    show_button(15, 4499);
+  } else if (is_one_of(code, {167, 19, 269})) {
+    hide_buttons({14, 16, 17});
+    // texts: 4500
+    show_button(15, 4500);
+  }
+
+  // Second group: one confirm button, then the commands that need more.
+  if (is_one_of(code, {-135, 38, 44, 50, -128, -143, -146, -136, -138, 145, 146, 187, 149, 151, 155, 173, -133, 163,
+                       169, 170, 31, 33, 26}) ||
+      file_page_code(code)) {
+    c.command_panel_active = 1;
+    hide_buttons({14, 16, 17});
+    // texts: 4501
+    show_button(15, 4501);
+    if (code == 31) {
+      // texts: 4502-4506
+      for (int b = 13; b <= 17; ++b) show_button(b, 4502 + b - 13);
+    } else if (code == 33) {
+      // texts: 4507
+      show_button(15, 4507);
+    } else if (code == 26) {
+      // texts: 4508
+      show_button(15, 4508);
+    } else if (code == -135) {
+      // texts: 4510 4511
+      show_button(14, 4510);
+      show_button(16, 4511);
+      hide_buttons({15, 17});
+    } else if (is_one_of(code, {145, 146, 149, 151, 155, 187, -128, -136, -138, -143, -146}) || file_page_code(code)) {
+      // texts: 4512-4515
+      show_button(13, 4512);
+      show_button(14, 4513);
+      hide_buttons({15});
+      show_button(16, 4514);
+      show_button(17, 4515);
+      mark_confirm_buttons(14, 7);
+    }
+  }
+  return true;
+}
+
+void sacar(int16_t& index) {
+  rt::Trap t("sacar");
+  State& c = state();
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  forms::VorlanForm& v = forms::Vorlan();
+
+  leave_second_question();
+  // 1. The code.
+  if (c.arm_from_dos_bar == 0) c.current_command = (c.menu_page - 1) * 18 + index;
+  // 3. Command 187 starts by choosing its elements.
+  if (c.current_command == 187) c.ucs_copy_stage = 0;
+  // 4. The axis by three points sets up its own confirm row.
+  if (c.current_command == 197) {
+    t([&] {
+      forms::Stipo().show();
+      raise_form(v.masinfo);
+      hide_all_buttons();
+    });
+    c.pending_command = 197;
+    c.command_panel_active = 1;
+    t([&] {
+      // texts: 4439-4443
+      const bool keep15 = unavailable(15);
+      for (int b = 13; b <= 17; ++b) show_button(b, 4439 + b - 13);
+      set_available(15, !keep15);
+      mark_confirm_buttons(14, 7);
+    });
+    g.axis_point_step = 1;
+    g.axis_point_taken = {};
+  }
+  // 5. Aliases of pages 7 and 10.
+  switch (c.current_command) {
+    case 109:
+      c.current_command = 51;
+      t([&] { clear_correction_list(); });
+      break;
+    case 110: c.current_command = 38; break;
+    case 111: c.current_command = 44; break;
+    case 163: c.check_from_menu = 1; break;
+    case 179:
+      c.current_command = -133;
+      c.check_from_menu = 1;
+      break;
+    default: break;
+  }
+  // 2. The correction range needs a picked curve; tested on the code as the
+  // aliases left it, so that 110 and 111 are tested too.
+  if (is_one_of(c.current_command, {38, 44, 50}) && s.int_settings[19] == 0) {
+    // texts: 4438
+    t([&] { refuse(4438, false); });
+    return;
+  }
+  // 6. The split waits under -140.
+  if (c.current_command == 129) {
+    c.current_command = c.pending_command = -140;
+    c.current_command = -141;
+  }
+  // 7. Smoothing as a straight line.
+  if (c.current_command == 130 || c.current_command == 136) {
+    c.line_smoothing_mode = c.current_command == 130 ? 1 : 2;
+    c.edited_curve = 0;
+    view::state().smoothing_limits = {};
+    const bool by_distance = c.current_command == 136;
+    c.current_command = c.pending_command = -147;
+    if (by_distance) {
+      t([&] {
+        forms::EntradadatosForm& e = forms::Entradadatos();
+        s.entry_panel_last_row = 0;
+        const double left = forms::form_left_tw(&v);
+        const double top = v.box(v.dos.at(48)).top;
+        forms::set_form_tw(&e, left + 200, top + 400);
+        // texts: 4450
+        e.Label1.at(0)->setText(rt::to_qstring(frame::text(4450)));
+        if (c.line_smoothing_distance < 0.01) c.line_smoothing_distance = 5.0;
+        e.Text1.at(0)->setText(rt::to_qstring(rt::trim(frame::formato(c.line_smoothing_distance, "#########0.0##"))));
+        e.Text1.at(0)->selectAll();
+        forms::show_owned(&e);
+        e.raise();
+        e.Text1.at(0)->setFocus();
+      });
+    }
+    c.current_command = -148;
+  }
+  // 8. A waiting pick on another curve is taken.
+  if (c.current_command == 119) {
+    auto& cs = correction::state();
+    if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
+    if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
+  }
+  // 9. Check commands of page 10 in correction, contouring and punches.
+  const int m = s.app_mode;
+  if ((m == 17 || m == 18 || m == 20) && c.current_command >= 164 && c.current_command <= 178) {
+    if (s.int_settings[19] == 0) {
+      // texts: 4458
+      t([&] { panel_message(4458); });
+      c.current_command = 0;
+    } else {
+      s.int_settings[20] = 0;
+      t([&] {
+        auto& f = correction::Corr_Curv();
+        if (auto it = f.Command4.find(2); it != f.Command4.end()) {
+          QFont font = it->second->font();
+          font.setItalic(true);
+          it->second->setFont(font);
+        }
+        if (auto it = f.Command4.find(5); it != f.Command4.end()) it->second->setEnabled(false);
+      });
+      t([&] { clear_and_repaint(); });
+    }
+  }
+  // 10. Pages 9 to 11 start from a clean view.
+  const int k = c.current_command;
+  if ((k >= 145 && k <= 161) || (k >= 163 && k <= 179) || k == -133 || (k >= 181 && k <= 197))
+    t([&] { clear_and_repaint(); });
+  // 11. Curve after minimisation.
+  if (c.current_command == 51) {
+    c.minimisation_curve = s.int_settings[19];
+    correction::state().correction_points_created = 0;
+    t([&] { clear_correction_list(); });
+  }
+  // 12. Adding a point needs points on the curve.
+  if (c.current_command == 119 && correction::state().correction_points_created != 1) {
+    c.add_point_from_panel = 0;
+    // texts: 4459
+    t([&] { refuse(4459, true); });
+    return;
+  }
+  // 13.
+  c.saved_command = c.current_command;
+  c.arm_from_dos_bar = 0;
+  // 14. The curve through poles.
+  if (c.current_command == 33) {
+    c.poles_on_approximation_panel = 1;
+    t([&] {
+      forms::aproximacionForm& a = forms::aproximacion();
+      raise_form(&a);
+      c.poles_curve_done = 0;
+      raise_form(&forms::cogepun());
+      // texts: 4460-4467
+      a.Label1.at(1)->setText(rt::to_qstring(frame::text(4460) + frame::formato(c.fit_degree, "")));
+      a.Label1.at(2)->setText(rt::to_qstring(frame::text(4461)));
+      a.Label1.at(3)->setText(rt::to_qstring(frame::text(s.tangent_at_start == 0 ? 4462 : 4463)));
+      a.Label1.at(4)->setText(rt::to_qstring(frame::text(s.tangent_at_end == 0 ? 4464 : 4465)));
+      a.Label1.at(6)->setText(rt::to_qstring(frame::text(4466)));
+      for (int i = 1; i <= 4; ++i) a.Label1.at(i)->show();
+      a.Label1.at(5)->setText(rt::to_qstring(frame::text(4467) + frame::formato(0, "")));
+      a.Label1.at(5)->show();
+    });
+  }
+  // 15. Command 50 needs its second value.
+  if (c.current_command == 50 && s.int_settings[11] == 0) {
+    // texts: 4468
+    t([&] { refuse(4468, true); });
+    return;
+  }
+  // 16. The snap toolbar.
+  if (is_one_of(c.current_command, {19, 269, -142, -149, -150})) t([&] { forms::Stipo().show(); });
+  // 17. Chaining starts empty.
+  if (c.current_command == 139) {
+    g.chain_state = 0;
+    g.chain_curve_count = 0;
+  }
+  // 18. Selection files of the selecting commands.
+  switch (c.current_command) {
+    case -128: case -136: case -138: case -143: case -146:
+      clear_curve_and_point_selection();
+      break;
+    case -134:
+      clear_correction_selection();
+      break;
+    case 145: case 146: case 151: case 187:
+      clear_curve_and_point_selection();
+      clear_path_selection();
+      clear_correction_selection();
+      break;
+    case 149: case 155:
+      clear_correction_selection();
+      break;
+    default: break;
+  }
+  // 19.
+  if (is_one_of(c.current_command, {38, 33, -135})) t([&] { raise_form(&forms::Stipo()); });
+  // 20. The option of the segment check.
+  if (c.current_command == 178) ask_segment_option(t);
+
+  // Side steps around the layout.
+  if (c.current_command == 259) {
+    if (s.no_machine == 1) c.current_command = -152;
+    c.measurement_type = 1;
+    c.measured_point_count = 0;
+  }
+  if (file_page_code(c.current_command)) clear_path_selection();
+  switch (c.current_command) {
+    case -141: case -142:
+      c.picked_curve_parameter = -1.0;
+      c.edited_curve = 0;
+      break;
+    case 31:
+      g.point_count = 0;
+      g.points_present = 1;
+      geometry::numerics().start_tangent_scale = geometry::numerics().end_tangent_scale = 1.0;
+      break;
+    case 33:
+      g.point_count = 0;
+      g.points_present = 1;
+      break;
+    case 26:
+      g.point_count = 0;
+      break;
+    default: break;
+  }
+  bool laid_out = false;
+  t([&] { laid_out = panel_layout(); });
+  if (file_page_code(c.current_command)) {
+    if (is_one_of(c.current_command, {2, 3, 4, 5, 14})) {
+      c.restore_selection_list = 1;
+      int kind = 0, found = 0;
+      double px = 0, py = 0, pz = 0;
+      t([&] { view::gestiona(kind, 0, 0, px, py, pz, found); });
+    }
+    c.selection_order_counter = 0;
+    clear_file_page_marks(t);
+  }
+  if (laid_out) {
+    c.pending_command = c.current_command;
+    if (c.pending_command == -141 || c.pending_command == -142) c.pending_command = -140;
+    if (c.pending_command == -148 || c.pending_command == -149 || c.pending_command == -150) c.pending_command = -147;
+  }
+  if (m == 2) {
+    t([&] {
+      v.textoinf->setText(QStringLiteral("       ") + QString::number(c.current_command));
+    });
+    c.help_text_shown = 1;
+  }
+  if (is_one_of(c.current_command, {173, 178, 38, 119, 44, 50})) t([&] { clear_and_repaint(); });
+  t([&] { tratamiento(); });
+}
+
+}  // namespace commands

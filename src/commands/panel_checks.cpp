@@ -1,0 +1,188 @@
+// The tool-path check and machining-curve stages of the panel: the checks of
+// page 10 (163, 169, 170, 173 and -133, the segment stepper 178), the path
+// element turned into a curve (21) and the reversed path (41). A stage that
+// acts on a picked path element first checks that one was picked.
+#include <QPushButton>
+#include <cstring>
+
+#include "commands/panel_checks.h"
+#include "commands/panel_parts.h"
+#include "commands/state.h"
+#include "forms/forms.h"
+#include "frame/formatting.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "machining/path_checks.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/projection.h"
+#include "view/state.h"
+#include "view/view_calls.h"
+
+namespace commands {
+
+namespace {
+
+constexpr int kSegmentFile = 2, kPrevFile = 441;
+
+Flow end_check(int16_t& index, int page, bool repaint) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  c.current_command = 0;
+  c.command_panel_active = 0;
+  if (repaint) t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  return return_to_page(index, page);
+}
+
+// The path element of the last pick, 0 when the pick was no path element.
+int picked_path_element() {
+  const auto& s = frame::state();
+  const int e = s.int_settings[52] - 100000;
+  return s.int_settings[52] > 100000 && s.int_settings[52] < 1000000 && e <= s.int_settings[55] ? e : 0;
+}
+
+// Lowers entry 52 to the plain element number, as the checks hand it on.
+int lowered_pick() {
+  int& p = frame::state().int_settings[52];
+  if (p > 100000) p -= 100000;
+  return p;
+}
+
+void segment_step() {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  auto& s = frame::state();
+  rt::FileTable& f = rt::files();
+  t([&] {
+    view::surface_line(float(c.segment_mark_line[0]), float(c.segment_mark_line[1]), float(c.segment_mark_line[2]),
+                       float(c.segment_mark_line[3]), c.segment_mark_colour);
+  });
+  double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+  int32_t link = 0;
+  ++c.segment_step_index;
+  t([&] {
+    f.close(kSegmentFile);
+    f.open_random(kSegmentFile, rt::Bytes(frame::kTempFolder) + "tramos.dat", 122);
+    const rt::Bytes r = f.get(kSegmentFile, c.segment_step_index);
+    double v[6];
+    std::memcpy(v, r.data(), sizeof v);
+    x1 = v[0], y1 = v[1], z1 = v[2], x2 = v[3], y2 = v[4], z2 = v[5];
+    std::memcpy(&link, r.data() + 48, 4);
+    f.close(kSegmentFile);
+  });
+  if (s.int_settings[83] == 1) {
+    t([&] {
+      const rt::Bytes r = f.get(kPrevFile, c.segment_step_index);
+      float p[5], end[2];
+      std::memcpy(p, r.data(), sizeof p);
+      std::memcpy(end, r.data() + 91 - 8, sizeof end);
+      const double radius = geometry::model().current_radius;
+      x1 = p[0] + radius * p[3] / 1000, y1 = p[1] + radius * p[4] / 1000, z1 = p[2];
+      x2 = end[0], y2 = end[1], z2 = z1;
+    });
+  }
+  c.segment_mark_colour = link < 0 ? 6 : 11;
+  const view::SurfacePoint a = view::project(x1, y1, z1), b = view::project(x2, y2, z2);
+  c.segment_mark_line = {a.x, a.y, b.x, b.y};
+  if (s.int_settings[88] == 1) t([&] { forms::Vorlan().Picture1->clear(); });
+  t([&] { view::surface_line(float(a.x), float(a.y), float(b.x), float(b.y), 4); });
+  s.message_text = "x: " + frame::formato(x1, "") + "   y: " + frame::formato(y1, "") + "   xx2: " +
+                   frame::formato(x2, "") + "   yy2: " + frame::formato(y2, "");
+  int key = 1;
+  t([&] { frame::ges_masinfo(key); });
+  // texts: 3539-3542
+  s.message_text = frame::text(3539) + frame::formato(link, "") + frame::text(3540) +
+                   frame::formato(c.segment_step_index, "######0") + frame::text(3541) + frame::formato(0, "######0");
+  if (c.segment_mark_colour == 6) s.message_text += frame::text(3542);
+  key = 3;
+  t([&] { frame::ges_masinfo(key); });
+}
+
+Flow segment_stepper(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  t([&] {
+    rt::files().close(kPrevFile);
+    rt::files().open_random(kPrevFile, rt::Bytes(frame::kTempFolder) + "regs44prev.dat", 91);
+  });
+  if (index == 14 || index == 17) return end_check(index, 10, true);
+  if (index == 15) {
+    // No step back before the first segment, nor before any was picked.
+    if (c.segment_step_index <= 1) return Flow::End;
+    c.segment_step_index -= 2;
+    segment_step();
+    return Flow::End;
+  }
+  if (index == 16) {
+    if (c.segment_step_index >= c.segment_step_count) return Flow::End;
+    segment_step();
+    return Flow::End;
+  }
+  return Flow::NotTaken;
+}
+
+}  // namespace
+
+Flow check_stages(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  const int p = c.pending_command;
+  auto hide_marker = [&] {
+    view::state().marker_lines[1].shown = 0;
+  };
+  if (p == 163) {
+    hide_marker();
+    return end_check(index, 10, true);
+  }
+  if (p == 169 || p == 170) {
+    if (index != 15) return Flow::NotTaken;
+    const int e = lowered_pick();
+    if (p == 169) t([&] { machining::veritray(e); });
+    else t([&] { machining::veriretro(e); });
+    return end_check(index, 10, p == 169);
+  }
+  if (p == 21) {
+    if (index != 17) return Flow::NotTaken;
+    const int e = picked_path_element();
+    if (e == 0) {
+      // texts: 3547
+      t([&] { panel_message(3547); });
+      return Flow::End;
+    }
+    // The confirmation is given: the store step may take the new curve.
+    c.command_panel_active = 0;
+    t([&] { machining::curvademec(e); });
+    return end_check(index, 2, false);
+  }
+  if (c.current_command == 41) {
+    if (index != 17) return Flow::NotTaken;
+    const int e = picked_path_element();
+    if (e == 0) {
+      t([&] { panel_message(3547); });
+      return Flow::End;
+    }
+    lowered_pick();
+    t([&] { machining::inviertemec(e); });
+    return end_check(index, 3, true);
+  }
+  if (p == 178) return segment_stepper(index);
+  if (p == 173 || p == -133) {
+    if (index != 15) return Flow::End;
+    int page = 10;
+    if (c.check_from_menu == 1) {
+      c.check_from_menu = 0;
+      const int m = frame::state().app_mode;
+      if (m == 17) page = 7;
+      else if (m == 18) page = 3;
+    }
+    t([&] { forms::Vorlan().Picture1->setToolTip(QString()); });
+    hide_marker();
+    return end_check(index, page, true);
+  }
+  return Flow::NotTaken;
+}
+
+}  // namespace commands

@@ -1,0 +1,209 @@
+// The click handler of the command panel and the other events of its
+// buttons. uno_Click runs its tests in a fixed order: guards, the second
+// step of a two-step question, the confirmation stages, the main menu, and
+// the arming step. The stages live in panel_stages.cpp and output.cpp, the
+// pages in panel_pages.cpp, the arming in panel_arming.cpp.
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/panel.h"
+#include "commands/panel_parts.h"
+#include "commands/panel_process.h"
+#include "commands/state.h"
+#include "machining/postprocessor.h"
+#include "platform/dialogs.h"
+#include "platform/palette.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace commands {
+
+namespace {
+
+bool file_page_output(int code) {
+  switch (code) {
+    case 2: case 3: case 4: case 5: case 8: case 9: case 10: case 11: case 14: case 15:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void set_label_look(QLabel* label, bool chosen) {
+  QFont f = label->font();
+  f.setBold(chosen);
+  f.setItalic(!chosen);
+  f.setPointSizeF(chosen ? 8.25 : 7.0);
+  label->setFont(f);
+}
+
+void hide_option_labels() {
+  for (int i = 4; i <= 7; ++i) forms::Vorlan().Labels.at(i)->hide();
+}
+
+}  // namespace
+
+void show_output_options() {
+  const frame::State& s = frame::state();
+  auto& l = forms::Vorlan().Labels;
+  set_label_look(l.at(4), s.auto_file_name != 2);
+  set_label_look(l.at(5), s.auto_file_name == 2);
+  set_label_look(l.at(6), s.element_order_mode != 2);
+  set_label_look(l.at(7), s.element_order_mode == 2);
+  for (int i = 4; i <= 7; ++i) l.at(i)->show();
+}
+
+void leave_second_question() {
+  State& c = state();
+  if (c.second_confirm_armed == 0) return;
+  c.second_confirm_armed = 0;
+  hide_option_labels();
+}
+
+Flow return_to_page(int16_t& index, int page) {
+  state().menu_page = 0;
+  index = int16_t(page);
+  return Flow::ToPage;
+}
+
+Flow second_step(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  if (c.second_confirm_armed != 1) return Flow::NotTaken;
+  if (index != 14 && index != 16) {
+    // Any other way out of the question ends it, so that a later button 16
+    // cannot run the post-processor in place of a perform.
+    t([&] { leave_second_question(); });
+    return Flow::NotTaken;
+  }
+  c.second_confirm_armed = 0;
+  const int code = c.current_command;
+  if (code == 59 || code == 67) return process_second_step(index);
+  if (!file_page_output(code)) return Flow::NotTaken;
+  t([&] { hide_option_labels(); });
+  if (index == 14) return Flow::NotTaken;
+  t([&] { machining::pospro(); });
+  c.current_command = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  return return_to_page(index, 1);
+}
+
+void uno_Click(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  forms::VorlanForm& v = forms::Vorlan();
+  t([&] { v.textoinf->clear(); });
+  c.help_text_shown = 0;
+  if (c.long_operation_state == 1) return;
+  if (index == 18 && (c.current_command == -144 || c.current_command == -145)) {
+    // The tangent marks of the curve being created are redrawn by the next
+    // repaint.
+    t([&] { clear_and_repaint(); });
+    return;
+  }
+  if (index >= 1 && index <= 18 && unavailable(index)) return;
+  t([&] {
+    v.lastmensaje->hide();
+    v.lastmensajeb->hide();
+    v.lastmensajec->hide();
+  });
+  bool arm = c.arm_from_dos_bar == 1;
+  if (!arm) {
+    if (c.pending_command != -147 && c.pending_command != -148 && index == 18)
+      c.current_command = c.previous_command = c.pending_command = c.saved_command = 0;
+    if (c.view_command != 0) return;
+    c.previous_command = c.current_command;
+    frame::state().int_settings[67] = 0;
+    Flow flow = second_step(index);
+    if (flow == Flow::NotTaken) flow = confirmation_stages(index);
+    if (flow == Flow::End) return;
+    arm = main_menu(index);
+  }
+  if (!arm) return;
+  t([&] { sacar(index); });
+  const int code = c.current_command;
+  if (code == 259 || code == -152) {
+    t([&] {
+      for (QWidget* f : {static_cast<QWidget*>(&forms::Puntosurf()), static_cast<QWidget*>(&forms::Sin_Maquina()),
+                         static_cast<QWidget*>(&forms::resultados())}) {
+        forms::show_owned(f);
+        f->setVisible(true);
+      }
+    });
+  }
+  if (code == 269) c.edge_point_count_saved = c.edge_point_count;
+}
+
+void uno_MouseDown(int index, int button) {
+  State& c = state();
+  if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
+  frame::State& s = frame::state();
+  s.bar_assign_pending = 1;
+  s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
+}
+
+void uno_MouseMove(int index) {
+  rt::Trap t("uno_MouseMove ");
+  State& c = state();
+  if (c.long_operation_state == 1) return;
+  forms::VorlanForm& v = forms::Vorlan();
+  t([&] { uno(index)->setFocus(); });
+  const int item = c.menu_page * 18 + index;
+  t([&] { v.pictureinfb->clear(); });
+  if (c.pending_command != 0) return;
+  if (item > 0 && rt::files().is_open(frame::kHoverTableFile)) {
+    t([&] { v.textoinf->setText(rt::to_qstring(frame::hover_text(rt::files().get(frame::kHoverTableFile, item)))); });
+    c.help_text_shown = 1;
+  }
+  t([&] {
+    const int last = c.last_hovered_button;
+    if (last >= 0 && last <= 18) set_face(last, c.uno_button_colours[size_t(last)]);
+    const int own = c.uno_button_colours[size_t(index)];
+    set_face(index, own == 0 ? 4 : own);
+  });
+  c.last_hovered_button = index;
+}
+
+void uno_LostFocus(int) {
+  forms::Vorlan().textoinf->clear();
+  state().help_text_shown = 0;
+}
+
+void uno_KeyDown(int, int key_code) {
+  rt::Trap t("uno_KeyDown");
+  State& c = state();
+  if (key_code != 27 || c.long_operation_state != 1) return;
+  auto& s = frame::state();
+  // texts: 3544 3545
+  s.message_text = frame::text(3544);
+  int answer = platform::kYes;
+  t([&] { answer = platform::msgbox(s.message_text, platform::kYesNo, frame::text(3545)); });
+  if (answer != platform::kYes) c.long_operation_state = -1;
+}
+
+void Frame1_MouseMove() {
+  forms::Vorlan().textoinf->clear();
+  state().help_text_shown = 0;
+}
+
+void Label_Click(int label) {
+  frame::State& s = frame::state();
+  auto& l = forms::Vorlan().Labels;
+  if (label == 4 || label == 5) {
+    s.auto_file_name = label == 4 ? 1 : 2;
+    set_label_look(l.at(label), true);
+    set_label_look(l.at(label == 4 ? 5 : 4), false);
+  } else if (label == 6 || label == 7) {
+    s.element_order_mode = label == 6 ? 1 : 2;
+    set_label_look(l.at(label), true);
+    set_label_look(l.at(label == 6 ? 7 : 6), false);
+  }
+}
+
+}  // namespace commands

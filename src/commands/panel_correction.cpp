@@ -1,0 +1,249 @@
+// The curve-correction stages of the panel: confirming a correction range
+// pick (38, 44, 50) and deleting picked correction points (-134). The
+// correction points keep their marks in correction_point_selected, apart
+// from the blanking records of curves and paths.
+#include <QPushButton>
+#include <QTableWidget>
+#include <cmath>
+#include <cstdlib>
+
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "commands/panel_correction.h"
+#include "commands/panel_parts.h"
+#include "commands/panel_selection.h"
+#include "commands/state.h"
+#include "correction/points.h"
+#include "correction/state.h"
+#include "frame/formatting.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/nearest.h"
+#include "platform/dialogs.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace commands {
+
+namespace {
+
+constexpr int kPointFileA = 277, kPointFileB = 287, kCurveParamFile = 33;
+constexpr int kMeasuredSlot = 100;
+
+// Keeps the records of one point file whose point is not deleted, in order,
+// from record 1 on; the file is compacted from its own records.
+void compact(int number, const char* name, const std::vector<int>& keep) {
+  rt::FileTable& f = rt::files();
+  f.close(number);
+  f.open_random(number, rt::Bytes(frame::kTempFolder) + name, kMeasuredSlot);
+  int j = 0;
+  for (int i : keep) {
+    ++j;
+    if (i != j) f.put(number, j, f.get(number, i));
+  }
+  f.close(number);
+}
+
+}  // namespace
+
+void borrar_puntos() {
+  State& c = state();
+  c.current_command = c.pending_command = -134;
+  clear_correction_selection();
+  c.command_panel_active = 1;
+  hide_all_buttons();
+  // texts: 4512-4515
+  show_button(13, 4512);
+  show_button(14, 4513);
+  show_button(16, 4514);
+  show_button(17, 4515);
+  mark_confirm_buttons(14, 7);
+}
+
+Flow range_stage(int16_t& index) {
+  if (index != 15) return Flow::End;
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  auto& s = frame::state();
+  auto& cs = correction::state();
+  c.command_panel_active = 0;
+  t([&] { forms::Stipo().hide(); });
+  if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
+  if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
+  if (c.point_add_mode != 0) {
+    c.point_add_mode = 0;
+  } else if (c.pick_origin_start == 1 || c.pick_origin_end == 1 || c.pick_destination_start == 1 ||
+             c.pick_destination_end == 1) {
+    c.pick_origin_start = c.pick_origin_end = c.pick_destination_start = c.pick_destination_end = 0;
+  } else {
+    const int n = std::abs(s.int_settings[19]);
+    t([&] {
+      rt::FileTable& f = rt::files();
+      f.close(kCurveParamFile);
+      f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+      geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCurveParamFile, n));
+      r.tail.whole_curve = int16_t(c.whole_curve_flag);
+      s.int_settings[63] = 0;
+      f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
+      f.close(kCurveParamFile);
+    });
+  }
+  c.current_command = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  return return_to_page(index, s.app_mode == 17 ? 7 : 3);
+}
+
+Flow point_deletion_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  auto& cs = correction::state();
+  if (index == 13 || index == 14) {
+    t([&] { choose_selection_mode(index); });
+    return Flow::End;
+  }
+  if (index != 16 && index != 17) return Flow::End;
+  c.selection_mode = 0;
+  c.command_panel_active = 0;
+  t([&] { forms::Selem().hide(); });
+  const int n = cs.correction_point_count;
+  if (cs.correction_point_selected.size() < size_t(n) + 1) cs.correction_point_selected.resize(size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) cs.correction_point_selected[size_t(i)] = 0;
+  t([&] {
+    set_face(13, 0);
+    set_face(14, 0);
+  });
+  if (index == 16) {
+    std::vector<int32_t> sel;
+    t([&] { sel = read_selection(SelectionFile::Corrections, n); });
+    QTableWidget* grid = forms::misco().flex1;
+    std::vector<int> keep;
+    for (int i = n; i >= 1; --i) {
+      if (size_t(i) < sel.size() && sel[size_t(i)] != 0) {
+        if (grid && i < grid->rowCount()) grid->removeRow(i);
+      }
+    }
+    for (int i = 1; i <= n; ++i)
+      if (size_t(i) >= sel.size() || sel[size_t(i)] == 0) keep.push_back(i);
+    if (grid) {
+      t([&] {
+        for (int r = 1; r < grid->rowCount(); ++r) {
+          grid->setItem(r, 1, new QTableWidgetItem(QStringLiteral("P%1").arg(r)));
+          grid->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        }
+      });
+    }
+    t([&] { compact(kPointFileA, "filepuun.dat", keep); });
+    t([&] { compact(kPointFileB, "filepunt.dat", keep); });
+    cs.correction_point_count = int(keep.size());
+  }
+  c.current_command = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+  return return_to_page(index, 7);
+}
+
+Flow stored_points_stage(int16_t& index) {
+  if (index != 16 && index != 17) return Flow::NotTaken;
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  auto& s = frame::state();
+  auto& cs = correction::state();
+  geometry::Model& g = geometry::model();
+  const int last = s.int_settings[70];
+  c.command_panel_active = 0;
+  auto end = [&] {
+    c.current_command = 0;
+    t([&] { clear_and_repaint(); });
+    c.pending_command = c.saved_command = 0;
+    c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+    return return_to_page(index, 7);
+  };
+  if (index == 17) {
+    for (int i = 1; i <= last && size_t(i) < g.point_state_table.size(); ++i) g.point_state_table[size_t(i)][2] = 0;
+    return end();
+  }
+  const bool association = cs.association_point_pick == 1;
+  const int curve = association ? cs.association_first_curve : s.int_settings[19];
+  cs.added_point_count = 0;
+  int rejected = 0;
+  std::vector<int32_t> sel;
+  t([&] { sel = read_selection(SelectionFile::Points, last); });
+  bool any = false;
+  for (int i = 1; i <= last && size_t(i) < sel.size(); ++i) any = any || sel[size_t(i)] != 0;
+  // Without a curve nothing can be carried over: one message, not one a point.
+  if (any && curve == 0) {
+    // texts: 1524
+    t([&] { panel_message(1524); });
+    any = false;
+  }
+  constexpr int kPointFile = 89;
+  if (any) {
+    t([&] {
+      rt::files().close(kPointFile);
+      rt::files().open_random(kPointFile, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+    });
+  }
+  for (int i = 1; any && i <= last && size_t(i) < sel.size(); ++i) {
+    if (sel[size_t(i)] == 0) continue;
+    if (size_t(i) < g.point_state_table.size()) g.point_state_table[size_t(i)][2] = 0;
+    geometry::PointParamRecord r;
+    t([&] { r = geometry::point_param_layout.decode(rt::files().get(kPointFile, i)); });
+    const int kind = size_t(i) < g.point_state_table.size() ? g.point_state_table[size_t(i)][1] : 0;
+    // The reference point projected onto the curve, and where it was
+    // measured from: kind 1 from its position towards its reference, kind 2
+    // from its second position towards its position, kind 0 nowhere.
+    double px = r.point_x, py = r.point_y, pz = r.point_z, mx = px, my = py, mz = pz;
+    if (kind == 1) px = r.first_vector[0], py = r.first_vector[1], pz = r.first_vector[2];
+    if (kind == 2) mx = r.second_vector[0], my = r.second_vector[1], mz = r.second_vector[2];
+    double v = r.label_value, parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
+    geometry::CoefficientArray cache(1, 1, 1, 1);
+    std::vector<int> orders(2, 0);
+    t([&] { geometry::pto_sobre_curv(px, py, pz, curve, parameter, distance, 0.1, cache, orders, 0, nx, ny, nz); });
+    if (distance > 0.3) {
+      ++rejected;
+      continue;
+    }
+    const double fx = s.real_settings[78], fy = s.real_settings[79], fz = s.real_settings[80];
+    const double dx = s.real_settings[81], dy = s.real_settings[82], dz = s.real_settings[83];
+    const double tp = s.real_settings[84];
+    if (association) {
+      const int n = ++cs.association_point_count;
+      // Grown by 100 points whenever the count passes the table, never cut
+      // below the count.
+      if (cs.association_points.upper(1) < n || cs.association_points.upper(0) < 6)
+        cs.association_points.redim_preserve(6, std::max(cs.association_points.upper(1), n + 100));
+      cs.association_points(1, n) = fx, cs.association_points(2, n) = fy, cs.association_points(3, n) = fz;
+      cs.association_points(4, n) = v;
+      cs.association_points(6, n) = kind;
+      continue;
+    }
+    const double ox = px - mx, oy = py - my, oz = pz - mz;
+    int flag = 0;
+    if (kind != 0) {
+      double size = cs.deviation_mode_3d == 1 ? std::sqrt(ox * ox + oy * oy) : std::abs(v);
+      const double step = ox * dx + oy * dy;
+      // A kind-1 point deviates against the step from its position to its
+      // reference, a kind-2 point along the step from its second position.
+      v = (kind == 1) == (step > 0) ? -size : size;
+      flag = kind;
+    } else {
+      v = 0;
+    }
+    t([&] { correction::anadir_punto(fx, fy, fz, dx, dy, dz, flag, v, ox, oy, oz, tp); });
+  }
+  if (any) t([&] { rt::files().close(kPointFile); });
+  // texts: 3417 3418
+  if (rejected > 0) t([&] { panel_message(3417); });
+  if (association) {
+    cs.association_point_pick = 0;
+  } else if (cs.added_point_count != 0) {
+    t([&] { panel_message_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
+  }
+  return end();
+}
+
+}  // namespace commands

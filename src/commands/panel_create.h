@@ -1,0 +1,24 @@
+#pragma once
+// The curve-creation stages of the panel, and the way out of a command whose
+// own stage is still to come.
+
+#include <cstdint>
+
+#include "commands/panel_parts.h"
+
+namespace commands {
+
+// Stages of -137, 26 and 33.
+Flow creation_stage(int16_t& index);
+// Stage of the split (-140) and of the pick step -135.
+Flow split_stage(int16_t& index);
+// Stages of the chaining (139) and of the adding of picked points (119).
+Flow chain_stage(int16_t& index);
+Flow add_points_stage(int16_t& index);
+// Stage of the smoothing as a straight line (-147).
+Flow smoothing_stage(int16_t& index);
+// Button 17 (cancel) of an armed command that no stage took: the command
+// ends and its page opens, so that the panel never stays locked.
+Flow unfinished_stage(int16_t& index);
+
+}  // namespace commands

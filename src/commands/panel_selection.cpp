@@ -1,0 +1,84 @@
+#include "commands/panel_selection.h"
+
+#include <cstring>
+
+#include "frame/state.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "geometry/model.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+namespace commands {
+
+namespace {
+constexpr int kCurveFile = 77, kPathFile = 88, kCorrectionFile = 99;
+}
+
+rt::Bytes selection_path(SelectionFile f) {
+  static const char* const names[] = {"selec.cur", "selecb.cur", "selec.pnt", "selec.mec", "selec.cor", "selec.gui"};
+  return rt::Bytes(frame::kTempFolder) + names[int(f)];
+}
+
+void clear_selection_file(SelectionFile f, int64_t count) {
+  const int number = f == SelectionFile::Paths ? kPathFile
+                     : (f == SelectionFile::Corrections || f == SelectionFile::Guides) ? kCorrectionFile
+                                                                                         : kCurveFile;
+  rt::FileTable& files = rt::files();
+  files.close(number);
+  files.open_output(number, selection_path(f));  // emptied
+  files.close(number);
+  if (count <= 0) return;
+  files.open_binary(number, selection_path(f));
+  files.put_bytes(number, 1, rt::Bytes(size_t(count) * 4, '\0'));
+  files.close(number);
+}
+
+void clear_curve_and_point_selection() {
+  rt::Trap t("sacar");
+  const auto& s = frame::state();
+  t([&] { clear_selection_file(SelectionFile::Curves, s.int_settings[20]); });
+  t([&] { clear_selection_file(SelectionFile::CurvesB, geometry::model().curve_count); });
+  t([&] { clear_selection_file(SelectionFile::Points, s.int_settings[70]); });
+  state().selection_mode = 1;
+}
+
+void clear_path_selection() {
+  rt::Trap t("sacar");
+  t([&] { clear_selection_file(SelectionFile::Paths, frame::state().int_settings[55]); });
+  state().selection_mode = 1;
+}
+
+void clear_correction_selection() {
+  rt::Trap t("sacar");
+  if (state().current_command == -134) {
+    t([&] { clear_selection_file(SelectionFile::Corrections, correction::state().correction_point_count); });
+  } else {
+    t([&] { clear_selection_file(SelectionFile::Guides, 0); });
+  }
+  state().selection_mode = 1;
+}
+
+std::vector<int32_t> read_selection(SelectionFile f, int64_t count) {
+  std::vector<int32_t> out(size_t(count > 0 ? count : 0) + 1, 0);
+  if (count <= 0 || !rt::file_exists(selection_path(f))) return out;
+  constexpr int kReadFile = 78;
+  rt::FileTable& files = rt::files();
+  files.close(kReadFile);
+  files.open_binary(kReadFile, selection_path(f));
+  const rt::Bytes all = files.get_bytes(kReadFile, 1, size_t(count) * 4);
+  files.close(kReadFile);
+  std::memcpy(out.data() + 1, all.data(), size_t(count) * 4);
+  return out;
+}
+
+void write_selection(SelectionFile f, int64_t n, int32_t value) {
+  constexpr int kWriteFile = 78;
+  rt::FileTable& files = rt::files();
+  files.close(kWriteFile);
+  files.open_random(kWriteFile, selection_path(f), 4);
+  files.put(kWriteFile, n, std::string_view(reinterpret_cast<const char*>(&value), 4));
+  files.close(kWriteFile);
+}
+
+}  // namespace commands

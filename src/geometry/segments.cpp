@@ -1,0 +1,64 @@
+#include "geometry/segments.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "frame/state.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "runtime/files.h"
+
+namespace geometry {
+
+namespace {
+std::string number_text(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+CurveSegments read_segments(int base) {
+  CurveSegments out;
+  for (int list : block_lists(base)) {
+    const int n = geo_int(list);
+    for (int j = 1; j <= n; ++j) {
+      const int b = geo_int(list + j);
+      const int nu = geo_int(b), nv = std::max(1, geo_int(b + 1));
+      if (nu < 1) continue;
+      SegmentCoefficients seg(static_cast<size_t>(nu));
+      for (int k = 0; k < nu; ++k)
+        for (int axis = 0; axis < 3; ++axis)
+          seg[size_t(k)][size_t(axis)] = geo_get(b + 8 + int64_t(axis) * nu * nv + int64_t(k) * nv);
+      out.push_back(std::move(seg));
+    }
+  }
+  return out;
+}
+
+bool store_segments(const CurveSegments& curve) {
+  auto& s = frame::state();
+  rt::FileTable& f = rt::files();
+  f.close(kTextBlockFile);
+  f.open_output(kTextBlockFile, kTextBlockPath);
+  for (const SegmentCoefficients& seg : curve) {
+    const size_t nu = seg.size();
+    std::string block = "CURVA VDA\r\n";
+    for (const auto& c : seg)
+      block += std::to_string(nu) + "," + number_text(c[0]) + "," + number_text(c[1]) + "," + number_text(c[2]) + "\r\n";
+    f.print_part(kTextBlockFile, block);
+  }
+  f.print(kTextBlockFile, "CURVA VDA");
+  f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
+  f.print(kTextBlockFile, "fin de curva");
+  f.close(kTextBlockFile);
+  const int keep20 = s.int_settings[20], keep19 = s.int_settings[19];
+  const bool stored = store_text_block();
+  if (stored) nuevacurva(-model().curve_count);
+  s.int_settings[19] = keep19;
+  s.int_settings[20] = keep20;
+  return stored;
+}
+
+}  // namespace geometry

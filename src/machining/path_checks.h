@@ -1,0 +1,24 @@
+#pragma once
+// What the command panel's tool-path stages call of the machining code:
+// the trajectory checks of a path element and the path element turned back
+// into a curve or reversed.
+
+namespace machining {
+
+// The trajectory check from path element `element` (its record in
+// regs44.dat); element 0 shows text 1064 and does nothing else. The check
+// itself lands with the tool-path generation.
+void veritray(int element);
+// The backward trajectory check from path element `element`; it lands with
+// the tool-path generation.
+void veriretro(int element);
+// Stores and registers the points of path element `element` (reg44.dat
+// records first..last of its index record, text lines passed over) as a
+// curve of straight segments. False when the element has fewer than two
+// points.
+bool curvademec(int element);
+// Reverses the order of the point records of path element `element`, so
+// that it is machined in the other direction.
+void inviertemec(int element);
+
+}  // namespace machining

@@ -1,0 +1,7 @@
+#include "machining/postprocessor.h"
+
+namespace machining {
+
+void pospro() {}
+
+}  // namespace machining

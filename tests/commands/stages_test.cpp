@@ -1,0 +1,561 @@
+// The confirmation stages of picked commands: the axis by three points, the
+// curve choice, the split, curve creation and the process lists.
+#include "panel_fixture.h"
+
+#include <QListWidget>
+#include <QTableWidget>
+
+#include "forms/side_forms.h"
+#include "commands/panel_correction.h"
+#include "commands/panel_process.h"
+#include "correction/state.h"
+#include "geometry/records.h"
+#include "geometry/chaining.h"
+#include "geometry/segments.h"
+#include "machining/state.h"
+
+namespace {
+
+TEST_F(PanelTest, AnAxisWithPointsMissingStaysArmed) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  arm(11, 17);  // 197
+  ASSERT_EQ(c.pending_command, 197);
+  EXPECT_EQ(shown(), (std::set<int>{13, 14, 15, 16, 17}));
+  click(14);
+  EXPECT_EQ(geometry::model().axis_point_step, 2);
+  click(16);  // two points missing
+  EXPECT_EQ(boxes_with(4516), 1u);
+  EXPECT_EQ(c.pending_command, 197);
+  EXPECT_EQ(c.command_panel_active, 1);
+  EXPECT_EQ(caption(13), text_of(4439));
+  click(17);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 11);
+}
+
+TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve) {
+  ASSERT_TRUE(started);
+  auto& s = frame::state();
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  for (int i = 0; i < 5; ++i) add_curve({{{double(i), 0, 0}, {1, 1, 0}}});
+  s.int_settings[20] = 5;
+  s.int_settings[19] = 1;
+  g.geometry_loaded = 1;
+  g.curve_table.at(4, 3) = 0;  // hidden
+  arm(8, 7);                   // 133, explode
+  ASSERT_EQ(c.pending_command, 133);
+  c.picked_curve = 2;
+  click(16);
+  EXPECT_EQ(c.picked_curve, 4);  // passes over the hidden curve 3
+  EXPECT_EQ(s.int_settings[19], 1);
+  click(15);
+  EXPECT_EQ(c.picked_curve, 2);
+  click(13);
+  EXPECT_EQ(c.hide_chained_curves, 0);
+  EXPECT_EQ(caption(13), text_of(3419));
+  c.minimisation_curve = 5;  // from an old 51
+  click(14);
+  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(c.menu_page, 8);
+  // Under 51 the current curve itself moves.
+  arm(3, 15);
+  s.int_settings[19] = -2;
+  click(16);
+  EXPECT_EQ(s.int_settings[19], -4);
+  click(14);
+  EXPECT_EQ(s.int_settings[19], 1);  // the curve of the arming
+}
+
+TEST_F(PanelTest, ExplodingACurveStoresEachSegment) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  const int n = add_curve({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{1, 1, 0}, {1, 0, 0}}});
+  arm(8, 7);
+  c.picked_curve = n;
+  click(17);
+  EXPECT_EQ(geometry::model().curve_count, n + 3);
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+TEST_F(PanelTest, SplittingAtAHalfGivesTwoCurvesThatMeetThere) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  // x = 4s, y = 4s^2 over one segment.
+  const int n = add_curve({{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}});
+  arm(8, 3);
+  ASSERT_EQ(c.pending_command, -140);
+  c.edited_curve = n;
+  c.picked_curve_parameter = 0.5;
+  frame::state().int_settings[20] = n;
+  click(17);
+  ASSERT_EQ(g.curve_count, n + 2);
+  const auto first = geometry::read_segments(g.curve_table.at(10, n + 1));
+  const auto second = geometry::read_segments(g.curve_table.at(10, n + 2));
+  ASSERT_EQ(first.size(), 1u);
+  auto at = [](const geometry::SegmentCoefficients& s, double u, int axis) {
+    double v = 0, p = 1;
+    for (const auto& k : s) v += k[size_t(axis)] * p, p *= u;
+    return v;
+  };
+  EXPECT_NEAR(at(first[0], 1, 0), 2.0, 1e-12);
+  EXPECT_NEAR(at(first[0], 1, 1), 1.0, 1e-12);
+  EXPECT_NEAR(at(second[0], 0, 1), 1.0, 1e-12);
+  EXPECT_NEAR(at(second[0], 1, 0), 4.0, 1e-12);
+  EXPECT_NEAR(at(second[0], 0.5, 1), 4 * 0.75 * 0.75, 1e-12);
+  EXPECT_EQ(g.curve_table.at(4, n), 0);  // the source is hidden
+  EXPECT_EQ(c.menu_page, 8);
+  // At the end point nothing is split.
+  arm(8, 3);
+  c.edited_curve = n;
+  c.picked_curve_parameter = 1.0;
+  click(17);
+  EXPECT_EQ(boxes_with(3443), 1u);
+  EXPECT_EQ(g.curve_count, n + 2);
+}
+
+TEST_F(PanelTest, LinesAfterACurveThroughPolesStillTakeTheirButton) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  const int before = g.curve_count;
+  arm(2, 15);  // 33
+  g.picked_points.assign(11, {});
+  g.picked_points[1] = {0, 0, 0, 0};
+  g.picked_points[2] = {0, 10, 5, 0};
+  g.picked_points[3] = {0, 20, 0, 0};
+  g.picked_point_count = 3;
+  click(15);
+  EXPECT_EQ(g.curve_count, before + 1);
+  EXPECT_EQ(shown(), (std::set<int>{14, 16}));
+  click(16);
+  EXPECT_EQ(c.menu_page, 2);
+  EXPECT_EQ(c.poles_curve_done, 0);
+  arm(2, 8);  // 26
+  g.picked_point_count = 3;
+  click(15);
+  EXPECT_GT(g.curve_count, before + 1);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(g.picked_point_count, 0);
+}
+
+TEST(ProcessLines, EachFieldHoldsExactlyOneNumber) {
+  const struct {
+    const char* field;
+    bool ok;
+    double value;
+  } cases[] = {{"          ", true, 0}, {"  12.5    ", true, 12.5}, {"1 2.5     ", false, 0},
+               {"12.5abc   ", false, 0}, {"-3        ", true, -3}, {"1,5       ", false, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.field);
+    const auto v = commands::field_number(k.field);
+    ASSERT_EQ(v.has_value(), k.ok);
+    if (k.ok) EXPECT_EQ(*v, k.value);
+  }
+}
+
+class ProcessTest : public PanelTest {
+ protected:
+  static std::string line(const std::string& name, const std::string& diameter, const std::string& allowance) {
+    std::string l(73, ' ');
+    l.replace(0, name.size(), name);
+    l.replace(23, diameter.size(), diameter);
+    l.replace(43, allowance.size(), allowance);
+    return l;
+  }
+  // The catalogue: headers with their counts, then the operations.
+  void catalogue(const std::vector<std::pair<std::string, std::vector<std::string>>>& processes, bool end_mark) {
+    std::string bytes;
+    auto rec = [&](int16_t count, const std::string& text) {
+      std::string r(75, ' ');
+      std::memcpy(r.data(), &count, 2);
+      r.replace(2, std::min<size_t>(73, text.size()), text.substr(0, 73));
+      bytes += r;
+    };
+    for (const auto& [name, ops] : processes) {
+      rec(int16_t(ops.size()), name);
+      for (const auto& op : ops) rec(0, op);
+    }
+    if (end_mark) rec(-1234, "");
+    rt::files().close(91);
+    rt::files().open_binary(91, "c:\\K_T_R\\data\\process.dat");
+    rt::files().put_bytes(91, 1, bytes);
+    rt::files().close(91);
+  }
+  void choose_operations(const std::vector<std::string>& ops) {
+    QListWidget* l = forms::Vorlan().proceso;
+    l->clear();
+    for (const auto& op : ops) l->addItem(QString::fromStdString(op));
+    machining::state().process_item_max = int(ops.size());
+  }
+};
+
+TEST_F(ProcessTest, RunningAProcessWritesItsOperationsAndRefusesBadOrEmptyOnes) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  const std::string inner = frame::text(3412);
+  const std::vector<std::string> ops = {line("Rough", "10", "0.5"), line("Finish " + inner, "6.5", "0.1"),
+                                        line("Last", "  3  ", "0")};
+  arm(4, 13);  // 67
+  c.pending_command = 67;
+  choose_operations(ops);
+  click(16);
+  EXPECT_EQ(c.second_confirm_armed, 1);
+  EXPECT_EQ(shown(), (std::set<int>{14, 16}));
+  click(16);
+  EXPECT_EQ(lines("c:\\K_T_R\\temp\\operac.dat"),
+            (std::vector<std::string>{"2", "10", "0.5", "-6.5", "0.1", "3", "0"}));
+  EXPECT_EQ(c.job_operation_count, 3);
+  EXPECT_EQ(c.job_from_process_list, 1);
+  EXPECT_EQ(c.menu_page, 4);
+  // "1 2.5" is no diameter: nothing is written, nothing runs.
+  drive.remove("c:\\K_T_R\\temp\\operac.dat");
+  arm(4, 13);
+  c.pending_command = 67;
+  choose_operations({line("Bad", "1 2.5", "0")});
+  click(16);
+  click(16);
+  EXPECT_EQ(boxes_with(3422), 1u);
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
+  EXPECT_EQ(c.pending_command, 67);
+  // An empty process runs no job.
+  choose_operations({});
+  click(16);
+  click(16);
+  EXPECT_EQ(boxes_with(3543), 1u);
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
+}
+
+TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndStops) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  catalogue({{"First", {line("a", "1", "0")}}, {"Second", {line("b", "2", "0"), line("c", "3", "0")}},
+             {"Third", {}}},
+            false);
+  const std::string before = drive.read("c:\\K_T_R\\data\\process.dat");
+  arm(4, 5);  // 59
+  c.pending_command = 59;
+  QListWidget* list = forms::Vorlan().procesos;
+  list->clear();
+  for (const char* n : {"First", "Second", "Third"}) list->addItem(n);
+  list->setCurrentRow(1);
+  click(14);
+  ASSERT_EQ(c.second_confirm_armed, 1);
+  drive.boxes().queue(std::string("Renamed"));
+  click(16);
+  const std::string after = drive.read("c:\\K_T_R\\data\\process.dat");
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i >= 2 * 75 + 2 && i < 3 * 75) continue;  // the text of the second header
+    ASSERT_EQ(after[i], before[i]) << i;
+  }
+  EXPECT_EQ(after.substr(2 * 75 + 2, 7), "Renamed");
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(1)->text().trimmed(), QStringLiteral("Renamed"));
+  // A cancelled name changes nothing.
+  click(14);
+  drive.boxes().queue(std::string());
+  click(16);
+  EXPECT_EQ(drive.read("c:\\K_T_R\\data\\process.dat"), after);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, DeletingCorrectionPointsCompactsEachPointFileFromItself) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  cs.correction_point_count = 5;
+  std::string puun, punt;
+  for (int i = 1; i <= 5; ++i) {
+    puun += std::string(100, char('a' + i));
+    punt += std::string(100, char('A' + i));
+  }
+  for (auto [name, bytes] : {std::pair{"filepuun.dat", &puun}, std::pair{"filepunt.dat", &punt}}) {
+    rt::files().close(91);
+    rt::files().open_binary(91, std::string("c:\\K_T_R\\temp\\") + name);
+    rt::files().put_bytes(91, 1, *bytes);
+    rt::files().close(91);
+  }
+  // The curve blanking of the same numbers is not the points' to clear.
+  std::string blank(5 * 6, '\1');
+  rt::files().close(91);
+  rt::files().open_binary(91, "c:\\K_T_R\\temp\\enblanco.dat");
+  rt::files().put_bytes(91, 1, blank);
+  rt::files().close(91);
+  QTableWidget* grid = forms::misco().flex1;
+  grid->setRowCount(6);
+  grid->setColumnCount(2);
+  for (int r = 1; r <= 5; ++r) grid->setItem(r, 1, new QTableWidgetItem(QStringLiteral("old%1").arg(r)));
+  commands::borrar_puntos();
+  EXPECT_EQ(shown(), (std::set<int>{13, 14, 16, 17}));
+  select(commands::SelectionFile::Corrections, {0, 1, 0, 1, 0});
+  click(16);
+  EXPECT_EQ(cs.correction_point_count, 3);
+  const std::string a = drive.read("c:\\K_T_R\\temp\\filepuun.dat"), b = drive.read("c:\\K_T_R\\temp\\filepunt.dat");
+  EXPECT_EQ(a.substr(0, 300), std::string(100, 'b') + std::string(100, 'd') + std::string(100, 'f'));
+  EXPECT_EQ(b.substr(0, 300), std::string(100, 'B') + std::string(100, 'D') + std::string(100, 'F'));
+  ASSERT_EQ(grid->rowCount(), 4);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(grid->item(r, 1)->text(), QStringLiteral("P%1").arg(r));
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\enblanco.dat").substr(0, blank.size()), blank);
+  EXPECT_EQ(c.menu_page, 7);
+}
+
+TEST_F(PanelTest, ConfirmingAWholeCurvePickMarksItsRecord) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  const int n = add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  s.int_settings[19] = n;
+  s.int_settings[11] = 1;
+  s.int_settings[63] = 1;
+  arm(3, 14);  // 50
+  ASSERT_EQ(c.pending_command, 50);
+  click(13);  // not this stage's button
+  EXPECT_EQ(c.pending_command, 50);
+  c.whole_curve_flag = 1;
+  click(15);
+  rt::files().close(91);
+  rt::files().open_random(91, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  EXPECT_EQ(geometry::decode_curve_parameters(rt::files().get(91, n)).tail.whole_curve, 1);
+  rt::files().close(91);
+  EXPECT_EQ(s.int_settings[63], 0);
+  EXPECT_EQ(c.menu_page, 3);
+  EXPECT_EQ(c.pending_command, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  add_curve({{{0, 0, 0}, {0, 1, 0}}});
+  s.int_settings[19] = 1;
+  s.int_settings[52] = 0;
+  c.current_command = -130;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  ASSERT_EQ(c.pending_command, -130);
+  EXPECT_FALSE(commands::unavailable(16));
+  click(17);
+  EXPECT_EQ(boxes_with(3424), 1u);
+  s.int_settings[52] = -2;
+  click(17);
+  EXPECT_EQ(correction::state().association_first_curve, 2);
+  EXPECT_EQ(s.int_settings[30], 2);
+  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(c.menu_page, 3);
+  c = {};
+  c.current_command = -131;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  click(17);
+  EXPECT_EQ(boxes_with(3428), 1u);
+  EXPECT_EQ(c.pending_command, -131);
+  EXPECT_EQ(correction::state().association_second_curve, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& g = geometry::model();
+  // Element 2 holds points 1 to 3 of reg44.dat.
+  std::string index(2 * 83, '\0');
+  const int32_t first = 1, last = 3;
+  std::memcpy(index.data() + 83 + 6, &first, 4);
+  std::memcpy(index.data() + 83 + 10, &last, 4);
+  std::string points;
+  for (float x : {0.0f, 10.0f, 10.0f}) {
+    std::string r(83, '\0');
+    const int16_t code = 1;
+    const float y = x > 5 && points.size() > 83 ? 5.0f : 0.0f;
+    std::memcpy(r.data(), &code, 2);
+    std::memcpy(r.data() + 2, &x, 4);
+    std::memcpy(r.data() + 6, &y, 4);
+    points += r;
+  }
+  for (auto [name, bytes] : {std::pair{"regs44.dat", &index}, std::pair{"reg44.dat", &points}}) {
+    rt::files().close(91);
+    rt::files().open_binary(91, std::string("c:\\K_T_R\\temp\\") + name);
+    rt::files().put_bytes(91, 1, *bytes);
+    rt::files().close(91);
+  }
+  s.int_settings[55] = 2;
+  s.int_settings[20] = 1;
+  arm(2, 3);  // 21
+  ASSERT_EQ(c.pending_command, 21);
+  s.int_settings[52] = 5;  // a curve, not a path element
+  click(17);
+  EXPECT_EQ(boxes_with(3547), 1u);
+  EXPECT_EQ(c.pending_command, 21);
+  const int before = g.curve_count;
+  s.int_settings[52] = 100002;
+  click(17);
+  EXPECT_EQ(g.curve_count, before + 1);
+  EXPECT_EQ(s.int_settings[52], 100002);
+  EXPECT_EQ(c.menu_page, 2);
+  // The segment stepper: no step back before the first segment.
+  c = {};
+  c.current_command = c.pending_command = 178;
+  c.command_panel_active = 1;
+  c.segment_step_count = 3;
+  commands::panel_layout();
+  click(15);
+  EXPECT_EQ(c.segment_step_index, 0);
+  click(16);
+  EXPECT_EQ(c.segment_step_index, 1);
+  c.segment_step_index = 3;
+  click(16);
+  EXPECT_EQ(c.segment_step_index, 3);
+  click(14);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Stored points carried onto a straight correction curve along x.
+TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& cs = correction::state();
+  auto& g = geometry::model();
+  const int curve = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  s.int_settings[19] = curve;
+  // Point 1, kind 1: measured at (2, 1, 0) against reference (2, 0.1, 0);
+  // point 2, kind 2: at (5, 0, 0) saved from (5, -0.5, 0); point 3 kind 1
+  // 0.5 off the curve.
+  struct P {
+    float x, y, ref_x, ref_y, sx, sy, value;
+    int kind;
+  };
+  const P pts[] = {{2, 1, 2, 0.1f, 0, 0, 0.9f, 1}, {5, 0, 0, 0, 5, -0.5f, 0.5f, 2}, {8, 1, 8, 0.5f, 0, 0, 0.5f, 1}};
+  g.point_state_table.assign(110, {});
+  rt::files().close(91);
+  rt::files().open_random(91, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  for (int i = 0; i < 3; ++i) {
+    geometry::PointParamRecord r;
+    r.point_x = pts[i].x, r.point_y = pts[i].y, r.label_value = pts[i].value;
+    r.first_vector = {pts[i].ref_x, pts[i].ref_y, 0};
+    r.second_vector = {pts[i].sx, pts[i].sy, 0};
+    rt::files().put(91, i + 1, geometry::point_param_layout.encode(r));
+    g.point_state_table[size_t(i + 1)] = {0, pts[i].kind, 1, 1};
+  }
+  rt::files().close(91);
+  s.int_settings[70] = 3;
+  cs.correction_point_count = 0;
+  c.current_command = c.pending_command = -127;
+  select(commands::SelectionFile::Points, {1, 1, 1});
+  click(16);
+  EXPECT_EQ(boxes_with(3417), 1u);
+  EXPECT_EQ(cs.correction_point_count, 2);
+  ASSERT_GE(drive.read("c:\\K_T_R\\temp\\filepuun.dat").size(), 200u);
+  EXPECT_EQ(c.menu_page, 7);
+  EXPECT_EQ(g.point_state_table[1][2], 0);
+  // The association takes the points onto its origin curve and grows past
+  // its table.
+  cs.association_point_pick = 1;
+  cs.association_first_curve = curve;
+  cs.association_point_count = 150;
+  cs.association_points.redim(3, 100);
+  c.current_command = c.pending_command = -127;
+  click(16);
+  EXPECT_EQ(cs.association_point_count, 152);
+  EXPECT_GE(cs.association_points.upper(1), 152);
+  EXPECT_NEAR(cs.association_points(1, 151), 2.0, 1e-6);
+  EXPECT_EQ(cs.association_point_pick, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  frame::state().int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  cs.correction_points_created = 1;
+  cs.correction_point_count = 0;
+  arm(7, 11);  // 119
+  ASSERT_EQ(c.pending_command, 119);
+  EXPECT_FALSE(commands::unavailable(16));
+  c.added_point_picks = 3;
+  for (int p = 1; p <= 3; ++p) c.added_point_table[size_t(p)] = {0, double(p), 0, 0, 0, 1, 0, 0};
+  click(15);  // drops the last pick
+  EXPECT_EQ(c.added_point_picks, 2);
+  click(16);
+  EXPECT_EQ(cs.correction_point_count, 2);
+  EXPECT_EQ(boxes_with(3436), 0u);  // the count comes first: "  2" and the text
+  ASSERT_FALSE(drive.boxes().records().empty());
+  EXPECT_EQ(drive.boxes().records().back().text(), "  2" + frame::text(3436));
+  EXPECT_EQ(c.menu_page, 7);
+
+  // A chain of two links is abandoned: the records stay, the chain is gone.
+  std::string chain(3 * 8, '\0');
+  const int16_t entries = 2;
+  const int32_t present = 2;
+  std::memcpy(chain.data(), &entries, 2);
+  std::memcpy(chain.data() + 2, &present, 4);
+  rt::files().close(91);
+  rt::files().open_binary(91, geometry::kChainPath);
+  rt::files().put_bytes(91, 1, chain);
+  rt::files().close(91);
+  arm(8, 13);  // 139
+  ASSERT_EQ(c.pending_command, 139);
+  click(13);
+  click(13);
+  EXPECT_EQ(c.hide_chained_curves, 1);
+  EXPECT_EQ(caption(13), text_of(3435));
+  click(14);
+  const std::string after = drive.read(geometry::kChainPath);
+  int32_t field = -1;
+  std::memcpy(&field, after.data() + 2, 4);
+  EXPECT_EQ(field, 0);
+  EXPECT_EQ(after.size(), chain.size());
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheSmoothingStageSwitchesItsPickStepsAndRefusesIncompletePicks) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  arm(8, 4);  // 130
+  ASSERT_EQ(c.pending_command, -147);
+  click(14);
+  EXPECT_EQ(c.current_command, -149);
+  EXPECT_EQ(face(14), platform::palette_colour(14));
+  click(15);
+  EXPECT_EQ(c.current_command, -150);
+  EXPECT_EQ(face(15), platform::palette_colour(14));
+  click(18);  // belongs to the stage: the source curve stays
+  EXPECT_EQ(c.hide_source_curve, 0);
+  EXPECT_EQ(caption(18), text_of(3444));
+  EXPECT_EQ(c.pending_command, -147);
+  click(17);
+  EXPECT_EQ(boxes_with(3448), 1u);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.line_smoothing_mode, 0);
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
