@@ -9,13 +9,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
 #include "app/zoom.h"
+#include "cad_io/curve_commands.h"
 #include "cad_io/iso_to_vda.h"
 #include "cad_io/line_ends.h"
 #include "cad_io/tool_path_write.h"
@@ -31,6 +34,8 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/painting.h"
+
+// texts: 1493 1496 1500-1504 1509 1987 1989
 
 namespace cad_io {
 
@@ -486,6 +491,74 @@ bool write_vda_selection(const Bytes& path, const std::vector<int>& curves, cons
   std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
   out.write(w.text().data(), std::streamsize(w.text().size()));
   return bool(out);
+}
+
+bool read_geometry_description(const Bytes& path) {
+  geometry::Model& g = geometry::model();
+  LineReader in(rt::host_path(path));
+  std::vector<std::string> lines;
+  std::string_view l;
+  while (in.ok() && lines.size() < 10 && in.next(l)) lines.emplace_back(l);
+  // Line 1 the marker, line 5 the curve count (and a second value), then
+  // four further values.
+  if (lines.size() < 6 || lines[0].find(app::text(3196)) == std::string::npos) {
+    box(app::text(3197));
+    return false;
+  }
+  const std::string five(trim(lines[4]));
+  double count = 0;
+  if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
+    box(app::text(3197));
+    return false;
+  }
+  const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
+  // Every curve it names must have an element in the store.
+  int stored = 0;
+  while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
+  if (n > stored) {
+    box(app::text(3197));
+    return false;
+  }
+  g.geometry_loaded = 1;
+  g.curve_count = n;
+  g.store_curve_count = n;
+  geometry::render_geo();
+  view::painting();
+  return true;
+}
+
+void seleccionar_geometria_Click() {
+  static Bytes last;
+  const auto& c = commands::state();
+  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+    box(app::text(2417));
+    return;
+  }
+  const Bytes path = choose(app::text(3195), {}, last);
+  if (path.empty()) return;
+  last = path;
+  read_geometry_description(path);
+}
+
+void escribe_linea_cero() {
+  auto& s = app::state();
+  for (;;) {
+    const Bytes path = choose(app::text(4309, 4310), s.last_dialog_folder, {}, true, app::text(4308));
+    if (path.empty()) return;
+    if (rt::file_exists(path)) {
+      std::error_code ec;
+      const auto perms = std::filesystem::status(rt::host_path(path), ec).permissions();
+      if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+        box(app::text(4311) + app::text(4312));
+        continue;
+      }
+      if (platform::msgbox(app::text(4313), platform::kYesNo + platform::kQuestion, app::text(4314) + path) !=
+          platform::kYes)
+        continue;
+    }
+    write_zero_line_program(path);
+    return;
+  }
 }
 
 void leevda_Click(int index) {

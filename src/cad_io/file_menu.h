@@ -52,6 +52,15 @@ void verifcrlf(rt::Bytes& path, int& ok);
 // command -128); false when nothing was written.
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
 
+// Geometry menu item 0: reopens a stored geometry through its description
+// file (.cha). The file is checked whole before anything changes.
+void seleccionar_geometria_Click();
+// Reads a description file; false (nothing changed) when it is not one or
+// names more curves than the store holds.
+bool read_geometry_description(const rt::Bytes& path);
+// The zero line's G01 program: asks for the file and writes it.
+void escribe_linea_cero();
+
 // The file menu's dispatch.
 void leevda_Click(int index);
 

@@ -250,3 +250,34 @@ TEST_F(CadIo, ExplodeChopAndJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CadIo, GeometryDescriptionIsCheckedBeforeAnythingChanges) {
+  ASSERT_TRUE(started);
+  read_vda(kPart);
+  const std::string cha = "c:\\K_T_R\\temp\\g.cha";
+  drive.write_text(cha, "GEOMETRY DESCRIPTION\nx\n1 2 3\nx\n-12 1\n1\n2\n3\n4\n");
+  EXPECT_FALSE(cad_io::read_geometry_description(cha));  // names more curves than the store holds
+  EXPECT_EQ(model().curve_count, 2);
+  drive.write_text(cha, "SOMETHING ELSE\nx\n1 2 3\nx\n1\n1\n2\n3\n4\n");
+  EXPECT_FALSE(cad_io::read_geometry_description(cha));
+  EXPECT_EQ(messages().back(), app::text(3197));
+  drive.write_text(cha, "GEOMETRY DESCRIPTION\nx\n1 2 3\nx\n-1 1\n1\n2\n3\n4\n");
+  EXPECT_TRUE(cad_io::read_geometry_description(cha));
+  EXPECT_EQ(model().curve_count, 1);
+}
+
+TEST_F(CadIo, ZeroLineProgramOfG01Blocks) {
+  ASSERT_TRUE(started);
+  drive.write_text("c:\\K_T_R\\temp\\curv0.mm1", "12.5,-3,0,9\n1,2,3,4\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\zero.iso"));
+  cad_io::escribe_linea_cero();
+  const auto l = lines("c:\\K_T_R\\temp\\zero.iso");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0], "N1" + app::text(4315) + "zero.iso)");
+  EXPECT_EQ(l[2], "N3 X12.5 Y-3.0 Z0.0 G01");
+  EXPECT_EQ(l[3], "N4 X1.0 Y2.0 Z3.0");
+}
+
+}  // namespace

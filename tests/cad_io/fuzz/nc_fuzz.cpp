@@ -27,9 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (m.code >= 0) at = m.xyz;
     }
     const auto runs = cad_io::iso_runs(p);
-    for (const auto& r : runs)
+    size_t total = 0;
+    for (const auto& r : runs) {
       if (r.size() < 2 || r.size() > cad_io::kMaxRunPoints) std::abort();
-    if (size < 4096) (void)cad_io::polylines_as_vda(runs, {});
+      total += r.size();
+    }
+    // The text of a few thousand points is enough to exercise the writer.
+    if (total < 2000) (void)cad_io::polylines_as_vda(runs, {});
     (void)cad_io::looks_like_tnc(text);
   }
   return 0;
