@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_import.h"
 #include "geometry/conversions.h"
@@ -84,10 +84,10 @@ void fresh_store() {
   rt::files().close_all();
   fs::remove(folder() / "geo.boe");
   fs::remove(folder() / "curvas.par");
-  rt::files().open_random(app::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(app::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
-  app::state().geo_header_length = 15;
-  app::state().real_settings[43] = 1e-6;
+  rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
+  rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  frame::state().geo_header_length = 15;
+  frame::state().real_settings[43] = 1e-6;
   geometry::model() = {};
   geometry::Model& g = geometry::model();
   g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;

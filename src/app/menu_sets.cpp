@@ -1,14 +1,17 @@
 #include "app/menu_sets.h"
 
 #include "app/about.h"
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 // Which of the application menus a set shows; the general menus stay.
@@ -18,6 +21,7 @@ void show_menus(int special, bool bar_buttons) {
   VorlanForm& v = Vorlan();
   v.Contorneado->menuAction()->setVisible(special & kContour);
   v.Invertir->menuAction()->setVisible(special & kInvert);
+  v.isovda->menuAction()->setVisible(special & (kContour | kInvert));
   v.medic_pcdmis->menuAction()->setVisible(special & kMeasure);
   v.plantillas->menuAction()->setVisible(special & kTemplates);
   v.correcciones->menuAction()->setVisible(special & kCorrection);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "cad_io/vda_convert.h"
 #include "commands/state.h"
 #include "geometry/messages.h"
@@ -45,7 +45,7 @@ int store_curve(const std::vector<Segment>& segments, int command) {
     f << text;
   }
   auto& cs = commands::state();
-  auto& s = app::state();
+  auto& s = frame::state();
   const int saved_command = cs.current_command, saved_active = cs.command_panel_active, saved20 = s.int_settings[20];
   cs.current_command = command;
   cs.command_panel_active = 0;
@@ -121,7 +121,7 @@ std::vector<int> explode_curve(int c) {
   const CurveSegments segs = stored_segments(c);
   std::vector<int> made;
   if (segs.size() <= 1) {
-    geometry::show_message(app::text(4318));
+    geometry::show_message(frame::text(4318));
     return made;
   }
   for (const Segment& s : segs)
@@ -199,7 +199,7 @@ bool write_zero_line_program(const std::string& path) {
   f.close(33);
   f.open_input(33, "c:\\K_T_R\\temp\\curv0.mm1");
   const std::string name = path.substr(path.find_last_of('\\') + 1);
-  std::string out = "N1" + app::text(4315) + name + ")\r\nN2" + app::text(4316) + "\r\n";
+  std::string out = "N1" + frame::text(4315) + name + ")\r\nN2" + frame::text(4316) + "\r\n";
   int block = 3;
   while (!f.eof(33)) {
     const rt::Bytes line = f.line_input(33);

@@ -14,10 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
-#include "app/zoom.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/iso_to_vda.h"
 #include "cad_io/line_ends.h"
@@ -44,12 +43,17 @@ State& state() {
   return s;
 }
 
+std::function<void()>& fit_view() {
+  static std::function<void()> f;
+  return f;
+}
+
 namespace {
 
 using rt::Bytes;
 constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
 
-Bytes title() { return rt::from_qstring(app::Vorlan().windowTitle()); }
+Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 void box(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
 
 // The chosen file of an open dialog, or empty on Cancel.
@@ -78,7 +82,7 @@ class LongRead : public QObject {
     commands::state().long_operation_state = 1;
     QCoreApplication::instance()->installEventFilter(this);
     clock_.start();
-    if (auto* bar = app::Vorlan().ProgressBar1) {
+    if (auto* bar = forms::Vorlan().ProgressBar1) {
       bar->setRange(0, 100);
       bar->setValue(0);
       bar->show();
@@ -87,13 +91,13 @@ class LongRead : public QObject {
   ~LongRead() override {
     QCoreApplication::instance()->removeEventFilter(this);
     commands::state().long_operation_state = 0;
-    if (auto* bar = app::Vorlan().ProgressBar1) bar->hide();
+    if (auto* bar = forms::Vorlan().ProgressBar1) bar->hide();
   }
   // True when the user asked to stop.
   bool tick(double done, double total) {
     if (clock_.elapsed() < 250) return stop_;
     clock_.restart();
-    if (auto* bar = app::Vorlan().ProgressBar1) bar->setValue(total > 0 ? int(100.0 * done / total) : 0);
+    if (auto* bar = forms::Vorlan().ProgressBar1) bar->setValue(total > 0 ? int(100.0 * done / total) : 0);
     QCoreApplication::processEvents();
     return stop_;
   }
@@ -112,17 +116,17 @@ class LongRead : public QObject {
 
 VdaKeywords keywords() {
   VdaKeywords k;
-  k.curve = rt::trim(app::text(1494));
-  k.circle = rt::trim(app::text(1497));
-  k.names = rt::trim(app::text(1505));
+  k.curve = rt::trim(frame::text(1494));
+  k.circle = rt::trim(frame::text(1497));
+  k.names = rt::trim(frame::text(1505));
   return k;
 }
 
 VdaCards cards() {
   VdaCards c;
-  c.header_last = app::text(5072, 5073);
-  c.closing = rt::rtrim(app::text(3535, 3536));
-  c.end = rt::rtrim(app::text(5045, 5046));
+  c.header_last = frame::text(5072, 5073);
+  c.closing = rt::rtrim(frame::text(3535, 3536));
+  c.end = rt::rtrim(frame::text(5045, 5046));
   return c;
 }
 
@@ -130,20 +134,20 @@ VdaCards cards() {
 void report(const std::vector<VdaMessage>& messages) {
   if (messages.empty()) return;
   Bytes text;
-  auto& s = app::state();
+  auto& s = frame::state();
   for (size_t i = 0; i < messages.size(); ++i) {
     const VdaMessage& m = messages[i];
-    const Bytes line = app::text(m.text) + " " + m.statement + " (" + app::text(1512) + " " +
+    const Bytes line = frame::text(m.text) + " " + m.statement + " (" + frame::text(1512) + " " +
                        std::to_string(m.line) + ")";
     s.message_text = line;
     if (i < 10) text += line + "\r\n";
   }
-  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + app::text(1513);
+  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
   box(text);
 }
 
 void list_entities(const VdaIndex& index) {
-  QTableWidget* grid = app::misco().flex1;
+  QTableWidget* grid = forms::misco().flex1;
   if (!grid) return;
   int rows = 0;
   for (const auto& e : index.entries)
@@ -151,15 +155,15 @@ void list_entities(const VdaIndex& index) {
   grid->clear();
   grid->setColumnCount(9);
   grid->setRowCount(rows + 2);
-  const Bytes heads[6] = {app::text(1148), "TIPO", app::text(1149), app::text(1150), app::text(1151),
-                          app::text(1152)};
+  const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
+                          frame::text(1152)};
   for (int c = 0; c < 6; ++c) grid->setItem(0, c + 1, new QTableWidgetItem(rt::to_qstring(heads[c])));
   int row = 0;
   for (size_t i = 0; i < index.entries.size(); ++i) {
     const auto& e = index.entries[i];
     if (!((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0)) continue;
     ++row;
-    const Bytes cells[6] = {std::to_string(row), app::text(1992), std::to_string(i + 1), "0", e.name, "SI"};
+    const Bytes cells[6] = {std::to_string(row), frame::text(1992), std::to_string(i + 1), "0", e.name, "SI"};
     for (int c = 0; c < 6; ++c) grid->setItem(row, c + 1, new QTableWidgetItem(rt::to_qstring(cells[c])));
   }
 }
@@ -172,17 +176,17 @@ void gesvdb_new() {
   State& st = state();
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
-  const Bytes path = choose(app::text(1143), app::state().last_dialog_folder);
+  const Bytes path = choose(frame::text(1143), frame::state().last_dialog_folder);
   if (path.empty()) return;
   if (rt::upper(path).find(".VDA") == Bytes::npos) {
-    box(app::text(1144));
+    box(frame::text(1144));
     return;
   }
   st.vda_file_path = path;
-  const int mode = app::state().app_mode;
+  const int mode = frame::state().app_mode;
   if (applies_reduced(mode)) {
-    if (auto* b = app::Vorlan().lastcommand) {
-      b->setText(rt::to_qstring(app::text(1145)));
+    if (auto* b = forms::Vorlan().lastcommand) {
+      b->setText(rt::to_qstring(frame::text(1145)));
       b->show();
       b->raise();
       b->repaint();
@@ -190,13 +194,13 @@ void gesvdb_new() {
   }
   const size_t dot = path.find_last_of('.');
   st.cad_file_base = dot == Bytes::npos ? path : path.substr(0, dot);
-  app::state().work_folder = st.cad_file_base;
+  frame::state().work_folder = st.cad_file_base;
   st.vda_file_loaded = 1;
   st.iges_file_loaded = 0;
   if (!applies_reduced(mode)) {
-    app::misco().setWindowTitle(rt::to_qstring(app::text(1147)));
-    app::misco().show();
-    app::misco().raise();
+    forms::misco().setWindowTitle(rt::to_qstring(frame::text(1147)));
+    forms::misco().show();
+    forms::misco().raise();
   }
   gesvdb_new_tratam();
 }
@@ -210,7 +214,7 @@ void gesvdb_new_tratam() {
 
   LineReader in(rt::host_path(st.vda_file_path));
   if (!in.ok()) {
-    box(app::text(1510) + " " + file_name_of(st.vda_file_path));
+    box(frame::text(1510) + " " + file_name_of(st.vda_file_path));
     return;
   }
   VdaImport result;
@@ -232,7 +236,7 @@ void gesvdb_new_tratam() {
     if (!stopped) {
       VdaImportSettings set;
       set.keywords = keywords();
-      set.app_mode = app::state().app_mode;
+      set.app_mode = frame::state().app_mode;
       set.review = [&](const VdaIndex& index, std::vector<int>& flags) {
         st.vda_index = index;
         st.entity_import_flags.assign(index.entries.size(), 1);
@@ -247,14 +251,14 @@ void gesvdb_new_tratam() {
     }
   }
   if (stopped) {
-    box(app::text(1511));
+    box(frame::text(1511));
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
   st.curve_names.resize(size_t(g.curve_count + 1));
   for (size_t k = 0; k < result.result.row_names.size(); ++k)
     st.curve_names[size_t(result.first_new_curve) + k] = result.result.row_names[k];
-  st.point_names.resize(size_t(app::state().int_settings[70]) + 1);
+  st.point_names.resize(size_t(frame::state().int_settings[70]) + 1);
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
     st.point_names[st.point_names.size() - result.result.point_names.size() + k] = result.result.point_names[k];
 
@@ -262,12 +266,12 @@ void gesvdb_new_tratam() {
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
   report(all);
   if (!result.error.empty())
-    box(app::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + app::text(1512) + " " +
+    box(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
         std::to_string(result.error_line) + ")");
 
-  auto& s = app::state();
-  s.message_text = app::text(1507) + rt::trim(rt::format_mask(result.result.entities(), "########0")) + app::text(1508);
-  if (auto* b = app::Vorlan().lastcommand) {
+  auto& s = frame::state();
+  s.message_text = frame::text(1507) + rt::trim(rt::format_mask(result.result.entities(), "########0")) + frame::text(1508);
+  if (auto* b = forms::Vorlan().lastcommand) {
     b->setText(rt::to_qstring(s.message_text));
     b->repaint();
   }
@@ -276,7 +280,7 @@ void gesvdb_new_tratam() {
   g.geometry_loaded = 1;
   geometry::render_geo();
   view::painting();
-  app::encuadrar();
+  if (fit_view()) fit_view()();
   view::painting();
 }
 
@@ -294,25 +298,25 @@ template <class Read>
 bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& out) {
   LineReader in(rt::host_path(path));
   if (!in.ok()) {
-    box(app::text(1510) + " " + file_name_of(path));
+    box(frame::text(1510) + " " + file_name_of(path));
     return false;
   }
   LongRead progress;
   const double total = double(in.size());
   options.stop = [&](int64_t done) { return progress.tick(double(done), total); };
-  options.labels.diameter = app::text(3296);
+  options.labels.diameter = frame::text(3296);
   out = read(in, options);
-  if (out.stopped) box(app::text(1511));
+  if (out.stopped) box(frame::text(1511));
   return !out.stopped;
 }
 
 // The tool radius for the elements, asked while one is required and none is
 // known; false when the user cancels (nothing is then written).
 bool radius_for(NcProgram& p, int prompt) {
-  auto& s = app::state();
+  auto& s = frame::state();
   while (s.int_settings[78] == 1 && !(p.tool_radius > 0) && !p.moves.empty()) {
     platform::InputBox in;
-    in.prompt = app::text(prompt);
+    in.prompt = frame::text(prompt);
     in.title = title();
     const Bytes answer = rt::trim(platform::dialogs().input(in));
     if (answer.empty()) return false;
@@ -323,7 +327,7 @@ bool radius_for(NcProgram& p, int prompt) {
 }
 
 void append(NcProgram& p) {
-  auto& s = app::state();
+  auto& s = frame::state();
   ToolPathSettings t;
   t.tool_radius = p.tool_radius;
   t.offset = p.offset;
@@ -345,16 +349,16 @@ void append(NcProgram& p) {
 }
 
 void show_list(bool on) {
-  if (auto* m = app::Vorlan().masinfo) on ? m->show() : m->hide();
+  if (auto* m = forms::Vorlan().masinfo) on ? m->show() : m->hide();
 }
 
 }  // namespace
 
 void leeiso_Click() {
   State& st = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
-  Bytes path = choose(app::text(3293), st.program_folder);
+  Bytes path = choose(frame::text(3293), st.program_folder);
   if (path.empty()) return;
   int ok = 0;
   verifcrlf(path, ok);
@@ -366,16 +370,16 @@ void leeiso_Click() {
 }
 
 void leetcn_Click() {
-  Bytes path = choose(app::text(3304, 3305));
+  Bytes path = choose(frame::text(3304, 3305));
   if (path.empty()) return;
   int ok = 0;
   verifcrlf(path, ok);
   show_list(true);
   NcProgram p;
   NcOptions o;
-  o.labels.offset = app::text(3309).substr(0, 7);
-  o.labels.offset_b = app::text(3311).substr(0, 9);
-  o.labels.tnc_skip = rt::trim(app::text(3313));
+  o.labels.offset = frame::text(3309).substr(0, 7);
+  o.labels.offset_b = frame::text(3311).substr(0, 9);
+  o.labels.tnc_skip = rt::trim(frame::text(3313));
   if (read_program(path, o, read_tnc, p) && radius_for(p, 3314)) append(p);
   show_list(false);
   view::painting();
@@ -383,12 +387,12 @@ void leetcn_Click() {
 
 void apro_leeiso() {
   State& st = state();
-  auto& s = app::state();
+  auto& s = frame::state();
   if (st.program_folder.empty()) {
     if (s.app_mode == 44 || s.app_mode == 35) st.program_folder = "c:\\rud50\\work\\prg";
     if (s.app_mode == 3) st.program_folder = "c:\\windows\\escritorio\\tcn";
   }
-  Bytes path = choose(app::text(1358), st.program_folder);
+  Bytes path = choose(frame::text(1358), st.program_folder);
   if (path.empty()) {
     st.operation_cancelled = -1;
     return;
@@ -411,7 +415,7 @@ void apro_leeiso() {
 
 void isovdafile_Click() {
   State& st = state();
-  const Bytes in = choose(app::text(2864), st.program_folder);
+  const Bytes in = choose(frame::text(2864), st.program_folder);
   if (in.empty()) return;
   const size_t sep = in.find_last_of("\\/");
   st.program_folder = sep == Bytes::npos ? Bytes() : in.substr(0, sep + 1);
@@ -420,21 +424,21 @@ void isovdafile_Click() {
   const Bytes proposed = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep) ? in : in.substr(0, dot)) + ".vda";
   Bytes out;
   for (;;) {
-    out = choose(app::text(2866), st.program_folder, proposed, true, app::text(2865));
+    out = choose(frame::text(2866), st.program_folder, proposed, true, frame::text(2865));
     if (out.empty()) return;
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
-      box(app::text(2867));
+      box(frame::text(2867));
       continue;
     }
     if (name.find('.') == Bytes::npos) out += ".vda";
     if (rt::file_exists(out) &&
-        platform::msgbox(app::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) != platform::kYes)
+        platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) != platform::kYes)
       continue;
     break;
   }
-  auto& s = app::state();
-  s.message_text = app::text(2868) + in + app::text(2869) + out;
+  auto& s = frame::state();
+  s.message_text = frame::text(2868) + in + frame::text(2869) + out;
   Bytes path = in;
   int ok = 0;
   verifcrlf(path, ok);
@@ -445,13 +449,13 @@ void isovdafile_Click() {
     std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
     f.write(text.data(), std::streamsize(text.size()));
     if (!f) {
-      box(app::text(1510) + " " + out);
+      box(frame::text(1510) + " " + out);
       return;
     }
   }
-  if (auto* l = app::Vorlan().lastlistb) {
+  if (auto* l = forms::Vorlan().lastlistb) {
     l->addItem(rt::to_qstring(s.message_text));
-    l->addItem(rt::to_qstring(app::text(2870)));
+    l->addItem(rt::to_qstring(frame::text(2870)));
     l->setCurrentRow(l->count() - 1);
   }
   box(s.message_text);
@@ -501,14 +505,14 @@ bool read_geometry_description(const Bytes& path) {
   while (in.ok() && lines.size() < 10 && in.next(l)) lines.emplace_back(l);
   // Line 1 the marker, line 5 the curve count (and a second value), then
   // four further values.
-  if (lines.size() < 6 || lines[0].find(app::text(3196)) == std::string::npos) {
-    box(app::text(3197));
+  if (lines.size() < 6 || lines[0].find(frame::text(3196)) == std::string::npos) {
+    box(frame::text(3197));
     return false;
   }
   const std::string five(trim(lines[4]));
   double count = 0;
   if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
-    box(app::text(3197));
+    box(frame::text(3197));
     return false;
   }
   const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
@@ -516,7 +520,7 @@ bool read_geometry_description(const Bytes& path) {
   int stored = 0;
   while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
   if (n > stored) {
-    box(app::text(3197));
+    box(frame::text(3197));
     return false;
   }
   g.geometry_loaded = 1;
@@ -531,28 +535,28 @@ void seleccionar_geometria_Click() {
   static Bytes last;
   const auto& c = commands::state();
   if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    box(app::text(2417));
+    box(frame::text(2417));
     return;
   }
-  const Bytes path = choose(app::text(3195), {}, last);
+  const Bytes path = choose(frame::text(3195), {}, last);
   if (path.empty()) return;
   last = path;
   read_geometry_description(path);
 }
 
 void escribe_linea_cero() {
-  auto& s = app::state();
+  auto& s = frame::state();
   for (;;) {
-    const Bytes path = choose(app::text(4309, 4310), s.last_dialog_folder, {}, true, app::text(4308));
+    const Bytes path = choose(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
     if (path.empty()) return;
     if (rt::file_exists(path)) {
       std::error_code ec;
       const auto perms = std::filesystem::status(rt::host_path(path), ec).permissions();
       if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-        box(app::text(4311) + app::text(4312));
+        box(frame::text(4311) + frame::text(4312));
         continue;
       }
-      if (platform::msgbox(app::text(4313), platform::kYesNo + platform::kQuestion, app::text(4314) + path) !=
+      if (platform::msgbox(frame::text(4313), platform::kYesNo + platform::kQuestion, frame::text(4314) + path) !=
           platform::kYes)
         continue;
     }
@@ -566,7 +570,7 @@ void leevda_Click(int index) {
   g.curve_count_before_import = g.curve_count;
   const auto& c = commands::state();
   if (index != 12 && c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    box(app::text(2417));
+    box(frame::text(2417));
     return;
   }
   switch (index) {

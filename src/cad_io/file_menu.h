@@ -4,6 +4,7 @@
 // repaint. The format layers they drive know nothing of any of this (see
 // lines.h, vda_tokens.h, vda_convert.h, vda_write.h, nc_read.h).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct State {
   NcProgram last_program;
 };
 State& state();
+
+// Zoom to extents after a read; the main window fills it at start-up (the
+// fit lives above the readers).
+std::function<void()>& fit_view();
 
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "view/elements.h"
@@ -42,7 +42,7 @@ rt::Bytes text_record(const std::string& text) {
 }  // namespace
 
 ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings& s) {
-  auto& st = app::state();
+  auto& st = frame::state();
   rt::FileTable& f = rt::files();
   ToolPathAppend out;
   const int first = st.int_settings[54] + 1;

@@ -1,6 +1,6 @@
 #include "cad_io/vda_import.h"
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
@@ -18,7 +18,7 @@ constexpr int kStoredPointsFile = 35;
 void store_points(const std::vector<std::array<double, 3>>& points) {
   if (points.empty()) return;
   geometry::Model& g = geometry::model();
-  auto& s = app::state();
+  auto& s = frame::state();
   rt::FileTable& f = rt::files();
   f.close(kStoredPointsFile);
   f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord);

@@ -55,7 +55,7 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   read_vda(kPart);
   EXPECT_EQ(model().curve_count, 2);
   EXPECT_EQ(model().store_curve_count, 2);
-  EXPECT_EQ(app::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[70], 1);
   EXPECT_GT(model().geo_last_record, last);
   // The file holds what the memory image holds: one block written at its end.
   const std::vector<double> file = store_file();
@@ -73,7 +73,7 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_NE(m[0].find("BAD"), std::string::npos);
   EXPECT_NE(m[0].find("8"), std::string::npos);
-  EXPECT_EQ(rt::from_qstring(app::Vorlan().lastcommand->text()), app::text(1507) + "3" + app::text(1508));
+  EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastcommand->text()), frame::text(1507) + "3" + frame::text(1508));
   EXPECT_EQ(cad_io::state().curve_names[1], "C1");
 }
 
@@ -96,7 +96,7 @@ TEST_F(CadIo, WrittenSelectionReadsBackToTheSameGeometry) {
       for (size_t i = 0; i < a[s].size(); ++i)
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(a[s][i][k], b[s][i][k], 1e-12);
   }
-  EXPECT_EQ(app::state().int_settings[70], 2);
+  EXPECT_EQ(frame::state().int_settings[70], 2);
   EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
 }
@@ -111,8 +111,8 @@ TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {
   // A card longer than 80 columns: the whole statements before it stay.
   read_vda("C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n" + std::string(90, 'X') + "\nP1 = POINT / 1,2,3\n");
   EXPECT_EQ(model().curve_count, 1);
-  EXPECT_EQ(app::state().int_settings[70], 0);
-  EXPECT_NE(messages().back().find("(" + app::text(1512) + " 2)"), std::string::npos);
+  EXPECT_EQ(frame::state().int_settings[70], 0);
+  EXPECT_NE(messages().back().find("(" + frame::text(1512) + " 2)"), std::string::npos);
 }
 
 struct PathRecord {
@@ -151,8 +151,8 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
   }
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   cad_io::leeiso_Click();
-  EXPECT_EQ(app::state().int_settings[54], 7);
-  EXPECT_EQ(app::state().int_settings[55], 2);
+  EXPECT_EQ(frame::state().int_settings[54], 7);
+  EXPECT_EQ(frame::state().int_settings[55], 2);
   EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")), (std::vector<std::pair<int, int>>{{1, 4}, {5, 7}}));
   const auto recs = path_records(drive.read("c:\\K_T_R\\temp\\reg44.dat"));
   ASSERT_EQ(recs.size(), 7u);
@@ -160,7 +160,7 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
   EXPECT_EQ(recs[6].x, 30.0f);
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\lolo.dat"));
   // Records added by other means are kept: the next read goes after them.
-  app::state().int_settings[54] = 9;
+  frame::state().int_settings[54] = 9;
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   cad_io::leeiso_Click();
   EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")).back(), (std::pair<int, int>{14, 16}));
@@ -168,17 +168,17 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
 
 TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {
   ASSERT_TRUE(started);
-  app::state().int_settings[78] = 1;
+  frame::state().int_settings[78] = 1;
   drive.write_text("c:\\K_T_R\\temp\\p.iso", "G0 X0 Y0\nG1 X10\n");
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   drive.boxes().queue(rt::Bytes("abc"));
   drive.boxes().queue(rt::Bytes(""));
   cad_io::leeiso_Click();
-  EXPECT_EQ(app::state().int_settings[54], 0);
+  EXPECT_EQ(frame::state().int_settings[54], 0);
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   drive.boxes().queue(rt::Bytes("2.5"));
   cad_io::leeiso_Click();
-  EXPECT_EQ(app::state().int_settings[55], 1);
+  EXPECT_EQ(frame::state().int_settings[55], 1);
   const std::string idx = drive.read("c:\\K_T_R\\temp\\regs44.dat");
   float r;
   std::memcpy(&r, idx.data() + 2, 4);
@@ -262,7 +262,7 @@ TEST_F(CadIo, GeometryDescriptionIsCheckedBeforeAnythingChanges) {
   EXPECT_EQ(model().curve_count, 2);
   drive.write_text(cha, "SOMETHING ELSE\nx\n1 2 3\nx\n1\n1\n2\n3\n4\n");
   EXPECT_FALSE(cad_io::read_geometry_description(cha));
-  EXPECT_EQ(messages().back(), app::text(3197));
+  EXPECT_EQ(messages().back(), frame::text(3197));
   drive.write_text(cha, "GEOMETRY DESCRIPTION\nx\n1 2 3\nx\n-1 1\n1\n2\n3\n4\n");
   EXPECT_TRUE(cad_io::read_geometry_description(cha));
   EXPECT_EQ(model().curve_count, 1);
@@ -275,7 +275,7 @@ TEST_F(CadIo, ZeroLineProgramOfG01Blocks) {
   cad_io::escribe_linea_cero();
   const auto l = lines("c:\\K_T_R\\temp\\zero.iso");
   ASSERT_EQ(l.size(), 4u);
-  EXPECT_EQ(l[0], "N1" + app::text(4315) + "zero.iso)");
+  EXPECT_EQ(l[0], "N1" + frame::text(4315) + "zero.iso)");
   EXPECT_EQ(l[2], "N3 X12.5 Y-3.0 Z0.0 G01");
   EXPECT_EQ(l[3], "N4 X1.0 Y2.0 Z3.0");
 }

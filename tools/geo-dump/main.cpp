@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/forms.h"
+#include "frame/errors.h"
+#include "forms/forms.h"
 #include "app/startup.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_tokens.h"
@@ -237,7 +237,7 @@ void dump_store() {
       if (s > 0) dump_surface(name, s);
     }
   }
-  const int points = app::state().int_settings[70];
+  const int points = frame::state().int_settings[70];
   if (points > 0) {
     rt::FileTable& f = rt::files();
     f.close(35);
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
   auto boxes_owner = std::make_unique<platform::ScriptedDialogs>();
   platform::ScriptedDialogs* boxes = boxes_owner.get();
   platform::set_dialogs(std::move(boxes_owner));
-  app::install_error_reporter();
+  frame::install_error_reporter();
   {
     std::ofstream list(platform::map_path("c:\\K_T_R\\data\\lisdeapli.dat"), std::ios::binary | std::ios::trunc);
     list << "2 SI\r\n";
@@ -340,13 +340,13 @@ int main(int argc, char** argv) {
     if (rec.kind != platform::ScriptedDialogs::Record::kMessage) continue;
     const std::string t = rt::to_utf8(rec.text());
     for (int n : {1144, 1510, 1511, 1979})
-      if (t.rfind(rt::to_utf8(app::text(n)), 0) == 0) refused = true;
+      if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refused = true;
     std::fprintf(stderr, "%s\n", t.c_str());
   }
   if (refused) return 1;
   dump_store();
   std::fflush(stdout);
   rt::files().close_all();
-  app::unload_all_forms();
+  forms::unload_all_forms();
   return 0;
 }

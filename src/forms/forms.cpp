@@ -1,4 +1,4 @@
-#include "app/forms.h"
+#include "forms/forms.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -10,19 +10,20 @@
 #include <cmath>
 #include <memory>
 
-#include "app/errors.h"
-#include "app/form_registry.h"
-#include "app/presets.h"
-#include "app/developer_views.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/errors.h"
+#include "forms/form_registry.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "cad_io/file_menu.h"
 #include "commands/panel.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace forms {
+
+using namespace frame;
 
 // ---------------------------------------------------------------- registry
 
@@ -257,6 +258,10 @@ void VorlanForm::build_menus() {
   menu_archivo = menu("1072", "leevda_menu");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
   for (int i = 0; i <= 4; ++i) leevda[i] = item(menu_archivo, reads[i], "leevda", i);
+  // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
+  // CONS items (1 to 5 of its dispatch).
+  for (int i = 0; i <= 4; ++i)
+    connect(leevda[i], &QAction::triggered, this, [i] { cad_io::leevda_Click(i + 1); });
   menu_archivo->addSeparator();
   salir = item(menu_archivo, "1078", "salir");
   connect(salir, &QAction::triggered, this, [this] { close(); });
@@ -295,7 +300,12 @@ void VorlanForm::build_menus() {
 
   utiles = menu("1138", "utiles");
   menuacti = item(utiles, "1139", "menuacti");
-  connect(menuacti, &QAction::triggered, this, [] { show_preset_dialog(); });
+  connect(menuacti, &QAction::triggered, this, [this] { menuacti_Click(); });
+
+  isovda = menu("1240", "isovda");
+  isovdafile = item(isovda, "1241", "isovdafile");
+  connect(isovdafile, &QAction::triggered, this, [] { cad_io::isovdafile_Click(); });
+  salirisovda = item(isovda, "1242", "salirisovda");
 
   Contorneado = menu("1110", "Contorneado");
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
@@ -409,7 +419,7 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
     if (type == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
-      developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+      Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     }
     return QMainWindow::eventFilter(watched, event);
   }
@@ -590,4 +600,4 @@ std::vector<std::string> loaded_forms() {
   return out;
 }
 
-}  // namespace app
+}  // namespace forms
