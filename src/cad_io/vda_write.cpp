@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "runtime/text.h"
-
 namespace cad_io {
 
 namespace {
@@ -48,6 +46,21 @@ std::string sequence(long v) {
 
 }  // namespace
 
+// A number with at most `decimals` decimals, trailing zeros dropped down to
+// `keep` of them ("12." or "12.0"); plain printf, fast on long curves.
+static std::string fixed(double value, int decimals, int keep) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  std::string s(buf, size_t(n > 0 ? n : 0));
+  const size_t dot = s.find('.');
+  if (dot == std::string::npos) return s + ".";
+  size_t end = s.size();
+  while (end > dot + 1 + size_t(keep) && s[end - 1] == '0') --end;
+  s.resize(end);
+  if (s == "-0." || s == "-0.0") s.erase(0, 1);
+  return s;
+}
+
 std::string vda_number(double value) {
   // Very large and very small values keep their digits in exponent form.
   const double a = value < 0 ? -value : value;
@@ -56,7 +69,7 @@ std::string vda_number(double value) {
     std::snprintf(buf, sizeof buf, "%.16E", value);
     return buf;
   }
-  return rt::trim(rt::format_mask(value, "#####0.############0"));
+  return fixed(value, 13, 0);
 }
 
 void VdaWriter::header() {
@@ -96,7 +109,7 @@ void VdaWriter::curve(const std::vector<VdaSegment>& segments) {
 void VdaWriter::point(double x, double y, double z) {
   auto f = [](double v) {
     const double a = v < 0 ? -v : v;
-    return a >= 1e12 || (a > 0 && a < 1e-4) ? vda_number(v) : rt::trim(rt::format_mask(v, "#######0.0##########"));
+    return a >= 1e12 || (a > 0 && a < 1e-4) ? vda_number(v) : fixed(v, 11, 1);
   };
   buffer_ = "PNT" + whole(++points_) + " = POINT/" + f(x) + "," + f(y) + "," + f(z);
   if (buffer_.size() > 72) {
