@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "frame/state.h"
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "cad_io/vda_convert.h"
 #include "commands/state.h"
@@ -192,6 +193,12 @@ std::vector<int> join_chain(int& gaps) {
   if (!joined.empty())
     if (const int n = store_curve(joined, 139)) made.push_back(n);
   return made;
+}
+
+void fin_encadenado() {
+  int gaps = 0;
+  join_chain(gaps);
+  if (gaps > 0) frame::show_message(frame::text(4319) + std::to_string(gaps));
 }
 
 bool write_zero_line_program(const std::string& path) {

@@ -29,6 +29,9 @@ std::vector<int> chop_curve(int c, double parameter);
 // The chain of encadena.dos as one curve; `gaps` receives the number of
 // joints where a curve does not start where the one before ended.
 std::vector<int> join_chain(int& gaps);
+// Ends the chaining command: joins the chain and warns when a curve does not
+// start where the one before it ended.
+void fin_encadenado();
 // The zero line's points (curv0.mm1) as a G01 program in `path`.
 bool write_zero_line_program(const std::string& path);
 

@@ -101,6 +101,23 @@ TEST_F(CadIo, WrittenSelectionReadsBackToTheSameGeometry) {
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
 }
 
+TEST_F(CadIo, StoppedReadStoresNothing) {
+  ASSERT_TRUE(started);
+  cad_io::LineReader in = cad_io::LineReader::from_text(kPart);
+  std::string e;
+  int64_t l = 0;
+  const auto statements = cad_io::read_vda_statements(in, e, l);
+  cad_io::VdaImportSettings s;
+  s.stop = [](size_t, size_t) { return true; };
+  cad_io::VdaImport out;
+  const int last = model().geo_last_record;
+  cad_io::store_vda(statements, s, out);
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(model().curve_count, 0);
+  EXPECT_EQ(model().geo_last_record, last);
+  EXPECT_EQ(frame::state().int_settings[70], 0);
+}
+
 TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {
   ASSERT_TRUE(started);
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\missing.vda"));
@@ -239,6 +256,8 @@ TEST_F(CadIo, ExplodeChopAndJoin) {
     std::ofstream f(drive.host("c:\\K_T_R\\temp\\encadena.dos"), std::ios::binary);
     f << bytes;
   }
+  cad_io::fin_encadenado();
+  EXPECT_EQ(messages().back(), frame::text(4319) + "1");
   int gaps = -1;
   const auto joined = cad_io::join_chain(gaps);
   ASSERT_EQ(joined.size(), 1u);
