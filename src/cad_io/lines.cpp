@@ -58,12 +58,10 @@ bool LineReader::next(std::string_view& line) {
     const char* begin = buffer_.data() + start_;
     const size_t avail = buffer_.size() - start_;
     // The first CR or LF of what is left.
-    const char* end = nullptr;
-    for (size_t i = scanned_; i < avail; ++i)
-      if (begin[i] == '\n' || begin[i] == '\r') {
-        end = begin + i;
-        break;
-      }
+    // The first LF, then a CR before it (memchr is far faster than a byte loop).
+    const char* end = static_cast<const char*>(std::memchr(begin + scanned_, '\n', avail - scanned_));
+    const size_t limit = end ? size_t(end - begin) : avail;
+    if (const void* cr = std::memchr(begin + scanned_, '\r', limit - scanned_)) end = static_cast<const char*>(cr);
     if (end) {
       size_t len = size_t(end - begin);
       size_t skip = len + 1;

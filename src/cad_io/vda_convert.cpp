@@ -69,17 +69,22 @@ class Converter {
     row_ = opt.first_row;
     entry_of_.assign(st.size(), -1);
     for (size_t e = 0; e < idx.entries.size(); ++e) entry_of_[idx.entries[e].statement] = int(e);
-    for (const auto& e : idx.entries) {
-      if (e.kind == 1) surface_names_.add(e.name, e.number);
-      if (e.kind == 2) curve_names_.add(e.name, e.number);
-      if (e.kind == 5) cons_names_.add(e.name, e.number);
-      count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
-    }
+    for (const auto& e : idx.entries) count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
+    // The name tables serve only CONS and FACE statements.
+    if (count_[3] > 0 || count_[5] > 0)
+      for (const auto& e : idx.entries) {
+        if (e.kind == 1) surface_names_.add(e.name, e.number);
+        if (e.kind == 2) curve_names_.add(e.name, e.number);
+        if (e.kind == 5) cons_names_.add(e.name, e.number);
+      }
     curve_record_.assign(size_t(count_[2] + 1), 0);
     surface_record_.assign(size_t(count_[1] + 1), 0);
     cons_record_.assign(size_t(count_[5] + 1), 0);
     cons_curve_.assign(size_t(count_[5] + 1), 0);
-    recs_.reserve(4096);
+    // About one record per value of the file, and a header per statement.
+    size_t estimate = 4096;
+    for (const auto& t : st) estimate += t.params.size() / 6 + 24;
+    recs_.reserve(estimate);
   }
 
   VdaResult run() {
@@ -578,6 +583,7 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
   NameTable curves, surfaces;
   // Entry of curve / surface number k at [k].
   std::vector<size_t> curve_entry{0}, surface_entry{0};
+  size_t curves_named = 0, surfaces_named = 0;
   std::vector<std::string_view> fields;
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
     idx.entries.push_back({kind, ++count[size_t(kind)], statements[s].name, 1, s});
@@ -587,12 +593,16 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
     const VdaStatement& st = statements[s];
     const std::string& k = st.keyword;
     if (k == "SURF") {
-      surfaces.add(st.name, add(1, s).number);
+      add(1, s);
       surface_entry.push_back(idx.entries.size() - 1);
     } else if (k == kw.curve || k == kw.circle) {
-      curves.add(st.name, add(2, s).number);
+      add(2, s);
       curve_entry.push_back(idx.entries.size() - 1);
     } else if (k == "CONS") {
+      // The names of the curves so far, taken into the table when a CONS
+      // first needs them.
+      for (; curves_named + 1 < curve_entry.size(); ++curves_named)
+        curves.add(idx.entries[curve_entry[curves_named + 1]].name, int(curves_named + 1));
       add(5, s);
       split_fields(st.params, fields);
       const int c = fields.size() > 1 ? curves.find(fields[1], count[2]) : 0;
@@ -602,6 +612,8 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
         idx.messages.push_back({kVdaConsCurveUnknown, st.name, st.line});
       }
     } else if (k == "FACE") {
+      for (; surfaces_named + 1 < surface_entry.size(); ++surfaces_named)
+        surfaces.add(idx.entries[surface_entry[surfaces_named + 1]].name, int(surfaces_named + 1));
       add(3, s);
       split_fields(st.params, fields);
       const int f = surfaces.find(fields[0], count[1]);

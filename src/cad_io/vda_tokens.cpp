@@ -35,6 +35,12 @@ bool parse_number(std::string_view field, double& value) {
     return true;
   }
   if (field.size() > 64) return false;
+  // The usual field goes straight to the converter; a sign "+" or a D
+  // exponent takes the copy below.
+  if (field[0] != '+') {
+    const auto r = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == field.data() + field.size()) return value == value && value - value == 0.0;
+  }
   char buf[72];
   size_t n = 0;
   size_t i = 0;
