@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/zoom.h"
+#include "cad_io/file_menu.h"
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
@@ -55,6 +57,7 @@ void show_message_list(int row) {
 
 void fill_frame_slots() {
   frame::Upcalls& s = frame::upcalls();
+  cad_io::fit_view() = encuadrar;
   s.main_caption = [] { return rt::from_qstring(forms::Vorlan().windowTitle()); };
   s.show_readout = view::show_readout;
   s.repaint = [] {

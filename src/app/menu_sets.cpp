@@ -21,6 +21,7 @@ void show_menus(int special, bool bar_buttons) {
   VorlanForm& v = Vorlan();
   v.Contorneado->menuAction()->setVisible(special & kContour);
   v.Invertir->menuAction()->setVisible(special & kInvert);
+  v.isovda->menuAction()->setVisible(special & (kContour | kInvert));
   v.medic_pcdmis->menuAction()->setVisible(special & kMeasure);
   v.plantillas->menuAction()->setVisible(special & kTemplates);
   v.correcciones->menuAction()->setVisible(special & kCorrection);

@@ -17,6 +17,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "cad_io/file_menu.h"
 #include "commands/panel.h"
 #include "commands/point_chain.h"
 #include "platform/dialogs.h"
@@ -266,6 +267,10 @@ void VorlanForm::build_menus() {
   menu_archivo = menu("1072", "leevda_menu");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
   for (int i = 0; i <= 4; ++i) leevda[i] = item(menu_archivo, reads[i], "leevda", i);
+  // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
+  // CONS items (1 to 5 of its dispatch).
+  for (int i = 0; i <= 4; ++i)
+    connect(leevda[i], &QAction::triggered, this, [i] { cad_io::leevda_Click(i + 1); });
   menu_archivo->addSeparator();
   salir = item(menu_archivo, "1078", "salir");
   connect(salir, &QAction::triggered, this, [this] { close(); });
@@ -305,6 +310,11 @@ void VorlanForm::build_menus() {
   utiles = menu("1138", "utiles");
   menuacti = item(utiles, "1139", "menuacti");
   connect(menuacti, &QAction::triggered, this, [this] { menuacti_Click(); });
+
+  isovda = menu("1240", "isovda");
+  isovdafile = item(isovda, "1241", "isovdafile");
+  connect(isovdafile, &QAction::triggered, this, [] { cad_io::isovdafile_Click(); });
+  salirisovda = item(isovda, "1242", "salirisovda");
 
   Contorneado = menu("1110", "Contorneado");
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");

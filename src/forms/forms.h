@@ -126,6 +126,9 @@ class VorlanForm : public QMainWindow {
   QMenu* menu_archivo = nullptr;
   QAction* salir = nullptr;
   std::map<int, QAction*> leevda;
+  // ISO programs to VDA-FS files.
+  QMenu* isovda = nullptr;
+  QAction *isovdafile = nullptr, *salirisovda = nullptr;
   QMenu *mnuView = nullptr, *mnuParams = nullptr, *utiles = nullptr, *Contorneado = nullptr, *Invertir = nullptr,
         *medic_pcdmis = nullptr, *plantillas = nullptr, *graficos = nullptr, *correcciones = nullptr,
         *mnuHelp = nullptr, *metrolog_menu = nullptr, *pcdmis_menu = nullptr;

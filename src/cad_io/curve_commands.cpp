@@ -1,0 +1,231 @@
+#include "cad_io/curve_commands.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "frame/state.h"
+#include "frame/slots.h"
+#include "frame/texts.h"
+#include "cad_io/vda_convert.h"
+#include "commands/state.h"
+#include "geometry/messages.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace cad_io {
+
+namespace {
+
+using Segment = std::vector<std::array<double, 3>>;
+constexpr double kGap = 0.01;
+
+std::array<double, 3> value_at(const Segment& s, double t) {
+  std::array<double, 3> p{};
+  for (size_t i = s.size(); i-- > 0;)
+    for (size_t a = 0; a < 3; ++a) p[a] = p[a] * t + s[i][a];
+  return p;
+}
+
+// One curve text block with these segments, stored and registered.
+int store_curve(const std::vector<Segment>& segments, int command) {
+  std::string text;
+  for (const Segment& s : segments) {
+    text += "CURVA VDA\r\n";
+    for (const auto& c : s)
+      text += std::to_string(s.size()) + "," + geometry::number_text(c[0]) + "," + geometry::number_text(c[1]) + "," +
+              geometry::number_text(c[2]) + "\r\n";
+  }
+  text += "CURVA VDA\r\n -1    3.45   3.45   3.45  \r\nfin de curva\r\n";
+  {
+    rt::files().close(geometry::kTextBlockFile);
+    std::ofstream f(rt::host_path(geometry::kTextBlockPath), std::ios::binary | std::ios::trunc);
+    f << text;
+  }
+  auto& cs = commands::state();
+  auto& s = frame::state();
+  const int saved_command = cs.current_command, saved_active = cs.command_panel_active, saved20 = s.int_settings[20];
+  cs.current_command = command;
+  cs.command_panel_active = 0;
+  s.int_settings[20] = std::max(1, geometry::model().curve_count);
+  const bool stored = geometry::store_text_block();
+  cs.current_command = saved_command;
+  cs.command_panel_active = saved_active;
+  s.int_settings[20] = saved20;
+  if (!stored) return 0;
+  geometry::nuevacurva(-geometry::model().curve_count);
+  return geometry::model().curve_count;
+}
+
+}  // namespace
+
+CurveSegments stored_segments(int c, std::vector<std::array<double, 2>>* ranges) {
+  geometry::Model& g = geometry::model();
+  CurveSegments out;
+  const int base = g.curve_table.at(10, std::abs(c));
+  for (int list : geometry::block_lists(base)) {
+    const int m = geometry::geo_int(list);
+    for (int k = 1; k <= m; ++k) {
+      const int64_t r = geometry::geo_int(int64_t(list) + k);
+      const int nu = geometry::geo_int(r), nv = geometry::geo_int(r + 1);
+      Segment s(size_t(std::max(nu, 0)));
+      for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < nu; ++i) s[size_t(i)][size_t(a)] = geometry::geo_get(r + 8 + int64_t(a) * nu * nv + int64_t(i) * nv);
+      if (ranges) ranges->push_back({geometry::geo_get(r + 2), geometry::geo_get(r + 4)});
+      out.push_back(std::move(s));
+    }
+  }
+  return out;
+}
+
+void split_segment(const Segment& seg, double t, Segment& first, Segment& second) {
+  const int n = int(seg.size());
+  first.assign(seg.size(), {});
+  second.assign(seg.size(), {});
+  for (size_t a = 0; a < 3; ++a) {
+    double c[30], p[30], work[30], left[30], right[30];
+    for (int i = 0; i < n; ++i) c[i] = seg[size_t(i)][a];
+    power_to_bezier(n, c, p);
+    // de Casteljau: the left poles are the first of each level, the right
+    // ones the last.
+    for (int i = 0; i < n; ++i) work[i] = p[i];
+    for (int level = 0; level < n; ++level) {
+      left[level] = work[0];
+      right[n - 1 - level] = work[n - 1 - level];
+      for (int i = 0; i < n - 1 - level; ++i) work[i] = (1 - t) * work[i] + t * work[i + 1];
+    }
+    bezier_to_power(n, left, c);
+    for (int i = 0; i < n; ++i) first[size_t(i)][a] = c[i];
+    bezier_to_power(n, right, c);
+    for (int i = 0; i < n; ++i) second[size_t(i)][a] = c[i];
+  }
+}
+
+Segment reversed_segment(const Segment& seg) {
+  const int n = int(seg.size());
+  Segment out(seg.size());
+  for (size_t a = 0; a < 3; ++a) {
+    double c[30], p[30], q[30];
+    for (int i = 0; i < n; ++i) c[i] = seg[size_t(i)][a];
+    power_to_bezier(n, c, p);
+    for (int i = 0; i < n; ++i) q[i] = p[n - 1 - i];
+    bezier_to_power(n, q, c);
+    for (int i = 0; i < n; ++i) out[size_t(i)][a] = c[i];
+  }
+  return out;
+}
+
+std::vector<int> explode_curve(int c) {
+  const CurveSegments segs = stored_segments(c);
+  std::vector<int> made;
+  if (segs.size() <= 1) {
+    geometry::show_message(frame::text(4318));
+    return made;
+  }
+  for (const Segment& s : segs)
+    if (const int n = store_curve({s}, 133)) made.push_back(n);
+  return made;
+}
+
+std::vector<int> chop_curve(int c, double p) {
+  std::vector<std::array<double, 2>> ranges;
+  const CurveSegments segs = stored_segments(c, &ranges);
+  std::vector<int> made;
+  std::vector<Segment> pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    if (const int n = store_curve(pending, -135)) made.push_back(n);
+    pending.clear();
+  };
+  for (size_t k = 0; k < segs.size(); ++k) {
+    const double u0 = ranges[k][0], u1 = ranges[k][1];
+    if (p <= u0 || p >= u1) {
+      if (p == u0) flush();
+      pending.push_back(segs[k]);
+      if (p == u1) flush();
+    } else {
+      Segment a, b;
+      split_segment(segs[k], (p - u0) / (u1 - u0), a, b);
+      pending.push_back(a);
+      flush();
+      pending.push_back(b);
+    }
+  }
+  flush();
+  return made;
+}
+
+std::vector<int> join_chain(int& gaps) {
+  gaps = 0;
+  rt::FileTable& f = rt::files();
+  f.close(38);
+  f.open_random(38, "c:\\K_T_R\\temp\\encadena.dos", geometry::kChainRecord);
+  const auto head = geometry::chain_layout.decode(f.get(38, 1));
+  std::vector<geometry::ChainRecord> entries;
+  if (head.curve_number != 0)
+    for (int r = 2; r <= head.order_number + 1; ++r) {
+      const auto e = geometry::chain_layout.decode(f.get(38, r));
+      if (e.order_number != 0) entries.push_back(e);
+    }
+  f.close(38);
+  std::vector<Segment> joined;
+  bool have_end = false;
+  std::array<double, 3> end{};
+  for (const auto& e : entries) {
+    if (e.curve_number > 0) continue;
+    CurveSegments segs = stored_segments(std::abs(e.curve_number));
+    if (e.direction < 0) {
+      CurveSegments back;
+      for (auto s = segs.rbegin(); s != segs.rend(); ++s) back.push_back(reversed_segment(*s));
+      segs = std::move(back);
+    }
+    if (segs.empty()) continue;
+    const auto start = value_at(segs.front(), 0);
+    if (have_end && std::hypot(start[0] - end[0], start[1] - end[1], start[2] - end[2]) > kGap) ++gaps;
+    end = value_at(segs.back(), 1);
+    have_end = true;
+    for (auto& s : segs) joined.push_back(std::move(s));
+  }
+  std::vector<int> made;
+  if (!joined.empty())
+    if (const int n = store_curve(joined, 139)) made.push_back(n);
+  return made;
+}
+
+void fin_encadenado() {
+  int gaps = 0;
+  join_chain(gaps);
+  if (gaps > 0) frame::show_message(frame::text(4319) + std::to_string(gaps));
+}
+
+bool write_zero_line_program(const std::string& path) {
+  rt::FileTable& f = rt::files();
+  f.close(33);
+  f.open_input(33, "c:\\K_T_R\\temp\\curv0.mm1");
+  const std::string name = path.substr(path.find_last_of('\\') + 1);
+  std::string out = "N1" + frame::text(4315) + name + ")\r\nN2" + frame::text(4316) + "\r\n";
+  int block = 3;
+  while (!f.eof(33)) {
+    const rt::Bytes line = f.line_input(33);
+    std::vector<std::string_view> fields;
+    split_fields(line, fields);
+    if (fields.size() < 3) continue;
+    double v[3];
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) ok = ok && parse_number(fields[size_t(i)], v[i]);
+    if (!ok) continue;
+    auto num = [](double x) { return rt::trim(rt::format_mask(x, "#######0.0##")); };
+    out += "N" + rt::trim(rt::format_mask(block, "#######0")) + " X" + num(v[0]) + " Y" + num(v[1]) + " Z" + num(v[2]) +
+           (block == 3 ? " G01" : "") + "\r\n";
+    ++block;
+  }
+  f.close(33);
+  std::ofstream o(rt::host_path(path), std::ios::binary | std::ios::trunc);
+  o << out;
+  return bool(o);
+}
+
+}  // namespace cad_io

@@ -1,0 +1,584 @@
+#include "cad_io/file_menu.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "cad_io/curve_commands.h"
+#include "cad_io/iso_to_vda.h"
+#include "cad_io/line_ends.h"
+#include "cad_io/tool_path_write.h"
+#include "cad_io/vda_import.h"
+#include "cad_io/vda_write.h"
+#include "commands/state.h"
+#include "geometry/arrays.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "view/painting.h"
+
+// texts: 1493 1496 1500-1504 1509 1987 1989
+
+namespace cad_io {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::function<void()>& fit_view() {
+  static std::function<void()> f;
+  return f;
+}
+
+namespace {
+
+using rt::Bytes;
+constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
+
+Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+void box(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
+
+// The chosen file of an open dialog, or empty on Cancel.
+Bytes choose(const Bytes& filter, const Bytes& folder = {}, const Bytes& name = {}, bool save = false,
+             const Bytes& dialog_title = {}) {
+  platform::FileDialog d;
+  d.filter = filter;
+  d.initial_folder = folder;
+  d.file_name = name;
+  d.save = save;
+  d.title = dialog_title;
+  d.cancel_error = false;
+  return platform::dialogs().file(d);
+}
+
+Bytes file_name_of(const Bytes& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == Bytes::npos ? path : path.substr(s + 1);
+}
+
+// A long read: the progress bar at most four times a second, Esc stops it,
+// clicks on the panel and the drawing wait meanwhile.
+class LongRead : public QObject {
+ public:
+  LongRead() {
+    commands::state().long_operation_state = 1;
+    QCoreApplication::instance()->installEventFilter(this);
+    clock_.start();
+    if (auto* bar = forms::Vorlan().ProgressBar1) {
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->show();
+    }
+  }
+  ~LongRead() override {
+    QCoreApplication::instance()->removeEventFilter(this);
+    commands::state().long_operation_state = 0;
+    if (auto* bar = forms::Vorlan().ProgressBar1) bar->hide();
+  }
+  // True when the user asked to stop.
+  bool tick(double done, double total) {
+    if (clock_.elapsed() < 250) return stop_;
+    clock_.restart();
+    if (auto* bar = forms::Vorlan().ProgressBar1) bar->setValue(total > 0 ? int(100.0 * done / total) : 0);
+    QCoreApplication::processEvents();
+    return stop_;
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+      stop_ = true;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  bool stop_ = false;
+};
+
+VdaKeywords keywords() {
+  VdaKeywords k;
+  k.curve = rt::trim(frame::text(1494));
+  k.circle = rt::trim(frame::text(1497));
+  k.names = rt::trim(frame::text(1505));
+  return k;
+}
+
+VdaCards cards() {
+  VdaCards c;
+  c.header_last = frame::text(5072, 5073);
+  c.closing = rt::rtrim(frame::text(3535, 3536));
+  c.end = rt::rtrim(frame::text(5045, 5046));
+  return c;
+}
+
+// The warnings of a read in one box: the first few, and how many more.
+void report(const std::vector<VdaMessage>& messages) {
+  if (messages.empty()) return;
+  Bytes text;
+  auto& s = frame::state();
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const VdaMessage& m = messages[i];
+    const Bytes line = frame::text(m.text) + " " + m.statement + " (" + frame::text(1512) + " " +
+                       std::to_string(m.line) + ")";
+    s.message_text = line;
+    if (i < 10) text += line + "\r\n";
+  }
+  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
+  box(text);
+}
+
+void list_entities(const VdaIndex& index) {
+  QTableWidget* grid = forms::misco().flex1;
+  if (!grid) return;
+  int rows = 0;
+  for (const auto& e : index.entries)
+    if ((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0) ++rows;
+  grid->clear();
+  grid->setColumnCount(9);
+  grid->setRowCount(rows + 2);
+  const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
+                          frame::text(1152)};
+  for (int c = 0; c < 6; ++c) grid->setItem(0, c + 1, new QTableWidgetItem(rt::to_qstring(heads[c])));
+  int row = 0;
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const auto& e = index.entries[i];
+    if (!((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0)) continue;
+    ++row;
+    const Bytes cells[6] = {std::to_string(row), frame::text(1992), std::to_string(i + 1), "0", e.name, "SI"};
+    for (int c = 0; c < 6; ++c) grid->setItem(row, c + 1, new QTableWidgetItem(rt::to_qstring(cells[c])));
+  }
+}
+
+bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; }
+
+}  // namespace
+
+void gesvdb_new() {
+  State& st = state();
+  geometry::Model& g = geometry::model();
+  g.curve_count_before_import = g.curve_count;
+  const Bytes path = choose(frame::text(1143), frame::state().last_dialog_folder);
+  if (path.empty()) return;
+  if (rt::upper(path).find(".VDA") == Bytes::npos) {
+    box(frame::text(1144));
+    return;
+  }
+  st.vda_file_path = path;
+  const int mode = frame::state().app_mode;
+  if (applies_reduced(mode)) {
+    if (auto* b = forms::Vorlan().lastcommand) {
+      b->setText(rt::to_qstring(frame::text(1145)));
+      b->show();
+      b->raise();
+      b->repaint();
+    }
+  }
+  const size_t dot = path.find_last_of('.');
+  st.cad_file_base = dot == Bytes::npos ? path : path.substr(0, dot);
+  frame::state().work_folder = st.cad_file_base;
+  st.vda_file_loaded = 1;
+  st.iges_file_loaded = 0;
+  if (!applies_reduced(mode)) {
+    forms::misco().setWindowTitle(rt::to_qstring(frame::text(1147)));
+    forms::misco().show();
+    forms::misco().raise();
+  }
+  gesvdb_new_tratam();
+}
+
+void gesvdb_new_tratam() {
+  State& st = state();
+  geometry::Model& g = geometry::model();
+  const size_t vda = rt::upper(st.vda_file_path).find(".VDA");
+  st.vda_file_stem = st.vda_file_path.substr(0, vda);
+  if (st.cad_file_base.empty()) st.cad_file_base = st.vda_file_stem;
+
+  LineReader in(rt::host_path(st.vda_file_path));
+  if (!in.ok()) {
+    box(frame::text(1510) + " " + file_name_of(st.vda_file_path));
+    return;
+  }
+  VdaImport result;
+  std::vector<VdaStatement> statements;
+  bool stopped = false;
+  {
+    LongRead progress;
+    VdaTokenizer tok(in);
+    VdaStatement s;
+    while (tok.next(s)) {
+      statements.push_back(std::move(s));
+      if ((statements.size() & 255) == 0 && progress.tick(double(in.consumed()), double(in.size()) * 2)) {
+        stopped = true;
+        break;
+      }
+    }
+    result.error = tok.error();
+    result.error_line = tok.error_line();
+    if (!stopped) {
+      VdaImportSettings set;
+      set.keywords = keywords();
+      set.app_mode = frame::state().app_mode;
+      set.review = [&](const VdaIndex& index, std::vector<int>& flags) {
+        st.vda_index = index;
+        st.entity_import_flags.assign(index.entries.size(), 1);
+        flags = st.entity_import_flags;
+        if (!applies_reduced(set.app_mode)) list_entities(index);
+      };
+      set.stop = [&](size_t done, size_t total) {
+        return progress.tick(double(total + done), double(total) * 2);
+      };
+      store_vda(statements, set, result);
+      stopped = result.stopped;
+    }
+  }
+  if (stopped) {
+    box(frame::text(1511));
+    return;
+  }
+  // Names of the new curves and points, for the entity list and the dump.
+  st.curve_names.resize(size_t(g.curve_count + 1));
+  for (size_t k = 0; k < result.result.row_names.size(); ++k)
+    st.curve_names[size_t(result.first_new_curve) + k] = result.result.row_names[k];
+  st.point_names.resize(size_t(frame::state().int_settings[70]) + 1);
+  for (size_t k = 0; k < result.result.point_names.size(); ++k)
+    st.point_names[st.point_names.size() - result.result.point_names.size() + k] = result.result.point_names[k];
+
+  std::vector<VdaMessage> all = result.index.messages;
+  all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
+  report(all);
+  if (!result.error.empty())
+    box(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
+        std::to_string(result.error_line) + ")");
+
+  auto& s = frame::state();
+  s.message_text = frame::text(1507) + rt::trim(rt::format_mask(result.result.entities(), "########0")) + frame::text(1508);
+  if (auto* b = forms::Vorlan().lastcommand) {
+    b->setText(rt::to_qstring(s.message_text));
+    b->repaint();
+  }
+  st.vda_file_loaded = 0;
+  st.iges_file_loaded = 0;
+  g.geometry_loaded = 1;
+  geometry::render_geo();
+  view::painting();
+  if (fit_view()) fit_view()();
+  view::painting();
+}
+
+void verifcrlf(Bytes& path, int& ok) {
+  ok = 1;
+  const auto host = rt::host_path(path);
+  if (!lf_line_ends(host)) return;
+  if (copy_with_crlf(host, rt::host_path(kLineEndCopy))) path = kLineEndCopy;
+}
+
+namespace {
+
+// Reads an NC program with the long-read progress; false when stopped.
+template <class Read>
+bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& out) {
+  LineReader in(rt::host_path(path));
+  if (!in.ok()) {
+    box(frame::text(1510) + " " + file_name_of(path));
+    return false;
+  }
+  LongRead progress;
+  const double total = double(in.size());
+  options.stop = [&](int64_t done) { return progress.tick(double(done), total); };
+  options.labels.diameter = frame::text(3296);
+  out = read(in, options);
+  if (out.stopped) box(frame::text(1511));
+  return !out.stopped;
+}
+
+// The tool radius for the elements, asked while one is required and none is
+// known; false when the user cancels (nothing is then written).
+bool radius_for(NcProgram& p, int prompt) {
+  auto& s = frame::state();
+  while (s.int_settings[78] == 1 && !(p.tool_radius > 0) && !p.moves.empty()) {
+    platform::InputBox in;
+    in.prompt = frame::text(prompt);
+    in.title = title();
+    const Bytes answer = rt::trim(platform::dialogs().input(in));
+    if (answer.empty()) return false;
+    double v = 0;
+    if (parse_number(answer, v)) p.tool_radius = v;
+  }
+  return true;
+}
+
+void append(NcProgram& p) {
+  auto& s = frame::state();
+  ToolPathSettings t;
+  t.tool_radius = p.tool_radius;
+  t.offset = p.offset;
+  t.offset_b = p.offset_b;
+  t.exactly_four = s.int_settings[75] == 1;
+  t.min_arc_points = s.int_settings[23] == 1 ? 25 : 3;
+  std::vector<std::array<double, 3>> stored;
+  if (state().store_nc_points == 1) t.point = [&](const std::array<double, 3>& q) { stored.push_back(q); };
+  append_tool_path(p, t);
+  for (const auto& q : stored) {
+    auto& c = commands::state().current_command;
+    const int saved = c;
+    c = -126;
+    std::string name;
+    geometry::crea_punto(q[0], q[1], q[2], 0, 0, 0, 0, 0, 0, 0, 0, name);
+    c = saved;
+  }
+  state().last_program = p;
+}
+
+void show_list(bool on) {
+  if (auto* m = forms::Vorlan().masinfo) on ? m->show() : m->hide();
+}
+
+}  // namespace
+
+void leeiso_Click() {
+  State& st = state();
+  auto& s = frame::state();
+  if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
+  Bytes path = choose(frame::text(3293), st.program_folder);
+  if (path.empty()) return;
+  int ok = 0;
+  verifcrlf(path, ok);
+  show_list(true);
+  NcProgram p;
+  if (read_program(path, {}, read_iso, p) && radius_for(p, 3301)) append(p);
+  show_list(false);
+  view::painting();
+}
+
+void leetcn_Click() {
+  Bytes path = choose(frame::text(3304, 3305));
+  if (path.empty()) return;
+  int ok = 0;
+  verifcrlf(path, ok);
+  show_list(true);
+  NcProgram p;
+  NcOptions o;
+  o.labels.offset = frame::text(3309).substr(0, 7);
+  o.labels.offset_b = frame::text(3311).substr(0, 9);
+  o.labels.tnc_skip = rt::trim(frame::text(3313));
+  if (read_program(path, o, read_tnc, p) && radius_for(p, 3314)) append(p);
+  show_list(false);
+  view::painting();
+}
+
+void apro_leeiso() {
+  State& st = state();
+  auto& s = frame::state();
+  if (st.program_folder.empty()) {
+    if (s.app_mode == 44 || s.app_mode == 35) st.program_folder = "c:\\rud50\\work\\prg";
+    if (s.app_mode == 3) st.program_folder = "c:\\windows\\escritorio\\tcn";
+  }
+  Bytes path = choose(frame::text(1358), st.program_folder);
+  if (path.empty()) {
+    st.operation_cancelled = -1;
+    return;
+  }
+  const size_t dot = path.find_last_of('.'), sep = path.find_last_of('\\');
+  s.work_folder = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep)) ? path : path.substr(0, dot);
+  int ok = 0;
+  verifcrlf(path, ok);
+  NcOptions o;
+  o.contouring = true;
+  o.one_element = true;
+  o.skip_leading_origin = s.app_mode == 35 && s.int_settings[94] == 0;
+  NcProgram p;
+  if (!read_program(path, o, read_iso, p) || !radius_for(p, 1360)) {
+    st.operation_cancelled = -1;
+    return;
+  }
+  append(p);
+}
+
+void isovdafile_Click() {
+  State& st = state();
+  const Bytes in = choose(frame::text(2864), st.program_folder);
+  if (in.empty()) return;
+  const size_t sep = in.find_last_of("\\/");
+  st.program_folder = sep == Bytes::npos ? Bytes() : in.substr(0, sep + 1);
+  // Only the extension is replaced: a folder name with a "." stays whole.
+  const size_t dot = in.find_last_of('.');
+  const Bytes proposed = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep) ? in : in.substr(0, dot)) + ".vda";
+  Bytes out;
+  for (;;) {
+    out = choose(frame::text(2866), st.program_folder, proposed, true, frame::text(2865));
+    if (out.empty()) return;
+    const Bytes name = file_name_of(out);
+    if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
+      box(frame::text(2867));
+      continue;
+    }
+    if (name.find('.') == Bytes::npos) out += ".vda";
+    if (rt::file_exists(out) &&
+        platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) != platform::kYes)
+      continue;
+    break;
+  }
+  auto& s = frame::state();
+  s.message_text = frame::text(2868) + in + frame::text(2869) + out;
+  Bytes path = in;
+  int ok = 0;
+  verifcrlf(path, ok);
+  NcProgram p;
+  if (!read_program(path, {}, read_iso, p)) return;
+  const std::string text = polylines_as_vda(iso_runs(p), cards());
+  {
+    std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
+    f.write(text.data(), std::streamsize(text.size()));
+    if (!f) {
+      box(frame::text(1510) + " " + out);
+      return;
+    }
+  }
+  if (auto* l = forms::Vorlan().lastlistb) {
+    l->addItem(rt::to_qstring(s.message_text));
+    l->addItem(rt::to_qstring(frame::text(2870)));
+    l->setCurrentRow(l->count() - 1);
+  }
+  box(s.message_text);
+}
+
+bool write_vda_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
+  geometry::Model& g = geometry::model();
+  VdaWriter w(cards());
+  w.header();
+  for (int c : curves) {
+    const int base = g.curve_table.at(10, std::abs(c));
+    std::vector<VdaSegment> segments;
+    for (int list : geometry::block_lists(base)) {
+      const int m = geometry::geo_int(list);
+      for (int k = 1; k <= m; ++k) {
+        const int r = geometry::geo_int(int64_t(list) + k);
+        const int nu = geometry::geo_int(r), nv = geometry::geo_int(int64_t(r) + 1);
+        VdaSegment seg;
+        for (int a = 0; a < 3; ++a)
+          for (int i = 0; i < nu; ++i) seg.coef[size_t(a)].push_back(geometry::geo_get(int64_t(r) + 8 + int64_t(a) * nu * nv + int64_t(i) * nv));
+        segments.push_back(std::move(seg));
+      }
+    }
+    if (!segments.empty()) w.curve(segments);
+  }
+  if (!points.empty()) {
+    rt::FileTable& f = rt::files();
+    f.close(35);
+    f.open_random(35, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+    for (int p : points) {
+      const auto rec = geometry::point_param_layout.decode(f.get(35, p));
+      w.point(rec.point_x, rec.point_y, rec.point_z);
+    }
+    f.close(35);
+  }
+  w.finish();
+  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
+  out.write(w.text().data(), std::streamsize(w.text().size()));
+  return bool(out);
+}
+
+bool read_geometry_description(const Bytes& path) {
+  geometry::Model& g = geometry::model();
+  LineReader in(rt::host_path(path));
+  std::vector<std::string> lines;
+  std::string_view l;
+  while (in.ok() && lines.size() < 10 && in.next(l)) lines.emplace_back(l);
+  // Line 1 the marker, line 5 the curve count (and a second value), then
+  // four further values.
+  if (lines.size() < 6 || lines[0].find(frame::text(3196)) == std::string::npos) {
+    box(frame::text(3197));
+    return false;
+  }
+  const std::string five(trim(lines[4]));
+  double count = 0;
+  if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
+    box(frame::text(3197));
+    return false;
+  }
+  const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
+  // Every curve it names must have an element in the store.
+  int stored = 0;
+  while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
+  if (n > stored) {
+    box(frame::text(3197));
+    return false;
+  }
+  g.geometry_loaded = 1;
+  g.curve_count = n;
+  g.store_curve_count = n;
+  geometry::render_geo();
+  view::painting();
+  return true;
+}
+
+void seleccionar_geometria_Click() {
+  static Bytes last;
+  const auto& c = commands::state();
+  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+    box(frame::text(2417));
+    return;
+  }
+  const Bytes path = choose(frame::text(3195), {}, last);
+  if (path.empty()) return;
+  last = path;
+  read_geometry_description(path);
+}
+
+void escribe_linea_cero() {
+  auto& s = frame::state();
+  for (;;) {
+    const Bytes path = choose(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
+    if (path.empty()) return;
+    if (rt::file_exists(path)) {
+      std::error_code ec;
+      const auto perms = std::filesystem::status(rt::host_path(path), ec).permissions();
+      if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+        box(frame::text(4311) + frame::text(4312));
+        continue;
+      }
+      if (platform::msgbox(frame::text(4313), platform::kYesNo + platform::kQuestion, frame::text(4314) + path) !=
+          platform::kYes)
+        continue;
+    }
+    write_zero_line_program(path);
+    return;
+  }
+}
+
+void leevda_Click(int index) {
+  geometry::Model& g = geometry::model();
+  g.curve_count_before_import = g.curve_count;
+  const auto& c = commands::state();
+  if (index != 12 && c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+    box(frame::text(2417));
+    return;
+  }
+  switch (index) {
+    case 1: gesvdb_new(); break;
+    case 3: leeiso_Click(); break;
+    case 4: leetcn_Click(); break;
+    default: break;
+  }
+}
+
+}  // namespace cad_io

@@ -1,0 +1,388 @@
+#include "cad_io/nc_read.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "cad_io/vda_tokens.h"
+
+namespace cad_io {
+
+namespace {
+
+using V3 = std::array<double, 3>;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxArcPoints = 20000;
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return u;
+}
+
+bool has(std::string_view s, std::string_view a) { return s.find(a) != std::string_view::npos; }
+
+// Comments dropped ("(" to ")", ";" to the end), "," made ".".
+std::string clean_iso(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  bool in_comment = false;
+  for (char c : line) {
+    if (in_comment) {
+      if (c == ')') in_comment = false;
+      out.push_back(' ');
+      continue;
+    }
+    if (c == '(') {
+      in_comment = true;
+      out.push_back(' ');
+      continue;
+    }
+    if (c == ';') break;
+    out.push_back(c == ',' ? '.' : c);
+  }
+  return out;
+}
+
+// A number at p: sign, digits, one "."; stops at anything else.
+bool word_number(std::string_view s, size_t& p, double& v) {
+  size_t q = p;
+  while (q < s.size() && (s[q] == ' ' || s[q] == '\t')) ++q;
+  const size_t b = q;
+  if (q < s.size() && (s[q] == '+' || s[q] == '-')) ++q;
+  bool digits = false, dot = false;
+  while (q < s.size() && (std::isdigit(static_cast<unsigned char>(s[q])) || (s[q] == '.' && !dot))) {
+    if (s[q] == '.') dot = true;
+    else digits = true;
+    ++q;
+  }
+  if (!digits) return false;
+  p = q;
+  return parse_number(s.substr(b, q - b), v);
+}
+
+// The number after a label in a line, or false.
+bool label_value(std::string_view line, std::string_view label, double& v) {
+  if (label.empty()) return false;
+  const size_t at = line.find(label);
+  if (at == std::string_view::npos) return false;
+  size_t p = at + label.size();
+  v = 0;
+  word_number(line, p, v);
+  return true;
+}
+
+void labels(std::string_view line, const NcLabels& l, NcProgram& prog) {
+  double v;
+  if (label_value(line, l.diameter, v)) prog.tool_radius = v / 2;
+  if (label_value(line, l.offset_b, v)) prog.offset_b = v;
+  else if (label_value(line, l.offset, v)) prog.offset = v;
+}
+
+std::string text_of(std::string_view s) { return std::string(trim(s).substr(0, 81)); }
+
+// The axes of a plane: first, second and normal.
+std::array<int, 3> plane_axes(int plane) {
+  if (plane == 18) return {2, 0, 1};
+  if (plane == 19) return {1, 2, 0};
+  return {0, 1, 2};
+}
+
+struct Runs {
+  // Feed-run bookkeeping: a run of feed moves that a rapid move ends is one
+  // element, the rapid belonging to it.
+  int linear = 0;
+  bool started = false;
+  void after(NcProgram& p, bool feed, bool rapid, bool one_element) {
+    bool ended = false;
+    if (started && rapid) ended = true;
+    if (feed && linear == 0) started = true;
+    if (feed || rapid) linear = feed ? 1 : 0;
+    if (ended) {
+      if (!one_element) p.moves.back().ends_element = true;
+      started = false;
+    }
+  }
+};
+
+}  // namespace
+
+NcProgram read_iso(LineReader& in, const NcOptions& o) {
+  NcProgram prog;
+  V3 pos{}, centre{};
+  int motion = 0, plane = 17;
+  double feed = 0;
+  bool seen = false, written = false;
+  Runs runs;
+  std::string_view raw;
+  while (in.next(raw)) {
+    if (o.stop && (in.line_number() & 1023) == 0 && o.stop(in.consumed())) {
+      prog.stopped = true;
+      return prog;
+    }
+    if (trim(raw).empty()) continue;
+    // Header lines of a conversational program that an ISO file may carry.
+    if ((has(raw, "CYCL") && has(raw, "DEF")) || (has(raw, "TOOL") && has(raw, "DEF")) ||
+        (has(raw, "TOOL") && has(raw, "CALL")) || (has(raw, "BEGIN") && has(raw, "PGM")))
+      continue;
+    const std::string clean = clean_iso(raw);
+    labels(clean, o.labels, prog);
+    const std::string line = upper(clean);
+    bool xyz = false, comp = false;
+    size_t p = 0;
+    while (p < line.size()) {
+      const char c = line[p++];
+      if (c < 'A' || c > 'Z') continue;
+      double v = 0;
+      if (!word_number(line, p, v)) continue;
+      switch (c) {
+        case 'G': {
+          const double g = std::nearbyint(v);
+          if (g != v) break;  // G90.1, G64.1 and the like change nothing here
+          if (g >= 0 && g <= 3) motion = int(g);
+          else if (g >= 17 && g <= 19) plane = int(g);
+          else if (g == 41 || g == 42) comp = true;
+          break;
+        }
+        case 'X': case 'Y': case 'Z':
+          pos[size_t(c - 'X')] = v;
+          xyz = true;
+          break;
+        case 'I': case 'J': case 'K':
+          centre[size_t(c - 'I')] = v;
+          break;
+        case 'F': feed = v; break;
+        default: break;
+      }
+    }
+    if (!xyz) {
+      NcMove t;
+      t.text = text_of(clean);
+      t.line = in.line_number();
+      prog.moves.push_back(std::move(t));
+      continue;
+    }
+    if (pos[0] != 0 || pos[1] != 0) seen = true;
+    if (o.skip_leading_origin && !written && !seen) continue;
+    written = true;
+    NcMove m;
+    m.xyz = pos;
+    m.plane = plane;
+    m.feed = feed;
+    m.line = in.line_number();
+    if (motion >= 2) {
+      m.code = motion;
+      m.centre = centre;
+    } else {
+      m.code = (o.contouring && comp) ? 1 : motion;
+    }
+    prog.moves.push_back(m);
+    const bool feed_move = motion >= 1 || (o.contouring && comp);
+    runs.after(prog, feed_move, !feed_move, o.one_element);
+  }
+  return prog;
+}
+
+bool looks_like_tnc(std::string_view head) {
+  if (has(head, "BEGIN PGM")) return true;
+  // Numbered blocks whose first word is a conversational function.
+  size_t p = 0;
+  int hits = 0, lines = 0;
+  while (p < head.size() && lines < 40) {
+    size_t e = head.find_first_of("\r\n", p);
+    if (e == std::string_view::npos) e = head.size();
+    std::string_view l = trim(head.substr(p, e - p));
+    p = e + 1;
+    if (l.empty()) continue;
+    ++lines;
+    size_t q = 0;
+    while (q < l.size() && std::isdigit(static_cast<unsigned char>(l[q]))) ++q;
+    if (q == 0 || q >= l.size() || l[q] != ' ') continue;
+    const std::string_view w = trim(l.substr(q));
+    for (std::string_view k : {"L ", "CC ", "C ", "CR ", "CT ", "LN ", "TOOL ", "CYCL ", "LBL "})
+      if (w.substr(0, k.size()) == k) {
+        ++hits;
+        break;
+      }
+  }
+  return hits > 0 && hits * 2 >= lines;
+}
+
+NcProgram read_tnc(LineReader& in, const NcOptions& o) {
+  NcProgram prog;
+  V3 pos{}, cc{};
+  std::array<bool, 3> seen{};
+  int code = 0;
+  double feed = 0;
+  V3 last_dir{1, 0, 0};
+  std::string_view raw;
+  std::vector<std::string_view> tokens;
+  while (in.next(raw)) {
+    if (o.stop && (in.line_number() & 1023) == 0 && o.stop(in.consumed())) {
+      prog.stopped = true;
+      return prog;
+    }
+    if (trim(raw).empty()) continue;
+    std::string line(raw);
+    std::replace(line.begin(), line.end(), ',', '.');
+    labels(line, o.labels, prog);
+    std::string work = upper(trim(line));
+    const size_t semi = work.find(';');
+    if (semi != std::string::npos) work.resize(semi);
+    tokens.clear();
+    for (size_t p = 0; p < work.size();) {
+      while (p < work.size() && work[p] == ' ') ++p;
+      const size_t b = p;
+      while (p < work.size() && work[p] != ' ') ++p;
+      if (p > b) tokens.emplace_back(std::string_view(work).substr(b, p - b));
+    }
+    size_t first = 0;
+    if (!tokens.empty() && std::all_of(tokens[0].begin(), tokens[0].end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      first = 1;
+    const std::string_view kw = first < tokens.size() ? tokens[first] : std::string_view();
+    if (kw == "BEGIN" || kw == "END" || kw == "TOOL" || kw == "CYCL" ||
+        (!o.labels.tnc_skip.empty() && has(work, o.labels.tnc_skip)))
+      continue;
+    V3 target = pos;
+    std::array<bool, 3> given{};
+    bool any = false, has_normal = false;
+    double radius = 0;
+    int dr = 0;
+    V3 normal{};
+    for (size_t t = first + 1; t < tokens.size(); ++t) {
+      const std::string_view tok = tokens[t];
+      size_t n = 0;
+      while (n < tok.size() && tok[n] >= 'A' && tok[n] <= 'Z') ++n;
+      const std::string_view letters = tok.substr(0, n);
+      double v = 0;
+      size_t p = n;
+      const bool num = word_number(tok, p, v) && p == tok.size();
+      if (letters == "FMAX") {
+        code = 0;
+      } else if (letters == "F" && num) {
+        feed = v;
+        code = v > 4000 ? 0 : 1;
+      } else if (letters.size() == 1 && letters[0] >= 'X' && letters[0] <= 'Z' && num) {
+        const size_t a = size_t(letters[0] - 'X');
+        target[a] = v;
+        given[a] = true;
+      } else if (letters.size() == 2 && letters[0] == 'I' && letters[1] >= 'X' && letters[1] <= 'Z' && num) {
+        const size_t a = size_t(letters[1] - 'X');
+        target[a] = pos[a] + v;
+        given[a] = true;
+      } else if (letters.size() == 2 && letters[0] == 'N' && letters[1] >= 'X' && letters[1] <= 'Z' && num) {
+        normal[size_t(letters[1] - 'X')] = v;
+        has_normal = true;
+      } else if (letters == "DR") {
+        dr = has(tok, "-") ? -1 : 1;
+      } else if (letters == "R" && num) {
+        radius = v;
+      }
+    }
+    any = given[0] || given[1] || given[2];
+    if (kw == "CC") {
+      // The centre of the following arcs; no point of the path.
+      for (size_t a = 0; a < 2; ++a)
+        if (given[a]) cc[a] = target[a];
+      continue;
+    }
+    if (!any && !has_normal) {
+      NcMove t;
+      t.text = text_of(line);
+      t.line = in.line_number();
+      prog.moves.push_back(std::move(t));
+      continue;
+    }
+    for (size_t a = 0; a < 3; ++a) seen[a] = seen[a] || given[a];
+    NcMove m;
+    m.xyz = target;
+    m.feed = feed;
+    m.line = in.line_number();
+    const V3 start = pos;
+    pos = target;
+    if (kw == "C" || kw == "CR" || kw == "CT") {
+      m.code = dr < 0 ? 2 : 3;
+      const double dx = target[0] - start[0], dy = target[1] - start[1];
+      const double len = std::hypot(dx, dy);
+      if (kw == "C") {
+        m.centre = {cc[0], cc[1], 0};
+      } else if (kw == "CR" && len > 0) {
+        const double r = std::fabs(radius);
+        const double h = std::sqrt(std::max(0.0, r * r - len * len / 4));
+        // The shorter arc for R+, the longer for R-; left of the chord when
+        // counter-clockwise and short.
+        double side = (m.code == 3 ? 1 : -1) * (radius >= 0 ? 1 : -1);
+        m.centre = {(start[0] + target[0]) / 2 - side * h * dy / len, (start[1] + target[1]) / 2 + side * h * dx / len, 0};
+      } else if (kw == "CT" && len > 0) {
+        // Tangent to the move before: the centre lies on the normal through
+        // the start, as far from the start as from the end.
+        const double tl = std::hypot(last_dir[0], last_dir[1]);
+        const double nx = tl > 0 ? -last_dir[1] / tl : 0, ny = tl > 0 ? last_dir[0] / tl : 1;
+        const double dn = dx * nx + dy * ny;
+        const double s = std::fabs(dn) > 1e-12 ? (dx * dx + dy * dy) / (2 * dn) : 0;
+        m.centre = {start[0] + s * nx, start[1] + s * ny, 0};
+        m.code = s >= 0 ? 3 : 2;
+      } else {
+        m.code = 1;
+      }
+      if (m.code >= 2) {
+        // Leaving direction: the tangent at the end point.
+        const double rx = target[0] - m.centre[0], ry = target[1] - m.centre[1];
+        last_dir = m.code == 3 ? V3{-ry, rx, 0} : V3{ry, -rx, 0};
+      }
+    } else {
+      m.code = code;
+      if (start != target) last_dir = {target[0] - start[0], target[1] - start[1], target[2] - start[2]};
+    }
+    if (!(seen[0] && seen[1])) continue;
+    prog.moves.push_back(m);
+  }
+  if (!prog.moves.empty()) prog.moves.back().ends_element = true;
+  return prog;
+}
+
+void arc_points(const V3& start, const NcMove& arc, double tolerance, int min_points, std::vector<V3>& out) {
+  const auto ax = plane_axes(arc.plane);
+  const size_t a = size_t(ax[0]), b = size_t(ax[1]), n = size_t(ax[2]);
+  const double ca = arc.centre[a], cb = arc.centre[b];
+  const double r0 = std::hypot(start[a] - ca, start[b] - cb);
+  const double r1 = std::hypot(arc.xyz[a] - ca, arc.xyz[b] - cb);
+  const double t0 = std::atan2(start[b] - cb, start[a] - ca);
+  const double t1 = std::atan2(arc.xyz[b] - cb, arc.xyz[a] - ca);
+  const bool whole_turn = std::hypot(arc.xyz[a] - start[a], arc.xyz[b] - start[b]) < 1e-9;
+  double d = t1 - t0;
+  if (arc.code == 3) {
+    while (d <= 0) d += 2 * kPi;
+    if (whole_turn) d = 2 * kPi;
+  } else {
+    while (d >= 0) d -= 2 * kPi;
+    if (whole_turn) d = -2 * kPi;
+  }
+  if (!std::isfinite(d)) d = 0;
+  const double r = std::max(r0, r1);
+  int count = min_points;
+  if (r > tolerance && std::isfinite(r)) {
+    const double step = std::atan(std::sqrt(2 * r * tolerance) / (r - tolerance));
+    const double need = std::ceil(std::fabs(d) / step) + 1;
+    count = int(std::min<double>(kMaxArcPoints, std::max<double>(need, min_points)));
+  }
+  count = std::max(count, 2);
+  for (int k = 0; k < count; ++k) {
+    const double t = double(k) / (count - 1);
+    V3 p;
+    if (k == 0) {
+      p = start;
+    } else if (k == count - 1) {
+      p = arc.xyz;
+    } else {
+      const double th = t0 + t * d, rr = r0 + t * (r1 - r0);
+      p[a] = ca + rr * std::cos(th);
+      p[b] = cb + rr * std::sin(th);
+      p[n] = start[n] + t * (arc.xyz[n] - start[n]);
+    }
+    out.push_back(p);
+  }
+}
+
+}  // namespace cad_io

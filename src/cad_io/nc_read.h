@@ -1,0 +1,78 @@
+#pragma once
+// ISO G-code and TNC conversational programs into tool-path moves. The
+// readers take lines and know nothing of the tool-path files; the moves keep
+// arcs whole (end point, absolute centre, plane, direction), and
+// arc_points() breaks an arc into points where a polyline is wanted.
+//
+// ISO words: a letter and its number; a number ends at a blank or a letter
+// ("G1 X5 D2" is X 5 and D 2). Comments in parentheses and after ";" are
+// dropped, "," is a decimal point. Every G word counts: G0 to G3 are the
+// modal motion, G17 to G19 the arc plane, G41/G42 mark feed in the
+// contouring reader. Centres I, J, K are absolute coordinates.
+//
+//   LineReader in(path);
+//   NcProgram p = read_iso(in, {});
+//   for (const NcMove& m : p.moves) ...
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cad_io/lines.h"
+
+namespace cad_io {
+
+struct NcMove {
+  // -1 text, 0 rapid, 1 feed, 2 clockwise arc, 3 counter-clockwise arc.
+  int code = -1;
+  std::array<double, 3> xyz{};     // end point
+  std::array<double, 3> centre{};  // arcs: absolute centre (plane axes used)
+  int plane = 17;                  // 17 XY, 18 ZX, 19 YZ
+  double feed = 0.0;
+  std::string text;         // text records: the cleaned block
+  bool ends_element = false;  // an element ends after this move
+  int64_t line = 0;
+};
+
+struct NcProgram {
+  std::vector<NcMove> moves;
+  double tool_radius = 0.0;
+  double offset = 0.0, offset_b = 0.0;
+  bool stopped = false;
+};
+
+// Labels of the lines that set the tool radius and the offsets, and the
+// header words of the conversational dialect (installation data).
+struct NcLabels {
+  std::string diameter = "DIAMETER:";
+  std::string offset = "OFFSET:";
+  std::string offset_b = "OFFSET-B:";
+  std::string tnc_skip = "BLK FORM";
+};
+
+struct NcOptions {
+  NcLabels labels;
+  // The contouring panel's reader: G41/G42 blocks are feed, and with
+  // one_element the whole program is one element.
+  bool contouring = false;
+  bool one_element = false;
+  // Leading blocks at X 0 and Y 0 write nothing (contouring in mode 35).
+  bool skip_leading_origin = false;
+  std::function<bool(int64_t consumed)> stop;
+};
+
+NcProgram read_iso(LineReader& in, const NcOptions& options);
+NcProgram read_tnc(LineReader& in, const NcOptions& options);
+
+// The points of an arc move from `start`, both ends included, for a chord
+// tolerance; at least `min_points`. A full circle (end on the start) is one
+// whole turn; the axis normal to the plane runs linearly (helix).
+void arc_points(const std::array<double, 3>& start, const NcMove& arc, double tolerance, int min_points,
+                std::vector<std::array<double, 3>>& out);
+
+// True when the text looks like a TNC conversational program rather than ISO.
+bool looks_like_tnc(std::string_view head);
+
+}  // namespace cad_io

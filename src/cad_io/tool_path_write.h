@@ -1,0 +1,35 @@
+#pragma once
+// NC program moves appended to the tool path: one ToolPathRecord per point
+// (arcs broken into points), one ToolPathTextRecord per block without
+// coordinates, one ToolPathIndexRecord per element, each file written in one
+// block at its real end (int_settings 54 and 55 count their records).
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "cad_io/nc_read.h"
+
+namespace cad_io {
+
+inline constexpr int kToolPathRecordLength = 83;
+
+struct ToolPathSettings {
+  double arc_tolerance = 0.005;
+  int min_arc_points = 3;
+  bool exactly_four = false;  // every arc as four points
+  int arc_code = 1;           // the code of arc points
+  double tool_radius = 0.0;
+  double offset = 0.0, offset_b = 0.0;
+  // Called for every point of a straight block (stored points option).
+  std::function<void(const std::array<double, 3>&)> point;
+};
+
+struct ToolPathAppend {
+  int first_record = 0, last_record = 0;   // of reg44.dat
+  int first_element = 0, last_element = 0; // of regs44.dat
+};
+
+ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings& settings);
+
+}  // namespace cad_io

@@ -1,0 +1,647 @@
+#include "cad_io/vda_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace cad_io {
+
+namespace {
+
+constexpr int kMaxOrder = 30;
+constexpr double kDegree = 3.1415927 / 180.0;
+
+using V3 = std::array<double, 3>;
+
+V3 sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V3 add(const V3& a, const V3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+V3 mul(double s, const V3& a) { return {s * a[0], s * a[1], s * a[2]}; }
+double dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V3 cross(const V3& a, const V3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double norm(const V3& a) { return std::sqrt(dot(a, a)); }
+V3 unit(const V3& a) {
+  const double l = norm(a);
+  return l > 0 ? mul(1.0 / l, a) : a;
+}
+
+// A count or order: a whole number rounded half to even, within bounds.
+bool whole(double v, int lo, int64_t hi, int& out) {
+  if (!(v > lo - 1.0) || !(v < double(hi) + 1.0)) return false;
+  const double r = std::nearbyint(v);
+  if (r < lo || r > double(hi)) return false;
+  out = int(r);
+  return true;
+}
+
+double binomial(int n, int k) {
+  static const auto table = [] {
+    std::array<std::array<double, kMaxOrder + 1>, kMaxOrder + 1> t{};
+    for (int i = 0; i <= kMaxOrder; ++i) {
+      t[size_t(i)][0] = 1;
+      for (int j = 1; j <= i; ++j) t[size_t(i)][size_t(j)] = t[size_t(i - 1)][size_t(j - 1)] + (j < i ? t[size_t(i - 1)][size_t(j)] : 0);
+    }
+    return t;
+  }();
+  return table[size_t(n)][size_t(k)];
+}
+
+// The names of one kind indexed so far; a lookup runs from the newest back.
+struct NameTable {
+  std::unordered_map<std::string, std::vector<int>> numbers;
+  void add(const std::string& name, int number) { numbers[name].push_back(number); }
+  // The newest number with this name that is at most `upto`, or 0.
+  int find(std::string_view name, int upto) const {
+    const auto it = numbers.find(std::string(trim(name)));
+    if (it == numbers.end()) return 0;
+    for (auto n = it->second.rbegin(); n != it->second.rend(); ++n)
+      if (*n <= upto) return *n;
+    return 0;
+  }
+};
+
+class Converter {
+ public:
+  Converter(const std::vector<VdaStatement>& st, const VdaIndex& idx, const VdaOptions& opt)
+      : st_(st), idx_(idx), opt_(opt) {
+    last_ = opt.start_record - 1;
+    row_ = opt.first_row;
+    entry_of_.assign(st.size(), -1);
+    for (size_t e = 0; e < idx.entries.size(); ++e) entry_of_[idx.entries[e].statement] = int(e);
+    for (const auto& e : idx.entries) count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
+    // The name tables serve only CONS and FACE statements.
+    if (count_[3] > 0 || count_[5] > 0)
+      for (const auto& e : idx.entries) {
+        if (e.kind == 1) surface_names_.add(e.name, e.number);
+        if (e.kind == 2) curve_names_.add(e.name, e.number);
+        if (e.kind == 5) cons_names_.add(e.name, e.number);
+      }
+    curve_record_.assign(size_t(count_[2] + 1), 0);
+    surface_record_.assign(size_t(count_[1] + 1), 0);
+    cons_record_.assign(size_t(count_[5] + 1), 0);
+    cons_curve_.assign(size_t(count_[5] + 1), 0);
+    // About one record per value of the file, and a header per statement.
+    size_t estimate = 4096;
+    for (const auto& t : st) estimate += t.params.size() / 6 + 24;
+    recs_.reserve(estimate);
+  }
+
+  VdaResult run() {
+    const bool reduced = opt_.app_mode == 17 || opt_.app_mode == 18 || opt_.app_mode == 20;
+    for (size_t s = 0; s < st_.size(); ++s) {
+      if (opt_.stop && (s & 255) == 0 && opt_.stop(s)) {
+        out_.stopped = true;
+        return std::move(out_);
+      }
+      const VdaStatement& t = st_[s];
+      cur_ = &t;
+      const int e = entry_of_[s];
+      if (t.keyword == "POINT") {
+        point();
+        continue;
+      }
+      if (e < 0) continue;
+      const VdaIndexEntry& entry = idx_.entries[size_t(e)];
+      seen(entry);
+      if (!opt_.import_flags.empty() && size_t(e) < opt_.import_flags.size() && opt_.import_flags[size_t(e)] == 0)
+        continue;
+      if (entry.kind == 4) continue;  // names are only read
+      if (reduced && entry.kind != 2) continue;
+      if (reduced && entry.flag == -1) continue;
+      if (!t.complete) {
+        bad();
+        continue;
+      }
+      const Mark mark = marked(entry);
+      switch (entry.kind) {
+        case 1: surf(entry); break;
+        case 2: t.keyword == opt_.keywords.circle ? circle(entry) : curve(entry); break;
+        case 3: face(entry); break;
+        case 5: cons(entry); break;
+        default: break;
+      }
+      if (!finite_since(mark)) roll_back(mark);
+    }
+    recs_.resize(size_t(last_ - opt_.start_record + 1));
+    out_.records = std::move(recs_);
+    return std::move(out_);
+  }
+
+ private:
+  double& at(int64_t r) {
+    const size_t i = size_t(r - opt_.start_record);
+    if (i >= recs_.size()) recs_.resize(std::max(i + 1, recs_.size() + recs_.size() / 2 + 1000), 0.0);
+    return recs_[i];
+  }
+  // What a statement may have changed, to take it back when it produced a
+  // value that is not finite (coefficients beyond the range of a real).
+  struct Mark {
+    int64_t last;
+    int row;
+    size_t rows, messages;
+    int curves, circles, surfaces, cons, faces;
+    int* table_entry;
+  };
+  Mark marked(const VdaIndexEntry& e) {
+    int* entry = e.kind == 2 ? &curve_record_[size_t(e.number)]
+                 : e.kind == 1 ? &surface_record_[size_t(e.number)]
+                 : e.kind == 5 ? &cons_record_[size_t(e.number)]
+                               : nullptr;
+    return {last_, row_, out_.row_bases.size(), out_.messages.size(), out_.curves, out_.circles, out_.surfaces,
+            out_.cons, out_.faces, entry};
+  }
+  bool finite_since(const Mark& m) {
+    for (int64_t r = m.last + 1; r <= last_; ++r)
+      if (!std::isfinite(recs_[size_t(r - opt_.start_record)])) return false;
+    return true;
+  }
+  void roll_back(const Mark& m) {
+    for (int64_t r = m.last + 1; r <= last_; ++r) recs_[size_t(r - opt_.start_record)] = 0.0;
+    last_ = m.last;
+    row_ = m.row;
+    out_.row_bases.resize(m.rows);
+    out_.row_names.resize(m.rows);
+    out_.messages.resize(m.messages);
+    out_.curves = m.curves, out_.circles = m.circles, out_.surfaces = m.surfaces, out_.cons = m.cons,
+    out_.faces = m.faces;
+    if (m.table_entry) *m.table_entry = 0;
+    bad();
+  }
+
+  void message(int text) { out_.messages.push_back({text, cur_->name, cur_->line}); }
+  void bad() { message(kVdaBadStatement); }
+
+  // Every field as a number from `from` on; false when one is not a number.
+  bool numbers(size_t from) {
+    split_fields(cur_->params, fields_);
+    nums_.clear();
+    for (size_t i = from; i < fields_.size(); ++i) {
+      double v;
+      if (!parse_number(fields_[i], v)) return false;
+      nums_.push_back(v);
+    }
+    return true;
+  }
+
+  int64_t header(int form, int m) {
+    const int64_t b = last_ + 1;
+    at(b + 1) = 10;
+    at(b + 2) = form;
+    at(b + 3) = opt_.level;
+    at(b + 15) = m;
+    last_ = b + 15 + m;
+    at(last_);
+    list_base_ = b + 15;
+    return b;
+  }
+  int64_t group(int m) {
+    const int64_t g = last_ + 1;
+    at(g) = m;
+    last_ = g + m;
+    at(last_);
+    list_base_ = g;
+    return g;
+  }
+  // One block; coefficient (axis, i, j) from `coef`.
+  template <class F>
+  void block(int position, int nu, int nv, double u0, double v0, double u1, double v1, F coef) {
+    const int64_t r = last_ + 1;
+    at(list_base_ + position) = double(r);
+    at(r + 7 + int64_t(3) * nu * nv);  // room for the whole block
+    double* p = &recs_[size_t(r - opt_.start_record)];
+    p[0] = nu;
+    p[1] = nv;
+    p[2] = u0;
+    p[3] = v0;
+    p[4] = u1;
+    p[5] = v1;
+    p[7] = row_;
+    size_t k = 8;
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) p[k++] = coef(a, i, j);
+    last_ = r + 7 + int64_t(3) * nu * nv;
+  }
+
+  // A curve of m blocks: a registered element, or a group for the curve of
+  // a CONS.
+  void curve_element(const VdaIndexEntry& entry, int m) {
+    int64_t base;
+    if (entry.flag == 1) {
+      ++row_;
+      base = header(-1, m);
+      out_.row_bases.push_back(base);
+      out_.row_names.push_back(cur_->name);
+    } else {
+      base = group(m);
+    }
+    curve_record_[size_t(entry.number)] = int(base);
+  }
+
+  void point() {
+    if (!cur_->complete || !numbers(0) || nums_.size() < 3) return bad();
+    out_.points.push_back({nums_[0], nums_[1], nums_[2]});
+    out_.point_names.push_back(cur_->name);
+  }
+
+  void curve(const VdaIndexEntry& entry) {
+    int n = 0;
+    if (!numbers(0) || nums_.empty() || !whole(nums_[0], 1, int64_t(nums_.size()), n) ||
+        nums_.size() < size_t(n) + 2)
+      return bad();
+    double tmin = 9999, tmax = -9999;
+    for (int i = 1; i <= n + 1; ++i) {
+      tmin = std::min(tmin, nums_[size_t(i)]);
+      tmax = std::max(tmax, nums_[size_t(i)]);
+    }
+    const double span = tmax - tmin;
+    if (!(span > 0) || !std::isfinite(span)) return bad();
+    // Check every segment before anything is written.
+    std::vector<int> orders(static_cast<size_t>(n));
+    size_t pos = size_t(n) + 2;
+    for (int i = 0; i < n; ++i) {
+      int k = 0;
+      if (pos >= nums_.size() || !whole(nums_[pos], 1, kMaxOrder, k) || pos + 1 + 3 * size_t(k) > nums_.size())
+        return bad();
+      orders[size_t(i)] = k;
+      pos += 1 + 3 * size_t(k);
+    }
+    if (std::any_of(orders.begin(), orders.end(), [](int k) { return k > 10; })) message(kVdaCurveOrderAbove10);
+    curve_element(entry, n);
+    pos = size_t(n) + 2;
+    for (int i = 0; i < n; ++i) {
+      const int k = orders[size_t(i)];
+      const double* c = &nums_[pos + 1];
+      block(i + 1, k, 1, (nums_[size_t(i) + 1] - tmin) / span, 0, (nums_[size_t(i) + 2] - tmin) / span, 1,
+            [&](int a, int j, int) { return c[size_t(a * k + j)]; });
+      pos += 1 + 3 * size_t(k);
+    }
+    ++out_.curves;
+  }
+
+  void circle(const VdaIndexEntry& entry) {
+    if (!numbers(0) || nums_.size() < 12) return bad();
+    const V3 c{nums_[0], nums_[1], nums_[2]};
+    const double r = nums_[3];
+    const V3 v{nums_[4], nums_[5], nums_[6]};
+    const V3 w{nums_[7], nums_[8], nums_[9]};
+    double a1 = nums_[10], a2 = nums_[11];
+    // An end angle before the start runs on through 360 degrees.
+    if (a2 < a1) a2 += 360.0 * std::ceil((a1 - a2) / 360.0);
+    const V3 nvec = cross(v, w);
+    if (!(a2 - a1 > 1e-9) || !(r > 0) || !(norm(nvec) > 1e-12) || a2 - a1 > 3600.0) return bad();
+    const V3 n = unit(nvec);
+    int m = 1;
+    for (double a = a1; a2 - a > 90; a += 90) ++m;
+    curve_element(entry, m);
+    auto at_angle = [&](double deg) {
+      const double phi = deg * kDegree;
+      return add(c, add(mul(r * std::cos(phi), v), mul(r * std::sin(phi), w)));
+    };
+    double a = a1;
+    for (int j = 1; j <= m; ++j) {
+      const double b = std::min(a2, a + 90.0);
+      const V3 p0 = at_angle(a), p1 = at_angle(b), pm = at_angle((a + b) / 2);
+      V3 t0 = unit(unit(cross(n, sub(p0, c)))), t1 = unit(unit(cross(n, sub(p1, c))));
+      if (dot(sub(p1, p0), t0) < 0) t0 = mul(-1, t0);
+      if (dot(sub(p0, p1), t1) < 0) t1 = mul(-1, t1);
+      int big = 0;
+      for (int k = 1; k < 3; ++k)
+        if (std::fabs(t0[size_t(k)] - t1[size_t(k)]) > std::fabs(t0[size_t(big)] - t1[size_t(big)])) big = k;
+      V3 q;
+      const double d = t0[size_t(big)] - t1[size_t(big)];
+      if (std::fabs(d) > 0.001) q = add(p0, mul((p1[size_t(big)] - p0[size_t(big)]) / d, t0));
+      else q = mul(0.5, add(p0, p1));
+      for (int k = 0; k < 3; ++k) {
+        const double den = 6 * q[size_t(k)] - 3 * p0[size_t(k)] - 3 * p1[size_t(k)];
+        if (std::fabs(den) > 0.001) w_ = (8 * pm[size_t(k)] - 4 * p0[size_t(k)] - 4 * p1[size_t(k)]) / den;
+      }
+      const V3 b1 = add(p0, mul(w_, sub(q, p0))), b2 = add(p1, mul(w_, sub(q, p1)));
+      std::array<std::array<double, 4>, 3> coef;
+      for (int k = 0; k < 3; ++k) {
+        const double poles[4] = {p0[size_t(k)], b1[size_t(k)], b2[size_t(k)], p1[size_t(k)]};
+        bezier_to_power(4, poles, coef[size_t(k)].data());
+      }
+      block(j, 4, 1, (a - a1) / (a2 - a1), 0, (b - a1) / (a2 - a1), 1,
+            [&](int ax, int i, int) { return coef[size_t(ax)][size_t(i)]; });
+      a = b;
+    }
+    out_.last_radius = r;
+    out_.any_circle = true;
+    ++out_.circles;
+  }
+
+  void surf(const VdaIndexEntry& entry) {
+    int nps = 0, npt = 0;
+    if (!numbers(0) || nums_.size() < 2 || !whole(nums_[0], 1, int64_t(nums_.size()), nps) ||
+        !whole(nums_[1], 1, int64_t(nums_.size()), npt) || int64_t(nps) * npt > int64_t(nums_.size()) ||
+        nums_.size() < size_t(nps + npt + 4))
+      return bad();
+    const double* s = &nums_[2];
+    const double* t = &nums_[size_t(nps) + 3];
+    auto range = [](const double* v, int n, double& lo, double& hi) {
+      lo = 9999, hi = -9999;
+      for (int i = 0; i <= n; ++i) lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
+    };
+    double smin, smax, tmin, tmax;
+    range(s, nps, smin, smax);
+    range(t, npt, tmin, tmax);
+    const int patches = nps * npt;
+    std::vector<std::array<int, 2>> orders(static_cast<size_t>(patches));
+    std::vector<size_t> at_coef(static_cast<size_t>(patches));
+    size_t pos = size_t(nps + npt + 4);
+    bool above10 = false;
+    for (int p = 0; p < patches; ++p) {
+      int ku = 0, kv = 0;
+      if (pos + 2 > nums_.size() || !whole(nums_[pos], 1, kMaxOrder, ku) || !whole(nums_[pos + 1], 1, kMaxOrder, kv) ||
+          pos + 2 + 3 * size_t(ku * kv) > nums_.size())
+        return bad();
+      above10 = above10 || ku > 10 || kv > 10;
+      orders[size_t(p)] = {ku, kv};
+      at_coef[size_t(p)] = pos + 2;
+      pos += 2 + 3 * size_t(ku * kv);
+    }
+    if (above10) message(kVdaSurfaceOrderAbove10);
+    // File order: per axis, v index outer, u index fastest.
+    auto coef = [&](int p, int a, int i, int j) {
+      const int ku = orders[size_t(p)][0], kv = orders[size_t(p)][1];
+      return nums_[at_coef[size_t(p)] + size_t(a * ku * kv + j * ku + i)];
+    };
+    const int64_t sr = group(patches);
+    surface_record_[size_t(entry.number)] = int(sr);
+    for (int p = 0; p < patches; ++p) {
+      const int col = p % nps, rw = p / nps;
+      block(p + 1, orders[size_t(p)][0], orders[size_t(p)][1], s[col] - smin, t[rw] - tmin, s[col + 1] - smin,
+            t[rw + 1] - tmin, [&](int a, int i, int j) { return coef(p, a, i, j); });
+    }
+    at(last_ + 1) = nps;
+    at(last_ + 2) = npt;
+    last_ += 2;
+    ++out_.surfaces;
+    if (entry.flag != 1) return;
+
+    ++row_;
+    const int64_t b = header(1, 1);
+    out_.row_bases.push_back(b);
+    out_.row_names.push_back(cur_->name);
+    at(b + 5) = npt;
+    at(b + 16) = double(b + 18);
+    at(b + 17) = double(sr);
+    last_ = b + 21;
+    at(last_);
+    // The pole net of patch p, (axis, i, j).
+    auto poles_of = [&](int p) {
+      const int ku = orders[size_t(p)][0], kv = orders[size_t(p)][1];
+      std::vector<double> net(size_t(3 * ku * kv));
+      double in[kMaxOrder], outv[kMaxOrder];
+      for (int a = 0; a < 3; ++a) {
+        auto cell = [&](int i, int j) -> double& { return net[size_t(a * ku * kv + i * kv + j)]; };
+        for (int i = 0; i < ku; ++i)
+          for (int j = 0; j < kv; ++j) cell(i, j) = coef(p, a, i, j);
+        for (int j = 0; j < kv; ++j) {
+          for (int i = 0; i < ku; ++i) in[i] = cell(i, j);
+          power_to_bezier(ku, in, outv);
+          for (int i = 0; i < ku; ++i) cell(i, j) = outv[i];
+        }
+        for (int i = 0; i < ku; ++i) {
+          for (int j = 0; j < kv; ++j) in[j] = cell(i, j);
+          power_to_bezier(kv, in, outv);
+          for (int j = 0; j < kv; ++j) cell(i, j) = outv[j];
+        }
+      }
+      return net;
+    };
+    for (int list = 1; list <= 4; ++list) {
+      const int count = (list % 2 == 1) ? nps : npt;
+      const int64_t e = last_ + 1;
+      at(b + 17 + list) = list < 4 ? -double(e) : double(e);
+      group(count);
+      for (int q = 1; q <= count; ++q) {
+        const int p = list == 1 ? q - 1 : list == 2 ? (q - 1) * nps + nps - 1 : list == 3 ? (npt - 1) * nps + q - 1 : (q - 1) * nps;
+        const int ku = orders[size_t(p)][0], kv = orders[size_t(p)][1];
+        double edge[3][kMaxOrder];
+        int k;
+        if (list == 1) {
+          k = ku;
+          for (int a = 0; a < 3; ++a)
+            for (int i = 0; i < ku; ++i) edge[a][i] = coef(p, a, i, 0);
+        } else {
+          const std::vector<double> net = poles_of(p);
+          k = list == 3 ? ku : kv;
+          for (int a = 0; a < 3; ++a) {
+            double pl[kMaxOrder];
+            for (int x = 0; x < k; ++x) {
+              const int i = list == 2 ? ku - 1 : list == 4 ? 0 : x;
+              const int j = list == 3 ? kv - 1 : x;
+              pl[x] = net[size_t(a * ku * kv + i * kv + j)];
+            }
+            bezier_to_power(k, pl, edge[a]);
+          }
+        }
+        block(q, k, 1, double(q - 1) / count, 0, double(q) / count, 0,
+              [&](int a, int i, int) { return edge[a][i]; });
+      }
+    }
+  }
+
+  void cons(const VdaIndexEntry& entry) {
+    split_fields(cur_->params, fields_);
+    if (fields_.size() < 5) return bad();
+    const std::string_view surface = fields_[0], curve = fields_[1];
+    if (!numbers(2) || nums_.size() < 3) return bad();
+    int n = 0;
+    if (!whole(nums_[2], 1, int64_t(nums_.size()), n) || nums_.size() < size_t(n) + 4) return bad();
+    std::vector<int> orders(static_cast<size_t>(n));
+    size_t pos = size_t(n) + 4;
+    for (int i = 0; i < n; ++i) {
+      int k = 0;
+      if (pos >= nums_.size() || !whole(nums_[pos], 1, kMaxOrder, k) || pos + 1 + 2 * size_t(k) > nums_.size())
+        return bad();
+      orders[size_t(i)] = k;
+      pos += 1 + 2 * size_t(k);
+    }
+    if (surface_names_.find(surface, surfaces_seen_) == 0) message(kVdaConsSurfaceMissing);
+    const int cn = curve_names_.find(curve, curves_seen_);
+    if (cn == 0) message(kVdaConsCurveMissing);
+    cons_curve_[size_t(entry.number)] = cn;
+    const int64_t g = group(n);
+    cons_record_[size_t(entry.number)] = int(g);
+    pos = size_t(n) + 4;
+    for (int i = 0; i < n; ++i) {
+      const int k = orders[size_t(i)];
+      const double* c = &nums_[pos + 1];
+      block(i + 1, k, 1, 0, 0, 1, 1, [&](int a, int j, int) { return a < 2 ? c[size_t(a * k + j)] : 0.0; });
+      pos += 1 + 2 * size_t(k);
+    }
+    ++out_.cons;
+  }
+
+  void face(const VdaIndexEntry&) {
+    split_fields(cur_->params, fields_);
+    if (fields_.size() < 2) return bad();
+    double v;
+    int m = 0;
+    if (!parse_number(fields_[1], v) || !whole(v, 0, int64_t(fields_.size()), m)) return bad();
+    // Loops: a member count, then per member a CONS name and two numbers.
+    std::vector<std::vector<int>> loops(static_cast<size_t>(m));
+    size_t pos = 2;
+    for (int i = 0; i < m; ++i) {
+      int n = 0;
+      if (pos >= fields_.size() || !parse_number(fields_[pos], v) || !whole(v, 1, int64_t(fields_.size()), n) ||
+          pos + 1 + 3 * size_t(n) > fields_.size())
+        return bad();
+      ++pos;
+      for (int j = 0; j < n; ++j) {
+        double d;
+        if (!parse_number(fields_[pos + 1], d) || !parse_number(fields_[pos + 2], d)) return bad();
+        const int c = cons_names_.find(fields_[pos], cons_seen_);
+        if (c == 0) message(kVdaFaceConsMissing);
+        loops[size_t(i)].push_back(c);
+        pos += 3;
+      }
+    }
+    const int sn = surface_names_.find(fields_[0], surfaces_seen_);
+    if (sn == 0) message(kVdaFaceSurfaceMissing);
+    if (m == 0) message(kVdaFaceNoLoop);
+    ++row_;
+    const int64_t b = header(1, m);
+    out_.row_bases.push_back(b);
+    out_.row_names.push_back(cur_->name);
+    at(b + 16 + m) = sn ? surface_record_[size_t(sn)] : 0;
+    last_ = b + 16 + 2 * int64_t(m);
+    at(last_);
+    for (int i = 0; i < m; ++i) {
+      const auto& members = loops[size_t(i)];
+      at(b + 15 + i + 1) = double(last_ + 1);
+      for (size_t j = 0; j < members.size(); ++j) {
+        const int c = members[j];
+        const double rec = c && cons_curve_[size_t(c)] ? curve_record_[size_t(cons_curve_[size_t(c)])] : 0;
+        at(++last_) = j + 1 == members.size() ? rec : -rec;
+      }
+      at(b + 16 + m + i + 1) = double(last_ + 1);
+      for (size_t j = 0; j < members.size(); ++j) {
+        const int c = members[j];
+        const double rec = c ? cons_record_[size_t(c)] : 0;
+        at(++last_) = j + 1 == members.size() ? rec : -rec;
+      }
+    }
+    ++out_.faces;
+  }
+
+ public:
+  // The numbers of each kind indexed before the statement being converted.
+  void seen(const VdaIndexEntry& e) {
+    if (e.kind == 1) surfaces_seen_ = e.number;
+    if (e.kind == 2) curves_seen_ = e.number;
+    if (e.kind == 5) cons_seen_ = e.number;
+  }
+
+ private:
+  const std::vector<VdaStatement>& st_;
+  const VdaIndex& idx_;
+  const VdaOptions& opt_;
+  const VdaStatement* cur_ = nullptr;
+  VdaResult out_;
+  std::vector<double> recs_;
+  int64_t last_ = 0;
+  int64_t list_base_ = 0;
+  int row_ = 0;
+  double w_ = 0.0;
+  std::vector<int> entry_of_;
+  std::array<int, 6> count_{};
+  NameTable surface_names_, curve_names_, cons_names_;
+  int surfaces_seen_ = 0, curves_seen_ = 0, cons_seen_ = 0;
+  std::vector<int> curve_record_, surface_record_, cons_record_, cons_curve_;
+  std::vector<std::string_view> fields_;
+  std::vector<double> nums_;
+};
+
+}  // namespace
+
+void power_to_bezier(int n, const double* a, double* p) {
+  // P_j = sum over i <= j of C(j, i) / C(n - 1, i) * a_i (degree n - 1).
+  for (int j = 0; j < n; ++j) {
+    double s = 0;
+    for (int i = 0; i <= j; ++i) s += binomial(j, i) / binomial(n - 1, i) * a[i];
+    p[j] = s;
+  }
+}
+
+void bezier_to_power(int n, const double* p, double* a) {
+  // a_i = C(n - 1, i) * sum over j <= i of (-1)^(i - j) C(i, j) P_j.
+  for (int i = 0; i < n; ++i) {
+    double s = 0;
+    for (int j = 0; j <= i; ++j) s += ((i - j) % 2 ? -1.0 : 1.0) * binomial(i, j) * p[j];
+    a[i] = binomial(n - 1, i) * s;
+  }
+}
+
+VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeywords& kw) {
+  VdaIndex idx;
+  std::array<int, 6> count{};
+  NameTable curves, surfaces;
+  // Entry of curve / surface number k at [k].
+  std::vector<size_t> curve_entry{0}, surface_entry{0};
+  size_t curves_named = 0, surfaces_named = 0;
+  std::vector<std::string_view> fields;
+  auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
+    idx.entries.push_back({kind, ++count[size_t(kind)], statements[s].name, 1, s});
+    return idx.entries.back();
+  };
+  for (size_t s = 0; s < statements.size(); ++s) {
+    const VdaStatement& st = statements[s];
+    const std::string& k = st.keyword;
+    if (k == "SURF") {
+      add(1, s);
+      surface_entry.push_back(idx.entries.size() - 1);
+    } else if (k == kw.curve || k == kw.circle) {
+      add(2, s);
+      curve_entry.push_back(idx.entries.size() - 1);
+    } else if (k == "CONS") {
+      // The names of the curves so far, taken into the table when a CONS
+      // first needs them.
+      for (; curves_named + 1 < curve_entry.size(); ++curves_named)
+        curves.add(idx.entries[curve_entry[curves_named + 1]].name, int(curves_named + 1));
+      add(5, s);
+      split_fields(st.params, fields);
+      const int c = fields.size() > 1 ? curves.find(fields[1], count[2]) : 0;
+      if (c) {
+        idx.entries[curve_entry[size_t(c)]].flag = -1;
+      } else {
+        idx.messages.push_back({kVdaConsCurveUnknown, st.name, st.line});
+      }
+    } else if (k == "FACE") {
+      for (; surfaces_named + 1 < surface_entry.size(); ++surfaces_named)
+        surfaces.add(idx.entries[surface_entry[surfaces_named + 1]].name, int(surfaces_named + 1));
+      add(3, s);
+      split_fields(st.params, fields);
+      const int f = surfaces.find(fields[0], count[1]);
+      if (f) {
+        idx.entries[surface_entry[size_t(f)]].flag = -1;
+      } else {
+        idx.messages.push_back({kVdaFaceSurfaceUnknown, st.name, st.line});
+      }
+    } else if (k == kw.names) {
+      add(4, s);
+    }
+  }
+  return idx;
+}
+
+VdaResult convert_vda(const std::vector<VdaStatement>& statements, const VdaIndex& index, const VdaOptions& options) {
+  Converter c(statements, index, options);
+  return c.run();
+}
+
+std::vector<VdaStatement> read_vda_statements(LineReader& in, std::string& error, int64_t& error_line) {
+  std::vector<VdaStatement> out;
+  VdaTokenizer tok(in);
+  VdaStatement st;
+  while (tok.next(st)) out.push_back(std::move(st));
+  error = tok.error();
+  error_line = tok.error_line();
+  return out;
+}
+
+}  // namespace cad_io

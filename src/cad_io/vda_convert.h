@@ -1,0 +1,105 @@
+#pragma once
+// VDA-FS statements into geometry-store records. Knows nothing of the file's
+// bytes (it takes tokenized statements) and nothing of the store file (it
+// returns the records of the whole read as one block, the new curve rows and
+// the points, which the import writes in one go).
+//
+// Element conventions (see geometry/store.h): a curve that the curve table
+// lists gets an element header and its blocks; a curve that a CONS names,
+// and every CONS, gets an element group (block count, block records,
+// blocks); a SURF gets a patch list and, unless a FACE names it, a surface
+// element of its four boundary curves; a FACE gets a composite element that
+// refers to its surface and, loop by loop, to its CONS curves.
+//
+//   VdaIndex idx = index_vda(statements, keywords);
+//   VdaResult r = convert_vda(statements, idx, options);
+//   // write r.records at options.start_record, register r.row_bases
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cad_io/vda_tokens.h"
+
+namespace cad_io {
+
+// The keywords of the curve, circle and names statements (installation
+// data); POINT, SURF, CONS and FACE are fixed.
+struct VdaKeywords {
+  std::string curve = "CURVE";
+  std::string circle = "CIRCLE";
+  std::string names = "GROUP";
+};
+
+// Messages by text number, with the statement and line they concern.
+inline constexpr int kVdaConsCurveUnknown = 1987;
+inline constexpr int kVdaFaceSurfaceUnknown = 1989;
+inline constexpr int kVdaSurfaceOrderAbove10 = 1493;
+inline constexpr int kVdaCurveOrderAbove10 = 1496;
+inline constexpr int kVdaConsSurfaceMissing = 1500;
+inline constexpr int kVdaConsCurveMissing = 1501;
+inline constexpr int kVdaFaceSurfaceMissing = 1502;
+inline constexpr int kVdaFaceNoLoop = 1503;
+inline constexpr int kVdaFaceConsMissing = 1504;
+inline constexpr int kVdaBadStatement = 1509;  // skipped: malformed or cut short
+
+struct VdaMessage {
+  int text = 0;
+  std::string statement;  // the statement's name
+  int64_t line = 0;
+};
+
+// The loader's index of the importable statements, in file order.
+struct VdaIndexEntry {
+  int kind = 0;  // 1 surface, 2 curve or circle, 3 face, 4 names, 5 CONS
+  int number = 0;  // within its kind, from 1
+  std::string name;
+  int flag = 1;  // -1: a curve named by a CONS, a surface named by a FACE
+  size_t statement = 0;  // position in the statement list
+};
+struct VdaIndex {
+  std::vector<VdaIndexEntry> entries;
+  std::vector<VdaMessage> messages;
+};
+
+VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeywords& keywords);
+
+struct VdaOptions {
+  VdaKeywords keywords;
+  int64_t start_record = 1;  // the store record of records[0]
+  int first_row = 0;         // the curve row before the first new one
+  double level = 0.0;
+  int app_mode = 0;          // 17, 18 and 20 read curves and points only
+  // Per index entry (from 0), 0 = skip; empty: import everything.
+  std::vector<int> import_flags;
+  // Asked every few hundred statements; true stops the conversion.
+  std::function<bool(size_t done)> stop;
+};
+
+struct VdaResult {
+  std::vector<double> records;
+  std::vector<int64_t> row_bases;  // base record of rows first_row + 1 ...
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::string> row_names, point_names;  // the statements' names
+  std::vector<VdaMessage> messages;
+  int curves = 0, circles = 0, surfaces = 0, cons = 0, faces = 0;
+  int entities() const { return int(points.size()) + curves + circles + surfaces + cons + faces; }
+  double last_radius = 0.0;
+  bool any_circle = false;
+  bool stopped = false;
+};
+
+VdaResult convert_vda(const std::vector<VdaStatement>& statements, const VdaIndex& index, const VdaOptions& options);
+
+// The whole file into statements; `error` names the line when reading
+// stopped on a card that is not a VDA-FS card.
+std::vector<VdaStatement> read_vda_statements(LineReader& in, std::string& error, int64_t& error_line);
+
+// The power basis of a polynomial segment and its Bezier poles, n
+// coefficients (n <= 30), one axis.
+void power_to_bezier(int n, const double* coefficients, double* poles);
+void bezier_to_power(int n, const double* poles, double* coefficients);
+
+}  // namespace cad_io

@@ -1,0 +1,99 @@
+#include "cad_io/vda_import.h"
+
+#include "frame/state.h"
+#include "geometry/model.h"
+#include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace cad_io {
+
+namespace {
+
+constexpr int kStoredPointsFile = 35;
+
+void store_points(const std::vector<std::array<double, 3>>& points) {
+  if (points.empty()) return;
+  geometry::Model& g = geometry::model();
+  auto& s = frame::state();
+  rt::FileTable& f = rt::files();
+  f.close(kStoredPointsFile);
+  f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  const int first = s.int_settings[70] + 1;
+  const size_t need = size_t(first) + points.size() + 1;
+  if (g.point_state_table.size() < need) g.point_state_table.resize(need + 100, {});
+  rt::Bytes block;
+  block.reserve(points.size() * geometry::kPointParamRecord);
+  geometry::PointParamRecord rec;
+  rec.point_present = 1;
+  rec.point_name.set("0.0");
+  for (size_t k = 0; k < points.size(); ++k) {
+    rec.point_x = rt::single(points[k][0]);
+    rec.point_y = rt::single(points[k][1]);
+    rec.point_z = rt::single(points[k][2]);
+    block += geometry::point_param_layout.encode(rec);
+    g.point_state_table[size_t(first) + k] = {0, 0, 0, 1};
+  }
+  // All the records in one write at the byte position of the first.
+  f.close(kStoredPointsFile);
+  f.open_binary(kStoredPointsFile, geometry::kStoredPointsPath);
+  f.put_bytes(kStoredPointsFile, int64_t(first - 1) * geometry::kPointParamRecord + 1, block);
+  f.close(kStoredPointsFile);
+  s.int_settings[70] = first - 1 + int(points.size());
+}
+
+}  // namespace
+
+void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSettings& settings, VdaImport& out) {
+  geometry::Model& g = geometry::model();
+  out.index = index_vda(statements, settings.keywords);
+  VdaOptions o;
+  o.keywords = settings.keywords;
+  o.start_record = int64_t(g.geo_last_record) + 1;
+  o.first_row = g.curve_count;
+  o.level = geometry::neighbours().current_level;
+  o.app_mode = settings.app_mode;
+  o.import_flags = settings.import_flags;
+  if (settings.review) settings.review(out.index, o.import_flags);
+  const size_t total = statements.size();
+  if (settings.stop) o.stop = [&](size_t done) { return settings.stop(done, total); };
+  out.result = convert_vda(statements, out.index, o);
+  if (out.result.stopped) {
+    out.stopped = true;
+    return;
+  }
+  g.curve_count_before_import = g.curve_count;
+  g.store_curve_count = g.curve_count;
+  const std::vector<double>& r = out.result.records;
+  if (!r.empty()) {
+    geometry::geo_put_run(o.start_record, r);
+    g.geo_last_record = int(o.start_record + int64_t(r.size()) - 1);
+  }
+  const int rows = int(out.result.row_bases.size());
+  out.first_new_curve = g.curve_count + 1;
+  out.last_new_curve = g.curve_count + rows;
+  if (rows > 0) {
+    if (out.last_new_curve > g.curve_state_table.last_curve()) geometry::set_curve_rows(out.last_new_curve + 100);
+    for (int k = 0; k < rows; ++k) g.curve_table.at(10, g.curve_count + 1 + k) = int(out.result.row_bases[size_t(k)]);
+    g.store_curve_count = out.last_new_curve;
+    for (int c = out.first_new_curve; c <= out.last_new_curve; ++c) geometry::nuevacurva(c);
+    g.curve_count = g.store_curve_count;
+  }
+  store_points(out.result.points);
+  if (out.result.any_circle) g.current_radius = out.result.last_radius;
+}
+
+VdaImport import_vda(const std::string& path, const VdaImportSettings& settings) {
+  VdaImport out;
+  LineReader in(rt::host_path(path));
+  if (!in.ok()) return out;
+  out.opened = true;
+  const std::vector<VdaStatement> statements = read_vda_statements(in, out.error, out.error_line);
+  store_vda(statements, settings, out);
+  return out;
+}
+
+}  // namespace cad_io

@@ -1,0 +1,138 @@
+#include "cad_io/vda_tokens.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace cad_io {
+
+std::string_view trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
+  return s.substr(a, b - a);
+}
+
+void split_fields(std::string_view params, std::vector<std::string_view>& fields) {
+  fields.clear();
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = params.find(',', from);
+    if (comma == std::string_view::npos) {
+      const std::string_view last = trim(params.substr(from));
+      // A trailing "," ends the list; it does not add an empty field.
+      if (!last.empty() || fields.empty()) fields.push_back(last);
+      return;
+    }
+    fields.push_back(trim(params.substr(from, comma - from)));
+    from = comma + 1;
+  }
+}
+
+bool parse_number(std::string_view field, double& value) {
+  field = trim(field);
+  if (field.empty()) {
+    value = 0.0;
+    return true;
+  }
+  if (field.size() > 64) return false;
+  // The usual field goes straight to the converter; a sign "+" or a D
+  // exponent takes the copy below.
+  if (field[0] != '+') {
+    const auto r = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == field.data() + field.size()) return value == value && value - value == 0.0;
+  }
+  char buf[72];
+  size_t n = 0;
+  size_t i = 0;
+  if (field[0] == '+') i = 1;
+  for (; i < field.size(); ++i) {
+    char c = field[i];
+    if (c == 'D' || c == 'd') c = 'E';
+    buf[n++] = c;
+  }
+  if (n == 0) return false;
+  const auto r = std::from_chars(buf, buf + n, value, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != buf + n) {
+    // from_chars does not take "5." followed by an exponent sign only etc.;
+    // a number such as "1.E3" is taken by strtod as well.
+    buf[n] = '\0';
+    char* end = nullptr;
+    value = std::strtod(buf, &end);
+    if (end != buf + n) return false;
+  }
+  return value == value && value - value == 0.0;  // finite
+}
+
+bool VdaTokenizer::card(std::string& text) {
+  if (!error_.empty()) return false;
+  std::string_view line;
+  while (in_.next(line)) {
+    if (line.size() > 80) {
+      error_ = "card longer than 80 columns";
+      error_line_ = in_.line_number();
+      return false;
+    }
+    if (line.size() > 72) line = line.substr(0, 72);
+    line = trim(line);
+    if (line.empty()) continue;
+    text.assign(line);
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return true;
+  }
+  return false;
+}
+
+bool VdaTokenizer::next(VdaStatement& st) {
+  std::string text;
+  int64_t line = 0;
+  for (;;) {
+    if (has_pending_) {
+      text.swap(pending_);
+      line = pending_line_;
+      has_pending_ = false;
+    } else {
+      if (!card(text)) return false;
+      line = in_.line_number();
+    }
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) continue;  // free text outside any statement
+    st.name.assign(trim(std::string_view(text).substr(0, eq)));
+    const std::string_view rest = std::string_view(text).substr(eq + 1);
+    const size_t slash = rest.find('/');
+    st.keyword.assign(trim(rest.substr(0, slash)));
+    st.params.clear();
+    st.line = line;
+    st.complete = true;
+    if (slash != std::string_view::npos) st.params.assign(trim(rest.substr(slash + 1)));
+    if (st.keyword == "HEADER") {
+      // The header's free-text cards follow; their count is the parameter.
+      double n = 0;
+      if (parse_number(st.params, n) && n > 0) {
+        std::string_view skipped;
+        for (double k = 0; k < n && in_.next(skipped); ++k) {
+        }
+      }
+      continue;
+    }
+    while (!st.params.empty() && st.params.back() == ',') {
+      std::string more;
+      if (!card(more)) {
+        st.complete = false;
+        return true;
+      }
+      if (more.find('=') != std::string::npos) {
+        // A new statement where a continuation was due: this one is cut short.
+        pending_.swap(more);
+        pending_line_ = in_.line_number();
+        has_pending_ = true;
+        st.complete = false;
+        return true;
+      }
+      st.params += more;
+    }
+    return true;
+  }
+}
+
+}  // namespace cad_io

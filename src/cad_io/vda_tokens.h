@@ -1,0 +1,55 @@
+#pragma once
+// VDA-FS statements out of card images. A statement is
+//   name = KEYWORD / p1, p2, ...
+// on one card, continued on the next cards while a card ends with ",".
+// Columns 73 to 80 hold the sequence field and are dropped; cards of 72 or
+// fewer columns, blank cards and any line end are accepted. The cards that
+// follow a HEADER statement are its free text and are skipped. Letters are
+// upper-cased. Knows nothing of what the statements describe.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad_io/lines.h"
+
+namespace cad_io {
+
+struct VdaStatement {
+  std::string name;     // text before "=", trimmed
+  std::string keyword;  // text between "=" and "/", trimmed
+  std::string params;   // text after "/", continuation cards appended
+  int64_t line = 0;     // line of the statement's first card
+  bool complete = true;  // false: the file ended inside the statement
+};
+
+class VdaTokenizer {
+ public:
+  explicit VdaTokenizer(LineReader& in) : in_(in) {}
+  // The next statement; false at the end of the file or after a card longer
+  // than 80 columns (error() then says which line).
+  bool next(VdaStatement& st);
+  // Non-empty when reading stopped on a card that is no VDA-FS card.
+  const std::string& error() const { return error_; }
+  int64_t error_line() const { return error_line_; }
+
+ private:
+  bool card(std::string& text);
+  LineReader& in_;
+  std::string pending_;   // a statement card read ahead
+  bool has_pending_ = false;
+  int64_t pending_line_ = 0;
+  std::string error_;
+  int64_t error_line_ = 0;
+};
+
+// The fields of a parameter text, split at "," and trimmed of blanks.
+void split_fields(std::string_view params, std::vector<std::string_view>& fields);
+// A number field: "." decimal separator, optional sign, E or D exponent,
+// an empty field reads 0. False for anything else.
+bool parse_number(std::string_view field, double& value);
+// The name part of a field, trimmed.
+std::string_view trim(std::string_view s);
+
+}  // namespace cad_io

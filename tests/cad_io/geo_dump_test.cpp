@@ -1,0 +1,68 @@
+// geo-dump: files read through the menu's readers, printed as JSON lines.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct DumpRun {
+  int status = 0;
+  std::vector<std::string> lines;
+};
+
+DumpRun dump(const std::string& args) {
+  DumpRun r;
+  FILE* p = popen((std::string(GEO_DUMP) + " " + args + " 2>/dev/null").c_str(), "r");
+  char buf[1 << 16];
+  while (fgets(buf, sizeof buf, p)) r.lines.emplace_back(buf);
+  r.status = pclose(p);
+  return r;
+}
+
+std::map<std::string, int> kinds(const DumpRun& r) {
+  std::map<std::string, int> k;
+  for (const auto& l : r.lines) {
+    const size_t a = l.find("\"kind\":\"") + 8;
+    ++k[l.substr(a, l.find('"', a) - a)];
+  }
+  return k;
+}
+
+const std::string kFixtures = CAD_IO_FIXTURES;
+
+TEST(GeoDump, VdaFileByContent) {
+  const DumpRun r = dump(kFixtures + "/vda/bracket.vda");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(kinds(r), (std::map<std::string, int>{{"curve", 5}, {"face", 1}, {"point", 3}, {"surface", 1}}));
+  // The hole of radius 10: length 2 pi r to the accuracy of the cubic pieces,
+  // and its points at fractions of length a tenth of the way round.
+  const std::string& hole = r.lines.at(2);
+  EXPECT_NE(hole.find("\"name\":\"HOLE1\""), std::string::npos);
+  const double len = std::stod(hole.substr(hole.find("\"length\":") + 9));
+  EXPECT_NEAR(len, 2 * M_PI * 10, 0.01);
+}
+
+TEST(GeoDump, NcProgramsAndRefusals) {
+  QTemporaryDir dir;
+  const std::string nc = dir.filePath("part.nc").toStdString(), tnc = dir.filePath("part.txt").toStdString(),
+                    bad = dir.filePath("bad.vda").toStdString();
+  std::ofstream(nc) << "G0 X0 Y0 Z5\nG1 Z-1 F100\nG2 X10 Y0 I5 J0\nM30\n";
+  std::ofstream(tnc) << "0 BEGIN PGM P MM\n1 L X+0 Y+0 FMAX\n2 L X+5 F100\n3 END PGM P MM\n";
+  std::ofstream(bad) << "C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n" << std::string(100, 'X') << "\n";
+  const DumpRun iso = dump(nc);
+  EXPECT_EQ(iso.status, 0);
+  EXPECT_EQ(kinds(iso), (std::map<std::string, int>{{"path", 3}, {"text", 1}}));
+  EXPECT_NE(iso.lines.at(2).find("\"code\":2,\"xyz\":[10,0,-1],\"ijk\":[5,0,0]"), std::string::npos) << iso.lines[2];
+  const DumpRun t = dump(tnc);
+  EXPECT_EQ(kinds(t), (std::map<std::string, int>{{"path", 2}}));
+  EXPECT_NE(t.lines.at(0).find("\"rapid\":true"), std::string::npos);
+  EXPECT_NE(dump("--vda " + bad).status, 0);
+  EXPECT_NE(dump("--vda " + dir.filePath("missing.vda").toStdString()).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The readers and writers inside the program: VDA-FS into the store and back
+// out, NC programs into the tool path, the curve commands, and the menu
+// entries with their dialogs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "../geometry/geo_fixture.h"
+#include "cad_io/curve_commands.h"
+#include "cad_io/file_menu.h"
+#include "cad_io/tool_path_write.h"
+#include "cad_io/vda_import.h"
+#include "geometry/records.h"
+#include "runtime/record.h"
+
+namespace {
+
+using geometry::model;
+
+class CadIo : public GeoTest {
+ protected:
+  CadIo() { cad_io::state() = {}; }
+  static constexpr const char* kFile = "c:\\K_T_R\\temp\\part.vda";
+  // Reads a VDA-FS text through the file menu's entry, the dialog answering kFile.
+  void read_vda(const std::string& text) {
+    drive.write_text(kFile, text);
+    drive.boxes().queue(rt::Bytes(kFile));
+    cad_io::gesvdb_new();
+  }
+  std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const auto& r : drive.boxes().records())
+      if (r.kind == platform::ScriptedDialogs::Record::kMessage) out.push_back(r.message.text);
+    return out;
+  }
+  // Segment coefficients of a stored curve.
+  static cad_io::CurveSegments segments(int c) { return cad_io::stored_segments(c); }
+};
+
+const char* const kPart =
+    "ORVASK = HEADER / 1\n"
+    "free text\n"
+    "C1 = CURVE / 2, 0., 1., 2.,\n"
+    " 2, 0., 10., 0., 0., 0., 0.,\n"
+    " 2, 10., 0., 0., 10., 0., 0.\n"
+    "P1 = POINT / 1., 2.5, -3.\n"
+    "K1 = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 360\n"
+    "BAD = CURVE / 1, 3., 3., 2, 0., 1., 0., 0., 0., 0.\n";
+
+TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
+  ASSERT_TRUE(started);
+  const int last = model().geo_last_record;
+  read_vda(kPart);
+  EXPECT_EQ(model().curve_count, 2);
+  EXPECT_EQ(model().store_curve_count, 2);
+  EXPECT_EQ(frame::state().int_settings[70], 1);
+  EXPECT_GT(model().geo_last_record, last);
+  // The file holds what the memory image holds: one block written at its end.
+  const std::vector<double> file = store_file();
+  ASSERT_GE(int(file.size()) - 1, model().geo_last_record);
+  const int b = model().curve_table.at(10, 1);
+  EXPECT_EQ(file[size_t(b + 1)], 10);
+  EXPECT_EQ(file[size_t(b + 15)], 2);
+  // Registered: end points of the polyline and the circle.
+  EXPECT_NEAR(model().curve_end_table.at(4, 1), 10, 1e-12);
+  EXPECT_NEAR(model().curve_end_table.at(5, 1), 10, 1e-12);
+  EXPECT_NEAR(model().curve_end_table.at(1, 2), 10, 1e-9);
+  EXPECT_EQ(model().current_radius, 10);
+  // One box names the bad statement and its line; the count is on lastcommand.
+  const auto m = messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("BAD"), std::string::npos);
+  EXPECT_NE(m[0].find("8"), std::string::npos);
+  EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastcommand->text()), frame::text(1507) + "3" + frame::text(1508));
+  EXPECT_EQ(cad_io::state().curve_names[1], "C1");
+}
+
+TEST_F(CadIo, WrittenSelectionReadsBackToTheSameGeometry) {
+  ASSERT_TRUE(started);
+  read_vda(kPart);
+  const auto before1 = segments(1), before2 = segments(2);
+  ASSERT_TRUE(cad_io::write_vda_selection("c:\\K_T_R\\temp\\out.vda", {1, 2}, {1}));
+  const auto cards = lines("c:\\K_T_R\\temp\\out.vda");
+  ASSERT_GT(cards.size(), 22u);
+  EXPECT_EQ(cards[22].substr(0, 14), "CRV1 = CURVE/2");
+  EXPECT_EQ(cards[22].substr(72), "00001220");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\out.vda"));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(model().curve_count, 4);
+  for (int c : {1, 2}) {
+    const auto a = segments(c), b = segments(c + 2);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t s = 0; s < a.size(); ++s)
+      for (size_t i = 0; i < a[s].size(); ++i)
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(a[s][i][k], b[s][i][k], 1e-12);
+  }
+  EXPECT_EQ(frame::state().int_settings[70], 2);
+  EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
+  EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
+}
+
+TEST_F(CadIo, StoppedReadStoresNothing) {
+  ASSERT_TRUE(started);
+  cad_io::LineReader in = cad_io::LineReader::from_text(kPart);
+  std::string e;
+  int64_t l = 0;
+  const auto statements = cad_io::read_vda_statements(in, e, l);
+  cad_io::VdaImportSettings s;
+  s.stop = [](size_t, size_t) { return true; };
+  cad_io::VdaImport out;
+  const int last = model().geo_last_record;
+  cad_io::store_vda(statements, s, out);
+  EXPECT_TRUE(out.stopped);
+  EXPECT_EQ(model().curve_count, 0);
+  EXPECT_EQ(model().geo_last_record, last);
+  EXPECT_EQ(frame::state().int_settings[70], 0);
+}
+
+TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {
+  ASSERT_TRUE(started);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\missing.vda"));
+  cad_io::gesvdb_new();
+  EXPECT_EQ(model().curve_count, 0);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("missing.vda"), std::string::npos);
+  // A card longer than 80 columns: the whole statements before it stay.
+  read_vda("C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n" + std::string(90, 'X') + "\nP1 = POINT / 1,2,3\n");
+  EXPECT_EQ(model().curve_count, 1);
+  EXPECT_EQ(frame::state().int_settings[70], 0);
+  EXPECT_NE(messages().back().find("(" + frame::text(1512) + " 2)"), std::string::npos);
+}
+
+struct PathRecord {
+  int16_t code;
+  float x, y, z;
+};
+std::vector<PathRecord> path_records(const std::string& bytes) {
+  std::vector<PathRecord> out;
+  for (size_t p = 0; p + cad_io::kToolPathRecordLength <= bytes.size(); p += cad_io::kToolPathRecordLength) {
+    PathRecord r;
+    std::memcpy(&r.code, bytes.data() + p, 2);
+    std::memcpy(&r.x, bytes.data() + p + 2, 4);
+    std::memcpy(&r.y, bytes.data() + p + 6, 4);
+    std::memcpy(&r.z, bytes.data() + p + 10, 4);
+    out.push_back(r);
+  }
+  return out;
+}
+std::vector<std::pair<int, int>> elements(const std::string& bytes) {
+  std::vector<std::pair<int, int>> out;
+  for (size_t p = 0; p + cad_io::kToolPathRecordLength <= bytes.size(); p += cad_io::kToolPathRecordLength) {
+    int32_t a, b;
+    std::memcpy(&a, bytes.data() + p + 6, 4);
+    std::memcpy(&b, bytes.data() + p + 10, 4);
+    out.emplace_back(a, b);
+  }
+  return out;
+}
+
+TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
+  ASSERT_TRUE(started);
+  // LF ends: read through the CR LF copy.
+  {
+    std::ofstream f(drive.host("c:\\K_T_R\\temp\\p.iso"), std::ios::binary);
+    f << "G0 X0 Y0\nG1 Z-1\nX10\nG0 Z5\nX20\nG1 Z-1\nX30";
+  }
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+  cad_io::leeiso_Click();
+  EXPECT_EQ(frame::state().int_settings[54], 7);
+  EXPECT_EQ(frame::state().int_settings[55], 2);
+  EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")), (std::vector<std::pair<int, int>>{{1, 4}, {5, 7}}));
+  const auto recs = path_records(drive.read("c:\\K_T_R\\temp\\reg44.dat"));
+  ASSERT_EQ(recs.size(), 7u);
+  EXPECT_EQ(recs[4].code, 0);  // X20 after a rapid is a rapid
+  EXPECT_EQ(recs[6].x, 30.0f);
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\lolo.dat"));
+  // Records added by other means are kept: the next read goes after them.
+  frame::state().int_settings[54] = 9;
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+  cad_io::leeiso_Click();
+  EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")).back(), (std::pair<int, int>{14, 16}));
+}
+
+TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {
+  ASSERT_TRUE(started);
+  frame::state().int_settings[78] = 1;
+  drive.write_text("c:\\K_T_R\\temp\\p.iso", "G0 X0 Y0\nG1 X10\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+  drive.boxes().queue(rt::Bytes("abc"));
+  drive.boxes().queue(rt::Bytes(""));
+  cad_io::leeiso_Click();
+  EXPECT_EQ(frame::state().int_settings[54], 0);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+  drive.boxes().queue(rt::Bytes("2.5"));
+  cad_io::leeiso_Click();
+  EXPECT_EQ(frame::state().int_settings[55], 1);
+  const std::string idx = drive.read("c:\\K_T_R\\temp\\regs44.dat");
+  float r;
+  std::memcpy(&r, idx.data() + 2, 4);
+  EXPECT_EQ(r, 2.5f);
+}
+
+TEST_F(CadIo, IsoToVdaReplacesOnlyTheExtensionAndAsksBeforeOverwriting) {
+  ASSERT_TRUE(started);
+  std::filesystem::create_directories(drive.host("c:\\nc.old"));
+  drive.write_text("c:\\nc.old\\part1.iso", "G0 X0 Y0 Z5\nG1 Z-1\nX10 (MAX X99)\nY10.123456789\nG0 Z5\n");
+  drive.write_text("c:\\nc.old\\part1.vda", "old");
+  drive.boxes().queue(rt::Bytes("c:\\nc.old\\part1.iso"));
+  drive.boxes().queue(rt::Bytes("c:\\nc.old\\part1.vda"));
+  drive.boxes().queue(platform::kNo);
+  drive.boxes().queue(rt::Bytes("c:\\nc.old\\part1.vda"));
+  drive.boxes().queue(platform::kYes);
+  cad_io::isovdafile_Click();
+  const auto& asked = drive.boxes().asked(1);
+  EXPECT_EQ(asked.file.file_name, "c:\\nc.old\\part1.vda");
+  drive.boxes().queue(rt::Bytes("c:\\nc.old\\part1.vda"));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(model().curve_count, 1);
+  const auto s = segments(1);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[2][0][1], 10.123456789);  // full precision
+  EXPECT_EQ(s[1][0][0], 10);            // the comment's X is no point
+}
+
+TEST_F(CadIo, ExplodeChopAndJoin) {
+  ASSERT_TRUE(started);
+  read_vda(
+      "C1 = CURVE / 3, 0., 0.4, 0.7, 1.,\n"
+      " 2, 0., 4., 0., 0., 0., 0., 2, 4., 3., 0., 0., 0., 0.,\n 2, 7., 3., 0., 0., 0., 0.\n");
+  ASSERT_EQ(model().curve_count, 1);
+  EXPECT_EQ(cad_io::explode_curve(1), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(segments(3)[0][0][0], 4);
+  // Chop at 0.55: half way through the middle segment.
+  const auto cut = cad_io::chop_curve(1, 0.55);
+  ASSERT_EQ(cut.size(), 2u);
+  const auto a = segments(cut[0]), b = segments(cut[1]);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_NEAR(a[1][0][0] + a[1][1][0], 5.5, 1e-12);  // end of the first
+  EXPECT_NEAR(b[0][0][0], 5.5, 1e-12);               // start of the second
+  EXPECT_EQ(cad_io::chop_curve(1, 0.7).size(), 2u);
+  // Join: curve 2 forwards, then curve 4 backwards; a gap is counted.
+  {
+    std::string bytes;
+    auto put = [&](int16_t a1, int32_t b1, int16_t c1) {
+      bytes.append(reinterpret_cast<const char*>(&a1), 2);
+      bytes.append(reinterpret_cast<const char*>(&b1), 4);
+      bytes.append(reinterpret_cast<const char*>(&c1), 2);
+    };
+    put(3, 2, 0);
+    put(1, -2, 1);
+    put(0, -3, 1);   // undone pick
+    put(2, -4, -1);
+    std::ofstream f(drive.host("c:\\K_T_R\\temp\\encadena.dos"), std::ios::binary);
+    f << bytes;
+  }
+  cad_io::fin_encadenado();
+  EXPECT_EQ(messages().back(), frame::text(4319) + "1");
+  int gaps = -1;
+  const auto joined = cad_io::join_chain(gaps);
+  ASSERT_EQ(joined.size(), 1u);
+  const auto j = segments(joined[0]);
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[1][0][0], 10);  // curve 4 run backwards starts at its end
+  EXPECT_NEAR(j[1][0][0] + j[1][1][0], 7, 1e-12);
+  EXPECT_EQ(gaps, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CadIo, GeometryDescriptionIsCheckedBeforeAnythingChanges) {
+  ASSERT_TRUE(started);
+  read_vda(kPart);
+  const std::string cha = "c:\\K_T_R\\temp\\g.cha";
+  drive.write_text(cha, "GEOMETRY DESCRIPTION\nx\n1 2 3\nx\n-12 1\n1\n2\n3\n4\n");
+  EXPECT_FALSE(cad_io::read_geometry_description(cha));  // names more curves than the store holds
+  EXPECT_EQ(model().curve_count, 2);
+  drive.write_text(cha, "SOMETHING ELSE\nx\n1 2 3\nx\n1\n1\n2\n3\n4\n");
+  EXPECT_FALSE(cad_io::read_geometry_description(cha));
+  EXPECT_EQ(messages().back(), frame::text(3197));
+  drive.write_text(cha, "GEOMETRY DESCRIPTION\nx\n1 2 3\nx\n-1 1\n1\n2\n3\n4\n");
+  EXPECT_TRUE(cad_io::read_geometry_description(cha));
+  EXPECT_EQ(model().curve_count, 1);
+}
+
+TEST_F(CadIo, ZeroLineProgramOfG01Blocks) {
+  ASSERT_TRUE(started);
+  drive.write_text("c:\\K_T_R\\temp\\curv0.mm1", "12.5,-3,0,9\n1,2,3,4\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\zero.iso"));
+  cad_io::escribe_linea_cero();
+  const auto l = lines("c:\\K_T_R\\temp\\zero.iso");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0], "N1" + frame::text(4315) + "zero.iso)");
+  EXPECT_EQ(l[2], "N3 X12.5 Y-3.0 Z0.0 G01");
+  EXPECT_EQ(l[3], "N4 X1.0 Y2.0 Z3.0");
+}
+
+}  // namespace

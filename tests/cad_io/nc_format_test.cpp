@@ -1,0 +1,173 @@
+// The NC program readers without the program: ISO and TNC lines into moves,
+// arcs into points, ISO runs into VDA-FS curves, and line-end repair.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <QTemporaryDir>
+
+#include "cad_io/iso_to_vda.h"
+#include "cad_io/line_ends.h"
+#include "cad_io/nc_read.h"
+#include "support/file_bytes.h"
+
+namespace {
+
+using namespace cad_io;
+
+NcProgram iso(const std::string& text, NcOptions o = {}) {
+  LineReader in = LineReader::from_text(text);
+  return read_iso(in, o);
+}
+NcProgram tnc(const std::string& text) {
+  LineReader in = LineReader::from_text(text);
+  return read_tnc(in, {});
+}
+std::vector<int> codes(const NcProgram& p) {
+  std::vector<int> c;
+  for (const auto& m : p.moves) c.push_back(m.code);
+  return c;
+}
+
+TEST(IsoReader, FeedRunsEndAtRapidsAndModalMotionHolds) {
+  const auto p = iso("G0 X0 Y0\nG1 Z-1\nX10\nG0 Z5\nX20\nG1 Z-1\nX30\n");
+  EXPECT_EQ(codes(p), (std::vector<int>{0, 1, 1, 0, 0, 1, 1}));
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < p.moves.size(); ++i)
+    if (p.moves[i].ends_element) ends.push_back(i + 1);
+  EXPECT_EQ(ends, std::vector<size_t>{4});  // the second element ends with the file
+  EXPECT_EQ(p.moves[4].xyz, (std::array<double, 3>{20, 0, 5}));
+}
+
+TEST(IsoReader, WordsCommentsAndEveryGWord) {
+  struct Case {
+    const char* line;
+    int code;
+    std::array<double, 3> xyz;
+  } cases[] = {
+      {"N10 G01 X10,5 Y-3 (MAX DEPTH X99)", 1, {10.5, -3, 0}},
+      {"G1 X5 D2", 1, {5, 0, 0}},
+      {"G90 G0 X7", 0, {7, 0, 0}},
+      {"G1X1.5Y2Z-3F100", 1, {1.5, 2, -3}},
+      {"g1 x2 ; y9", 1, {2, 0, 0}},
+      {"G1 X1E2", 1, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto p = iso(c.line);
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(p.moves.size(), 1u);
+    EXPECT_EQ(p.moves[0].code, c.code);
+    EXPECT_EQ(p.moves[0].xyz, c.xyz);
+  }
+  const auto text = iso("T1 M6\n(only a comment X5)\nOFFSET: 0.25\n(OFFSET: 9)\nDIAMETER: 10\n");
+  EXPECT_EQ(codes(text), (std::vector<int>{-1, -1, -1, -1, -1}));
+  EXPECT_EQ(text.moves[0].text, "T1 M6");
+  EXPECT_EQ(text.offset, 0.25);
+  EXPECT_EQ(text.tool_radius, 5);
+}
+
+TEST(IsoReader, ArcsInEveryPlaneWithHelixAndFullCircles) {
+  const auto p = iso(
+      "G0 X10 Y0 Z0\nG3 X10 Y0 Z-2 I0 J0\nG18 G2 X0 Z8 I0 K-2\nG19 G3 Y15 Z-7 J0 K-7\n");
+  ASSERT_EQ(codes(p), (std::vector<int>{0, 3, 2, 3}));
+  EXPECT_EQ(p.moves[2].plane, 18);
+  std::vector<std::array<double, 3>> pts;
+  arc_points(p.moves[0].xyz, p.moves[1], 0.005, 3, pts);
+  ASSERT_GT(pts.size(), 100u);
+  for (const auto& q : pts) EXPECT_NEAR(std::hypot(q[0], q[1]), 10, 1e-9);
+  EXPECT_NEAR(pts[pts.size() / 2][0], -10, 0.01);  // half way round
+  EXPECT_NEAR(pts[pts.size() / 2][2], -1, 0.01);   // and half way down
+  EXPECT_EQ(pts.back(), (std::array<double, 3>{10, 0, -2}));
+  // G18 clockwise seen from +Y: a quarter from (10, 0, -2) about (0, 0, -2)
+  // up to (0, 0, 8).
+  pts.clear();
+  arc_points(p.moves[1].xyz, p.moves[2], 0.005, 3, pts);
+  const auto& q = pts[pts.size() / 2];
+  EXPECT_NEAR(q[0], 7.0711, 1e-3);
+  EXPECT_NEAR(q[2], 5.0711, 1e-3);
+}
+
+TEST(TncReader, WordsFeedsCentresAndArcs) {
+  const auto p = tnc(
+      "0 BEGIN PGM P1 MM\n"
+      "1 L Z+100 R0 F9999\n"
+      "2 L X+0 Y+0 F9999 M3\n"
+      "3 L Z-2 F500\n"
+      "4 L X+10 FMAX\n"
+      "5 CC X+10 Y+10\n"
+      "6 C X+20 Y+10 DR+\n"
+      "7 CR X+30 Y+0 R+10 DR-\n"
+      "8 LN X+5 Y+5 Z-1 NX+0 NY+0 NZ+1 F100\n"
+      "9 L X+1 M30\n"
+      "10 END PGM P1 MM\n");
+  EXPECT_EQ(codes(p), (std::vector<int>{0, 1, 0, 3, 2, 1, 1}));
+  EXPECT_EQ(p.moves[3].centre[0], 10);
+  EXPECT_EQ(p.moves[3].centre[1], 10);
+  EXPECT_NEAR(p.moves[4].centre[0], 20, 1e-12);  // the short way clockwise from (20,10) to (30,0)
+  EXPECT_NEAR(p.moves[4].centre[1], 0, 1e-12);
+  EXPECT_EQ(p.moves[5].xyz, (std::array<double, 3>{5, 5, -1}));
+  EXPECT_EQ(p.moves[6].xyz[0], 1);
+  EXPECT_TRUE(p.moves.back().ends_element);
+  EXPECT_TRUE(looks_like_tnc("0 BEGIN PGM P1 MM\n1 L X+0\n"));
+  EXPECT_FALSE(looks_like_tnc("G0 X0 Y0\nG1 Z-1\n"));
+}
+
+TEST(IsoToVda, RunsSplitAtRapidsAndAtTenThousandPoints) {
+  const auto four = iso_runs(iso("G0 X0 Y0 Z5\nG1 Z-1\nX10\nY10\nG0 Z5\n"));
+  ASSERT_EQ(four.size(), 1u);
+  EXPECT_EQ(four[0], (std::vector<std::array<double, 3>>{{0, 0, -1}, {10, 0, -1}, {10, 10, -1}, {10, 10, 5}}));
+  std::string big = "G1 X0\n";
+  for (int i = 1; i < 25000; ++i) big += "X" + std::to_string(i) + "\n";
+  const auto runs = iso_runs(iso(big));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].size(), 10000u);
+  EXPECT_EQ(runs[1].size(), 10000u);
+  EXPECT_EQ(runs[2].size(), 5002u);
+  EXPECT_EQ(runs[1].front(), runs[0].back());
+  EXPECT_TRUE(iso_runs(iso("G1 X1\nX2\nG0 X5\n")).size() == 1);
+  const std::string vda = polylines_as_vda(four, {});
+  EXPECT_NE(vda.find("CRV1 = CURVE/3,0.,1.,2.,3.,"), std::string::npos);
+  EXPECT_NE(vda.find("ENDSET"), std::string::npos);
+}
+
+TEST(LineEnds, LfFilesAreCopiedWithCrLfLosingNothing) {
+  QTemporaryDir dir;
+  const std::filesystem::path in = dir.filePath("in.iso").toStdString(), out = dir.filePath("out.iso").toStdString();
+  const std::string lines[3] = {"   G0 X0 Y0" + std::string(29, ' '), "G1 Z-1", std::string(500, 'X')};
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << lines[0] << "\n" << lines[1] << "\n" << lines[2];
+  }
+  EXPECT_TRUE(lf_line_ends(in));
+  ASSERT_TRUE(copy_with_crlf(in, out));
+  EXPECT_EQ(file_bytes(out), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
+  EXPECT_FALSE(lf_line_ends(out));
+}
+
+TEST(LineReader, EveryLineEndAndChunkBoundary) {
+  QTemporaryDir dir;
+  const std::filesystem::path f = dir.filePath("big.txt").toStdString();
+  // A CR LF split across the reader's 1 MB chunks, and a last line without an end.
+  std::string text(size_t(1) << 20, 'a');
+  text[text.size() - 1] = '\r';
+  text += "\nb\rc\n\nd";
+  {
+    std::ofstream o(f, std::ios::binary);
+    o << text;
+  }
+  LineReader in(f);
+  std::vector<size_t> sizes;
+  std::string_view l;
+  std::string last;
+  while (in.next(l)) {
+    sizes.push_back(l.size());
+    last = l;
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{(size_t(1) << 20) - 1, 1, 1, 0, 1}));
+  EXPECT_EQ(last, "d");
+  EXPECT_EQ(in.consumed(), int64_t(text.size()));
+}
+
+}  // namespace

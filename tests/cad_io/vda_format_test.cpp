@@ -1,0 +1,272 @@
+// The VDA-FS layers without the program: cards into statements, statements
+// into store records, and the writer's cards back through both.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cad_io/vda_convert.h"
+#include "cad_io/vda_write.h"
+
+namespace {
+
+using namespace cad_io;
+
+std::vector<VdaStatement> statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr) {
+  LineReader in = LineReader::from_text(text);
+  std::string e;
+  int64_t l = 0;
+  auto st = read_vda_statements(in, e, l);
+  if (error) *error = e;
+  if (line) *line = l;
+  return st;
+}
+
+VdaResult convert(const std::string& text, int64_t start = 1) {
+  const auto st = statements(text);
+  VdaOptions o;
+  o.start_record = start;
+  return convert_vda(st, index_vda(st, {}), o);
+}
+
+// A record of the result by store number.
+double rec(const VdaResult& r, int64_t record, int64_t start = 1) { return r.records.at(size_t(record - start)); }
+
+// The u ranges of the blocks of the element or group at `base`.
+std::vector<std::pair<double, double>> ranges(const VdaResult& r, int64_t list) {
+  std::vector<std::pair<double, double>> out;
+  for (int k = 1; k <= int(rec(r, list)); ++k) {
+    const int64_t b = int64_t(rec(r, list + k));
+    out.emplace_back(rec(r, b + 2), rec(r, b + 4));
+  }
+  return out;
+}
+
+TEST(VdaTokens, CardsOfAnyLayoutGiveTheSameStatements) {
+  const std::string card72 = "C1 = CURVE / 1, 0., 1.,\n 2, 0., 1., 0., 0., 0., 0.\n";
+  std::string card80;
+  for (const char* c : {"C1 = CURVE / 1, 0., 1.,", " 2, 0., 1., 0., 0., 0., 0."}) {
+    std::string s = c;
+    s.resize(72, ' ');
+    card80 += s + "00001230\r\n";
+  }
+  for (const std::string& text :
+       {card72, card80, std::string("c1 = curve / 1, 0., 1.,\r\r\n 2, 0., 1.,\r 0., 0.,\n\n 0., 0.")}) {
+    const auto st = statements(text);
+    ASSERT_EQ(st.size(), 1u) << text;
+    EXPECT_EQ(st[0].name, "C1");
+    EXPECT_EQ(st[0].keyword, "CURVE");
+    std::vector<std::string_view> f;
+    split_fields(st[0].params, f);
+    ASSERT_EQ(f.size(), 10u) << st[0].params;
+    EXPECT_EQ(f[3], "2");
+  }
+}
+
+TEST(VdaTokens, HeaderTextIsSkippedAndLongCardsStopReading) {
+  std::string error;
+  int64_t line = 0;
+  const auto st = statements(
+      "H = HEADER / 2\nP9 = POINT / this is header text\nmore text\nP1 = POINT / 1, 2, 3\n" + std::string(81, 'X') +
+          "\nP2 = POINT / 4, 5, 6\n",
+      &error, &line);
+  ASSERT_EQ(st.size(), 1u);
+  EXPECT_EQ(st[0].name, "P1");
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(line, 5);
+}
+
+TEST(VdaTokens, NumbersAndStatementsCutShort) {
+  double v = 1;
+  EXPECT_TRUE(parse_number("", v));
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(parse_number(" +1.5D2 ", v));
+  EXPECT_EQ(v, 150);
+  EXPECT_TRUE(parse_number("-.5", v));
+  EXPECT_EQ(v, -0.5);
+  EXPECT_FALSE(parse_number("1.2.3", v));
+  EXPECT_FALSE(parse_number("SURF7", v));
+  const auto st = statements("C1 = CURVE / 1, 0., 1.,\nP1 = POINT / 1, 2, 3\nC2 = CURVE / 1,");
+  ASSERT_EQ(st.size(), 3u);
+  EXPECT_FALSE(st[0].complete);
+  EXPECT_TRUE(st[1].complete);
+  EXPECT_FALSE(st[2].complete);
+}
+
+TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
+  const auto r = convert(
+      "C1 = CURVE / 2, 0., 1., 2., 2, 0., 1., 0., 0., 0., 0.,\n 2, 1., 1., 0., 0., 0., 0.\n"
+      "C2 = CURVE / 1, 10., 20., 2, 0., 1., 0., 0., 0., 0.\n");
+  ASSERT_EQ(r.row_bases.size(), 2u);
+  EXPECT_EQ(ranges(r, r.row_bases[0] + 15), (std::vector<std::pair<double, double>>{{0, 0.5}, {0.5, 1}}));
+  EXPECT_EQ(ranges(r, r.row_bases[1] + 15), (std::vector<std::pair<double, double>>{{0, 1}}));
+  // Header and the second block's coefficients as the file gives them.
+  const int64_t b = r.row_bases[0];
+  EXPECT_EQ(rec(r, b + 1), 10);
+  EXPECT_EQ(rec(r, b + 2), -1);
+  const int64_t second = int64_t(rec(r, b + 17));
+  EXPECT_EQ(rec(r, second), 2);
+  EXPECT_EQ(rec(r, second + 1), 1);
+  EXPECT_EQ(rec(r, second + 8), 1.0);  // x: 1 + 1 s
+  EXPECT_EQ(rec(r, second + 9), 1.0);
+  EXPECT_EQ(r.curves, 2);
+}
+
+TEST(VdaConvert, BadStatementsAreSkippedWholeAndNamed) {
+  struct Case {
+    const char* text;
+  } cases[] = {
+      {"C1 = CURVE / 1, 5., 5., 2, 0., 1., 0., 0., 0., 0."},           // equal parameters
+      {"C1 = CURVE / 2, 0., 1., 2., 2, 0., 1., 0., 0., 0., 0."},       // second segment missing
+      {"C1 = CURVE / 99999999, 0., 1."},                               // count beyond the statement
+      {"C1 = CURVE / 1, 0., 1., 31, 0., 1."},                          // order above 30
+      {"C1 = CURVE / 1, 0., 1., 2, 0., A, 0., 0., 0., 0."},            // not a number
+      {"C1 = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 30, 30"},         // zero arc
+      {"C1 = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 2, 0, 0, 0, 90"},          // parallel directions
+      {"C1 = CURVE / 1, 0., 1., 2, 0., 1e308, 0., 0., 0., 0.\nC2 = CIRCLE / 0,0,0, 1e308, 1,0,0, 0,1,0, 0, 90"},
+      {"C1 = CURVE / 1, 0., 1.,"},                                     // the file ends inside it
+  };
+  for (const Case& c : cases) {
+    const auto r = convert(std::string(c.text) + "\nP1 = POINT / 1, 2, 3\n");
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(r.points.size(), 1u);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages.back().text, kVdaBadStatement);
+    EXPECT_EQ(r.messages.back().statement, std::string(c.text).find("C2") != std::string::npos ? "C2" : "C1");
+    EXPECT_TRUE(r.row_bases.empty() || std::string(c.text).find("C2") != std::string::npos);
+  }
+}
+
+TEST(VdaConvert, CirclesAreCubicPiecesOfAtMostNinetyDegrees) {
+  const auto full = convert("K = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 360\n");
+  ASSERT_EQ(full.row_bases.size(), 1u);
+  EXPECT_EQ(ranges(full, full.row_bases[0] + 15),
+            (std::vector<std::pair<double, double>>{{0, 0.25}, {0.25, 0.5}, {0.5, 0.75}, {0.75, 1}}));
+  EXPECT_EQ(full.last_radius, 10);
+
+  const auto quarter = convert("K = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 90\n");
+  const int64_t b = int64_t(rec(quarter, quarter.row_bases[0] + 16));
+  double mid[3];
+  for (int a = 0; a < 3; ++a) {
+    mid[a] = 0;
+    for (int i = 3; i >= 0; --i) mid[a] = mid[a] * 0.5 + rec(quarter, b + 8 + 4 * a + i);
+  }
+  EXPECT_NEAR(mid[0], 7.0711, 1e-4);
+  EXPECT_NEAR(mid[1], 7.0711, 1e-4);
+  EXPECT_NEAR(mid[2], 0, 1e-12);
+
+  // An end angle before the start runs on through 360 degrees.
+  const auto back = convert("K = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, -90\n");
+  EXPECT_EQ(ranges(back, back.row_bases[0] + 15).size(), 3u);
+  EXPECT_TRUE(back.messages.empty());
+  const auto wide = convert("K = CIRCLE / 0,0,0, 1, 1,0,0, 0,1,0, 0, 90.5\n");
+  EXPECT_EQ(ranges(wide, wide.row_bases[0] + 15).size(), 2u);
+}
+
+TEST(VdaConvert, SurfaceGivesPatchListAndFourBoundaryLists) {
+  const std::string surf =
+      "S1 = SURF / 2, 1, 0., 1., 2., 0., 1.,\n"
+      " 2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.,\n"
+      " 2, 2, 1., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.\n";
+  const auto r = convert(surf);
+  // Patch list at record 1: two patches, then nps and npt.
+  EXPECT_EQ(rec(r, 1), 2);
+  EXPECT_EQ(ranges(r, 1), (std::vector<std::pair<double, double>>{{0, 1}, {1, 2}}));
+  const int64_t p2 = int64_t(rec(r, 3));
+  EXPECT_EQ(rec(r, p2 + 3), 0);  // v start
+  EXPECT_EQ(rec(r, p2 + 5), 1);  // v end
+  ASSERT_EQ(r.row_bases.size(), 1u);
+  const int64_t b = r.row_bases[0];
+  EXPECT_EQ(rec(r, b - 2), 2);  // nps
+  EXPECT_EQ(rec(r, b - 1), 1);  // npt
+  EXPECT_EQ(rec(r, b + 2), 1);
+  EXPECT_EQ(rec(r, b + 5), 1);
+  EXPECT_EQ(rec(r, b + 16), double(b + 18));
+  EXPECT_EQ(rec(r, b + 17), 1);
+  const size_t counts[4] = {2, 1, 2, 1};
+  for (int k = 0; k < 4; ++k) {
+    const double e = rec(r, b + 18 + k);
+    EXPECT_EQ(e < 0, k < 3);
+    const auto rg = ranges(r, int64_t(std::fabs(e)));
+    ASSERT_EQ(rg.size(), counts[k]);
+    if (counts[k] == 2) EXPECT_EQ(rg, (std::vector<std::pair<double, double>>{{0, 0.5}, {0.5, 1}}));
+  }
+  // A FACE naming the surface leaves it the patch list only.
+  const auto f = convert(surf + "F1 = FACE / S1, 0\n");
+  EXPECT_EQ(f.row_bases.size(), 1u);  // the face
+  EXPECT_EQ(f.surfaces, 1);
+}
+
+TEST(VdaConvert, KeywordsAreMatchedAsWordsNotSubstrings) {
+  const auto r = convert(
+      "SURF1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n"
+      "CV = CONS / SURF7, CURVE12, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n");
+  EXPECT_EQ(r.curves, 1);
+  EXPECT_EQ(r.surfaces, 0);
+  EXPECT_EQ(r.cons, 1);
+  std::vector<int> texts;
+  for (const auto& m : r.messages) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<int>{kVdaConsSurfaceMissing, kVdaConsCurveMissing}));
+}
+
+TEST(VdaConvert, FaceListsCurvesAndConsLoopByLoop) {
+  std::string t = "S1 = SURF / 1, 1, 0., 1., 0., 1.,\n 2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.\n";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string n = std::to_string(k);
+    t += "C" + n + " = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n";
+    t += "K" + n + " = CONS / S1, C" + n + ", 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n";
+  }
+  t += "F1 = FACE / S1, 2, 3, K1, 0., 1., K2, 0., 1.,\n K3, 0., 1., 1, K4, 0., 1.\n";
+  const auto r = convert(t);
+  ASSERT_EQ(r.row_bases.size(), 1u);  // curves named by CONS get no row; the surface is named by the face
+  const int64_t b = r.row_bases[0];
+  EXPECT_EQ(rec(r, b + 15), 2);
+  auto signs = [&](int64_t list, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += rec(r, list + i) < 0 ? '-' : rec(r, list + i) > 0 ? '+' : '0';
+    return s;
+  };
+  EXPECT_EQ(signs(int64_t(rec(r, b + 16)), 3), "--+");
+  EXPECT_EQ(signs(int64_t(rec(r, b + 19)), 3), "--+");
+  EXPECT_EQ(signs(int64_t(rec(r, b + 17)), 1), "+");
+  EXPECT_EQ(signs(int64_t(rec(r, b + 20)), 1), "+");
+  EXPECT_EQ(rec(r, b + 18), 1);  // the surface's patch list
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST(VdaWriter, CardsHeaderNamesAndSequenceNumbers) {
+  VdaWriter w;
+  w.header();
+  VdaSegment s;
+  s.coef = {std::vector<double>{12, -0.25, 1.0 / 3, 0}, {0, 1, 0, 0}, {1e-9, 0, 0, 123456.5}};
+  w.curve({s});
+  w.curve({s, s});
+  w.point(1, 2.5, -3);
+  w.finish();
+  std::vector<std::string> cards;
+  const std::string& t = w.text();
+  for (size_t p = 0, e; (e = t.find("\r\n", p)) != std::string::npos; p = e + 2) cards.push_back(t.substr(p, e - p));
+  ASSERT_GT(cards.size(), 25u);
+  EXPECT_EQ(cards[0], "ORVASK = HEADER / 20" + std::string(52, ' ') + "00001000");
+  EXPECT_EQ(cards[20].substr(72), "00001200");
+  EXPECT_EQ(cards[22], std::string("CRV1 = CURVE/1,0.,1.,").append(51, ' ') + "00001220");
+  for (size_t i = 22; i < cards.size(); ++i) {
+    EXPECT_EQ(cards[i].size(), 80u) << cards[i];
+    EXPECT_EQ(cards[i].substr(72), "0000" + std::to_string(1220 + 10 * (i - 22)));
+  }
+  EXPECT_EQ(cards[23].substr(0, 8), "4,12.,-0");
+  EXPECT_NE(t.find("CRV2 = CURVE/2,0.,1.,2.,"), std::string::npos);
+  EXPECT_NE(t.find("PNT1 = POINT/1.0,2.5,-3.0 "), std::string::npos);
+
+  // Read back: the same coefficients.
+  const auto r = convert(t);
+  ASSERT_EQ(r.row_bases.size(), 2u);
+  ASSERT_EQ(r.points.size(), 1u);
+  EXPECT_EQ(r.points[0], (std::array<double, 3>{1, 2.5, -3}));
+  const int64_t blk = int64_t(rec(r, r.row_bases[0] + 16));
+  for (int a = 0; a < 3; ++a)
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(rec(r, blk + 8 + 4 * a + i), s.coef[size_t(a)][size_t(i)], 1e-12);
+  EXPECT_TRUE(r.messages.empty());
+}
+
+}  // namespace
