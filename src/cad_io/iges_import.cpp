@@ -422,7 +422,11 @@ IgesImportReport iges_import(const IgesPreRead& pre, const std::vector<int>& sel
   static const std::function<void(const IgesNote&)> quiet = [](const IgesNote&) {};
   Driver d(pre, selected, app_mode, tolerance, note ? note : quiet);
   if (pre.refusal != 0) return d.report;
-  geometry::model().store_curve_count = geometry::model().curve_count;
+  geometry::Model& g = geometry::model();
+  g.store_curve_count = g.curve_count;
+  // Every listed row takes at most one curve row: size the tables once.
+  const int rows = g.curve_count + int(pre.listed.size()) + 30;
+  if (rows > g.curve_table.last_curve() || rows > g.curve_state_table.last_curve()) geometry::set_curve_rows(rows);
   d.run(progress);
   return d.report;
 }
