@@ -85,7 +85,7 @@ class IgesImport : public GeoTest {
  protected:
   IgesImportReport run(const std::string& file, int mode = 2) {
     notes.clear();
-    app::state().app_mode = mode;
+    frame::state().app_mode = mode;
     IgesImportReport r;
     iges_import_all(file, mode, 0.01, [&](const IgesNote& n) { notes.push_back(n); }, r);
     return r;
@@ -188,7 +188,7 @@ TEST_F(IgesImport, PointsAndSurfacesTakeTheirMatrix) {
   for (int k = 0; k < 48; ++k) patch += "0,";
   patch.pop_back();
   run(iges_compose({{116, "1,0,0,0", 5}, {114, patch, 5}, {124, "0,-1,0,5,1,0,0,0,0,0,1,2"}}));
-  ASSERT_EQ(app::state().int_settings[70], 1);
+  ASSERT_EQ(frame::state().int_settings[70], 1);
   ASSERT_EQ(geometry::model().curve_count, 1);
   const int base = geometry::model().curve_table.at(10, 1);
   const std::vector<Block> patches = list_blocks(geometry::geo_int(base + 17));
@@ -331,7 +331,7 @@ TEST_F(IgesImport, FilesWrittenByOpenCascadeAgreeWithItsOwnEvaluation) {
   }
   // The point, the composite (a matrix on its arc) and the surfaces.
   run(read_file(dir + "point.igs"));
-  EXPECT_EQ(app::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[70], 1);
   const int before = geometry::model().curve_count;
   run(read_file(dir + "composite.igs"));
   ASSERT_EQ(geometry::model().curve_count, before + 1);
