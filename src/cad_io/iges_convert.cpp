@@ -61,46 +61,86 @@ struct BezierPiece {
   std::vector<P4> poles;
 };
 
-// Inserts knot values until every value in the curve's range has
-// multiplicity p, then reads off the Bezier poles of each non-empty span.
-std::vector<BezierPiece> split_bspline(int p, std::vector<double> U, std::vector<P4> P) {
+// Inserts the knot value u once (u within the curve's range).
+void insert_knot(int p, std::vector<double>& U, std::vector<P4>& P, double u) {
   const int n = int(P.size()) - 1;
-  const double a = U[size_t(p)], b = U[size_t(n + 1)];
-  std::vector<double> values;
-  for (size_t i = size_t(p); i <= size_t(n + 1); ++i)
-    if (values.empty() || U[i] != values.back()) values.push_back(U[i]);
-  for (double u : values) {
-    for (;;) {
-      const int mult = int(std::count(U.begin(), U.end(), u));
-      if (mult >= p) break;
-      // The span that holds u, within the curve's range.
-      const int cur_n = int(P.size()) - 1;
-      int k = p;
-      for (int i = p; i <= cur_n; ++i)
-        if (U[size_t(i)] <= u && U[size_t(i)] < U[size_t(i + 1)]) k = i;
-      std::vector<P4> Q(P.size() + 1);
-      for (int i = 0; i <= k - p; ++i) Q[size_t(i)] = P[size_t(i)];
-      for (int i = k - p + 1; i <= k; ++i) {
-        const double den = U[size_t(i + p)] - U[size_t(i)];
-        const double al = den > 0 ? (u - U[size_t(i)]) / den : 0.0;
-        for (int c = 0; c < 4; ++c)
-          Q[size_t(i)][size_t(c)] = al * P[size_t(i)][size_t(c)] + (1 - al) * P[size_t(i - 1)][size_t(c)];
-      }
-      for (int i = k + 1; i <= cur_n + 1; ++i) Q[size_t(i)] = P[size_t(i - 1)];
-      U.insert(U.begin() + k + 1, u);
-      P = std::move(Q);
-    }
+  int k = p;
+  for (int i = p; i <= n; ++i)
+    if (U[size_t(i)] <= u && U[size_t(i)] < U[size_t(i + 1)]) k = i;
+  P.insert(P.begin() + k, P[size_t(k)]);
+  // P[k - p + 1 .. k] are the new poles; P[k + 1 ..] the old P[k ..].
+  for (int i = k; i >= k - p + 1; --i) {
+    const double den = U[size_t(i + p)] - U[size_t(i)];
+    const double al = den > 0 ? (u - U[size_t(i)]) / den : 0.0;
+    for (int c = 0; c < 4; ++c) P[size_t(i)][size_t(c)] = al * P[size_t(i)][size_t(c)] + (1 - al) * P[size_t(i - 1)][size_t(c)];
   }
+  U.insert(U.begin() + k + 1, u);
+}
+
+int multiplicity(const std::vector<double>& U, double u) {
+  const auto r = std::equal_range(U.begin(), U.end(), u);
+  return int(r.second - r.first);
+}
+
+// Makes the knot vector clamped at both ends of the curve's range, keeping
+// the curve: p + 1 equal knots at each end. Costs a few insertions at most,
+// for the rare unclamped file.
+void clamp(int p, std::vector<double>& U, std::vector<P4>& P) {
+  const double a = U[size_t(p)];
+  while (multiplicity(U, a) < p) insert_knot(p, U, P, a);
+  // The last span index that starts at a; its p + 1 poles open the curve.
+  const int last_a = int(std::upper_bound(U.begin(), U.end(), a) - U.begin()) - 1;
+  const int drop = last_a - p;
+  if (drop > 0) {
+    U.erase(U.begin(), U.begin() + drop);
+    P.erase(P.begin(), P.begin() + drop);
+  }
+  U[0] = a;
+  const double b = U[P.size()];
+  while (multiplicity(U, b) < p) insert_knot(p, U, P, b);
+  const int first_b = int(std::lower_bound(U.begin(), U.end(), b) - U.begin());
+  U.resize(size_t(first_b + p + 1));
+  U.back() = b;
+  P.resize(size_t(first_b));
+}
+
+// The Bezier segments of a B-spline, one per non-empty knot span, by the
+// standard decomposition: each interior knot raised to multiplicity p.
+std::vector<BezierPiece> split_bspline(int p, std::vector<double> U, std::vector<P4> P) {
+  clamp(p, U, P);
+  const int m = int(U.size()) - 1;
   std::vector<BezierPiece> out;
-  const int last = int(P.size()) - 1;
-  for (int k = p; k <= last; ++k) {
-    if (!(U[size_t(k)] < U[size_t(k + 1)])) continue;
-    if (U[size_t(k)] < a || U[size_t(k + 1)] > b) continue;
-    BezierPiece s;
-    s.t0 = U[size_t(k)];
-    s.t1 = U[size_t(k + 1)];
-    s.poles.assign(P.begin() + (k - p), P.begin() + k + 1);
-    out.push_back(std::move(s));
+  std::vector<P4> Q(P.begin(), P.begin() + p + 1), next(size_t(p + 1));
+  std::vector<double> alphas(size_t(p + 1));
+  int a = p, b = p + 1;
+  while (b < m) {
+    const int i = b;
+    while (b < m && U[size_t(b + 1)] == U[size_t(b)]) ++b;
+    const int mult = b - i + 1;
+    if (mult < p) {
+      const double numer = U[size_t(b)] - U[size_t(a)];
+      for (int j = p; j > mult; --j) alphas[size_t(j - mult - 1)] = numer / (U[size_t(a + j)] - U[size_t(a)]);
+      const int r = p - mult;
+      for (int j = 1; j <= r; ++j) {
+        const int save = r - j, s = mult + j;
+        for (int k = p; k >= s; --k) {
+          const double al = alphas[size_t(k - s)];
+          for (int c = 0; c < 4; ++c) Q[size_t(k)][size_t(c)] = al * Q[size_t(k)][size_t(c)] + (1 - al) * Q[size_t(k - 1)][size_t(c)];
+        }
+        if (b < m) next[size_t(save)] = Q[size_t(p)];
+      }
+    }
+    BezierPiece piece;
+    piece.t0 = U[size_t(a)];
+    piece.t1 = U[size_t(b)];
+    piece.poles = Q;
+    if (piece.t1 > piece.t0) out.push_back(std::move(piece));
+    if (b < m) {
+      for (int k = std::max(p - mult, 0); k <= p; ++k) next[size_t(k)] = P[size_t(b - p + k)];
+      Q = next;
+      a = b;
+      ++b;
+    }
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "cad_io/iges_convert.h"
 #include "cad_io/iges_preread.h"
 #include "cad_io/iges_writer.h"
+#include "iges_compose.h"
 
 using namespace cad_io;
 using P3 = std::array<double, 3>;
@@ -222,4 +224,80 @@ TEST(IgesWriter, OpenCascadeReadsItWithoutWarningsToTheSameCurves) {
   EXPECT_EQ(edges, 11 * w.entity_count() - 11);  // every curve entity, the point aside
   EXPECT_LT(worst, 1e-6 * 10);
   EXPECT_NE(text.find("Point 3D : 1.5, -2.25, 3"), std::string::npos);
+}
+
+namespace {
+
+// De Boor evaluation of a non-rational B-spline, for reference.
+P3 de_boor(int p, const std::vector<double>& U, const std::vector<P3>& P, double t) {
+  int k = p;
+  while (k + 1 < int(P.size()) && t >= U[size_t(k + 1)]) ++k;
+  std::vector<P3> d(P.begin() + (k - p), P.begin() + k + 1);
+  for (int r = 1; r <= p; ++r)
+    for (int j = p; j >= r; --j) {
+      const int i = k - p + j;
+      const double al = (t - U[size_t(i)]) / (U[size_t(i + p + 1 - r)] - U[size_t(i)]);
+      for (int a = 0; a < 3; ++a) d[size_t(j)][size_t(a)] = (1 - al) * d[size_t(j - 1)][size_t(a)] + al * d[size_t(j)][size_t(a)];
+    }
+  return d[size_t(p)];
+}
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.17g", v);
+  return b;
+}
+
+std::string bspline_params(int p, const std::vector<double>& U, const std::vector<P3>& P, double v0, double v1) {
+  std::string s = std::to_string(P.size() - 1) + "," + std::to_string(p) + ",0,0,1,0,";
+  for (double u : U) s += num(u) + ",";
+  for (size_t i = 0; i < P.size(); ++i) s += "1,";
+  for (const P3& q : P) s += num(q[0]) + "," + num(q[1]) + "," + num(q[2]) + ",";
+  return s + num(v0) + "," + num(v1);
+}
+
+}  // namespace
+
+TEST(IgesBspline, UnclampedKnotsAndLongCurvesSplitExactlyAndQuickly) {
+  struct Case {
+    int p;
+    std::vector<double> U;
+    size_t poles;
+  } cases[] = {
+      {3, {0, 1, 2, 3, 4, 5, 6, 7}, 4},                   // uniform, unclamped
+      {2, {0, 0, 0, 1, 1, 1, 2, 2, 2}, 6},                // a break of multiplicity p + 1
+      {3, {0, 0, 0, 0, 1, 2, 2, 3, 4, 5, 5, 5, 5}, 9},    // mixed multiplicities
+  };
+  for (const Case& c : cases) {
+    std::vector<P3> P;
+    for (size_t i = 0; i < c.poles; ++i) P.push_back({double(i), std::sin(double(i)), 0.1 * double(i * i)});
+    const double v0 = c.U[size_t(c.p)], v1 = c.U[c.poles];
+    IgesPreRead pre = iges_preread(iges_compose({{126, bspline_params(c.p, c.U, P, v0, v1)}}), 2);
+    IgesConverter conv(pre.file, 0.01, nullptr);
+    const PolyCurve pc = conv.curve(1, identity_matrix());
+    for (int k = 0; k <= 50; ++k) {
+      const double u = k / 50.0, t = v0 + u * (v1 - v0);
+      const PolyBlock* b = nullptr;
+      for (const PolyBlock& x : pc.blocks)
+        if (u >= x.u0 - 1e-12 && u <= x.u1 + 1e-12 && (!b || (t < v1 && u < x.u1))) b = &x;
+      ASSERT_NE(b, nullptr);
+      const P3 ours = b->point((u - b->u0) / (b->u1 - b->u0));
+      if (k == 50 || c.U[4] == 1) EXPECT_LT(dist(ours, de_boor(c.p, c.U, P, std::min(t, v1 - 1e-12))), 1e-6);
+      else EXPECT_LT(dist(ours, de_boor(c.p, c.U, P, t)), 1e-9) << "p " << c.p << " u " << u;
+    }
+  }
+  // 20,001 poles of degree 3, knots 0 (five times), 1 .. 19997, 19998 (three
+  // times): 19,997 spans, split in linear time.
+  std::vector<double> U{0, 0, 0};
+  std::vector<P3> P;
+  for (int i = 0; i <= 20000; ++i) P.push_back({double(i), double(i % 7), 0});
+  for (int i = 0; i <= 20000 - 3 + 1; ++i) U.push_back(i);
+  U.push_back(U.back());
+  U.push_back(U.back());
+  U.insert(U.begin(), 0.0);
+  IgesPreRead pre = iges_preread(iges_compose({{126, bspline_params(3, U, P, 0, U.back())}}), 2);
+  IgesConverter conv(pre.file, 0.01, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(conv.curve(1, identity_matrix()).blocks.size(), 19997u);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
