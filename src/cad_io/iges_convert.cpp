@@ -13,6 +13,9 @@ using P4 = std::array<double, 4>;  // homogeneous: w x, w y, w z, w
 constexpr double kPi = 3.14159265;  // the arc pieces use this value, as stored arcs always have
 constexpr int kMaxOrder = 30;       // coefficients per direction a block can hold
 constexpr int kMaxDepth = 16;       // composites and matrices nest no deeper
+// Halvings of a rational segment before it is refused: 64 polynomial pieces
+// hold any conic far inside the tolerance.
+constexpr int kRationalDepth = 6;
 
 double binom(int n, int k) {
   if (k < 0 || k > n) return 0.0;
@@ -709,9 +712,9 @@ PolyCurve IgesConverter::bspline(const IgesParams& p, const IgesMatrix& m, bool 
     std::vector<std::pair<std::pair<double, double>, std::vector<P3>>> parts;
     // Aim well inside the tolerance; accept the tolerance itself before refusing.
     const double aim = std::min(tolerance_, std::max(1e-7 * diag, 1e-12));
-    if (!approximate_rational(seg, 0.0, 1.0, aim, 10, parts)) {
+    if (!approximate_rational(seg, 0.0, 1.0, aim, kRationalDepth, parts)) {
       parts.clear();
-      if (!approximate_rational(seg, 0.0, 1.0, tolerance_, 10, parts)) throw IgesRefused{1375, ""};
+      if (!approximate_rational(seg, 0.0, 1.0, tolerance_, kRationalDepth, parts)) throw IgesRefused{1375, ""};
     }
     for (auto& [range, c] : parts)
       out.blocks.push_back(curve_block(c, u0 + (u1 - u0) * range.first, u0 + (u1 - u0) * range.second));

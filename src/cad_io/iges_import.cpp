@@ -402,7 +402,7 @@ struct Driver {
       } catch (const IgesFormatError& e) {
         report.failed_sequence = seq;
         report.failure = e.what;
-        note({1376, std::to_string(seq) + ": " + e.what});
+        note({1376, std::to_string(seq)});  // what went wrong stays in the report
         break;
       }
       w.maybe_flush();

@@ -56,7 +56,7 @@ void progress(int count) {
   QPushButton* b = forms::Vorlan().lastcommand;
   if (!b) return;
   b->setText(rt::to_qstring(" " + std::to_string(count)));
-  b->repaint();
+  if (count % 64 == 0) b->repaint();  // a large file has tens of thousands of rows
 }
 
 void redraw() {

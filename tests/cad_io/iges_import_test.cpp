@@ -217,6 +217,11 @@ TEST_F(IgesImport, RationalCurvesAreHeldWithinTheToleranceOrRefused) {
     worst = std::max(worst, std::fabs(std::hypot(p[0], p[1]) - 10));
   }
   EXPECT_LT(worst, 1e-6);
+  // A weight so large that the curve turns a sharp corner within a tiny
+  // stretch of its parameter: refused by name, not flattened.
+  run(iges_compose({{126, "2,2,0,0,0,0,0,0,0,1,1,1,1,1e12,1,10,0,0,10,10,0,0,10,0,0,1"}}));
+  EXPECT_EQ(count_notes(1375), 1);
+  EXPECT_EQ(geometry::model().curve_count, 1);
 }
 
 TEST_F(IgesImport, TrimmedSurfaceRefersToItsConvertedParts) {
