@@ -112,3 +112,16 @@ TEST_F(IgesMenu, SelectionOutputWritesWhatTheImportReadsBack) {
   EXPECT_NEAR(end[0], 2.0, 1e-9);
   EXPECT_NEAR(end[1], 3.0, 1e-9);
 }
+
+TEST_F(IgesMenu, TheFileMenuItemAndTheListButtonReachTheImport) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 2;
+  cad_io::iges_session() = {};
+  drive.boxes().queue(rt::Bytes(write_iges(file)));
+  forms::Vorlan().leevda[1]->trigger();
+  ASSERT_GE(drive.boxes().count(), 1u);
+  EXPECT_EQ(drive.boxes().asked(0).file.filter, frame::text(2011));
+  EXPECT_TRUE(forms::misco().Command1[0]->isVisibleTo(&forms::misco()));
+  forms::misco().Command1[0]->click();
+  EXPECT_EQ(geometry::model().curve_count, 2);
+}
