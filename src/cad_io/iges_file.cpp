@@ -12,7 +12,9 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kParamColumns = 64;
 
-bool is_padding_char(char c) { return c == ' ' || c == '\0' || c == '\x1a' || c == '\t'; }
+bool is_padding_char(char c) {
+  return c == ' ' || c == '\0' || c == '\x1a' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Nearest whole number, halves to even (the default rounding mode).
 int round_even(double v) { return int(std::nearbyint(v)); }
@@ -80,7 +82,9 @@ void IgesFile::split_records() {
   const size_t n = b.size();
   if (n >= size_t(UINT32_MAX)) return;  // far beyond any IGES file; reads as having no records
   const size_t first_end = b.find_first_of("\r\n");
-  if (first_end == std::string::npos) {
+  // No line end within the first record: fixed records of 80 bytes, whatever
+  // stray line end closes the file.
+  if (first_end == std::string::npos || first_end > 82) {
     record_length_ = 80;
     for (size_t p = 0; p < n; p += kColumns)
       records_.emplace_back(uint32_t(p), uint32_t(std::min<size_t>(kColumns, n - p)));

@@ -34,8 +34,10 @@ TEST(IgesFile, SameContentWithAnyLineEndGivesTheSameWorkList) {
   EXPECT_EQ(IgesFile::parse(crlf).record_length(), 82);
   EXPECT_EQ(IgesFile::parse(iges_compose(ents, "\n")).record_length(), 81);
   EXPECT_EQ(IgesFile::parse(iges_compose(ents, "")).record_length(), 80);
-  // Padding after the terminate record is passed over.
+  // Padding after the terminate record is passed over, and a line end that
+  // closes a file of fixed records does not unsettle them.
   EXPECT_EQ(iges_work_list_text(iges_preread(crlf + std::string(160, ' ') + "\x1a", 2)), expected);
+  EXPECT_EQ(iges_work_list_text(iges_preread(iges_compose(ents, "") + "\r\n\x1a", 2)), expected);
 }
 
 TEST(IgesFile, WorkListFieldsAndMarks) {
