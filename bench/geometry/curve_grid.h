@@ -25,10 +25,9 @@ namespace bench_scene {
 
 inline constexpr int kCurves = 10000;
 
-inline void build_curve_grid(const std::string& folder) {
-  static bool built = false;
-  if (built) return;
-  built = true;
+// An empty geometry store and curve tables in a folder of its own under the
+// system's temporary folder, every working file of the run landing there.
+inline std::filesystem::path open_empty_store(const std::string& folder, int rows) {
   const auto dir = std::filesystem::temp_directory_path() / folder;
   std::filesystem::create_directories(dir);
   rt::set_path_resolver([dir](const std::string& p) { return dir / p.substr(p.find_last_of('\\') + 1); });
@@ -43,9 +42,19 @@ inline void build_curve_grid(const std::string& folder) {
   s.geo_header_length = 15;
   s.real_settings[43] = 1e-6;
   geometry::Model& g = geometry::model();
+  g = geometry::Model();
   g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;
-  geometry::set_curve_rows(kCurves);
+  geometry::set_curve_rows(rows);
   geometry::crea_vmatri();
+  return dir;
+}
+
+inline void build_curve_grid(const std::string& folder) {
+  static bool built = false;
+  if (built) return;
+  built = true;
+  open_empty_store(folder, kCurves);
+  geometry::Model& g = geometry::model();
 
   std::mt19937 gen(3);
   std::uniform_real_distribution<double> wobble(-2, 2);

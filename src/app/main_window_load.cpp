@@ -4,6 +4,7 @@
 
 #include "app/about.h"
 #include "app/captions.h"
+#include "app/iges_wiring.h"
 #include "frame/errors.h"
 #include "forms/form_texts.h"
 #include "frame/formatting.h"
@@ -132,6 +133,7 @@ void VorlanForm::Form_Load() {
   end_of_input_guard = 0;
   load_first_stage(t, automation_failed);
   load_second_stage(t, end_of_input_guard);
+  wire_iges();
 }
 
 void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {

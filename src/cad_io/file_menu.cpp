@@ -23,6 +23,7 @@
 #include "cad_io/tool_path_write.h"
 #include "cad_io/vda_import.h"
 #include "cad_io/vda_write.h"
+#include "cad_io/iges_menu.h"
 #include "commands/state.h"
 #include "geometry/arrays.h"
 #include "geometry/model.h"
@@ -575,6 +576,7 @@ void leevda_Click(int index) {
   }
   switch (index) {
     case 1: gesvdb_new(); break;
+    case 2: leeiges_Click(); break;
     case 3: leeiso_Click(); break;
     case 4: leetcn_Click(); break;
     default: break;

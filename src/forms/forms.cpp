@@ -580,6 +580,10 @@ miscoForm::miscoForm() {
   setWindowFlags(Qt::Tool);
   flex1 = new QTableWidget(this);
   flex1->setObjectName("flex1");
+  Command1[0] = new QPushButton("OK", this);
+  name_control(Command1[0], "Command1", 0);
+  Command1[0]->move(5, 270);
+  Command1[0]->hide();
   resize(400, 300);
 }
 

@@ -215,6 +215,8 @@ class miscoForm : public QWidget {
  public:
   miscoForm();
   QTableWidget* flex1 = nullptr;
+  // The accept button of an entity list (index 0).
+  std::map<int, QPushButton*> Command1;
 };
 
 // The video window.

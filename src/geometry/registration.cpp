@@ -40,8 +40,17 @@ void nuevacurva(int n) {
   for (int list : lists) {
     const int k = t.value([&] { return geo_int(list); });
     block_count = k;
-    CoefficientArray coefficients(std::max(k, 0), 30, 30, 3);
-    PoleArray poles(30, 30, 3);
+    // Sized to the largest block of the list, not to the 30 x 30 limit: a
+    // long import registers thousands of curves.
+    int max_nu = 1, max_nv = 1;
+    for (int i = 1; i <= k; ++i)
+      t([&] {
+        const int r = geo_int(int64_t(list) + i);
+        max_nu = std::max(max_nu, std::min(geo_int(r), 30));
+        max_nv = std::max(max_nv, std::min(geo_int(int64_t(r) + 1), 30));
+      });
+    CoefficientArray coefficients(std::max(k, 0), max_nu, max_nv, 3);
+    PoleArray poles(max_nu, max_nv, 3);
     for (int i = 1; i <= k; ++i) {
       int nu = 0, nv = 0;
       t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); });

@@ -30,6 +30,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/file_menu.h"
+#include "cad_io/iges_menu.h"
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_tokens.h"
 #include "geometry/model.h"
@@ -43,6 +44,13 @@
 #include "runtime/files.h"
 
 namespace {
+
+// An IGES file marks its first record as a start record in column 73.
+bool looks_like_iges(std::string_view head) {
+  const size_t end = head.find_first_of("\r\n");
+  const std::string_view first = head.substr(0, end);
+  return first.size() >= 73 && (first[72] == 'S' || first[72] == 's');
+}
 
 bool looks_like_vda(std::string_view head) {
   // A statement card "name = KEYWORD / ..." among the first lines.
@@ -68,6 +76,7 @@ struct Reader {
 
 const std::vector<Reader>& readers() {
   static const std::vector<Reader> table = {
+      {"--iges", ".igs", looks_like_iges, [] { cad_io::leeiges_Click(); cad_io::iges_import_listed(); }},
       {"--vda", ".vda", looks_like_vda, cad_io::gesvdb_new},
       {"--tnc", ".h", cad_io::looks_like_tnc, cad_io::leetcn_Click},
       {"--iso", ".iso", [](std::string_view) { return true; }, cad_io::leeiso_Click},
@@ -339,7 +348,7 @@ int main(int argc, char** argv) {
     const auto& rec = boxes->asked(i);
     if (rec.kind != platform::ScriptedDialogs::Record::kMessage) continue;
     const std::string t = rt::to_utf8(rec.text());
-    for (int n : {1144, 1510, 1511, 1979})
+    for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017})
       if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refused = true;
     std::fprintf(stderr, "%s\n", t.c_str());
   }

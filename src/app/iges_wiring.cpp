@@ -1,0 +1,23 @@
+#include "app/iges_wiring.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/zoom.h"
+#include "cad_io/iges_menu.h"
+#include "forms/forms.h"
+
+namespace app {
+
+void wire_iges() {
+  cad_io::iges_fit_view() = [] { encuadrar(); };
+  forms::miscoForm& m = forms::misco();
+  QObject::connect(m.Command1[0], &QPushButton::clicked, &m, [] {
+    if (cad_io::iges_session().iges_file_loaded) cad_io::iges_import_listed();
+  });
+  QObject::connect(m.flex1, &QTableWidget::cellClicked, &m, [](int row, int column) {
+    if (column == 6 && cad_io::iges_session().iges_file_loaded) cad_io::iges_list_toggle(row);
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,322 @@
+#include "cad_io/iges_file.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+
+namespace cad_io {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kParamColumns = 64;
+
+bool is_padding_char(char c) {
+  return c == ' ' || c == '\0' || c == '\x1a' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Nearest whole number, halves to even (the default rounding mode).
+int round_even(double v) { return int(std::nearbyint(v)); }
+
+}  // namespace
+
+double iges_number(std::string_view text, bool* ok) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text) {
+    if (c == ' ') continue;
+    s += (c == 'D' || c == 'd') ? 'E' : c;
+  }
+  size_t start = 0;
+  if (!s.empty() && s[0] == '+') start = 1;
+  double v = 0.0;
+  const char* first = s.data() + start;
+  const char* last = s.data() + s.size();
+  auto [ptr, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || !std::isfinite(v)) {
+    if (ok) *ok = s.empty();
+    return 0.0;
+  }
+  if (ok) *ok = ptr == last;
+  return v;
+}
+
+int iges_field(std::string_view text) {
+  const double v = iges_number(text);
+  if (!std::isfinite(v) || std::fabs(v) > double(INT_MAX)) return 0;
+  return round_even(v);
+}
+
+double IgesParams::at(size_t i) const {
+  if (!has(i)) throw IgesFormatError{"parameter " + std::to_string(i) + " missing"};
+  return values[i];
+}
+
+int IgesParams::whole(size_t i) const {
+  const double v = at(i);
+  if (!(std::fabs(v) <= double(INT_MAX))) throw IgesFormatError{"parameter " + std::to_string(i) + " out of range"};
+  return round_even(v);
+}
+
+int IgesParams::floor_of(size_t i) const {
+  const double v = std::floor(at(i));
+  if (!(std::fabs(v) <= double(INT_MAX))) throw IgesFormatError{"parameter " + std::to_string(i) + " out of range"};
+  return int(v);
+}
+
+IgesFile IgesFile::parse(std::string bytes) {
+  IgesFile f;
+  f.bytes_ = std::move(bytes);
+  f.split_records();
+  f.find_sections();
+  if (f.refusal_ == 0) {
+    f.read_global();
+    f.read_directory();
+  }
+  return f;
+}
+
+void IgesFile::split_records() {
+  const std::string& b = bytes_;
+  const size_t n = b.size();
+  if (n >= size_t(UINT32_MAX)) return;  // far beyond any IGES file; reads as having no records
+  const size_t first_end = b.find_first_of("\r\n");
+  // No line end within the first record: fixed records of 80 bytes, whatever
+  // stray line end closes the file.
+  if (first_end == std::string::npos || first_end > 82) {
+    record_length_ = 80;
+    for (size_t p = 0; p < n; p += kColumns)
+      records_.emplace_back(uint32_t(p), uint32_t(std::min<size_t>(kColumns, n - p)));
+    return;
+  }
+  record_length_ = (b[first_end] == '\r' && first_end + 1 < n && b[first_end + 1] == '\n') ? 82 : 81;
+  size_t p = 0;
+  while (p < n) {
+    size_t e = b.find_first_of("\r\n", p);
+    if (e == std::string::npos) e = n;
+    records_.emplace_back(uint32_t(p), uint32_t(std::min<size_t>(kColumns, e - p)));
+    if (e < n && b[e] == '\r' && e + 1 < n && b[e + 1] == '\n') ++e;
+    p = e + 1;
+  }
+}
+
+std::string IgesFile::record(int r) const {
+  if (r < 1 || r > int(records_.size())) return {};
+  const auto [off, len] = records_[size_t(r - 1)];
+  std::string s = bytes_.substr(off, len);
+  s.resize(kColumns, ' ');
+  return s;
+}
+
+char IgesFile::column(int r, int c) const {
+  if (r < 1 || r > int(records_.size()) || c < 1 || c > kColumns) return ' ';
+  const auto [off, len] = records_[size_t(r - 1)];
+  return uint32_t(c) <= len ? bytes_[off + uint32_t(c) - 1] : ' ';
+}
+
+void IgesFile::find_sections() {
+  int t = int(records_.size());
+  for (; t >= 1; --t) {
+    const auto [off, len] = records_[size_t(t - 1)];
+    bool padding = true;
+    for (uint32_t i = 0; i < len && padding; ++i) padding = is_padding_char(bytes_[off + i]);
+    if (!padding) break;
+  }
+  if (t < 1 || column(t, 73) != 'T') {
+    refusal_ = 2012;
+    return;
+  }
+  std::string line = record(t);
+  if (line[0] != 'S') {
+    refusal_ = 2013;
+    return;
+  }
+  // Each count stands between its letter and the next one.
+  auto count_between = [&](size_t from, char next, size_t& at) -> int {
+    at = line.find(next, from);
+    if (at == std::string::npos) return -1;
+    return iges_field(std::string_view(line).substr(from, at - from));
+  };
+  size_t g = 0, d = 0, p = 0, tt = 0;
+  s_ = count_between(1, 'G', g);
+  if (s_ < 0) {
+    refusal_ = 2013;
+    return;
+  }
+  g_ = count_between(g + 1, 'D', d);
+  if (g_ < 0) {
+    refusal_ = 2014;
+    return;
+  }
+  d_ = count_between(d + 1, 'P', p);
+  if (d_ < 0) {
+    refusal_ = 2015;
+    return;
+  }
+  p_ = count_between(p + 1, 'T', tt);
+  if (p_ < 0) {
+    refusal_ = 2016;
+    return;
+  }
+  // The counts must fit in the records before the terminate record.
+  const int64_t sum = int64_t(s_) + g_ + d_ + p_;
+  if (s_ < 0 || g_ < 0 || d_ < 0 || p_ < 0 || sum > int64_t(t) - 1) {
+    refusal_ = 2012;
+    s_ = g_ = d_ = p_ = 0;
+  }
+}
+
+void IgesFile::read_global() {
+  std::string text;
+  for (int r = s_ + 1; r <= s_ + g_; ++r) text += record(r).substr(0, 72);
+  size_t pos = 0;
+  auto skip_blanks = [&] {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+  };
+  // Field 1 is the parameter delimiter, field 2 the record delimiter, each
+  // as 1Hc or left empty for the default.
+  skip_blanks();
+  if (pos + 2 < text.size() && text[pos] == '1' && (text[pos + 1] == 'H' || text[pos + 1] == 'h')) {
+    pd_ = text[pos + 2];
+    pos += 3;
+  }
+  skip_blanks();
+  // The new delimiter follows its own field; some writers put "," there.
+  if (pos < text.size() && (text[pos] == pd_ || text[pos] == ',')) ++pos;
+  skip_blanks();
+  if (pos + 2 < text.size() && text[pos] == '1' && (text[pos + 1] == 'H' || text[pos + 1] == 'h')) rd_ = text[pos + 2];
+  if (pd_ == rd_ || pd_ == ' ' || rd_ == ' ') {
+    pd_ = ',';
+    rd_ = ';';
+  }
+}
+
+void IgesFile::read_directory() {
+  const int base = d_offset();
+  entries_.reserve(size_t(d_ / 2));
+  for (int r = 1; r + 1 <= d_; r += 2) {
+    const std::string a = record(base + r);
+    const std::string b = record(base + r + 1);
+    auto field = [](const std::string& line, int k) { return iges_field(std::string_view(line).substr(size_t(8 * (k - 1)), 8)); };
+    IgesDirectoryEntry e;
+    e.sequence = r;
+    e.type = field(a, 1);
+    e.param_pointer = field(a, 2);
+    e.structure = field(a, 3);
+    e.level = field(a, 5);
+    e.matrix = field(a, 7);
+    e.status = field(a, 9);
+    e.param_lines = field(b, 4);
+    e.form = field(b, 5);
+    e.subscript = b.substr(64, 8);
+    e.d_letter = a[72] == 'D';
+    entries_.push_back(std::move(e));
+    if (!entries_.back().d_letter) {
+      directory_fault_ = r;
+      refusal_ = 2017;
+      return;
+    }
+  }
+}
+
+const IgesDirectoryEntry* IgesFile::entry(int sequence) const {
+  if (sequence < 1 || sequence % 2 == 0) return nullptr;
+  const size_t i = size_t(sequence - 1) / 2;
+  return i < entries_.size() ? &entries_[i] : nullptr;
+}
+
+bool IgesFile::parameters(int sequence, IgesParams& params) const {
+  const IgesDirectoryEntry* e = entry(sequence);
+  params = IgesParams();
+  if (!e) {
+    params.error = "no directory entry " + std::to_string(sequence);
+    return false;
+  }
+  return parameters_at(e->param_pointer, params);
+}
+
+bool IgesFile::parameters_at(int p_line, IgesParams& params) const {
+  params = IgesParams();
+  if (p_line < 1 || p_line > p_) {
+    params.error = "parameter pointer " + std::to_string(p_line) + " outside the parameter section";
+    return false;
+  }
+  // A cursor over columns 1-64 of the P records, ending with the section.
+  int rec = p_offset() + p_line;
+  const int last = p_offset() + p_;
+  int col = 0;
+  const char* line = nullptr;
+  uint32_t len = 0;
+  auto load = [&] {
+    const auto [off, l] = records_[size_t(rec - 1)];
+    line = bytes_.data() + off;
+    len = std::min<uint32_t>(l, kParamColumns);
+  };
+  load();
+  auto get = [&]() -> int {
+    for (;;) {
+      if (col < kParamColumns) {
+        const int c = uint32_t(col) < len ? static_cast<unsigned char>(line[col]) : ' ';
+        ++col;
+        return c;
+      }
+      if (++rec > last) return -1;
+      col = 0;
+      load();
+    }
+  };
+
+  std::string field;
+  bool first = true;
+  for (;;) {
+    field.clear();
+    std::string hollerith;
+    bool is_string = false;
+    int c = get();
+    while (c == ' ') c = get();
+    // Digits followed by "H" open a Hollerith string of that many characters.
+    while (c >= '0' && c <= '9') {
+      field += char(c);
+      c = get();
+    }
+    if ((c == 'H' || c == 'h') && !field.empty() && field.size() <= 9) {
+      const long n = std::stol(field);
+      for (long i = 0; i < n; ++i) {
+        const int h = get();
+        if (h < 0) {
+          params.error = "string cut off by the end of the parameter section";
+          return false;
+        }
+        hollerith += char(h);
+      }
+      is_string = true;
+      field.clear();
+      c = get();
+    }
+    while (c >= 0 && c != static_cast<unsigned char>(pd_) && c != static_cast<unsigned char>(rd_)) {
+      if (c != ' ' && !is_string) field += char(c);
+      c = get();
+    }
+    if (c < 0) {
+      params.error = "parameter list without its terminator";
+      return false;
+    }
+    bool ok = true;
+    const double v = is_string ? 0.0 : iges_number(field, &ok);
+    if (!ok) {
+      params.error = "not a number: " + field.substr(0, 20);
+      return false;
+    }
+    if (first) {
+      params.type = int(std::fabs(v) <= 1e9 ? v : 0);
+      first = false;
+    } else {
+      params.values.push_back(v);
+      params.strings.push_back(std::move(hollerith));
+    }
+    if (c == static_cast<unsigned char>(rd_)) return true;
+  }
+}
+
+}  // namespace cad_io

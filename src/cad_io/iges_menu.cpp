@@ -1,0 +1,259 @@
+#include "cad_io/iges_menu.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "cad_io/iges_import.h"
+#include "cad_io/iges_writer.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+
+// Texts the import shows by the number a converter hands up:
+// texts: 1373 1375-1379 1381 1399 1412 1432 1473 2012-2017
+
+namespace cad_io {
+
+IgesSession& iges_session() {
+  static IgesSession s;
+  return s;
+}
+
+std::function<void()>& iges_fit_view() {
+  static std::function<void()> f;
+  return f;
+}
+
+namespace {
+
+using rt::Bytes;
+constexpr const char* kWorkList = "c:\\K_T_R\\temp\\igesinter.dat";
+constexpr int kWorkListFile = 6;
+
+Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+void box(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
+
+// The applications that import at once, without the entity list.
+bool imports_directly(int mode) { return mode == 17 || mode == 18 || mode == 20 || mode == 21 || mode == 22; }
+
+void show_note(const IgesNote& n) { box(frame::text(n.text) + n.detail); }
+
+void progress(int count) {
+  QPushButton* b = forms::Vorlan().lastcommand;
+  if (!b) return;
+  b->setText(rt::to_qstring(" " + std::to_string(count)));
+  if (count % 64 == 0) b->repaint();  // a large file has tens of thousands of rows
+}
+
+void redraw() {
+  geometry::model().geometry_loaded = 1;
+  geometry::render_geo();
+  view::painting();
+  if (iges_fit_view()) iges_fit_view()();
+  view::painting();
+}
+
+// The entity list in the grid of misco: one row per listed entity.
+void fill_list(const IgesSession& s) {
+  forms::miscoForm& m = forms::misco();
+  QTableWidget* grid = m.flex1;
+  grid->clear();
+  grid->setColumnCount(9);
+  grid->setRowCount(std::max(350, int(s.pre.listed.size()) + 2));
+  m.setWindowTitle(rt::to_qstring(frame::text(2018)));
+  auto cell = [&](int r, int c, const Bytes& t) { grid->setItem(r, c, new QTableWidgetItem(rt::to_qstring(t))); };
+  cell(0, 1, frame::text(2019));
+  cell(0, 2, frame::text(2020));
+  cell(0, 3, "P");
+  cell(0, 4, "D");
+  cell(0, 5, frame::text(2021));
+  cell(0, 6, frame::text(2022));
+  for (size_t k = 0; k < s.pre.listed.size(); ++k) {
+    const IgesWorkEntry& w = s.pre.work[size_t(s.pre.listed[k])];
+    const int r = int(k + 1);
+    cell(r, 1, std::to_string(r));
+    cell(r, 2, std::to_string(w.type));
+    cell(r, 3, std::to_string(w.first_record));
+    cell(r, 4, std::to_string(w.sequence));
+    cell(r, 5, w.subscript);
+    cell(r, 6, "SI");
+  }
+  if (m.Command1.count(0)) m.Command1[0]->show();
+  m.show();
+  m.raise();
+}
+
+}  // namespace
+
+void leeiges_Click() {
+  geometry::Model& g = geometry::model();
+  g.store_curve_count = g.curve_count;
+  frame::state().iges_spline_flag = 1;
+  int status = 0;
+  iges_previo(status);
+}
+
+void iges_previo(int& status) {
+  status = 0;
+  IgesSession& s = iges_session();
+  geometry::model().curve_count_before_import = geometry::model().curve_count;
+  platform::FileDialog d;
+  d.filter = frame::text(2011);
+  d.initial_folder = s.last_file_folder;
+  d.file_name = s.import_file_path;
+  d.cancel_error = false;
+  const Bytes path = platform::dialogs().file(d);
+  if (path.empty()) {
+    status = -1;
+    return;
+  }
+  s.import_file_path = path;
+  const size_t cut = path.find_last_of("\\/");
+  s.last_file_folder = cut == Bytes::npos ? Bytes() : path.substr(0, cut + 1);
+  iges_previo_file(path);
+}
+
+void iges_previo_file(const Bytes& path) {
+  IgesSession& s = iges_session();
+  const int mode = frame::state().app_mode;
+  rt::Trap t("iges_previo ");
+  std::string bytes;
+  t([&] {
+    std::ifstream in(rt::host_path(path), std::ios::binary);
+    if (!in) rt::raise(rt::kFileNotFound);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+  });
+  s.pre = iges_preread(std::move(bytes), mode);
+  // The work list, one line per directory entry.
+  t([&] {
+    rt::FileTable& f = rt::files();
+    f.close(kWorkListFile);
+    f.open_output(kWorkListFile, kWorkList);
+    std::string text = iges_work_list_text(s.pre);
+    for (size_t p = 0; p < text.size();) {
+      const size_t e = text.find("\r\n", p);
+      f.print(kWorkListFile, std::string_view(text).substr(p, e - p));
+      p = e + 2;
+    }
+    f.close(kWorkListFile);
+  });
+  if (s.pre.refusal != 0) {
+    // Nothing of a refused file is imported.
+    box(frame::text(s.pre.refusal) +
+        (s.pre.file.directory_fault() ? " " + std::to_string(s.pre.file.directory_fault()) : Bytes()));
+    s.iges_entity_selected.clear();
+    if (imports_directly(mode)) redraw();
+    return;
+  }
+  s.iges_file_loaded = 1;
+  s.iges_entity_selected.assign(s.pre.listed.size(), 1);
+  if (!imports_directly(mode)) {
+    fill_list(s);
+    return;
+  }
+  iges_import_listed();
+}
+
+void iges_list_toggle(int row) {
+  IgesSession& s = iges_session();
+  if (!s.iges_file_loaded || row < 1 || row > int(s.iges_entity_selected.size())) return;
+  int& on = s.iges_entity_selected[size_t(row - 1)];
+  on = on ? 0 : 1;
+  forms::misco().flex1->setItem(row, 6, new QTableWidgetItem(on ? "SI" : "NO"));
+}
+
+void iges_import_listed() {
+  IgesSession& s = iges_session();
+  if (!s.iges_file_loaded) return;
+  const int mode = frame::state().app_mode;
+  if (!imports_directly(mode)) box(frame::text(1370));
+  if (QPushButton* b = forms::Vorlan().lastcommand) {
+    b->move(10, -900 / 15);
+    b->show();
+    b->raise();
+  }
+  progress(0);
+  double tolerance = frame::state().creation_tolerance;
+  if (!(tolerance > 0)) tolerance = 0.01;
+  iges_import(s.pre, s.iges_entity_selected, mode, tolerance, show_note, progress);
+  if (!imports_directly(mode)) box(frame::text(1374));
+  frame::state().iges_spline_flag = 0;
+  rt::Trap t("iges_previo ");
+  t([&] {
+    if (rt::files().is_open(frame::kAborrarFile)) rt::files().print(frame::kAborrarFile, kWorkList);
+  });
+  s.iges_file_loaded = 0;
+  redraw();
+}
+
+bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
+  geometry::Model& g = geometry::model();
+  IgesWriterTexts texts;
+  texts.start = frame::text(4294);
+  const size_t cut = path.find_last_of("\\/");
+  texts.file_name = cut == Bytes::npos ? path : path.substr(cut + 1);
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y%m%d.%H%M%S", std::localtime(&now));
+  texts.date = date;
+  IgesWriter w(texts);
+  rt::Trap t("iges_output_b ");
+  for (int c : curves) {
+    std::vector<std::vector<std::array<double, 3>>> coefficients;
+    t([&] {
+      for (int list : geometry::block_lists(g.curve_table.at(10, std::abs(c)))) {
+        const int m = geometry::geo_int(list);
+        for (int k = 1; k <= m; ++k) {
+          const int r = geometry::geo_int(int64_t(list) + k);
+          const int nu = geometry::geo_int(r), nv = geometry::geo_int(int64_t(r) + 1);
+          if (nu < 1 || nu > 30 || nv < 1) continue;
+          std::vector<std::array<double, 3>> seg(static_cast<size_t>(nu));
+          for (int a = 0; a < 3; ++a)
+            for (int i = 0; i < nu; ++i)
+              seg[size_t(i)][size_t(a)] = geometry::geo_get(int64_t(r) + 8 + int64_t(a) * nu * nv + int64_t(i) * nv);
+          coefficients.push_back(std::move(seg));
+        }
+      }
+    });
+    // Every segment at the curve's highest order.
+    size_t order = 1;
+    for (const auto& s : coefficients) order = std::max(order, s.size());
+    std::vector<SegmentPoles> poles;
+    for (const auto& s : coefficients) poles.push_back(sube_clase_a_n(s, int(order)));
+    if (!poles.empty()) w.curve(poles);
+  }
+  if (!points.empty()) {
+    rt::Trap tp("iges_output_punto ");
+    rt::FileTable& f = rt::files();
+    tp([&] { f.close(35); });
+    tp([&] { f.open_random(35, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+    for (int p : points)
+      tp([&] {
+        const auto rec = geometry::point_param_layout.decode(f.get(35, p));
+        w.point(rec.point_x, rec.point_y, rec.point_z);
+      });
+    tp([&] { f.close(35); });
+  }
+  const std::string text = w.finish();
+  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), std::streamsize(text.size()));
+  return bool(out);
+}
+
+}  // namespace cad_io
