@@ -5,12 +5,14 @@
 
 #include "app/zoom.h"
 #include "cad_io/iges_menu.h"
+#include "cad_io/output_writers.h"
 #include "forms/forms.h"
 
 namespace app {
 
 void wire_iges() {
   cad_io::iges_fit_view() = [] { encuadrar(); };
+  cad_io::install_output_writers();
   forms::miscoForm& m = forms::misco();
   QObject::connect(m.Command1[0], &QPushButton::clicked, &m, [] {
     if (cad_io::iges_session().iges_file_loaded) cad_io::iges_import_listed();

@@ -123,13 +123,6 @@ VdaKeywords keywords() {
   return k;
 }
 
-VdaCards cards() {
-  VdaCards c;
-  c.header_last = frame::text(5072, 5073);
-  c.closing = rt::rtrim(frame::text(3535, 3536));
-  c.end = rt::rtrim(frame::text(5045, 5046));
-  return c;
-}
 
 // The warnings of a read in one box: the first few, and how many more.
 void report(const std::vector<VdaMessage>& messages) {
@@ -445,7 +438,7 @@ void isovdafile_Click() {
   verifcrlf(path, ok);
   NcProgram p;
   if (!read_program(path, {}, read_iso, p)) return;
-  const std::string text = polylines_as_vda(iso_runs(p), cards());
+  const std::string text = polylines_as_vda(iso_runs(p), vda_cards());
   {
     std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
     f.write(text.data(), std::streamsize(text.size()));
@@ -462,9 +455,17 @@ void isovdafile_Click() {
   box(s.message_text);
 }
 
+VdaCards vda_cards() {
+  VdaCards c;
+  c.header_last = frame::text(5072, 5073);
+  c.closing = rt::rtrim(frame::text(3535, 3536));
+  c.end = rt::rtrim(frame::text(5045, 5046));
+  return c;
+}
+
 bool write_vda_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
   geometry::Model& g = geometry::model();
-  VdaWriter w(cards());
+  VdaWriter w(vda_cards());
   w.header();
   for (int c : curves) {
     const int base = g.curve_table.at(10, std::abs(c));

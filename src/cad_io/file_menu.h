@@ -10,6 +10,7 @@
 
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_convert.h"
+#include "cad_io/vda_write.h"
 #include "runtime/text.h"
 
 namespace cad_io {
@@ -55,6 +56,9 @@ void verifcrlf(rt::Bytes& path, int& ok);
 
 // The selected curves and points as a VDA-FS file (the output stage of
 // command -128); false when nothing was written.
+// The installation's header, closing and end cards of a VDA-FS file.
+VdaCards vda_cards();
+
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
 
 // Geometry menu item 0: reopens a stored geometry through its description

@@ -202,8 +202,7 @@ void iges_import_listed() {
   redraw();
 }
 
-bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
-  geometry::Model& g = geometry::model();
+IgesWriterTexts iges_writer_texts(const Bytes& path) {
   IgesWriterTexts texts;
   texts.start = frame::text(4294);
   const size_t cut = path.find_last_of("\\/");
@@ -212,7 +211,12 @@ bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, con
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y%m%d.%H%M%S", std::localtime(&now));
   texts.date = date;
-  IgesWriter w(texts);
+  return texts;
+}
+
+bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
+  geometry::Model& g = geometry::model();
+  IgesWriter w(iges_writer_texts(path));
   rt::Trap t("iges_output_b ");
   for (int c : curves) {
     std::vector<std::vector<std::array<double, 3>>> coefficients;

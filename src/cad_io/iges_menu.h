@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad_io/iges_preread.h"
+#include "cad_io/iges_writer.h"
 #include "runtime/text.h"
 
 namespace cad_io {
@@ -40,6 +41,9 @@ void iges_previo_file(const rt::Bytes& path);
 void iges_import_listed();
 // The entity list's grid: a click on a row's last column switches it.
 void iges_list_toggle(int row);
+
+// The fixed texts of an IGES file written to `path`: start text, file name, date.
+IgesWriterTexts iges_writer_texts(const rt::Bytes& path);
 
 // The selected curves and points as an IGES file (the output stage of
 // command -143); false when nothing could be written.

@@ -1,0 +1,108 @@
+#include "cad_io/output_writers.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "cad_io/file_menu.h"
+#include "cad_io/iges_menu.h"
+#include "cad_io/iges_writer.h"
+#include "cad_io/vda_write.h"
+#include "commands/output.h"
+#include "frame/slots.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+
+namespace cad_io {
+
+namespace {
+
+// The save dialog of an output; the empty name on Cancel.
+rt::Bytes ask_output_file(const rt::Bytes& filter) {
+  platform::FileDialog d;
+  d.save = true;
+  d.filter = filter;
+  d.cancel_error = false;
+  return platform::dialogs().file(d);
+}
+
+bool write_whole(const rt::Bytes& path, const std::string& text) {
+  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
+  out.write(text.data(), std::streamsize(text.size()));
+  out.close();
+  if (out) return true;
+  // texts: 1510
+  frame::show_message(frame::text(1510) + " " + path);
+  return false;
+}
+
+class VdaOutput : public commands::OutputWriter {
+ public:
+  bool open() override {
+    path_ = ask_output_file("VDA-FS (*.vda)|*.vda");
+    if (path_.empty()) return false;
+    writer_.header();
+    return true;
+  }
+  bool curve(const commands::OutputCurve& segments) override {
+    std::vector<VdaSegment> out;
+    for (const auto& s : segments) {
+      VdaSegment v;
+      for (const auto& c : s)
+        for (int a = 0; a < 3; ++a) v.coef[size_t(a)].push_back(c[size_t(a)]);
+      if (v.order() > 0) out.push_back(std::move(v));
+    }
+    if (out.empty()) return false;
+    writer_.curve(out);
+    return true;
+  }
+  void point(const commands::OutputPoint& p) override { writer_.point(p.x, p.y, p.z); }
+  void close() override {
+    writer_.finish();
+    write_whole(path_, writer_.text());
+  }
+
+ private:
+  VdaWriter writer_{vda_cards()};
+  rt::Bytes path_;
+};
+
+class IgesOutput : public commands::OutputWriter {
+ public:
+  bool open() override {
+    path_ = ask_output_file("IGES (*.igs;*.iges)|*.igs;*.iges");
+    if (path_.empty()) return false;
+    writer_ = std::make_unique<IgesWriter>(iges_writer_texts(path_));
+    return true;
+  }
+  bool curve(const commands::OutputCurve& segments) override {
+    // Every segment at the curve's highest order.
+    size_t order = 0;
+    for (const auto& s : segments) order = std::max(order, s.size());
+    if (order == 0) return false;
+    std::vector<SegmentPoles> poles;
+    for (const auto& s : segments)
+      if (!s.empty()) poles.push_back(sube_clase_a_n(s, int(order)));
+    writer_->curve(poles);
+    return true;
+  }
+  void point(const commands::OutputPoint& p) override { writer_->point(p.x, p.y, p.z); }
+  void close() override { write_whole(path_, writer_->finish()); }
+
+ private:
+  std::unique_ptr<IgesWriter> writer_;
+  rt::Bytes path_;
+};
+
+}  // namespace
+
+void install_output_writers() {
+  commands::set_output_writer_factory([](int code) -> std::unique_ptr<commands::OutputWriter> {
+    if (code == -128) return std::make_unique<VdaOutput>();
+    if (code == -143) return std::make_unique<IgesOutput>();
+    return nullptr;
+  });
+}
+
+}  // namespace cad_io
