@@ -4,13 +4,17 @@
 #include "app/forms.h"
 #include "app/state.h"
 #include "app/texts.h"
+#include "commands/options.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
 
 namespace app {
 
-void captions() { captions_b(); }
+void captions() {
+  if (vorlan_loaded()) commands::menu_captions();
+  captions_b();
+}
 
 void captions_b() {
   rt::Trap t("captions_b ");

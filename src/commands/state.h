@@ -23,6 +23,9 @@ struct State {
   int command_from_bar = 0;
   // A view command waiting for the command execution or the next clicks.
   int view_command = 0;
+  // 1 adds to the selection, -1 takes out of it (the curve pass then offers
+  // only curves listed in selecb.cur), 0 neither.
+  int selection_sense = 0;
   // 1 while a long computation runs (Esc stops it; clicks are ignored).
   int long_operation_state = 0;
 };

@@ -20,6 +20,8 @@ struct State {
   // Records 1..correction_point_count of filepunt.dat and filepuun.dat;
   // a point whose entry in correction_point_selected is not 0 is selected.
   int correction_point_count = 0;
+  // 1 once correction points exist on the selected curve.
+  int correction_points_created = 0;
   std::vector<int> correction_point_selected = std::vector<int>(101, 0);
   // Deviations shown "3D", "2D-XY", or along the point's direction when
   // both are 0.

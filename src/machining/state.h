@@ -16,6 +16,20 @@ struct State {
   double machining_allowance_a = 0.0;
   double machining_allowance_b = 0.0;
 
+  // The two pass values of a job and their limits (never below 0.01); a job
+  // starts from the limits.
+  double pass_limit_a = 10.0, pass_limit_b = 10.0;
+  double pass_step_a = 10.0, pass_step_b = 10.0;
+  // 1 when the last job stopped after an error message or a No or Cancel.
+  int job_stopped = 0;
+  // Re-pass sets saved during the run.
+  int repass_set_count = 0;
+  // The process lists: the operation chosen in `proceso`, the highest one
+  // chosen so far, and the process chosen in `procesos` (-1 none).
+  int current_process_item = 0;
+  int process_item_max = 0;
+  int chosen_process_index = -1;
+
   // 1 while the curve-correction menus are in force: the repaint marks the
   // correction limits instead of drawing the tool.
   int correction_marks_active = 0;
