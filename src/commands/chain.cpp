@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/formatting.h"
-#include "app/message_list.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/chaining.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -50,8 +50,8 @@ int last_entry(rt::Trap& t, const geometry::ChainRecord& header) {
 
 void say(rt::Trap& t, const rt::Bytes& message, int key) {
   t([&] {
-    app::state().message_text = message;
-    app::ges_masinfo(key);
+    frame::state().message_text = message;
+    frame::ges_masinfo(key);
   });
 }
 
@@ -64,14 +64,14 @@ void open_chain(rt::Trap& t) {
 
 void anulalast() {
   rt::Trap t("anulalast ");
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   const rt::Bytes margin(50, ' ');
   open_chain(t);
   geometry::ChainRecord header{};
   t([&] { header = read_chain(1); });
   if (header.curve_number == 0) {
     // texts: 538
-    say(t, margin + app::text(538), 3);
+    say(t, margin + frame::text(538), 3);
     t([] { rt::files().close(kChainFile); });
     return;
   }
@@ -80,7 +80,7 @@ void anulalast() {
     // A chain counted in its header without any entry in it: nothing safe
     // to remove.
     // texts: 5205
-    say(t, margin + app::text(5205), 3);
+    say(t, margin + frame::text(5205), 3);
     t([] { rt::files().close(kChainFile); });
     return;
   }
@@ -105,7 +105,7 @@ void anulalast() {
   const int last_record = int(std::min<int64_t>(int64_t(header.order_number) + 1, held));
   for (int j = p + 1; j <= last_record; ++j) t([&] { write_chain(j - 1, read_chain(j)); });
   // texts: 539
-  say(t, margin + app::text(539) + app::formato(double(c), " ###### "), 1);
+  say(t, margin + frame::text(539) + frame::formato(double(c), " ###### "), 1);
   int curve = c, colour = c == s.int_settings[19] ? 4 : 10;
   t([&] { view::dibunacurv(curve, colour); });
   t([&] {
@@ -124,13 +124,13 @@ void buscalast() {
   t([&] { header = read_chain(1); });
   if (header.curve_number == 0) {
     // texts: 541
-    say(t, rt::Bytes(50, ' ') + app::text(541), 3);
+    say(t, rt::Bytes(50, ' ') + frame::text(541), 3);
     t([] { rt::files().close(kChainFile); });
     return;
   }
   const int p = last_entry(t, header);
   t([] { rt::files().close(kChainFile); });
-  app::state().int_settings[52] = p;
+  frame::state().int_settings[52] = p;
 }
 
 }  // namespace commands

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/state.h"
@@ -49,14 +49,14 @@ constexpr StandardView kStandardViews[] = {
 
 void run_standard_view(rt::Trap& t, const StandardView& sv) {
   view::State& v = view::state();
-  app::state().standard_view = sv.standard_view;
+  frame::state().standard_view = sv.standard_view;
   v.view_kind = sv.readout_view;
   t([&] { clear_surface(); });
   v.view_angle_a = radians(sv.angle_a);
   v.view_angle_b = radians(sv.angle_b);
   t([&] { view::calcwmat(); });
   t([&] { centre_view(); });
-  if (sv.code == 221 && app::state().transform_active == 1) {
+  if (sv.code == 221 && frame::state().transform_active == 1) {
     t([&] {
       geometry::TransformMatrix turned{};
       view::produmat(geometry::model().axis_matrix_inverse, v.view_matrix, turned);
@@ -80,7 +80,7 @@ void run_step_rotation(rt::Trap& t, const StepRotation& r) {
   v.view_kind = 4;
   t([&] { clear_surface(); });
   v.rotation_axis = r.axis;
-  const double angle = r.sign * app::state().view_rotation_step;
+  const double angle = r.sign * frame::state().view_rotation_step;
   t([&] { view::calcwmat_b(v.rotation_axis, angle); });
   t([&] { centre_view(); });
   t([&] { view::painting(); });
@@ -191,7 +191,7 @@ bool correction_stage(rt::Trap& t) {
 // ---------------------------------------------------------------- processes and jobs
 
 void open_process_lists(rt::Trap& t, int code) {
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   t([&] {
     v.place(v.procesos, -500, -600);
     v.place(v.Labels.at(1), -500, -720);
@@ -230,7 +230,7 @@ void repaint_after_job(rt::Trap& t) {
 
 // Returns true when the call ends here (no contour selected).
 bool run_single_job(rt::Trap& t) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   if (s.int_settings[19] == 0) {
     // texts: 516
     t([&] { tell(516); });
@@ -242,8 +242,8 @@ bool run_single_job(rt::Trap& t) {
   t([&] { machining::opciones_mecanizado(result); });
   if (machining::state().job_stopped == 0) {
     t([&] {
-      s.message_text = app::text(517);
-      rt::files().print(app::kMessageLogFile, app::text(517) + app::text(518));
+      s.message_text = frame::text(517);
+      rt::files().print(frame::kMessageLogFile, frame::text(517) + frame::text(518));
     });
   }
   repaint_after_job(t);
@@ -291,26 +291,26 @@ void store_value(int code, double typed) {
 }
 
 void enter_value(rt::Trap& t, const ValueCommand& vc) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   // texts: 519-530
   std::optional<double> typed;
   t([&] {
-    s.message_text = app::text(vc.prompt) + app::formato(shown_value(vc.code), "###0.0# ");
+    s.message_text = frame::text(vc.prompt) + frame::formato(shown_value(vc.code), "###0.0# ");
     typed = ask_value(s.message_text, shown_value(vc.code), vc.code != 37);
   });
   // Cancel, an empty answer or a refused one keeps the value in force.
   if (!typed) return;
   t([&] { store_value(vc.code, *typed); });
   t([&] {
-    s.message_text = app::text(vc.confirmation) + app::formato(shown_value(vc.code), vc.confirmation_mask);
-    if (!app::compensation_mode(s.app_mode)) tell_text(s.message_text);
+    s.message_text = frame::text(vc.confirmation) + frame::formato(shown_value(vc.code), vc.confirmation_mask);
+    if (!frame::compensation_mode(s.app_mode)) tell_text(s.message_text);
   });
   if (vc.label != 0) {
     // texts: 521 524
     t([&] {
-      const Bytes head = vc.label_text != 0 ? app::text(vc.label_text) : Bytes("EP: ");
-      app::aproximacion().Label1.at(vc.label)->setText(
-          rt::to_qstring(head + app::formato(shown_value(vc.code), "####0.0###")));
+      const Bytes head = vc.label_text != 0 ? frame::text(vc.label_text) : Bytes("EP: ");
+      forms::aproximacion().Label1.at(vc.label)->setText(
+          rt::to_qstring(head + frame::formato(shown_value(vc.code), "####0.0###")));
     });
   }
   if (vc.code == 37) {
@@ -321,7 +321,7 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
 
 // Returns true when the call ends here (no contour selected).
 bool switch_tool_side(rt::Trap& t) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   if (s.int_settings[19] == 0) {
     // texts: 531
     t([&] { tell(531); });
@@ -339,7 +339,7 @@ bool switch_tool_side(rt::Trap& t) {
 
 // Returns true when the call ends here (no contour selected).
 bool invert_contour(rt::Trap& t) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   if (s.int_settings[19] == 0) {
     // texts: 532
     t([&] { tell(532); });
@@ -369,7 +369,7 @@ bool invert_contour(rt::Trap& t) {
 // ---------------------------------------------------------------- drawing, chain, portion
 
 void show_path_elements(rt::Trap& t) {
-  const int count = app::state().int_settings[55];
+  const int count = frame::state().int_settings[55];
   t([&] { clear_surface(); });
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().open_random(kWorkFile, view::kToolPathIndexPath, view::kToolPathRecord); });
@@ -403,7 +403,7 @@ void show_automatic_vectors(rt::Trap& t) {
 }
 
 void reset_chain(rt::Trap& t) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().open_random(kWorkFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
@@ -425,12 +425,12 @@ void reset_chain(rt::Trap& t) {
 // Two curve parameters typed as "a,b": Cancel leaves, and only
 // 0 <= a < b <= 1 is cut.
 void portion_of_segment(rt::Trap& t) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   for (;;) {
     // texts: 533
     t([&] {
       platform::InputBox box;
-      box.prompt = app::text(533);
+      box.prompt = frame::text(533);
       box.x_twips = 0;
       box.y_twips = 0;
       s.message_text = platform::dialogs().input(box);
@@ -535,8 +535,8 @@ void reset_curve_drawings() {
   }
 }
 
-void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, app::main_window_caption()); }
-void tell(int text_number) { tell_text(app::text(text_number)); }
+void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
+void tell(int text_number) { tell_text(frame::text(text_number)); }
 
 std::optional<double> one_number(const Bytes& typed) {
   const Bytes s = rt::trim(rt::decimal_points(typed));
@@ -580,7 +580,7 @@ std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_
 
 void tratamiento() {
   rt::Trap t("tratamiento ");
-  app::state().int_settings[60] = 0;
+  frame::state().int_settings[60] = 0;
   if (state().view_command == 0 && command_stage(t)) return;
   view_stage(t);
 }

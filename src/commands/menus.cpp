@@ -15,18 +15,17 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/presets.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "correction/state.h"
-#include "app/form_texts.h"
+#include "forms/form_texts.h"
 #include "platform/modal.h"
 #include "geometry/model.h"
 #include "machining/state.h"
@@ -44,12 +43,12 @@ using rt::Bytes;
 
 namespace {
 
-app::VorlanForm& main() { return app::Vorlan(); }
+forms::VorlanForm& main() { return forms::Vorlan(); }
 
-Bytes builtin(int n) { return app::resource_text(n).value_or(Bytes()); }
+Bytes builtin(int n) { return forms::resource_text(n).value_or(Bytes()); }
 
 // A box with an OK button, no icon, the main window's caption as title.
-void say(int n) { platform::msgbox(app::text(n), platform::kOkOnly, app::main_window_caption()); }
+void say(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
 
 // The test of the panel menu, the checking menu and the top menus: a
 // command is armed that is neither 38 nor 44.
@@ -73,10 +72,10 @@ void message_item(const char* name, int n) {
 // Side panels of the panel menu.
 QWidget* panel_of(int index) {
   switch (index) {
-    case 0: return &app::Corr_Curv();
-    case 1: return &app::misco();
-    case 2: return &app::Asociar();
-    case 3: return &app::resulpunzones();
+    case 0: return &forms::Corr_Curv();
+    case 1: return &forms::misco();
+    case 2: return &forms::Asociar();
+    case 3: return &forms::resulpunzones();
     default: return nullptr;
   }
 }
@@ -106,11 +105,11 @@ class OptionsDialog : public QDialog {
     lay->addWidget(buttons);
     // texts: 291-292 295-296
     connect(ok, &QPushButton::clicked, this, [this] {
-      platform::msgbox(app::text(295, 296), platform::kOkOnly, app::main_window_caption());
+      platform::msgbox(frame::text(295, 296), platform::kOkOnly, forms::main_window_caption());
       accept();
     });
     connect(apply, &QPushButton::clicked, this,
-            [] { platform::msgbox(app::text(291, 292), platform::kOkOnly, app::main_window_caption()); });
+            [] { platform::msgbox(frame::text(291, 292), platform::kOkOnly, forms::main_window_caption()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   }
 };
@@ -127,18 +126,18 @@ void options_dialog() {
 
 void menus_contorneado() {
   rt::Trap t("menus_contorneado ");
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   machining::State& m = machining::state();
-  app::aproximacionForm& f = app::aproximacion();
-  app::VorlanForm& v = main();
-  t([&] { app::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0, (13 + 1) * 310.0); });
+  forms::aproximacionForm& f = forms::aproximacion();
+  forms::VorlanForm& v = main();
+  t([&] { forms::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0, (13 + 1) * 310.0); });
   t([&] { f.hide(); });
   t([&] { v.ver_menus->setChecked(false); });
-  const bool contouring = app::compensation_mode(s.app_mode);
+  const bool contouring = frame::compensation_mode(s.app_mode);
   if (contouring) {
     // texts: 3623
-    t([&] { f.setWindowTitle(rt::to_qstring(app::text(3623))); });
-    t([&] { app::show_owned(&f); });
+    t([&] { f.setWindowTitle(rt::to_qstring(frame::text(3623))); });
+    t([&] { forms::show_owned(&f); });
     t([&] { v.ver_menus->setChecked(true); });
   }
   for (int i = 1; i <= 17; ++i) t([&] { f.Label1.at(i)->hide(); });
@@ -150,13 +149,13 @@ void menus_contorneado() {
     Bytes caption;
     t([&] {
       switch (line) {
-        case 3: caption = app::text(3626) + app::formato(2 * m.machining_tool_radius, mask); break;
-        case 4: caption = app::text(3627) + app::formato(m.machining_allowance_a, mask); break;
-        case 5: caption = "EP: " + app::formato(m.machining_allowance_b, mask); break;
-        case 11: caption = app::text(3633) + app::formato(m.pass_step_a, mask); break;
-        case 12: caption = app::text(3635) + app::formato(m.pass_step_b, mask); break;
-        case 13: caption = app::text(3636); break;
-        default: caption = app::text(line <= 2 ? 3623 + line : 3622 + line); break;
+        case 3: caption = frame::text(3626) + frame::formato(2 * m.machining_tool_radius, mask); break;
+        case 4: caption = frame::text(3627) + frame::formato(m.machining_allowance_a, mask); break;
+        case 5: caption = "EP: " + frame::formato(m.machining_allowance_b, mask); break;
+        case 11: caption = frame::text(3633) + frame::formato(m.pass_step_a, mask); break;
+        case 12: caption = frame::text(3635) + frame::formato(m.pass_step_b, mask); break;
+        case 13: caption = frame::text(3636); break;
+        default: caption = frame::text(line <= 2 ? 3623 + line : 3622 + line); break;
       }
       f.Label1.at(line)->setText(rt::to_qstring(caption));
     });
@@ -166,14 +165,14 @@ void menus_contorneado() {
 
 void ver_menus_Click() {
   rt::Trap t("ver_menus_Click ");
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   if (v.ver_menus->isChecked()) {
-    t([&] { app::aproximacion().hide(); });
+    t([&] { forms::aproximacion().hide(); });
     v.ver_menus->setChecked(false);
     options().contour_panel_mode = 0;
   } else {
     v.ver_menus->setChecked(true);
-    t([&] { app::show_owned(&app::aproximacion()); });
+    t([&] { forms::show_owned(&forms::aproximacion()); });
     options().contour_panel_mode = 1;
   }
 }
@@ -182,11 +181,11 @@ void ver_menus_Click() {
 
 void standard_menu_set(int m) {
   if (m == 2) return;
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   auto show = [](QMenu* menu, bool on) { menu->menuAction()->setVisible(on); };
   auto in = [m](std::initializer_list<int> modes) { return std::find(modes.begin(), modes.end(), m) != modes.end(); };
-  app::Selem().hide();
-  app::Stipo().hide();
+  forms::Selem().hide();
+  forms::Stipo().hide();
   show(v.mnuFile, in({16, 19}));
   for (QMenu* menu : {v.mnuEdit, v.mnuView, v.mnuTools, v.mnuWindow, v.utiles}) show(menu, m == 19);
   show(v.mnuHelp, !(in({4, 5, 6, 7, 8, 9, 10, 11, 12, 44, 77, 88, 16, 22})));
@@ -202,7 +201,7 @@ void standard_menu_set(int m) {
   v.verificaciones.at(3)->setVisible(false);
   show(v.Contorneado, in({3, 34, 35}));
   if (in({3, 34, 35})) v.ver_menus->setChecked(true);
-  show(v.parametros_, !app::template_mode(m));
+  show(v.parametros_, !frame::template_mode(m));
   if (in({3, 34, 35})) v.verdos.at(0)->setChecked(false);
 }
 
@@ -268,7 +267,7 @@ void ver_menu_Click(int index) {
     return;
   }
   item->setChecked(true);
-  t([&] { app::show_owned(panel); });
+  t([&] { forms::show_owned(panel); });
   if (index == 2) {
     associated_colour(11);
     t([] { view::painting(); });
@@ -290,7 +289,7 @@ void verificaciones_Click(int index) {
   static constexpr int kCodes[3] = {167, 173, -133};
   c.current_command = c.pending_command = kCodes[index];
   if (index == 2) options().checking_in_progress = 1;
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   t([&] {
     v.masinfo->show();
     v.masinfo->raise();
@@ -302,7 +301,7 @@ void verificaciones_Click(int index) {
   t([&] {
     v.uno.at(15)->show();
     v.uno.at(15)->unsetCursor();
-    v.uno.at(15)->setText(rt::to_qstring(app::text(3613 + index)));
+    v.uno.at(15)->setText(rt::to_qstring(frame::text(3613 + index)));
   });
   c.command_panel_active = 1;
 }
@@ -311,19 +310,19 @@ void verificaciones_Click(int index) {
 
 void menuacti_Click() {
   rt::Trap t("menuacti_Click ");
-  app::State& s = app::state();
-  app::aproximacionForm& f = app::aproximacion();
+  frame::State& s = frame::state();
+  forms::aproximacionForm& f = forms::aproximacion();
   s.aproximacion_as_dialog = 1;
-  t([&] { app::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0, 3 * 436.0); });
-  t([&] { app::show_owned(&f); });
+  t([&] { forms::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0, 3 * 436.0); });
+  t([&] { forms::show_owned(&f); });
   // texts: 3142-3145
   t([&] {
-    f.setWindowTitle(rt::to_qstring(app::text(3142)));
+    f.setWindowTitle(rt::to_qstring(frame::text(3142)));
     f.show();
     f.raise();
   });
   t([&] {
-    for (int i = 1; i <= 3; ++i) f.Label1.at(i)->setText(rt::to_qstring(app::text(3142 + i)));
+    for (int i = 1; i <= 3; ++i) f.Label1.at(i)->setText(rt::to_qstring(frame::text(3142 + i)));
     for (int i = 1; i <= 3; ++i) f.Label1.at(i)->show();
   });
 }
@@ -364,7 +363,7 @@ void mnuFilePageSetup_Click() {}
 // drawing surface gets its colours, place and size back in every case.
 void mnuFilePrint_Click() {
   rt::Trap t("mnuFilePrint_Click ");
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   const QColor back = v.Picture1->back_colour();
   t([&] { view::imprimir(view::Paper::A4, view::Orientation::Landscape); });
   t([&] { v.Picture1->set_back_colour(back); });
@@ -396,11 +395,11 @@ void mnuToolsOptions_Click() {
 
 void mnuHelpContents_Click() {
   rt::Trap t("mnuHelpContents_Click ");
-  const Bytes path = app::state().help_file;
+  const Bytes path = frame::state().help_file;
   if (path.empty()) {
     // texts: 3215-3216
-    t([] { platform::msgbox(app::text(3215, 3216), platform::kOkOnly + platform::kInformation,
-                            app::main_window_caption()); });
+    t([] { platform::msgbox(frame::text(3215, 3216), platform::kOkOnly + platform::kInformation,
+                            forms::main_window_caption()); });
     return;
   }
   t([&] {

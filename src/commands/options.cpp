@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/forms.h"
-#include "app/office.h"
-#include "app/settings_files.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/settings_files.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/state.h"
 #include "correction/state.h"
@@ -36,7 +36,7 @@ Options& options() {
 
 namespace {
 
-app::VorlanForm& main() { return app::Vorlan(); }
+forms::VorlanForm& main() { return forms::Vorlan(); }
 
 bool checked(QAction* a) { return a->isChecked(); }
 void check(QAction* a, bool on) { a->setChecked(on); }
@@ -60,18 +60,18 @@ void choose_pair(std::map<int, QAction*>& own, std::map<int, QAction*>& twin, in
 // ---------------------------------------------------------------- language
 
 bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   if (checked(own.at(index))) return false;
   const int language = index + 1, previous = s.language;
   // The new tables open first: a failure leaves the old language whole.
   rt::Trap opening(t.name());
-  app::reopen_text_tables(opening, language);
+  frame::reopen_text_tables(opening, language);
   if (opening.failures() > 0) {
     rt::Trap back(t.name());
-    app::reopen_text_tables(back, previous);
+    frame::reopen_text_tables(back, previous);
     return false;
   }
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   t([&] {
     check(v.verdost.at(1 - index), false);
     check(v.verdost.at(index), true);
@@ -117,8 +117,8 @@ void toggle_checked(QAction* item, int& flag) {
 }
 
 void toggle_active_param_13() {
-  app::VorlanForm& v = main();
-  app::State& s = app::state();
+  forms::VorlanForm& v = main();
+  frame::State& s = frame::state();
   const bool on = !checked(v.para_metros.at(9));
   check(v.verdos.at(6), on);
   check(v.para_metros.at(9), on);
@@ -126,7 +126,7 @@ void toggle_active_param_13() {
 }
 
 void spreadsheet_item(rt::Trap& t) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Options& o = options();
   QAction* item = main().verdos.at(14);
   if (checked(item)) {
@@ -139,7 +139,7 @@ void spreadsheet_item(rt::Trap& t) {
     // One office for the run, started when first needed; a failure is
     // reported once and leaves the option off.
     // texts: 2643 5206
-    t([&] { s.excel_app = app::create_spreadsheet(app::text(2643)); });
+    t([&] { s.excel_app = frame::start_spreadsheet(frame::text(2643)); });
     if (!s.excel_app) {
       check(item, false);
       s.spreadsheet_visible = 0;
@@ -171,7 +171,7 @@ void saved_switch(rt::Trap& t, int item, int line) {
 // Item 0: the second-level bar shown or hidden, the view refitted to the
 // drawing width that results.
 void button_bar_item(rt::Trap& t) {
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   view::State& vs = view::state();
   auto& w = geometry::neighbours().select_window;
   const bool on = !checked(v.verdos.at(0));
@@ -186,7 +186,7 @@ void button_bar_item(rt::Trap& t) {
     w[2] = 1000;
   } else {
     vs.view_screen_width = 1810;
-    if (app::state().app_mode == 15) vs.view_screen_width = vs.view_screen_height = 290;
+    if (frame::state().app_mode == 15) vs.view_screen_width = vs.view_screen_height = 290;
     w[1] = -1000;
     w[2] = 810;
   }
@@ -216,7 +216,7 @@ void button_bar_item(rt::Trap& t) {
 void axis_angle_item(rt::Trap& t) {
   machining::DatosForm& d = machining::Datos();
   Options& o = options();
-  t([&] { app::show_owned(&d); });
+  t([&] { forms::show_owned(&d); });
   state().command_panel_active = 1;
   t([&] {
     for (int i = 0; i <= 9; ++i) {
@@ -227,10 +227,10 @@ void axis_angle_item(rt::Trap& t) {
   });
   // texts: 3580-3583
   t([&] {
-    d.Label1.at(0)->setText(rt::to_qstring(app::text(3580)));
-    d.Label1.at(1)->setText(rt::to_qstring(app::text(3581)));
-    d.Command1.at(0)->setText(rt::to_qstring(app::text(3582)));
-    d.Command1.at(1)->setText(rt::to_qstring(app::text(3583)));
+    d.Label1.at(0)->setText(rt::to_qstring(frame::text(3580)));
+    d.Label1.at(1)->setText(rt::to_qstring(frame::text(3581)));
+    d.Command1.at(0)->setText(rt::to_qstring(frame::text(3582)));
+    d.Command1.at(1)->setText(rt::to_qstring(frame::text(3583)));
     const char* steps[] = {" + ", " - ", " + ", " - "};
     for (int i = 3; i <= 6; ++i) d.Command1.at(i)->setText(QString::fromLatin1(steps[i - 3]));
   });
@@ -248,10 +248,10 @@ void axis_angle_item(rt::Trap& t) {
 // ---------------------------------------------------------------- shared
 
 void save_active_line(int line, double value) {
-  app::graba_activo1(line - 1);
+  frame::graba_activo1(line - 1);
   rt::Trap t("graba_activo1");
-  t([&] { rt::files().print(app::kActivoFile, rt::print_number(value) + " '"); });
-  app::graba_activo2(line - 1);
+  t([&] { rt::files().print(frame::kActivoFile, rt::print_number(value) + " '"); });
+  frame::graba_activo2(line - 1);
 }
 
 Bytes help_file_for_language(const Bytes& path, int language) {
@@ -271,15 +271,15 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
   t([&] {
     d.Text1.at(0)->setText(rt::to_qstring(signed_form ? rt::rtrim(rt::print_number(value)) : plain_number(value)));
   });
-  t([&] { app::show_owned(&d); });
+  t([&] { forms::show_owned(&d); });
   t([&] {
     const auto& start = view::state().drag_start;
-    app::VorlanForm& v = main();
-    const double width = v.width() * app::kTwipsPerPixel, height = v.height() * app::kTwipsPerPixel;
+    forms::VorlanForm& v = main();
+    const double width = v.width() * forms::kTwipsPerPixel, height = v.height() * forms::kTwipsPerPixel;
     double left = (start[0] + 1000) / 2000 * width, top = (start[1] + 1000) / 2000 * height;
     left = std::min(left, width / 2);
     top = std::min(top, height / 2);
-    app::set_form_tw(&d, left, top);
+    forms::set_form_tw(&d, left, top);
   });
   state().command_panel_active = 1;
   t([&] {
@@ -294,9 +294,9 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
     d.Command1.at(1)->show();
   });
   t([&] {
-    d.Label1.at(0)->setText(rt::to_qstring(app::text(label)));
-    d.Command1.at(0)->setText(rt::to_qstring(app::text(accept)));
-    d.Command1.at(1)->setText(rt::to_qstring(app::text(cancel)));
+    d.Label1.at(0)->setText(rt::to_qstring(frame::text(label)));
+    d.Command1.at(0)->setText(rt::to_qstring(frame::text(accept)));
+    d.Command1.at(1)->setText(rt::to_qstring(frame::text(cancel)));
   });
   t([&] { d.fit_to_controls(); });
 }
@@ -305,8 +305,8 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
 
 void para_metros_Click(int index) {
   rt::Trap t("para_metros_Click");
-  app::State& s = app::state();
-  app::VorlanForm& v = main();
+  frame::State& s = frame::state();
+  forms::VorlanForm& v = main();
   // texts: 3065-3079
   switch (index) {
     case 2: t([&] { open_value_dialog(4, s.active_param_1, 3065, 3066, 3067); }); break;
@@ -329,8 +329,8 @@ void para_metros_Click(int index) {
 
 void para_metros_a_Click(int index) {
   rt::Trap t("para_metros_a_Click");
-  app::State& s = app::state();
-  app::VorlanForm& v = main();
+  frame::State& s = frame::state();
+  forms::VorlanForm& v = main();
   // texts: 3056-3058
   if (index == 1) t([&] { open_value_dialog(3, s.path_output_z, 3056, 3057, 3058); });
   if (checked(v.para_metros_a.at(index))) return;
@@ -341,8 +341,8 @@ void para_metros_a_Click(int index) {
 
 void para_metros_b_Click(int index) {
   rt::Trap t("para_metros_b_Click");
-  app::State& s = app::state();
-  app::VorlanForm& v = main();
+  frame::State& s = frame::state();
+  forms::VorlanForm& v = main();
   // texts: 5044 3059 3060 3062-3064
   if (index == 0) t([&] { open_value_dialog(1, s.safety_plane_z, 5044, 3059, 3060); });
   else t([&] { open_value_dialog(2, s.active_param_3, 3062, 3063, 3064); });
@@ -366,8 +366,8 @@ void verdost_Click(int index) {
 
 void verdos_Click(int index) {
   rt::Trap t("verdos_Click ");
-  app::State& s = app::state();
-  app::VorlanForm& v = main();
+  frame::State& s = frame::state();
+  forms::VorlanForm& v = main();
   Options& o = options();
   switch (index) {
     case 0: button_bar_item(t); break;
@@ -422,7 +422,7 @@ void verdos_Click(int index) {
 
 void verdoss_Click(int index) {
   rt::Trap t("verdoss_Click ");
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   if (checked(v.verdoss.at(index))) return;
   check(v.verdoss.at(1 - index), false);
   check(v.verdoss.at(index), true);
@@ -431,7 +431,7 @@ void verdoss_Click(int index) {
 
 void verdosu_Click(int index) {
   rt::Trap t("verdosu_Click");
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   correction::State& c = correction::state();
   const int current = c.deviation_mode_3d == 1 ? 2 : (c.deviation_mode_2d_xy == 1 ? 1 : 0);
   // The displacement dialog's refusal: the mode cannot change while a
@@ -451,25 +451,25 @@ void verdosu_Click(int index) {
 
 void verdosv_Click(int index) {
   rt::Trap t("verdosv_Click");
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   if (checked(v.verdosv.at(index))) return;
   t([&] { choose_pair(v.verdosv, v.verdosw, index); });
-  app::state().active_param_8 = index + 1;
+  frame::state().active_param_8 = index + 1;
 }
 
 void verdosw_Click(int index) {
   rt::Trap t("verdosw_Click");
-  app::VorlanForm& v = main();
+  forms::VorlanForm& v = main();
   if (checked(v.verdosw.at(index))) return;
   t([&] { choose_pair(v.verdosw, v.verdosv, index); });
-  app::state().active_param_8 = index + 1;
+  frame::state().active_param_8 = index + 1;
   t([&] { save_active_line(8, index + 1); });
 }
 
 void verdoswa_Click(int index) {
   rt::Trap t("verdoswa_Click");
-  app::State& s = app::state();
-  app::VorlanForm& v = main();
+  frame::State& s = frame::state();
+  forms::VorlanForm& v = main();
   if (index == 0) {
     if (checked(v.para_metros_a.at(0))) return;
     t([&] { choose_pair(v.para_metros_a, v.verdoswa, 0); });
@@ -485,8 +485,8 @@ void verdoswa_Click(int index) {
 
 void verdosx_Click(int index) {
   rt::Trap t("verdosx_Click");
-  app::State& s = app::state();
-  app::VorlanForm& v = main();
+  frame::State& s = frame::state();
+  forms::VorlanForm& v = main();
   // texts: 5050 3605 3606 3608-3610
   if (index == 0) t([&] { open_value_dialog(-1, s.safety_plane_z, 5050, 3605, 3606); });
   else t([&] { open_value_dialog(-2, s.active_param_3, 3608, 3609, 3610); });

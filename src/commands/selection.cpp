@@ -6,17 +6,17 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/formatting.h"
-#include "app/message_list.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/state.h"
 #include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/neighbours.h"
-#include "geometry/picking.h"
+#include "view/picking.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -96,7 +96,7 @@ class Run {
     t_([&] { rt::files().print(kCodesFile, rt::print_number(code)); });
   }
   void record(int code) {
-    app::state().int_settings[52] = code;
+    frame::state().int_settings[52] = code;
     if (window_) append(code);
   }
   void deviation_readout(const Hit& hit);
@@ -108,21 +108,21 @@ class Run {
 };
 
 void Run::start_window() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::state().selection_gesture = 1;
   if (!window_) return;
   view::state().selection_gesture = 2;
   // texts: 507
   t_([&] {
-    s.message_text = app::text(507);
-    app::ges_masinfo(1);
+    s.message_text = frame::text(507);
+    frame::ges_masinfo(1);
   });
   t_([&] { rt::files().close(kCodesFile); });
   t_([&] { rt::files().open_output(kCodesFile, kSelectionCodesPath); });
 }
 
 bool Run::stored_points() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   const PointRole role = point_role(command_);
   if (role == PointRole::kNone) return false;
@@ -201,7 +201,7 @@ bool Run::measuring_points() {
 }
 
 bool Run::tool_path() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   const int count = s.int_settings[55];
   const bool shown_only = is_one_of(command_, {145, 146, 169, 170, 21});
@@ -276,7 +276,7 @@ bool Run::tool_path() {
 // curve, and the deviation is shown as a red line, a tooltip and a line of
 // the message list.
 void Run::deviation_readout(const Hit& hit) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   const int curve = s.int_settings[19];
   if (curve == 0) {
@@ -333,22 +333,22 @@ void Run::deviation_readout(const Hit& hit) {
     }
     // texts: 508
     if (pic.surface) {
-      pic.surface->setToolTip(rt::to_qstring(app::text(508) + app::formato(distance, "########0.0#")));
+      pic.surface->setToolTip(rt::to_qstring(frame::text(508) + frame::formato(distance, "########0.0#")));
       pic.surface->lines_changed();
     }
   });
   const double dx = f[1] - q[1], dy = f[2] - q[2], dz = f[3] - q[3];
   t_([&] {
     const Bytes mask = "#####0.0##";
-    s.message_text = "          DX: " + app::formato(dx, mask) + "   DY: " + app::formato(dy, mask) +
-                     "   DZ: " + app::formato(dz, mask) + "   DXY: " + app::formato(std::hypot(dx, dy), mask) +
-                     "   DXYZ: " + app::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
-    app::ges_masinfo(2);
+    s.message_text = "          DX: " + frame::formato(dx, mask) + "   DY: " + frame::formato(dy, mask) +
+                     "   DZ: " + frame::formato(dz, mask) + "   DXY: " + frame::formato(std::hypot(dx, dy), mask) +
+                     "   DXYZ: " + frame::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+    frame::ges_masinfo(2);
   });
 }
 
 bool Run::curves() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   geometry::Model& g = geometry::model();
   t_([&] { rt::files().close(kListFile); });
@@ -407,7 +407,7 @@ bool Run::curves() {
     }
     int found = 0, segment = 0, nu = 0, nv = 0;
     double d = 99999, parameter = 0;
-    t_([&] { geometry::busca_curva(k, scratch, found, d, kReach, px_, py_, 2, segment, parameter, nu, nv); });
+    t_([&] { view::busca_curva(k, scratch, found, d, kReach, px_, py_, 2, segment, parameter, nu, nv); });
     if (found != 1 || d >= kReach) continue;
     if (window_ && !curve_pick(command_)) {
       if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(c.x, c.y, 25, 4); });
@@ -428,7 +428,7 @@ bool Run::curves() {
 }
 
 void Run::end_step() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   int lines = 0;
   if (window_) {
     t_([&] { rt::files().close(kCodesFile); });
@@ -443,8 +443,8 @@ void Run::end_step() {
   if (command_ != 163) {
     // texts: 509
     t_([&] {
-      s.message_text = app::text(509);
-      app::ges_masinfo(1);
+      s.message_text = frame::text(509);
+      frame::ges_masinfo(1);
     });
   }
   s.int_settings[46] = -1;

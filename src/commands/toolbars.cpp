@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "platform/palette.h"
 #include "runtime/trap.h"
 
@@ -22,7 +22,7 @@ void paint(QPushButton* b, bool on) {
 
 // The filter of entity button i (1..9).
 int& filter(int i) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   std::array<int*, 10> flags{nullptr,          &s.select_points,          &s.select_lines,
                              &s.select_circles, &s.select_curves,          &s.select_surfaces,
                              &s.select_measured_points, &s.select_saved_points, &s.select_tool_paths,
@@ -33,12 +33,12 @@ int& filter(int i) {
 // "Todos" and "Ninguno": every visible button but those captioned with the
 // two texts given.
 void all_filters(rt::Trap& t, bool on, int skip_a, int skip_b) {
-  app::SelemForm& f = app::Selem();
+  forms::SelemForm& f = forms::Selem();
   const int last = f.button_count() - 1;
   for (int i = 1; i <= last; ++i) {
     t([&] {
       const rt::Bytes caption = rt::from_qstring(f.dos.at(i)->text());
-      if (caption == app::text(skip_a) || caption == app::text(skip_b)) return;
+      if (caption == frame::text(skip_a) || caption == frame::text(skip_b)) return;
       if (f.dos.at(i)->isHidden()) return;
       paint(f.dos.at(i), on);
       if (i <= 9) filter(i) = on ? 1 : 0;
@@ -50,7 +50,7 @@ void all_filters(rt::Trap& t, bool on, int skip_a, int skip_b) {
 
 void Selem_dos_Click(int index) {
   rt::Trap t("dos_Click ");
-  app::SelemForm& f = app::Selem();
+  forms::SelemForm& f = forms::Selem();
   if (index >= 1 && index <= 9) {
     int& flag = filter(index);
     flag = flag == 1 ? 0 : 1;
@@ -70,8 +70,8 @@ void Selem_dos_Click(int index) {
 
 void Stipo_dos_Click(int index) {
   rt::Trap t("dos_Click ");
-  app::State& s = app::state();
-  app::StipoForm& f = app::Stipo();
+  frame::State& s = frame::state();
+  forms::StipoForm& f = forms::Stipo();
   t([&] {
     for (int i = 1; i <= 4; ++i) paint(f.dos.at(i), false);
   });

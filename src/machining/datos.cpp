@@ -3,10 +3,10 @@
 #include <QCloseEvent>
 #include <algorithm>
 
-#include "app/form_registry.h"
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/options.h"
 #include "commands/state.h"
@@ -23,25 +23,25 @@ namespace {
 constexpr int kRowHeight = 28, kLabelWidth = 260, kFieldWidth = 110, kStepWidth = 30, kMargin = 8;
 
 struct SubjectSetting {
-  double app::State::*value;
+  double frame::State::*value;
   int line;  // of activo.prm
   int param_item_text, option_item_text;
 };
 // Subjects 1..8; the caption texts of the two menu items that show each
 // value (0: the literal caption of the height items).
 const SubjectSetting kSubjects[9] = {{},
-                                     {&app::State::safety_plane_z, 4, 0, 0},
-                                     {&app::State::active_param_3, 3, 181, 182},
-                                     {&app::State::path_output_z, 7, 0, 0},
-                                     {&app::State::active_param_1, 1, 183, 185},
-                                     {&app::State::active_param_9, 9, 187, 188},
-                                     {&app::State::active_param_10, 10, 189, 190},
-                                     {&app::State::active_param_11, 11, 191, 192},
-                                     {&app::State::active_param_14, 14, 193, 194}};
+                                     {&frame::State::safety_plane_z, 4, 0, 0},
+                                     {&frame::State::active_param_3, 3, 181, 182},
+                                     {&frame::State::path_output_z, 7, 0, 0},
+                                     {&frame::State::active_param_1, 1, 183, 185},
+                                     {&frame::State::active_param_9, 9, 187, 188},
+                                     {&frame::State::active_param_10, 10, 189, 190},
+                                     {&frame::State::active_param_11, 11, 191, 192},
+                                     {&frame::State::active_param_14, 14, 193, 194}};
 
 // The two items that show subject s, with their captions.
 void renew_captions(int s, double value) {
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   const rt::Bytes shown = rt::rtrim(rt::print_number(value));
   auto set = [&](QAction* a, const rt::Bytes& head) { a->setText(rt::to_qstring(head + shown)); };
   // texts: 181-194
@@ -54,31 +54,31 @@ void renew_captions(int s, double value) {
       set(v.para_metros_a.at(1), "Sacar trayectoria en cota Z: ");
       set(v.verdoswa.at(1), "Sacar trayectoria en cota Z: ");
       break;
-    case 2: set(v.para_metros_b.at(1), app::text(181)); set(v.verdosx.at(1), app::text(182)); break;
-    case 4: set(v.para_metros.at(2), app::text(183, 184)); set(v.verdos.at(30), app::text(185, 186)); break;
-    case 5: set(v.para_metros.at(5), app::text(187)); set(v.verdos.at(23), app::text(188)); break;
-    case 6: set(v.para_metros.at(6), app::text(189)); set(v.verdos.at(24), app::text(190)); break;
-    case 7: set(v.para_metros.at(7), app::text(191)); set(v.verdos.at(25), app::text(192)); break;
-    case 8: set(v.para_metros.at(10), app::text(193)); set(v.verdos.at(32), app::text(194)); break;
+    case 2: set(v.para_metros_b.at(1), frame::text(181)); set(v.verdosx.at(1), frame::text(182)); break;
+    case 4: set(v.para_metros.at(2), frame::text(183, 184)); set(v.verdos.at(30), frame::text(185, 186)); break;
+    case 5: set(v.para_metros.at(5), frame::text(187)); set(v.verdos.at(23), frame::text(188)); break;
+    case 6: set(v.para_metros.at(6), frame::text(189)); set(v.verdos.at(24), frame::text(190)); break;
+    case 7: set(v.para_metros.at(7), frame::text(191)); set(v.verdos.at(25), frame::text(192)); break;
+    case 8: set(v.para_metros.at(10), frame::text(193)); set(v.verdos.at(32), frame::text(194)); break;
     default: break;
   }
 }
 
 void end_editing() {
   commands::state().command_panel_active = 0;
-  if (app::vorlan_loaded()) {
-    auto* lines = app::Vorlan().Picture1 ? &app::Vorlan().Picture1->Line1 : nullptr;
+  if (forms::vorlan_loaded()) {
+    auto* lines = forms::Vorlan().Picture1 ? &forms::Vorlan().Picture1->Line1 : nullptr;
     if (lines && lines->count(0)) (*lines)[0].Visible = false;
   }
 }
 }  // namespace
 
-DatosForm::DatosForm() : app::SideForm("Datos") {
+DatosForm::DatosForm() : forms::SideForm("Datos") {
   for (int i = 0; i <= 9; ++i) {
     Label1[i] = new QLabel(this);
-    app::name_control(Label1[i], "Label1", i);
+    forms::name_control(Label1[i], "Label1", i);
     Text1[i] = new QLineEdit(QStringLiteral("0"), this);
-    app::name_control(Text1[i], "Text1", i);
+    forms::name_control(Text1[i], "Text1", i);
     Text1[i]->setAlignment(Qt::AlignRight);
     Label1[i]->setGeometry(kMargin, kMargin + i * kRowHeight, kLabelWidth, kRowHeight - 4);
     Text1[i]->setGeometry(kMargin + kLabelWidth, kMargin + i * kRowHeight, kFieldWidth, kRowHeight - 4);
@@ -86,7 +86,7 @@ DatosForm::DatosForm() : app::SideForm("Datos") {
   }
   for (int i = 0; i <= 6; ++i) {
     Command1[i] = new QPushButton(this);
-    app::name_control(Command1[i], "Command1", i);
+    forms::name_control(Command1[i], "Command1", i);
     connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
   }
   // The step buttons beside the first two fields.
@@ -116,7 +116,7 @@ void DatosForm::Command1_Click(int index) {
   rt::Trap t("Command1_Click ");
   end_editing();
   commands::Options& o = commands::options();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   if (index == 0) {
     const int subject = std::abs(o.datos_subject);
@@ -176,9 +176,9 @@ void DatosForm::Text1_Change(int index) {
 
 void DatosForm::closeEvent(QCloseEvent* event) {
   commands::state().command_panel_active = 0;
-  app::SideForm::closeEvent(event);
+  forms::SideForm::closeEvent(event);
 }
 
-DatosForm& Datos() { return app::detail::form<DatosForm>("Datos"); }
+DatosForm& Datos() { return forms::detail::form<DatosForm>("Datos"); }
 
 }  // namespace machining

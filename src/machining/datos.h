@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <map>
 
-#include "app/side_forms.h"
+#include "forms/side_forms.h"
 
 namespace machining {
 
-class DatosForm : public app::SideForm {
+class DatosForm : public forms::SideForm {
   Q_OBJECT
  public:
   DatosForm();

@@ -1,4 +1,4 @@
-#include "app/forms.h"
+#include "forms/forms.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -10,13 +10,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/errors.h"
-#include "app/form_registry.h"
-#include "app/presets.h"
-#include "app/developer_views.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/errors.h"
+#include "forms/form_registry.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/menus.h"
 #include "commands/options.h"
 #include "commands/panel.h"
@@ -25,7 +23,9 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace forms {
+
+using namespace frame;
 
 // ---------------------------------------------------------------- registry
 
@@ -578,7 +578,7 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
     if (type == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
-      developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+      Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     }
     return QMainWindow::eventFilter(watched, event);
   }
@@ -771,4 +771,4 @@ std::vector<std::string> loaded_forms() {
   return out;
 }
 
-}  // namespace app
+}  // namespace forms
