@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "../view/view_fixture.h"
+#include "commands/execution.h"
 #include "commands/options.h"
 #include "commands/state.h"
 #include "correction/state.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/state.h"
@@ -17,6 +19,8 @@
 class CommandsTest : public ViewTest {
  protected:
   CommandsTest() {
+    // The main window is not loaded here; nothing reaches up to it.
+    frame::upcalls() = {};
     commands::options() = {};
     machining::state() = {};
     correction::state() = {};
