@@ -1,11 +1,17 @@
 #include "app/presets.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "commands/menus.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -17,46 +23,55 @@ using namespace forms;
 
 namespace {
 constexpr int kPresetFile = 11;
-constexpr int kProfileFile = 2;
+constexpr int kGroups = 18, kItems = 18;
 
-void install_preset(const char* name, const char* extension, int marker_text) {
+// A preset is 18 groups of a header line and 18 item lines; item line n
+// (headers not counted) becomes record n of menuacti.tad: -1 (hidden) when
+// it holds text 4729, 1 otherwise. A preset with fewer lines is refused as
+// a whole, and the profile is replaced only once all 324 records are ready.
+void install_preset(const char* name, const char* extension) {
   rt::Trap t(name);
+  std::vector<Bytes> lines;
   t([&] { rt::files().close(kPresetFile); });
-  t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); });
-  t([&] { rt::files().close(kProfileFile); });
-  t([&] { rt::files().open_random(kProfileFile, Bytes(kDataFolder) + "menuacti.tad", 2); });
-  int record = 0;
-  Bytes line;
-  for (int g = 1; g <= 18; ++g) {
-    t([&] { line = rt::files().line_input(kPresetFile); });
-    for (int k = 1; k <= 18; ++k) {
-      t([&] { line = rt::files().line_input(kPresetFile); });
-      int16_t entry = 1;
-      t([&] { entry = line.find(text(marker_text)) != Bytes::npos ? int16_t(-1) : int16_t(1); });
-      ++record;
-      t([&] { rt::files().put(kProfileFile, record, rt::pack<int16_t>(entry)); });
-    }
+  if (!t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); })) return;
+  while (lines.size() < size_t(kGroups * (kItems + 1)) && t.value([&] { return !rt::files().eof(kPresetFile); }, false))
+    if (!t([&] { lines.push_back(rt::files().line_input(kPresetFile)); })) break;
+  t([&] { rt::files().close(kPresetFile); });
+  if (lines.size() < size_t(kGroups * (kItems + 1))) {
+    t([&] { rt::raise(rt::kInputPastEnd, Bytes("menuacti.") + extension); });
+    return;
   }
-  t([&] { rt::files().close(kPresetFile); });
-  t([&] { rt::files().close(kProfileFile); });
+  // texts: 4729
+  const Bytes hidden = text(4729);
+  Bytes profile;
+  for (int g = 0; g < kGroups; ++g)
+    for (int k = 1; k <= kItems; ++k) {
+      const Bytes& line = lines[size_t(g * (kItems + 1) + k)];
+      profile += rt::pack<int16_t>(!hidden.empty() && line.find(hidden) != Bytes::npos ? int16_t(-1) : int16_t(1));
+    }
+  t([&] {
+    const auto target = rt::host_path(Bytes(kDataFolder) + "menuacti.tad");
+    auto temporary = target;
+    temporary += ".new";
+    // Records after the 324 of the panel are kept as they stand.
+    std::ifstream old(target, std::ios::binary);
+    const std::string previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    if (previous.size() > profile.size()) profile += previous.substr(profile.size());
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out.write(profile.data(), std::streamsize(profile.size()));
+      if (!out) rt::raise(rt::kPermissionDenied, Bytes(kDataFolder) + "menuacti.tad");
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) rt::raise(rt::kPermissionDenied, Bytes(kDataFolder) + "menuacti.tad");
+  });
 }
 }  // namespace
 
-// texts: 4729 4731 4733
-void opcion1() { install_preset("opcion1 ", "tot", 4729); }
-void opcion2() { install_preset("opcion2 ", "iso", 4731); }
-void opcion3() { install_preset("opcion3 ", "tnc", 4733); }
-
-void show_preset_dialog() {
-  aproximacionForm& f = aproximacion();
-  state().aproximacion_as_dialog = 1;
-  for (auto& [i, l] : f.Label1) l->setVisible(i >= 1 && i <= 3);
-  // texts: 4728 4730 4732
-  f.Label1[1]->setText(rt::to_qstring(text(4728)));
-  f.Label1[2]->setText(rt::to_qstring(text(4730)));
-  f.Label1[3]->setText(rt::to_qstring(text(4732)));
-  show_owned(&f);
-}
+void opcion1() { install_preset("opcion1 ", "tot"); }
+void opcion2() { install_preset("opcion2 ", "iso"); }
+void opcion3() { install_preset("opcion3 ", "tnc"); }
 
 }  // namespace app
 
@@ -80,6 +95,6 @@ void aproximacionForm::Label1_Click(int index) {
   Vorlan().Picture1->raise();
 }
 
-void VorlanForm::menuacti_Click() { app::show_preset_dialog(); }
+void VorlanForm::menuacti_Click() { commands::menuacti_Click(); }
 
 }  // namespace forms

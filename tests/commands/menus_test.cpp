@@ -13,6 +13,9 @@
 #include "frame/texts.h"
 #include "machining/datos.h"
 #include "machining/state.h"
+#include "app/presets.h"
+#include "forms/side_forms.h"
+#include <cstring>
 
 namespace {
 
@@ -201,4 +204,34 @@ TEST_F(MenusTest, ToolbarsKeepTheirFlagsAndGuardsWarnWhileACommandIsArmed) {
   EXPECT_EQ(commands::options().checking_in_progress, 1);
   EXPECT_FALSE(v().uno.at(14)->isVisible() && !v().uno.at(14)->isHidden());
   EXPECT_EQ(rt::from_qstring(v().uno.at(15)->text()), frame::text(3615));
+}
+
+TEST_F(MenusTest, APresetBecomesTheWholeProfileOrNothing) {
+  ASSERT_TRUE(started);
+  const std::string tad = "c:\\K_T_R\\data\\menuacti.tad";
+  // The preset dialog: three lines on the approximation form.
+  commands::menuacti_Click();
+  auto& f = forms::aproximacion();
+  EXPECT_EQ(rt::from_qstring(f.windowTitle()), frame::text(3142));
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(2)->text()), frame::text(3144));
+  EXPECT_EQ(frame::state().aproximacion_as_dialog, 1);
+
+  f.Label1_Click(2);
+  const std::string profile = drive.read(tad);
+  ASSERT_EQ(profile.size(), 324u * 2);
+  const auto preset = lines("c:\\K_T_R\\data\\menuacti.iso");
+  for (int n = 1; n <= 324; ++n) {
+    const std::string& item = preset.at(size_t((n - 1) / 18 * 19 + (n - 1) % 18 + 1));
+    int16_t entry = 0;
+    std::memcpy(&entry, profile.data() + (n - 1) * 2, 2);
+    EXPECT_EQ(entry, item.find(frame::text(4729)) != std::string::npos ? -1 : 1) << n;
+  }
+  EXPECT_EQ(frame::state().aproximacion_as_dialog, 0);
+  EXPECT_FALSE(f.isVisible());
+
+  // A short preset is reported once and the profile stays as it was.
+  drive.write_text("c:\\K_T_R\\data\\menuacti.tnc", "página 0\n  botón 1 OCULTO\n");
+  app::opcion3();
+  EXPECT_EQ(drive.read(tad), profile);
+  EXPECT_EQ(error_reports().size(), 1u);
 }
