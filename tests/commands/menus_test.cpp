@@ -235,3 +235,34 @@ TEST_F(MenusTest, APresetBecomesTheWholeProfileOrNothing) {
   EXPECT_EQ(drive.read(tad), profile);
   EXPECT_EQ(error_reports().size(), 1u);
 }
+
+TEST_F(MenusTest, ASpreadsheetThatCannotStartIsReportedOnceAndLeftOff) {
+  ASSERT_TRUE(started);
+  const size_t shown = boxes();
+  commands::verdos_Click(14);
+  commands::verdos_Click(14);
+  EXPECT_FALSE(v().verdos.at(14)->isChecked());
+  EXPECT_EQ(frame::state().spreadsheet_visible, 0);
+  ASSERT_EQ(boxes(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(5206));
+}
+
+TEST_F(MenusTest, TheContouringPanelShowsTheToolAndPassValues) {
+  ASSERT_TRUE(started);
+  auto& m = machining::state();
+  m.machining_tool_radius = 35.0;
+  m.machining_allowance_b = 0.25;
+  m.pass_step_a = 3;
+  commands::menus_contorneado();
+  auto& f = forms::aproximacion();
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(3)->text()), frame::text(3626) + "70.0");
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(5)->text()), "EP: 0.25");
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(11)->text()), frame::text(3633) + "10.0");
+  EXPECT_EQ(m.pass_step_a, 10.0);
+  EXPECT_FALSE(f.isVisible());  // the general application keeps it hidden
+  commands::ver_menus_Click();
+  EXPECT_TRUE(v().ver_menus->isChecked());
+  EXPECT_EQ(commands::options().contour_panel_mode, 1);
+  commands::ver_menus_Click();
+  EXPECT_EQ(commands::options().contour_panel_mode, 0);
+}
