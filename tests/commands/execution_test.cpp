@@ -11,6 +11,7 @@
 #include "commands_fixture.h"
 #include "geometry/model.h"
 #include "machining/state.h"
+#include "view/elements.h"
 #include "view/projection.h"
 
 namespace {
@@ -235,4 +236,21 @@ TEST_F(CommandsTest, CorrectionCommandsCheckTheirPreconditions) {
   EXPECT_EQ(shown[0], frame::text(513));
   EXPECT_EQ(shown[1], frame::text(514));
   EXPECT_EQ(shown[2], frame::text(514));
+}
+
+TEST_F(CommandsTest, PathElementsAreShownByTheirMarkAndJobsNeedAContour) {
+  write_records(view::kToolPathPointsPath, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
+  write_records(view::kToolPathIndexPath, 83,
+                {path_element(1, 2, 0), path_element(1, 2, -1), path_element(1, 2, 1)});
+  frame::state().int_settings[55] = 3;
+  run(153);
+  // Each element drawn is its first point and one chord; mark 1 is left out.
+  EXPECT_EQ(in_colour(5, {view::Primitive::kLine}).size(), 2u);
+  EXPECT_EQ(in_colour(7, {view::Primitive::kLine}).size(), 2u);
+  EXPECT_EQ(canvas.of(view::Primitive::kLine).size(), 4u);
+  EXPECT_EQ(commands::state().current_command, 153);
+
+  run(39);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], frame::text(516));
 }

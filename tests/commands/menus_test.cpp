@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_fixture.h"
+#include "commands/execution.h"
 #include "commands/menus.h"
 #include "commands/options.h"
 #include "commands/toolbars.h"
@@ -265,4 +266,26 @@ TEST_F(MenusTest, TheContouringPanelShowsTheToolAndPassValues) {
   EXPECT_EQ(commands::options().contour_panel_mode, 1);
   commands::ver_menus_Click();
   EXPECT_EQ(commands::options().contour_panel_mode, 0);
+}
+
+TEST_F(MenusTest, ProcessListsOpenAndWaitForTheirConfirmation) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  machining::state().chosen_process_index = 4;
+  c.current_command = 55;
+  commands::tratamiento();
+  EXPECT_EQ(c.pending_command, 55);
+  EXPECT_FALSE(v().procesoptions->isHidden());
+  EXPECT_EQ(v().proceso->count(), 1);
+  c.current_command = 59;
+  commands::tratamiento();
+  EXPECT_FALSE(v().procesoptions->isHidden());
+  EXPECT_EQ(machining::state().chosen_process_index, 4);
+  c.current_command = 67;
+  commands::tratamiento();
+  EXPECT_TRUE(v().Labels.at(3)->isHidden());
+  c.current_command = 57;
+  commands::tratamiento();
+  EXPECT_EQ(machining::state().chosen_process_index, -1);
+  EXPECT_EQ(c.current_command, 57);
 }
