@@ -4,6 +4,7 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/options.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -13,7 +14,10 @@ namespace app {
 using namespace frame;
 using namespace forms;
 
-void captions() { captions_b(); }
+void captions() {
+  if (vorlan_loaded()) commands::menu_captions();
+  captions_b();
+}
 
 void captions_b() {
   rt::Trap t("captions_b ");

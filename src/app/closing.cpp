@@ -90,6 +90,7 @@ void VorlanForm::exit_item(const char* name) {
   close();
 }
 
+void VorlanForm::mnuFileExit_Click() { exit_item("mnuFileExit_Click "); }
 void VorlanForm::fin_de_programa_Click() { exit_item("fin_de_programa_Click "); }
 void VorlanForm::Fin_de_sesion_Click() { exit_item("Fin_de_sesi\xf3n_Click "); }
 void VorlanForm::Finalizar_Click() { exit_item("Finalizar_Click "); }

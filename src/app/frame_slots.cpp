@@ -5,6 +5,7 @@
 
 #include "app/zoom.h"
 #include "cad_io/file_menu.h"
+#include "app/office.h"
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
@@ -78,6 +79,7 @@ void fill_frame_slots() {
     p.setColor(QPalette::Button, platform::palette_colour(colour));
     b->setPalette(p);
   };
+  s.start_spreadsheet = [](const rt::Bytes& progid) { return create_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
 }
 

@@ -4,6 +4,7 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
+#include "commands/menus.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -19,7 +20,6 @@ enum Special { kNone = 0, kContour = 1, kInvert = 2, kMeasure = 4, kTemplates = 
 
 void show_menus(int special, bool bar_buttons) {
   VorlanForm& v = Vorlan();
-  v.Contorneado->menuAction()->setVisible(special & kContour);
   v.Invertir->menuAction()->setVisible(special & kInvert);
   v.isovda->menuAction()->setVisible(special & (kContour | kInvert));
   v.medic_pcdmis->menuAction()->setVisible(special & kMeasure);
@@ -76,6 +76,7 @@ void menus_21() { run("menus_21 ", kMeasure, true); }
 void menus_22() { run("menus_22 ", kMeasure, true); }
 
 void apply_menu_set_first_stage() {
+  commands::standard_menu_set(state().app_mode);
   switch (state().app_mode) {
     case 3: case 34: case 35:
       show_owned(&aproximacion());

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
+#include "commands/menus.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -18,28 +21,34 @@ using namespace forms;
 
 namespace {
 constexpr int kPresetFile = 11;
-constexpr int kProfileFile = 2;
+constexpr int kGroups = 18, kItems = 18;
 
+// A preset is 18 groups of a header line and 18 item lines; item line n
+// (headers not counted) becomes record n of menuacti.tad: -1 (hidden) when
+// it holds the preset's marker text, 1 otherwise. A preset with fewer lines
+// is refused as a whole, and the profile is replaced only once all 324
+// records are ready, its records after 324 kept.
 void install_preset(const char* name, const char* extension, int marker_text) {
   rt::Trap t(name);
+  std::vector<Bytes> lines;
   t([&] { rt::files().close(kPresetFile); });
   // A preset that cannot be opened leaves the profile as it is.
   if (!t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); })) return;
-  t([&] { rt::files().close(kProfileFile); });
+  while (lines.size() < size_t(kGroups * (kItems + 1)) && t.value([&] { return !rt::files().eof(kPresetFile); }, false))
+    if (!t([&] { lines.push_back(rt::files().line_input(kPresetFile)); })) break;
+  t([&] { rt::files().close(kPresetFile); });
+  if (lines.size() < size_t(kGroups * (kItems + 1))) {
+    t([&] { rt::raise(rt::kInputPastEnd, Bytes("menuacti.") + extension); });
+    return;
+  }
+  const Bytes hidden = text(marker_text);
   std::map<int64_t, Bytes> entries;
-  Bytes line;
-  for (int g = 1; g <= 18; ++g) {
-    t([&] { line = rt::files().line_input(kPresetFile); });
-    for (int k = 1; k <= 18; ++k) {
-      t([&] { line = rt::files().line_input(kPresetFile); });
-      int16_t entry = 1;
-      t([&] { entry = line.find(text(marker_text)) != Bytes::npos ? int16_t(-1) : int16_t(1); });
+  for (int g = 0; g < kGroups; ++g)
+    for (int k = 1; k <= kItems; ++k) {
+      const Bytes& line = lines[size_t(g * (kItems + 1) + k)];
+      const int16_t entry = !hidden.empty() && line.find(hidden) != Bytes::npos ? int16_t(-1) : int16_t(1);
       entries[int64_t(entries.size()) + 1] = rt::pack<int16_t>(entry);
     }
-  }
-  t([&] { rt::files().close(kPresetFile); });
-  // The profile is replaced as a whole, its records after 324 kept, so that
-  // a failed write never leaves it half made.
   t([&] { rt::replace_records(Bytes(kDataFolder) + "menuacti.tad", 2, entries); });
 }
 }  // namespace
@@ -48,17 +57,6 @@ void install_preset(const char* name, const char* extension, int marker_text) {
 void opcion1() { install_preset("opcion1 ", "tot", 4729); }
 void opcion2() { install_preset("opcion2 ", "iso", 4731); }
 void opcion3() { install_preset("opcion3 ", "tnc", 4733); }
-
-void show_preset_dialog() {
-  aproximacionForm& f = aproximacion();
-  state().aproximacion_as_dialog = 1;
-  for (auto& [i, l] : f.Label1) l->setVisible(i >= 1 && i <= 3);
-  // texts: 4728 4730 4732
-  f.Label1[1]->setText(rt::to_qstring(text(4728)));
-  f.Label1[2]->setText(rt::to_qstring(text(4730)));
-  f.Label1[3]->setText(rt::to_qstring(text(4732)));
-  show_owned(&f);
-}
 
 }  // namespace app
 
@@ -82,6 +80,6 @@ void aproximacionForm::Label1_Click(int index) {
   Vorlan().Picture1->raise();
 }
 
-void VorlanForm::menuacti_Click() { app::show_preset_dialog(); }
+void VorlanForm::menuacti_Click() { commands::menuacti_Click(); }
 
 }  // namespace forms

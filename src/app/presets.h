@@ -8,8 +8,4 @@ void opcion1();  // menuacti.tot
 void opcion2();  // menuacti.iso
 void opcion3();  // menuacti.tnc
 
-// The utilities menu's small dialog: the approximation form shows the three
-// presets as its first three lines.
-void show_preset_dialog();
-
 }  // namespace app

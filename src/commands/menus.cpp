@@ -1,49 +1,412 @@
 #include "commands/menus.h"
 
-#include "machining/state.h"
+#include <QAction>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMenu>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/execution.h"
+#include "commands/options.h"
+#include "commands/panel.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "forms/form_texts.h"
+#include "platform/modal.h"
+#include "geometry/model.h"
+#include "machining/state.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/printing.h"
+#include "view/state.h"
 
 namespace commands {
+
+using rt::Bytes;
+
+namespace {
+
+forms::VorlanForm& main() { return forms::Vorlan(); }
+
+Bytes builtin(int n) { return forms::resource_text(n).value_or(Bytes()); }
+
+// A box with an OK button, no icon, the main window's caption as title.
+void say(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
+
+// The test of the panel menu, the checking menu and the top menus: a
+// command is armed that is neither 38 nor 44.
+bool command_armed() {
+  const State& c = state();
+  return c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44;
+}
+
+void guard(const char* name, int filter_text, bool filter_warns) {
+  rt::Trap t(name);
+  if (filter_warns) t([&] { say(filter_text); });
+  // texts: 2417
+  if (command_armed()) t([&] { say(2417); });
+}
+
+void message_item(const char* name, int n) {
+  rt::Trap t(name);
+  t([&] { say(n); });
+}
+
+// Side panels of the panel menu.
+QWidget* panel_of(int index) {
+  switch (index) {
+    case 0: return &forms::Corr_Curv();
+    case 1: return &forms::misco();
+    case 2: return &forms::Asociar();
+    case 3: return &forms::resulpunzones();
+    default: return nullptr;
+  }
+}
+
+void associated_colour(int colour) {
+  geometry::Model& g = geometry::model();
+  for (int curve : {correction::state().association_first_curve, correction::state().association_second_curve}) {
+    const int k = std::abs(curve);
+    if (k >= 1 && k <= g.curve_count) g.curve_table.at(3, k) = colour;
+  }
+}
+
+// The stock options dialog: four sample pages; its buttons change nothing.
+class OptionsDialog : public QDialog {
+ public:
+  OptionsDialog() {
+    setObjectName("frmOptions");
+    setWindowTitle(rt::to_qstring(builtin(1057)));
+    auto* lay = new QVBoxLayout(this);
+    auto* tabs = new QTabWidget(this);
+    for (int i = 0; i < 4; ++i) tabs->addTab(new QWidget(tabs), rt::to_qstring(builtin(1058 + i)));
+    lay->addWidget(tabs);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(rt::to_qstring(builtin(1064)), QDialogButtonBox::AcceptRole);
+    buttons->addButton(rt::to_qstring(builtin(1063)), QDialogButtonBox::RejectRole);
+    auto* apply = buttons->addButton(rt::to_qstring(builtin(1062)), QDialogButtonBox::ApplyRole);
+    lay->addWidget(buttons);
+    // texts: 291-292 295-296
+    connect(ok, &QPushButton::clicked, this, [this] {
+      platform::msgbox(frame::text(295, 296), platform::kOkOnly, forms::main_window_caption());
+      accept();
+    });
+    connect(apply, &QPushButton::clicked, this,
+            [] { platform::msgbox(frame::text(291, 292), platform::kOkOnly, forms::main_window_caption()); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  }
+};
+
+void options_dialog() {
+  OptionsDialog d;
+  d.setParent(&main(), Qt::Dialog);
+  platform::show_modal(d);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- contouring panel
 
 void menus_contorneado() {
   rt::Trap t("menus_contorneado ");
   frame::State& s = frame::state();
+  machining::State& m = machining::state();
   forms::aproximacionForm& f = forms::aproximacion();
-  forms::VorlanForm& v = forms::Vorlan();
-  t([&] { forms::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0); });
-  t([&] {
-    if (s.aproximacion_as_dialog == 0) forms::show_owned(&f);
-  });
+  forms::VorlanForm& v = main();
+  t([&] { forms::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0, (13 + 1) * 310.0); });
   t([&] { f.hide(); });
   t([&] { v.ver_menus->setChecked(false); });
-  const int m = s.app_mode;
-  if (frame::compensation_mode(m)) {
+  const bool contouring = frame::compensation_mode(s.app_mode);
+  if (contouring) {
     // texts: 3623
     t([&] { f.setWindowTitle(rt::to_qstring(frame::text(3623))); });
-    t([&] { f.show(); });
+    t([&] { forms::show_owned(&f); });
     t([&] { v.ver_menus->setChecked(true); });
   }
-  // The current values of the tool and the job.
-  const auto& tool = machining::state();
-  // texts: 3624-3629
-  const std::pair<int, rt::Bytes> lines[] = {
-      {3624, frame::formato(2 * tool.machining_tool_radius, "####0.0##")},
-      {3625, frame::formato(2 * tool.machining_tool_radius, "####0.0##")},
-      {3626, frame::formato(tool.machining_allowance_a, "####0.0##")},
-      {3627, "EP: " + frame::formato(tool.machining_allowance_b, "####0.0##")},
-      {3628, frame::formato(s.job_distance_a, "####0.0##")},
-      {3629, frame::formato(s.job_distance_b, "####0.0##")}};
-  int label = 1;
-  for (const auto& [n, value] : lines) {
-    t([&] { f.Label1.at(label)->setText(rt::to_qstring(frame::text(n) + value)); });
-    ++label;
+  for (int i = 1; i <= 17; ++i) t([&] { f.Label1.at(i)->hide(); });
+  const Bytes mask = "####0.0###";
+  // texts: 3624-3633 3635 3636
+  for (int line = 1; line <= 13; ++line) {
+    t([&] { f.Label1.at(line)->show(); });
+    if (line == 11) m.pass_step_a = m.pass_step_b = 10.0;
+    Bytes caption;
+    t([&] {
+      switch (line) {
+        case 3: caption = frame::text(3626) + frame::formato(2 * m.machining_tool_radius, mask); break;
+        case 4: caption = frame::text(3627) + frame::formato(m.machining_allowance_a, mask); break;
+        case 5: caption = "EP: " + frame::formato(m.machining_allowance_b, mask); break;
+        case 11: caption = frame::text(3633) + frame::formato(m.pass_step_a, mask); break;
+        case 12: caption = frame::text(3635) + frame::formato(m.pass_step_b, mask); break;
+        case 13: caption = frame::text(3636); break;
+        default: caption = frame::text(line <= 2 ? 3623 + line : 3622 + line); break;
+      }
+      f.Label1.at(line)->setText(rt::to_qstring(caption));
+    });
   }
+  if (contouring) options().contour_panel_mode = 1;
+}
+
+void ver_menus_Click() {
+  rt::Trap t("ver_menus_Click ");
+  forms::VorlanForm& v = main();
+  if (v.ver_menus->isChecked()) {
+    t([&] { forms::aproximacion().hide(); });
+    v.ver_menus->setChecked(false);
+    options().contour_panel_mode = 0;
+  } else {
+    v.ver_menus->setChecked(true);
+    t([&] { forms::show_owned(&forms::aproximacion()); });
+    options().contour_panel_mode = 1;
+  }
+}
+
+// ---------------------------------------------------------------- menu sets
+
+void standard_menu_set(int m) {
+  if (m == 2) return;
+  forms::VorlanForm& v = main();
+  auto show = [](QMenu* menu, bool on) { menu->menuAction()->setVisible(on); };
+  auto in = [m](std::initializer_list<int> modes) { return std::find(modes.begin(), modes.end(), m) != modes.end(); };
+  forms::Selem().hide();
+  forms::Stipo().hide();
+  show(v.mnuFile, in({16, 19}));
+  for (QMenu* menu : {v.mnuEdit, v.mnuView, v.mnuTools, v.mnuWindow, v.utiles}) show(menu, m == 19);
+  show(v.mnuHelp, !(in({4, 5, 6, 7, 8, 9, 10, 11, 12, 44, 77, 88, 16, 22})));
+  if (in({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 34, 35, 44, 77, 88, 14, 141, 142, 143, 144, 145, 15}))
+    v.tbToolBar->hide();
+  show(v.graficos, !in({5, 7, 77, 8, 88, 9, 10, 12, 14, 141, 142, 143, 144, 145}));
+  show(v.mnuVer, in({17, 20}));
+  for (int i = 0; i <= 4; ++i) {
+    v.ver_menu.at(i)->setVisible(m == 17 ? i <= 2 : i == 3);
+    v.ver_menu.at(i)->setChecked(m == 17 && i == 0);
+  }
+  show(v.verificar_, in({17, 18, 21}));
+  v.verificaciones.at(3)->setVisible(false);
+  show(v.Contorneado, in({3, 34, 35}));
+  if (in({3, 34, 35})) v.ver_menus->setChecked(true);
+  show(v.parametros_, !frame::template_mode(m));
+  if (in({3, 34, 35})) v.verdos.at(0)->setChecked(false);
+}
+
+// ---------------------------------------------------------------- guards
+
+// texts: 3022 3025 3046
+void mnuficheros_Click() { guard("mnuficheros_Click", 0, false); }
+void mnuEdit_Click() { guard("mnuEdit_Click ", 3022, options().filter_tree_shown >= 1); }
+void verificar__Click() { guard("verificar__Click", 0, false); }
+void opciones_Click() { guard("opciones_Click ", 3046, options().filter_tree_shown == 1); }
+void parametros__Click() { guard("parametros__Click", 0, false); }
+void mnuHelp_Click() { guard("mnuHelp_Click ", 3025, options().filter_tree_shown >= 1); }
+
+// ---------------------------------------------------------------- view menus
+
+void vista_xy_Click(int index) {
+  rt::Trap t("graficos ");
+  State& c = state();
+  auto cross_pointer = [&] {
+    t([&] { main().Picture1->setCursor(Qt::CrossCursor); });
+  };
+  switch (index) {
+    case 0: case 1: case 2: case 3:
+      c.current_command = 217 + index;
+      t([] { tratamiento(); });
+      break;
+    case 4:
+      t([] { fit_and_repaint(); });
+      break;
+    case 5: case 6:
+      cross_pointer();
+      view::state().drag_mode = index == 5 ? 229 : 230;
+      t([] { tratamiento(); });
+      c.current_command = 0;
+      c.pending_command = 0;
+      break;
+    case 7:
+      c.current_command = 223;
+      t([] { tratamiento(); });
+      break;
+    case 8:
+      cross_pointer();
+      c.current_command = 231;
+      t([] { tratamiento(); });
+      break;
+    default: break;
+  }
+}
+
+void ver_menu_Click(int index) {
+  rt::Trap t("ver_menu ");
+  if (command_armed()) {
+    t([] { say(2417); });
+    return;
+  }
+  QWidget* panel = panel_of(index);
+  if (!panel) return;
+  QAction* item = main().ver_menu.at(index);
+  if (panel->isVisible()) {
+    t([&] { panel->hide(); });
+    item->setChecked(false);
+    if (index == 2) associated_colour(10);
+    return;
+  }
+  item->setChecked(true);
+  t([&] { forms::show_owned(panel); });
+  if (index == 2) {
+    associated_colour(11);
+    t([] { view::painting(); });
+  }
+}
+
+// ---------------------------------------------------------------- checking menu
+
+void verificaciones_Click(int index) {
+  rt::Trap t("verificaciones_Click ");
+  State& c = state();
+  // texts: 3611
+  if (options().filter_tree_shown == 1) t([] { say(3611); });
+  if (command_armed()) {
+    t([] { say(2417); });
+    return;
+  }
+  if (index < 0 || index > 2) return;
+  static constexpr int kCodes[3] = {167, 173, -133};
+  c.current_command = c.pending_command = kCodes[index];
+  if (index == 2) options().checking_in_progress = 1;
+  forms::VorlanForm& v = main();
+  t([&] {
+    v.masinfo->show();
+    v.masinfo->raise();
+  });
+  t([&] {
+    for (int b = 1; b <= 18; ++b) v.uno.at(b)->hide();
+  });
+  // texts: 3613-3615
+  t([&] {
+    v.uno.at(15)->show();
+    v.uno.at(15)->unsetCursor();
+    v.uno.at(15)->setText(rt::to_qstring(frame::text(3613 + index)));
+  });
+  c.command_panel_active = 1;
+}
+
+// ---------------------------------------------------------------- presets
+
+void menuacti_Click() {
+  rt::Trap t("menuacti_Click ");
+  frame::State& s = frame::state();
+  forms::aproximacionForm& f = forms::aproximacion();
+  s.aproximacion_as_dialog = 1;
+  t([&] { forms::set_form_tw(&f, std::nullopt, std::nullopt, 2650.0, 3 * 436.0); });
+  t([&] { forms::show_owned(&f); });
+  // texts: 3142-3145
+  t([&] {
+    f.setWindowTitle(rt::to_qstring(frame::text(3142)));
+    f.show();
+    f.raise();
+  });
+  t([&] {
+    for (int i = 1; i <= 3; ++i) f.Label1.at(i)->setText(rt::to_qstring(frame::text(3142 + i)));
+    for (int i = 1; i <= 3; ++i) f.Label1.at(i)->show();
+  });
+}
+
+// ---------------------------------------------------------------- standard menus
+
+// texts: 3270 3265 3263 3258 3256 3253 3249 3244 3242 3240 3238 3236 3232 3229
+// texts: 3226 3224 3222 3220 3218
+void mnuFileNew_Click() { message_item("mnuFileNew_Click ", 3270); }
+void mnuFileClose_Click() { message_item("mnuFileClose_Click ", 3265); }
+void mnuFileSave_Click() { message_item("mnuFileSave_Click ", 3263); }
+void mnuFileSaveAll_Click() { message_item("mnuFileSaveAll_Click ", 3258); }
+void mnuFileProperties_Click() { message_item("mnuFileProperties_Click ", 3256); }
+void mnuFilePrintPreview_Click() { message_item("mnuFilePrintPreview_Click ", 3253); }
+void mnuFileSend_Click() { message_item("mnuFileSend_Click ", 3249); }
+void mnuEditUndo_Click() { message_item("mnuEditUndo_Click ", 3244); }
+void mnuEditCut_Click() { message_item("mnuEditCut_Click ", 3242); }
+void mnuEditCopy_Click() { message_item("mnuEditCopy_Click ", 3240); }
+void mnuEditPaste_Click() { message_item("mnuEditPaste_Click ", 3238); }
+void mnuEditPasteSpecial_Click() { message_item("mnuEditPasteSpecial_Click ", 3236); }
+void mnuViewRefresh_Click() { message_item("mnuViewRefresh_Click ", 3232); }
+void mnuViewWebBrowser_Click() { message_item("mnuViewWebBrowser_Click ", 3229); }
+void mnuWindowNewWindow_Click() { message_item("mnuWindowNewWindow_Click ", 3226); }
+void mnuWindowCascade_Click() { message_item("mnuWindowCascade_Click ", 3224); }
+void mnuWindowTileHorizontal_Click() { message_item("mnuWindowTileHorizontal_Click ", 3222); }
+void mnuWindowTileVertical_Click() { message_item("mnuWindowTileVertical_Click ", 3220); }
+void mnuWindowArrangeIcons_Click() { message_item("mnuWindowArrangeIcons_Click ", 3218); }
+
+// Open and Save As have no document of their own to read or write: the
+// program's files come in and go out through the file menu and the command
+// panel, so these two items stay disabled (see the menu build).
+void mnuFileOpen_Click() {}
+void mnuFileSaveAs_Click() {}
+
+void mnuFilePageSetup_Click() {}
+
+// The drawing is printed on the page; a failure is reported, and the
+// drawing surface gets its colours, place and size back in every case.
+void mnuFilePrint_Click() {
+  rt::Trap t("mnuFilePrint_Click ");
+  forms::VorlanForm& v = main();
+  const QColor back = v.Picture1->back_colour();
+  t([&] { view::imprimir(view::Paper::A4, view::Orientation::Landscape); });
+  t([&] { v.Picture1->set_back_colour(back); });
+  t([&] { v.Form_Resize(); });
+  t([] { view::painting(); });
+}
+
+namespace {
+// A View check item and the bar it shows.
+void bar_item(const char* name, QAction* item, QWidget* bar) {
+  rt::Trap t(name);
+  const bool on = !item->isChecked();
+  item->setChecked(on);
+  t([&] { bar->setVisible(on); });
+}
+}  // namespace
+
+void mnuViewToolbar_Click() { bar_item("mnuViewToolbar_Click ", main().mnuViewToolbar, main().tbToolBar); }
+void mnuViewStatusBar_Click() { bar_item("mnuViewStatusBar_Click ", main().mnuViewStatusBar, main().sbStatusBar); }
+
+void mnuViewOptions_Click() {
+  rt::Trap t("mnuViewOptions_Click ");
+  t([] { options_dialog(); });
+}
+void mnuToolsOptions_Click() {
+  rt::Trap t("mnuToolsOptions_Click ");
+  t([] { options_dialog(); });
+}
+
+void mnuHelpContents_Click() {
+  rt::Trap t("mnuHelpContents_Click ");
+  const Bytes path = frame::state().help_file;
+  if (path.empty()) {
+    // texts: 3215-3216
+    t([] { platform::msgbox(frame::text(3215, 3216), platform::kOkOnly + platform::kInformation,
+                            forms::main_window_caption()); });
+    return;
+  }
+  t([&] {
+    const QString host = QString::fromStdString(rt::host_path(path));
+    if (!QFile::exists(host)) rt::raise(rt::kFileNotFound, path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(host));
+  });
 }
 
 }  // namespace commands

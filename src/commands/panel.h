@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "commands/execution.h"
+
 namespace commands {
 
 // Hides each button uno(b) whose entry for `page` in menuacti.tad is -1
@@ -35,15 +37,9 @@ void Frame1_MouseMove();
 // asked, 6 optimised order, 7 order of selection.
 void Label_Click(int label);
 
-// Runs the command in current_command, or the waiting view command.
-void tratamiento();
-
 // True while the command panel holds a command that other actions must wait
 // for: the panel is active and the armed command is neither 38 nor 44 nor
 // one of `also_allowed`.
 bool panel_busy(std::initializer_list<int> also_allowed = {});
-
-// True for the view commands that the execution carries out itself.
-bool is_execution_view_command(int code);
 
 }  // namespace commands

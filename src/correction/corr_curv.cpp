@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "forms/form_registry.h"
+#include "correction/state.h"
 #include "geometry/store.h"
 
 namespace correction {
@@ -33,6 +34,14 @@ Corr_CurvForm& Corr_Curv() { return forms::detail::form<Corr_CurvForm>("Corr_Cur
 
 void corrcurvCommand4_Click(int16_t& action) {
   if (action == 5) geometry::store_text_block();
+}
+
+void corrcurvLabel10_Click(int16_t& /*index*/) { state().correction_points_created = 0; }
+
+bool compute_action_unavailable() {
+  const auto& buttons = Corr_Curv().Command4;
+  const auto it = buttons.find(2);
+  return it != buttons.end() && it->second->font().italic();
 }
 
 }  // namespace correction

@@ -32,5 +32,10 @@ Corr_CurvForm& Corr_Curv();
 // The panel's action procedure. Action 5 stores the curve text block of
 // coeficie_pri.dat (geometry::store_text_block).
 void corrcurvCommand4_Click(int16_t& action);
+// Chooses the point-mode label Label10(index) (9 start parameter, 8 end
+// parameter); the correction points made so far no longer count.
+void corrcurvLabel10_Click(int16_t& index);
+// Whether "Calcula curva" is shown as not available (in italics).
+bool compute_action_unavailable();
 
 }  // namespace correction

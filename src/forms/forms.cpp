@@ -18,8 +18,11 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/file_menu.h"
+#include "commands/menus.h"
+#include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/point_chain.h"
+#include "commands/toolbars.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -251,12 +254,18 @@ VorlanForm::~VorlanForm() = default;
 void VorlanForm::build_menus() {
   QMenuBar* bar = menuBar();
   // Menu items carry the number of their first caption; the form-text
-  // loader turns it into the text.
+  // loader or the menu captions turn it into the text.
   auto item = [](QMenu* m, const char* caption, const char* name, int index = -1, bool checkable = false) {
     QAction* a = m->addAction(q(caption));
     name_control(a, name, index);
     a->setCheckable(checkable);
     return a;
+  };
+  auto sub = [](QMenu* m, const char* caption, const char* name, int index) {
+    QMenu* s = m->addMenu(q(caption));
+    name_control(s, name, index);
+    name_control(s->menuAction(), name, index);
+    return s;
   };
   auto menu = [&](const char* caption, const char* name) {
     QMenu* m = bar->addMenu(q(caption));
@@ -264,7 +273,54 @@ void VorlanForm::build_menus() {
     name_control(m->menuAction(), name);
     return m;
   };
-  menu_archivo = menu("1072", "leevda_menu");
+  auto on = [this](QAction* a, auto handler) { connect(a, &QAction::triggered, this, handler); };
+  auto array = [&](std::map<int, QAction*>& items, auto handler) {
+    for (auto& [i, a] : items) {
+      if (!a->menu()) on(a, [handler, i = i] { handler(i); });
+    }
+  };
+  auto guarded = [this](QMenu* m, void (*handler)()) { connect(m, &QMenu::aboutToShow, this, handler); };
+
+  mnuFile = menu("1000", "mnuFile");
+  mnuFileNew = item(mnuFile, "1001", "mnuFileNew");
+  mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  mnuFileOpen = item(mnuFile, "1002", "mnuFileOpen");
+  mnuFileClose = item(mnuFile, "1003", "mnuFileClose");
+  mnuFile->addSeparator();
+  mnuFileSave = item(mnuFile, "1004", "mnuFileSave");
+  mnuFileSaveAs = item(mnuFile, "1005", "mnuFileSaveAs");
+  mnuFileSaveAll = item(mnuFile, "1006", "mnuFileSaveAll");
+  mnuFile->addSeparator();
+  mnuFileProperties = item(mnuFile, "1007", "mnuFileProperties");
+  mnuFile->addSeparator();
+  mnuFilePageSetup = item(mnuFile, "1008", "mnuFilePageSetup");
+  mnuFilePrintPreview = item(mnuFile, "1009", "mnuFilePrintPreview");
+  mnuFilePrint = item(mnuFile, "1010", "mnuFilePrint");
+  mnuFile->addSeparator();
+  mnuFileSend = item(mnuFile, "1011", "mnuFileSend");
+  mnuFile->addSeparator();
+  for (int i = 1; i <= 3; ++i) {
+    mnuFileMRU[i] = item(mnuFile, "", "mnuFileMRU", i);
+    mnuFileMRU[i]->setVisible(false);
+  }
+  mnuFile->addSeparator()->setVisible(false);
+  mnuFileExit = item(mnuFile, "1012", "mnuFileExit");
+  // The program's files are read and written through its own menus and the
+  // command panel; these two have no document to work on.
+  mnuFileOpen->setEnabled(false);
+  mnuFileSaveAs->setEnabled(false);
+  on(mnuFileNew, commands::mnuFileNew_Click);
+  on(mnuFileClose, commands::mnuFileClose_Click);
+  on(mnuFileSave, commands::mnuFileSave_Click);
+  on(mnuFileSaveAll, commands::mnuFileSaveAll_Click);
+  on(mnuFileProperties, commands::mnuFileProperties_Click);
+  on(mnuFilePageSetup, commands::mnuFilePageSetup_Click);
+  on(mnuFilePrintPreview, commands::mnuFilePrintPreview_Click);
+  on(mnuFilePrint, commands::mnuFilePrint_Click);
+  on(mnuFileSend, commands::mnuFileSend_Click);
+  on(mnuFileExit, [this] { mnuFileExit_Click(); });
+
+  mnuficheros = menu_archivo = menu("1072", "mnuficheros");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
   for (int i = 0; i <= 4; ++i) leevda[i] = item(menu_archivo, reads[i], "leevda", i);
   // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
@@ -274,49 +330,140 @@ void VorlanForm::build_menus() {
   menu_archivo->addSeparator();
   salir = item(menu_archivo, "1078", "salir");
   connect(salir, &QAction::triggered, this, [this] { close(); });
+  guarded(mnuficheros, commands::mnuficheros_Click);
 
-  mnuView = menu("1019", "ver");
-  verdos[0] = item(mnuView, "1121", "verdos", 0, true);
-  verdos[0]->setChecked(true);
-  ver_menus = item(mnuView, "1111", "ver_menus", -1, true);
-  verdos[6] = item(mnuView, "1123", "verdos", 6, true);
-  verdos[8] = item(mnuView, "1127", "verdos", 8, true);
-  verdos[31] = item(mnuView, "1124", "verdos", 31, true);
-  verdos[33] = item(mnuView, "1130", "verdos", 33, true);
-  verdos[34] = item(mnuView, "1131", "verdos", 34, true);
+  mnuEdit = menu("Edici\xc3\xb3n", "mnuEdit");
+  mnuEditUndo = item(mnuEdit, "1014", "mnuEditUndo");
+  mnuEdit->addSeparator();
+  mnuEditCut = item(mnuEdit, "1015", "mnuEditCut");
+  mnuEditCut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  mnuEditCopy = item(mnuEdit, "1016", "mnuEditCopy");
+  mnuEditCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  mnuEditPaste = item(mnuEdit, "1017", "mnuEditPaste");
+  mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  mnuEditPasteSpecial = item(mnuEdit, "1018", "mnuEditPasteSpecial");
+  on(mnuEditUndo, commands::mnuEditUndo_Click);
+  on(mnuEditCut, commands::mnuEditCut_Click);
+  on(mnuEditCopy, commands::mnuEditCopy_Click);
+  on(mnuEditPaste, commands::mnuEditPaste_Click);
+  on(mnuEditPasteSpecial, commands::mnuEditPasteSpecial_Click);
+  guarded(mnuEdit, commands::mnuEdit_Click);
+
+  mnuView = menu("Ver", "mnuView");
+  mnuViewToolbar = item(mnuView, "1020", "mnuViewToolbar", -1, true);
+  mnuViewToolbar->setChecked(true);
+  mnuViewStatusBar = item(mnuView, "1021", "mnuViewStatusBar", -1, true);
+  mnuViewStatusBar->setChecked(true);
   mnuView->addSeparator();
-  const char* const pair_names[] = {"verdosx", "verdoswa", "verdosv", "verdosw", "verdost"};
-  std::map<int, QAction*>* pairs[] = {&verdosx, &verdoswa, &verdosv, &verdosw, &verdost};
-  const char* const pair_captions[5][2] = {{"sin signo", "signo inverso"},
-                                           {"no sacar Z", "sacar Z"},
-                                           {"poner en horizontal", "no poner en horizontal"},
-                                           {"ordenar metrolog", "no ordenar metrolog"},
-                                           {"Español", "English"}};
-  for (int k = 0; k < 5; ++k) {
-    for (int i = 0; i <= 1; ++i) (*pairs[k])[i] = item(mnuView, pair_captions[k][i], pair_names[k], i, true);
-  }
+  mnuViewRefresh = item(mnuView, "1022", "mnuViewRefresh");
+  mnuViewOptions = item(mnuView, "1023", "mnuViewOptions");
+  mnuViewWebBrowser = item(mnuView, "1024", "mnuViewWebBrowser");
+  // The check items are toggled by their handlers, not by the toolkit.
+  connect(mnuViewToolbar, &QAction::triggered, this, [this] {
+    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
+    commands::mnuViewToolbar_Click();
+  });
+  connect(mnuViewStatusBar, &QAction::triggered, this, [this] {
+    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
+    commands::mnuViewStatusBar_Click();
+  });
+  on(mnuViewRefresh, commands::mnuViewRefresh_Click);
+  on(mnuViewOptions, commands::mnuViewOptions_Click);
+  on(mnuViewWebBrowser, commands::mnuViewWebBrowser_Click);
 
-  mnuParams = menu("1120", "para_metros_menu");
-  para_metros[3] = item(mnuParams, "1125", "para_metros", 3, true);
-  para_metros[9] = item(mnuParams, "1126", "para_metros", 9, true);
-  const char* const pnames[] = {"para_metros_a", "para_metros_b", "para_metros_c"};
-  std::map<int, QAction*>* pmaps[] = {&para_metros_a, &para_metros_b, &para_metros_c};
-  const char* const pcaptions[3][2] = {
-      {"no sacar Z", "sacar Z"}, {"sin signo", "signo inverso"}, {"Español", "English"}};
-  for (int k = 0; k < 3; ++k) {
-    for (int i = 0; i <= 1; ++i) (*pmaps[k])[i] = item(mnuParams, pcaptions[k][i], pnames[k], i, true);
-  }
+  verificar_ = menu("Verificar", "verificar_");
+  for (int i = 0; i <= 3; ++i) verificaciones[i] = item(verificar_, "", "verificaciones", i);
+  array(verificaciones, commands::verificaciones_Click);
+  guarded(verificar_, commands::verificar__Click);
 
-  utiles = menu("1138", "utiles");
-  menuacti = item(utiles, "1139", "menuacti");
-  connect(menuacti, &QAction::triggered, this, [this] { menuacti_Click(); });
+  // Options: 35 items; 12, 16, 18, 27, 28 and 29 open sub-menus.
+  opciones = menu("Opciones", "opciones");
+  std::map<int, QMenu*> option_subs;
+  for (int i = 0; i <= 34; ++i) {
+    if (i == 12 || i == 16 || i == 18 || i == 27 || i == 28 || i == 29) {
+      option_subs[i] = sub(opciones, "1121", "verdos", i);
+      verdos[i] = option_subs[i]->menuAction();
+    } else {
+      verdos[i] = item(opciones, "1121", "verdos", i, true);
+    }
+  }
+  for (int i : {0, 6, 9, 10, 15, 17}) verdos[i]->setChecked(true);
+  auto pair_items = [&](QMenu* m, const char* name, std::map<int, QAction*>& items, int count) {
+    for (int i = 0; i < count; ++i) items[i] = item(m, "", name, i, true);
+  };
+  pair_items(option_subs[12], "verdoss", verdoss, 2);
+  pair_items(option_subs[16], "verdost", verdost, 2);
+  pair_items(option_subs[18], "verdosu", verdosu, 3);
+  pair_items(option_subs[27], "verdosv", verdosv, 2);
+  pair_items(option_subs[28], "verdoswa", verdoswa, 2);
+  pair_items(option_subs[29], "verdosx", verdosx, 2);
+  verdoss[0]->setChecked(true);
+  verdosu[0]->setChecked(true);
+  guarded(opciones, commands::opciones_Click);
+
+  parametros_ = menu("Parametros", "parametros_");
+  std::map<int, QMenu*> param_subs;
+  for (int i = 0; i <= 10; ++i) {
+    if (i == 0 || i == 1 || i == 4 || i == 8) {
+      param_subs[i] = sub(parametros_, "", "para_metros", i);
+      para_metros[i] = param_subs[i]->menuAction();
+    } else {
+      para_metros[i] = item(parametros_, "", "para_metros", i, i == 3 || i == 9);
+    }
+  }
+  pair_items(param_subs[0], "para_metros_a", para_metros_a, 2);
+  pair_items(param_subs[1], "para_metros_b", para_metros_b, 2);
+  pair_items(param_subs[4], "verdosw", verdosw, 2);
+  pair_items(param_subs[8], "para_metros_c", para_metros_c, 2);
+  guarded(parametros_, commands::parametros__Click);
+
+  // Every check mark of these menus is set by its handler: the toolkit's own
+  // toggle is undone before the handler runs.
+  auto handled_marks = [&](std::map<int, QAction*>& items, void (*handler)(int)) {
+    for (auto& [i, a] : items) {
+      if (a->menu()) continue;
+      connect(a, &QAction::triggered, this, [a = a, handler, i = i] {
+        if (a->isCheckable()) a->setChecked(!a->isChecked());
+        handler(i);
+      });
+    }
+  };
+  handled_marks(verdos, commands::verdos_Click);
+  handled_marks(verdoss, commands::verdoss_Click);
+  handled_marks(verdost, commands::verdost_Click);
+  handled_marks(verdosu, commands::verdosu_Click);
+  handled_marks(verdosv, commands::verdosv_Click);
+  handled_marks(verdoswa, commands::verdoswa_Click);
+  handled_marks(verdosx, commands::verdosx_Click);
+  handled_marks(para_metros, commands::para_metros_Click);
+  handled_marks(para_metros_a, commands::para_metros_a_Click);
+  handled_marks(para_metros_b, commands::para_metros_b_Click);
+  handled_marks(para_metros_c, commands::para_metros_c_Click);
+  handled_marks(verdosw, commands::verdosw_Click);
 
   isovda = menu("1240", "isovda");
   isovdafile = item(isovda, "1241", "isovdafile");
   connect(isovdafile, &QAction::triggered, this, [] { cad_io::isovdafile_Click(); });
   salirisovda = item(isovda, "1242", "salirisovda");
 
-  Contorneado = menu("1110", "Contorneado");
+  correcciones = menu("1140", "correcciones");
+  curva_corregida[1] = item(correcciones, "tangente inicial", "curva_corregida", 1, true);
+  curva_corregida[2] = item(correcciones, "tangente final", "curva_corregida", 2, true);
+
+  graficos = menu("Gr\xc3\xa1""ficos", "graficos");
+  for (int i = 0; i <= 8; ++i) vista_xy[i] = item(graficos, "", "vista_xy", i);
+  array(vista_xy, commands::vista_xy_Click);
+
+  mnuVer = menu("Ver", "mnuVer");
+  for (int i = 0; i <= 4; ++i) ver_menu[i] = item(mnuVer, "", "ver_menu", i, i <= 3);
+  handled_marks(ver_menu, commands::ver_menu_Click);
+
+  Contorneado = menu("Contorneado", "Contorneado");
+  ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
+  connect(ver_menus, &QAction::triggered, this, [this] {
+    ver_menus->setChecked(!ver_menus->isChecked());
+    commands::ver_menus_Click();
+  });
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
   connect(Fin_de_sesion, &QAction::triggered, this, [this] { Fin_de_sesion_Click(); });
 
@@ -336,31 +483,53 @@ void VorlanForm::build_menus() {
   for (const char* n : {"1261", "1262", "1264", "1265", "1266", "1267", "1268", "1269", "1270", "1271"})
     item(plantillas, n, "plantilla");
 
-  correcciones = menu("1140", "correcciones");
-  curva_corregida[1] = item(correcciones, "tangente inicial", "curva_corregida", 1, true);
-  curva_corregida[2] = item(correcciones, "tangente final", "curva_corregida", 2, true);
-
-  graficos = menu("1280", "graficos");
-  for (const char* n : {"1281", "1282", "1283", "1284", "1285", "1286", "1287", "1288", "1289"})
-    item(graficos, n, "grafico");
-
   metrolog_menu = menu("1220", "correcciones_metrolog");
   item(metrolog_menu, "1221", "corregirm");
   factormet = item(metrolog_menu, "1222", "factormet");
   ep_metrolog = item(metrolog_menu, "1224", "ep_metrolog");
+  item(metrolog_menu, "1223", "salircorrmetrolog");
   pcdmis_menu = menu("1230", "correcciones_pcdmis");
   item(pcdmis_menu, "1231", "corregirp");
   factorpcdem = item(pcdmis_menu, "1232", "factorpcdem");
   ep_pcdmis = item(pcdmis_menu, "1234", "ep_pcdmis");
+  item(pcdmis_menu, "1233", "salircorrpcdmis");
   metrolog_menu->menuAction()->setVisible(false);
   pcdmis_menu->menuAction()->setVisible(false);
 
-  mnuHelp = menu("1033", "mnuHelp");
+  utiles = menu("Utilidades", "utiles");
+  menuacti = item(utiles, "1139", "menuacti");
+  on(menuacti, commands::menuacti_Click);
+
+  mnuTools = menu("Herramientas", "mnuTools");
+  mnuToolsOptions = item(mnuTools, "1026", "mnuToolsOptions");
+  on(mnuToolsOptions, commands::mnuToolsOptions_Click);
+
+  mnuWindow = menu("Ventana", "mnuWindow");
+  mnuWindowNewWindow = item(mnuWindow, "1028", "mnuWindowNewWindow");
+  mnuWindow->addSeparator();
+  mnuWindowCascade = item(mnuWindow, "1029", "mnuWindowCascade");
+  mnuWindowTileHorizontal = item(mnuWindow, "1030", "mnuWindowTileHorizontal");
+  mnuWindowTileVertical = item(mnuWindow, "1031", "mnuWindowTileVertical");
+  mnuWindowArrangeIcons = item(mnuWindow, "1032", "mnuWindowArrangeIcons");
+  on(mnuWindowNewWindow, commands::mnuWindowNewWindow_Click);
+  on(mnuWindowCascade, commands::mnuWindowCascade_Click);
+  on(mnuWindowTileHorizontal, commands::mnuWindowTileHorizontal_Click);
+  on(mnuWindowTileVertical, commands::mnuWindowTileVertical_Click);
+  on(mnuWindowArrangeIcons, commands::mnuWindowArrangeIcons_Click);
+
+  mnuHelp = menu("Ayuda", "mnuHelp");
   mnuHelpContents = item(mnuHelp, "1034", "mnuHelpContents");
   mnuHelpSearchForHelpOn = item(mnuHelp, "1035", "mnuHelpSearchForHelpOn");
   mnuHelp->addSeparator();
   mnuHelpAbout = item(mnuHelp, "1036", "mnuHelpAbout");
+  on(mnuHelpContents, commands::mnuHelpContents_Click);
   connect(mnuHelpAbout, &QAction::triggered, this, [] { frmAbout().show(); });
+  guarded(mnuHelp, commands::mnuHelp_Click);
+
+  sbStatusBar = new QStatusBar(this);
+  name_control(sbStatusBar, "sbStatusBar");
+  sbStatusBar->addWidget(new QLabel(q("Estado"), sbStatusBar), 1);
+  setStatusBar(sbStatusBar);
 }
 
 // ---------------------------------------------------------------- scale
@@ -568,12 +737,24 @@ ToolbarForm::ToolbarForm(const char* name, const std::vector<const char*>& capti
 }
 
 SelemForm::SelemForm()
-    : ToolbarForm("Selem", {"Para-Enfoque", "Puntos", "Líneas", "Círculos", "Curvas", "Superficies",
-                            "Ptos. medidos", "Ptos. guardados", "Trayectorias", "Grupos", "Todos", "Ninguno"}) {}
+    : ToolbarForm("Selem", {"Para-Enfoque", "Puntos", "Rectas", "Círculos", "Curvas", "Superficies", "Ptos-Med",
+                            "Ptos-Guardados", "Trayect-Mec", "Grupos", "Todos", "Ninguno"}) {
+  setWindowTitle(QStringLiteral("Elementos"));
+  for (auto& [i, b] : dos) {
+    b->setAutoFillBackground(true);
+    connect(b, &QPushButton::clicked, this, [i = i] { commands::Selem_dos_Click(i); });
+  }
+}
 
 StipoForm::StipoForm()
-    : ToolbarForm("Stipo", {"Para", "Fin", "Punto", "Cerca", "Pantalla", "Centro", "Medio", "Intersección",
-                            "Tangente", "Perpendicular", "Cuadrante"}) {}
+    : ToolbarForm("Stipo", {"Ninguno", "Fin", "Punto", "Cerca", "Pantalla", "--", "--", "--", "--", "Todos",
+                            "Ninguno"}) {
+  setWindowTitle(QStringLiteral("Tipo"));
+  for (auto& [i, b] : dos) {
+    b->setAutoFillBackground(true);
+    connect(b, &QPushButton::clicked, this, [i = i] { commands::Stipo_dos_Click(i); });
+  }
+}
 
 miscoForm::miscoForm() {
   setObjectName("misco");

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -78,6 +79,7 @@ class VorlanForm : public QMainWindow {
   void contextual_Click(int index);
 
   // The exit items.
+  void mnuFileExit_Click();
   // The menu activation presets (app/presets.cpp).
   void menuacti_Click();
   // The developer's keys on the drawing surface (app/developer_views.cpp).
@@ -122,22 +124,40 @@ class VorlanForm : public QMainWindow {
   QMenu* contextual1 = nullptr;
   std::map<int, QAction*> contextual1_items;
 
-  // Menus and their items.
-  QMenu* menu_archivo = nullptr;
+  // Menus and their items. Arrays of items are indexed as the menus number
+  // them; an item that opens a sub-menu is that sub-menu's action.
+  QMenu *mnuFile = nullptr, *mnuficheros = nullptr, *mnuEdit = nullptr, *mnuView = nullptr, *verificar_ = nullptr,
+        *opciones = nullptr, *parametros_ = nullptr, *graficos = nullptr, *mnuVer = nullptr, *Contorneado = nullptr,
+        *Invertir = nullptr, *medic_pcdmis = nullptr, *plantillas = nullptr, *correcciones = nullptr,
+        *metrolog_menu = nullptr, *pcdmis_menu = nullptr, *utiles = nullptr, *mnuTools = nullptr,
+        *mnuWindow = nullptr, *mnuHelp = nullptr;
+  QMenu* menu_archivo = nullptr;  // the file-reading menu, mnuficheros
   QAction* salir = nullptr;
   std::map<int, QAction*> leevda;
   // ISO programs to VDA-FS files.
   QMenu* isovda = nullptr;
   QAction *isovdafile = nullptr, *salirisovda = nullptr;
-  QMenu *mnuView = nullptr, *mnuParams = nullptr, *utiles = nullptr, *Contorneado = nullptr, *Invertir = nullptr,
-        *medic_pcdmis = nullptr, *plantillas = nullptr, *graficos = nullptr, *correcciones = nullptr,
-        *mnuHelp = nullptr, *metrolog_menu = nullptr, *pcdmis_menu = nullptr;
-  std::map<int, QAction*> verdos, verdosx, verdoswa, verdosv, verdosw, verdost;
+  // Options (verdos 0..34) and parameters (para_metros 0..10) with their
+  // sub-menus.
+  std::map<int, QAction*> verdos, verdoss, verdost, verdosu, verdosv, verdosw, verdoswa, verdosx;
   std::map<int, QAction*> para_metros, para_metros_a, para_metros_b, para_metros_c, curva_corregida;
-  QAction *ver_menus = nullptr, *menuacti = nullptr, *mnuHelpContents = nullptr,
-          *mnuHelpSearchForHelpOn = nullptr, *mnuHelpAbout = nullptr;
+  std::map<int, QAction*> vista_xy, ver_menu, verificaciones;
+  QAction *ver_menus = nullptr, *menuacti = nullptr;
+  QAction *mnuFileNew = nullptr, *mnuFileOpen = nullptr, *mnuFileClose = nullptr, *mnuFileSave = nullptr,
+          *mnuFileSaveAs = nullptr, *mnuFileSaveAll = nullptr, *mnuFileProperties = nullptr,
+          *mnuFilePageSetup = nullptr, *mnuFilePrintPreview = nullptr, *mnuFilePrint = nullptr,
+          *mnuFileSend = nullptr, *mnuFileExit = nullptr;
+  std::map<int, QAction*> mnuFileMRU;
+  QAction *mnuEditUndo = nullptr, *mnuEditCut = nullptr, *mnuEditCopy = nullptr, *mnuEditPaste = nullptr,
+          *mnuEditPasteSpecial = nullptr;
+  QAction *mnuViewToolbar = nullptr, *mnuViewStatusBar = nullptr, *mnuViewRefresh = nullptr,
+          *mnuViewOptions = nullptr, *mnuViewWebBrowser = nullptr, *mnuToolsOptions = nullptr;
+  QAction *mnuWindowNewWindow = nullptr, *mnuWindowCascade = nullptr, *mnuWindowTileHorizontal = nullptr,
+          *mnuWindowTileVertical = nullptr, *mnuWindowArrangeIcons = nullptr;
+  QAction *mnuHelpContents = nullptr, *mnuHelpSearchForHelpOn = nullptr, *mnuHelpAbout = nullptr;
   QAction *fin_de_programa = nullptr, *Fin_de_sesion = nullptr, *finalizar = nullptr;
   QAction *factormet = nullptr, *factorpcdem = nullptr, *ep_metrolog = nullptr, *ep_pcdmis = nullptr;
+  QStatusBar* sbStatusBar = nullptr;
 
   // ------------------------------------------------------------ scale
   // The user scale of the client area: (x1, y1) top-left, (x2, y2)

@@ -29,6 +29,9 @@ struct CommandState {
   int arm_from_dos_bar = 0;
   // A view command waiting for the command execution or the next clicks.
   int view_command = 0;
+  // 1 adds to the selection, -1 takes out of it (the curve pass then offers
+  // only curves listed in selecb.cur), 0 neither.
+  int selection_sense = 0;
   // 1 while a long computation runs (Esc stops it; clicks are ignored).
   int long_operation_state = 0;
   // 1 while a two-step question waits for its second click on 14 or 16.

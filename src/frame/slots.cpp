@@ -37,6 +37,10 @@ SurfacePoint project(double x, double y, double z) {
   return upcalls().project ? upcalls().project(x, y, z) : SurfacePoint{};
 }
 
+std::shared_ptr<platform::SpreadsheetApp> start_spreadsheet(const Bytes& progid) {
+  return upcalls().start_spreadsheet ? upcalls().start_spreadsheet(progid) : nullptr;
+}
+
 int morph_decimals() { return upcalls().morph_decimals ? upcalls().morph_decimals() : 0; }
 
 void curve_storing_done() {

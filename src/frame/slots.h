@@ -10,8 +10,13 @@
 //   frame::upcalls() = {};             // back to doing nothing
 
 #include <functional>
+#include <memory>
 
 #include "runtime/text.h"
+
+namespace platform {
+class SpreadsheetApp;
+}
 
 namespace frame {
 
@@ -46,6 +51,8 @@ struct Upcalls {
   std::function<void()> hide_point_bar;
   // Gives the command panel's button uno(button) a palette colour.
   std::function<void(int button, int colour)> colour_panel_button;
+  // Starts the spreadsheet application for a ProgID (429 when it cannot).
+  std::function<std::shared_ptr<platform::SpreadsheetApp>(const Bytes& progid)> start_spreadsheet;
   // Ends the program after the main window's clean-up; must not return.
   std::function<void(int exit_code)> end_program;
 };
@@ -64,6 +71,8 @@ int morph_decimals();
 void curve_storing_done();
 void hide_point_bar();
 void colour_panel_button(int button, int colour);
+// Null when no starter is installed.
+std::shared_ptr<platform::SpreadsheetApp> start_spreadsheet(const Bytes& progid);
 [[noreturn]] void end_program(int exit_code);
 
 // A message box with an OK button under the main window's caption.

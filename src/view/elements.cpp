@@ -158,4 +158,7 @@ void dibunorm() {
   step([&] { rt::files().close(33); });
 }
 
+void dibmecanizado() {}
+void dibrepaso() {}
+
 }  // namespace view

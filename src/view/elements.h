@@ -76,4 +76,10 @@ void printunacurv(int curve, int colour);
 // The normals of the sampled points of the checked curve (curv1.1mm).
 void dibunorm();
 
+// The machining zones of zonasmec.1 and the finishing passes of the last
+// job over the current drawing. Jobs write neither yet, so both draw
+// nothing until the job runs land.
+void dibmecanizado();
+void dibrepaso();
+
 }  // namespace view

@@ -1,0 +1,588 @@
+#include "commands/execution.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/state.h"
+#include "correction/corr_curv.h"
+#include "correction/state.h"
+#include "geometry/evaluation.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "machining/jobs.h"
+#include "machining/state.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/elements.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+namespace commands {
+
+using rt::Bytes;
+
+namespace {
+
+constexpr int kWorkFile = 8;
+constexpr int kChainFile = 9;
+
+double radians(double degrees) { return degrees * view::kPi / 180; }
+
+// ---------------------------------------------------------------- views
+
+struct StandardView {
+  int code;
+  double angle_a, angle_b;  // degrees
+  int standard_view, readout_view;
+};
+constexpr StandardView kStandardViews[] = {
+    {217, 0, 90, 1, 1}, {218, 0, 0, 2, 2}, {219, -90, 0, 3, 3}, {220, -135, 45, 4, 4}, {221, 0, 90, 4, 4}};
+
+void run_standard_view(rt::Trap& t, const StandardView& sv) {
+  view::State& v = view::state();
+  frame::state().standard_view = sv.standard_view;
+  v.view_kind = sv.readout_view;
+  t([&] { clear_surface(); });
+  v.view_angle_a = radians(sv.angle_a);
+  v.view_angle_b = radians(sv.angle_b);
+  t([&] { view::calcwmat(); });
+  t([&] { centre_view(); });
+  if (sv.code == 221 && frame::state().transform_active == 1) {
+    t([&] {
+      geometry::TransformMatrix turned{};
+      view::produmat(geometry::model().axis_matrix_inverse, v.view_matrix, turned);
+      v.view_matrix = turned;
+    });
+  }
+  t([&] { view::painting(); });
+  t([&] { fit_and_repaint(); });
+}
+
+struct StepRotation {
+  int code, axis, sign;
+};
+// In the order the view stage tests them.
+constexpr StepRotation kStepRotations[] = {{244, 1, +1}, {238, 1, -1}, {239, 3, -1}, {245, 3, +1},
+                                           {235, 1, -1}, {241, 1, +1}, {237, 3, -1}, {243, 3, +1},
+                                           {236, 2, -1}, {242, 2, +1}};
+
+void run_step_rotation(rt::Trap& t, const StepRotation& r) {
+  view::State& v = view::state();
+  v.view_kind = 4;
+  t([&] { clear_surface(); });
+  v.rotation_axis = r.axis;
+  const double angle = r.sign * frame::state().view_rotation_step;
+  t([&] { view::calcwmat_b(v.rotation_axis, angle); });
+  t([&] { centre_view(); });
+  t([&] { view::painting(); });
+}
+
+void regenerate(rt::Trap& t) {
+  t([&] { reset_curve_drawings(); });
+  t([&] { fit_view(); });
+  t([&] { clear_surface(); });
+  t([&] { view::picture().canvas->set_draw_mode(13); });
+  t([&] { view::painting(); });
+}
+
+// The view stage: every view code held by either command, in a fixed order;
+// a code that ran is cleared where it was held.
+void view_stage(rt::Trap& t) {
+  State& c = state();
+  auto held = [&](int code) { return c.current_command == code || c.view_command == code; };
+  auto done = [&](int code) {
+    if (c.current_command == code) c.current_command = 0;
+    if (c.view_command == code) c.view_command = 0;
+  };
+  if (held(223)) {
+    t([&] { clear_surface(); });
+    t([&] { view::painting(); });
+    done(223);
+  }
+  if (held(224)) {
+    regenerate(t);
+    done(224);
+  }
+  for (const auto& sv : kStandardViews) {
+    if (!held(sv.code)) continue;
+    run_standard_view(t, sv);
+    done(sv.code);
+  }
+  for (const auto& r : kStepRotations) {
+    if (!held(r.code)) continue;
+    run_step_rotation(t, r);
+    done(r.code);
+  }
+}
+
+// ---------------------------------------------------------------- correction
+
+// Shows a message while keeping the drawing visible behind the box.
+void tell_over_drawing(rt::Trap& t, int n) {
+  t([&] { clear_surface(); });
+  t([&] { view::painting(); });
+  t([&] { tell(n); });
+  t([&] { clear_surface(); });
+  t([&] { view::painting(); });
+}
+
+void correction_action(rt::Trap& t, int16_t action) {
+  t([&] { correction::corrcurvCommand4_Click(action); });
+}
+
+// Returns true when the call ends here.
+bool correction_stage(rt::Trap& t) {
+  State& c = state();
+  const correction::State& cs = correction::state();
+  switch (c.current_command) {
+    case 115:
+    case 116: {
+      int16_t label = c.current_command == 115 ? 9 : 8;
+      t([&] { correction::corrcurvLabel10_Click(label); });
+      return true;
+    }
+    case 117:
+      correction_action(t, 7);
+      c.current_command = 0;
+      return true;
+    case 118:
+      if (cs.correction_points_created == 1) {
+        correction_action(t, 9);
+        return true;
+      }
+      // texts: 513
+      tell_over_drawing(t, 513);
+      return false;
+    case 112:
+    case 113:
+      correction_action(t, c.current_command == 112 ? 6 : 8);
+      c.current_command = 0;
+      return true;
+    case 121:
+      // texts: 514
+      if (cs.correction_point_count > 1) correction_action(t, 10);
+      else tell_over_drawing(t, 514);
+      c.current_command = 0;
+      return true;
+    case 122:
+      // texts: 515
+      if (correction::compute_action_unavailable()) tell_over_drawing(t, 515);
+      else correction_action(t, 2);
+      c.current_command = 0;
+      return true;
+    case 123:
+      correction_action(t, 5);
+      c.current_command = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------- processes and jobs
+
+void open_process_lists(rt::Trap& t, int code) {
+  forms::VorlanForm& v = forms::Vorlan();
+  t([&] {
+    v.place(v.procesos, -500, -600);
+    v.place(v.Labels.at(1), -500, -720);
+    v.place(v.procesoptions, 200, -600);
+    v.place(v.Labels.at(3), 200, -720);
+    v.place(v.proceso, -950, -600);
+    v.place(v.Labels.at(2), -950, -720);
+    v.place(v.proceso, std::nullopt, std::nullopt, 400);
+    for (int l : {1, 2, 3}) v.place(v.Labels.at(l), std::nullopt, std::nullopt, std::nullopt, 50);
+    v.place(v.proceso, std::nullopt, std::nullopt, std::nullopt, 100);
+    v.place(v.procesos, std::nullopt, std::nullopt, std::nullopt, 250);
+    v.place(v.procesoptions, std::nullopt, std::nullopt, std::nullopt, 132);
+  });
+  t([&] {
+    v.procesos->show();
+    v.proceso->show();
+    v.proceso->clear();
+  });
+  if (code == 55 || code == 57) t([&] { v.procesoptions->show(); });
+  t([&] {
+    for (int l : {1, 2, 3}) v.Labels.at(l)->show();
+    if (code == 67) v.Labels.at(3)->hide();
+  });
+  machining::State& m = machining::state();
+  m.current_process_item = 0;
+  m.process_item_max = 0;
+  t([&] { v.proceso->addItem(QString(73, QLatin1Char(' '))); });
+  state().pending_command = state().current_command;
+  if (code == 57) m.chosen_process_index = -1;
+}
+
+void repaint_after_job(rt::Trap& t) {
+  t([&] { clear_surface(); });
+  t([&] { view::painting(); });
+}
+
+// Returns true when the call ends here (no contour selected).
+bool run_single_job(rt::Trap& t) {
+  frame::State& s = frame::state();
+  if (s.int_settings[19] == 0) {
+    // texts: 516
+    t([&] { tell(516); });
+    return true;
+  }
+  s.int_settings[69] = std::abs(s.int_settings[19]);
+  s.int_settings[63] = 0;
+  int result = 0;
+  t([&] { machining::opciones_mecanizado(result); });
+  if (machining::state().job_stopped == 0) {
+    t([&] {
+      s.message_text = frame::text(517);
+      rt::files().print(frame::kMessageLogFile, frame::text(517) + frame::text(518));
+    });
+  }
+  repaint_after_job(t);
+  return false;
+}
+
+// ---------------------------------------------------------------- machining values
+
+struct ValueCommand {
+  int code;
+  int prompt, confirmation;
+  const char* confirmation_mask;
+  int label;        // line of the approximation panel, 0 none
+  int label_text;   // text of the line, 0 for the literal "EP: "
+};
+constexpr ValueCommand kValueCommands[] = {
+    {37, 519, 520, "###0.0######## ", 3, 521}, {46, 522, 523, "###0.0# ", 4, 524},
+    {47, 525, 526, "###0.0# ", 5, 0},          {43, 527, 528, "###0.0# ", 0, 0},
+    {49, 529, 530, "###0.0# ", 0, 0}};
+
+// The value of a machining command as shown and typed (the diameter for
+// the tool, whose radius is kept).
+double shown_value(int code) {
+  const machining::State& m = machining::state();
+  switch (code) {
+    case 37: return m.machining_tool_radius * 2;
+    case 46: return m.machining_allowance_a;
+    case 47: return m.machining_allowance_b;
+    case 43: return m.pass_limit_a;
+    default: return m.pass_limit_b;
+  }
+}
+
+void store_value(int code, double typed) {
+  machining::State& m = machining::state();
+  switch (code) {
+    case 37: m.machining_tool_radius = typed / 2; break;
+    case 46: m.machining_allowance_a = typed; break;
+    case 47: m.machining_allowance_b = typed; break;
+    case 43: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
+    default: m.pass_limit_b = std::max(typed, 0.01); m.pass_step_b = m.pass_limit_b; break;
+  }
+  if (code == 37 || code == 46 || code == 47)
+    geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
+}
+
+void enter_value(rt::Trap& t, const ValueCommand& vc) {
+  frame::State& s = frame::state();
+  // texts: 519-530
+  std::optional<double> typed;
+  t([&] {
+    s.message_text = frame::text(vc.prompt) + frame::formato(shown_value(vc.code), "###0.0# ");
+    typed = ask_value(s.message_text, shown_value(vc.code), vc.code != 37);
+  });
+  // Cancel, an empty answer or a refused one keeps the value in force.
+  if (!typed) return;
+  t([&] { store_value(vc.code, *typed); });
+  t([&] {
+    s.message_text = frame::text(vc.confirmation) + frame::formato(shown_value(vc.code), vc.confirmation_mask);
+    if (!frame::compensation_mode(s.app_mode)) tell_text(s.message_text);
+  });
+  if (vc.label != 0) {
+    // texts: 521 524
+    t([&] {
+      const Bytes head = vc.label_text != 0 ? frame::text(vc.label_text) : Bytes("EP: ");
+      forms::aproximacion().Label1.at(vc.label)->setText(
+          rt::to_qstring(head + frame::formato(shown_value(vc.code), "####0.0###")));
+    });
+  }
+  if (vc.code == 37) {
+    t([&] { clear_surface(); });
+    t([&] { view::painting(); });
+  }
+}
+
+// Returns true when the call ends here (no contour selected).
+bool switch_tool_side(rt::Trap& t) {
+  frame::State& s = frame::state();
+  if (s.int_settings[19] == 0) {
+    // texts: 531
+    t([&] { tell(531); });
+    return true;
+  }
+  machining::State& m = machining::state();
+  m.tool_side = m.tool_side == 1 ? 2 : 1;
+  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
+  s.int_settings[69] = s.int_settings[19];
+  s.int_settings[63] = 0;
+  t([&] { clear_surface(); });
+  t([&] { view::painting(); });
+  return false;
+}
+
+// Returns true when the call ends here (no contour selected).
+bool invert_contour(rt::Trap& t) {
+  frame::State& s = frame::state();
+  if (s.int_settings[19] == 0) {
+    // texts: 532
+    t([&] { tell(532); });
+    return true;
+  }
+  machining::state().repass_set_count = 0;
+  s.int_settings[63] = 0;
+  const int curve = std::abs(s.int_settings[19]);
+  t([&] { machining::invcurv(curve); });
+  geometry::CurveParameterRecord rec{};
+  t([&] { rt::files().close(kWorkFile); });
+  t([&] { rt::files().open_random(kWorkFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+  t([&] { rec = geometry::decode_curve_parameters(rt::files().get(kWorkFile, curve)); });
+  s.int_settings[69] = s.int_settings[19];
+  s.int_settings[63] = 0;
+  t([&] { rt::files().put(kWorkFile, curve, geometry::encode_curve_parameters(rec)); });
+  s.int_settings[15] = 0;
+  s.int_settings[51] = rec.tail.start_option;
+  t([&] { s.int_settings[11] = geometry::model().curve_state_table.at(7, curve); });
+  s.int_settings[63] = 0;
+  t([&] { rt::files().close(kWorkFile); });
+  t([&] { clear_surface(); });
+  t([&] { view::painting(); });
+  return false;
+}
+
+// ---------------------------------------------------------------- drawing, chain, portion
+
+void show_path_elements(rt::Trap& t) {
+  const int count = frame::state().int_settings[55];
+  t([&] { clear_surface(); });
+  t([&] { rt::files().close(kWorkFile); });
+  t([&] { rt::files().open_random(kWorkFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  for (int i = 1; i <= count; ++i) {
+    int16_t mark = 1;
+    t([&] { mark = view::read_tool_path_index(kWorkFile, i).flag; });
+    if (mark > 0) continue;
+    // The element drawing may change its arguments: it gets copies.
+    int element = i, colour = mark == 0 ? 5 : 7;
+    t([&] { view::dibunmeca(element, colour); });
+  }
+  t([&] { rt::files().close(kWorkFile); });
+}
+
+// The automatic vectors whose last whole number before the name is 0 are
+// marked; the walk is bounded by the records the file holds.
+void show_automatic_vectors(rt::Trap& t) {
+  constexpr int kVectorFile = 4;
+  constexpr int kVectorRecord = 84;
+  constexpr size_t kMarkOffset = 84 - 20 - 2;
+  t([&] { clear_surface(); });
+  t([&] { rt::files().close(kVectorFile); });
+  t([&] { rt::files().open_random(kVectorFile, "c:\\K_T_R\\temp\\autovec.dat", kVectorRecord); });
+  const int64_t count = t.value([&] { return rt::files().record_count(kVectorFile); }, int64_t(0));
+  for (int64_t r = 1; r <= count; ++r) {
+    int16_t mark = 1;
+    t([&] { mark = view::field<int16_t>(rt::files().get(kVectorFile, r), kMarkOffset); });
+    if (mark == 0) t([&] { view::dibunpto(int(r), 5); });
+  }
+  t([&] { rt::files().close(kVectorFile); });
+}
+
+void reset_chain(rt::Trap& t) {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  t([&] { rt::files().close(kWorkFile); });
+  t([&] { rt::files().open_random(kWorkFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+  for (int i = 1; i <= s.int_settings[20]; ++i) {
+    t([&] {
+      auto rec = geometry::decode_curve_parameters(rt::files().get(kWorkFile, i));
+      rec.tail.chain_mark = 0;
+      rt::files().put(kWorkFile, i, geometry::encode_curve_parameters(rec));
+    });
+  }
+  for (int i = 1; i <= g.curve_count; ++i) t([&] { g.curve_state_table.at(4, i) = 0; });
+  t([&] { rt::files().close(kWorkFile); });
+  t([&] { rt::files().close(kChainFile); });
+  t([&] { rt::files().open_random(kChainFile, "c:\\K_T_R\\temp\\encadena.dos", geometry::kChainRecord); });
+  t([&] { rt::files().put(kChainFile, 1, geometry::chain_layout.encode(geometry::ChainRecord{})); });
+  t([&] { rt::files().close(kChainFile); });
+}
+
+// Two curve parameters typed as "a,b": Cancel leaves, and only
+// 0 <= a < b <= 1 is cut.
+void portion_of_segment(rt::Trap& t) {
+  frame::State& s = frame::state();
+  for (;;) {
+    // texts: 533
+    t([&] {
+      platform::InputBox box;
+      box.prompt = frame::text(533);
+      box.x_twips = 0;
+      box.y_twips = 0;
+      s.message_text = platform::dialogs().input(box);
+    });
+    if (rt::trim(s.message_text).empty()) return;
+    const size_t comma = s.message_text.find(',');
+    if (comma != Bytes::npos) {
+      const auto a = one_number(s.message_text.substr(0, comma));
+      const auto b = one_number(s.message_text.substr(comma + 1));
+      if (a && b && *a >= 0 && *a < *b && *b <= 1) {
+        t([&] { geometry::porcion_cur(*a, *b); });
+        return;
+      }
+    }
+    // texts: 5203
+    t([&] { tell(5203); });
+  }
+}
+
+// Returns true when the call ends in this stage.
+bool command_stage(rt::Trap& t) {
+  State& c = state();
+  if (correction_stage(t)) return true;
+  const int code = c.current_command;
+  if (code == 55 || code == 57 || code == 59 || code == 67) open_process_lists(t, code);
+  if (c.current_command == 175) t([&] { view::dibmecanizado(); });
+  if (c.current_command == 176) t([&] { view::dibrepaso(); });
+  if (c.current_command == 153) show_path_elements(t);
+  if (c.current_command == 155) show_automatic_vectors(t);
+  if (c.current_command == 39 || c.current_command == 45) {
+    if (run_single_job(t)) return true;
+  }
+  if (c.current_command == -67) {
+    int result = 0;
+    t([&] { machining::opciones_mecanizado(result); });
+    repaint_after_job(t);
+  }
+  for (const auto& vc : kValueCommands) {
+    if (c.current_command == vc.code) enter_value(t, vc);
+  }
+  if (c.current_command == 52 && switch_tool_side(t)) return true;
+  if (c.current_command == 53 && invert_contour(t)) return true;
+  if (c.current_command == 167) t([&] { view::dibunorm(); });
+  if (c.current_command == 139) reset_chain(t);
+  if (c.current_command == 35) portion_of_segment(t);
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public
+
+bool is_execution_view_command(int code) {
+  return (code >= 217 && code <= 221) || code == 223 || code == 224 || (code >= 235 && code <= 239) ||
+         (code >= 241 && code <= 245);
+}
+
+void clear_surface() { view::picture().canvas->cls(); }
+
+void centre_view() {
+  view::State& v = view::state();
+  const auto& m = v.view_matrix;
+  const auto& p = v.view_centre_point;
+  v.view_origin_x = p[1] * m[1] + p[2] * m[2] + p[3] * m[3] + m[4];
+  v.view_origin_y = p[1] * m[9] + p[2] * m[10] + p[3] * m[11] + m[12];
+}
+
+bool fit_view() {
+  view::State& v = view::state();
+  const geometry::Model& g = geometry::model();
+  const auto& d = g.drawn_extents;
+  // A repaint that drew nothing leaves its extents inverted: there is
+  // nothing to fit, and zooming out to them would lose the drawing.
+  if (d[0] > d[1] || d[2] > d[3]) return false;
+  auto& f = v.fit_extents;
+  f = d;
+  v.view_origin_x += ((f[0] + f[1]) / 2 - v.view_screen_centre_x) / v.view_scale_x;
+  v.view_origin_y -= ((f[2] + f[3]) / 2 - v.view_screen_centre_y) / v.view_scale_y;
+  if (f[1] - f[0] < 0.01) f[1] += 1.0;
+  if (f[3] - f[2] < 0.01) f[3] += 1.0;
+  v.view_scale_x = std::fabs(v.view_scale_x / ((f[1] - f[0]) / v.view_screen_width));
+  v.view_scale_y = std::fabs(v.view_scale_y / ((f[3] - f[2]) / v.view_screen_height));
+  v.view_scale_x = std::min(v.view_scale_x, g.view_max_scale);
+  v.view_scale_y = std::min(v.view_scale_y, g.view_max_scale);
+  if (v.view_scale_y / v.view_aspect_ratio < v.view_scale_x) v.view_scale_x = v.view_scale_y / v.view_aspect_ratio;
+  else v.view_scale_y = v.view_scale_x * v.view_aspect_ratio;
+  return true;
+}
+
+void fit_and_repaint() {
+  fit_view();
+  clear_surface();
+  view::painting();
+}
+
+void reset_curve_drawings() {
+  geometry::Model& g = geometry::model();
+  for (int n = 1; n <= g.curve_count; ++n) {
+    g.curve_table.at(12, n) = 0;
+    g.curve_table.at(13, n) = 0;
+    g.curve_real_table.at(5, n) = 0.0;
+  }
+}
+
+void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
+void tell(int text_number) { tell_text(frame::text(text_number)); }
+
+std::optional<double> one_number(const Bytes& typed) {
+  const Bytes s = rt::trim(rt::decimal_points(typed));
+  if (s.empty()) return std::nullopt;
+  // Sign, digits with at most one point, an optional exponent; nothing else.
+  size_t i = 0, digits = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const size_t exponent_start = j;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+    if (j == exponent_start) return std::nullopt;
+    i = j;
+  }
+  if (i != s.size()) return std::nullopt;
+  const double value = rt::read_number(s);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_negative) {
+  platform::InputBox box;
+  box.prompt = prompt;
+  box.default_text = rt::trim(rt::print_number(current));
+  const Bytes answer = platform::dialogs().input(box);
+  if (rt::trim(answer).empty()) return std::nullopt;
+  const auto value = one_number(answer);
+  // texts: 5201 5202
+  if (!value) tell(5201);
+  else if (!allow_negative && *value < 0) tell(5202);
+  else return value;
+  return std::nullopt;
+}
+
+void tratamiento() {
+  rt::Trap t("tratamiento ");
+  frame::state().int_settings[60] = 0;
+  if (state().view_command == 0 && command_stage(t)) return;
+  view_stage(t);
+}
+
+}  // namespace commands

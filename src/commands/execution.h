@@ -1,0 +1,52 @@
+#pragma once
+// The command execution: `tratamiento` runs, in one call, every command that
+// needs no further pick (standard views, redraw, regeneration and step
+// rotations, machining parameters, process lists and job runs, drawing of
+// machining information, the chain reset, the portion of a curve and the
+// curve-correction actions). It reads current_command and view_command; a
+// view code in view_command runs without disturbing the armed command.
+//
+// Relies on the view model (view/projection.h, view/painting.h), the tool
+// and job state of machining/, the correction panel of correction/ and the
+// curve model of geometry/.
+
+#include <optional>
+
+#include "runtime/text.h"
+
+namespace commands {
+
+void tratamiento();
+
+// True for the view codes that the execution carries out itself.
+bool is_execution_view_command(int code);
+
+// Clears the drawing surface to its back colour.
+void clear_surface();
+// Puts view_centre_point in the middle of the surface; the scales stay.
+void centre_view();
+// Makes what the last repaint drew fill the surface (origin to its middle,
+// scales from its size, capped at view_max_scale, the smaller scale kept for
+// both). A repaint that drew nothing leaves the view as it is: false then.
+bool fit_view();
+// The fit, then a clear and a full repaint.
+void fit_and_repaint();
+// Makes the next repaint draw every curve afresh.
+void reset_curve_drawings();
+
+// A message box with an OK button, titled with the main window's caption.
+void tell(int text_number);
+void tell_text(const rt::Bytes& text);
+
+// A typed value as one number: blanks around it are ignored and "," reads
+// as "."; an empty text, or one that is not exactly one number ("1,000,5",
+// "12a"), gives nothing.
+std::optional<double> one_number(const rt::Bytes& typed);
+
+// Asks a value in an input box with `prompt` and `current` as the default
+// answer. Cancel or an empty answer gives nothing; text that is not one
+// number, or a negative value when `allow_negative` is false, is refused
+// with a message and gives nothing.
+std::optional<double> ask_value(const rt::Bytes& prompt, double current, bool allow_negative = true);
+
+}  // namespace commands

@@ -1,0 +1,519 @@
+#include "commands/selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+
+#include "frame/formatting.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/execution.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "geometry/model.h"
+#include "geometry/nearest.h"
+#include "geometry/neighbours.h"
+#include "view/picking.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/curves.h"
+#include "view/elements.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+namespace commands {
+
+using rt::Bytes;
+
+namespace {
+
+constexpr double kReach = 20.0;
+constexpr int kCodesFile = 46;
+constexpr int kPointsFile = 47;
+constexpr int kIndexFile = 48;
+constexpr int kPathFile = 49;
+constexpr int kListFile = 50;
+constexpr int kListBFile = 51;
+constexpr int kPointRecord = 90;
+constexpr int kMeasuredPointRecord = 100;
+
+bool is_one_of(int code, std::initializer_list<int> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool selection_command(int c) {
+  return is_one_of(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187, 147, 149, 151, 153, 155, 2, 3, 4, 5,
+                       8, 9, 10, 11, 14, 15});
+}
+// Curve picks that take the picked curve as the current one.
+bool curve_pick(int c) { return is_one_of(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}); }
+// Curve commands that pick a curve whatever the curve filters say.
+bool filter_free_curve_command(int c) { return is_one_of(c, {51, -123, -130, -131, -139, -141, -148}); }
+bool curve_pass_command(int c) {
+  return curve_pick(c) || is_one_of(c, {145, 146, 151, -128, -136, -138, -143, -146, 187});
+}
+bool path_pass_command(int c) {
+  return is_one_of(c, {163, 145, 146, 151, 147, 153, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15, 169, 170, 21, 41, 187});
+}
+
+enum class PointRole { kNone, kRecord, kEnds };
+PointRole point_role(int c) {
+  if (curve_pick(c) || c == -134) return PointRole::kNone;
+  if (is_one_of(c, {-127, -128, -136, -138, -143, -146, 145, 146, 187, 151})) return PointRole::kRecord;
+  return PointRole::kEnds;
+}
+
+struct Hit {
+  double distance = 1e300;
+  int element = 0;
+  int record = 0;  // tool path: the record that ends the segment hit
+};
+
+class Run {
+ public:
+  Run(rt::Trap& t, double px, double py) : t_(t), px_(px), py_(py) {}
+
+  // Each pass returns true when the run ends with it.
+  bool stored_points();
+  bool measuring_points();
+  bool tool_path();
+  bool curves();
+  void end_step();
+  void start_window();
+
+ private:
+  bool within_window(double sx, double sy) const {
+    const auto& w = geometry::neighbours().select_window;
+    return w[1] < sx && sx < w[2] && w[3] < sy && sy < w[4];
+  }
+  double pick_distance(double sx, double sy) const { return std::hypot(sx - px_, sy - py_); }
+  void append(int code) {
+    t_([&] { rt::files().print(kCodesFile, rt::print_number(code)); });
+  }
+  void record(int code) {
+    frame::state().int_settings[52] = code;
+    if (window_) append(code);
+  }
+  void deviation_readout(const Hit& hit);
+
+  rt::Trap& t_;
+  double px_, py_;
+  bool window_ = geometry::neighbours().select_window_active == 1;
+  int command_ = state().current_command;
+};
+
+void Run::start_window() {
+  frame::State& s = frame::state();
+  view::state().selection_gesture = 1;
+  if (!window_) return;
+  view::state().selection_gesture = 2;
+  // texts: 507
+  t_([&] {
+    s.message_text = frame::text(507);
+    frame::ges_masinfo(1);
+  });
+  t_([&] { rt::files().close(kCodesFile); });
+  t_([&] { rt::files().open_output(kCodesFile, kSelectionCodesPath); });
+}
+
+bool Run::stored_points() {
+  frame::State& s = frame::state();
+  view::State& v = view::state();
+  const PointRole role = point_role(command_);
+  if (role == PointRole::kNone) return false;
+  int count = s.int_settings[70];
+  if (command_ != -127 && s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0)
+    count = 0;
+  const auto& flags = geometry::model().point_state_table;
+  Bytes all;
+  if (count > 0) {
+    t_([&] { rt::files().close(kPointsFile); });
+    t_([&] { rt::files().open_random(kPointsFile, "c:\\K_T_R\\temp\\puntos.par", kPointRecord); });
+    t_([&] { all = rt::files().get_block(kPointsFile, 1, count); });
+    t_([&] { rt::files().close(kPointsFile); });
+  }
+  all.resize(size_t(count) * kPointRecord, '\0');
+  bool skipping = v.pick_next_mode == 1;
+  Hit best;
+  for (int i = 1; i <= count; ++i) {
+    const int code = i + kPointCodeBase;
+    if (skipping) {
+      if (code == v.last_pick_code) skipping = false;
+      continue;
+    }
+    const auto f = size_t(i) < flags.size() ? flags[size_t(i)] : std::array<int, 4>{};
+    const int kind = f[1], shown = f[3];
+    if (command_ == 151 ? shown != 0 : shown != 1) continue;
+    if (kind == 1 && s.select_measured_points == 0 && command_ != -127) continue;
+    if (kind == 2 && s.select_saved_points == 0 && command_ != -127) continue;
+    if (kind == 0 && s.select_points == 0) continue;
+    const std::string_view r(all.data() + size_t(i - 1) * kPointRecord, 12);
+    const auto p = view::project(rt::unpack<float>(r.substr(0, 4)), rt::unpack<float>(r.substr(4, 4)),
+                                 rt::unpack<float>(r.substr(8, 4)));
+    if (window_) {
+      if (!within_window(p.x, p.y)) continue;
+      if (role == PointRole::kEnds) return true;
+      record(code);
+    } else {
+      const double d = pick_distance(p.x, p.y);
+      if (d < kReach && d < best.distance) best = {d, i, 0};
+    }
+  }
+  if (!window_ && best.element != 0) {
+    if (role == PointRole::kRecord) record(best.element + kPointCodeBase);
+    return true;
+  }
+  if (v.last_pick_code > kPointCodeBase && v.pick_next_mode == 1) v.last_pick_code = v.pick_next_mode = 0;
+  return false;
+}
+
+bool Run::measuring_points() {
+  const int count = correction::state().correction_point_count;
+  Bytes all;
+  if (count > 0) {
+    t_([&] { rt::files().close(kPointsFile); });
+    t_([&] { rt::files().open_random(kPointsFile, "c:\\K_T_R\\temp\\filepuun.dat", kMeasuredPointRecord); });
+    t_([&] { all = rt::files().get_block(kPointsFile, 1, count); });
+    t_([&] { rt::files().close(kPointsFile); });
+  }
+  all.resize(size_t(count) * kMeasuredPointRecord, '\0');
+  Hit best;
+  for (int i = 1; i <= count; ++i) {
+    const Bytes r = all.substr(size_t(i - 1) * kMeasuredPointRecord, 12);
+    const auto p = view::project(view::field<float>(r, 0), view::field<float>(r, 4), view::field<float>(r, 8));
+    if (window_) {
+      if (within_window(p.x, p.y)) record(i);
+    } else {
+      const double d = pick_distance(p.x, p.y);
+      if (d < kReach && d < best.distance) best = {d, i, 0};
+    }
+  }
+  if (!window_ && best.element != 0) {
+    record(best.element);
+    return true;
+  }
+  return false;
+}
+
+bool Run::tool_path() {
+  frame::State& s = frame::state();
+  view::State& v = view::state();
+  const int count = s.int_settings[55];
+  const bool shown_only = is_one_of(command_, {145, 146, 169, 170, 21});
+  const bool filter_forced = is_one_of(command_, {169, 170, 21});
+  const double min_length = s.real_settings[43];
+  Bytes index;
+  if (count > 0) {
+    t_([&] { rt::files().close(kIndexFile); });
+    t_([&] { rt::files().open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+    t_([&] { index = rt::files().get_block(kIndexFile, 1, count); });
+    t_([&] { rt::files().close(kIndexFile); });
+    t_([&] { rt::files().close(kPathFile); });
+    t_([&] { rt::files().open_random(kPathFile, view::kToolPathPointsPath, view::kToolPathRecord); });
+  }
+  index.resize(size_t(count) * view::kToolPathRecord, '\0');
+  bool skipping = v.pick_next_mode == 1;
+  Hit best;
+  for (int b = 1; b <= count; ++b) {
+    const view::ToolPathIndex idx = view::tool_path_index_layout.decode(
+        std::string_view(index).substr(size_t(b - 1) * view::kToolPathRecord, view::kToolPathRecord));
+    if ((filter_forced ? 1 : s.select_tool_paths) == 0) continue;
+    if (idx.flag == 0 && shown_only) continue;
+    if (idx.flag == 1 && command_ == 151) continue;
+    if (skipping) {
+      if (b + kPathCodeBase == v.last_pick_code) skipping = false;
+      continue;
+    }
+    if (idx.first > idx.last || idx.first < 1) continue;
+    Bytes points;
+    t_([&] { points = rt::files().get_block(kPathFile, idx.first, int64_t(idx.last) - idx.first + 1); });
+    points.resize(size_t(idx.last - idx.first + 1) * view::kToolPathRecord, '\0');
+    bool have_a = false;
+    view::SurfacePoint a;
+    Hit element_best;
+    for (int r = idx.first; r <= idx.last; ++r) {
+      const view::ToolPathPoint p = view::tool_path_point_layout.decode(std::string_view(points).substr(
+          size_t(r - idx.first) * view::kToolPathRecord, view::kToolPathRecord));
+      if (p.code < 0 || p.type < 0) continue;
+      const auto at = view::tool_path_position(idx, p);
+      const auto bpt = view::project(at[1], at[2], at[3]);
+      if (have_a) {
+        const auto m = measure_segment(a.x, a.y, bpt.x, bpt.y, px_, py_, window_, min_length);
+        if (m.distance < kReach && m.distance < element_best.distance) {
+          element_best = {m.distance, b, r};
+          // A window takes the element at its first hit; a pick goes on for
+          // the element's nearest segment unless this one is on the pick.
+          if (window_ || m.distance == 0) break;
+        }
+      }
+      a = bpt;
+      have_a = true;
+    }
+    if (element_best.element == 0) continue;
+    if (window_) {
+      record(b + kPathCodeBase);
+      continue;
+    }
+    if (element_best.distance < best.distance) best = element_best;
+  }
+  if (best.element != 0) {
+    if (command_ == 163) deviation_readout(best);
+    else record(best.element + kPathCodeBase);
+    t_([&] { rt::files().close(kPathFile); });
+    return true;
+  }
+  t_([&] { rt::files().close(kPathFile); });
+  if (v.last_pick_code >= kPathCodeBase + 1 && v.pick_next_mode == 1) v.last_pick_code = v.pick_next_mode = 0;
+  return false;
+}
+
+// Command 163: the point picked on the path is projected onto the current
+// curve, and the deviation is shown as a red line, a tooltip and a line of
+// the message list.
+void Run::deviation_readout(const Hit& hit) {
+  frame::State& s = frame::state();
+  view::State& v = view::state();
+  const int curve = s.int_settings[19];
+  if (curve == 0) {
+    // texts: 5204
+    t_([&] { tell(5204); });
+    return;
+  }
+  view::ToolPathIndex idx;
+  t_([&] { rt::files().open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  t_([&] { idx = view::read_tool_path_index(kIndexFile, hit.element); });
+  t_([&] { rt::files().close(kIndexFile); });
+  auto valid_point = [&](int r, std::array<double, 4>& world, view::SurfacePoint& screen) {
+    if (r < idx.first || r > idx.last) return false;
+    const view::ToolPathPoint p = view::read_tool_path_point(kPathFile, r);
+    if (p.code < 0 || p.type < 0) return false;
+    world = view::tool_path_position(idx, p);
+    screen = view::project(world[1], world[2], world[3]);
+    return true;
+  };
+  std::array<double, 4> h{}, q{}, other{};
+  view::SurfacePoint hs, os;
+  t_([&] { valid_point(hit.record, h, hs); });
+  q = h;
+  // The nearest valid record before H, then after it: a foot on either
+  // segment gives the picked point.
+  for (int dir : {-1, +1}) {
+    t_([&] {
+      for (int r = hit.record + dir; r >= idx.first && r <= idx.last; r += dir) {
+        if (!valid_point(r, other, os)) continue;
+        const auto m = measure_segment(hs.x, hs.y, os.x, os.y, px_, py_, false, s.real_settings[43]);
+        if (m.foot_fraction >= 0) {
+          for (int c = 1; c <= 3; ++c) q[size_t(c)] = h[size_t(c)] + m.foot_fraction * (other[size_t(c)] - h[size_t(c)]);
+        }
+        break;
+      }
+    });
+  }
+  double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
+  t_([&] {
+    geometry::CoefficientArray scratch = view::curve_scratch();
+    std::vector<int> orders;
+    geometry::pto_sobre_curv(q[1], q[2], q[3], curve, parameter, distance, 0.03, scratch, orders, 0, nx, ny, nz);
+  });
+  const std::array<double, 4> f{0, s.real_settings[78], s.real_settings[79], s.real_settings[80]};
+  v.marker_lines[1] = {q, f, 1};
+  t_([&] {
+    const auto qs = view::project(q[1], q[2], q[3]);
+    const auto fs = view::project(f[1], f[2], f[3]);
+    const view::Picture pic = view::picture();
+    if (pic.lines) {
+      auto& line = (*pic.lines)[1];
+      line.X1 = qs.x, line.Y1 = qs.y, line.X2 = fs.x, line.Y2 = fs.y;
+      line.Visible = true;
+    }
+    // texts: 508
+    if (pic.surface) {
+      pic.surface->setToolTip(rt::to_qstring(frame::text(508) + frame::formato(distance, "########0.0#")));
+      pic.surface->lines_changed();
+    }
+  });
+  const double dx = f[1] - q[1], dy = f[2] - q[2], dz = f[3] - q[3];
+  t_([&] {
+    const Bytes mask = "#####0.0##";
+    s.message_text = "          DX: " + frame::formato(dx, mask) + "   DY: " + frame::formato(dy, mask) +
+                     "   DZ: " + frame::formato(dz, mask) + "   DXY: " + frame::formato(std::hypot(dx, dy), mask) +
+                     "   DXYZ: " + frame::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+    frame::ges_masinfo(2);
+  });
+}
+
+bool Run::curves() {
+  frame::State& s = frame::state();
+  view::State& v = view::state();
+  geometry::Model& g = geometry::model();
+  t_([&] { rt::files().close(kListFile); });
+  t_([&] { rt::files().open_random(kListFile, "c:\\K_T_R\\temp\\selec.cur", 4); });
+  t_([&] { rt::files().close(kListBFile); });
+  t_([&] { rt::files().open_random(kListBFile, "c:\\K_T_R\\temp\\selecb.cur", 4); });
+  if (v.pick_next_mode == 1 && v.last_pick_code < 0) {
+    t_([&] { rt::files().close(kPointsFile); });
+    t_([&] { rt::files().open_output(kPointsFile, kCandidatesPath); });
+    t_([&] { rt::files().close(kPointsFile); });
+  }
+  auto close_lists = [&] {
+    t_([&] { rt::files().close(kListFile); });
+    t_([&] { rt::files().close(kListBFile); });
+  };
+  if (!curve_pass_command(command_)) {
+    close_lists();
+    return false;
+  }
+  const bool filters_off =
+      s.select_curves == 0 && s.select_surfaces == 0 && s.select_lines == 0 && s.select_circles == 0;
+  const auto& w = geometry::neighbours().select_window;
+  bool skipping = v.pick_next_mode == 1;
+  struct CurveHit {
+    double distance = 1e300;
+    int curve = 0;
+    view::SurfacePoint centre;
+  } best;
+  geometry::CoefficientArray scratch = view::curve_scratch();
+  const int count = std::abs(g.curve_count);
+  for (int k = 1; k <= count; ++k) {
+    if (skipping) {
+      if (v.last_pick_code < 0 && k == -v.last_pick_code) skipping = false;
+      continue;
+    }
+    if (command_ == 139 && g.curve_state_table.at(4, k) == 1) continue;
+    if (filters_off && !filter_free_curve_command(command_)) continue;
+    const int shown = g.curve_table.at(4, k), kind = g.curve_table.at(6, k);
+    if (shown < 0) continue;
+    if (kind <= 1 && s.select_surfaces == 0) continue;
+    if (kind == 2 && s.select_curves == 0 && !filter_free_curve_command(command_)) continue;
+    if (state().selection_sense == -1) {
+      int32_t listed = 0;
+      t_([&] { listed = rt::unpack<int32_t>(rt::files().get(kListBFile, k)); });
+      if (listed == 0) continue;
+    }
+    if (command_ == 151 ? shown == 1 : (shown == 0 && command_ != -139)) continue;
+    const auto c = view::project(g.curve_real_table.at(1, k), g.curve_real_table.at(2, k), g.curve_real_table.at(3, k));
+    const double radius = g.curve_real_table.at(4, k);
+    if (window_) {
+      const double r = v.view_scale_x * radius;
+      if (!(c.x + r >= w[1] && c.x - r <= w[2] && c.y + r >= w[3] && c.y - r <= w[4])) continue;
+    } else {
+      const double reach = std::hypot(c.x - px_, c.y - py_);
+      if (v.view_scale_x * radius < reach && v.view_scale_y * radius < reach) continue;
+    }
+    int found = 0, segment = 0, nu = 0, nv = 0;
+    double d = 99999, parameter = 0;
+    t_([&] { view::busca_curva(k, scratch, found, d, kReach, px_, py_, 2, segment, parameter, nu, nv); });
+    if (found != 1 || d >= kReach) continue;
+    if (window_ && !curve_pick(command_)) {
+      if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(c.x, c.y, 25, 4); });
+      record(-k);
+      g.curve_table.at(5, k) = 1;
+      continue;
+    }
+    if (d < best.distance) best = {d, k, c};
+  }
+  close_lists();
+  if (best.curve == 0) return false;
+  const int k = best.curve;
+  if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(best.centre.x, best.centre.y, 25, 4); });
+  if (is_one_of(command_, {51, 133, 139, -130, -131, -139, -141, -148})) s.int_settings[19] = k;
+  record(-k);
+  if (window_) g.curve_table.at(5, k) = 1;
+  return true;
+}
+
+void Run::end_step() {
+  frame::State& s = frame::state();
+  int lines = 0;
+  if (window_) {
+    t_([&] { rt::files().close(kCodesFile); });
+    t_([&] { rt::files().open_input(kCodesFile, kSelectionCodesPath); });
+    while (t_.value([&] { return !rt::files().eof(kCodesFile); }, false)) {
+      t_([&] { s.int_settings[52] = rt::round_half_even(rt::read_number(rt::files().line_input(kCodesFile))); });
+      ++lines;
+    }
+    t_([&] { rt::files().close(kCodesFile); });
+  }
+  if (lines > 0) return;
+  if (command_ != 163) {
+    // texts: 509
+    t_([&] {
+      s.message_text = frame::text(509);
+      frame::ges_masinfo(1);
+    });
+  }
+  s.int_settings[46] = -1;
+}
+
+}  // namespace
+
+bool crosses(double ax, double ay, double bx, double by, double ex, double ey, double fx, double fy) {
+  const double det = (fx - ex) * (by - ay) - (fy - ey) * (bx - ax);
+  if (std::fabs(det) < 1e-10) return false;
+  const double t = ((fx - ex) * (ey - ay) - (ex - ax) * (fy - ey)) / det;
+  const double cx = ax + t * (bx - ax), cy = ay + t * (by - ay);
+  double s = 0;
+  if (std::fabs(fx - ex) > 1e-10) s = (cx - ex) / (fx - ex);
+  else if (std::fabs(fy - ey) > 1e-10) s = (cy - ey) / (fy - ey);
+  else return false;
+  return 0 < t && t < 1 && 0 < s && s < 1;
+}
+
+SegmentMeasure measure_segment(double ax, double ay, double bx, double by, double px, double py, bool window,
+                               double min_length) {
+  SegmentMeasure m;
+  if (window) {
+    const auto& w = geometry::neighbours().select_window;
+    const double x1 = w[1], x2 = w[2], y1 = w[3], y2 = w[4];
+    auto inside = [&](double x, double y) { return x1 < x && x < x2 && y1 < y && y < y2; };
+    if (inside(bx, by) || inside(ax, ay) || crosses(ax, ay, bx, by, x1, y1, x2, y1) ||
+        crosses(ax, ay, bx, by, x1, y1, x1, y2) || crosses(ax, ay, bx, by, x2, y2, x1, y2) ||
+        crosses(ax, ay, bx, by, x2, y2, x2, y1)) {
+      m.distance = 0;
+      return m;
+    }
+  }
+  const double pa = std::hypot(px - ax, py - ay), pb = std::hypot(px - bx, py - by);
+  m.distance = std::min({m.distance, pa, pb});
+  const double ux = bx - ax, uy = by - ay;
+  const double along_a = (px - ax) * ux + (py - ay) * uy, along_b = (px - bx) * ux + (py - by) * uy;
+  const double length = std::hypot(ux, uy);
+  if (along_a >= 0 && along_b <= 0 && length > min_length) {
+    const double u = along_a / length;
+    const double h = std::fabs(u) >= pa ? 0.0 : std::sqrt(pa * pa - u * u);
+    if (h < m.distance) {
+      m.distance = h;
+      m.foot_fraction = u / length;
+    }
+  }
+  return m;
+}
+
+void selectcur(double& pick_x, double& pick_y) {
+  rt::Trap t("selectcur ");
+  const view::State& v = view::state();
+  if (v.mouse_held == 1.0) return;
+  const int command = state().current_command;
+  if (!selection_command(command)) geometry::neighbours().select_window_active = 0;
+  Run run(t, pick_x, pick_y);
+  run.start_window();
+  [&] {
+    if (run.stored_points()) return;
+    if (command == -134) {
+      if (!run.measuring_points()) run.end_step();
+      return;
+    }
+    if (path_pass_command(command) && run.tool_path()) return;
+    if (command != -127 && run.curves()) return;
+    run.end_step();
+  }();
+  // A run that ended early leaves the window's list complete as it stands.
+  t([&] { rt::files().close(kCodesFile); });
+}
+
+}  // namespace commands

@@ -1,0 +1,184 @@
+#include "machining/datos.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+
+#include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/execution.h"
+#include "commands/options.h"
+#include "commands/state.h"
+#include "geometry/model.h"
+#include "geometry/registration.h"
+#include "geometry/transforms.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/state.h"
+
+namespace machining {
+
+namespace {
+constexpr int kRowHeight = 28, kLabelWidth = 260, kFieldWidth = 110, kStepWidth = 30, kMargin = 8;
+
+struct SubjectSetting {
+  double frame::State::*value;
+  int line;  // of activo.prm
+  int param_item_text, option_item_text;
+};
+// Subjects 1..8; the caption texts of the two menu items that show each
+// value (0: the literal caption of the height items).
+const SubjectSetting kSubjects[9] = {{},
+                                     {&frame::State::safety_plane_z, 4, 0, 0},
+                                     {&frame::State::active_param_3, 3, 181, 182},
+                                     {&frame::State::path_output_z, 7, 0, 0},
+                                     {&frame::State::active_param_1, 1, 183, 185},
+                                     {&frame::State::active_param_9, 9, 187, 188},
+                                     {&frame::State::active_param_10, 10, 189, 190},
+                                     {&frame::State::active_param_11, 11, 191, 192},
+                                     {&frame::State::active_param_14, 14, 193, 194}};
+
+// The two items that show subject s, with their captions.
+void renew_captions(int s, double value) {
+  forms::VorlanForm& v = forms::Vorlan();
+  const rt::Bytes shown = rt::rtrim(rt::print_number(value));
+  auto set = [&](QAction* a, const rt::Bytes& head) { a->setText(rt::to_qstring(head + shown)); };
+  // texts: 181-194
+  switch (s) {
+    case 1:
+      set(v.para_metros_b.at(0), "Plano de seguridad en cota Z: ");
+      set(v.verdosx.at(0), "Plano de seguridad en cota Z: ");
+      break;
+    case 3:
+      set(v.para_metros_a.at(1), "Sacar trayectoria en cota Z: ");
+      set(v.verdoswa.at(1), "Sacar trayectoria en cota Z: ");
+      break;
+    case 2: set(v.para_metros_b.at(1), frame::text(181)); set(v.verdosx.at(1), frame::text(182)); break;
+    case 4: set(v.para_metros.at(2), frame::text(183, 184)); set(v.verdos.at(30), frame::text(185, 186)); break;
+    case 5: set(v.para_metros.at(5), frame::text(187)); set(v.verdos.at(23), frame::text(188)); break;
+    case 6: set(v.para_metros.at(6), frame::text(189)); set(v.verdos.at(24), frame::text(190)); break;
+    case 7: set(v.para_metros.at(7), frame::text(191)); set(v.verdos.at(25), frame::text(192)); break;
+    case 8: set(v.para_metros.at(10), frame::text(193)); set(v.verdos.at(32), frame::text(194)); break;
+    default: break;
+  }
+}
+
+void end_editing() {
+  commands::state().command_panel_active = 0;
+  if (forms::vorlan_loaded()) {
+    auto* lines = forms::Vorlan().Picture1 ? &forms::Vorlan().Picture1->Line1 : nullptr;
+    if (lines && lines->count(0)) (*lines)[0].Visible = false;
+  }
+}
+}  // namespace
+
+DatosForm::DatosForm() : forms::SideForm("Datos") {
+  for (int i = 0; i <= 9; ++i) {
+    Label1[i] = new QLabel(this);
+    forms::name_control(Label1[i], "Label1", i);
+    Text1[i] = new QLineEdit(QStringLiteral("0"), this);
+    forms::name_control(Text1[i], "Text1", i);
+    Text1[i]->setAlignment(Qt::AlignRight);
+    Label1[i]->setGeometry(kMargin, kMargin + i * kRowHeight, kLabelWidth, kRowHeight - 4);
+    Text1[i]->setGeometry(kMargin + kLabelWidth, kMargin + i * kRowHeight, kFieldWidth, kRowHeight - 4);
+    connect(Text1[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+  }
+  for (int i = 0; i <= 6; ++i) {
+    Command1[i] = new QPushButton(this);
+    forms::name_control(Command1[i], "Command1", i);
+    connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+  }
+  // The step buttons beside the first two fields.
+  for (int i = 3; i <= 6; ++i) {
+    const int row = i <= 4 ? 0 : 1, col = (i - 3) % 2;
+    Command1[i]->setGeometry(kMargin + kLabelWidth + kFieldWidth + 4 + col * (kStepWidth + 2),
+                             kMargin + row * kRowHeight, kStepWidth, kRowHeight - 4);
+  }
+}
+
+void DatosForm::fit_to_controls() {
+  int bottom = kMargin, right = kMargin + kLabelWidth + kFieldWidth;
+  for (const auto& [i, field] : Text1) {
+    if (!field->isHidden()) bottom = std::max(bottom, field->geometry().bottom());
+  }
+  for (int i = 3; i <= 6; ++i) {
+    if (!Command1[i]->isHidden()) right = std::max(right, Command1[i]->geometry().right());
+  }
+  const int button_width = 120;
+  Command1[0]->setGeometry(kMargin, bottom + 8, button_width, kRowHeight);
+  Command1[1]->setGeometry(kMargin + button_width + 8, bottom + 8, button_width, kRowHeight);
+  right = std::max(right, Command1[1]->geometry().right());
+  setFixedSize(right + kMargin, bottom + 8 + kRowHeight + kMargin);
+}
+
+void DatosForm::Command1_Click(int index) {
+  rt::Trap t("Command1_Click ");
+  end_editing();
+  commands::Options& o = commands::options();
+  frame::State& s = frame::state();
+  view::State& v = view::state();
+  if (index == 0) {
+    const int subject = std::abs(o.datos_subject);
+    if (subject >= 1 && subject <= 8) {
+      const auto typed = commands::one_number(rt::from_qstring(Text1[0]->text()));
+      if (!typed) {
+        // Nothing is stored; the dialog stays open for a correction.
+        // texts: 5201
+        t([&] { commands::tell(5201); });
+        commands::state().command_panel_active = 1;
+        return;
+      }
+      const SubjectSetting& ss = kSubjects[subject];
+      s.*ss.value = *typed;
+      t([&] { renew_captions(subject, *typed); });
+      t([&] { hide(); });
+      if (o.datos_subject > 0) t([&] { commands::save_active_line(ss.line, *typed); });
+    }
+    if (v.axis_angle_mode == 1) {
+      const auto a = commands::one_number(rt::from_qstring(Text1[0]->text()));
+      const auto b = commands::one_number(rt::from_qstring(Text1[1]->text()));
+      if (!a || !b) {
+        t([&] { commands::tell(5201); });
+        commands::state().command_panel_active = 1;
+        return;
+      }
+      v.axis_angle_mode = 0;
+      o.axis_angles = {*a, *b};
+      t([&] { geometry::matrizeje(*a, *b); });
+      s.transform_active = 1;
+      t([&] { geometry::inicializa_curvas(); });
+      if (*a == 0 && *b == 0) s.transform_active = 0;
+      t([&] { view::painting(); });
+      t([&] { hide(); });
+    }
+    return;
+  }
+  if (index == 1) {
+    v.axis_angle_mode = 0;
+    t([&] { hide(); });
+    return;
+  }
+  if (index >= 3 && index <= 6) {
+    QLineEdit* field = Text1[index <= 4 ? 0 : 1];
+    const double step = (index == 3 || index == 5) ? 1.0 : -1.0;
+    t([&] { field->setText(rt::to_qstring(rt::trim(rt::print_number(rt::read_number(rt::from_qstring(field->text())) + step)))); });
+  }
+}
+
+void DatosForm::Text1_Change(int index) {
+  view::State& v = view::state();
+  if (v.axis_angle_mode != 1 || index > 1) return;
+  rt::Trap t("Text1_Change ");
+  v.axis_angle_texts = {rt::from_qstring(Text1[0]->text()), rt::from_qstring(Text1[1]->text())};
+  t([&] { view::painting(); });
+}
+
+void DatosForm::closeEvent(QCloseEvent* event) {
+  commands::state().command_panel_active = 0;
+  forms::SideForm::closeEvent(event);
+}
+
+DatosForm& Datos() { return forms::detail::form<DatosForm>("Datos"); }
+
+}  // namespace machining

@@ -1,0 +1,291 @@
+// The main window's menus in the general application: the parameter and
+// options items with their twins and activo.prm, the value dialog, the
+// language switch, the toolbars and the guards.
+
+#include <gtest/gtest.h>
+
+#include "../app/app_fixture.h"
+#include "commands/execution.h"
+#include "commands/menus.h"
+#include "commands/options.h"
+#include "commands/toolbars.h"
+#include "correction/state.h"
+#include "forms/forms.h"
+#include "frame/texts.h"
+#include "machining/datos.h"
+#include "machining/state.h"
+#include "app/presets.h"
+#include "forms/side_forms.h"
+#include <cstring>
+
+namespace {
+
+constexpr const char* kActivo = "c:\\K_T_R\\data\\activo.prm";
+
+class MenusTest : public AppTest {
+ protected:
+  MenusTest() {
+    commands::options() = {};
+    machining::state() = {};
+    correction::state() = {};
+    started = !start(2);
+  }
+  forms::VorlanForm& v() { return forms::Vorlan(); }
+  machining::DatosForm& datos() { return machining::Datos(); }
+  void accept(const std::string& first) {
+    datos().Text1.at(0)->setText(QString::fromStdString(first));
+    datos().Command1_Click(0);
+  }
+  // The lines of activo.prm with line k replaced.
+  std::vector<std::string> with_line(std::vector<std::string> file, int k, const std::string& text) {
+    file.at(size_t(k - 1)) = text;
+    return file;
+  }
+  size_t boxes() { return drive.boxes().count(); }
+  bool started = false;
+};
+
+}  // namespace
+
+TEST_F(MenusTest, ParameterChoicesRewriteOneLineOfActivoAndMoveBothMarks) {
+  ASSERT_TRUE(started);
+  const auto before = lines(kActivo);
+  ASSERT_GE(before.size(), 16u);
+  frame::state().active_param_2 = 0;
+  v().para_metros_b.at(0)->setChecked(true);
+  v().para_metros_b.at(1)->setChecked(false);
+
+  commands::para_metros_b_Click(1);
+  EXPECT_EQ(lines(kActivo), with_line(before, 2, " 1  '"));
+  EXPECT_TRUE(v().para_metros_b.at(1)->isChecked());
+  EXPECT_TRUE(v().verdosx.at(1)->isChecked());
+  EXPECT_FALSE(v().verdosx.at(0)->isChecked());
+  // The height of the choice is offered in the value dialog.
+  EXPECT_EQ(rt::from_qstring(datos().Label1.at(0)->text()), frame::text(3062));
+  EXPECT_EQ(commands::state().command_panel_active, 1);
+
+  // Choosing the checked item again writes nothing.
+  const std::string bytes = drive.read(kActivo);
+  commands::para_metros_b_Click(1);
+  EXPECT_EQ(drive.read(kActivo), bytes);
+
+  // The dialect from the parameter menu is stored; from the options menu not.
+  commands::verdosw_Click(0);
+  EXPECT_EQ(lines(kActivo)[7], " 1  '");
+  commands::verdosw_Click(1);
+  EXPECT_EQ(lines(kActivo)[7], " 2  '");
+  EXPECT_TRUE(v().verdosv.at(1)->isChecked());
+  const std::string stored = drive.read(kActivo);
+  commands::verdosv_Click(0);
+  EXPECT_EQ(frame::state().active_param_8, 1);
+  EXPECT_TRUE(v().verdosw.at(0)->isChecked());
+  EXPECT_EQ(drive.read(kActivo), stored);
+}
+
+TEST_F(MenusTest, TheValueDialogStoresOnlyOneNumberAndTheAngleEntryNoSetting) {
+  ASSERT_TRUE(started);
+  const auto before = lines(kActivo);
+  const double old = frame::state().active_param_1;
+  commands::para_metros_Click(2);
+  for (const char* typo : {"abc", "1,000,5", ""}) {
+    const size_t shown = boxes();
+    accept(typo);
+    EXPECT_EQ(frame::state().active_param_1, old) << typo;
+    EXPECT_EQ(lines(kActivo), before) << typo;
+    ASSERT_EQ(boxes(), shown + 1) << typo;
+    EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(5201));
+    EXPECT_TRUE(datos().isVisible()) << typo;
+  }
+  accept("12,5");
+  EXPECT_EQ(frame::state().active_param_1, 12.5);
+  EXPECT_EQ(lines(kActivo), with_line(before, 1, " 12.5  '"));
+  EXPECT_FALSE(datos().isVisible());
+  EXPECT_EQ(commands::state().command_panel_active, 0);
+  EXPECT_EQ(rt::from_qstring(v().verdos.at(30)->text()), frame::text(185, 186) + " 12.5");
+
+  // An options item changes the run only.
+  commands::verdos_Click(23);
+  accept("7");
+  EXPECT_EQ(frame::state().active_param_9, 7);
+  EXPECT_EQ(lines(kActivo), with_line(before, 1, " 12.5  '"));
+
+  // The angle entry after a value item stores its angles, not a setting.
+  commands::verdos_Click(23);
+  commands::verdos_Click(22);
+  datos().Text1.at(1)->setText("2");
+  accept("1");
+  EXPECT_EQ(frame::state().active_param_9, 7);
+  EXPECT_EQ(commands::options().axis_angles, (std::array<double, 2>{1, 2}));
+  EXPECT_EQ(frame::state().transform_active, 1);
+  EXPECT_EQ(view::state().axis_angle_mode, 0);
+}
+
+TEST_F(MenusTest, TwinSwitchesAgreeAndTheLanguageSwitchesWholly) {
+  ASSERT_TRUE(started);
+  // Both twins of active_param_13 toggle it.
+  const bool marked = v().para_metros.at(9)->isChecked();
+  commands::verdos_Click(6);
+  EXPECT_EQ(v().para_metros.at(9)->isChecked(), !marked);
+  EXPECT_EQ(v().verdos.at(6)->isChecked(), !marked);
+  EXPECT_EQ(frame::state().active_param_13, marked ? 0 : 1);
+  commands::para_metros_Click(9);
+  EXPECT_EQ(v().verdos.at(6)->isChecked(), marked);
+  EXPECT_EQ(frame::state().active_param_13, marked ? 1 : 0);
+
+  // The deviation mode 3D clears 2D-XY.
+  commands::verdosu_Click(1);
+  commands::verdosu_Click(2);
+  EXPECT_EQ(correction::state().deviation_mode_3d, 1);
+  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 0);
+
+  ASSERT_EQ(frame::state().language, 1);
+  frame::state().help_file = "c:\\K_T_R\\data\\general_sp.chm";
+  commands::verdost_Click(1);
+  EXPECT_EQ(frame::state().language, 2);
+  EXPECT_EQ(lines(kActivo)[11], " 2  '");
+  EXPECT_TRUE(v().para_metros_c.at(1)->isChecked());
+  EXPECT_FALSE(v().verdost.at(0)->isChecked());
+  EXPECT_EQ(frame::state().help_file, "c:\\K_T_R\\data\\general_en.chm");
+  EXPECT_EQ(rt::from_qstring(v().verdos.at(0)->text()), frame::text(1740));
+  EXPECT_EQ(frame::text(1740), "Button bar");
+  // Choosing it again changes nothing.
+  const std::string bytes = drive.read(kActivo);
+  commands::para_metros_c_Click(1);
+  EXPECT_EQ(drive.read(kActivo), bytes);
+
+  // Tables that cannot open leave the language as it was.
+  drive.remove("c:\\K_T_R\\data\\text_gen.dat");
+  commands::para_metros_c_Click(0);
+  EXPECT_EQ(frame::state().language, 2);
+  EXPECT_EQ(drive.read(kActivo), bytes);
+  EXPECT_EQ(frame::text(1740), "Button bar");
+}
+
+TEST(HelpFile, OnlyATrailingLanguageSuffixMoves) {
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"c:\\K_T_R\\data\\general_sp.chm", 2, "c:\\K_T_R\\data\\general_en.chm"},
+      {"C:\\K_T_R\\DATA\\GENERAL_EN.CHM", 1, "C:\\K_T_R\\DATA\\GENERAL_sp.chm"},
+      {"c:\\my_spare\\general_sp.chm", 2, "c:\\my_spare\\general_en.chm"},
+      {"c:\\my_english\\help.chm", 1, "c:\\my_english\\help.chm"},
+      {"", 2, ""}};
+  for (const auto& [path, language, want] : cases)
+    EXPECT_EQ(commands::help_file_for_language(path, language), want) << path;
+}
+
+TEST_F(MenusTest, ToolbarsKeepTheirFlagsAndGuardsWarnWhileACommandIsArmed) {
+  ASSERT_TRUE(started);
+  auto& s = frame::state();
+  commands::Selem_dos_Click(11);
+  commands::Selem_dos_Click(1);
+  EXPECT_EQ(s.select_points, 1);
+  EXPECT_EQ(s.select_curves + s.select_lines + s.select_tool_paths + s.select_groups, 0);
+  commands::Selem_dos_Click(10);
+  EXPECT_EQ(s.select_curves + s.select_lines + s.select_tool_paths + s.select_groups, 4);
+  commands::Stipo_dos_Click(1);
+  EXPECT_EQ(s.snap_end, 1);
+  EXPECT_EQ(s.snap_nearest, 0);
+  commands::Stipo_dos_Click(9);
+  EXPECT_EQ(s.snap_end + s.snap_point + s.snap_nearest + s.snap_screen, 0);
+
+  auto& c = commands::state();
+  c.command_panel_active = 1;
+  c.current_command = 19;
+  size_t shown = boxes();
+  commands::opciones_Click();
+  commands::verificaciones_Click(0);
+  ASSERT_EQ(boxes(), shown + 2);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(2417));
+  EXPECT_EQ(c.current_command, 19);  // refused
+  c.current_command = 44;
+  shown = boxes();
+  commands::verificaciones_Click(2);
+  EXPECT_EQ(boxes(), shown);
+  EXPECT_EQ(c.current_command, -133);
+  EXPECT_EQ(c.pending_command, -133);
+  EXPECT_EQ(commands::options().checking_in_progress, 1);
+  EXPECT_FALSE(v().uno.at(14)->isVisible() && !v().uno.at(14)->isHidden());
+  EXPECT_EQ(rt::from_qstring(v().uno.at(15)->text()), frame::text(3615));
+}
+
+TEST_F(MenusTest, APresetBecomesTheWholeProfileOrNothing) {
+  ASSERT_TRUE(started);
+  const std::string tad = "c:\\K_T_R\\data\\menuacti.tad";
+  // The preset dialog: three lines on the approximation form.
+  commands::menuacti_Click();
+  auto& f = forms::aproximacion();
+  EXPECT_EQ(rt::from_qstring(f.windowTitle()), frame::text(3142));
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(2)->text()), frame::text(3144));
+  EXPECT_EQ(frame::state().aproximacion_as_dialog, 1);
+
+  f.Label1_Click(2);
+  const std::string profile = drive.read(tad);
+  ASSERT_EQ(profile.size(), 324u * 2);
+  const auto preset = lines("c:\\K_T_R\\data\\menuacti.iso");
+  for (int n = 1; n <= 324; ++n) {
+    const std::string& item = preset.at(size_t((n - 1) / 18 * 19 + (n - 1) % 18 + 1));
+    int16_t entry = 0;
+    std::memcpy(&entry, profile.data() + (n - 1) * 2, 2);
+    EXPECT_EQ(entry, item.find(frame::text(4729)) != std::string::npos ? -1 : 1) << n;
+  }
+  EXPECT_EQ(frame::state().aproximacion_as_dialog, 0);
+  EXPECT_FALSE(f.isVisible());
+
+  // A short preset is reported once and the profile stays as it was.
+  drive.write_text("c:\\K_T_R\\data\\menuacti.tnc", "página 0\n  botón 1 OCULTO\n");
+  app::opcion3();
+  EXPECT_EQ(drive.read(tad), profile);
+  EXPECT_EQ(error_reports().size(), 1u);
+}
+
+TEST_F(MenusTest, ASpreadsheetThatCannotStartIsReportedOnceAndLeftOff) {
+  ASSERT_TRUE(started);
+  const size_t shown = boxes();
+  commands::verdos_Click(14);
+  commands::verdos_Click(14);
+  EXPECT_FALSE(v().verdos.at(14)->isChecked());
+  EXPECT_EQ(frame::state().spreadsheet_visible, 0);
+  ASSERT_EQ(boxes(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(5206));
+}
+
+TEST_F(MenusTest, TheContouringPanelShowsTheToolAndPassValues) {
+  ASSERT_TRUE(started);
+  auto& m = machining::state();
+  m.machining_tool_radius = 35.0;
+  m.machining_allowance_b = 0.25;
+  m.pass_step_a = 3;
+  commands::menus_contorneado();
+  auto& f = forms::aproximacion();
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(3)->text()), frame::text(3626) + "70.0");
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(5)->text()), "EP: 0.25");
+  EXPECT_EQ(rt::from_qstring(f.Label1.at(11)->text()), frame::text(3633) + "10.0");
+  EXPECT_EQ(m.pass_step_a, 10.0);
+  EXPECT_FALSE(f.isVisible());  // the general application keeps it hidden
+  commands::ver_menus_Click();
+  EXPECT_TRUE(v().ver_menus->isChecked());
+  EXPECT_EQ(commands::options().contour_panel_mode, 1);
+  commands::ver_menus_Click();
+  EXPECT_EQ(commands::options().contour_panel_mode, 0);
+}
+
+TEST_F(MenusTest, ProcessListsOpenAndWaitForTheirConfirmation) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  machining::state().chosen_process_index = 4;
+  c.current_command = 55;
+  commands::tratamiento();
+  EXPECT_EQ(c.pending_command, 55);
+  EXPECT_FALSE(v().procesoptions->isHidden());
+  EXPECT_EQ(v().proceso->count(), 1);
+  c.current_command = 59;
+  commands::tratamiento();
+  EXPECT_FALSE(v().procesoptions->isHidden());
+  EXPECT_EQ(machining::state().chosen_process_index, 4);
+  c.current_command = 67;
+  commands::tratamiento();
+  EXPECT_TRUE(v().Labels.at(3)->isHidden());
+  c.current_command = 57;
+  commands::tratamiento();
+  EXPECT_EQ(machining::state().chosen_process_index, -1);
+  EXPECT_EQ(c.current_command, 57);
+}
