@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/mouse.h"
 
 namespace app {
 
@@ -411,6 +412,7 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     }
+    if (view::surface_event(*Picture1, event)) return true;
     return QMainWindow::eventFilter(watched, event);
   }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Enter &&

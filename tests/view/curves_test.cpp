@@ -33,12 +33,7 @@ class CurveView : public GeoTest, protected RecordingPicture {
   using RecordingPicture::lines;  // the line controls, not AppTest's lines()
   CurveView() {
     correction::state() = {};
-    auto& v = view::state();
-    v.view_angle_a = v.view_angle_b = 0;
-    view::calcwmat();
-    v.view_scale_x = v.view_scale_y = 1;
-    v.view_origin_x = v.view_origin_y = 0;
-    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    front_view_at_scale_1();
     geometry::model().ucs_count = 0;
     app::state().app_mode = 2;
   }

@@ -1,0 +1,540 @@
+#include "view/pick.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/formatting.h"
+#include "app/forms.h"
+#include "app/message_list.h"
+#include "app/state.h"
+#include "app/texts.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "geometry/evaluation.h"
+#include "geometry/model.h"
+#include "geometry/nearest.h"
+#include "geometry/neighbours.h"
+#include "geometry/picking.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "geometry/transforms.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/curves.h"
+#include "view/painting.h"
+#include "view/pick_state.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+namespace view {
+
+bool is_point_pick_command(int c) {
+  return is_code(c, {19, 269, -152, -142, -149, -150, -144, -145, 197, 33, 26, 31, -135, 38, 119, 44, 50, -133});
+}
+
+void distance_readout(const std::array<double, 4>& p, const std::array<double, 4>& r) {
+  const double dx = p[1] - r[1], dy = p[2] - r[2], dz = p[3] - r[3];
+  const rt::Bytes mask = "#####0.0##";
+  rt::Bytes& m = app::state().message_text;
+  m = "          DX: " + app::formato(dx, mask);
+  m += "   DY: " + app::formato(dy, mask);
+  m += "   DZ: " + app::formato(dz, mask);
+  m += "   DXY: " + app::formato(std::sqrt(dx * dx + dy * dy), mask);
+  m += "   DXYZ: " + app::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+}
+
+namespace {
+
+constexpr int kCurveParametersFile = 35, kStoredPointsFile = 143, kSegmentsFile = 2;
+constexpr double kSightDepth = 1000.0;
+
+using geometry::Vec3;
+
+// texts: 469-490
+void show_message(int number) {
+  app::state().message_text = app::text(number);
+  app::ges_masinfo(1);
+}
+
+void message_box(int number) { platform::msgbox(app::text(number), platform::kOkOnly, app::main_window_caption()); }
+
+// The read-out button and line of the general application; nothing without
+// a main window.
+void readout_button(const rt::Bytes& caption) {
+  if (app::vorlan_loaded()) app::Vorlan().lastcommand->setText(rt::to_qstring(caption));
+}
+void readout_line(const rt::Bytes& text) {
+  if (app::vorlan_loaded()) app::Vorlan().textoinf->setText(rt::to_qstring(text));
+}
+void surface_tool_tip(const rt::Bytes& text) {
+  if (app::vorlan_loaded()) app::Vorlan().Picture1->setToolTip(rt::to_qstring(text));
+}
+
+class Pick {
+ public:
+  Pick(double x, double y, double& wx, double& wy, double& wz, int& found)
+      : x_(x), y_(y), wx_(wx), wy_(wy), wz_(wz), found_(found) {}
+  void run();
+
+ private:
+  bool screen_point();  // true when the call ends there
+  enum class Snap { kNone, kEnd, kAct, kCommonEnd };
+  Snap stored_point_snap();
+  void prepare();
+  void curve_search();
+  bool actions();  // true when the call ends there
+  bool distance_hover();
+  void common_end();
+  void set_world(const std::array<double, 4>& p) { wx_ = p[1], wy_ = p[2], wz_ = p[3]; }
+  std::array<double, 4> world() const { return {0.0, wx_, wy_, wz_}; }
+  int command() const { return commands::state().current_command; }
+
+  rt::Trap t_{"ptoinicio "};
+  double x_, y_;
+  double &wx_, &wy_, &wz_;
+  int& found_;
+  SurfaceXY pos_;
+  CurveScratch scratch_ = curve_scratch();
+  // The hit state of the call.
+  int hit_ = 0;
+  double best_ = 9999.0;
+  int element_ = 0;
+  int block_ = 0;
+  double block_parameter_ = 0.0;
+  double curve_parameter_ = 0.0;
+  int first_ = 0, last_ = 0;
+};
+
+void Pick::run() {
+  app::State& s = app::state();
+  const PickState& m = pick();
+  if (command() == 119) app::ges_masinfo(-1);
+  rt::FileTable& f = rt::files();
+  t_([&] { f.close(kCurveParametersFile); });
+  t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+  pos_ = {x_, y_};
+  bool point_pick = is_point_pick_command(command());
+  const int snap_screen = s.snap_screen;
+  if (is_code(command(), {38, 44, 50})) s.snap_screen = 0;
+  if (s.snap_point == 0 && s.snap_screen == 0) point_pick = false;
+  if (m.view_drag_active == 1) point_pick = false;
+  struct Restore {
+    int& flag;
+    int value;
+    ~Restore() { flag = value; }
+  } restore{s.snap_screen, snap_screen};
+
+  if (point_pick && s.snap_screen == 1 && screen_point()) return;
+  bool acted = false;
+  if (point_pick && s.snap_point == 1) {
+    switch (stored_point_snap()) {
+      case Snap::kEnd: return;
+      case Snap::kAct: acted = true; break;
+      case Snap::kCommonEnd: common_end(); return;
+      case Snap::kNone: break;
+    }
+  }
+  if (!acted) {
+    prepare();
+    curve_search();
+  }
+  if (actions()) return;
+  if (is_code(command(), {-133, 163}) && m.view_drag_active == 0 && !distance_hover()) return;
+  common_end();
+}
+
+// The sight line through the click meets the base plane of the standard
+// view; commands 19, 31, 33 take the point at once.
+bool Pick::screen_point() {
+  const State& v = state();
+  geometry::Model& g = geometry::model();
+  const int sv = app::state().standard_view;
+  const int c = sv == 2 ? 2 : sv == 3 ? 1 : 3;  // the coordinate normal to the plane
+  TransformMatrix inv{};
+  t_([&] { geometry::matrizinversa(v.view_matrix, inv); });
+  const double xv = (x_ - v.view_screen_centre_x) / v.view_scale_x + v.view_origin_x;
+  const double zv = v.view_origin_y - (y_ - v.view_screen_centre_y) / v.view_scale_y;
+  const auto p0 = apply(inv, xv, 0.0, zv), p1 = apply(inv, xv, kSightDepth, zv);
+  const int plane_text = c == 3 ? 469 : c == 2 ? 470 : 471;
+  // A sight line parallel to the plane never meets it.
+  if (std::fabs(p0[size_t(c)] - p1[size_t(c)]) < 1e-12) {
+    t_([&] { message_box(plane_text); });
+    return !is_code(command(), {-144, -145});
+  }
+  std::array<double, 4> p{};
+  const double f = p0[size_t(c)] / (p0[size_t(c)] - p1[size_t(c)]);
+  for (size_t a = 1; a <= 3; ++a) p[a] = p0[a] + f * (p1[a] - p0[a]);
+  if (std::fabs(p[size_t(c)]) > 0.001) t_([&] { message_box(plane_text); });
+  p[size_t(c)] = 0.0;
+  set_world(p);
+
+  commands::State& cs = commands::state();
+  const int kept = cs.current_command;
+  cs.current_command = -126;
+  if (kept == 19) {
+    std::string name;
+    t_([&] { geometry::crea_punto(p[1], p[2], p[3], 0.0, 0, 0, 0, 0, 0, 0, 0, name); });
+  }
+  auto add_picked = [&] {
+    t_([&] {
+      if (g.picked_points.size() < size_t(g.picked_point_count + 2)) g.picked_points.resize(g.picked_point_count + 101);
+      g.picked_points.at(size_t(++g.picked_point_count)) = p;
+    });
+  };
+  if (kept == 31) {
+    add_picked();
+    auto mark = [&](int control, const std::array<double, 4>& at, const std::array<double, 4>& tangent) {
+      const SurfacePoint a = project(at[1], at[2], at[3]);
+      const SurfacePoint b = project(at[1] + 200 * tangent[1], at[2] + 200 * tangent[2], at[3] + 200 * tangent[3]);
+      if (auto* lines = picture().lines) {
+        auto& l = (*lines)[control];
+        l.X1 = a.x, l.Y1 = a.y, l.X2 = b.x, l.Y2 = b.y, l.Visible = true;
+      }
+    };
+    const State& vs = state();
+    if (vs.start_tangent_on == 1) t_([&] { mark(1, g.picked_points.at(1), vs.start_tangent); });
+    if (vs.end_tangent_on == 1)
+      t_([&] { mark(2, g.picked_points.at(size_t(g.picked_point_count)), vs.end_tangent); });
+  }
+  cs.current_command = kept;
+  const SurfacePoint sp = project(p[1], p[2], p[3]);
+  Canvas* canvas = picture().canvas;
+  if (kept == 33) add_picked();
+  if (kept == 19 && canvas) {
+    t_([&] { canvas->line(sp.x - 6, sp.y, sp.x + 6, sp.y, 7); });
+    t_([&] { canvas->line(sp.x, sp.y - 6, sp.x, sp.y + 6, 7); });
+  }
+  if (kept == 31 && canvas) t_([&] { canvas->circle(sp.x, sp.y, 5, 7); });
+  if (kept == 197 && canvas) {
+    t_([&] { canvas->cls(); });
+    t_([&] { painting(); });
+  }
+  return !is_code(kept, {-144, -145});
+}
+
+Pick::Snap Pick::stored_point_snap() {
+  app::State& s = app::state();
+  const geometry::Model& g = geometry::model();
+  rt::FileTable& f = rt::files();
+  t_([&] { f.close(kStoredPointsFile); });
+  t_([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+  const int n = s.int_settings[70];
+  for (int i = 1; i <= n; ++i) {
+    if (size_t(i) >= g.point_state_table.size() || g.point_state_table[size_t(i)][3] != 1) continue;
+    geometry::PointParamRecord r;
+    if (!t_([&] { r = geometry::point_param_layout.decode(f.get(kStoredPointsFile, i)); })) continue;
+    std::array<double, 4> candidate{0.0, r.point_x, r.point_y, r.point_z};
+    const SurfacePoint a = project(candidate[1], candidate[2], candidate[3]);
+    double d = std::hypot(a.x - pos_.x, a.y - pos_.y);
+    SurfacePoint at = a;
+    if (g.point_state_table[size_t(i)][1] == 1) {
+      candidate = {0.0, r.first_vector[0], r.first_vector[1], r.first_vector[2]};
+      const SurfacePoint b = project(candidate[1], candidate[2], candidate[3]);
+      d = std::min(d, std::hypot(b.x - pos_.x, b.y - pos_.y));
+      at = b;
+    }
+    if (d < kPickTolerance) {
+      pos_ = {at.x, at.y};
+      t_([&] { f.close(kStoredPointsFile); });
+      set_world(candidate);
+      found_ = 1;
+      if (is_code(command(), {-142, -149, -150})) {
+        hit_ = 1;
+        return Snap::kAct;
+      }
+      return command() == 197 ? Snap::kCommonEnd : Snap::kEnd;
+    }
+  }
+  t_([&] { f.close(kStoredPointsFile); });
+  if (!(command() == 119 && pick().new_press_flag == 0)) t_([&] { show_message(472); });
+  return Snap::kEnd;
+}
+
+void Pick::prepare() {
+  app::State& s = app::state();
+  best_ = 9999.0;
+  int suppress = s.int_settings[50] == 1 ? 1 : 0;
+  if (s.int_settings[64] == 1) suppress = 0;
+  const int cls = s.int_settings[46];
+  if ((cls == 3 || cls == 4) && suppress == 0) {
+    t_([&] {
+      const int shown = s.int_settings[64] == 1 ? s.int_settings[49] - 1 : s.int_settings[49];
+      s.message_text = app::text(473) + app::formato(shown, " ##### ");
+      app::ges_masinfo(2);
+    });
+  }
+  t_([&] { rt::files().close(kSegmentsFile); });
+  first_ = last_ = s.int_settings[19];
+  if (is_code(command(), {33, 26, 31, 19, 269, -152, -142, -149, -150}) || pick().view_drag_active == 1) {
+    first_ = 1;
+    last_ = s.int_settings[20];
+    if (geometry::model().geometry_loaded == 1) last_ = 0;
+  }
+}
+
+void Pick::curve_search() {
+  app::State& s = app::state();
+  geometry::Model& g = geometry::model();
+  const correction::State& cs = correction::state();
+  const int cmd = command();
+  const bool general = s.app_mode == 2 && app::vorlan_loaded();
+  if (general) {
+    t_([&] {
+      auto& v = app::Vorlan();
+      v.lastcommand->setVisible(true);
+      v.place(v.lastcommand, 0, -900);
+      v.lastcommand->raise();
+    });
+  }
+  int first = first_, last = last_;
+  int upper = last;
+  if (g.geometry_loaded > 0) {
+    upper = std::abs(g.curve_count);
+    last = std::abs(last);
+  }
+  if (is_code(cmd, {173, 178, 38, 119, 44, 50})) upper = last;
+  if (first == 0) first = 1;
+  const bool other_curve = cs.start_on_other_curve == 1 || cs.end_on_other_curve == 1;
+  if (other_curve) first = 1, upper = std::abs(g.curve_count);
+  if (is_code(cmd, {-133, 163})) {
+    first = upper = std::abs(s.int_settings[20]);
+    if (s.int_settings[20] == 0) first = 1, upper = std::abs(g.curve_count);
+  }
+  if (is_code(cmd, {-135, -123})) first = 1, upper = std::abs(g.curve_count);
+  if (is_code(cmd, {-142, -149, -150})) first = upper = pick().edited_curve;
+  if (is_code(cmd, {-144, -145})) first = 1;
+  if (cmd == 178) upper = 0;
+  // A range past the curve tables ends where they end.
+  upper = std::min(std::abs(upper), g.curve_table.last_curve());
+  first = std::abs(first);
+
+  const bool end_snap = s.snap_end == 1 && app::Stipo().isVisible();
+  const int current = std::abs(s.int_settings[19]);
+  const State& v = state();
+  const bool unshown_skip = other_curve || is_code(cmd, {51, 119, 139, 145, 146, 163, 187, -123, -128, -130, -131, -133,
+                                                          -136, -138, -139, -141, -143, -146, -148});
+  for (int c = first; c <= upper && c >= 1; ++c) {
+    if ((other_curve || is_code(cmd, {-133, 163})) && c == current) continue;
+    const int shown = g.curve_table.at(4, c);
+    if (shown == 0 && unshown_skip) continue;
+    if (shown == 1 && cmd == 151) continue;
+    const SurfacePoint centre =
+        project(g.curve_real_table.at(1, c), g.curve_real_table.at(2, c), g.curve_real_table.at(3, c));
+    const double d_centre = std::hypot(centre.x - pos_.x, centre.y - pos_.y);
+    const double r = g.curve_real_table.at(4, c);
+    if (!(v.view_scale_x * r >= d_centre || v.view_scale_y * r >= d_centre)) continue;
+    if (end_snap) {
+      if (shown == 0) continue;
+      int k = 0;
+      double d = 0;
+      for (int e = 1; e <= 2 && k == 0; ++e) {
+        const SurfacePoint p = project(g.curve_end_table.at(3 * e - 2, c), g.curve_end_table.at(3 * e - 1, c),
+                                       g.curve_end_table.at(3 * e, c));
+        d = std::hypot(p.x - pos_.x, p.y - pos_.y);
+        if (d < kPickTolerance) k = e;
+      }
+      if (k == 0) continue;
+      const double parameter = k - 1;
+      if (general) readout_button(app::text(474) + app::formato(c, "") + app::text(475));
+      readout_line(app::text(476) + app::formato(parameter, "##########0.0###"));
+      hit_ = 1, element_ = c, best_ = d;
+      t_([&] {
+        const auto lists = geometry::block_lists(g.curve_table.at(10, c));
+        const int list = k == 1 ? lists.front() : lists.back();
+        const int n = geometry::geo_int(list);
+        const int block = geometry::geo_int(int64_t(list) + (k == 1 ? 1 : n));
+        int nu = 0, nv = 0;
+        geometry::read_block(block, nu, nv, scratch_, 1);
+        Vec3 p{};
+        double nx, ny, nz;
+        geometry::PTosceb(parameter, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
+        set_world({0.0, p[1], p[2], p[3]});
+        block_ = k == 1 ? 1 : n, block_parameter_ = parameter;
+      });
+      if (s.int_settings[46] == 1)
+        for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_end_table.at(3 * (k - 1) + a, c);
+      continue;
+    }
+    int found = 0, segment = 0, nu = 0, nv = 0;
+    double d = 9999.0, t = 0;
+    t_([&] { geometry::busca_curva(c, scratch_, found, d, best_, pos_.x, pos_.y, 1, segment, t, nu, nv); });
+    if (!(d < kPickTolerance)) continue;
+    if (general) readout_button(app::text(477) + app::formato(c, "") + app::text(478));
+    hit_ = 1;
+    if (found == 1 && d < best_) {
+      element_ = c, best_ = d, block_ = segment, block_parameter_ = t;
+      t_([&] {
+        Vec3 p{};
+        double nx, ny, nz;
+        geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
+        set_world({0.0, p[1], p[2], p[3]});
+      });
+      if (s.int_settings[46] == 1)
+        for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_real_table.at(a, c);
+    }
+  }
+  int e = element_;
+  if (e > std::abs(g.curve_count)) e -= std::abs(g.curve_count);
+  pick().picked_element = e;
+  if (general) readout_button(app::text(479));
+}
+
+// The action of the armed command on what was hit; true when the call ends.
+bool Pick::actions() {
+  app::State& s = app::state();
+  geometry::Model& g = geometry::model();
+  const int cmd = command();
+  if (hit_ == 0) {
+    if (cmd == 119) {
+      if (auto* lines = picture().lines)
+        for (int i : {1, 2})
+          if (lines->count(i)) (*lines)[i].Visible = false;
+      state().marker_lines[1].shown = 0;
+    }
+    const int cls = s.int_settings[46];
+    if (!(is_code(cls, {2, 3, 4, 5}) || (cmd == 119 && pick().new_press_flag == 0))) t_([&] { show_message(480); });
+    if (cls == 1) s.int_settings[46] = -1;
+    return false;
+  }
+  if (pick().view_drag_active == 1) return false;
+  const int c = std::abs(element_);
+  auto project_onto = [&](int curve, double& parameter, double& distance) {
+    geometry::CoefficientArray coefficients = curve_scratch();
+    std::vector<int> orders;
+    double nx, ny, nz;
+    geometry::pto_sobre_curv(wx_, wy_, wz_, curve, parameter, distance, 0.1, coefficients, orders, 0, nx, ny, nz);
+  };
+  double parameter = 0, distance = 0;
+  if (cmd == 173) {
+    t_([&] { project_onto(c, parameter, distance); });
+    return false;
+  }
+  if (is_code(cmd, {19, 269, -152})) {
+    found_ = 1;
+    return true;
+  }
+  if (is_code(cmd, {-144, -145})) {
+    t_([&] { project_onto(c, parameter, distance); });
+    found_ = 1;
+    return true;
+  }
+  if (is_code(cmd, {-149, -150})) {
+    auto& limits = state().smoothing_limits;
+    const int curve = element_ != 0 ? c : std::abs(pick().edited_curve);
+    if (limits[2] != 0 && limits[2] != curve) {
+      t_([&] { message_box(481); });
+      found_ = 0;
+      return true;
+    }
+    geometry::neighbours().smoothing_limit_pick = 1;
+    t_([&] { project_onto(curve, parameter, distance); });
+    geometry::neighbours().smoothing_limit_pick = 0;
+    limits[cmd == -149 ? 1 : 3] = 1;
+    limits[2] = curve;
+    // The smoothing itself belongs to the curve smoothing, which runs it
+    // once both limits are taken; here only the limits are checked.
+    if (limits[1] == 1 && limits[3] == 1) {
+      const auto& seg = g.smoothing_limit_segments;
+      if (!(std::abs(pick().edited_curve) > 0 && seg[1] > 0 && seg[2] > 0 && seg[1] != seg[2]))
+        t_([&] { message_box(482); });
+    }
+    return true;
+  }
+  if (cmd == -142) {
+    found_ = 1;
+    if (pick().edited_curve == 0) {
+      t_([&] { message_box(483); });
+      return true;
+    }
+    const SurfacePoint s1 = project(wx_, wy_, wz_);
+    auto& marker = state().marker_lines[1];
+    marker.start = world();
+    geometry::neighbours().smoothing_limit_pick = 1;
+    t_([&] { project_onto(pick().edited_curve, parameter, distance); });
+    geometry::neighbours().smoothing_limit_pick = 0;
+    pick().picked_curve_parameter = parameter;
+    rt::Bytes line = app::text(484) + app::formato(parameter, "##########0.0###");
+    if (distance > 0.1) line += "\n" + app::text(485) + app::formato(distance, "##########0.0#") + app::text(486);
+    readout_line(line);
+    set_world({0.0, s.real_settings[78], s.real_settings[79], s.real_settings[80]});
+    const SurfacePoint s2 = project(wx_, wy_, wz_);
+    marker.end = world();
+    marker.shown = 1;
+    if (auto* lines = picture().lines) {
+      auto& l = (*lines)[1];
+      l.X1 = s1.x, l.Y1 = s1.y, l.X2 = s2.x, l.Y2 = s2.y;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The distance of the point under the cursor to the current curve: guide
+// line, tool tip and read-out. False when the call ends (no current curve).
+bool Pick::distance_hover() {
+  app::State& s = app::state();
+  const bool checking = command() == -133;
+  const SurfacePoint s1 = project(wx_, wy_, wz_);
+  auto& marker = state().marker_lines[1];
+  marker.start = world();
+  auto* lines = picture().lines;
+  if (lines) (*lines)[1].X1 = s1.x, (*lines)[1].Y1 = s1.y;
+  if (s.int_settings[19] == 0) {
+    t_([&] { message_box(checking ? 487 : 489); });
+    return false;
+  }
+  const std::array<double, 4> before = world();
+  double parameter = 0, distance = 0;
+  geometry::CoefficientArray coefficients = curve_scratch();
+  std::vector<int> orders;
+  double nx, ny, nz;
+  t_([&] {
+    geometry::pto_sobre_curv(wx_, wy_, wz_, s.int_settings[19], parameter, distance, 0.03, coefficients, orders, 0, nx,
+                             ny, nz);
+  });
+  set_world({0.0, s.real_settings[78], s.real_settings[79], s.real_settings[80]});
+  const SurfacePoint s2 = project(wx_, wy_, wz_);
+  marker.end = world();
+  marker.shown = 1;
+  t_([&] {
+    s.message_text = app::text(checking ? 488 : 490) + app::formato(distance, "########0.0#");
+    surface_tool_tip(s.message_text);
+  });
+  if (lines) {
+    auto& l = (*lines)[1];
+    l.X2 = s2.x, l.Y2 = s2.y, l.Visible = true;
+  }
+  if (picture().surface) picture().surface->lines_changed();
+  distance_readout(world(), before);
+  app::ges_masinfo(2);
+  return true;
+}
+
+void Pick::common_end() {
+  app::State& s = app::state();
+  geometry::Model& g = geometry::model();
+  const int cmd = command();
+  const PickState& m = pick();
+  if (is_code(cmd, {33, 26, 31}) || m.view_drag_active == 1) found_ = hit_;
+  if (cmd == -135) {
+    pick().edited_curve = element_;
+    if (element_ != 0) t_([&] { g.curve_state_table.at(4, std::abs(element_)) = 1; });
+    pick().picked_curve_parameter = block_parameter_;
+  }
+  (void)s;
+  t_([&] { rt::files().close(kCurveParametersFile); });
+  t_([&] { rt::files().close(kSegmentsFile); });
+}
+
+}  // namespace
+
+void ptoinicio(double x, double y, double& wx, double& wy, double& wz, int& found) {
+  Pick(x, y, wx, wy, wz, found).run();
+}
+
+}  // namespace view
