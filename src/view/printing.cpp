@@ -36,7 +36,10 @@ class PrintCanvas : public PainterCanvas {
     painter_.setRenderHint(QPainter::Antialiasing);
   }
   bool active() const { return painter_.isActive(); }
-  void finish() { painter_.end(); }
+  void finish() {
+    flush_batch();
+    painter_.end();
+  }
 
  protected:
   QPainter* begin_paint() override {

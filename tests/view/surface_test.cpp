@@ -15,13 +15,20 @@ namespace {
 // A picture of the same size drawn with a fresh painter for every primitive.
 class OnePainterEach : public view::PainterCanvas {
  public:
-  explicit OnePainterEach(QSize size) : image(size, QImage::Format_RGB32) { image.fill(back_colour()); }
-  QImage image;
+  explicit OnePainterEach(QSize size) : image_(size, QImage::Format_RGB32) { image_.fill(back_colour()); }
+  // The picture with every primitive drawn.
+  const QImage& image() const {
+    flush_batch();
+    return image_;
+  }
 
  protected:
-  QPainter* begin_paint() override { return new QPainter(&image); }
+  QPainter* begin_paint() override { return new QPainter(&image_); }
   void end_paint(QPainter* p) override { delete p; }
-  QSizeF device_size() const override { return QSizeF(image.size()); }
+  QSizeF device_size() const override { return QSizeF(image_.size()); }
+
+ private:
+  QImage image_;
 };
 
 // Every kind of primitive, with the attributes that change the painter's
@@ -60,11 +67,11 @@ TEST(Surface, OneOpenPainterDrawsWhatAPainterPerPrimitiveDraws) {
   OnePainterEach reference(QSize(400, 320));
   draw_everything(surface.canvas());
   draw_everything(reference);
-  EXPECT_TRUE(surface.image() == reference.image);
+  EXPECT_TRUE(surface.image() == reference.image());
   // Drawing goes on after the picture was read.
   surface.canvas().line(-100, 55, 100, 55, 13);
   reference.line(-100, 55, 100, 55, 13);
-  EXPECT_TRUE(surface.image() == reference.image);
+  EXPECT_TRUE(surface.image() == reference.image());
 }
 
 TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
