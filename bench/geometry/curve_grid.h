@@ -25,6 +25,16 @@ namespace bench_scene {
 
 inline constexpr int kCurves = 10000;
 
+// A top view of the whole grid on the drawing surface.
+inline void top_view() {
+  view::State& v = view::state();
+  v.view_matrix = {};
+  v.view_matrix[1] = 1, v.view_matrix[10] = 1;
+  v.view_scale_x = v.view_scale_y = 1.9;
+  v.view_origin_x = v.view_origin_y = 500;
+  v.view_screen_centre_x = v.view_screen_centre_y = 0;
+}
+
 inline void build_curve_grid(const std::string& folder) {
   static bool built = false;
   if (built) return;
@@ -83,12 +93,7 @@ inline void build_curve_grid(const std::string& folder) {
     geometry::nuevacurva(c);
   }
 
-  // A top view of the whole grid on the drawing surface.
-  view::State& v = view::state();
-  v.view_matrix = {};
-  v.view_matrix[1] = 1, v.view_matrix[10] = 1;
-  v.view_scale_x = v.view_scale_y = 1.9;
-  v.view_origin_x = v.view_origin_y = 500;
+  top_view();
 }
 
 }  // namespace bench_scene

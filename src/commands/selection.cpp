@@ -15,6 +15,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/curves.h"
+#include "view/pick.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
 #include "view/state.h"
@@ -23,7 +24,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kPickListFile = 48, kStoredPointsFile = 143;
+constexpr int kPickListFile = 48;
 constexpr const char* kPickListPath = "c:\\K_T_R\\temp\\popo.pop";
 
 }  // namespace
@@ -55,24 +56,16 @@ void selectcur(double x, double y) {
       s.int_settings[52] = element;
     }
   };
-  if (s.select_points == 1 && s.int_settings[70] > 0) {
-    rt::FileTable& f = rt::files();
-    t([&] { f.close(kStoredPointsFile); });
-    t([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-    for (int p = 1; p <= s.int_settings[70]; ++p) {
-      if (size_t(p) >= g.point_state_table.size() || g.point_state_table[size_t(p)][3] != 1) continue;
-      geometry::PointParamRecord r;
-      if (!t([&] { r = geometry::point_param_layout.decode(f.get(kStoredPointsFile, p)); })) continue;
-      const view::SurfacePoint sp = view::project(r.point_x, r.point_y, r.point_z);
-      double d = std::hypot(sp.x - x, sp.y - y);
+  if (s.select_points == 1) {
+    for (const view::StoredPointSpot& p : view::stored_points_on_surface(t)) {
+      double d = std::hypot(p.at.x - x, p.at.y - y);
       if (window)
-        d = (nb.select_window[1] <= sp.x && sp.x <= nb.select_window[2] && nb.select_window[3] <= sp.y &&
-             sp.y <= nb.select_window[4])
+        d = (nb.select_window[1] <= p.at.x && p.at.x <= nb.select_window[2] && nb.select_window[3] <= p.at.y &&
+             p.at.y <= nb.select_window[4])
                 ? 0.0
                 : 9999.0;
-      consider(view::kStoredPointBase + p, d);
+      consider(view::kStoredPointBase + p.number, d);
     }
-    t([&] { f.close(kStoredPointsFile); });
     if (m.undo_element > view::kStoredPointBase) m.two_button_press = 0, m.undo_element = 0;
   }
   geometry::CoefficientArray scratch = view::curve_scratch();

@@ -185,25 +185,11 @@ void Picture1_MouseDown(int button, int shift, float fx, float fy) {
 namespace {
 
 void point_tool_tips(double X, double Y) {
-  const app::State& s = app::state();
-  const geometry::Model& g = geometry::model();
   rt::Trap t("picture1_MouseMove ");
-  rt::FileTable& f = rt::files();
-  constexpr int kStored = 143;
   rt::Bytes tip;
-  if (s.int_settings[70] > 0) {
-    t([&] { f.close(kStored); });
-    t([&] { f.open_random(kStored, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-    for (int i = 1; i <= s.int_settings[70]; ++i) {
-      if (size_t(i) >= g.point_state_table.size() || g.point_state_table[size_t(i)][3] != 1) continue;
-      // Only points drawn near the pointer are read.
-      geometry::PointParamRecord r;
-      if (!t([&] { r = geometry::point_param_layout.decode(f.get(kStored, i)); })) continue;
-      const SurfacePoint p = project(r.point_x, r.point_y, r.point_z);
-      if (dist(p.x, p.y, X, Y) < kTipDistance) tip = r.point_name.str();
-    }
-    t([&] { f.close(kStored); });
-  }
+  // The last point near the pointer names the tip.
+  for (const StoredPointSpot& p : stored_points_on_surface(t))
+    if (dist(p.at.x, p.at.y, X, Y) < kTipDistance) tip = p.name;
   set_tool_tip(tip);
 }
 

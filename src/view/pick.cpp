@@ -48,6 +48,40 @@ void distance_readout(const std::array<double, 4>& p, const std::array<double, 4
   m += "   DXYZ: " + app::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
 }
 
+double StoredPointSpot::distance(double x, double y) const {
+  return std::min(std::hypot(at.x - x, at.y - y), std::hypot(taken_at.x - x, taken_at.y - y));
+}
+
+std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t) {
+  const int n = app::state().int_settings[70];
+  const geometry::Model& g = geometry::model();
+  std::vector<StoredPointSpot> out;
+  if (n <= 0) return out;
+  constexpr int kFile = 143, kLength = geometry::kPointParamRecord;
+  rt::FileTable& f = rt::files();
+  rt::Bytes all;
+  t([&] { f.close(kFile); });
+  t([&] { f.open_random(kFile, geometry::kStoredPointsPath, kLength); });
+  t([&] { all = f.get_block(kFile, 1, n); });
+  t([&] { f.close(kFile); });
+  all.resize(size_t(n) * kLength, '\0');
+  for (int i = 1; i <= n; ++i) {
+    if (size_t(i) >= g.point_state_table.size() || g.point_state_table[size_t(i)][3] != 1) continue;
+    geometry::PointParamRecord r;
+    if (!t([&] { r = geometry::point_param_layout.decode(std::string_view(all).substr(size_t(i - 1) * kLength, kLength)); }))
+      continue;
+    StoredPointSpot p;
+    p.number = i;
+    p.position = p.taken = {0.0, r.point_x, r.point_y, r.point_z};
+    if (g.point_state_table[size_t(i)][1] == 1) p.taken = {0.0, r.first_vector[0], r.first_vector[1], r.first_vector[2]};
+    p.at = project(p.position[1], p.position[2], p.position[3]);
+    p.taken_at = project(p.taken[1], p.taken[2], p.taken[3]);
+    p.name = r.point_name.str();
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 namespace {
 
 constexpr int kCurveParametersFile = 35, kStoredPointsFile = 143, kSegmentsFile = 2;
@@ -218,30 +252,11 @@ bool Pick::screen_point() {
 }
 
 Pick::Snap Pick::stored_point_snap() {
-  app::State& s = app::state();
-  const geometry::Model& g = geometry::model();
-  rt::FileTable& f = rt::files();
-  t_([&] { f.close(kStoredPointsFile); });
-  t_([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-  const int n = s.int_settings[70];
-  for (int i = 1; i <= n; ++i) {
-    if (size_t(i) >= g.point_state_table.size() || g.point_state_table[size_t(i)][3] != 1) continue;
-    geometry::PointParamRecord r;
-    if (!t_([&] { r = geometry::point_param_layout.decode(f.get(kStoredPointsFile, i)); })) continue;
-    std::array<double, 4> candidate{0.0, r.point_x, r.point_y, r.point_z};
-    const SurfacePoint a = project(candidate[1], candidate[2], candidate[3]);
-    double d = std::hypot(a.x - pos_.x, a.y - pos_.y);
-    SurfacePoint at = a;
-    if (g.point_state_table[size_t(i)][1] == 1) {
-      candidate = {0.0, r.first_vector[0], r.first_vector[1], r.first_vector[2]};
-      const SurfacePoint b = project(candidate[1], candidate[2], candidate[3]);
-      d = std::min(d, std::hypot(b.x - pos_.x, b.y - pos_.y));
-      at = b;
-    }
-    if (d < kPickTolerance) {
-      pos_ = {at.x, at.y};
-      t_([&] { f.close(kStoredPointsFile); });
-      set_world(candidate);
+  for (const StoredPointSpot& p : stored_points_on_surface(t_)) {
+    // The first point in record order within the tolerance, not the nearest.
+    if (p.distance(pos_.x, pos_.y) < kPickTolerance) {
+      pos_ = {p.taken_at.x, p.taken_at.y};
+      set_world(p.taken);
       found_ = 1;
       if (is_code(command(), {-142, -149, -150})) {
         hit_ = 1;
@@ -250,7 +265,6 @@ Pick::Snap Pick::stored_point_snap() {
       return command() == 197 ? Snap::kCommonEnd : Snap::kEnd;
     }
   }
-  t_([&] { f.close(kStoredPointsFile); });
   if (!(command() == 119 && pick().new_press_flag == 0)) t_([&] { show_message(472); });
   return Snap::kEnd;
 }

@@ -3,6 +3,14 @@
 // under it, and the pick action of the armed command.
 
 #include <array>
+#include <string>
+#include <vector>
+
+#include "view/projection.h"
+
+namespace rt {
+class Trap;
+}
 
 namespace view {
 
@@ -19,5 +27,20 @@ bool is_point_pick_command(int command);
 // The distance read-out line of a point against a reference point, into
 // message_text: "          DX: ... DXYZ: ...".
 void distance_readout(const std::array<double, 4>& point, const std::array<double, 4>& reference);
+
+// A stored point that exists, as the picks see it: its position and, for a
+// point of kind 1, its second position, which a pick takes; both on the
+// drawing surface; its name.
+struct StoredPointSpot {
+  int number = 0;
+  std::array<double, 4> position{}, taken{};
+  SurfacePoint at, taken_at;
+  std::string name;
+  // The nearer of the two surface positions to (x, y).
+  double distance(double x, double y) const;
+};
+// Stored points 1 to int_settings(70) of puntos.par, read in one go through
+// file 143, which is closed again; every file step is a step of `t`.
+std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t);
 
 }  // namespace view
