@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "app/application.h"
-#include "app/errors.h"
-#include "app/forms.h"
+#include "frame/errors.h"
+#include "forms/forms.h"
 #include "app/startup.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   app::Application application(argc, argv);
   platform::install_path_mapping();
-  app::install_error_reporter();
+  frame::install_error_reporter();
 
   // Without its installation folder the program cannot even show its texts.
   for (const char* folder : {"c:\\K_T_R\\data", "c:\\K_T_R\\temp"}) {
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const int rc = application.exec();
   // However the event loop ended, the run's working files go.
   try {
-    app::unload_main_window();
+    forms::unload_main_window();
   } catch (const rt::ProgramEnd&) {
   }
   if (auto code = app::Application::requested_exit()) return *code;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "geometry/arrays.h"
 #include "geometry/conversions.h"
 #include "geometry/model.h"
@@ -46,10 +46,10 @@ inline void build_curve_grid(const std::string& folder) {
   rt::files().close_all();
   std::filesystem::remove(dir / "geo.boe");
   std::filesystem::remove(dir / "curvas.par");
-  rt::files().open_random(app::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(app::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
+  rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
 
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   s.geo_header_length = 15;
   s.real_settings[43] = 1e-6;
   geometry::Model& g = geometry::model();

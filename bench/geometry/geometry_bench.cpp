@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "curve_grid.h"
 #include "geometry/arrays.h"
 #include "geometry/nearest.h"
-#include "geometry/picking.h"
+#include "view/picking.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void BM_PickOverEveryCurve(benchmark::State& state) {
     for (int n = 1; n <= kCurves; ++n) {
       int found, segment, nu, nv;
       double d, t;
-      app::state().message_text.clear();
-      geometry::busca_curva(n, c, found, d, bound, 7.0, -9.0, 1, segment, t, nu, nv);
+      frame::state().message_text.clear();
+      view::busca_curva(n, c, found, d, bound, 7.0, -9.0, 1, segment, t, nu, nv);
       if (found == 1 && d < bound) bound = d;
     }
     benchmark::DoNotOptimize(bound);

@@ -1,9 +1,11 @@
 #include "app/about.h"
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
 
 namespace {
 // Texts in UTF-8 as written here; the program keeps Windows-1252.

@@ -1,9 +1,11 @@
 #include "app/application.h"
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "runtime/errors.h"
 
 namespace app {
+
+using namespace frame;
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QStringLiteral("ktr-workbench"));

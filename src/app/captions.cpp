@@ -1,14 +1,17 @@
 #include "app/captions.h"
 
 #include "app/about.h"
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 void captions() { captions_b(); }
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/settings_files.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/settings_files.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/errors.h"
@@ -20,6 +20,8 @@
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
 
 namespace {
 // Whole-number division, as the chooser places its boxes.

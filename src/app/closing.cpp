@@ -3,17 +3,20 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "app/errors.h"
-#include "app/forms.h"
+#include "frame/errors.h"
+#include "forms/forms.h"
 #include "app/office.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace forms {
+
+using namespace frame;
+using namespace app;
 
 void VorlanForm::Form_QueryUnload(bool& cancel) {
   State& s = state();
@@ -91,4 +94,4 @@ void VorlanForm::fin_de_programa_Click() { exit_item("fin_de_programa_Click "); 
 void VorlanForm::Fin_de_sesion_Click() { exit_item("Fin_de_sesi\xf3n_Click "); }
 void VorlanForm::Finalizar_Click() { exit_item("Finalizar_Click "); }
 
-}  // namespace app
+}  // namespace forms

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QWidget>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "app/view_calls.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -16,6 +16,9 @@
 #include "view/state.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 std::vector<QObject*> main_window_controls() {
   std::vector<QObject*> out;
@@ -173,3 +176,9 @@ void misco_1() {
 }
 
 }  // namespace app
+
+namespace forms {
+
+void VorlanForm::Picture1_KeyDown(int qt_key, bool keypad) { app::developer_keys(qt_key, keypad); }
+
+}  // namespace forms

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "app/view_calls.h"
 #include "platform/palette.h"
 #include "runtime/trap.h"
@@ -16,6 +16,9 @@
 #include "view/state.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 std::array<ButtonRect, 19> panel_button_geometry(double W1, double H1) {
   std::array<ButtonRect, 19> r{};
@@ -61,6 +64,13 @@ void place_in_frame(QWidget* w, const ButtonRect& r) {
                  std::max(1, twips_to_pixels(r.height)));
 }
 }  // namespace
+
+}  // namespace app
+
+namespace forms {
+
+using namespace frame;
+using namespace app;
 
 void VorlanForm::Form_Resize() {
   State& s = state();
@@ -278,4 +288,4 @@ void VorlanForm::Timer2_Timer() {
   t([&] { view::painting(); });
 }
 
-}  // namespace app
+}  // namespace forms

@@ -4,18 +4,19 @@
 
 #include "app/about.h"
 #include "app/captions.h"
-#include "app/errors.h"
-#include "app/form_texts.h"
-#include "app/formatting.h"
-#include "app/forms.h"
+#include "frame/errors.h"
+#include "forms/form_texts.h"
+#include "frame/formatting.h"
+#include "frame/slots.h"
+#include "forms/forms.h"
 #include "app/menu_help.h"
 #include "app/menu_sets.h"
 #include "app/office.h"
-#include "app/settings_files.h"
-#include "app/side_forms.h"
-#include "app/state.h"
+#include "frame/settings_files.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
 #include "app/system_info.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "app/view_calls.h"
 #include "commands/menus.h"
 #include "commands/panel.h"
@@ -35,7 +36,10 @@
 #include "view/projection.h"
 #include "view/state.h"
 
-namespace app {
+namespace forms {
+
+using namespace frame;
+using namespace app;
 
 namespace {
 
@@ -497,4 +501,4 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   });
 }
 
-}  // namespace app
+}  // namespace forms

@@ -4,14 +4,17 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/state.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 QPointer<QMenuBar> main_menu_handle;

@@ -8,9 +8,13 @@
 class QAction;
 class QMenuBar;
 
+namespace forms {
+class VorlanForm;
+}
+
 namespace app {
 
-class VorlanForm;
+using forms::VorlanForm;
 
 // Watches the menus of the window for highlighted items and closing menus;
 // each of them reaches DoExample3. Called once by the window's start-up.

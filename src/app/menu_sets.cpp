@@ -1,14 +1,17 @@
 #include "app/menu_sets.h"
 
 #include "app/about.h"
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 // Which of the application menus a set shows; the general menus stay.

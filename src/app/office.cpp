@@ -1,12 +1,14 @@
 #include "app/office.h"
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "platform/drive.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
 
 namespace {
 SpreadsheetFactory& factory() {

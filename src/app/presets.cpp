@@ -2,15 +2,18 @@
 
 #include <cstdint>
 
-#include "app/forms.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 constexpr int kPresetFile = 11;
@@ -56,3 +59,27 @@ void show_preset_dialog() {
 }
 
 }  // namespace app
+
+// The behaviour of the preset dialog's form and of the main window's preset
+// menu item.
+namespace forms {
+
+using namespace frame;
+
+void aproximacionForm::Label1_Click(int index) {
+  using namespace app;
+  State& s = state();
+  if (s.aproximacion_as_dialog != 1) return;
+  if (index == 1) opcion1();
+  if (index == 2) opcion2();
+  if (index == 3) opcion3();
+  if (index < 1 || index > 3) return;
+  s.aproximacion_as_dialog = 0;
+  hide();
+  Vorlan().Picture1->show();
+  Vorlan().Picture1->raise();
+}
+
+void VorlanForm::menuacti_Click() { app::show_preset_dialog(); }
+
+}  // namespace forms

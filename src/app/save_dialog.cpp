@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/state.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
@@ -12,6 +12,9 @@
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 constexpr int kProbeFile = 35;

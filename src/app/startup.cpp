@@ -3,11 +3,14 @@
 #include <QDate>
 
 #include "app/chooser.h"
-#include "app/errors.h"
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "app/frame_slots.h"
+#include "frame/errors.h"
+#include "frame/formatting.h"
+#include "frame/slots.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/transforms.h"
 #include "measurement/machine_config.h"
@@ -21,8 +24,10 @@
 
 namespace app {
 
+using namespace frame;
+using namespace forms;
+
 namespace {
-constexpr int kMatricesFile = 11;
 constexpr int kListFile = 123;
 
 const char* const kHelpFiles[6] = {"correcciones_sp.chm", "compensacion_sp.chm", "contorneado_sp.chm",
@@ -31,28 +36,9 @@ const char* const kHelpFiles[6] = {"correcciones_sp.chm", "compensacion_sp.chm",
 // Step 1: the tables that later code fills and grows.
 void size_tables() {
   State& s = state();
-  geometry::Model& g = geometry::model();
   s.misco_column_map.assign(101, 0);
-  g.drawn_curve_points.assign(1001, {});
-  g.drawn_curve_point_flags.assign(1001, 0);
-  g.point_state_table.assign(11, {});
-  g.measuring_point_flags.assign(101, 0);
-  g.work_point_list.assign(1001, {});
-  g.picked_points.assign(1001, {});
-  g.ucs_matrices.assign(101, {});
-  g.ucs_matrices_inverse.assign(101, {});
   s.opened_workbooks.assign(11, {});
-  g.curve_table_width = 15;
-  g.curve_real_width = 10;
-  g.curve_state_width = 26;
-  g.curve_end_width = 26;
-  g.curve_table.resize(g.curve_table_width, g.curve_count);
-  g.curve_real_table.resize(g.curve_real_width, g.curve_count);
-  g.curve_state_table.resize(g.curve_state_width, g.curve_count);
-  g.curve_end_table.resize(g.curve_end_width, g.curve_count);
-  g.axis_matrix_list.resize(101);
-  g.drawn_curve_segments.assign(101, 0);
-  g.iges_parameter_data.assign(5001, 0.0);
+  geometry::size_model_tables();
 }
 
 // Step 2: the first group of start values, among them the built-in defaults
@@ -149,27 +135,6 @@ void correction_and_iges_defaults() {
   }
 }
 
-// Step 10: both series of fitting matrices, read as one block of records.
-void load_fitting_matrices(rt::Trap& t) {
-  geometry::Model& g = geometry::model();
-  t([&] { rt::files().close(kMatricesFile); });
-  // Installation data: a missing file is reported, never created.
-  t([&] { rt::files().open_random(kMatricesFile, Bytes(kDataFolder) + "matrices.dat", 4, true); });
-  Bytes block;
-  t([&] { block = rt::files().get_block(kMatricesFile, 1, 52200); });
-  if (!block.empty()) {
-    auto value = [&](int64_t record) { return rt::unpack<float>(std::string_view(block).substr(size_t(record - 1) * 4, 4)); };
-    for (int n = 2; n <= 30; ++n) {
-      for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) g.coefficient_matrices(n, i, j) = value(900 * (n - 2) + 30 * (i - 1) + j);
-      for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) g.coefficient_matrices_b(n, i, j) = value(900 * (n + 27) + 30 * (i - 1) + j);
-    }
-  }
-  t([&] { rt::files().close(kMatricesFile); });
-  g.coefficient_matrices(1, 1, 1) = 1.0f;
-  g.coefficient_matrices_b(1, 1, 1) = 1.0f;
-}
 
 void third_group() {
   State& s = state();
@@ -240,6 +205,7 @@ void parse_application_line(const Bytes& raw, ApplicationList& list, std::array<
 }
 
 void Main() {
+  fill_frame_slots();
   State& s = state();
   geometry::Model& g = geometry::model();
   rt::Trap t("Main ");
@@ -285,7 +251,7 @@ void Main() {
     s.snap_end = s.snap_point = s.snap_screen = 0;
   });
   t([&] { correction_and_iges_defaults(); });                         // 9
-  load_fitting_matrices(t);                                           // 10
+  geometry::load_fitting_matrices(t);                                 // 10
   t([&] { third_group(); });                                          // 11
   t([&] { s.work_folder = text(1328); });                             // 12
   open_help_tables(t, 1);                                             // 13

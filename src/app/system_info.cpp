@@ -8,13 +8,16 @@
 #include <sstream>
 #include <thread>
 
-#include "app/forms.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/texts.h"
 #include "platform/drive.h"
 #include "platform/settings_store.h"
 #include "runtime/trap.h"
 
 namespace app {
+
+using namespace frame;
+using namespace forms;
 
 namespace {
 Bytes read_file(const char* path) {

@@ -4,6 +4,7 @@
 
 namespace app {
 
+
 void picture_scale(view::DrawingSurface& surface, double x1, double y1, double x2, double y2) {
   surface.set_scale(x1, y1, x2 - x1, y2 - y1);
 }

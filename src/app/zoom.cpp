@@ -8,6 +8,7 @@
 
 namespace app {
 
+
 void encuadrar() {
   rt::Trap t("encuadrar ");
   geometry::Model& g = geometry::model();

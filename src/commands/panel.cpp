@@ -1,8 +1,8 @@
 #include "commands/panel.h"
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "view/projection.h"
 #include "commands/state.h"
 #include "platform/dialogs.h"
@@ -18,9 +18,9 @@ void menuactivo(int16_t page) {
   rt::Trap t("menuactivo ");
   constexpr int kFile = 5;
   if (page == 18) page = 0;
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(app::kDataFolder) + "menuacti.tad", 2); });
+  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kDataFolder) + "menuacti.tad", 2); });
   for (int b = 1; b <= 18; ++b) {
     int16_t entry = 0;
     t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, page * 18 + b)); });
@@ -46,7 +46,7 @@ bool is_execution_view_command(int code) {
 // Standard view 1: the plan view, X to the right and Y upwards.
 void standard_view_1() {
   rt::Trap t("tratamiento ");
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   view::State& v = view::state();
   s.standard_view = 1;
   v.view_kind = 1;
@@ -75,7 +75,7 @@ void tratamiento() {
 void uno_Click([[maybe_unused]] int index) {
   rt::Trap t("uno_Click ");
   State& c = state();
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   t([&] { v.textoinf->clear(); });
   c.help_text_shown = 0;
   if (c.long_operation_state == 1) return;
@@ -88,9 +88,9 @@ void uno_Click([[maybe_unused]] int index) {
   // Arming a command handed over by the second-level bar.
   c.command_from_bar = 0;
   const int cmd = c.current_command;
-  if ((cmd == 38 || cmd == 44 || cmd == 50) && app::state().int_settings[19] == 0) {
+  if ((cmd == 38 || cmd == 44 || cmd == 50) && frame::state().int_settings[19] == 0) {
     // texts: 4438
-    t([&] { platform::msgbox(app::text(4438), platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
+    t([&] { platform::msgbox(frame::text(4438), platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
     c.current_command = 0;
     return;
   }
@@ -100,7 +100,7 @@ void uno_Click([[maybe_unused]] int index) {
 void uno_MouseDown(int index, int button) {
   State& c = state();
   if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   s.bar_assign_pending = 1;
   s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
 }
@@ -108,14 +108,14 @@ void uno_MouseDown(int index, int button) {
 void uno_MouseMove(int index) {
   rt::Trap t("uno_MouseMove ");
   const int record = state().menu_page * 18 + index;
-  if (record <= 0 || !rt::files().is_open(app::kHoverTableFile)) return;
+  if (record <= 0 || !rt::files().is_open(frame::kHoverTableFile)) return;
   t([&] {
-    app::Vorlan().textoinf->setText(rt::to_qstring(app::hover_text(rt::files().get(app::kHoverTableFile, record))));
+    forms::Vorlan().textoinf->setText(rt::to_qstring(frame::hover_text(rt::files().get(frame::kHoverTableFile, record))));
   });
 }
 
 void Frame1_MouseMove() {
-  app::Vorlan().textoinf->clear();
+  forms::Vorlan().textoinf->clear();
   state().help_text_shown = 0;
 }
 

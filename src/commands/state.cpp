@@ -2,9 +2,6 @@
 
 namespace commands {
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return frame::command_state(); }
 
 }  // namespace commands

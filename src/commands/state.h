@@ -1,31 +1,14 @@
 #pragma once
 // Shared state of the command panel and the command execution: the armed
 // command, the panel page and the flags that the main window, the
-// second-level bar and the drawing surface read and set.
+// second-level bar and the drawing surface read and set. The struct itself
+// is frame::CommandState, so that the curve routines below can read it.
 
-#include <array>
+#include "frame/command_state.h"
 
 namespace commands {
 
-struct State {
-  int current_command = 0;
-  // The command waiting for a confirm button (-128, -143, -146 while an
-  // export waits for its file name).
-  int pending_command = 0;
-  int saved_command = 0;
-  int menu_page = 0;
-  // 1 or more while a command is armed on the panel or a dialog of the bar
-  // is open.
-  int command_panel_active = 0;
-  std::array<int, 19> uno_button_colours{};
-  int help_text_shown = 0;
-  // 1 while current_command was set by the second-level bar.
-  int command_from_bar = 0;
-  // A view command waiting for the command execution or the next clicks.
-  int view_command = 0;
-  // 1 while a long computation runs (Esc stops it; clicks are ignored).
-  int long_operation_state = 0;
-};
+using State = frame::CommandState;
 
 State& state();
 

@@ -2,12 +2,12 @@
 
 #include <QVBoxLayout>
 
-#include "app/form_registry.h"
+#include "forms/form_registry.h"
 #include "geometry/store.h"
 
 namespace correction {
 
-Corr_CurvForm::Corr_CurvForm() : app::SideForm("Corr_Curv") {
+Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   auto* store = new QPushButton(QStringLiteral("Guarda Curva"), this);
   store->setObjectName("Command4_5");
   store->setEnabled(false);
@@ -29,7 +29,7 @@ Corr_CurvForm::Corr_CurvForm() : app::SideForm("Corr_Curv") {
   layout->addStretch();
 }
 
-Corr_CurvForm& Corr_Curv() { return app::detail::form<Corr_CurvForm>("Corr_Curv"); }
+Corr_CurvForm& Corr_Curv() { return forms::detail::form<Corr_CurvForm>("Corr_Curv"); }
 
 void corrcurvCommand4_Click(int16_t& action) {
   if (action == 5) geometry::store_text_block();

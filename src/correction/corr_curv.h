@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <map>
 
-#include "app/side_forms.h"
+#include "forms/side_forms.h"
 
 namespace correction {
 
-class Corr_CurvForm : public app::SideForm {
+class Corr_CurvForm : public forms::SideForm {
   Q_OBJECT
  public:
   Corr_CurvForm();

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
-#include "app/message_list.h"
+#include "frame/message_list.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
-#include "geometry/view_calls.h"
+#include "frame/slots.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -38,7 +38,7 @@ std::array<double, 4> chain_end(int k) { return end_point(k, 15, 4); }
 void buscacurvas() {
   rt::Trap t("buscacurvas ");
   Model& g = model();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   rt::FileTable& f = rt::files();
   auto read_chain = [&](int r) { return chain_layout.decode(f.get(kChainFile, r)); };
   auto write_chain = [&](int r, const ChainRecord& c) { f.put(kChainFile, r, chain_layout.encode(c)); };
@@ -103,9 +103,9 @@ void buscacurvas() {
       const bool touches = d1 < kChainTouch || d2 < kChainTouch || d3 < kChainTouch || d4 < kChainTouch || g.chain_candidate > 0;
       if (!touches) {
         if (g.chain_quiet == 0) {
-          t([&] { view::dibunacurv(k, 10); });
-          t([&] { s.message_text = app::text(368); });
-          t([&] { app::ges_masinfo(1); });
+          t([&] { frame::draw_curve(k, 10); });
+          t([&] { s.message_text = frame::text(368); });
+          t([&] { frame::ges_masinfo(1); });
         }
         continue;
       }
@@ -118,15 +118,15 @@ void buscacurvas() {
           g.curve_state_table.at(4, -k) = 1;
         }
       });
-      t([&] { view::dibunacurv(k, 15); });
+      t([&] { frame::draw_curve(k, 15); });
       t([&] {
         header = read_chain(1);
         header.order_number = rt::round_half_even16(header.order_number + 1.0);
         header.curve_number += 1;
         write_chain(1, header);
       });
-      t([&] { s.message_text = app::text(367) + std::to_string(k); });
-      t([&] { app::ges_masinfo(1); });
+      t([&] { s.message_text = frame::text(367) + std::to_string(k); });
+      t([&] { frame::ges_masinfo(1); });
       t([&] { g.chain_text += "-" + std::to_string(std::abs(k)); });
       const int count = header.order_number;
       if (d1 < kChainTouch || d2 < kChainTouch) {

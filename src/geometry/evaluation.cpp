@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/formatting.h"
-#include "app/state.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
 #include "geometry/model.h"
 #include "runtime/trap.h"
 
@@ -48,7 +48,7 @@ void finite(const Vec3& v) {
 template <class C>
 void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, int nv, Vec3& point, C&& c,
                      Vec3& direction, double& normal_component, double& speed) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   Vec3 d2{};
   if (!t([&] {
@@ -89,7 +89,7 @@ double point_distance(const Vec3& a, const Vec3& b) {
 void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientArray& coefficients, int block,
              double& nx, double& ny, double& nz) {
   rt::Trap t("PTosceb ", /*honours_suppress=*/true);
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Vec3 d1{}, d2{};
   if (!t([&] {
         check_orders(nu, nv);
@@ -162,9 +162,9 @@ void pipi_c(const std::string& label, double factor, Array<double, 2>& poles, do
   }
   if (worst > 0.05) {
     t([&] {
-      app::state().message_text = label + app::formato(start_angle, " ####0.0## ") +
-                                  app::formato(end_angle, "   ####0.0##  ") +
-                                  app::formato(radius, "  ##########0.0##  ") + app::formato(worst, "  ####0.0#### ");
+      frame::state().message_text = label + frame::formato(start_angle, " ####0.0## ") +
+                                  frame::formato(end_angle, "   ####0.0##  ") +
+                                  frame::formato(radius, "  ##########0.0##  ") + frame::formato(worst, "  ####0.0#### ");
     });
   }
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -12,6 +12,7 @@
 #include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "runtime/files.h"
+#include "runtime/record.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -27,7 +28,7 @@ rt::Bytes num(double v) { return number_text(v); }
 void recoef(const std::string& path) {
   rt::Trap t("recoef ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   t([&] { f.close(kPointFile); });
   t([&] { f.open_output(kPointFile, path); });
@@ -80,8 +81,8 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   t([&] { f.open_input(kPointFile, kSampledPath); });
   if (t.value([&] { return f.eof(kPointFile); })) {
     t([&] {
-      app::state().message_text = app::text(328) + app::formato(double(settings[30]), " ####### ");
-      show_message(app::state().message_text);
+      frame::state().message_text = frame::text(328) + frame::formato(double(settings[30]), " ####### ");
+      show_message(frame::state().message_text);
     });
     t([&] { f.close(kPointFile); });
     t([&] { f.close(kParametersFile); });
@@ -113,7 +114,7 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
 void nuevacurvatrasmin(int n) {
   rt::Trap t("nuevacurvatrasmin ");
   rt::FileTable& f = rt::files();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   const int c = std::abs(n);
 
@@ -198,6 +199,31 @@ void nuevacurvatrasmin(int n) {
   }
   t([&] { f.close(33); });
   t([&] { f.close(2); });
+}
+
+namespace {
+constexpr int kMatricesFile = 11;
+}  // namespace
+
+void load_fitting_matrices(rt::Trap& t) {
+  Model& g = model();
+  t([&] { rt::files().close(kMatricesFile); });
+  // Installation data: a missing file is reported, never created.
+  t([&] { rt::files().open_random(kMatricesFile, rt::Bytes(frame::kDataFolder) + "matrices.dat", 4, true); });
+  rt::Bytes block;
+  t([&] { block = rt::files().get_block(kMatricesFile, 1, 52200); });
+  if (!block.empty()) {
+    auto value = [&](int64_t record) { return rt::unpack<float>(std::string_view(block).substr(size_t(record - 1) * 4, 4)); };
+    for (int n = 2; n <= 30; ++n) {
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) g.coefficient_matrices(n, i, j) = value(900 * (n - 2) + 30 * (i - 1) + j);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) g.coefficient_matrices_b(n, i, j) = value(900 * (n + 27) + 30 * (i - 1) + j);
+    }
+  }
+  t([&] { rt::files().close(kMatricesFile); });
+  g.coefficient_matrices(1, 1, 1) = 1.0f;
+  g.coefficient_matrices_b(1, 1, 1) = 1.0f;
 }
 
 }  // namespace geometry

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "runtime/trap.h"
+
 namespace geometry {
 
 // The sampled points of the checked curve, and the contour points the
@@ -32,5 +34,9 @@ void verifcurmin(std::array<double, 101>& reals, std::array<int, 151>& settings,
 // Writes curve |n| out as a text block, samples it again in the store's own
 // coordinates and records the result (see the header of registration.h).
 void nuevacurvatrasmin(int n);
+
+// Both series of fitting matrices from matrices.dat (installation data, read
+// as one block of records), as statements of the caller's trap.
+void load_fitting_matrices(rt::Trap& t);
 
 }  // namespace geometry

@@ -1,6 +1,6 @@
 #include "geometry/knots.h"
 
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "runtime/trap.h"
@@ -39,7 +39,7 @@ void crea_knots(int K, int& A, int M) {
     }
     if (k > A + 1) {
       if (m != M + 1)
-        t([&] { show_message(app::text(1476)); });
+        t([&] { show_message(frame::text(1476)); });
       at_end = true;
     }
     const int kl = k - 1;

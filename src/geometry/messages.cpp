@@ -1,12 +1,11 @@
 #include "geometry/messages.h"
 
-#include "app/forms.h"
-#include "platform/dialogs.h"
+#include "frame/slots.h"
 
 namespace geometry {
 
 void show_message(const rt::Bytes& text) {
-  platform::msgbox(text, platform::kOkOnly, rt::from_qstring(app::Vorlan().windowTitle()));
+  frame::show_message(text);
 }
 
 rt::Bytes number_text(double value) { return rt::trim(rt::print_number(value)); }

@@ -190,5 +190,7 @@ struct Model {
 };
 
 Model& model();
+// Sizes the tables that later code fills and grows, as the start-up does.
+void size_model_tables();
 
 }  // namespace geometry

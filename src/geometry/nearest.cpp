@@ -2,18 +2,17 @@
 
 #include <cmath>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
-#include "commands/state.h"
+#include "frame/command_state.h"
 #include "geometry/neighbours.h"
 #include "geometry/store.h"
-#include "geometry/view_calls.h"
+#include "frame/slots.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
-#include "view/projection.h"
 
 namespace geometry {
 
@@ -30,7 +29,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
                     double& nz) {
   rt::Trap t("pto_sobre_curv ");
   Model& g = model();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   NeighbourState& nb = neighbours();
   const int c = std::abs(curve);
   const int h_len = s.geo_header_length;
@@ -91,8 +90,8 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   auto mark = [&] {
     if (s.app_mode != 2) return;
     t([&] {
-      const auto at = view::project(P[1], P[2], P[3]);
-      view::surface_circle(rt::single(at.x), rt::single(at.y), 5.0f, 4);
+      const auto at = frame::project(P[1], P[2], P[3]);
+      frame::surface_circle(rt::single(at.x), rt::single(at.y), 5.0f, 4);
     });
   };
 
@@ -210,7 +209,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   locate(Tbest, k, u);
   const int slot = slot_of(k);
   const int nu = t.value([&] { return orders.at(size_t(slot)); });
-  if (commands::state().current_command == 173) {
+  if (frame::command_state().current_command == 173) {
     t([&] {
       Array<double, 3> one(100, 1, 3);
       for (int i = 1; i <= nu; ++i)
@@ -234,10 +233,10 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     parameter = u0 + (u1 - u0) * u;
   });
   if (g.projection_readout_off != 1 && mode == 0)
-    t([&] { view::show_readout(app::text(1553) + app::formato(parameter, "##########0.0###")); });
+    t([&] { frame::show_readout(frame::text(1553) + frame::formato(parameter, "##########0.0###")); });
   if (nb.smoothing_limit_pick == 1) {
-    if (commands::state().current_command == -149) g.smoothing_limit_segments[1] = k;
-    if (commands::state().current_command == -150) g.smoothing_limit_segments[2] = k;
+    if (frame::command_state().current_command == -149) g.smoothing_limit_segments[1] = k;
+    if (frame::command_state().current_command == -150) g.smoothing_limit_segments[2] = k;
   }
 }
 

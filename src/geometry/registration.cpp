@@ -3,22 +3,20 @@
 #include <cmath>
 #include <vector>
 
-#include "app/formatting.h"
-#include "app/state.h"
-#include "app/texts.h"
-#include "correction/corr_curv.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/conversions.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
-#include "commands/state.h"
+#include "frame/command_state.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
-#include "geometry/view_calls.h"
+#include "frame/slots.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/projection.h"
 
 namespace geometry {
 
@@ -115,7 +113,7 @@ void nuevacurva(int n) {
     rec.head.last_segment = block_count - 1;
     rec.head.end_parameter = 1.0f;
     rec.head.contour_option = 0;
-    rec.curve_label.value = app::text(442);
+    rec.curve_label.value = frame::text(442);
     rec.tail.registered = -1;
     rec.tail.block_count = block_count;
     rec.tail.start_option = 1;
@@ -135,12 +133,12 @@ void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& 
   const int c = std::abs(n);
   int base = 0, m = 0;
   t([&] { base = g.curve_table.at(10, c); });
-  t([&] { m = geo_int(int64_t(base) + app::state().geo_header_length); });
+  t([&] { m = geo_int(int64_t(base) + frame::state().geo_header_length); });
   int chosen = 0, r = 0;
   double u0 = 0.0, u1 = 0.0;
   for (int i = 1; i <= m && chosen == 0; ++i) {
     t([&] {
-      const int rr = geo_int(int64_t(base) + app::state().geo_header_length + i);
+      const int rr = geo_int(int64_t(base) + frame::state().geo_header_length + i);
       const double a = geo_get(int64_t(rr) + 2), b = geo_get(int64_t(rr) + 4);
       if (a <= t_param && t_param <= b) chosen = i, r = rr, u0 = a, u1 = b;
     });
@@ -150,7 +148,7 @@ void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& 
     if (!t([&] {
           if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
           chosen = t_param >= 0.5 ? m : 1;
-          r = geo_int(int64_t(base) + app::state().geo_header_length + chosen);
+          r = geo_int(int64_t(base) + frame::state().geo_header_length + chosen);
           u0 = geo_get(int64_t(r) + 2);
           u1 = geo_get(int64_t(r) + 4);
         }))
@@ -207,7 +205,7 @@ void render_geo() {
 void crea_linea() {
   rt::Trap t("crea_linea ");
   Model& g = model();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   rt::FileTable& f = rt::files();
   // A polyline needs two points; anything less would hand over an element
   // without segments.
@@ -241,8 +239,8 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
                 double b2, double b3, std::string& name) {
   rt::Trap t("crea_punto ");
   Model& g = model();
-  app::State& s = app::state();
-  const int command = commands::state().current_command;
+  frame::State& s = frame::state();
+  const int command = frame::command_state().current_command;
   using rt::single;
   t([&] {
     if (s.int_settings[70] + 1 > int(g.point_state_table.size()) - 1)
@@ -263,7 +261,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
         g.point_state_table.at(size_t(k))[3] = 1;
       });
       t([&] {
-        name = rt::trim(app::formato(label, "#######0.0##"));
+        name = rt::trim(frame::formato(label, "#######0.0##"));
         rec.point_name.set(name.substr(0, 8));
       });
       t([&] {
@@ -294,14 +292,14 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   if ((command == 26 || command == 31) && g.point_count > 1) {
     t([&] {
       auto screen = [&](const std::array<double, 4>& p, float& sx, float& sy) {
-        const view::SurfacePoint sp = view::project(p[1], p[2], p[3]);
+        const frame::SurfacePoint sp = frame::project(p[1], p[2], p[3]);
         sx = single(sp.x);
         sy = single(sp.y);
       };
       float x1, y1, x2, y2;
       screen(g.point_table[size_t(g.point_count - 1)], x1, y1);
       screen(g.point_table[size_t(g.point_count)], x2, y2);
-      view::surface_line(x1, y1, x2, y2, 7);
+      frame::surface_line(x1, y1, x2, y2, 7);
     });
   }
 }

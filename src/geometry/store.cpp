@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/state.h"
-#include "app/texts.h"
-#include "correction/corr_curv.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/messages.h"
-#include "commands/state.h"
+#include "frame/command_state.h"
+#include "frame/slots.h"
 #include "geometry/neighbours.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -22,10 +22,10 @@ namespace {
 GeoStoreMirror& mirror() {
   GeoStoreMirror& m = model().geo_store;
   rt::FileTable& f = rt::files();
-  const std::string& path = f.path(app::kGeoStoreFile);  // 52 when the store is not open
+  const std::string& path = f.path(frame::kGeoStoreFile);  // 52 when the store is not open
   if (!m.loaded || m.path != path) {
-    const int64_t n = f.record_count(app::kGeoStoreFile);
-    const rt::Bytes all = f.get_block(app::kGeoStoreFile, 1, n);
+    const int64_t n = f.record_count(frame::kGeoStoreFile);
+    const rt::Bytes all = f.get_block(frame::kGeoStoreFile, 1, n);
     m.records.assign(size_t(n + 1), 0.0);
     if (n > 0) std::memcpy(&m.records[1], all.data(), size_t(n) * 8);
     m.path = path;
@@ -54,7 +54,7 @@ int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 void geo_put(int64_t record, double value) {
   rt::finite(value);
   GeoStoreMirror& m = mirror();
-  rt::files().put(app::kGeoStoreFile, record, rt::pack(value));
+  rt::files().put(frame::kGeoStoreFile, record, rt::pack(value));
   remember(m, record, value);
 }
 
@@ -64,7 +64,7 @@ void geo_put_run(int64_t first, const std::vector<double>& values) {
   GeoStoreMirror& m = mirror();
   rt::Bytes bytes(values.size() * 8, '\0');
   if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-  rt::files().put_bytes(app::kGeoStoreBytesFile, (first - 1) * 8 + 1, bytes);
+  rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1, bytes);
   for (size_t i = 0; i < values.size(); ++i) remember(m, first + int64_t(i), values[i]);
 }
 
@@ -79,7 +79,7 @@ void set_curve_rows(int last_row) {
 }
 
 std::vector<int> block_lists(int base) {
-  const int h = app::state().geo_header_length;
+  const int h = frame::state().geo_header_length;
   if (geo_int(int64_t(base) + 2) <= 0) return {base + h};
   std::vector<int> lists;
   const int m = geo_int(int64_t(base) + h);
@@ -110,24 +110,24 @@ void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coeffici
 }
 
 bool store_text_block() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   Model& g = model();
   NeighbourState& nb = neighbours();
   rt::Trap t("corrcurvCommand4_Click ");
   rt::FileTable& f = rt::files();
 
   rt::Bytes busy;
-  t([&] { app::coge_cadtext(2417, 2417, busy); });
-  if (commands::state().command_panel_active >= 1 && commands::state().current_command != 38 && commands::state().current_command != 44 &&
-      commands::state().current_command != 31 && commands::state().current_command != -150) {
+  t([&] { frame::coge_cadtext(2417, 2417, busy); });
+  if (frame::command_state().command_panel_active >= 1 && frame::command_state().current_command != 38 && frame::command_state().current_command != 44 &&
+      frame::command_state().current_command != 31 && frame::command_state().current_command != -150) {
     t([&] { show_message(busy); });
     return false;
   }
   t([&] { s.int_settings[101] = 0; });
   if (s.app_mode != 3 && s.int_settings[20] == 0) {
-    const int c = commands::state().current_command;
+    const int c = frame::command_state().current_command;
     if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
-      t([&] { show_message(app::text(1579)); });
+      t([&] { show_message(frame::text(1579)); });
       return false;
     }
   }
@@ -145,7 +145,7 @@ bool store_text_block() {
   t([&] { f.close(kTextBlockFile); });
 
   auto refuse = [&] {
-    t([&] { show_message(app::text(4531)); });
+    t([&] { show_message(frame::text(4531)); });
     return false;
   };
   if (groups < 1) return refuse();
@@ -232,8 +232,8 @@ bool store_text_block() {
     g.geo_last_record = int(last);
   });
 
-  if (commands::state().current_command != 139) {
-    t([&] { correction::Corr_Curv().Command4[5]->setEnabled(false); });
+  if (frame::command_state().current_command != 139) {
+    t([&] { frame::curve_storing_done(); });
     t([&] { s.int_settings[20] = 0; });
   }
   return true;

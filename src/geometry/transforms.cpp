@@ -2,26 +2,35 @@
 
 #include <cmath>
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/command_state.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
-#include "commands/state.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
-#include "geometry/view_calls.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/painting.h"
-#include "view/projection.h"
-#include "view/surface.h"
-#include "view/state.h"
 
 namespace geometry {
+
+void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out) {
+  rt::Trap t("produmat ");
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 4; ++j) {
+      t([&] {
+        const size_t r = size_t(4 * (i - 1));
+        double v = b[r + 1] * a[size_t(j)] + b[r + 2] * a[size_t(4 + j)] + b[r + 3] * a[size_t(8 + j)];
+        if (j == 4) v += b[r + 4];
+        out[r + size_t(j)] = v;
+      });
+    }
+  }
+}
 
 namespace {
 constexpr int kPointListFile = 56;
@@ -31,7 +40,7 @@ constexpr const char* kPointListPath = "c:\\K_T_R\\temp\\lisdepun.txt";
 
 size_t e(int i) { return size_t(i); }
 
-void show_ok(int number) { show_message(app::text(number)); }
+void show_ok(int number) { show_message(frame::text(number)); }
 }  // namespace
 
 void cross(const Vector& a, const Vector& b, Vector& c) {
@@ -44,7 +53,7 @@ void cross(const Vector& a, const Vector& b, Vector& c) {
   });
   t([&] { n = std::sqrt(c1 * c1 + c2 * c2 + c3 * c3); });
   t([&] {
-    if (std::fabs(n) < 1e-50) n = app::state().real_settings[43];
+    if (std::fabs(n) < 1e-50) n = frame::state().real_settings[43];
   });
   t([&] {
     if (n == 0.0) rt::raise(rt::kDivisionByZero);
@@ -78,7 +87,7 @@ void matrot(int k, double angle, TransformMatrix& m) {
     for (int i = 1; i <= 12; ++i) m[e(i)] = 0.0;
   });
   t([&] {
-    const double w = 2 * view::kPi / 360 * angle;
+    const double w = 2 * kPi / 360 * angle;
     c = rt::finite(std::cos(w));
     s = rt::finite(std::sin(w));
     if (std::fabs(c) < 1e-7) c = 0.0;
@@ -117,7 +126,7 @@ void calculagiro(const Vector& v, int k, double& angle) {
       case 3: a = v[2], b = v[1]; break;
       default: rt::raise(rt::kSubscriptOutOfRange, "axis code");
     }
-    double base = std::fabs(b) >= 1e-13 ? std::atan(std::fabs(a / b)) * 180 / view::kPi : 90.0;
+    double base = std::fabs(b) >= 1e-13 ? std::atan(std::fabs(a / b)) * 180 / kPi : 90.0;
     if (std::fabs(a) < 1e-13) base = 0.0;
     const bool bp = b >= 0, ap = a >= 0;
     if (k == 2) {
@@ -131,13 +140,13 @@ void calculagiro(const Vector& v, int k, double& angle) {
 void matrizeje(double a, double b, AxisMatrixUse use) {
   rt::Trap t("matrizeje ");
   Model& g = model();
-  int& axis = view::state().rotation_axis;
+  int axis = 0;
   TransformMatrix ra{}, rb{}, c{};
   t([&] { axis = 3; });
   t([&] { matrot(axis, b, ra); });
   t([&] { axis = 1; });
   t([&] { matrot(axis, a, rb); });
-  t([&] { view::produmat(ra, rb, c); });
+  t([&] { produmat(ra, rb, c); });
   t([&] {
     for (int i = 1; i <= 12; ++i) g.axis_matrix[e(i)] = c[e(i)];
   });
@@ -153,10 +162,9 @@ void matrizeje(double a, double b, AxisMatrixUse use) {
 namespace {
 
 void end_command_197(int16_t& button) {
-  commands::state().current_command = commands::state().pending_command = commands::state().saved_command = 0;
-  if (app::Vorlan().Picture1) app::Vorlan().Picture1->clear();
-  view::painting();
-  commands::state().menu_page = 0;
+  frame::command_state().current_command = frame::command_state().pending_command = frame::command_state().saved_command = 0;
+  frame::request_repaint();
+  frame::command_state().menu_page = 0;
   button = 11;
 }
 
@@ -173,8 +181,8 @@ void eje_por_3_ptos(int16_t& button) {
   if (button == 17) {
     t([&] {
       g.axis_point_step = 0;
-      commands::state().command_panel_active = 0;
-      app::Stipo().setVisible(false);
+      frame::command_state().command_panel_active = 0;
+      frame::hide_point_bar();
     });
     t([&] { end_command_197(button); });
     return;
@@ -186,8 +194,8 @@ void eje_por_3_ptos(int16_t& button) {
     return;
   }
   t([&] {
-    commands::state().command_panel_active = 0;
-    app::Stipo().setVisible(false);
+    frame::command_state().command_panel_active = 0;
+    frame::hide_point_bar();
   });
   const auto p1 = g.axis_points[1], p2 = g.axis_points[2], p3 = g.axis_points[3];
   const double d12 = point_distance(p1, p2), d13 = point_distance(p1, p3), d23 = point_distance(p2, p3);
@@ -230,11 +238,11 @@ void eje_por_3_ptos(int16_t& button) {
     });
   t([&] { f.close(kPointListFile); });
   t([&] { ++g.ucs_count; });
-  if (app::state().app_mode == 20) {
+  if (frame::state().app_mode == 20) {
     for (;;) {
       rt::Bytes answer;
-      t([&] { answer = platform::dialogs().input({app::text(4519), rt::from_qstring(app::Vorlan().windowTitle()), {}, -1, -1}); });
-      app::state().message_text = answer;
+      t([&] { answer = platform::dialogs().input({frame::text(4519), frame::main_caption(), {}, -1, -1}); });
+      frame::state().message_text = answer;
       if (rt::trim(answer).empty()) continue;
       bool duplicate = false;
       for (const auto& name : nb.sist_ref)
@@ -273,7 +281,7 @@ void crea_transfo() {
   auto move_all = [&](const TransformMatrix& r) {
     for (int i = 1; i <= 3; ++i) transformar(q[e(i)][1], q[e(i)][2], q[e(i)][3], r);
   };
-  int& axis = view::state().rotation_axis;
+  int axis = 0;
   t([&] { mattra(m, -q[1][1], -q[1][2], -q[1][3]); });
   t([&] { move_all(m); });
   const int codes[3][2] = {{2, 3}, {3, 1}, {1, 2}};  // calculagiro code, matrot code
@@ -283,7 +291,7 @@ void crea_transfo() {
     t([&] { calculagiro(q[e(which[r])], codes[r][0], angle); });
     t([&] { axis = codes[r][1]; });
     t([&] { matrot(axis, angle, step); });
-    t([&] { view::produmat(m, step, next); });
+    t([&] { produmat(m, step, next); });
     t([&] { m = next; });
     t([&] { move_all(step); });
   }
@@ -298,7 +306,7 @@ TransformMatrix ucs_motion() {
   const Model& g = model();
   const int s = std::abs(g.ucs_source), tt = std::abs(g.ucs_target);
   TransformMatrix c{};
-  view::produmat(g.ucs_matrices.at(size_t(s)), g.ucs_matrices_inverse.at(size_t(tt)), c);
+  produmat(g.ucs_matrices.at(size_t(s)), g.ucs_matrices_inverse.at(size_t(tt)), c);
   return c;
 }
 }  // namespace
@@ -338,7 +346,7 @@ void transforma_puntos(int point) {
   } else {
     kind = 0;
   }
-  int& command = commands::state().current_command;
+  int& command = frame::command_state().current_command;
   const int saved = command;
   command = -126;
   std::string name;

@@ -16,6 +16,12 @@ namespace geometry {
 
 using Vector = std::array<double, 4>;  // indexes 1..3
 
+// The eight-decimal pi the program converts angles with.
+inline constexpr double kPi = 3.14159265;
+
+// out = b applied after a. `out` must be distinct from `a` and `b`.
+void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out);
+
 // c = (a x b) / |a x b|; a product shorter than 1e-50 is divided by
 // real_settings(43) instead. c may be a or b.
 void cross(const Vector& a, const Vector& b, Vector& c);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -29,7 +29,7 @@ constexpr const char* kScratchPath = "c:\\K_T_R\\temp\\prdj.dat";
 // The world-to-surface matrix: the part system first while it is in force.
 geometry::TransformMatrix drawing_matrix() {
   geometry::TransformMatrix m = view::state().view_matrix;
-  if (app::state().transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, m);
+  if (frame::state().transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, m);
   return m;
 }
 
@@ -42,7 +42,7 @@ void circulo1_whole_circle(double px, double py, double z, double cx, double cy)
   rt::Trap t("circulo1 ");
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   const auto m = drawing_matrix();
-  const int colour = app::state().int_settings[60] == 1 ? 0 : 10;
+  const int colour = frame::state().int_settings[60] == 1 ? 0 : 10;
   const double r = std::hypot(px - cx, py - cy);
   const double a0 = std::atan2(py - cy, px - cx);
   auto at = [&](int k) {
@@ -61,7 +61,7 @@ void circulo1_whole_circle(double px, double py, double z, double cx, double cy)
 void dibutil() {
   rt::Trap t("dibutil ");
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
-  auto& a = app::state();
+  auto& a = frame::state();
   auto& s = state();
   const auto& g = geometry::model();
   if (a.app_mode == 20 || a.int_settings[89] == 1 || a.app_mode == 15 || g.current_radius < 0.005) return;

@@ -1,8 +1,8 @@
 #include "measurement/machine_config.h"
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -17,19 +17,19 @@ MachineState& machine() {
 void lee_datos_maquina() {
   rt::Trap t("lee_datos_maquina ");
   MachineState& m = machine();
-  const rt::Bytes path = rt::Bytes(app::kDataFolder) + "machine_config.dat";
+  const rt::Bytes path = rt::Bytes(frame::kDataFolder) + "machine_config.dat";
   t([&] { rt::files().close(kMachineFile); });
   int missing = 0;
   t.probe(missing, {53});
   t([&] { rt::files().open_input(kMachineFile, path); });
   if (missing == -1) {
     t([&] {
-      platform::msgbox(app::text(1339, 1340), platform::kOkOnly,
-                       rt::from_qstring(app::Vorlan().windowTitle()));
+      platform::msgbox(frame::text(1339, 1340), platform::kOkOnly,
+                       rt::from_qstring(forms::Vorlan().windowTitle()));
     });
     t([&] { rt::files().close(kMachineFile); });
     m.machine_index = 0;
-    app::state().no_machine = 1;
+    frame::state().no_machine = 1;
     m.comm_menu_choice = 1;
     m.serial_settings = {0, 1, 9600, 1, 8, 1, 3, 0, 0, 0, 0};
     return;

@@ -1,5 +1,5 @@
 #include "commands/state.h"
-#include "app/message_list.h"
+#include "frame/message_list.h"
 #include "view/curves.h"
 
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/chaining.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
@@ -16,7 +16,7 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
-#include "geometry/view_calls.h"
+#include "view/view_calls.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -125,7 +125,7 @@ bool CurveDrawing::replayed() {
     small = std::fabs(d.x - o.x) <= kReplayLimit && std::fabs(d.y - o.y) <= kReplayLimit;
   });
   if (!small) return false;
-  const int c = app::state().app_mode == 3 ? 13 : colour_;
+  const int c = frame::state().app_mode == 3 ? 13 : colour_;
   for (int e = first; e <= last; ++e) {
     t_([&] {
       const auto& p = g.drawn_curve_points.at(size_t(e));
@@ -260,7 +260,7 @@ void dibunacurv(int curve, int colour) {
 void dibuintermed() {
   rt::Trap t("dibuintermed ");
   geometry::Model& g = geometry::model();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   rt::FileTable& f = rt::files();
   constexpr int kParametersFile = 33, kChainFile = 38, kMessageLog = 97;
   using geometry::chain_layout;
@@ -271,7 +271,7 @@ void dibuintermed() {
     t([&] { f.close(kChainFile); });
   };
 
-  t([&] { g.chain_text = app::text(373, 373); });
+  t([&] { g.chain_text = frame::text(373, 373); });
   t([&] { f.close(kParametersFile); });
   t([&] { f.open_random(kParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t([&] { f.close(kChainFile); });
@@ -318,10 +318,10 @@ void dibuintermed() {
       }
       if (!(dS < geometry::kChainTouch) && !(dE < geometry::kChainTouch)) {
         const Point nearer = dE < dS ? end : start;
-        t([&] { geometry::show_message(app::text(374, 374)); });
-        t([&] { s.message_text = app::text(375, 375); });
+        t([&] { geometry::show_message(frame::text(374, 374)); });
+        t([&] { s.message_text = frame::text(375, 375); });
         // The message log is open while the main window runs.
-        if (f.is_open(kMessageLog)) t([&] { f.print(kMessageLog, s.message_text + app::text(376, 376)); });
+        if (f.is_open(kMessageLog)) t([&] { f.print(kMessageLog, s.message_text + frame::text(376, 376)); });
         t([&] {
           const SurfacePoint a = project(free_end[1], free_end[2], free_end[3]);
           const SurfacePoint b = project(nearer[1], nearer[2], nearer[3]);
@@ -339,7 +339,7 @@ void dibuintermed() {
     }
   }
   t([&] { s.message_text = g.chain_text; });
-  t([&] { app::ges_masinfo(1); });
+  t([&] { frame::ges_masinfo(1); });
   close_both();
 }
 

@@ -1,8 +1,8 @@
 #include "view/elements.h"
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "machining/state.h"
@@ -28,7 +28,7 @@ std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int fi
   std::vector<HiddenToolPathElement> hidden;
   t([&] { rt::files().close(file); });
   t([&] { rt::files().open_random(file, kToolPathIndexPath, kToolPathRecord); });
-  for (int e = 1; e <= app::state().int_settings[55]; ++e)
+  for (int e = 1; e <= frame::state().int_settings[55]; ++e)
     t([&] {
       const int16_t flag = read_tool_path_index(file, e).flag;
       if (flag < 1) hidden.push_back({e, flag});
@@ -125,8 +125,8 @@ void printunacurv(int curve, int colour) {
   rt::Trap t("printunacurv ");
   rt::trap_globals().error_number = 0;
   t([&] {
-    const rt::Bytes title = app::vorlan_loaded() ? rt::from_qstring(app::Vorlan().windowTitle()) : rt::Bytes();
-    platform::msgbox(app::text(379, 379), platform::kOkOnly, title);
+    const rt::Bytes title = forms::vorlan_loaded() ? rt::from_qstring(forms::Vorlan().windowTitle()) : rt::Bytes();
+    platform::msgbox(frame::text(379, 379), platform::kOkOnly, title);
   });
 }
 

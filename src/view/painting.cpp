@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/state.h"
@@ -50,13 +50,13 @@ double number_after(const rt::Bytes& line, char letter) {
   return rt::read_number(std::string_view(line).substr(at + 1));
 }
 
-rt::Bytes temp(const char* name) { return rt::Bytes(app::kTempFolder) + name; }
+rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
 
 }  // namespace
 
 Picture picture() {
   if (installed_picture()) return *installed_picture();
-  auto* s = app::Vorlan().Picture1;
+  auto* s = forms::Vorlan().Picture1;
   return {&s->canvas(), &s->Line1, s};
 }
 
@@ -181,7 +181,7 @@ bool is_one_of(int v, std::initializer_list<int> set) {
 
 void Repaint::run() {
   auto& v = state();
-  const auto& a = app::state();
+  const auto& a = frame::state();
   t_.pass_over(missing_, {rt::kFileNotFound, rt::kPathNotFound}, 1, 0);
   t_.pass_over_always({rt::kOverflow}, [this] { path_points_ = 0; });
   if (v.repaint_request == 2) v.repaint_request = 0;
@@ -255,7 +255,7 @@ void Repaint::axis_preview(const TransformMatrix& axis, int colour) {
 void Repaint::frame() {
   auto& v = state();
   auto& g = geometry::model();
-  const auto& a = app::state();
+  const auto& a = frame::state();
   if (v.axis_angle_mode == 1) {
     const TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
     const double first = rt::read_number(v.axis_angle_texts[0]);
@@ -268,7 +268,7 @@ void Repaint::frame() {
     g.axis_matrix_inverse = keep_inverse;
   }
   if (a.transform_active == 1) axis_preview(g.axis_matrix, 9);
-  step([&] { v.scale_readout = app::formato(v.view_scale_x, "###0.0###") + " : 1"; });
+  step([&] { v.scale_readout = frame::formato(v.view_scale_x, "###0.0###") + " : 1"; });
   rt::trap_globals().error_number = 0;
   step([&] {
     c_.set_draw_style(0);
@@ -445,7 +445,7 @@ MeasuredPoint read_measured_point(int file_number, int record) {
 
 void Repaint::correction_points() {
   const auto& c = correction::state();
-  const auto& rs = app::state().real_settings;
+  const auto& rs = frame::state().real_settings;
   step([&] { rt::files().close(287); });
   step([&] { rt::files().open_random(287, temp("filepunt.dat"), 100); });
   step([&] { rt::files().close(277); });
@@ -518,7 +518,7 @@ void Repaint::association_points() {
 }
 
 void Repaint::preliminary_path() {
-  const auto& a = app::state();
+  const auto& a = frame::state();
   const auto& v = state();
   const double radius = geometry::model().current_radius;
   for (int r = 1; r <= v.prev_path_record_count; ++r) {
@@ -556,7 +556,7 @@ void Repaint::tool_paths() {
   step([&] { rt::files().open_random(343, kToolPathIndexPath, kToolPathRecord); });
   step([&] { rt::files().close(340); });
   step([&] { rt::files().open_random(340, kToolPathPointsPath, kToolPathRecord); });
-  const int elements = app::state().int_settings[55];
+  const int elements = frame::state().int_settings[55];
   for (int e = 1; e <= elements; ++e) {
     ToolPathIndex idx;
     if (!step([&] { idx = read_tool_path_index(343, e); })) continue;
@@ -592,7 +592,7 @@ void Repaint::tool_paths() {
 
 void Repaint::stored_points(bool hidden_view) {
   const auto& v = state();
-  const auto& a = app::state();
+  const auto& a = frame::state();
   auto& g = geometry::model();
   step([&] { rt::files().close(343); });
   step([&] { rt::files().open_random(343, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
@@ -691,7 +691,7 @@ void Repaint::drawing_points() {
 
 void Repaint::contour_points() {
   const double radius = geometry::model().current_radius;
-  auto& a = app::state();
+  auto& a = frame::state();
   // Contour points exist only after a contour was prepared; without the file
   // there is nothing to draw.
   if (!open_optional(301, geometry::kContourDumpPath)) return;
@@ -713,7 +713,7 @@ void Repaint::contour_points() {
     step([&] { c_.set_draw_width(4); });
     extents(p2);
     ++contour_counter_;
-    step([&] { a.message_text = app::text(445, 445) + app::formato(contour_counter_, "######"); });
+    step([&] { a.message_text = frame::text(445, 445) + frame::formato(contour_counter_, "######"); });
     if (a.int_settings[150] == 1) {
       step([&] {
         platform::InputBox box;
@@ -770,7 +770,7 @@ int curve_field(const geometry::CurveTable<int>& t, int f, int k) {
 
 bool Repaint::curves() {
   auto& v = state();
-  auto& a = app::state();
+  auto& a = frame::state();
   const auto& g = geometry::model();
   const auto& cc = correction::state();
   if (g.geometry_loaded != 1) return true;
@@ -838,7 +838,7 @@ void Repaint::tangent_marks() {
 
 void Repaint::hidden_curves() {
   const auto& v = state();
-  const auto& a = app::state();
+  const auto& a = frame::state();
   const auto& g = geometry::model();
   if (g.geometry_loaded != 1) return;
   const int selected = std::abs(a.int_settings[19]);

@@ -5,7 +5,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "commands/state.h"
 #include "geometry/model.h"
 #include "runtime/errors.h"
@@ -67,7 +67,7 @@ Canvas* print_canvas() { return running_print(); }
 void imprimir(Paper paper, Orientation orientation) {
   rt::Trap t("imprimir ");
   auto& v = state();
-  const auto& a = app::state();
+  const auto& a = frame::state();
   QPrinter printer(QPrinter::HighResolution);
   const bool landscape = orientation == Orientation::Landscape;
   t([&] {

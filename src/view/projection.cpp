@@ -16,20 +16,6 @@ double snap(double v) { return std::fabs(v) < 1e-7 ? 0.0 : v; }
 
 }  // namespace
 
-void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out) {
-  rt::Trap t("produmat ");
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 4; ++j) {
-      t([&] {
-        const size_t r = size_t(4 * (i - 1));
-        double v = b[r + 1] * a[size_t(j)] + b[r + 2] * a[size_t(4 + j)] + b[r + 3] * a[size_t(8 + j)];
-        if (j == 4) v += b[r + 4];
-        out[r + size_t(j)] = v;
-      });
-    }
-  }
-}
-
 void calcwmat() {
   rt::Trap t("calcwmat ");
   auto& s = state();

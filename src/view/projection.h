@@ -5,17 +5,16 @@
 
 #include <array>
 
+#include "frame/slots.h"
 #include "geometry/model.h"
+#include "geometry/transforms.h"
 
 namespace view {
 
 using geometry::TransformMatrix;
 
-// The eight-decimal pi the program converts angles with.
-inline constexpr double kPi = 3.14159265;
-
-// out = b applied after a. `out` must be distinct from `a` and `b`.
-void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out);
+using geometry::kPi;
+using geometry::produmat;
 
 // view_matrix from view_angle_a (about world Z) and then view_angle_b (about
 // the view's x axis); rotation_axis is left at 2.
@@ -24,9 +23,7 @@ void calcwmat();
 // 3 (up), after the current view.
 void calcwmat_b(int axis, double angle);
 
-struct SurfacePoint {
-  double x = 0.0, y = 0.0;
-};
+using SurfacePoint = frame::SurfacePoint;
 
 // Whether both points lie beyond the same edge of the -1000..1000 window, so
 // that no chord between them can cross it.

@@ -1,12 +1,12 @@
-#include "app/message_list.h"
+#include "frame/message_list.h"
 #include "view/ucs.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
 #include "runtime/trap.h"
@@ -49,7 +49,7 @@ double distance_to_segment(const SurfacePoint& a, const SurfacePoint& b, const S
   const double g2 = (b.x - p.x) * (b.x - a.x) + (b.y - p.y) * (b.y - a.y);
   const bool beside = (g1 > 0 && g2 > 0) || (g1 < 0 && g2 < 0);
   const double len = std::hypot(b.x - a.x, b.y - a.y);
-  if (!beside && len > app::state().real_settings[43]) {
+  if (!beside && len > frame::state().real_settings[43]) {
     const double proj = g1 / len;
     const double h = std::fabs(proj) > da ? 0.0 : std::sqrt(da * da - proj * proj);
     d = std::min(d, h);
@@ -70,7 +70,7 @@ void dibuucs(int system, int colour) {
 void busca_ucs(double x, double y) {
   rt::Trap t("busca_ucs");
   auto& g = geometry::model();
-  auto& msg = app::state().message_text;
+  auto& msg = frame::state().message_text;
   const SurfacePoint click{x, y};
   for (int k = 1; k <= geometry::model().ucs_count; ++k) {
     Axes a;
@@ -81,12 +81,12 @@ void busca_ucs(double x, double y) {
       if (g.ucs_target == 1) g.ucs_target = -k;
       dibuucs(k, 7);
       // texts: 1924 1925 1926
-      t([&] { msg = app::text(1924 + axis, 1924 + axis) + std::to_string(k); });
-      t([&] { app::ges_masinfo(1); });
+      t([&] { msg = frame::text(1924 + axis, 1924 + axis) + std::to_string(k); });
+      t([&] { frame::ges_masinfo(1); });
       return;
     }
-    t([&] { msg = app::text(1927, 1927); });
-    t([&] { app::ges_masinfo(1); });
+    t([&] { msg = frame::text(1927, 1927); });
+    t([&] { frame::ges_masinfo(1); });
   }
 }
 

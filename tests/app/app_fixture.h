@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/forms.h"
+#include "frame/errors.h"
+#include "forms/forms.h"
 #include "app/office.h"
 #include "app/startup.h"
-#include "app/state.h"
+#include "frame/state.h"
 #include "geometry/model.h"
 #include "measurement/machine_config.h"
 #include "platform/modal.h"
@@ -25,14 +25,14 @@
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
-    app::unload_all_forms();
-    app::state() = {};
+    forms::unload_all_forms();
+    frame::state() = {};
     geometry::model() = {};
     measurement::machine() = {};
     view::state() = {};
     commands::state() = {};
     rt::trap_globals() = {};
-    app::install_error_reporter();
+    frame::install_error_reporter();
     // No office is started unless a test asks for the real one: the stand-in
     // creates nothing and never fails.
     app::set_spreadsheet_factory([](const std::string&) { return std::shared_ptr<platform::SpreadsheetApp>(); });
@@ -40,7 +40,7 @@ class AppTest : public ::testing::Test {
   ~AppTest() override {
     platform::set_modal_hook(nullptr);
     rt::files().close_all();
-    app::unload_all_forms();
+    forms::unload_all_forms();
     rt::set_reporter(nullptr);
     app::set_spreadsheet_factory(nullptr);
   }

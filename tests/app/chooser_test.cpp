@@ -2,34 +2,34 @@
 #include <QScreen>
 
 #include "app/chooser.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "app_fixture.h"
 
 class Chooser : public AppTest {
  protected:
   Chooser() {
-    app::state().language = 1;
-    app::state().chooser_entry_flags.fill(1);
+    frame::state().language = 1;
+    frame::state().chooser_entry_flags.fill(1);
     rt::Trap t("test ");
-    app::reopen_text_tables(t, 1);
+    frame::reopen_text_tables(t, 1);
   }
   std::string box(int i) { return chooser.Text1[i]->text(); }
   std::string expected_box(int i) {
     const int name = i <= 3 ? 4933 + i : 4934 + i;
-    return app::text(4950 + i) + "\r\n" + app::text(4967 + i) + app::text(name) + "\r\n" + (i == 4 ? "          \r\n" : "");
+    return frame::text(4950 + i) + "\r\n" + frame::text(4967 + i) + frame::text(name) + "\r\n" + (i == 4 ? "          \r\n" : "");
   }
   app::frmdemo chooser;
 };
 
 TEST_F(Chooser, LoadFillsTheOfferedBoxesAndHidesTheOthers) {
-  app::state().chooser_entry_flags[2] = 0;
+  frame::state().chooser_entry_flags[2] = 0;
   chooser.Form_Load();
   for (int i : {0, 1, 3, 5, 8}) EXPECT_EQ(box(i), expected_box(i)) << i;
   EXPECT_TRUE(chooser.Text1[2]->isHidden());
   EXPECT_FALSE(chooser.Text1[0]->isHidden());
   EXPECT_TRUE(chooser.Text1[7]->font().italic());
   EXPECT_FALSE(chooser.Text1[0]->font().italic());
-  EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), app::text(5093));
+  EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), frame::text(5093));
   // The boxes are ovals of the design size: 105 x 33 pixels.
   EXPECT_FALSE(chooser.Text1[0]->mask().contains(QPoint(0, 0)));
   EXPECT_TRUE(chooser.Text1[0]->mask().contains(QPoint(52, 16)));
@@ -42,9 +42,9 @@ TEST_F(Chooser, OnlyTheFirstSixBoxesChoose) {
   chooser.Text1_Click(7);
   EXPECT_EQ(chooser.OK, 0);
   chooser.Text1_MouseMove(7);
-  EXPECT_EQ(chooser.tooltip(7), app::text(260));
+  EXPECT_EQ(chooser.tooltip(7), frame::text(260));
   chooser.Text1_MouseMove(0);
-  EXPECT_EQ(chooser.tooltip(0), app::text(251, 252));
+  EXPECT_EQ(chooser.tooltip(0), frame::text(251, 252));
   chooser.Text1_Click(5);
   EXPECT_EQ(chooser.OK, 6);
 }
@@ -79,15 +79,15 @@ TEST_F(Chooser, AMissingPictureIsReportedAndThePreviousOneStays) {
 TEST_F(Chooser, TheLanguageSwitchRewritesTheSettingAndRetitlesTheBoxes) {
   const std::string activo = "c:\\K_T_R\\data\\activo.prm";
   const auto before = lines(activo);
-  app::state().chooser_entry_flags[4] = 0;
+  frame::state().chooser_entry_flags[4] = 0;
   chooser.Form_Load();
   chooser.Command2_Click();
-  EXPECT_EQ(app::state().language, 2);
-  EXPECT_EQ(rt::files().path(app::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
-  EXPECT_EQ(rt::files().path(app::kHelpTableFile), "c:\\K_T_R\\data\\textinfo_i.dat");
-  EXPECT_EQ(rt::files().path(app::kPanelHelpTableFile), "c:\\K_T_R\\data\\textvari_eng.dat");
+  EXPECT_EQ(frame::state().language, 2);
+  EXPECT_EQ(rt::files().path(frame::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
+  EXPECT_EQ(rt::files().path(frame::kHelpTableFile), "c:\\K_T_R\\data\\textinfo_i.dat");
+  EXPECT_EQ(rt::files().path(frame::kPanelHelpTableFile), "c:\\K_T_R\\data\\textvari_eng.dat");
   for (int i : {0, 1, 5}) EXPECT_EQ(box(i), expected_box(i)) << i;
-  EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), app::text(5094));
+  EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), frame::text(5094));
   auto after = lines(activo);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after[11], " 2  '");
@@ -98,7 +98,7 @@ TEST_F(Chooser, TheLanguageSwitchRewritesTheSettingAndRetitlesTheBoxes) {
     }
   }
   chooser.Command2_Click();
-  EXPECT_EQ(app::state().language, 1);
+  EXPECT_EQ(frame::state().language, 1);
   EXPECT_EQ(lines(activo)[11], " 1  '");
   EXPECT_EQ(box(0), expected_box(0));
   EXPECT_TRUE(chooser.Text1[4]->isHidden());
@@ -106,10 +106,10 @@ TEST_F(Chooser, TheLanguageSwitchRewritesTheSettingAndRetitlesTheBoxes) {
 }
 
 TEST_F(Chooser, AnyOtherLanguageSwitchesToSpanish) {
-  app::state().language = 3;
+  frame::state().language = 3;
   chooser.Form_Load();
   chooser.Command2_Click();
-  EXPECT_EQ(app::state().language, 1);
+  EXPECT_EQ(frame::state().language, 1);
 }
 
 TEST_F(Chooser, ABoxTextWithoutALineEndAfterTheNameIsReported) {

@@ -13,7 +13,7 @@ TEST(WorkingFiles, OnlyFilesInsideTheTempFolderCount) {
                         {"c:\\K_T_R\\temp\\", false},
                         {"/etc/passwd", false},
                         {"c:\\K_T_R\\tempo\\x.dat", false}};
-  for (const auto& c : cases) EXPECT_EQ(app::is_working_file(c.path), c.working) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(forms::is_working_file(c.path), c.working) << c.path;
 }
 
 TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) {
@@ -22,12 +22,12 @@ TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) 
   drive.write_text("c:\\K_T_R\\temp\\selec.cur", "1\n");
   drive.write_text("c:\\K_T_R\\temp\\reg44.dat", "x\n");
   drive.write_text("c:\\K_T_R\\temp\\extra.dat", "made later\n");
-  rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\extra.dat");
-  rt::files().print(app::kAborrarFile, "c:\\K_T_R\\data\\activo.prm");
-  rt::files().print(app::kAborrarFile, "c:\\K_T_R\\temp\\..\\data\\jdatos.dat");
+  rt::files().print(frame::kAborrarFile, "c:\\K_T_R\\temp\\extra.dat");
+  rt::files().print(frame::kAborrarFile, "c:\\K_T_R\\data\\activo.prm");
+  rt::files().print(frame::kAborrarFile, "c:\\K_T_R\\temp\\..\\data\\jdatos.dat");
   ASSERT_TRUE(drive.exists("c:\\K_T_R\\temp\\geo.boe"));
   drive.boxes().queue(platform::kYes);  // the close question
-  app::Vorlan().close();
+  forms::Vorlan().close();
   for (const char* f : {"selec.cur", "reg44.dat", "extra.dat", "aborrar.dat", "geo.boe", "fiche1mm.dat",
                         "mensajes.lis", "enblanko.dat", "enblanco.dat"})
     EXPECT_FALSE(drive.exists(std::string("c:\\K_T_R\\temp\\") + f)) << f;
@@ -38,5 +38,5 @@ TEST_F(AppTest, ClosingTheMainWindowDeletesTheListedWorkingFilesAndNothingElse) 
   // Missing listed files are passed over without a report: the question was the only box.
   EXPECT_EQ(drive.boxes().count(), 1u);
   // The message table is open again for the last messages.
-  EXPECT_TRUE(rt::files().is_open(app::kMessageTableFile));
+  EXPECT_TRUE(rt::files().is_open(frame::kMessageTableFile));
 }

@@ -3,7 +3,7 @@
 
 #include "app/menu_help.h"
 #include "app/system_info.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "app_fixture.h"
 
 namespace {
@@ -29,14 +29,14 @@ TEST(MenuHelp, RecordBaseOfEachTopLevelMenuPerApplication) {
 
 TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
   ASSERT_FALSE(start(17));
-  auto& v = app::Vorlan();
+  auto& v = forms::Vorlan();
   auto& shown = commands::state().help_text_shown;
   const auto text_shown = [&] { return rt::from_qstring(v.textoinf->text()); };
 
   // The corrections menu is the fifth shown in curve correction: records from 48.
   ASSERT_EQ(app::menu_item_place(*v.menuBar(), v.correcciones->menuAction()), std::make_pair(5, 0));
-  rt::files().put(app::kHelpTableFile, 48, help_record("Corrections of the measured curve"));
-  rt::files().put(app::kHelpTableFile, 50, help_record("Keeps the end tangent"));
+  rt::files().put(frame::kHelpTableFile, 48, help_record("Corrections of the measured curve"));
+  rt::files().put(frame::kHelpTableFile, 50, help_record("Keeps the end tangent"));
   emit v.correcciones->aboutToShow();
   EXPECT_EQ(text_shown(), "Corrections of the measured curve");
   emit v.correcciones->hovered(v.curva_corregida[2]);
@@ -70,7 +70,7 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
   EXPECT_TRUE(error_reports().empty());
 
   // A table that cannot be read is reported; the line still counts as shown.
-  rt::files().close(app::kHelpTableFile);
+  rt::files().close(frame::kHelpTableFile);
   emit v.correcciones->hovered(v.curva_corregida[2]);
   EXPECT_EQ(error_reports().size(), 1u);
   EXPECT_EQ(shown, 1);
@@ -78,7 +78,7 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
 
 TEST_F(AppTest, OtherApplicationsOnlyClearTheHelpLine) {
   ASSERT_FALSE(start(2));
-  auto& v = app::Vorlan();
+  auto& v = forms::Vorlan();
   v.textoinf->setText("old");
   emit v.mnuHelp->hovered(v.mnuHelpAbout);
   EXPECT_TRUE(v.textoinf->text().isEmpty());
@@ -98,19 +98,19 @@ TEST(SystemInfo, MemoryAndProcessorReadings) {
 TEST_F(AppTest, StartUpFillsTheSystemInformationBox) {
   drive.write_text("c:\\K_T_R\\data\\sistema.ini", "[boot]\nshell=cmd\n");
   ASSERT_FALSE(start(17));
-  auto& box = *app::Vorlan().sysinfo;
+  auto& box = *forms::Vorlan().sysinfo;
   ASSERT_EQ(box.count(), 8);
   const auto line = [&](int i) { return rt::from_qstring(box.item(i)->text()); };
-  EXPECT_EQ(line(0), app::text(3551));
+  EXPECT_EQ(line(0), frame::text(3551));
   // Each reading follows its label; none of them is missing on this system.
   const int labels[] = {3552, 3553, 3554, 3555, 3559, 3562};
   for (int i = 1; i <= 6; ++i) {
-    const std::string label = app::text(labels[i - 1]);
+    const std::string label = frame::text(labels[i - 1]);
     EXPECT_EQ(line(i).rfind(label, 0), 0u) << line(i);
     EXPECT_GT(line(i).size(), label.size()) << line(i);
-    EXPECT_EQ(line(i).find(app::text(3567)), std::string::npos) << line(i);
+    EXPECT_EQ(line(i).find(frame::text(3567)), std::string::npos) << line(i);
   }
-  EXPECT_NE(line(3).find(app::text(3558)), std::string::npos);
-  EXPECT_EQ(line(7), app::text(3566) + "cmd");
+  EXPECT_NE(line(3).find(frame::text(3558)), std::string::npos);
+  EXPECT_EQ(line(7), frame::text(3566) + "cmd");
   EXPECT_TRUE(error_reports().empty());
 }

@@ -9,13 +9,13 @@
 
 #include "app/about.h"
 #include "app/developer_views.h"
-#include "app/form_texts.h"
+#include "forms/form_texts.h"
 #include "app/presets.h"
 #include "app/save_dialog.h"
-#include "app/settings_files.h"
-#include "app/side_forms.h"
+#include "frame/settings_files.h"
+#include "forms/side_forms.h"
 #include "app/system_info.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "app/zoom.h"
 #include "app_fixture.h"
 #include "commands/state.h"
@@ -27,7 +27,7 @@ class ServicesTest : public AppTest {
   ServicesTest() {
     commands::state() = {};
     rt::Trap t("test ");
-    app::open_message_table(t, 1);
+    frame::open_message_table(t, 1);
   }
 };
 }  // namespace
@@ -35,9 +35,9 @@ class ServicesTest : public AppTest {
 TEST_F(ServicesTest, TheSettingsLoaderReadsIndexValueLines) {
   drive.write_text("c:\\K_T_R\\data\\jdatos.dat", "54 12 'x\n0 5 'zero\n151 7 'far\n54 12\n60 12.5 'half\n7 1 'a\n7 2 'b\n\n");
   drive.write_text("c:\\K_T_R\\data\\vdatos.dat", "3 0,25 'comma\n101 1 'far\n");
-  app::state().int_settings[1] = 99;
-  app::tomadatos();
-  const auto& s = app::state();
+  frame::state().int_settings[1] = 99;
+  frame::tomadatos();
+  const auto& s = frame::state();
   EXPECT_EQ(s.int_settings[54], 12);
   EXPECT_EQ(s.int_settings[0], 0);
   EXPECT_EQ(s.int_settings[60], 12);
@@ -63,7 +63,7 @@ TEST_F(ServicesTest, TheFormTextLoaderGivesNumberedItemsTheirTexts) {
   auto* word_tip = new QPushButton("z", &window);
   word_tip->setToolTip("Pegar");
   auto* label = new QLabel("keep", &window);
-  app::apply_form_texts(window);
+  forms::apply_form_texts(window);
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Acerca de Proyecto1"));
   EXPECT_EQ(numbered->text(), QString::fromUtf8("guardar configuración de filtros como estandar"));
   EXPECT_EQ(word->text(), QStringLiteral("Archivo"));
@@ -72,23 +72,23 @@ TEST_F(ServicesTest, TheFormTextLoaderGivesNumberedItemsTheirTexts) {
   EXPECT_EQ(tip->toolTip(), QStringLiteral("&Pegar"));
   EXPECT_EQ(word_tip->toolTip(), QStringLiteral("Pegar"));
   EXPECT_EQ(label->text(), QStringLiteral("keep"));
-  EXPECT_EQ(*app::resource_text(1036), "&Acerca de ");
-  EXPECT_FALSE(app::resource_text(1044 + 100));
+  EXPECT_EQ(*forms::resource_text(1036), "&Acerca de ");
+  EXPECT_FALSE(forms::resource_text(1044 + 100));
 }
 
 TEST_F(ServicesTest, TheAboutBoxKeepsItsBuiltInOkCaptionUnderTheApplicationsTexts) {
   ASSERT_FALSE(start(2));
-  const auto& s = app::state();
-  app::frmAboutForm& about = app::frmAbout();
+  const auto& s = frame::state();
+  forms::frmAboutForm& about = forms::frmAbout();
   EXPECT_EQ(about.cmdOK->text(), QStringLiteral("Aceptar"));
   // The start-up's own texts replace the built-in ones everywhere else.
   EXPECT_EQ(about.windowTitle(), rt::to_qstring("About:" + s.about_title));
-  EXPECT_EQ(about.lblTitle->text(), rt::to_qstring(app::text(2657) + s.about_title));
+  EXPECT_EQ(about.lblTitle->text(), rt::to_qstring(frame::text(2657) + s.about_title));
   EXPECT_TRUE(about.lblDisclaimer->text().isEmpty());
 }
 
 TEST_F(ServicesTest, AboutTextsFollowTheApplicationAndLanguage) {
-  auto& s = app::state();
+  auto& s = frame::state();
   s.app_mode = 2;
   s.language = 2;
   app::aplicaciones();
@@ -124,8 +124,8 @@ TEST_F(ServicesTest, SaveAsRefusesReadOnlyFilesAndAsksBeforeOverwriting) {
   app::guarda_file(path, result);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(path, "before");
-  EXPECT_EQ(boxes.asked(0).file.title, app::text(1557));
-  EXPECT_EQ(boxes.asked(0).file.filter, app::text(1558));
+  EXPECT_EQ(boxes.asked(0).file.title, frame::text(1557));
+  EXPECT_EQ(boxes.asked(0).file.filter, frame::text(1558));
   // A new file: no question.
   boxes.queue(std::string(drive.host("c:\\K_T_R\\temp\\new.vda").string()));
   app::guarda_file(path, result);
@@ -138,10 +138,10 @@ TEST_F(ServicesTest, SaveAsRefusesReadOnlyFilesAndAsksBeforeOverwriting) {
   app::guarda_file(path, result);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(path, existing);
-  EXPECT_EQ(boxes.asked(2).file.filter, app::text(1559));
-  EXPECT_EQ(boxes.asked(3).message.text, app::text(1561, 1562));
-  EXPECT_EQ(boxes.asked(5).message.text, app::text(1563));
-  EXPECT_EQ(boxes.asked(5).message.title, app::text(1564) + existing);
+  EXPECT_EQ(boxes.asked(2).file.filter, frame::text(1559));
+  EXPECT_EQ(boxes.asked(3).message.text, frame::text(1561, 1562));
+  EXPECT_EQ(boxes.asked(5).message.text, frame::text(1563));
+  EXPECT_EQ(boxes.asked(5).message.title, frame::text(1564) + existing);
   EXPECT_EQ(boxes.count(), 8u);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
@@ -190,9 +190,9 @@ TEST_F(ServicesTest, RegistryIniAndVersionReaders) {
   EXPECT_EQ(app::RegGetValue(app::kLocalMachine, "SOFTWARE\\Missing", "Version"), "");
   EXPECT_EQ(app::RegGetValue(app::kLocalMachine, "SOFTWARE\\Video", "Long"), "");
   EXPECT_EQ(app::RegGetValue(app::kLocalMachine, "SOFTWARE\\Video", "Edge").size(), 254u);
-  drive.write_text(app::text(1347), "[boot]\nshell=explorer.exe\n[other]\nshell=x\n");
+  drive.write_text(frame::text(1347), "[boot]\nshell=explorer.exe\n[other]\nshell=x\n");
   EXPECT_EQ(app::GetSysIni("boot", "shell"), "explorer.exe");
-  EXPECT_EQ(app::GetSysIni("boot", "absent"), app::text(1348));
+  EXPECT_EQ(app::GetSysIni("boot", "absent"), frame::text(1348));
   const auto v = app::version_from_os_release("NAME=\"Debian\"\nVERSION_ID=\"12.4\"\n");
   EXPECT_EQ(v.major, 12);
   EXPECT_EQ(v.minor, 4);
@@ -202,8 +202,8 @@ TEST_F(ServicesTest, RegistryIniAndVersionReaders) {
 TEST_F(ServicesTest, PresetsBecomeTheActiveProfile) {
   std::string preset;
   for (int g = 1; g <= 18; ++g) {
-    preset += "header " + app::text(4731) + "\n";
-    for (int k = 1; k <= 18; ++k) preset += (g == 2 && k == 1) ? "x" + app::text(4731) + "y\n" : (k == 2 ? "\n" : "item\n");
+    preset += "header " + frame::text(4731) + "\n";
+    for (int k = 1; k <= 18; ++k) preset += (g == 2 && k == 1) ? "x" + frame::text(4731) + "y\n" : (k == 2 ? "\n" : "item\n");
   }
   drive.write_text("c:\\K_T_R\\data\\menuacti.iso", preset);
   rt::files().open_random(60, "c:\\K_T_R\\data\\menuacti.tad", 2);
@@ -229,7 +229,7 @@ TEST_F(ServicesTest, TheControlListHasOneLinePerControl) {
   ASSERT_FALSE(start(2));
   // Q on the drawing surface of the general application writes the list.
   QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
-  QCoreApplication::sendEvent(app::Vorlan().Picture1, &q);
+  QCoreApplication::sendEvent(forms::Vorlan().Picture1, &q);
   ASSERT_TRUE(drive.exists("c:\\K_T_R\\temp\\loadrestrings.lis"));
   app::saca_restrings();  // a second dump replaces the first
   const auto l = lines("c:\\K_T_R\\temp\\loadrestrings.lis");
@@ -258,14 +258,14 @@ TEST_F(ServicesTest, TheToolPathWalkPromptsEveryBoxAndCancelEndsIt) {
   rt::files().close(70);
   auto& boxes = drive.boxes();
   const size_t before = boxes.count();
-  app::state().grid_sss_count = 2;
+  frame::state().grid_sss_count = 2;
   for (int i = 0; i < 5; ++i) boxes.queue(std::string("ok"));
   app::misco_1();
   // sss 1, rrr 1, trm 1, rrr 2, sss 2.
   EXPECT_EQ(boxes.count() - before, 5u);
-  EXPECT_EQ(boxes.asked(before).input.prompt, app::text(3637) + "1" + app::text(3638) + "2");
+  EXPECT_EQ(boxes.asked(before).input.prompt, frame::text(3637) + "1" + frame::text(3638) + "2");
   EXPECT_EQ(boxes.asked(before + 2).input.prompt,
-            app::text(3642) + "1" + app::text(3643) + "1" + app::text(3644) + "1");
+            frame::text(3642) + "1" + frame::text(3643) + "1" + frame::text(3644) + "1");
   // Cancel at the first prompt ends the walk.
   boxes.queue(std::string());
   app::misco_1();

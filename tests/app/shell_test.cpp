@@ -6,11 +6,11 @@
 
 #include "app/captions.h"
 #include "app/layout.h"
-#include "app/message_list.h"
+#include "frame/message_list.h"
 #include "app/office.h"
-#include "app/settings_files.h"
-#include "app/side_forms.h"
-#include "app/texts.h"
+#include "frame/settings_files.h"
+#include "forms/side_forms.h"
+#include "frame/texts.h"
 #include "app_fixture.h"
 #include "commands/panel.h"
 #include "commands/state.h"
@@ -86,7 +86,7 @@ TEST_F(ShellTest, TheCommandPanelIsBusyUnlessIdleOrHoldingACommandThatMayWait) {
 
 TEST_F(ShellTest, TheWindowIsLaidOutForItsApplication) {
   ASSERT_FALSE(start(17));
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   for (QSize size : {QSize(900, 600), QSize(1400, 900)}) {
     v.resize(size);
     v.Form_Resize();
@@ -104,18 +104,18 @@ TEST_F(ShellTest, TheWindowIsLaidOutForItsApplication) {
   EXPECT_TRUE(v.dos[1]->isVisible());
   EXPECT_EQ(v.dos[1]->text(), QStringLiteral("Vista planta"));
   EXPECT_TRUE(v.dos[11]->text().isEmpty());
-  EXPECT_EQ(app::state().dos_button_codes[11], 2998);
+  EXPECT_EQ(frame::state().dos_button_codes[11], 2998);
   for (int b : {1, 2, 3, 15, 18}) EXPECT_TRUE(v.uno[b]->isVisible()) << b;
   for (int b : {16, 17}) EXPECT_FALSE(v.uno[b]->isVisible()) << b;
   EXPECT_TRUE(v.opciones_frame[1]->isVisible());
-  EXPECT_TRUE(app::Corr_Curv().isVisible());
-  EXPECT_FALSE(app::Asociar().isVisible());
-  EXPECT_EQ(app::state().layout_ready, 1);
+  EXPECT_TRUE(forms::Corr_Curv().isVisible());
+  EXPECT_FALSE(forms::Asociar().isVisible());
+  EXPECT_EQ(frame::state().layout_ready, 1);
 }
 
 TEST_F(ShellTest, ToolCompensationShowsItsOwnPanelAndNoBar) {
   ASSERT_FALSE(start(3));
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   v.resize(1000, 700);
   v.Form_Resize();
   for (int b = 1; b <= 18; ++b) {
@@ -125,7 +125,7 @@ TEST_F(ShellTest, ToolCompensationShowsItsOwnPanelAndNoBar) {
   for (int i = 1; i <= 48; ++i) ASSERT_FALSE(v.dos[i]->isVisible()) << i;
   EXPECT_NEAR(v.box(v.Picture1).top, -1000, 1e-6);
   EXPECT_NEAR(v.box(v.Picture1).height, 1610, 1e-6);
-  EXPECT_TRUE(app::aproximacion().isVisible());
+  EXPECT_TRUE(forms::aproximacion().isVisible());
   EXPECT_EQ(commands::state().current_command, 0);
   EXPECT_TRUE(v.ver_menus->isChecked());
 }
@@ -137,28 +137,28 @@ TEST_F(ShellTest, StartUpPlacesTheMessageButtonsAndSetsTheView) {
   };
   for (const Case& c : {Case{"-900, -940, 100\n", 364}, Case{"-900 -940 100 0\n", 364},
                         Case{"-900\n-940\n100\n300\n", 300}}) {
-    app::unload_all_forms();
-    app::state() = {};
+    forms::unload_all_forms();
+    frame::state() = {};
     drive.write_text("c:\\K_T_R\\data\\datos_propios.txt", c.file);
     ASSERT_FALSE(start(2));
-    app::VorlanForm& v = app::Vorlan();
+    forms::VorlanForm& v = forms::Vorlan();
     // A missing fourth number is no error.
     EXPECT_EQ(error_reports().size(), 0u) << c.file;
     EXPECT_TRUE(v.lastmensajeb->isHidden());
   }
   EXPECT_NEAR(view::state().view_scale_x, 0.905, 1e-9);
-  EXPECT_EQ(app::state().message_list_count, -1);
-  EXPECT_TRUE(rt::files().is_open(app::kHoverTableFile));
-  EXPECT_TRUE(rt::files().is_open(app::kMessageLogFile));
+  EXPECT_EQ(frame::state().message_list_count, -1);
+  EXPECT_TRUE(rt::files().is_open(frame::kHoverTableFile));
+  EXPECT_TRUE(rt::files().is_open(frame::kMessageLogFile));
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\puntos.dib"));
-  EXPECT_EQ(app::Vorlan().windowTitle(), rt::to_qstring(app::text(2652)));
+  EXPECT_EQ(forms::Vorlan().windowTitle(), rt::to_qstring(frame::text(2652)));
 }
 
 TEST_F(ShellTest, TheSecondReadingOfTheNumberedSettingsKeepsDecimalCommas) {
   drive.write_text("c:\\K_T_R\\data\\vdatos.dat", "3 0,25 'comma\n7 1 'first\n7 2.5 'second\n");
   drive.write_text("c:\\K_T_R\\data\\jdatos.dat", "54 12.5 'x\n151 9 'too far\n55 12 'after\n0 4 'zero\n54 12 no apostrophe\n");
   ASSERT_FALSE(start(17));
-  const auto& s = app::state();
+  const auto& s = frame::state();
   EXPECT_DOUBLE_EQ(s.real_settings[3], 0.25);
   EXPECT_DOUBLE_EQ(s.real_settings[7], 2.5);
   EXPECT_EQ(s.int_settings[54], 12);
@@ -179,7 +179,7 @@ TEST_F(ShellTest, FatalStartUpFailuresEndTheProgramWithTheirMessage) {
   auto end = start(2);
   ASSERT_TRUE(end);
   ASSERT_FALSE(drive.boxes().records().empty());
-  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(2644));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(2644));
   EXPECT_TRUE(error_reports().empty());
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
   // The design placement is not saved over the user's.
@@ -191,33 +191,33 @@ TEST_F(ShellTest, TheCmmApplicationsNeedTheCmmSoftwareAndAMarkedCommand) {
   // No CMM software.
   auto end = start(8);
   ASSERT_TRUE(end);
-  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(2655));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(2655));
 
   // A part program whose 50 commands are all unmarked: the end goes through
   // the clean-up too.
   std::string program;
   for (int i = 1; i <= 50; ++i) program += "cmd" + std::to_string(i) + ";point;0;1;2;3\n";
   drive.write_text("c:\\K_T_R\\temp\\partprog.txt", program);
-  app::unload_all_forms();
-  app::state() = {};
+  forms::unload_all_forms();
+  frame::state() = {};
   end = start(88);
   ASSERT_TRUE(end);
-  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(2656));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(2656));
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
 
   // Command 42 marked: the application starts.
   program.replace(program.find("cmd42;point;0"), 13, "cmd42;point;1");
   drive.write_text("c:\\K_T_R\\temp\\partprog.txt", program);
-  app::unload_all_forms();
-  app::state() = {};
+  forms::unload_all_forms();
+  frame::state() = {};
   EXPECT_FALSE(start(8));
-  ASSERT_TRUE(app::state().cmm_app);
-  EXPECT_EQ(app::state().cmm_app->PartProgram().Commands().Item(42).property(6), 1);
+  ASSERT_TRUE(frame::state().cmm_app);
+  EXPECT_EQ(frame::state().cmm_app->PartProgram().Commands().Item(42).property(6), 1);
 }
 
 TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
   ASSERT_FALSE(start(2));
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   auto& c = commands::state();
   c.current_command = 77;
   c.command_panel_active = 1;
@@ -227,62 +227,62 @@ TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
   EXPECT_EQ(c.command_from_bar, 0);
   EXPECT_EQ(drive.boxes().count(), 0u);
 
-  app::state().dos_button_codes[11] = 40;
+  frame::state().dos_button_codes[11] = 40;
   v.dos_MouseDown(11, Qt::LeftButton);
   ASSERT_EQ(drive.boxes().count(), 1u);
-  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(2417));
+  EXPECT_EQ(drive.boxes().asked(0).message.text, frame::text(2417));
   EXPECT_EQ(c.current_command, 77);
 
   // With command 38 armed the panel is reset and the button's command armed.
   c.current_command = 38;
   v.dos_MouseDown(11, Qt::LeftButton);
   EXPECT_EQ(c.current_command, 40);
-  EXPECT_EQ(v.uno[1]->text(), rt::to_qstring(app::text(2448)));
+  EXPECT_EQ(v.uno[1]->text(), rt::to_qstring(frame::text(2448)));
   EXPECT_EQ(drive.boxes().count(), 1u);
 
   // A middle button only hides the last-message buttons; a right one opens the popup.
   v.dos_MouseDown(11, Qt::MiddleButton);
-  EXPECT_EQ(app::state().popup_menu_owner, 0);
+  EXPECT_EQ(frame::state().popup_menu_owner, 0);
   v.dos_MouseDown(11, Qt::RightButton);
-  EXPECT_EQ(app::state().popup_menu_owner, 1);
-  EXPECT_EQ(v.contextual1_items[0]->text(), rt::to_qstring(app::text(2459)));
-  EXPECT_EQ(v.contextual1_items[1]->text(), rt::to_qstring(app::text(2460)));
+  EXPECT_EQ(frame::state().popup_menu_owner, 1);
+  EXPECT_EQ(v.contextual1_items[0]->text(), rt::to_qstring(frame::text(2459)));
+  EXPECT_EQ(v.contextual1_items[1]->text(), rt::to_qstring(frame::text(2460)));
   EXPECT_FALSE(v.contextual1_items[2]->isVisible());
   v.contextual1->hide();
 }
 
 TEST_F(ShellTest, PanelCommandsAreAssignedClearedAndRenamedOnTheBar) {
   ASSERT_FALSE(start(2));
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   commands::state().menu_page = 2;
   v.uno[1]->setText(QStringLiteral("Línea"));
   commands::uno_MouseDown(1, 1);
   v.dos_MouseMove(15);
   v.dos_MouseMove(16);  // only the first button crossed takes it
   EXPECT_EQ(v.dos[15]->text(), QStringLiteral("Línea"));
-  EXPECT_EQ(app::state().dos_button_codes[15], 19);
+  EXPECT_EQ(frame::state().dos_button_codes[15], 19);
   EXPECT_EQ(bar_record(15), "19   jtna " + rt::from_utf8("Línea") + std::string(85, ' '));
   EXPECT_EQ(bar_record(16).substr(0, 4), "2998");
 
   // Rename keeps columns 1 to 10.
-  app::state().current_dos_button = 15;
-  app::state().popup_menu_owner = 1;
+  frame::state().current_dos_button = 15;
+  frame::state().popup_menu_owner = 1;
   v.contextual_Click(1);
   EXPECT_EQ(commands::state().command_panel_active, 1);
-  app::Inputtext().Text1->setPlainText(QStringLiteral("Recta"));
-  app::Inputtext().Command1_Click();
+  forms::Inputtext().Text1->setPlainText(QStringLiteral("Recta"));
+  forms::Inputtext().Command1_Click();
   EXPECT_EQ(commands::state().command_panel_active, 0);
   EXPECT_EQ(v.dos[15]->text(), QStringLiteral("Recta"));
   EXPECT_EQ(bar_record(15), "19   jtna Recta" + std::string(85, ' '));
 
   // Clearing asks first; OK empties the button.
   drive.boxes().queue(platform::kOk);
-  app::state().popup_menu_owner = 1;
+  frame::state().popup_menu_owner = 1;
   v.contextual_Click(0);
-  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(4554));
+  EXPECT_EQ(drive.boxes().asked(0).message.text, frame::text(4554));
   EXPECT_EQ(drive.boxes().asked(0).message.default_button, 2);
   EXPECT_TRUE(v.dos[15]->text().isEmpty());
-  EXPECT_EQ(app::state().dos_button_codes[15], 29982);
+  EXPECT_EQ(frame::state().dos_button_codes[15], 29982);
   EXPECT_EQ(bar_record(15).substr(0, 4), "2998");
 
   // A profile whose entry 18 is -1 locks the bar.
@@ -291,16 +291,16 @@ TEST_F(ShellTest, PanelCommandsAreAssignedClearedAndRenamedOnTheBar) {
   rt::files().close(60);
   commands::uno_MouseDown(2, 1);
   v.dos_MouseMove(17);
-  EXPECT_EQ(app::state().bar_assign_pending, 0);
+  EXPECT_EQ(frame::state().bar_assign_pending, 0);
   EXPECT_EQ(bar_record(17).substr(0, 4), "2998");
 }
 
 TEST_F(ShellTest, ClosingAsksUnlessTheProgramItselfCloses) {
   ASSERT_FALSE(start(2));
-  app::VorlanForm& v = app::Vorlan();
+  forms::VorlanForm& v = forms::Vorlan();
   drive.boxes().queue(platform::kNo);
   v.close();
-  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(2703));
+  EXPECT_EQ(drive.boxes().asked(0).message.text, frame::text(2703));
   EXPECT_EQ(drive.boxes().asked(0).message.buttons, platform::kYesNo);
   EXPECT_FALSE(v.unloaded());
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
@@ -309,64 +309,64 @@ TEST_F(ShellTest, ClosingAsksUnlessTheProgramItselfCloses) {
   commands::state().command_panel_active = 1;
   commands::state().current_command = 5;
   v.fin_de_programa_Click();
-  EXPECT_EQ(drive.boxes().asked(1).message.text, app::text(2417));
+  EXPECT_EQ(drive.boxes().asked(1).message.text, frame::text(2417));
   EXPECT_EQ(drive.boxes().count(), 2u);
   // ...but not while command 44 is armed; Yes ends without a second question.
   commands::state().current_command = 44;
   drive.boxes().queue(platform::kYes);
   v.Finalizar_Click();
-  EXPECT_EQ(drive.boxes().asked(2).message.text, app::text(2582));
+  EXPECT_EQ(drive.boxes().asked(2).message.text, frame::text(2582));
   EXPECT_EQ(drive.boxes().count(), 3u);
   EXPECT_TRUE(v.unloaded());
   EXPECT_FALSE(v.Timer2->isActive());
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\puntos.dib"));
-  EXPECT_EQ(app::loaded_forms(), std::vector<std::string>{"Vorlan"});
+  EXPECT_EQ(forms::loaded_forms(), std::vector<std::string>{"Vorlan"});
 }
 
 TEST_F(ShellTest, ThePlacementComesBackAtTheNextStartUnlessMinimised) {
   ASSERT_FALSE(start(17));
   // First run: the defaults, in twips.
-  EXPECT_NEAR(app::Vorlan().frameGeometry().width() * 15.0, 6500, 75);  // within the frame
-  app::Vorlan().setGeometry(150, 120, 900, 600);
-  const QRect placed = app::Vorlan().frameGeometry();
-  app::state().closing_flag = 1;
-  app::Vorlan().close();
-  app::unload_all_forms();
-  app::state() = {};
+  EXPECT_NEAR(forms::Vorlan().frameGeometry().width() * 15.0, 6500, 75);  // within the frame
+  forms::Vorlan().setGeometry(150, 120, 900, 600);
+  const QRect placed = forms::Vorlan().frameGeometry();
+  frame::state().closing_flag = 1;
+  forms::Vorlan().close();
+  forms::unload_all_forms();
+  frame::state() = {};
   ASSERT_FALSE(start(17));
-  EXPECT_EQ(app::Vorlan().frameGeometry().topLeft(), placed.topLeft());
+  EXPECT_EQ(forms::Vorlan().frameGeometry().topLeft(), placed.topLeft());
   // The size within the window frame's margins.
-  EXPECT_NEAR(app::Vorlan().frameGeometry().width(), placed.width(), 10);
-  EXPECT_NEAR(app::Vorlan().frameGeometry().height(), placed.height(), 10);
+  EXPECT_NEAR(forms::Vorlan().frameGeometry().width(), placed.width(), 10);
+  EXPECT_NEAR(forms::Vorlan().frameGeometry().height(), placed.height(), 10);
 
   // Closing while minimised keeps what was stored.
-  const std::string stored = platform::get_setting("Settings", app::text(2708));
-  app::Vorlan().setGeometry(10, 10, 500, 400);
-  app::Vorlan().showMinimized();
-  if (!app::Vorlan().isMinimized()) GTEST_SKIP() << "this window system does not minimise windows";
-  app::state().closing_flag = 1;
-  app::Vorlan().close();
-  EXPECT_EQ(platform::get_setting("Settings", app::text(2708)), stored);
+  const std::string stored = platform::get_setting("Settings", frame::text(2708));
+  forms::Vorlan().setGeometry(10, 10, 500, 400);
+  forms::Vorlan().showMinimized();
+  if (!forms::Vorlan().isMinimized()) GTEST_SKIP() << "this window system does not minimise windows";
+  frame::state().closing_flag = 1;
+  forms::Vorlan().close();
+  EXPECT_EQ(platform::get_setting("Settings", frame::text(2708)), stored);
 }
 
 TEST_F(ShellTest, TheTimerRepaintsOnlyWhenAFullRepaintIsRequested) {
   ASSERT_FALSE(start(2));
   view::state().repaint_request = 1;
-  app::Vorlan().Timer2_Timer();
+  forms::Vorlan().Timer2_Timer();
   EXPECT_EQ(view::state().repaint_request, 1);
   view::state().repaint_request = 2;
-  app::Vorlan().Timer2_Timer();
+  forms::Vorlan().Timer2_Timer();
   EXPECT_EQ(view::state().repaint_request, 0);
 }
 
 TEST_F(ShellTest, TheMessageListKeepsFiftyOneLines) {
   ASSERT_FALSE(start(2));
-  auto& s = app::state();
-  QListWidget* list = app::Vorlan().masinfo;
+  auto& s = frame::state();
+  QListWidget* list = forms::Vorlan().masinfo;
   auto say = [&](const std::string& t, int key) {
     s.message_text = t;
-    app::ges_masinfo(key);
+    frame::ges_masinfo(key);
   };
   say("a", 2);
   say("b", 2);
@@ -400,17 +400,17 @@ TEST_F(ShellTest, LanguageMarksAndTheHelpFileFollowTheLanguage) {
                         {2, "c:\\K_T_R\\data\\general_sp.chm", "c:\\K_T_R\\data\\general_en.chm", true},
                         {3, "c:\\K_T_R\\data\\general_sp.chm", "c:\\K_T_R\\data\\general_en.chm", true}};
   for (const Case& c : cases) {
-    app::unload_all_forms();
-    app::state() = {};
+    forms::unload_all_forms();
+    frame::state() = {};
     drive.write_text("c:\\K_T_R\\data\\activo.prm", "200.0 '\n1 '\n150 '\n150 '\n0 '\n0 '\n0 '\n0 '\n1 '\n5 '\n0 '\n" +
                                                         std::to_string(c.language) + " '\n0 '\n0 '\n0 '\n0 '\n");
     ASSERT_FALSE(start(17));
-    app::state().help_file = c.help;
-    app::unload_all_forms();
+    frame::state().help_file = c.help;
+    forms::unload_all_forms();
     ASSERT_FALSE(start(17));
-    EXPECT_EQ(app::state().help_file, c.expected) << c.language;
-    EXPECT_EQ(app::Vorlan().verdost[1]->isChecked(), c.english_marked) << c.language;
-    EXPECT_EQ(app::Vorlan().para_metros_c[0]->isChecked(), !c.english_marked) << c.language;
+    EXPECT_EQ(frame::state().help_file, c.expected) << c.language;
+    EXPECT_EQ(forms::Vorlan().verdost[1]->isChecked(), c.english_marked) << c.language;
+    EXPECT_EQ(forms::Vorlan().para_metros_c[0]->isChecked(), !c.english_marked) << c.language;
   }
 }
 
@@ -419,18 +419,18 @@ TEST_F(ShellTest, LanguageMarksAndTheHelpFileFollowTheLanguage) {
 TEST_F(ShellTest, TheTemplateModesStartTheSpreadsheetAndTheExitQuitsIt) {
   app::set_spreadsheet_factory(nullptr);
   ASSERT_FALSE(start(145));
-  auto xl = app::state().excel_app;
+  auto xl = frame::state().excel_app;
   ASSERT_TRUE(xl);
   const int pid = xl->OfficeProcessId();
   ASSERT_GT(pid, 0);
   // A workbook the program opened is closed without saving; then the
   // application quits, as no workbook is left.
   xl->Workbooks().Add().SaveAs("c:\\K_T_R\\temp\\mine.ods");
-  app::state().opened_workbooks[1] = "c:\\K_T_R\\temp\\mine.ods";
+  frame::state().opened_workbooks[1] = "c:\\K_T_R\\temp\\mine.ods";
   xl.reset();
-  app::state().closing_flag = 1;
-  app::Vorlan().close();
-  EXPECT_FALSE(app::state().excel_app);
+  frame::state().closing_flag = 1;
+  forms::Vorlan().close();
+  EXPECT_FALSE(frame::state().excel_app);
   bool gone = false;
   for (int i = 0; i < 100 && !gone; ++i) {
     gone = ::kill(pid, 0) != 0;

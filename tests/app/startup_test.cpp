@@ -4,7 +4,7 @@
 
 #include "app/chooser.h"
 #include "app/startup.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "app_fixture.h"
 
 using Reply = platform::ScriptedDialogs::Reply;
@@ -57,29 +57,29 @@ TEST_F(AppTest, OneEnabledApplicationStartsWithoutTheChooser) {
   platform::set_modal_hook([&](QDialog&) { ++chooser_shown; });
   EXPECT_FALSE(run_main());
   EXPECT_EQ(chooser_shown, 0);
-  EXPECT_EQ(app::state().app_mode, 17);
+  EXPECT_EQ(frame::state().app_mode, 17);
   // No help file is chosen without the chooser.
-  EXPECT_EQ(app::state().help_file, "c:\\K_T_R\\data\\Ostiva_sp.chm");
-  EXPECT_TRUE(app::Vorlan().isVisible());
-  EXPECT_TRUE(app::Vorlan().Timer2->isActive());
+  EXPECT_EQ(frame::state().help_file, "c:\\K_T_R\\data\\Ostiva_sp.chm");
+  EXPECT_TRUE(forms::Vorlan().isVisible());
+  EXPECT_TRUE(forms::Vorlan().Timer2->isActive());
   EXPECT_EQ(drive.boxes().count(), 0u);
   // The settings, the view and the start values are in place.
-  EXPECT_EQ(app::state().active_param_13, 1);
-  EXPECT_EQ(app::state().language, 1);
-  EXPECT_DOUBLE_EQ(app::state().magnify_factor, 1.0);
-  EXPECT_DOUBLE_EQ(app::state().tolerance_band_low, -0.5);
-  EXPECT_EQ(app::Vorlan().factormet->text(), QStringLiteral(" factor: 1.0"));
-  EXPECT_EQ(app::state().snap_nearest, 1);
-  EXPECT_EQ(app::state().snap_end + app::state().snap_point + app::state().snap_screen, 0);
+  EXPECT_EQ(frame::state().active_param_13, 1);
+  EXPECT_EQ(frame::state().language, 1);
+  EXPECT_DOUBLE_EQ(frame::state().magnify_factor, 1.0);
+  EXPECT_DOUBLE_EQ(frame::state().tolerance_band_low, -0.5);
+  EXPECT_EQ(forms::Vorlan().factormet->text(), QStringLiteral(" factor: 1.0"));
+  EXPECT_EQ(frame::state().snap_nearest, 1);
+  EXPECT_EQ(frame::state().snap_end + frame::state().snap_point + frame::state().snap_screen, 0);
   EXPECT_EQ(geometry::model().curve_table.rows(), 1u);
   // The geometry store of a geometry application is open.
-  EXPECT_TRUE(rt::files().is_open(app::kGeoStoreFile));
-  EXPECT_TRUE(rt::files().is_open(app::kGeoStoreBytesFile));
+  EXPECT_TRUE(rt::files().is_open(frame::kGeoStoreFile));
+  EXPECT_TRUE(rt::files().is_open(frame::kGeoStoreBytesFile));
 }
 
 TEST_F(AppTest, TheListOfWorkingFilesHoldsItsLinesAfterStartUp) {
   ASSERT_FALSE(start(2));
-  rt::files().flush(app::kAborrarFile);
+  rt::files().flush(frame::kAborrarFile);
   const auto l = lines(kAborrar);
   ASSERT_EQ(l.size(), 118u);
   EXPECT_EQ(l.front(), "c:\\K_T_R\\temp\\prqs.dat");
@@ -125,16 +125,16 @@ TEST_F(AppTest, TheLanguageLineSelectsTheMessageTable) {
                         {"2.5 'half to even", 2, true}, {"0 '", 0, true}, {"3 '", 3, true}};
   for (const auto& c : cases) {
     rt::files().close_all();
-    app::unload_all_forms();
-    app::state() = {};
+    forms::unload_all_forms();
+    frame::state() = {};
     drive.write_text(kActivo, activo_with(c.line12));
     ASSERT_FALSE(run_main()) << c.line12;
-    EXPECT_EQ(app::state().language, c.language) << c.line12;
-    EXPECT_EQ(rt::files().path(app::kMessageTableFile),
+    EXPECT_EQ(frame::state().language, c.language) << c.line12;
+    EXPECT_EQ(rt::files().path(frame::kMessageTableFile),
               c.english ? "c:\\K_T_R\\data\\text_gen_i.dat" : "c:\\K_T_R\\data\\text_gen.dat")
         << c.line12;
     // The help tables follow the language only from the main window on.
-    EXPECT_EQ(rt::files().path(app::kHelpTableFile),
+    EXPECT_EQ(rt::files().path(frame::kHelpTableFile),
               c.english ? "c:\\K_T_R\\data\\textinfo_i.dat" : "c:\\K_T_R\\data\\textinfo.dat");
   }
   EXPECT_EQ(drive.boxes().count(), 0u);
@@ -147,10 +147,10 @@ TEST_F(AppTest, AMissingActiveSettingsFileAnsweredWithIgnoreLeavesEveryLineAtZer
   // The open, then the read and the cut of each of the sixteen lines.
   ASSERT_EQ(reports.size(), 33u);
   EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Main  ");
-  EXPECT_EQ(app::state().language, 0);
-  EXPECT_DOUBLE_EQ(app::state().active_param_1, 0.0);
-  EXPECT_EQ(app::state().active_param_2, 0);
-  EXPECT_EQ(rt::files().path(app::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
+  EXPECT_EQ(frame::state().language, 0);
+  EXPECT_DOUBLE_EQ(frame::state().active_param_1, 0.0);
+  EXPECT_EQ(frame::state().active_param_2, 0);
+  EXPECT_EQ(rt::files().path(frame::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
 }
 
 TEST_F(AppTest, ALineWithoutItsApostropheIsReportedAndReadWhole) {
@@ -160,7 +160,7 @@ TEST_F(AppTest, ALineWithoutItsApostropheIsReportedAndReadWhole) {
   ASSERT_EQ(reports.size(), 1u);
   // The language is not known yet when the line is read: the report is Spanish.
   EXPECT_EQ(reports[0], rt::error_text(5, 1) + " en Main  ");
-  EXPECT_EQ(app::state().language, 2);
+  EXPECT_EQ(frame::state().language, 2);
 }
 
 TEST_F(AppTest, NoEnabledApplicationEndsWithItsMessage) {
@@ -170,9 +170,9 @@ TEST_F(AppTest, NoEnabledApplicationEndsWithItsMessage) {
   EXPECT_NE(*end, 0);
   ASSERT_EQ(drive.boxes().count(), 1u);
   const auto& box = drive.boxes().asked(0).message;
-  EXPECT_EQ(box.text, app::text(4930));
+  EXPECT_EQ(box.text, frame::text(4930));
   EXPECT_EQ(box.buttons, platform::kOkOnly);
-  EXPECT_EQ(app::state().message_text, app::text(4930));
+  EXPECT_EQ(frame::state().message_text, frame::text(4930));
   // Nothing of the run is left behind.
   EXPECT_FALSE(drive.exists(kAborrar));
 }
@@ -184,7 +184,7 @@ TEST_F(AppTest, AMissingApplicationListIsReportedOnceAndTheProgramEnds) {
   const auto reports = error_reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], rt::error_text(53, 1) + " en Main  ");
-  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(4930));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(4930));
 }
 
 TEST_F(AppTest, AMissingFittingMatrixFileIsReportedWithoutOneBoxPerElement) {
@@ -220,8 +220,8 @@ TEST_F(AppTest, SeveralApplicationsOpenTheChooserWhoseChoiceSetsTheModeAndHelpFi
   ASSERT_FALSE(run_main());
   EXPECT_TRUE(general_offered);
   EXPECT_TRUE(unmentioned_offered);
-  EXPECT_EQ(app::state().app_mode, 145);
-  EXPECT_EQ(app::state().help_file, "c:\\K_T_R\\data\\plantillas_sp.chm");
+  EXPECT_EQ(frame::state().app_mode, 145);
+  EXPECT_EQ(frame::state().help_file, "c:\\K_T_R\\data\\plantillas_sp.chm");
   EXPECT_EQ(drive.boxes().count(), 0u);
 }
 
@@ -236,10 +236,10 @@ TEST_F(AppTest, ChoosingCurveCorrectionShowsItsNotice) {
   });
   ASSERT_FALSE(run_main());
   EXPECT_TRUE(compensation_hidden);
-  EXPECT_EQ(app::state().app_mode, 17);
-  EXPECT_EQ(app::state().help_file, "c:\\K_T_R\\data\\correcciones_sp.chm");
+  EXPECT_EQ(frame::state().app_mode, 17);
+  EXPECT_EQ(frame::state().help_file, "c:\\K_T_R\\data\\correcciones_sp.chm");
   ASSERT_EQ(drive.boxes().count(), 1u);
-  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(2107));
+  EXPECT_EQ(drive.boxes().asked(0).message.text, frame::text(2107));
 }
 
 TEST_F(AppTest, ClosingTheChooserEndsTheProgramWithoutAMessage) {
@@ -254,44 +254,44 @@ TEST_F(AppTest, ClosingTheChooserEndsTheProgramWithoutAMessage) {
 
 TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {
   ASSERT_FALSE(start(19));
-  EXPECT_TRUE(app::vorlan_loaded());
-  EXPECT_FALSE(app::Vorlan().isVisible());
-  EXPECT_FALSE(app::Vorlan().Timer2->isActive());
-  EXPECT_TRUE(app::Ostiva().isVisible());
-  EXPECT_EQ(app::misco().flex1->rowCount(), 8);
-  EXPECT_FALSE(rt::files().is_open(app::kGeoStoreFile));
+  EXPECT_TRUE(forms::vorlan_loaded());
+  EXPECT_FALSE(forms::Vorlan().isVisible());
+  EXPECT_FALSE(forms::Vorlan().Timer2->isActive());
+  EXPECT_TRUE(forms::Ostiva().isVisible());
+  EXPECT_EQ(forms::misco().flex1->rowCount(), 8);
+  EXPECT_FALSE(rt::files().is_open(frame::kGeoStoreFile));
   // The help tables stay the Spanish ones opened at start.
-  EXPECT_EQ(rt::files().path(app::kHelpTableFile), "c:\\K_T_R\\data\\textinfo.dat");
+  EXPECT_EQ(rt::files().path(frame::kHelpTableFile), "c:\\K_T_R\\data\\textinfo.dat");
 }
 
 TEST_F(AppTest, TheMeasurementApplicationWithoutMachineConfigurationWorksWithoutAMachine) {
   ASSERT_FALSE(start(22));
   ASSERT_EQ(drive.boxes().count(), 1u);
-  EXPECT_EQ(drive.boxes().asked(0).message.text, app::text(1339, 1340));
-  EXPECT_EQ(app::state().no_machine, 1);
+  EXPECT_EQ(drive.boxes().asked(0).message.text, frame::text(1339, 1340));
+  EXPECT_EQ(frame::state().no_machine, 1);
   EXPECT_EQ(measurement::machine().serial_settings[2], 9600);
 
   rt::files().close_all();
-  app::unload_all_forms();
+  forms::unload_all_forms();
   drive.write_text("c:\\K_T_R\\data\\machine_config.dat", " 1 \n 1 \n 2 \n 4800 \n 3 \n 7 \n 2 \n 2 \n 0 \n 0 \n 0 \n 0 \n");
   ASSERT_FALSE(run_main());
-  EXPECT_EQ(app::state().no_machine, 0);
+  EXPECT_EQ(frame::state().no_machine, 0);
   EXPECT_EQ(measurement::machine().serial_settings[1], 2);
   EXPECT_EQ(measurement::machine().serial_settings[2], 4800);
 }
 
 TEST_F(AppTest, TheEntityAndSnapToolbarsAreReadyAfterStartUp) {
   ASSERT_FALSE(start(2));
-  auto& selem = app::Selem();
+  auto& selem = forms::Selem();
   for (int i = 1; i <= 9; ++i) EXPECT_FALSE(selem.dos[i]->isHidden()) << i;
   // "Todos" and "Ninguno" are not entity types.
   EXPECT_TRUE(selem.dos[10]->isHidden());
   EXPECT_TRUE(selem.dos[11]->isHidden());
   EXPECT_EQ(selem.dos[1]->palette().color(QPalette::Button), QColor(128, 0, 0));
-  auto& stipo = app::Stipo();
+  auto& stipo = forms::Stipo();
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(stipo.dos[i]->isHidden()) << i;
   EXPECT_EQ(stipo.dos[3]->palette().color(QPalette::Button), QColor(128, 0, 0));
-  EXPECT_EQ(app::state().select_groups, 1);
+  EXPECT_EQ(frame::state().select_groups, 1);
 }
 
 TEST(Binary, AMissingInstallationFolderEndsWithAMessageNamingIt) {

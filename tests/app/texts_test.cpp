@@ -1,5 +1,5 @@
-#include "app/formatting.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "frame/texts.h"
 #include "app_fixture.h"
 
 namespace {
@@ -15,7 +15,7 @@ std::string record(const std::string& content) {
 class TextLookup : public AppTest {
  protected:
   TextLookup() {
-    rt::files().open_random(app::kMessageTableFile, kTable, 90, true);
+    rt::files().open_random(frame::kMessageTableFile, kTable, 90, true);
     put(6001, "Puntos#basura");
     put(6002, " Curva #");
     put(6003, "primera parte, #");
@@ -23,7 +23,7 @@ class TextLookup : public AppTest {
     put(6005, "#nada");
     put(6006, "sin marca");
   }
-  void put(int n, const std::string& content) { rt::files().put(app::kMessageTableFile, n, record(content)); }
+  void put(int n, const std::string& content) { rt::files().put(frame::kMessageTableFile, n, record(content)); }
 };
 
 TEST_F(TextLookup, TextsAreCutAtTheirMarkAndJoinedAcrossRecords) {
@@ -39,40 +39,40 @@ TEST_F(TextLookup, TextsAreCutAtTheirMarkAndJoinedAcrossRecords) {
                         {6005, 6005, ""}};
   for (const auto& c : cases) {
     app::Bytes out = "previous";
-    app::coge_cadtext(c.first, c.last, out);
+    frame::coge_cadtext(c.first, c.last, out);
     EXPECT_EQ(out, c.text) << c.first << ".." << c.last;
   }
   EXPECT_EQ(drive.boxes().count(), 0u);
-  EXPECT_EQ(app::text(3), "Error");
+  EXPECT_EQ(frame::text(3), "Error");
 }
 
 TEST_F(TextLookup, ARecordWithoutItsMarkIsReportedAndIgnoreKeepsThePreviousText) {
   app::Bytes out = "previous";
-  app::coge_cadtext(6006, 6006, out);  // the scripted box answers Ignore
+  frame::coge_cadtext(6006, 6006, out);  // the scripted box answers Ignore
   EXPECT_EQ(out, "previous");
   const auto reports = error_reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], rt::error_text(5, 0) + " en coge_cadtext ");
   // A later record without its mark loses only its own piece.
   out = "x";
-  app::coge_cadtext(6005, 6006, out);
+  frame::coge_cadtext(6005, 6006, out);
   EXPECT_EQ(out, "");
 }
 
 TEST_F(TextLookup, RetryReadsTheRecordAgain) {
   drive.boxes().queue(int(platform::kRetry));
   app::Bytes out;
-  rt::files().close(app::kMessageTableFile);  // the table is not open: 52
+  rt::files().close(frame::kMessageTableFile);  // the table is not open: 52
   int retries = 0;
   // Reopen the table while the box is up, as a user fixing the cause would.
   rt::set_reporter([&](int& number, std::string& name) {
     ++retries;
     EXPECT_EQ(number, 52);
     EXPECT_EQ(name, "coge_cadtext");
-    rt::files().open_random(app::kMessageTableFile, kTable, 90, true);
+    rt::files().open_random(frame::kMessageTableFile, kTable, 90, true);
     return int(platform::kRetry);
   });
-  app::coge_cadtext(6001, 6001, out);
+  frame::coge_cadtext(6001, 6001, out);
   EXPECT_EQ(retries, 1);
   EXPECT_EQ(out, "Puntos");
 }
@@ -81,25 +81,25 @@ TEST_F(TextLookup, HelpAndHoverRecordsShowTheirOwnPositions) {
   std::string help(202, ' ');
   help.replace(0, 10, "not shown!");
   help.replace(50, 20, "Selecciona la curva.");
-  EXPECT_EQ(app::help_text(help), "Selecciona la curva.");
+  EXPECT_EQ(frame::help_text(help), "Selecciona la curva.");
   std::string hover(77, '.');
   hover.replace(0, 5, "Zoom ");
-  EXPECT_EQ(app::hover_text(hover).size(), 69u);
-  EXPECT_EQ(app::hover_text(hover).substr(0, 5), "Zoom ");
+  EXPECT_EQ(frame::hover_text(hover).size(), 69u);
+  EXPECT_EQ(frame::hover_text(hover).substr(0, 5), "Zoom ");
 }
 
 TEST_F(AppTest, TheErrorReporterNamesTheProcedureInTheLanguageOfTheRun) {
-  rt::files().open_random(app::kMessageTableFile, "c:\\K_T_R\\data\\text_gen_i.dat", 90, true);
+  rt::files().open_random(frame::kMessageTableFile, "c:\\K_T_R\\data\\text_gen_i.dat", 90, true);
   for (int language : {1, 2, 7}) {
-    app::state().language = language;
+    frame::state().language = language;
     int number = 53, answer = 0;
     std::string name = "tomadatos ";
-    app::gestion_errores(number, name, answer);
+    frame::gestion_errores(number, name, answer);
     EXPECT_EQ(answer, platform::kIgnore);
     const auto& box = drive.boxes().records().back().message;
     const std::string word = language == 2 ? " in " : " en ";
     EXPECT_EQ(box.text, rt::error_text(53, language) + word + "tomadatos  ");
-    EXPECT_EQ(app::state().message_text, box.text);
+    EXPECT_EQ(frame::state().message_text, box.text);
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.buttons, platform::kAbortRetryIgnore);
     EXPECT_EQ(box.icon, platform::kCritical);
@@ -113,18 +113,18 @@ TEST_F(AppTest, AbortClosesWithoutAskingAndDeletesTheWorkingFiles) {
   drive.boxes().queue(int(platform::kAbort));
   rt::Trap t("painting ");
   EXPECT_THROW(t([] { rt::raise(rt::kDivisionByZero); }), rt::ProgramEnd);
-  EXPECT_EQ(app::state().closing_flag, 1);
-  EXPECT_FALSE(app::Vorlan().isVisible());
+  EXPECT_EQ(frame::state().closing_flag, 1);
+  EXPECT_FALSE(forms::Vorlan().isVisible());
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\selec.cur"));
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
 }
 
 TEST_F(AppTest, FormatoWritesAPointAndFormatomorphFollowsTheDecimals) {
-  EXPECT_EQ(app::formato(3.5, "####0.0##"), "3.5");
-  EXPECT_EQ(app::formato(std::string("250.75"), "0.0"), "250.8");
+  EXPECT_EQ(frame::formato(3.5, "####0.0##"), "3.5");
+  EXPECT_EQ(frame::formato(std::string("250.75"), "0.0"), "250.8");
   const char* expected[] = {"-1.3", "-1.3", "-1.25", "-1.250", "-1.2500", "-1.25000", ""};
   for (int d = 0; d <= 6; ++d) {
     view::state().morph_decimals = d;
-    EXPECT_EQ(app::formatomorph(-1.25), expected[d]) << d;
+    EXPECT_EQ(frame::formatomorph(-1.25), expected[d]) << d;
   }
 }

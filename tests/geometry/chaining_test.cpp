@@ -13,7 +13,7 @@ class ChainTest : public GeoTest {
   void curves(const std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>>& ends) {
     for (const auto& [a, b] : ends)
       add_curve({{{a[0], a[1], a[2]}, {b[0] - a[0], b[1] - a[1], b[2] - a[2]}}});
-    app::state().int_settings[20] = int(ends.size());
+    frame::state().int_settings[20] = int(ends.size());
   }
   void write_chain(const std::vector<ChainRecord>& records) {
     auto& f = rt::files();
@@ -90,7 +90,7 @@ TEST_F(ChainTest, CandidatesJoinAtTheEndTheyTouch) {
   const std::string before = drive.read(geometry::kChainPath);
   geometry::buscacurvas();
   EXPECT_EQ(drive.read(geometry::kChainPath), before);
-  EXPECT_EQ(app::state().message_text, app::text(368));
+  EXPECT_EQ(frame::state().message_text, frame::text(368));
 
   // A registered candidate always joins, at the start, forwards.
   model().chain_candidate = 3;

@@ -9,7 +9,7 @@
 
 #include "commands/state.h"
 #include "../app/app_fixture.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "correction/corr_curv.h"
 #include "geometry/conversions.h"
 #include "geometry/neighbours.h"
@@ -24,8 +24,8 @@ class GeoTest : public AppTest {
     drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
     started = !run_main();
     geometry::crea_vmatri();
-    app::state().real_settings[43] = 1e-6;
-    app::state().int_settings[20] = 1;
+    frame::state().real_settings[43] = 1e-6;
+    frame::state().int_settings[20] = 1;
   }
 
   static constexpr const char* kStore = "c:\\K_T_R\\temp\\geo.boe";
@@ -49,7 +49,7 @@ class GeoTest : public AppTest {
   // Stores and registers a curve; returns its number.
   int add_curve(const std::vector<std::vector<std::array<double, 3>>>& segments) {
     block(text_block(segments));
-    app::state().int_settings[20] = 1;
+    frame::state().int_settings[20] = 1;
     if (!geometry::store_text_block()) return 0;
     geometry::nuevacurva(-geometry::model().curve_count);
     return geometry::model().curve_count;

@@ -123,7 +123,7 @@ TEST_F(GeoTest, TabledMatricesGiveTheBinomialConversionInBothDirections) {
 }
 
 TEST_F(GeoTest, SegmentEvaluationGivesPointDerivativeAndNormal) {
-  auto& rs = app::state().real_settings;
+  auto& rs = frame::state().real_settings;
   geometry::CoefficientArray c(1, 30, 30, 3);
   c(1, 1, 1, 1) = 1, c(1, 2, 1, 1) = 2, c(1, 3, 1, 1) = 3;
   geometry::Vec3 p{};
@@ -169,7 +169,7 @@ TEST_F(GeoTest, SegmentEvaluationGivesPointDerivativeAndNormal) {
 
 TEST_F(GeoTest, ArcPieceIsCheckedAgainstItsCircle) {
   geometry::Array<double, 2> poles(4, 3);
-  auto& msg = app::state().message_text;
+  auto& msg = frame::state().message_text;
   struct Case {
     double factor;
     bool reported;

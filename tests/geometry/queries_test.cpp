@@ -5,14 +5,14 @@
 #include "geometry/knots.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
-#include "geometry/picking.h"
+#include "view/picking.h"
 #include "view/state.h"
 
 #include <QLabel>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/texts.h"
 
 namespace {
 using geometry::model;
@@ -34,7 +34,7 @@ Projection project(int curve, double x, double y, double z, int mode = 0,
 
 TEST_F(GeoTest, NearestPointOnAStraightCurve) {
   const int n = add_curve({{{0, 0, 0}, {10, 0, 0}}});
-  auto& rs = app::state().real_settings;
+  auto& rs = frame::state().real_settings;
   Projection p = project(n, 4, 3, 0);
   EXPECT_NEAR(p.parameter, 0.4, 1e-12);
   EXPECT_NEAR(p.distance, 3.0, 1e-12);
@@ -55,7 +55,7 @@ TEST_F(GeoTest, NearestPointOnAStraightCurve) {
 
 TEST_F(GeoTest, TheParameterFoundIsReadOutOnTheHelpLine) {
   const int n = add_curve({{{0, 0, 0}, {10, 0, 0}}});
-  QLabel& line = *app::Vorlan().textoinf;
+  QLabel& line = *forms::Vorlan().textoinf;
   const auto shown = [&] { return rt::from_qstring(line.text()); };
   struct Case {
     int readout_off, mode;
@@ -65,7 +65,7 @@ TEST_F(GeoTest, TheParameterFoundIsReadOutOnTheHelpLine) {
     line.setText("before");
     model().projection_readout_off = c.readout_off;
     project(n, 4, 3, 0, c.mode);
-    EXPECT_EQ(shown(), c.shown ? app::text(1553) + app::formato(0.4, "##########0.0###") : "before")
+    EXPECT_EQ(shown(), c.shown ? frame::text(1553) + frame::formato(0.4, "##########0.0###") : "before")
         << c.readout_off << " " << c.mode;
   }
 }
@@ -91,7 +91,7 @@ TEST_F(GeoTest, NearestPointOnACurvedCurveOfSeveralBlocks) {
   const double ang = 70 * M_PI / 180;
   const Projection p = project(n, 20 * std::cos(ang), 20 * std::sin(ang), 0);
   EXPECT_NEAR(p.distance, 10.0, 1e-3);
-  EXPECT_NEAR(app::state().real_settings[78], 10 * std::cos(ang), 1e-2);
+  EXPECT_NEAR(frame::state().real_settings[78], 10 * std::cos(ang), 1e-2);
   EXPECT_NEAR(p.parameter, 70.0 / 180, 1e-2);
 
   // The caller's blocks (mode 1): slots 1..4 and an order list 0..5.
@@ -144,7 +144,7 @@ TEST_F(GeoTest, BSplinesSplitIntoBezierSegments) {
     }
     EXPECT_EQ(drive.boxes().records().size(), boxes + (c.message ? 1 : 0)) << c.what;
     if (c.message) {
-      EXPECT_EQ(drive.boxes().records().back().message.text, app::text(1476));
+      EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(1476));
     }
   }
   EXPECT_TRUE(error_reports().empty());
@@ -188,7 +188,7 @@ struct Hit {
 Hit pick(int curve, double x, double y, double bound = 9999) {
   Hit h;
   geometry::CoefficientArray c(1, 30, 30, 3);
-  geometry::busca_curva(curve, c, h.found, h.distance, bound, x, y, 1, h.segment, h.t, h.nu, h.nv);
+  view::busca_curva(curve, c, h.found, h.distance, bound, x, y, 1, h.segment, h.t, h.nu, h.nv);
   return h;
 }
 }  // namespace
@@ -196,22 +196,22 @@ Hit pick(int curve, double x, double y, double bound = 9999) {
 TEST_F(GeoTest, PickingFindsTheChordUnderThePoint) {
   top_view();
   const int line = add_curve({{{-100, 0, 0}, {200, 0, 0}}});
-  app::state().message_text.clear();  // the start-up leaves its last message there
+  frame::state().message_text.clear();  // the start-up leaves its last message there
   Hit h = pick(line, 0, 5);
   EXPECT_EQ(h.found, 1);
   EXPECT_DOUBLE_EQ(h.distance, 5);
   EXPECT_DOUBLE_EQ(h.t, 0.5);
   EXPECT_EQ(h.segment, 1);
   EXPECT_EQ(h.nu, 2);
-  EXPECT_EQ(app::state().message_text, "1-");
+  EXPECT_EQ(frame::state().message_text, "1-");
 
   // Off the visible area: nothing read, nothing reported.
   const int away = add_curve({{{3000, 0, 0}, {10, 0, 0}}});
-  app::state().message_text.clear();
+  frame::state().message_text.clear();
   h = pick(away, 0, 5);
   EXPECT_EQ(h.found, 0);
   EXPECT_EQ(h.segment, -1);
-  EXPECT_EQ(app::state().message_text, "");
+  EXPECT_EQ(frame::state().message_text, "");
 
   // A curved segment picked on its start point.
   const int arc = add_curve({{{0, 100, 0}, {300, 0, 0}, {-300, 0, 0}}, {{0, 100, 0}, {10, 0, 0}}});

@@ -17,9 +17,9 @@ int point_lines(testing_support::TestDrive& drive) {
 TEST_F(GeoTest, RefitOfARegisteredCurveWorksOnThatCurve) {
   for (int i = 0; i < 6; ++i) add_curve({{{0, 0, 0}, {1, 0, 0}}});
   ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 5, 0}, {0, 0, 2}}}), 7);
-  auto& is = app::state().int_settings;
+  auto& is = frame::state().int_settings;
   is[19] = 3, is[30] = 4, is[20] = 7;
-  app::state().transform_active = 1;
+  frame::state().transform_active = 1;
   geometry::nuevacurvatrasmin(7);
   EXPECT_EQ(drive.read(geometry::kTextBlockPath),
             "CURVA VDA\r\n2,0,0,0\r\n2,10,0,0\r\nCURVA VDA\r\n3,10,0,0\r\n3,0,5,0\r\n3,0,0,2\r\n"
@@ -31,7 +31,7 @@ TEST_F(GeoTest, RefitOfARegisteredCurveWorksOnThatCurve) {
   EXPECT_EQ(geometry::decode_curve_parameters(par.substr(6 * 152, 152)).head.last_segment, 22);
   EXPECT_EQ(is[19], 3);
   EXPECT_EQ(is[30], 4);
-  EXPECT_EQ(app::state().transform_active, 1);
+  EXPECT_EQ(frame::state().transform_active, 1);
   EXPECT_FALSE(rt::files().is_open(geometry::kTextBlockFile));
   EXPECT_TRUE(error_reports().empty());
 }
@@ -39,7 +39,7 @@ TEST_F(GeoTest, RefitOfARegisteredCurveWorksOnThatCurve) {
 TEST_F(GeoTest, RefitOfTheNewestCurveCompletesItsRowBeforeTheTablesAreCut) {
   for (int i = 0; i < 12; ++i) add_curve({{{0, 0, 0}, {1.0 + i, 0, 0}}});
   auto& g = model();
-  auto& is = app::state().int_settings;
+  auto& is = frame::state().int_settings;
   is[19] = 0, is[20] = 12;
   // The verified curve (13) already has end data of its own.
   for (int k = 0; k < 3; ++k) g.curve_end_table.at(9 + k, 13) = 5 + k, g.curve_end_table.at(15 + k, 13) = 8 + k;

@@ -49,7 +49,7 @@ TEST_F(GeoTest, TwoSegmentsAreStoredAndRegisteredInTheFileLayouts) {
   EXPECT_EQ(model().geo_block_list_base, 16);
   EXPECT_EQ(model().curve_table.at(10, 1), 1);
 
-  const std::string label = app::text(442);
+  const std::string label = frame::text(442);
   Bytes rec;
   rec.put<int32_t>(1).put<float>(0).put<int32_t>(1).put<float>(1).put<int16_t>(0).zeros(48).text(label);
   rec.put<int16_t>(-1).zeros(8).put<int32_t>(2).put<int32_t>(1).put<int32_t>(0).put<int16_t>(1).zeros(6);
@@ -76,25 +76,25 @@ TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
   const std::string before = drive.read(kStore);
   for (const auto& c : cases) {
     block(c.text);
-    app::state().int_settings[20] = 1;
+    frame::state().int_settings[20] = 1;
     const size_t boxes = drive.boxes().records().size();
     EXPECT_FALSE(geometry::store_text_block()) << c.what;
     EXPECT_EQ(model().curve_count, 1) << c.what;
     EXPECT_EQ(model().geo_last_record, 31) << c.what;
     EXPECT_EQ(drive.read(kStore), before) << c.what;
     ASSERT_EQ(drive.boxes().records().size(), boxes + 1) << c.what;
-    EXPECT_EQ(drive.boxes().records().back().message.text, app::text(4531)) << c.what;
+    EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(4531)) << c.what;
   }
   // A block of the terminating group alone is an element without segments.
   block(term);
-  app::state().int_settings[20] = 1;
+  frame::state().int_settings[20] = 1;
   EXPECT_TRUE(geometry::store_text_block());
   EXPECT_EQ(geometry::geo_int(32 + 15), 0);
   EXPECT_EQ(model().geo_last_record, 32 + 15);
 }
 
 TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
-  auto& s = app::state();
+  auto& s = frame::state();
   const std::string one = text_block({{{0, 0, 0}, {1, 0, 0}}});
   struct Case {
     int panel, command, setting20, app_mode;
@@ -115,7 +115,7 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
     EXPECT_EQ(stored, c.text == 0) << c.command;
     EXPECT_EQ(model().curve_count, count + (stored ? 1 : 0));
     if (!stored) {
-      EXPECT_EQ(drive.boxes().records().back().message.text, app::text(c.text)) << c.command;
+      EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(c.text)) << c.command;
     }
     EXPECT_EQ(s.int_settings[101], c.text == 2417 ? 7 : 0) << c.command;
     const bool untouched = !stored || c.command == 139;
@@ -126,7 +126,7 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
 
 TEST_F(GeoTest, ThePanelButtonStoresTheWaitingBlock) {
   block(text_block({{{0, 0, 0}, {1, 0, 0}}}));
-  app::state().int_settings[20] = 1;
+  frame::state().int_settings[20] = 1;
   const int count = model().curve_count;
   correction::Corr_Curv().Command4[5]->setEnabled(true);
   correction::Corr_Curv().Command4[5]->click();
@@ -166,7 +166,7 @@ TEST_F(GeoTest, DiscardedCurvesStayInTheStoreUnlessTheLastRecordIsSetBack) {
 TEST_F(GeoTest, TheStoreImageFollowsWritesMadeThroughTheFileAndReload) {
   ASSERT_EQ(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 1);
   const double v = 123.5;
-  rt::files().put_bytes(app::kGeoStoreBytesFile, 5 * 8 + 1, std::string(reinterpret_cast<const char*>(&v), 8));
+  rt::files().put_bytes(frame::kGeoStoreBytesFile, 5 * 8 + 1, std::string(reinterpret_cast<const char*>(&v), 8));
   geometry::geo_reload();
   EXPECT_EQ(geometry::geo_get(6), 123.5);
   EXPECT_EQ(geometry::geo_get(10000), 0.0);  // past the end reads as zero

@@ -169,19 +169,19 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
     button = 16;
     geometry::eje_por_3_ptos(button);
     EXPECT_EQ(g.ucs_count, 3);
-    EXPECT_EQ(drive.boxes().records().back().message.text, app::text(r.text));
+    EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(r.text));
   }
   pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
   g.axis_point_taken[3] = 0;
   button = 16;
   geometry::eje_por_3_ptos(button);
   EXPECT_EQ(button, 16);
-  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(4516));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(4516));
   EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(GeoTest, PunchApplicationNamesEachNewSystemOnce) {
-  app::state().app_mode = 20;
+  frame::state().app_mode = 20;
   geometry::neighbours().sist_ref = {"Base"};
   for (const auto& r : std::vector<platform::ScriptedDialogs::Reply>{std::string("  "), std::string("BASE"), 1,
                                                                       std::string("Fixture")})
@@ -192,7 +192,7 @@ TEST_F(GeoTest, PunchApplicationNamesEachNewSystemOnce) {
   EXPECT_EQ(geometry::neighbours().sist_ref, (std::vector<std::string>{"Base", "Fixture"}));
   EXPECT_EQ(drive.boxes().pending(), 0u);
   int duplicates = 0;
-  for (const auto& r : drive.boxes().records()) duplicates += r.message.text == app::text(4520) ? 1 : 0;
+  for (const auto& r : drive.boxes().records()) duplicates += r.message.text == frame::text(4520) ? 1 : 0;
   EXPECT_EQ(duplicates, 1);
 }
 
@@ -245,7 +245,7 @@ TEST_F(GeoTest, PointsMoveFromOneSystemToAnother) {
   geometry::transforma_puntos(1);
   geometry::transforma_puntos(2);
   EXPECT_EQ(commands::state().current_command, 7);
-  ASSERT_EQ(app::state().int_settings[70], 4);
+  ASSERT_EQ(frame::state().int_settings[70], 4);
   const std::string all = drive.read(geometry::kStoredPointsPath);
   const auto a = geometry::point_param_layout.decode(all.substr(180, 90));
   const auto b = geometry::point_param_layout.decode(all.substr(270, 90));

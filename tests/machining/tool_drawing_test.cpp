@@ -36,7 +36,7 @@ class ToolDrawing : public GeoTest, protected RecordingPicture {
     v.view_scale_x = v.view_scale_y = 1;
     v.view_origin_x = v.view_origin_y = 0;
     v.view_screen_centre_x = v.view_screen_centre_y = 0;
-    app::state().app_mode = 2;
+    frame::state().app_mode = 2;
     if (rt::file_exists(kScratch)) rt::kill(kScratch);
   }
 
@@ -45,7 +45,7 @@ class ToolDrawing : public GeoTest, protected RecordingPicture {
   void straight_tool() {
     ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
     geometry::model().curve_table.at(3, 1) = 11;  // apart from the tool's green
-    app::state().int_settings[19] = 1;
+    frame::state().int_settings[19] = 1;
     auto& m = machining::state();
     m.machining_tool_radius = 10;
     m.machining_allowance_a = 1;
@@ -97,8 +97,8 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
     double radius;
   };
   for (Case c : {Case{20, 0, 13}, Case{15, 0, 13}, Case{2, 1, 13}, Case{2, 0, 0.004}}) {
-    app::state().app_mode = c.mode;
-    app::state().int_settings[89] = c.switch89;
+    frame::state().app_mode = c.mode;
+    frame::state().int_settings[89] = c.switch89;
     geometry::model().current_radius = c.radius;
     canvas.ops.clear();
     machining::dibutil();
@@ -106,8 +106,8 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
     EXPECT_FALSE(rt::file_exists(kScratch));
   }
   // The smallest tool radius that counts runs the step.
-  app::state().app_mode = 2;
-  app::state().int_settings[89] = 0;
+  frame::state().app_mode = 2;
+  frame::state().int_settings[89] = 0;
   geometry::model().current_radius = 0.005;
   machining::dibutil();
   EXPECT_EQ(lines_in(10).size(), 50u);
@@ -117,15 +117,15 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
 TEST_F(ToolDrawing, WithoutSelectedCurveOnlyTheSideAndTheScratchFileAreRefreshed) {
   ASSERT_TRUE(started);
   straight_tool();
-  app::state().int_settings[19] = 0;
+  frame::state().int_settings[19] = 0;
   machining::state().tool_side = 2;
-  app::state().int_settings[44] = 7;
+  frame::state().int_settings[44] = 7;
   machining::dibutil();
   EXPECT_TRUE(canvas.ops.empty());
   EXPECT_EQ(machining::state().tool_side_sign, -1);
   EXPECT_TRUE(rt::file_exists(kScratch));
   EXPECT_FALSE(rt::files().is_open(34));
-  EXPECT_EQ(app::state().int_settings[44], 7);
+  EXPECT_EQ(frame::state().int_settings[44], 7);
 }
 
 TEST_F(ToolDrawing, ToolStandsOffsetAtBothEndsWithItsArrowAtTheStart) {
@@ -145,15 +145,15 @@ TEST_F(ToolDrawing, ToolStandsOffsetAtBothEndsWithItsArrowAtTheStart) {
     SCOPED_TRACE(testing::Message() << "option " << c.option << " side " << c.side);
     set_reversal_option(c.option);
     machining::state().tool_side = c.side;
-    app::state().int_settings[23] = 3;
-    app::state().int_settings[47] = 1;
+    frame::state().int_settings[23] = 3;
+    frame::state().int_settings[47] = 1;
     canvas.ops.clear();
     machining::dibutil();
     EXPECT_TRUE(error_reports().empty());
-    EXPECT_EQ(app::state().int_settings[43], c.option);
-    EXPECT_EQ(app::state().int_settings[23], 3);
-    EXPECT_EQ(app::state().int_settings[44], 0);
-    EXPECT_EQ(app::state().int_settings[47], 0);
+    EXPECT_EQ(frame::state().int_settings[43], c.option);
+    EXPECT_EQ(frame::state().int_settings[23], 3);
+    EXPECT_EQ(frame::state().int_settings[44], 0);
+    EXPECT_EQ(frame::state().int_settings[47], 0);
     EXPECT_EQ(machining::state().tool_side_sign, c.side == 2 ? -1 : 1);
 
     // Contact point 3 out (the allowances), centre 10 further.
@@ -190,8 +190,8 @@ TEST_F(ToolDrawing, FromThePickTheToolIsBlackAndANegativeSelectionDrawsTheSame) 
   machining::dibutil();
   const auto coloured = canvas.ops;
   canvas.ops.clear();
-  app::state().int_settings[19] = -1;
-  app::state().int_settings[60] = 1;
+  frame::state().int_settings[19] = -1;
+  frame::state().int_settings[60] = 1;
   machining::dibutil();
   ASSERT_EQ(canvas.ops.size(), coloured.size());
   for (size_t k = 0; k < coloured.size(); ++k) {
@@ -211,7 +211,7 @@ TEST_F(ToolDrawing, CorrectionModeMarksTheLimitsAndKeepsTheirSurfacePositions) {
   m.add_start_parameter = 0.1;
   m.add_end_parameter = 0.9;
   for (auto& slot : m.marker_screen_points) slot = {-7, -7};
-  auto& rs = app::state().real_settings;
+  auto& rs = frame::state().real_settings;
   rs[54] = 5, rs[55] = 6, rs[56] = 0;
   rs[60] = 15, rs[61] = 16, rs[62] = 0;
   rs[66] = 25, rs[67] = 26, rs[68] = 0;
@@ -254,7 +254,7 @@ TEST_F(ToolDrawing, TheRepaintDrawsTheToolExceptInTheModesThatHideIt) {
   // The green and red lines the tool adds to a repaint.
   auto tool_lines = [&] {
     auto drawn = [&](int switched_off) {
-      app::state().int_settings[89] = switched_off;
+      frame::state().int_settings[89] = switched_off;
       canvas.ops.clear();
       view::painting();
       return std::array<size_t, 2>{lines_in(10).size(), lines_in(4).size()};
@@ -265,10 +265,10 @@ TEST_F(ToolDrawing, TheRepaintDrawsTheToolExceptInTheModesThatHideIt) {
   };
   EXPECT_EQ(tool_lines(), (std::array<size_t, 2>{50, 3}));
   for (int mode : {4, 44}) {
-    app::state().app_mode = mode;
+    frame::state().app_mode = mode;
     EXPECT_EQ(tool_lines(), (std::array<size_t, 2>{0, 0})) << mode;
   }
-  app::state().app_mode = 2;
+  frame::state().app_mode = 2;
   commands::state().current_command = 151;
   EXPECT_EQ(tool_lines(), (std::array<size_t, 2>{0, 0}));
   EXPECT_TRUE(error_reports().empty());

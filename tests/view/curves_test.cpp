@@ -35,7 +35,7 @@ class CurveView : public GeoTest, protected RecordingPicture {
     correction::state() = {};
     front_view_at_scale_1();
     geometry::model().ucs_count = 0;
-    app::state().app_mode = 2;
+    frame::state().app_mode = 2;
   }
 
   // The lines of one colour.
@@ -313,8 +313,8 @@ TEST_F(ChainReview, SettlesDirectionsAndDrawsEveryGapRed) {
     EXPECT_EQ(directions(c.entries.size()), c.directions);
     EXPECT_EQ(lines_in(4).size(), size_t(c.gaps));
     EXPECT_EQ(drive.boxes().count() - boxes, size_t(c.gaps));
-    EXPECT_EQ(geometry::model().chain_text, app::text(373, 373) + c.numbers);
-    EXPECT_EQ(app::state().message_text, geometry::model().chain_text);
+    EXPECT_EQ(geometry::model().chain_text, frame::text(373, 373) + c.numbers);
+    EXPECT_EQ(frame::state().message_text, geometry::model().chain_text);
   }
   // The gap of the first case runs from the free end (20, 0, 0) to the
   // nearer end of curve 3, its start.
@@ -334,7 +334,7 @@ TEST_F(ChainReview, SettlesDirectionsAndDrawsEveryGapRed) {
   geometry::model().chain_text = "old";
   canvas.ops.clear();
   view::dibuintermed();
-  EXPECT_EQ(geometry::model().chain_text, app::text(373, 373));
+  EXPECT_EQ(geometry::model().chain_text, frame::text(373, 373));
   EXPECT_TRUE(canvas.ops.empty());
   EXPECT_TRUE(error_reports().empty());
 }
@@ -371,7 +371,7 @@ class CorrectionLayers : public CurveView {
 };
 
 TEST_F(CorrectionLayers, FittedPolylineTakenPointsDeviationMarksAndAssociation) {
-  app::state().app_mode = 14;  // no orientation indicator
+  frame::state().app_mode = 14;  // no orientation indicator
   auto& c = correction::state();
   auto& v = view::state();
   // The fitted polyline: two lines in the foreground colour.
@@ -395,7 +395,7 @@ TEST_F(CorrectionLayers, FittedPolylineTakenPointsDeviationMarksAndAssociation) 
   c.correction_point_count = 4;
   c.correction_point_selected[2] = 1;
   c.end_on_other_curve = 2;
-  auto& rs = app::state().real_settings;
+  auto& rs = frame::state().real_settings;
   rs[66] = 50, rs[67] = 0, rs[68] = 50;
   c.association_point_count = 1;
   c.association_points(1, 1) = 80;

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "commands/state.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "view/elements.h"
 #include "view/ucs.h"
 #include "view_fixture.h"
@@ -41,12 +41,12 @@ class Repaint : public ViewTest {
     st[1] = {0, 1, 0, 1};
     st[2] = {0, 2, 1, 1};
     st[3] = {0, 1, 0, 0};
-    app::state().int_settings[70] = 3;
+    frame::state().int_settings[70] = 3;
   }
 };
 
 TEST_F(Repaint, DrawsSystemsPointsToolPathsAndPartLimits) {
-  auto& a = app::state();
+  auto& a = frame::state();
   a.app_mode = 4;
   three_stored_points();
   // Element 1 is shown: a point moved 3 along x by its offsets (code 29), a
@@ -102,7 +102,7 @@ TEST_F(Repaint, DrawsSystemsPointsToolPathsAndPartLimits) {
 }
 
 TEST_F(Repaint, MissingOptionalFilesAreLeftOutWithoutABox) {
-  auto& a = app::state();
+  auto& a = frame::state();
   a.app_mode = 4;
   a.int_settings[81] = 1;  // laser points
   a.int_settings[62] = 1;  // drawing points
@@ -116,7 +116,7 @@ TEST_F(Repaint, MissingOptionalFilesAreLeftOutWithoutABox) {
 }
 
 TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
-  auto& a = app::state();
+  auto& a = frame::state();
   a.int_settings[81] = 1;
   a.int_settings[62] = 1;
   a.int_settings[65] = 1;
@@ -142,7 +142,7 @@ TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
   }
   EXPECT_TRUE(offset);
   EXPECT_TRUE(centre);
-  EXPECT_EQ(a.message_text, app::text(445, 445) + "2");
+  EXPECT_EQ(a.message_text, frame::text(445, 445) + "2");
 }
 
 TEST_F(Repaint, HiddenElementsViewShowsOnlyWhatIsHidden) {
@@ -237,7 +237,7 @@ class PickSystem : public ViewTest {
   PickSystem() {
     // The message list lives in the main window, which is loaded before any
     // pick; its start-up sets a view of its own, so the test view comes after.
-    app::Vorlan();
+    forms::Vorlan();
     auto& v = view::state();
     v.view_origin_x = v.view_origin_y = v.view_screen_centre_x = v.view_screen_centre_y = 0;
     v.view_angle_a = v.view_angle_b = 0;
@@ -258,10 +258,10 @@ TEST_F(PickSystem, ChoosesTheFirstSystemWithAnAxisNearTheClick) {
     rt::Bytes message;
   };
   const Case cases[] = {
-      {50, 5, 1, -1, app::text(1924, 1924) + "1"},    // beside system 1's X axis
-      {505, -50, 1, -2, app::text(1926, 1926) + "2"},  // beside system 2's Z axis
-      {550, 4, 0, 0, app::text(1924, 1924) + "2"},    // chosen, but no pick pending
-      {300, -300, 1, 1, app::text(1927, 1927)},
+      {50, 5, 1, -1, frame::text(1924, 1924) + "1"},    // beside system 1's X axis
+      {505, -50, 1, -2, frame::text(1926, 1926) + "2"},  // beside system 2's Z axis
+      {550, 4, 0, 0, frame::text(1924, 1924) + "2"},    // chosen, but no pick pending
+      {300, -300, 1, 1, frame::text(1927, 1927)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
@@ -269,8 +269,8 @@ TEST_F(PickSystem, ChoosesTheFirstSystemWithAnAxisNearTheClick) {
     canvas.ops.clear();
     view::busca_ucs(c.x, c.y);
     EXPECT_EQ(geometry::model().ucs_source, c.source_after);
-    EXPECT_EQ(app::state().message_text, c.message);
-    EXPECT_EQ(canvas.ops.size(), c.message == app::text(1927, 1927) ? 0u : 3u);
+    EXPECT_EQ(frame::state().message_text, c.message);
+    EXPECT_EQ(canvas.ops.size(), c.message == frame::text(1927, 1927) ? 0u : 3u);
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 class Scene : public ViewTest {
  protected:
   Scene() {
-    auto& a = app::state();
+    auto& a = frame::state();
     a.app_mode = 4;
     auto& g = geometry::model();
     g.ucs_count = 1;
@@ -128,7 +128,7 @@ TEST_F(Scene, PrintsOnA4AndA3InBothOrientations) {
 }
 
 TEST_F(Scene, PrintInMillimetresCentresThePartAndRestoresTheView) {
-  app::state().app_mode = 15;
+  frame::state().app_mode = 15;
   auto& v = view::state();
   v.view_centre_point = {0, 100, 0, 50};
   const auto before = v;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../app/app_fixture.h"
-#include "app/texts.h"
+#include "frame/texts.h"
 #include "runtime/files.h"
 #include "view/canvas.h"
 #include "view/painting.h"
@@ -94,9 +94,9 @@ class ViewTest : public AppTest, protected RecordingPicture {
     v.view_scale_x = v.view_scale_y = 1.0;
     view::calcwmat();  // identity: X right, Z up
     std::filesystem::create_directories(drive.root() / "piezas");  // the part folder
-    app::state().language = 2;
+    frame::state().language = 2;
     rt::Trap t("test ");
-    app::open_message_table(t, 2);
+    frame::open_message_table(t, 2);
   }
 
   using Rec = PackedRecord;

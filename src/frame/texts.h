@@ -6,7 +6,7 @@
 #include "runtime/text.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace frame {
 
 using rt::Bytes;
 
@@ -40,4 +40,4 @@ Bytes help_text(const Bytes& record);
 // The text a hover record shows: its first 69 characters.
 Bytes hover_text(const Bytes& record);
 
-}  // namespace app
+}  // namespace frame

@@ -1,13 +1,13 @@
-#include "app/settings_files.h"
+#include "frame/settings_files.h"
 
 #include <filesystem>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace frame {
 
 namespace {
 // The lines of activo.prm as read by graba_activo1, kept for graba_activo2.
@@ -60,9 +60,9 @@ void rewrite_active_line(int k, double value) {
   graba_activo2(k - 1);
 }
 
-}  // namespace app
+}  // namespace frame
 
-namespace app {
+namespace frame {
 
 namespace {
 constexpr int kSettingsFile = 11;
@@ -149,4 +149,4 @@ double active_line_value(rt::Trap& t, int k) {
   return value;
 }
 
-}  // namespace app
+}  // namespace frame

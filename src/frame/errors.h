@@ -2,13 +2,14 @@
 // The error reporter: every procedure hands its failures here. The message is
 // the standard text of the error, " en " (" in " in English) and the name of
 // the procedure; the box offers Abort, Retry and Ignore under the title of
-// text 3. Abort ends the program after the main window's clean-up.
+// text 3. Abort ends the program through frame::end_program, after the main
+// window's clean-up.
 
 #include <string>
 
 #include "runtime/text.h"
 
-namespace app {
+namespace frame {
 
 // Returns through `answer` 4 (Retry) or 5 (Ignore); Abort does not return.
 void gestion_errores(int& number, std::string& name, int& answer);
@@ -16,8 +17,4 @@ void gestion_errores(int& number, std::string& name, int& answer);
 // Makes every statement trap report through gestion_errores.
 void install_error_reporter();
 
-// The procedure that ends the program: the main window's clean-up runs first
-// when the window exists, then rt::ProgramEnd unwinds to the event loop.
-[[noreturn]] void end_program(int exit_code);
-
-}  // namespace app
+}  // namespace frame

@@ -30,7 +30,7 @@
 #include "runtime/trap.h"
 #include "view/surface.h"
 
-namespace app {
+namespace forms {
 
 using rt::Bytes;
 
@@ -78,6 +78,11 @@ class VorlanForm : public QMainWindow {
   void contextual_Click(int index);
 
   // The exit items.
+  // The menu activation presets (app/presets.cpp).
+  void menuacti_Click();
+  // The developer's keys on the drawing surface (app/developer_views.cpp).
+  void Picture1_KeyDown(int qt_key, bool keypad);
+
   void fin_de_programa_Click();
   void Fin_de_sesion_Click();
   void Finalizar_Click();
@@ -239,4 +244,4 @@ void delete_working_files();
 // True when a line of aborrar.dat names a file inside the run's temp folder.
 bool is_working_file(const Bytes& path);
 
-}  // namespace app
+}  // namespace forms

@@ -14,7 +14,7 @@
 
 #include "runtime/text.h"
 
-namespace app {
+namespace forms {
 
 using rt::Bytes;
 
@@ -91,4 +91,4 @@ SideForm& resulpunzones();
 frmAboutForm& frmAbout();
 InputtextForm& Inputtext();
 
-}  // namespace app
+}  // namespace forms

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace app::detail {
+namespace forms::detail {
 
 struct LoadedForm {
   std::string name;
@@ -31,4 +31,4 @@ F& form(const char* name) {
   return form<F>(name, [] { return std::make_unique<F>(); });
 }
 
-}  // namespace app::detail
+}  // namespace forms::detail

@@ -1,4 +1,4 @@
-#include "app/forms.h"
+#include "forms/forms.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -10,20 +10,20 @@
 #include <cmath>
 #include <memory>
 
-#include "app/errors.h"
-#include "app/form_registry.h"
-#include "app/presets.h"
-#include "app/developer_views.h"
-#include "app/side_forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/errors.h"
+#include "forms/form_registry.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/mouse.h"
 
-namespace app {
+namespace forms {
+
+using namespace frame;
 
 // ---------------------------------------------------------------- registry
 
@@ -296,7 +296,7 @@ void VorlanForm::build_menus() {
 
   utiles = menu("1138", "utiles");
   menuacti = item(utiles, "1139", "menuacti");
-  connect(menuacti, &QAction::triggered, this, [] { show_preset_dialog(); });
+  connect(menuacti, &QAction::triggered, this, [this] { menuacti_Click(); });
 
   Contorneado = menu("1110", "Contorneado");
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
@@ -410,7 +410,7 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
     if (type == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
-      developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+      Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     }
     if (view::surface_event(*Picture1, event)) return true;
     return QMainWindow::eventFilter(watched, event);
@@ -592,4 +592,4 @@ std::vector<std::string> loaded_forms() {
   return out;
 }
 
-}  // namespace app
+}  // namespace forms

@@ -1,14 +1,14 @@
-#include "app/errors.h"
+#include "frame/errors.h"
 
-#include "app/forms.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace frame {
 
 namespace {
 // The title is text 3; should it fail, the box goes out with an empty title
@@ -44,18 +44,4 @@ void install_error_reporter() {
   });
 }
 
-void end_program(int exit_code) {
-  if (vorlan_loaded()) {
-    unload_main_window();
-  } else {
-    // Ended before the main window existed: the working files still go, and
-    // texts stay at hand for the last messages.
-    rt::files().close_all();
-    rt::Trap t("Form_Unload ");
-    open_message_table(t, state().language);
-    delete_working_files();
-  }
-  throw rt::ProgramEnd{exit_code};
-}
-
-}  // namespace app
+}  // namespace frame

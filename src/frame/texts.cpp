@@ -1,11 +1,11 @@
-#include "app/texts.h"
+#include "frame/texts.h"
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace frame {
 
 namespace {
 // The text of one record: everything before its first "#"; a record without
@@ -83,4 +83,4 @@ Bytes help_text(const Bytes& record) {
 
 Bytes hover_text(const Bytes& record) { return record.substr(0, 69); }
 
-}  // namespace app
+}  // namespace frame

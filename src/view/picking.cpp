@@ -1,11 +1,11 @@
-#include "geometry/picking.h"
+#include "view/picking.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
@@ -14,12 +14,13 @@
 #include "view/projection.h"
 #include "view/state.h"
 
-namespace geometry {
+namespace view {
+
+using namespace geometry;
 
 namespace {
 
-using Screen = view::SurfacePoint;
-using view::project;
+using Screen = SurfacePoint;
 
 // Parameters of the intersection of chord a-b with edge c-d, both 0 unless
 // the two segments meet.
@@ -69,7 +70,7 @@ void measure(const Screen& a, const Screen& b, double pick_x, double pick_y, dou
   const double dot1 = (a.x - pick_x) * bx + (a.y - pick_y) * by;
   const double dot2 = (b.x - pick_x) * bx + (b.y - pick_y) * by;
   const double len = std::hypot(bx, by);
-  if (dot1 <= 0 && 0 <= dot2 && len > app::state().real_settings[43]) {
+  if (dot1 <= 0 && 0 <= dot2 && len > frame::state().real_settings[43]) {
     f = std::fabs(dot1) / (len * len);
     const double r = d1 * d1 - (dot1 / len) * (dot1 / len);
     const double h = r > 0 ? std::sqrt(r) : 0.0;
@@ -84,7 +85,7 @@ void busca_curva(int n, CoefficientArray& coefficients, int& found, double& dist
   (void)mode;
   rt::Trap tr("busca_curva");
   Model& g = model();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   const view::State& v = view::state();
   found = 0;
 
@@ -174,4 +175,4 @@ void busca_curva(int n, CoefficientArray& coefficients, int& found, double& dist
   nv = 1;
 }
 
-}  // namespace geometry
+}  // namespace view

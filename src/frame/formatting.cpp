@@ -1,9 +1,9 @@
-#include "app/formatting.h"
+#include "frame/formatting.h"
 
+#include "frame/slots.h"
 #include "runtime/trap.h"
-#include "view/state.h"
 
-namespace app {
+namespace frame {
 
 Bytes formato(double value, const Bytes& mask) {
   rt::Trap t("formato");
@@ -20,11 +20,11 @@ Bytes formatomorph(double value) {
   rt::Trap t("formatomorph");
   static const char* const kMasks[] = {"######0.0", "######0.0", "######0.00", "######0.000", "######0.0000",
                                        "######0.00000"};
-  const int d = view::state().morph_decimals;
+  const int d = morph_decimals();
   if (d < 0 || d > 5) return {};
   Bytes out;
   t([&] { out = rt::format_mask(value, kMasks[d]); });
   return out;
 }
 
-}  // namespace app
+}  // namespace frame

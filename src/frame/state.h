@@ -15,7 +15,7 @@ class SpreadsheetApp;
 class CmmApplication;
 }  // namespace platform
 
-namespace app {
+namespace frame {
 
 using rt::Bytes;
 
@@ -119,6 +119,9 @@ struct State {
   // of the previous call.
   int message_list_count = -1;
   int message_last_key = 0;
+  // The lines of the message list (at most 51), which the main window's list
+  // box shows.
+  std::vector<Bytes> message_lines;
   // The second-level bar: command code of each button 1..48.
   std::array<int, 49> dos_button_codes{};
   int current_dos_button = 0;
@@ -179,4 +182,4 @@ enum FileNumber : int {
   kMessageTableFile = 406,
 };
 
-}  // namespace app
+}  // namespace frame

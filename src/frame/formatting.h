@@ -4,7 +4,7 @@
 
 #include "runtime/text.h"
 
-namespace app {
+namespace frame {
 
 using rt::Bytes;
 
@@ -15,4 +15,4 @@ Bytes formato(const Bytes& value, const Bytes& mask);
 // any other count gives the empty text.
 Bytes formatomorph(double value);
 
-}  // namespace app
+}  // namespace frame

@@ -1,11 +1,10 @@
-// The drawing calls of the curve model go to the view's current picture and
-// the read-out to the main window's help line; the drawing of one curve is
-// the view's (view/curves.cpp).
-#include "geometry/view_calls.h"
+// The drawing calls go to the view's current picture and the read-out to the
+// main window's help line; the drawing of one curve is in view/curves.cpp.
+#include "view/view_calls.h"
 
 #include <QLabel>
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "runtime/text.h"
 #include "view/painting.h"
 
@@ -21,7 +20,7 @@ void surface_circle(float x, float y, float radius, int colour) {
 
 // Without a main window (a batch run) there is no line to show it on.
 void show_readout(const rt::Bytes& text) {
-  if (app::vorlan_loaded()) app::Vorlan().textoinf->setText(rt::to_qstring(text));
+  if (forms::vorlan_loaded()) forms::Vorlan().textoinf->setText(rt::to_qstring(text));
 }
 
 }  // namespace view

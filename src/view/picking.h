@@ -3,7 +3,7 @@
 
 #include "geometry/arrays.h"
 
-namespace geometry {
+namespace view {
 
 // Follows curve n on the drawing surface (projected as the repaint draws it)
 // with chords of at most 30 units and measures each against the pick point,
@@ -17,7 +17,7 @@ namespace geometry {
 // leaves the other results alone. Appends "n-" to message_text for every
 // curve it scans. mode (1 point pick, 2 curve selection) does not change
 // the search. Errors under "busca_curva".
-void busca_curva(int n, CoefficientArray& coefficients, int& found, double& distance, double bound, double pick_x,
+void busca_curva(int n, geometry::CoefficientArray& coefficients, int& found, double& distance, double bound, double pick_x,
                  double pick_y, int mode, int& segment, double& t, int& nu, int& nv);
 
-}  // namespace geometry
+}  // namespace view

@@ -8,7 +8,7 @@
 #include "runtime/text.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace frame {
 
 using rt::Bytes;
 
@@ -26,9 +26,9 @@ void graba_activo2(int n);
 // Rewrites line k with a whole-number value (the sequence above).
 void rewrite_active_line(int k, double value);
 
-}  // namespace app
+}  // namespace frame
 
-namespace app {
+namespace frame {
 
 // Loads int_settings from jdatos.dat and real_settings from vdatos.dat (a
 // "," of vdatos.dat reads as "."); indexes outside 1..150 and 1..100 are
@@ -43,4 +43,4 @@ void read_numbered_settings_again(rt::Trap& t);
 // Line k (1..16) of activo.prm read as a number, 0 when it cannot be read.
 double active_line_value(rt::Trap& t, int k);
 
-}  // namespace app
+}  // namespace frame

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace app {
+namespace forms {
 
 // Text n of the program's own table; nothing when the table lacks it.
 std::optional<rt::Bytes> resource_text(int n);
@@ -18,4 +18,4 @@ std::optional<rt::Bytes> resource_text(int n);
 // A window's design tag is its property "Tag".
 void apply_form_texts(QWidget& window);
 
-}  // namespace app
+}  // namespace forms

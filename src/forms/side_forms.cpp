@@ -1,21 +1,22 @@
-#include "app/side_forms.h"
+#include "forms/side_forms.h"
 
 #include "correction/corr_curv.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "app/form_registry.h"
-#include "app/form_texts.h"
-#include "app/forms.h"
-#include "app/presets.h"
-#include "app/state.h"
+#include "forms/form_registry.h"
+#include "forms/form_texts.h"
+#include "forms/forms.h"
+#include "frame/state.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace forms {
+
+using namespace frame;
 
 double form_left_tw(const QWidget* f) { return f->x() * kTwipsPerPixel; }
 
@@ -68,19 +69,6 @@ bool aproximacionForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void aproximacionForm::Label1_Click(int index) {
-  State& s = state();
-  if (s.aproximacion_as_dialog != 1) return;
-  if (index == 1) opcion1();
-  if (index == 2) opcion2();
-  if (index == 3) opcion3();
-  if (index < 1 || index > 3) return;
-  s.aproximacion_as_dialog = 0;
-  hide();
-  Vorlan().Picture1->show();
-  Vorlan().Picture1->raise();
 }
 
 EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos") {
@@ -197,4 +185,4 @@ SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
 frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }
 InputtextForm& Inputtext() { return detail::form<InputtextForm>("Inputtext"); }
 
-}  // namespace app
+}  // namespace forms

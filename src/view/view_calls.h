@@ -1,7 +1,8 @@
 #pragma once
-// What the curve model and the transforms need of the view and of the main
-// window's drawing surface and read-out line. The repaint itself is
-// view::painting() (view/painting.h).
+// The drawing calls on the view's current picture and the read-out on the
+// main window's help line, which the curve model reaches through the frame's
+// upward calls (frame/slots.h). The repaint itself is view::painting()
+// (view/painting.h).
 
 #include "geometry/model.h"
 #include "view/projection.h"

@@ -1,4 +1,4 @@
-#include "app/form_texts.h"
+#include "forms/form_texts.h"
 
 #include <QAction>
 #include <QFile>
@@ -11,20 +11,22 @@
 #include <QWidget>
 #include <map>
 
-#include "app/forms.h"
-#include "app/texts.h"
+#include "forms/forms.h"
+#include "frame/texts.h"
 
 // The resource lives in a static library: nothing else would pull it in.
 static void init_form_text_resource() { Q_INIT_RESOURCE(resources); }
 
-namespace app {
+namespace forms {
+
+using namespace frame;
 
 namespace {
 const std::map<int, rt::Bytes>& resource_table() {
   static const std::map<int, rt::Bytes> table = [] {
     init_form_text_resource();
     std::map<int, rt::Bytes> t;
-    QFile f(QStringLiteral(":/app/form_texts.tsv"));
+    QFile f(QStringLiteral(":/forms/form_texts.tsv"));
     if (!f.open(QIODevice::ReadOnly)) return t;
     for (const QByteArray& raw : f.readAll().split('\n')) {
       const QString line = QString::fromUtf8(raw).remove('\r');
@@ -124,4 +126,4 @@ void apply_form_texts(QWidget& window) {
   }
 }
 
-}  // namespace app
+}  // namespace forms

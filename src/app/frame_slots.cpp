@@ -1,0 +1,73 @@
+#include "app/frame_slots.h"
+
+#include <QListWidget>
+
+#include "correction/corr_curv.h"
+#include "forms/forms.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+#include "view/view_calls.h"
+
+namespace app {
+
+namespace {
+
+// The list box shows the frame's message lines; `row` becomes its current line.
+void show_message_list(int row) {
+  QListWidget* list = forms::Vorlan().masinfo;
+  const auto& lines = frame::state().message_lines;
+  for (int i = 0; i < int(lines.size()); ++i) {
+    const QString text = rt::to_qstring(lines[size_t(i)]);
+    if (i == list->count()) list->addItem(text);
+    else list->item(i)->setText(text);
+  }
+  if (row >= 0) list->setCurrentRow(row);
+}
+
+// The main window's clean-up runs first when the window exists, then
+// rt::ProgramEnd unwinds to the event loop.
+[[noreturn]] void end_after_clean_up(int exit_code) {
+  if (forms::vorlan_loaded()) {
+    forms::unload_main_window();
+  } else {
+    // Ended before the main window existed: the working files still go, and
+    // texts stay at hand for the last messages.
+    rt::files().close_all();
+    rt::Trap t("Form_Unload ");
+    frame::open_message_table(t, frame::state().language);
+    forms::delete_working_files();
+  }
+  throw rt::ProgramEnd{exit_code};
+}
+
+[[maybe_unused]] const bool kFilledAtLoad = (fill_frame_slots(), true);
+
+}  // namespace
+
+void fill_frame_slots() {
+  frame::Upcalls& s = frame::upcalls();
+  s.main_caption = [] { return rt::from_qstring(forms::Vorlan().windowTitle()); };
+  s.show_readout = view::show_readout;
+  s.repaint = [] {
+    if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
+    view::painting();
+  };
+  s.surface_line = view::surface_line;
+  s.surface_circle = view::surface_circle;
+  s.draw_curve = view::dibunacurv;
+  s.project = view::project;
+  s.message_list_changed = show_message_list;
+  s.morph_decimals = [] { return view::state().morph_decimals; };
+  s.curve_storing_done = [] { correction::Corr_Curv().Command4[5]->setEnabled(false); };
+  s.hide_point_bar = [] { forms::Stipo().setVisible(false); };
+  s.end_program = end_after_clean_up;
+}
+
+}  // namespace app

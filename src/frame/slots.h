@@ -1,0 +1,69 @@
+#pragma once
+// The few calls the model layers make upward, to the main window and the
+// view, as function slots. app/ fills them at start-up with the real main
+// window and view; a test may fill them with recorders. An empty slot does
+// nothing (queries answer zero or the empty text), except the program's end,
+// which still unwinds to the event loop.
+//
+//   frame::upcalls().show_readout = [&](const rt::Bytes& t) { shown.push_back(t); };
+//   geometry::nearest_point(...);   // its read-out lands in `shown`
+//   frame::upcalls() = {};             // back to doing nothing
+
+#include <functional>
+
+#include "runtime/text.h"
+
+namespace frame {
+
+using rt::Bytes;
+
+// A point on the drawing surface, in its user-scale units.
+struct SurfacePoint {
+  double x = 0.0, y = 0.0;
+};
+
+struct Upcalls {
+  // The main window's caption, the title of the boxes the model layers show.
+  std::function<Bytes()> main_caption;
+  // Clears the main window's help line and shows one read-out in it.
+  std::function<void(const Bytes&)> show_readout;
+  // Clears the drawing surface and repaints it at once.
+  std::function<void()> repaint;
+  // Drawing on the view's current picture, in surface units and palette colours.
+  std::function<void(float x1, float y1, float x2, float y2, int colour)> surface_line;
+  std::function<void(float x, float y, float radius, int colour)> surface_circle;
+  // Draws one curve (signed number, as picking and chaining carry it).
+  std::function<void(int curve, int colour)> draw_curve;
+  // A world point on the drawing surface through the current view.
+  std::function<SurfacePoint(double x, double y, double z)> project;
+  // The message list changed; `row` is the line just written (-1 after a clear).
+  std::function<void(int row)> message_list_changed;
+  // The seven-segment read-outs' decimals (0 to 5).
+  std::function<int()> morph_decimals;
+  // A stored curve disables the correction panel's "Guarda Curva" button.
+  std::function<void()> curve_storing_done;
+  // Hides the point-type bar (Stipo) when an axis command ends.
+  std::function<void()> hide_point_bar;
+  // Ends the program after the main window's clean-up; must not return.
+  std::function<void(int exit_code)> end_program;
+};
+
+Upcalls& upcalls();
+
+// The calls through the slots, safe when a slot is empty.
+Bytes main_caption();
+void show_readout(const Bytes& text);
+void request_repaint();
+void surface_line(float x1, float y1, float x2, float y2, int colour);
+void surface_circle(float x, float y, float radius, int colour);
+void draw_curve(int curve, int colour);
+SurfacePoint project(double x, double y, double z);
+int morph_decimals();
+void curve_storing_done();
+void hide_point_bar();
+[[noreturn]] void end_program(int exit_code);
+
+// A message box with an OK button under the main window's caption.
+void show_message(const Bytes& text);
+
+}  // namespace frame
