@@ -8,8 +8,8 @@
 
 #include <QApplication>
 
-#include "app/forms.h"
-#include "app/state.h"
+#include "forms/forms.h"
+#include "frame/state.h"
 #include "commands/state.h"
 #include "curve_grid.h"
 #include "geometry/records.h"
@@ -97,9 +97,9 @@ void pick_scene() {
   if (done) return;
   done = true;
   // Loading the main window sets its own view: the top view comes back.
-  app::Vorlan();
+  forms::Vorlan();
   bench_scene::top_view();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   s.app_mode = 2;
   s.snap_nearest = 1;
   s.int_settings[20] = kCurves;
@@ -168,13 +168,13 @@ void BM_PickSelectCurve(benchmark::State& state) {
   pick_scene();
   commands::state().current_command = -128;
   view::pick().selection_mode = 0;  // the toggle reads and writes nothing back
-  app::state().select_points = 1;
+  frame::state().select_points = 1;
   for (auto _ : state) {
     view::Picture1_MouseMove(0, 0, kOnCurveX, kOnCurveY + 6);
     view::Picture1_MouseDown(1, 0, kOnCurveX, kOnCurveY);
     view::Picture1_MouseUp(1, 0, kOnCurveX, kOnCurveY);
   }
-  if (app::state().int_settings[52] != 5051) state.SkipWithError("the selection missed curve 5051");
+  if (frame::state().int_settings[52] != 5051) state.SkipWithError("the selection missed curve 5051");
 }
 
 BENCHMARK(BM_RepaintRecordingCacheEmpty)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "commands/state.h"
 #include "geometry/chaining.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
-#include "geometry/picking.h"
+#include "view/picking.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
@@ -31,7 +31,7 @@ constexpr const char* kPickListPath = "c:\\K_T_R\\temp\\popo.pop";
 
 void selectcur(double x, double y) {
   rt::Trap t("selectcur ");
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   const geometry::Model& g = geometry::model();
   const geometry::NeighbourState& nb = geometry::neighbours();
   view::PickState& m = view::pick();
@@ -85,7 +85,7 @@ void selectcur(double x, double y) {
     }
     int found = 0, segment = 0, nu = 0, nv = 0;
     double d = 9999.0, param = 0;
-    if (!t([&] { geometry::busca_curva(c, scratch, found, d, best, x, y, 2, segment, param, nu, nv); })) continue;
+    if (!t([&] { view::busca_curva(c, scratch, found, d, best, x, y, 2, segment, param, nu, nv); })) continue;
     if (found == 1 || window) consider(c, d);
   }
   if (!window) return;

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/message_list.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "geometry/model.h"
@@ -51,10 +51,10 @@ bool is_window_select_command(int c) {
 bool is_template_mode(int m) { return is_code(m, {14, 141, 142, 143, 144, 145}); }
 double dist(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
 
-bool main_window() { return app::vorlan_loaded(); }
+bool main_window() { return forms::vorlan_loaded(); }
 void set_tool_tip(const rt::Bytes& tip) {
   if (!main_window()) return;
-  DrawingSurface* s = app::Vorlan().Picture1;
+  DrawingSurface* s = forms::Vorlan().Picture1;
   s->setToolTip(rt::to_qstring(tip));
 }
 
@@ -81,21 +81,21 @@ rt::Bytes right(const rt::Bytes& text, size_t n) {
 
 rt::Bytes button_line(bool with_two) {
   const PickState& m = pick();
-  rt::Bytes s = app::formato(m.left_button_held, " 0 ") + app::formato(m.middle_button_held, " 0 ") +
-                app::formato(m.right_button_held, " 0 ");
-  if (with_two) return right(s + app::formato(m.two_button_press, " 0 "), 12);
+  rt::Bytes s = frame::formato(m.left_button_held, " 0 ") + frame::formato(m.middle_button_held, " 0 ") +
+                frame::formato(m.right_button_held, " 0 ");
+  if (with_two) return right(s + frame::formato(m.two_button_press, " 0 "), 12);
   return right(s, 9);
 }
 
 void show_readout(const rt::Bytes& text) {
   if (!main_window()) return;
-  QLabel* box = app::Vorlan().pictureinfb;
+  QLabel* box = forms::Vorlan().pictureinfb;
   box->raise();
   box->setText(rt::to_qstring(text));
 }
 
 rt::Bytes coordinate(double v) {
-  rt::Bytes s = rt::rtrim(app::formato(v, "#####0.0#"));
+  rt::Bytes s = rt::rtrim(frame::formato(v, "#####0.0#"));
   if (std::fabs(v) > 100000) s = "*********";
   return right(s, 9);
 }
@@ -107,14 +107,14 @@ rt::Bytes coordinate(double v) {
 void Picture1_MouseDown(int button, int shift, float fx, float fy) {
   rt::Trap t("picture1_MouseDown ");
   PickState& m = pick();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   commands::State& c = commands::state();
   const double X = fx, Y = fy;
   m.new_press_flag = 1;
   t([&] { ++m.press_count; });
   t([&] {
     s.message_text = " click: " + std::to_string(m.press_count);
-    app::ges_masinfo(1);
+    frame::ges_masinfo(1);
   });
   if (m.point_info_mode == 1)
     m.point_info_mode = 0;
@@ -123,7 +123,7 @@ void Picture1_MouseDown(int button, int shift, float fx, float fy) {
   if (c.long_operation_state == 1) return;
   m.drag_start = {0, 0};
   if (main_window()) {
-    auto& v = app::Vorlan();
+    auto& v = forms::Vorlan();
     t([&] {
       v.lastmensaje->hide();
       v.lastmensajeb->hide();
@@ -222,7 +222,7 @@ void drag_step(int button, int shift, double X, double Y) {
 void Picture1_MouseMove(int button, int shift, float fx, float fy) {
   rt::Trap t("picture1_MouseMove ");
   PickState& m = pick();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   commands::State& c = commands::state();
   State& v = state();
   const double X = fx, Y = fy;
@@ -248,7 +248,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
       return;
     }
     if (c.help_text_shown == 1) {
-      if (main_window()) app::Vorlan().textoinf->clear();
+      if (main_window()) forms::Vorlan().textoinf->clear();
       c.help_text_shown = 0;
     }
     if (is_code(s.app_mode, {17, 18, 20, 2}) && shift != 2) point_tool_tips(X, Y);
@@ -308,8 +308,8 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
     lines[1] = rt::Bytes(sv == 1 ? "Y:" : "Z:") + coordinate(w);
   }
   if (s.app_mode == 2) {
-    lines[2] = app::formato(X, "#####0.0#");
-    lines[3] = app::formato(Y, "#####0.0#");
+    lines[2] = frame::formato(X, "#####0.0#");
+    lines[3] = frame::formato(Y, "#####0.0#");
     lines[4] = button_line(true);
   }
   show_readout(lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4]);
@@ -320,7 +320,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
 namespace {
 
 void repaint_now() {
-  if (main_window()) app::Vorlan().Picture1->unsetCursor();
+  if (main_window()) forms::Vorlan().Picture1->unsetCursor();
   if (Canvas* c = picture().canvas) {
     c->cls();
     c->set_draw_mode(13);
@@ -414,7 +414,7 @@ WindowZoom window_zoom_release(int code, rt::Trap& t) {
 void Picture1_MouseUp(int button, int shift, float fx, float fy) {
   rt::Trap t("picture1_MouseUp ");
   PickState& m = pick();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   commands::State& c = commands::state();
   State& v = state();
   const double xd = fx, yd = fy;
@@ -435,8 +435,8 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
       if (s.int_settings[52] == 0) {
         m.two_button_press = 0;
         t([&] {
-          s.message_text = app::text(3283);
-          app::ges_masinfo(1);
+          s.message_text = frame::text(3283);
+          frame::ges_masinfo(1);
         });
         return;
       }
@@ -493,19 +493,19 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
     recentred = true;
   }
   if (c.current_command == -125) {
-    if (main_window()) app::Vorlan().lastcommand->setText(QString());
+    if (main_window()) forms::Vorlan().lastcommand->setText(QString());
     t([&] { ptoinicio(xd, yd, px, py, pz, found); });
     if (found == 1 && m.picked_element != 0) {
-      s.message_text = " x: " + app::formato(px, "#####0.0##") + " y: " + app::formato(py, "#####0.0##") +
-                       " z: " + app::formato(pz, "#####0.0##");
-      t([&] { app::ges_masinfo(1); });
+      s.message_text = " x: " + frame::formato(px, "#####0.0##") + " y: " + frame::formato(py, "#####0.0##") +
+                       " z: " + frame::formato(pz, "#####0.0##");
+      t([&] { frame::ges_masinfo(1); });
       m.view_measure_flag = 1;
       m.readout_highlight = m.picked_element;
     }
   }
   if (c.view_command != 0 || view_step || recentred) return;
   if (c.current_command == -126) {
-    if (main_window()) app::Vorlan().lastcommand->setText(QString());
+    if (main_window()) forms::Vorlan().lastcommand->setText(QString());
     t([&] { ptoinicio(xd, yd, px, py, pz, found); });
   }
   const int cmd = c.current_command;
@@ -549,14 +549,14 @@ void Picture1_KeyDown(int key, int shift) {
   (void)shift;
   rt::Trap t("picture1_KeyDown ");
   PickState& m = pick();
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   commands::State& c = commands::state();
   m.suspended_command = c.current_command;
   if (key == 27) {
     if (c.long_operation_state == 1) {
-      s.message_text = app::text(3274);
+      s.message_text = frame::text(3274);
       int answer = platform::kYes;
-      t([&] { answer = platform::msgbox(s.message_text, platform::kYesNo, app::text(3275)); });
+      t([&] { answer = platform::msgbox(s.message_text, platform::kYesNo, frame::text(3275)); });
       if (answer != platform::kYes) c.long_operation_state = -1;
     }
     return;
@@ -576,14 +576,14 @@ void Picture1_KeyDown(int key, int shift) {
     t([&] { commands::tratamiento(); });
   }
   if (key == 77 || key == 82) {
-    if (main_window()) app::Vorlan().Picture1->setCursor(Qt::CrossCursor);
+    if (main_window()) forms::Vorlan().Picture1->setCursor(Qt::CrossCursor);
     m.drag_mode = key == 77 ? 229 : 230;
     t([&] { commands::tratamiento(); });
     c.current_command = 0;
     c.pending_command = 0;
   }
   if (key == 90) {
-    if (main_window()) app::Vorlan().Picture1->setCursor(Qt::CrossCursor);
+    if (main_window()) forms::Vorlan().Picture1->setCursor(Qt::CrossCursor);
     c.current_command = 231;
     t([&] { commands::tratamiento(); });
     keep = true;

@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/message_list.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/state.h"
 #include "correction/state.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/neighbours.h"
-#include "geometry/picking.h"
+#include "view/picking.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
@@ -40,12 +40,12 @@ bool is_point_pick_command(int c) {
 void distance_readout(const std::array<double, 4>& p, const std::array<double, 4>& r) {
   const double dx = p[1] - r[1], dy = p[2] - r[2], dz = p[3] - r[3];
   const rt::Bytes mask = "#####0.0##";
-  rt::Bytes& m = app::state().message_text;
-  m = "          DX: " + app::formato(dx, mask);
-  m += "   DY: " + app::formato(dy, mask);
-  m += "   DZ: " + app::formato(dz, mask);
-  m += "   DXY: " + app::formato(std::sqrt(dx * dx + dy * dy), mask);
-  m += "   DXYZ: " + app::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+  rt::Bytes& m = frame::state().message_text;
+  m = "          DX: " + frame::formato(dx, mask);
+  m += "   DY: " + frame::formato(dy, mask);
+  m += "   DZ: " + frame::formato(dz, mask);
+  m += "   DXY: " + frame::formato(std::sqrt(dx * dx + dy * dy), mask);
+  m += "   DXYZ: " + frame::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
 }
 
 double StoredPointSpot::distance(double x, double y) const {
@@ -53,7 +53,7 @@ double StoredPointSpot::distance(double x, double y) const {
 }
 
 std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t) {
-  const int n = app::state().int_settings[70];
+  const int n = frame::state().int_settings[70];
   const geometry::Model& g = geometry::model();
   std::vector<StoredPointSpot> out;
   if (n <= 0) return out;
@@ -91,22 +91,22 @@ using geometry::Vec3;
 
 // texts: 469-490
 void show_message(int number) {
-  app::state().message_text = app::text(number);
-  app::ges_masinfo(1);
+  frame::state().message_text = frame::text(number);
+  frame::ges_masinfo(1);
 }
 
-void message_box(int number) { platform::msgbox(app::text(number), platform::kOkOnly, app::main_window_caption()); }
+void message_box(int number) { platform::msgbox(frame::text(number), platform::kOkOnly, forms::main_window_caption()); }
 
 // The read-out button and line of the general application; nothing without
 // a main window.
 void readout_button(const rt::Bytes& caption) {
-  if (app::vorlan_loaded()) app::Vorlan().lastcommand->setText(rt::to_qstring(caption));
+  if (forms::vorlan_loaded()) forms::Vorlan().lastcommand->setText(rt::to_qstring(caption));
 }
 void readout_line(const rt::Bytes& text) {
-  if (app::vorlan_loaded()) app::Vorlan().textoinf->setText(rt::to_qstring(text));
+  if (forms::vorlan_loaded()) forms::Vorlan().textoinf->setText(rt::to_qstring(text));
 }
 void surface_tool_tip(const rt::Bytes& text) {
-  if (app::vorlan_loaded()) app::Vorlan().Picture1->setToolTip(rt::to_qstring(text));
+  if (forms::vorlan_loaded()) forms::Vorlan().Picture1->setToolTip(rt::to_qstring(text));
 }
 
 class Pick {
@@ -145,9 +145,9 @@ class Pick {
 };
 
 void Pick::run() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   const PickState& m = pick();
-  if (command() == 119) app::ges_masinfo(-1);
+  if (command() == 119) frame::ges_masinfo(-1);
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kCurveParametersFile); });
   t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
@@ -187,7 +187,7 @@ void Pick::run() {
 bool Pick::screen_point() {
   const State& v = state();
   geometry::Model& g = geometry::model();
-  const int sv = app::state().standard_view;
+  const int sv = frame::state().standard_view;
   const int c = sv == 2 ? 2 : sv == 3 ? 1 : 3;  // the coordinate normal to the plane
   TransformMatrix inv{};
   t_([&] { geometry::matrizinversa(v.view_matrix, inv); });
@@ -270,7 +270,7 @@ Pick::Snap Pick::stored_point_snap() {
 }
 
 void Pick::prepare() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   best_ = 9999.0;
   int suppress = s.int_settings[50] == 1 ? 1 : 0;
   if (s.int_settings[64] == 1) suppress = 0;
@@ -278,8 +278,8 @@ void Pick::prepare() {
   if ((cls == 3 || cls == 4) && suppress == 0) {
     t_([&] {
       const int shown = s.int_settings[64] == 1 ? s.int_settings[49] - 1 : s.int_settings[49];
-      s.message_text = app::text(473) + app::formato(shown, " ##### ");
-      app::ges_masinfo(2);
+      s.message_text = frame::text(473) + frame::formato(shown, " ##### ");
+      frame::ges_masinfo(2);
     });
   }
   t_([&] { rt::files().close(kSegmentsFile); });
@@ -292,14 +292,14 @@ void Pick::prepare() {
 }
 
 void Pick::curve_search() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   const correction::State& cs = correction::state();
   const int cmd = command();
-  const bool general = s.app_mode == 2 && app::vorlan_loaded();
+  const bool general = s.app_mode == 2 && forms::vorlan_loaded();
   if (general) {
     t_([&] {
-      auto& v = app::Vorlan();
+      auto& v = forms::Vorlan();
       v.lastcommand->setVisible(true);
       v.place(v.lastcommand, 0, -900);
       v.lastcommand->raise();
@@ -327,7 +327,7 @@ void Pick::curve_search() {
   upper = std::min(std::abs(upper), g.curve_table.last_curve());
   first = std::abs(first);
 
-  const bool end_snap = s.snap_end == 1 && app::Stipo().isVisible();
+  const bool end_snap = s.snap_end == 1 && forms::Stipo().isVisible();
   const int current = std::abs(s.int_settings[19]);
   const State& v = state();
   const bool unshown_skip = other_curve || is_code(cmd, {51, 119, 139, 145, 146, 163, 187, -123, -128, -130, -131, -133,
@@ -354,8 +354,8 @@ void Pick::curve_search() {
       }
       if (k == 0) continue;
       const double parameter = k - 1;
-      if (general) readout_button(app::text(474) + app::formato(c, "") + app::text(475));
-      readout_line(app::text(476) + app::formato(parameter, "##########0.0###"));
+      if (general) readout_button(frame::text(474) + frame::formato(c, "") + frame::text(475));
+      readout_line(frame::text(476) + frame::formato(parameter, "##########0.0###"));
       hit_ = 1, element_ = c, best_ = d;
       t_([&] {
         const auto lists = geometry::block_lists(g.curve_table.at(10, c));
@@ -376,9 +376,9 @@ void Pick::curve_search() {
     }
     int found = 0, segment = 0, nu = 0, nv = 0;
     double d = 9999.0, t = 0;
-    t_([&] { geometry::busca_curva(c, scratch_, found, d, best_, pos_.x, pos_.y, 1, segment, t, nu, nv); });
+    t_([&] { view::busca_curva(c, scratch_, found, d, best_, pos_.x, pos_.y, 1, segment, t, nu, nv); });
     if (!(d < kPickTolerance)) continue;
-    if (general) readout_button(app::text(477) + app::formato(c, "") + app::text(478));
+    if (general) readout_button(frame::text(477) + frame::formato(c, "") + frame::text(478));
     hit_ = 1;
     if (found == 1 && d < best_) {
       element_ = c, best_ = d, block_ = segment, block_parameter_ = t;
@@ -395,12 +395,12 @@ void Pick::curve_search() {
   int e = element_;
   if (e > std::abs(g.curve_count)) e -= std::abs(g.curve_count);
   pick().picked_element = e;
-  if (general) readout_button(app::text(479));
+  if (general) readout_button(frame::text(479));
 }
 
 // The action of the armed command on what was hit; true when the call ends.
 bool Pick::actions() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   const int cmd = command();
   if (hit_ == 0) {
@@ -472,8 +472,8 @@ bool Pick::actions() {
     t_([&] { project_onto(pick().edited_curve, parameter, distance); });
     geometry::neighbours().smoothing_limit_pick = 0;
     pick().picked_curve_parameter = parameter;
-    rt::Bytes line = app::text(484) + app::formato(parameter, "##########0.0###");
-    if (distance > 0.1) line += "\n" + app::text(485) + app::formato(distance, "##########0.0#") + app::text(486);
+    rt::Bytes line = frame::text(484) + frame::formato(parameter, "##########0.0###");
+    if (distance > 0.1) line += "\n" + frame::text(485) + frame::formato(distance, "##########0.0#") + frame::text(486);
     readout_line(line);
     set_world({0.0, s.real_settings[78], s.real_settings[79], s.real_settings[80]});
     const SurfacePoint s2 = project(wx_, wy_, wz_);
@@ -491,7 +491,7 @@ bool Pick::actions() {
 // The distance of the point under the cursor to the current curve: guide
 // line, tool tip and read-out. False when the call ends (no current curve).
 bool Pick::distance_hover() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   const bool checking = command() == -133;
   const SurfacePoint s1 = project(wx_, wy_, wz_);
   auto& marker = state().marker_lines[1];
@@ -516,7 +516,7 @@ bool Pick::distance_hover() {
   marker.end = world();
   marker.shown = 1;
   t_([&] {
-    s.message_text = app::text(checking ? 488 : 490) + app::formato(distance, "########0.0#");
+    s.message_text = frame::text(checking ? 488 : 490) + frame::formato(distance, "########0.0#");
     surface_tool_tip(s.message_text);
   });
   if (lines) {
@@ -525,12 +525,12 @@ bool Pick::distance_hover() {
   }
   if (picture().surface) picture().surface->lines_changed();
   distance_readout(world(), before);
-  app::ges_masinfo(2);
+  frame::ges_masinfo(2);
   return true;
 }
 
 void Pick::common_end() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   const int cmd = command();
   const PickState& m = pick();

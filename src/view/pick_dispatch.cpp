@@ -10,11 +10,11 @@
 #include <tuple>
 #include <vector>
 
-#include "app/formatting.h"
-#include "app/forms.h"
-#include "app/message_list.h"
-#include "app/state.h"
-#include "app/texts.h"
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "commands/selection.h"
 #include "commands/state.h"
 #include "correction/state.h"
@@ -54,8 +54,8 @@ bool curve_number(int n) { return n <= kPathElementBase || n >= 2 * kPathElement
 // "text number" with the number in its plain form, to the message list.
 // texts: 393-433
 void message(int text, long long n, const rt::Bytes& after = {}) {
-  app::state().message_text = app::text(text) + app::formato(double(n), "") + after;
-  app::ges_masinfo(1);
+  frame::state().message_text = frame::text(text) + frame::formato(double(n), "") + after;
+  frame::ges_masinfo(1);
 }
 
 int curve_command_colour(int c) {
@@ -65,7 +65,7 @@ int curve_command_colour(int c) {
 }
 // The plain colour of a curve: 4 for the current curve where asked.
 int plain_colour(int c, bool current_red = true) {
-  if (current_red && std::abs(c) == std::abs(app::state().int_settings[19])) return 4;
+  if (current_red && std::abs(c) == std::abs(frame::state().int_settings[19])) return 4;
   return curve_command_colour(std::abs(c));
 }
 
@@ -151,7 +151,7 @@ class Dispatch {
 };
 
 void Dispatch::run() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   PickState& m = pick();
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kBlankingFile); });
@@ -172,8 +172,8 @@ void Dispatch::run() {
     const bool target = g.ucs_target == 1;
     t_([&] { busca_ucs(x_, y_); });
     auto colour = [&](int b, int c) {
-      if (app::vorlan_loaded())
-        app::Vorlan().uno.at(b)->setStyleSheet(
+      if (forms::vorlan_loaded())
+        forms::Vorlan().uno.at(b)->setStyleSheet(
             QStringLiteral("background-color: %1").arg(platform::palette_colour(c).name()));
     };
     if (source && g.ucs_source < 0) {
@@ -210,7 +210,7 @@ void Dispatch::run() {
 }
 
 void Dispatch::classify() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   PickState& m = pick();
   const int c = command();
   m.curve_pick_command = is_code(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}) ? 1 : 0;
@@ -234,7 +234,7 @@ void Dispatch::classify() {
 }
 
 void Dispatch::candidate_list() {
-  const app::State& s = app::state();
+  const frame::State& s = frame::state();
   const int cmd = command();
   const bool curves = is_code(cmd, {51, -123, 133, 139, 145, 146, 151, 33, 26, 31, -128, -130, -131, -134, -136, -138,
                                     -139, -141, -148, -143, 187, -146});
@@ -271,7 +271,7 @@ void Dispatch::candidate_list() {
 }
 
 void Dispatch::single_curve() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   PickState& m = pick();
   geometry::Model& g = geometry::model();
   geometry::neighbours().select_window_active = 0;
@@ -368,7 +368,7 @@ void Dispatch::single_curve() {
 }
 
 void Dispatch::chain(int n, int previous) {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   PickState& m = pick();
   rt::FileTable& f = rt::files();
@@ -504,14 +504,14 @@ void Dispatch::toggle_curve(int n) {
         else
           t_([&] { set_mark(n, 0, 0); });
         t_([&] { dibunacurv(n, plain_colour(n)); });
-        if (!quiet()) message(417, n, app::text(418));
+        if (!quiet()) message(417, n, frame::text(418));
       },
       [&] {
         if (n < 0)
           t_([&] { g.curve_table.at(5, c) = 1; });
         else
           t_([&] { set_mark(n, 0, 1); });
-        if (!quiet()) message(419, n, app::text(420));
+        if (!quiet()) message(419, n, frame::text(420));
         t_([&] { dibunacurv(n, 7); });
       });
 }
@@ -532,8 +532,8 @@ void Dispatch::toggle_path(int e) {
           const rt::Bytes raw = rt::files().get(kPathIndexFile, e);
           const int32_t f9 = rt::unpack<int32_t>(std::string_view(raw).substr(21, 4));
           message(422, e,
-                  app::text(423) + app::formato(f9, "") + app::text(424) + app::formato(r.a, "") + app::text(425) +
-                      app::formato(r.b, "") + " EP:" + app::formato(r.c, ""));
+                  frame::text(423) + frame::formato(f9, "") + frame::text(424) + frame::formato(r.a, "") + frame::text(425) +
+                      frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
         }
         t_([&] { dibunmeca(e, 7); });
       });
@@ -546,11 +546,11 @@ void Dispatch::toggle_point(int p) {
       [&] {
         t_([&] { g.point_state_table.at(size_t(p))[2] = 0; });
         t_([&] { stored_point_cross(p, stored_point_plain_colour(p)); });
-        if (!quiet()) message(413, p, app::text(414));
+        if (!quiet()) message(413, p, frame::text(414));
       },
       [&] {
         t_([&] { g.point_state_table.at(size_t(p))[2] = 1; });
-        if (!quiet()) message(415, p, app::text(416));
+        if (!quiet()) message(415, p, frame::text(416));
         t_([&] { stored_point_cross(p, 7); });
       });
 }
@@ -596,17 +596,17 @@ void Dispatch::toggle_correction(int k) {
       [&] {
         mark(0);
         t_([&] { circle(4); });
-        if (!quiet()) message(409, k, app::text(410));
+        if (!quiet()) message(409, k, frame::text(410));
       },
       [&] {
         mark(1);
-        if (!quiet()) message(411, k, app::text(412));
+        if (!quiet()) message(411, k, frame::text(412));
         t_([&] { circle(7); });
       });
 }
 
 void Dispatch::selection() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   PickState& m = pick();
   rt::FileTable& f = rt::files();
   const int cmd = command();
@@ -678,18 +678,18 @@ void Dispatch::selection() {
       const rt::Bytes raw = t_.value([&] { return f.get(kPathIndexFile, e); }, rt::Bytes(83, '\0'));
       const int32_t f9 = rt::unpack<int32_t>(std::string_view(raw).substr(21, 4));
       message(428, n,
-              app::text(429) + app::formato(f9, "") + app::text(430) + app::formato(r.a, "") + app::text(431) +
-                  app::formato(r.b, "") + " EP:" + app::formato(r.c, ""));
+              frame::text(429) + frame::formato(f9, "") + frame::text(430) + frame::formato(r.a, "") + frame::text(431) +
+                  frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
     }
   }
-  if (geometry::neighbours().select_window_active == 1) message(432, toggled_, app::text(433));
+  if (geometry::neighbours().select_window_active == 1) message(432, toggled_, frame::text(433));
   if (m.selection_redraw == 1) redraw_selected();
 }
 
 // What stays selected after a removal is drawn again, from both curve
 // selections.
 void Dispatch::redraw_selected() {
-  const app::State& s = app::state();
+  const frame::State& s = frame::state();
   const int cmd = command();
   if (curve_output_command(cmd)) {
     for (int file : {kSelCurves, kSelCurvesB})
@@ -706,7 +706,7 @@ void Dispatch::redraw_selected() {
 }
 
 void Dispatch::undo() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   PickState& m = pick();
   geometry::Model& g = geometry::model();
   const int cmd = command();
@@ -777,7 +777,7 @@ void Dispatch::undo() {
 }
 
 void Dispatch::point_pick() {
-  app::State& s = app::state();
+  frame::State& s = frame::state();
   const int cmd = command();
   const int cls = s.int_settings[46];
   if (kind_ >= 1 || cls == 2 || cls == 5 || is_code(cmd, {33, 26, 31})) {
@@ -819,7 +819,7 @@ void coger_punto() {
   // The point last taken, for the commands that collect points.
   geometry::Model& g = geometry::model();
   const int cmd = commands::state().current_command;
-  if (is_code(cmd, {26, 31, 33}) && !(app::state().snap_screen == 1)) {
+  if (is_code(cmd, {26, 31, 33}) && !(frame::state().snap_screen == 1)) {
     t([&] {
       if (g.picked_points.size() < size_t(g.picked_point_count + 2)) g.picked_points.resize(g.picked_point_count + 101);
       g.picked_points.at(size_t(++g.picked_point_count)) = {0.0, px, py, pz};
@@ -829,7 +829,7 @@ void coger_punto() {
 
 void Picture1_Click() {
   rt::Trap t("Picture1_Click ");
-  if (app::vorlan_loaded()) t([&] { app::Vorlan().lastcommand->hide(); });
+  if (forms::vorlan_loaded()) t([&] { forms::Vorlan().lastcommand->hide(); });
 }
 
 }  // namespace view

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/state.h"
+#include "frame/state.h"
 #include "geometry/model.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
@@ -92,7 +92,7 @@ void rotation_step(double x, double y) {
   State& v = state();
   PickState& m = pick();
   const double dx = std::fabs(x - m.drag_start.x), dy = std::fabs(y - m.drag_start.y);
-  const double step = app::state().view_rotation_step;
+  const double step = frame::state().view_rotation_step;
   int axis = 3;
   double angle = 0;
   if (dx >= dy) {
@@ -102,7 +102,7 @@ void rotation_step(double x, double y) {
     angle = y > m.drag_start.y ? step : -step;
   }
   v.view_kind = 4;
-  app::state().standard_view = 4;
+  frame::state().standard_view = 4;
   if (Canvas* c = picture().canvas) c->cls();
   v.rotation_axis = axis;
   calcwmat_bc(v.rotation_axis, angle);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../geometry/geo_fixture.h"
-#include "app/formatting.h"
+#include "frame/formatting.h"
 #include "commands/state.h"
 #include "correction/state.h"
 #include "geometry/neighbours.h"
@@ -42,7 +42,7 @@ class PickView : public GeoTest, protected RecordingPicture {
     v.view_world_width = v.view_world_height = 2000;
     v.view_aspect_ratio = 1;
     v.view_kind = 2;
-    auto& s = app::state();
+    auto& s = frame::state();
     s.app_mode = 2;
     s.standard_view = 2;
     s.snap_nearest = 1;
@@ -131,7 +131,7 @@ TEST_F(PickView, DragStepsPanZoomAndTurnAboutThePivot) {
   EXPECT_NEAR(p.x, 40, 1e-9);
   EXPECT_NEAR(p.y, -300, 1e-9);
   EXPECT_EQ(v.view_kind, 4);
-  EXPECT_EQ(app::state().standard_view, 4);
+  EXPECT_EQ(frame::state().standard_view, 4);
   view::Picture1_MouseUp(2, 0, 80, -300);
 }
 
@@ -198,7 +198,7 @@ TEST_F(PickView, KeysMapRealKeysAndLeaveTheArmedCommand) {
   cmd().current_command = 19;
   view::Picture1_KeyDown(49, 0);
   EXPECT_EQ(cmd().current_command, 19);
-  EXPECT_EQ(app::state().standard_view, 1);
+  EXPECT_EQ(frame::state().standard_view, 1);
   // Z stays armed for the next release, which re-centres.
   view::Picture1_KeyDown(90, 0);
   EXPECT_EQ(cmd().current_command, 231);
@@ -206,7 +206,7 @@ TEST_F(PickView, KeysMapRealKeysAndLeaveTheArmedCommand) {
   click(100, 0);
   EXPECT_DOUBLE_EQ(view::state().view_origin_x, 50);
   // In a template mode digits and letters do nothing.
-  app::state().app_mode = 141;
+  frame::state().app_mode = 141;
   cmd().current_command = 5;
   view::Picture1_KeyDown(50, 0);
   view::Picture1_KeyDown(77, 0);
@@ -275,7 +275,7 @@ TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
   view::Picture1_MouseUp(1, 0, 60, -250);
   for (int c = 1; c <= 5; ++c)
     EXPECT_EQ(record(view::kSelectedCurvesPath, c) != 0, c == 3 || c == 4) << c;
-  EXPECT_EQ(app::state().message_text, app::text(432) + "2" + app::text(433));
+  EXPECT_EQ(frame::state().message_text, frame::text(432) + "2" + frame::text(433));
   EXPECT_EQ(m.last_selection_kind, 2);
   // The undo after a window takes back the latest element.
   view::Picture1_MouseDown(1, 0, 0, 0);
@@ -286,7 +286,7 @@ TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
 }
 
 TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
-  auto& s = app::state();
+  auto& s = frame::state();
   double x = -1, y = -1, z = -1;
   int found = 0;
   // Nothing under the cursor: text 480, nothing written.
@@ -294,7 +294,7 @@ TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
   view::ptoinicio(500, 500, x, y, z, found);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(x, -1);
-  EXPECT_EQ(s.message_text, app::text(480));
+  EXPECT_EQ(s.message_text, frame::text(480));
   // A curve point, published as the picked element.
   view::ptoinicio(30, -205, x, y, z, found);
   EXPECT_EQ(found, 1);
@@ -329,12 +329,12 @@ TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
   found = 0, x = 0;
   view::ptoinicio(120, -50, x, y, z, found);
   EXPECT_EQ(found, 0);
-  EXPECT_EQ(s.message_text, app::text(472));
+  EXPECT_EQ(s.message_text, frame::text(472));
   EXPECT_EQ(s.snap_point, 1);
 }
 
 TEST_F(PickView, ASightLineAlongTheBasePlaneSaysSoInsteadOfDividingByZero) {
-  auto& s = app::state();
+  auto& s = frame::state();
   s.standard_view = 1;  // Z = 0, but the front view looks along it
   s.snap_screen = 1;
   cmd().current_command = 19;
@@ -343,12 +343,12 @@ TEST_F(PickView, ASightLineAlongTheBasePlaneSaysSoInsteadOfDividingByZero) {
   view::ptoinicio(10, 10, x, y, z, found);
   EXPECT_EQ(s.int_settings[70], 0);
   ASSERT_FALSE(drive.boxes().records().empty());
-  EXPECT_EQ(drive.boxes().records().back().message.text, app::text(469));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(469));
   EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(PickView, HoverShowsTheDistanceToTheCurrentCurve) {
-  auto& s = app::state();
+  auto& s = frame::state();
   s.int_settings[19] = 2;
   s.int_settings[20] = 3;
   cmd().current_command = -133;
@@ -367,11 +367,11 @@ TEST_F(PickView, HoverShowsTheDistanceToTheCurrentCurve) {
 }
 
 TEST_F(PickView, SingleCurvePickMakesTheCurrentCurve) {
-  auto& s = app::state();
+  auto& s = frame::state();
   cmd().current_command = 51;
   click(50, -400);
   EXPECT_EQ(s.int_settings[19], 4);
-  EXPECT_EQ(s.message_text, app::text(401) + "4");
+  EXPECT_EQ(s.message_text, frame::text(401) + "4");
   // A pick on nothing leaves it.
   click(500, 500);
   EXPECT_EQ(s.int_settings[19], 4);
