@@ -19,6 +19,8 @@
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "view/painting.h"
+#include "view/pick_state.h"
+#include "commands/state.h"
 
 namespace {
 
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
     geometry::nuevacurva(-geometry::model().curve_count);
   }
   s.int_settings[20] = geometry::model().curve_count;
+  // "arm=CODE" arms a command as the command panel would, in add mode.
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("arm=", 0) == 0) {
+      commands::state().current_command = std::stoi(a.substr(4));
+      view::pick().selection_mode = 1;
+    }
+  }
   forms::Vorlan().Picture1->clear();
   view::painting();
   app::encuadrar();

@@ -500,6 +500,17 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
                        " z: " + frame::formato(pz, "#####0.0##");
       t([&] { frame::ges_masinfo(1); });
       m.view_measure_flag = 1;
+      // The read-out names a stored point: its cross is highlighted, and the
+      // one read out before gets its plain colour back.
+      auto highlight = [&](int point, int colour) {
+        for (const StoredPointSpot& sp : stored_points_on_surface(t))
+          if (sp.number == point && picture().canvas) {
+            picture().canvas->line(sp.at.x - 6, sp.at.y, sp.at.x + 6, sp.at.y, colour);
+            picture().canvas->line(sp.at.x, sp.at.y - 6, sp.at.x, sp.at.y + 6, colour);
+          }
+      };
+      if (m.readout_highlight > 0) highlight(m.readout_highlight, 10);
+      highlight(m.picked_element, 9);
       m.readout_highlight = m.picked_element;
     }
   }

@@ -121,6 +121,8 @@ class Pick {
   Snap stored_point_snap();
   void prepare();
   void curve_search();
+  void point_readout();
+  void pivot_pass();
   bool actions();  // true when the call ends there
   bool distance_hover();
   void common_end();
@@ -175,7 +177,12 @@ void Pick::run() {
   }
   if (!acted) {
     prepare();
+    if (command() == -125) {
+      point_readout();
+      return;
+    }
     curve_search();
+    if (m.view_drag_active == 1) pivot_pass();
   }
   if (actions()) return;
   if (is_code(command(), {-133, 163}) && m.view_drag_active == 0 && !distance_hover()) return;
@@ -396,6 +403,39 @@ void Pick::curve_search() {
   if (e > std::abs(g.curve_count)) e -= std::abs(g.curve_count);
   pick().picked_element = e;
   if (general) readout_button(frame::text(479));
+}
+
+// The stored point under the cursor, through the entity filters: the nearest
+// within the tolerance.
+void Pick::point_readout() {
+  const frame::State& s = frame::state();
+  if (s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0) return;
+  double minimum = 99999.0;
+  for (const StoredPointSpot& p : stored_points_on_surface(t_)) {
+    const double d = std::hypot(p.at.x - pos_.x, p.at.y - pos_.y);
+    if (d < minimum) minimum = d;
+    if (minimum < kPickTolerance) {
+      hit_ = 1;
+      if (minimum < best_) {
+        best_ = minimum;
+        pick().picked_element = p.number;
+        set_world(p.position);
+      }
+    }
+  }
+  found_ = hit_;
+}
+
+// A pivot or centre pick prefers a stored point to the curve found.
+void Pick::pivot_pass() {
+  for (const StoredPointSpot& p : stored_points_on_surface(t_)) {
+    if (std::hypot(p.at.x - pos_.x, p.at.y - pos_.y) < kPickTolerance) {
+      hit_ = 1;
+      pick().picked_element = p.number;
+      set_world(p.position);
+    }
+  }
+  found_ = hit_;
 }
 
 // The action of the armed command on what was hit; true when the call ends.

@@ -379,3 +379,39 @@ TEST_F(PickView, SingleCurvePickMakesTheCurrentCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickView, PointReadOutNamesTheNearestStoredPointAndHighlightsIt) {
+  auto& s = frame::state();
+  s.select_points = 1;
+  // Two stored points of the front view, 12 and 8 units from the click.
+  s.snap_screen = 1, s.snap_nearest = 0;
+  s.standard_view = 2;  // Y = 0: the front view's plane
+  cmd().current_command = 19;
+  double x = 0, y = 0, z = 0;
+  int found = 0;
+  view::ptoinicio(212, -100, x, y, z, found);
+  view::ptoinicio(192, -100, x, y, z, found);
+  ASSERT_EQ(s.int_settings[70], 2);
+  s.snap_screen = 0;
+  cmd().current_command = 0;
+  canvas.ops.clear();
+  // Key 0 arms the read-out and leaves it armed for the release.
+  view::Picture1_KeyDown(48, 0);
+  EXPECT_EQ(cmd().current_command, -125);
+  click(200, -100);
+  EXPECT_EQ(pick().picked_element, 2);
+  EXPECT_EQ(pick().readout_highlight, 2);
+  EXPECT_EQ(s.message_text, " x: 192.0 y: 0.0 z: 100.0");
+  const auto crosses = in_colour(9, {view::Primitive::kLine});
+  ASSERT_EQ(crosses.size(), 2u);
+  EXPECT_EQ(crosses[0].x1, 186);  // the point's cross, not a curve
+  // With every entity filter off nothing is read out.
+  s.select_points = s.select_measured_points = s.select_saved_points = 0;
+  pick().picked_element = 0;
+  click(212, -100);
+  EXPECT_EQ(pick().picked_element, 0);
+}
+
+}  // namespace
