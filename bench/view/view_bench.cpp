@@ -14,6 +14,7 @@
 #include "curve_grid.h"
 #include "geometry/records.h"
 #include "runtime/files.h"
+#include "view/curves.h"
 #include "view/elements.h"
 #include "view/mouse.h"
 #include "view/pick_state.h"
@@ -28,15 +29,7 @@ namespace {
 using bench_scene::kCurves;
 
 // What zoom to extents does to the cache: every curve is evaluated again.
-void empty_cache() {
-  geometry::Model& g = geometry::model();
-  for (int n = 1; n <= g.curve_count; ++n) {
-    g.curve_table.at(12, n) = 0;
-    g.curve_table.at(13, n) = 0;
-    g.curve_real_table.at(5, n) = 0.0;
-  }
-  view::state().curve_cache_count = 0;
-}
+void empty_cache() { view::reset_curve_cache(); }
 
 template <class Target>
 void repaint(benchmark::State& state, Target& target, view::Canvas& canvas, bool cached) {

@@ -124,7 +124,7 @@ void PainterCanvas::render(const Primitive& p) {
   const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
   const bool line = p.kind == Primitive::kLine || p.kind == Primitive::kLineTo || p.kind == Primitive::kLineBy ||
                     p.kind == Primitive::kForeLine;
-  if (line && p.width <= 1 && p.mode != 7) {
+  if (line && p.width <= 1 && p.mode == 13) {
     if ((!batch_.lines.empty() || !batch_.dots.empty()) && (batch_.colour != colour || batch_.style != p.style))
       flush_batch();
     batch_.colour = colour;
@@ -144,7 +144,11 @@ void PainterCanvas::render(const Primitive& p) {
   if (p.width <= 1) pen.setWidthF(pixel_factor() > 1.0 ? pixel_factor() : 0.0);  // cosmetic on the screen
   g->setPen(pen);
   g->setBrush(Qt::NoBrush);
-  g->setCompositionMode(p.mode == 7 ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+  // Invert (6) leaves the picture as it was when drawn twice: the rubber
+  // bands are drawn and erased with it.
+  g->setCompositionMode(p.mode == 7   ? QPainter::RasterOp_SourceXorDestination
+                        : p.mode == 6 ? QPainter::RasterOp_NotDestination
+                                      : QPainter::CompositionMode_SourceOver);
 
   switch (p.kind) {
     case Primitive::kLine:

@@ -29,7 +29,7 @@ struct Primitive {
   rt::Bytes text;
   int width = 1;   // draw width in pixels
   int style = 0;   // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
-  int mode = 13;   // 13 copy pen, 7 exclusive or
+  int mode = 13;   // 13 copy pen, 7 exclusive or, 6 invert
 };
 
 class Canvas {

@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "frame/formatting.h"
@@ -11,9 +14,11 @@
 #include "frame/message_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "machining/tool_drawing.h"
 #include "commands/state.h"
 #include "correction/state.h"
 #include "geometry/evaluation.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/neighbours.h"
@@ -123,6 +128,10 @@ class Pick {
   void curve_search();
   void point_readout();
   void pivot_pass();
+  void range_pick();
+  // The interval of the contour's point list nearest to the world point, and
+  // the fraction of the foot point along it; false without a point list.
+  bool nearest_interval(int& interval, double& fraction);
   bool actions();  // true when the call ends there
   bool distance_hover();
   void common_end();
@@ -186,6 +195,7 @@ void Pick::run() {
   }
   if (actions()) return;
   if (is_code(command(), {-133, 163}) && m.view_drag_active == 0 && !distance_hover()) return;
+  if (hit_ == 1 && m.point_pick_kind >= 1 && command() != 119 && m.view_drag_active == 0) range_pick();
   common_end();
 }
 
@@ -436,6 +446,104 @@ void Pick::pivot_pass() {
     }
   }
   found_ = hit_;
+}
+
+bool Pick::nearest_interval(int& interval, double& fraction) {
+  rt::FileTable& f = rt::files();
+  constexpr int kPointList = 33;
+  t_([&] { f.close(kPointList); });
+  if (!rt::file_exists(geometry::kSampledPath)) return false;
+  std::vector<std::array<double, 4>> points;
+  t_([&] {
+    f.open_input(kPointList, geometry::kSampledPath);
+    while (!f.eof(kPointList)) {
+      const rt::Bytes line = f.line_input(kPointList);
+      std::array<double, 4> p{};
+      size_t at = 0;
+      for (int a = 1; a <= 3; ++a) {
+        const size_t comma = line.find(',', at);
+        p[size_t(a)] = rt::read_number(std::string_view(line).substr(at, comma == rt::Bytes::npos ? rt::Bytes::npos : comma - at));
+        at = comma == rt::Bytes::npos ? line.size() : comma + 1;
+      }
+      points.push_back(p);
+    }
+  });
+  t_([&] { f.close(kPointList); });
+  // The nearest interval, its foot kept within it.
+  const std::array<double, 4> p = world();
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = 1; k < points.size(); ++k) {
+    const auto& a = points[k - 1];
+    const auto& b = points[k];
+    double ab[3], ap[3], len2 = 0, dot = 0;
+    for (int c = 0; c < 3; ++c) {
+      ab[c] = b[size_t(c + 1)] - a[size_t(c + 1)];
+      ap[c] = p[size_t(c + 1)] - a[size_t(c + 1)];
+      len2 += ab[c] * ab[c];
+      dot += ab[c] * ap[c];
+    }
+    if (std::sqrt(len2) <= 0.0001) continue;
+    const double u = std::clamp(dot / len2, 0.0, 1.0);
+    double d2 = 0;
+    for (int c = 0; c < 3; ++c) d2 += (ap[c] - u * ab[c]) * (ap[c] - u * ab[c]);
+    if (d2 < best) best = d2, interval = int(k), fraction = u;
+  }
+  return best < std::numeric_limits<double>::infinity();
+}
+
+// The start and/or the end of the curve's active range move to the point
+// picked on it.
+void Pick::range_pick() {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  PickState& m = pick();
+  const int c = std::abs(element_);
+  rt::FileTable& f = rt::files();
+  geometry::CurveParameterRecord rec;
+  t_([&] { rec = geometry::decode_curve_parameters(f.get(kCurveParametersFile, c)); });
+  s.int_settings[60] = 1;
+  t_([&] { machining::dibutil(); });
+  s.int_settings[60] = 0;
+  if (t_.value([&] { return g.curve_state_table.at(8, c); }, 1) == 0) t_([&] { geometry::nuevacurvatrasmin(c); });
+  int interval = 0;
+  double fraction = 0;
+  // Without a point list the interval is the block the search found.
+  if (!nearest_interval(interval, fraction)) interval = block_, fraction = block_parameter_;
+  double parameter = 0, distance = 0, dx = 0, dy = 0, dz = 0;
+  geometry::CoefficientArray coefficients = curve_scratch();
+  std::vector<int> orders;
+  t_([&] { geometry::pto_sobre_curv(wx_, wy_, wz_, c, parameter, distance, 0.1, coefficients, orders, 0, dx, dy, dz); });
+  const int current = std::abs(s.int_settings[19]);
+  const double sign = t_.value([&] { return g.curve_state_table.at(20, current); }, 1) == 1 ? 1.0 : -1.0;
+  auto keep = [&](int first_field) {
+    t_([&] {
+      g.curve_end_table.at(first_field, current) = wx_;
+      g.curve_end_table.at(first_field + 1, current) = wy_;
+      g.curve_end_table.at(first_field + 2, current) = wz_;
+      g.curve_end_table.at(first_field + 3, current) = sign * dx;
+      g.curve_end_table.at(first_field + 4, current) = sign * dy;
+      g.curve_end_table.at(first_field + 5, current) = sign * dz;
+    });
+  };
+  if (m.point_pick_kind == 1 || m.point_pick_kind == 3) {
+    rec.head.first_segment = interval;
+    m.contour_start_segment = interval;
+    rec.head.start_parameter = float(fraction);
+    keep(9);
+  }
+  if (m.point_pick_kind == 2 || m.point_pick_kind == 3) {
+    rec.head.last_segment = interval;
+    m.contour_end_segment = interval;
+    rec.head.end_parameter = float(fraction);
+    keep(15);
+  }
+  s.int_settings[63] = 0;
+  // The punch application keeps its range with the others.
+  t_([&] { f.put(kCurveParametersFile, c, geometry::encode_curve_parameters(rec)); });
+  if (Canvas* canvas = picture().canvas) {
+    t_([&] { canvas->cls(); });
+    t_([&] { painting(); });
+  }
 }
 
 // The action of the armed command on what was hit; true when the call ends.

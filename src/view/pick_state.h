@@ -56,6 +56,9 @@ struct PickState {
 
   // The path and segment read-outs.
   int picked_segment = 0;
+  // The first and last interval of the contour's range, which the machining
+  // checks pass over.
+  int contour_start_segment = 0, contour_end_segment = 0;
   // The curve a split or a smoothing works on, and the parameter of a split.
   int edited_curve = 0;
   double picked_curve_parameter = 0.0;

@@ -13,6 +13,7 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "runtime/record.h"
+#include "geometry/fitting.h"
 #include "view/mouse.h"
 #include "view/pick.h"
 #include "view/pick_dispatch.h"
@@ -412,6 +413,37 @@ TEST_F(PickView, PointReadOutNamesTheNearestStoredPointAndHighlightsIt) {
   pick().picked_element = 0;
   click(212, -100);
   EXPECT_EQ(pick().picked_element, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The range of a curve moves to a picked point, found on the contour's
+// point list by its nearest interval: here the list runs out along curve 3
+// 0.8 mm above it and back along it, so the first interval within 1 mm is
+// not the one the point lies on.
+TEST_F(PickView, RangePickWritesTheNearestIntervalAndFractionIntoTheCurvesRecord) {
+  drive.write_text(geometry::kSampledPath,
+                   "0,0,300.8,1,0,0,0,0,0\n100,0,300.8,1,0,0,0,0,0\n100,0,300,1,0,0,0,0,0\n0,0,300,1,0,0,0,0,0\n");
+  frame::state().int_settings[19] = 3;
+  geometry::model().curve_state_table.at(8, 3) = 1;  // its fit checked already
+  for (int code : {38, 44}) {
+    cmd().current_command = code;
+    click(60, -300);
+  }
+  rt::files().close(90);
+  rt::files().open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  const auto rec = geometry::decode_curve_parameters(rt::files().get(90, 3));
+  rt::files().close(90);
+  EXPECT_EQ(rec.head.first_segment, 3);
+  EXPECT_NEAR(rec.head.start_parameter, 0.4, 1e-6);
+  EXPECT_EQ(rec.head.last_segment, 3);
+  EXPECT_NEAR(rec.head.end_parameter, 0.4, 1e-6);
+  EXPECT_EQ(pick().contour_start_segment, 3);
+  const auto& g = geometry::model();
+  EXPECT_NEAR(g.curve_end_table.at(9, 3), 60, 1e-6);
+  EXPECT_NEAR(g.curve_end_table.at(17, 3), 300, 1e-6);
 }
 
 }  // namespace

@@ -92,3 +92,25 @@ TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rubber band: a box drawn in invert mode and drawn again leaves the
+// picture as it was, whatever lies under it.
+TEST(Surface, AnInvertedBoxDrawnTwiceLeavesThePicture) {
+  view::DrawingSurface surface;
+  surface.resize(200, 160);
+  view::Canvas& c = surface.canvas();
+  c.set_scale(-100, -100, 200, 160);
+  c.cls();
+  c.line(-90, -50, 90, -50, 4);
+  const QImage before = surface.image();
+  c.set_draw_mode(6);
+  c.box(-50, -60, 50, 20, 0);
+  EXPECT_FALSE(surface.image() == before);
+  c.box(-50, -60, 50, 20, 7);
+  c.set_draw_mode(13);
+  EXPECT_TRUE(surface.image() == before);
+}
+
+}  // namespace
