@@ -632,7 +632,8 @@ void Repaint::laser_points() {
       const size_t open = line.find('('), close = line.find(')');
       if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
       const int n = int(rt::round_half_even(rt::read_number(std::string_view(line).substr(open + 1))));
-      for (int i = 1; i <= n; ++i) {
+      // The count is the file's word: the points end where the file does.
+      for (int i = 1; i <= n && !at_end(333); ++i) {
         step([&] {
           const double x = 100 * rt::files().input_number(333);
           const double y = 100 * rt::files().input_number(333);

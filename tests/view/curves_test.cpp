@@ -445,3 +445,35 @@ TEST_F(CorrectionLayers, FittedPolylineTakenPointsDeviationMarksAndAssociation) 
 }
 
 }  // namespace
+
+namespace {
+
+// The hidden-elements printout draws the hidden curves on the page, in
+// light red, and shows no box per curve.
+TEST_F(CurveView, HiddenCurvesPrintOnThePageWithoutABoxPerCurve) {
+  add_curve({{{-300, 0, 0}, {600, 0, 0}}});
+  add_curve({{{-300, 0, 200}, {600, 0, 0}}});
+  auto& g = geometry::model();
+  g.curve_table.at(4, 1) = 0;
+  g.curve_table.at(4, 2) = 0;
+  commands::state().current_command = 151;
+  QTemporaryDir tmp;
+  const QString pdf = tmp.filePath("hidden.pdf");
+  view::set_print_file(pdf);
+  const size_t boxes = drive.boxes().records().size();
+  view::imprimir(view::Paper::A4, view::Orientation::Portrait);
+  view::set_print_file({});
+  commands::state().current_command = 0;
+  EXPECT_EQ(drive.boxes().records().size(), boxes);
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "40", "-png", "-singlefile", pdf, tmp.filePath("hidden")}), 0);
+  const QImage page(tmp.filePath("hidden.png"));
+  int red = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 120 && c.blue() < 120) ++red;
+    }
+  EXPECT_GT(red, 20);
+}
+
+}  // namespace
