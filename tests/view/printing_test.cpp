@@ -144,3 +144,38 @@ TEST_F(Scene, PrintInMillimetresCentresThePartAndRestoresTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet in millimetres (application mode 15, A4 portrait): the view
+// centre point prints at the middle of the sheet, (105, 148.5) mm.
+TEST_F(ViewTest, MillimetrePrintPutsTheViewCentreAtTheMiddleOfTheSheet) {
+  auto& a = frame::state();
+  a.app_mode = 15;
+  write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(37, 0, -12)});
+  geometry::model().point_state_table[1] = {0, 2, 0, 1};  // kind 2: light blue
+  a.int_settings[70] = 1;
+  auto& v = view::state();
+  v.view_centre_point = {0, 37, 0, -12};
+  QTemporaryDir tmp;
+  view::set_print_file(tmp.filePath("centre.pdf"));
+  view::imprimir(view::Paper::A4, view::Orientation::Portrait);
+  view::set_print_file({});
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", tmp.filePath("centre.pdf"),
+                                           tmp.filePath("centre")}),
+            0);
+  const QImage page(tmp.filePath("centre.png"));
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.blue() > 200 && c.red() < 80 && c.green() < 80) sx += x, sy += y, ++n;
+    }
+  ASSERT_GT(n, 10);
+  const double mm_x = sx / n / page.width() * 210, mm_y = sy / n / page.height() * 297;
+  EXPECT_NEAR(mm_x, 105, 0.5);
+  EXPECT_NEAR(mm_y, 148.5, 0.5);
+}
+
+}  // namespace
