@@ -31,6 +31,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/curves.h"
+#include "view/elements.h"
 #include "view/painting.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
@@ -129,6 +130,9 @@ class Pick {
   void point_readout();
   void pivot_pass();
   void range_pick();
+  // The tool-path pieces nearer than the best distance: true when one was
+  // hit.
+  bool tool_path_search();
   // The interval of the contour's point list nearest to the world point, and
   // the fraction of the foot point along it; false without a point list.
   bool nearest_interval(int& interval, double& fraction);
@@ -192,6 +196,15 @@ void Pick::run() {
     }
     curve_search();
     if (m.view_drag_active == 1) pivot_pass();
+    if (is_code(command(), {26, 31, 33}) && m.take_on_tool_paths == 1 && frame::state().select_tool_paths != 0) {
+      if (tool_path_search()) {
+        t_([&] { rt::files().close(kSegmentsFile); });
+        t_([&] { rt::files().close(kCurveParametersFile); });
+        found_ = 1;
+        return;
+      }
+    }
+    if (m.view_drag_active == 1) tool_path_search();
   }
   if (actions()) return;
   if (is_code(command(), {-133, 163}) && m.view_drag_active == 0 && !distance_hover()) return;
@@ -413,6 +426,57 @@ void Pick::curve_search() {
   if (e > std::abs(g.curve_count)) e -= std::abs(g.curve_count);
   pick().picked_element = e;
   if (general) readout_button(frame::text(479));
+}
+
+bool Pick::tool_path_search() {
+  const int n = frame::state().int_settings[55];
+  rt::FileTable& f = rt::files();
+  constexpr int kIndex = 44, kPoints = 340;
+  t_([&] { f.close(kIndex); });
+  t_([&] { f.open_random(kIndex, kToolPathIndexPath, kToolPathRecord); });
+  t_([&] { f.close(kPoints); });
+  t_([&] { f.open_random(kPoints, kToolPathPointsPath, kToolPathRecord); });
+  bool hit = false;
+  // Every piece of every element is measured and the nearest kept.
+  for (int e = 1; e <= n; ++e) {
+    ToolPathIndex idx;
+    if (!t_([&] { idx = read_tool_path_index(kIndex, e); })) continue;
+    if (idx.flag != 1 || idx.last < idx.first || idx.first < 1) continue;
+    rt::Bytes all;
+    if (!t_([&] { all = f.get_block(kPoints, idx.first, int64_t(idx.last) - idx.first + 1); })) continue;
+    bool previous = false;
+    std::array<double, 4> prev_world{};
+    SurfacePoint prev{};
+    for (int r = idx.first; r <= idx.last; ++r) {
+      const auto raw = std::string_view(all).substr(size_t(r - idx.first) * kToolPathRecord, kToolPathRecord);
+      if (raw.size() < size_t(kToolPathRecord)) break;
+      const ToolPathPoint p = tool_path_point_layout.decode(raw);
+      if (p.code < 0) continue;
+      const std::array<double, 4> w = tool_path_position(idx, p);
+      const SurfacePoint q = project(w[1], w[2], w[3]);
+      if (p.type >= 0 && previous) {
+        // The foot of the pick on the piece must lie on it.
+        const double bx = q.x - prev.x, by = q.y - prev.y, len2 = bx * bx + by * by;
+        const double u = len2 > 0 ? ((pos_.x - prev.x) * bx + (pos_.y - prev.y) * by) / len2 : -1;
+        if (u >= 0 && u <= 1) {
+          const double d = std::hypot(prev.x + u * bx - pos_.x, prev.y + u * by - pos_.y);
+          if (d < kPickTolerance) {
+            hit_ = 1;
+            if (d < best_) {
+              best_ = d, element_ = r, hit = true;
+              const double fr = std::sqrt(len2) > frame::state().real_settings[43] ? u : 0.0;
+              set_world({0.0, prev_world[1] + (w[1] - prev_world[1]) * fr, prev_world[2] + (w[2] - prev_world[2]) * fr,
+                         prev_world[3] + (w[3] - prev_world[3]) * fr});
+            }
+          }
+        }
+      }
+      previous = true, prev = q, prev_world = w;
+    }
+  }
+  t_([&] { f.close(kPoints); });
+  t_([&] { f.close(kIndex); });
+  return hit;
 }
 
 // The stored point under the cursor, through the entity filters: the nearest

@@ -56,6 +56,9 @@ struct PickState {
 
   // The path and segment read-outs.
   int picked_segment = 0;
+  // 1: the point-taking commands 26, 31 and 33 also take points on the tool
+  // paths; any other value is off.
+  int take_on_tool_paths = 10;
   // The first and last interval of the contour's range, which the machining
   // checks pass over.
   int contour_start_segment = 0, contour_end_segment = 0;

@@ -14,6 +14,7 @@
 #include "geometry/records.h"
 #include "runtime/record.h"
 #include "geometry/fitting.h"
+#include "view/elements.h"
 #include "view/mouse.h"
 #include "view/pick.h"
 #include "view/pick_dispatch.h"
@@ -444,6 +445,51 @@ TEST_F(PickView, RangePickWritesTheNearestIntervalAndFractionIntoTheCurvesRecord
   const auto& g = geometry::model();
   EXPECT_NEAR(g.curve_end_table.at(9, 3), 60, 1e-6);
   EXPECT_NEAR(g.curve_end_table.at(17, 3), 300, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Points taken on a tool path: the nearest piece of every element, its
+// offset applied; a curve farther away loses to it.
+TEST_F(PickView, PointTakingOnToolPathsKeepsTheNearestPieceOfAnyElement) {
+  auto rec = [](int16_t code, float x, float z, int16_t type = 1) {
+    PackedRecord r(83);
+    r.at(0, code).at(2, x).at(6, 0.0f).at(10, z).at(14, 1000.0f).at(18, 0.0f).at(22, 0.0f).at(28, type);
+    return r.bytes;
+  };
+  auto element = [](int32_t first, int32_t last, float a, float b, float c) {
+    PackedRecord r(83);
+    r.at(2, a).at(6, first).at(10, last).at(14, int16_t(1)).at(25, b).at(29, c);
+    return r.bytes;
+  };
+  rt::FileTable& f = rt::files();
+  f.open_random(90, view::kToolPathPointsPath, 83);
+  // Element 1 runs 12 units below curve 3, element 2 (code 29, offset 6.5 in
+  // +x) 4 units below it.
+  const std::string recs[] = {rec(1, 0, 288), rec(1, 100, 288), rec(29, -6.5f, 296), rec(29, 93.5f, 296)};
+  for (int i = 0; i < 4; ++i) f.put(90, i + 1, recs[i]);
+  f.close(90);
+  f.open_random(90, view::kToolPathIndexPath, 83);
+  f.put(90, 1, element(1, 2, 0, 0, 0));
+  f.put(90, 2, element(3, 4, 5, 1, 0.5f));
+  f.close(90);
+  auto& s = frame::state();
+  s.int_settings[55] = 2;
+  s.select_tool_paths = 1;
+  pick().take_on_tool_paths = 1;
+  cmd().current_command = 26;
+  double x = 0, y = 0, z = 0;
+  int found = 0;
+  view::ptoinicio(50, -297, x, y, z, found);
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(x, 50, 1e-4);
+  EXPECT_NEAR(z, 296, 1e-4);
+  // Off, the curve point is taken.
+  pick().take_on_tool_paths = 10;
+  view::ptoinicio(50, -297, x, y, z, found);
+  EXPECT_NEAR(z, 300, 1e-4);
 }
 
 }  // namespace
