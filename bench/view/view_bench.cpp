@@ -146,9 +146,12 @@ void BM_HoverDistance(benchmark::State& state) {
   }
 }
 
+// Point taking also measures every piece of the tool path.
 void BM_PickPointOnCurve(benchmark::State& state) {
   pick_scene();
   commands::state().current_command = 26;
+  view::pick().take_on_tool_paths = 1;
+  frame::state().select_tool_paths = 1;
   for (auto _ : state) {
     view::Picture1_MouseMove(0, 0, kOnCurveX, kOnCurveY + 6);
     view::Picture1_MouseDown(1, 0, kOnCurveX, kOnCurveY);
@@ -175,9 +178,23 @@ BENCHMARK(BM_RepaintRecordingCacheFilled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintSurfaceCacheEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintSurfaceCacheFilled)->Unit(benchmark::kMillisecond);
 // After the repaints: the pick scene adds points and a tool path to draw.
+// A right press on the curve: the pivot of a rotation, found among curves,
+// stored points and the tool path.
+void BM_PivotPick(benchmark::State& state) {
+  pick_scene();
+  commands::state().current_command = 0;
+  for (auto _ : state) {
+    view::Picture1_MouseDown(2, 0, kOnCurveX, kOnCurveY);
+    view::Picture1_MouseUp(2, 0, kOnCurveX, kOnCurveY);
+  }
+  // Stored point 504 lies on the curve: the pivot prefers it.
+  if (view::pick().picked_element == 0) state.SkipWithError("the pivot found nothing");
+}
+
 BENCHMARK(BM_HoverDistance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickPointOnCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickSelectCurve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PivotPick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "platform/dialogs.h"
+#include "platform/drive.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/curves.h"
@@ -52,6 +55,15 @@ void distance_readout(const std::array<double, 4>& p, const std::array<double, 4
   m += "   DZ: " + frame::formato(dz, mask);
   m += "   DXY: " + frame::formato(std::sqrt(dx * dx + dy * dy), mask);
   m += "   DXYZ: " + frame::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+}
+
+long long file_stamp(const char* path) {
+  std::error_code ec;
+  const auto p = platform::map_path(path);
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec) return -1;
+  const auto time = std::filesystem::last_write_time(p, ec).time_since_epoch().count();
+  return (long long)size * 1000003LL + (long long)time;
 }
 
 double StoredPointSpot::distance(double x, double y) const {
@@ -133,6 +145,7 @@ class Pick {
   // The tool-path pieces nearer than the best distance: true when one was
   // hit.
   bool tool_path_search();
+  const struct PathOnSurface& tool_path_on_surface();
   // The interval of the contour's point list nearest to the world point, and
   // the fraction of the foot point along it; false without a point list.
   bool nearest_interval(int& interval, double& fraction);
@@ -428,54 +441,123 @@ void Pick::curve_search() {
   if (general) readout_button(frame::text(479));
 }
 
-bool Pick::tool_path_search() {
+// The drawn tool path on the surface, kept while neither its two files nor
+// the view change: a pick measures it without reading 100,000 records again.
+struct PathOnSurface {
+  struct Point {
+    std::array<double, 4> world{};
+    SurfacePoint at;
+    bool joins = false;  // a piece runs from the previous point to this one
+    int record = 0;
+  };
+  struct Element {
+    std::vector<Point> points;
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  };
+  std::vector<double> key;
+  std::vector<Element> elements;
+};
+
+PathOnSurface& path_on_surface() {
+  static PathOnSurface p;
+  return p;
+}
+
+const PathOnSurface& Pick::tool_path_on_surface() {
   const int n = frame::state().int_settings[55];
+  const State& v = state();
+  std::vector<double> key{double(n), double(file_stamp(kToolPathIndexPath)), double(file_stamp(kToolPathPointsPath)),
+                          v.view_origin_x, v.view_origin_y, v.view_scale_x, v.view_scale_y, v.view_screen_centre_x,
+                          v.view_screen_centre_y, double(geometry::model().axis_matrix_count)};
+  for (size_t e = 1; e <= 12; ++e) key.push_back(v.view_matrix[e]);
+  PathOnSurface& path = path_on_surface();
+  if (path.key == key) return path;
+  path.key = key;
+  path.elements.clear();
   rt::FileTable& f = rt::files();
   constexpr int kIndex = 44, kPoints = 340;
   t_([&] { f.close(kIndex); });
   t_([&] { f.open_random(kIndex, kToolPathIndexPath, kToolPathRecord); });
   t_([&] { f.close(kPoints); });
   t_([&] { f.open_random(kPoints, kToolPathPointsPath, kToolPathRecord); });
-  bool hit = false;
-  // Every piece of every element is measured and the nearest kept.
-  for (int e = 1; e <= n; ++e) {
-    ToolPathIndex idx;
-    if (!t_([&] { idx = read_tool_path_index(kIndex, e); })) continue;
-    if (idx.flag != 1 || idx.last < idx.first || idx.first < 1) continue;
-    rt::Bytes all;
-    if (!t_([&] { all = f.get_block(kPoints, idx.first, int64_t(idx.last) - idx.first + 1); })) continue;
-    bool previous = false;
-    std::array<double, 4> prev_world{};
-    SurfacePoint prev{};
-    for (int r = idx.first; r <= idx.last; ++r) {
-      const auto raw = std::string_view(all).substr(size_t(r - idx.first) * kToolPathRecord, kToolPathRecord);
-      if (raw.size() < size_t(kToolPathRecord)) break;
-      const ToolPathPoint p = tool_path_point_layout.decode(raw);
-      if (p.code < 0) continue;
-      const std::array<double, 4> w = tool_path_position(idx, p);
-      const SurfacePoint q = project(w[1], w[2], w[3]);
-      if (p.type >= 0 && previous) {
-        // The foot of the pick on the piece must lie on it.
-        const double bx = q.x - prev.x, by = q.y - prev.y, len2 = bx * bx + by * by;
-        const double u = len2 > 0 ? ((pos_.x - prev.x) * bx + (pos_.y - prev.y) * by) / len2 : -1;
-        if (u >= 0 && u <= 1) {
-          const double d = std::hypot(prev.x + u * bx - pos_.x, prev.y + u * by - pos_.y);
-          if (d < kPickTolerance) {
-            hit_ = 1;
-            if (d < best_) {
-              best_ = d, element_ = r, hit = true;
-              const double fr = std::sqrt(len2) > frame::state().real_settings[43] ? u : 0.0;
-              set_world({0.0, prev_world[1] + (w[1] - prev_world[1]) * fr, prev_world[2] + (w[2] - prev_world[2]) * fr,
-                         prev_world[3] + (w[3] - prev_world[3]) * fr});
-            }
-          }
-        }
-      }
-      previous = true, prev = q, prev_world = w;
+  // The index and the points are read in one go each.
+  std::vector<ToolPathIndex> flagged;
+  int64_t lowest = 0, highest = 0;
+  if (n > 0) {
+    rt::Bytes index;
+    t_([&] { index = f.get_block(kIndex, 1, n); });
+    index.resize(size_t(n) * kToolPathRecord, '\0');
+    for (int e = 1; e <= n; ++e) {
+      const ToolPathIndex idx =
+          tool_path_index_layout.decode(std::string_view(index).substr(size_t(e - 1) * kToolPathRecord, kToolPathRecord));
+      if (idx.flag != 1 || idx.last < idx.first || idx.first < 1) continue;
+      flagged.push_back(idx);
+      lowest = lowest == 0 ? idx.first : std::min<int64_t>(lowest, idx.first);
+      highest = std::max<int64_t>(highest, idx.last);
     }
   }
+  rt::Bytes all;
+  if (!flagged.empty()) t_([&] { all = f.get_block(kPoints, lowest, highest - lowest + 1); });
+  all.resize(size_t(std::max<int64_t>(highest - lowest + 1, 0)) * kToolPathRecord, '\0');
   t_([&] { f.close(kPoints); });
   t_([&] { f.close(kIndex); });
+  for (const ToolPathIndex& idx : flagged) {
+    PathOnSurface::Element el;
+    el.min_x = el.min_y = std::numeric_limits<double>::infinity();
+    el.max_x = el.max_y = -el.min_x;
+    for (int r = idx.first; r <= idx.last; ++r) {
+      const char* raw = all.data() + size_t(r - lowest) * kToolPathRecord;
+      ToolPathPoint p;
+      std::memcpy(&p.code, raw, 2);
+      std::memcpy(&p.x, raw + 2, 4);
+      std::memcpy(&p.y, raw + 6, 4);
+      std::memcpy(&p.z, raw + 10, 4);
+      std::memcpy(&p.i, raw + 14, 4);
+      std::memcpy(&p.j, raw + 18, 4);
+      std::memcpy(&p.k, raw + 22, 4);
+      std::memcpy(&p.type, raw + 28, 2);
+      if (p.code < 0) continue;
+      PathOnSurface::Point pt;
+      pt.world = tool_path_position(idx, p);
+      pt.at = project(pt.world[1], pt.world[2], pt.world[3]);
+      pt.joins = p.type >= 0 && !el.points.empty();
+      pt.record = r;
+      el.min_x = std::min(el.min_x, pt.at.x), el.max_x = std::max(el.max_x, pt.at.x);
+      el.min_y = std::min(el.min_y, pt.at.y), el.max_y = std::max(el.max_y, pt.at.y);
+      el.points.push_back(pt);
+    }
+    path.elements.push_back(std::move(el));
+  }
+  return path;
+}
+
+bool Pick::tool_path_search() {
+  bool hit = false;
+  // Every piece of every element is measured and the nearest kept.
+  for (const auto& el : tool_path_on_surface().elements) {
+    if (pos_.x < el.min_x - kPickTolerance || pos_.x > el.max_x + kPickTolerance ||
+        pos_.y < el.min_y - kPickTolerance || pos_.y > el.max_y + kPickTolerance)
+      continue;
+    for (size_t i = 1; i < el.points.size(); ++i) {
+      const auto& a = el.points[i - 1];
+      const auto& b = el.points[i];
+      if (!b.joins) continue;
+      // The foot of the pick on the piece must lie on it.
+      const double bx = b.at.x - a.at.x, by = b.at.y - a.at.y, len2 = bx * bx + by * by;
+      const double u = len2 > 0 ? ((pos_.x - a.at.x) * bx + (pos_.y - a.at.y) * by) / len2 : -1;
+      if (u < 0 || u > 1) continue;
+      const double d = std::hypot(a.at.x + u * bx - pos_.x, a.at.y + u * by - pos_.y);
+      if (!(d < kPickTolerance)) continue;
+      hit_ = 1;
+      if (d < best_) {
+        best_ = d, element_ = b.record, hit = true;
+        const double fr = std::sqrt(len2) > frame::state().real_settings[43] ? u : 0.0;
+        std::array<double, 4> w{};
+        for (size_t c = 1; c <= 3; ++c) w[c] = a.world[c] + (b.world[c] - a.world[c]) * fr;
+        set_world(w);
+      }
+    }
+  }
   return hit;
 }
 

@@ -28,6 +28,10 @@ bool is_point_pick_command(int command);
 // message_text: "          DX: ... DXYZ: ...".
 void distance_readout(const std::array<double, 4>& point, const std::array<double, 4>& reference);
 
+// The size and modification time of a working file, as one number that
+// changes when the file does; -1 when it is missing.
+long long file_stamp(const char* path);
+
 // A stored point that exists, as the picks see it: its position and, for a
 // point of kind 1, its second position, which a pick takes; both on the
 // drawing surface; its name.

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +22,6 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
-#include "platform/drive.h"
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -103,14 +101,6 @@ using CandidateKey = std::tuple<int, int, int, int, long long, long long>;
 std::optional<CandidateKey>& kept_candidates() {
   static std::optional<CandidateKey> k;
   return k;
-}
-long long stamp(const char* path) {
-  std::error_code ec;
-  const auto p = platform::map_path(path);
-  const auto size = std::filesystem::file_size(p, ec);
-  if (ec) return -1;
-  const auto time = std::filesystem::last_write_time(p, ec).time_since_epoch().count();
-  return (long long)size * 1000003LL + (long long)time;
 }
 
 class Dispatch {
@@ -240,7 +230,7 @@ void Dispatch::candidate_list() {
                                     -139, -141, -148, -143, 187, -146});
   // A hover calls this on every move: an unchanged list is not written again.
   const CandidateKey key{cmd, s.int_settings[20], s.int_settings[55], s.app_mode,
-                         stamp(geometry::kCurveParametersPath), stamp(kToolPathIndexPath)};
+                         file_stamp(geometry::kCurveParametersPath), file_stamp(kToolPathIndexPath)};
   if (kept_candidates() == key && rt::file_exists(kCandidateListPath)) return;
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kCandidateFile); });
