@@ -12,7 +12,9 @@ BIN="$BUILD_DIR/src/ktr-workbench"
 [ -x "$BIN" ] || { echo "build first: $BIN is missing" >&2; exit 1; }
 
 WORK=$(mktemp -d)
-trap 'kill $XVFB_PID 2>/dev/null || true; rm -rf "$WORK"' EXIT
+XVFB_PID=
+# Only the processes started here are signalled, and only by a real id.
+trap '[ -n "$XVFB_PID" ] && [ "$XVFB_PID" -gt 0 ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
 "$BUILD_DIR/tools/make-installation" "$WORK/drive_c" >/dev/null
 printf '2 SI \x27general\r\n' > "$WORK/drive_c/K_T_R/data/lisdeapli.dat"
 
@@ -29,10 +31,10 @@ for i in $(seq 1 "$RUNS"); do
   # The main window is the one that carries the Vorlan class of windows.
   until DISPLAY=$DISPLAY_NUM xwininfo -root -tree 2>/dev/null | grep -q '"ktr-workbench"'; do
     sleep 0.005
-    if ! kill -0 $pid 2>/dev/null; then echo "the workbench ended early" >&2; exit 1; fi
+    if ! kill -0 "$pid" 2>/dev/null; then echo "the workbench ended early" >&2; exit 1; fi
   done
   end=$(date +%s%N)
-  kill $pid; wait $pid 2>/dev/null || true
+  [ "$pid" -gt 0 ] && kill "$pid"; wait "$pid" 2>/dev/null || true
   ms=$(( (end - start) / 1000000 ))
   times+=("$ms")
   echo "run $i: $ms ms"

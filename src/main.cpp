@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 namespace {
 int signal_pipe[2] = {-1, -1};
+bool start_up_done = false;
+bool termination_requested = false;
 
 void on_signal(int) {
   const char c = 1;
@@ -29,7 +32,17 @@ void route_termination_signals() {
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
     char c;
     [[maybe_unused]] auto n = ::read(signal_pipe[0], &c, 1);
-    QCoreApplication::quit();
+    if (start_up_done) {
+      QCoreApplication::quit();
+      return;
+    }
+    // During the start-up (the chooser open): its modal boxes are closed as
+    // cancelled, and the start-up ends with the clean-up.
+    termination_requested = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QDialog*>(w);
+      if (d && d->isVisible() && d->isModal()) d->reject();
+    }
   });
   struct sigaction sa {};
   sa.sa_handler = on_signal;
@@ -64,14 +77,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  route_termination_signals();
   try {
     app::Main();
   } catch (const rt::ProgramEnd& end) {
     return end.exit_code;
   }
   if (auto code = app::Application::requested_exit()) return *code;
-  route_termination_signals();
-  const int rc = application.exec();
+  start_up_done = true;
+  const int rc = termination_requested ? 0 : application.exec();
   // However the event loop ended, the run's working files go.
   try {
     forms::unload_main_window();

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "forms/forms.h"
 #include "frame/state.h"
 #include "runtime/errors.h"
 
@@ -11,6 +12,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QStringLiteral("ktr-workbench"));
   setApplicationName(QStringLiteral("workbench"));
 }
+
+Application::~Application() { forms::unload_all_forms(); }
 
 std::optional<int>& Application::exit_code() {
   static std::optional<int> code;

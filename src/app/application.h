@@ -12,6 +12,9 @@ class Application : public QApplication {
   Q_OBJECT
  public:
   Application(int& argc, char** argv);
+  // The forms go first, while the application still lives: a window
+  // destroyed after it (at the end of the process) crashes in its menus.
+  ~Application() override;
   bool notify(QObject* receiver, QEvent* event) override;
   bool event(QEvent* e) override;
   // Set when an end of the program was requested inside the event loop.

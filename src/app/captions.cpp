@@ -37,7 +37,6 @@ void menudos(const int& code, const int& index) {
   t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, 18)); });
   t([&] { rt::files().close(kFile); });
   if (entry == -1) return;
-  t([&] { rt::files().open_random(kFile, Bytes(kDataFolder) + "menudos.dat", 100); });
   Bytes record(100, ' ');
   VorlanForm& v = Vorlan();
   Bytes caption;
@@ -49,8 +48,7 @@ void menudos(const int& code, const int& index) {
   record.replace(10, std::min<size_t>(caption.size(), 90), caption.substr(0, 90));
   const Bytes digits = std::to_string(code - 18).substr(0, 4);
   record.replace(0, digits.size(), digits);
-  t([&] { rt::files().put(kFile, index, record); });
-  t([&] { rt::files().close(kFile); });
+  t([&] { rt::replace_records(Bytes(kDataFolder) + "menudos.dat", 100, {{index, record}}); });
 }
 
 }  // namespace app

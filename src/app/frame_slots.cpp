@@ -1,12 +1,14 @@
 #include "app/frame_slots.h"
 
 #include <QListWidget>
+#include <QPushButton>
 
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "platform/palette.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -67,6 +69,12 @@ void fill_frame_slots() {
   s.morph_decimals = [] { return view::state().morph_decimals; };
   s.curve_storing_done = [] { correction::Corr_Curv().Command4[5]->setEnabled(false); };
   s.hide_point_bar = [] { forms::Stipo().setVisible(false); };
+  s.colour_panel_button = [](int button, int colour) {
+    QPushButton* b = forms::Vorlan().uno.at(button);
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, platform::palette_colour(colour));
+    b->setPalette(p);
+  };
   s.end_program = end_after_clean_up;
 }
 

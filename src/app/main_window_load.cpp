@@ -224,13 +224,6 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     if (!found) fatal_start(text(2656), rt::from_qstring(windowTitle()));
   }
   t([&] { Timer1->stop(); });                                               // 20
-  t([&] {                                                                   // 21
-    if (s.int_settings[81] == 0) leevda[4]->setVisible(false);
-  });
-  if (m != 143 && s.int_settings[81] == 1) {
-    empty_file(t, 5, Bytes(kTempFolder) + "laslind.dat");
-    empty_file(t, 5, Bytes(kTempFolder) + "lasline.dat");
-  }
   t([&] { captions(); });                                                   // 22
   t([&] { language_marks(true); });                                         // 23
   t([&] {                                                                   // 24
@@ -306,7 +299,13 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     place(ProgressBar1, -990, 500, 1000, 100);
     lastlistb->hide();
   });
-  t([&] { List1->hide(); });                                                // 5
+  t([&] {                                                                   // 5
+    // The marker lines: the design holds the first elements, the others up
+    // to 300 are loaded here; all start hidden.
+    for (int i = 0; i <= 300; ++i) Picture1->Line1[i].Visible = false;
+    Picture1->lines_changed();
+  });
+  t([&] { List1->hide(); });
   s.message_list_count = -1;                                                // 6
   {
     auto& tool = machining::state();
@@ -477,6 +476,14 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     v.view_origin_y = mx[9] * cp[1] + mx[10] * cp[2] + mx[11] * cp[3] + mx[12];
   });
   if (m != 143) read_numbered_settings_again(t);                            // 28
+  // The laser read-out follows setting 81, which is known only from here on.
+  t([&] {
+    if (s.int_settings[81] == 0) leevda[4]->setVisible(false);
+  });
+  if (m != 143 && s.int_settings[81] == 1) {
+    empty_file(t, 5, Bytes(kTempFolder) + "laslind.dat");
+    empty_file(t, 5, Bytes(kTempFolder) + "lasline.dat");
+  }
   if (template_mode(m)) {                                                   // 29
     t([&] {
       auto channel = [&](int i) { return std::min(255, std::abs(s.int_settings[size_t(i)])); };

@@ -110,7 +110,7 @@ void textos(int position, int offset) {
   t([&] { clear_help(); });
   Bytes text;
   const int base = help_base(state().app_mode, position);
-  if (base > 0) {
+  if (base > 0 && !table_missing(kHelpTableFile)) {
     State& s = state();
     // A skipped read shows what the buffer held before.
     t([&] { s.help_record = rt::files().get(kHelpTableFile, base + offset); });

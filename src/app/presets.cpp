@@ -1,6 +1,7 @@
 #include "app/presets.h"
 
 #include <cstdint>
+#include <map>
 
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -22,10 +23,10 @@ constexpr int kProfileFile = 2;
 void install_preset(const char* name, const char* extension, int marker_text) {
   rt::Trap t(name);
   t([&] { rt::files().close(kPresetFile); });
-  t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); });
+  // A preset that cannot be opened leaves the profile as it is.
+  if (!t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); })) return;
   t([&] { rt::files().close(kProfileFile); });
-  t([&] { rt::files().open_random(kProfileFile, Bytes(kDataFolder) + "menuacti.tad", 2); });
-  int record = 0;
+  std::map<int64_t, Bytes> entries;
   Bytes line;
   for (int g = 1; g <= 18; ++g) {
     t([&] { line = rt::files().line_input(kPresetFile); });
@@ -33,12 +34,13 @@ void install_preset(const char* name, const char* extension, int marker_text) {
       t([&] { line = rt::files().line_input(kPresetFile); });
       int16_t entry = 1;
       t([&] { entry = line.find(text(marker_text)) != Bytes::npos ? int16_t(-1) : int16_t(1); });
-      ++record;
-      t([&] { rt::files().put(kProfileFile, record, rt::pack<int16_t>(entry)); });
+      entries[int64_t(entries.size()) + 1] = rt::pack<int16_t>(entry);
     }
   }
   t([&] { rt::files().close(kPresetFile); });
-  t([&] { rt::files().close(kProfileFile); });
+  // The profile is replaced as a whole, its records after 324 kept, so that
+  // a failed write never leaves it half made.
+  t([&] { rt::replace_records(Bytes(kDataFolder) + "menuacti.tad", 2, entries); });
 }
 }  // namespace
 

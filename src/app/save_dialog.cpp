@@ -55,9 +55,8 @@ void guarda_file(Bytes& path, int& result) {
       chosen = platform::dialogs().file(box);
     });
     // Cancelled, or no name at all: the caller gets cancel, never success.
+    // The probe is closed already; files others hold stay open.
     if (cancelled == -1 || chosen.empty()) {
-      t([&] { rt::files().close(155); });
-      t([&] { rt::files().close(kProbeFile); });
       result = -1;
       return;
     }

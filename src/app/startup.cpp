@@ -273,7 +273,10 @@ void Main() {
   // program ends as it does when the list enables none.
   const bool list_open = rt::files().is_open(kListFile);
   while (list_open && t.value([&] { return !rt::files().eof(kListFile); })) {
-    if (!t([&] { parse_application_line(rt::files().line_input(kListFile), list, s.chooser_entry_flags); })) break;
+    Bytes line;
+    if (!t([&] { line = rt::files().line_input(kListFile); })) break;
+    // A line that cannot be read as an application is passed over after its report.
+    t([&] { parse_application_line(line, list, s.chooser_entry_flags); });
   }
   t([&] { rt::files().close(kListFile); });
   if (list.enabled > 0) s.app_mode = list.last_mode;
@@ -361,7 +364,12 @@ void Main() {
     s.tolerance_band_low = rt::read_number(rt::from_qstring(v.Text13[0]->text()));
     s.tolerance_band_high = rt::read_number(rt::from_qstring(v.Text14[0]->text()));
   });
-  t([&] { s.active_param_13 = 1; });                                  // 32
+  t([&] {                                                             // 32
+    s.active_param_13 = 1;
+    // The check marks show the value in force, not the file's.
+    Vorlan().verdos[6]->setChecked(true);
+    Vorlan().para_metros[9]->setChecked(true);
+  });
   if (s.app_mode == 22) {                                             // 33
     t([&] { measurement::lee_datos_maquina(); });
     t([&] { s.no_machine = measurement::machine().machine_index == 0 ? 1 : 0; });

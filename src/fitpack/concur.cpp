@@ -83,6 +83,30 @@ void evaluate_point(const double* t, int n, int k, const double* coef, std::size
   }
 }
 
+// The B-spline coefficients on the knots t of the polynomial curve with
+// Bezier control points b on [ub, ue], all in one pass: coefficient i is the
+// polynomial's blossom at the knots t(i+1) .. t(i+k), which de Casteljau's
+// scheme gives with one knot per level.
+std::vector<double> polynomial_on_knots(const std::vector<double>& b, int k, int idim, double ub, double ue,
+                                        const std::vector<double>& t) {
+  const int nk = static_cast<int>(t.size());
+  std::vector<double> out(static_cast<size_t>(nk) * idim, 0.0);
+  std::vector<double> work(b.size());
+  for (int i = 0; i < nk - k - 1; ++i) {
+    std::copy(b.begin(), b.end(), work.begin());
+    for (int r = 1; r <= k; ++r) {
+      const double a = (t[static_cast<size_t>(i + r)] - ub) / (ue - ub);
+      for (int j = 0; j <= k - r; ++j)
+        for (int d = 0; d < idim; ++d) {
+          double& w = work[static_cast<size_t>(j) * idim + d];
+          w = (1.0 - a) * w + a * work[static_cast<size_t>(j + 1) * idim + d];
+        }
+    }
+    std::copy_n(work.begin(), idim, out.begin() + static_cast<std::ptrdiff_t>(i) * idim);
+  }
+  return out;
+}
+
 bool valid_knots(std::span<const double> t, int n, int k) {
   if (!all_finite(t, n)) return false;
   for (int i = 1; i < n; ++i)
@@ -188,11 +212,12 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
   detail::SmoothingResult fit = iopt == -1 ? detail::least_squares(data, given_knots)
                                            : detail::smooth(data, s, nest, iopt == 1, given_knots, state);
 
-  // Add the polynomial back, on the knots of the fit.
-  std::vector<double> pt = poly_knots;
-  std::vector<double> pc = poly;
+  // Add the polynomial back, on the knots of the fit; without constraints it
+  // is zero.
   const int nk = static_cast<int>(fit.t.size());
-  for (int i = k + 1; i < nk - k - 1; ++i) detail::insert_knot(pt, pc, k, idim, fit.t[i]);
+  const bool no_polynomial = std::all_of(poly.begin(), poly.end(), [](double v) { return v == 0.0; });
+  const std::vector<double> pc = no_polynomial ? std::vector<double>(static_cast<size_t>(nk) * idim, 0.0)
+                                               : polynomial_on_knots(poly, k, idim, ub, ue, fit.t);
 
   n = nk;
   std::copy(fit.t.begin(), fit.t.end(), t.begin());

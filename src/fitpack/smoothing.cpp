@@ -369,7 +369,9 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
   double fpold = 0.0;
   int nplus = 0;
   bool first_round = true;
-  if (resume && state.fp0 > s) {
+  // A call that ended on the polynomial (the fewest knots) left nothing to
+  // go on from: it starts afresh, as a call with iopt = 0 would.
+  if (resume && knot_count(t) > nmin && state.fp0 > s) {
     fp0 = state.fp0;
     fpold = state.fpold;
     nplus = state.nplus;
@@ -410,7 +412,8 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
     } else {
       int guess = 2 * nplus;
       if (fpold - fp > acc) guess = static_cast<int>(nplus * fpms / (fpold - fp));
-      nplus = std::min(2 * nplus, std::max({guess, nplus / 2, 1}));
+      // At least one knot per round, whatever count a caller's state held.
+      nplus = std::max(1, std::min(2 * nplus, std::max({guess, nplus / 2, 1})));
     }
     fpold = fp;
     IntervalData data = interval_data(d, t);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "frame/errors.h"
@@ -214,6 +215,10 @@ VorlanForm::VorlanForm() {
   Text12[0]->setGeometry(8, 20, 80, 22);
   Text13[0]->setGeometry(8, 46, 80, 22);
   Text14[0]->setGeometry(8, 72, 80, 22);
+  Text15[3] = new QLineEdit(c);
+  name_control(Text15[3], "Text15", 3);
+  Text15[3]->setReadOnly(true);
+  Text15[3]->setGeometry(4, 4, 90, 22);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -456,6 +461,21 @@ bool is_working_file(const Bytes& path) {
   return rest.find("\\..\\") == Bytes::npos && rest.find("\\.\\") == Bytes::npos;
 }
 
+bool deletable_working_file(const Bytes& path) {
+  namespace fs = std::filesystem;
+  if (!is_working_file(path)) return false;
+  std::error_code ec;
+  const fs::path temp = fs::canonical(rt::host_path(kTempFolder), ec);
+  if (ec) return false;
+  const fs::path host = rt::host_path(rt::trim(path));
+  // The folder is resolved, the file itself is not followed: a link is not a
+  // regular file and is left alone.
+  const fs::path folder = fs::canonical(host.parent_path(), ec);
+  if (ec || !fs::is_regular_file(fs::symlink_status(host, ec))) return false;
+  const auto rel = folder.lexically_relative(temp);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
 void delete_working_files() {
   rt::Trap t("Form_Unload ");
   const Bytes list = Bytes(kTempFolder) + "aborrar.dat";
@@ -479,7 +499,7 @@ void delete_working_files() {
     if (rt::trim(p).empty()) continue;
     if (!protected_marker.empty() && rt::upper(p).find(protected_marker) != Bytes::npos) continue;
     // Only the run's own working files are deleted, whatever the list says.
-    if (!is_working_file(p)) continue;
+    if (!deletable_working_file(p)) continue;
     gone = 1;
     t.probe(gone, {53, 76, 70});
     t([&] { rt::kill(rt::trim(p)); });

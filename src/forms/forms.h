@@ -115,6 +115,8 @@ class VorlanForm : public QMainWindow {
   std::map<int, QGroupBox*> opciones_frame;
   QGroupBox* Frame2 = nullptr;
   std::map<int, QLineEdit*> Text11, Text12, Text13, Text14;
+  // The scale frame's read-out (element 3), written by the repaint.
+  std::map<int, QLineEdit*> Text15;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;  // the 50 ms timer, disabled in the design
   QMenu* contextual1 = nullptr;
@@ -243,5 +245,8 @@ std::vector<std::string> loaded_forms();
 void delete_working_files();
 // True when a line of aborrar.dat names a file inside the run's temp folder.
 bool is_working_file(const Bytes& path);
+// True when that file is a regular file (not a link) whose real folder lies
+// inside the real temp folder.
+bool deletable_working_file(const Bytes& path);
 
 }  // namespace forms

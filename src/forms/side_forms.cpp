@@ -150,9 +150,9 @@ void InputtextForm::Command1_Click() {
   t([&] {
     record.resize(100, ' ');
     record = record.substr(0, 10) + caption + Bytes(90 - caption.size(), ' ');
-    rt::files().put(kBarFile, k, record);
   });
   t([&] { rt::files().close(kBarFile); });
+  t([&] { rt::replace_records(path, 100, {{k, record}}); });
   commands::state().command_panel_active = 0;
 }
 

@@ -1,7 +1,5 @@
 #include "frame/settings_files.h"
 
-#include <filesystem>
-
 #include "frame/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -45,12 +43,8 @@ void graba_activo2(int n) {
   for (size_t i = size_t(n) + 1; i < lines.size(); ++i) {
     t([&] { rt::files().print(kActivoFile, lines[i]); });
   }
-  if (!t([&] { rt::files().close(kActivoFile); })) return;
-  t([&] {
-    std::error_code ec;
-    std::filesystem::rename(rt::host_path(temp_path()), rt::host_path(activo_path()), ec);
-    if (ec) rt::raise(rt::kPermissionDenied, activo_path());
-  });
+  // A failed write keeps the old file and is reported here.
+  t([&] { rt::files().close_replacing(kActivoFile, activo_path()); });
 }
 
 void rewrite_active_line(int k, double value) {

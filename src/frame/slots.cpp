@@ -47,6 +47,10 @@ void hide_point_bar() {
   if (upcalls().hide_point_bar) upcalls().hide_point_bar();
 }
 
+void colour_panel_button(int button, int colour) {
+  if (upcalls().colour_panel_button) upcalls().colour_panel_button(button, colour);
+}
+
 void end_program(int exit_code) {
   if (upcalls().end_program) upcalls().end_program(exit_code);
   throw rt::ProgramEnd{exit_code};

@@ -44,6 +44,8 @@ struct Upcalls {
   std::function<void()> curve_storing_done;
   // Hides the point-type bar (Stipo) when an axis command ends.
   std::function<void()> hide_point_bar;
+  // Gives the command panel's button uno(button) a palette colour.
+  std::function<void(int button, int colour)> colour_panel_button;
   // Ends the program after the main window's clean-up; must not return.
   std::function<void(int exit_code)> end_program;
 };
@@ -61,6 +63,7 @@ SurfacePoint project(double x, double y, double z);
 int morph_decimals();
 void curve_storing_done();
 void hide_point_bar();
+void colour_panel_button(int button, int colour);
 [[noreturn]] void end_program(int exit_code);
 
 // A message box with an OK button under the main window's caption.

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/text.h"
@@ -31,6 +32,8 @@ struct State {
   Bytes help_file = "c:\\K_T_R\\data\\Ostiva_sp.chm";
   // The last record read from a help table for the help box.
   Bytes help_record;
+  // Text tables whose open failed and was reported this run: reported once.
+  std::vector<std::pair<int, Bytes>> tables_reported_missing;  // file number, path
 
   // Active settings: lines 1 to 14 of activo.prm; the start-up gives them their
   // built-in defaults before it reads the file.

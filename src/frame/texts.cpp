@@ -1,5 +1,7 @@
 #include "frame/texts.h"
 
+#include <algorithm>
+
 #include "frame/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -16,14 +18,33 @@ Bytes cut_record(const Bytes& record) {
   return record.substr(0, pos);
 }
 
+bool reported_missing(const Bytes& path) {
+  const auto& missing = state().tables_reported_missing;
+  return std::any_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == path; });
+}
+
 void open_table(rt::Trap& t, int number, const Bytes& path, int record_length) {
   t([&] { rt::files().close(number); });
-  // The tables are installation data: a missing one is reported, never created.
-  t([&] { rt::files().open_random(number, path, record_length, /*must_exist=*/true); });
+  // The tables are installation data: a missing one is reported, never
+  // created, and only once a run.
+  if (reported_missing(path) && !rt::file_exists(path)) return;
+  if (!t([&] { rt::files().open_random(number, path, record_length, /*must_exist=*/true); }))
+    state().tables_reported_missing.emplace_back(number, path);
 }
 }  // namespace
 
+bool table_missing(int number) {
+  if (rt::files().is_open(number)) return false;
+  const auto& missing = state().tables_reported_missing;
+  return std::any_of(missing.begin(), missing.end(), [&](const auto& m) { return m.first == number; });
+}
+
 void coge_cadtext(int first, int last, Bytes& out) {
+  // A table already reported missing reads as empty texts.
+  if (table_missing(kMessageTableFile)) {
+    out.clear();
+    return;
+  }
   rt::Trap t("coge_cadtext");
   Bytes record;
   if (!t([&] {

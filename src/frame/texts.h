@@ -26,6 +26,9 @@ Bytes text(int first, int last = 0);
 // closed first, then the file of the language is opened for random access. A
 // missing table is reported as file not found (53) and is not created.
 void open_message_table(rt::Trap& t, int language);
+// True when table `number` is closed after a text table failed to open and
+// was reported: its readers then read empty texts without a further report.
+bool table_missing(int number);
 void open_help_tables(rt::Trap& t, int language);  // 402 and 403
 void open_hover_table(rt::Trap& t);                // 168
 // The three tables of a language, as a language switch reopens them.

@@ -59,7 +59,8 @@ void buscacurvas() {
     return;
   }
 
-  P3 head_end, tail_end;
+  // A chain without a used slot has both ends at the origin.
+  P3 head_end{}, tail_end{};
   int last_read = header.curve_number;
   bool first_slot = true;
   for (int r = 2; r <= header.order_number + 1; ++r) {

@@ -169,19 +169,18 @@ void nuevacurvatrasmin(int n) {
   t([&] { verifcurmin(s.real_settings, is, result); });
 
   if (n < 0) {
-    // The verified curve's ends go to the newest curve before the rows above
-    // curve_count are dropped, while the verified curve still has its row.
+    t([&] { set_curve_rows(g.curve_count); });
+    // The verified curve lies above curve_count and was never registered, so
+    // its row holds no ends; the newest curve's registration left its own in
+    // fields 9..11 and 15..17.
     t([&] {
-      const int v = std::abs(is[19]);
-      if (v <= g.curve_end_table.last_curve() && g.curve_count >= 1 &&
-          g.curve_count <= g.curve_end_table.last_curve()) {
+      if (g.curve_count >= 1) {
         for (int k = 0; k < 3; ++k) {
-          g.curve_end_table.at(1 + k, g.curve_count) = g.curve_end_table.at(9 + k, v);
-          g.curve_end_table.at(4 + k, g.curve_count) = g.curve_end_table.at(15 + k, v);
+          g.curve_end_table.at(1 + k, g.curve_count) = g.curve_end_table.at(9 + k, g.curve_count);
+          g.curve_end_table.at(4 + k, g.curve_count) = g.curve_end_table.at(15 + k, g.curve_count);
         }
       }
     });
-    t([&] { set_curve_rows(g.curve_count); });
     t([&] {
       g.curve_state_table.at(1, g.curve_count) = 1;
       g.curve_state_table.at(11, g.curve_count) = 0;

@@ -8,6 +8,6 @@ void show_message(const rt::Bytes& text) {
   frame::show_message(text);
 }
 
-rt::Bytes number_text(double value) { return rt::trim(rt::print_number(value)); }
+rt::Bytes number_text(double value) { return rt::round_trip_number(value); }
 
 }  // namespace geometry

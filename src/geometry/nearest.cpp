@@ -1,6 +1,9 @@
 #include "geometry/nearest.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "frame/formatting.h"
 #include "frame/state.h"
@@ -21,6 +24,31 @@ namespace {
 double dot(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1) {
   return (a1[1] - a0[1]) * (b1[1] - b0[1]) + (a1[2] - a0[2]) * (b1[2] - b0[2]) + (a1[3] - a0[3]) * (b1[3] - b0[3]);
 }
+
+// The point of the block in `slot` at local parameter u, by Horner's rule.
+Vec3 block_point(const CoefficientArray& c, int slot, int nu, double u) {
+  Vec3 p{};
+  for (int axis = 1; axis <= 3; ++axis) {
+    double v = 0.0;
+    for (int i = nu; i >= 1; --i) v = v * u + c(slot, i, 1, axis);
+    p[size_t(axis)] = v;
+  }
+  return p;
+}
+
+// Distance from x to the chord a-c, its foot clamped to the chord.
+double chord_distance(const Vec3& x, const Vec3& a, const Vec3& c) {
+  const double len2 = dot(a, c, a, c);
+  double f = len2 > 0 ? dot(a, x, a, c) / len2 : 0.0;
+  f = std::clamp(f, 0.0, 1.0);
+  const Vec3 foot{0.0, a[1] + f * (c[1] - a[1]), a[2] + f * (c[2] - a[2]), a[3] + f * (c[3] - a[3])};
+  return point_distance(x, foot);
+}
+
+// A parameter interval of the search that may hold the nearest point.
+struct Bracket {
+  double lo, hi;
+};
 
 }  // namespace
 
@@ -99,6 +127,11 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   int S = 2 * blocks + 1;
   bool fallback_done = false;
   Vec3 A{}, Q{};
+  // Each search ends in one local minimum, which need not be the nearest:
+  // the best of every candidate is kept, and each candidate's interval is
+  // searched again on the curve itself at the end.
+  double best_d = std::numeric_limits<double>::infinity(), best_T = 0.0;
+  std::vector<Bracket> candidates;
   for (;;) {
     dmin = 9999.0;
     double h = (Tb - Ta) / (S - 1);
@@ -151,11 +184,17 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     }
     parameter = Tbest;
     distance = dmin;
+    // The interval around the best sample that the last pass spanned.
+    candidates.push_back({Tbest - 2 * std::fabs(h), Tbest + 2 * std::fabs(h)});
+    if (dmin < best_d) best_d = dmin, best_T = Tbest;
     if (dmin < 0.02 || fallback_done) break;
     fallback_done = true;
 
     // The nearest chord of an adaptive walk along every block.
     double best_perp = 9999.0;
+    // Every accepted chord's distance: the chords near the nearest one are
+    // searched again at the end, whether or not a foot falls inside them.
+    std::vector<std::pair<double, Bracket>> chords;
     for (int j = 1; j <= blocks; ++j) {
       double hh = std::min(0.1, 0.5 / blocks);
       double TT = double(j - 1) / blocks - hh;
@@ -185,6 +224,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
             hh /= 2;
             P = A;
           } else {
+            chords.push_back({chord_distance(X, A, C), {TT - hh, TT}});
             double d2 = dot(A, X, A, C);
             const double AX = point_distance(X, A);
             if (AC > 0.0001) d2 /= AC;
@@ -201,7 +241,106 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
       }
     }
     S = 5;
+    // The chords deviate at most 0.01 from the curve: any chord farther than
+    // the nearest by more than twice that cannot hold the nearest point. Of
+    // the others, each local minimum of the chord distances along the curve
+    // stands for its stretch, with the chords either side of it.
+    double nearest_chord = std::numeric_limits<double>::infinity();
+    for (const auto& c : chords) nearest_chord = std::min(nearest_chord, c.first);
+    for (size_t i = 0; i < chords.size(); ++i) {
+      const double d = chords[i].first;
+      const bool low = (i == 0 || d <= chords[i - 1].first) && (i + 1 == chords.size() || d <= chords[i + 1].first);
+      if (!low || d > nearest_chord + 0.03) continue;
+      candidates.push_back({chords[i == 0 ? i : i - 1].second.lo, chords[i + 1 == chords.size() ? i : i + 1].second.hi});
+    }
   }
+
+  // The ends of the curve are candidates of their own.
+  for (double T : {0.0, 1.0}) {
+    const double d = evaluate(T);
+    if (d < best_d) best_d = d, best_T = T;
+  }
+  // Each candidate interval is searched on the curve, block by block, by a
+  // golden-section search that a Newton step then polishes; a result counts
+  // only where it is nearer than the best so far.
+  auto refine = [&](int k, double lo, double hi) {
+    const int slot = slot_of(k);
+    const int nu = t.value([&] { return orders.at(size_t(slot)); });
+    if (nu < 1) return;
+    auto dist = [&](double u) { return point_distance(block_point(coefficients, slot, nu, u), X); };
+    constexpr double kGolden = 0.6180339887498949;
+    double a = lo, b = hi;
+    double u1 = b - kGolden * (b - a), u2 = a + kGolden * (b - a);
+    double f1 = dist(u1), f2 = dist(u2);
+    // Down to a millionth of the interval: Newton takes it from there.
+    for (int i = 0; i < 30 && b - a > 1e-12; ++i) {
+      if (f1 <= f2) {
+        b = u2, u2 = u1, f2 = f1;
+        u1 = b - kGolden * (b - a), f1 = dist(u1);
+      } else {
+        a = u1, u1 = u2, f1 = f2;
+        u2 = a + kGolden * (b - a), f2 = dist(u2);
+      }
+    }
+    double u = f1 <= f2 ? u1 : u2;
+    // Near its minimum the distance changes too little to place the foot
+    // finely: Newton on g(u) = (P(u) - X) . P'(u) = 0 does, kept inside the
+    // interval and taken only while |g| falls.
+    auto slope = [&](double at, double& gp) {
+      Vec3 d1{}, d2{};
+      for (int axis = 1; axis <= 3; ++axis)
+        for (int j = nu; j >= 2; --j) {
+          d1[size_t(axis)] = d1[size_t(axis)] * at + (j - 1) * coefficients(slot, j, 1, axis);
+          if (j >= 3) d2[size_t(axis)] = d2[size_t(axis)] * at + (j - 1) * (j - 2) * coefficients(slot, j, 1, axis);
+        }
+      const Vec3 p = block_point(coefficients, slot, nu, at);
+      double g = 0;
+      gp = 0;
+      for (int axis = 1; axis <= 3; ++axis) {
+        const double r = p[size_t(axis)] - X[size_t(axis)];
+        g += r * d1[size_t(axis)];
+        gp += d1[size_t(axis)] * d1[size_t(axis)] + r * d2[size_t(axis)];
+      }
+      return g;
+    };
+    double gp = 0, g = slope(u, gp);
+    for (int i = 0; i < 12 && gp > 0 && g != 0; ++i) {
+      const double next = std::clamp(u - g / gp, lo, hi);
+      double gp_next = 0;
+      const double g_next = slope(next, gp_next);
+      if (!(std::fabs(g_next) < std::fabs(g))) break;
+      u = next, g = g_next, gp = gp_next;
+    }
+    // Newton's root stands unless it lies plainly farther than the golden
+    // section's point (a maximum of the distance, say).
+    double f = dist(u);
+    const double f_golden = std::min(f1, f2);
+    if (f > f_golden + 1e-12 * (1.0 + f_golden)) u = f1 <= f2 ? u1 : u2, f = f_golden;
+    const double T = (k - 1 + u) * share;
+    if (f < best_d) best_d = f, best_T = T;
+  };
+  // In curve order, so that a block read from the store serves every
+  // interval on it in turn.
+  std::sort(candidates.begin(), candidates.end(), [](const Bracket& a, const Bracket& b) {
+    return a.lo < b.lo || (a.lo == b.lo && a.hi < b.hi);
+  });
+  candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                               [](const Bracket& a, const Bracket& b) { return a.lo == b.lo && a.hi == b.hi; }),
+                   candidates.end());
+  for (const Bracket& c : candidates) {
+    const double lo = std::max(0.0, c.lo), hi = std::min(1.0, c.hi);
+    if (!(lo <= hi)) continue;
+    int k_lo = 0, k_hi = 0;
+    double u_lo = 0, u_hi = 0;
+    locate(lo, k_lo, u_lo);
+    locate(hi, k_hi, u_hi);
+    // An interval ending on a block start does not reach into that block.
+    if (k_hi > k_lo && u_hi == 0.0) --k_hi, u_hi = 1.0;
+    for (int k = k_lo; k <= k_hi; ++k) refine(k, k == k_lo ? u_lo : 0.0, k == k_hi ? u_hi : 1.0);
+  }
+  Tbest = best_T;
+  dmin = best_d;
+  distance = dmin;
 
   // The foot point.
   int k = 0;
@@ -228,6 +367,13 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
     s.real_settings[84] = u;
   });
   t([&] {
+    // The caller's blocks (mode 1) map through the stored curve's ranges
+    // only where they are that curve's blocks; otherwise the parameter is the
+    // search's own, each block an equal share.
+    if (mode != 0 && geo_int(int64_t(base) + h_len) != blocks) {
+      parameter = Tbest;
+      return;
+    }
     const int r = geo_int(int64_t(base) + h_len + k);
     const double u0 = geo_get(int64_t(r) + 2), u1 = geo_get(int64_t(r) + 4);
     parameter = u0 + (u1 - u0) * u;

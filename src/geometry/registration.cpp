@@ -64,6 +64,10 @@ void nuevacurva(int n) {
     g.geometry_loaded = 1;
     const int fields[8] = {0, 0, 0, 10, 1, 0, form > 0 ? 1 : 2, 0};
     for (int f = 1; f <= 7; ++f) g.curve_table.at(f, c) = fields[f];
+    // A number reused after a discard must not replay the old curve's points.
+    g.curve_table.at(12, c) = 0;
+    g.curve_table.at(13, c) = 0;
+    g.curve_real_table.at(5, c) = 0.0;
   });
   t([&] {
     double d2 = 0.0;

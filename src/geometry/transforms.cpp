@@ -175,6 +175,9 @@ void eje_por_3_ptos(int16_t& button) {
   Model& g = model();
   NeighbourState& nb = neighbours();
   if (button >= 13 && button <= 15) {
+    // The chosen point's button is highlighted, the other two plain.
+    const auto& colours = frame::command_state().uno_button_colours;
+    for (int b = 13; b <= 15; ++b) t([&] { frame::colour_panel_button(b, colours[b == button ? 13 : 14]); });
     t([&] { g.axis_point_step = button - 12; });
     return;
   }
@@ -243,6 +246,12 @@ void eje_por_3_ptos(int16_t& button) {
       rt::Bytes answer;
       t([&] { answer = platform::dialogs().input({frame::text(4519), frame::main_caption(), {}, -1, -1}); });
       frame::state().message_text = answer;
+      // Cancel (an empty answer) abandons the new system; blanks ask again.
+      if (answer.empty()) {
+        t([&] { --g.ucs_count; });
+        t([&] { end_command_197(button); });
+        return;
+      }
       if (rt::trim(answer).empty()) continue;
       bool duplicate = false;
       for (const auto& name : nb.sist_ref)

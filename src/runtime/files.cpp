@@ -1,7 +1,11 @@
 #include "runtime/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <system_error>
 
 #include "runtime/errors.h"
@@ -27,6 +31,34 @@ int open_failure(const fs::path& p, bool must_exist) {
   if (err == EACCES || err == EPERM || err == EROFS) return kPermissionDenied;
   return kPathFileAccess;
 }
+
+bool sync_path(const fs::path& p, int flags) {
+  const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+// The last step of every whole-file rewrite: `written` (complete and closed)
+// reaches the disk and takes the place of `target`. False, with `written`
+// removed and `target` untouched, when any step fails.
+bool put_in_place(const fs::path& written, const fs::path& target) {
+  std::error_code ec;
+  bool ok = sync_path(written, O_RDONLY);
+  if (ok) {
+    fs::rename(written, target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(written, ec);
+    return false;
+  }
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  sync_path(folder, O_RDONLY | O_DIRECTORY);  // the rename itself; best effort
+  return true;
+}
+
+fs::path beside(const fs::path& target) { return fs::path(target.string() + ".new"); }
 }  // namespace
 
 void set_path_resolver(PathResolver r) { resolver() = std::move(r); }
@@ -40,6 +72,7 @@ struct FileTable::Channel {
   fs::path host;
   int record_length = 1;
   int64_t next_record = 1;  // for seek(): the record after the last get/put
+  bool write_failed = false;  // a write of the channel failed at some time
 };
 
 FileTable::~FileTable() { close_all(); }
@@ -105,6 +138,20 @@ void FileTable::close(int number) {
   channels_.erase(it);
 }
 
+void FileTable::close_replacing(int number, const std::string& target) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Output) raise(kBadFileMode);
+  ch.stream.flush();
+  bool ok = bool(ch.stream) && !ch.write_failed;
+  ch.stream.close();
+  ok = ok && !ch.stream.fail();
+  const fs::path written = ch.host;
+  channels_.erase(number);
+  std::error_code ec;
+  if (!ok) fs::remove(written, ec);
+  if (!ok || !put_in_place(written, host_path(target))) raise(kDeviceIoError, target);
+}
+
 void FileTable::close_all() {
   for (auto& [n, ch] : channels_) ch->stream.close();
   channels_.clear();
@@ -151,6 +198,7 @@ void FileTable::print_part(int number, std::string_view text) {
   ch.stream.write(text.data(), std::streamsize(text.size()));
   if (!ch.stream) {
     ch.stream.clear();
+    ch.write_failed = true;
     raise(kDeviceIoError, ch.path);
   }
 }
@@ -315,6 +363,42 @@ void kill(const std::string& path) {
   }
   if (fs::is_directory(p, ec)) raise(kPathFileAccess, path);
   if (!fs::remove(p, ec) || ec) raise(kPermissionDenied, path);
+}
+
+void replace_file(const std::string& path, std::string_view content) {
+  const fs::path target = host_path(path);
+  std::error_code ec;
+  if (target.has_parent_path() && !fs::is_directory(target.parent_path(), ec)) raise(kPathNotFound, path);
+  const fs::path written = beside(target);
+  bool ok;
+  {
+    std::ofstream out(written, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out) raise(open_failure(written, false), path);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.flush();
+    ok = bool(out);
+    out.close();
+    ok = ok && !out.fail();
+  }
+  if (!ok) fs::remove(written, ec);
+  if (!ok || !put_in_place(written, target)) raise(kDeviceIoError, path);
+}
+
+Bytes file_bytes(const std::string& path) {
+  std::ifstream in(host_path(path), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void replace_records(const std::string& path, int record_length, const std::map<int64_t, Bytes>& records) {
+  Bytes all = file_bytes(path);
+  for (const auto& [record, data] : records) {
+    if (record < 1) raise(kBadRecordNumber);
+    if (data.size() > size_t(record_length)) raise(kBadRecordLength);
+    const size_t at = size_t(record - 1) * size_t(record_length);
+    if (all.size() < at + size_t(record_length)) all.resize(at + size_t(record_length), '\0');
+    all.replace(at, data.size(), data);
+  }
+  replace_file(path, all);
 }
 
 void file_copy(const std::string& from, const std::string& to) {

@@ -50,6 +50,11 @@ class FileTable {
 
   // Closing a number that is not open does nothing.
   void close(int number);
+  // Closes an output channel opened on a file beside `target` and puts that
+  // file in the target's place (see replace_file); when a write, the close or
+  // the flush to disk failed, the target stays as it was, the written file is
+  // removed and 57 is raised.
+  void close_replacing(int number, const std::string& target);
   void close_all();
   bool is_open(int number) const { return channels_.count(number) != 0; }
   Mode mode(int number) const;
@@ -104,6 +109,16 @@ FileTable& files();
 
 // Kill: deletes a file; 53 when missing, 70 when it cannot be deleted.
 void kill(const std::string& path);
+// Rewrites a whole file safely: the content is written to a file beside it,
+// every write and the close are checked and the data reach the disk before
+// the new file takes the old one's name. On any failure the old file stays
+// as it was and 57 (device I/O error) is raised.
+void replace_file(const std::string& path, std::string_view content);
+// The bytes of a file, empty when it is missing.
+Bytes file_bytes(const std::string& path);
+// Replaces records (numbered from 1) of a record file through replace_file;
+// a gap past the old end is zero-filled.
+void replace_records(const std::string& path, int record_length, const std::map<int64_t, Bytes>& records);
 void file_copy(const std::string& from, const std::string& to);
 bool file_exists(const std::string& path);
 // Names (not paths) of the files in a folder whose name matches a pattern with

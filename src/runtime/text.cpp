@@ -213,6 +213,23 @@ Bytes print_number(double value) {
   return out;
 }
 
+Bytes round_trip_number(double value) {
+  finite(value);
+  char buf[64];
+  std::string digits;
+  // 15 digits give the shortest form of every value that has one of 15 or
+  // fewer; 17 always read back.
+  for (int precision = 15; precision <= 17; ++precision) {
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    digits.assign(buf, ec == std::errc() ? end : buf);
+    double back = 0.0;
+    auto [stop, err] = std::from_chars(digits.data(), digits.data() + digits.size(), back);
+    if (err == std::errc() && stop == digits.data() + digits.size() && back == value) break;
+  }
+  if (digits == "-0") digits = "0";
+  return digits;
+}
+
 namespace {
 unsigned char upper_byte(unsigned char c) {
   if (c >= 'a' && c <= 'z') return c - 32;

@@ -43,6 +43,12 @@ Bytes format_mask(double value, std::string_view mask);
 // blank after (the form a BASIC "Print" gives a number).
 Bytes print_number(double value);
 
+// A real for the program's own number files (curve text blocks, point
+// lists): the fewest significant digits, 15 to 17, that read back as the
+// same double, in the style of print_number without its blanks ("." as the
+// point, an exponent only for very large or small values).
+Bytes round_trip_number(double value);
+
 // Upper case of the ASCII letters and the Windows-1252 accented letters.
 Bytes upper(std::string_view s);
 Bytes lower(std::string_view s);

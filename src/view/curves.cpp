@@ -232,7 +232,12 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     // A point that cannot be evaluated ends the segment.
     if (!evaluated) return;
     bool accept = beyond_same_edge(p, q) || nu <= 2;
-    if (!accept && std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol) {
+    // The piece is short when all of it is, not only its ends: a closed
+    // segment's ends coincide.
+    if (!accept && t_.value([&] {
+          const SurfacePoint reach = segment_reach(scratch_, 1, nu, t0, t);
+          return reach.x <= tol && reach.y <= tol;
+        })) {
       accept = true;
       step = 1;
     }

@@ -14,6 +14,7 @@
 #include "view/painting.h"
 #include "view/printing.h"
 #include "view/projection.h"
+#include "view/state.h"
 
 namespace view {
 
@@ -141,7 +142,9 @@ void dibunorm() {
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   auto step = [&](auto&& f) { t(f); };
   step([&] { rt::files().close(33); });
-  step([&] { rt::files().open_input(33, geometry::kSampledPath); });
+  // A missing file is reported at the first repaint only.
+  if (state().sampled_file_reported && !rt::file_exists(geometry::kSampledPath)) return;
+  if (!t([&] { rt::files().open_input(33, geometry::kSampledPath); })) state().sampled_file_reported = true;
   const int tool_side_sign = machining::state().tool_side_sign;
   while (t.value([&] { return rt::files().is_open(33) && !rt::files().eof(33); })) {
     std::array<double, 9> v{};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "frame/formatting.h"
 #include "forms/forms.h"
@@ -268,7 +269,10 @@ void Repaint::frame() {
     g.axis_matrix_inverse = keep_inverse;
   }
   if (a.transform_active == 1) axis_preview(g.axis_matrix, 9);
-  step([&] { v.scale_readout = frame::formato(v.view_scale_x, "###0.0###") + " : 1"; });
+  step([&] {
+    v.scale_readout = frame::formato(v.view_scale_x, "###0.0###") + " : 1";
+    if (forms::vorlan_loaded()) forms::Vorlan().Text15[3]->setText(rt::to_qstring(v.scale_readout));
+  });
   rt::trap_globals().error_number = 0;
   step([&] {
     c_.set_draw_style(0);
@@ -632,8 +636,13 @@ void Repaint::laser_points() {
       const size_t open = line.find('('), close = line.find(')');
       if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
       const int n = int(rt::round_half_even(rt::read_number(std::string_view(line).substr(open + 1))));
-      // The count is the file's word: the points end where the file does.
-      for (int i = 1; i <= n && !at_end(333); ++i) {
+      for (int i = 1; i <= n; ++i) {
+        // A file that announces more pairs than it holds: what is there is drawn.
+        if (at_end(333)) {
+          if (!std::exchange(state().laser_file_reported, true))
+            step([&] { rt::raise(rt::kInputPastEnd, "laslind.dat"); });
+          break;
+        }
         step([&] {
           const double x = 100 * rt::files().input_number(333);
           const double y = 100 * rt::files().input_number(333);

@@ -141,8 +141,16 @@ void busca_curva(int n, CoefficientArray& coefficients, int& found, double& dist
         }
         first = false;
         const bool beyond = view::beyond_same_edge(a, b);
-        // A chord is never cut finer than the evaluation can tell apart.
-        if (!beyond && nu > 2 && tt - tprev > 1e-9 && (std::fabs(b.x - a.x) > 30 || std::fabs(b.y - a.y) > 30)) {
+        // A chord is never cut finer than the evaluation can tell apart. Its
+        // piece of curve counts by how far it can reach on the surface, not
+        // by its ends: a bulge or a closed segment between near ends is cut.
+        bool long_piece = false;
+        if (!beyond && nu > 2 && tt - tprev > 1e-9)
+          tr([&] {
+            const Screen reach = view::segment_reach(coefficients, 1, nu, tprev, tt);
+            long_piece = reach.x > 30 || reach.y > 30;
+          });
+        if (long_piece) {
           tt = tprev + (tt - tprev) / 2;
           step = (tt - tprev) / 2;
           continue;

@@ -1,6 +1,8 @@
 #include "view/projection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/transforms.h"
 #include "runtime/trap.h"
@@ -85,6 +87,46 @@ void widen_drawn_extents(const SurfacePoint& s) {
 }
 
 SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
+
+SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
+  const size_t d = size_t(std::max(nu, 1) - 1);
+  const double h = b - a;
+  // Every chord of a pick or a drawing asks: the scratch is kept.
+  thread_local std::vector<double> scratch;
+  scratch.assign(5 * (d + 1), 0.0);
+  double* q[4] = {nullptr, &scratch[0], &scratch[d + 1], &scratch[2 * (d + 1)]};
+  double* over_d = &scratch[3 * (d + 1)];
+  double* row = &scratch[4 * (d + 1)];
+  // Power-basis coefficients of the piece over its own 0..1 (a Taylor shift
+  // to a, then a scale by h), and from them its Bezier poles.
+  for (int axis = 1; axis <= 3; ++axis) {
+    double* w = q[axis];
+    for (size_t i = 0; i <= d; ++i) w[i] = c(slot, int(i) + 1, 1, axis);
+    for (size_t k = 0; k < d; ++k)
+      for (size_t i = d; i-- > k;) w[i] += a * w[i + 1];
+    double scale = 1.0;
+    for (size_t i = 0; i <= d; ++i, scale *= h) w[i] *= scale;
+  }
+  // Pole k is the sum over j <= k of C(k, j) / C(d, j) times q_j; row holds
+  // C(k, j) for the current k.
+  double cdj = 1.0;
+  for (size_t j = 0; j <= d; ++j) {
+    over_d[j] = 1.0 / cdj;
+    cdj = cdj * double(d - j) / double(j + 1);
+  }
+  SurfacePoint reach, previous;
+  for (size_t k = 0; k <= d; ++k) {
+    for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
+    row[0] = 1.0;
+    double p[4] = {};
+    for (int axis = 1; axis <= 3; ++axis)
+      for (size_t j = 0; j <= k; ++j) p[axis] += row[j] * over_d[j] * q[axis][j];
+    const SurfacePoint s = project(p[1], p[2], p[3]);
+    if (k > 0) reach.x += std::fabs(s.x - previous.x), reach.y += std::fabs(s.y - previous.y);
+    previous = s;
+  }
+  return reach;
+}
 
 std::array<double, 4> unproject(double sx, double sy) {
   const auto& s = state();

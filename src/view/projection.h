@@ -32,6 +32,14 @@ inline bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
          (p.y < -1000 && q.y < -1000);
 }
 
+// How far the piece [a, b] of the polynomial segment in `slot` of the
+// coefficients (nu power-basis coefficients, the constant first) can reach on
+// the surface: the sums of |dx| and of |dy| along its projected Bezier
+// control polygon. The piece lies in that polygon's hull, so it never spans
+// more, whatever its ends, and a piece that bulges or closes on itself is not
+// taken for a short chord.
+SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b);
+
 // A world point on the drawing surface through view_matrix.
 SurfacePoint project(double x, double y, double z);
 // The same through another 3 x 4 matrix in place of view_matrix.

@@ -50,6 +50,10 @@ struct State {
   int morph_decimals = 0;
   // The scale read-out of the main window's scale frame, "2.5 : 1".
   rt::Bytes scale_readout;
+  // A short laser file and a missing sampled-point file are reported once a
+  // run, not at every repaint.
+  bool laser_file_reported = false;
+  bool sampled_file_reported = false;
 
   // Picking.
   std::array<MarkerLine, 5> marker_lines{};  // lines 1 to 4

@@ -14,9 +14,13 @@ class Chooser : public AppTest {
     frame::reopen_text_tables(t, 1);
   }
   std::string box(int i) { return chooser.Text1[i]->text(); }
-  std::string expected_box(int i) {
-    const int name = i <= 3 ? 4933 + i : 4934 + i;
-    return frame::text(4950 + i) + "\r\n" + frame::text(4967 + i) + frame::text(name) + "\r\n" + (i == 4 ? "          \r\n" : "");
+  // The box texts that the installed tables give, written out.
+  static std::string expected_box(int i, int language = 1) {
+    static const char* const spanish[] = {"Correcciones", "Compensaci\xf3n", "Contorneado", "Plantillas", "General",
+                                          "V\xed" "deo",   "Punzonado",       "Verificaci\xf3n", "Medici\xf3n"};
+    static const char* const english[] = {"Corrections", "Compensation", "Contouring", "Templates", "General",
+                                          "Video",       "Punches",      "Data check", "Measurement"};
+    return std::string("  \r\n") + (language == 1 ? spanish : english)[i] + "\r\n" + (i == 4 ? "          \r\n" : "");
   }
   app::frmdemo chooser;
 };
@@ -39,14 +43,15 @@ TEST_F(Chooser, LoadFillsTheOfferedBoxesAndHidesTheOthers) {
 
 TEST_F(Chooser, OnlyTheFirstSixBoxesChoose) {
   chooser.Form_Load();
-  chooser.Text1_Click(7);
-  EXPECT_EQ(chooser.OK, 0);
+  for (int i = 0; i <= 8; ++i) {
+    chooser.OK = 0;
+    chooser.Text1_Click(i);
+    EXPECT_EQ(chooser.OK, i <= 5 ? i + 1 : 0) << i;
+  }
   chooser.Text1_MouseMove(7);
   EXPECT_EQ(chooser.tooltip(7), frame::text(260));
   chooser.Text1_MouseMove(0);
   EXPECT_EQ(chooser.tooltip(0), frame::text(251, 252));
-  chooser.Text1_Click(5);
-  EXPECT_EQ(chooser.OK, 6);
 }
 
 TEST_F(Chooser, HoverShowsTheApplicationPictureAndTheBackgroundTheLogo) {
@@ -86,7 +91,7 @@ TEST_F(Chooser, TheLanguageSwitchRewritesTheSettingAndRetitlesTheBoxes) {
   EXPECT_EQ(rt::files().path(frame::kMessageTableFile), "c:\\K_T_R\\data\\text_gen_i.dat");
   EXPECT_EQ(rt::files().path(frame::kHelpTableFile), "c:\\K_T_R\\data\\textinfo_i.dat");
   EXPECT_EQ(rt::files().path(frame::kPanelHelpTableFile), "c:\\K_T_R\\data\\textvari_eng.dat");
-  for (int i : {0, 1, 5}) EXPECT_EQ(box(i), expected_box(i)) << i;
+  for (int i : {0, 1, 5}) EXPECT_EQ(box(i), expected_box(i, 2)) << i;
   EXPECT_EQ(rt::from_qstring(chooser.Command2->text()), frame::text(5094));
   auto after = lines(activo);
   ASSERT_EQ(after.size(), before.size());

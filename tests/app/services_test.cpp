@@ -120,10 +120,13 @@ TEST_F(ServicesTest, SaveAsRefusesReadOnlyFilesAndAsksBeforeOverwriting) {
   auto& boxes = drive.boxes();
   std::string path = "before";
   int result = 5;
-  // Cancel at once.
+  // Cancel at once: what others hold open stays open.
+  rt::files().open_output(155, "c:\\K_T_R\\temp\\export.vda");
   app::guarda_file(path, result);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(path, "before");
+  EXPECT_TRUE(rt::files().is_open(155));
+  rt::files().close(155);
   EXPECT_EQ(boxes.asked(0).file.title, frame::text(1557));
   EXPECT_EQ(boxes.asked(0).file.filter, frame::text(1558));
   // A new file: no question.

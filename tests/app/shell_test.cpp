@@ -18,6 +18,7 @@
 #include "platform/settings_store.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/record.h"
+#include "view/state.h"
 
 namespace {
 const char* kBar = "c:\\K_T_R\\data\\menudos.dat";
@@ -168,6 +169,42 @@ TEST_F(ShellTest, TheSecondReadingOfTheNumberedSettingsKeepsDecimalCommas) {
   const auto reports = error_reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find(rt::error_text(9, 1)), std::string::npos);
+}
+
+TEST_F(ShellTest, TheLaserItemAndFilesFollowTheLoadedSettingAndMarksShowTheValueInForce) {
+  struct Case {
+    const char* jdatos;
+    bool item_shown;
+    bool emptied;
+  };
+  const Case cases[] = {{"81 1 'laser\n", true, true}, {"81 0 'no laser\n", false, false}};
+  for (const auto& c : cases) {
+    forms::unload_all_forms();
+    rt::files().close_all();
+    frame::state() = {};
+    drive.write_text("c:\\K_T_R\\data\\jdatos.dat", c.jdatos);
+    drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "1 2 3\n");
+    drive.write_text("c:\\K_T_R\\temp\\lasline.dat", "4 5 6\n");
+    ASSERT_FALSE(start(2)) << c.jdatos;
+    auto& v = forms::Vorlan();
+    EXPECT_EQ(v.leevda[4]->isVisible(), c.item_shown) << c.jdatos;
+    EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\laslind.dat").empty(), c.emptied) << c.jdatos;
+    EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\lasline.dat").empty(), c.emptied) << c.jdatos;
+    // Line 13 of activo.prm holds 0, the start-up sets 1: the marks show 1.
+    EXPECT_EQ(frame::state().active_param_13, 1);
+    EXPECT_TRUE(v.verdos[6]->isChecked());
+    EXPECT_TRUE(v.para_metros[9]->isChecked());
+  }
+}
+
+TEST_F(ShellTest, TheStartUpLoadsAllMarkerLinesAndTheRepaintShowsTheScale) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  ASSERT_EQ(v.Picture1->Line1.size(), 301u);  // elements 0 to 300
+  for (const auto& [i, l] : v.Picture1->Line1) EXPECT_FALSE(l.Visible) << i;
+  EXPECT_EQ(v.Picture1->Line1.rbegin()->first, 300);
+  ASSERT_FALSE(view::state().scale_readout.empty());
+  EXPECT_EQ(rt::from_qstring(v.Text15[3]->text()), view::state().scale_readout);
 }
 
 TEST_F(ShellTest, FatalStartUpFailuresEndTheProgramWithTheirMessage) {

@@ -308,23 +308,73 @@ TEST(Binary, AMissingInstallationFolderEndsWithAMessageNamingIt) {
   EXPECT_TRUE(err.contains("make-installation")) << err.toStdString();
 }
 
+namespace {
+// The program run as a child on the test's drive.
+class ChildRun {
+ public:
+  explicit ChildRun(const testing_support::TestDrive& drive) : drive_(drive) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KTR_DRIVE_C", QString::fromStdString(drive.root().string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(KTR_WORKBENCH_BINARY, {});
+  }
+  ~ChildRun() {
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();  // only the child this test started
+      p.waitForFinished(5000);
+    }
+  }
+  bool wait_for(const char* program_path) {
+    for (int i = 0; i < 800 && !drive_.exists(program_path); ++i) {
+      if (p.state() == QProcess::NotRunning) return false;
+      QThread::msleep(25);
+    }
+    return drive_.exists(program_path);
+  }
+  // A termination request ends the run normally, with its clean-up.
+  void terminate_and_expect_clean_end() {
+    EXPECT_EQ(p.state(), QProcess::Running);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(drive_.exists(kAborrar));
+  }
+  QProcess p;
+
+ private:
+  const testing_support::TestDrive& drive_;
+};
+}  // namespace
+
 TEST_F(AppTest, TheProgramStartsItsOnlyApplicationAndCleansUpWhenAskedToEnd) {
   // Curve correction: an application that starts no office.
   drive.write_text(kApplicationList, "17 SI\n");
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KTR_DRIVE_C", QString::fromStdString(drive.root().string()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(KTR_WORKBENCH_BINARY, {});
-  ASSERT_TRUE(p.waitForStarted(10000));
+  // The same start-up in this process shows no box: the child has nothing
+  // to wait on but the end of its start-up.
+  ASSERT_FALSE(run_main());
+  EXPECT_EQ(drive.boxes().count(), 0u);
+  forms::unload_all_forms();
+  rt::files().close_all();
+  drive.remove(kAborrar);
+  drive.remove("c:\\K_T_R\\temp\\puntos.dib");
+  ChildRun run(drive);
+  ASSERT_TRUE(run.p.waitForStarted(10000));
   // puntos.dib is emptied at the end of the main window's start-up.
-  for (int i = 0; i < 200 && !drive.exists("c:\\K_T_R\\temp\\puntos.dib"); ++i) QThread::msleep(25);
+  ASSERT_TRUE(run.wait_for("c:\\K_T_R\\temp\\puntos.dib"));
   ASSERT_TRUE(drive.exists(kAborrar));
-  QThread::msleep(200);
-  EXPECT_EQ(p.state(), QProcess::Running);  // no chooser, no message: the main window is up
-  p.terminate();
-  ASSERT_TRUE(p.waitForFinished(10000));
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_FALSE(drive.exists(kAborrar));
+  run.terminate_and_expect_clean_end();
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\puntos.dib"));
+}
+
+TEST_F(AppTest, TerminatingTheProgramWhileTheChooserIsOpenCleansUp) {
+  drive.write_text(kApplicationList, "17 SI\n18 SI\n");
+  ChildRun run(drive);
+  ASSERT_TRUE(run.p.waitForStarted(10000));
+  // The list of working files is written just before the chooser opens; a
+  // request that comes earlier waits for the chooser's event loop.
+  ASSERT_TRUE(run.wait_for(kAborrar));
+  run.terminate_and_expect_clean_end();
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\geo.boe"));
 }

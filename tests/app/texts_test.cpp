@@ -119,6 +119,16 @@ TEST_F(AppTest, AbortClosesWithoutAskingAndDeletesTheWorkingFiles) {
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
 }
 
+TEST(Formato, MasksWithoutAZeroPlaceWriteNothingForZero) {
+  struct Case {
+    double value;
+    const char* mask;
+    const char* expected;
+  };
+  const Case cases[] = {{0, "######", ""}, {0, "#####0", "0"}, {7, "######", "7"}, {-0.0, "######", ""}};
+  for (const auto& c : cases) EXPECT_EQ(frame::formato(c.value, c.mask), c.expected) << c.value << " " << c.mask;
+}
+
 TEST_F(AppTest, FormatoWritesAPointAndFormatomorphFollowsTheDecimals) {
   EXPECT_EQ(frame::formato(3.5, "####0.0##"), "3.5");
   EXPECT_EQ(frame::formato(std::string("250.75"), "0.0"), "250.8");

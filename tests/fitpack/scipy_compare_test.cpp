@@ -27,15 +27,19 @@ std::vector<double> read_values(std::istream& in, size_t count) {
   return v;
 }
 
-std::vector<Reference> load_references() {
-  const std::string command = std::string(FITPACK_PYTHON) + " " + FITPACK_REFERENCE_SCRIPT;
+std::string run_reference_script(const std::string& arguments) {
+  const std::string command = std::string(FITPACK_PYTHON) + " " + FITPACK_REFERENCE_SCRIPT + arguments;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string text;
   char buffer[65536];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  if (pclose(pipe) != 0) return {};
+  return pclose(pipe) == 0 ? text : std::string();
+}
+
+std::vector<Reference> load_references() {
+  const std::string text = run_reference_script("");
   std::istringstream in(text);
   std::vector<Reference> refs;
   std::string word;
@@ -93,6 +97,45 @@ TEST(ScipyReference, UnconstrainedFitsAgreeWithSplprep) {
       EXPECT_LE(diff, 1e-8);
     }
   }
+}
+
+// A call with iopt = 1 goes on from the previous call's knots and state,
+// also when that call ended on the least-squares polynomial (ier -2), which
+// leaves no knot count to go on with.
+TEST(ScipyReference, ContinuedFitsAgreeWithTheRoutineUnderSplprep) {
+  std::istringstream in(run_reference_script(" resumed"));
+  std::string word;
+  int cases = 0;
+  while (in >> word && word == "resumed") {
+    std::string name;
+    int k = 0, idim = 0, m = 0, ier0 = 0, ier1 = 0, n1 = 0;
+    double s0 = 0, s1 = 0, fp0 = 0, fp1 = 0;
+    in >> name >> k >> idim >> m >> s0 >> s1;
+    const std::vector<double> u = read_values(in, m), x = read_values(in, static_cast<size_t>(m) * idim);
+    in >> ier0 >> fp0 >> ier1 >> fp1 >> n1;
+    const std::vector<double> t = read_values(in, n1), sx = read_values(in, 101u * idim);
+    ASSERT_TRUE(in) << name;
+    SCOPED_TRACE(name);
+    ++cases;
+
+    fitpack_test::ConcurCall call(idim, u, x, k, s0);
+    call.run();
+    EXPECT_EQ(call.ier, ier0);
+    EXPECT_NEAR(call.fp, fp0, 1e-8 * fp0);
+    call.iopt = 1;
+    call.s = s1;
+    call.run();
+    EXPECT_EQ(call.ier, ier1);
+    ASSERT_EQ(call.n, n1);
+    for (int i = 0; i < n1; ++i) EXPECT_NEAR(call.t[i], t[i], 1e-12 * (std::abs(t[i]) + 1.0)) << "knot " << i;
+    EXPECT_NEAR(call.fp, fp1, 1e-8 * fp1);
+    std::vector<double> su(101);
+    for (int i = 0; i <= 100; ++i) su[i] = u.front() + (u.back() - u.front()) * i / 100.0;
+    const std::vector<double> ours = call.at(su);
+    ASSERT_EQ(ours.size(), sx.size());
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], sx[i], 1e-8 * fitpack_test::scale_of(x)) << i;
+  }
+  EXPECT_EQ(cases, 3) << "the SciPy reference script did not run";
 }
 
 }  // namespace

@@ -52,9 +52,43 @@ def emit(out, name, points, k, s):
     out.write(" ".join(repr(v) for v in sx.ravel()) + "\n")
 
 
+def emit_resumed(out, name, points, u, k, s0, s1):
+    """A fit with s0 and then, from its knots and state, one with s1 (task 1).
+    splprep's own task 1 cannot run in every SciPy release, so this calls the
+    routine under it as splprep does."""
+    from scipy.interpolate import _fitpack
+    m, idim = points.shape
+    x = np.ravel(points)
+    w = np.ones(m)
+    nest = m + 2 * k
+    t, _, o = _fitpack._parcur(x, w, u, u[0], u[-1], k, 0, 1, s0, np.array([], float), nest,
+                               np.array([], float), np.array([], dtype=np.int32), 0)
+    first = (o["ier"], o["fp"])
+    t, c, o = _fitpack._parcur(x, w, o["u"], o["ub"], o["ue"], k, 1, 1, s1, t, nest, o["wrk"], o["iwrk"], 0)
+    n = len(t)
+    tck = [t, list(np.reshape(c, (idim, n - k - 1))), k]
+    out.write(f"resumed {name} {k} {idim} {m} {s0!r} {s1!r}\n")
+    out.write(" ".join(repr(float(v)) for v in u) + "\n")
+    out.write(" ".join(repr(float(v)) for v in x) + "\n")
+    out.write(f"{first[0]} {float(first[1])!r}\n")
+    out.write(f"{o['ier']} {float(o['fp'])!r} {n}\n")
+    out.write(" ".join(repr(float(v)) for v in t) + "\n")
+    su = np.linspace(u[0], u[-1], 101)
+    sx = np.column_stack(splev(su, tck))
+    out.write(" ".join(repr(float(v)) for v in sx.ravel()) + "\n")
+
+
 def main():
     rng = np.random.default_rng(20240611)
     out = sys.stdout
+    if sys.argv[1:] == ["resumed"]:
+        # Ten zig-zag points: the first fit ends on the polynomial (ier -2).
+        u = np.arange(10.0)
+        emit_resumed(out, "zigzag", np.column_stack((u, u % 2)), u, 3, 100.0, 1.0)
+        arc = noisy_arc(rng, 40, 0.05)
+        emit_resumed(out, "arc", arc, chord(arc), 3, 1.0e6, 0.03)
+        emit_resumed(out, "arc_finer", arc, chord(arc), 3, 0.05, 0.02)
+        return
     arc = noisy_arc(rng, 40, 0.05)
     for k in (1, 3, 5):
         for s in (0.0, 0.01, 0.03, 0.05, 1.0e6):

@@ -44,6 +44,31 @@ TEST_F(ChainTest, NothingHappensWithoutAChainInProgress) {
   EXPECT_EQ(model().chain_curve_count, 0);
 }
 
+namespace {
+// Leaves a pattern on the stack where the next call's locals will lie, so
+// that a value read before it is written shows.
+[[gnu::noinline]] void dirty_stack() {
+  volatile double junk[4096];
+  for (auto& v : junk) v = 1.0;
+}
+}  // namespace
+
+// A chain in progress without a used slot has both ends at the origin: only
+// a curve with an end there joins.
+TEST_F(ChainTest, AChainWithoutEntriesGrowsFromTheOrigin) {
+  curves({{{50, 50, 0}, {60, 50, 0}}, {{0, 0, 0}, {10, 0, 0}}, {{1, 1, 1}, {70, 0, 0}}});
+  write_chain({{0, 1, 0}});  // the header alone, a chain in progress
+  model().chain_quiet = 1;
+  model().chain_candidate = 0;
+  dirty_stack();
+  geometry::buscacurvas();
+  const auto c = chain();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_TRUE(same(c[0], {1, 2, 0}));
+  EXPECT_TRUE(same(c[1], {1, 2, 1}));
+  EXPECT_EQ(model().chain_text, "-2");
+}
+
 TEST_F(ChainTest, AutomaticChainingGrowsFromBothEndsAndStopsWhenClosed) {
   // A square of curve-table curves: 1 (0,0)-(10,0), 2 reversed (10,10)-(10,0),
   // 3 (10,10)-(0,10), 4 (0,10)-(0,0), and a stray curve 5.

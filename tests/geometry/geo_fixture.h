@@ -35,10 +35,7 @@ class GeoTest : public AppTest {
   // One text block from segments of coefficient triples.
   static std::string text_block(const std::vector<std::vector<std::array<double, 3>>>& segments) {
     std::string s;
-    auto num = [](double v) {
-      std::string t = rt::trim(rt::print_number(v));
-      return t;
-    };
+    auto num = [](double v) { return rt::round_trip_number(v); };
     for (const auto& seg : segments) {
       s += "CURVA VDA\n";
       for (const auto& c : seg)

@@ -1,5 +1,8 @@
 // Nearest point, B-spline splitting and the curve under a pick.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "geo_fixture.h"
 #include "geometry/knots.h"
@@ -103,6 +106,144 @@ TEST_F(GeoTest, NearestPointOnACurvedCurveOfSeveralBlocks) {
   const Projection q = project(n, 20 * std::cos(ang), 20 * std::sin(ang), 0, 1, &c, &orders);
   EXPECT_NEAR(q.distance, p.distance, 1e-9);
   EXPECT_NEAR(q.parameter, p.parameter, 1e-9);
+}
+
+namespace {
+using Segment = std::vector<std::array<double, 3>>;  // power-basis coefficients
+using Segments = std::vector<Segment>;
+
+Segment from_poles(const std::vector<std::array<double, 3>>& poles) {
+  geometry::PoleArray p(35, 1, 3), c(35, 1, 3);
+  const int n = int(poles.size());
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < 3; ++a) p(i + 1, 1, a + 1) = poles[size_t(i)][size_t(a)];
+  geometry::polos_a_coef(n, p, c);
+  Segment seg;
+  for (int i = 1; i <= n; ++i) seg.push_back({c(i, 1, 1), c(i, 1, 2), c(i, 1, 3)});
+  return seg;
+}
+
+std::array<double, 3> point_of(const Segment& seg, double u) {
+  std::array<double, 3> p{};
+  for (size_t i = seg.size(); i-- > 0;)
+    for (size_t a = 0; a < 3; ++a) p[a] = p[a] * u + seg[i][a];
+  return p;
+}
+
+double gap(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// A circular arc of radius r in the XY plane in cubic pieces.
+Segments arc(double r, double from, double to, int pieces) {
+  Segments out;
+  for (int q = 0; q < pieces; ++q) {
+    const double a0 = from + (to - from) * q / pieces, a1 = from + (to - from) * (q + 1) / pieces;
+    const double k = 4.0 / 3 * std::tan((a1 - a0) / 4) * r;
+    out.push_back(from_poles({{r * std::cos(a0), r * std::sin(a0), 0},
+                              {r * std::cos(a0) - k * std::sin(a0), r * std::sin(a0) + k * std::cos(a0), 0},
+                              {r * std::cos(a1) + k * std::sin(a1), r * std::sin(a1) - k * std::cos(a1), 0},
+                              {r * std::cos(a1), r * std::sin(a1), 0}}));
+  }
+  return out;
+}
+
+// The nearest distance by a dense search of every segment, each sample's
+// neighbourhood refined by golden sections.
+double brute_force_nearest(const Segments& segments, const std::array<double, 3>& x) {
+  double best = std::numeric_limits<double>::infinity();
+  constexpr int kSamples = 4000;
+  for (const Segment& seg : segments) {
+    int at = 0;
+    double near = std::numeric_limits<double>::infinity();
+    for (int i = 0; i <= kSamples; ++i) {
+      const double d = gap(point_of(seg, double(i) / kSamples), x);
+      if (d < near) near = d, at = i;
+    }
+    double a = std::max(0.0, (at - 1.0) / kSamples), b = std::min(1.0, (at + 1.0) / kSamples);
+    for (int i = 0; i < 100; ++i) {
+      const double m1 = a + (b - a) * 0.381966, m2 = a + (b - a) * 0.618034;
+      if (gap(point_of(seg, m1), x) <= gap(point_of(seg, m2), x)) b = m2; else a = m1;
+    }
+    best = std::min({best, near, gap(point_of(seg, (a + b) / 2), x)});
+  }
+  return best;
+}
+}  // namespace
+
+// Random points around a table of curves: the distance found is the nearest
+// one, the foot point lies at that distance and at the parameter returned.
+TEST_F(GeoTest, NearestPointAgreesWithABruteForceSearch) {
+  struct Case {
+    const char* what;
+    Segments segments;
+  };
+  const Case cases[] = {
+      {"line", {{{0, 0, 0}, {10, 5, 2}}}},
+      {"polyline", {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 10, 0}}, {{10, 10, 0}, {-10, 0, 3}}}},
+      {"half circle", arc(10, 0, M_PI, 4)},
+      {"quarter circle in one piece", arc(25, 0.3, 0.3 + M_PI / 2, 1)},
+      {"S-curve", {from_poles({{0, 0, 0}, {10, 20, 0}, {20, -20, 0}, {30, 0, 0}})}},
+      {"S-curve of three blocks",
+       {from_poles({{0, 0, 0}, {4, 12, 1}, {10, 14, 2}, {14, 6, 2}}), from_poles({{14, 6, 2}, {18, -2, 2}, {24, -12, 0}, {30, -4, 0}}),
+        from_poles({{30, -4, 0}, {36, 4, 0}, {34, 14, -3}, {26, 16, -3}})}},
+      {"closed single-segment cubic", {from_poles({{0, 0, 0}, {30, 30, 0}, {-30, 30, 0}, {0, 0, 0}})}},
+      {"quintic in space", {from_poles({{0, 0, 0}, {5, 10, 5}, {10, -10, 0}, {15, 10, -5}, {20, -10, 0}, {25, 0, 5}})}},
+  };
+  std::mt19937 gen(1109);
+  auto& rs = frame::state().real_settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = add_curve(c.segments);
+    ASSERT_GT(n, 0);
+    // Points in the curve's box grown by half its size on every side.
+    std::array<double, 3> lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (const Segment& seg : c.segments)
+      for (int i = 0; i <= 50; ++i) {
+        const auto p = point_of(seg, i / 50.0);
+        for (size_t a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+      }
+    double size = 0;
+    for (size_t a = 0; a < 3; ++a) size = std::max(size, hi[a] - lo[a]);
+    int wrong = 0;
+    for (int i = 0; i < 120 && wrong < 5; ++i) {
+      std::array<double, 3> x{};
+      for (size_t a = 0; a < 3; ++a)
+        x[a] = std::uniform_real_distribution<double>(lo[a] - size / 2, hi[a] + size / 2)(gen);
+      const Projection p = project(n, x[0], x[1], x[2]);
+      const double expected = brute_force_nearest(c.segments, x);
+      // The curve parameter: the store gives every block an equal share.
+      const double blocks = double(c.segments.size());
+      const int k = std::min(int(p.parameter * blocks), int(blocks) - 1);
+      const auto on_curve = point_of(c.segments[size_t(k)], p.parameter * blocks - k);
+      const std::array<double, 3> foot{rs[78], rs[79], rs[80]};
+      const bool right = std::fabs(p.distance - expected) <= 1e-6 && std::fabs(gap(foot, x) - p.distance) <= 1e-9 &&
+                         gap(on_curve, foot) <= 1e-6;
+      if (!right) {
+        ++wrong;
+        ADD_FAILURE() << "point (" << x[0] << ", " << x[1] << ", " << x[2] << "): distance " << p.distance
+                      << " at parameter " << p.parameter << ", brute force " << expected << ", foot "
+                      << gap(foot, x) << " away and " << gap(on_curve, foot) << " off the parameter's point";
+      }
+    }
+  }
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// The caller's blocks (mode 1) that are not the stored curve's: the
+// parameter is the search's own, each block an equal share.
+TEST_F(GeoTest, NearestPointOnTheCallersBlocksGivesTheirOwnParameter) {
+  const int stored = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  const Segments blocks = arc(10, 0, M_PI, 4);
+  geometry::CoefficientArray c(4, 100, 1, 3);
+  std::vector<int> orders(6, 4);
+  for (int b = 1; b <= 4; ++b)
+    for (int i = 1; i <= 4; ++i)
+      for (int a = 1; a <= 3; ++a) c(b, i, 1, a) = blocks[size_t(b - 1)][size_t(i - 1)][size_t(a - 1)];
+  const auto x = point_of(blocks[3], 0.0);  // T = 0.75, the start of the last block
+  const Projection p = project(stored, 2 * x[0], 2 * x[1], 0, 1, &c, &orders);
+  EXPECT_NEAR(p.parameter, 0.75, 1e-9);
+  EXPECT_NEAR(p.distance, 10, 1e-9);
 }
 
 TEST_F(GeoTest, BSplinesSplitIntoBezierSegments) {
@@ -230,6 +371,59 @@ TEST_F(GeoTest, PickingFindsTheChordUnderThePoint) {
   EXPECT_NEAR(h.t, 0.0, 1e-9);
   h = pick(arc, 0, -120, 19);
   EXPECT_EQ(h.found, 0);
+}
+
+// Random picks around a table of curves against the screen distance of a
+// dense search: a curve within 15 units is hit, one beyond the bound is not,
+// and no chord comes nearer than the curve by more than a chord's bow.
+TEST_F(GeoTest, PickingAgreesWithABruteForceSearch) {
+  top_view();
+  constexpr double kBow = 3;  // the most a chord of at most 30 units strays from its curve here
+  struct Case {
+    const char* what;
+    Segments segments;
+    std::vector<std::array<double, 2>> picks;  // surface points tried before the random ones
+  };
+  const Segments bulge = {from_poles({{0, 0, 0}, {-60, 150, 0}, {80, 150, 0}, {20, 0, 0}})};
+  const auto top = point_of(bulge[0], 0.5);
+  const Case cases[] = {
+      {"line", {{{-100, 0, 0}, {200, 0, 0}}}, {}},
+      {"arc", arc(200, 0.2, 2.4, 2), {}},
+      {"S-curve", {from_poles({{0, 0, 0}, {100, 200, 0}, {200, -200, 0}, {300, 0, 0}})}, {}},
+      {"bulge between near ends", bulge, {{top[0], -top[1]}, {10, 0}}},
+      {"closed single-segment cubic", {from_poles({{0, 0, 0}, {300, 300, 0}, {-300, 300, 0}, {0, 0, 0}})}, {{0, -225}, {0, -100}}},
+  };
+  std::mt19937 gen(3112);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = add_curve(c.segments);
+    ASSERT_GT(n, 0);
+    std::vector<std::array<double, 2>> curve;  // on the surface: x, -y
+    for (const Segment& seg : c.segments)
+      for (int i = 0; i <= 5000; ++i) {
+        const auto p = point_of(seg, i / 5000.0);
+        curve.push_back({p[0], -p[1]});
+      }
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const auto& q : curve) x0 = std::min(x0, q[0]), x1 = std::max(x1, q[0]), y0 = std::min(y0, q[1]), y1 = std::max(y1, q[1]);
+    std::vector<std::array<double, 2>> picks = c.picks;
+    for (int i = 0; i < 150; ++i)
+      picks.push_back({std::uniform_real_distribution<double>(x0 - 40, x1 + 40)(gen),
+                       std::uniform_real_distribution<double>(y0 - 40, y1 + 40)(gen)});
+    int wrong = 0;
+    for (const auto& at : picks) {
+      double nearest = std::numeric_limits<double>::infinity();
+      for (const auto& q : curve) nearest = std::min(nearest, std::hypot(q[0] - at[0], q[1] - at[1]));
+      const Hit h = pick(n, at[0], at[1], 20);
+      bool right = !(h.found == 1 && h.distance < nearest - kBow);
+      if (nearest < 15 - kBow) right = right && h.found == 1 && h.distance < 15;
+      if (nearest > 20 + kBow) right = right && h.found == 0;
+      if (!right && ++wrong <= 5)
+        ADD_FAILURE() << "pick (" << at[0] << ", " << at[1] << "): found " << h.found << " at " << h.distance
+                      << ", the curve is " << nearest << " away";
+    }
+  }
+  EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(GeoTest, PickingWithTheSelectionWindow) {

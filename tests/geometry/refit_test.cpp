@@ -36,19 +36,22 @@ TEST_F(GeoTest, RefitOfARegisteredCurveWorksOnThatCurve) {
   EXPECT_TRUE(error_reports().empty());
 }
 
-TEST_F(GeoTest, RefitOfTheNewestCurveCompletesItsRowBeforeTheTablesAreCut) {
-  for (int i = 0; i < 12; ++i) add_curve({{{0, 0, 0}, {1.0 + i, 0, 0}}});
+TEST_F(GeoTest, RefitOfTheNewestCurveKeepsItsEndsWhenTheTablesAreCut) {
+  for (int i = 0; i < 11; ++i) add_curve({{{0, 0, 0}, {1.0 + i, 0, 0}}});
+  ASSERT_EQ(add_curve({{{1, 2, 3}, {6, 5, 6}}}), 12);  // from (1,2,3) to (7,7,9)
   auto& g = model();
   auto& is = frame::state().int_settings;
-  is[19] = 0, is[20] = 12;
-  // The verified curve (13) already has end data of its own.
+  // Row 13, where the check works, holds what a discarded curve left there:
+  // none of it is the newest curve's.
   for (int k = 0; k < 3; ++k) g.curve_end_table.at(9 + k, 13) = 5 + k, g.curve_end_table.at(15 + k, 13) = 8 + k;
+  g.curve_end_table.at(1, 12) = g.curve_end_table.at(6, 12) = -1;  // overwritten from the registered ends
+  is[19] = 0, is[20] = 12;
   geometry::nuevacurvatrasmin(-1);
   EXPECT_EQ(g.curve_state_table.last_curve(), 12);
   EXPECT_EQ(g.curve_end_table.last_curve(), 12);
   EXPECT_EQ(g.curve_state_table.at(1, 12), 1);
-  EXPECT_EQ(g.curve_end_table.at(1, 12), 5.0);
-  EXPECT_EQ(g.curve_end_table.at(6, 12), 10.0);
+  const double ends[6] = {1, 2, 3, 7, 7, 9};
+  for (int f = 1; f <= 6; ++f) EXPECT_EQ(g.curve_end_table.at(f, 12), ends[f - 1]) << "field " << f;
   EXPECT_EQ(is[19], 1);  // repaired from 0
   EXPECT_EQ(is[30], 0);
   // The check worked on curve 13: its record in curvas.par got the count.

@@ -187,20 +187,34 @@ TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {
   EXPECT_EQ(x, 10.0);
   EXPECT_EQ(g.curve_state_table.at(1, 1), 1);  // registered
 
+  // The text block carries every coordinate at the precision that reads
+  // back, so the store holds the points themselves.
+  g.picked_points[1] = {0, 1.0 / 3, 2.0 / 3, 0.1 + 0.2};
+  g.picked_points[2] = {0, 1, 1, 1};
+  g.picked_point_count = 2;
+  geometry::crea_linea();
+  ASSERT_EQ(g.curve_count, 2);
+  geometry::punto_fijo(0.0, 2, x, y, z, vx, vy, vz);
+  EXPECT_EQ(x, 1.0 / 3);
+  EXPECT_EQ(y, 2.0 / 3);
+  EXPECT_EQ(z, 0.1 + 0.2);
+  EXPECT_NE(drive.read(geometry::kTextBlockPath).find("2,0.3333333333333333,0.6666666666666666,0.30000000000000004\r\n"),
+            std::string::npos);
+
   // Fewer than two points make no curve and register nothing.
   for (int count : {0, 1}) {
     g.picked_point_count = count;
     geometry::crea_linea();
-    EXPECT_EQ(g.curve_count, 1);
+    EXPECT_EQ(g.curve_count, 2);
   }
   // A refused store registers nothing either.
   g.picked_point_count = 2;
   commands::state().command_panel_active = 1;
   commands::state().current_command = 51;
-  g.curve_state_table.at(1, 1) = 0;
+  g.curve_state_table.at(1, 2) = 0;
   geometry::crea_linea();
-  EXPECT_EQ(g.curve_count, 1);
-  EXPECT_EQ(g.curve_state_table.at(1, 1), 0);
+  EXPECT_EQ(g.curve_count, 2);
+  EXPECT_EQ(g.curve_state_table.at(1, 2), 0);
 }
 
 TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {

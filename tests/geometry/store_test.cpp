@@ -172,3 +172,14 @@ TEST_F(GeoTest, TheStoreImageFollowsWritesMadeThroughTheFileAndReload) {
   EXPECT_EQ(geometry::geo_get(10000), 0.0);  // past the end reads as zero
   EXPECT_THROW(geometry::geo_put(7, std::nan("")), rt::Error);
 }
+
+TEST_F(GeoTest, EachStoredElementRecordsTheLevelInForce) {
+  ASSERT_TRUE(started);
+  for (int level : {3, 0, -2, 250}) {
+    geometry::neighbours().current_level = level;
+    const int curve = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+    ASSERT_GT(curve, 0) << level;
+    const int b = model().curve_table.at(10, model().store_curve_count);
+    EXPECT_EQ(store_file().at(size_t(b + 3)), double(level)) << level;
+  }
+}

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <map>
 
 #include "commands/state.h"
+#include "frame/slots.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -177,6 +179,14 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
   geometry::eje_por_3_ptos(button);
   EXPECT_EQ(button, 16);
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(4516));
+
+  // The point list holds every coordinate at the precision that reads back.
+  pick3({0, 1.0 / 3, 0.1 + 0.2, 1}, {0, 1.0 / 3, 3, 1}, {0, 0, 0.1 + 0.2, 1});
+  button = 16;
+  geometry::eje_por_3_ptos(button);
+  ASSERT_EQ(g.ucs_count, 4);
+  const std::string list = drive.read("c:\\K_T_R\\temp\\lisdepun.txt");
+  EXPECT_EQ(list.substr(0, list.find("\r\n")), "0.3333333333333333,0.30000000000000004,1");
   EXPECT_TRUE(error_reports().empty());
 }
 
@@ -194,6 +204,36 @@ TEST_F(GeoTest, PunchApplicationNamesEachNewSystemOnce) {
   int duplicates = 0;
   for (const auto& r : drive.boxes().records()) duplicates += r.message.text == frame::text(4520) ? 1 : 0;
   EXPECT_EQ(duplicates, 1);
+}
+
+TEST_F(GeoTest, TheButtonOfThePointToReplaceIsHighlighted) {
+  auto& colours = commands::state().uno_button_colours;
+  colours[13] = 14, colours[14] = 7;
+  std::map<int, int> shown;
+  frame::upcalls().colour_panel_button = [&](int b, int c) { shown[b] = c; };
+  for (int16_t button : {15, 13, 14}) {
+    SCOPED_TRACE(button);
+    int16_t b = button;
+    geometry::eje_por_3_ptos(b);
+    EXPECT_EQ(model().axis_point_step, button - 12);
+    for (int k = 13; k <= 15; ++k) EXPECT_EQ(shown[k], k == button ? 14 : 7) << k;
+  }
+  frame::upcalls().colour_panel_button = nullptr;
+}
+
+TEST_F(GeoTest, CancellingThePunchSystemNameAbandonsTheNewSystem) {
+  frame::state().app_mode = 20;
+  geometry::neighbours().sist_ref = {"Base"};
+  drive.boxes().queue(std::string("   "));  // blanks: asked again
+  drive.boxes().queue(std::string());       // Cancel
+  pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
+  int16_t button = 16;
+  geometry::eje_por_3_ptos(button);
+  EXPECT_EQ(model().ucs_count, 1);
+  EXPECT_EQ(geometry::neighbours().sist_ref, (std::vector<std::string>{"Base"}));
+  EXPECT_EQ(button, 11);
+  EXPECT_EQ(commands::state().current_command, 0);
+  EXPECT_EQ(drive.boxes().unanswered(), 0);
 }
 
 TEST_F(GeoTest, SystemsGrowPastOneHundredKeepingTheirMatrices) {

@@ -3,9 +3,11 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <clocale>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "support/error_of.h"
@@ -168,6 +170,29 @@ TEST(PrintNumber, BlankForTheSignAndOneAfter) {
   } cases[] = {{150.5, " 150.5 "}, {-2, "-2 "},   {0, " 0 "},   {-0.0, " 0 "},
                {0.1 + 0.2, " 0.3 "},  {1.0 / 3, " 0.333333333333333 "}, {123456789, " 123456789 "}};
   for (const auto& c : cases) EXPECT_EQ(rt::print_number(c.value), c.text) << c.value;
+}
+
+TEST(RoundTripNumber, FewestDigitsThatReadBackTheSameDouble) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{1.0 / 3, "0.3333333333333333"}, {0.1 + 0.2, "0.30000000000000004"}, {2.0 / 3, "0.6666666666666666"},
+               {150.5, "150.5"},  {-2, "-2"},  {-0.0, "0"},  {123456789, "123456789"},  {1e-5, "1e-05"},
+               {0.1, "0.1"},  {1e15, "1e+15"},  {12345678901234567.0, "12345678901234568"},  {-1e300 / 3, "-3.3333333333333335e+299"}};
+  for (const auto& c : cases) EXPECT_EQ(rt::round_trip_number(c.value), c.text) << c.value;
+  // Any double, through the program's own number reader.
+  std::mt19937_64 gen(17);
+  std::uniform_real_distribution<double> any(-1e4, 1e4);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = i % 2 ? any(gen) : any(gen) * std::pow(10.0, double(int(gen() % 40) - 20));
+    const std::string text = rt::round_trip_number(v);
+    ASSERT_EQ(rt::read_number(text), v) << text;
+    std::string mantissa;
+    for (char ch : text.substr(0, text.find('e')))
+      if (std::isdigit(static_cast<unsigned char>(ch)) && (ch != '0' || !mantissa.empty())) mantissa += ch;
+    while (!mantissa.empty() && mantissa.back() == '0' && text.find('.') != std::string::npos) mantissa.pop_back();
+    ASSERT_LE(mantissa.size(), 17u) << text;
+  }
 }
 
 TEST(Case, AccentedLettersOfTheCodePage) {

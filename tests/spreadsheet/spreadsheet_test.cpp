@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/spreadsheet/cp1252.h"
 #include "runtime/errors.h"
@@ -43,6 +44,30 @@ class TempFolder {
 };
 
 bool process_exists(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+// The parent of a process, 0 when it is gone.
+int parent_of(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (pid <= 0 || !std::getline(stat, line)) return 0;
+  // The name in parentheses may hold blanks: the fields follow its last ')'.
+  std::istringstream rest(line.substr(line.rfind(')') + 1));
+  std::string state;
+  int ppid = 0;
+  rest >> state >> ppid;
+  return ppid;
+}
+
+// Signals an office this test process started, and nothing else: the id of
+// an office that does not run is -1, and kill(-1, ...) reaches every process
+// the user may signal.
+::testing::AssertionResult signal_own_office(int pid, int sig) {
+  if (pid <= 0) return ::testing::AssertionFailure() << "no office runs (process id " << pid << ")";
+  if (parent_of(pid) != ::getpid())
+    return ::testing::AssertionFailure() << "process " << pid << " was not started by this test";
+  if (::kill(pid, sig) != 0) return ::testing::AssertionFailure() << "process " << pid << " cannot be signalled";
+  return ::testing::AssertionSuccess();
+}
 
 // Waits until a process has died and its threads are gone: SIGKILL is
 // delivered asynchronously, and a dying office is not a finished one.
@@ -342,7 +367,7 @@ TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
   // Killed between calls.
   platform::Workbook book = app.Workbooks().Add();
   int first = app.OfficeProcessId();
-  ::kill(first, SIGKILL);
+  ASSERT_TRUE(signal_own_office(first, SIGKILL));
   wait_dead(first);
   EXPECT_EQ(error_of([&] { book.Worksheets(); }), rt::kAutomationError);  // its office is gone
   int second = app.OfficeProcessId();
@@ -352,7 +377,7 @@ TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
 
   // Hung in the middle of a call: the time bound ends it.
   platform::Worksheet sheet = app.Workbooks().Add().Worksheets()(1);
-  ::kill(second, SIGSTOP);
+  ASSERT_TRUE(signal_own_office(second, SIGSTOP));
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(error_of([&] { sheet.Cells(1, 1).SetValue(1.0); }), rt::kAutomationError);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
@@ -363,6 +388,21 @@ TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {
   again.SaveAs(dir.file("after-restart.xlsx"));
   EXPECT_EQ(again.Worksheets()(1).Cells(2, 2).Text(), "5");
   EXPECT_NE(app.OfficeProcessId(), second);
+}
+
+// Signal 0 only asks whether a process could be signalled, so this test is
+// harmless even where the guard would let a pid through.
+TEST(Spreadsheet, OnlyAnOfficeThisTestStartedIsSignalled) {
+  SpreadsheetApp app;
+  app.Workbooks().Add();
+  const int pid = app.OfficeProcessId();
+  EXPECT_TRUE(signal_own_office(pid, 0));
+  app.Quit();
+  EXPECT_EQ(app.OfficeProcessId(), -1);
+  EXPECT_FALSE(signal_own_office(app.OfficeProcessId(), 0));  // -1: every process
+  EXPECT_FALSE(signal_own_office(0, 0));                         // our own process group
+  EXPECT_FALSE(signal_own_office(1, 0));                         // not ours
+  EXPECT_FALSE(signal_own_office(::getppid(), 0));
 }
 
 TEST(Spreadsheet, EachApplicationHasItsOwnOfficeAndEndsIt) {

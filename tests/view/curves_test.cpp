@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "commands/state.h"
@@ -30,6 +31,7 @@ using view::Primitive;
 // scale 1 (world X to the right, Z up).
 class CurveView : public GeoTest, protected RecordingPicture {
  protected:
+  using Segments = std::vector<std::vector<std::array<double, 3>>>;
   using RecordingPicture::lines;  // the line controls, not AppTest's lines()
   CurveView() {
     correction::state() = {};
@@ -117,6 +119,57 @@ TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
   EXPECT_EQ(lines_in(11)[1].kind, Primitive::kLineTo);
   EXPECT_EQ(v.curve_cache_count, count);
   EXPECT_EQ(g.curve_table.at(13, 2), count);
+}
+
+// A segment is followed as far as it reaches, not as far as its ends lie
+// apart: a closed one and one that bulges between near ends are drawn whole.
+// A curve number reused after a discard draws the new curve, not the points
+// cached for the old one.
+TEST_F(CurveView, ClosedAndBulgingSegmentsAreDrawnWholeAndReusedNumbersDrawAfresh) {
+  ASSERT_TRUE(started);
+  auto& g = geometry::model();
+  struct Case {
+    const char* what;
+    Segments segment;  // one cubic in the XZ plane
+    double top;        // its highest z, at its middle
+  };
+  // Bezier poles (0,0,0) (300,0,300) (-300,0,300) (0,0,0), and (0,0,0)
+  // (-60,0,150) (68,0,150) (8,0,0), in the power basis.
+  const Case cases[] = {
+      {"closed", {{{0, 0, 0}, {900, 0, 900}, {-2700, 0, -900}, {1800, 0, 0}}}, 225},
+      {"bulge", {{{0, 0, 0}, {-180, 0, 450}, {564, 0, -450}, {-376, 0, 0}}}, 112.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = add_curve(c.segment);
+    g.curve_table.at(3, n) = 11;
+    canvas.ops.clear();
+    view::painting();
+    const auto drawn = lines_in(11);
+    ASSERT_GT(drawn.size(), 20u);
+    double highest = 0;
+    for (const auto& p : drawn) {
+      highest = std::max(highest, double(-p.y2));
+      EXPECT_LE(std::fabs(p.x2 - p.x1), 10.0);
+      EXPECT_LE(std::fabs(p.y2 - p.y1), 10.0);
+    }
+    EXPECT_NEAR(highest, c.top, 0.5);
+    g.curve_table.at(3, n) = 10;
+  }
+
+  // The bulge is discarded and its number taken by a straight curve.
+  const int reused = g.curve_count;
+  g.curve_count -= 1;
+  g.store_curve_count -= 1;
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 50}}}), reused);
+  g.curve_table.at(3, reused) = 11;
+  canvas.ops.clear();
+  view::painting();
+  const auto straight = lines_in(11);
+  ASSERT_EQ(straight.size(), 2u);
+  EXPECT_EQ(straight[1].x2, 100);
+  EXPECT_EQ(straight[1].y2, -50);
+  EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(CurveView, CurvesOffTheWindowAreNotDrawnButWidenTheExtents) {

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "forms/forms.h"
@@ -113,6 +114,44 @@ TEST_F(Repaint, MissingOptionalFilesAreLeftOutWithoutABox) {
   EXPECT_EQ(ending_at(11, 16, -20), 1);  // the layers after them still ran
   EXPECT_EQ(rt::trap_globals().error_number, 0);
   EXPECT_EQ(canvas.draw_width(), 1);
+}
+
+TEST_F(Repaint, AShortOrMissingFileIsReportedOnceNotAtEveryRepaint) {
+  auto& a = frame::state();
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"laser file announcing six pairs with two",
+       [&] {
+         a.int_settings[81] = 1;
+         drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "points (6)\n1,2\n3,4\n");
+       },
+       [&] {
+         EXPECT_TRUE(has_circle(100, 0, 5, 10));  // what is there is drawn
+         EXPECT_TRUE(has_circle(300, 0, 5, 10));
+       }},
+      {"sampled points missing under the normals command",
+       [&] {
+         a.int_settings[81] = 0;
+         commands::state().pending_command = 167;
+         drive.remove("c:\\K_T_R\\temp\\laslind.dat");
+       },
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    const size_t before = error_reports().size();
+    for (int repaint = 0; repaint < 3; ++repaint) {
+      canvas.ops.clear();
+      view::painting();
+      c.check();
+    }
+    EXPECT_EQ(error_reports().size(), before + 1);
+  }
 }
 
 TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {

@@ -4,8 +4,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "commands/state.h"
 #include "platform/palette.h"
 #include "view/printing.h"
 #include "view/surface.h"
@@ -127,7 +130,7 @@ TEST_F(Scene, PrintsOnA4AndA3InBothOrientations) {
   }
 }
 
-TEST_F(Scene, PrintInMillimetresCentresThePartAndRestoresTheView) {
+TEST_F(Scene, PrintInMillimetresRestoresTheView) {
   frame::state().app_mode = 15;
   auto& v = view::state();
   v.view_centre_point = {0, 100, 0, 50};
@@ -145,37 +148,40 @@ TEST_F(Scene, PrintInMillimetresCentresThePartAndRestoresTheView) {
 
 }  // namespace
 
-namespace {
-
-// A sheet in millimetres (application mode 15, A4 portrait): the view
-// centre point prints at the middle of the sheet, (105, 148.5) mm.
-TEST_F(ViewTest, MillimetrePrintPutsTheViewCentreAtTheMiddleOfTheSheet) {
-  auto& a = frame::state();
-  a.app_mode = 15;
-  write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(37, 0, -12)});
-  geometry::model().point_state_table[1] = {0, 2, 0, 1};  // kind 2: light blue
-  a.int_settings[70] = 1;
-  auto& v = view::state();
-  v.view_centre_point = {0, 37, 0, -12};
+TEST_F(ViewTest, PrintInMillimetresPutsTheViewCentreInTheMiddleOfThePage) {
+  frame::state().app_mode = 15;
+  write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(130, 0, 70)});
+  geometry::model().point_state_table[1] = {0, 1, 0, 1};
+  frame::state().int_settings[70] = 1;
+  struct Case {
+    std::array<double, 4> centre;
+    double dx_mm, dz_mm;  // where the point lies from the page's middle
+  };
+  const Case cases[] = {{{0, 130, 0, 70}, 0, 0}, {{0, 100, 0, 50}, 30, 20}};
   QTemporaryDir tmp;
-  view::set_print_file(tmp.filePath("centre.pdf"));
-  view::imprimir(view::Paper::A4, view::Orientation::Portrait);
-  view::set_print_file({});
-  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", tmp.filePath("centre.pdf"),
-                                           tmp.filePath("centre")}),
-            0);
-  const QImage page(tmp.filePath("centre.png"));
-  double sx = 0, sy = 0;
-  int n = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      const QColor c = page.pixelColor(x, y);
-      if (c.blue() > 200 && c.red() < 80 && c.green() < 80) sx += x, sy += y, ++n;
-    }
-  ASSERT_GT(n, 10);
-  const double mm_x = sx / n / page.width() * 210, mm_y = sy / n / page.height() * 297;
-  EXPECT_NEAR(mm_x, 105, 0.5);
-  EXPECT_NEAR(mm_y, 148.5, 0.5);
+  for (const auto& c : cases) {
+    view::state().view_centre_point = c.centre;
+    const QString pdf = tmp.filePath("mm.pdf");
+    view::set_print_file(pdf);
+    view::imprimir(view::Paper::A4, view::Orientation::Portrait);
+    view::set_print_file({});
+    const QString png = tmp.filePath("mm");
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, png}), 0);
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    keep_shot("mm-centre.png", png + ".png");
+    // The point's cross, in its colour (light cyan): the middle of its box.
+    int x0 = page.width(), x1 = -1, y0 = page.height(), y1 = -1;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor p = page.pixelColor(x, y);
+        if (p.red() < 60 && p.green() > 220 && p.blue() > 220) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+      }
+    ASSERT_GE(x1, 0) << "no cross on the page";
+    const double px_per_mm = page.width() / 210.0;
+    EXPECT_NEAR((x0 + x1) / 2.0, (105 + c.dx_mm) * px_per_mm, 3);
+    EXPECT_NEAR((y0 + y1) / 2.0, (148.5 - c.dz_mm) * px_per_mm, 3);
+  }
 }
-
-}  // namespace
