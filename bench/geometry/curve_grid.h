@@ -25,6 +25,16 @@ namespace bench_scene {
 
 inline constexpr int kCurves = 10000;
 
+// A top view of the whole grid on the drawing surface.
+inline void top_view() {
+  view::State& v = view::state();
+  v.view_matrix = {};
+  v.view_matrix[1] = 1, v.view_matrix[10] = 1;
+  v.view_scale_x = v.view_scale_y = 1.9;
+  v.view_origin_x = v.view_origin_y = 500;
+  v.view_screen_centre_x = v.view_screen_centre_y = 0;
+}
+
 // An empty geometry store and curve tables in a folder of its own under the
 // system's temporary folder, every working file of the run landing there.
 inline std::filesystem::path open_empty_store(const std::string& folder, int rows) {
@@ -92,12 +102,7 @@ inline void build_curve_grid(const std::string& folder) {
     geometry::nuevacurva(c);
   }
 
-  // A top view of the whole grid on the drawing surface.
-  view::State& v = view::state();
-  v.view_matrix = {};
-  v.view_matrix[1] = 1, v.view_matrix[10] = 1;
-  v.view_scale_x = v.view_scale_y = 1.9;
-  v.view_origin_x = v.view_origin_y = 500;
+  top_view();
 }
 
 }  // namespace bench_scene

@@ -1,13 +1,23 @@
 // The full repaint of 10,000 curves of four cubic segments each (the grid
 // scene of the geometry benchmark), onto a recording canvas and onto an
 // offscreen drawing surface: first with the point cache empty, then with
-// every curve cached.
+// every curve cached; and a hover and picks over the same scene with stored
+// points and a tool path.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "commands/state.h"
 #include "curve_grid.h"
+#include "geometry/records.h"
+#include "runtime/files.h"
+#include "view/curves.h"
+#include "view/elements.h"
+#include "view/mouse.h"
+#include "view/pick_state.h"
 #include "geometry/model.h"
 #include "view/canvas.h"
 #include "view/painting.h"
@@ -19,15 +29,7 @@ namespace {
 using bench_scene::kCurves;
 
 // What zoom to extents does to the cache: every curve is evaluated again.
-void empty_cache() {
-  geometry::Model& g = geometry::model();
-  for (int n = 1; n <= g.curve_count; ++n) {
-    g.curve_table.at(12, n) = 0;
-    g.curve_table.at(13, n) = 0;
-    g.curve_real_table.at(5, n) = 0.0;
-  }
-  view::state().curve_cache_count = 0;
-}
+void empty_cache() { view::reset_curve_cache(); }
 
 template <class Target>
 void repaint(benchmark::State& state, Target& target, view::Canvas& canvas, bool cached) {
@@ -79,10 +81,120 @@ void BM_RepaintSurfaceCacheFilled(benchmark::State& state) {
   Surface s;
   repaint(state, s, s.surface.canvas(), true);
 }
+// The grid with 1,000 stored points along its diagonal and a tool path of
+// 1,000 elements of 100 records each (100,000 records), in the general
+// application with its main window (the message list and read-outs).
+void pick_scene() {
+  bench_scene::build_curve_grid("view_bench");
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Loading the main window sets its own view: the top view comes back.
+  forms::Vorlan();
+  bench_scene::top_view();
+  frame::State& s = frame::state();
+  s.app_mode = 2;
+  s.snap_nearest = 1;
+  s.int_settings[20] = kCurves;
+  s.int_settings[19] = 5051;
+  geometry::Model& g = geometry::model();
+  rt::FileTable& f = rt::files();
+  g.point_state_table.assign(1001, {});
+  f.close(90);
+  f.open_random(90, "c:\\K_T_R\\temp\\puntos.par", geometry::kPointParamRecord);
+  for (int p = 1; p <= 1000; ++p) {
+    geometry::PointParamRecord r;
+    r.point_x = float(p), r.point_y = float(p), r.point_present = 1;
+    f.put(90, p, geometry::point_param_layout.encode(r));
+    g.point_state_table[size_t(p)][3] = 1;
+  }
+  f.close(90);
+  s.int_settings[70] = 1000;
+  f.open_random(90, view::kToolPathIndexPath, view::kToolPathRecord);
+  f.open_random(91, view::kToolPathPointsPath, view::kToolPathRecord);
+  for (int e = 1; e <= 1000; ++e) {
+    view::ToolPathIndex idx;
+    idx.first = (e - 1) * 100 + 1, idx.last = e * 100, idx.flag = 1;
+    f.put(90, e, view::tool_path_index_layout.encode(idx));
+    for (int r = idx.first; r <= idx.last; ++r) {
+      view::ToolPathPoint pt;
+      pt.code = 1, pt.x = float(r % 1000), pt.y = float(e), pt.z = 0, pt.type = 1;
+      f.put(91, r, view::tool_path_point_layout.encode(pt));
+    }
+  }
+  f.close(90);
+  f.close(91);
+  s.int_settings[55] = 1000;
+  view::State& v = view::state();
+  v.view_screen_width = v.view_screen_height = 2000;
+  v.view_aspect_ratio = 1;
+  v.view_kind = 1;
+  s.standard_view = 1;
+}
+
+// Curve 5051 runs on the surface from about (0, -7.6) to (15, -7.6).
+constexpr float kOnCurveX = 7, kOnCurveY = -7.6f;
+
+void BM_HoverDistance(benchmark::State& state) {
+  pick_scene();
+  commands::state().current_command = -133;
+  view::pick().checking_from_menu = 1;
+  bool right = false;
+  for (auto _ : state) {
+    right = !right;
+    view::Picture1_MouseMove(0, 0, kOnCurveX + (right ? 3 : -3), kOnCurveY);
+  }
+}
+
+// Point taking also measures every piece of the tool path.
+void BM_PickPointOnCurve(benchmark::State& state) {
+  pick_scene();
+  commands::state().current_command = 26;
+  view::pick().take_on_tool_paths = 1;
+  frame::state().select_tool_paths = 1;
+  for (auto _ : state) {
+    view::Picture1_MouseMove(0, 0, kOnCurveX, kOnCurveY + 6);
+    view::Picture1_MouseDown(1, 0, kOnCurveX, kOnCurveY);
+    view::Picture1_MouseUp(1, 0, kOnCurveX, kOnCurveY);
+  }
+  if (view::pick().picked_element != 5051) state.SkipWithError("the pick missed curve 5051");
+}
+
+void BM_PickSelectCurve(benchmark::State& state) {
+  pick_scene();
+  commands::state().current_command = -128;
+  view::pick().selection_mode = 0;  // the toggle reads and writes nothing back
+  frame::state().select_points = 1;
+  for (auto _ : state) {
+    view::Picture1_MouseMove(0, 0, kOnCurveX, kOnCurveY + 6);
+    view::Picture1_MouseDown(1, 0, kOnCurveX, kOnCurveY);
+    view::Picture1_MouseUp(1, 0, kOnCurveX, kOnCurveY);
+  }
+  if (frame::state().int_settings[52] != 5051) state.SkipWithError("the selection missed curve 5051");
+}
+
 BENCHMARK(BM_RepaintRecordingCacheEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintRecordingCacheFilled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintSurfaceCacheEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintSurfaceCacheFilled)->Unit(benchmark::kMillisecond);
+// After the repaints: the pick scene adds points and a tool path to draw.
+// A right press on the curve: the pivot of a rotation, found among curves,
+// stored points and the tool path.
+void BM_PivotPick(benchmark::State& state) {
+  pick_scene();
+  commands::state().current_command = 0;
+  for (auto _ : state) {
+    view::Picture1_MouseDown(2, 0, kOnCurveX, kOnCurveY);
+    view::Picture1_MouseUp(2, 0, kOnCurveX, kOnCurveY);
+  }
+  // Stored point 504 lies on the curve: the pivot prefers it.
+  if (view::pick().picked_element == 0) state.SkipWithError("the pivot found nothing");
+}
+
+BENCHMARK(BM_HoverDistance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickPointOnCurve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickSelectCurve)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PivotPick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

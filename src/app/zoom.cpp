@@ -4,6 +4,7 @@
 
 #include "geometry/model.h"
 #include "runtime/trap.h"
+#include "view/curves.h"
 #include "view/state.h"
 
 namespace app {
@@ -17,14 +18,7 @@ void encuadrar() {
   // A repaint that drew nothing leaves its extents inverted: there is
   // nothing to fit, and the view stays as it is.
   if (d[0] > d[1] || d[2] > d[3]) return;
-  t([&] {
-    for (int n = 1; n <= g.curve_count; ++n) {
-      g.curve_table.at(12, n) = 0;
-      g.curve_table.at(13, n) = 0;
-      g.curve_real_table.at(5, n) = 0.0;
-    }
-    v.curve_cache_count = 0;
-  });
+  t([&] { view::reset_curve_cache(); });
   auto& f = v.fit_extents;
   f = d;
   t([&] { v.view_origin_x += ((f[0] + f[1]) / 2 - v.view_screen_centre_x) / v.view_scale_x; });

@@ -66,12 +66,11 @@ void hide_marks(view::DrawingSurface& s) {
 
 }  // namespace
 
-void coger_punto_at(double x, double y) {
+void take_chain_point(double wx, double wy, double wz) {
   rt::Trap t("coger_punto ");
   const int command = state().current_command;
   if (!geometry::takes_points(command) || state().long_operation_state == 1) return;
-  const std::array<double, 4> w = view::unproject(x, y);
-  const geometry::PickMark mark = geometry::take_point(command, w[1], w[2], w[3]);
+  const geometry::PickMark mark = geometry::take_point(command, wx, wy, wz);
   if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
   view::DrawingSurface& s = *forms::Vorlan().Picture1;
   const geometry::Numerics& n = geometry::numerics();
@@ -79,7 +78,7 @@ void coger_punto_at(double x, double y) {
     switch (mark) {
       case geometry::PickMark::Point:
       case geometry::PickMark::SurfacePoint:
-        point_mark(s, w[1], w[2], w[3]);
+        point_mark(s, wx, wy, wz);
         break;
       case geometry::PickMark::StartTangent:
         tangent_mark(s, 1, 1, n.start_tangent);
@@ -94,6 +93,11 @@ void coger_punto_at(double x, double y) {
         break;
     }
   });
+}
+
+void coger_punto_at(double x, double y) {
+  const std::array<double, 4> w = view::unproject(x, y);
+  take_chain_point(w[1], w[2], w[3]);
 }
 
 bool point_chain_click(int index) {

@@ -21,12 +21,12 @@
 #include "commands/menus.h"
 #include "commands/options.h"
 #include "commands/panel.h"
-#include "commands/point_chain.h"
 #include "commands/toolbars.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/surface.h"
+#include "view/mouse.h"
 
 namespace forms {
 
@@ -596,16 +596,11 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
     // The pointer on the drawing surface ends a waiting bar assignment.
     if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
     // A release under a point-taking command takes the point under it.
-    if (type == QEvent::MouseButtonRelease) {
-      const QPointF at = static_cast<QMouseEvent*>(event)->position();
-      const view::Canvas& c = Picture1->canvas();
-      commands::coger_punto_at(c.scale_left() + at.x() * c.scale_width() / std::max(1, Picture1->width()),
-                               c.scale_top() + at.y() * c.scale_height() / std::max(1, Picture1->height()));
-    }
     if (type == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     }
+    if (view::surface_event(*Picture1, event)) return true;
     return QMainWindow::eventFilter(watched, event);
   }
   if ((type == QEvent::KeyPress || type == QEvent::FocusOut) && watched->objectName() == QLatin1String("uno")) {

@@ -112,6 +112,8 @@ void PainterCanvas::render(const Primitive& p) {
 
   if (p.kind == Primitive::kClear) {
     if (!can_clear()) return;
+    batch_.lines.clear();
+    batch_.dots.clear();
     QPainter* g = begin_paint();
     g->setCompositionMode(QPainter::CompositionMode_Source);
     g->fillRect(QRectF(QPointF(0, 0), dev), back_);
@@ -120,6 +122,20 @@ void PainterCanvas::render(const Primitive& p) {
   }
 
   const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
+  const bool line = p.kind == Primitive::kLine || p.kind == Primitive::kLineTo || p.kind == Primitive::kLineBy ||
+                    p.kind == Primitive::kForeLine;
+  if (line && p.width <= 1 && p.mode == 13) {
+    if ((!batch_.lines.empty() || !batch_.dots.empty()) && (batch_.colour != colour || batch_.style != p.style))
+      flush_batch();
+    batch_.colour = colour;
+    batch_.style = p.style;
+    if (p.x1 == p.x2 && p.y1 == p.y2)
+      batch_.dots.push_back(at(p.x1, p.y1));
+    else
+      batch_.lines.emplace_back(at(p.x1, p.y1), at(p.x2, p.y2));
+    return;
+  }
+  flush_batch();
   QPainter* g = begin_paint();
   static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                         Qt::DashDotDotLine};
@@ -128,7 +144,11 @@ void PainterCanvas::render(const Primitive& p) {
   if (p.width <= 1) pen.setWidthF(pixel_factor() > 1.0 ? pixel_factor() : 0.0);  // cosmetic on the screen
   g->setPen(pen);
   g->setBrush(Qt::NoBrush);
-  g->setCompositionMode(p.mode == 7 ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+  // Invert (6) leaves the picture as it was when drawn twice: the rubber
+  // bands are drawn and erased with it.
+  g->setCompositionMode(p.mode == 7   ? QPainter::RasterOp_SourceXorDestination
+                        : p.mode == 6 ? QPainter::RasterOp_NotDestination
+                                      : QPainter::CompositionMode_SourceOver);
 
   switch (p.kind) {
     case Primitive::kLine:
@@ -169,6 +189,25 @@ void PainterCanvas::render(const Primitive& p) {
       break;
   }
   end_paint(g);
+}
+
+void PainterCanvas::flush_batch() const {
+  if (batch_.lines.empty() && batch_.dots.empty()) return;
+  // Taken out first: preparing the target may call back here.
+  Batch b;
+  std::swap(b, batch_);
+  auto* self = const_cast<PainterCanvas*>(this);
+  QPainter* g = self->begin_paint();
+  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                        Qt::DashDotDotLine};
+  QPen pen(b.colour, pixel_factor() > 1.0 ? pixel_factor() : 0.0,
+           b.style >= 0 && b.style <= 4 ? styles[b.style] : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  g->setPen(pen);
+  g->setBrush(Qt::NoBrush);
+  g->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));
+  if (!b.dots.empty()) g->drawPoints(b.dots.data(), int(b.dots.size()));
+  self->end_paint(g);
 }
 
 double PainterCanvas::text_line_height() const {

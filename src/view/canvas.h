@@ -7,6 +7,8 @@
 // the drawing procedures pass over.
 
 #include <QColor>
+#include <QLineF>
+#include <QPointF>
 #include <QSizeF>
 #include <vector>
 
@@ -27,7 +29,7 @@ struct Primitive {
   rt::Bytes text;
   int width = 1;   // draw width in pixels
   int style = 0;   // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
-  int mode = 13;   // 13 copy pen, 7 exclusive or
+  int mode = 13;   // 13 copy pen, 7 exclusive or, 6 invert
 };
 
 class Canvas {
@@ -96,6 +98,10 @@ class PainterCanvas : public Canvas {
  public:
   QColor back_colour() const { return back_; }
   void set_back_colour(const QColor& c) { back_ = c; }
+  // Thin lines and dots in copy-pen mode are gathered while they keep one
+  // pen and drawn together: this draws what is gathered. Whatever reads or
+  // ends the target calls it first.
+  void flush_batch() const;
 
  protected:
   // The painter to draw one primitive with, and the end of that drawing. The
@@ -113,7 +119,14 @@ class PainterCanvas : public Canvas {
   double text_line_height() const override;
 
  private:
+  struct Batch {
+    QColor colour;
+    int style = 0;
+    std::vector<QLineF> lines;
+    std::vector<QPointF> dots;
+  };
   QColor back_ = Qt::white;
+  mutable Batch batch_;
 };
 
 // Records every primitive with its arguments, for tests.

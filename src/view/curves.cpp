@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "frame/state.h"
@@ -42,6 +43,14 @@ constexpr double kCacheTolerance = 10, kDrawTolerance = 20, kReplayLimit = 50;
 // A chord whose parameter interval halved below this is taken as it is: the
 // evaluation cannot come any closer (only a broken segment gets there).
 constexpr double kSmallestStep = 1e-9;
+// The evaluation's table of powers holds exponents up to 30.
+constexpr int kMostCoefficients = 30;
+
+// The store blocks already reported as not drawable.
+std::set<int>& unusable_blocks() {
+  static std::set<int> blocks;
+  return blocks;
+}
 
 class CurveDrawing {
  public:
@@ -148,9 +157,20 @@ void CurveDrawing::block_list(int list_record) {
   for (int b = 1; b <= n; ++b) {
     if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
     if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
-    int nu = 0, nv = 0;
-    if (!t_([&] { geometry::read_block(geometry::geo_int(int64_t(list_record) + b), nu, nv, scratch_, 1); }))
+    int nu = 0, nv = 0, block = 0;
+    if (!t_([&] {
+          block = geometry::geo_int(int64_t(list_record) + b);
+          geometry::read_block(block, nu, nv, scratch_, 1);
+        }))
       continue;
+    // A block the drawing cannot evaluate (a surface patch, or more
+    // coefficients than the evaluation takes) is left out; it is reported
+    // the first time only, not at every repaint.
+    if (nv > 1 || nu > kMostCoefficients) {
+      if (unusable_blocks().insert(block).second)
+        t_([&] { rt::raise(rt::kSubscriptOutOfRange, "block " + std::to_string(block)); });
+      continue;
+    }
     Vec3 start{}, end{};
     for (int a = 1; a <= 3; ++a) {
       start[size_t(a)] = scratch_(1, 1, 1, a);
@@ -242,6 +262,23 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
 }  // namespace
 
 void dibunew(int curve, CurveScratch& scratch, int& colour) { CurveDrawing(curve, scratch, colour).run(); }
+
+void reset_curve_cache() {
+  geometry::Model& g = geometry::model();
+  const int last = std::min(std::abs(g.curve_count), g.curve_table.last_curve());
+  for (int n = 1; n <= last; ++n) {
+    g.curve_table.at(12, n) = 0;
+    g.curve_table.at(13, n) = 0;
+    g.curve_real_table.at(5, n) = 0.0;
+  }
+  state().curve_cache_count = 0;
+  // The pool goes back to its start size, so that a large scene shown once
+  // does not keep its memory for the rest of the run.
+  g.drawn_curve_points.assign(1001, {});
+  g.drawn_curve_points.shrink_to_fit();
+  g.drawn_curve_point_flags.assign(1001, 0);
+  g.drawn_curve_point_flags.shrink_to_fit();
+}
 
 void dibunacurv(int curve, int colour) {
   rt::Trap t("dibunacurv ");

@@ -24,6 +24,10 @@ CurveScratch curve_scratch();
 // members of a composite curve alternate. Errors under "dibunew".
 void dibunew(int curve, CurveScratch& scratch, int& colour);
 
+// Empties the point cache of every curve (a zoom to extents draws every
+// curve afresh): the cache fields, the count and the pool itself.
+void reset_curve_cache();
+
 // The curve |curve| (a picked, selected or chained curve, signed as picking
 // and chaining carry it) in a palette colour; a hidden curve only in the
 // hidden-elements view (command 151), curve 0 never.

@@ -10,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/curves.h"
 #include "view/painting.h"
 #include "view/printing.h"
 #include "view/projection.h"
@@ -122,13 +123,17 @@ void dibunpto(int record, int colour) {
 }
 
 void printunacurv(int curve, int colour) {
-  (void)curve, (void)colour;
   rt::Trap t("printunacurv ");
-  rt::trap_globals().error_number = 0;
-  t([&] {
-    const rt::Bytes title = forms::vorlan_loaded() ? rt::from_qstring(forms::Vorlan().windowTitle()) : rt::Bytes();
-    platform::msgbox(frame::text(379, 379), platform::kOkOnly, title);
-  });
+  // Drawn on the page of the running print, like any curve of the scene.
+  Canvas* page = print_canvas();
+  const int k = std::abs(curve);
+  const geometry::Model& g = geometry::model();
+  if (!page || k == 0 || k > g.curve_table.last_curve()) return;
+  const Picture screen = picture();
+  PictureRedirect to_page({page, screen.lines, nullptr});
+  CurveScratch scratch = curve_scratch();
+  int c = colour;
+  t([&] { dibunew(k, scratch, c); });
 }
 
 void dibunorm() {

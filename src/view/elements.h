@@ -69,8 +69,8 @@ void printunmeca(int element, int colour);
 // file number 4: a cross (kinds 1 and 5) or a circle of radius 3 (kind 2) or
 // 5 (kinds 3 and 4), in surface units whatever the zoom.
 void dibunpto(int record, int colour);
-// The printer counterpart of the single-curve highlight: prints nothing and
-// says so.
+// The printer counterpart of the single-curve highlight: draws curve
+// |curve| in a palette colour on the page of the running print.
 void printunacurv(int curve, int colour);
 
 // The normals of the sampled points of the checked curve (curv1.1mm).

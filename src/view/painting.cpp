@@ -31,6 +31,7 @@
 #include "view/printing.h"
 #include "view/projection.h"
 #include "view/state.h"
+#include "view/view_ops.h"
 
 namespace view {
 
@@ -82,20 +83,15 @@ PictureRedirect::~PictureRedirect() {
 
 // ---------------------------------------------------------------------------
 
-void gestionpaint(double x, double y, int button) {
-  rt::Trap t("gestionpaint ");
-  // The pan, zoom and rotation steps of a drag come with the mouse handling
-  // of the drawing surface; the replayed position is kept for it.
-  (void)x, (void)y, (void)button;
-  state().repaint_request = 2;
-}
-
 void module1_1() {
   rt::Trap t("module1_1 ");
   // The binomial table, once, before any pole conversion.
   t([&] { geometry::crea_vmatri(); });
   // No entity starts blanked.
   t([&] { rt::files().close(45); });
+  // The file is made afresh, so that no mark of an earlier run survives
+  // past the records cleared here.
+  if (rt::file_exists(temp("enblanco.dat"))) t([&] { rt::kill(temp("enblanco.dat")); });
   t([&] { rt::files().open_random(45, temp("enblanco.dat"), 6); });
   const rt::Bytes zero(6, '\0');
   for (int r = 1; r <= 1000; ++r) t([&] { rt::files().put(45, r, zero); });
@@ -795,7 +791,7 @@ bool Repaint::curves() {
   const int last = (a.int_settings[19] != 0 && is_one_of(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
   a.message_text.clear();
   for (int i = 1; i <= n + last; ++i) {
-    if (v.mouse_held == 1.0) {
+    if (v.view_drag_held == 1.0) {
       commands::state().long_operation_state = 2;
       QCoreApplication::processEvents();
     }

@@ -36,10 +36,6 @@ class PictureRedirect {
   bool had_;
 };
 
-// Carries out a mouse view operation (pan, zoom or rotation by button) for a
-// surface position, then asks the 50 ms timer for a full repaint.
-void gestionpaint(double x, double y, int button);
-
 // Start values of the drawing state, the zero blanking records and the
 // binomial table; the main window runs it while it loads.
 void module1_1();

@@ -36,7 +36,10 @@ class PrintCanvas : public PainterCanvas {
     painter_.setRenderHint(QPainter::Antialiasing);
   }
   bool active() const { return painter_.isActive(); }
-  void finish() { painter_.end(); }
+  void finish() {
+    flush_batch();
+    painter_.end();
+  }
 
  protected:
   QPainter* begin_paint() override {
@@ -115,10 +118,7 @@ void imprimir(Paper paper, Orientation orientation) {
       if (commands::state().current_command == 151) {
         const auto& g = geometry::model();
         for (int k = 1; k <= std::abs(g.curve_count) && k <= g.curve_table.last_curve(); ++k)
-          if (g.curve_table.width() >= 4 && g.curve_table.at(4, k) == 0) {
-            printunacurv(-k, 12);
-            break;  // the message says it for all of them
-          }
+          if (g.curve_table.width() >= 4 && g.curve_table.at(4, k) == 0) printunacurv(-k, 12);
       }
       if (commands::state().current_command == 153) {
         // Read through printunmeca's own index file number: it is closed again

@@ -8,3 +8,14 @@ State& state() {
 }
 
 }  // namespace view
+
+#include "view/pick_state.h"
+
+namespace view {
+
+PickState& pick() {
+  static PickState s;
+  return s;
+}
+
+}  // namespace view

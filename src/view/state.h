@@ -43,7 +43,7 @@ struct State {
   // 2 a full repaint requested, which the 50 ms timer carries out.
   int repaint_request = 0;
   DeferredViewOp deferred_view_op;
-  double mouse_held = 0.0;  // 1.0 while a view drag lasts
+  double view_drag_held = 0.0;  // 1.0 while a button that started a view drag is down
   int curve_cache_count = 0;
   int view_kind = 0;
   // Decimals of the seven-segment read-outs; the results form sets 2.

@@ -12,6 +12,7 @@ ScreenCanvas::ScreenCanvas(DrawingSurface& surface) : surface_(surface) {}
 ScreenCanvas::~ScreenCanvas() { finish(); }
 
 void ScreenCanvas::finish() const {
+  flush_batch();
   if (!painter_) return;
   painter_->end();
   painter_.reset();

@@ -35,12 +35,7 @@ class CurveView : public GeoTest, protected RecordingPicture {
   using RecordingPicture::lines;  // the line controls, not AppTest's lines()
   CurveView() {
     correction::state() = {};
-    auto& v = view::state();
-    v.view_angle_a = v.view_angle_b = 0;
-    view::calcwmat();
-    v.view_scale_x = v.view_scale_y = 1;
-    v.view_origin_x = v.view_origin_y = 0;
-    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    front_view_at_scale_1();
     geometry::model().ucs_count = 0;
     frame::state().app_mode = 2;
   }
@@ -500,6 +495,38 @@ TEST_F(CorrectionLayers, FittedPolylineTakenPointsDeviationMarksAndAssociation) 
   ASSERT_EQ(cross.size(), 2u);
   EXPECT_EQ(cross[0].x1, 74);
   EXPECT_EQ(cross[1].y1, -6);
+}
+
+}  // namespace
+
+namespace {
+
+// The hidden-elements printout draws the hidden curves on the page, in
+// light red, and shows no box per curve.
+TEST_F(CurveView, HiddenCurvesPrintOnThePageWithoutABoxPerCurve) {
+  add_curve({{{-300, 0, 0}, {600, 0, 0}}});
+  add_curve({{{-300, 0, 200}, {600, 0, 0}}});
+  auto& g = geometry::model();
+  g.curve_table.at(4, 1) = 0;
+  g.curve_table.at(4, 2) = 0;
+  commands::state().current_command = 151;
+  QTemporaryDir tmp;
+  const QString pdf = tmp.filePath("hidden.pdf");
+  view::set_print_file(pdf);
+  const size_t boxes = drive.boxes().records().size();
+  view::imprimir(view::Paper::A4, view::Orientation::Portrait);
+  view::set_print_file({});
+  commands::state().current_command = 0;
+  EXPECT_EQ(drive.boxes().records().size(), boxes);
+  ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "40", "-png", "-singlefile", pdf, tmp.filePath("hidden")}), 0);
+  const QImage page(tmp.filePath("hidden.png"));
+  int red = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 120 && c.blue() < 120) ++red;
+    }
+  EXPECT_GT(red, 20);
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(Repaint, WaitingViewOperationIsReplayedAtTheEnd) {
 // While a view drag lasts, the curve layer lets window events run between
 // curves; the command panel must see that time as state 2 and idle after it.
 TEST_F(Repaint, CurveLayerMarksTheTimeItLetsEventsRunForThePanel) {
-  view::state().mouse_held = 1.0;
+  view::state().view_drag_held = 1.0;
   geometry::model().geometry_loaded = 1;
   geometry::model().curve_count = 2;
   commands::state().long_operation_state = 0;

@@ -148,22 +148,6 @@ TEST_F(Scene, PrintInMillimetresRestoresTheView) {
 
 }  // namespace
 
-namespace {
-TEST_F(Scene, PrintingTheHiddenViewSaysOnceThatCurvesAreLeftOut) {
-  auto& g = geometry::model();
-  g.curve_count = 3;
-  g.curve_table.resize(4, 3);  // field 4 at 0: every curve hidden
-  commands::state().current_command = 151;
-  QTemporaryDir tmp;
-  view::set_print_file(tmp.filePath("hidden.pdf"));
-  view::imprimir(view::Paper::A4, view::Orientation::Portrait);
-  view::set_print_file({});
-  int said = 0;
-  for (const auto& r : drive.boxes().records()) said += r.message.text == frame::text(379, 379) ? 1 : 0;
-  EXPECT_EQ(said, 1);
-}
-}  // namespace
-
 TEST_F(ViewTest, PrintInMillimetresPutsTheViewCentreInTheMiddleOfThePage) {
   frame::state().app_mode = 15;
   write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(130, 0, 70)});

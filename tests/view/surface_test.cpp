@@ -15,13 +15,20 @@ namespace {
 // A picture of the same size drawn with a fresh painter for every primitive.
 class OnePainterEach : public view::PainterCanvas {
  public:
-  explicit OnePainterEach(QSize size) : image(size, QImage::Format_RGB32) { image.fill(back_colour()); }
-  QImage image;
+  explicit OnePainterEach(QSize size) : image_(size, QImage::Format_RGB32) { image_.fill(back_colour()); }
+  // The picture with every primitive drawn.
+  const QImage& image() const {
+    flush_batch();
+    return image_;
+  }
 
  protected:
-  QPainter* begin_paint() override { return new QPainter(&image); }
+  QPainter* begin_paint() override { return new QPainter(&image_); }
   void end_paint(QPainter* p) override { delete p; }
-  QSizeF device_size() const override { return QSizeF(image.size()); }
+  QSizeF device_size() const override { return QSizeF(image_.size()); }
+
+ private:
+  QImage image_;
 };
 
 // Every kind of primitive, with the attributes that change the painter's
@@ -60,11 +67,11 @@ TEST(Surface, OneOpenPainterDrawsWhatAPainterPerPrimitiveDraws) {
   OnePainterEach reference(QSize(400, 320));
   draw_everything(surface.canvas());
   draw_everything(reference);
-  EXPECT_TRUE(surface.image() == reference.image);
+  EXPECT_TRUE(surface.image() == reference.image());
   // Drawing goes on after the picture was read.
   surface.canvas().line(-100, 55, 100, 55, 13);
   reference.line(-100, 55, 100, 55, 13);
-  EXPECT_TRUE(surface.image() == reference.image);
+  EXPECT_TRUE(surface.image() == reference.image());
 }
 
 TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
@@ -82,6 +89,28 @@ TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
   EXPECT_EQ(img.pixelColor(50, 10), platform::palette_colour(4));
   EXPECT_EQ(img.pixelColor(240, 120), platform::palette_colour(2));
   EXPECT_EQ(img.pixelColor(250, 10), surface.back_colour());
+}
+
+}  // namespace
+
+namespace {
+
+// The rubber band: a box drawn in invert mode and drawn again leaves the
+// picture as it was, whatever lies under it.
+TEST(Surface, AnInvertedBoxDrawnTwiceLeavesThePicture) {
+  view::DrawingSurface surface;
+  surface.resize(200, 160);
+  view::Canvas& c = surface.canvas();
+  c.set_scale(-100, -100, 200, 160);
+  c.cls();
+  c.line(-90, -50, 90, -50, 4);
+  const QImage before = surface.image();
+  c.set_draw_mode(6);
+  c.box(-50, -60, 50, 20, 0);
+  EXPECT_FALSE(surface.image() == before);
+  c.box(-50, -60, 50, 20, 7);
+  c.set_draw_mode(13);
+  EXPECT_TRUE(surface.image() == before);
 }
 
 }  // namespace

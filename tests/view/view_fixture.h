@@ -69,6 +69,17 @@ class RecordingPicture {
   view::PictureRedirect redirect_;
 };
 
+// The front view at scale 1, centred on the world origin: world X to the
+// right, Z up.
+inline void front_view_at_scale_1() {
+  auto& v = view::state();
+  v.view_angle_a = v.view_angle_b = 0;
+  view::calcwmat();
+  v.view_scale_x = v.view_scale_y = 1;
+  v.view_origin_x = v.view_origin_y = 0;
+  v.view_screen_centre_x = v.view_screen_centre_y = 0;
+}
+
 class ViewTest : public AppTest, protected RecordingPicture {
  protected:
   using RecordingPicture::lines;  // the line controls, not AppTest's lines()

@@ -1,0 +1,820 @@
+#include "view/pick_dispatch.h"
+
+#include <QPushButton>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "frame/formatting.h"
+#include "forms/forms.h"
+#include "frame/message_list.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/point_chain.h"
+#include "commands/selection.h"
+#include "commands/chain.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "geometry/chaining.h"
+#include "geometry/model.h"
+#include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "platform/palette.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "view/curves.h"
+#include "view/elements.h"
+#include "view/painting.h"
+#include "view/pick.h"
+#include "view/pick_state.h"
+#include "view/projection.h"
+#include "view/state.h"
+#include "view/ucs.h"
+
+namespace view {
+
+namespace {
+
+constexpr int kBlankingFile = 45, kCurveParametersFile = 35, kPathIndexFile = 44, kCandidateFile = 47,
+              kPickListFile = 48, kStoredPointsFile = 143, kSelPoints = 51, kSelCurves = 52, kSelCurvesB = 53,
+              kSelPaths = 54, kSelGuides = 55, kSelCorrection = 56, kGuidesFile = 4, kChainFile = 38;
+
+bool curve_output_command(int c) {
+  return is_code(c, {-128, -130, -131, -136, -138, -143, -146, 145, 146, 151, 187});
+}
+bool path_element(int n) { return n > kPathElementBase && n < 2 * kPathElementBase; }
+bool curve_number(int n) { return n <= kPathElementBase || n >= 2 * kPathElementBase; }
+
+// "text number" with the number in its plain form, to the message list.
+// texts: 393-433
+void message(int text, long long n, const rt::Bytes& after = {}) {
+  frame::state().message_text = frame::text(text) + frame::formato(double(n), "") + after;
+  frame::ges_masinfo(1);
+}
+
+int curve_command_colour(int c) {
+  const correction::State& cs = correction::state();
+  if (correction::asociar_visible() && (c == cs.association_first_curve || c == cs.association_second_curve)) return 11;
+  return 10;
+}
+// The plain colour of a curve: 4 for the current curve where asked.
+int plain_colour(int c, bool current_red = true) {
+  if (current_red && std::abs(c) == std::abs(frame::state().int_settings[19])) return 4;
+  return curve_command_colour(std::abs(c));
+}
+
+// The blanking record's marks: curve, path element, guide vector.
+void set_mark(int record, int field, int value) {
+  rt::FileTable& f = rt::files();
+  rt::Bytes r = f.get(kBlankingFile, record);
+  r.resize(6, '\0');
+  const int16_t v = int16_t(value);
+  r.replace(size_t(2 * field), 2, rt::pack(v));
+  f.put(kBlankingFile, record, r);
+}
+
+int32_t get_record(int file, int record) { return rt::unpack<int32_t>(rt::files().get(file, record).substr(0, 4)); }
+void put_record(int file, int record, int32_t value) { rt::files().put(file, record, rt::pack(value)); }
+
+void stored_point_cross(int p, int colour) {
+  geometry::PointParamRecord r;
+  rt::FileTable& f = rt::files();
+  r = geometry::point_param_layout.decode(f.get(kStoredPointsFile, p));
+  const SurfacePoint s = project(r.point_x, r.point_y, r.point_z);
+  Canvas& c = *picture().canvas;
+  c.line(s.x - 6, s.y, s.x + 6, s.y, colour);
+  c.line(s.x, s.y - 6, s.x, s.y + 6, colour);
+}
+int stored_point_plain_colour(int p) {
+  const auto& t = geometry::model().point_state_table;
+  const int kind = size_t(p) < t.size() ? t[size_t(p)][1] : 0;
+  return kind == 1 ? 11 : kind == 2 ? 9 : 10;
+}
+
+// The candidate list is rewritten only when what it is made of changed: the
+// command, the counts and the two files it reads.
+using CandidateKey = std::tuple<int, int, int, int, long long, long long>;
+std::optional<CandidateKey>& kept_candidates() {
+  static std::optional<CandidateKey> k;
+  return k;
+}
+
+class Dispatch {
+ public:
+  Dispatch(int& kind, double x, double y, double& px, double& py, double& pz, int& found)
+      : kind_(kind), x_(x), y_(y), px_(px), py_(py), pz_(pz), found_(found) {}
+  void run();
+
+ private:
+  void classify();
+  void candidate_list();
+  void single_curve();
+  void chain(int n, int previous);
+  void undo();
+  void selection();
+  void toggle_curve(int n);
+  void toggle_path(int e);
+  void toggle_point(int p);
+  void toggle_correction(int k);
+  void toggle_guide(int v);
+  // The toggle on one record: true when it changed.
+  bool toggle(int file, int record, const std::function<void()>& take_out, const std::function<void()>& add);
+  void redraw_selected();
+  void point_pick();
+  // The pick list popo.pop: one element written, every element read.
+  void write_pick_list(int element);
+  std::vector<int> read_pick_list();
+  void open_selection_files();
+  void close_files();
+  int command() const { return commands::state().current_command; }
+
+  rt::Trap t_{"gestiona "};
+  int& kind_;
+  double x_, y_;
+  double &px_, &py_, &pz_;
+  int& found_;
+  int toggled_ = 0;
+};
+
+void Dispatch::run() {
+  frame::State& s = frame::state();
+  PickState& m = pick();
+  rt::FileTable& f = rt::files();
+  t_([&] { f.close(kBlankingFile); });
+  t_([&] { f.open_random(kBlankingFile, kBlankingPath, 6); });
+  m.last_pick_position = {x_, y_};
+  s.int_settings[52] = m.two_button_press == 1 ? m.undo_element : 0;
+  s.int_settings[59] = 0;
+  m.selection_redraw = 0;
+  const int cmd = command();
+  if (cmd == -151) {
+    // The affected segments belong to the machining jobs; nothing to show
+    // until they have run.
+    return;
+  }
+  geometry::Model& g = geometry::model();
+  if (cmd == 187 && m.ucs_pick_active == 1) {
+    const bool source = g.ucs_source == 1 && g.ucs_target != 1;
+    const bool target = g.ucs_target == 1;
+    t_([&] { busca_ucs(x_, y_); });
+    auto colour = [&](int b, int c) {
+      if (forms::vorlan_loaded())
+        forms::Vorlan().uno.at(b)->setStyleSheet(
+            QStringLiteral("background-color: %1").arg(platform::palette_colour(c).name()));
+    };
+    if (source && g.ucs_source < 0) {
+      t_([&] { colour(13, 7), colour(14, 14); });
+      if (g.ucs_target == 0) g.ucs_target = 1;
+    } else if (target && g.ucs_target < 0) {
+      t_([&] { colour(13, 14), colour(14, 7); });
+      if (g.ucs_source == 0) g.ucs_source = 1;
+    }
+    return;
+  }
+  classify();
+  t_([&] { f.close(kCurveParametersFile); });
+  t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+  t_([&] { f.close(kPathIndexFile); });
+  t_([&] { f.open_random(kPathIndexFile, kToolPathIndexPath, kToolPathRecord); });
+  if (m.two_button_press != 1) candidate_list();
+  if (m.two_button_press == 1) {
+    undo();
+    if (m.last_selection_kind == 2 && m.selection_class >= 1) {
+      close_files();
+      return;
+    }
+  }
+  if (m.curve_pick_command == 1) {
+    single_curve();
+  } else if (m.selection_class >= 1) {
+    selection();
+    close_files();
+    return;
+  }
+  point_pick();
+  close_files();
+}
+
+void Dispatch::classify() {
+  frame::State& s = frame::state();
+  PickState& m = pick();
+  const int c = command();
+  m.curve_pick_command = is_code(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}) ? 1 : 0;
+  kind_ = 0;
+  if (is_code(c, {19, 269, -152, -142, -149, -150, -144, -145, 197, -135, 38, 119})) kind_ = 1;
+  if (c == 44) kind_ = 2;
+  if (c == 50) kind_ = 3;
+  int cls = 0;
+  if (is_code(c, {173, -133})) cls = 2;
+  if (c == 165) cls = 3;
+  if (c == 171) cls = 4;
+  if (c == 178) cls = 5;
+  s.int_settings[46] = cls;
+  int sel = 0;
+  if (is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187})) sel = 1;
+  if (is_code(c, {147, 149, 8, 9, 10, 11, 163, 170, 169, 21, 41, 15, 2, 3, 4, 5, 14})) sel = 2;
+  if (c == 151) sel = 3;
+  if (c == 153) sel = 4;
+  if (c == 155) sel = 5;
+  m.selection_class = sel;
+}
+
+void Dispatch::candidate_list() {
+  const frame::State& s = frame::state();
+  const int cmd = command();
+  const bool curves = is_code(cmd, {51, -123, 133, 139, 145, 146, 151, 33, 26, 31, -128, -130, -131, -134, -136, -138,
+                                    -139, -141, -148, -143, 187, -146});
+  // A hover calls this on every move: an unchanged list is not written again.
+  const CandidateKey key{cmd, s.int_settings[20], s.int_settings[55], s.app_mode,
+                         file_stamp(geometry::kCurveParametersPath), file_stamp(kToolPathIndexPath)};
+  if (kept_candidates() == key && rt::file_exists(kCandidateListPath)) return;
+  rt::FileTable& f = rt::files();
+  t_([&] { f.close(kCandidateFile); });
+  t_([&] { f.open_output(kCandidateFile, kCandidateListPath); });
+  rt::Bytes out;
+  if (!curves) {
+    for (int i = 1; i <= s.int_settings[55]; ++i) {
+      ToolPathIndex r;
+      if (!t_([&] { r = read_tool_path_index(kPathIndexFile, i); })) continue;
+      if (r.flag == 0 && is_code(cmd, {147, 169, 170, 21, 41, 8, 9, 10, 11, 15})) continue;
+      if (r.flag == 1 && cmd == 153) continue;
+      out += std::to_string(i) + "\r\n";
+    }
+  } else if (!is_code(s.app_mode, {17, 18, 20})) {
+    for (int i = 1; i <= s.int_settings[20]; ++i) {
+      geometry::CurveParameterRecord r;
+      if (!t_([&] { r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, i)); })) continue;
+      if (cmd == 139 && r.tail.chain_mark == 1) continue;
+      if (i == s.int_settings[19] && is_code(cmd, {145, 146, 151})) continue;
+      if (!is_code(cmd, {133, 33, 26, 31, -134, 151}) && r.tail.usable == 0) continue;
+      if (cmd == 151 && r.tail.usable == 1) continue;
+      out += std::to_string(i) + "\r\n";
+    }
+  }
+  t_([&] { f.print_part(kCandidateFile, out); });
+  t_([&] { f.close(kCandidateFile); });
+  kept_candidates() = key;
+}
+
+void Dispatch::single_curve() {
+  frame::State& s = frame::state();
+  PickState& m = pick();
+  geometry::Model& g = geometry::model();
+  geometry::neighbours().select_window_active = 0;
+  s.int_settings[46] = 0;
+  const int previous = s.int_settings[19];
+  const int cmd = command();
+  bool search = true;
+  if (cmd == 139) {
+    m.selection_mode = 0;
+    search = g.chain_state == 1;
+  }
+  if (search) t_([&] { commands::selectcur(x_, y_); });
+  rt::FileTable& f = rt::files();
+  if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
+  const std::vector<int> list = read_pick_list();
+  for (int n : list) {
+    if (n == 0) continue;
+    s.int_settings[19] = n;
+    if (cmd != 51) {
+      if (cmd == -123) {
+        if (m.picked_curve != 0) t_([&] { dibunacurv(m.picked_curve, 10); });
+      } else if (m.picked_curve != 0 && std::abs(m.picked_curve) == std::abs(previous)) {
+        t_([&] { dibunacurv(m.picked_curve, 4); });
+      } else if (m.picked_curve != 0 && cmd != 139) {
+        t_([&] { dibunacurv(m.picked_curve, plain_colour(m.picked_curve, false)); });
+      }
+      if (cmd != 139) {
+        t_([&] { g.curve_table.at(5, std::abs(n)) = 1; });
+        if (m.picked_curve != 0) t_([&] { g.curve_table.at(5, std::abs(m.picked_curve)) = 0; });
+      }
+    }
+    switch (cmd) {
+      case 51:
+        message(401, std::abs(n));
+        if (std::abs(previous) != std::abs(n)) {
+          if (previous != 0) t_([&] { dibunacurv(previous, plain_colour(previous, false)); });
+          t_([&] { dibunacurv(n, 4); });
+          s.int_settings[15] = 0;
+          t_([&] {
+            if (g.curve_state_table.at(1, std::abs(n)) == 1) {
+              const auto r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, std::abs(n)));
+              s.int_settings[51] = r.tail.end_option;
+              s.int_settings[11] = g.curve_state_table.at(7, std::abs(n));
+            }
+          });
+        }
+        break;
+      case -123:
+        message(400, std::abs(n));
+        if (previous != 0) t_([&] { dibunacurv(previous, 10); });
+        t_([&] { dibunacurv(n, 7); });
+        break;
+      case 133:
+        t_([&] { g.curve_table.at(5, std::abs(n)) = 1; });
+        message(403, std::abs(n));
+        if (m.picked_curve == previous && previous != 0)
+          t_([&] { dibunacurv(previous, 4); });
+        else if (m.picked_curve > 0)
+          t_([&] { dibunacurv(m.picked_curve, plain_colour(m.picked_curve, false)); });
+        m.picked_curve = n;
+        s.int_settings[19] = previous;
+        t_([&] { dibunacurv(n, 15); });
+        break;
+      case 139: chain(n, previous); return;
+      case -130:
+      case -131: {
+        message(cmd == -130 ? 404 : 405, std::abs(n));
+        const correction::State& cs = correction::state();
+        const int other = cmd == -130 ? cs.association_first_curve : cs.association_second_curve;
+        if (other != 0) t_([&] { g.curve_table.at(3, std::abs(other)) = 10; });
+        m.picked_curve = n;
+        s.int_settings[19] = previous;
+        t_([&] { dibunacurv(n, 15); });
+        break;
+      }
+      case -139:
+        message(406, std::abs(n));
+        m.picked_curve = n;
+        s.int_settings[19] = previous;
+        t_([&] { dibunacurv(n, 15); });
+        break;
+      case -141:
+      case -148:
+        m.edited_curve = n;
+        t_([&] { g.curve_state_table.at(4, std::abs(n)) = 1; });
+        message(407, std::abs(n));
+        m.picked_curve = n;
+        s.int_settings[19] = previous;
+        t_([&] { dibunacurv(n, 15); });
+        break;
+      default: break;
+    }
+  }
+}
+
+void Dispatch::chain(int n, int previous) {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  PickState& m = pick();
+  rt::FileTable& f = rt::files();
+  if (g.chain_state == 2) {
+    s.int_settings[19] = previous;
+    t_([&] { f.close(kBlankingFile); });
+    return;
+  }
+  g.chain_state = 1;
+  m.picked_curve = n;
+  t_([&] { f.close(kChainFile); });
+  t_([&] { f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
+  geometry::ChainRecord head;
+  t_([&] { head = geometry::chain_layout.decode(f.get(kChainFile, 1)); });
+  g.chain_candidate = 0;
+  for (int r = 2; r <= head.order_number + 1; ++r) {
+    geometry::ChainRecord e;
+    if (!t_([&] { e = geometry::chain_layout.decode(f.get(kChainFile, r)); })) continue;
+    if (e.curve_number == n && e.order_number != 0) {
+      s.int_settings[19] = previous;
+      t_([&] { f.close(kChainFile); });
+      return;
+    }
+  }
+  message(402, n);
+  if (head.order_number < 1) {
+    if (n > 0) {
+      t_([&] {
+        auto r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, n));
+        r.tail.chain_mark = 1;
+        f.put(kCurveParametersFile, n, geometry::encode_curve_parameters(r));
+      });
+    } else {
+      t_([&] { g.curve_state_table.at(4, std::abs(n)) = 1; });
+    }
+    head.order_number += 1;
+    head.curve_number += 1;
+    t_([&] { f.put(kChainFile, 1, geometry::chain_layout.encode(head)); });
+    g.chain_curve_count += 1;
+    geometry::ChainRecord e{int16_t(g.chain_curve_count), n, 1};
+    t_([&] { f.put(kChainFile, head.order_number + 1, geometry::chain_layout.encode(e)); });
+    t_([&] { dibunacurv(n, 15); });
+  } else {
+    g.chain_candidate = n;
+    t_([&] { f.close(kChainFile); });
+    t_([&] { geometry::buscacurvas(); });
+  }
+  s.int_settings[52] = n;
+  t_([&] { f.close(kChainFile); });
+  t_([&] { f.close(kCurveParametersFile); });
+  s.int_settings[19] = previous;
+  t_([&] { dibuintermed(); });
+}
+
+void Dispatch::write_pick_list(int element) {
+  rt::FileTable& f = rt::files();
+  t_([&] { f.close(kPickListFile); });
+  t_([&] { f.open_output(kPickListFile, kPickListPath); });
+  t_([&] { f.print(kPickListFile, std::to_string(element)); });
+  t_([&] { f.close(kPickListFile); });
+}
+
+std::vector<int> Dispatch::read_pick_list() {
+  rt::FileTable& f = rt::files();
+  std::vector<int> list;
+  t_([&] { f.close(kPickListFile); });
+  t_([&] { f.open_input(kPickListFile, kPickListPath); });
+  while (!t_.value([&] { return f.eof(kPickListFile); }, true)) {
+    rt::Bytes line;
+    if (!t_([&] { line = f.line_input(kPickListFile); })) break;
+    list.push_back(int(rt::read_number(line)));
+  }
+  t_([&] { f.close(kPickListFile); });
+  return list;
+}
+
+void Dispatch::open_selection_files() {
+  rt::FileTable& f = rt::files();
+  const std::pair<int, const char*> files[] = {{kSelPoints, kSelectedPointsPath},   {kSelCurves, kSelectedCurvesPath},
+                                               {kSelCurvesB, kSelectedCurvesBPath}, {kSelPaths, kSelectedPathsPath},
+                                               {kSelGuides, kSelectedGuidesPath}};
+  for (const auto& [n, path] : files) {
+    t_([&] { f.close(n); });
+    t_([&] { f.open_random(n, path, 4); });
+  }
+  t_([&] { f.close(kStoredPointsFile); });
+  t_([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+  t_([&] { f.close(kGuidesFile); });
+  t_([&] { f.open_random(kGuidesFile, "c:\\K_T_R\\temp\\autovec.dat", 84); });
+}
+
+void Dispatch::close_files() {
+  rt::FileTable& f = rt::files();
+  for (int n : {kSelPoints, kSelCurves, kSelCurvesB, kSelPaths, kSelGuides, kSelCorrection, kStoredPointsFile,
+                kGuidesFile, kCurveParametersFile, kPathIndexFile, kBlankingFile, kPickListFile})
+    t_([&] { f.close(n); });
+}
+
+bool Dispatch::toggle(int file, int record, const std::function<void()>& take_out,
+                      const std::function<void()>& add) {
+  PickState& m = pick();
+  int32_t r = 0;
+  if (!t_([&] { r = get_record(file, record); })) return false;
+  if (m.selection_mode == -1 && r != 0) {
+    take_out();
+    t_([&] { put_record(file, record, 0); });
+    m.selection_redraw = 1;
+    ++toggled_;
+    return true;
+  }
+  if (m.selection_mode == 1 && r == 0) {
+    add();
+    ++m.selection_order_counter;
+    t_([&] { put_record(file, record, m.selection_order_counter); });
+    ++toggled_;
+    return true;
+  }
+  if (m.selection_mode == 1) return false;
+  t_([&] { put_record(file, record, r); });
+  return false;
+}
+
+bool quiet() { return geometry::neighbours().select_window_active == 1; }
+
+void Dispatch::toggle_curve(int n) {
+  geometry::Model& g = geometry::model();
+  const int c = std::abs(n);
+  toggle(
+      n < 0 ? kSelCurvesB : kSelCurves, c,
+      [&] {
+        if (n < 0)
+          t_([&] { g.curve_table.at(5, c) = 0; });
+        else
+          t_([&] { set_mark(n, 0, 0); });
+        t_([&] { dibunacurv(n, plain_colour(n)); });
+        if (!quiet()) message(417, n, frame::text(418));
+      },
+      [&] {
+        if (n < 0)
+          t_([&] { g.curve_table.at(5, c) = 1; });
+        else
+          t_([&] { set_mark(n, 0, 1); });
+        if (!quiet()) message(419, n, frame::text(420));
+        t_([&] { dibunacurv(n, 7); });
+      });
+}
+
+void Dispatch::toggle_path(int e) {
+  ToolPathIndex r;
+  t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
+  toggle(
+      kSelPaths, e,
+      [&] {
+        t_([&] { set_mark(e, 1, 0); });
+        t_([&] { dibunmeca(e, 5); });
+        if (!quiet()) message(421, e);
+      },
+      [&] {
+        t_([&] { set_mark(e, 1, 1); });
+        if (!quiet()) {
+          const rt::Bytes raw = rt::files().get(kPathIndexFile, e);
+          const int32_t f9 = rt::unpack<int32_t>(std::string_view(raw).substr(21, 4));
+          message(422, e,
+                  frame::text(423) + frame::formato(f9, "") + frame::text(424) + frame::formato(r.a, "") + frame::text(425) +
+                      frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
+        }
+        t_([&] { dibunmeca(e, 7); });
+      });
+}
+
+void Dispatch::toggle_point(int p) {
+  geometry::Model& g = geometry::model();
+  toggle(
+      kSelPoints, p,
+      [&] {
+        t_([&] { g.point_state_table.at(size_t(p))[2] = 0; });
+        t_([&] { stored_point_cross(p, stored_point_plain_colour(p)); });
+        if (!quiet()) message(413, p, frame::text(414));
+      },
+      [&] {
+        t_([&] { g.point_state_table.at(size_t(p))[2] = 1; });
+        if (!quiet()) message(415, p, frame::text(416));
+        t_([&] { stored_point_cross(p, 7); });
+      });
+}
+
+void Dispatch::toggle_guide(int v) {
+  auto name = [&] {
+    rt::Bytes r = rt::files().get(kGuidesFile, v);
+    return rt::Bytes(r.substr(0, 20));
+  };
+  toggle(
+      kSelGuides, v,
+      [&] {
+        t_([&] { set_mark(v, 2, 0); });
+        t_([&] { dibunpto(v, 5); });
+        if (!quiet()) t_([&] { message(426, v, "   " + name()); });
+      },
+      [&] {
+        t_([&] { set_mark(v, 2, 1); });
+        if (!quiet()) t_([&] { message(427, v, "   " + name()); });
+        t_([&] { dibunpto(v, 7); });
+      });
+}
+
+void Dispatch::toggle_correction(int k) {
+  correction::State& cs = correction::state();
+  auto circle = [&](int colour) {
+    rt::FileTable& f = rt::files();
+    f.close(277);
+    f.open_random(277, "c:\\K_T_R\\temp\\filepuun.dat", 100);
+    const rt::Bytes r = f.get(277, k);
+    const float x = rt::unpack<float>(std::string_view(r).substr(0, 4)), y = rt::unpack<float>(std::string_view(r).substr(4, 4)),
+                z = rt::unpack<float>(std::string_view(r).substr(8, 4));
+    f.close(277);
+    const SurfacePoint s = project(x, y, z);
+    picture().canvas->circle(s.x, s.y, 3, colour);
+  };
+  auto mark = [&](int value) {
+    if (cs.correction_point_selected.size() <= size_t(k)) cs.correction_point_selected.resize(size_t(k) + 1, 0);
+    cs.correction_point_selected[size_t(k)] = value;
+  };
+  toggle(
+      kSelCorrection, k,
+      [&] {
+        mark(0);
+        t_([&] { circle(4); });
+        if (!quiet()) message(409, k, frame::text(410));
+      },
+      [&] {
+        mark(1);
+        if (!quiet()) message(411, k, frame::text(412));
+        t_([&] { circle(7); });
+      });
+}
+
+void Dispatch::selection() {
+  frame::State& s = frame::state();
+  PickState& m = pick();
+  rt::FileTable& f = rt::files();
+  const int cmd = command();
+  s.int_settings[46] = 0;
+  toggled_ = 0;
+  if (m.select_all_candidates == 1) {
+    t_([&] { rt::file_copy(kCandidateListPath, kPickListPath); });
+    m.select_all_candidates = 0;
+  } else {
+    t_([&] { commands::selectcur(x_, y_); });
+    if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
+  }
+  const std::vector<int> list = read_pick_list();
+  open_selection_files();
+  if (cmd == -134) {
+    t_([&] { f.close(kSelCorrection); });
+    t_([&] { f.open_random(kSelCorrection, kSelectedCorrectionPath, 4); });
+  }
+  const int points = correction::state().correction_point_count;
+  for (int n : list) {
+    s.int_settings[52] = n;
+    if (n == 0) continue;
+    if (cmd == -134) {
+      if (n > 0 && n != 1 && n != points) toggle_correction(n);
+      continue;
+    }
+    if (n > kStoredPointBase) {
+      toggle_point(n - kStoredPointBase);
+      continue;
+    }
+    const bool output = curve_output_command(cmd);
+    if (output && curve_number(n)) {
+      int eligible = 0;
+      t_([&] { geometry::model().curve_table.at(5, std::abs(n)) = 1; });
+      if (n < 0)
+        t_([&] { eligible = geometry::model().curve_table.at(4, std::abs(n)); });
+      else
+        t_([&] { eligible = geometry::decode_curve_parameters(f.get(kCurveParametersFile, n)).tail.usable; });
+      if (eligible == 0 && is_code(cmd, {-128, -130, -131, -136, -138, -143, -146, 145, 146, 187})) continue;
+      if (eligible == 1 && cmd == 151) continue;
+    }
+    if (path_element(n)) {
+      ToolPathIndex r;
+      rt::Bytes raw;
+      t_([&] { raw = f.get(kPathIndexFile, n - kPathElementBase); });
+      t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathElementBase); });
+      if (r.flag == 0 && cmd == 147) continue;
+      if (r.flag == 1 && cmd == 153) continue;
+      const int16_t f7 = raw.size() >= 20 ? rt::unpack<int16_t>(std::string_view(raw).substr(18, 2)) : 0;
+      if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && f7 != 0) continue;
+    }
+    if (is_code(cmd, {149, 155})) {
+      rt::Bytes raw;
+      t_([&] { raw = f.get(kGuidesFile, n); });
+      const int16_t kind = raw.size() >= 22 ? rt::unpack<int16_t>(std::string_view(raw).substr(20, 2)) : 0;
+      if (kind == 0 && cmd == 149) continue;
+      if (kind == 1 && cmd == 155) continue;
+    }
+    if (!path_element(n) && output) toggle_curve(n);
+    if (path_element(n)) toggle_path(n - kPathElementBase);
+    if (is_code(cmd, {149, 155})) toggle_guide(n);
+    if (is_code(cmd, {169, 170, 21, 41}) && path_element(n)) {
+      const int e = n - kPathElementBase;
+      if (s.int_settings[67] != 0) t_([&] { dibunmeca(s.int_settings[67] - kPathElementBase, 5); });
+      t_([&] { dibunmeca(e, 7); });
+      s.int_settings[67] = n;
+      ToolPathIndex r;
+      t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
+      const rt::Bytes raw = t_.value([&] { return f.get(kPathIndexFile, e); }, rt::Bytes(83, '\0'));
+      const int32_t f9 = rt::unpack<int32_t>(std::string_view(raw).substr(21, 4));
+      message(428, n,
+              frame::text(429) + frame::formato(f9, "") + frame::text(430) + frame::formato(r.a, "") + frame::text(431) +
+                  frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
+    }
+  }
+  if (geometry::neighbours().select_window_active == 1) message(432, toggled_, frame::text(433));
+  if (m.selection_redraw == 1) redraw_selected();
+}
+
+// What stays selected after a removal is drawn again, from both curve
+// selections.
+void Dispatch::redraw_selected() {
+  const frame::State& s = frame::state();
+  const int cmd = command();
+  if (curve_output_command(cmd)) {
+    for (int file : {kSelCurves, kSelCurvesB})
+      for (int i = 1; i <= s.int_settings[20]; ++i)
+        if (t_.value([&] { return get_record(file, i); }, 0) != 0)
+          t_([&] { dibunacurv(file == kSelCurves ? i : -i, 7); });
+  }
+  if (is_code(cmd, {145, 146, 151, 187}))
+    for (int i = 1; i <= s.int_settings[55]; ++i)
+      if (t_.value([&] { return get_record(kSelPaths, i); }, 0) != 0) t_([&] { dibunmeca(i, 7); });
+  if (is_code(cmd, {149, 155}))
+    for (int i = 1; i <= s.int_settings[55]; ++i)
+      if (t_.value([&] { return get_record(kSelGuides, i); }, 0) != 0) t_([&] { dibunpto(i, 7); });
+}
+
+void Dispatch::undo() {
+  frame::State& s = frame::state();
+  PickState& m = pick();
+  geometry::Model& g = geometry::model();
+  const int cmd = command();
+  const int n = s.int_settings[52];
+  m.picked_curve = n;
+  if (cmd == 139) t_([&] { commands::anulalast(); });
+  if (cmd == 133) {
+    message(393, std::abs(s.int_settings[19]));
+    if (n == s.int_settings[19])
+      t_([&] { dibunacurv(n, 4); });
+    else if (n > 0)
+      t_([&] { dibunacurv(n, plain_colour(n, false)); });
+  }
+  if (cmd == -123) {
+    message(394, std::abs(s.int_settings[19]));
+    t_([&] { dibunacurv(n, 10); });
+  }
+  if (m.selection_class < 1 || n == 0) return;
+  open_selection_files();
+  rt::FileTable& f = rt::files();
+  if (cmd == -134) {
+    t_([&] { f.close(kSelCorrection); });
+    t_([&] { f.open_random(kSelCorrection, kSelectedCorrectionPath, 4); });
+  }
+  m.selection_redraw = 1;
+  if (curve_output_command(cmd) && n <= kPathElementBase) {
+    message(396, n);
+    t_([&] { g.curve_table.at(5, std::abs(n)) = 0; });
+    t_([&] { dibunacurv(n, plain_colour(n)); });
+    t_([&] { put_record(n < 0 ? kSelCurvesB : kSelCurves, std::abs(n), 0); });
+  } else if (curve_output_command(cmd) && n > kStoredPointBase) {
+    const int p = n - kStoredPointBase;
+    message(395, p);
+    t_([&] { g.point_state_table.at(size_t(p))[2] = 0; });
+    t_([&] { stored_point_cross(p, stored_point_plain_colour(p)); });
+    t_([&] { put_record(kSelPoints, p, 0); });
+  } else if (is_code(cmd, {145, 146, 151, 8, 9, 10, 11, 169, 170, 21, 41, 15}) && n > kPathElementBase &&
+             n < kStoredPointBase) {
+    const int e = n - kPathElementBase;
+    message(397, e);
+    t_([&] { dibunmeca(e, 5); });
+    t_([&] { put_record(kSelPaths, e, 0); });
+  } else if (is_code(cmd, {149, 155})) {
+    message(398, n);
+    t_([&] { dibunpto(n, 5); });
+    t_([&] { put_record(kSelGuides, n, 0); });
+  } else if (cmd == -134 && n > 0 && n != 1 && n != correction::state().correction_point_count) {
+    message(399, n);
+    correction::State& cs = correction::state();
+    if (cs.correction_point_selected.size() > size_t(n)) cs.correction_point_selected[size_t(n)] = 0;
+    t_([&] { put_record(kSelCorrection, n, 0); });
+  }
+  redraw_selected();
+  if (m.last_selection_kind != 2) return;
+  // After a window, the next undo takes back the latest element left.
+  int best = 0, element = 0;
+  auto scan = [&](int file, int count, int offset) {
+    for (int i = 1; i <= count; ++i) {
+      const int32_t v = t_.value([&] { return get_record(file, i); }, 0);
+      if (v > best) best = v, element = offset + i;
+    }
+  };
+  if (curve_output_command(cmd)) scan(kSelCurves, s.int_settings[20], 0);
+  if (is_code(cmd, {145, 146, 151, 187})) scan(kSelPaths, s.int_settings[55], kPathElementBase);
+  if (is_code(cmd, {149, 155, 187})) scan(kSelGuides, s.int_settings[55], 0);
+  if (cmd == -134) scan(kSelCorrection, correction::state().correction_point_count, 0);
+  s.int_settings[52] = element;
+}
+
+void Dispatch::point_pick() {
+  frame::State& s = frame::state();
+  const int cmd = command();
+  const int cls = s.int_settings[46];
+  if (kind_ >= 1 || cls == 2 || cls == 5 || is_code(cmd, {33, 26, 31})) {
+    t_([&] { ptoinicio(x_, y_, px_, py_, pz_, found_); });
+    if (!is_code(cmd, {33, 26, 31}) && kind_ >= 1 && cmd != 119) {
+      s.int_settings[15] = 0;
+      s.int_settings[63] = 0;
+    }
+  }
+  commands::State& c = commands::state();
+  const PickState& m = pick();
+  if (cls == 2) {
+    c.current_command = 173;
+    if (m.checking_from_menu == 1) c.current_command = -133;
+    if (m.mouse_points_active == 1) c.current_command = 119;
+  } else if (cls == 5) {
+    c.current_command = 178;
+  } else if (cls == 3 || cls == 4) {
+    t_([&] { ptoinicio(x_, y_, px_, py_, pz_, found_); });
+    c.current_command = cls == 3 ? 165 : 171;
+  }
+}
+
+}  // namespace
+
+void forget_candidate_list() { kept_candidates().reset(); }
+
+void gestiona(int& point_pick_kind, double x, double y, double& px, double& py, double& pz, int& found) {
+  Dispatch(point_pick_kind, x, y, px, py, pz, found).run();
+}
+
+void coger_punto() {
+  rt::Trap t("coger_punto ");
+  PickState& m = pick();
+  double px = 0, py = 0, pz = 0;
+  int found = 0;
+  t([&] { gestiona(m.point_pick_kind, m.mouse_position.x, m.mouse_position.y, px, py, pz, found); });
+  if (found != 1) return;
+  // The commands that collect points take it into their chain.
+  t([&] { commands::take_chain_point(px, py, pz); });
+}
+
+void Picture1_Click() {
+  rt::Trap t("Picture1_Click ");
+  if (forms::vorlan_loaded()) t([&] { forms::Vorlan().lastcommand->hide(); });
+}
+
+}  // namespace view

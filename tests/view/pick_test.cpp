@@ -1,0 +1,495 @@
+// The drawing surface under the mouse and the keys: view drags and window
+// zooms, picks of curves and points, selections with their files, the
+// two-button undo, the distance hover and the keys, driven with synthetic
+// events through a recording canvas.
+
+#include <cmath>
+#include <string>
+
+#include "../geometry/geo_fixture.h"
+#include "frame/formatting.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "runtime/record.h"
+#include "geometry/fitting.h"
+#include "view/elements.h"
+#include "view/mouse.h"
+#include "view/pick.h"
+#include "view/pick_dispatch.h"
+#include "view/pick_state.h"
+#include "view/projection.h"
+#include "view/state.h"
+#include "view/view_ops.h"
+#include "view_fixture.h"
+
+namespace {
+
+using view::pick;
+
+// The general application with five straight curves of the front view
+// (world X to the right, Z up, scale 1): curve k runs from (0, 0, 100 k) to
+// (100, 0, 100 k), so it lies on the surface at y = -100 k, x 0 to 100.
+class PickView : public GeoTest, protected RecordingPicture {
+ protected:
+  using RecordingPicture::lines;
+  PickView() {
+    correction::state() = {};
+    view::pick() = {};
+    view::forget_candidate_list();
+    front_view_at_scale_1();
+    auto& v = view::state();
+    v.view_screen_width = v.view_screen_height = 2000;
+    v.view_world_width = v.view_world_height = 2000;
+    v.view_aspect_ratio = 1;
+    v.view_kind = 2;
+    auto& s = frame::state();
+    s.app_mode = 2;
+    s.standard_view = 2;
+    s.snap_nearest = 1;
+    s.view_rotation_step = 5;
+    for (int k = 1; k <= 5; ++k) add_curve({{{0, 0, 100.0 * k}, {100, 0, 0}}});
+    s.int_settings[20] = 5;
+    geometry::model().view_max_scale = 4000;
+    canvas.ops.clear();
+  }
+  // A left click at a surface point: the pointer moves there, presses and
+  // releases.
+  void click(double x, double y, int button = 1, int shift = 0) {
+    view::Picture1_MouseMove(0, 0, float(x), float(y));
+    view::Picture1_MouseDown(button, shift, float(x), float(y));
+    view::Picture1_MouseUp(button, shift, float(x), float(y));
+  }
+  int32_t record(const char* path, int r) {
+    const std::string bytes = drive.read(path);
+    if (bytes.size() < size_t(4 * r)) return 0;
+    return rt::unpack<int32_t>(std::string_view(bytes).substr(size_t(4 * (r - 1)), 4));
+  }
+  int16_t blanking(int r, int field) {
+    const std::string bytes = drive.read(view::kBlankingPath);
+    return rt::unpack<int16_t>(std::string_view(bytes).substr(size_t(6 * (r - 1) + 2 * field), 2));
+  }
+  commands::State& cmd() { return commands::state(); }
+};
+
+TEST(ViewMatrixTurn, StepsAboutTheViewsOwnAxes) {
+  auto& v = view::state();
+  v = {};
+  v.view_angle_a = 0.3, v.view_angle_b = 1.1;
+  view::calcwmat();
+  v.view_matrix[4] = 7, v.view_matrix[8] = -3, v.view_matrix[12] = 2;
+  const auto start = v.view_matrix;
+  for (int axis : {1, 3}) {
+    for (int i = 0; i < 72; ++i) view::calcwmat_bc(axis, 5.0);
+    // The program's eight-decimal pi leaves a few 1e-9 after a full turn.
+    for (size_t e = 1; e <= 12; ++e) EXPECT_NEAR(v.view_matrix[e], start[e], 1e-7) << axis << " " << e;
+  }
+  // Axis 1 keeps row 1, axis 3 keeps row 3; a quarter turn swaps two rows.
+  auto before = v.view_matrix;
+  view::calcwmat_bc(1, 90);
+  for (size_t e = 1; e <= 4; ++e) EXPECT_EQ(v.view_matrix[e], before[e]);
+  for (size_t e = 1; e <= 4; ++e) EXPECT_EQ(v.view_matrix[8 + e], before[4 + e]);
+  before = v.view_matrix;
+  view::calcwmat_bc(3, 37);
+  for (size_t e = 9; e <= 12; ++e) EXPECT_EQ(v.view_matrix[e], before[e]);
+}
+
+TEST_F(PickView, DragStepsPanZoomAndTurnAboutThePivot) {
+  auto& v = view::state();
+  auto& m = pick();
+  // A Ctrl right drag pans: the drawing follows the pointer.
+  view::Picture1_MouseDown(2, 2, 0, 0);
+  EXPECT_EQ(m.view_drag_active, 1);
+  view::Picture1_MouseMove(2, 2, 100, 0);
+  EXPECT_DOUBLE_EQ(v.view_origin_x, -100);
+  EXPECT_EQ(v.repaint_request, 2);  // the timer repaints, the move does not
+  view::Picture1_MouseMove(2, 2, 110, 0);  // under 35 units: no step
+  EXPECT_DOUBLE_EQ(v.view_origin_x, -100);
+  view::Picture1_MouseUp(2, 2, 110, 0);
+  EXPECT_EQ(m.view_drag_active, 0);
+
+  // Zoom steps end at the scale limit, brought back to the aspect so that
+  // neither scale passes it.
+  v.view_aspect_ratio = 1.5;
+  m.drag_start = {0, 0};
+  for (int i = 0; i < 80; ++i) view::zoom_step(0, 10);
+  EXPECT_DOUBLE_EQ(v.view_scale_y, 4000);
+  EXPECT_DOUBLE_EQ(v.view_scale_x, 4000 / 1.5);
+  v.view_scale_x = 3000, v.view_scale_y = 3000;
+  view::limit_scales();
+  EXPECT_LE(v.view_scale_y, 4000);
+  EXPECT_NEAR(v.view_scale_y / v.view_scale_x, 1.5, 1e-12);
+
+  // A right press on curve 3 makes its point the pivot; turning keeps the
+  // pivot on its screen point.
+  v.view_aspect_ratio = 1, v.view_scale_x = v.view_scale_y = 1, v.view_origin_x = 0;
+  view::Picture1_MouseDown(2, 0, 40, -300);
+  ASSERT_EQ(m.view_drag_active, 1);
+  EXPECT_NEAR(m.rotation_pivot[1], 40, 1e-6);
+  EXPECT_NEAR(m.rotation_pivot[3], 300, 1e-6);
+  view::Picture1_MouseMove(2, 0, 80, -300);
+  const auto p = view::project(m.rotation_pivot[1], m.rotation_pivot[2], m.rotation_pivot[3]);
+  EXPECT_NEAR(p.x, 40, 1e-9);
+  EXPECT_NEAR(p.y, -300, 1e-9);
+  EXPECT_EQ(v.view_kind, 4);
+  EXPECT_EQ(frame::state().standard_view, 4);
+  view::Picture1_MouseUp(2, 0, 80, -300);
+}
+
+TEST_F(PickView, AMoveDuringARepaintIsReplayedAsTheOperationItWas) {
+  auto& v = view::state();
+  auto& m = pick();
+  view::Picture1_MouseDown(2, 0, 40, -300);  // pivot on curve 3
+  ASSERT_EQ(m.view_drag_active, 1);
+  const auto matrix = v.view_matrix;
+  cmd().long_operation_state = 2;
+  view::Picture1_MouseMove(2, 0, 90, -300);
+  EXPECT_EQ(v.repaint_request, 1);
+  EXPECT_EQ(v.deferred_view_op.button, view::kReplayPivotRotation);
+  cmd().long_operation_state = 0;
+  view::gestionpaint(v.deferred_view_op.x, v.deferred_view_op.y, v.deferred_view_op.button);
+  // Turned, not panned: the origin moves only to keep the pivot in place.
+  EXPECT_NE(v.view_matrix[1], matrix[1]);
+  const auto p = view::project(m.rotation_pivot[1], m.rotation_pivot[2], m.rotation_pivot[3]);
+  EXPECT_NEAR(p.x, 40, 1e-9);
+  EXPECT_EQ(v.repaint_request, 2);
+}
+
+TEST_F(PickView, WindowZoomsByPanelCommandAndByKey) {
+  auto& v = view::state();
+  // A window one tenth of the surface wide and high: both scales times 10,
+  // its centre the new centre, and the command armed again.
+  cmd().current_command = 229;
+  click(-100, -100);
+  EXPECT_EQ(cmd().current_command, -229);
+  click(100, 100);
+  EXPECT_DOUBLE_EQ(v.view_scale_x, 10);
+  EXPECT_DOUBLE_EQ(v.view_scale_y, 10);
+  EXPECT_DOUBLE_EQ(v.view_origin_x, 0);
+  EXPECT_EQ(cmd().current_command, 229);
+  // Zoom out by the same window: the world extent ten times larger.
+  cmd().current_command = 230;
+  click(-100, -100);
+  click(100, 100);
+  EXPECT_DOUBLE_EQ(v.view_world_width, 2000);
+  EXPECT_DOUBLE_EQ(v.view_scale_x, 1);
+
+  // Key M arms the window; a window under 10 units is refused and the next
+  // release is a new second corner.
+  cmd().current_command = 0;
+  view::Picture1_KeyDown(77, 0);
+  EXPECT_EQ(pick().drag_mode, 229);
+  click(20, 20);
+  EXPECT_EQ(pick().drag_mode, -229);
+  click(29, 300);
+  EXPECT_DOUBLE_EQ(v.view_scale_x, 1);
+  click(420, 420);
+  EXPECT_DOUBLE_EQ(v.view_scale_x, 5);
+  EXPECT_EQ(pick().drag_mode, 0);
+}
+
+TEST_F(PickView, KeysMapRealKeysAndLeaveTheArmedCommand) {
+  auto& m = pick();
+  // The keypad minus and F3 are not M and R.
+  for (int key : {109, 114, 122, 100}) {
+    view::Picture1_KeyDown(key, 0);
+    EXPECT_EQ(m.drag_mode, 0) << key;
+  }
+  // A standard view key leaves command 19 armed.
+  cmd().current_command = 19;
+  view::Picture1_KeyDown(49, 0);
+  EXPECT_EQ(cmd().current_command, 19);
+  EXPECT_EQ(frame::state().standard_view, 1);
+  // Z stays armed for the next release, which re-centres.
+  view::Picture1_KeyDown(90, 0);
+  EXPECT_EQ(cmd().current_command, 231);
+  view::state().view_scale_x = 2;
+  click(100, 0);
+  EXPECT_DOUBLE_EQ(view::state().view_origin_x, 50);
+  // In a template mode digits and letters do nothing.
+  frame::state().app_mode = 141;
+  cmd().current_command = 5;
+  view::Picture1_KeyDown(50, 0);
+  view::Picture1_KeyDown(77, 0);
+  EXPECT_EQ(cmd().current_command, 5);
+  EXPECT_EQ(m.drag_mode, 0);
+  // Esc during a long computation: No asks it to stop; with nothing running
+  // it changes nothing.
+  view::Picture1_KeyDown(27, 0);
+  EXPECT_EQ(cmd().long_operation_state, 0);
+  cmd().long_operation_state = 1;
+  drive.boxes().queue(platform::kNo);
+  view::Picture1_KeyDown(27, 0);
+  EXPECT_EQ(cmd().long_operation_state, -1);
+  // Releasing Ctrl ends a view drag.
+  m.view_drag_active = 1;
+  view::Picture1_KeyUp(17, 0);
+  EXPECT_EQ(m.view_drag_active, 0);
+}
+
+TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
+  auto& m = pick();
+  cmd().current_command = -128;
+  m.selection_mode = 1;
+  // A path-element mark on record 3 that the curve toggle must keep.
+  rt::files().open_random(90, view::kBlankingPath, 6);
+  rt::files().put(90, 3, std::string("\0\0\1\0\0\0", 6));
+  rt::files().close(90);
+  click(50, -300);
+  click(50, -503);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 3), 1);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 5), 2);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 4), 0);
+  EXPECT_EQ(blanking(3, 0), 1);
+  EXPECT_EQ(blanking(3, 1), 1);
+  EXPECT_EQ(blanking(5, 0), 1);
+  EXPECT_FALSE(in_colour(7).empty());  // drawn selected
+  // Picking a selected curve again in add mode changes nothing.
+  click(50, -300);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 3), 1);
+  EXPECT_EQ(m.selection_order_counter, 2);
+
+  // Both buttons together take back the last pick.
+  view::Picture1_MouseDown(1, 0, 50, -300);
+  view::Picture1_MouseDown(2, 0, 50, -300);
+  EXPECT_EQ(m.two_button_press, 1);
+  view::Picture1_MouseUp(2, 0, 50, -300);
+  view::Picture1_MouseUp(1, 0, 50, -300);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 3), 0);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 5), 2);
+
+  // Remove mode: curve 5 leaves, the survivors are drawn again.
+  m.selection_mode = -1;
+  click(50, -500);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 5), 0);
+  EXPECT_EQ(blanking(5, 0), 0);
+}
+
+TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
+  auto& m = pick();
+  cmd().current_command = -128;
+  m.selection_mode = 1;
+  view::Picture1_MouseMove(0, 0, -50, -450);
+  view::Picture1_MouseDown(1, 0, -50, -450);
+  view::Picture1_MouseMove(1, 0, 60, -250);
+  EXPECT_EQ(geometry::neighbours().select_window_active, 1);
+  view::Picture1_MouseUp(1, 0, 60, -250);
+  for (int c = 1; c <= 5; ++c)
+    EXPECT_EQ(record(view::kSelectedCurvesPath, c) != 0, c == 3 || c == 4) << c;
+  EXPECT_EQ(frame::state().message_text, frame::text(432) + "2" + frame::text(433));
+  EXPECT_EQ(m.last_selection_kind, 2);
+  // The undo after a window takes back the latest element.
+  view::Picture1_MouseDown(1, 0, 0, 0);
+  view::Picture1_MouseDown(2, 0, 0, 0);
+  view::Picture1_MouseUp(1, 0, 0, 0);
+  EXPECT_EQ(record(view::kSelectedCurvesPath, 4), 0);
+  EXPECT_NE(record(view::kSelectedCurvesPath, 3), 0);
+}
+
+TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
+  auto& s = frame::state();
+  double x = -1, y = -1, z = -1;
+  int found = 0;
+  // Nothing under the cursor: text 480, nothing written.
+  cmd().current_command = 26;
+  view::ptoinicio(500, 500, x, y, z, found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(s.message_text, frame::text(480));
+  // A curve point, published as the picked element.
+  view::ptoinicio(30, -205, x, y, z, found);
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(x, 30, 1e-6);
+  EXPECT_NEAR(z, 200, 1e-6);
+  EXPECT_EQ(pick().picked_element, 2);
+
+  // The screen snap in the plan view: the point lands on Z = 0 exactly and
+  // command 19 stores it with a grey cross.
+  auto& v = view::state();
+  v.view_angle_b = s.pi_value * 90 / 180;
+  v.view_angle_b = 3.14159265 / 2;
+  view::calcwmat();
+  s.standard_view = 1;
+  s.snap_screen = 1, s.snap_nearest = 0;
+  cmd().current_command = 19;
+  found = 7;
+  view::ptoinicio(100, -50, x, y, z, found);
+  EXPECT_EQ(z, 0.0);
+  EXPECT_NEAR(x, 100, 1e-9);
+  EXPECT_NEAR(y, 50, 1e-9);
+  EXPECT_EQ(found, 7);
+  EXPECT_EQ(s.int_settings[70], 1);
+  EXPECT_EQ(in_colour(7, {view::Primitive::kLine}).size(), 2u);
+  // The stored point now snaps: the first within 20 units, strictly.
+  s.snap_screen = 0, s.snap_point = 1;
+  cmd().current_command = 269;
+  x = y = z = 0;
+  view::ptoinicio(119.99, -50, x, y, z, found);
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(x, 100, 1e-4);
+  found = 0, x = 0;
+  view::ptoinicio(120, -50, x, y, z, found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(s.message_text, frame::text(472));
+  EXPECT_EQ(s.snap_point, 1);
+}
+
+TEST_F(PickView, ASightLineAlongTheBasePlaneSaysSoInsteadOfDividingByZero) {
+  auto& s = frame::state();
+  s.standard_view = 1;  // Z = 0, but the front view looks along it
+  s.snap_screen = 1;
+  cmd().current_command = 19;
+  double x = 0, y = 0, z = 0;
+  int found = 0;
+  view::ptoinicio(10, 10, x, y, z, found);
+  EXPECT_EQ(s.int_settings[70], 0);
+  ASSERT_FALSE(drive.boxes().records().empty());
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(469));
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(PickView, HoverShowsTheDistanceToTheCurrentCurve) {
+  auto& s = frame::state();
+  s.int_settings[19] = 2;
+  s.int_settings[20] = 3;
+  cmd().current_command = -133;
+  pick().checking_from_menu = 1;  // the check started from the menu keeps its code
+  view::Picture1_MouseMove(0, 0, 50, -301);
+  ASSERT_TRUE(lines.at(1).Visible);
+  EXPECT_NEAR(lines.at(1).Y1, -300, 1e-6);
+  EXPECT_NEAR(lines.at(1).Y2, -200, 1e-6);
+  EXPECT_EQ(s.message_text.substr(0, 14), "          DX: ");
+  EXPECT_NE(s.message_text.find("DZ: -100.0"), std::string::npos) << s.message_text;
+  EXPECT_EQ(cmd().current_command, -133);
+  // A move of one unit or less does not search again.
+  lines.at(1).Visible = false;
+  view::Picture1_MouseMove(0, 0, 50.5, -301);
+  EXPECT_FALSE(lines.at(1).Visible);
+}
+
+TEST_F(PickView, SingleCurvePickMakesTheCurrentCurve) {
+  auto& s = frame::state();
+  cmd().current_command = 51;
+  click(50, -400);
+  EXPECT_EQ(s.int_settings[19], 4);
+  EXPECT_EQ(s.message_text, frame::text(401) + "4");
+  // A pick on nothing leaves it.
+  click(500, 500);
+  EXPECT_EQ(s.int_settings[19], 4);
+  EXPECT_EQ(drive.read(view::kPickListPath), "0\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PickView, PointReadOutNamesTheNearestStoredPointAndHighlightsIt) {
+  auto& s = frame::state();
+  s.select_points = 1;
+  // Two stored points of the front view, 12 and 8 units from the click.
+  s.snap_screen = 1, s.snap_nearest = 0;
+  s.standard_view = 2;  // Y = 0: the front view's plane
+  cmd().current_command = 19;
+  double x = 0, y = 0, z = 0;
+  int found = 0;
+  view::ptoinicio(212, -100, x, y, z, found);
+  view::ptoinicio(192, -100, x, y, z, found);
+  ASSERT_EQ(s.int_settings[70], 2);
+  s.snap_screen = 0;
+  cmd().current_command = 0;
+  canvas.ops.clear();
+  // Key 0 arms the read-out and leaves it armed for the release.
+  view::Picture1_KeyDown(48, 0);
+  EXPECT_EQ(cmd().current_command, -125);
+  click(200, -100);
+  EXPECT_EQ(pick().picked_element, 2);
+  EXPECT_EQ(pick().readout_highlight, 2);
+  EXPECT_EQ(s.message_text, " x: 192.0 y: 0.0 z: 100.0");
+  const auto crosses = in_colour(9, {view::Primitive::kLine});
+  ASSERT_EQ(crosses.size(), 2u);
+  EXPECT_EQ(crosses[0].x1, 186);  // the point's cross, not a curve
+  // With every entity filter off nothing is read out.
+  s.select_points = s.select_measured_points = s.select_saved_points = 0;
+  pick().picked_element = 0;
+  click(212, -100);
+  EXPECT_EQ(pick().picked_element, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The range of a curve moves to a picked point, found on the contour's
+// point list by its nearest interval: here the list runs out along curve 3
+// 0.8 mm above it and back along it, so the first interval within 1 mm is
+// not the one the point lies on.
+TEST_F(PickView, RangePickWritesTheNearestIntervalAndFractionIntoTheCurvesRecord) {
+  drive.write_text(geometry::kSampledPath,
+                   "0,0,300.8,1,0,0,0,0,0\n100,0,300.8,1,0,0,0,0,0\n100,0,300,1,0,0,0,0,0\n0,0,300,1,0,0,0,0,0\n");
+  frame::state().int_settings[19] = 3;
+  geometry::model().curve_state_table.at(8, 3) = 1;  // its fit checked already
+  for (int code : {38, 44}) {
+    cmd().current_command = code;
+    click(60, -300);
+  }
+  rt::files().close(90);
+  rt::files().open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  const auto rec = geometry::decode_curve_parameters(rt::files().get(90, 3));
+  rt::files().close(90);
+  EXPECT_EQ(rec.head.first_segment, 3);
+  EXPECT_NEAR(rec.head.start_parameter, 0.4, 1e-6);
+  EXPECT_EQ(rec.head.last_segment, 3);
+  EXPECT_NEAR(rec.head.end_parameter, 0.4, 1e-6);
+  EXPECT_EQ(pick().contour_start_segment, 3);
+  const auto& g = geometry::model();
+  EXPECT_NEAR(g.curve_end_table.at(9, 3), 60, 1e-6);
+  EXPECT_NEAR(g.curve_end_table.at(17, 3), 300, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Points taken on a tool path: the nearest piece of every element, its
+// offset applied; a curve farther away loses to it.
+TEST_F(PickView, PointTakingOnToolPathsKeepsTheNearestPieceOfAnyElement) {
+  auto rec = [](int16_t code, float x, float z, int16_t type = 1) {
+    PackedRecord r(83);
+    r.at(0, code).at(2, x).at(6, 0.0f).at(10, z).at(14, 1000.0f).at(18, 0.0f).at(22, 0.0f).at(28, type);
+    return r.bytes;
+  };
+  auto element = [](int32_t first, int32_t last, float a, float b, float c) {
+    PackedRecord r(83);
+    r.at(2, a).at(6, first).at(10, last).at(14, int16_t(1)).at(25, b).at(29, c);
+    return r.bytes;
+  };
+  rt::FileTable& f = rt::files();
+  f.open_random(90, view::kToolPathPointsPath, 83);
+  // Element 1 runs 12 units below curve 3, element 2 (code 29, offset 6.5 in
+  // +x) 4 units below it.
+  const std::string recs[] = {rec(1, 0, 288), rec(1, 100, 288), rec(29, -6.5f, 296), rec(29, 93.5f, 296)};
+  for (int i = 0; i < 4; ++i) f.put(90, i + 1, recs[i]);
+  f.close(90);
+  f.open_random(90, view::kToolPathIndexPath, 83);
+  f.put(90, 1, element(1, 2, 0, 0, 0));
+  f.put(90, 2, element(3, 4, 5, 1, 0.5f));
+  f.close(90);
+  auto& s = frame::state();
+  s.int_settings[55] = 2;
+  s.select_tool_paths = 1;
+  pick().take_on_tool_paths = 1;
+  cmd().current_command = 26;
+  double x = 0, y = 0, z = 0;
+  int found = 0;
+  view::ptoinicio(50, -297, x, y, z, found);
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(x, 50, 1e-4);
+  EXPECT_NEAR(z, 296, 1e-4);
+  // Off, the curve point is taken.
+  pick().take_on_tool_paths = 10;
+  view::ptoinicio(50, -297, x, y, z, found);
+  EXPECT_NEAR(z, 300, 1e-4);
+}
+
+}  // namespace
