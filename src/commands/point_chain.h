@@ -2,6 +2,9 @@
 // The point taking of a picked world point under a point-taking command:
 // the point goes to the chain or the tangents, and its mark is drawn. The
 // pick dispatcher hands it over after its snaps.
+
+namespace commands {
+
 void take_chain_point(double wx, double wy, double wz);
 
 // The same for a drawing-surface point (x, y), taken on the view's plane of

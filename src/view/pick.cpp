@@ -22,6 +22,7 @@
 #include "geometry/evaluation.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "geometry/nearest.h"
 #include "geometry/neighbours.h"
 #include "view/picking.h"
@@ -273,7 +274,7 @@ bool Pick::screen_point() {
         l.X1 = a.x, l.Y1 = a.y, l.X2 = b.x, l.Y2 = b.y, l.Visible = true;
       }
     };
-    const State& vs = state();
+    const geometry::Numerics& vs = geometry::numerics();
     if (vs.start_tangent_on == 1) t_([&] { mark(1, g.picked_points.at(1), vs.start_tangent); });
     if (vs.end_tangent_on == 1)
       t_([&] { mark(2, g.picked_points.at(size_t(g.picked_point_count)), vs.end_tangent); });

@@ -1,5 +1,7 @@
 #include "view/pick_dispatch.h"
 
+#include <algorithm>
+
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
@@ -806,9 +808,14 @@ void coger_punto() {
   PickState& m = pick();
   double px = 0, py = 0, pz = 0;
   int found = 0;
+  geometry::Model& g = geometry::model();
+  const int taken_before = g.picked_point_count;
   t([&] { gestiona(m.point_pick_kind, m.mouse_position.x, m.mouse_position.y, px, py, pz, found); });
   if (found != 1) return;
-  // The commands that collect points take it into their chain.
+  // The commands that collect points take the point into their chain once,
+  // through the chain's own rules (tangent picks, repeats, the limit), even
+  // where the screen-plane pick has already added it.
+  g.picked_point_count = std::min(g.picked_point_count, taken_before);
   t([&] { commands::take_chain_point(px, py, pz); });
 }
 
