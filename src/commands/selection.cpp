@@ -497,7 +497,7 @@ SegmentMeasure measure_segment(double ax, double ay, double bx, double by, doubl
 void selectcur(double& pick_x, double& pick_y) {
   rt::Trap t("selectcur ");
   const view::State& v = view::state();
-  if (v.mouse_held == 1.0) return;
+  if (v.view_drag_held == 1.0) return;
   const int command = state().current_command;
   if (!selection_command(command)) geometry::neighbours().select_window_active = 0;
   Run run(t, pick_x, pick_y);
