@@ -9,6 +9,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/point_taking.h"
+#include "geometry/smoothing.h"
 #include "geometry/registration.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
@@ -157,12 +158,17 @@ void coger_punto_at(double x, double y) {
 bool point_chain_click(int index) {
   State& c = state();
   const int pending = c.pending_command;
-  if (index != 15 || (pending != 31 && pending != 26)) return false;
+  if (index != 15 || (pending != 31 && pending != 26 && pending != 33)) return false;
   rt::Trap t("uno_Click ");
   geometry::Model& g = geometry::model();
   if (pending == 31) {
     int result = 1;
     t([&] { geometry::crear_curvas(result); });
+  } else if (pending == 33) {
+    // The command ends first: the store step refuses while one is armed.
+    c.current_command = c.pending_command = 0;
+    c.command_panel_active = 0;
+    t([&] { geometry::curva_por_polos(); });
   } else {
     t([&] { geometry::crea_linea(); });
   }

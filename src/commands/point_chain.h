@@ -31,7 +31,7 @@ void coger_punto_at(double x, double y);
 
 // The confirm button of an armed chain command: 15 for 31 creates the
 // curve through the picked points and repaints, 15 for 26 makes the straight
-// lines. True when the click was taken.
+// lines, 15 for 33 makes the curve by poles. True when the click was taken.
 bool point_chain_click(int index);
 
 }  // namespace commands
