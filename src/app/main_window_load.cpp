@@ -22,6 +22,7 @@
 #include "commands/menus.h"
 #include "commands/panel.h"
 #include "commands/state.h"
+#include "correction/cmm_factors.h"
 #include "geometry/model.h"
 #include "machining/state.h"
 #include "platform/cmm.h"
@@ -437,6 +438,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     ep_pcdmis->setText(rt::to_qstring(s.message_text));
     ep_metrolog->setText(rt::to_qstring(s.message_text));
   });
+  t([&] { correction::connect_cmm_factor_menus(); });
   if (m != 143) empty_file(t, 5, Bytes(kTempFolder) + "lisdefil.dat");      // 22
   s.real_settings[44] = 0.02;                                               // 23
   v.view_aspect_ratio = 1.0;

@@ -21,7 +21,7 @@
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "runtime/files.h"
-#include "geometry/poles_curve.h"
+#include "geometry/smoothing.h"
 #include "geometry/registration.h"
 #include "runtime/trap.h"
 #include "view/state.h"

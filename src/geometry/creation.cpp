@@ -13,6 +13,7 @@
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
+#include "geometry/smoothing.h"
 #include "geometry/store.h"
 #include "frame/slots.h"
 #include "runtime/files.h"
@@ -53,14 +54,6 @@ struct Segments {
 Segments last_segments;
 
 }  // namespace
-
-void linea_con_dos_ptos(const Vec3& P1, const Vec3& P2, int, const Vec3&, int, const Vec3&) {
-  rt::Trap t("linea_con_dos_ptos ");
-  PoleArray c(2, 1, 3);
-  for (int a = 1; a <= 3; ++a) c(1, 1, a) = P1[size_t(a)], c(2, 1, a) = P2[size_t(a)] - P1[size_t(a)];
-  if (!t([&] { write_text_block(text_block_segment(2, c) + kClosingLines); })) return;
-  t([&] { store_and_register(); });
-}
 
 std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve) {
   const int nk = curve.n(), k = curve.k, K = nk - k - 2;

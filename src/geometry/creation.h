@@ -24,12 +24,6 @@ inline constexpr int kIgesHandOverFile = 154;
 // "crear_curvas ".
 void crear_curvas(int& result);
 
-// The straight line from P1 to P2 as a curve text block, stored and
-// registered. The end tangents are taken by the curve-smoothing work that
-// completes this routine; here the line ignores them.
-void linea_con_dos_ptos(const Vec3& P1, const Vec3& P2, int start_on, const Vec3& start_tangent, int end_on,
-                        const Vec3& end_tangent);
-
 // The lines of iges.dat for a fitted spline: 80 characters each (without
 // the line end), the parameter data of one entity 126.
 std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve);
