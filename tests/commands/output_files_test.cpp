@@ -7,6 +7,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_import.h"
 #include "cad_io/output_writers.h"
+#include "commands/output.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 
