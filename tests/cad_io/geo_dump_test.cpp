@@ -47,6 +47,21 @@ TEST(GeoDump, VdaFileByContent) {
   EXPECT_NEAR(len, 2 * M_PI * 10, 0.01);
 }
 
+// IGES files written by OpenCASCADE, found by content and read through the
+// file menu's IGES entry: a degree-1 B-spline whose points at eleven equal
+// parameter steps are OpenCASCADE's own, and a point.
+TEST(GeoDump, IgesFilesByContent) {
+  const DumpRun curve = dump(kFixtures + "/occ/b1.igs");
+  EXPECT_EQ(curve.status, 0);
+  ASSERT_EQ(kinds(curve), (std::map<std::string, int>{{"curve", 1}}));
+  const std::string& l = curve.lines.at(0);
+  EXPECT_NE(l.find("\"at_parameter\":[[0,0,0],[0.75,0.25,0],[1.5,0.5,0]"), std::string::npos) << l;
+  const DumpRun point = dump("--iges " + kFixtures + "/occ/point.igs");
+  EXPECT_EQ(point.status, 0);
+  ASSERT_EQ(kinds(point), (std::map<std::string, int>{{"point", 1}}));
+  EXPECT_NE(point.lines.at(0).find("\"xyz\":[1,2,3]"), std::string::npos) << point.lines.at(0);
+}
+
 TEST(GeoDump, NcProgramsAndRefusals) {
   QTemporaryDir dir;
   const std::string nc = dir.filePath("part.nc").toStdString(), tnc = dir.filePath("part.txt").toStdString(),
