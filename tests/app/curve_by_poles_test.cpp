@@ -25,15 +25,18 @@ TEST_F(CurveByPoles, ConfirmStoresTheCurveFromTwoPolesOn) {
   EXPECT_EQ(g.curve_count, before);
   EXPECT_EQ(c.pending_command, 0);
   ASSERT_FALSE(drive.boxes().records().empty());
-  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(1976));
+  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(3433));
   arm();
   commands::coger_punto_at(-300, 100);
   commands::coger_punto_at(0, -200);
   commands::coger_punto_at(300, 100);
-  commands::uno_Click(15);
+  commands::uno_Click(15);  // makes the curve and offers to go on or finish
   EXPECT_EQ(g.curve_count, before + 1);
-  EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(g.picked_point_count, 0);
   EXPECT_EQ(frame::state().int_settings[20], 0);
+  EXPECT_EQ(c.poles_curve_done, 1);
+  commands::uno_Click(16);  // finish
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.poles_curve_done, 0);
   EXPECT_TRUE(error_reports().empty());
 }

@@ -55,11 +55,12 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
   output(-128, path);
   const auto cards = lines(path);
   ASSERT_GT(cards.size(), 24u);
-  // The 21 header cards numbered 1000 to 1200, then the statements from 1220.
+  // The 21 header cards numbered 1000 to 1200, the set's opening card, then
+  // the statements from 1220.
   EXPECT_EQ(cards[0].substr(72), "00001000");
   EXPECT_EQ(cards[20].substr(72), "00001200");
-  EXPECT_EQ(cards[21].substr(72), "00001220");
-  EXPECT_EQ(cards[21].substr(0, 14), "CRV1 = CURVE/2");
+  EXPECT_EQ(cards[22].substr(72), "00001220");
+  EXPECT_EQ(cards[22].substr(0, 14), "CRV1 = CURVE/2");
   const auto before1 = cad_io::stored_segments(1), before2 = cad_io::stored_segments(2);
   drive.boxes().queue(rt::Bytes(path));
   cad_io::gesvdb_new();
@@ -86,10 +87,12 @@ TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {
   const int curves_before = geometry::model().curve_count;
   ASSERT_TRUE(cad_io::iges_import_all(bytes, 2, 0.01, [](const cad_io::IgesNote&) {}, report))
       << report.failure;
-  EXPECT_EQ(report.curves, 2);
+  // The first curve turns a corner where its segments meet: the writer
+  // makes two entities of it rather than closing the corner silently.
+  EXPECT_EQ(report.curves, 3);
   EXPECT_EQ(report.points, 1);
   EXPECT_EQ(report.refused, 0);
-  EXPECT_EQ(geometry::model().curve_count, curves_before + 2);
+  EXPECT_EQ(geometry::model().curve_count, curves_before + 3);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ class PickView : public GeoTest, protected RecordingPicture {
     s.standard_view = 2;
     s.snap_nearest = 1;
     s.view_rotation_step = 5;
+    // The entity filters as the program starts them: every kind selectable.
+    s.select_points = s.select_lines = s.select_circles = s.select_curves = s.select_surfaces = 1;
     for (int k = 1; k <= 5; ++k) add_curve({{{0, 0, 100.0 * k}, {100, 0, 0}}});
     s.int_settings[20] = 5;
     geometry::model().view_max_scale = 4000;
