@@ -52,7 +52,11 @@ class PickView : public GeoTest, protected RecordingPicture {
     s.view_rotation_step = 5;
     // The entity filters as the program starts them: every kind selectable.
     s.select_points = s.select_lines = s.select_circles = s.select_curves = s.select_surfaces = 1;
-    for (int k = 1; k <= 5; ++k) add_curve({{{0, 0, 100.0 * k}, {100, 0, 0}}});
+    // Five shown curves, as a read file leaves them.
+    for (int k = 1; k <= 5; ++k) {
+      add_curve({{{0, 0, 100.0 * k}, {100, 0, 0}}});
+      geometry::model().curve_table.at(4, k) = 1;
+    }
     s.int_settings[20] = 5;
     geometry::model().view_max_scale = 4000;
     canvas.ops.clear();
