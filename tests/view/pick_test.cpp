@@ -240,22 +240,24 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   auto& m = pick();
   cmd().current_command = -128;
   m.selection_mode = 1;
-  // A path-element mark on record 3 that the curve toggle must keep.
+  // A path-element mark on record 3 that the curve toggle must keep. Curves
+  // of the store come back from the selection as negative codes, so they go
+  // to the second curve selection.
   rt::files().open_random(90, view::kBlankingPath, 6);
   rt::files().put(90, 3, std::string("\0\0\1\0\0\0", 6));
   rt::files().close(90);
   click(50, -300);
   click(50, -503);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 3), 1);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 5), 2);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 4), 0);
-  EXPECT_EQ(blanking(3, 0), 1);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 3), 1);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 2);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 4), 0);
+  EXPECT_EQ(geometry::model().curve_table.at(5, 3), 1);  // stored curves carry their mark in the table
   EXPECT_EQ(blanking(3, 1), 1);
-  EXPECT_EQ(blanking(5, 0), 1);
+  EXPECT_EQ(geometry::model().curve_table.at(5, 5), 1);
   EXPECT_FALSE(in_colour(7).empty());  // drawn selected
   // Picking a selected curve again in add mode changes nothing.
   click(50, -300);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 3), 1);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 3), 1);
   EXPECT_EQ(m.selection_order_counter, 2);
 
   // Both buttons together take back the last pick.
@@ -264,14 +266,14 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   EXPECT_EQ(m.two_button_press, 1);
   view::Picture1_MouseUp(2, 0, 50, -300);
   view::Picture1_MouseUp(1, 0, 50, -300);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 3), 0);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 5), 2);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 3), 0);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 2);
 
   // Remove mode: curve 5 leaves, the survivors are drawn again.
   m.selection_mode = -1;
   click(50, -500);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 5), 0);
-  EXPECT_EQ(blanking(5, 0), 0);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 0);
+  EXPECT_EQ(geometry::model().curve_table.at(5, 5), 0);
 }
 
 TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
@@ -284,15 +286,15 @@ TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
   EXPECT_EQ(geometry::neighbours().select_window_active, 1);
   view::Picture1_MouseUp(1, 0, 60, -250);
   for (int c = 1; c <= 5; ++c)
-    EXPECT_EQ(record(view::kSelectedCurvesPath, c) != 0, c == 3 || c == 4) << c;
+    EXPECT_EQ(record(view::kSelectedCurvesBPath, c) != 0, c == 3 || c == 4) << c;
   EXPECT_EQ(frame::state().message_text, frame::text(432) + "2" + frame::text(433));
   EXPECT_EQ(m.last_selection_kind, 2);
   // The undo after a window takes back the latest element.
   view::Picture1_MouseDown(1, 0, 0, 0);
   view::Picture1_MouseDown(2, 0, 0, 0);
   view::Picture1_MouseUp(1, 0, 0, 0);
-  EXPECT_EQ(record(view::kSelectedCurvesPath, 4), 0);
-  EXPECT_NE(record(view::kSelectedCurvesPath, 3), 0);
+  EXPECT_EQ(record(view::kSelectedCurvesBPath, 4), 0);
+  EXPECT_NE(record(view::kSelectedCurvesBPath, 3), 0);
 }
 
 TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
