@@ -120,6 +120,7 @@ class Dispatch {
   void chain(int n, int previous);
   void undo();
   void selection();
+  void search();
   void toggle_curve(int n);
   void toggle_path(int e);
   void toggle_point(int p);
@@ -277,7 +278,7 @@ void Dispatch::single_curve() {
     m.selection_mode = 0;
     search = g.chain_state == 1;
   }
-  if (search) t_([&] { commands::selectcur(x_, y_); });
+  if (search) this->search();
   rt::FileTable& f = rt::files();
   if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
   const std::vector<int> list = read_pick_list();
@@ -599,6 +600,20 @@ void Dispatch::toggle_correction(int k) {
       });
 }
 
+// The element search of the selection: the two-button undo asks it for the
+// candidate after the one taken back, and the kind of gesture is kept for
+// the undo that may follow.
+void Dispatch::search() {
+  PickState& m = pick();
+  State& v = state();
+  v.pick_next_mode = m.two_button_press == 1 && m.undo_element != 0 ? 1 : 0;
+  v.last_pick_code = m.undo_element;
+  m.last_selection_kind = geometry::neighbours().select_window_active == 1 ? 2 : 1;
+  t_([&] { commands::selectcur(x_, y_); });
+  if (v.pick_next_mode == 1) m.two_button_press = 0, m.undo_element = 0;
+  v.pick_next_mode = 0;
+}
+
 void Dispatch::selection() {
   frame::State& s = frame::state();
   PickState& m = pick();
@@ -610,7 +625,7 @@ void Dispatch::selection() {
     t_([&] { rt::file_copy(kCandidateListPath, kPickListPath); });
     m.select_all_candidates = 0;
   } else {
-    t_([&] { commands::selectcur(x_, y_); });
+    search();
     if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
   }
   const std::vector<int> list = read_pick_list();
