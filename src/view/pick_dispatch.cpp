@@ -610,7 +610,12 @@ void Dispatch::search() {
   v.last_pick_code = m.undo_element;
   m.last_selection_kind = geometry::neighbours().select_window_active == 1 ? 2 : 1;
   t_([&] { commands::selectcur(x_, y_); });
-  if (v.pick_next_mode == 1) m.two_button_press = 0, m.undo_element = 0;
+  if (v.pick_next_mode == 1) {
+    // No candidate after the one taken back: nothing is taken again.
+    frame::State& fs = frame::state();
+    if (fs.int_settings[52] == m.undo_element) fs.int_settings[52] = 0;
+    m.two_button_press = 0, m.undo_element = 0;
+  }
   v.pick_next_mode = 0;
 }
 
