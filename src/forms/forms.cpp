@@ -222,10 +222,13 @@ VorlanForm::VorlanForm() {
   Text12[0]->setGeometry(8, 20, 80, 22);
   Text13[0]->setGeometry(8, 46, 80, 22);
   Text14[0]->setGeometry(8, 72, 80, 22);
+  // The scale read-out sits at the right of the status bar, clear of the
+  // tool bar and the drawing.
   Text15[3] = new QLineEdit(c);
   name_control(Text15[3], "Text15", 3);
   Text15[3]->setReadOnly(true);
-  Text15[3]->setGeometry(4, 4, 90, 22);
+  Text15[3]->setFixedWidth(90);
+  statusBar()->addPermanentWidget(Text15[3]);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
