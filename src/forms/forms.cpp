@@ -228,7 +228,6 @@ VorlanForm::VorlanForm() {
   name_control(Text15[3], "Text15", 3);
   Text15[3]->setReadOnly(true);
   Text15[3]->setFixedWidth(90);
-  statusBar()->addPermanentWidget(Text15[3]);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -532,6 +531,7 @@ void VorlanForm::build_menus() {
   sbStatusBar = new QStatusBar(this);
   name_control(sbStatusBar, "sbStatusBar");
   sbStatusBar->addWidget(new QLabel(q("Estado"), sbStatusBar), 1);
+  if (Text15.count(3) && Text15[3]) sbStatusBar->addPermanentWidget(Text15[3]);
   setStatusBar(sbStatusBar);
 }
 
