@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../offscreen_main.h"
+
 #include <QApplication>
 #include <cmath>
 #include <filesystem>
@@ -139,11 +141,4 @@ BENCHMARK(BM_CurveThroughThousandPickedPoints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_main::run_offscreen(argc, argv); }
