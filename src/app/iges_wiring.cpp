@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/zoom.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
 #include "forms/forms.h"
@@ -11,7 +10,6 @@
 namespace app {
 
 void wire_iges() {
-  cad_io::iges_fit_view() = [] { encuadrar(); };
   cad_io::install_output_writers();
   forms::miscoForm& m = forms::misco();
   QObject::connect(m.Command1[0], &QPushButton::clicked, &m, [] {

@@ -24,9 +24,11 @@
 #include "cad_io/vda_import.h"
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
+#include "cad_io/output_writers.h"
 #include "commands/state.h"
 #include "geometry/arrays.h"
 #include "geometry/model.h"
+#include "geometry/segments.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
@@ -468,19 +470,7 @@ bool write_vda_selection(const Bytes& path, const std::vector<int>& curves, cons
   VdaWriter w(vda_cards());
   w.header();
   for (int c : curves) {
-    const int base = g.curve_table.at(10, std::abs(c));
-    std::vector<VdaSegment> segments;
-    for (int list : geometry::block_lists(base)) {
-      const int m = geometry::geo_int(list);
-      for (int k = 1; k <= m; ++k) {
-        const int r = geometry::geo_int(int64_t(list) + k);
-        const int nu = geometry::geo_int(r), nv = geometry::geo_int(int64_t(r) + 1);
-        VdaSegment seg;
-        for (int a = 0; a < 3; ++a)
-          for (int i = 0; i < nu; ++i) seg.coef[size_t(a)].push_back(geometry::geo_get(int64_t(r) + 8 + int64_t(a) * nu * nv + int64_t(i) * nv));
-        segments.push_back(std::move(seg));
-      }
-    }
+    const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(g.curve_table.at(10, std::abs(c))));
     if (!segments.empty()) w.curve(segments);
   }
   if (!points.empty()) {

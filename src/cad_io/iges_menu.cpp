@@ -9,14 +9,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "cad_io/file_menu.h"
 #include "cad_io/iges_import.h"
 #include "cad_io/iges_writer.h"
+#include "cad_io/output_writers.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/segments.h"
 #include "geometry/store.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -31,11 +34,6 @@ namespace cad_io {
 IgesSession& iges_session() {
   static IgesSession s;
   return s;
-}
-
-std::function<void()>& iges_fit_view() {
-  static std::function<void()> f;
-  return f;
 }
 
 namespace {
@@ -63,7 +61,7 @@ void redraw() {
   geometry::model().geometry_loaded = 1;
   geometry::render_geo();
   view::painting();
-  if (iges_fit_view()) iges_fit_view()();
+  if (fit_view()) fit_view()();
   view::painting();
 }
 
@@ -219,27 +217,9 @@ bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, con
   IgesWriter w(iges_writer_texts(path));
   rt::Trap t("iges_output_b ");
   for (int c : curves) {
-    std::vector<std::vector<std::array<double, 3>>> coefficients;
-    t([&] {
-      for (int list : geometry::block_lists(g.curve_table.at(10, std::abs(c)))) {
-        const int m = geometry::geo_int(list);
-        for (int k = 1; k <= m; ++k) {
-          const int r = geometry::geo_int(int64_t(list) + k);
-          const int nu = geometry::geo_int(r), nv = geometry::geo_int(int64_t(r) + 1);
-          if (nu < 1 || nu > 30 || nv < 1) continue;
-          std::vector<std::array<double, 3>> seg(static_cast<size_t>(nu));
-          for (int a = 0; a < 3; ++a)
-            for (int i = 0; i < nu; ++i)
-              seg[size_t(i)][size_t(a)] = geometry::geo_get(int64_t(r) + 8 + int64_t(a) * nu * nv + int64_t(i) * nv);
-          coefficients.push_back(std::move(seg));
-        }
-      }
-    });
-    // Every segment at the curve's highest order.
-    size_t order = 1;
-    for (const auto& s : coefficients) order = std::max(order, s.size());
-    std::vector<SegmentPoles> poles;
-    for (const auto& s : coefficients) poles.push_back(sube_clase_a_n(s, int(order)));
+    geometry::CurveSegments segments;
+    t([&] { segments = geometry::read_segments(g.curve_table.at(10, std::abs(c))); });
+    const std::vector<SegmentPoles> poles = iges_curve_poles(segments);
     if (!poles.empty()) w.curve(poles);
   }
   if (!points.empty()) {

@@ -26,9 +26,6 @@ struct IgesSession {
 };
 IgesSession& iges_session();
 
-// Zoom to extents after an import; the main window fills it at start-up.
-std::function<void()>& iges_fit_view();
-
 // File menu item 2. The chooser's Cancel leaves everything as it was.
 void leeiges_Click();
 // The pre-reader: status 0, or -1 when the chooser was cancelled.

@@ -46,13 +46,7 @@ class VdaOutput : public commands::OutputWriter {
     return true;
   }
   bool curve(const commands::OutputCurve& segments) override {
-    std::vector<VdaSegment> out;
-    for (const auto& s : segments) {
-      VdaSegment v;
-      for (const auto& c : s)
-        for (int a = 0; a < 3; ++a) v.coef[size_t(a)].push_back(c[size_t(a)]);
-      if (v.order() > 0) out.push_back(std::move(v));
-    }
+    const std::vector<VdaSegment> out = vda_segments(segments);
     if (out.empty()) return false;
     writer_.curve(out);
     return true;
@@ -77,13 +71,8 @@ class IgesOutput : public commands::OutputWriter {
     return true;
   }
   bool curve(const commands::OutputCurve& segments) override {
-    // Every segment at the curve's highest order.
-    size_t order = 0;
-    for (const auto& s : segments) order = std::max(order, s.size());
-    if (order == 0) return false;
-    std::vector<SegmentPoles> poles;
-    for (const auto& s : segments)
-      if (!s.empty()) poles.push_back(sube_clase_a_n(s, int(order)));
+    const std::vector<SegmentPoles> poles = iges_curve_poles(segments);
+    if (poles.empty()) return false;
     writer_->curve(poles);
     return true;
   }
@@ -96,6 +85,27 @@ class IgesOutput : public commands::OutputWriter {
 };
 
 }  // namespace
+
+std::vector<VdaSegment> vda_segments(const geometry::CurveSegments& segments) {
+  std::vector<VdaSegment> out;
+  for (const auto& s : segments) {
+    VdaSegment v;
+    for (const auto& c : s)
+      for (int a = 0; a < 3; ++a) v.coef[size_t(a)].push_back(c[size_t(a)]);
+    if (v.order() > 0) out.push_back(std::move(v));
+  }
+  return out;
+}
+
+std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segments) {
+  size_t order = 0;
+  for (const auto& s : segments)
+    if (s.size() <= 30) order = std::max(order, s.size());
+  std::vector<SegmentPoles> poles;
+  for (const auto& s : segments)
+    if (!s.empty() && s.size() <= 30) poles.push_back(sube_clase_a_n(s, int(order)));
+  return poles;
+}
 
 void install_output_writers() {
   commands::set_output_writer_factory([](int code) -> std::unique_ptr<commands::OutputWriter> {

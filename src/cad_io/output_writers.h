@@ -4,7 +4,19 @@
 // takes the curves and points the stage walks, and writes the file whole
 // when the stage closes it.
 
+#include <vector>
+
+#include "cad_io/iges_writer.h"
+#include "cad_io/vda_write.h"
+#include "geometry/segments.h"
+
 namespace cad_io {
+
+// A stored curve's segments as the VDA-FS writer takes them.
+std::vector<VdaSegment> vda_segments(const geometry::CurveSegments& segments);
+// A stored curve's segments as IGES poles, every segment at the curve's
+// highest order; segments beyond the evaluators' 30 coefficients are left out.
+std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segments);
 
 // Installs the writers as the panel's output-writer factory.
 void install_output_writers();

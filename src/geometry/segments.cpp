@@ -1,23 +1,16 @@
 #include "geometry/segments.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "frame/state.h"
+#include "geometry/messages.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 
 namespace geometry {
-
-namespace {
-std::string number_text(double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-}  // namespace
 
 CurveSegments read_segments(int base) {
   CurveSegments out;
