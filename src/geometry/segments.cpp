@@ -8,7 +8,6 @@
 #include "geometry/registration.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
-#include "runtime/text.h"
 
 namespace geometry {
 
