@@ -11,6 +11,7 @@
 #include "commands/output.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
+#include "measurement/metrolog_export.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 
@@ -19,9 +20,10 @@ namespace cad_io {
 namespace {
 
 // The save dialog of an output; the empty name on Cancel.
-rt::Bytes ask_output_file(const rt::Bytes& filter) {
+rt::Bytes ask_output_file(const rt::Bytes& filter, const rt::Bytes& title = {}) {
   platform::FileDialog d;
   d.save = true;
+  d.title = title;
   d.filter = filter;
   d.cancel_error = false;
   return platform::dialogs().file(d);
@@ -84,6 +86,24 @@ class IgesOutput : public commands::OutputWriter {
   rt::Bytes path_;
 };
 
+// Measured and saved points as a Metrolog point list, each with its
+// direction in the place of the nominal point.
+class MetrologOutput : public commands::OutputWriter {
+ public:
+  bool open() override {
+    // texts: 1557 1560
+    path_ = ask_output_file(frame::text(1560), frame::text(1557));
+    return !path_.empty();
+  }
+  bool curve(const commands::OutputCurve&) override { return false; }
+  void point(const commands::OutputPoint& p) override { list_.point(p.x, p.y, p.z, p.i, p.j, p.k, p.value); }
+  void close() override { write_whole(path_, list_.text()); }
+
+ private:
+  measurement::MetrologExport list_;
+  rt::Bytes path_;
+};
+
 }  // namespace
 
 std::vector<VdaSegment> vda_segments(const geometry::CurveSegments& segments) {
@@ -111,6 +131,7 @@ void install_output_writers() {
   commands::set_output_writer_factory([](int code) -> std::unique_ptr<commands::OutputWriter> {
     if (code == -128) return std::make_unique<VdaOutput>();
     if (code == -143) return std::make_unique<IgesOutput>();
+    if (code == -146) return std::make_unique<MetrologOutput>();
     return nullptr;
   });
 }

@@ -16,6 +16,7 @@
 #include "cad_io/iges_preread.h"
 #include "cad_io/iges_writer.h"
 #include "iges_compose.h"
+#include "support/draw_check.h"
 
 using namespace cad_io;
 using P3 = std::array<double, 3>;
@@ -35,36 +36,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 IgesWriterTexts texts() { return {"Workbench output", "", "out.igs", "20261217.120000"}; }
 
-P3 bezier(const SegmentPoles& p, double t) {
-  std::vector<P3> q = p;
-  for (size_t r = 1; r < q.size(); ++r)
-    for (size_t i = 0; i + r < q.size(); ++i)
-      for (int a = 0; a < 3; ++a) q[i][size_t(a)] = (1 - t) * q[i][size_t(a)] + t * q[i + 1][size_t(a)];
-  return q[0];
-}
-
-double dist(const P3& a, const P3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-
-// The distance from p to a chain of Bezier segments.
-double distance_to(const std::vector<SegmentPoles>& chain, const P3& p) {
-  double best = 1e300;
-  for (const SegmentPoles& s : chain) {
-    int bi = 0;
-    double bd = 1e300;
-    for (int i = 0; i <= 400; ++i) {
-      const double d = dist(bezier(s, i / 400.0), p);
-      if (d < bd) bd = d, bi = i;
-    }
-    double lo = std::max(0, bi - 1) / 400.0, hi = std::min(400, bi + 1) / 400.0;
-    for (int k = 0; k < 100; ++k) {
-      const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
-      if (dist(bezier(s, a), p) < dist(bezier(s, b), p)) hi = b;
-      else lo = a;
-    }
-    best = std::min(best, dist(bezier(s, 0.5 * (lo + hi)), p));
-  }
-  return best;
-}
+using testing_support::distance_to;
+P3 bezier(const SegmentPoles& p, double t) { return testing_support::bezier_point(p, t); }
+double dist(const P3& a, const P3& b) { return testing_support::point_distance(a, b); }
 
 // Test curves: a smooth chain of arc-like pieces, a chain with a corner, one
 // with a gap, a polyline, and segments of mixed orders raised to one.
@@ -174,56 +148,28 @@ TEST(IgesWriter, OwnReaderGetsTheSameCurvesBack) {
 
 TEST(IgesWriter, OpenCascadeReadsItWithoutWarningsToTheSameCurves) {
   namespace fs = std::filesystem;
-  const std::string draw = std::string(KTR_SOURCE_DIR) + "/scripts/draw";
-  if (std::system("command -v DRAWEXE >/dev/null 2>&1 || command -v occt-draw >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("iges_writer_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  const fs::path file = fs::temp_directory_path() / ("iges_writer_" + std::to_string(::getpid()) + ".igs");
   IgesWriter w(texts());
   const auto curves = sample_curves();
   for (const auto& c : curves) w.curve(c);
   w.point(1.5, -2.25, 3);
-  std::ofstream(dir / "ours.igs", std::ios::binary) << w.finish();
-  std::ofstream(dir / "read.tcl") << "pload MODELING XSDRAW\n"
-                                  << "igesread " << (dir / "ours.igs").string() << " checked *\n"
-                                  << "puts [data c]\n"
-                                  << "puts [tpstat c]\n"
-                                  << "igesbrep " << (dir / "ours.igs").string() << " r *\n"
-                                  << "explode r e\n"
-                                  << "foreach e [directory r_*] {\n"
-                                  << "  mkcurve c $e\n  bounds c t1 t2\n"
-                                  << "  for {set i 0} {$i <= 10} {incr i} {\n"
-                                  << "    cvalue c [expr {[dval t1] + $i * ([dval t2] - [dval t1]) / 10.0}] x y z\n"
-                                  << "    puts \"EDGE $e [dval x] [dval y] [dval z]\"\n  }\n}\n"
-                                  << "explode r v\n"
-                                  << "foreach v [directory r_*] { puts \"VERTEX [dump $v]\" }\n";
-  const std::string out = (dir / "out.txt").string();
-  ASSERT_EQ(std::system((draw + " " + (dir / "read.tcl").string() + " > " + out + " 2>&1").c_str()), 0);
-  std::ifstream in(out);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  fs::remove_all(dir);
-  EXPECT_NE(text.find("Nb Total:0"), std::string::npos) << text;
-  EXPECT_EQ(text.find("W:"), std::string::npos) << text;
-  int edges = 0;
+  std::ofstream(file, std::ios::binary) << w.finish();
+  const testing_support::DrawReading r = testing_support::draw_read_iges(file);
+  fs::remove(file);
+  ASSERT_TRUE(r.ran) << r.log;
+  EXPECT_NE(r.log.find("Nb Total:0"), std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("W:"), std::string::npos) << r.log;
   double worst = 0;
-  std::istringstream lines(text);
-  std::string l;
-  while (std::getline(lines, l)) {
-    if (l.rfind("EDGE ", 0) != 0) continue;
-    std::istringstream ls(l.substr(5));
-    std::string name;
-    P3 p;
-    ls >> name >> p[0] >> p[1] >> p[2];
-    double best = 1e300;
-    for (const auto& c : curves) best = std::min(best, distance_to(c, p));
-    worst = std::max(worst, best);
-    ++edges;
-  }
-  EXPECT_EQ(edges, 11 * w.entity_count() - 11);  // every curve entity, the point aside
+  for (const auto& edge : r.edges)
+    for (const P3& p : edge) {
+      double best = 1e300;
+      for (const auto& c : curves) best = std::min(best, distance_to(c, p));
+      worst = std::max(worst, best);
+    }
+  EXPECT_EQ(int(r.edges.size()), w.entity_count() - 1);  // every curve entity, the point aside
   EXPECT_LT(worst, 1e-6 * 10);
-  EXPECT_NE(text.find("Point 3D : 1.5, -2.25, 3"), std::string::npos);
+  EXPECT_NE(r.log.find("Point 3D : 1.5, -2.25, 3"), std::string::npos);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The panel's file outputs with the real writers: a VDA-FS file of the
 // selection that the VDA-FS reader reads back to the same geometry, and an
-// IGES file that the IGES reader reads back.
+// IGES file that the IGES reader reads back, and a Metrolog point list.
 #include "panel_fixture.h"
 
 #include "cad_io/curve_commands.h"
@@ -8,8 +8,10 @@
 #include "cad_io/iges_import.h"
 #include "cad_io/output_writers.h"
 #include "commands/output.h"
+#include "frame/formatting.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "support/draw_check.h"
 
 namespace {
 
@@ -93,6 +95,117 @@ TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {
   EXPECT_EQ(report.points, 1);
   EXPECT_EQ(report.refused, 0);
   EXPECT_EQ(geometry::model().curve_count, curves_before + 3);
+}
+
+TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadByOpenCascadeToTheSameCurves) {
+  ASSERT_TRUE(started);
+  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  const char* path = "c:\\K_T_R\\temp\\panel.igs";
+  output(-143, path);
+  const testing_support::DrawReading r = testing_support::draw_read_iges(rt::host_path(path));
+  ASSERT_TRUE(r.ran) << r.log;
+  EXPECT_NE(r.log.find("Nb Total:0"), std::string::npos) << r.log;  // no fail or warning in its check
+  // Three entities (the first curve's corner splits it), one point.
+  ASSERT_EQ(r.edges.size(), 3u) << r.log;
+  const std::vector<testing_support::BezierPoles> curves[] = {cad_io::iges_curve_poles(cad_io::stored_segments(1)),
+                                                              cad_io::iges_curve_poles(cad_io::stored_segments(2))};
+  // Every edge lies on a written curve and runs from one segment end to
+  // another, so none is cut short or extended.
+  auto off_ends = [&](const testing_support::Point3& p) {
+    double best = 1e300;
+    for (const auto& c : curves)
+      for (const auto& seg : c)
+        best = std::min({best, testing_support::point_distance(p, seg.front()),
+                         testing_support::point_distance(p, seg.back())});
+    return best;
+  };
+  double worst = 0;
+  for (const auto& edge : r.edges) {
+    worst = std::max({worst, off_ends(edge.front()), off_ends(edge.back())});
+    for (const auto& p : edge) {
+      double best = 1e300;
+      for (const auto& c : curves) best = std::min(best, testing_support::distance_to(c, p));
+      worst = std::max(worst, best);
+    }
+  }
+  EXPECT_LT(worst, 1e-9);
+  EXPECT_NE(r.log.find("Point 3D : 1.5, -2, 3.25"), std::string::npos) << r.log;
+}
+
+TEST_F(OutputFiles, IgesOutputReportsTheCurvesItCouldNotWrite) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  // A segment of 31 coefficients does not fit the IGES evaluators.
+  std::vector<std::array<double, 3>> long_segment(31, {0, 0, 0});
+  long_segment[1] = {1, 0, 0};
+  add_curve({long_segment});
+  add_curve({{{0, 0, 0}, {0, 10, 0}}});
+  c.current_command = c.pending_command = -143;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  select(SelectionFile::CurvesB, {1, 1});
+  const char* path = "c:\\K_T_R\\temp\\long.igs";
+  drive.boxes().queue(rt::Bytes(path));
+  click(16);
+  size_t reported = 0;
+  for (const auto& r : drive.boxes().records())
+    if (r.text() == frame::formato(1, "######0") + frame::text(3461)) ++reported;
+  EXPECT_EQ(reported, 1u);
+  cad_io::IgesImportReport report;
+  ASSERT_TRUE(cad_io::iges_import_all(drive.read(path), 2, 0.01, [](const cad_io::IgesNote&) {}, report));
+  EXPECT_EQ(report.curves, 1);  // the curve that fits is written all the same
+}
+
+TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  // Point 1 plain, 2 measured with direction (0, 0, 1), 3 saved with its
+  // second position 2 below it.
+  struct Stored {
+    int kind;
+    float x, y, z, value;
+    std::array<float, 3> direction, second;
+  };
+  const Stored stored[] = {{0, 7, 7, 7, 1, {}, {}},
+                           {1, 12.3456f, 2, 3, -0.5f, {0, 0, 1}, {}},
+                           {2, 4, 5, 6, 0.25f, {}, {4, 5, 4}}};
+  rt::files().close(92);
+  rt::files().open_random(92, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  geometry::model().point_state_table.assign(101, {});
+  for (int p = 1; p <= 3; ++p) {
+    const Stored& d = stored[p - 1];
+    geometry::PointParamRecord r;
+    r.point_x = d.x, r.point_y = d.y, r.point_z = d.z;
+    r.label_value = d.value;
+    r.first_vector = d.direction;
+    r.second_vector = d.second;
+    rt::files().put(92, p, geometry::point_param_layout.encode(r));
+    geometry::model().point_state_table[size_t(p)] = {0, d.kind, 0, 1};
+  }
+  rt::files().close(92);
+  auto& s = frame::state();
+  s.int_settings[70] = 3;
+  s.select_points = s.select_measured_points = s.select_saved_points = 1;
+  const char* path = "c:\\K_T_R\\temp\\points.txt";
+  for (int run = 0; run < 2; ++run) {  // a second list numbers from BRD-1 again
+    c.current_command = c.pending_command = -146;
+    c.arm_from_dos_bar = 1;
+    click(0);
+    select(SelectionFile::Points, {1, 1, 1});
+    drive.boxes().queue(rt::Bytes(path));
+    click(16);
+    const std::vector<std::string> expected = {
+        frame::text(1921, 1922),
+        "Pnt. Sup.;BRD-1;D.N.;-0.5;0.0;-0.5;;;;En Borde FACE-000 [Espesor :  0.0]",
+        "Pnt. Sup.;BRD-1;X;12.346;0.0;12.346;;;;",
+        "Pnt. Sup.;BRD-1;Y;2.0;0.0;2.0;;;;",
+        "Pnt. Sup.;BRD-1;Z;3.0;1.0;2.0;;;;",
+        "Pnt. Sup.;BRD-2;D.N.;0.25;0.0;0.25;;;;En Borde FACE-000 [Espesor :  0.0]",
+        "Pnt. Sup.;BRD-2;X;4.0;0.0;4.0;;;;",
+        "Pnt. Sup.;BRD-2;Y;5.0;0.0;5.0;;;;",
+        "Pnt. Sup.;BRD-2;Z;6.0;1.0;5.0;;;;"};
+    EXPECT_EQ(lines(path), expected);  // lines ended by CR LF
+  }
 }
 
 }  // namespace
