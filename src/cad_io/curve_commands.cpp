@@ -176,7 +176,13 @@ std::vector<int> join_chain(int& gaps) {
   std::array<double, 3> end{};
   for (const auto& e : entries) {
     if (e.curve_number > 0) continue;
-    CurveSegments segs = stored_segments(std::abs(e.curve_number));
+    const int c = std::abs(e.curve_number);
+    if (frame::command_state().hide_chained_curves == 1) {
+      geometry::Model& g = geometry::model();
+      if (c <= g.curve_table.last_curve()) g.curve_table.at(4, c) = 0;
+      if (std::abs(frame::state().int_settings[19]) == c) frame::state().int_settings[19] = 0;
+    }
+    CurveSegments segs = stored_segments(c);
     if (e.direction < 0) {
       CurveSegments back;
       for (auto s = segs.rbegin(); s != segs.rend(); ++s) back.push_back(reversed_segment(*s));

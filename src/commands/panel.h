@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "commands/execution.h"
+#include "runtime/text.h"
 
 namespace commands {
 
@@ -41,5 +43,16 @@ void Label_Click(int label);
 // for: the panel is active and the armed command is neither 38 nor 44 nor
 // one of `also_allowed`.
 bool panel_busy(std::initializer_list<int> also_allowed = {});
+
+// A step that a side panel arms on the command panel: `code` current and
+// pending, the message list in front, every panel button hidden but the
+// given ones, each with its caption and the no-drop pointer where it is not
+// available, and the panel active.
+struct StepButton {
+  int button;
+  rt::Bytes caption;
+  bool available = true;
+};
+void arm_side_step(int code, const std::vector<StepButton>& buttons);
 
 }  // namespace commands

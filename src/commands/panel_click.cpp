@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "forms/forms.h"
+#include "measurement/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -130,8 +131,11 @@ void uno_Click(int16_t& index) {
   const int code = c.current_command;
   if (code == 259 || code == -152) {
     t([&] {
-      for (QWidget* f : {static_cast<QWidget*>(&forms::Puntosurf()), static_cast<QWidget*>(&forms::Sin_Maquina()),
-                         static_cast<QWidget*>(&forms::resultados())}) {
+      measurement::PuntosurfForm& p = measurement::Puntosurf();
+      forms::show_owned(&p);
+      p.Combo1->setCurrentIndex(0);
+      p.setVisible(true);
+      for (QWidget* f : {static_cast<QWidget*>(&forms::Sin_Maquina()), static_cast<QWidget*>(&forms::resultados())}) {
         forms::show_owned(f);
         f->setVisible(true);
       }

@@ -13,6 +13,7 @@
 #include "commands/panel_parts.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "correction/asociar.h"
 #include "correction/points.h"
 #include "correction/state.h"
 #include "frame/formatting.h"
@@ -240,6 +241,11 @@ Flow stored_points_stage(int16_t& index) {
   if (rejected > 0) t([&] { panel_message(3417); });
   if (association) {
     cs.association_point_pick = 0;
+    // texts: 3416
+    t([&] {
+      correction::Asociar().Text12.at(1)->setText(
+          rt::to_qstring(frame::text(3416) + frame::formato(cs.association_point_count, "######0")));
+    });
   } else if (cs.added_point_count != 0) {
     t([&] { panel_message_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
   }

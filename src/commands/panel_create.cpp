@@ -7,7 +7,9 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/texts.h"
+#include "cad_io/curve_commands.h"
 #include "cad_io/explode.h"
+#include "commands/chain.h"
 #include "commands/panel_create.h"
 #include "commands/panel_parts.h"
 #include "commands/point_chain.h"
@@ -24,6 +26,7 @@
 #include "geometry/smoothing.h"
 #include "geometry/registration.h"
 #include "runtime/trap.h"
+#include "view/curves.h"
 #include "view/state.h"
 
 namespace commands {
@@ -212,6 +215,12 @@ Flow chain_stage(int16_t& index) {
     t([&] { clear_and_repaint(); });
     return return_to_page(index, 8);
   }
+  if (index == 15) {
+    t([&] { anulalast(); });
+    g.chain_state = 2;
+    t([&] { view::dibuintermed(); });
+    return Flow::End;
+  }
   if (index == 16) {
     int present = 0;
     t([&] { present = chain_present(); });
@@ -220,6 +229,7 @@ Flow chain_stage(int16_t& index) {
     g.chain_candidate = 0;
     t([&] { geometry::buscacurvas(); });
     frame::state().int_settings[52] = 0;
+    t([&] { buscalast(); });
     g.chain_state = 2;
     g.chain_quiet = 0;
     frame::state().message_text = g.chain_text;
@@ -229,10 +239,17 @@ Flow chain_stage(int16_t& index) {
   }
   if (index == 17) {
     int present = 0;
+    t([&] {
+      rt::FileTable& f = rt::files();
+      f.close(kChainFile);
+      f.open_output(kChainFile, rt::Bytes(frame::kTempFolder) + "popo.1mm");
+      f.close(kChainFile);
+    });
     t([&] { present = chain_present(); });
-    // Joining a present chain lands with the curve joining; without a chain
-    // the command ends.
-    if (present != 0) return Flow::End;
+    if (present != 0) {
+      t([&] { cad_io::fin_encadenado(); });
+      t([&] { drop_chain(); });
+    }
     c.command_panel_active = 0;
     c.pending_command = c.saved_command = 0;
     t([&] { clear_and_repaint(); });
@@ -370,15 +387,15 @@ Flow smoothing_stage(int16_t& index) {
   return return_to_page(index, 8);
 }
 
-Flow unfinished_stage(int16_t& index) {
+Flow unconfirmed_check_stage(int16_t& index) {
   State& c = state();
   const int p = c.pending_command;
-  if (p == 0 || index != 17 || !uno(17)->isVisible() || unavailable(17)) return Flow::NotTaken;
+  if ((p != 165 && p != 171) || index != 17) return Flow::NotTaken;
   rt::Trap t("uno_Click ");
   c.command_panel_active = c.current_command = c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
   t([&] { clear_and_repaint(); });
-  return return_to_page(index, p > 0 ? (p - 1) / 18 + 1 : 1);
+  return return_to_page(index, 10);
 }
 
 }  // namespace commands

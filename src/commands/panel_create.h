@@ -1,6 +1,6 @@
 #pragma once
-// The curve-creation stages of the panel, and the way out of a command whose
-// own stage is still to come.
+// The curve-creation stages of the panel, and the way out of the check
+// commands that have no confirmation.
 
 #include <cstdint>
 
@@ -17,8 +17,9 @@ Flow chain_stage(int16_t& index);
 Flow add_points_stage(int16_t& index);
 // Stage of the smoothing as a straight line (-147).
 Flow smoothing_stage(int16_t& index);
-// Button 17 (cancel) of an armed command that no stage took: the command
-// ends and its page opens, so that the panel never stays locked.
-Flow unfinished_stage(int16_t& index);
+// Button 17 (cancel) of the check commands 165 and 171, whose work is done
+// by their picks and which have no confirmation of their own: the command
+// ends and page 10 opens, so that the panel never stays locked.
+Flow unconfirmed_check_stage(int16_t& index);
 
 }  // namespace commands

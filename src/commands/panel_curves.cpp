@@ -1,12 +1,14 @@
 // The curve-choice stages of the panel: choosing the curve to correct (51),
 // exploding a curve (133), the curve stepping sub-step (-123), and the curve
 // step that the association and zero-line stages share: buttons 15 and 16
-// walk to the previous or next drawn curve and report it.
+// walk to the previous or next drawn curve and report it; and the zero
+// line, which samples the chosen curve and writes it as a line program.
 #include <QPushButton>
 #include <cstdlib>
 
 #include "frame/formatting.h"
 #include "cad_io/explode.h"
+#include "cad_io/file_menu.h"
 #include "forms/forms.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
@@ -14,10 +16,14 @@
 #include "commands/panel_curves.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
+#include "correction/asociar.h"
+#include "correction/points.h"
 #include "correction/state.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "geometry/records.h"
+#include "geometry/sampling.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -27,7 +33,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kCurveParamFile = 87;
+constexpr int kCurveParamFile = 87, kPointsFile = 88;
 
 geometry::CurveParameterRecord curve_record(int c) {
   rt::FileTable& f = rt::files();
@@ -260,12 +266,69 @@ Flow association_stage(int16_t& index) {
     return Flow::End;
   }
   (origin ? cs.association_first_curve : cs.association_second_curve) = a;
+  // texts: 3426 3429
+  t([&] {
+    correction::Asociar().Text12.at(origin ? 2 : 0)->setText(
+        rt::to_qstring(frame::text(origin ? 3426 : 3429) + frame::formato(a, "######0")));
+  });
   c.command_panel_active = 0;
   unmark();
   colour_ends();
   load_working_curve(t, a, picked < 0);
   c.pending_command = c.saved_command = 0;
   t([&] { clear_and_repaint(); });
+  return return_to_page(index, s.app_mode == 17 ? 7 : 3);
+}
+
+Flow zero_line_stage(int16_t& index) {
+  rt::Trap t("uno_Click ");
+  State& c = state();
+  auto& s = frame::state();
+  geometry::Model& g = geometry::model();
+  if (index == 15 || index == 16) {
+    // The stepping moves the picked curve, which is the one accepted.
+    step_through_curves(index);
+    return Flow::End;
+  }
+  if (index != 14 && index != 17) return Flow::End;
+  const int picked = std::abs(s.int_settings[52]);
+  if (index == 17 && picked == 0) {
+    // texts: 3421
+    t([&] { panel_message(3421); });
+    return Flow::End;
+  }
+  c.command_panel_active = 0;
+  t([&] { forms::Stipo().hide(); });
+  if (picked >= 1 && picked <= g.curve_table.last_curve()) g.curve_table.at(5, picked) = 0;
+  if (index == 17) {
+    // The zero line always samples by chord tolerance; the panel's own
+    // choice comes back afterwards.
+    const int by_count = s.points_by_count;
+    const auto spacing = s.point_spacing_mode;
+    geometry::Numerics& nm = geometry::numerics();
+    const int dense_only = nm.dense_points_only;
+    s.points_by_count = 0;
+    s.point_spacing_mode = {1, 0};
+    nm.dense_points_only = 0;
+    t([&] {
+      // Emptied first, so that a refused sampling writes no old points.
+      rt::FileTable& f = rt::files();
+      f.close(kPointsFile);
+      f.open_output(kPointsFile, geometry::kDensePointsPath);
+      f.close(kPointsFile);
+    });
+    s.int_settings[19] = s.int_settings[52];
+    t([&] { correction::crear_puntos(); });
+    s.points_by_count = by_count;
+    s.point_spacing_mode = spacing;
+    nm.dense_points_only = dense_only;
+    t([&] { cad_io::escribe_linea_cero(); });
+  }
+  // Accepted, the chosen curve stays current; abandoned, the current curve
+  // of before the stage stays.
+  c.current_command = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
   return return_to_page(index, s.app_mode == 17 ? 7 : 3);
 }
 

@@ -19,5 +19,9 @@ void step_through_curves(int button);
 Flow association_stage(int16_t& index);
 // The stage of 51, 133 and -123.
 Flow curve_choice_stage(int16_t& index);
+// The zero-line stage (-139): 15 and 16 step the curve, 17 samples the
+// chosen curve by chord tolerance and writes it as a line program, 14
+// abandons.
+Flow zero_line_stage(int16_t& index);
 
 }  // namespace commands

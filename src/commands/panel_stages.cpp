@@ -99,11 +99,12 @@ Flow confirmation_stages(int16_t& index) {
   if (p == -147) return smoothing_stage(index);
   if (p == 38 || p == 44 || p == 50) return range_stage(index);
   if (p == -134) return point_deletion_stage(index);
+  if (p == -139) return zero_line_stage(index);
   const Flow f = output_stage(index);
   if (f != Flow::NotTaken) return f;
   const Flow checked = check_stages(index);
   if (checked != Flow::NotTaken) return checked;
-  return unfinished_stage(index);
+  return unconfirmed_check_stage(index);
 }
 
 }  // namespace commands

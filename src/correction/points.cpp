@@ -1,12 +1,16 @@
 #include "correction/points.h"
 
+#include <QAction>
 #include <QTableWidget>
 #include <cstring>
 
 #include "correction/state.h"
 #include "forms/forms.h"
+#include "frame/command_state.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/numerics.h"
+#include "geometry/sampling.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -21,6 +25,17 @@ void put_float(std::string& r, size_t at, double v) {
   std::memcpy(r.data() + at, &f, 4);
 }
 void put_int16(std::string& r, size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); }
+
+// The zero line keeps its tolerance in the caption of its menu item 1.
+double zero_line_tolerance() {
+  for (QAction* a : forms::Vorlan().findChildren<QAction*>(QStringLiteral("linea_cero"))) {
+    if (a->property("Index").toInt() != 1) continue;
+    const rt::Bytes caption = rt::from_qstring(a->text());
+    const size_t colon = caption.find(':');
+    return rt::read_number(colon == rt::Bytes::npos ? caption : caption.substr(colon + 1));
+  }
+  return 0.01;
+}
 }  // namespace
 
 void anadir_punto(double x, double y, double z, double i, double j, double k, int known, double deviation,
@@ -65,6 +80,22 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
     grid->setRowCount(std::max(grid->rowCount(), n + 1));
     grid->setItem(n, 0, new QTableWidgetItem(QString::number(n)));
     grid->setItem(n, 1, new QTableWidgetItem(QStringLiteral("P%1").arg(n)));
+  });
+}
+
+void crear_puntos() {
+  rt::Trap t("crear_puntos ");
+  if (frame::command_state().current_command != -139) return;
+  geometry::Numerics& nm = geometry::numerics();
+  t([&] { nm.point_step_value = zero_line_tolerance(); });
+  int status = 0;
+  t([&] { geometry::recoef_puntos(status); });
+  if (status >= 0) return;
+  t([&] {
+    rt::FileTable& f = rt::files();
+    f.close(kFileA);
+    f.open_output(kFileA, geometry::kThinnedPointsPath);
+    f.close(kFileA);
   });
 }
 

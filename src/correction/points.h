@@ -1,6 +1,7 @@
 #pragma once
 // Adding a measuring point to the correction point list: the paired point
-// files filepuun.dat and filepunt.dat and the grid of misco.
+// files filepuun.dat and filepunt.dat and the grid of misco; and the
+// sampling of the current curve that the zero line writes out.
 
 namespace correction {
 
@@ -12,5 +13,13 @@ namespace correction {
 // nothing. Counts the point in added_point_count.
 void anadir_punto(double x, double y, double z, double i, double j, double k, int known, double deviation,
                   double dx, double dy, double dz, double parameter);
+
+// Samples the current curve |int_settings(19)| into curv0.mm1 and curv0.1mm.
+// Under the zero line (-139) it samples the whole curve by chord tolerance,
+// the tolerance read from the caption of the zero-line menu item 1 (the
+// number after its first ":"; 0.01 while that item is not there), and
+// leaves the point files and the grid alone; a refused sampling leaves
+// curv0.1mm empty. The correction panel's own point list is not made here.
+void crear_puntos();
 
 }  // namespace correction

@@ -15,7 +15,9 @@
 #include "frame/texts.h"
 #include "geometry/numerics.h"
 #include "commands/state.h"
+#include "correction/asociar.h"
 #include "correction/corr_curv.h"
+#include "measurement/puntosurf.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -236,9 +238,8 @@ template <const char* Name>
 SideForm& side_form() {
   return detail::form<SideForm>(Name, [] { return std::make_unique<SideForm>(Name); });
 }
-constexpr char kResultados[] = "resultados", kSinMaquina[] = "Sin_Maquina", kPuntosurf[] = "Puntosurf",
-               kMaquinas[] = "maquinas", kConexion[] = "conexion",
-               kAsociar[] = "Asociar", kResulpunzones[] = "resulpunzones";
+constexpr char kResultados[] = "resultados", kSinMaquina[] = "Sin_Maquina", kMaquinas[] = "maquinas",
+               kConexion[] = "conexion", kResulpunzones[] = "resulpunzones";
 }  // namespace
 
 cogepunForm& cogepun() { return detail::form<cogepunForm>("cogepun"); }
@@ -246,11 +247,11 @@ aproximacionForm& aproximacion() { return detail::form<aproximacionForm>("aproxi
 EntradadatosForm& Entradadatos() { return detail::form<EntradadatosForm>("Entradadatos"); }
 SideForm& resultados() { return side_form<kResultados>(); }
 SideForm& Sin_Maquina() { return side_form<kSinMaquina>(); }
-SideForm& Puntosurf() { return side_form<kPuntosurf>(); }
+SideForm& Puntosurf() { return measurement::Puntosurf(); }
 SideForm& maquinas() { return side_form<kMaquinas>(); }
 SideForm& conexion() { return side_form<kConexion>(); }
 SideForm& Corr_Curv() { return correction::Corr_Curv(); }
-SideForm& Asociar() { return side_form<kAsociar>(); }
+SideForm& Asociar() { return correction::Asociar(); }
 SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
 frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }
 InputtextForm& Inputtext() { return detail::form<InputtextForm>("Inputtext"); }

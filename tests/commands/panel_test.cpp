@@ -196,6 +196,13 @@ TEST_F(PanelTest, ASecondLevelCommandArmsAtOnceAndEchoesItsCode) {
   click(15);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 2);
+  // A check command without a confirmation of its own still cancels.
+  arm(10, 3);  // 165
+  ASSERT_EQ(c.pending_command, 165);
+  click(17);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.command_panel_active, 0);
+  EXPECT_EQ(c.menu_page, 10);
 }
 
 TEST_F(PanelTest, ButtonEighteenResetsTheCodesButNotUnderTheSmoothing) {

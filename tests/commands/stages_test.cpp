@@ -6,8 +6,10 @@
 #include <QTableWidget>
 
 #include "forms/side_forms.h"
+#include "cad_io/curve_commands.h"
 #include "commands/panel_correction.h"
 #include "commands/panel_process.h"
+#include "correction/asociar.h"
 #include "correction/state.h"
 #include "geometry/records.h"
 #include "geometry/chaining.h"
@@ -344,27 +346,39 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   add_curve({{{0, 0, 0}, {0, 1, 0}}});
   s.int_settings[19] = 1;
   s.int_settings[52] = 0;
-  c.current_command = -130;
-  c.arm_from_dos_bar = 1;
-  click(0);
+  correction::AsociarForm& panel = correction::Asociar();
+  // A parameter of the origin needs the origin curve first.
+  correction::asociarLabel10_Click(9);
+  EXPECT_EQ(boxes_with(106), 1u);
+  EXPECT_EQ(c.command_panel_active, 0);
+  panel.Command4.at(8)->click();  // "Curva origen"
   ASSERT_EQ(c.pending_command, -130);
+  EXPECT_EQ(shown(), (std::set<int>{14, 15, 16, 17}));
   EXPECT_FALSE(commands::unavailable(16));
+  panel.Command4.at(0)->click();  // refused while the origin pick waits
+  EXPECT_EQ(boxes_with(2417), 1u);
   click(17);
   EXPECT_EQ(boxes_with(3424), 1u);
   s.int_settings[52] = -2;
   click(17);
   EXPECT_EQ(correction::state().association_first_curve, 2);
+  EXPECT_EQ(panel.Text12.at(2)->text(), rt::to_qstring(frame::text(3426) + "2"));
   EXPECT_EQ(s.int_settings[30], 2);
   EXPECT_EQ(s.int_settings[19], 1);
   EXPECT_EQ(c.menu_page, 3);
-  c = {};
-  c.current_command = -131;
-  c.arm_from_dos_bar = 1;
-  click(0);
+  panel.Command4.at(0)->click();  // "Curva destino"
+  ASSERT_EQ(c.pending_command, -131);
   click(17);
   EXPECT_EQ(boxes_with(3428), 1u);
   EXPECT_EQ(c.pending_command, -131);
   EXPECT_EQ(correction::state().association_second_curve, 0);
+  EXPECT_TRUE(panel.Text12.at(0)->text().isEmpty());
+  click(14);
+  // With the origin chosen, its end parameter arms the pick of 44.
+  correction::asociarLabel10_Click(8);
+  EXPECT_EQ(c.pending_command, 44);
+  EXPECT_EQ(c.pick_origin_end, 1);
+  EXPECT_EQ(shown(), (std::set<int>{15}));
 }
 
 }  // namespace
@@ -474,13 +488,17 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   EXPECT_EQ(g.point_state_table[1][2], 0);
   // The association takes the points onto its origin curve and grows past
   // its table.
-  cs.association_point_pick = 1;
   cs.association_first_curve = curve;
   cs.association_point_count = 150;
   cs.association_points.redim(3, 100);
-  c.current_command = c.pending_command = -127;
+  correction::Asociar().Command4.at(1)->click();  // "Seleccionar puntos"
+  ASSERT_EQ(c.pending_command, -127);
+  EXPECT_EQ(cs.association_point_pick, 1);
+  EXPECT_EQ(selection(commands::SelectionFile::Points), (std::vector<int32_t>{0, 0, 0}));
+  select(commands::SelectionFile::Points, {1, 1, 1});
   click(16);
   EXPECT_EQ(cs.association_point_count, 152);
+  EXPECT_EQ(correction::Asociar().Text12.at(1)->text(), rt::to_qstring(frame::text(3416) + "152"));
   EXPECT_GE(cs.association_points.upper(1), 152);
   EXPECT_NEAR(cs.association_points(1, 151), 2.0, 1e-6);
   EXPECT_EQ(cs.association_point_pick, 0);
@@ -559,6 +577,90 @@ TEST_F(PanelTest, TheSmoothingStageSwitchesItsPickStepsAndRefusesIncompletePicks
   EXPECT_EQ(boxes_with(3448), 1u);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.line_smoothing_mode, 0);
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePanelOptions) {
+  ASSERT_TRUE(started);
+  auto& s = frame::state();
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  // Three parabolas, curve i starting at (0, i - 1, 0) and ending at (10, i + 4, 0).
+  for (int i = 0; i < 3; ++i) add_curve({{{0, double(i), 0}, {10, 0, 0}, {0, 5, 0}}});
+  s.int_settings[20] = 3;
+  s.int_settings[19] = 1;
+  g.geometry_loaded = 1;
+  s.points_by_count = 1;
+  s.point_spacing_mode = {0, 0};
+  auto arm_zero_line = [&] {  // as its menu item arms it
+    c.current_command = c.pending_command = -139;
+    c.command_panel_active = 1;
+  };
+  arm_zero_line();
+  click(17);  // nothing picked or stepped yet
+  EXPECT_EQ(boxes_with(3421), 1u);
+  EXPECT_EQ(c.pending_command, -139);
+  c.picked_curve = 1;
+  click(16);
+  EXPECT_EQ(c.picked_curve, 2);
+  const char* path = "c:\\K_T_R\\temp\\zero.iso";
+  drive.boxes().queue(rt::Bytes(path));
+  click(17);
+  const auto program = lines(path);
+  ASSERT_GT(program.size(), 5u);  // a parabola needs more than its two ends
+  EXPECT_EQ(program[2], "N3 X0.0 Y1.0 Z0.0 G01");
+  EXPECT_EQ(program.back().substr(program.back().find(' ')), " X10.0 Y6.0 Z0.0");
+  EXPECT_EQ(s.int_settings[19], 2);  // the stepped curve is the one written, and stays current
+  EXPECT_EQ(s.points_by_count, 1);   // the panel's choice comes back
+  EXPECT_EQ((s.point_spacing_mode), (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 3);
+
+  // Abandoned in the correction application: page 7, the current curve kept.
+  s.app_mode = 17;
+  arm_zero_line();
+  click(16);
+  click(14);
+  EXPECT_EQ(s.int_settings[19], 2);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 7);
+}
+
+TEST_F(PanelTest, AChainIsUndoneLinkByLinkAndJoinedIntoOneCurve) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  for (int i = 0; i < 3; ++i) add_curve({{{double(i), 0, 0}, {1, 0, 0}}});
+  arm(8, 13);  // 139
+  ASSERT_EQ(c.pending_command, 139);
+  // Curves 1, 2 and 3 picked into the chain in that order, each run forwards.
+  std::string chain;
+  auto put = [&](int16_t order, int32_t curve, int16_t direction) {
+    chain += geometry::chain_layout.encode({order, curve, direction});
+  };
+  put(3, 3, 0);
+  for (int16_t k = 1; k <= 3; ++k) put(k, -k, 1);
+  rt::files().close(91);
+  rt::files().open_binary(91, geometry::kChainPath);
+  rt::files().put_bytes(91, 1, chain);
+  rt::files().close(91);
+  click(15);  // curve 3 goes
+  EXPECT_EQ(g.chain_state, 2);
+  ASSERT_EQ(c.hide_chained_curves, 1);
+  click(17);
+  ASSERT_EQ(g.curve_count, 4);
+  const auto joined = cad_io::stored_segments(4);
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined[1][0][0], 1.0);
+  EXPECT_EQ(g.curve_table.at(4, 1), 0);  // the chained curves are hidden
+  EXPECT_EQ(g.curve_table.at(4, 3), 1);  // the undone one is not
+  const std::string after = drive.read(geometry::kChainPath);
+  EXPECT_EQ(geometry::chain_layout.decode(after.substr(0, 8)).curve_number, 0);
+  EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 8);
 }
 

@@ -1,0 +1,159 @@
+#include "correction/asociar.h"
+
+#include <QGridLayout>
+#include <QMouseEvent>
+
+#include "commands/panel.h"
+#include "commands/panel_selection.h"
+#include "commands/state.h"
+#include "correction/state.h"
+#include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "platform/palette.h"
+#include "runtime/trap.h"
+
+namespace correction {
+
+namespace {
+
+void set_label_colour(QLabel* l, int palette_number) {
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, platform::palette_colour(palette_number));
+  l->setPalette(p);
+}
+
+bool refused_as_busy(rt::Trap& t, bool parameter_pick) {
+  const auto& c = commands::state();
+  const bool picking = c.pick_origin_start == 1 || c.pick_origin_end == 1 || c.pick_destination_start == 1 ||
+                       c.pick_destination_end == 1;
+  if (!commands::panel_busy() || (parameter_pick && picking)) return false;
+  // texts: 2417
+  t([&] { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); });
+  return true;
+}
+
+}  // namespace
+
+AsociarForm::AsociarForm() : forms::SideForm("Asociar", "Asociar Curvas") {
+  auto* grid = new QGridLayout(this);
+  auto button = [&](int index, const char* caption, int row) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QStringLiteral("Command4_%1").arg(index));
+    Command4[index] = b;
+    grid->addWidget(b, row, 0);
+    connect(b, &QPushButton::clicked, this, [index] { asociarCommand4_Click(index); });
+  };
+  auto box = [&](int index, const char* text, int row) {
+    auto* e = new QLineEdit(QString::fromUtf8(text), this);
+    e->setObjectName(QStringLiteral("Text12_%1").arg(index));
+    e->setReadOnly(true);
+    Text12[index] = e;
+    grid->addWidget(e, row, 1);
+  };
+  auto label = [&](int index, const char* caption, int row, int column) {
+    auto* l = new QLabel(QString::fromUtf8(caption), this);
+    l->setObjectName(QStringLiteral("Label10_%1").arg(index));
+    l->installEventFilter(this);
+    Label10[index] = l;
+    grid->addWidget(l, row, column);
+  };
+  button(8, "Curva origen", 0);
+  box(2, "", 0);
+  label(9, "Parámetro inicio", 0, 2);
+  label(8, "Parámetro final", 0, 3);
+  button(0, "Curva destino", 1);
+  box(0, "", 1);
+  label(0, "Parámetro inicio", 1, 2);
+  label(1, "Parámetro final", 1, 3);
+  button(1, "Seleccionar puntos", 2);
+  box(1, "0", 2);
+  Text12[1]->setEnabled(false);
+  Command4[1]->installEventFilter(this);
+  grid->setRowStretch(3, 1);
+}
+
+bool AsociarForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return SideForm::eventFilter(watched, event);
+  const auto* press = static_cast<QMouseEvent*>(event);
+  if (watched == Command4[1] && press->button() == Qt::RightButton) {
+    asociarCommand4_RightClick();
+    return true;
+  }
+  for (const auto& [index, l] : Label10) {
+    if (watched == l && press->button() == Qt::LeftButton) {
+      asociarLabel10_Click(index);
+      return true;
+    }
+  }
+  return SideForm::eventFilter(watched, event);
+}
+
+AsociarForm& Asociar() { return forms::detail::form<AsociarForm>("Asociar"); }
+
+void asociarCommand4_Click(int index) {
+  rt::Trap t("Command4_Click ");
+  if (index != 8 && index != 0 && index != 1) return;
+  if (refused_as_busy(t, false)) return;
+  auto& c = commands::state();
+  c.selection_mode = 1;
+  if (index == 1) {
+    state().association_point_pick = 1;
+    t([&] { commands::clear_selection_file(commands::SelectionFile::Points, frame::state().int_settings[70]); });
+    // texts: 94 95
+    t([&] {
+      commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(94)},
+                                     {17, frame::text(95)}});
+    });
+    return;
+  }
+  // The stage steps the candidate with 15 and 16, so both stay available.
+  // texts: 91 92
+  t([&] {
+    commands::arm_side_step(index == 8 ? -130 : -131,
+                            {{14, frame::text(91)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(92)}});
+  });
+}
+
+void asociarCommand4_RightClick() {
+  rt::Trap t("Command4_MouseDown ");
+  int answer = platform::kCancel;
+  // texts: 97 98
+  t([&] {
+    answer = platform::msgbox(frame::text(97), platform::kOkCancel + platform::kDefault2,
+                              forms::main_window_caption());
+  });
+  frame::state().message_text = std::to_string(answer);
+  if (answer == platform::kCancel) return;
+  state().association_point_count = 0;
+  t([&] { Asociar().Text12.at(1)->setText(rt::to_qstring(frame::text(98) + frame::formato(0, "######0"))); });
+}
+
+void asociarLabel10_Click(int index) {
+  rt::Trap t("Label10_Click ");
+  if (index != 9 && index != 8 && index != 0 && index != 1) return;
+  if (refused_as_busy(t, true)) return;
+  const bool origin = index == 9 || index == 8;
+  const State& cs = state();
+  if ((origin ? cs.association_first_curve : cs.association_second_curve) == 0) {
+    // texts: 106 107
+    t([&] { platform::msgbox(frame::text(origin ? 106 : 107), platform::kOkOnly, forms::main_window_caption()); });
+    return;
+  }
+  auto& c = commands::state();
+  c.pick_origin_start = index == 9;
+  c.pick_origin_end = index == 8;
+  c.pick_destination_start = index == 0;
+  c.pick_destination_end = index == 1;
+  t([&] {
+    for (const auto& [i, l] : Asociar().Label10) set_label_colour(l, i == index ? 4 : 0);
+  });
+  // texts: 108
+  t([&] { commands::arm_side_step(index == 9 || index == 0 ? 38 : 44, {{15, frame::text(108)}}); });
+  c.saved_command = c.pending_command;
+}
+
+}  // namespace correction

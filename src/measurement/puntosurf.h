@@ -1,0 +1,27 @@
+#pragma once
+// The surface-point measuring form Puntosurf: the kind of point measured
+// (Combo1: 0 surface point, 1 edge point), the read-out of the number of
+// points measured (MorphDisplay1) and its buttons Command1(0) to (2).
+
+#include <QComboBox>
+#include <QLCDNumber>
+#include <QPushButton>
+#include <map>
+
+#include "forms/side_forms.h"
+
+namespace measurement {
+
+class PuntosurfForm : public forms::SideForm {
+  Q_OBJECT
+ public:
+  PuntosurfForm();
+  QComboBox* Combo1;
+  QLCDNumber* MorphDisplay1;
+  std::map<int, QPushButton*> Command1;
+};
+
+// The form, created on first use; one of the main window's side forms.
+PuntosurfForm& Puntosurf();
+
+}  // namespace measurement
