@@ -51,6 +51,7 @@ AsociarForm::AsociarForm() : forms::SideForm("Asociar", "Asociar Curvas") {
     auto* e = new QLineEdit(QString::fromUtf8(text), this);
     e->setObjectName(QStringLiteral("Text12_%1").arg(index));
     e->setReadOnly(true);
+    e->setMinimumWidth(1335 / 15);  // 1335 twips
     Text12[index] = e;
     grid->addWidget(e, row, 1);
   };
