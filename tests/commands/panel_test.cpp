@@ -4,6 +4,7 @@
 
 #include "forms/side_forms.h"
 #include "commands/panel_parts.h"
+#include "measurement/puntosurf.h"
 
 namespace {
 
@@ -240,6 +241,27 @@ TEST_F(PanelTest, HoverShowsTheItemsTextAndKeepsAMarkedButtonsColour) {
   drive.boxes().queue(platform::kNo);
   commands::uno_KeyDown(1, 27);
   EXPECT_EQ(c.long_operation_state, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, MeasuringSurfacePointsOpensItsFormsOnTheSurfacePointWithTheCounterAtZero) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  measurement::PuntosurfForm& p = measurement::Puntosurf();
+  p.Combo1->setCurrentIndex(1);  // edge points the last time
+  p.MorphDisplay1->display(7);
+  arm(15, 7);  // 259
+  EXPECT_TRUE(c.current_command == 259 || c.current_command == -152);
+  EXPECT_EQ(c.measurement_type, 1);
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_TRUE(forms::Sin_Maquina().isVisible());
+  EXPECT_TRUE(forms::resultados().isVisible());
+  EXPECT_EQ(p.Combo1->currentIndex(), 0);
+  EXPECT_EQ(p.MorphDisplay1->intValue(), 0);
+  EXPECT_EQ(p.MorphDisplay1->digitCount(), 2);
 }
 
 }  // namespace
