@@ -3,6 +3,7 @@
 // copy, the guide list, and cancelled dialogs.
 #include "panel_fixture.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "forms/side_forms.h"
@@ -237,6 +238,27 @@ TEST_F(OutputTest, MetrologPointsCarryARealDirectionAndPlainPointsAreLeftOut) {
   EXPECT_EQ(written.points[1].kind, 2);
   EXPECT_DOUBLE_EQ(written.points[1].k, 1.0);
   EXPECT_DOUBLE_EQ(written.points[1].x, 2.0);
+}
+
+TEST_F(OutputTest, ResultsOfTheSelectionLeaveNoEmptyResultFilesAndEndOnTheirOwnStep) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  c.current_command = -138;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  select(SelectionFile::CurvesB, {1});
+  click(16);
+  EXPECT_TRUE(codes.empty());  // no writer for results
+  EXPECT_EQ(c.pending_command, -137);
+  EXPECT_EQ(shown(), (std::set<int>{15}));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(drive.root())) {
+    const std::string ext = e.path().extension().string();
+    EXPECT_TRUE(ext != ".cpo" && ext != ".rpo" && ext != ".res") << e.path();
+  }
+  click(15);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 1);
 }
 
 TEST_F(OutputTest, HideDeleteAndShowActOnCurvesPointsAndPaths) {
