@@ -625,6 +625,12 @@ void discard_tentative() {
   frame::state().int_settings[101] = 0;
   if (!tentative()) return;
   Tentative& k = *tentative();
+  // Only what the tentative replacement added is taken back: a store that
+  // has been replaced or grown since is left alone.
+  if (g.store_curve_count != k.store_curve_count || g.geo_last_record < k.geo_last_record) {
+    tentative().reset();
+    return;
+  }
   g.curve_table = std::move(k.curve_table), g.curve_state_table = std::move(k.curve_state_table);
   g.curve_real_table = std::move(k.curve_real_table), g.curve_end_table = std::move(k.curve_end_table);
   g.curve_count = k.curve_count, g.store_curve_count = k.store_curve_count;

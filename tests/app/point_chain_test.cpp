@@ -127,6 +127,8 @@ TEST_F(PointChain, OptionsTakeTypedValuesAndCheckThemOnTheWayBack) {
   arm_and_take({});
   commands::uno_Click(13);  // options
   EXPECT_EQ(commands::creation_options().state, 1);
+  commands::coger_punto_at(100, 100);  // the option states take no points
+  EXPECT_EQ(geometry::model().picked_point_count, 0);
   EXPECT_EQ(v.uno.at(17)->text(), rt::to_qstring(frame::text(4391)));
 
   // Scales: a typed value is shown masked; an empty answer or one that is
