@@ -26,6 +26,7 @@
 #include "geometry/stretch_smoothing.h"
 #include "geometry/registration.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/pick_state.h"
 #include "view/state.h"
 
@@ -376,6 +377,10 @@ Flow smoothing_stage(int16_t& index) {
   return return_to_page(index, 8);
 }
 
+namespace {
+constexpr int kNotANumberText = 2549;
+}  // namespace
+
 void run_stretch_smoothing() {
   rt::Trap t("ptoinicio ");
   State& c = state();
@@ -388,8 +393,14 @@ void run_stretch_smoothing() {
   run.segment_end = g.smoothing_limit_segments[2];
   run.kind = c.line_smoothing_mode;
   forms::EntradadatosForm* entry = forms::vorlan_loaded() ? &forms::Entradadatos() : nullptr;
-  if (run.kind == 2 && entry && entry->Text1.count(0))
-    c.line_smoothing_distance = rt::read_number(rt::from_qstring(entry->Text1.at(0)->text()));
+  if (run.kind == 2 && entry && entry->Text1.count(0)) {
+    // The radius typed in the data-entry panel, comma or point; anything
+    // else is refused and the radius stays as it was.
+    if (const auto typed = rt::typed_number(rt::from_qstring(entry->Text1.at(0)->text())))
+      c.line_smoothing_distance = *typed;
+    else
+      t([&] { panel_message(kNotANumberText); });
+  }
   run.radius = c.line_smoothing_distance;
   const geometry::SmoothingOutcome outcome = geometry::suaviza_como_recta(run);
   g.smoothing_limit_segments[1] = run.segment_start;

@@ -59,7 +59,7 @@ class SmoothingByPicks : public GeoTest, protected RecordingPicture {
     panel(8);
     panel(10);
     ASSERT_EQ(commands::state().pending_command, -147);
-    forms::Entradadatos().Text1.at(0)->setText("20");
+    forms::Entradadatos().Text1.at(0)->setText("20,0");  // a decimal comma reads as a point
     surface(-15, 0);
     ASSERT_EQ(std::abs(view::pick().edited_curve), curve);
     panel(14);
