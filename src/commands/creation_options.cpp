@@ -47,8 +47,14 @@ void repaint(bool render) {
 
 double length(const std::array<double, 4>& v) { return std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); }
 
-// The plain number text of a value for an input box's default answer.
-rt::Bytes general_number(double v) { return rt::rtrim(rt::print_number(v)); }
+// The plain number text of a value on the buttons and as an input box's
+// default answer: a blank or the sign, and no zero before the point
+// (0.01 gives " .01").
+rt::Bytes general_number(double v) {
+  rt::Bytes text = rt::rtrim(rt::print_number(v));
+  if (text.size() >= 3 && text[1] == '0' && text[2] == '.') text.erase(1, 1);
+  return text;
+}
 
 // Asks for a value; an empty or cancelled answer keeps it, an answer that is
 // not one number is refused with a message and keeps it too.

@@ -149,6 +149,7 @@ TEST_F(PointChain, OptionsTakeTypedValuesAndCheckThemOnTheWayBack) {
   // exactly 0.0001 passes.
   for (auto [typed, kept, told] : {std::tuple{"0.00005", 0.01, 1u}, std::tuple{"0.0001", 0.0001, 1u}}) {
     commands::uno_Click(15);
+    EXPECT_EQ(v.uno.at(14)->text(), rt::to_qstring(frame::text(4408) + " .01"));
     drive.boxes().queue(rt::Bytes(typed));
     commands::uno_Click(14);
     commands::uno_Click(17);
