@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../offscreen_main.h"
+#include "bench_store.h"
 
 #include <QApplication>
 #include <cmath>
@@ -53,27 +54,9 @@ void set_up() {
   static bool done = false;
   if (done) return;
   done = true;
-  const auto dir = std::filesystem::temp_directory_path() / "curve_numerics_bench";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  rt::set_path_resolver([dir](const std::string& p) { return dir / p.substr(p.find_last_of('\\') + 1); });
-  rt::set_reporter([](int&, std::string&) { return 5; });  // no message tables here
-  rt::files().close_all();
-  rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
-  rt::files().open_random(frame::kFicheFile, "c:\\K_T_R\\temp\\fiche1mm.dat", geometry::kCacheRecord);
-  frame::State& s = frame::state();
-  s.geo_header_length = 15;
-  s.real_settings[13] = 5.0;
-  s.real_settings[43] = 1e-6;
-  s.int_settings[20] = 1;
-  s.creation_tolerance = 0.01;
+  bench_store::open_fresh_store("curve_numerics_bench");
+  frame::state().creation_tolerance = 0.01;
   frame::command_state().current_command = 31;
-  geometry::Model& g = geometry::model();
-  g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;
-  g.picked_points.assign(1001, {});
-  geometry::set_curve_rows(10);
-  geometry::crea_vmatri();
   rt::files().open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
   rt::files().print_part(geometry::kTextBlockFile, text_block());
   rt::files().close(geometry::kTextBlockFile);

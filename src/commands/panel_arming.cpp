@@ -14,6 +14,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/creation_options.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_selection.h"
@@ -192,6 +193,7 @@ bool panel_layout() {
     // texts: 4501
     show_button(15, 4501);
     if (code == 31) {
+      arm_creation_options();
       // texts: 4502-4506
       for (int b = 13; b <= 17; ++b) show_button(b, 4502 + b - 13);
     } else if (code == 33) {
@@ -280,6 +282,7 @@ void sacar(int16_t& index) {
   if (c.current_command == 130 || c.current_command == 136) {
     c.line_smoothing_mode = c.current_command == 130 ? 1 : 2;
     c.edited_curve = 0;
+    c.zone_parameter_start = c.zone_parameter_end = -1.0;
     view::state().smoothing_limits = {};
     const bool by_distance = c.current_command == 136;
     c.current_command = c.pending_command = -147;

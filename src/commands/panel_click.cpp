@@ -12,6 +12,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/creation_options.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
@@ -103,9 +104,7 @@ void uno_Click(int16_t& index) {
   c.help_text_shown = 0;
   if (c.long_operation_state == 1) return;
   if (index == 18 && (c.current_command == -144 || c.current_command == -145)) {
-    // The tangent marks of the curve being created are redrawn by the next
-    // repaint.
-    t([&] { clear_and_repaint(); });
+    t([&] { redibutang(); });
     return;
   }
   if (index >= 1 && index <= 18 && unavailable(index)) return;

@@ -10,6 +10,7 @@
 #include "cad_io/curve_commands.h"
 #include "cad_io/explode.h"
 #include "commands/chain.h"
+#include "commands/creation_options.h"
 #include "commands/panel_create.h"
 #include "commands/panel_parts.h"
 #include "commands/point_chain.h"
@@ -24,9 +25,12 @@
 #include "geometry/records.h"
 #include "runtime/files.h"
 #include "geometry/smoothing.h"
+#include "geometry/stretch_smoothing.h"
 #include "geometry/registration.h"
 #include "runtime/trap.h"
 #include "view/curves.h"
+#include "runtime/typed_number.h"
+#include "view/pick_state.h"
 #include "view/state.h"
 
 namespace commands {
@@ -73,10 +77,9 @@ Flow creation_stage(int16_t& index) {
     return return_to_page(index, 2);
   }
   if (p == 31) {
-    if (index != 15) return Flow::NotTaken;
-    t([&] { forms::Stipo().hide(); });
-    point_chain_click(index);
-    return return_to_page(index, 2);
+    int go_on = 0;
+    opciones_crear_curvas(index, go_on);
+    return go_on == 1 ? return_to_page(index, 2) : Flow::End;
   }
   if (p != 33) return Flow::NotTaken;
   bool first_step = false;
@@ -356,13 +359,17 @@ Flow smoothing_stage(int16_t& index) {
       t([&] { panel_message(3449); });
       return Flow::End;
     } else {
-      // The straight stretch lands with the smoothing computation; until
-      // then the acceptance says that no curve was made.
-      // texts: 3549
-      t([&] { panel_message(3549); });
-      index = 16;
+      const bool accepted = t.value([&] {
+        return geometry::suaviza_como_recta_aceptar(c.edited_curve, seg[1], seg[2], c.zone_parameter_start,
+                                                    c.zone_parameter_end, c.line_smoothing_mode,
+                                                    c.hide_source_curve);
+      });
+      if (!accepted) t([&] { panel_message(3448); });
     }
   }
+  // Whatever was not accepted leaves the store as it was.
+  t([&] { geometry::discard_tentative(); });
+  frame::state().int_settings[101] = 0;
   c.command_panel_active = 0;
   c.line_smoothing_mode = 0;
   view::state().smoothing_limits = {};
@@ -385,6 +392,52 @@ Flow smoothing_stage(int16_t& index) {
   mark_confirm_buttons(0, 0);
   t([&] { set_face(15, 0); });
   return return_to_page(index, 8);
+}
+
+namespace {
+constexpr int kNotANumberText = 2549;
+}  // namespace
+
+void run_stretch_smoothing() {
+  rt::Trap t("ptoinicio ");
+  State& c = state();
+  geometry::Model& g = geometry::model();
+  // The panel's acceptance works on the curve the limits were picked on.
+  c.edited_curve = view::pick().edited_curve;
+  geometry::SmoothingRun run;
+  run.curve = c.edited_curve;
+  run.segment_start = g.smoothing_limit_segments[1];
+  run.segment_end = g.smoothing_limit_segments[2];
+  run.kind = c.line_smoothing_mode;
+  forms::EntradadatosForm* entry = forms::vorlan_loaded() ? &forms::Entradadatos() : nullptr;
+  if (run.kind == 2 && entry && entry->Text1.count(0)) {
+    // The radius typed in the data-entry panel, comma or point; anything
+    // else is refused and the radius stays as it was.
+    if (const auto typed = rt::typed_number(rt::from_qstring(entry->Text1.at(0)->text())))
+      c.line_smoothing_distance = *typed;
+    else
+      t([&] { panel_message(kNotANumberText); });
+  }
+  run.radius = c.line_smoothing_distance;
+  const geometry::SmoothingOutcome outcome = geometry::suaviza_como_recta(run);
+  g.smoothing_limit_segments[1] = run.segment_start;
+  g.smoothing_limit_segments[2] = run.segment_end;
+  if (run.kind == 2 && run.radius != c.line_smoothing_distance) {
+    c.line_smoothing_distance = run.radius;
+    if (entry && entry->Text1.count(0))
+      t([&] { entry->Text1.at(0)->setText(rt::to_qstring(rt::trim(frame::formato(run.radius, "#########0.0##")))); });
+  }
+  if (outcome != geometry::SmoothingOutcome::Ended) {
+    c.zone_parameter_start = run.zone_parameter_start;
+    c.zone_parameter_end = run.zone_parameter_end;
+  }
+  auto& markers = view::state().marker_lines;
+  for (size_t i = 2; i <= 4; ++i) {
+    if (run.kind != 1) break;
+    markers[i].shown = run.line_shown ? 1 : 0;
+    markers[i].start = run.line_from[i - 2];
+    markers[i].end = run.line_to[i - 2];
+  }
 }
 
 Flow unconfirmed_check_stage(int16_t& index) {

@@ -15,8 +15,12 @@ Flow split_stage(int16_t& index);
 // Stages of the chaining (139) and of the adding of picked points (119).
 Flow chain_stage(int16_t& index);
 Flow add_points_stage(int16_t& index);
-// Stage of the smoothing as a straight line (-147).
+// Stage of the stretch smoothing (-147): 17 accepts the replacement, 16
+// abandons it.
 Flow smoothing_stage(int16_t& index);
+// Runs the stretch smoothing once both limits are picked: the tentative
+// replacement, its markers and its deviations.
+void run_stretch_smoothing();
 // Button 17 (cancel) of the check commands 165 and 171, whose work is done
 // by their picks and which have no confirmation of their own: the command
 // ends and page 10 opens, so that the panel never stays locked.

@@ -4,6 +4,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/creation_options.h"
 #include "commands/state.h"
 #include "geometry/creation.h"
 #include "geometry/model.h"
@@ -59,10 +60,6 @@ void tangent_mark(view::DrawingSurface& s, int item, int point, const std::array
   s.lines_changed();
 }
 
-void hide_marks(view::DrawingSurface& s) {
-  for (int i : {1, 2, 16, kSquare, kSquare + 1, kSquare + 2, kSquare + 3}) s.Line1[i].Visible = false;
-  s.lines_changed();
-}
 
 }  // namespace
 
@@ -70,6 +67,8 @@ void take_chain_point(double wx, double wy, double wz) {
   rt::Trap t("coger_punto ");
   const int command = state().current_command;
   if (!geometry::takes_points(command) || state().long_operation_state == 1) return;
+  // The option states of command 31 take no points.
+  if (command == 31 && creation_options().state != 0) return;
   const geometry::PickMark mark = geometry::take_point(command, wx, wy, wz);
   if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
   view::DrawingSurface& s = *forms::Vorlan().Picture1;
@@ -100,20 +99,16 @@ void coger_punto_at(double x, double y) {
   take_chain_point(w[1], w[2], w[3]);
 }
 
-bool point_chain_click(int index) {
-  State& c = state();
-  if (index != 15 || c.pending_command != 31) return false;
-  rt::Trap t("uno_Click ");
-  geometry::Model& g = geometry::model();
-  int result = 1;
-  t([&] { geometry::crear_curvas(result); });
-  g.picked_point_count = 0;
-  c.current_command = c.pending_command = 0;
-  c.command_panel_active = 0;
-  if (forms::vorlan_loaded() && forms::Vorlan().Picture1) hide_marks(*forms::Vorlan().Picture1);
-  // The read-out of the deviations stays on the help line through the repaint.
-  t([&] { view::painting(); });
-  return true;
+void hide_chain_marks() {
+  if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
+  view::DrawingSurface& s = *forms::Vorlan().Picture1;
+  for (int i : {1, 2, 16, kSquare, kSquare + 1, kSquare + 2, kSquare + 3}) s.Line1[i].Visible = false;
+  s.lines_changed();
+}
+
+void draw_tangent_mark(int item, int point, const std::array<double, 4>& tangent) {
+  if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
+  tangent_mark(*forms::Vorlan().Picture1, item, point, tangent);
 }
 
 }  // namespace commands

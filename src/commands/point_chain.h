@@ -3,6 +3,8 @@
 // the point goes to the chain or the tangents, and its mark is drawn. The
 // pick dispatcher hands it over after its snaps.
 
+#include <array>
+
 namespace commands {
 
 void take_chain_point(double wx, double wy, double wz);
@@ -11,8 +13,12 @@ void take_chain_point(double wx, double wy, double wz);
 // depth 0.
 void coger_punto_at(double x, double y);
 
-// The confirm button of command 31: 15 creates the curve through the picked
-// points and repaints. True when the click was taken.
-bool point_chain_click(int index);
+// Hides the marks of the chain: both tangents and the square of the last
+// taken point.
+void hide_chain_marks();
+
+// The mark of an end tangent (Line1 item 1 start, 2 end): from picked point
+// `point` over 200 model units along the tangent.
+void draw_tangent_mark(int item, int point, const std::array<double, 4>& tangent);
 
 }  // namespace commands

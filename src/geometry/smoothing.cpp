@@ -16,6 +16,7 @@
 #include "geometry/numerics.h"
 #include "geometry/fitting.h"
 #include "geometry/store.h"
+#include "geometry/stretch_smoothing.h"
 #include "geometry/transforms.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -27,14 +28,23 @@ SmoothingState& smoothing() {
   return s;
 }
 
-namespace {
-
 void write_file(const char* path, const rt::Bytes& text) {
   rt::FileTable& f = rt::files();
   f.close(kTextBlockFile);
   f.open_output(kTextBlockFile, path);
   f.print_part(kTextBlockFile, text);
   f.close(kTextBlockFile);
+}
+
+std::vector<rt::Bytes> split(const rt::Bytes& line, char at) {
+  std::vector<rt::Bytes> out(1);
+  for (char ch : line) {
+    if (ch == at)
+      out.emplace_back();
+    else
+      out.back() += ch;
+  }
+  return out;
 }
 
 // The store step refuses unless a command grants it through entry 20; a
@@ -48,6 +58,8 @@ bool store_granted() {
   is[20] = s20;
   return stored;
 }
+
+namespace {
 
 // a / |a|, the length raised to `floor` first.
 Vec3 unit(const Vec3& a, double floor) {
@@ -235,37 +247,16 @@ void split_segment(int n, const PoleArray& coefficients, double t, bool after, P
 bool write_stretch(int curve, double zs, double ze) {
   rt::Trap t("distancias_al_suavizar ");
   Model& g = model();
-  const frame::State& s = frame::state();
   const int c = std::abs(curve);
   if (c < 1 || c > g.curve_count || !(zs < ze) || zs < 0.0 || ze > 1.0) return false;
-  int base = 0, m = 0;
-  if (!t([&] {
-        base = g.curve_table.at(10, c);
-        m = geo_int(int64_t(base) + s.geo_header_length);
-      }))
-    return false;
+  const int m = stored_segment_count(c);
   rt::Bytes text;
   for (int i = 1; i <= m; ++i) {
-    int n = 0;
-    double u0 = 0, u1 = 1;
-    PoleArray coefficients;
-    if (!t([&] {
-          const int r = geo_int(int64_t(base) + s.geo_header_length + i);
-          n = geo_int(r);
-          const int nv = geo_int(int64_t(r) + 1);
-          u0 = geo_get(int64_t(r) + 2);
-          u1 = geo_get(int64_t(r) + 4);
-          if (n < 1 || n > 35 || nv < 1) rt::raise(rt::kSubscriptOutOfRange);
-          coefficients.redim(n, 1, 3);
-          int64_t rec = int64_t(r) + 7;
-          for (int axis = 1; axis <= 3; ++axis)
-            for (int a = 1; a <= n; ++a)
-              for (int b = 1; b <= nv; ++b) {
-                const double v = geo_get(++rec);
-                if (b == 1) coefficients(a, 1, axis) = v;
-              }
-        }))
-      return false;
+    StoredSegment seg;
+    if (!read_stored_segment(c, i, seg)) return false;
+    const int n = seg.n;
+    const double u0 = seg.u0, u1 = seg.u1;
+    const PoleArray coefficients = seg.coefficient_array();
     // A segment of no length has no local parameter to split at.
     const double span = u1 - u0;
     if (!(span > 0)) continue;
@@ -295,17 +286,6 @@ bool write_stretch(int curve, double zs, double ze) {
 }
 
 namespace {
-
-std::vector<rt::Bytes> split(const rt::Bytes& line, char at) {
-  std::vector<rt::Bytes> out(1);
-  for (char ch : line) {
-    if (ch == at)
-      out.emplace_back();
-    else
-      out.back() += ch;
-  }
-  return out;
-}
 
 // The curve text block at `path` as coefficient blocks for the projection:
 // block k in slot k, its order in orders[k].

@@ -5,9 +5,11 @@
 // a stretch of a stored curve with the split of a segment at a parameter.
 
 #include <array>
+#include <vector>
 
 #include "geometry/arrays.h"
 #include "geometry/evaluation.h"
+#include "runtime/text.h"
 
 namespace geometry {
 
@@ -26,6 +28,14 @@ struct SmoothingState {
   double arc_factor = 0.0;
 };
 SmoothingState& smoothing();
+
+// Writes a working text file anew (through the curve-text handle).
+void write_file(const char* path, const rt::Bytes& text);
+// Stores coeficie_pri.dat as a new curve granted explicitly (entry 20 as
+// before afterwards) and registers it when it was stored.
+bool store_granted();
+// The fields of a line between the separators `at`.
+std::vector<rt::Bytes> split(const rt::Bytes& line, char at);
 
 // One segment from picked point P1 to P2: a line, a quadratic with one end
 // tangent or a cubic with both, its inner poles 0.4 x chord x scale from

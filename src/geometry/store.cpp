@@ -119,7 +119,8 @@ bool store_text_block() {
   rt::Bytes busy;
   t([&] { frame::coge_cadtext(2417, 2417, busy); });
   if (frame::command_state().command_panel_active >= 1 && frame::command_state().current_command != 38 && frame::command_state().current_command != 44 &&
-      frame::command_state().current_command != 31 && frame::command_state().current_command != -150) {
+      frame::command_state().current_command != 31 && frame::command_state().current_command != -149 &&
+      frame::command_state().current_command != -150) {
     t([&] { show_message(busy); });
     return false;
   }

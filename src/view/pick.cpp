@@ -17,6 +17,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/tool_drawing.h"
+#include "commands/panel_create.h"
 #include "commands/state.h"
 #include "correction/state.h"
 #include "geometry/evaluation.h"
@@ -745,12 +746,13 @@ bool Pick::actions() {
     geometry::neighbours().smoothing_limit_pick = 0;
     limits[cmd == -149 ? 1 : 3] = 1;
     limits[2] = curve;
-    // The smoothing itself belongs to the curve smoothing, which runs it
-    // once both limits are taken; here only the limits are checked.
+    // Once both limits are taken the smoothing runs on them.
     if (limits[1] == 1 && limits[3] == 1) {
       const auto& seg = g.smoothing_limit_segments;
       if (!(std::abs(pick().edited_curve) > 0 && seg[1] > 0 && seg[2] > 0 && seg[1] != seg[2]))
         t_([&] { message_box(482); });
+      else
+        t_([&] { commands::run_stretch_smoothing(); });
     }
     return true;
   }
