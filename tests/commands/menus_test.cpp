@@ -14,9 +14,12 @@
 #include "frame/texts.h"
 #include "machining/datos.h"
 #include "machining/state.h"
+#include "measurement/displacement.h"
+#include "geometry/neighbours.h"
 #include "app/presets.h"
 #include "forms/side_forms.h"
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -42,6 +45,9 @@ class MenusTest : public AppTest {
     return file;
   }
   size_t boxes() { return drive.boxes().count(); }
+  void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(drive.host(path), std::ios::binary) << bytes;
+  }
   bool started = false;
 };
 
@@ -288,4 +294,73 @@ TEST_F(MenusTest, ProcessListsOpenAndWaitForTheirConfirmation) {
   commands::tratamiento();
   EXPECT_EQ(machining::state().chosen_process_index, -1);
   EXPECT_EQ(c.current_command, 57);
+}
+
+TEST_F(MenusTest, TheDeviationModeCannotChangeWhileAnotherPointHoldsATypedDeviation) {
+  ASSERT_TRUE(started);
+  // Two measuring points; the second holds a typed deviation.
+  std::string points(200, '\0');
+  const int16_t typed = 1;
+  std::memcpy(points.data() + 100 + 44, &typed, 2);
+  write_bytes("c:\\K_T_R\\temp\\filepuun.dat", points);
+  correction::state().correction_point_count = 2;
+  measurement::displacement_edit_point() = 0;
+  auto& d = measurement::Desplazamientos();
+
+  size_t shown = boxes();
+  commands::verdosu_Click(2);
+  ASSERT_EQ(boxes(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(270));
+  EXPECT_EQ(correction::state().deviation_mode_3d, 0);
+  EXPECT_TRUE(v().verdosu.at(0)->isChecked());
+  d.Option1_MouseDown(1);  // the dialog refuses as the menu does
+  EXPECT_EQ(drive.boxes().asked(shown + 1).message.text, frame::text(271));
+  EXPECT_TRUE(d.Option1.at(0)->isChecked());
+
+  // The point being edited is the one with the deviation: the change holds,
+  // and both the menu and the dialog show it.
+  measurement::displacement_edit_point() = 2;
+  d.Option1_MouseDown(1);
+  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 1);
+  EXPECT_TRUE(v().verdosu.at(1)->isChecked());
+  EXPECT_TRUE(d.Option1.at(1)->isChecked());
+  EXPECT_EQ(boxes(), shown + 2);
+}
+
+TEST_F(MenusTest, TheButtonBarItemRefitsTheViewFromTheSurfaceCentre) {
+  ASSERT_TRUE(started);
+  auto& vs = view::state();
+  vs.view_screen_height = 1636;
+  vs.view_screen_centre_y = 100;
+  vs.view_scale_x = vs.view_scale_y = 1;
+  vs.view_aspect_ratio = 1;
+  const bool on = v().verdos.at(0)->isChecked();
+  commands::verdos_Click(0);
+  const auto& w = geometry::neighbours().select_window;
+  EXPECT_EQ(w[3], -818 + 100);
+  EXPECT_EQ(w[4], 818 + 100);
+  EXPECT_EQ(vs.view_screen_width, on ? 2000 : 1810);
+  // No scale to refit from: the view is left alone, nothing divides by it.
+  vs.view_scale_x = 0;
+  commands::verdos_Click(0);
+  EXPECT_EQ(vs.view_scale_x, 0);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(MenusTest, TheLanguageSwitchRetitlesTheTopMenusAndKeepsEveryOtherSettingsLine) {
+  ASSERT_TRUE(started);
+  // A line without an apostrophe is kept as it stands.
+  std::string activo = drive.read(kActivo);
+  activo += "7 no comment\r\n";
+  write_bytes(kActivo, activo);
+  EXPECT_EQ(rt::from_qstring(v().opciones->title()), frame::text(1615));
+  commands::para_metros_c_Click(1);
+  EXPECT_EQ(rt::from_qstring(v().opciones->title()), "Options");
+  EXPECT_EQ(rt::from_qstring(v().mnuHelp->title()), "Help");
+  const auto after = lines(kActivo);
+  EXPECT_EQ(after.back(), "7 no comment");
+  EXPECT_EQ(after[11], " 2  '");
+  commands::verdost_Click(0);
+  EXPECT_EQ(rt::from_qstring(v().opciones->title()), frame::text(1615));
+  EXPECT_EQ(frame::text(1615), "Opciones");
 }
