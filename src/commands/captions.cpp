@@ -22,9 +22,10 @@ void menu_captions() {
   const frame::State& s = frame::state();
   auto set = [&](QAction* a, const rt::Bytes& caption) { t([&] { a->setText(rt::to_qstring(caption)); }); };
   auto title = [&](QMenu* m, const rt::Bytes& caption) { t([&] { m->setTitle(rt::to_qstring(caption)); }); };
-  // texts: 1614 1615 1618
+  // texts: 1613 1614 1615 1618
   title(v.plantillas, frame::text(1614));
   title(v.opciones, frame::text(1615));
+  title(v.parametros_, frame::text(1613));
   title(v.mnuHelp, frame::text(1618));
   const rt::Bytes output_z = "Sacar trayectoria en cota Z: ", safety_z = "Plano de seguridad en cota Z: ";
   // texts: 1740-1760

@@ -356,6 +356,7 @@ TEST_F(MenusTest, TheLanguageSwitchRetitlesTheTopMenusAndKeepsEveryOtherSettings
   EXPECT_EQ(rt::from_qstring(v().opciones->title()), frame::text(1615));
   commands::para_metros_c_Click(1);
   EXPECT_EQ(rt::from_qstring(v().opciones->title()), "Options");
+  EXPECT_EQ(rt::from_qstring(v().parametros_->title()), "Parameters");
   EXPECT_EQ(rt::from_qstring(v().mnuHelp->title()), "Help");
   const auto after = lines(kActivo);
   EXPECT_EQ(after.back(), "7 no comment");
