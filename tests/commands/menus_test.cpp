@@ -16,6 +16,9 @@
 #include "machining/state.h"
 #include "measurement/displacement.h"
 #include "geometry/neighbours.h"
+#include "view/mouse.h"
+#include "view/pick_state.h"
+#include "view/projection.h"
 #include "app/presets.h"
 #include "forms/side_forms.h"
 #include <cstring>
@@ -364,4 +367,47 @@ TEST_F(MenusTest, TheLanguageSwitchRetitlesTheTopMenusAndKeepsEveryOtherSettings
   commands::verdost_Click(0);
   EXPECT_EQ(rt::from_qstring(v().opciones->title()), frame::text(1615));
   EXPECT_EQ(frame::text(1615), "Opciones");
+}
+
+TEST_F(MenusTest, ADoubleClickOnAMeasuringPointOpensItInTheDisplacementDialog) {
+  ASSERT_TRUE(started);
+  // Two shown points at x = 0 and x = 50; the second is displaced by
+  // (1, 2, 0) and holds a deviation of 0.5.
+  auto point = [](float x, float dx, float dy, float deviation) {
+    std::string r(100, '\0');
+    const float values[] = {x, 0, 0, x + dx, dy, 0};
+    std::memcpy(r.data(), values, sizeof values);
+    std::memcpy(r.data() + 28, &deviation, 4);
+    const int16_t shown = 1;
+    std::memcpy(r.data() + 56, &shown, 2);
+    return r;
+  };
+  write_bytes("c:\\K_T_R\\temp\\filepuun.dat", point(0, 0, 0, 0) + point(50, 1, 2, 0.5f) + point(100, 0, 0, 0));
+  correction::state().correction_point_count = 3;
+  correction::state().deviation_mode_2d_xy = 1;
+  frame::state().app_mode = 17;
+  auto& d = measurement::Desplazamientos();
+  auto at = [&](double x) {
+    const auto s = view::project(x, 0, 0);
+    view::pick().drag_start = {s.x + 3, s.y};
+    view::Picture1_DblClick();
+  };
+
+  size_t shown = boxes();
+  at(0);  // the first point cannot be opened while end points are locked
+  ASSERT_EQ(boxes(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(3085));
+  EXPECT_FALSE(d.isVisible());
+
+  at(50);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(measurement::displacement_edit_point(), 2);
+  EXPECT_EQ(rt::from_qstring(d.Text1.at(0)->text()), "1.0");
+  EXPECT_EQ(rt::from_qstring(d.Text1.at(1)->text()), "2.0");
+  EXPECT_EQ(rt::from_qstring(d.Text1.at(3)->text()), "0.5");
+  EXPECT_TRUE(d.Text1.at(1)->isEnabled());
+  EXPECT_FALSE(d.Text1.at(2)->isEnabled());  // 2D-XY leaves Z alone
+  EXPECT_TRUE(d.Option1.at(1)->isChecked());
+  EXPECT_EQ(commands::state().command_panel_active, 1);
+  EXPECT_EQ(boxes(), shown + 1);
 }
