@@ -88,6 +88,7 @@ DesplazamientosForm::DesplazamientosForm() : forms::SideForm("Desplazamientos") 
     forms::name_control(b, "Option1", i);
     b->setProperty("index", i);
     b->installEventFilter(this);
+    b->setFocusPolicy(Qt::NoFocus);  // no key may change the mode behind the handler
     grid->addWidget(b, 0, i);
   }
   Option1[0]->setChecked(true);
