@@ -9,6 +9,10 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace app {
 
 using namespace frame;
@@ -30,15 +34,54 @@ void show_menus(int special, bool bar_buttons) {
   }
 }
 
+// Items of the options menu, by index; "a-b" ranges are written out.
+struct OptionItems {
+  std::vector<int> hidden, shown;
+};
+std::vector<int> items(std::initializer_list<std::pair<int, int>> ranges) {
+  std::vector<int> out;
+  for (auto [first, last] : ranges)
+    for (int i = first; i <= last; ++i) out.push_back(i);
+  return out;
+}
+
+// The options items each application's set hides, and the few it shows again
+// after a wider hide.
+OptionItems option_items(int mode) {
+  switch (mode) {
+    case 3: case 34: case 35: return {items({{1, 5}, {7, 15}, {17, 21}}), {}};
+    case 4: case 44: return {items({{5, 5}, {8, 9}, {12, 15}, {17, 26}}), {}};
+    case 9: return {items({{5, 5}, {8, 9}, {14, 14}, {17, 26}}), {}};
+    case 5: case 6: case 7: case 77: case 8: case 88: case 10: case 11: case 12:
+      return {items({{5, 5}, {8, 9}, {14, 15}, {17, 26}}), {}};
+    case 14: case 141: case 142: case 143: case 144: case 145:
+      return {items({{0, 0}, {6, 6}, {12, 13}, {15, 15}, {18, 18}, {22, 32}}), {5, 8, 14}};
+    case 15: return {items({{1, 11}, {14, 15}, {17, 26}}), {0}};
+    case 16: case 22: return {items({{1, 15}, {17, 26}}), {}};
+    case 17: return {items({{0, 11}, {14, 14}, {17, 17}, {19, 26}}), {}};
+    case 20: return {items({{0, 11}, {14, 14}, {17, 26}}), {}};
+    case 18: return {items({{0, 11}, {14, 14}, {17, 21}}), {6}};
+    case 21: return {items({{0, 11}, {14, 14}, {17, 26}}), {6}};
+    default: return {};
+  }
+}
+
 void run(const char* name, int special, bool bar_buttons) {
   rt::Trap t(name);
   t([&] { show_menus(special, bar_buttons); });
+  const OptionItems options = option_items(state().app_mode);
+  VorlanForm& v = Vorlan();
+  for (int i : options.hidden) t([&] { v.verdos.at(i)->setVisible(false); });
+  for (int i : options.shown) t([&] { v.verdos.at(i)->setVisible(true); });
 }
 }  // namespace
 
 void menus_3_34_35() { run("menus_3_34_35 ", kContour, false); }
 void menus_4_44() { run("menus_4_44 ", kInvert, true); }
-void menus_5() { run("menus_5 ", kInvert, false); }
+void menus_5() {
+  run("menus_5 ", kInvert, false);
+  Vorlan().verdos.at(12)->setChecked(false);
+}
 void menus_6() { run("menus_6 ", kInvert, false); }
 void menus_7_77() { run("menus_7_77 ", kInvert, false); }
 void menus_8_88() { run("menus_8_88 ", kMeasure, false); }
@@ -48,8 +91,8 @@ void menus_11() { run("menus_11 ", kInvert, false); }
 void menus_12() { run("menus_12 ", kInvert, false); }
 
 void menus_4_14_141_142_143_144_145() {
+  run("menus_4_14_141_142_143_144_145", kTemplates, false);
   rt::Trap t("menus_4_14_141_142_143_144_145");
-  t([&] { show_menus(kTemplates, false); });
   // The standard filters become the active element filters; an installation
   // without them starts with none.
   int missing = 1;

@@ -169,11 +169,17 @@ bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; 
 }  // namespace
 
 void gesvdb_new() {
-  State& st = state();
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
   const Bytes path = choose(frame::text(1143), frame::state().last_dialog_folder);
   if (path.empty()) return;
+  read_vda_file(path);
+}
+
+void read_vda_file(const Bytes& path) {
+  State& st = state();
+  geometry::Model& g = geometry::model();
+  g.curve_count_before_import = g.curve_count;
   if (rt::upper(path).find(".VDA") == Bytes::npos) {
     box(frame::text(1144));
     return;

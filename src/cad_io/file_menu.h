@@ -41,6 +41,9 @@ std::function<void()>& fit_view();
 
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();
+// Reads the chosen VDA-FS file `path` (a name without ".vda" is refused with
+// text 1144), draws it and fits the view.
+void read_vda_file(const rt::Bytes& path);
 // Reads vda_file_path into the store, draws it and fits the view; the
 // command button of the entity list runs it again.
 void gesvdb_new_tratam();

@@ -21,6 +21,12 @@ void menu_captions() {
   forms::VorlanForm& v = forms::Vorlan();
   const frame::State& s = frame::state();
   auto set = [&](QAction* a, const rt::Bytes& caption) { t([&] { a->setText(rt::to_qstring(caption)); }); };
+  auto title = [&](QMenu* m, const rt::Bytes& caption) { t([&] { m->setTitle(rt::to_qstring(caption)); }); };
+  // texts: 1613 1614 1615 1618
+  title(v.plantillas, frame::text(1614));
+  title(v.opciones, frame::text(1615));
+  title(v.parametros_, frame::text(1613));
+  title(v.mnuHelp, frame::text(1618));
   const rt::Bytes output_z = "Sacar trayectoria en cota Z: ", safety_z = "Plano de seguridad en cota Z: ";
   // texts: 1740-1760
   for (int i = 0; i <= 20; ++i) set(v.verdos.at(i), frame::text(1740 + i));
@@ -77,11 +83,14 @@ void menu_captions() {
   for (int i = 0; i <= 8; ++i) set(v.vista_xy.at(i), frame::text(1707 + i));
   for (int i = 0; i <= 3; ++i) set(v.ver_menu.at(i), frame::text(1836 + i));
   for (int i = 0; i <= 2; ++i) set(v.verificaciones.at(i), frame::text(1840 + i));
-  // texts: 1618 1880 1882
-  t([&] { v.mnuHelp->setTitle(rt::to_qstring(frame::text(1618))); });
+  // Curve correction names its own top menus.
+  // texts: 1875 1880 1881 1882
   if (s.app_mode == 17) {
-    t([&] { v.graficos->setTitle(rt::to_qstring(frame::text(1880))); });
-    t([&] { v.verificar_->setTitle(rt::to_qstring(frame::text(1882))); });
+    title(v.mnuficheros, frame::text(1875));
+    title(v.mnuVer, "Ver");
+    title(v.graficos, frame::text(1880));
+    title(v.opciones, frame::text(1881));
+    title(v.verificar_, frame::text(1882));
   }
 }
 

@@ -2,13 +2,12 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
+#include <QListWidget>
+#include <QPalette>
 #include <QMenu>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <algorithm>
@@ -20,6 +19,8 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "cad_io/file_menu.h"
+#include "cad_io/iges_menu.h"
 #include "commands/execution.h"
 #include "commands/options.h"
 #include "commands/panel.h"
@@ -30,6 +31,7 @@
 #include "geometry/model.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
+#include "platform/help.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -351,21 +353,82 @@ void mnuWindowTileHorizontal_Click() { message_item("mnuWindowTileHorizontal_Cli
 void mnuWindowTileVertical_Click() { message_item("mnuWindowTileVertical_Click ", 3220); }
 void mnuWindowArrangeIcons_Click() { message_item("mnuWindowArrangeIcons_Click ", 3218); }
 
-// Open and Save As have no document of their own to read or write: the
-// program's files come in and go out through the file menu and the command
-// panel, so these two items stay disabled (see the menu build).
-void mnuFileOpen_Click() {}
-void mnuFileSaveAs_Click() {}
+namespace {
+platform::FileDialog file_box(int title, int filter, bool save) {
+  platform::FileDialog d;
+  d.title = frame::text(title);
+  d.filter = frame::text(filter);
+  d.save = save;
+  d.initial_folder = frame::state().last_dialog_folder;
+  d.cancel_error = false;
+  return d;
+}
 
-void mnuFilePageSetup_Click() {}
+bool iges_name(const Bytes& path) {
+  const Bytes upper = rt::upper(path);
+  for (const char* end : {".IGS", ".IGES"}) {
+    const Bytes e = end;
+    if (upper.size() >= e.size() && upper.compare(upper.size() - e.size(), e.size(), e) == 0) return true;
+  }
+  return false;
+}
 
-// The drawing is printed on the page; a failure is reported, and the
-// drawing surface gets its colours, place and size back in every case.
+// The shown curves and stored points, as Save As writes them.
+void shown_geometry(std::vector<int>& curves, std::vector<int>& points) {
+  const geometry::Model& g = geometry::model();
+  for (int k = 1; k <= std::abs(g.curve_count) && k <= g.curve_table.last_curve(); ++k)
+    if (g.curve_table.at(4, k) == 1) curves.push_back(k);
+  for (int p = 1; p <= frame::state().int_settings[70] && size_t(p) < g.point_state_table.size(); ++p)
+    if (g.point_state_table[size_t(p)][3] == 1) points.push_back(p);
+}
+}  // namespace
+
+// Open reads the chosen geometry as the file menu's readers do: IGES by
+// its name, VDA-FS otherwise.
+void mnuFileOpen_Click() {
+  rt::Trap t("mnuFileOpen_Click ");
+  Bytes path;
+  // texts: 3267-3268
+  t([&] { path = platform::dialogs().file(file_box(3267, 3268, false)); });
+  if (path.empty()) return;
+  if (iges_name(path)) t([&] { cad_io::iges_previo_file(path); });
+  else t([&] { cad_io::read_vda_file(path); });
+}
+
+// Save As writes the shown curves and points as a VDA-FS file.
+void mnuFileSaveAs_Click() {
+  rt::Trap t("mnuFileSaveAs_Click ");
+  Bytes path;
+  // texts: 3260-3261
+  t([&] { path = platform::dialogs().file(file_box(3260, 3261, true)); });
+  if (path.empty()) return;
+  std::vector<int> curves, points;
+  shown_geometry(curves, points);
+  t([&] {
+    if (!cad_io::write_vda_selection(path, curves, points)) rt::raise(rt::kDeviceIoError, path);
+  });
+}
+
+// The page set-up of the printer; Cancel keeps the one in force.
+void mnuFilePageSetup_Click() {
+  rt::Trap t("mnuFilePageSetup_Click ");
+  // texts: 3255
+  t([] { platform::dialogs().printer({frame::text(3255), true}); });
+}
+
+// The drawing is printed on the chosen printer; a failure is reported, and
+// the drawing surface gets its colours, place and size back in every case.
 void mnuFilePrint_Click() {
   rt::Trap t("mnuFilePrint_Click ");
   forms::VorlanForm& v = main();
+  bool chosen = false;
+  // texts: 3251
+  t([&] { chosen = platform::dialogs().printer({frame::text(3251), false}); });
+  if (!chosen) return;
   const QColor back = v.Picture1->back_colour();
-  t([&] { view::imprimir(view::Paper::A4, view::Orientation::Landscape); });
+  t([&] { v.Picture1->set_back_colour(v.List1->palette().color(QPalette::Base)); });
+  const auto orientation = platform::printer_landscape() ? view::Orientation::Landscape : view::Orientation::Portrait;
+  t([&] { view::imprimir(view::Paper::A4, orientation); });
   t([&] { v.Picture1->set_back_colour(back); });
   t([&] { v.Form_Resize(); });
   t([] { view::painting(); });
@@ -402,11 +465,14 @@ void mnuHelpContents_Click() {
                             forms::main_window_caption()); });
     return;
   }
-  t([&] {
-    const QString host = QString::fromStdString(rt::host_path(path));
-    if (!QFile::exists(host)) rt::raise(rt::kFileNotFound, path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(host));
-  });
+  // A help engine that fails says why, in a box of its own.
+  try {
+    platform::open_help_contents(path);
+  } catch (const rt::Error& e) {
+    Bytes why = rt::error_text(e.number(), frame::state().language);
+    if (!e.detail().empty()) why += ": " + e.detail();
+    t([&] { platform::msgbox(why, platform::kOkOnly, forms::main_window_caption()); });
+  }
 }
 
 }  // namespace commands

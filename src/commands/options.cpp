@@ -13,13 +13,12 @@
 #include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/state.h"
-#include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
 #include "machining/datos.h"
+#include "measurement/displacement.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/files.h"
-#include "runtime/record.h"
 #include "runtime/trap.h"
 #include "templates/menu_actions.h"
 #include "view/painting.h"
@@ -85,29 +84,6 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   return true;
 }
 
-// ---------------------------------------------------------------- deviation modes
-
-// Whether a measured point already holds a typed deviation, which a change
-// of the deviation mode would misread.
-bool deviation_typed(rt::Trap& t) {
-  constexpr int kFile = 52;
-  constexpr int kFlagOffset = 44;
-  const int count = correction::state().correction_point_count;
-  if (count <= 0) return false;
-  bool typed = false;
-  t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, "c:\\K_T_R\\temp\\filepuun.dat", 100); });
-  t([&] {
-    const Bytes all = rt::files().get_block(kFile, 1, count);
-    for (int i = 0; i < count && !typed; ++i) {
-      const size_t at = size_t(i) * 100 + kFlagOffset;
-      if (at + 2 <= all.size() && rt::unpack<int16_t>(std::string_view(all).substr(at, 2)) != 0) typed = true;
-    }
-  });
-  t([&] { rt::files().close(kFile); });
-  return typed;
-}
-
 // ---------------------------------------------------------------- options items
 
 void toggle_checked(QAction* item, int& flag) {
@@ -158,6 +134,9 @@ void spreadsheet_item(rt::Trap& t) {
     t([&] { s.excel_app->Workbooks().Open(templates::sheet_workbook_path()); });
     t([&] { templates::anade_file_a_la_lista(templates::sheet_workbook_path()); });
     t([&] { s.excel_app->SetDisplayAlerts(true); });
+    // The sheet is recalculated only when it is saved.
+    t([&] { s.excel_app->SetCalculation(platform::kCalculationManual); });
+    t([&] { s.excel_app->SetCalculateBeforeSave(true); });
   }
 }
 
@@ -247,12 +226,7 @@ void axis_angle_item(rt::Trap& t) {
 
 // ---------------------------------------------------------------- shared
 
-void save_active_line(int line, double value) {
-  frame::graba_activo1(line - 1);
-  rt::Trap t("graba_activo1");
-  t([&] { rt::files().print(frame::kActivoFile, rt::print_number(value) + " '"); });
-  frame::graba_activo2(line - 1);
-}
+void save_active_line(int line, double value) { frame::rewrite_active_line(line, value); }
 
 Bytes help_file_for_language(const Bytes& path, int language) {
   const Bytes upper = rt::upper(path);
@@ -429,25 +403,9 @@ void verdoss_Click(int index) {
   options().point_resample_flag = index == 0 ? 1 : 0;
 }
 
-void verdosu_Click(int index) {
-  rt::Trap t("verdosu_Click");
-  forms::VorlanForm& v = main();
-  correction::State& c = correction::state();
-  const int current = c.deviation_mode_3d == 1 ? 2 : (c.deviation_mode_2d_xy == 1 ? 1 : 0);
-  // The displacement dialog's refusal: the mode cannot change while a
-  // measured point holds a typed deviation.
-  if (index != current && deviation_typed(t)) {
-    // texts: 270-272
-    const int message = index == 0 ? 272 : (index == 1 ? 271 : 270);
-    t([&] { tell(message); });
-    return;
-  }
-  c.deviation_mode_3d = index == 2 ? 1 : 0;
-  c.deviation_mode_2d_xy = index == 1 ? 1 : 0;
-  t([&] {
-    for (int i = 0; i <= 2; ++i) check(v.verdosu.at(i), i == index);
-  });
-}
+// The displacement dialog's refusal holds here too: the mode cannot change
+// while a measured point holds a typed deviation.
+void verdosu_Click(int index) { measurement::choose_deviation_mode("verdosu_Click", index, 0); }
 
 void verdosv_Click(int index) {
   rt::Trap t("verdosv_Click");

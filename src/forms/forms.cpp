@@ -307,11 +307,9 @@ void VorlanForm::build_menus() {
   }
   mnuFile->addSeparator()->setVisible(false);
   mnuFileExit = item(mnuFile, "1012", "mnuFileExit");
-  // The program's files are read and written through its own menus and the
-  // command panel; these two have no document to work on.
-  mnuFileOpen->setEnabled(false);
-  mnuFileSaveAs->setEnabled(false);
   on(mnuFileNew, commands::mnuFileNew_Click);
+  on(mnuFileOpen, commands::mnuFileOpen_Click);
+  on(mnuFileSaveAs, commands::mnuFileSaveAs_Click);
   on(mnuFileClose, commands::mnuFileClose_Click);
   on(mnuFileSave, commands::mnuFileSave_Click);
   on(mnuFileSaveAll, commands::mnuFileSaveAll_Click);

@@ -1,18 +1,126 @@
 #include "machining/jobs.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "cad_io/tool_path_write.h"
+#include "frame/command_state.h"
+#include "frame/state.h"
+#include "geometry/model.h"
+#include "geometry/segments.h"
 #include "machining/state.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
 
 namespace machining {
 
+namespace {
+constexpr int kOperationFile = 87;
+constexpr int kStepsPerSegment = 32;
+
+using Point = std::array<double, 3>;
+
+// The contour of the job as points along its segments.
+std::vector<Point> contour_points(int curve) {
+  const geometry::Model& g = geometry::model();
+  if (curve < 1 || curve > g.curve_table.last_curve()) rt::raise(rt::kSubscriptOutOfRange, "contour");
+  std::vector<Point> points;
+  for (const geometry::SegmentCoefficients& seg : geometry::read_segments(int(g.curve_table.at(10, curve)))) {
+    for (int i = points.empty() ? 0 : 1; i <= kStepsPerSegment; ++i) {
+      const double s = double(i) / kStepsPerSegment;
+      Point p{};
+      double power = 1;
+      for (const auto& c : seg) {
+        for (int k = 0; k < 3; ++k) p[size_t(k)] += c[size_t(k)] * power;
+        power *= s;
+      }
+      points.push_back(p);
+    }
+  }
+  return points;
+}
+
+// The path of one operation: each contour point moved by `offset` across
+// the contour in its plane, to the tool's side.
+std::vector<Point> offset_path(const std::vector<Point>& contour, double offset, int side_sign) {
+  std::vector<Point> path;
+  const size_t n = contour.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = contour[i == 0 ? 0 : i - 1];
+    const Point& b = contour[i + 1 < n ? i + 1 : n - 1];
+    const double tx = b[0] - a[0], ty = b[1] - a[1], len = std::hypot(tx, ty);
+    Point p = contour[i];
+    if (len > 1e-12) {
+      p[0] += side_sign * offset * ty / len;
+      p[1] -= side_sign * offset * tx / len;
+    }
+    path.push_back(p);
+  }
+  return path;
+}
+
+// The operations of a process list: (tool diameter, allowance) pairs; a
+// negative diameter runs with its magnitude.
+std::vector<std::pair<double, double>> listed_operations() {
+  rt::FileTable& f = rt::files();
+  f.close(kOperationFile);
+  f.open_input(kOperationFile, rt::Bytes(frame::kTempFolder) + "operac.dat");
+  auto number = [&] { return std::stod(f.line_input(kOperationFile)); };
+  const int count = int(number()) + 1;
+  std::vector<std::pair<double, double>> ops;
+  for (int i = 0; i < count && !f.eof(kOperationFile); ++i) {
+    const double diameter = number();
+    ops.emplace_back(std::fabs(diameter), number());
+  }
+  f.close(kOperationFile);
+  return ops;
+}
+}  // namespace
+
 void opciones_mecanizado(int& result) {
+  rt::Trap t("opciones_mecanizado ");
   State& m = state();
+  frame::State& s = frame::state();
   result = 0;
   m.job_stopped = 0;
-  m.pass_step_a = m.pass_limit_a;
-  m.pass_step_b = m.pass_limit_b;
-  // No tool path can be generated yet, so the job stops without one and the
-  // caller reports no success.
-  m.job_stopped = 1;
+  m.pass_step_a = std::min(m.pass_limit_a, 10.0);
+  m.pass_step_b = std::min(m.pass_limit_b, 10.0);
+  const int curve = std::abs(s.int_settings[19]);
+  std::vector<Point> contour;
+  if (curve == 0 || !t([&] { contour = contour_points(curve); }) || contour.size() < 2) {
+    m.job_stopped = 1;
+    return;
+  }
+  s.int_settings[63] = 1;
+  // One operation with the tool in force, or the operations of the list.
+  std::vector<double> offsets;
+  if (frame::command_state().current_command == -67) {
+    std::vector<std::pair<double, double>> ops;
+    if (!t([&] { ops = listed_operations(); }) || ops.empty()) {
+      m.job_stopped = 1;
+      return;
+    }
+    for (auto [diameter, allowance] : ops) offsets.push_back(diameter / 2 + allowance);
+  } else {
+    offsets.push_back(geometry::model().current_radius);
+  }
+  cad_io::NcProgram program;
+  for (double offset : offsets) {
+    const std::vector<Point> path = offset_path(contour, offset, m.tool_side_sign);
+    for (size_t i = 0; i < path.size(); ++i) {
+      cad_io::NcMove move;
+      move.code = i == 0 ? 0 : 1;
+      move.xyz = path[i];
+      move.ends_element = i + 1 == path.size();
+      program.moves.push_back(move);
+    }
+  }
+  cad_io::ToolPathSettings settings;
+  settings.tool_radius = m.machining_tool_radius;
+  settings.offset = m.machining_allowance_a;
+  settings.offset_b = m.machining_allowance_b;
+  if (!t([&] { cad_io::append_tool_path(program, settings); })) m.job_stopped = 1;
 }
 
 void invcurv(int /*curve*/) {

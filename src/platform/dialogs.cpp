@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +44,15 @@ int safe_answer(int buttons) {
   return std::find(set.begin(), set.end(), kCancel) != set.end() ? kCancel : set.back();
 }
 
+struct ChosenPrinter {
+  Bytes name;
+  bool landscape = true;
+};
+ChosenPrinter& chosen_printer() {
+  static ChosenPrinter p;
+  return p;
+}
+
 QString qt_filter(const Bytes& filter) {
   const QStringList parts = rt::to_qstring(filter).split('|');
   QStringList out;
@@ -70,6 +82,9 @@ int msgbox(const Bytes& text, int style, const Bytes& title) {
   box.default_button = (style & 0x300) == kDefault3 ? 3 : (style & 0x300) == kDefault2 ? 2 : 1;
   return dialogs().message(box);
 }
+
+const Bytes& printer_name() { return chosen_printer().name; }
+bool printer_landscape() { return chosen_printer().landscape; }
 
 void QtDialogs::set_owner(QWidget* w) { owner() = w; }
 
@@ -137,8 +152,31 @@ Bytes ScriptedDialogs::Record::text() const {
     case kMessage: return message.text;
     case kInput: return input.prompt;
     case kFile: return file.title;
+    case kPrinter: return printer.title;
   }
   return {};
+}
+
+bool QtDialogs::printer(const PrinterDialog& box) {
+  ChosenPrinter& chosen = chosen_printer();
+  QPrinter printer(QPrinter::HighResolution);
+  if (!chosen.name.empty()) printer.setPrinterName(rt::to_qstring(chosen.name));
+  printer.setPageOrientation(chosen.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  int answer = QDialog::Rejected;
+  if (box.page_setup) {
+    QPageSetupDialog dlg(&printer, owner());
+    dlg.setWindowTitle(rt::to_qstring(box.title));
+    answer = dlg.exec();
+  } else {
+    QPrintDialog dlg(&printer, owner());
+    dlg.setWindowTitle(rt::to_qstring(box.title));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    answer = dlg.exec();
+  }
+  if (answer != QDialog::Accepted) return false;
+  chosen.name = rt::from_qstring(printer.printerName());
+  chosen.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  return true;
 }
 
 ScriptedDialogs::ScriptedDialogs(std::vector<Reply> replies) : replies_(replies.begin(), replies.end()) {}
@@ -155,20 +193,25 @@ std::optional<T> ScriptedDialogs::take() {
 }
 
 int ScriptedDialogs::message(const MessageBox& box) {
-  records_.push_back(Record{Record::kMessage, box, {}, {}});
+  records_.push_back(Record{Record::kMessage, box, {}, {}, {}});
   return take<int>().value_or(safe_answer(box.buttons));
 }
 
 Bytes ScriptedDialogs::input(const InputBox& box) {
-  records_.push_back(Record{Record::kInput, {}, box, {}});
+  records_.push_back(Record{Record::kInput, {}, box, {}, {}});
   return take<Bytes>().value_or(Bytes());
 }
 
 Bytes ScriptedDialogs::file(const FileDialog& box) {
-  records_.push_back(Record{Record::kFile, {}, {}, box});
+  records_.push_back(Record{Record::kFile, {}, {}, box, {}});
   Bytes a = take<Bytes>().value_or(Bytes());
   if (a.empty() && box.cancel_error) rt::raise(rt::kCancelled);
   return a;
+}
+
+bool ScriptedDialogs::printer(const PrinterDialog& box) {
+  records_.push_back(Record{Record::kPrinter, {}, {}, {}, box});
+  return take<int>().value_or(kCancel) == kOk;
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs(std::vector<ScriptedDialogs::Reply> replies) {

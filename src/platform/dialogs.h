@@ -60,6 +60,12 @@ struct FileDialog {
   bool cancel_error = true;
 };
 
+// The printer dialog of Print, or the page set-up of the chosen printer.
+struct PrinterDialog {
+  Bytes title;
+  bool page_setup = false;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -68,7 +74,15 @@ class Dialogs {
   virtual Bytes input(const InputBox& box) = 0;
   // The chosen file; Cancel raises 32755 or gives "" (see FileDialog).
   virtual Bytes file(const FileDialog& box) = 0;
+  // False when the user cancelled; the printer and page chosen serve the
+  // prints that follow (printer_name(), printer_landscape()).
+  virtual bool printer(const PrinterDialog& box) = 0;
 };
+
+// The printer chosen in the printer dialog (empty: the system's default) and
+// whether its page was set up lying.
+const Bytes& printer_name();
+bool printer_landscape();
 
 Dialogs& dialogs();
 // Replaces the dialogs of the run; returns the previous ones.
@@ -84,6 +98,7 @@ class QtDialogs : public Dialogs {
   int message(const MessageBox& box) override;
   Bytes input(const InputBox& box) override;
   Bytes file(const FileDialog& box) override;
+  bool printer(const PrinterDialog& box) override;
   // The window that owns the boxes (the main window once it exists).
   static void set_owner(QWidget* owner);
 };
@@ -92,15 +107,17 @@ class QtDialogs : public Dialogs {
 class ScriptedDialogs : public Dialogs {
  public:
   struct Record {
-    enum Kind { kMessage, kInput, kFile } kind;
+    enum Kind { kMessage, kInput, kFile, kPrinter } kind;
     MessageBox message;
     InputBox input;
     FileDialog file;
+    PrinterDialog printer;
     // The text of the box whatever its kind (message text, prompt, title of a file dialog).
     Bytes text() const;
   };
-  // An answer is a button number (message boxes) or a text (input boxes and
-  // file dialogs; for a file dialog, the empty text is Cancel).
+  // An answer is a button number (message boxes; kOk or kCancel for a
+  // printer dialog) or a text (input boxes and file dialogs; for a file
+  // dialog, the empty text is Cancel).
   using Reply = std::variant<int, Bytes>;
 
   ScriptedDialogs() = default;
@@ -110,6 +127,7 @@ class ScriptedDialogs : public Dialogs {
   int message(const MessageBox& box) override;
   Bytes input(const InputBox& box) override;
   Bytes file(const FileDialog& box) override;
+  bool printer(const PrinterDialog& box) override;
 
   const std::vector<Record>& records() const { return records_; }
   size_t count() const { return records_.size(); }

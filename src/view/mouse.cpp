@@ -13,12 +13,14 @@
 #include "frame/message_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "measurement/displacement.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -626,6 +628,12 @@ void Picture1_KeyUp(int key, int shift) {
 void Picture1_DblClick() {
   rt::Trap t("Picture1_DblClick ");
   PickState& m = pick();
+  const int mode = frame::state().app_mode;
+  if ((mode == 17 || mode == 18) && m.point_info_mode != 1) {
+    // The measuring point under the pointer opens in the displacement dialog.
+    t([&] { measurement::open_point_under(m.drag_start.x, m.drag_start.y, commands::options().edit_end_points); });
+    return;
+  }
   if (m.point_info_mode != 1) return;
   m.view_drag_active = 1;
   double px = 0, py = 0, pz = 0;

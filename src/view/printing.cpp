@@ -8,6 +8,7 @@
 #include "frame/state.h"
 #include "commands/state.h"
 #include "geometry/model.h"
+#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -77,6 +78,8 @@ void imprimir(Paper paper, Orientation orientation) {
     if (!print_file().isEmpty()) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(print_file());
+    } else if (!platform::printer_name().empty()) {
+      printer.setPrinterName(rt::to_qstring(platform::printer_name()));
     }
   });
   PrintCanvas page(printer);

@@ -14,6 +14,28 @@ std::string help_record(const std::string& text) {
   r.resize(199, ' ');
   return r + "ZZZ";
 }
+// Every shown item of every shown menu of the main window has a help text
+// installed in the application `mode`.
+void expect_help_for_every_item(int mode) {
+  auto& v = forms::Vorlan();
+  for (QAction* top : v.menuBar()->actions()) {
+    if (!top->isVisible()) continue;
+    QList<QMenu*> menus = top->menu()->findChildren<QMenu*>();
+    menus.prepend(top->menu());
+    emit top->menu()->aboutToShow();
+    EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(top->menu()->objectName());
+    for (QMenu* m : menus) {
+      if (!m->menuAction()->isVisible()) continue;
+      for (QAction* a : m->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        emit m->hovered(a);
+        const auto [position, rank] = app::menu_item_place(*v.menuBar(), a);
+        EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(a->objectName()) << ", record "
+                                                   << app::help_base(mode, position) + rank;
+      }
+    }
+  }
+}
 }  // namespace
 
 TEST(MenuHelp, RecordBaseOfEachTopLevelMenuPerApplication) {
@@ -56,20 +78,7 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
   v.opciones->menuAction()->setVisible(true);
   v.curva_corregida[1]->setVisible(true);
 
-  // Every installed record that the menus can ask for has a text.
-  // The help records of the option, parameter, graphics, panel and checking
-  // menus are not in the installed tables yet.
-  const QStringList without_records = {"opciones", "parametros_", "graficos", "mnuVer", "verificar_"};
-  for (QAction* top : v.menuBar()->actions()) {
-    if (!top->isVisible() || without_records.contains(top->menu()->objectName())) continue;
-    emit top->menu()->aboutToShow();
-    EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(top->menu()->objectName());
-    for (QAction* a : top->menu()->actions()) {
-      if (!a->isVisible() || a->isSeparator()) continue;
-      emit top->menu()->hovered(a);
-      EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(a->objectName());
-    }
-  }
+  expect_help_for_every_item(17);
   EXPECT_TRUE(error_reports().empty());
 
   // A table that cannot be read is reported; the line still counts as shown.
@@ -77,6 +86,12 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
   emit v.correcciones->hovered(v.curva_corregida[2]);
   EXPECT_EQ(error_reports().size(), 1u);
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(AppTest, EveryMenuItemOfTheTemplatesApplicationHasItsHelpLine) {
+  ASSERT_FALSE(start(145));
+  expect_help_for_every_item(145);
+  EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(AppTest, OtherApplicationsOnlyClearTheHelpLine) {

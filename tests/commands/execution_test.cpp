@@ -254,3 +254,10 @@ TEST_F(CommandsTest, PathElementsAreShownByTheirMarkAndJobsNeedAContour) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], frame::text(516));
 }
+
+TEST_F(CommandsTest, AutomaticVectorsMarkedZeroAreDrawnThroughTheWholeFile) {
+  auto vector = [](int16_t mark) { return Rec(84).at(0, int16_t(2)).at(62, mark); };
+  write_records("c:\\K_T_R\\temp\\autovec.dat", 84, {vector(0), vector(1), vector(0)});
+  run(155);
+  EXPECT_EQ(in_colour(5, {view::Primitive::kCircle}).size(), 2u);
+}

@@ -14,9 +14,15 @@
 #include "frame/texts.h"
 #include "machining/datos.h"
 #include "machining/state.h"
+#include "measurement/displacement.h"
+#include "geometry/neighbours.h"
+#include "view/mouse.h"
+#include "view/pick_state.h"
+#include "view/projection.h"
 #include "app/presets.h"
 #include "forms/side_forms.h"
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -42,6 +48,9 @@ class MenusTest : public AppTest {
     return file;
   }
   size_t boxes() { return drive.boxes().count(); }
+  void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(drive.host(path), std::ios::binary) << bytes;
+  }
   bool started = false;
 };
 
@@ -288,4 +297,117 @@ TEST_F(MenusTest, ProcessListsOpenAndWaitForTheirConfirmation) {
   commands::tratamiento();
   EXPECT_EQ(machining::state().chosen_process_index, -1);
   EXPECT_EQ(c.current_command, 57);
+}
+
+TEST_F(MenusTest, TheDeviationModeCannotChangeWhileAnotherPointHoldsATypedDeviation) {
+  ASSERT_TRUE(started);
+  // Two measuring points; the second holds a typed deviation.
+  std::string points(200, '\0');
+  const int16_t typed = 1;
+  std::memcpy(points.data() + 100 + 44, &typed, 2);
+  write_bytes("c:\\K_T_R\\temp\\filepuun.dat", points);
+  correction::state().correction_point_count = 2;
+  measurement::displacement_edit_point() = 0;
+  auto& d = measurement::Desplazamientos();
+
+  size_t shown = boxes();
+  commands::verdosu_Click(2);
+  ASSERT_EQ(boxes(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(270));
+  EXPECT_EQ(correction::state().deviation_mode_3d, 0);
+  EXPECT_TRUE(v().verdosu.at(0)->isChecked());
+  d.Option1_MouseDown(1);  // the dialog refuses as the menu does
+  EXPECT_EQ(drive.boxes().asked(shown + 1).message.text, frame::text(271));
+  EXPECT_TRUE(d.Option1.at(0)->isChecked());
+
+  // The point being edited is the one with the deviation: the change holds,
+  // and both the menu and the dialog show it.
+  measurement::displacement_edit_point() = 2;
+  d.Option1_MouseDown(1);
+  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 1);
+  EXPECT_TRUE(v().verdosu.at(1)->isChecked());
+  EXPECT_TRUE(d.Option1.at(1)->isChecked());
+  EXPECT_EQ(boxes(), shown + 2);
+}
+
+TEST_F(MenusTest, TheButtonBarItemRefitsTheViewFromTheSurfaceCentre) {
+  ASSERT_TRUE(started);
+  auto& vs = view::state();
+  vs.view_screen_height = 1636;
+  vs.view_screen_centre_y = 100;
+  vs.view_scale_x = vs.view_scale_y = 1;
+  vs.view_aspect_ratio = 1;
+  const bool on = v().verdos.at(0)->isChecked();
+  commands::verdos_Click(0);
+  const auto& w = geometry::neighbours().select_window;
+  EXPECT_EQ(w[3], -818 + 100);
+  EXPECT_EQ(w[4], 818 + 100);
+  EXPECT_EQ(vs.view_screen_width, on ? 2000 : 1810);
+  // No scale to refit from: the view is left alone, nothing divides by it.
+  vs.view_scale_x = 0;
+  commands::verdos_Click(0);
+  EXPECT_EQ(vs.view_scale_x, 0);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(MenusTest, TheLanguageSwitchRetitlesTheTopMenusAndKeepsEveryOtherSettingsLine) {
+  ASSERT_TRUE(started);
+  // A line without an apostrophe is kept as it stands.
+  std::string activo = drive.read(kActivo);
+  activo += "7 no comment\r\n";
+  write_bytes(kActivo, activo);
+  EXPECT_EQ(rt::from_qstring(v().opciones->title()), frame::text(1615));
+  commands::para_metros_c_Click(1);
+  EXPECT_EQ(rt::from_qstring(v().opciones->title()), "Options");
+  EXPECT_EQ(rt::from_qstring(v().parametros_->title()), "Parameters");
+  EXPECT_EQ(rt::from_qstring(v().mnuHelp->title()), "Help");
+  const auto after = lines(kActivo);
+  EXPECT_EQ(after.back(), "7 no comment");
+  EXPECT_EQ(after[11], " 2  '");
+  commands::verdost_Click(0);
+  EXPECT_EQ(rt::from_qstring(v().opciones->title()), frame::text(1615));
+  EXPECT_EQ(frame::text(1615), "Opciones");
+}
+
+TEST_F(MenusTest, ADoubleClickOnAMeasuringPointOpensItInTheDisplacementDialog) {
+  ASSERT_TRUE(started);
+  // Two shown points at x = 0 and x = 50; the second is displaced by
+  // (1, 2, 0) and holds a deviation of 0.5.
+  auto point = [](float x, float dx, float dy, float deviation) {
+    std::string r(100, '\0');
+    const float values[] = {x, 0, 0, x + dx, dy, 0};
+    std::memcpy(r.data(), values, sizeof values);
+    std::memcpy(r.data() + 28, &deviation, 4);
+    const int16_t shown = 1;
+    std::memcpy(r.data() + 56, &shown, 2);
+    return r;
+  };
+  write_bytes("c:\\K_T_R\\temp\\filepuun.dat", point(0, 0, 0, 0) + point(50, 1, 2, 0.5f) + point(100, 0, 0, 0));
+  correction::state().correction_point_count = 3;
+  correction::state().deviation_mode_2d_xy = 1;
+  frame::state().app_mode = 17;
+  auto& d = measurement::Desplazamientos();
+  auto at = [&](double x) {
+    const auto s = view::project(x, 0, 0);
+    view::pick().drag_start = {s.x + 3, s.y};
+    view::Picture1_DblClick();
+  };
+
+  size_t shown = boxes();
+  at(0);  // the first point cannot be opened while end points are locked
+  ASSERT_EQ(boxes(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).message.text, frame::text(3085));
+  EXPECT_FALSE(d.isVisible());
+
+  at(50);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(measurement::displacement_edit_point(), 2);
+  EXPECT_EQ(rt::from_qstring(d.Text1.at(0)->text()), "1.0");
+  EXPECT_EQ(rt::from_qstring(d.Text1.at(1)->text()), "2.0");
+  EXPECT_EQ(rt::from_qstring(d.Text1.at(3)->text()), "0.5");
+  EXPECT_TRUE(d.Text1.at(1)->isEnabled());
+  EXPECT_FALSE(d.Text1.at(2)->isEnabled());  // 2D-XY leaves Z alone
+  EXPECT_TRUE(d.Option1.at(1)->isChecked());
+  EXPECT_EQ(commands::state().command_panel_active, 1);
+  EXPECT_EQ(boxes(), shown + 1);
 }

@@ -1,0 +1,201 @@
+#include "measurement/displacement.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <cmath>
+#include <cstring>
+
+#include "correction/state.h"
+#include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "commands/state.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/painting.h"
+#include "view/projection.h"
+
+namespace measurement {
+
+namespace {
+constexpr int kPointsFile = 52;
+constexpr int kPointRecord = 100;
+constexpr const char* kPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
+
+// The fields of a measuring point that the dialog reads.
+struct MeasuringPoint {
+  double nominal[3]{}, current[3]{}, deviation = 0, direction[3]{}, factor = 1;
+  int flag = 0, second_flag = 0;
+};
+
+float real_at(const std::string& r, size_t at) {
+  float f = 0;
+  if (at + 4 <= r.size()) std::memcpy(&f, r.data() + at, 4);
+  return f;
+}
+int16_t whole_at(const std::string& r, size_t at) {
+  int16_t v = 0;
+  if (at + 2 <= r.size()) std::memcpy(&v, r.data() + at, 2);
+  return v;
+}
+
+MeasuringPoint decode(const std::string& r) {
+  MeasuringPoint p;
+  for (int i = 0; i < 3; ++i) {
+    p.nominal[i] = real_at(r, size_t(i) * 4);
+    p.current[i] = real_at(r, 12 + size_t(i) * 4);
+    p.direction[i] = real_at(r, 32 + size_t(i) * 4);
+  }
+  p.deviation = real_at(r, 28);
+  p.flag = whole_at(r, 44);
+  p.factor = real_at(r, 52);
+  p.second_flag = whole_at(r, 56);
+  return p;
+}
+
+// Records 1..count of the point list, read in one block.
+std::vector<MeasuringPoint> read_points(rt::Trap& t) {
+  std::vector<MeasuringPoint> points;
+  const int count = correction::state().correction_point_count;
+  if (count <= 0) return points;
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kPointsFile); });
+  t([&] { f.open_random(kPointsFile, kPointsPath, kPointRecord); });
+  t([&] {
+    const rt::Bytes all = f.get_block(kPointsFile, 1, count);
+    for (int i = 0; i < count; ++i) points.push_back(decode(all.substr(size_t(i) * kPointRecord, kPointRecord)));
+  });
+  t([&] { f.close(kPointsFile); });
+  return points;
+}
+
+int current_mode() {
+  const correction::State& c = correction::state();
+  return c.deviation_mode_3d == 1 ? 2 : (c.deviation_mode_2d_xy == 1 ? 1 : 0);
+}
+
+void tell(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
+}  // namespace
+
+DesplazamientosForm::DesplazamientosForm() : forms::SideForm("Desplazamientos") {
+  auto* grid = new QGridLayout(this);
+  const char* modes[] = {"2D_NORM", "2D-XY", "3D"};
+  for (int i = 0; i <= 2; ++i) {
+    auto* b = Option1[i] = new QRadioButton(QString::fromLatin1(modes[i]), this);
+    forms::name_control(b, "Option1", i);
+    b->setProperty("index", i);
+    b->installEventFilter(this);
+    b->setFocusPolicy(Qt::NoFocus);  // no key may change the mode behind the handler
+    grid->addWidget(b, 0, i);
+  }
+  Option1[0]->setChecked(true);
+  const char* names[] = {"X", "Y", "Z", ""};
+  for (int i = 0; i <= 3; ++i) {
+    Label1[i] = new QLabel(QString::fromLatin1(names[i]), this);
+    forms::name_control(Label1[i], "Label1", i);
+    Text1[i] = new QLineEdit(QStringLiteral("0"), this);
+    forms::name_control(Text1[i], "Text1", i);
+    Text1[i]->setAlignment(Qt::AlignRight);
+    grid->addWidget(Label1[i], 1 + i, 0);
+    grid->addWidget(Text1[i], 1 + i, 1, 1, 2);
+  }
+}
+
+bool DesplazamientosForm::eventFilter(QObject* watched, QEvent* event) {
+  const QVariant index = watched->property("index");
+  if (index.isValid() && event->type() == QEvent::MouseButtonPress) {
+    Option1_MouseDown(index.toInt());
+    return true;  // the handler decides whether the button gets selected
+  }
+  if (index.isValid() && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick))
+    return true;
+  return forms::SideForm::eventFilter(watched, event);
+}
+
+void DesplazamientosForm::Option1_MouseDown(int index) {
+  if (index < 0 || index > 2 || index == current_mode()) return;
+  choose_deviation_mode("Option1_MouseDown ", index, displacement_edit_point());
+}
+
+DesplazamientosForm& Desplazamientos() { return forms::detail::form<DesplazamientosForm>("Desplazamientos"); }
+
+int& displacement_edit_point() {
+  static int point = 0;
+  return point;
+}
+
+bool deviation_typed(const char* name, int editing) {
+  rt::Trap t(name);
+  const std::vector<MeasuringPoint> points = read_points(t);
+  for (size_t i = 0; i < points.size(); ++i)
+    if (int(i) + 1 != editing && points[i].flag != 0) return true;
+  return false;
+}
+
+bool choose_deviation_mode(const char* name, int index, int editing) {
+  rt::Trap t(name);
+  correction::State& c = correction::state();
+  if (index != current_mode() && deviation_typed(name, editing)) {
+    // texts: 270-272
+    t([&] { tell(index == 0 ? 272 : (index == 1 ? 271 : 270)); });
+    return false;
+  }
+  c.deviation_mode_3d = index == 2 ? 1 : 0;
+  c.deviation_mode_2d_xy = index == 1 ? 1 : 0;
+  forms::VorlanForm& v = forms::Vorlan();
+  t([&] {
+    for (int i = 0; i <= 2; ++i) v.verdosu.at(i)->setChecked(i == index);
+  });
+  t([&] { Desplazamientos().Option1.at(index)->setChecked(true); });
+  return true;
+}
+
+bool open_point_under(double x, double y, int end_points) {
+  rt::Trap t("Picture1_DblClick ");
+  const std::vector<MeasuringPoint> points = read_points(t);
+  auto near = [&](double px, double py, double pz) {
+    const view::SurfacePoint s = view::project(px, py, pz);
+    return std::hypot(s.x - x, s.y - y) < 10.0;
+  };
+  int hit = 0;
+  for (size_t i = 0; i < points.size() && hit == 0; ++i) {
+    const MeasuringPoint& p = points[i];
+    if (std::abs(p.second_flag) != 1) continue;
+    const double factor = p.flag == 1 ? p.factor : 1.0;
+    double shown[3];
+    for (int k = 0; k < 3; ++k) shown[k] = p.nominal[k] + p.deviation * factor * p.direction[k];
+    if (near(p.nominal[0], p.nominal[1], p.nominal[2]) || near(shown[0], shown[1], shown[2])) hit = int(i) + 1;
+  }
+  if (hit == 0) return false;
+  const int count = int(points.size());
+  if ((hit == 1 || hit == count) && end_points == 0) {
+    // texts: 3085
+    t([] { tell(3085); });
+    return true;
+  }
+  const MeasuringPoint& p = points[size_t(hit - 1)];
+  DesplazamientosForm& d = Desplazamientos();
+  displacement_edit_point() = hit;
+  const rt::Bytes mask = "#####0.0##";
+  // texts: 3086-3090
+  t([&] {
+    d.setWindowTitle(rt::to_qstring(frame::text(3087) + frame::text(3086) + frame::formato(hit, " ######0 ")));
+    d.Text1.at(3)->setText(rt::to_qstring(frame::formato(p.deviation, mask)));
+    for (int k = 0; k < 3; ++k)
+      d.Text1.at(k)->setText(rt::to_qstring(frame::formato(p.current[k] - p.nominal[k], mask)));
+  });
+  const int mode = current_mode();
+  t([&] {
+    for (int k = 0; k < 3; ++k) d.Text1.at(k)->setEnabled(k < mode + 1 && mode > 0);
+    d.Label1.at(3)->setText(rt::to_qstring(frame::text(3088 + mode)));
+    d.Option1.at(mode)->setChecked(true);
+  });
+  t([&] { forms::show_owned(&d); });
+  commands::state().command_panel_active = 1;
+  return true;
+}
+
+}  // namespace measurement

@@ -1,0 +1,160 @@
+// The standard file and help menus (open, save as, page set-up, print, help
+// contents) and the machining job run from the command execution, in the
+// general application with curves in the store.
+
+#include <QPalette>
+
+#include "../geometry/geo_fixture.h"
+#include "commands/execution.h"
+#include "commands/menus.h"
+#include "forms/forms.h"
+#include "frame/texts.h"
+#include "machining/state.h"
+#include "platform/help.h"
+#include "view/elements.h"
+#include "view/printing.h"
+#include "view/surface.h"
+
+namespace {
+
+using Kind = platform::ScriptedDialogs::Record::Kind;
+
+class StandardMenus : public GeoTest {
+ protected:
+  StandardMenus() { machining::state() = {}; }
+  ~StandardMenus() override {
+    view::set_print_file({});
+    platform::set_help_viewer({});
+  }
+  const platform::ScriptedDialogs::Record& last_box() { return drive.boxes().asked(drive.boxes().count() - 1); }
+};
+
+}  // namespace
+
+TEST_F(StandardMenus, SaveAsWritesTheShownGeometryAndOpenReadsItBack) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  const char* path = "c:\\K_T_R\\temp\\menu.vda";
+
+  drive.boxes().queue(rt::Bytes());  // cancelled
+  commands::mnuFileSaveAs_Click();
+  EXPECT_FALSE(drive.exists(path));
+  EXPECT_EQ(last_box().kind, Kind::kFile);
+  EXPECT_EQ(last_box().file.title, frame::text(3260));
+  EXPECT_TRUE(last_box().file.save);
+  EXPECT_NE(last_box().file.initial_folder, "e:\\");
+
+  drive.boxes().queue(rt::Bytes(path));
+  commands::mnuFileSaveAs_Click();
+  ASSERT_TRUE(drive.exists(path));
+  EXPECT_NE(drive.read(path).find("CURVE/"), std::string::npos);
+
+  drive.boxes().queue(rt::Bytes());
+  commands::mnuFileOpen_Click();
+  EXPECT_EQ(geometry::model().curve_count, 1);
+  EXPECT_EQ(last_box().file.title, frame::text(3267));
+  drive.boxes().queue(rt::Bytes(path));
+  commands::mnuFileOpen_Click();
+  EXPECT_EQ(geometry::model().curve_count, 2);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(StandardMenus, PrintAsksForThePrinterReportsFailuresAndRestoresTheSurface) {
+  ASSERT_TRUE(started);
+  auto& surface = *forms::Vorlan().Picture1;
+  const QColor back(12, 34, 56);
+  surface.set_back_colour(back);
+  const std::string pdf = drive.host("c:\\K_T_R\\temp\\print.pdf").string();
+  view::set_print_file(QString::fromStdString(pdf));
+
+  drive.boxes().queue(platform::kCancel);
+  commands::mnuFilePrint_Click();
+  EXPECT_EQ(last_box().kind, Kind::kPrinter);
+  EXPECT_EQ(last_box().printer.title, frame::text(3251));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\print.pdf"));
+
+  drive.boxes().queue(platform::kOk);
+  commands::mnuFilePrint_Click();
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\print.pdf"));
+  EXPECT_EQ(surface.back_colour(), back);
+  EXPECT_TRUE(error_reports().empty());
+
+  // A printer that cannot print is reported, and the surface comes back.
+  view::set_print_file(QString::fromStdString(drive.host("c:\\K_T_R\\no_such_folder\\x.pdf").string()));
+  drive.boxes().queue(platform::kOk);
+  commands::mnuFilePrint_Click();
+  EXPECT_EQ(error_reports().size(), 1u);
+  EXPECT_EQ(surface.back_colour(), back);
+
+  // Page set-up: its own title; a cancel is no failure.
+  drive.boxes().queue(platform::kCancel);
+  commands::mnuFilePageSetup_Click();
+  EXPECT_EQ(last_box().printer.title, frame::text(3255));
+  EXPECT_TRUE(last_box().printer.page_setup);
+  EXPECT_EQ(error_reports().size(), 1u);
+}
+
+TEST_F(StandardMenus, HelpContentsOpensTheHelpFileOrSaysWhyNot) {
+  ASSERT_TRUE(started);
+  std::vector<std::string> opened;
+  platform::set_help_viewer([&](const rt::Bytes& host) { opened.push_back(host); });
+  auto& s = frame::state();
+
+  s.help_file.clear();
+  commands::mnuHelpContents_Click();
+  EXPECT_EQ(last_box().message.text, frame::text(3215) + frame::text(3216));
+  EXPECT_EQ(last_box().message.icon, platform::kInformation);
+
+  s.help_file = "c:\\K_T_R\\data\\general_sp.chm";
+  const size_t shown = drive.boxes().count();
+  commands::mnuHelpContents_Click();
+  ASSERT_EQ(drive.boxes().count(), shown + 1);
+  EXPECT_NE(last_box().message.text.find(s.help_file), std::string::npos);
+  EXPECT_EQ(last_box().message.buttons, platform::kOkOnly);
+  EXPECT_TRUE(opened.empty());
+
+  drive.write_text(s.help_file, "contents");
+  commands::mnuHelpContents_Click();
+  EXPECT_EQ(drive.boxes().count(), shown + 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], drive.host(s.help_file).string());
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  auto& s = frame::state();
+  auto& c = commands::state();
+  s.int_settings[19] = 1;
+  geometry::model().current_radius = 5;
+  c.current_command = 39;
+  commands::tratamiento();
+  EXPECT_EQ(machining::state().job_stopped, 0);
+  EXPECT_EQ(s.int_settings[63], 1);
+  ASSERT_EQ(s.int_settings[55], 1);
+  const std::string points = drive.read(view::kToolPathPointsPath);
+  ASSERT_EQ(points.size() % view::kToolPathRecord, 0u);
+  const size_t n = points.size() / view::kToolPathRecord;
+  ASSERT_GT(n, 2u);
+  for (size_t i = 0; i < n; ++i) {
+    const auto p = view::tool_path_point_layout.decode(points.substr(i * view::kToolPathRecord, view::kToolPathRecord));
+    EXPECT_NEAR(std::abs(p.y), 5.0, 1e-4) << i;
+    EXPECT_NEAR(p.x, 100.0 * double(i) / double(n - 1), 1e-3) << i;
+  }
+
+  // A process list runs each of its operations with its own tool.
+  drive.write_text("c:\\K_T_R\\temp\\operac.dat", "1\n10\n0.5\n-20\n1\n");
+  c.current_command = -67;
+  commands::tratamiento();
+  EXPECT_EQ(s.int_settings[55], 3);
+  EXPECT_EQ(machining::state().job_stopped, 0);
+
+  // Without a contour the job does not run.
+  s.int_settings[19] = 0;
+  c.current_command = 45;
+  commands::tratamiento();
+  EXPECT_EQ(s.int_settings[55], 3);
+  EXPECT_EQ(last_box().message.text, frame::text(516));
+  EXPECT_TRUE(error_reports().empty());
+}
