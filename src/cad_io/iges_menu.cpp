@@ -212,32 +212,4 @@ IgesWriterTexts iges_writer_texts(const Bytes& path) {
   return texts;
 }
 
-bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
-  geometry::Model& g = geometry::model();
-  IgesWriter w(iges_writer_texts(path));
-  rt::Trap t("iges_output_b ");
-  for (int c : curves) {
-    geometry::CurveSegments segments;
-    t([&] { segments = geometry::read_segments(g.curve_table.at(10, std::abs(c))); });
-    const std::vector<SegmentPoles> poles = iges_curve_poles(segments);
-    if (!poles.empty()) w.curve(poles);
-  }
-  if (!points.empty()) {
-    rt::Trap tp("iges_output_punto ");
-    rt::FileTable& f = rt::files();
-    tp([&] { f.close(35); });
-    tp([&] { f.open_random(35, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-    for (int p : points)
-      tp([&] {
-        const auto rec = geometry::point_param_layout.decode(f.get(35, p));
-        w.point(rec.point_x, rec.point_y, rec.point_z);
-      });
-    tp([&] { f.close(35); });
-  }
-  const std::string text = w.finish();
-  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  out.write(text.data(), std::streamsize(text.size()));
-  return bool(out);
-}
-
 }  // namespace cad_io
