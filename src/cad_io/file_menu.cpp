@@ -53,6 +53,15 @@ std::function<void()>& fit_view() {
   return f;
 }
 
+void paint_fitted() {
+  view::painting();
+  if (!fit_view()) return;
+  fit_view()();
+  // The first repaint measured the extents in the old view: it goes.
+  if (view::Canvas* c = view::picture().canvas) c->cls();
+  view::painting();
+}
+
 namespace {
 
 using rt::Bytes;
@@ -277,9 +286,7 @@ void gesvdb_new_tratam() {
   st.iges_file_loaded = 0;
   g.geometry_loaded = 1;
   geometry::render_geo();
-  view::painting();
-  if (fit_view()) fit_view()();
-  view::painting();
+  paint_fitted();
 }
 
 void verifcrlf(Bytes& path, int& ok) {

@@ -38,6 +38,8 @@ State& state();
 // Zoom to extents after a read; the main window fills it at start-up (the
 // fit lives above the readers).
 std::function<void()>& fit_view();
+// Repaints the drawing zoomed to everything it shows.
+void paint_fitted();
 
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();

@@ -24,7 +24,6 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/painting.h"
 
 // Texts the import shows by the number a converter hands up:
 // texts: 1373 1375-1379 1381 1399 1412 1432 1473 2012-2017
@@ -60,9 +59,7 @@ void progress(int count) {
 void redraw() {
   geometry::model().geometry_loaded = 1;
   geometry::render_geo();
-  view::painting();
-  if (fit_view()) fit_view()();
-  view::painting();
+  paint_fitted();
 }
 
 // The entity list in the grid of misco: one row per listed entity.

@@ -193,6 +193,20 @@ TEST_F(CadIoDrawn, ArcsAreMarkedAtTheirEndAndCentreAndNormalsAreDrawn) {
   EXPECT_NEAR(n.y2, b.y, 1e-3);
 }
 
+// A read is shown zoomed to itself: the repaint in the old view that
+// measured it is wiped before the fitted one.
+TEST_F(CadIoDrawn, ReadFileIsShownOnlyInTheFittedView) {
+  ASSERT_TRUE(started);
+  front_view_at_scale_1();
+  read_vda(kPart);
+  const auto& ops = canvas.ops;
+  const auto clear = std::find_if(ops.rbegin(), ops.rend(), [](const auto& p) { return p.kind == view::Primitive::kClear; });
+  ASSERT_NE(clear, ops.rend());
+  EXPECT_FALSE(in_colour(10, {view::Primitive::kLine, view::Primitive::kLineTo}).empty());
+  EXPECT_GT(std::count_if(ops.rbegin(), clear, [](const auto& p) { return p.colour == 10; }), 0);
+  EXPECT_NE(view::state().view_scale_x, 1.0);
+}
+
 TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {
   ASSERT_TRUE(started);
   frame::state().int_settings[78] = 1;
