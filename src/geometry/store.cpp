@@ -69,6 +69,11 @@ void geo_put_run(int64_t first, const std::vector<double>& values) {
   rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,
                         std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));
   if (values.empty()) return;
+  // Appending at the end (an import's block write) fills nothing twice.
+  if (size_t(first) == m.records.size()) {
+    m.records.insert(m.records.end(), values.begin(), values.end());
+    return;
+  }
   const size_t end = size_t(first) + values.size();
   if (end > m.records.size()) m.records.resize(end, 0.0);
   std::memcpy(&m.records[size_t(first)], values.data(), values.size() * sizeof(double));
