@@ -69,6 +69,15 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   EXPECT_NEAR(model().curve_end_table.at(5, 1), 10, 1e-12);
   EXPECT_NEAR(model().curve_end_table.at(1, 2), 10, 1e-9);
   EXPECT_EQ(model().current_radius, 10);
+  // Both rows have their record in curvas.par, in their own slot.
+  const std::string par = drive.read(geometry::kCurveParametersPath);
+  ASSERT_GE(par.size(), 2u * geometry::kCurveParameterSlot);
+  for (int c : {1, 2}) {
+    const auto rec = geometry::decode_curve_parameters(
+        std::string_view(par).substr(size_t(c - 1) * geometry::kCurveParameterSlot, geometry::kCurveParameterSlot));
+    EXPECT_EQ(rec.tail.block_count, c == 1 ? 2 : 4);
+    EXPECT_EQ(rec.tail.registered, -1);
+  }
   // One box names the bad statement and its line; the count is on lastcommand.
   const auto m = messages();
   ASSERT_EQ(m.size(), 1u);
