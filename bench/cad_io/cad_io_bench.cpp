@@ -1,7 +1,8 @@
 // Reading throughput of the file readers: a generated 100 MB VDA-FS file of
 // curves into the geometry store, and a 10^6-line ISO program beside the
 // standalone interpreter rs274 on the same file (when it is installed).
-// Files are made once per process under the system's temporary folder.
+// Files are made under the system's temporary folder; the VDA-FS file is kept
+// for later runs.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,9 @@ fs::path folder() {
 const fs::path& vda_file() {
   static const fs::path f = [] {
     const fs::path p = folder() / "curves.vda";
+    // Made once; later runs read the same file.
+    std::error_code ec;
+    if (fs::file_size(p, ec) >= 100'000'000 && !ec) return p;
     std::ofstream o(p, std::ios::binary);
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> v(-500, 500);
@@ -86,6 +90,9 @@ void fresh_store() {
   fs::remove(folder() / "curvas.par");
   rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
   rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  // A message table of empty texts, as registration fetches a label by number.
+  rt::files().open_random(406, "c:\\K_T_R\\temp\\texts.dat", 90);
+  for (int r = 1; r <= 500; ++r) rt::files().put(406, r, "#" + std::string(89, ' '));
   frame::state().geo_header_length = 15;
   frame::state().real_settings[43] = 1e-6;
   geometry::model() = {};

@@ -27,6 +27,8 @@ void show_menus(int special, bool bar_buttons) {
   v.Invertir->menuAction()->setVisible(special & kInvert);
   v.isovda->menuAction()->setVisible(special & (kContour | kInvert));
   v.medic_pcdmis->menuAction()->setVisible(special & kMeasure);
+  const int mode = state().app_mode;
+  v.geometria->menuAction()->setVisible(mode == 2 || mode == 16 || mode == 22);
   v.plantillas->menuAction()->setVisible(special & kTemplates);
   v.correcciones->menuAction()->setVisible(special & kCorrection);
   if (!bar_buttons) {

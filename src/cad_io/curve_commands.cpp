@@ -12,6 +12,7 @@
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/segments.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -62,25 +63,6 @@ int store_curve(const std::vector<Segment>& segments, int command) {
 
 }  // namespace
 
-CurveSegments stored_segments(int c, std::vector<std::array<double, 2>>* ranges) {
-  geometry::Model& g = geometry::model();
-  CurveSegments out;
-  const int base = g.curve_table.at(10, std::abs(c));
-  for (int list : geometry::block_lists(base)) {
-    const int m = geometry::geo_int(list);
-    for (int k = 1; k <= m; ++k) {
-      const int64_t r = geometry::geo_int(int64_t(list) + k);
-      const int nu = geometry::geo_int(r), nv = geometry::geo_int(r + 1);
-      Segment s(size_t(std::max(nu, 0)));
-      for (int a = 0; a < 3; ++a)
-        for (int i = 0; i < nu; ++i) s[size_t(i)][size_t(a)] = geometry::geo_get(r + 8 + int64_t(a) * nu * nv + int64_t(i) * nv);
-      if (ranges) ranges->push_back({geometry::geo_get(r + 2), geometry::geo_get(r + 4)});
-      out.push_back(std::move(s));
-    }
-  }
-  return out;
-}
-
 void split_segment(const Segment& seg, double t, Segment& first, Segment& second) {
   const int n = int(seg.size());
   first.assign(seg.size(), {});
@@ -119,7 +101,7 @@ Segment reversed_segment(const Segment& seg) {
 }
 
 std::vector<int> explode_curve(int c) {
-  const CurveSegments segs = stored_segments(c);
+  const CurveSegments segs = geometry::read_segments(geometry::model().curve_table.at(10, std::abs(c)));
   std::vector<int> made;
   if (segs.size() <= 1) {
     geometry::show_message(frame::text(4318));
@@ -132,7 +114,7 @@ std::vector<int> explode_curve(int c) {
 
 std::vector<int> chop_curve(int c, double p) {
   std::vector<std::array<double, 2>> ranges;
-  const CurveSegments segs = stored_segments(c, &ranges);
+  const CurveSegments segs = geometry::read_segments(geometry::model().curve_table.at(10, std::abs(c)), &ranges);
   std::vector<int> made;
   std::vector<Segment> pending;
   auto flush = [&] {
@@ -182,7 +164,7 @@ std::vector<int> join_chain(int& gaps) {
       if (c <= g.curve_table.last_curve()) g.curve_table.at(4, c) = 0;
       if (std::abs(frame::state().int_settings[19]) == c) frame::state().int_settings[19] = 0;
     }
-    CurveSegments segs = stored_segments(c);
+    CurveSegments segs = geometry::read_segments(geometry::model().curve_table.at(10, c));
     if (e.direction < 0) {
       CurveSegments back;
       for (auto s = segs.rbegin(); s != segs.rend(); ++s) back.push_back(reversed_segment(*s));

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/segments.h"
+
 namespace cad_io {
 
 // The segments of one curve: per segment, per coefficient, x y z.
-using CurveSegments = std::vector<std::vector<std::array<double, 3>>>;
-
-// The segments of stored curve `c` (first v coefficient of each u one) and
-// their u ranges.
-CurveSegments stored_segments(int c, std::vector<std::array<double, 2>>* ranges = nullptr);
+using CurveSegments = geometry::CurveSegments;
 // The two halves of a segment cut at local parameter t (0 < t < 1).
 void split_segment(const std::vector<std::array<double, 3>>& segment, double t,
                    std::vector<std::array<double, 3>>& first, std::vector<std::array<double, 3>>& second);

@@ -36,6 +36,8 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/painting.h"
+#include "view/projection.h"
+#include "runtime/trap.h"
 
 // texts: 1493 1496 1500-1504 1509 1987 1989
 
@@ -49,6 +51,15 @@ State& state() {
 std::function<void()>& fit_view() {
   static std::function<void()> f;
   return f;
+}
+
+void paint_fitted() {
+  view::painting();
+  if (!fit_view()) return;
+  fit_view()();
+  // The first repaint measured the extents in the old view: it goes.
+  if (view::Canvas* c = view::picture().canvas) c->cls();
+  view::painting();
 }
 
 namespace {
@@ -281,9 +292,7 @@ void gesvdb_new_tratam() {
   st.iges_file_loaded = 0;
   g.geometry_loaded = 1;
   geometry::render_geo();
-  view::painting();
-  if (fit_view()) fit_view()();
-  view::painting();
+  paint_fitted();
 }
 
 void verifcrlf(Bytes& path, int& ok) {
@@ -350,6 +359,43 @@ void append(NcProgram& p) {
   state().last_program = p;
 }
 
+// The marks of a program read, drawn over the repainted view until the next
+// repaint: a red circle at the end and at the centre of every arc (the
+// centre in the arc's plane, at its start across it), and a conversational
+// block's surface normal as a line 20 long.
+void draw_nc_marks(const NcProgram& p) {
+  view::Canvas* c = view::picture().canvas;
+  if (!c) return;
+  rt::Trap t("draw_nc_marks ");
+  t.pass_over_always({rt::kOverflow});  // a mark off the drawable range is left out
+  std::array<double, 3> at{};
+  for (const NcMove& m : p.moves) {
+    if (m.code < 0) continue;
+    if (m.code >= 2) {
+      std::array<double, 3> centre = at;
+      const size_t normal_axis = m.plane == 18 ? 1 : m.plane == 19 ? 0 : 2;
+      for (size_t a = 0; a < 3; ++a)
+        if (a != normal_axis) centre[a] = m.centre[a];
+      t([&] {
+        const auto e = view::project(m.xyz[0], m.xyz[1], m.xyz[2]);
+        c->circle(e.x, e.y, 5, 4);
+      });
+      t([&] {
+        const auto o = view::project(centre[0], centre[1], centre[2]);
+        c->circle(o.x, o.y, 5, 4);
+      });
+    }
+    if (m.has_normal)
+      t([&] {
+        const auto a = view::project(m.xyz[0], m.xyz[1], m.xyz[2]);
+        const auto b = view::project(m.xyz[0] + 20 * m.normal[0], m.xyz[1] + 20 * m.normal[1],
+                                     m.xyz[2] + 20 * m.normal[2]);
+        c->line(a.x, a.y, b.x, b.y, 7);
+      });
+    at = m.xyz;
+  }
+}
+
 void show_list(bool on) {
   if (auto* m = forms::Vorlan().masinfo) on ? m->show() : m->hide();
 }
@@ -366,9 +412,11 @@ void leeiso_Click() {
   verifcrlf(path, ok);
   show_list(true);
   NcProgram p;
-  if (read_program(path, {}, read_iso, p) && radius_for(p, 3301)) append(p);
+  const bool read = read_program(path, {}, read_iso, p) && radius_for(p, 3301);
+  if (read) append(p);
   show_list(false);
   view::painting();
+  if (read) draw_nc_marks(p);
 }
 
 void leetcn_Click() {
@@ -382,9 +430,11 @@ void leetcn_Click() {
   o.labels.offset = frame::text(3309).substr(0, 7);
   o.labels.offset_b = frame::text(3311).substr(0, 9);
   o.labels.tnc_skip = rt::trim(frame::text(3313));
-  if (read_program(path, o, read_tnc, p) && radius_for(p, 3314)) append(p);
+  const bool read = read_program(path, o, read_tnc, p) && radius_for(p, 3314);
+  if (read) append(p);
   show_list(false);
   view::painting();
+  if (read) draw_nc_marks(p);
 }
 
 void apro_leeiso() {
@@ -413,54 +463,111 @@ void apro_leeiso() {
     return;
   }
   append(p);
+  view::painting();
+  draw_nc_marks(p);
 }
 
-void isovdafile_Click() {
-  State& st = state();
-  const Bytes in = choose(frame::text(2864), st.program_folder);
-  if (in.empty()) return;
-  const size_t sep = in.find_last_of("\\/");
-  st.program_folder = sep == Bytes::npos ? Bytes() : in.substr(0, sep + 1);
-  // Only the extension is replaced: a folder name with a "." stays whole.
-  const size_t dot = in.find_last_of('.');
-  const Bytes proposed = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep) ? in : in.substr(0, dot)) + ".vda";
-  Bytes out;
+namespace {
+
+// The path with its extension replaced by ".vda"; a "." in a folder name is
+// not an extension.
+Bytes vda_name_for(const Bytes& in) {
+  const size_t sep = in.find_last_of("\\/"), dot = in.find_last_of('.');
+  return (dot == Bytes::npos || (sep != Bytes::npos && dot < sep) ? in : in.substr(0, dot)) + ".vda";
+}
+
+// True when `out` may be written: it does not exist or the user agrees to
+// replace it.
+bool may_write(const Bytes& out) {
+  return !rt::file_exists(out) ||
+         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) == platform::kYes;
+}
+
+// The output name of a single program, asked until it is a ".vda" name that
+// may be written; empty on Cancel.
+Bytes ask_vda_name(const Bytes& in) {
   for (;;) {
-    out = choose(frame::text(2866), st.program_folder, proposed, true, frame::text(2865));
-    if (out.empty()) return;
+    Bytes out = choose(frame::text(2866), state().program_folder, vda_name_for(in), true, frame::text(2865));
+    if (out.empty()) return {};
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
       box(frame::text(2867));
       continue;
     }
     if (name.find('.') == Bytes::npos) out += ".vda";
-    if (rt::file_exists(out) &&
-        platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) != platform::kYes)
-      continue;
-    break;
+    if (may_write(out)) return out;
   }
+}
+
+// One program into one VDA-FS file; false when the read was stopped.
+bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
   auto& s = frame::state();
   s.message_text = frame::text(2868) + in + frame::text(2869) + out;
   Bytes path = in;
   int ok = 0;
   verifcrlf(path, ok);
   NcProgram p;
-  if (!read_program(path, {}, read_iso, p)) return;
+  if (!read_program(path, {}, read_iso, p)) return false;
   const std::string text = polylines_as_vda(iso_runs(p), vda_cards());
   {
     std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
     f.write(text.data(), std::streamsize(text.size()));
     if (!f) {
       box(frame::text(1510) + " " + out);
-      return;
+      return true;
     }
   }
   if (auto* l = forms::Vorlan().lastlistb) {
     l->addItem(rt::to_qstring(s.message_text));
-    l->addItem(rt::to_qstring(frame::text(2870)));
     l->setCurrentRow(l->count() - 1);
   }
   box(s.message_text);
+  return true;
+}
+
+}  // namespace
+
+void isovdafile_Click() {
+  State& st = state();
+  platform::FileDialog d;
+  d.filter = frame::text(2864);
+  d.initial_folder = st.program_folder;
+  d.cancel_error = false;
+  d.multiple = true;
+  const Bytes answer = platform::dialogs().file(d);
+  if (answer.empty()) return;
+  // Several files: the folder, then the names, NUL between them.
+  std::vector<Bytes> parts;
+  for (size_t at = 0;;) {
+    const size_t nul = answer.find('\0', at);
+    parts.push_back(answer.substr(at, nul == Bytes::npos ? Bytes::npos : nul - at));
+    if (nul == Bytes::npos) break;
+    at = nul + 1;
+  }
+  std::vector<std::pair<Bytes, Bytes>> jobs;  // input and output paths
+  if (parts.size() == 1) {
+    const Bytes& in = parts[0];
+    const size_t sep = in.find_last_of("\\/");
+    st.program_folder = sep == Bytes::npos ? Bytes() : in.substr(0, sep + 1);
+    const Bytes out = ask_vda_name(in);
+    if (out.empty()) return;
+    jobs.emplace_back(in, out);
+  } else {
+    st.program_folder = parts[0];
+    const char sep = parts[0].find('\\') == Bytes::npos && parts[0].find('/') != Bytes::npos ? '/' : '\\';
+    const Bytes folder = !parts[0].empty() && (parts[0].back() == '\\' || parts[0].back() == '/') ? parts[0] : parts[0] + sep;
+    for (size_t k = 1; k < parts.size(); ++k) {
+      if (parts[k].empty()) continue;
+      const Bytes in = folder + parts[k], out = vda_name_for(in);
+      if (may_write(out)) jobs.emplace_back(in, out);
+    }
+  }
+  for (const auto& [in, out] : jobs)
+    if (!iso_to_vda_file(in, out)) return;
+  if (auto* l = forms::Vorlan().lastlistb) {
+    l->addItem(rt::to_qstring(frame::text(2870)));
+    l->setCurrentRow(l->count() - 1);
+  }
 }
 
 VdaCards vda_cards() {
@@ -469,30 +576,6 @@ VdaCards vda_cards() {
   c.closing = rt::rtrim(frame::text(3535, 3536));
   c.end = rt::rtrim(frame::text(5045, 5046));
   return c;
-}
-
-bool write_vda_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
-  geometry::Model& g = geometry::model();
-  VdaWriter w(vda_cards());
-  w.header();
-  for (int c : curves) {
-    const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(g.curve_table.at(10, std::abs(c))));
-    if (!segments.empty()) w.curve(segments);
-  }
-  if (!points.empty()) {
-    rt::FileTable& f = rt::files();
-    f.close(35);
-    f.open_random(35, geometry::kStoredPointsPath, geometry::kPointParamRecord);
-    for (int p : points) {
-      const auto rec = geometry::point_param_layout.decode(f.get(35, p));
-      w.point(rec.point_x, rec.point_y, rec.point_z);
-    }
-    f.close(35);
-  }
-  w.finish();
-  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  out.write(w.text().data(), std::streamsize(w.text().size()));
-  return bool(out);
 }
 
 bool read_geometry_description(const Bytes& path) {
@@ -578,6 +661,10 @@ void leevda_Click(int index) {
     case 4: leetcn_Click(); break;
     default: break;
   }
+}
+
+void opci_medicion_Click(int index) {
+  if (index == 0) seleccionar_geometria_Click();
 }
 
 }  // namespace cad_io

@@ -38,6 +38,8 @@ State& state();
 // Zoom to extents after a read; the main window fills it at start-up (the
 // fit lives above the readers).
 std::function<void()>& fit_view();
+// Repaints the drawing zoomed to everything it shows.
+void paint_fitted();
 
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();
@@ -57,12 +59,8 @@ void isovdafile_Click();
 // in LF alone; `ok` is 1.
 void verifcrlf(rt::Bytes& path, int& ok);
 
-// The selected curves and points as a VDA-FS file (the output stage of
-// command -128); false when nothing was written.
 // The installation's header, closing and end cards of a VDA-FS file.
 VdaCards vda_cards();
-
-bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
 
 // Geometry menu item 0: reopens a stored geometry through its description
 // file (.cha). The file is checked whole before anything changes.
@@ -75,5 +73,7 @@ void escribe_linea_cero();
 
 // The file menu's dispatch.
 void leevda_Click(int index);
+// The geometry menu's dispatch: item 0 reopens a stored geometry.
+void opci_medicion_Click(int index);
 
 }  // namespace cad_io

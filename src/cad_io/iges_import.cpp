@@ -409,7 +409,7 @@ struct Driver {
     }
     w.flush();
     geometry::Model& g = geometry::model();
-    for (int n = g.curve_count + 1; n <= g.store_curve_count; ++n) geometry::nuevacurva(n);
+    geometry::nuevacurvas(g.curve_count + 1, g.store_curve_count);
     g.curve_count = g.store_curve_count;
   }
 };

@@ -24,7 +24,6 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/painting.h"
 
 // Texts the import shows by the number a converter hands up:
 // texts: 1373 1375-1379 1381 1399 1412 1432 1473 2012-2017
@@ -60,9 +59,7 @@ void progress(int count) {
 void redraw() {
   geometry::model().geometry_loaded = 1;
   geometry::render_geo();
-  view::painting();
-  if (fit_view()) fit_view()();
-  view::painting();
+  paint_fitted();
 }
 
 // The entity list in the grid of misco: one row per listed entity.
@@ -210,34 +207,6 @@ IgesWriterTexts iges_writer_texts(const Bytes& path) {
   std::strftime(date, sizeof date, "%Y%m%d.%H%M%S", std::localtime(&now));
   texts.date = date;
   return texts;
-}
-
-bool write_iges_selection(const Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
-  geometry::Model& g = geometry::model();
-  IgesWriter w(iges_writer_texts(path));
-  rt::Trap t("iges_output_b ");
-  for (int c : curves) {
-    geometry::CurveSegments segments;
-    t([&] { segments = geometry::read_segments(g.curve_table.at(10, std::abs(c))); });
-    const std::vector<SegmentPoles> poles = iges_curve_poles(segments);
-    if (!poles.empty()) w.curve(poles);
-  }
-  if (!points.empty()) {
-    rt::Trap tp("iges_output_punto ");
-    rt::FileTable& f = rt::files();
-    tp([&] { f.close(35); });
-    tp([&] { f.open_random(35, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-    for (int p : points)
-      tp([&] {
-        const auto rec = geometry::point_param_layout.decode(f.get(35, p));
-        w.point(rec.point_x, rec.point_y, rec.point_z);
-      });
-    tp([&] { f.close(35); });
-  }
-  const std::string text = w.finish();
-  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  out.write(text.data(), std::streamsize(text.size()));
-  return bool(out);
 }
 
 }  // namespace cad_io

@@ -42,8 +42,4 @@ void iges_list_toggle(int row);
 // The fixed texts of an IGES file written to `path`: start text, file name, date.
 IgesWriterTexts iges_writer_texts(const rt::Bytes& path);
 
-// The selected curves and points as an IGES file (the output stage of
-// command -143); false when nothing could be written.
-bool write_iges_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
-
 }  // namespace cad_io

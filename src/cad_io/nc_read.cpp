@@ -299,6 +299,8 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     m.xyz = target;
     m.feed = feed;
     m.line = in.line_number();
+    m.has_normal = has_normal;
+    m.normal = normal;
     const V3 start = pos;
     pos = target;
     if (kw == "C" || kw == "CR" || kw == "CT") {

@@ -31,6 +31,9 @@ struct NcMove {
   std::array<double, 3> centre{};  // arcs: absolute centre (plane axes used)
   int plane = 17;                  // 17 XY, 18 ZX, 19 YZ
   double feed = 0.0;
+  // Conversational blocks may give the surface normal at the point.
+  bool has_normal = false;
+  std::array<double, 3> normal{};
   std::string text;         // text records: the cleaned block
   bool ends_element = false;  // an element ends after this move
   int64_t line = 0;

@@ -79,7 +79,7 @@ void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSetti
     if (out.last_new_curve > g.curve_state_table.last_curve()) geometry::set_curve_rows(out.last_new_curve + 100);
     for (int k = 0; k < rows; ++k) g.curve_table.at(10, g.curve_count + 1 + k) = int(out.result.row_bases[size_t(k)]);
     g.store_curve_count = out.last_new_curve;
-    for (int c = out.first_new_curve; c <= out.last_new_curve; ++c) geometry::nuevacurva(c);
+    geometry::nuevacurvas(out.first_new_curve, out.last_new_curve);
     g.curve_count = g.store_curve_count;
   }
   store_points(out.result.points);

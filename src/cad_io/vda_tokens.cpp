@@ -84,7 +84,7 @@ bool VdaTokenizer::card(std::string& text) {
 }
 
 bool VdaTokenizer::next(VdaStatement& st) {
-  std::string text;
+  std::string& text = text_;
   int64_t line = 0;
   for (;;) {
     if (has_pending_) {
@@ -116,7 +116,7 @@ bool VdaTokenizer::next(VdaStatement& st) {
       continue;
     }
     while (!st.params.empty() && st.params.back() == ',') {
-      std::string more;
+      std::string& more = more_;
       if (!card(more)) {
         st.complete = false;
         return true;

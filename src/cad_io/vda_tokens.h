@@ -42,6 +42,7 @@ class VdaTokenizer {
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
+  std::string text_, more_;  // card buffers kept from card to card
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.

@@ -446,6 +446,10 @@ void VorlanForm::build_menus() {
   connect(isovdafile, &QAction::triggered, this, [] { cad_io::isovdafile_Click(); });
   salirisovda = item(isovda, "1242", "salirisovda");
 
+  geometria = menu("1180", "geometria");
+  for (int i = 0; i <= 5; ++i) opci_medicion[i] = item(geometria, std::to_string(1181 + i).c_str(), "opci_medicion", i);
+  array(opci_medicion, cad_io::opci_medicion_Click);
+
   correcciones = menu("1140", "correcciones");
   curva_corregida[1] = item(correcciones, "tangente inicial", "curva_corregida", 1, true);
   curva_corregida[2] = item(correcciones, "tangente final", "curva_corregida", 2, true);

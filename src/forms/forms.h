@@ -137,6 +137,8 @@ class VorlanForm : public QMainWindow {
   // ISO programs to VDA-FS files.
   QMenu* isovda = nullptr;
   QAction *isovdafile = nullptr, *salirisovda = nullptr;
+  QMenu* geometria = nullptr;
+  std::map<int, QAction*> opci_medicion;
   // Options (verdos 0..34) and parameters (para_metros 0..10) with their
   // sub-menus.
   std::map<int, QAction*> verdos, verdoss, verdost, verdosu, verdosv, verdosw, verdoswa, verdosx;

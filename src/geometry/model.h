@@ -79,6 +79,7 @@ struct GeoStoreMirror {
   std::vector<double> records;  // index = record number; 0 unused
   std::string path;             // the file it mirrors, empty until loaded
   bool loaded = false;
+  uint64_t channels_seen = ~uint64_t(0);  // the file table's generation when last checked
 };
 
 // A pole of a B-spline's control polygon.

@@ -1,5 +1,6 @@
 #include "geometry/registration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,10 +26,12 @@ constexpr int kCurveParametersFile = 433;
 constexpr int kStoredPointsFile = 35;
 }  // namespace
 
-void nuevacurva(int n) {
-  rt::Trap t("nuevacurva ");
+namespace {
+
+// Fills row c of the curve tables; for a simple element also `rec`, its
+// record of curvas.par, and returns true (the caller writes it).
+bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterRecord& rec) {
   Model& g = model();
-  const int c = std::abs(n);
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
   int base = 0, form = 0;
   t([&] { base = g.curve_table.at(10, c); });
@@ -87,13 +90,7 @@ void nuevacurva(int n) {
     g.curve_real_table.at(4, c) = std::sqrt(d2) / 2;
     g.curve_state_table.at(1, c) = 1;
   });
-  if (form > 0) return;
-
-  rt::FileTable& f = rt::files();
-  CurveParameterRecord rec;
-  t([&] { f.close(kCurveParametersFile); });
-  t([&] { f.open_random(kCurveParametersFile, kCurveParametersPath, kCurveParameterSlot); });
-  t([&] { rec = decode_curve_parameters(f.get(kCurveParametersFile, c)); });
+  if (form > 0) return false;
 
   double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
   t([&] { punto_fijo(0.0, c, p0[1], p0[2], p0[3], v0[1], v0[2], v0[3]); });
@@ -126,7 +123,7 @@ void nuevacurva(int n) {
     rec.head.last_segment = block_count - 1;
     rec.head.end_parameter = 1.0f;
     rec.head.contour_option = 0;
-    rec.curve_label.value = frame::text(442);
+    rec.curve_label.value = label;
     rec.tail.registered = -1;
     rec.tail.block_count = block_count;
     rec.tail.start_option = 1;
@@ -136,7 +133,44 @@ void nuevacurva(int n) {
     rec.tail.reserved_130 = 1;
     rec.tail.reserved_134 = 0;
   });
-  t([&] { f.put(kCurveParametersFile, c, encode_curve_parameters(rec)); });
+  return true;
+}
+
+}  // namespace
+
+void nuevacurva(int n) {
+  nuevacurvas(std::abs(n), std::abs(n));
+}
+
+void nuevacurvas(int first, int last) {
+  rt::Trap t("nuevacurva ");
+  if (last < first) return;
+  rt::FileTable& f = rt::files();
+  // The records of the run are read and written in one piece each: a long
+  // import registers thousands of curves. A row whose registration fails
+  // keeps its old record; the others are written all the same.
+  const int64_t position = int64_t(first - 1) * kCurveParameterSlot + 1;
+  const size_t bytes = size_t(last - first + 1) * kCurveParameterSlot;
+  rt::Bytes block;
+  bool open = t([&] { f.close(kCurveParametersFile); }) &&
+              t([&] { f.open_binary(kCurveParametersFile, kCurveParametersPath); }) &&
+              t([&] { block = f.get_bytes(kCurveParametersFile, position, bytes); });
+  rt::Bytes label;
+  t([&] { label = frame::text(442); });
+  bool changed = false;
+  for (int c = first; c <= last; ++c) {
+    CurveParameterRecord rec;
+    const size_t at = size_t(c - first) * kCurveParameterSlot;
+    if (open) t([&] { rec = decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot)); });
+    if (register_row(t, c, label, rec) && open)
+      t([&] {
+        rt::Bytes r = encode_curve_parameters(rec);
+        r.resize(kCurveParameterSlot, '\0');
+        block.replace(at, kCurveParameterSlot, r);
+        changed = true;
+      });
+  }
+  if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
   t([&] { f.close(kCurveParametersFile); });
 }
 
@@ -167,7 +201,8 @@ void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& 
         }))
       return;
   }
-  CoefficientArray coefficients(std::max(m, 1), 100, 1, 3);
+  // One block is read, of at most 100 coefficients.
+  CoefficientArray coefficients(1, std::clamp(t.value([&] { return geo_int(r); }), 1, 100), 1, 3);
   int nu = 0, nv = 0;
   t([&] { coef_de_curv(r, nu, nv, coefficients, 1); });
   double s = 0.0;

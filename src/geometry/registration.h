@@ -12,6 +12,8 @@ namespace geometry {
 // points and vectors, closed flag) and, for a simple element, its record in
 // curvas.par. The sign of n carries no meaning. Errors under "nuevacurva ".
 void nuevacurva(int n);
+// nuevacurva for rows first..last, with curvas.par opened once for them all.
+void nuevacurvas(int first, int last);
 // The point and the direction vector of curve |n| at the curve parameter t
 // (0 start, 1 end). Errors under "punto_fijo ".
 void punto_fijo(double t, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz);

@@ -11,7 +11,7 @@
 
 namespace geometry {
 
-CurveSegments read_segments(int base) {
+CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges) {
   CurveSegments out;
   for (int list : block_lists(base)) {
     const int n = geo_int(list);
@@ -23,6 +23,7 @@ CurveSegments read_segments(int base) {
       for (int k = 0; k < nu; ++k)
         for (int axis = 0; axis < 3; ++axis)
           seg[size_t(k)][size_t(axis)] = geo_get(b + 8 + int64_t(axis) * nu * nv + int64_t(k) * nv);
+      if (ranges) ranges->push_back({geo_get(b + 2), geo_get(b + 4)});
       out.push_back(std::move(seg));
     }
   }

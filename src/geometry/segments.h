@@ -13,8 +13,9 @@ using SegmentCoefficients = std::vector<std::array<double, 3>>;
 using CurveSegments = std::vector<SegmentCoefficients>;
 
 // The segments of the store element at base record `base`, the members of a
-// composite element one after the other.
-CurveSegments read_segments(int base);
+// composite element one after the other; with `ranges`, also each segment's
+// u range.
+CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges = nullptr);
 // Writes the curve as a curve text block to coeficie_pri.dat, stores and
 // registers it; int_settings 19 and 20 keep their values. False when the
 // store step refused it.

@@ -22,6 +22,8 @@ namespace {
 GeoStoreMirror& mirror() {
   GeoStoreMirror& m = model().geo_store;
   rt::FileTable& f = rt::files();
+  // No channel opened or closed since the last look: the same file.
+  if (m.loaded && m.channels_seen == f.generation()) return m;
   const std::string& path = f.path(frame::kGeoStoreFile);  // 52 when the store is not open
   if (!m.loaded || m.path != path) {
     const int64_t n = f.record_count(frame::kGeoStoreFile);
@@ -31,6 +33,7 @@ GeoStoreMirror& mirror() {
     m.path = path;
     m.loaded = true;
   }
+  m.channels_seen = f.generation();
   return m;
 }
 
@@ -62,10 +65,18 @@ void geo_put_run(int64_t first, const std::vector<double>& values) {
   if (first < 1) rt::raise(rt::kBadRecordNumber);
   for (double v : values) rt::finite(v);
   GeoStoreMirror& m = mirror();
-  rt::Bytes bytes(values.size() * 8, '\0');
-  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-  rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1, bytes);
-  for (size_t i = 0; i < values.size(); ++i) remember(m, first + int64_t(i), values[i]);
+  // The values as they lie in memory are the records' bytes.
+  rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,
+                        std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));
+  if (values.empty()) return;
+  // Appending at the end (an import's block write) fills nothing twice.
+  if (size_t(first) == m.records.size()) {
+    m.records.insert(m.records.end(), values.begin(), values.end());
+    return;
+  }
+  const size_t end = size_t(first) + values.size();
+  if (end > m.records.size()) m.records.resize(end, 0.0);
+  std::memcpy(&m.records[size_t(first)], values.data(), values.size() * sizeof(double));
 }
 
 void geo_reload() { model().geo_store = {}; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -134,7 +135,7 @@ Bytes QtDialogs::input(const InputBox& box) {
 Bytes QtDialogs::file(const FileDialog& box) {
   QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(box.initial_folder), qt_filter(box.filter));
   dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(box.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setFileMode(box.save ? QFileDialog::AnyFile : box.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   // Overwriting is asked by the program itself where it matters.
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = dlg.nameFilters();
@@ -144,7 +145,11 @@ Bytes QtDialogs::file(const FileDialog& box) {
     if (box.cancel_error) rt::raise(rt::kCancelled);
     return {};
   }
-  return rt::from_qstring(dlg.selectedFiles().front());
+  const QStringList chosen = dlg.selectedFiles();
+  if (chosen.size() == 1) return rt::from_qstring(chosen.front());
+  Bytes answer = rt::from_qstring(QFileInfo(chosen.front()).absolutePath());
+  for (const QString& f : chosen) answer += '\0' + rt::from_qstring(QFileInfo(f).fileName());
+  return answer;
 }
 
 Bytes ScriptedDialogs::Record::text() const {

@@ -58,6 +58,9 @@ struct FileDialog {
   // When set, Cancel raises 32755 (the program's usual setting); otherwise
   // Cancel returns an empty name.
   bool cancel_error = true;
+  // An open dialog that takes several files: several chosen come back as the
+  // folder and the names, separated by NUL characters; one as its path.
+  bool multiple = false;
 };
 
 // The printer dialog of Print, or the page set-up of the chosen printer.

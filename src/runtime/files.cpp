@@ -129,6 +129,7 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
   ch->stream.open(ch->host, om);
   if (!ch->stream.is_open()) raise(open_failure(ch->host, mode == Mode::Input), path);
   channels_[number] = std::move(ch);
+  ++generation_;
 }
 
 void FileTable::close(int number) {
@@ -136,6 +137,7 @@ void FileTable::close(int number) {
   if (it == channels_.end()) return;
   it->second->stream.close();
   channels_.erase(it);
+  ++generation_;
 }
 
 void FileTable::close_replacing(int number, const std::string& target) {
@@ -147,6 +149,7 @@ void FileTable::close_replacing(int number, const std::string& target) {
   ok = ok && !ch.stream.fail();
   const fs::path written = ch.host;
   channels_.erase(number);
+  ++generation_;
   std::error_code ec;
   if (!ok) fs::remove(written, ec);
   if (!ok || !put_in_place(written, host_path(target))) raise(kDeviceIoError, target);
@@ -155,6 +158,7 @@ void FileTable::close_replacing(int number, const std::string& target) {
 void FileTable::close_all() {
   for (auto& [n, ch] : channels_) ch->stream.close();
   channels_.clear();
+  ++generation_;
 }
 
 Mode FileTable::mode(int number) const { return channel(number).mode; }

@@ -57,6 +57,9 @@ class FileTable {
   void close_replacing(int number, const std::string& target);
   void close_all();
   bool is_open(int number) const { return channels_.count(number) != 0; }
+  // Changes whenever a channel is opened or closed: what a caller found out
+  // about the open channels still holds while it is the same.
+  uint64_t generation() const { return generation_; }
   Mode mode(int number) const;
   const std::string& path(int number) const;
 
@@ -102,6 +105,7 @@ class FileTable {
   Bytes get_bytes_at(Channel& ch, int64_t offset, size_t count);
   void put_bytes_at(Channel& ch, int64_t offset, std::string_view data);
   std::map<int, std::unique_ptr<Channel>> channels_;
+  uint64_t generation_ = 0;
 };
 
 // The one file table of the run.

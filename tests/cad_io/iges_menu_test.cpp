@@ -13,6 +13,9 @@
 #include "cad_io/iges_convert.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/iges_preread.h"
+#include "cad_io/iges_writer.h"
+#include "cad_io/output_writers.h"
+#include "geometry/segments.h"
 #include "forms/forms.h"
 #include "iges_compose.h"
 
@@ -89,16 +92,14 @@ TEST_F(IgesMenu, RefusedFileImportsNothingAndCancelChangesNothing) {
   EXPECT_EQ(geometry::model().curve_count, 0);
 }
 
-TEST_F(IgesMenu, SelectionOutputWritesWhatTheImportReadsBack) {
+TEST_F(IgesMenu, StoredCurveWrittenAtOneDegreeIsReadBack) {
   ASSERT_TRUE(started);
   const int c = add_curve({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 1, 0}, {1, 2, 0}}});
   ASSERT_EQ(c, 1);
-  const std::string out = drive.host("c:\\K_T_R\\temp\\out.igs").string();
-  ASSERT_TRUE(cad_io::write_iges_selection(out, {c}, {}));
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const cad_io::IgesPreRead pre = cad_io::iges_preread(ss.str(), 2);
+  // As the panel's IGES output writes a stored curve.
+  cad_io::IgesWriter w(cad_io::iges_writer_texts("out.igs"));
+  w.curve(cad_io::iges_curve_poles(geometry::read_segments(geometry::model().curve_table.at(10, c))));
+  const cad_io::IgesPreRead pre = cad_io::iges_preread(w.finish(), 2);
   EXPECT_EQ(pre.refusal, 0);
   // Orders 3 and 2 at one common degree, meeting smoothly: one entity.
   ASSERT_EQ(pre.listed.size(), 1u);

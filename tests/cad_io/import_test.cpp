@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "../geometry/geo_fixture.h"
+#include "../view/view_fixture.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/tool_path_write.h"
@@ -36,7 +37,7 @@ class CadIo : public GeoTest {
     return out;
   }
   // Segment coefficients of a stored curve.
-  static cad_io::CurveSegments segments(int c) { return cad_io::stored_segments(c); }
+  static cad_io::CurveSegments segments(int c) { return geometry::read_segments(model().curve_table.at(10, c)); }
 };
 
 const char* const kPart =
@@ -68,6 +69,15 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   EXPECT_NEAR(model().curve_end_table.at(5, 1), 10, 1e-12);
   EXPECT_NEAR(model().curve_end_table.at(1, 2), 10, 1e-9);
   EXPECT_EQ(model().current_radius, 10);
+  // Both rows have their record in curvas.par, in their own slot.
+  const std::string par = drive.read(geometry::kCurveParametersPath);
+  ASSERT_GE(par.size(), 2u * geometry::kCurveParameterSlot);
+  for (int c : {1, 2}) {
+    const auto rec = geometry::decode_curve_parameters(
+        std::string_view(par).substr(size_t(c - 1) * geometry::kCurveParameterSlot, geometry::kCurveParameterSlot));
+    EXPECT_EQ(rec.tail.block_count, c == 1 ? 2 : 4);
+    EXPECT_EQ(rec.tail.registered, -1);
+  }
   // One box names the bad statement and its line; the count is on lastcommand.
   const auto m = messages();
   ASSERT_EQ(m.size(), 1u);
@@ -75,30 +85,6 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   EXPECT_NE(m[0].find("8"), std::string::npos);
   EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastcommand->text()), frame::text(1507) + "3" + frame::text(1508));
   EXPECT_EQ(cad_io::state().curve_names[1], "C1");
-}
-
-TEST_F(CadIo, WrittenSelectionReadsBackToTheSameGeometry) {
-  ASSERT_TRUE(started);
-  read_vda(kPart);
-  const auto before1 = segments(1), before2 = segments(2);
-  ASSERT_TRUE(cad_io::write_vda_selection("c:\\K_T_R\\temp\\out.vda", {1, 2}, {1}));
-  const auto cards = lines("c:\\K_T_R\\temp\\out.vda");
-  ASSERT_GT(cards.size(), 22u);
-  EXPECT_EQ(cards[22].substr(0, 14), "CRV1 = CURVE/2");
-  EXPECT_EQ(cards[22].substr(72), "00001220");
-  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\out.vda"));
-  cad_io::gesvdb_new();
-  ASSERT_EQ(model().curve_count, 4);
-  for (int c : {1, 2}) {
-    const auto a = segments(c), b = segments(c + 2);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t s = 0; s < a.size(); ++s)
-      for (size_t i = 0; i < a[s].size(); ++i)
-        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(a[s][i][k], b[s][i][k], 1e-12);
-  }
-  EXPECT_EQ(frame::state().int_settings[70], 2);
-  EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
-  EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
 }
 
 TEST_F(CadIo, StoppedReadStoresNothing) {
@@ -183,6 +169,53 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
   EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")).back(), (std::pair<int, int>{14, 16}));
 }
 
+class CadIoDrawn : public CadIo, protected RecordingPicture {};
+
+// The marks a program read leaves over the repainted view: the last
+// primitives drawn.
+TEST_F(CadIoDrawn, ArcsAreMarkedAtTheirEndAndCentreAndNormalsAreDrawn) {
+  ASSERT_TRUE(started);
+  front_view_at_scale_1();
+  drive.write_text("c:\\K_T_R\\temp\\p.iso", "G0 X10 Y0 Z-1\nG1 X10\nG3 X0 Y10 I0 J0\nG1 X5\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+  cad_io::leeiso_Click();
+  ASSERT_GE(canvas.ops.size(), 2u);
+  const view::Primitive end = canvas.ops[canvas.ops.size() - 2], centre = canvas.ops.back();
+  const auto e = view::project(0, 10, -1), c = view::project(0, 0, -1);
+  for (const auto& [p, at] : {std::pair{end, e}, std::pair{centre, c}}) {
+    EXPECT_EQ(p.kind, view::Primitive::kCircle);
+    EXPECT_EQ(p.colour, 4);
+    EXPECT_EQ(p.radius, 5);
+    EXPECT_NEAR(p.x1, at.x, 1e-3);
+    EXPECT_NEAR(p.y1, at.y, 1e-3);
+  }
+  drive.write_text("c:\\K_T_R\\temp\\p.h", "0 BEGIN PGM P MM\n1 L X+5 Y+5 Z-1 NX0 NY0 NZ1 F500\n2 END PGM P MM\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.h"));
+  cad_io::leetcn_Click();
+  const view::Primitive n = canvas.ops.back();
+  const auto a = view::project(5, 5, -1), b = view::project(5, 5, 19);
+  EXPECT_EQ(n.kind, view::Primitive::kLine);
+  EXPECT_EQ(n.colour, 7);
+  EXPECT_NEAR(n.x1, a.x, 1e-3);
+  EXPECT_NEAR(n.y1, a.y, 1e-3);
+  EXPECT_NEAR(n.x2, b.x, 1e-3);
+  EXPECT_NEAR(n.y2, b.y, 1e-3);
+}
+
+// A read is shown zoomed to itself: the repaint in the old view that
+// measured it is wiped before the fitted one.
+TEST_F(CadIoDrawn, ReadFileIsShownOnlyInTheFittedView) {
+  ASSERT_TRUE(started);
+  front_view_at_scale_1();
+  read_vda(kPart);
+  const auto& ops = canvas.ops;
+  const auto clear = std::find_if(ops.rbegin(), ops.rend(), [](const auto& p) { return p.kind == view::Primitive::kClear; });
+  ASSERT_NE(clear, ops.rend());
+  EXPECT_FALSE(in_colour(10, {view::Primitive::kLine, view::Primitive::kLineTo}).empty());
+  EXPECT_GT(std::count_if(ops.rbegin(), clear, [](const auto& p) { return p.colour == 10; }), 0);
+  EXPECT_NE(view::state().view_scale_x, 1.0);
+}
+
 TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {
   ASSERT_TRUE(started);
   frame::state().int_settings[78] = 1;
@@ -222,6 +255,34 @@ TEST_F(CadIo, IsoToVdaReplacesOnlyTheExtensionAndAsksBeforeOverwriting) {
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[2][0][1], 10.123456789);  // full precision
   EXPECT_EQ(s[1][0][0], 10);            // the comment's X is no point
+}
+
+TEST_F(CadIo, IsoToVdaOfSeveralProgramsAsksForEachFileItWouldReplace) {
+  ASSERT_TRUE(started);
+  std::filesystem::create_directories(drive.host("c:\\nc"));
+  // One feed run of 25,000 points.
+  std::string run = "G0 X0 Y0 Z5\nG1 Z0\n";
+  for (int k = 1; k < 25000; ++k) run += "X" + std::to_string(k) + "\n";
+  drive.write_text("c:\\nc\\a.iso", run);
+  for (const char* n : {"b", "c"}) {
+    drive.write_text(std::string("c:\\nc\\") + n + ".iso", "G0 X0 Y0\nG1 X1\nX2\n");
+    drive.write_text(std::string("c:\\nc\\") + n + ".vda", "old");
+  }
+  drive.boxes().queue(rt::Bytes("c:\\nc") + '\0' + "a.iso" + '\0' + "b.iso" + '\0' + "c.iso");
+  drive.boxes().queue(platform::kNo);   // b.vda stays
+  drive.boxes().queue(platform::kYes);  // c.vda is replaced
+  forms::Vorlan().isovdafile->trigger();
+  EXPECT_EQ(drive.read("c:\\nc\\b.vda"), "old");
+  EXPECT_NE(drive.read("c:\\nc\\c.vda"), "old");
+  drive.boxes().queue(rt::Bytes("c:\\nc\\a.vda"));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(model().curve_count, 3);
+  // 10,000, 10,000 and 5,002 points, each curve starting where the last ended.
+  EXPECT_EQ(segments(1).size(), 9999u);
+  EXPECT_EQ(segments(2).size(), 9999u);
+  EXPECT_EQ(segments(3).size(), 5001u);
+  EXPECT_EQ(segments(2)[0][0][0], 9999);
+  EXPECT_EQ(segments(3)[0][0][0], 19998);
 }
 
 TEST_F(CadIo, ExplodeChopAndJoin) {
@@ -282,8 +343,12 @@ TEST_F(CadIo, GeometryDescriptionIsCheckedBeforeAnythingChanges) {
   drive.write_text(cha, "SOMETHING ELSE\nx\n1 2 3\nx\n1\n1\n2\n3\n4\n");
   EXPECT_FALSE(cad_io::read_geometry_description(cha));
   EXPECT_EQ(messages().back(), frame::text(3197));
+  // Reached from the geometry menu of the general application.
+  QAction* item = forms::Vorlan().opci_medicion.at(0);
+  EXPECT_TRUE(forms::Vorlan().geometria->menuAction()->isVisible());
   drive.write_text(cha, "GEOMETRY DESCRIPTION\nx\n1 2 3\nx\n-1 1\n1\n2\n3\n4\n");
-  EXPECT_TRUE(cad_io::read_geometry_description(cha));
+  drive.boxes().queue(rt::Bytes(cha));
+  item->trigger();
   EXPECT_EQ(model().curve_count, 1);
 }
 

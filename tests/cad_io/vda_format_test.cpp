@@ -120,6 +120,7 @@ TEST(VdaConvert, BadStatementsAreSkippedWholeAndNamed) {
       {"C1 = CURVE / 2, 0., 1., 2., 2, 0., 1., 0., 0., 0., 0."},       // second segment missing
       {"C1 = CURVE / 99999999, 0., 1."},                               // count beyond the statement
       {"C1 = CURVE / 1, 0., 1., 31, 0., 1."},                          // order above 30
+      {"C1 = SURF / 99999, 99999, 0., 1., 0., 1."},                    // patch counts beyond the statement
       {"C1 = CURVE / 1, 0., 1., 2, 0., A, 0., 0., 0., 0."},            // not a number
       {"C1 = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 30, 30"},         // zero arc
       {"C1 = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 2, 0, 0, 0, 90"},          // parallel directions

@@ -10,6 +10,7 @@
 #include "commands/output.h"
 #include "frame/formatting.h"
 #include "geometry/records.h"
+#include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
 
@@ -63,12 +64,12 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
   EXPECT_EQ(cards[20].substr(72), "00001200");
   EXPECT_EQ(cards[22].substr(72), "00001220");
   EXPECT_EQ(cards[22].substr(0, 14), "CRV1 = CURVE/2");
-  const auto before1 = cad_io::stored_segments(1), before2 = cad_io::stored_segments(2);
   drive.boxes().queue(rt::Bytes(path));
   cad_io::gesvdb_new();
   ASSERT_EQ(geometry::model().curve_count, 4);
   for (int c : {1, 2}) {
-    const auto a = cad_io::stored_segments(c), b = cad_io::stored_segments(c + 2);
+    const auto a = geometry::read_segments(geometry::model().curve_table.at(10, c));
+    const auto b = geometry::read_segments(geometry::model().curve_table.at(10, c + 2));
     ASSERT_EQ(a.size(), b.size());
     for (size_t s = 0; s < a.size(); ++s) {
       ASSERT_EQ(a[s].size(), b[s].size());
@@ -77,6 +78,9 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
     }
   }
   EXPECT_EQ(frame::state().int_settings[70], 2);  // the point came back too
+  // Each curve statement has a name of its own.
+  EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
+  EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
 }
 
 TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {
