@@ -11,6 +11,9 @@
 #include "commands/output.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
 #include "measurement/metrolog_export.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -125,6 +128,29 @@ std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segmen
   for (const auto& s : segments)
     if (!s.empty() && s.size() <= 30) poles.push_back(sube_clase_a_n(s, int(order)));
   return poles;
+}
+
+bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
+  geometry::Model& g = geometry::model();
+  VdaWriter w(vda_cards());
+  w.header();
+  for (int c : curves) {
+    const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(g.curve_table.at(10, std::abs(c))));
+    if (!segments.empty()) w.curve(segments);
+  }
+  if (!points.empty()) {
+    // Its own channel: the point file may be held open by a command.
+    rt::FileTable& f = rt::files();
+    const int n = f.free_number();
+    f.open_random(n, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+    for (int p : points) {
+      const auto rec = geometry::point_param_layout.decode(f.get(n, p));
+      w.point(rec.point_x, rec.point_y, rec.point_z);
+    }
+    f.close(n);
+  }
+  w.finish();
+  return write_whole(path, w.text());
 }
 
 void install_output_writers() {

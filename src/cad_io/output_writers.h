@@ -9,6 +9,7 @@
 #include "cad_io/iges_writer.h"
 #include "cad_io/vda_write.h"
 #include "geometry/segments.h"
+#include "runtime/text.h"
 
 namespace cad_io {
 
@@ -17,6 +18,10 @@ std::vector<VdaSegment> vda_segments(const geometry::CurveSegments& segments);
 // A stored curve's segments as IGES poles, every segment at the curve's
 // highest order; segments beyond the evaluators' 30 coefficients are left out.
 std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segments);
+
+// The given stored curves and points as one VDA-FS file (File > Save As);
+// false when the file could not be written.
+bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
 
 // Installs the writers as the panel's output-writer factory.
 void install_output_writers();

@@ -21,6 +21,7 @@
 #include "frame/texts.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
+#include "cad_io/output_writers.h"
 #include "commands/execution.h"
 #include "commands/options.h"
 #include "commands/panel.h"
@@ -404,9 +405,8 @@ void mnuFileSaveAs_Click() {
   if (path.empty()) return;
   std::vector<int> curves, points;
   shown_geometry(curves, points);
-  t([&] {
-    if (!cad_io::write_vda_selection(path, curves, points)) rt::raise(rt::kDeviceIoError, path);
-  });
+  // A failed write is reported by the writer itself.
+  t([&] { cad_io::write_vda_selection(path, curves, points); });
 }
 
 // The page set-up of the printer; Cancel keeps the one in force.

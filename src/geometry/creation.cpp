@@ -27,13 +27,6 @@ constexpr int kTriFile = 54;
 constexpr const char* kTriPath = "c:\\K_T_R\\temp\\coeficie_tri.dat";
 constexpr const char* kClosingLines = kTextBlockEnd;
 
-// A file number that no feature holds open: the hand-over is read back
-// without closing anybody's file.
-int free_file() {
-  for (int n = 200; n < 512; ++n)
-    if (!rt::files().is_open(n)) return n;
-  rt::raise(rt::kTooManyFiles);
-}
 
 rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
 
@@ -86,7 +79,7 @@ std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve)
 
 bool convert_fitted_curve() {
   rt::FileTable& f = rt::files();
-  const int h = free_file();
+  const int h = rt::files().free_number();
   std::vector<double> v;
   f.open_input(h, kIgesHandOverPath);
   rt::Bytes all;

@@ -132,6 +132,12 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
   ++generation_;
 }
 
+int FileTable::free_number() const {
+  for (int n = 200; n < 512; ++n)
+    if (!is_open(n)) return n;
+  raise(kTooManyFiles);
+}
+
 void FileTable::close(int number) {
   auto it = channels_.find(number);
   if (it == channels_.end()) return;

@@ -57,6 +57,9 @@ class FileTable {
   void close_replacing(int number, const std::string& target);
   void close_all();
   bool is_open(int number) const { return channels_.count(number) != 0; }
+  // A number above the legacy ones that nothing holds open, so that a
+  // routine can read a file without closing another feature's channel.
+  int free_number() const;
   // Changes whenever a channel is opened or closed: what a caller found out
   // about the open channels still holds while it is the same.
   uint64_t generation() const { return generation_; }

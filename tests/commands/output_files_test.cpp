@@ -10,6 +10,7 @@
 #include "commands/output.h"
 #include "frame/formatting.h"
 #include "geometry/records.h"
+#include "geometry/model.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
@@ -111,8 +112,8 @@ TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadByOpenCascadeToTheSameCurves) 
   EXPECT_NE(r.log.find("Nb Total:0"), std::string::npos) << r.log;  // no fail or warning in its check
   // Three entities (the first curve's corner splits it), one point.
   ASSERT_EQ(r.edges.size(), 3u) << r.log;
-  const std::vector<testing_support::BezierPoles> curves[] = {cad_io::iges_curve_poles(cad_io::stored_segments(1)),
-                                                              cad_io::iges_curve_poles(cad_io::stored_segments(2))};
+  const std::vector<testing_support::BezierPoles> curves[] = {cad_io::iges_curve_poles(geometry::read_segments(geometry::model().curve_table.at(10, 1))),
+                                                              cad_io::iges_curve_poles(geometry::read_segments(geometry::model().curve_table.at(10, 2)))};
   // Every edge lies on a written curve and runs from one segment end to
   // another, so none is cut short or extended.
   auto off_ends = [&](const testing_support::Point3& p) {

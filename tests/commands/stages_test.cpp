@@ -13,6 +13,7 @@
 #include "correction/state.h"
 #include "geometry/records.h"
 #include "geometry/chaining.h"
+#include "geometry/model.h"
 #include "geometry/segments.h"
 #include "machining/state.h"
 
@@ -653,7 +654,7 @@ TEST_F(PanelTest, AChainIsUndoneLinkByLinkAndJoinedIntoOneCurve) {
   ASSERT_EQ(c.hide_chained_curves, 1);
   click(17);
   ASSERT_EQ(g.curve_count, 4);
-  const auto joined = cad_io::stored_segments(4);
+  const auto joined = geometry::read_segments(geometry::model().curve_table.at(10, 4));
   ASSERT_EQ(joined.size(), 2u);
   EXPECT_EQ(joined[1][0][0], 1.0);
   EXPECT_EQ(g.curve_table.at(4, 1), 0);  // the chained curves are hidden
