@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/execution.h"
 #include "commands/state.h"
 #include "../geometry/geo_fixture.h"
 #include "correction/state.h"
@@ -119,6 +120,14 @@ TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
   EXPECT_EQ(lines_in(11)[1].kind, Primitive::kLineTo);
   EXPECT_EQ(v.curve_cache_count, count);
   EXPECT_EQ(g.curve_table.at(13, 2), count);
+
+  // A regenerate (command 224) starts the cache afresh: the first curve
+  // takes entry 1 again and the pool is back to its start size.
+  g.drawn_curve_points.resize(50000);
+  commands::state().current_command = 224;
+  commands::tratamiento();
+  EXPECT_EQ(g.curve_table.at(12, 1), 1);
+  EXPECT_LT(g.drawn_curve_points.size(), 50000u);
 }
 
 // A segment is followed as far as it reaches, not as far as its ends lie
