@@ -92,6 +92,13 @@ TEST_F(Passes, TheLastPassStaysInTheContourRecords) {
   EXPECT_EQ(got, (std::vector<std::pair<double, int>>{{15, 2}, {20, 3}, {25, 4}}));
   // Both passes drawn, each from a dot of its own.
   EXPECT_EQ(drawn_x(), (std::vector<double>{5, 10, 10, 15, 20, 25}));
+  // No contour chosen and no pass: nothing to draw, nothing to report.
+  frame::state().int_settings[19] = 0;
+  machining::state().repass_count = 0;
+  canvas.ops.clear();
+  view::dibrepaso();
+  EXPECT_TRUE(canvas.ops.empty());
+  EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(Passes, ThroughTheAxisMatrixAndFromTheOtherPointList) {

@@ -205,6 +205,10 @@ TEST_F(ViewTest, TheTitleBlockIsPrintedAtTheFootOfTheSheet) {
     view::imprimir(view::Paper::A4, c.orientation);
     view::set_print_file({});
     ASSERT_EQ(QProcess::execute("pdftotext", {"-bbox", pdf, html}), 0);
+    if (!qEnvironmentVariableIsEmpty("KTR_VIEW_SHOTS")) {
+      QProcess::execute("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, tmp.filePath("title")});
+      keep_shot(QString("title-%1.png").arg(c.height_mm), tmp.filePath("title.png"));
+    }
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto word = QRegularExpression(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Pieza-7<)re")
