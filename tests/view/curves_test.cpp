@@ -10,6 +10,7 @@
 
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "geometry/store.h"
 #include "../geometry/geo_fixture.h"
 #include "correction/state.h"
 #include "geometry/chaining.h"
@@ -536,6 +537,30 @@ TEST_F(CurveView, HiddenCurvesPrintOnThePageWithoutABoxPerCurve) {
       if (c.red() > 200 && c.green() < 120 && c.blue() < 120) ++red;
     }
   EXPECT_GT(red, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A block the drawing cannot evaluate (here one of two v coefficients) is
+// left out of every repaint, reported the first time only; the rest of the
+// curve is drawn.
+TEST_F(CurveView, AnUndrawableBlockIsLeftOutAndReportedOnce) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {0, 0, 50}}}), 1);
+  const auto lists = geometry::block_lists(geometry::model().curve_table.at(10, 1));
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(geometry::geo_int(lists[0]), 2);
+  geometry::geo_put(geometry::geo_int(lists[0] + 1) + 1, 2);  // nv of the first block
+  for (int repaint = 1; repaint <= 2; ++repaint) {
+    canvas.ops.clear();
+    view::painting();
+    const auto drawn = lines_in(10);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().y2, -50);
+  }
+  EXPECT_EQ(error_reports().size(), 1u);
 }
 
 }  // namespace
