@@ -21,6 +21,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -526,14 +527,9 @@ void fit_and_repaint() {
   view::painting();
 }
 
-void reset_curve_drawings() {
-  geometry::Model& g = geometry::model();
-  for (int n = 1; n <= g.curve_count; ++n) {
-    g.curve_table.at(12, n) = 0;
-    g.curve_table.at(13, n) = 0;
-    g.curve_real_table.at(5, n) = 0.0;
-  }
-}
+// The point cache starts afresh: its count goes back to 0 and its pool to
+// the start size, so that regenerating again and again does not grow it.
+void reset_curve_drawings() { view::reset_curve_cache(); }
 
 void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
 void tell(int text_number) { tell_text(frame::text(text_number)); }

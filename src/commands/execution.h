@@ -31,7 +31,7 @@ void centre_view();
 bool fit_view();
 // The fit, then a clear and a full repaint.
 void fit_and_repaint();
-// Makes the next repaint draw every curve afresh.
+// Makes the next repaint draw every curve afresh, into an emptied point cache.
 void reset_curve_drawings();
 
 // A message box with an OK button, titled with the main window's caption.

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -205,14 +207,26 @@ VorlanForm::VorlanForm() {
     name_control(opciones_frame[i], "opciones_frame", i);
     opciones_frame[i]->hide();
   }
-  Frame2 = new QGroupBox(c);
+  // The title block of a printed sheet: a caption and the value typed
+  // beside it, row by row.
+  Frame2 = new QGroupBox(QStringLiteral("Cajetín"), c);
   name_control(Frame2, "Frame2");
+  auto* title_rows = new QGridLayout(Frame2);
+  title_rows->setContentsMargins(4, 2, 4, 2);
+  title_rows->setVerticalSpacing(1);
+  const char* const title_captions[] = {"Denominación", "Nº de pieza", "Cliente", "Operador", "Fecha"};
+  for (int i = 0; i <= 4; ++i) {
+    Label13[i] = new QLabel(QString::fromUtf8(title_captions[i]), Frame2);
+    name_control(Label13[i], "Label13", i);
+    Text11[i] = new QLineEdit(Frame2);
+    name_control(Text11[i], "Text11", i);
+    title_rows->addWidget(Label13[i], i, 0);
+    title_rows->addWidget(Text11[i], i, 1);
+  }
   Frame2->hide();
 
   // The correction factors and tolerance band of the correction panels, with
   // their design values.
-  Text11[4] = new QLineEdit(opciones_frame[0]);
-  name_control(Text11[4], "Text11", 4);
   Text12[0] = new QLineEdit(QStringLiteral("1"), opciones_frame[1]);
   name_control(Text12[0], "Text12", 0);
   Text13[0] = new QLineEdit(QStringLiteral("-0.5"), opciones_frame[1]);

@@ -116,7 +116,10 @@ class VorlanForm : public QMainWindow {
   QProgressBar* ProgressBar1 = nullptr;
   std::map<int, QGroupBox*> opciones_frame;
   QGroupBox* Frame2 = nullptr;
+  // Text11(0..4): the values of the title block beside their captions
+  // Label13(0..4), in Frame2.
   std::map<int, QLineEdit*> Text11, Text12, Text13, Text14;
+  std::map<int, QLabel*> Label13;
   // The scale frame's read-out (element 3), written by the repaint.
   std::map<int, QLineEdit*> Text15;
   QTimer* Timer1 = nullptr;

@@ -24,6 +24,10 @@ struct State {
   int job_stopped = 0;
   // Re-pass sets saved during the run.
   int repass_set_count = 0;
+  // The re-passes of the current job: files repasu.1 .. repasu.<count>.
+  int repass_count = 0;
+  // Valid records of paradib.mun (a 16-bit count).
+  int contour_point_count = 0;
   // The process lists: the operation chosen in `proceso`, the highest one
   // chosen so far, and the process chosen in `procesos` (-1 none).
   int current_process_item = 0;

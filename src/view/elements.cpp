@@ -163,7 +163,4 @@ void dibunorm() {
   step([&] { rt::files().close(33); });
 }
 
-void dibmecanizado() {}
-void dibrepaso() {}
-
 }  // namespace view

@@ -76,9 +76,10 @@ void printunacurv(int curve, int colour);
 // The normals of the sampled points of the checked curve (curv1.1mm).
 void dibunorm();
 
-// The machining zones of zonasmec.1 and the finishing passes of the last
-// job over the current drawing. Jobs write neither yet, so both draw
-// nothing until the job runs land.
+// The machining zones of zonasmec.1 (each two point lines one stretch) and
+// the finishing passes repasu.1 .. repasu.<repass_count> of the last job,
+// along the contour point list, over the current drawing in light grey.
+// The passes leave the points of the last one in paradib.mun.
 void dibmecanizado();
 void dibrepaso();
 

@@ -81,6 +81,18 @@ PictureRedirect::~PictureRedirect() {
     installed_picture().reset();
 }
 
+bool open_optional_text(rt::Trap& t, int& missing, int number, const rt::Bytes& path) {
+  missing = 1;
+  t([&] { rt::files().close(number); });
+  t([&] { rt::files().open_input(number, path); });
+  if (missing != 1) {
+    rt::trap_globals().error_number = 0;
+    return false;
+  }
+  missing = 0;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 
 void module1_1() {
@@ -116,19 +128,7 @@ class Repaint {
   bool step(F&& f) {
     return t_(std::forward<F>(f));
   }
-  // Opens an optional text file for reading; false (without a report) when
-  // it or its folder does not exist.
-  bool open_optional(int number, const rt::Bytes& path) {
-    missing_ = 1;
-    step([&] { rt::files().close(number); });
-    step([&] { rt::files().open_input(number, path); });
-    if (missing_ != 1) {
-      rt::trap_globals().error_number = 0;
-      return false;
-    }
-    missing_ = 0;
-    return true;
-  }
+  bool open_optional(int number, const rt::Bytes& path) { return open_optional_text(t_, missing_, number, path); }
   bool at_end(int number) {
     return t_.value([&] { return rt::files().eof(number); }, true);
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include "runtime/text.h"
+#include "runtime/trap.h"
 #include "view/canvas.h"
 #include "view/surface.h"
 
@@ -35,6 +37,11 @@ class PictureRedirect {
   Picture saved_;
   bool had_;
 };
+
+// Opens a text file that a layer may do without, as file `number`, under
+// `t`, whose probe on file and path not found watches `missing`: false,
+// without a report, when the file or its folder does not exist.
+bool open_optional_text(rt::Trap& t, int& missing, int number, const rt::Bytes& path);
 
 // Start values of the drawing state, the zero blanking records and the
 // binomial table; the main window runs it while it loads.

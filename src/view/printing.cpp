@@ -1,19 +1,35 @@
 #include "view/printing.h"
 
-#include <QPainter>
+#include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <utility>
 
-#include "frame/state.h"
 #include "commands/state.h"
+#include "correction/state.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "machining/tool_drawing.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "runtime/trap.h"
+#include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/projection.h"
 #include "view/state.h"
 
 namespace view {
@@ -37,7 +53,9 @@ class PrintCanvas : public PainterCanvas {
     painter_.setRenderHint(QPainter::Antialiasing);
   }
   bool active() const { return painter_.isActive(); }
+  void set_font(const QFont& f) { painter_.setFont(f); }
   void finish() {
+    if (!painter_.isActive()) return;
     flush_batch();
     painter_.end();
   }
@@ -60,15 +78,467 @@ class PrintCanvas : public PainterCanvas {
   QPainter painter_;
 };
 
+rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
+
+constexpr int kBlankingFile = 345;
+constexpr int kIndexFile = 343, kPointsFile = 340, kScratchFile = 333;
+
+// One printout: the page set-up, the layers, the report and the title block.
+// The view values it changes for the page come back when it ends, however
+// it ends.
+class Printout {
+ public:
+  Printout(Canvas& page, double sheet_width, double sheet_height, const std::function<void(const QFont&)>& font)
+      : c_(page), font_(font), sheet_width_(sheet_width), sheet_height_(sheet_height), kept_(state()) {}
+  ~Printout() { restore(); }
+  Printout(const Printout&) = delete;
+  Printout& operator=(const Printout&) = delete;
+  void run();
+
+ private:
+  template <class F>
+  bool step(F&& f) {
+    return t_(std::forward<F>(f));
+  }
+  bool at_end(int number) {
+    return t_.value([&] { return rt::files().eof(number); }, true);
+  }
+  bool open_optional(int number, const rt::Bytes& path) { return open_optional_text(t_, missing_, number, path); }
+  SurfacePoint at(double x, double y, double z, bool widen) {
+    const auto s = project(x, y, z);
+    if (widen) widen_drawn_extents(s);
+    return s;
+  }
+  // Field 1 (curves) or 2 (path elements) of record n of the blanking file.
+  bool blanked(int n, int f) {
+    return t_.value([&] { return field<int16_t>(rt::files().get(kBlankingFile, n), size_t(2 * (f - 1))) == 1; },
+                    false);
+  }
+
+  // A routine of its own under the printout's trap: what it reports or
+  // passes over is its own business, not the printout's closing report.
+  template <class F>
+  void call(F&& f) {
+    const int kept = rt::trap_globals().error_number;
+    step(std::forward<F>(f));
+    rt::trap_globals().error_number = kept;
+  }
+  void page_setup();
+  void axes();
+  void correction_points();
+  void hidden_curves();
+  void hidden_path_elements();
+  void tool();
+  void path_elements();
+  void stored_points();
+  void laser_points();
+  void path_segments();
+  void drawing_points();
+  void contour_points();
+  void curves();
+  void report();
+  void title_block();
+  void restore();
+
+  rt::Trap t_{"imprimir "};
+  Canvas& c_;
+  std::function<void(const QFont&)> font_;
+  double sheet_width_, sheet_height_;
+  State kept_;
+  bool restored_ = false;
+  int missing_ = 0;
+  int path_points_ = 0;
+  // The line controls are the screen's; the page gets copies it may move.
+  std::map<int, LineControl> page_lines_{{0, {}}, {1, {}}, {2, {}}};
+};
+
+void Printout::run() {
+  rt::trap_globals().error_number = 0;
+  t_.pass_over(missing_, {rt::kFileNotFound, rt::kPathNotFound}, 1, 0);
+  // An overflow restarts the path polyline; it is still reported at the end.
+  t_.pass_over_always({rt::kOverflow}, [this] { path_points_ = 0; });
+  page_setup();
+  const auto& a = frame::state();
+  const int command = commands::state().current_command;
+  PictureRedirect to_page({&c_, &page_lines_, nullptr});
+  running_print() = &c_;
+  step([&] { rt::files().close(kBlankingFile); });
+  step([&] { rt::files().open_random(kBlankingFile, temp("enblanco.dat"), 6); });
+  axes();
+  if (correction::state().correction_points_created == 1) correction_points();
+  if (command == 151 || command == 153) {
+    // The selection printouts hold the hidden elements alone.
+    if (command == 151) hidden_curves();
+    if (command == 153) hidden_path_elements();
+  } else {
+    if (a.app_mode != 4 && a.app_mode != 44) tool();
+    path_elements();
+    stored_points();
+    if (a.int_settings[81] == 1) laser_points();
+    if (a.int_settings[61] == 1) path_segments();
+    if (a.int_settings[62] == 1) drawing_points();
+    if (a.int_settings[65] == 1) contour_points();
+    if (geometry::model().geometry_loaded == 1) curves();
+  }
+  report();
+  step([&] { rt::files().close(kBlankingFile); });
+  if (a.app_mode == 15 && command != 151 && command != 153) title_block();
+  restore();
+}
+
+void Printout::page_setup() {
+  auto& v = state();
+  const auto& m = v.view_matrix;
+  geometry::model().drawn_extents = {9999999, -9999999, 9999999, -9999999};
+  if (frame::state().app_mode == 15) {
+    // Millimetres on the sheet, the view centre point in its middle.
+    c_.set_scale(0, 0, sheet_width_, sheet_height_);
+    v.view_screen_width = v.view_world_width = sheet_width_;
+    v.view_screen_height = v.view_world_height = sheet_height_;
+    v.view_screen_centre_x = sheet_width_ / 2;
+    v.view_screen_centre_y = sheet_height_ / 2;
+    const auto& c = v.view_centre_point;
+    v.view_origin_x = m[1] * c[1] + m[2] * c[2] + m[3] * c[3] + m[4];
+    v.view_origin_y = m[9] * c[1] + m[10] * c[2] + m[11] * c[3] + m[12];
+  } else {
+    c_.set_scale(-1000, -1000, 2000, 2000);
+    // The page's units are stretched to its shape as the screen's are to the
+    // surface's; the vertical scale follows the page so that the part is not
+    // distorted on paper.
+    v.view_scale_y = v.view_scale_x * sheet_width_ / sheet_height_;
+  }
+  step([&] { c_.set_draw_mode(13); });
+}
+
+void Printout::axes() {
+  const auto& v = state();
+  const auto& cp = v.view_centre_point;
+  SurfacePoint o;
+  step([&] { o = at(cp[1], cp[2], cp[3], false); });
+  const double lengths[] = {50, 100, 150};
+  for (int k = 0; k < 3; ++k) {
+    step([&] {
+      c_.dot(o.x, o.y, 7);
+      std::array<double, 4> e = cp;
+      e[size_t(k + 1)] += lengths[k];
+      const auto s = at(e[1], e[2], e[3], false);
+      c_.line_to(s.x, s.y, 7);
+    });
+  }
+  // The axis icon: the three axes' directions on the page, from a fixed
+  // anchor. Its size follows the square root of the summed lengths.
+  std::array<SurfacePoint, 3> d{};
+  double sum = 0;
+  for (int k = 0; k < 3; ++k) {
+    step([&] {
+      std::array<double, 4> e = cp;
+      e[size_t(k + 1)] += 100;
+      const auto s = at(e[1], e[2], e[3], false);
+      d[size_t(k)] = {s.x - o.x, s.y - o.y};
+      sum += std::hypot(d[size_t(k)].x, d[size_t(k)].y);
+    });
+  }
+  const double f = 9 / std::sqrt(sum);
+  const double ax = 0.45 * v.view_screen_width, ay = 0.33 * v.view_screen_height;
+  for (const auto& dk : d) {
+    step([&] {
+      c_.dot(ax, ay, 7);
+      c_.line(ax, ay, ax + dk.x * f, ay + dk.y * f, 7);
+    });
+  }
+}
+
+void Printout::correction_points() {
+  step([&] { rt::files().close(kScratchFile); });
+  step([&] { rt::files().open_random(kScratchFile, temp("filepunt.dat"), 100); });
+  for (int i = 1; i <= correction::state().correction_point_count; ++i) {
+    step([&] {
+      const rt::Bytes rec = rt::files().get(kScratchFile, i);
+      const double x = field<float>(rec, 0), y = field<float>(rec, 4), z = field<float>(rec, 8);
+      const double dev = field<float>(rec, 28);
+      const double di = field<float>(rec, 32), dj = field<float>(rec, 36), dk = field<float>(rec, 40);
+      const auto n = at(x, y, z, false);
+      c_.circle(n.x, n.y, 3, 4);
+      const auto m = at(x + dev * di, y + dev * dj, z + dev * dk, false);
+      c_.circle(m.x, m.y, 3, 10);
+    });
+  }
+  step([&] { rt::files().close(kScratchFile); });
+}
+
+void Printout::hidden_curves() {
+  const auto& s = frame::state().int_settings;
+  const auto& g = geometry::model();
+  // Light red, as the screen shows hidden curves, until a curve of the
+  // parameter file sets it.
+  int colour = 12;
+  step([&] { rt::files().close(kScratchFile); });
+  step([&] {
+    rt::files().open_random(kScratchFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  });
+  for (int i = 1; i <= s[20]; ++i) {
+    int registered = 1;
+    if (!step([&] {
+          registered = geometry::decode_curve_parameters(rt::files().get(kScratchFile, i)).tail.registered;
+        }))
+      continue;
+    if (registered >= 1) continue;
+    colour = i == s[19] ? 4 : 10;
+    if (registered == -1) colour = 7;
+    if (blanked(i, 1)) colour = 7;
+    call([&] { printunacurv(i, colour); });
+  }
+  step([&] { rt::files().close(kScratchFile); });
+  const int last = std::min(std::abs(g.curve_count), g.curve_table.last_curve());
+  if (g.curve_table.width() < 5) return;
+  for (int i = 1; i <= last; ++i) {
+    if (g.curve_table.at(4, i) >= 1) continue;
+    if (g.curve_table.at(5, i) == 1) colour = 7;
+    call([&] { printunacurv(i, colour); });
+  }
+}
+
+void Printout::hidden_path_elements() {
+  for (const auto& h : hidden_tool_path_elements(t_, kIndexFile)) {
+    int colour = h.flag == -1 ? 7 : 5;
+    if (blanked(h.element, 2)) colour = 7;
+    call([&] { printunmeca(h.element, colour); });
+  }
+}
+
+void Printout::tool() { call([&] { machining::dibutil(); }); }
+
+void Printout::path_elements() {
+  auto& f = rt::files();
+  step([&] { f.close(kIndexFile); });
+  step([&] { f.open_random(kIndexFile, kToolPathIndexPath, kToolPathRecord); });
+  step([&] { f.close(kPointsFile); });
+  step([&] { f.open_random(kPointsFile, kToolPathPointsPath, kToolPathRecord); });
+  for (int e = 1; e <= frame::state().int_settings[55]; ++e) {
+    ToolPathIndex idx;
+    if (!step([&] { idx = read_tool_path_index(kIndexFile, e); })) continue;
+    if (idx.flag != 1) continue;
+    const bool marked = blanked(e, 2);
+    int colour = marked ? 7 : 5;
+    path_points_ = 0;
+    for (int r = idx.first; r <= idx.last; ++r) {
+      ToolPathPoint p;
+      if (!step([&] { p = read_tool_path_point(kPointsFile, r); })) continue;
+      if (p.code < 0) continue;
+      ++path_points_;
+      step([&] {
+        const auto w = tool_path_position(idx, p);
+        const auto s = at(w[1], w[2], w[3], true);
+        if ((p.type == 2 || p.type == 3) && !marked) colour = 2;
+        if (p.type < 0) return;
+        if (path_points_ == 1) {
+          c_.line(s.x + 20, s.y - 20, s.x, s.y, colour);
+          c_.line(s.x + 20, s.y - 20, s.x - 20, s.y - 20, colour);
+          c_.line(s.x, s.y, s.x - 20, s.y - 20, colour);
+          c_.dot(s.x, s.y, colour);
+        } else {
+          c_.line_to(s.x, s.y, colour);
+        }
+      });
+    }
+  }
+  step([&] { f.close(kPointsFile); });
+  step([&] { f.close(kIndexFile); });
+}
+
+void Printout::stored_points() {
+  const auto& g = geometry::model();
+  step([&] { rt::files().close(kScratchFile); });
+  step([&] { rt::files().open_random(kScratchFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+  for (int p = 1; p <= frame::state().int_settings[70]; ++p) {
+    if (size_t(p) >= g.point_state_table.size() || g.point_state_table[size_t(p)][3] != 1) continue;
+    step([&] {
+      const auto rec = geometry::point_param_layout.decode(rt::files().get(kScratchFile, p));
+      const auto s = at(rec.point_x, rec.point_y, rec.point_z, true);
+      c_.circle(s.x, s.y, 5, 10);
+    });
+  }
+  step([&] { rt::files().close(kScratchFile); });
+}
+
+void Printout::laser_points() {
+  auto& f = rt::files();
+  // One pair x, y of the file; false when the file ends before it is whole.
+  auto circle = [&](double radius) {
+    double x = 0;
+    if (!step([&] { x = 100 * f.input_number(kScratchFile); }) || at_end(kScratchFile)) return false;
+    step([&] {
+      const double y = 100 * f.input_number(kScratchFile);
+      const auto s = at(x, y, 0, false);
+      c_.circle(s.x, s.y, radius, 10);
+    });
+    return true;
+  };
+  if (open_optional(kScratchFile, temp("laslind.dat"))) {
+    while (!at_end(kScratchFile)) {
+      rt::Bytes line;
+      if (!step([&] { line = rt::decimal_points(f.line_input(kScratchFile)); })) break;
+      // A group header "(n)"; any other line, or a header without a count,
+      // is passed over. The count cannot take more than the file holds.
+      const size_t open = line.find('('), close = line.find(')');
+      if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
+      double n = 0;
+      try {
+        n = rt::read_number(std::string_view(line).substr(open + 1));
+      } catch (const rt::Error&) {
+        continue;  // a count past any real
+      }
+      for (double i = 1; i <= n && !at_end(kScratchFile) && circle(5); ++i) {
+      }
+    }
+  }
+  step([&] { f.close(kScratchFile); });
+  if (open_optional(kScratchFile, temp("lasline.dat"))) {
+    while (!at_end(kScratchFile) && circle(20)) {
+    }
+  }
+  step([&] { f.close(kScratchFile); });
+}
+
+void Printout::path_segments() {
+  step([&] { rt::files().close(kScratchFile); });
+  step([&] { rt::files().open_random(kScratchFile, temp("tramos.dat"), 122); });
+  for (int i = 1; i <= state().path_segment_count; ++i) {
+    step([&] {
+      const rt::Bytes rec = rt::files().get(kScratchFile, i);
+      const auto a = at(field<double>(rec, 0), field<double>(rec, 8), field<double>(rec, 16), true);
+      const auto b = at(field<double>(rec, 24), field<double>(rec, 32), field<double>(rec, 40), true);
+      c_.line(a.x, a.y, b.x, b.y, field<int32_t>(rec, 48) < 0 ? 6 : 11);
+    });
+  }
+  step([&] { rt::files().close(kScratchFile); });
+}
+
+void Printout::drawing_points() {
+  auto& f = rt::files();
+  if (open_optional(kScratchFile, temp("puntos.dib"))) {
+    while (!at_end(kScratchFile)) {
+      step([&] {
+        const double x = f.input_number(kScratchFile), y = f.input_number(kScratchFile),
+                     z = f.input_number(kScratchFile);
+        int c = int(rt::round_half_even(f.input_number(kScratchFile)));
+        if (c < 1 || c > 15) c = 10;
+        const auto s = at(x, y, z, true);
+        c_.circle(s.x, s.y, 15, c);
+      });
+    }
+  }
+  step([&] { f.close(kScratchFile); });
+}
+
+void Printout::contour_points() {
+  auto& f = rt::files();
+  step([&] { f.close(kScratchFile); });
+  if (!step([&] { f.open_input(kScratchFile, geometry::kContourDumpPath); })) return;
+  step([&] { c_.set_draw_width(4); });
+  bool first = true;
+  while (!at_end(kScratchFile)) {
+    rt::Bytes line;
+    if (!step([&] { line = rt::decimal_points(f.line_input(kScratchFile)); })) break;
+    // A line that does not name all three coordinates is no point.
+    const size_t x = line.find('X'), y = line.find('Y'), z = line.find('Z');
+    if (x == rt::Bytes::npos || y == rt::Bytes::npos || z == rt::Bytes::npos) continue;
+    auto after = [&](size_t p) { return rt::read_number(std::string_view(line).substr(p + 1)); };
+    step([&] {
+      const auto s = at(after(x), after(y), after(z), true);
+      if (first)
+        c_.dot(s.x, s.y, 12);
+      else
+        c_.line_to(s.x, s.y, 12);
+      first = false;
+    });
+  }
+  step([&] { f.close(kScratchFile); });
+  step([&] { c_.set_draw_width(1); });
+}
+
+void Printout::curves() {
+  const auto& g = geometry::model();
+  CurveScratch scratch = curve_scratch();
+  const int last = std::min(std::abs(g.curve_count), g.curve_table.last_curve());
+  for (int i = 1; i <= last; ++i) {
+    // The page shows what the screen shows: hidden curves stay off it.
+    if (g.curve_table.width() >= 4 && g.curve_table.at(4, i) != 1) continue;
+    int colour = 12;
+    call([&] { dibunew(i, scratch, colour); });
+  }
+}
+
+void Printout::report() {
+  auto& a = frame::state();
+  if (rt::trap_globals().error_number == 0) return;
+  step([&] { platform::msgbox(frame::text(449), platform::kOkOnly, forms::main_window_caption()); });
+  step([&] {
+    a.message_text = frame::text(450);
+    if (rt::files().is_open(frame::kMessageLogFile))
+      rt::files().print(frame::kMessageLogFile, frame::text(450) + frame::text(451));
+  });
+  rt::trap_globals().error_number = 0;
+}
+
+// Five rows of caption and value at the foot of the sheet, whatever its
+// size and orientation.
+void Printout::title_block() {
+  if (!forms::vorlan_loaded()) return;
+  auto& w = forms::Vorlan();
+  const double top = sheet_height_ - 42;
+  step([&] { c_.set_current(5, top); });
+  for (int i = 0; i <= 4; ++i) {
+    const double y = top + 5 * i;
+    QLabel* label = w.Label13.count(i) ? w.Label13.at(i) : nullptr;
+    QLineEdit* text = w.Text11.count(i) ? w.Text11.at(i) : nullptr;
+    if (!label || !text) continue;
+    if (font_) step([&] { font_(label->font()); });
+    step([&] {
+      c_.set_current(5, y + 0.5);
+      c_.print(rt::from_qstring(label->text()));
+    });
+    step([&] {
+      c_.set_current(50, y + 0.5);
+      c_.print(rt::from_qstring(text->text()));
+    });
+    step([&] {
+      c_.box(5, y, 49, y + 4.5, -1);
+      c_.box(50, y, 195, y + 4.5, -1);
+    });
+  }
+}
+
+void Printout::restore() {
+  if (std::exchange(restored_, true)) return;
+  running_print() = nullptr;
+  auto& v = state();
+  v.view_screen_width = kept_.view_screen_width;
+  v.view_screen_height = kept_.view_screen_height;
+  v.view_screen_centre_x = kept_.view_screen_centre_x;
+  v.view_screen_centre_y = kept_.view_screen_centre_y;
+  v.view_world_width = kept_.view_world_width;
+  v.view_world_height = kept_.view_world_height;
+  v.view_scale_x = kept_.view_scale_x;
+  v.view_scale_y = kept_.view_scale_y;
+  v.view_origin_x = kept_.view_origin_x;
+  v.view_origin_y = kept_.view_origin_y;
+}
+
 }  // namespace
 
 void set_print_file(const QString& pdf_path) { print_file() = pdf_path; }
 Canvas* print_canvas() { return running_print(); }
 
+void empty_output_hook(int& /*value*/) {}
+
+void print_scene(Canvas& page, double sheet_width, double sheet_height,
+                 const std::function<void(const QFont&)>& font) {
+  Printout(page, sheet_width, sheet_height, font).run();
+}
+
 void imprimir(Paper paper, Orientation orientation) {
   rt::Trap t("imprimir ");
-  auto& v = state();
-  const auto& a = frame::state();
   QPrinter printer(QPrinter::HighResolution);
   const bool landscape = orientation == Orientation::Landscape;
   t([&] {
@@ -82,69 +552,20 @@ void imprimir(Paper paper, Orientation orientation) {
       printer.setPrinterName(rt::to_qstring(platform::printer_name()));
     }
   });
+  // The sheet in millimetres, as it lies.
+  double w = paper == Paper::A3 ? 297 : 210, h = paper == Paper::A3 ? 420 : 297;
+  if (landscape) std::swap(w, h);
+  auto& v = state();
+  v.saved_view_origin_x = v.view_origin_x;
+  v.saved_view_origin_y = v.view_origin_y;
   PrintCanvas page(printer);
   if (!page.active()) {
     t([&] { rt::raise(rt::kDeviceIoError, "printer"); });
     return;
   }
-  // The paper in millimetres, as it lies.
-  double w = paper == Paper::A3 ? 297 : 210, h = paper == Paper::A3 ? 420 : 297;
-  if (landscape) std::swap(w, h);
-
-  const State kept = v;
-  if (a.app_mode == 15) {
-    page.set_scale(0, 0, w, h);
-    v.view_screen_width = w;
-    v.view_screen_height = h;
-    v.view_screen_centre_x = w / 2;
-    v.view_screen_centre_y = h / 2;
-    const auto& m = v.view_matrix;
-    const auto& c = v.view_centre_point;
-    v.view_origin_x = m[1] * c[1] + m[2] * c[2] + m[3] * c[3] + m[4];
-    v.view_origin_y = m[9] * c[1] + m[10] * c[2] + m[11] * c[3] + m[12];
-  } else {
-    page.set_scale(-1000, -1000, 2000, 2000);
-    // The page's units are stretched to its shape as the screen's are to the
-    // surface's; the vertical scale follows the page so that the part is not
-    // distorted on paper.
-    v.view_scale_y = v.view_scale_x * w / h;
-  }
-
-  {
-    // The line controls are the screen's; the page gets copies it may move.
-    std::map<int, LineControl> page_lines;
-    for (int i = 0; i <= 2; ++i) page_lines[i] = LineControl{};
-    PictureRedirect to_page({&page, &page_lines, nullptr});
-    running_print() = &page;
-    try {
-      painting();
-      if (commands::state().current_command == 151) {
-        const auto& g = geometry::model();
-        for (int k = 1; k <= std::abs(g.curve_count) && k <= g.curve_table.last_curve(); ++k)
-          if (g.curve_table.width() >= 4 && g.curve_table.at(4, k) == 0) printunacurv(-k, 12);
-      }
-      if (commands::state().current_command == 153) {
-        // Read through printunmeca's own index file number: it is closed again
-        // before the printing reopens it.
-        for (const auto& h : hidden_tool_path_elements(t, 443)) printunmeca(h.element, 5);
-      }
-    } catch (...) {
-      running_print() = nullptr;
-      throw;
-    }
-    running_print() = nullptr;
-  }
-  page.finish();
-
-  v.view_scale_y = kept.view_scale_y;
-  if (a.app_mode == 15) {
-    v.view_screen_width = kept.view_screen_width;
-    v.view_screen_height = kept.view_screen_height;
-    v.view_screen_centre_x = kept.view_screen_centre_x;
-    v.view_screen_centre_y = kept.view_screen_centre_y;
-    v.view_origin_x = kept.view_origin_x;
-    v.view_origin_y = kept.view_origin_y;
-  }
+  print_scene(page, w, h, [&](const QFont& f) { page.set_font(f); });
+  // The end of the document sends the page.
+  t([&] { page.finish(); });
 }
 
 }  // namespace view

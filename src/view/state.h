@@ -34,6 +34,8 @@ struct State {
   double view_screen_width = 0.0, view_screen_height = 0.0;
   double view_world_width = 0.0, view_world_height = 0.0;
   std::array<double, 4> view_centre_point{};  // x y z in 1..3
+  // The view origin as the last printout found it.
+  double saved_view_origin_x = 0.0, saved_view_origin_y = 0.0;
   double view_aspect_ratio = 0.0;
   int rotation_axis = 0;
   // Minimum x, maximum x, minimum y, maximum y of what the last repaint drew,

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/execution.h"
 #include "commands/state.h"
+#include "geometry/store.h"
 #include "../geometry/geo_fixture.h"
 #include "correction/state.h"
 #include "geometry/chaining.h"
@@ -119,6 +121,14 @@ TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
   EXPECT_EQ(lines_in(11)[1].kind, Primitive::kLineTo);
   EXPECT_EQ(v.curve_cache_count, count);
   EXPECT_EQ(g.curve_table.at(13, 2), count);
+
+  // A regenerate (command 224) starts the cache afresh: the first curve
+  // takes entry 1 again and the pool is back to its start size.
+  g.drawn_curve_points.resize(50000);
+  commands::state().current_command = 224;
+  commands::tratamiento();
+  EXPECT_EQ(g.curve_table.at(12, 1), 1);
+  EXPECT_LT(g.drawn_curve_points.size(), 50000u);
 }
 
 // A segment is followed as far as it reaches, not as far as its ends lie
@@ -527,6 +537,30 @@ TEST_F(CurveView, HiddenCurvesPrintOnThePageWithoutABoxPerCurve) {
       if (c.red() > 200 && c.green() < 120 && c.blue() < 120) ++red;
     }
   EXPECT_GT(red, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A block the drawing cannot evaluate (here one of two v coefficients) is
+// left out of every repaint, reported the first time only; the rest of the
+// curve is drawn.
+TEST_F(CurveView, AnUndrawableBlockIsLeftOutAndReportedOnce) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {0, 0, 50}}}), 1);
+  const auto lists = geometry::block_lists(geometry::model().curve_table.at(10, 1));
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(geometry::geo_int(lists[0]), 2);
+  geometry::geo_put(geometry::geo_int(lists[0] + 1) + 1, 2);  // nv of the first block
+  for (int repaint = 1; repaint <= 2; ++repaint) {
+    canvas.ops.clear();
+    view::painting();
+    const auto drawn = lines_in(10);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().y2, -50);
+  }
+  EXPECT_EQ(error_reports().size(), 1u);
 }
 
 }  // namespace

@@ -351,3 +351,14 @@ TEST_F(Repaint, AutomaticVectorMarksByKind) {
 }
 
 }  // namespace
+
+// Start-up makes the blanking file afresh: no mark of an earlier run
+// survives, even past the records it clears.
+TEST_F(ViewTest, StartUpMakesTheBlankingFileAfresh) {
+  std::vector<Rec> marked(1200, Rec(6));
+  marked[4].at(0, int16_t(1));
+  marked[1099].at(2, int16_t(1));
+  write_records("c:\\K_T_R\\temp\\enblanco.dat", 6, marked);
+  view::module1_1();
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\enblanco.dat"), std::string(6000, '\0'));
+}

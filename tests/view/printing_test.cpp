@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include "commands/state.h"
+#include "forms/forms.h"
 #include "platform/palette.h"
 #include "view/printing.h"
 #include "view/surface.h"
@@ -170,18 +172,51 @@ TEST_F(ViewTest, PrintInMillimetresPutsTheViewCentreInTheMiddleOfThePage) {
     const QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
     keep_shot("mm-centre.png", png + ".png");
-    // The point's cross, in its colour (light cyan): the middle of its box.
+    // The point's circle, in light green: the middle of its box.
     int x0 = page.width(), x1 = -1, y0 = page.height(), y1 = -1;
     for (int y = 0; y < page.height(); ++y)
       for (int x = 0; x < page.width(); ++x) {
         const QColor p = page.pixelColor(x, y);
-        if (p.red() < 60 && p.green() > 220 && p.blue() > 220) {
+        if (p.red() < 60 && p.green() > 200 && p.blue() < 60) {
           x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
       }
-    ASSERT_GE(x1, 0) << "no cross on the page";
+    ASSERT_GE(x1, 0) << "no circle on the page";
     const double px_per_mm = page.width() / 210.0;
     EXPECT_NEAR((x0 + x1) / 2.0, (105 + c.dx_mm) * px_per_mm, 3);
     EXPECT_NEAR((y0 + y1) / 2.0, (148.5 - c.dz_mm) * px_per_mm, 3);
   }
+}
+
+// The title block on paper: its first row 42 mm above the foot of the sheet,
+// in either orientation, inside the page.
+TEST_F(ViewTest, TheTitleBlockIsPrintedAtTheFootOfTheSheet) {
+  frame::state().app_mode = 15;
+  forms::Vorlan().Text11[0]->setText("Pieza-7");
+  struct Case {
+    view::Orientation orientation;
+    double height_mm;
+  };
+  QTemporaryDir tmp;
+  for (const Case c : {Case{view::Orientation::Portrait, 297}, Case{view::Orientation::Landscape, 210}}) {
+    SCOPED_TRACE(c.height_mm);
+    const QString pdf = tmp.filePath("title.pdf"), html = tmp.filePath("title.html");
+    view::set_print_file(pdf);
+    view::imprimir(view::Paper::A4, c.orientation);
+    view::set_print_file({});
+    ASSERT_EQ(QProcess::execute("pdftotext", {"-bbox", pdf, html}), 0);
+    if (!qEnvironmentVariableIsEmpty("KTR_VIEW_SHOTS")) {
+      QProcess::execute("pdftoppm", {"-r", "60", "-png", "-singlefile", pdf, tmp.filePath("title")});
+      keep_shot(QString("title-%1.png").arg(c.height_mm), tmp.filePath("title.png"));
+    }
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto word = QRegularExpression(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Pieza-7<)re")
+                          .match(QString::fromUtf8(f.readAll()));
+    ASSERT_TRUE(word.hasMatch());
+    const double mm_per_pt = 25.4 / 72;
+    EXPECT_GT(word.captured(1).toDouble() * mm_per_pt, c.height_mm - 42);
+    EXPECT_LT(word.captured(2).toDouble() * mm_per_pt, c.height_mm - 37.5);
+  }
+  EXPECT_TRUE(error_reports().empty());
 }
