@@ -12,7 +12,6 @@
 #include "frame/texts.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
-#include "geometry/numerics.h"
 #include "geometry/transforms.h"
 #include "measurement/machine_config.h"
 #include "platform/dialogs.h"
@@ -364,8 +363,6 @@ void Main() {
     s.magnify_factor = rt::read_number(rt::from_qstring(v.Text12[0]->text()));
     s.tolerance_band_low = rt::read_number(rt::from_qstring(v.Text13[0]->text()));
     s.tolerance_band_high = rt::read_number(rt::from_qstring(v.Text14[0]->text()));
-    // The smoothing tolerance of the curve fits.
-    geometry::numerics().smoothing_factor = 10.0;
   });
   t([&] {                                                             // 32
     s.active_param_13 = 1;

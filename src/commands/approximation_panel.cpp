@@ -223,7 +223,7 @@ void approximation_options_click(int index) {
   geometry::Numerics& nm = geometry::numerics();
   switch (index) {
     case 1: {
-      const Bytes answer = platform::dialogs().input({frame::text(48)});
+      const Bytes answer = platform::dialogs().input({frame::text(48), {}, {}});
       s.message_text = answer;
       const std::optional<double> v = typed_value(answer);
       if (!v) break;

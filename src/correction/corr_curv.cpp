@@ -45,7 +45,7 @@ rt::Bytes box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text(
 
 Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   setWindowFlags(Qt::Tool);
-  forms::set_form_tw(this, std::nullopt, std::nullopt, 3255, 8400);
+  forms::set_form_tw(this, std::nullopt, std::nullopt, 3900, 8400);
   auto label = [](QWidget* parent, int index, const char* caption, double l, double t, double w) {
     QLabel* x = new QLabel(QString::fromUtf8(caption), parent);
     forms::name_control(x, "Label10", index);
@@ -73,7 +73,7 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
     QCheckBox* x = Check1[index] = new QCheckBox(QString::fromUtf8(caption), this);
     forms::name_control(x, "Check1", index);
     x->setChecked(on);
-    place_tw(x, 120, top, 1500, 255);
+    place_tw(x, 120, top, 2400, 255);
     // A value set from code raises the handler as a click does.
     connect(x, &QCheckBox::toggled, this, [this, index] { Check1_Click(index); });
   };
@@ -84,11 +84,11 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   box(Text15, "Text15", this, 5, "0", 1800, 600, 615);
 
   auto* create = new QGroupBox(QStringLiteral("Crear puntos"), this);
-  place_tw(create, 120, 960, 1335, 2895);
+  place_tw(create, 120, 960, 1755, 2895);
   auto option = [this](QWidget* parent, int index, const char* caption, double top) {
     QRadioButton* x = Option2[index] = new QRadioButton(QString::fromUtf8(caption), parent);
     forms::name_control(x, "Option2", index);
-    place_tw(x, 120, top, 1150, 255);
+    place_tw(x, 120, top, 1560, 255);
     connect(x, &QRadioButton::clicked, this, [this, index] { Option2_Click(index); });
   };
   option(create, 5, "N\xc2\xba de puntos", 300);
@@ -98,32 +98,32 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   option(create, 4, "Por tolerancia", 1620);
   box(Text15, "Text15", create, 6, "0.01", 480, 1920, 615);
   Option2[4]->setChecked(true);
-  button(create, 6, "Crear puntos", 120, 2400, 1095);
+  button(create, 6, "Crear puntos", 120, 2400, 1455);
 
   auto* add = new QGroupBox(QString::fromUtf8("A\xc3\xb1" "adir puntos"), this);
-  place_tw(add, 1560, 960, 1455, 2895);
-  Label10[9] = label(add, 9, "Par\xc3\xa1metro inicio", 120, 360, 1215);
+  place_tw(add, 1980, 960, 1815, 2895);
+  Label10[9] = label(add, 9, "Par\xc3\xa1metro inicio", 120, 360, 1575);
   box(Text15, "Text15", add, 9, "0", 360, 600, 615);
-  Label10[8] = label(add, 8, "Par\xc3\xa1metro final", 120, 1200, 1215);
+  Label10[8] = label(add, 8, "Par\xc3\xa1metro final", 120, 1200, 1575);
   box(Text15, "Text15", add, 8, "1", 360, 1440, 615);
-  button(add, 7, "A\xc3\xb1" "adir puntos", 120, 2400, 1215);
+  button(add, 7, "A\xc3\xb1" "adir puntos", 120, 2400, 1575);
 
-  button(this, 9, "A\xc3\xb1" "adir puntos medidos", 600, 3960, 1815);
-  button(this, 10, "Generar resto", 960, 4440, 1215);
-  button(this, 8, "Borrar puntos", 300, 4920, 1215);
-  button(this, 0, "Borrar todos", 1620, 4920, 1215);
+  button(this, 9, "A\xc3\xb1" "adir puntos medidos", 600, 3960, 2535);
+  button(this, 10, "Generar resto", 1140, 4440, 1455);
+  button(this, 8, "Borrar puntos", 300, 4920, 1575);
+  button(this, 0, "Borrar todos", 1980, 4920, 1575);
   check(3, "Tangente Origen", 5400, true);
-  box(Text12, "Text12", this, 2, "1", 2400, 5400, 615);
+  box(Text12, "Text12", this, 2, "1", 2880, 5400, 735);
   check(2, "Tangente Final", 5760, true);
-  box(Text12, "Text12", this, 3, "1", 2400, 5760, 615);
+  box(Text12, "Text12", this, 3, "1", 2880, 5760, 735);
   check(1, "Magnificar", 6120, false);
-  box(Text12, "Text12", this, 1, "1", 2400, 6120, 615);
+  box(Text12, "Text12", this, 1, "1", 2880, 6120, 735);
   label(this, -1, " Tolerancia", 360, 6480, 1095);
-  box(Text13, "Text13", this, 1, "0.1", 2400, 6480, 615);
-  button(this, 2, "Calcula curva", 960, 6840, 1215);
-  button(this, 1, "Elegir curva", 240, 7320, 1215);
-  button(this, 3, "Guardar puntos", 1680, 7320, 1215);
-  QPushButton* store = button(this, 5, "Guarda Curva", 960, 7800, 1215);
+  box(Text13, "Text13", this, 1, "0.1", 2880, 6480, 735);
+  button(this, 2, "Calcula curva", 1140, 6840, 1455);
+  button(this, 1, "Elegir curva", 300, 7320, 1575);
+  button(this, 3, "Guardar puntos", 1980, 7320, 1575);
+  QPushButton* store = button(this, 5, "Guarda Curva", 1140, 7800, 1455);
   store->setObjectName("Command4_5");
   store->setEnabled(false);
 
