@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -447,6 +448,60 @@ TEST_F(CorrectionMenus, PanelsMoveAndTheCorrectionPanelResizesFromItsCorner) {
   forms::opciones_frame_DragDrop(0, 0, 300 + 150, 300 + 300);
   EXPECT_NEAR(sections->x() - before.x(), 10, 1);
   EXPECT_NEAR(sections->y() - before.y(), 20, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CorrectionMenus, StartMenuComputesTheCorrectedCurveAndDrawsAStretch) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  auto& g = geometry::model();
+  const int before = g.curve_count;
+  g.point_count = 6;
+  for (int i = 1; i <= 6; ++i) g.point_table[size_t(i)] = {0.0, 20.0 * i, 10.0 * std::sin(i * 0.5), 0.0};
+  v.iniciar[2]->trigger();
+  ASSERT_EQ(g.curve_count, before + 1);
+  const auto& cs = correction::state();
+  ASSERT_EQ(cs.fitted_polyline_count, 6 * 6 - 5);
+  EXPECT_NEAR(cs.fitted_polyline(1, 1), 20.0, 0.5);
+  EXPECT_NEAR(cs.fitted_polyline(1, cs.fitted_polyline_count), 120.0, 0.5);
+  // The picks of curve creation are left as they were.
+  EXPECT_EQ(g.picked_point_count, 0);
+
+  // A stretch: split at a comma or a blank; anything else is refused.
+  answer(" 0.5 1 ");
+  v.iniciar[5]->trigger();
+  EXPECT_NEAR(cs.fitted_polyline(1, 1), 70.0, 5.0);
+  for (const char* refused : {"0.2;0.6", "0.6,0.2"}) {
+    answer(refused);
+    v.iniciar[5]->trigger();
+    EXPECT_EQ(messages().back(), frame::text(2805)) << refused;
+  }
+  EXPECT_EQ(messages().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class ContouringApplication : public CorrectionMenus {
+ protected:
+  ContouringApplication() : CorrectionMenus(3) {}
+};
+
+TEST_F(ContouringApplication, ThePanelStaysOpenAndReadsItsEntries) {
+  ASSERT_TRUE(started);
+  auto& a = forms::aproximacion();
+  ASSERT_TRUE(a.isVisible());
+  EXPECT_EQ(commands::options().contour_panel_mode, 1);
+  a.close();
+  EXPECT_TRUE(a.isVisible());
+  // The correction menus are not in this application's bar.
+  auto& v = forms::Vorlan();
+  for (QMenu* m : {v.correcciones, v.crearpuntos, v.lineacero, v.geometria})
+    EXPECT_FALSE(m->menuAction()->isVisible()) << rt::from_qstring(m->objectName());
 }
 
 }  // namespace
