@@ -505,3 +505,42 @@ TEST_F(ContouringApplication, ThePanelStaysOpenAndReadsItsEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CorrectionMenus, CaptionsFollowTheLanguage) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  EXPECT_EQ(text_of(v.crearpuntos->menuAction()), frame::text(1876));
+  commands::verdost_Click(1);
+  ASSERT_EQ(frame::state().language, 2);
+  EXPECT_EQ(text_of(v.linea_cero[0]), "Create the zero line");
+  EXPECT_EQ(text_of(v.crearpuntos->menuAction()), "Create Points");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContouringApplication, AProgramReadBecomesTheContourAndLeavesNoToolPath) {
+  ASSERT_TRUE(started);
+  auto& a = forms::aproximacion();
+  auto& s = frame::state();
+  drive.write_text("c:\\K_T_R\\temp\\contorno.iso",
+                   "%\nN10 G90 G01 X0 Y0 Z0\nN20 X50 Y0\nN30 X50 Y30\nN40 G00 Z50\nN50 G01 X0 Y0 Z0\nN60 X10 Y0\nM30\n");
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\contorno.iso"));
+  drive.boxes().queue(std::string("5"));
+  a.Label1_Click(1);
+  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(s.int_settings[55], 0);
+  EXPECT_EQ(geometry::model().curve_count, 1);
+  EXPECT_TRUE(error_reports().empty());
+
+  // Cancelling the reader ends the click with nothing read.
+  drive.boxes().queue(std::string(""));
+  a.Label1_Click(1);
+  EXPECT_EQ(geometry::model().curve_count, 0);
+  EXPECT_EQ(s.int_settings[19], 0);
+}
+
+}  // namespace
