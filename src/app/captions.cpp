@@ -5,6 +5,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/options.h"
+#include "correction/correction_menus.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -15,7 +16,10 @@ using namespace frame;
 using namespace forms;
 
 void captions() {
-  if (vorlan_loaded()) commands::menu_captions();
+  if (vorlan_loaded()) {
+    commands::menu_captions();
+    correction::correction_menu_captions();
+  }
   captions_b();
 }
 

@@ -5,6 +5,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "commands/menus.h"
+#include "correction/correction_menus.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -20,17 +21,20 @@ using namespace forms;
 
 namespace {
 // Which of the application menus a set shows; the general menus stay.
-enum Special { kNone = 0, kContour = 1, kInvert = 2, kMeasure = 4, kTemplates = 8, kCorrection = 16 };
+enum Special { kNone = 0, kContour = 1, kInvert = 2, kMeasure = 4, kTemplates = 8, kCorrection = 16, kGeometry = 32 };
 
 void show_menus(int special, bool bar_buttons) {
   VorlanForm& v = Vorlan();
   v.Invertir->menuAction()->setVisible(special & kInvert);
   v.isovda->menuAction()->setVisible(special & (kContour | kInvert));
   v.medic_pcdmis->menuAction()->setVisible(special & kMeasure);
-  const int mode = state().app_mode;
-  v.geometria->menuAction()->setVisible(mode == 2 || mode == 16 || mode == 22);
   v.plantillas->menuAction()->setVisible(special & kTemplates);
-  v.correcciones->menuAction()->setVisible(special & kCorrection);
+  // Only the curve-correction application keeps the correction menus, and
+  // it reaches "Correciones" through its approximation panel instead.
+  v.correcciones->menuAction()->setVisible(false);
+  for (QMenu* m : {v.crearpuntos, v.anadirpuntos, v.curvacorregida, v.lineacero})
+    m->menuAction()->setVisible(special & kCorrection);
+  v.geometria->menuAction()->setVisible(special & kGeometry);
   if (!bar_buttons) {
     for (int i = 1; i <= 48; ++i) v.dos[i]->setVisible(false);
   }
@@ -106,19 +110,42 @@ void menus_15() {
   run("menus_15 ", kNone, true);
   aplicaciones();
 }
-void menus_16() { run("menus_16 ", kMeasure, true); }
-// The correction applications show their correction panel.
+void menus_16() { run("menus_16 ", kMeasure | kGeometry, true); }
+
+namespace {
+// The correction panel's twin is sized to its controls and kept out of
+// view: the correction form is the panel in use.
+void size_and_hide_twin() {
+  VorlanForm& v = Vorlan();
+  const QRect tension = v.Text12.at(2)->geometry(), adding = v.Frame3.at(2)->geometry(),
+              store = v.Command4.at(5)->geometry();
+  const double margin = 20.0 / kTwipsPerPixel;
+  const double width_px = std::max(tension.x() + tension.width(), adding.x() + adding.width()) + margin;
+  const double height_px = store.y() + store.height() + margin;
+  const QSize client = v.client_size();
+  v.place(v.opciones_frame[1], std::nullopt, std::nullopt, width_px * v.ScaleWidth() / client.width(),
+          height_px * v.ScaleHeight() / client.height());
+  v.opciones_frame[1]->hide();
+}
+}  // namespace
+
 void menus_17() {
   run("menus_17 ", kCorrection, true);
-  Vorlan().opciones_frame[1]->show();
+  rt::Trap t("menus_17 ");
+  correction::MenuState& m = correction::menu_state();
+  m.correction_approx_mode = 1;
+  m.correction_start_marked = m.correction_end_marked = 0;
+  m.point_marker1_shown = m.point_marker2_shown = 0;
+  t([&] { size_and_hide_twin(); });
 }
 void menus_18() {
-  run("menus_18 ", kCorrection | kContour, true);
-  Vorlan().opciones_frame[1]->show();
+  run("menus_18 ", kContour, true);
+  rt::Trap t("menus_18 ");
+  t([&] { size_and_hide_twin(); });
 }
 void menus_20() { run("menus_20 ", kMeasure, true); }
 void menus_21() { run("menus_21 ", kMeasure, true); }
-void menus_22() { run("menus_22 ", kMeasure, true); }
+void menus_22() { run("menus_22 ", kMeasure | kGeometry, true); }
 
 void apply_menu_set_first_stage() {
   commands::standard_menu_set(state().app_mode);

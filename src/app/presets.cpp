@@ -4,7 +4,11 @@
 #include <map>
 #include <vector>
 
+#include "commands/approximation_panel.h"
 #include "commands/menus.h"
+#include "commands/options.h"
+#include "commands/state.h"
+#include "correction/correction_menus.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
@@ -66,18 +70,24 @@ namespace forms {
 
 using namespace frame;
 
+// The uses of the panel are tested in order; each one in force runs its
+// action for the entry, until one ends the click.
 void aproximacionForm::Label1_Click(int index) {
   using namespace app;
   State& s = state();
-  if (s.aproximacion_as_dialog != 1) return;
-  if (index == 1) opcion1();
-  if (index == 2) opcion2();
-  if (index == 3) opcion3();
-  if (index < 1 || index > 3) return;
-  s.aproximacion_as_dialog = 0;
-  hide();
-  Vorlan().Picture1->show();
-  Vorlan().Picture1->raise();
+  if (commands::state().poles_on_approximation_panel == 1) commands::approximation_options_click(index);
+  if (commands::options().contour_panel_mode == 1 && commands::contour_panel_click(index)) return;
+  if (s.aproximacion_as_dialog == 1) {
+    if (index == 1) opcion1();
+    if (index == 2) opcion2();
+    if (index == 3) opcion3();
+    s.aproximacion_as_dialog = 0;
+    hide();
+    Vorlan().Picture1->show();
+    Vorlan().Picture1->raise();
+    return;
+  }
+  if (correction::menu_state().correction_approx_mode == 1) correction::correction_menu_click(index);
 }
 
 void VorlanForm::menuacti_Click() { commands::menuacti_Click(); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "correction/correction_menus.h"
 #include "forms/forms.h"
 #include "frame/settings_files.h"
 #include "frame/slots.h"
@@ -80,6 +81,7 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   s.language = language;
   t([&] { save_active_line(12, language); });
   t([&] { menu_captions(); });
+  t([&] { correction::correction_menu_captions(); });
   s.help_file = help_file_for_language(s.help_file, language);
   return true;
 }

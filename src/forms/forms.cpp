@@ -24,6 +24,8 @@
 #include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/toolbars.h"
+#include "correction/correction_menus.h"
+#include "forms/option_panels.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -227,15 +229,15 @@ VorlanForm::VorlanForm() {
 
   // The correction factors and tolerance band of the correction panels, with
   // their design values.
-  Text12[0] = new QLineEdit(QStringLiteral("1"), opciones_frame[1]);
+  Text11[4] = new QLineEdit(opciones_frame[0]);
+  name_control(Text11[4], "Text11", 4);
+  Text12[0] = new QLineEdit(QStringLiteral("1"), opciones_frame[0]);
   name_control(Text12[0], "Text12", 0);
-  Text13[0] = new QLineEdit(QStringLiteral("-0.5"), opciones_frame[1]);
+  Text13[0] = new QLineEdit(QStringLiteral("-0.5"), opciones_frame[0]);
   name_control(Text13[0], "Text13", 0);
-  Text14[0] = new QLineEdit(QStringLiteral("0.5"), opciones_frame[1]);
+  Text14[0] = new QLineEdit(QStringLiteral("0.5"), opciones_frame[0]);
   name_control(Text14[0], "Text14", 0);
-  Text12[0]->setGeometry(8, 20, 80, 22);
-  Text13[0]->setGeometry(8, 46, 80, 22);
-  Text14[0]->setGeometry(8, 72, 80, 22);
+  build_option_panels(*this);
   // The scale read-out sits at the right of the status bar, clear of the
   // tool bar and the drawing.
   Text15[3] = new QLineEdit(c);
@@ -460,13 +462,38 @@ void VorlanForm::build_menus() {
   connect(isovdafile, &QAction::triggered, this, [] { cad_io::isovdafile_Click(); });
   salirisovda = item(isovda, "1242", "salirisovda");
 
+  // The curve-correction menus; their items take their captions from the
+  // correction menus' caption procedure. Items 7 to 15 of "Correciones"
+  // and the last point items have no caption and stay hidden.
+  correcciones = menu("1140", "correcciones");
+  for (int i = 0; i <= 15; ++i) iniciar[i] = item(correcciones, i == 0 ? "1141" : "", "iniciar", i);
+  crearpuntos = menu("Crear Puntos", "crearpuntos");
+  for (int i = 0; i <= 12; ++i) crea_puntos[i] = item(crearpuntos, "", "crea_puntos", i, i >= 3 && i <= 5);
+  anadirpuntos = menu("A\xc3\xb1" "adir Puntos", "anadirpuntos");
+  for (int i = 0; i <= 13; ++i) anade_puntos[i] = item(anadirpuntos, "", "anade_puntos", i, i >= 2 && i <= 4);
+  curvacorregida = menu(" Curva Corregida", "curvacorregida");
+  for (int i = 0; i <= 10; ++i)
+    curva_corregida[i] = item(curvacorregida, "", "curva_corregida", i, i == 1 || i == 2 || i == 6);
+  lineacero = menu("Linea Cero", "lineacero");
+  for (int i = 0; i <= 1; ++i) linea_cero[i] = item(lineacero, "", "linea_cero", i);
   geometria = menu("1180", "geometria");
   for (int i = 0; i <= 5; ++i) opci_medicion[i] = item(geometria, std::to_string(1181 + i).c_str(), "opci_medicion", i);
   array(opci_medicion, cad_io::opci_medicion_Click);
-
-  correcciones = menu("1140", "correcciones");
-  curva_corregida[1] = item(correcciones, "tangente inicial", "curva_corregida", 1, true);
-  curva_corregida[2] = item(correcciones, "tangente final", "curva_corregida", 2, true);
+  for (int i = 7; i <= 15; ++i) iniciar[i]->setVisible(false);
+  crea_puntos[12]->setVisible(false);
+  anade_puntos[13]->setVisible(false);
+  crea_puntos[5]->setChecked(true);
+  anade_puntos[4]->setChecked(true);
+  array(iniciar, correction::iniciar_Click);
+  handled_marks(crea_puntos, correction::crea_puntos_Click);
+  handled_marks(anade_puntos, correction::anade_puntos_Click);
+  handled_marks(curva_corregida, correction::curva_corregida_Click);
+  array(linea_cero, correction::linea_cero_Click);
+  guarded(crearpuntos, correction::crearpuntos_Click);
+  guarded(anadirpuntos, correction::anadirpuntos_Click);
+  guarded(curvacorregida, correction::curvacorregida_Click);
+  guarded(lineacero, correction::lineacero_Click);
+  guarded(geometria, correction::geometria_Click);
 
   graficos = menu("Gr\xc3\xa1""ficos", "graficos");
   for (int i = 0; i <= 8; ++i) vista_xy[i] = item(graficos, "", "vista_xy", i);
@@ -543,6 +570,22 @@ void VorlanForm::build_menus() {
   on(mnuHelpContents, commands::mnuHelpContents_Click);
   connect(mnuHelpAbout, &QAction::triggered, this, [] { frmAbout().show(); });
   guarded(mnuHelp, commands::mnuHelp_Click);
+
+  // The menu bar in the window's design order, whatever order the menus
+  // were built in: the menu help line finds an item by its place in the bar.
+  static const char* const kBarOrder[] = {
+      "mnuFile", "mnuEdit", "mnuView", "mnuTools", "mnuWindow", "mnuficheros", "mnuVer", "Invertir", "Contorneado",
+      "utiles", "correcciones", "crearpuntos", "anadirpuntos", "curvacorregida", "lineacero", "geometria",
+      "medic_pcdmis", "correcciones_metrolog", "correcciones_pcdmis", "isovda", "plantillas", "graficos",
+      "verificar_", "opciones", "parametros_", "mnuHelp"};
+  const QList<QAction*> built = bar->actions();
+  for (const char* name : kBarOrder) {
+    for (QAction* a : built) {
+      if (a->objectName() != QLatin1String(name)) continue;
+      bar->removeAction(a);
+      bar->addAction(a);
+    }
+  }
 
   sbStatusBar = new QStatusBar(this);
   name_control(sbStatusBar, "sbStatusBar");

@@ -5,6 +5,7 @@
 // each element carries its index in the property "Index".
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -115,6 +117,14 @@ class VorlanForm : public QMainWindow {
   std::map<int, QLabel*> Labels;       // Label1 .. Label8
   QProgressBar* ProgressBar1 = nullptr;
   std::map<int, QGroupBox*> opciones_frame;
+  // The option panels' frames and controls (forms/option_panels.cpp): the
+  // sections panel opciones_frame(0) and the correction panel's twin
+  // opciones_frame(1).
+  std::map<int, QGroupBox*> Frame3;
+  std::map<int, QCheckBox*> Check1, Check2;
+  std::map<int, QRadioButton*> Option2;
+  std::map<int, QLabel*> Label9, Label10, Label11, Label12;
+  std::map<int, QPushButton*> Command4;
   QGroupBox* Frame2 = nullptr;
   // Text11(0..4): the values of the title block beside their captions
   // Label13(0..4), in Frame2.
@@ -140,8 +150,6 @@ class VorlanForm : public QMainWindow {
   // ISO programs to VDA-FS files.
   QMenu* isovda = nullptr;
   QAction *isovdafile = nullptr, *salirisovda = nullptr;
-  QMenu* geometria = nullptr;
-  std::map<int, QAction*> opci_medicion;
   // Options (verdos 0..34) and parameters (para_metros 0..10) with their
   // sub-menus.
   std::map<int, QAction*> verdos, verdoss, verdost, verdosu, verdosv, verdosw, verdoswa, verdosx;
@@ -162,6 +170,12 @@ class VorlanForm : public QMainWindow {
   QAction *mnuHelpContents = nullptr, *mnuHelpSearchForHelpOn = nullptr, *mnuHelpAbout = nullptr;
   QAction *fin_de_programa = nullptr, *Fin_de_sesion = nullptr, *finalizar = nullptr;
   QAction *factormet = nullptr, *factorpcdem = nullptr, *ep_metrolog = nullptr, *ep_pcdmis = nullptr;
+  // The curve-correction menus: "Correciones" (correcciones, items
+  // iniciar), the point menus, the corrected curve (items curva_corregida),
+  // the zero line and "Geometría".
+  QMenu *crearpuntos = nullptr, *anadirpuntos = nullptr, *curvacorregida = nullptr, *lineacero = nullptr,
+        *geometria = nullptr;
+  std::map<int, QAction*> iniciar, crea_puntos, anade_puntos, linea_cero, opci_medicion;
   QStatusBar* sbStatusBar = nullptr;
 
   // ------------------------------------------------------------ scale

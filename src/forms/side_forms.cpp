@@ -14,6 +14,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/numerics.h"
+#include "platform/palette.h"
 #include "commands/state.h"
 #include "correction/asociar.h"
 #include "correction/corr_curv.h"
@@ -121,23 +122,65 @@ bool cogepunForm::eventFilter(QObject* watched, QEvent* event) {
 void cogepunForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 aproximacionForm::aproximacionForm() : SideForm("aproximacion") {
-  auto* lay = new QVBoxLayout(this);
+  setWindowTitle(QStringLiteral("Form1"));
+  set_form_tw(this, std::nullopt, std::nullopt, 6540, 7170);
   for (int i = 0; i <= 17; ++i) {
-    Label1[i] = new QLabel(this);
-    name_control(Label1[i], "Label1", i);
-    Label1[i]->installEventFilter(this);
-    lay->addWidget(Label1[i]);
+    QLabel* l = Label1[i] = new QLabel(QStringLiteral("Label1"), this);
+    name_control(l, "Label1", i);
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    l->setAutoFillBackground(true);
+    l->setMouseTracking(true);
+    l->installEventFilter(this);
+    if (i == 0) l->hide();
   }
-  resize(2650 / 15, 400);
+  Form_Load();
+}
+
+// texts: 23-27
+void aproximacionForm::Form_Load() {
+  rt::Trap t("Form_Load ");
+  const State& s = state();
+  t([&] { setWindowTitle(rt::to_qstring(text(23))); });
+  for (int i = 1; i <= 17; ++i) {
+    t([&] {
+      set_form_tw(Label1[i], 1, 300.0 * (i - 1), 2550, 300);
+      Label1[i]->show();
+      Label1[i]->raise();
+    });
+  }
+  t([&] { Label1[3]->setText(rt::to_qstring(text(s.tangent_at_start == 1 ? 24 : 25))); });
+  t([&] { Label1[4]->setText(rt::to_qstring(text(s.tangent_at_end == 1 ? 26 : 27))); });
+}
+
+void aproximacionForm::Label1_MouseMove(int index) {
+  rt::Trap t("Label1_MouseMove ");
+  auto paint = [&](int i, const QColor& colour) {
+    const auto it = Label1.find(i);
+    if (it == Label1.end()) return;
+    QPalette p = it->second->palette();
+    p.setColor(QPalette::Window, colour);
+    it->second->setPalette(p);
+  };
+  t([&] { setFocus(); });
+  paint(last_hovered_, platform::system_colour(15));
+  paint(index, QColor(128, 0, 0));
+  last_hovered_ = index;
 }
 
 bool aproximacionForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    for (auto& [i, l] : Label1) {
-      if (l == watched) Label1_Click(i);
-    }
+  const QVariant index = watched->property("Index");
+  if (index.isValid() && index.toInt() >= 1) {
+    if (event->type() == QEvent::MouseMove) Label1_MouseMove(index.toInt());
+    if (event->type() == QEvent::MouseButtonRelease) Label1_Click(index.toInt());
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void aproximacionForm::closeEvent(QCloseEvent* event) {
+  if (compensation_mode(state().app_mode)) event->ignore();
+  else event->accept();
 }
 
 EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos") {

@@ -56,16 +56,29 @@ class cogepunForm : public SideForm {
   void toggle(int index);
 };
 
+// The approximation panel: a column of clickable entries that serves the
+// approximation options of command 33, the contouring panel, the utilities
+// dialog and the correction menu; a click runs the action of every use in
+// force, in that order.
 class aproximacionForm : public SideForm {
   Q_OBJECT
  public:
   aproximacionForm();
   std::map<int, QLabel*> Label1;  // 0..17
-  // While the form is the utilities dialog, lines 1 to 3 install a preset.
+  void Form_Load();
+  // The entry under the mouse turns dark red; the one before it goes back
+  // to the button face.
+  void Label1_MouseMove(int index);
   void Label1_Click(int index);
+  int last_hovered_entry() const { return last_hovered_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The tool compensation applications keep their contouring panel open.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  int last_hovered_ = 0;
 };
 
 class EntradadatosForm : public SideForm {

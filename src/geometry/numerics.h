@@ -62,7 +62,7 @@ struct Numerics {
   double start_tangent_scale = 1.0, end_tangent_scale = 1.0;
   int circle_output_mode = 0;
   int circle_counter = 0;
-  double smoothing_factor = 0.0;
+  double smoothing_factor = 10.0;
   int saved_curve_count = 0;
   // 1: picks for the chain commands also look among tool-path points.
   int chain_pick_on_paths = 10;

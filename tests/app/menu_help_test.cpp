@@ -22,14 +22,17 @@ void expect_help_for_every_item(int mode) {
     if (!top->isVisible()) continue;
     QList<QMenu*> menus = top->menu()->findChildren<QMenu*>();
     menus.prepend(top->menu());
+    if (app::help_base(mode, app::menu_item_place(*v.menuBar(), top).first) == 0) continue;
     emit top->menu()->aboutToShow();
     EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(top->menu()->objectName());
     for (QMenu* m : menus) {
       if (!m->menuAction()->isVisible()) continue;
       for (QAction* a : m->actions()) {
         if (!a->isVisible() || a->isSeparator()) continue;
-        emit m->hovered(a);
         const auto [position, rank] = app::menu_item_place(*v.menuBar(), a);
+        // Menus past the application's record bases have no help line.
+        if (app::help_base(mode, position) == 0) continue;
+        emit m->hovered(a);
         EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(a->objectName()) << ", record "
                                                    << app::help_base(mode, position) + rank;
       }
@@ -55,27 +58,27 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
   auto& shown = commands::state().help_text_shown;
   const auto text_shown = [&] { return rt::from_qstring(v.textoinf->text()); };
 
-  // The corrections menu is the fifth shown in curve correction: records from 48.
-  ASSERT_EQ(app::menu_item_place(*v.menuBar(), v.correcciones->menuAction()), std::make_pair(5, 0));
+  // The corrected-curve menu is the fifth shown in curve correction: records from 48.
+  ASSERT_EQ(app::menu_item_place(*v.menuBar(), v.curvacorregida->menuAction()), std::make_pair(5, 0));
   rt::files().put(frame::kHelpTableFile, 48, help_record("Corrections of the measured curve"));
-  rt::files().put(frame::kHelpTableFile, 50, help_record("Keeps the end tangent"));
-  emit v.correcciones->aboutToShow();
+  rt::files().put(frame::kHelpTableFile, 51, help_record("Keeps the end tangent"));
+  emit v.curvacorregida->aboutToShow();
   EXPECT_EQ(text_shown(), "Corrections of the measured curve");
-  emit v.correcciones->hovered(v.curva_corregida[2]);
+  emit v.curvacorregida->hovered(v.curva_corregida[2]);
   EXPECT_EQ(text_shown(), "Keeps the end tangent");
   EXPECT_EQ(shown, 1);
-  emit v.correcciones->aboutToHide();
+  emit v.curvacorregida->aboutToHide();
   EXPECT_TRUE(v.textoinf->text().isEmpty());
   EXPECT_EQ(shown, 0);
 
   // A hidden item drops out of the count; a hidden top-level menu too.
   v.curva_corregida[1]->setVisible(false);
-  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.curva_corregida[2]), std::make_pair(5, 1));
-  v.opciones->menuAction()->setVisible(false);
-  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.curva_corregida[2]), std::make_pair(4, 1));
+  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.curva_corregida[2]), std::make_pair(5, 2));
+  v.mnuVer->menuAction()->setVisible(false);
+  EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.curva_corregida[2]), std::make_pair(4, 2));
   // Separators are items: the About item comes after one.
   EXPECT_EQ(app::menu_item_place(*v.menuBar(), v.mnuHelpAbout).second, 3);
-  v.opciones->menuAction()->setVisible(true);
+  v.mnuVer->menuAction()->setVisible(true);
   v.curva_corregida[1]->setVisible(true);
 
   expect_help_for_every_item(17);
@@ -83,7 +86,7 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
 
   // A table that cannot be read is reported; the line still counts as shown.
   rt::files().close(frame::kHelpTableFile);
-  emit v.correcciones->hovered(v.curva_corregida[2]);
+  emit v.curvacorregida->hovered(v.curva_corregida[2]);
   EXPECT_EQ(error_reports().size(), 1u);
   EXPECT_EQ(shown, 1);
 }

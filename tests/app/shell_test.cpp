@@ -108,7 +108,8 @@ TEST_F(ShellTest, TheWindowIsLaidOutForItsApplication) {
   EXPECT_EQ(frame::state().dos_button_codes[11], 2998);
   for (int b : {1, 2, 3, 15, 18}) EXPECT_TRUE(v.uno[b]->isVisible()) << b;
   for (int b : {16, 17}) EXPECT_FALSE(v.uno[b]->isVisible()) << b;
-  EXPECT_TRUE(v.opciones_frame[1]->isVisible());
+  // The correction form is the panel in use; its on-window twin stays hidden.
+  EXPECT_FALSE(v.opciones_frame[1]->isVisible());
   EXPECT_TRUE(forms::Corr_Curv().isVisible());
   EXPECT_FALSE(forms::Asociar().isVisible());
   EXPECT_EQ(frame::state().layout_ready, 1);

@@ -1,0 +1,300 @@
+#include "commands/approximation_panel.h"
+
+#include <functional>
+#include <optional>
+
+#include "cad_io/file_menu.h"
+#include "commands/execution.h"
+#include "commands/state.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "geometry/records.h"
+#include "machining/jobs.h"
+#include "machining/path_checks.h"
+#include "machining/postprocessor.h"
+#include "machining/state.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+#include "runtime/typed_number.h"
+#include "view/painting.h"
+
+namespace commands {
+
+using rt::Bytes;
+
+int& whole_contour_flag();
+
+namespace {
+
+int message(int text) { return platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
+
+void caption(int entry, const Bytes& text) {
+  forms::aproximacion().Label1.at(entry)->setText(rt::to_qstring(text));
+}
+
+Bytes entry_caption(int entry) { return rt::from_qstring(forms::aproximacion().Label1.at(entry)->text()); }
+
+void clear_and_paint() {
+  clear_surface();
+  view::painting();
+}
+
+// An answer read as one number, comma or point; empty (Cancel) or anything
+// else gives nothing, the latter after a message.
+// texts: 2549
+std::optional<double> typed_value(const Bytes& answer) {
+  if (rt::trim(answer).empty()) return std::nullopt;
+  const std::optional<double> v = rt::typed_number(answer);
+  if (!v) message(2549);
+  return v;
+}
+
+constexpr int kParametersFile = 33, kIndexFile = 44;
+const Bytes kParametersPath = "c:\\K_T_R\\temp\\curvas.par";
+const Bytes kIndexPath = "c:\\K_T_R\\temp\\regs44.dat";
+const Bytes kLengthMask = "####0.0###";
+
+// Reads, changes and writes back the contour's parameter record.
+void update_contour_record(rt::Trap& t, int curve, const std::function<void(geometry::CurveParameterRecord&)>& change) {
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kParametersFile); });
+  t([&] {
+    f.open_random(kParametersFile, kParametersPath, 152);
+    geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kParametersFile, curve));
+    change(r);
+    f.put(kParametersFile, curve, geometry::encode_curve_parameters(r));
+  });
+  t([&] { f.close(kParametersFile); });
+}
+
+// texts: 58
+bool read_contour_program(rt::Trap& t) {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  if (frame::compensation_mode(s.app_mode)) {
+    s.int_settings[55] = s.int_settings[54] = s.int_settings[19] = s.int_settings[20] = 0;
+    g.curve_count = 0;
+  }
+  const int before = s.int_settings[55];
+  cad_io::state().operation_cancelled = 0;
+  t([&] { cad_io::apro_leeiso(); });
+  if (cad_io::state().operation_cancelled == -1) return true;
+  s.int_settings[19] = 1;
+  s.int_settings[20] = 0;
+  if (s.int_settings[55] == before) {
+    s.message_text = rt::trim(frame::formato(double(message(58)), ""));
+    return true;
+  }
+  // Only the first path element read becomes the contour.
+  if (s.int_settings[55] > before + 1) s.int_settings[55] = before + 1;
+  t([&] { machining::curvademec(s.int_settings[55]); });
+  --s.int_settings[55];
+  state().current_command = 0;
+  const int curve = std::abs(s.int_settings[19]);
+  update_contour_record(t, curve, [&](geometry::CurveParameterRecord& r) {
+    s.int_settings[69] = s.int_settings[19];
+    if (s.transform_active == 1) s.int_settings[51] = r.tail.end_option;
+    s.int_settings[63] = 0;
+    whole_contour_flag() = r.tail.whole_curve;
+    if (s.transform_active != 1) r.tail.job_mark = 0;
+  });
+  t([&] { cad_io::fit_view()(); });
+  t([&] { cad_io::fit_view()(); });
+  return false;
+}
+
+// texts: 62 63 64
+void ask_allowance(rt::Trap& t, int entry) {
+  frame::State& s = frame::state();
+  machining::State& m = machining::state();
+  double& value = entry == 4 ? m.machining_allowance_a : m.machining_allowance_b;
+  const Bytes shown = frame::formato(value, "###0.0## ");
+  s.message_text = (entry == 4 ? frame::text(62) : frame::text(64)) + shown;
+  const Bytes answer = platform::dialogs().input({s.message_text, {}, shown});
+  s.message_text = answer;
+  const std::optional<double> v = typed_value(answer);
+  if (!v) return;
+  value = *v;
+  caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(value, kLengthMask));
+  t([&] { clear_and_paint(); });
+}
+
+// texts: 65 66 67 68
+void take_contour(rt::Trap& t, int entry) {
+  frame::State& s = frame::state();
+  if (s.int_settings[19] == 0) {
+    message(entry == 6 ? 65 : entry == 7 ? 66 : 67);
+    return;
+  }
+  const int curve = std::abs(s.int_settings[19]);
+  const int whole = entry == 8 ? 1 : 0;
+  if (entry == 8 && s.int_settings[11] == 0) {
+    s.message_text = rt::trim(frame::formato(double(message(68)), ""));
+    return;
+  }
+  if (entry != 8) {
+    state().current_command = entry == 6 ? 38 : 44;
+    t([&] { tratamiento(); });
+  } else {
+    state().current_command = 50;
+  }
+  whole_contour_flag() = whole;
+  update_contour_record(t, curve, [&](geometry::CurveParameterRecord& r) {
+    r.tail.whole_curve = int16_t(whole);
+    s.int_settings[63] = 0;
+  });
+  if (entry == 8) t([&] { tratamiento(); });
+}
+
+// texts: 71 72 73 74 75
+bool run_job(rt::Trap& t) {
+  frame::State& s = frame::state();
+  State& c = state();
+  forms::VorlanForm& v = forms::Vorlan();
+  c.current_command = entry_caption(2) == frame::text(71) ? 39 : 45;
+  if (frame::compensation_mode(s.app_mode)) s.int_settings[55] = s.int_settings[54] = 0;
+  if (s.int_settings[19] == 0) {
+    s.message_text = rt::trim(frame::formato(double(message(72)), ""));
+    return true;
+  }
+  cad_io::state().operation_cancelled = 0;
+  // A job with re-passes runs from the re-pass form once an operation
+  // record exists; none is written before the first job.
+  if (c.current_command == 45) {
+    message(73);
+    t([&] { view::painting(); });
+    return true;
+  }
+  int status = 0;
+  t([&] { machining::opciones_mecanizado(status); });
+  t([&] { clear_surface(); });
+  if (s.int_settings[18] == 1 || cad_io::state().operation_cancelled == -1 || machining::state().job_stopped == 1)
+    return true;
+  // The job's last path element is marked as the program's; a job that
+  // left no element has none to mark.
+  const int element = s.int_settings[55];
+  if (element >= 1) {
+    rt::FileTable& f = rt::files();
+    t([&] { f.close(kIndexFile); });
+    t([&] {
+      f.open_random(kIndexFile, kIndexPath, 83);
+      Bytes r = f.get(kIndexFile, element);
+      const int16_t shown = 1;
+      const int16_t matrix = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
+      r.replace(14, 2, rt::pack<int16_t>(shown));
+      r.replace(41, 2, rt::pack<int16_t>(matrix));
+      f.put(kIndexFile, element, r);
+    });
+    t([&] { f.close(kIndexFile); });
+  }
+  s.auto_file_name = 1;
+  c.current_command = (s.app_mode == 34 || s.app_mode == 35 || s.active_param_8 == 1) ? 3 : 2;
+  t([&] { machining::pospro(); });
+  t([&] {
+    v.lastmensajeb->setText(rt::to_qstring(frame::text(74)));
+    v.lastmensajeb->show();
+    v.lastmensajeb->raise();
+  });
+  c.current_command = 0;
+  if (!frame::compensation_mode(s.app_mode)) t([&] { v.Picture1->raise(); });
+  t([&] { clear_and_paint(); });
+  return false;
+}
+
+}  // namespace
+
+int& whole_contour_flag() {
+  static int flag = 0;
+  return flag;
+}
+
+// texts: 48-57
+void approximation_options_click(int index) {
+  rt::Trap t("Label1_Click ");
+  frame::State& s = frame::state();
+  State& c = state();
+  geometry::Numerics& nm = geometry::numerics();
+  switch (index) {
+    case 1: {
+      const Bytes answer = platform::dialogs().input({frame::text(48), {}, {}});
+      s.message_text = answer;
+      const std::optional<double> v = typed_value(answer);
+      if (!v) break;
+      t([&] { c.fit_degree = rt::round_half_even(*v); });
+      caption(1, frame::text(49) + frame::formato(double(c.fit_degree), ""));
+      break;
+    }
+    case 2:
+    case 6: {
+      const bool finer = index == 2;
+      if (finer ? nm.smoothing_factor > 0.001 : nm.smoothing_factor < 333) {
+        nm.smoothing_factor = finer ? nm.smoothing_factor / 3 : nm.smoothing_factor * 3;
+        message(finer ? 50 : 56);
+        t([&] { clear_and_paint(); });
+      } else {
+        message(finer ? 51 : 57);
+      }
+      break;
+    }
+    case 3:
+    case 4: {
+      int& flag = index == 3 ? s.tangent_at_start : s.tangent_at_end;
+      flag = flag == 0 ? 1 : 0;
+      caption(index, frame::text(index == 3 ? (flag ? 52 : 53) : (flag ? 54 : 55)));
+      // The correction panel's twin box follows; its handler sets the same flag.
+      t([&] { forms::Vorlan().Check1.at(index == 3 ? 3 : 2)->setChecked(flag == 1); });
+      break;
+    }
+    default: break;
+  }
+}
+
+// texts: 59 60 61 69 70
+bool contour_panel_click(int index) {
+  rt::Trap t("Label1_Click ");
+  State& c = state();
+  machining::State& m = machining::state();
+  switch (index) {
+    case 1: return read_contour_program(t);
+    case 2:
+      if (entry_caption(2) == frame::text(59)) {
+        c.current_command = 45;
+        caption(2, frame::text(60));
+      } else {
+        c.current_command = 39;
+        caption(2, frame::text(61));
+      }
+      return false;
+    case 3:
+      c.current_command = 37;
+      t([&] { tratamiento(); });
+      return false;
+    case 4:
+    case 5: ask_allowance(t, index); return false;
+    case 6:
+    case 7:
+    case 8: take_contour(t, index); return false;
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
+      static constexpr int kCommands[] = {52, 53, 43, 49};
+      c.current_command = kCommands[index - 9];
+      t([&] { tratamiento(); });
+      if (index == 11) caption(11, frame::text(69) + frame::formato(m.pass_step_a, kLengthMask));
+      if (index == 12) caption(12, frame::text(70) + frame::formato(m.pass_step_b, kLengthMask));
+      return false;
+    }
+    case 13: return run_job(t);
+    default: return false;
+  }
+}
+
+}  // namespace commands

@@ -1,0 +1,169 @@
+// The approximation panel as the correction menu: the picks of the stretch,
+// the points on it, the export of the corrected points as point statements,
+// the number of fixed points, and closing the menu.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "correction/corr_curv.h"
+#include "correction/correction_menus.h"
+#include "correction/state.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/command_state.h"
+#include "frame/formatting.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "runtime/typed_number.h"
+
+namespace correction {
+
+using rt::Bytes;
+
+namespace {
+
+int message(int text, int style = platform::kOkOnly) {
+  return platform::msgbox(frame::text(text), style, forms::main_window_caption());
+}
+
+float float_at(const Bytes& record, size_t at) {
+  float f = 0;
+  std::memcpy(&f, record.data() + at, 4);
+  return f;
+}
+
+// A coordinate of a point statement: the single-precision value in at most
+// seven significant digits, "." as the point.
+Bytes coordinate(float value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+  Bytes out(buf, ec == std::errc() ? end : buf);
+  return out == "-0" ? "0" : out;
+}
+
+// Arms the pick of the stretch's start (38) or end (44).
+// texts: 76 77
+void arm_pick(int command) {
+  frame::CommandState& c = frame::command_state();
+  forms::VorlanForm& v = forms::Vorlan();
+  if (frame::state().int_settings[19] == 0) {
+    message(76);
+    return;
+  }
+  c.current_command = command;
+  v.masinfo->show();
+  v.masinfo->raise();
+  for (int i = 1; i <= 18; ++i) v.uno.at(i)->hide();
+  v.uno.at(15)->show();
+  v.uno.at(15)->unsetCursor();
+  v.uno.at(15)->setText(rt::to_qstring(frame::text(77)));
+  v.textoinf->setText(rt::to_qstring(rt::trim(frame::formato(double(command), ""))));
+  c.saved_command = c.pending_command = c.current_command;
+}
+
+// The corrected points as a point-statement file, and the point list and
+// end tangents of the fit taken from them.
+// texts: 78 80 81 82 1563 5342
+void export_points(rt::Trap& t) {
+  if (frame::state().int_settings[19] == 0) {
+    message(78);
+    return;
+  }
+  platform::FileDialog box;
+  box.save = true;
+  box.title = frame::text(80);
+  box.filter = frame::text(81);
+  box.initial_folder = frame::state().last_dialog_folder;
+  box.cancel_error = false;
+  Bytes name = platform::dialogs().file(box);
+  if (name.empty()) return;
+  if (name.find('.') == Bytes::npos) name += ".bas";
+  if (rt::file_exists(name) && message(1563, platform::kYesNo + platform::kQuestion) != platform::kYes) return;
+
+  geometry::Model& g = geometry::model();
+  MenuState& m = menu_state();
+  const int n = state().correction_point_count;
+  constexpr int kPointFile = 277;
+  Bytes content;
+  bool unflagged = false, no_direction = false;
+  g.point_count = 0;
+  if (int(g.point_table.size()) <= n) g.point_table.resize(size_t(n) + 1);
+  t([&] { rt::files().close(kPointFile); });
+  if (!t([&] { rt::files().open_random(kPointFile, Bytes(frame::kTempFolder) + "filepunt.dat", 100); })) return;
+  for (int i = 1; i <= n; ++i) {
+    Bytes r;
+    if (!t([&] { r = rt::files().get(kPointFile, i); })) continue;
+    int16_t flag = 0;
+    std::memcpy(&flag, r.data() + 44, 2);
+    if (flag == 0) unflagged = true;
+    const std::array<float, 3> p{float_at(r, 12), float_at(r, 16), float_at(r, 20)};
+    const std::array<double, 3> d{float_at(r, 32), float_at(r, 36), float_at(r, 40)};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (auto* tangent : {i == 1 ? &m.corrected_start_tangent : nullptr, i == n ? &m.corrected_end_tangent : nullptr}) {
+      if (!tangent) continue;
+      // A point without a direction gives no tangent.
+      if (length == 0) no_direction = true;
+      for (int k = 0; k < 3; ++k) (*tangent)[size_t(k + 1)] = length > 0 ? d[size_t(k)] / length : 0.0;
+    }
+    ++g.point_count;
+    for (int k = 0; k < 3; ++k) g.point_table[size_t(g.point_count)][size_t(k + 1)] = p[size_t(k)];
+    content += " P1=POINT/ " + coordinate(p[0]) + "," + coordinate(p[1]) + "," + coordinate(p[2]) + "\r\n";
+  }
+  t([&] { rt::files().close(kPointFile); });
+  t([&] { rt::replace_file(name, content); });
+  if (unflagged) message(82);
+  if (no_direction) message(5342);
+}
+
+// texts: 83 84
+void ask_fixed_points(rt::Trap& t) {
+  geometry::Numerics& nm = geometry::numerics();
+  frame::State& s = frame::state();
+  const Bytes answer = platform::dialogs().input({frame::text(83), {}, str_number(nm.fixed_point_count)});
+  s.message_text = answer;
+  if (rt::trim(answer).empty()) return;
+  const std::optional<double> v = rt::typed_number(answer);
+  if (!v || *v < 0) {
+    platform::msgbox(frame::text(2549), platform::kOkOnly, forms::main_window_caption());
+    return;
+  }
+  if (!t([&] { nm.fixed_point_count = rt::round_half_even(*v); })) return;
+  s.message_text = frame::text(84) + rt::trim(str_number(nm.fixed_point_count));
+  forms::aproximacion().Label1.at(7)->setText(rt::to_qstring(s.message_text));
+}
+
+}  // namespace
+
+void correction_menu_click(int index) {
+  rt::Trap t("Label1_Click ");
+  MenuState& m = menu_state();
+  switch (index) {
+    case 1: arm_pick(38); break;
+    case 2: arm_pick(44); break;
+    // The panel's actions: create the points of the stretch, generate the rest.
+    case 3:
+    case 5: {
+      int16_t action = index == 3 ? 6 : 10;
+      t([&] { corrcurvCommand4_Click(action); });
+      break;
+    }
+    case 6: export_points(t); break;
+    case 7: ask_fixed_points(t); break;
+    case 9:
+      forms::aproximacion().hide();
+      t([&] { forms::misco().flex1->hide(); });
+      m.correction_approx_mode = 0;
+      m.correction_start_marked = m.correction_end_marked = 0;
+      state().fitted_polyline_count = 0;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace correction
