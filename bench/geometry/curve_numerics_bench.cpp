@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "cad_io/iges_hand_over.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/command_state.h"
 #include "geometry/arcs.h"
@@ -68,6 +70,7 @@ void set_up() {
   s.real_settings[43] = 1e-6;
   s.int_settings[20] = 1;
   s.creation_tolerance = 0.01;
+  frame::upcalls().convert_iges_entity = cad_io::convert_iges_entity;
   frame::command_state().current_command = 31;
   geometry::Model& g = geometry::model();
   g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;

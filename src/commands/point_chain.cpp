@@ -10,6 +10,8 @@
 #include "geometry/numerics.h"
 #include "geometry/point_taking.h"
 #include "geometry/registration.h"
+#include "frame/formatting.h"
+#include "measurement/edge_result.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -59,6 +61,18 @@ void tangent_mark(view::DrawingSurface& s, int item, int point, const std::array
   s.lines_changed();
 }
 
+// The measuring step without a machine: the last edge-point result goes into
+// the manual point entry, where the user can correct it before sending.
+void fill_manual_entry() {
+  const measurement::EdgeResult& e = measurement::edge_result();
+  std::array<double, 6> v{};
+  if (e.edge_result_row != 0 && e.edge_result_row < int(e.edge_result_table.size()))
+    for (size_t i = 0; i < 6; ++i) v[i] = e.edge_result_table[size_t(e.edge_result_row)][6 + i];
+  forms::SinMaquinaForm& f = forms::Sin_Maquina();
+  for (int i = 0; i < 6; ++i)
+    f.Text1.at(i)->setText(rt::to_qstring(frame::formato(v[size_t(i)], i < 3 ? "#######0.0##" : "#######0.0#####")));
+}
+
 void hide_marks(view::DrawingSurface& s) {
   for (int i : {1, 2, 16, kSquare, kSquare + 1, kSquare + 2, kSquare + 3}) s.Line1[i].Visible = false;
   s.lines_changed();
@@ -71,6 +85,7 @@ void take_chain_point(double wx, double wy, double wz) {
   const int command = state().current_command;
   if (!geometry::takes_points(command) || state().long_operation_state == 1) return;
   const geometry::PickMark mark = geometry::take_point(command, wx, wy, wz);
+  if (command == -152 && mark == geometry::PickMark::SurfacePoint) t([&] { fill_manual_entry(); });
   if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
   view::DrawingSurface& s = *forms::Vorlan().Picture1;
   const geometry::Numerics& n = geometry::numerics();

@@ -8,6 +8,7 @@
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "geometry/numerics.h"
+#include "measurement/edge_result.h"
 #include "view/projection.h"
 
 namespace {
@@ -60,4 +61,35 @@ TEST_F(PointChain, OptionsWindowShowsItsLabelsAndLabelOneSwitchesThePathSearch) 
   EXPECT_EQ(geometry::numerics().chain_pick_on_paths, 0);
   f.show();
   EXPECT_FALSE(f.close());  // closing from the title bar does nothing
+}
+
+TEST_F(PointChain, MeasuringWithoutAMachineFillsTheManualEntryFromAPick) {
+  ASSERT_FALSE(start(2));
+  auto& c = commands::state();
+  frame::state().no_machine = 1;
+  commands::uno_Click(15);
+  EXPECT_EQ(c.menu_page, 15);
+  commands::uno_Click(7);
+  ASSERT_EQ(c.current_command, -152);
+  forms::SinMaquinaForm& f = forms::Sin_Maquina();
+  EXPECT_TRUE(f.isVisible());
+  auto boxes = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i <= 5; ++i) out.push_back(rt::from_qstring(f.Text1.at(i)->text()));
+    return out;
+  };
+  // No edge-point result yet: six zeros; resultad.dat is left empty.
+  measurement::edge_result() = {};
+  drive.write_text("c:\\K_T_R\\temp\\resultad.dat", "old\n");
+  commands::coger_punto_at(0, 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>(6, "0.0"));
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
+  // The last edge-point result: point with three, direction with six decimals at most.
+  measurement::edge_result().edge_result_row = 1;
+  measurement::edge_result().edge_result_table[1] = {0, 0, 0, 0, 0, 0, 12.5, -3.25, 100, 0.6, 0, -0.8};
+  commands::coger_punto_at(10, 10);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"12.5", "-3.25", "100.0", "0.6", "0.0", "-0.8"}));
+  EXPECT_TRUE(forms::Vorlan().Picture1->Line1[20].Visible);  // the point mark
+  EXPECT_EQ(geometry::model().picked_point_count, 0);        // no chain point
+  EXPECT_TRUE(error_reports().empty());
 }
