@@ -125,8 +125,13 @@ bool point_chain_click(int index) {
   g.picked_point_count = 0;
   c.current_command = c.pending_command = 0;
   c.command_panel_active = 0;
-  if (forms::vorlan_loaded() && forms::Vorlan().Picture1) hide_marks(*forms::Vorlan().Picture1);
-  // The read-out of the deviations stays on the help line through the repaint.
+  // The surface is cleared before the repaint, so that no mark of the picks
+  // or of the fit's preview stays behind, also when nothing was created. The
+  // read-out of the deviations stays on the help line.
+  if (forms::vorlan_loaded() && forms::Vorlan().Picture1) {
+    hide_marks(*forms::Vorlan().Picture1);
+    t([&] { forms::Vorlan().Picture1->clear(); });
+  }
   t([&] { view::painting(); });
   return true;
 }

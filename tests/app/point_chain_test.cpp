@@ -32,7 +32,9 @@ TEST_F(PointChain, CurveThroughPickedPointsFromThePanel) {
   EXPECT_EQ(geometry::model().picked_point_count, 5);
   EXPECT_TRUE(v.Picture1->Line1[20].Visible);  // the point mark
   EXPECT_FALSE(v.Picture1->Line1[2].Visible);  // not the end-tangent mark
+  v.Picture1->image().setPixel(3, 3, qRgb(255, 0, 0));  // a mark the pick drew
   commands::uno_Click(15);
+  EXPECT_EQ(v.Picture1->image().pixelColor(3, 3), v.Picture1->back_colour());
   EXPECT_EQ(geometry::model().curve_count, before + 1);
   EXPECT_EQ(c.current_command, 0);
   EXPECT_EQ(c.pending_command, 0);
