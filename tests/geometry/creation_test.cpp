@@ -277,3 +277,33 @@ TEST_F(Creation, PointTakingFillsTheChainAndTheTangents) {
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
   EXPECT_TRUE(error_reports().empty());
 }
+
+TEST_F(Creation, PreviewDrawsTheFittedCurveThroughThePicks) {
+  // World x, y straight onto the surface; the preview's lines and marks recorded.
+  struct Restore {
+    frame::Upcalls saved = frame::upcalls();
+    ~Restore() { frame::upcalls() = saved; }
+  } restore;
+  std::vector<std::array<float, 4>> lines_drawn;
+  std::vector<std::array<float, 2>> marks;
+  auto& up = frame::upcalls();
+  up.project = [](double x, double y, double) { return frame::SurfacePoint{x, y}; };
+  up.surface_line = [&](float x1, float y1, float x2, float y2, int colour) {
+    if (colour == 3) lines_drawn.push_back({x1, y1, x2, y2});
+  };
+  up.surface_circle = [&](float x, float y, float, int colour) {
+    if (colour == 3) marks.push_back({x, y});
+  };
+  const std::vector<Vec3> picks{{0, 100, 50, 0}, {0, 120, 70, 0}, {0, 140, 55, 0}, {0, 160, 80, 0}, {0, 180, 60, 0}};
+  pick(picks);
+  EXPECT_EQ(create(), 1);
+  ASSERT_GT(lines_drawn.size(), picks.size());
+  // The curve runs from the first pick to the last one (the fit's working copy
+  // of the data would start and end at 0), and each pick is marked.
+  EXPECT_NEAR(lines_drawn.front()[0], 100, 1e-3);
+  EXPECT_NEAR(lines_drawn.front()[1], 50, 1e-3);
+  EXPECT_NEAR(lines_drawn.back()[2], 180, 1e-3);
+  EXPECT_NEAR(lines_drawn.back()[3], 60, 1e-3);
+  ASSERT_EQ(marks.size(), picks.size());
+  for (size_t i = 0; i < picks.size(); ++i) EXPECT_NEAR(marks[i][0], picks[i][1], 1e-3);
+}
