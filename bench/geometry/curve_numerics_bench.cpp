@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "cad_io/iges_hand_over.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/command_state.h"
 #include "geometry/arcs.h"
@@ -56,6 +58,7 @@ void set_up() {
   done = true;
   bench_store::open_fresh_store("curve_numerics_bench");
   frame::state().creation_tolerance = 0.01;
+  frame::upcalls().convert_iges_entity = cad_io::convert_iges_entity;
   frame::command_state().current_command = 31;
   rt::files().open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
   rt::files().print_part(geometry::kTextBlockFile, text_block());

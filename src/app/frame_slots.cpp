@@ -5,6 +5,7 @@
 
 #include "app/zoom.h"
 #include "cad_io/file_menu.h"
+#include "cad_io/iges_hand_over.h"
 #include "app/office.h"
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
@@ -71,6 +72,7 @@ void fill_frame_slots() {
   s.project = view::project;
   s.message_list_changed = show_message_list;
   s.morph_decimals = [] { return view::state().morph_decimals; };
+  s.convert_iges_entity = cad_io::convert_iges_entity;
   s.curve_storing_done = [] { correction::Corr_Curv().Command4[5]->setEnabled(false); };
   s.hide_point_bar = [] { forms::Stipo().setVisible(false); };
   s.colour_panel_button = [](int button, int colour) {

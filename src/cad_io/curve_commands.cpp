@@ -31,34 +31,20 @@ std::array<double, 3> value_at(const Segment& s, double t) {
   return p;
 }
 
-// One curve text block with these segments, stored and registered.
+// One curve text block with these segments, stored and registered under
+// `command`, which the store step accepts while no panel command runs.
 int store_curve(const std::vector<Segment>& segments, int command) {
-  std::string text;
-  for (const Segment& s : segments) {
-    text += "CURVA VDA\r\n";
-    for (const auto& c : s)
-      text += std::to_string(s.size()) + "," + geometry::number_text(c[0]) + "," + geometry::number_text(c[1]) + "," +
-              geometry::number_text(c[2]) + "\r\n";
-  }
-  text += "CURVA VDA\r\n -1    3.45   3.45   3.45  \r\nfin de curva\r\n";
-  {
-    rt::files().close(geometry::kTextBlockFile);
-    std::ofstream f(rt::host_path(geometry::kTextBlockPath), std::ios::binary | std::ios::trunc);
-    f << text;
-  }
   auto& cs = commands::state();
   auto& s = frame::state();
   const int saved_command = cs.current_command, saved_active = cs.command_panel_active, saved20 = s.int_settings[20];
   cs.current_command = command;
   cs.command_panel_active = 0;
   s.int_settings[20] = std::max(1, geometry::model().curve_count);
-  const bool stored = geometry::store_text_block();
+  const bool stored = geometry::store_segments(segments);
   cs.current_command = saved_command;
   cs.command_panel_active = saved_active;
   s.int_settings[20] = saved20;
-  if (!stored) return 0;
-  geometry::nuevacurva(-geometry::model().curve_count);
-  return geometry::model().curve_count;
+  return stored ? geometry::model().curve_count : 0;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "cad_io/iges_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 
 namespace cad_io {
@@ -236,37 +238,42 @@ bool IgesFile::parameters(int sequence, IgesParams& params) const {
   return parameters_at(e->param_pointer, params);
 }
 
-bool IgesFile::parameters_at(int p_line, IgesParams& params) const {
-  params = IgesParams();
-  if (p_line < 1 || p_line > p_) {
-    params.error = "parameter pointer " + std::to_string(p_line) + " outside the parameter section";
-    return false;
-  }
-  // A cursor over columns 1-64 of the P records, ending with the section.
-  int rec = p_offset() + p_line;
-  const int last = p_offset() + p_;
-  int col = 0;
-  const char* line = nullptr;
-  uint32_t len = 0;
-  auto load = [&] {
-    const auto [off, l] = records_[size_t(rec - 1)];
-    line = bytes_.data() + off;
-    len = std::min<uint32_t>(l, kParamColumns);
-  };
-  load();
-  auto get = [&]() -> int {
+namespace {
+
+// One parameter list from `get` (the next character, or -1 at the end of the
+// records it may read), up to the record delimiter.
+// The characters of records first to last (from 1), `columns` of each, a
+// short record read as blanks; then -1.
+class RecordCursor {
+ public:
+  RecordCursor(const std::string& bytes, const std::vector<std::pair<uint32_t, uint32_t>>& records, int first,
+               int last, int columns)
+      : bytes_(bytes), records_(records), rec_(first - 1), last_(last), columns_(columns), col_(columns) {}
+  int operator()() {
     for (;;) {
-      if (col < kParamColumns) {
-        const int c = uint32_t(col) < len ? static_cast<unsigned char>(line[col]) : ' ';
-        ++col;
+      if (col_ < columns_) {
+        const int c = uint32_t(col_) < len_ ? static_cast<unsigned char>(line_[col_]) : ' ';
+        ++col_;
         return c;
       }
-      if (++rec > last) return -1;
-      col = 0;
-      load();
+      if (++rec_ > last_) return -1;
+      const auto [off, l] = records_[size_t(rec_ - 1)];
+      line_ = bytes_.data() + off;
+      len_ = std::min<uint32_t>(l, uint32_t(columns_));
+      col_ = 0;
     }
-  };
+  }
 
+ private:
+  const std::string& bytes_;
+  const std::vector<std::pair<uint32_t, uint32_t>>& records_;
+  int rec_, last_, columns_, col_;
+  const char* line_ = nullptr;
+  uint32_t len_ = 0;
+};
+
+template <class Get>
+bool read_parameter_list(Get&& get, char pd, char rd, IgesParams& params) {
   std::string field;
   bool first = true;
   for (;;) {
@@ -294,7 +301,7 @@ bool IgesFile::parameters_at(int p_line, IgesParams& params) const {
       field.clear();
       c = get();
     }
-    while (c >= 0 && c != static_cast<unsigned char>(pd_) && c != static_cast<unsigned char>(rd_)) {
+    while (c >= 0 && c != static_cast<unsigned char>(pd) && c != static_cast<unsigned char>(rd)) {
       if (c != ' ' && !is_string) field += char(c);
       c = get();
     }
@@ -315,8 +322,32 @@ bool IgesFile::parameters_at(int p_line, IgesParams& params) const {
       params.values.push_back(v);
       params.strings.push_back(std::move(hollerith));
     }
-    if (c == static_cast<unsigned char>(rd_)) return true;
+    if (c == static_cast<unsigned char>(rd)) return true;
   }
+}
+
+}  // namespace
+
+bool IgesFile::parameters_at(int p_line, IgesParams& params) const {
+  params = IgesParams();
+  if (p_line < 1 || p_line > p_) {
+    params.error = "parameter pointer " + std::to_string(p_line) + " outside the parameter section";
+    return false;
+  }
+  // Columns 1-64 of the P records, ending with the section.
+  return read_parameter_list(RecordCursor(bytes_, records_, p_offset() + p_line, p_offset() + p_, kParamColumns),
+                             pd_, rd_, params);
+}
+
+bool IgesFile::hand_over_parameters(std::string bytes, IgesParams& params) {
+  IgesFile f;
+  f.bytes_ = std::move(bytes);
+  f.split_records();
+  params = IgesParams();
+  if (f.records_.empty()) return false;
+  // All 80 columns of every record, from the first.
+  return read_parameter_list(RecordCursor(f.bytes_, f.records_, 1, int(f.records_.size()), kColumns), ',', ';',
+                             params);
 }
 
 }  // namespace cad_io

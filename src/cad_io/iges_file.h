@@ -111,6 +111,10 @@ class IgesFile {
   bool parameters(int sequence, IgesParams& params) const;
   // The same from a P line number (1-based within the P section).
   bool parameters_at(int p_line, IgesParams& params) const;
+  // The parameter list of bare parameter data: 80-column records without
+  // section letters, sequence numbers or directory, read from the first
+  // record over all 80 columns, with the standard delimiters.
+  static bool hand_over_parameters(std::string bytes, IgesParams& params);
 
  private:
   void split_records();

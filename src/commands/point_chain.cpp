@@ -11,6 +11,8 @@
 #include "geometry/numerics.h"
 #include "geometry/point_taking.h"
 #include "geometry/registration.h"
+#include "frame/formatting.h"
+#include "measurement/edge_result.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -61,6 +63,18 @@ void tangent_mark(view::DrawingSurface& s, int item, int point, const std::array
 }
 
 
+// The measuring step without a machine: the last edge-point result goes into
+// the manual point entry, where the user can correct it before sending.
+void fill_manual_entry() {
+  const measurement::EdgeResult& e = measurement::edge_result();
+  std::array<double, 6> v{};
+  if (e.edge_result_row != 0 && e.edge_result_row < int(e.edge_result_table.size()))
+    for (size_t i = 0; i < 6; ++i) v[i] = e.edge_result_table[size_t(e.edge_result_row)][6 + i];
+  forms::SinMaquinaForm& f = forms::Sin_Maquina();
+  for (int i = 0; i < 6; ++i)
+    f.Text1.at(i)->setText(rt::to_qstring(frame::formato(v[size_t(i)], i < 3 ? "#######0.0##" : "#######0.0#####")));
+}
+
 }  // namespace
 
 void take_chain_point(double wx, double wy, double wz) {
@@ -70,6 +84,7 @@ void take_chain_point(double wx, double wy, double wz) {
   // The option states of command 31 take no points.
   if (command == 31 && creation_options().state != 0) return;
   const geometry::PickMark mark = geometry::take_point(command, wx, wy, wz);
+  if (command == -152 && mark == geometry::PickMark::SurfacePoint) t([&] { fill_manual_entry(); });
   if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
   view::DrawingSurface& s = *forms::Vorlan().Picture1;
   const geometry::Numerics& n = geometry::numerics();

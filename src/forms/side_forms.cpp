@@ -194,6 +194,15 @@ EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos") {
   Text1[0]->setGeometry(212, 8, 120, 24);
 }
 
+SinMaquinaForm::SinMaquinaForm() : SideForm("Sin_Maquina", "Sin M\xc3\xa1quina") {
+  // Left column x, y, z; right column i, j, k.
+  for (int i = 0; i <= 5; ++i) {
+    Text1[i] = new QLineEdit(QStringLiteral("Text1"), this);
+    name_control(Text1[i], "Text1", i);
+    Text1[i]->setGeometry(8 + (i / 3) * 116, 8 + (i % 3) * 28, 108, 24);
+  }
+}
+
 frmAboutForm::frmAboutForm() {
   setObjectName("frmAbout");
   setProperty("Tag", "1065");
@@ -281,15 +290,15 @@ template <const char* Name>
 SideForm& side_form() {
   return detail::form<SideForm>(Name, [] { return std::make_unique<SideForm>(Name); });
 }
-constexpr char kResultados[] = "resultados", kSinMaquina[] = "Sin_Maquina", kMaquinas[] = "maquinas",
-               kConexion[] = "conexion", kResulpunzones[] = "resulpunzones";
+constexpr char kResultados[] = "resultados", kMaquinas[] = "maquinas", kConexion[] = "conexion",
+               kResulpunzones[] = "resulpunzones";
 }  // namespace
 
 cogepunForm& cogepun() { return detail::form<cogepunForm>("cogepun"); }
 aproximacionForm& aproximacion() { return detail::form<aproximacionForm>("aproximacion"); }
 EntradadatosForm& Entradadatos() { return detail::form<EntradadatosForm>("Entradadatos"); }
 SideForm& resultados() { return side_form<kResultados>(); }
-SideForm& Sin_Maquina() { return side_form<kSinMaquina>(); }
+SinMaquinaForm& Sin_Maquina() { return detail::form<SinMaquinaForm>("Sin_Maquina"); }
 SideForm& Puntosurf() { return measurement::Puntosurf(); }
 SideForm& maquinas() { return side_form<kMaquinas>(); }
 SideForm& conexion() { return side_form<kConexion>(); }

@@ -89,6 +89,15 @@ class EntradadatosForm : public SideForm {
   std::map<int, QLineEdit*> Text1;  // 0: the value typed
 };
 
+// The manual point entry: boxes 0 to 2 hold x, y, z, boxes 3 to 5 the
+// direction i, j, k of a hand-typed point.
+class SinMaquinaForm : public SideForm {
+  Q_OBJECT
+ public:
+  SinMaquinaForm();
+  std::map<int, QLineEdit*> Text1;  // 0..5
+};
+
 class frmAboutForm : public QDialog {
   Q_OBJECT
  public:
@@ -112,7 +121,7 @@ cogepunForm& cogepun();
 aproximacionForm& aproximacion();
 EntradadatosForm& Entradadatos();
 SideForm& resultados();
-SideForm& Sin_Maquina();
+SinMaquinaForm& Sin_Maquina();
 SideForm& Puntosurf();
 SideForm& maquinas();
 SideForm& conexion();

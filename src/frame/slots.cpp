@@ -47,6 +47,10 @@ void curve_storing_done() {
   if (upcalls().curve_storing_done) upcalls().curve_storing_done();
 }
 
+bool convert_iges_entity(int type, int first_record) {
+  return upcalls().convert_iges_entity && upcalls().convert_iges_entity(type, first_record);
+}
+
 void hide_point_bar() {
   if (upcalls().hide_point_bar) upcalls().hide_point_bar();
 }

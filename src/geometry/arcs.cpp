@@ -1,5 +1,6 @@
 #include "geometry/arcs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,11 +85,9 @@ class StatementReader {
 }  // namespace
 
 rt::Bytes text_block_segment(int n, const PoleArray& c) {
-  rt::Bytes out = "CURVA VDA\r\n";
-  for (int j = 1; j <= n; ++j)
-    out += std::to_string(n) + "," + number_text(c(j, 1, 1)) + "," + number_text(c(j, 1, 2)) + "," +
-           number_text(c(j, 1, 3)) + "\r\n";
-  return out;
+  SegmentCoefficients segment(size_t(std::max(n, 0)));
+  for (int j = 1; j <= n; ++j) segment[size_t(j - 1)] = {c(j, 1, 1), c(j, 1, 2), c(j, 1, 3)};
+  return text_block_segment(segment);
 }
 
 bool apt075(CircleRecord& point, const PlaneTable& planes) {
@@ -213,6 +212,7 @@ void withdraw_last_curve() {
     g.curve_table.at(12, c) = g.curve_table.at(13, c) = 0;
   --g.curve_count;
   --g.store_curve_count;
+  g.stored_entity_counter -= 6;
 }
 
 bool store_and_register() {

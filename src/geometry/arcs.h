@@ -8,6 +8,7 @@
 #include <array>
 
 #include "geometry/evaluation.h"
+#include "geometry/segments.h"
 #include "runtime/text.h"
 #include "geometry/transforms.h"
 
@@ -20,9 +21,8 @@ inline constexpr const char* kArcPath = "c:\\K_T_R\\temp\\curv1.vda";
 inline constexpr const char* kReplacementPath = "c:\\K_T_R\\temp\\coeficie.dat";
 
 // The lines of one segment of a curve text block from its n power-basis
-// coefficients (j, 1, axis), and the lines that end the block.
+// coefficients (j, 1, axis).
 rt::Bytes text_block_segment(int n, const PoleArray& coefficients);
-inline constexpr const char* kTextBlockEnd = "CURVA VDA\r\n -1    3.45   3.45   3.45  \r\nfin de curva\r\n";
 
 // Circle record: 1..3 the centre, 4 the radius, 5..7 the unit normal of the
 // plane of the points, 8 its constant (n . x = d).

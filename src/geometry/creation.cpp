@@ -1,17 +1,18 @@
 #include "geometry/creation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/command_state.h"
-#include "fitpack/bspline.h"
 #include "geometry/arcs.h"
 #include "geometry/conversions.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
+#include "geometry/segments.h"
 #include "geometry/numerics.h"
 #include "geometry/smoothing.h"
 #include "geometry/store.h"
@@ -25,26 +26,31 @@ namespace {
 
 constexpr int kTriFile = 54;
 constexpr const char* kTriPath = "c:\\K_T_R\\temp\\coeficie_tri.dat";
-constexpr const char* kClosingLines = kTextBlockEnd;
-
 
 rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
 
-void write_text_block(const rt::Bytes& text) {
-  rt::FileTable& f = rt::files();
-  f.close(kTextBlockFile);
-  f.open_output(kTextBlockFile, kTextBlockPath);
-  f.print_part(kTextBlockFile, text);
-  f.close(kTextBlockFile);
-}
-
-// The segments of the curve text block just converted, for the deviation
-// check: block k in slot k, its count in orders[k].
+// The segments of the curve just stored, for the deviation check: block k
+// in slot k, its count in orders[k].
 struct Segments {
   CoefficientArray coefficients;
   std::vector<int> orders;
 };
-Segments last_segments;
+
+Segments stored_curve_segments() {
+  const Model& g = model();
+  const CurveSegments curve = read_segments(g.curve_table.at(10, g.store_curve_count));
+  size_t most = 1;
+  for (const auto& s : curve) most = std::max(most, s.size());
+  Segments out;
+  out.coefficients.redim(int(curve.size()), int(most), 1, 3);
+  out.orders.assign(curve.size() + 2, 0);
+  for (size_t k = 0; k < curve.size(); ++k) {
+    out.orders[k + 1] = int(curve[k].size());
+    for (size_t i = 0; i < curve[k].size(); ++i)
+      for (int a = 0; a < 3; ++a) out.coefficients(int(k + 1), int(i + 1), 1, a + 1) = curve[k][i][size_t(a)];
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -75,73 +81,6 @@ std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve)
   lines.push_back(pad(line + "0.," + general(curve.t[size_t(nk - 1)]) + ","));
   lines.push_back(pad("0.,0.,1.;"));
   return lines;
-}
-
-bool convert_fitted_curve() {
-  rt::FileTable& f = rt::files();
-  const int h = rt::files().free_number();
-  std::vector<double> v;
-  f.open_input(h, kIgesHandOverPath);
-  rt::Bytes all;
-  while (!f.eof(h) && all.size() < 50'000'000) all += rt::Bytes(f.line_input(h)).substr(0, 80);
-  f.close(h);
-  const size_t end = all.find(';');
-  if (end == rt::Bytes::npos) return false;
-  size_t at = 0;
-  while (at <= end) {
-    size_t comma = all.find(',', at);
-    if (comma == rt::Bytes::npos || comma > end) comma = end;
-    const rt::Bytes item = rt::trim(std::string_view(all).substr(at, comma - at));
-    const double value = rt::read_number(item);
-    // Values that no fitted curve of the workbench reaches are no curve.
-    if (!std::isfinite(value) || std::fabs(value) > 1e100) return false;
-    v.push_back(value);
-    at = comma + 1;
-  }
-  // 126, K, M, four flags, the knots, the weights, the poles.
-  if (v.size() < 7 || v[0] != 126) return false;
-  const double Kd = v[1], Md = v[2];
-  if (!(Md >= 1 && Md <= 29 && Kd >= Md && Kd <= 100000) || Kd != std::floor(Kd) || Md != std::floor(Md))
-    return false;
-  const int K = int(Kd), M = int(Md), nk = K + M + 2;
-  if (v.size() < size_t(7 + nk + (K + 1) * 4)) return false;
-  std::vector<double> t(v.begin() + 7, v.begin() + 7 + nk);
-  std::vector<double> c(v.begin() + 7 + nk + (K + 1), v.begin() + 7 + nk + (K + 1) * 4);
-  // Clamped ends and knots that never go back.
-  for (int i = 1; i < nk; ++i)
-    if (t[size_t(i)] < t[size_t(i - 1)]) return false;
-  for (int i = 1; i <= M; ++i)
-    if (t[size_t(i)] != t[0] || t[size_t(nk - 1 - i)] != t[size_t(nk - 1)]) return false;
-  if (!(t[size_t(nk - 1)] > t[0])) return false;
-  // Every interior knot raised to multiplicity M: each span's M + 1 poles
-  // are then its Bezier poles.
-  std::vector<double> distinct;
-  for (int i = M + 1; i < nk - M - 1; ++i)
-    if (distinct.empty() || t[size_t(i)] != distinct.back()) distinct.push_back(t[size_t(i)]);
-  for (double x : distinct) {
-    int mult = 0;
-    for (double k : t) mult += k == x;
-    for (int r = mult; r < M; ++r) fitpack::detail::insert_knot(t, c, M, 3, x);
-  }
-  const int spans = int(distinct.size()) + 1;
-  if (int(c.size()) < (spans * M + 1) * 3) return false;
-  rt::Bytes text;
-  Segments segs;
-  segs.coefficients.redim(spans, M + 1, 1, 3);
-  segs.orders.assign(size_t(spans + 2), 0);
-  PoleArray poles(M + 1, 1, 3), coefficients(M + 1, 1, 3);
-  for (int s = 0; s < spans; ++s) {
-    for (int i = 0; i <= M; ++i)
-      for (int a = 0; a < 3; ++a) poles(i + 1, 1, a + 1) = c[size_t((s * M + i) * 3 + a)];
-    polos_a_coef(M + 1, poles, coefficients);
-    text += text_block_segment(M + 1, coefficients);
-    segs.orders[size_t(s + 1)] = M + 1;
-    for (int i = 1; i <= M + 1; ++i)
-      for (int a = 1; a <= 3; ++a) segs.coefficients(s + 1, i, 1, a) = coefficients(i, 1, a);
-  }
-  write_text_block(text + kClosingLines);
-  last_segments = std::move(segs);
-  return true;
 }
 
 void crear_curvas(int& result) {
@@ -271,8 +210,10 @@ void crear_curvas(int& result) {
     f.print_part(kIgesHandOverFile, out);
   });
   t([&] { f.close(kIgesHandOverFile); });
+  // The entity converter writes the curve text block; the file numbers of
+  // other features (an IGES file being pre-read) stay as they are.
   bool converted = false;
-  t([&] { converted = convert_fitted_curve(); });
+  t([&] { converted = frame::convert_iges_entity(126, 1); });
   if (!converted || !t.value([&] { return store_and_register(); })) {
     result = -1;
     nm.start_tangent = saved_start, nm.end_tangent = saved_end;
@@ -280,13 +221,15 @@ void crear_curvas(int& result) {
   }
 
   // How far the picked points lie from the new curve.
+  Segments segments;
+  t([&] { segments = stored_curve_segments(); });
   double worst = 0.0, sum = 0.0;
   int worst_point = 0;
   for (int i = 1; i <= n; ++i) {
     t([&] {
       double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
       pto_sobre_curv(P[size_t(i)][1], P[size_t(i)][2], P[size_t(i)][3], g.curve_count, parameter, distance,
-                     nm.smoothing_factor / 3, last_segments.coefficients, last_segments.orders, 1, nx, ny, nz);
+                     nm.smoothing_factor / 3, segments.coefficients, segments.orders, 1, nx, ny, nz);
       if (distance > worst) worst = distance, worst_point = i;
       sum += distance;
     });

@@ -2,8 +2,9 @@
 // Curves through the chain of picked points (model().picked_points 1..
 // picked_point_count): two points a straight line, three an arc, four or
 // more a smoothing spline fitted with the fitting library, handed over as
-// one IGES entity 126 in iges.dat and turned from there into a curve text
-// block, stored, registered and measured against the points.
+// one IGES entity 126 in iges.dat, turned from there into a curve text block
+// by the IGES entity converter (frame::convert_iges_entity), stored,
+// registered and measured against the points.
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace geometry {
 
 inline constexpr const char* kIgesHandOverPath = "c:\\K_T_R\\temp\\iges.dat";
 inline constexpr int kIgesHandOverFile = 154;
+inline constexpr const char* kIgesPolesPath = "c:\\K_T_R\\temp\\polos.dat";
 
 // Creates the curve. `result` (preset to 1 by the caller) becomes -1 when
 // nothing was created: too few or unusable points (text 1902), points
@@ -27,10 +29,5 @@ void crear_curvas(int& result);
 // The lines of iges.dat for a fitted spline: 80 characters each (without
 // the line end), the parameter data of one entity 126.
 std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve);
-
-// Reads the entity 126 of iges.dat and writes it as a curve text block of
-// power-basis segments (one per knot span) to coeficie_pri.dat. False, with
-// nothing written, when the file does not hold a usable entity 126.
-bool convert_fitted_curve();
 
 }  // namespace geometry

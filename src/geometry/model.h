@@ -92,6 +92,9 @@ struct Model {
   // fills (importers set it from curve_count and copy it back).
   int curve_count = 0;
   int store_curve_count = 0;
+  // Raised by 6 for every curve the store step appends, lowered by 6 when
+  // the last one is withdrawn.
+  int stored_entity_counter = 0;
   int curve_count_before_import = 0;
   // 1 once a curve is registered or a geometry is loaded; the repaint draws
   // stored curves only then.

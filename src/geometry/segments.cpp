@@ -11,6 +11,20 @@
 
 namespace geometry {
 
+rt::Bytes text_block_segment(const SegmentCoefficients& segment) {
+  rt::Bytes out = "CURVA VDA\r\n";
+  const std::string n = std::to_string(segment.size());
+  for (const auto& c : segment)
+    out += n + "," + number_text(c[0]) + "," + number_text(c[1]) + "," + number_text(c[2]) + "\r\n";
+  return out;
+}
+
+rt::Bytes curve_text_block(const CurveSegments& curve) {
+  rt::Bytes out;
+  for (const SegmentCoefficients& segment : curve) out += text_block_segment(segment);
+  return out + kTextBlockEnd;
+}
+
 CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges) {
   CurveSegments out;
   for (int list : block_lists(base)) {
@@ -35,16 +49,7 @@ bool store_segments(const CurveSegments& curve) {
   rt::FileTable& f = rt::files();
   f.close(kTextBlockFile);
   f.open_output(kTextBlockFile, kTextBlockPath);
-  for (const SegmentCoefficients& seg : curve) {
-    const size_t nu = seg.size();
-    std::string block = "CURVA VDA\r\n";
-    for (const auto& c : seg)
-      block += std::to_string(nu) + "," + number_text(c[0]) + "," + number_text(c[1]) + "," + number_text(c[2]) + "\r\n";
-    f.print_part(kTextBlockFile, block);
-  }
-  f.print(kTextBlockFile, "CURVA VDA");
-  f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
-  f.print(kTextBlockFile, "fin de curva");
+  f.print_part(kTextBlockFile, curve_text_block(curve));
   f.close(kTextBlockFile);
   const int keep20 = s.int_settings[20], keep19 = s.int_settings[19];
   const bool stored = store_text_block();

@@ -207,6 +207,7 @@ bool store_text_block() {
   t([&] {
     ++g.curve_count;
     ++g.store_curve_count;
+    g.stored_entity_counter += 6;
     if (g.store_curve_count > g.curve_state_table.last_curve()) set_curve_rows(g.store_curve_count + 30);
   });
   const int b = g.geo_last_record + 1;

@@ -10,6 +10,7 @@
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "geometry/numerics.h"
+#include "measurement/edge_result.h"
 #include "view/projection.h"
 
 namespace {
@@ -47,9 +48,11 @@ TEST_F(PointChain, CurveThroughPickedPointsFromThePanel) {
   EXPECT_EQ(geometry::model().picked_point_count, 5);
   EXPECT_TRUE(v.Picture1->Line1[20].Visible);  // the point mark
   EXPECT_FALSE(v.Picture1->Line1[2].Visible);  // not the end-tangent mark
+  v.Picture1->image().setPixel(3, 3, qRgb(255, 0, 0));  // a mark the pick drew
   commands::uno_Click(16);  // create
   EXPECT_EQ(geometry::model().curve_count, before + 1);
   EXPECT_EQ(rt::from_qstring(v.textoinf->text()).rfind(frame::text(1906), 0), 0u);
+  EXPECT_EQ(v.Picture1->image().pixelColor(3, 3), v.Picture1->back_colour());
   commands::uno_Click(17);  // accept
   EXPECT_EQ(geometry::model().curve_count, before + 1);
   EXPECT_EQ(c.current_command, 0);
@@ -195,4 +198,35 @@ TEST_F(PointChain, ButtonEighteenReversesTheTangentBeingDefined) {
   n.start_tangent = {0, 0, 0, 0};
   commands::uno_Click(18);
   EXPECT_EQ(n.start_tangent, (std::array<double, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(PointChain, MeasuringWithoutAMachineFillsTheManualEntryFromAPick) {
+  ASSERT_FALSE(start(2));
+  auto& c = commands::state();
+  frame::state().no_machine = 1;
+  commands::uno_Click(15);
+  EXPECT_EQ(c.menu_page, 15);
+  commands::uno_Click(7);
+  ASSERT_EQ(c.current_command, -152);
+  forms::SinMaquinaForm& f = forms::Sin_Maquina();
+  EXPECT_TRUE(f.isVisible());
+  auto boxes = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i <= 5; ++i) out.push_back(rt::from_qstring(f.Text1.at(i)->text()));
+    return out;
+  };
+  // No edge-point result yet: six zeros; resultad.dat is left empty.
+  measurement::edge_result() = {};
+  drive.write_text("c:\\K_T_R\\temp\\resultad.dat", "old\n");
+  commands::coger_punto_at(0, 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>(6, "0.0"));
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
+  // The last edge-point result: point with three, direction with six decimals at most.
+  measurement::edge_result().edge_result_row = 1;
+  measurement::edge_result().edge_result_table[1] = {0, 0, 0, 0, 0, 0, 12.5, -3.25, 100, 0.6, 0, -0.8};
+  commands::coger_punto_at(10, 10);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"12.5", "-3.25", "100.0", "0.6", "0.0", "-0.8"}));
+  EXPECT_TRUE(forms::Vorlan().Picture1->Line1[20].Visible);  // the point mark
+  EXPECT_EQ(geometry::model().picked_point_count, 0);        // no chain point
+  EXPECT_TRUE(error_reports().empty());
 }

@@ -2,8 +2,11 @@
 // three points, arcs as cubic segments, the smoothing fit handed over as
 // IGES 126, and point taking.
 #include <cmath>
+#include <cstdio>
 
 #include "geo_fixture.h"
+#include "cad_io/iges_hand_over.h"
+#include "frame/slots.h"
 #include "geometry/arcs.h"
 #include "geometry/creation.h"
 #include "geometry/evaluation.h"
@@ -22,6 +25,7 @@ class Creation : public GeoTest {
   Creation() {
     commands::state().current_command = 31;
     frame::state().creation_tolerance = 0.01;
+    frame::upcalls().convert_iges_entity = cad_io::convert_iges_entity;
   }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
@@ -167,9 +171,11 @@ TEST_F(Creation, ThreePointsMakeAnArcOrATangentReplacement) {
   // withdrawn, nothing is left, and the caller hears of it.
   drive.write_text(geometry::kReplacementPath, "stale\n");
   pick({{0, 10, 0, 0}, {0, 0, -10, 0}, {0, 5, -8.660254037844386, 0}});
+  const int entities = model().stored_entity_counter;
   EXPECT_EQ(create(), -1);
   EXPECT_EQ(messages().back(), frame::text(5028));
   EXPECT_EQ(model().curve_count, before + 2);
+  EXPECT_EQ(model().stored_entity_counter, entities);  // stored, then withdrawn
   EXPECT_EQ(drive.read(geometry::kReplacementPath), "stale\r\n");
   n.end_tangent_on = 0;
   // Collinear points: text 1915 and nothing stored.
@@ -184,11 +190,23 @@ TEST_F(Creation, FittedCurveGoesThroughTheIgesHandOver) {
   // Something else holds file 5 open (the IGES pre-reader's user file).
   drive.write_text("c:\\K_T_R\\temp\\user.igs", "user\n");
   rt::files().open_input(5, "c:\\K_T_R\\temp\\user.igs");
-  const int before = model().curve_count;
+  const int before = model().curve_count, entities = model().stored_entity_counter;
   pick({{0, 0, 0, 0}, {0, 3, 4, 0}, {0, 3, 4, 12}, {0, 3, 4, 13}});
   EXPECT_EQ(create(), 1);
   EXPECT_TRUE(rt::files().is_open(5));
   EXPECT_EQ(model().curve_count, before + 1);
+  EXPECT_EQ(model().stored_entity_counter, entities + 6);
+  // The converter's poles: per segment its count, then the poles, the curve
+  // starting and ending at the picked ends.
+  const auto poles = lines(geometry::kIgesPolesPath);
+  ASSERT_GE(poles.size(), 5u);
+  EXPECT_EQ(poles.front(), "4");
+  EXPECT_EQ(poles[1], "0,0,0");
+  double end[3] = {};
+  ASSERT_EQ(std::sscanf(poles.back().c_str(), "%lf,%lf,%lf", &end[0], &end[1], &end[2]), 3);
+  EXPECT_NEAR(end[0], 3, 1e-9);
+  EXPECT_NEAR(end[1], 4, 1e-9);
+  EXPECT_NEAR(end[2], 13, 1e-9);
   const auto iges = lines(geometry::kIgesHandOverPath);
   ASSERT_GE(iges.size(), 4u);
   for (const auto& l : iges) EXPECT_EQ(l.size(), 80u) << l;
@@ -258,4 +276,34 @@ TEST_F(Creation, PointTakingFillsTheChainAndTheTangents) {
   EXPECT_EQ(geometry::take_point(269, 0, 0, 0), geometry::PickMark::SurfacePoint);
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
   EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(Creation, PreviewDrawsTheFittedCurveThroughThePicks) {
+  // World x, y straight onto the surface; the preview's lines and marks recorded.
+  struct Restore {
+    frame::Upcalls saved = frame::upcalls();
+    ~Restore() { frame::upcalls() = saved; }
+  } restore;
+  std::vector<std::array<float, 4>> lines_drawn;
+  std::vector<std::array<float, 2>> marks;
+  auto& up = frame::upcalls();
+  up.project = [](double x, double y, double) { return frame::SurfacePoint{x, y}; };
+  up.surface_line = [&](float x1, float y1, float x2, float y2, int colour) {
+    if (colour == 3) lines_drawn.push_back({x1, y1, x2, y2});
+  };
+  up.surface_circle = [&](float x, float y, float, int colour) {
+    if (colour == 3) marks.push_back({x, y});
+  };
+  const std::vector<Vec3> picks{{0, 100, 50, 0}, {0, 120, 70, 0}, {0, 140, 55, 0}, {0, 160, 80, 0}, {0, 180, 60, 0}};
+  pick(picks);
+  EXPECT_EQ(create(), 1);
+  ASSERT_GT(lines_drawn.size(), picks.size());
+  // The curve runs from the first pick to the last one (the fit's working copy
+  // of the data would start and end at 0), and each pick is marked.
+  EXPECT_NEAR(lines_drawn.front()[0], 100, 1e-3);
+  EXPECT_NEAR(lines_drawn.front()[1], 50, 1e-3);
+  EXPECT_NEAR(lines_drawn.back()[2], 180, 1e-3);
+  EXPECT_NEAR(lines_drawn.back()[3], 60, 1e-3);
+  ASSERT_EQ(marks.size(), picks.size());
+  for (size_t i = 0; i < picks.size(); ++i) EXPECT_NEAR(marks[i][0], picks[i][1], 1e-3);
 }

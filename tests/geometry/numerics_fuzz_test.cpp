@@ -4,6 +4,7 @@
 // reported or refused. Run under the sanitizers in a separate build.
 #include <random>
 
+#include "cad_io/iges_hand_over.h"
 #include "geo_fixture.h"
 #include "geometry/arcs.h"
 #include "geometry/contour_points.h"
@@ -63,10 +64,10 @@ TEST_F(NumericsFuzz, IgesHandOverAndCircleStatement) {
   std::string hand_over;
   for (const auto& l : geometry::iges_hand_over_lines(curve)) hand_over += l + "\n";
   drive.write_text(geometry::kIgesHandOverPath, hand_over);
-  ASSERT_TRUE(geometry::convert_fitted_curve());
+  ASSERT_TRUE(cad_io::convert_iges_entity(126, 1));
   for (int i = 0; i < 300; ++i) {
     drive.write_text(geometry::kIgesHandOverPath, mutate(hand_over, gen));
-    geometry::convert_fitted_curve();
+    cad_io::convert_iges_entity(126, 1);
   }
   const std::string circle = " ARC1 = CIRCLE / 0.0,0.0,0.0,\n 10.0, 1.0,0.0,0.0,0.0,1.0,0.0,0.0,\n 271.5\n";
   commands::state().current_command = 31;

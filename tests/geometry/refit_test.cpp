@@ -62,3 +62,17 @@ TEST_F(GeoTest, RefitOfTheNewestCurveKeepsItsEndsWhenTheTablesAreCut) {
   ASSERT_GE(par.size(), 13u * 152);
   EXPECT_EQ(geometry::decode_curve_parameters(par.substr(12 * 152, 152)).head.last_segment, 2);
 }
+
+TEST_F(GeoTest, RegistrationOfCurveZeroIsRefusedWithoutTouchingTheParameterFile) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
+  drive.write_text("c:\\K_T_R\\temp\\curv1.1mm", "0,0,0,0,0,1,0,1,0\r\n10,0,0,0,0,1,0,1,1\r\n");
+  const std::string par = drive.read(geometry::kCurveParametersPath);
+  std::array<double, 101> reals{};
+  std::array<int, 151> settings{};
+  int result = 0;
+  geometry::verifcurmin(reals, settings, result);  // settings[30] = 0: no curve
+  EXPECT_EQ(drive.read(geometry::kCurveParametersPath), par);
+  EXPECT_EQ(model().curve_state_table.at(5, 0), 0);
+  EXPECT_EQ(frame::state().message_text.rfind(frame::text(328), 0), 0u);
+  EXPECT_TRUE(error_reports().empty());
+}
