@@ -95,11 +95,6 @@ void take_chain_point(double wx, double wy, double wz) {
   });
 }
 
-void coger_punto_at(double x, double y) {
-  const std::array<double, 4> w = view::unproject(x, y);
-  take_chain_point(w[1], w[2], w[3]);
-}
-
 bool point_chain_click(int index) {
   State& c = state();
   if (index != 15 || c.pending_command != 31) return false;

@@ -7,10 +7,6 @@ namespace commands {
 
 void take_chain_point(double wx, double wy, double wz);
 
-// The same for a drawing-surface point (x, y), taken on the view's plane of
-// depth 0.
-void coger_punto_at(double x, double y);
-
 // The confirm button of command 31: 15 creates the curve through the picked
 // points and repaints. True when the click was taken.
 bool point_chain_click(int index);

@@ -27,6 +27,11 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   layout->addWidget(store);
   layout->addWidget(magnify);
   layout->addWidget(factor);
+  for (int i : {4, 5}) {
+    Text15[i] = new QLineEdit(this);
+    Text15[i]->setObjectName(QStringLiteral("Text15_%1").arg(i));
+    layout->addWidget(Text15[i]);
+  }
   layout->addStretch();
 }
 

@@ -24,6 +24,9 @@ class Corr_CurvForm : public forms::SideForm {
   std::map<int, QCheckBox*> Check1;
   // Index 1: the magnification factor, "1" at first.
   std::map<int, QLineEdit*> Text12;
+  // Indices 4 and 5: the curve parameters of the range's start and end
+  // ("Punto inicio", "Punto final"), which picks on the curve fill in.
+  std::map<int, QLineEdit*> Text15;
 };
 
 // The form, created on first use; one of the main window's side forms.

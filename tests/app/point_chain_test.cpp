@@ -27,9 +27,13 @@ TEST_F(PointChain, CurveThroughPickedPointsFromThePanel) {
   const int before = geometry::model().curve_count;
   // Five releases on the surface, spread over it.
   for (auto [x, y] : std::vector<std::pair<double, double>>{{-600, 100}, {-300, -200}, {0, 150}, {300, -100}, {600, 50}})
-    commands::coger_punto_at(x, y);
+    click_on_surface(x, y);
   EXPECT_EQ(geometry::model().picked_point_count, 5);
-  EXPECT_TRUE(v.Picture1->Line1[20].Visible);  // the point mark
+  // Each point lies under its click, on the view's base plane.
+  const auto& first = geometry::model().picked_points.at(1);
+  const view::SurfacePoint at = view::project(first[1], first[2], first[3]);
+  EXPECT_NEAR(at.x, -600, 1e-6);
+  EXPECT_NEAR(at.y, 100, 1e-6);
   EXPECT_FALSE(v.Picture1->Line1[2].Visible);  // not the end-tangent mark
   commands::uno_Click(15);
   EXPECT_EQ(geometry::model().curve_count, before + 1);
