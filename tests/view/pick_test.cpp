@@ -3,6 +3,8 @@
 // two-button undo, the distance hover and the keys, driven with synthetic
 // events through a recording canvas.
 
+#include <algorithm>
+
 #include "pick_fixture.h"
 
 namespace {
@@ -196,11 +198,18 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 3), 0);
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 2);
 
-  // Remove mode: curve 5 leaves, the survivors are drawn again.
+  // Remove mode: curve 5 leaves, the survivors of both curve selections
+  // (curve 1 listed in selec.cur) are drawn again.
+  rt::files().open_random(90, view::kSelectedCurvesPath, 4);
+  rt::files().put(90, 1, rt::pack(int32_t(9)));
+  rt::files().close(90);
+  canvas.ops.clear();
   cmd().selection_mode = -1;
   click(50, -500);
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 0);
   EXPECT_EQ(geometry::model().curve_table.at(5, 5), 0);
+  const auto again = in_colour(7);
+  EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const view::Primitive& p) { return p.y1 == -100; }));
 }
 
 TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
