@@ -122,43 +122,67 @@ SegmentFoot segment_test(const SurfaceXY& p, const SurfaceXY& q, const SurfaceXY
   return {m.distance, (a > 0 && b > 0) || (a < 0 && b < 0) ? 0 : 1, m.foot_fraction};
 }
 
+namespace {
+
+// Segment `number` from its tramos.dat record and, when not empty, its
+// regs44prev.dat record, whose offset position replaces the ends.
+PathSegment decode_segment(std::string_view r, std::string_view o, int number) {
+  PathSegment seg;
+  seg.number = number;
+  for (size_t k = 0; k < 3; ++k) {
+    seg.start[k + 1] = field<double>(r, 8 * k);
+    seg.end[k + 1] = field<double>(r, 24 + 8 * k);
+  }
+  seg.link = field<int32_t>(r, 48);
+  seg.colour = seg.link < 0 ? 6 : 11;
+  if (!o.empty()) {
+    const double radius = geometry::model().current_radius;
+    seg.start = {0.0, field<float>(o, 2) + radius * field<float>(o, 14) / 1000,
+                 field<float>(o, 6) + radius * field<float>(o, 18) / 1000, field<float>(o, 10)};
+    seg.end = {0.0, field<float>(o, 83), field<float>(o, 87), seg.start[3]};
+  }
+  return seg;
+}
+
+// Records first .. first + count - 1 of tramos.dat and, with int_settings 83
+// at 1, of regs44prev.dat, which is opened here when no one has it open.
+void read_segments(rt::Trap& t, int first, int count, rt::Bytes& segments, rt::Bytes& offsets) {
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kSegmentsFile); });
+  t([&] { f.open_random(kSegmentsFile, kSegmentsPath, kSegmentRecord); });
+  t([&] { segments = f.get_block(kSegmentsFile, first, count); });
+  t([&] { f.close(kSegmentsFile); });
+  segments.resize(size_t(count) * kSegmentRecord, '\0');
+  offsets.clear();
+  if (frame::state().int_settings[83] != 1) return;
+  // The command that armed the stepper may have it open already.
+  const bool opened_here = !f.is_open(kOffsetFile);
+  if (opened_here) t([&] { f.open_random(kOffsetFile, kOffsetPath, kOffsetRecord); });
+  t([&] { offsets = f.get_block(kOffsetFile, first, count); });
+  if (opened_here) t([&] { f.close(kOffsetFile); });
+  offsets.resize(size_t(count) * kOffsetRecord, '\0');
+}
+
+}  // namespace
+
+PathSegment path_segment(rt::Trap& t, int number) {
+  rt::Bytes segments, offsets;
+  read_segments(t, number, 1, segments, offsets);
+  return decode_segment(segments, offsets, number);
+}
+
 bool segment_pick(rt::Trap& t, const SurfaceXY& at, double& best, PathSegment& kept) {
   best = 9999.0;
   const int n = state().path_segment_count;
   if (n <= 0) return false;
-  rt::FileTable& f = rt::files();
   rt::Bytes segments, offsets;
-  t([&] { f.close(kSegmentsFile); });
-  t([&] { f.open_random(kSegmentsFile, kSegmentsPath, kSegmentRecord); });
-  t([&] { segments = f.get_block(kSegmentsFile, 1, n); });
-  t([&] { f.close(kSegmentsFile); });
-  segments.resize(size_t(n) * kSegmentRecord, '\0');
-  const bool offset = frame::state().int_settings[83] == 1;
-  if (offset) {
-    // The command that armed the stepper may have it open already.
-    const bool opened_here = !f.is_open(kOffsetFile);
-    if (opened_here) t([&] { f.open_random(kOffsetFile, kOffsetPath, kOffsetRecord); });
-    t([&] { offsets = f.get_block(kOffsetFile, 1, n); });
-    if (opened_here) t([&] { f.close(kOffsetFile); });
-    offsets.resize(size_t(n) * kOffsetRecord, '\0');
-  }
-  const double radius = geometry::model().current_radius;
+  read_segments(t, 1, n, segments, offsets);
   bool hit = false;
   for (int s = 1; s <= n; ++s) {
-    const std::string_view r = std::string_view(segments).substr(size_t(s - 1) * kSegmentRecord, kSegmentRecord);
-    PathSegment seg;
-    seg.number = s;
-    for (size_t k = 0; k < 3; ++k) {
-      seg.start[k + 1] = field<double>(r, 8 * k);
-      seg.end[k + 1] = field<double>(r, 24 + 8 * k);
-    }
-    seg.colour = field<int32_t>(r, 48) < 0 ? 6 : 11;
-    if (offset) {
-      const std::string_view o = std::string_view(offsets).substr(size_t(s - 1) * kOffsetRecord, kOffsetRecord);
-      seg.start = {0.0, field<float>(o, 2) + radius * field<float>(o, 14) / 1000,
-                   field<float>(o, 6) + radius * field<float>(o, 18) / 1000, field<float>(o, 10)};
-      seg.end = {0.0, field<float>(o, 83), field<float>(o, 87), seg.start[3]};
-    }
+    const std::string_view o =
+        offsets.empty() ? std::string_view() : std::string_view(offsets).substr(size_t(s - 1) * kOffsetRecord, kOffsetRecord);
+    const PathSegment seg =
+        decode_segment(std::string_view(segments).substr(size_t(s - 1) * kSegmentRecord, kSegmentRecord), o, s);
     const SegmentFoot foot = segment_test(on_surface(seg.start), on_surface(seg.end), at);
     if (!(foot.distance < kPickTolerance && foot.hit == 1)) continue;
     hit = true;

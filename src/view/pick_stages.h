@@ -37,8 +37,11 @@ SegmentFoot segment_test(const SurfaceXY& p, const SurfaceXY& q, const SurfaceXY
 struct PathSegment {
   int number = 0;
   WorldPoint start{}, end{};
+  int link = 0;  // the whole number after the ends; negative: colour 6
   int colour = 11;
 };
+// Segment `number` as the segment stepper and the pick see it.
+PathSegment path_segment(rt::Trap& t, int number);
 // The segments 1 to the path's segment count measured from `at`: a segment
 // whose foot lies on it within the pick tolerance is a hit (true), and the
 // nearest one below `best` is kept with best lowered to its distance. With
