@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("arm=", 0) == 0) {
       commands::state().current_command = std::stoi(a.substr(4));
-      view::pick().selection_mode = 1;
+      commands::state().selection_mode = 1;
     }
   }
   forms::Vorlan().Picture1->clear();

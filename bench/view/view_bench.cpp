@@ -9,6 +9,8 @@
 #include "../offscreen_main.h"
 
 #include <QApplication>
+#include <cstdlib>
+#include <string>
 
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -140,7 +142,7 @@ constexpr float kOnCurveX = 7, kOnCurveY = -7.6f;
 void BM_HoverDistance(benchmark::State& state) {
   pick_scene();
   commands::state().current_command = -133;
-  view::pick().checking_from_menu = 1;
+  commands::state().check_from_menu = 1;
   bool right = false;
   for (auto _ : state) {
     right = !right;
@@ -154,7 +156,10 @@ void BM_PickPointOnCurve(benchmark::State& state) {
   commands::state().current_command = 26;
   view::pick().take_on_tool_paths = 1;
   frame::state().select_tool_paths = 1;
+  geometry::model().picked_points.resize(1002);
   for (auto _ : state) {
+    // The chain takes at most 1000 points: each pick starts it afresh.
+    geometry::model().picked_point_count = 0;
     view::Picture1_MouseMove(0, 0, kOnCurveX, kOnCurveY + 6);
     view::Picture1_MouseDown(1, 0, kOnCurveX, kOnCurveY);
     view::Picture1_MouseUp(1, 0, kOnCurveX, kOnCurveY);
@@ -165,14 +170,20 @@ void BM_PickPointOnCurve(benchmark::State& state) {
 void BM_PickSelectCurve(benchmark::State& state) {
   pick_scene();
   commands::state().current_command = -128;
-  view::pick().selection_mode = 0;  // the toggle reads and writes nothing back
-  frame::state().select_points = 1;
+  commands::state().selection_mode = 0;  // the toggle reads and writes nothing back
+  // The stored points run along the diagonal through the curve: with them
+  // selectable the pick would take one of them and never look at a curve.
+  frame::State& s = frame::state();
+  s.select_points = 0;
+  s.select_curves = s.select_lines = s.select_circles = s.select_surfaces = 1;
   for (auto _ : state) {
     view::Picture1_MouseMove(0, 0, kOnCurveX, kOnCurveY + 6);
     view::Picture1_MouseDown(1, 0, kOnCurveX, kOnCurveY);
     view::Picture1_MouseUp(1, 0, kOnCurveX, kOnCurveY);
   }
-  if (frame::state().int_settings[52] != 5051) state.SkipWithError("the selection missed curve 5051");
+  // Curves of the store come back from the selection with their sign.
+  if (std::abs(frame::state().int_settings[52]) != 5051)
+    state.SkipWithError(("the selection missed curve 5051: " + std::to_string(frame::state().int_settings[52])).c_str());
 }
 
 BENCHMARK(BM_RepaintRecordingCacheEmpty)->Unit(benchmark::kMillisecond);

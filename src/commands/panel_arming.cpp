@@ -27,7 +27,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
-#include "view/gestiona.h"
+#include "view/pick_dispatch.h"
 #include "view/state.h"
 
 namespace commands {

@@ -17,6 +17,7 @@
 #include "machining/path_checks.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/pick_stages.h"
 #include "view/projection.h"
 #include "view/state.h"
 #include "view/view_calls.h"
@@ -25,7 +26,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kSegmentFile = 2, kPrevFile = 441;
+constexpr int kPrevFile = 441;
 
 Flow end_check(int16_t& index, int page, bool repaint) {
   rt::Trap t("uno_Click ");
@@ -55,35 +56,17 @@ void segment_step() {
   rt::Trap t("uno_Click ");
   State& c = state();
   auto& s = frame::state();
-  rt::FileTable& f = rt::files();
   t([&] {
     view::surface_line(float(c.segment_mark_line[0]), float(c.segment_mark_line[1]), float(c.segment_mark_line[2]),
                        float(c.segment_mark_line[3]), c.segment_mark_colour);
   });
-  double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-  int32_t link = 0;
   ++c.segment_step_index;
-  t([&] {
-    f.close(kSegmentFile);
-    f.open_random(kSegmentFile, rt::Bytes(frame::kTempFolder) + "tramos.dat", 122);
-    const rt::Bytes r = f.get(kSegmentFile, c.segment_step_index);
-    double v[6];
-    std::memcpy(v, r.data(), sizeof v);
-    x1 = v[0], y1 = v[1], z1 = v[2], x2 = v[3], y2 = v[4], z2 = v[5];
-    std::memcpy(&link, r.data() + 48, 4);
-    f.close(kSegmentFile);
-  });
-  if (s.int_settings[83] == 1) {
-    t([&] {
-      const rt::Bytes r = f.get(kPrevFile, c.segment_step_index);
-      float p[5], end[2];
-      std::memcpy(p, r.data(), sizeof p);
-      std::memcpy(end, r.data() + 91 - 8, sizeof end);
-      const double radius = geometry::model().current_radius;
-      x1 = p[0] + radius * p[3] / 1000, y1 = p[1] + radius * p[4] / 1000, z1 = p[2];
-      x2 = end[0], y2 = end[1], z2 = z1;
-    });
-  }
+  // The segment as the pick measures it: from tramos.dat, or from the offset
+  // positions of regs44prev.dat.
+  const view::PathSegment seg = view::path_segment(t, c.segment_step_index);
+  const double x1 = seg.start[1], y1 = seg.start[2], z1 = seg.start[3];
+  const double x2 = seg.end[1], y2 = seg.end[2], z2 = seg.end[3];
+  const int32_t link = seg.link;
   c.segment_mark_colour = link < 0 ? 6 : 11;
   const view::SurfacePoint a = view::project(x1, y1, z1), b = view::project(x2, y2, z2);
   c.segment_mark_line = {a.x, a.y, b.x, b.y};
@@ -117,7 +100,7 @@ Flow segment_stepper(int16_t& index) {
     return Flow::End;
   }
   if (index == 16) {
-    if (c.segment_step_index >= c.segment_step_count) return Flow::End;
+    if (c.segment_step_index >= view::state().path_segment_count) return Flow::End;
     segment_step();
     return Flow::End;
   }

@@ -402,8 +402,6 @@ void run_stretch_smoothing() {
   rt::Trap t("ptoinicio ");
   State& c = state();
   geometry::Model& g = geometry::model();
-  // The panel's acceptance works on the curve the limits were picked on.
-  c.edited_curve = view::pick().edited_curve;
   geometry::SmoothingRun run;
   run.curve = c.edited_curve;
   run.segment_start = g.smoothing_limit_segments[1];

@@ -77,12 +77,13 @@ void fill_manual_entry() {
 
 }  // namespace
 
+bool chain_takes_points() { return !(state().current_command == 31 && creation_options().state != 0); }
+
 void take_chain_point(double wx, double wy, double wz) {
   rt::Trap t("coger_punto ");
   const int command = state().current_command;
   if (!geometry::takes_points(command) || state().long_operation_state == 1) return;
-  // The option states of command 31 take no points.
-  if (command == 31 && creation_options().state != 0) return;
+  if (!chain_takes_points()) return;
   const geometry::PickMark mark = geometry::take_point(command, wx, wy, wz);
   if (command == -152 && mark == geometry::PickMark::SurfacePoint) t([&] { fill_manual_entry(); });
   if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
@@ -107,11 +108,6 @@ void take_chain_point(double wx, double wy, double wz) {
         break;
     }
   });
-}
-
-void coger_punto_at(double x, double y) {
-  const std::array<double, 4> w = view::unproject(x, y);
-  take_chain_point(w[1], w[2], w[3]);
 }
 
 void hide_chain_marks() {

@@ -8,10 +8,9 @@
 namespace commands {
 
 void take_chain_point(double wx, double wy, double wz);
-
-// The same for a drawing-surface point (x, y), taken on the view's plane of
-// depth 0.
-void coger_punto_at(double x, double y);
+// False while the armed command takes no points (the option states of the
+// curve creation).
+bool chain_takes_points();
 
 // Hides the marks of the chain: both tangents and the square of the last
 // taken point.

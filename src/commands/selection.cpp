@@ -23,6 +23,7 @@
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick_state.h"
 #include "view/projection.h"
 #include "view/state.h"
 
@@ -123,7 +124,6 @@ void Run::start_window() {
 
 bool Run::stored_points() {
   frame::State& s = frame::state();
-  view::State& v = view::state();
   const PointRole role = point_role(command_);
   if (role == PointRole::kNone) return false;
   int count = s.int_settings[70];
@@ -138,12 +138,12 @@ bool Run::stored_points() {
     t_([&] { rt::files().close(kPointsFile); });
   }
   all.resize(size_t(count) * kPointRecord, '\0');
-  bool skipping = v.pick_next_mode == 1;
+  bool skipping = view::pick().two_button_press == 1;
   Hit best;
   for (int i = 1; i <= count; ++i) {
     const int code = i + kPointCodeBase;
     if (skipping) {
-      if (code == v.last_pick_code) skipping = false;
+      if (code == view::pick().undo_element) skipping = false;
       continue;
     }
     const auto f = size_t(i) < flags.size() ? flags[size_t(i)] : std::array<int, 4>{};
@@ -168,7 +168,7 @@ bool Run::stored_points() {
     if (role == PointRole::kRecord) record(best.element + kPointCodeBase);
     return true;
   }
-  if (v.last_pick_code > kPointCodeBase && v.pick_next_mode == 1) v.last_pick_code = v.pick_next_mode = 0;
+  if (view::pick().undo_element > kPointCodeBase && view::pick().two_button_press == 1) view::pick().undo_element = view::pick().two_button_press = 0;
   return false;
 }
 
@@ -202,7 +202,6 @@ bool Run::measuring_points() {
 
 bool Run::tool_path() {
   frame::State& s = frame::state();
-  view::State& v = view::state();
   const int count = s.int_settings[55];
   const bool shown_only = is_one_of(command_, {145, 146, 169, 170, 21});
   const bool filter_forced = is_one_of(command_, {169, 170, 21});
@@ -217,7 +216,7 @@ bool Run::tool_path() {
     t_([&] { rt::files().open_random(kPathFile, view::kToolPathPointsPath, view::kToolPathRecord); });
   }
   index.resize(size_t(count) * view::kToolPathRecord, '\0');
-  bool skipping = v.pick_next_mode == 1;
+  bool skipping = view::pick().two_button_press == 1;
   Hit best;
   for (int b = 1; b <= count; ++b) {
     const view::ToolPathIndex idx = view::tool_path_index_layout.decode(
@@ -226,7 +225,7 @@ bool Run::tool_path() {
     if (idx.flag == 0 && shown_only) continue;
     if (idx.flag == 1 && command_ == 151) continue;
     if (skipping) {
-      if (b + kPathCodeBase == v.last_pick_code) skipping = false;
+      if (b + kPathCodeBase == view::pick().undo_element) skipping = false;
       continue;
     }
     if (idx.first > idx.last || idx.first < 1) continue;
@@ -268,7 +267,7 @@ bool Run::tool_path() {
     return true;
   }
   t_([&] { rt::files().close(kPathFile); });
-  if (v.last_pick_code >= kPathCodeBase + 1 && v.pick_next_mode == 1) v.last_pick_code = v.pick_next_mode = 0;
+  if (view::pick().undo_element >= kPathCodeBase + 1 && view::pick().two_button_press == 1) view::pick().undo_element = view::pick().two_button_press = 0;
   return false;
 }
 
@@ -355,7 +354,7 @@ bool Run::curves() {
   t_([&] { rt::files().open_random(kListFile, "c:\\K_T_R\\temp\\selec.cur", 4); });
   t_([&] { rt::files().close(kListBFile); });
   t_([&] { rt::files().open_random(kListBFile, "c:\\K_T_R\\temp\\selecb.cur", 4); });
-  if (v.pick_next_mode == 1 && v.last_pick_code < 0) {
+  if (view::pick().two_button_press == 1 && view::pick().undo_element < 0) {
     t_([&] { rt::files().close(kPointsFile); });
     t_([&] { rt::files().open_output(kPointsFile, kCandidatesPath); });
     t_([&] { rt::files().close(kPointsFile); });
@@ -371,7 +370,7 @@ bool Run::curves() {
   const bool filters_off =
       s.select_curves == 0 && s.select_surfaces == 0 && s.select_lines == 0 && s.select_circles == 0;
   const auto& w = geometry::neighbours().select_window;
-  bool skipping = v.pick_next_mode == 1;
+  bool skipping = view::pick().two_button_press == 1;
   struct CurveHit {
     double distance = 1e300;
     int curve = 0;
@@ -381,7 +380,7 @@ bool Run::curves() {
   const int count = std::abs(g.curve_count);
   for (int k = 1; k <= count; ++k) {
     if (skipping) {
-      if (v.last_pick_code < 0 && k == -v.last_pick_code) skipping = false;
+      if (view::pick().undo_element < 0 && k == -view::pick().undo_element) skipping = false;
       continue;
     }
     if (command_ == 139 && g.curve_state_table.at(4, k) == 1) continue;

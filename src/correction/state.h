@@ -32,6 +32,13 @@ struct State {
   // the start, 66..68 for the end.
   int start_on_other_curve = 0;
   int end_on_other_curve = 0;
+  // 1 while the correction panels show their points and define the range of
+  // the current curve: picks then take the range's parameters.
+  int correction_points_shown = 0;
+  // The curve parameters of the range's ends, and of the stretch on which
+  // points are added.
+  double correction_start_parameter = 0.0, correction_end_parameter = 0.0;
+  double add_points_start_parameter = 0.0, add_points_end_parameter = 0.0;
 
   // The association: its points (coordinate 1..3, point 1..count) and the
   // curves taken by its commands.

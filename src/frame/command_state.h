@@ -86,11 +86,11 @@ struct CommandState {
   int measured_point_count = 0;
   int edge_point_count = 0;
   int edge_point_count_saved = 0;
-  // The segment stepper of command 178: the segment shown, the number of
-  // segments, the highlighted line (x1 y1 x2 y2 on the surface) and the
-  // colour it is drawn in again when the highlight moves on.
+  // The segment stepper of command 178: the segment shown (the pick chooses
+  // it; the path's segment count is view::state().path_segment_count), the
+  // highlighted line (x1 y1 x2 y2 on the surface) and the colour it is drawn
+  // in again when the highlight moves on.
   int segment_step_index = 0;
-  int segment_step_count = 0;
   std::array<double, 4> segment_mark_line{};
   int segment_mark_colour = 11;
   // The curve of the curve-choice stages (51, 133, -123, -139).

@@ -146,8 +146,8 @@ void Picture1_MouseDown(int button, int shift, float fx, float fy) {
   m.window_select_armed = 0;
   if (button == 1 && shift == 0) {
     if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[63] = 0;
-    if (cmd == 38 || cmd == 44) m.whole_curve_flag = 0;
-    if (cmd == 50) m.whole_curve_flag = 1;
+    if (cmd == 38 || cmd == 44) commands::state().whole_curve_flag = 0;
+    if (cmd == 50) commands::state().whole_curve_flag = 1;
     if (is_pick_command(cmd)) {
       if (is_window_select_command(cmd)) m.window_select_armed = 1;
       window()[1] = m.mouse_position.x;
@@ -526,8 +526,8 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
                     -131, 45, 133, 139, 145, 146, 187, 147, 149, 151, 153, 155, 169, 170, 21, 41, 2, 3, 4, 5, 8, 9,
                     10, 11, 14, 15})) {
     if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[63] = 0;
-    if (cmd == 38 || cmd == 44) m.whole_curve_flag = 0;
-    if (cmd == 50) m.whole_curve_flag = 1;
+    if (cmd == 38 || cmd == 44) commands::state().whole_curve_flag = 0;
+    if (cmd == 50) commands::state().whole_curve_flag = 1;
     t([&] { gestiona(m.point_pick_kind, xd, yd, px, py, pz, found); });
     m.point_pick_kind = 0;
     return;
@@ -647,6 +647,19 @@ void Picture1_DblClick() {
   if (Canvas* c = picture().canvas) t([&] { c->box(p.x - 9, p.y - 9, p.x + 9, p.y + 9, 4); });
 }
 
+void Picture1_Paint() {
+  rt::Trap t("picture1_Paint ");
+  // Command 67 draws on the surface itself and keeps what it drew.
+  if (commands::state().current_command != 67) request_repaint();
+  if (is_template_mode(frame::state().app_mode) && main_window()) {
+    QLabel* box = forms::Vorlan().textoinf;
+    t([&] {
+      box->setVisible(true);
+      box->raise();
+    });
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -694,6 +707,9 @@ bool surface_event(DrawingSurface& surface, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       Picture1_DblClick();
       return true;
+    case QEvent::Resize:
+      Picture1_Paint();
+      return false;
     case QEvent::KeyPress: {
       auto* e = static_cast<QKeyEvent*>(event);
       const int vk = virtual_key(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));

@@ -17,6 +17,9 @@ void Picture1_MouseUp(int button, int shift, float x, float y);
 void Picture1_KeyDown(int key_code, int shift);
 void Picture1_KeyUp(int key_code, int shift);
 void Picture1_DblClick();
+// The platform asks for the surface to be drawn again (it was resized): the
+// scene is repainted by the timer, never inside the paint event.
+void Picture1_Paint();
 
 // The virtual-key code of a Qt key, 0 for a key without one here.
 int virtual_key(int qt_key, bool keypad);

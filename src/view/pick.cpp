@@ -38,6 +38,7 @@
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick_stages.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
 #include "view/state.h"
@@ -125,9 +126,6 @@ void readout_button(const rt::Bytes& caption) {
 void readout_line(const rt::Bytes& text) {
   if (forms::vorlan_loaded()) forms::Vorlan().textoinf->setText(rt::to_qstring(text));
 }
-void surface_tool_tip(const rt::Bytes& text) {
-  if (forms::vorlan_loaded()) forms::Vorlan().Picture1->setToolTip(rt::to_qstring(text));
-}
 
 class Pick {
  public:
@@ -153,6 +151,9 @@ class Pick {
   bool nearest_interval(int& interval, double& fraction);
   bool actions();  // true when the call ends there
   bool distance_hover();
+  void segment_search();
+  // The branches after the searches and the actions, up to the common end.
+  void later_stages();
   void common_end();
   void set_world(const std::array<double, 4>& p) { wx_ = p[1], wy_ = p[2], wz_ = p[3]; }
   std::array<double, 4> world() const { return {0.0, wx_, wy_, wz_}; }
@@ -172,6 +173,12 @@ class Pick {
   double block_parameter_ = 0.0;
   double curve_parameter_ = 0.0;
   int first_ = 0, last_ = 0;
+  // The curve's derivative at the found point.
+  WorldPoint tangent_{};
+  // The segment found by the segment pick of command 178.
+  PathSegment segment_;
+  // The curve parameter of a split pick.
+  double split_parameter_ = 0.0;
 };
 
 void Pick::run() {
@@ -210,6 +217,7 @@ void Pick::run() {
       return;
     }
     curve_search();
+    if (command() == 178 && m.view_drag_active == 0) segment_search();
     if (m.view_drag_active == 1) pivot_pass();
     if (is_code(command(), {26, 31, 33}) && m.take_on_tool_paths == 1 && frame::state().select_tool_paths != 0) {
       if (tool_path_search()) {
@@ -222,9 +230,34 @@ void Pick::run() {
     if (m.view_drag_active == 1) tool_path_search();
   }
   if (actions()) return;
-  if (is_code(command(), {-133, 163}) && m.view_drag_active == 0 && !distance_hover()) return;
-  if (hit_ == 1 && m.point_pick_kind >= 1 && command() != 119 && m.view_drag_active == 0) range_pick();
+  if (hit_ == 1 && m.view_drag_active == 0) later_stages();
+  else common_end();
+}
+
+void Pick::later_stages() {
+  const PickState& m = pick();
+  const int cmd = command();
+  if (is_code(cmd, {-133, 163}) && !distance_hover()) return;
+  if (cmd == 119 && m.new_press_flag == 0) {
+    mouse_point_hover(t_, world());
+    common_end();
+    return;
+  }
+  if (cmd == -135) {
+    split_marker(t_, world(), element_, split_parameter_);
+    common_end();
+    return;
+  }
+  if (m.point_pick_kind >= 1 && cmd != 119) range_pick();
+  if (cmd == 119) mouse_point_click(t_, world(), tangent_);
+  if (!parameter_picks(t_, world(), element_)) return;
   common_end();
+}
+
+void Pick::segment_search() {
+  if (segment_pick(t_, pos_, best_, segment_)) hit_ = 1;
+  // The stepper on the command panel goes on from the segment picked.
+  if (segment_.number != 0) commands::state().segment_step_index = segment_.number;
 }
 
 // The sight line through the click meets the base plane of the standard
@@ -289,10 +322,7 @@ bool Pick::screen_point() {
     t_([&] { canvas->line(sp.x, sp.y - 6, sp.x, sp.y + 6, 7); });
   }
   if (kept == 31 && canvas) t_([&] { canvas->circle(sp.x, sp.y, 5, 7); });
-  if (kept == 197 && canvas) {
-    t_([&] { canvas->cls(); });
-    t_([&] { painting(); });
-  }
+  if (kept == 197) axis_point(t_, p);
   return !is_code(kept, {-144, -145});
 }
 
@@ -365,7 +395,7 @@ void Pick::curve_search() {
     if (s.int_settings[20] == 0) first = 1, upper = std::abs(g.curve_count);
   }
   if (is_code(cmd, {-135, -123})) first = 1, upper = std::abs(g.curve_count);
-  if (is_code(cmd, {-142, -149, -150})) first = upper = pick().edited_curve;
+  if (is_code(cmd, {-142, -149, -150})) first = upper = commands::state().edited_curve;
   if (is_code(cmd, {-144, -145})) first = 1;
   if (cmd == 178) upper = 0;
   // A range past the curve tables ends where they end.
@@ -413,6 +443,7 @@ void Pick::curve_search() {
         double nx, ny, nz;
         geometry::PTosceb(parameter, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
         set_world({0.0, p[1], p[2], p[3]});
+        tangent_ = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
         block_ = k == 1 ? 1 : n, block_parameter_ = parameter;
       });
       if (s.int_settings[46] == 1)
@@ -432,6 +463,7 @@ void Pick::curve_search() {
         double nx, ny, nz;
         geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
         set_world({0.0, p[1], p[2], p[3]});
+        tangent_ = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
       });
       if (s.int_settings[46] == 1)
         for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_real_table.at(a, c);
@@ -700,12 +732,7 @@ bool Pick::actions() {
   geometry::Model& g = geometry::model();
   const int cmd = command();
   if (hit_ == 0) {
-    if (cmd == 119) {
-      if (auto* lines = picture().lines)
-        for (int i : {1, 2})
-          if (lines->count(i)) (*lines)[i].Visible = false;
-      state().marker_lines[1].shown = 0;
-    }
+    if (cmd == 119) mouse_points_again(t_);
     const int cls = s.int_settings[46];
     if (!(is_code(cls, {2, 3, 4, 5}) || (cmd == 119 && pick().new_press_flag == 0))) t_([&] { show_message(480); });
     if (cls == 1) s.int_settings[46] = -1;
@@ -735,7 +762,7 @@ bool Pick::actions() {
   }
   if (is_code(cmd, {-149, -150})) {
     auto& limits = state().smoothing_limits;
-    const int curve = element_ != 0 ? c : std::abs(pick().edited_curve);
+    const int curve = element_ != 0 ? c : std::abs(commands::state().edited_curve);
     if (limits[2] != 0 && limits[2] != curve) {
       t_([&] { message_box(481); });
       found_ = 0;
@@ -749,7 +776,7 @@ bool Pick::actions() {
     // Once both limits are taken the smoothing runs on them.
     if (limits[1] == 1 && limits[3] == 1) {
       const auto& seg = g.smoothing_limit_segments;
-      if (!(std::abs(pick().edited_curve) > 0 && seg[1] > 0 && seg[2] > 0 && seg[1] != seg[2]))
+      if (!(std::abs(commands::state().edited_curve) > 0 && seg[1] > 0 && seg[2] > 0 && seg[1] != seg[2]))
         t_([&] { message_box(482); });
       else
         t_([&] { commands::run_stretch_smoothing(); });
@@ -758,7 +785,7 @@ bool Pick::actions() {
   }
   if (cmd == -142) {
     found_ = 1;
-    if (pick().edited_curve == 0) {
+    if (commands::state().edited_curve == 0) {
       t_([&] { message_box(483); });
       return true;
     }
@@ -766,9 +793,9 @@ bool Pick::actions() {
     auto& marker = state().marker_lines[1];
     marker.start = world();
     geometry::neighbours().smoothing_limit_pick = 1;
-    t_([&] { project_onto(pick().edited_curve, parameter, distance); });
+    t_([&] { project_onto(commands::state().edited_curve, parameter, distance); });
     geometry::neighbours().smoothing_limit_pick = 0;
-    pick().picked_curve_parameter = parameter;
+    commands::state().picked_curve_parameter = parameter;
     rt::Bytes line = frame::text(484) + frame::formato(parameter, "##########0.0###");
     if (distance > 0.1) line += "\n" + frame::text(485) + frame::formato(distance, "##########0.0#") + frame::text(486);
     readout_line(line);
@@ -831,13 +858,28 @@ void Pick::common_end() {
   geometry::Model& g = geometry::model();
   const int cmd = command();
   const PickState& m = pick();
+  const bool taken = hit_ == 1 || found_ == 1;
+  if (m.view_drag_active != 1) {
+    if (cmd == 197 && taken) axis_point(t_, world());
+    // The read-outs of the path and segment picks; a checking hover (-133)
+    // has shown its own.
+    const int cls = s.int_settings[46];
+    if (hit_ == 1 && cls == 2 && cmd != -133) {
+      OffsetPick p;
+      p.world = world();
+      p.direction = tangent_;
+      p.value = s.real_settings[88], p.second_value = s.real_settings[89];
+      t_([&] { offset_readout(t_, p); });
+    }
+    if (hit_ == 1 && (cls == 3 || cls == 4)) element_history(m.picked_element);
+    if (hit_ == 1 && cls == 5 && segment_.number != 0) segment_readout(t_, segment_);
+  }
   if (is_code(cmd, {33, 26, 31}) || m.view_drag_active == 1) found_ = hit_;
   if (cmd == -135) {
-    pick().edited_curve = element_;
+    commands::state().edited_curve = element_;
     if (element_ != 0) t_([&] { g.curve_state_table.at(4, std::abs(element_)) = 1; });
-    pick().picked_curve_parameter = block_parameter_;
+    commands::state().picked_curve_parameter = split_parameter_;
   }
-  (void)s;
   t_([&] { rt::files().close(kCurveParametersFile); });
   t_([&] { rt::files().close(kSegmentsFile); });
 }

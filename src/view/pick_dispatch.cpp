@@ -185,7 +185,9 @@ void Dispatch::run() {
   t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t_([&] { f.close(kPathIndexFile); });
   t_([&] { f.open_random(kPathIndexFile, kToolPathIndexPath, kToolPathRecord); });
-  if (m.two_button_press != 1) candidate_list();
+  // The file pages take back the previous window selection: its list is
+  // not rewritten first.
+  if (m.two_button_press != 1 && commands::state().restore_selection_list != 1) candidate_list();
   if (m.two_button_press == 1) {
     undo();
     if (m.last_selection_kind == 2 && m.selection_class >= 1) {
@@ -267,7 +269,7 @@ void Dispatch::candidate_list() {
 
 void Dispatch::single_curve() {
   frame::State& s = frame::state();
-  PickState& m = pick();
+  commands::State& m = commands::state();
   geometry::Model& g = geometry::model();
   geometry::neighbours().select_window_active = 0;
   s.int_settings[46] = 0;
@@ -365,7 +367,7 @@ void Dispatch::single_curve() {
 void Dispatch::chain(int n, int previous) {
   frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
-  PickState& m = pick();
+  commands::State& m = commands::state();
   rt::FileTable& f = rt::files();
   if (g.chain_state == 2) {
     s.int_settings[19] = previous;
@@ -467,21 +469,21 @@ bool Dispatch::toggle(int file, int record, const std::function<void()>& take_ou
   PickState& m = pick();
   int32_t r = 0;
   if (!t_([&] { r = get_record(file, record); })) return false;
-  if (m.selection_mode == -1 && r != 0) {
+  if (commands::state().selection_mode == -1 && r != 0) {
     take_out();
     t_([&] { put_record(file, record, 0); });
     m.selection_redraw = 1;
     ++toggled_;
     return true;
   }
-  if (m.selection_mode == 1 && r == 0) {
+  if (commands::state().selection_mode == 1 && r == 0) {
     add();
-    ++m.selection_order_counter;
-    t_([&] { put_record(file, record, m.selection_order_counter); });
+    ++commands::state().selection_order_counter;
+    t_([&] { put_record(file, record, commands::state().selection_order_counter); });
     ++toggled_;
     return true;
   }
-  if (m.selection_mode == 1) return false;
+  if (commands::state().selection_mode == 1) return false;
   t_([&] { put_record(file, record, r); });
   return false;
 }
@@ -605,18 +607,19 @@ void Dispatch::toggle_correction(int k) {
 // the undo that may follow.
 void Dispatch::search() {
   PickState& m = pick();
-  State& v = state();
-  v.pick_next_mode = m.two_button_press == 1 && m.undo_element != 0 ? 1 : 0;
-  v.last_pick_code = m.undo_element;
+  // While both buttons take back undo_element, the selection passes over
+  // the candidates up to it and clears the two.
+  const bool next = m.two_button_press == 1 && m.undo_element != 0;
+  const int undone = m.undo_element;
+  if (!next) m.two_button_press = 0, m.undo_element = 0;
   m.last_selection_kind = geometry::neighbours().select_window_active == 1 ? 2 : 1;
   t_([&] { commands::selectcur(x_, y_); });
-  if (v.pick_next_mode == 1) {
+  if (next) {
     // No candidate after the one taken back: nothing is taken again.
     frame::State& fs = frame::state();
-    if (fs.int_settings[52] == m.undo_element) fs.int_settings[52] = 0;
+    if (fs.int_settings[52] == undone) fs.int_settings[52] = 0;
     m.two_button_press = 0, m.undo_element = 0;
   }
-  v.pick_next_mode = 0;
 }
 
 void Dispatch::selection() {
@@ -626,9 +629,11 @@ void Dispatch::selection() {
   const int cmd = command();
   s.int_settings[46] = 0;
   toggled_ = 0;
-  if (m.select_all_candidates == 1) {
-    t_([&] { rt::file_copy(kCandidateListPath, kPickListPath); });
+  commands::State& c = commands::state();
+  if (m.select_all_candidates == 1 || c.restore_selection_list == 1) {
+    if (rt::file_exists(kCandidateListPath)) t_([&] { rt::file_copy(kCandidateListPath, kPickListPath); });
     m.select_all_candidates = 0;
+    c.restore_selection_list = 0;
   } else {
     search();
     if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
@@ -725,7 +730,7 @@ void Dispatch::undo() {
   geometry::Model& g = geometry::model();
   const int cmd = command();
   const int n = s.int_settings[52];
-  m.picked_curve = n;
+  commands::state().picked_curve = n;
   if (cmd == 139) t_([&] { commands::anulalast(); });
   if (cmd == 133) {
     message(393, std::abs(s.int_settings[19]));
@@ -805,7 +810,7 @@ void Dispatch::point_pick() {
   const PickState& m = pick();
   if (cls == 2) {
     c.current_command = 173;
-    if (m.checking_from_menu == 1) c.current_command = -133;
+    if (commands::state().check_from_menu == 1) c.current_command = -133;
     if (m.mouse_points_active == 1) c.current_command = 119;
   } else if (cls == 5) {
     c.current_command = 178;
@@ -831,10 +836,15 @@ void coger_punto() {
   geometry::Model& g = geometry::model();
   const int taken_before = g.picked_point_count;
   t([&] { gestiona(m.point_pick_kind, m.mouse_position.x, m.mouse_position.y, px, py, pz, found); });
-  if (found != 1) return;
   // The commands that collect points take the point into their chain once,
   // through the chain's own rules (tangent picks, repeats, the limit), even
-  // where the screen-plane pick has already added it.
+  // where the screen-plane pick has already added it; a chain that takes no
+  // points now (the option states of the curve creation) keeps none.
+  if (!commands::chain_takes_points()) {
+    g.picked_point_count = std::min(g.picked_point_count, taken_before);
+    return;
+  }
+  if (found != 1) return;
   g.picked_point_count = std::min(g.picked_point_count, taken_before);
   t([&] { commands::take_chain_point(px, py, pz); });
 }

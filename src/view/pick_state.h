@@ -28,7 +28,6 @@ struct PickState {
   int point_info_mode = 0;
   int press_count = 0;
   int new_press_flag = 0;
-  int whole_curve_flag = 0;
   // Window zoom armed by key: 229 / 230, then -229 / -230 after the first corner.
   int drag_mode = 0;
   int suspended_command = 0;
@@ -42,29 +41,28 @@ struct PickState {
   int picked_element = 0;
   int curve_pick_command = 0;
   int selection_class = 0;
-  int picked_curve = 0;
-  int checking_from_menu = 0, mouse_points_active = 0;
+  int mouse_points_active = 0;
   int ucs_pick_active = 0;
 
-  // Selections: 1 add, -1 take out, 0 nothing.
-  int selection_mode = 0;
-  int selection_order_counter = 0;
+  // The selection mode, its order numbers, the picked and edited curves
+  // and the parameter of a split are the command's (commands::state()).
   int last_selection_kind = 0;
   int select_all_candidates = 0;
   // A selection command took elements out: the survivors are drawn again.
   int selection_redraw = 0;
 
-  // The path and segment read-outs.
-  int picked_segment = 0;
   // 1: the point-taking commands 26, 31 and 33 also take points on the tool
   // paths; any other value is off.
   int take_on_tool_paths = 10;
   // The first and last interval of the contour's range, which the machining
   // checks pass over.
   int contour_start_segment = 0, contour_end_segment = 0;
-  // The curve a split or a smoothing works on, and the parameter of a split.
-  int edited_curve = 0;
-  double picked_curve_parameter = 0.0;
+
+  // Where the parameter picks left their markers on the surface; the next
+  // pick of a kind redraws its old marker plain.
+  SurfaceXY split_marker, range_start_marker, range_end_marker, add_start_marker, add_end_marker;
+  SurfaceXY other_start_marker, other_end_marker, other_start_foot_marker, other_end_foot_marker;
+  int range_start_marker_shown = 0, range_end_marker_shown = 0;
 };
 
 PickState& pick();

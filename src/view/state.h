@@ -59,10 +59,6 @@ struct State {
 
   // Picking.
   std::array<MarkerLine, 5> marker_lines{};  // lines 1 to 4
-  // The next-candidate mode: while 1 the selection takes the element after
-  // last_pick_code (an element code).
-  int pick_next_mode = 0;
-  int last_pick_code = 0;
   // What the last selection run was: 1 a single pick, 2 a window.
   int selection_gesture = 0;
   // The last pointer position over the surface (x, y in its units), (0, 0)

@@ -21,6 +21,7 @@
 #include "commands/state.h"
 #include "runtime/trap.h"
 #include "support/test_drive.h"
+#include "view/mouse.h"
 #include "view/state.h"
 
 class AppTest : public ::testing::Test {
@@ -62,6 +63,16 @@ class AppTest : public ::testing::Test {
   std::optional<int> start(int mode) {
     drive.write_text(kApplicationList, std::to_string(mode) + " SI\n");
     return run_main();
+  }
+
+  // A left click at (x, y) of the drawing surface: the pointer moves there,
+  // presses and releases. The screen snap is on, so a point-taking command
+  // takes its point on the base plane of the view.
+  static void click_on_surface(double x, double y) {
+    frame::state().snap_screen = 1;
+    view::Picture1_MouseMove(0, 0, float(x), float(y));
+    view::Picture1_MouseDown(1, 0, float(x), float(y));
+    view::Picture1_MouseUp(1, 0, float(x), float(y));
   }
 
   static constexpr const char* kApplicationList = "c:\\K_T_R\\data\\lisdeapli.dat";

@@ -20,16 +20,16 @@ TEST_F(CurveByPoles, ConfirmStoresTheCurveFromTwoPolesOn) {
   };
   arm();
   const int before = g.curve_count;
-  commands::coger_punto_at(-300, 100);
+  click_on_surface(-300, 100);
   commands::uno_Click(15);  // one pole: refused, nothing made
   EXPECT_EQ(g.curve_count, before);
   EXPECT_EQ(c.pending_command, 0);
   ASSERT_FALSE(drive.boxes().records().empty());
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(3433));
   arm();
-  commands::coger_punto_at(-300, 100);
-  commands::coger_punto_at(0, -200);
-  commands::coger_punto_at(300, 100);
+  click_on_surface(-300, 100);
+  click_on_surface(0, -200);
+  click_on_surface(300, 100);
   commands::uno_Click(15);  // makes the curve and offers to go on or finish
   EXPECT_EQ(g.curve_count, before + 1);
   EXPECT_EQ(g.picked_point_count, 0);

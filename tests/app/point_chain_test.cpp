@@ -16,11 +16,17 @@
 namespace {
 class PointChain : public AppTest {
  protected:
+  // A point of the surface taken into the chain as the pick hands it over,
+  // on the view's plane of depth 0.
+  static void take_at(double x, double y) {
+    const std::array<double, 4> w = view::unproject(x, y);
+    commands::take_chain_point(w[1], w[2], w[3]);
+  }
   // Arms command 31 from the creation page and takes points on the surface.
   void arm_and_take(const std::vector<std::pair<double, double>>& at) {
     commands::uno_Click(2);
     commands::uno_Click(13);
-    for (auto [x, y] : at) commands::coger_punto_at(x, y);
+    for (auto [x, y] : at) take_at(x, y);
   }
   size_t boxes_with(int text_number) {
     size_t n = 0;
@@ -44,9 +50,13 @@ TEST_F(PointChain, CurveThroughPickedPointsFromThePanel) {
   const int before = geometry::model().curve_count;
   // Five releases on the surface, spread over it.
   for (auto [x, y] : std::vector<std::pair<double, double>>{{-600, 100}, {-300, -200}, {0, 150}, {300, -100}, {600, 50}})
-    commands::coger_punto_at(x, y);
+    click_on_surface(x, y);
   EXPECT_EQ(geometry::model().picked_point_count, 5);
-  EXPECT_TRUE(v.Picture1->Line1[20].Visible);  // the point mark
+  // Each point lies under its click, on the view's base plane.
+  const auto& first = geometry::model().picked_points.at(1);
+  const view::SurfacePoint at = view::project(first[1], first[2], first[3]);
+  EXPECT_NEAR(at.x, -600, 1e-6);
+  EXPECT_NEAR(at.y, 100, 1e-6);
   EXPECT_FALSE(v.Picture1->Line1[2].Visible);  // not the end-tangent mark
   v.Picture1->image().setPixel(3, 3, qRgb(255, 0, 0));  // a mark the pick drew
   commands::uno_Click(16);  // create
@@ -130,7 +140,7 @@ TEST_F(PointChain, OptionsTakeTypedValuesAndCheckThemOnTheWayBack) {
   arm_and_take({});
   commands::uno_Click(13);  // options
   EXPECT_EQ(commands::creation_options().state, 1);
-  commands::coger_punto_at(100, 100);  // the option states take no points
+  click_on_surface(100, 100);  // the option states take no points
   EXPECT_EQ(geometry::model().picked_point_count, 0);
   EXPECT_EQ(v.uno.at(17)->text(), rt::to_qstring(frame::text(4391)));
 
@@ -218,13 +228,13 @@ TEST_F(PointChain, MeasuringWithoutAMachineFillsTheManualEntryFromAPick) {
   // No edge-point result yet: six zeros; resultad.dat is left empty.
   measurement::edge_result() = {};
   drive.write_text("c:\\K_T_R\\temp\\resultad.dat", "old\n");
-  commands::coger_punto_at(0, 0);
+  take_at(0, 0);
   EXPECT_EQ(boxes(), std::vector<std::string>(6, "0.0"));
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
   // The last edge-point result: point with three, direction with six decimals at most.
   measurement::edge_result().edge_result_row = 1;
   measurement::edge_result().edge_result_table[1] = {0, 0, 0, 0, 0, 0, 12.5, -3.25, 100, 0.6, 0, -0.8};
-  commands::coger_punto_at(10, 10);
+  take_at(10, 10);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"12.5", "-3.25", "100.0", "0.6", "0.0", "-0.8"}));
   EXPECT_TRUE(forms::Vorlan().Picture1->Line1[20].Visible);  // the point mark
   EXPECT_EQ(geometry::model().picked_point_count, 0);        // no chain point

@@ -430,7 +430,7 @@ TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) 
   c = {};
   c.current_command = c.pending_command = 178;
   c.command_panel_active = 1;
-  c.segment_step_count = 3;
+  view::state().path_segment_count = 3;  // the last tool path's segments
   commands::panel_layout();
   click(15);
   EXPECT_EQ(c.segment_step_index, 0);

@@ -3,82 +3,11 @@
 // two-button undo, the distance hover and the keys, driven with synthetic
 // events through a recording canvas.
 
-#include <cstdlib>
-#include <cmath>
-#include <string>
+#include <algorithm>
 
-#include "../geometry/geo_fixture.h"
-#include "frame/formatting.h"
-#include "commands/state.h"
-#include "correction/state.h"
-#include "geometry/neighbours.h"
-#include "geometry/records.h"
-#include "runtime/record.h"
-#include "geometry/fitting.h"
-#include "view/elements.h"
-#include "view/mouse.h"
-#include "view/pick.h"
-#include "view/pick_dispatch.h"
-#include "view/pick_state.h"
-#include "view/projection.h"
-#include "view/state.h"
-#include "view/view_ops.h"
-#include "view_fixture.h"
+#include "pick_fixture.h"
 
 namespace {
-
-using view::pick;
-
-// The general application with five straight curves of the front view
-// (world X to the right, Z up, scale 1): curve k runs from (0, 0, 100 k) to
-// (100, 0, 100 k), so it lies on the surface at y = -100 k, x 0 to 100.
-class PickView : public GeoTest, protected RecordingPicture {
- protected:
-  using RecordingPicture::lines;
-  PickView() {
-    correction::state() = {};
-    view::pick() = {};
-    view::forget_candidate_list();
-    front_view_at_scale_1();
-    auto& v = view::state();
-    v.view_screen_width = v.view_screen_height = 2000;
-    v.view_world_width = v.view_world_height = 2000;
-    v.view_aspect_ratio = 1;
-    v.view_kind = 2;
-    auto& s = frame::state();
-    s.app_mode = 2;
-    s.standard_view = 2;
-    s.snap_nearest = 1;
-    s.view_rotation_step = 5;
-    // The entity filters as the program starts them: every kind selectable.
-    s.select_points = s.select_lines = s.select_circles = s.select_curves = s.select_surfaces = 1;
-    // Five shown curves, as a read file leaves them.
-    for (int k = 1; k <= 5; ++k) {
-      add_curve({{{0, 0, 100.0 * k}, {100, 0, 0}}});
-      geometry::model().curve_table.at(4, k) = 1;
-    }
-    s.int_settings[20] = 5;
-    geometry::model().view_max_scale = 4000;
-    canvas.ops.clear();
-  }
-  // A left click at a surface point: the pointer moves there, presses and
-  // releases.
-  void click(double x, double y, int button = 1, int shift = 0) {
-    view::Picture1_MouseMove(0, 0, float(x), float(y));
-    view::Picture1_MouseDown(button, shift, float(x), float(y));
-    view::Picture1_MouseUp(button, shift, float(x), float(y));
-  }
-  int32_t record(const char* path, int r) {
-    const std::string bytes = drive.read(path);
-    if (bytes.size() < size_t(4 * r)) return 0;
-    return rt::unpack<int32_t>(std::string_view(bytes).substr(size_t(4 * (r - 1)), 4));
-  }
-  int16_t blanking(int r, int field) {
-    const std::string bytes = drive.read(view::kBlankingPath);
-    return rt::unpack<int16_t>(std::string_view(bytes).substr(size_t(6 * (r - 1) + 2 * field), 2));
-  }
-  commands::State& cmd() { return commands::state(); }
-};
 
 TEST(ViewMatrixTurn, StepsAboutTheViewsOwnAxes) {
   auto& v = view::state();
@@ -239,7 +168,7 @@ TEST_F(PickView, KeysMapRealKeysAndLeaveTheArmedCommand) {
 TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   auto& m = pick();
   cmd().current_command = -128;
-  m.selection_mode = 1;
+  cmd().selection_mode = 1;
   // A path-element mark on record 3 that the curve toggle must keep. Curves
   // of the store come back from the selection as negative codes, so they go
   // to the second curve selection.
@@ -258,7 +187,7 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   // Picking a selected curve again in add mode changes nothing.
   click(50, -300);
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 3), 1);
-  EXPECT_EQ(m.selection_order_counter, 2);
+  EXPECT_EQ(cmd().selection_order_counter, 2);
 
   // Both buttons together take back the last pick.
   view::Picture1_MouseDown(1, 0, 50, -300);
@@ -269,17 +198,24 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 3), 0);
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 2);
 
-  // Remove mode: curve 5 leaves, the survivors are drawn again.
-  m.selection_mode = -1;
+  // Remove mode: curve 5 leaves, the survivors of both curve selections
+  // (curve 1 listed in selec.cur) are drawn again.
+  rt::files().open_random(90, view::kSelectedCurvesPath, 4);
+  rt::files().put(90, 1, rt::pack(int32_t(9)));
+  rt::files().close(90);
+  canvas.ops.clear();
+  cmd().selection_mode = -1;
   click(50, -500);
   EXPECT_EQ(record(view::kSelectedCurvesBPath, 5), 0);
   EXPECT_EQ(geometry::model().curve_table.at(5, 5), 0);
+  const auto again = in_colour(7);
+  EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const view::Primitive& p) { return p.y1 == -100; }));
 }
 
 TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
   auto& m = pick();
   cmd().current_command = -128;
-  m.selection_mode = 1;
+  cmd().selection_mode = 1;
   view::Picture1_MouseMove(0, 0, -50, -450);
   view::Picture1_MouseDown(1, 0, -50, -450);
   view::Picture1_MouseMove(1, 0, 60, -250);
@@ -364,7 +300,7 @@ TEST_F(PickView, HoverShowsTheDistanceToTheCurrentCurve) {
   s.int_settings[19] = 2;
   s.int_settings[20] = 3;
   cmd().current_command = -133;
-  pick().checking_from_menu = 1;  // the check started from the menu keeps its code
+  cmd().check_from_menu = 1;  // the check started from the menu keeps its code
   view::Picture1_MouseMove(0, 0, 50, -301);
   ASSERT_TRUE(lines.at(1).Visible);
   EXPECT_NEAR(lines.at(1).Y1, -300, 1e-6);

@@ -1,0 +1,481 @@
+#include "view/pick_stages.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/selection.h"
+#include "commands/state.h"
+#include "correction/corr_curv.h"
+#include "correction/state.h"
+#include "forms/forms.h"
+#include "frame/formatting.h"
+#include "frame/message_list.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/nearest.h"
+#include "geometry/numerics.h"
+#include "machining/state.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/curves.h"
+#include "view/painting.h"
+#include "view/pick.h"
+#include "view/projection.h"
+#include "view/state.h"
+#include "view/surface.h"
+
+namespace view {
+
+namespace {
+
+constexpr int kSegmentsFile = 2, kOffsetFile = 441, kCorrectionPointsFile = 277;
+constexpr int kSegmentRecord = 122, kOffsetRecord = 91, kCorrectionPointRecord = 100;
+constexpr const char* kSegmentsPath = "c:\\K_T_R\\temp\\tramos.dat";
+constexpr const char* kOffsetPath = "c:\\K_T_R\\temp\\regs44prev.dat";
+constexpr const char* kCorrectionPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
+// The offset line of a path pick is cut to this length on the surface.
+constexpr double kLongestOffsetLine = 30000.0;
+constexpr double kMarkerRadius = 5.0;
+
+template <class V>
+V field(std::string_view record, size_t offset) {
+  V v{};
+  if (offset + sizeof(V) <= record.size()) std::memcpy(&v, record.data() + offset, sizeof(V));
+  return v;
+}
+
+SurfaceXY on_surface(const WorldPoint& p) {
+  const SurfacePoint s = project(p[1], p[2], p[3]);
+  return {s.x, s.y};
+}
+
+double length(const WorldPoint& a, const WorldPoint& b) {
+  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
+}
+
+void circle(const SurfaceXY& at, int colour) {
+  if (Canvas* c = picture().canvas) c->circle(at.x, at.y, kMarkerRadius, colour);
+}
+
+LineControl* line_control(int index) {
+  auto* lines = picture().lines;
+  return lines ? &(*lines)[index] : nullptr;
+}
+void lines_changed() {
+  if (picture().surface) picture().surface->lines_changed();
+}
+
+void show(const rt::Bytes& text, int key) {
+  frame::state().message_text = text;
+  frame::ges_masinfo(key);
+}
+
+// texts: 493-497
+void refuse(rt::Trap& t, int text) {
+  t([&] { frame::show_message(frame::text(text)); });
+}
+
+// The curve parameter of the foot of p on `curve`; the foot point is left in
+// real_settings 78 to 80 and the tangent there in 50 to 52.
+double parameter_on(rt::Trap& t, const WorldPoint& p, int curve, double tolerance) {
+  double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
+  geometry::CoefficientArray coefficients = curve_scratch();
+  std::vector<int> orders;
+  t([&] {
+    geometry::pto_sobre_curv(p[1], p[2], p[3], curve, parameter, distance, tolerance, coefficients, orders, 0, nx, ny,
+                             nz);
+  });
+  return parameter;
+}
+
+// A box of the correction panel beside "Punto inicio" (4) or "Punto final" (5).
+void range_box(rt::Trap& t, int index, double parameter) {
+  t([&] { correction::Corr_Curv().Text15.at(index)->setText(rt::to_qstring(frame::formato(parameter, "###0.0######"))); });
+}
+
+WorldPoint settings_point(int first) {
+  const auto& r = frame::state().real_settings;
+  return {0.0, r[size_t(first)], r[size_t(first + 1)], r[size_t(first + 2)]};
+}
+void copy_settings(int to, int from) {
+  auto& r = frame::state().real_settings;
+  for (int k = 0; k < 3; ++k) r[size_t(to + k)] = r[size_t(from + k)];
+}
+
+}  // namespace
+
+void surface_tool_tip(const rt::Bytes& text) {
+  if (forms::vorlan_loaded()) forms::Vorlan().Picture1->setToolTip(rt::to_qstring(text));
+}
+
+SegmentFoot segment_test(const SurfaceXY& p, const SurfaceXY& q, const SurfaceXY& c) {
+  const commands::SegmentMeasure m =
+      commands::measure_segment(p.x, p.y, q.x, q.y, c.x, c.y, false, frame::state().real_settings[43]);
+  const double ux = q.x - p.x, uy = q.y - p.y;
+  const double a = (p.x - c.x) * ux + (p.y - c.y) * uy, b = (q.x - c.x) * ux + (q.y - c.y) * uy;
+  return {m.distance, (a > 0 && b > 0) || (a < 0 && b < 0) ? 0 : 1, m.foot_fraction};
+}
+
+namespace {
+
+// Segment `number` from its tramos.dat record and, when not empty, its
+// regs44prev.dat record, whose offset position replaces the ends.
+PathSegment decode_segment(std::string_view r, std::string_view o, int number) {
+  PathSegment seg;
+  seg.number = number;
+  for (size_t k = 0; k < 3; ++k) {
+    seg.start[k + 1] = field<double>(r, 8 * k);
+    seg.end[k + 1] = field<double>(r, 24 + 8 * k);
+  }
+  seg.link = field<int32_t>(r, 48);
+  seg.colour = seg.link < 0 ? 6 : 11;
+  if (!o.empty()) {
+    const double radius = geometry::model().current_radius;
+    seg.start = {0.0, field<float>(o, 2) + radius * field<float>(o, 14) / 1000,
+                 field<float>(o, 6) + radius * field<float>(o, 18) / 1000, field<float>(o, 10)};
+    seg.end = {0.0, field<float>(o, 83), field<float>(o, 87), seg.start[3]};
+  }
+  return seg;
+}
+
+// Records first .. first + count - 1 of tramos.dat and, with int_settings 83
+// at 1, of regs44prev.dat, which is opened here when no one has it open.
+void read_segments(rt::Trap& t, int first, int count, rt::Bytes& segments, rt::Bytes& offsets) {
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kSegmentsFile); });
+  t([&] { f.open_random(kSegmentsFile, kSegmentsPath, kSegmentRecord); });
+  t([&] { segments = f.get_block(kSegmentsFile, first, count); });
+  t([&] { f.close(kSegmentsFile); });
+  segments.resize(size_t(count) * kSegmentRecord, '\0');
+  offsets.clear();
+  if (frame::state().int_settings[83] != 1) return;
+  // The command that armed the stepper may have it open already.
+  const bool opened_here = !f.is_open(kOffsetFile);
+  if (opened_here) t([&] { f.open_random(kOffsetFile, kOffsetPath, kOffsetRecord); });
+  t([&] { offsets = f.get_block(kOffsetFile, first, count); });
+  if (opened_here) t([&] { f.close(kOffsetFile); });
+  offsets.resize(size_t(count) * kOffsetRecord, '\0');
+}
+
+}  // namespace
+
+PathSegment path_segment(rt::Trap& t, int number) {
+  rt::Bytes segments, offsets;
+  read_segments(t, number, 1, segments, offsets);
+  return decode_segment(segments, offsets, number);
+}
+
+bool segment_pick(rt::Trap& t, const SurfaceXY& at, double& best, PathSegment& kept) {
+  best = 9999.0;
+  const int n = state().path_segment_count;
+  if (n <= 0) return false;
+  rt::Bytes segments, offsets;
+  read_segments(t, 1, n, segments, offsets);
+  bool hit = false;
+  for (int s = 1; s <= n; ++s) {
+    const std::string_view o =
+        offsets.empty() ? std::string_view() : std::string_view(offsets).substr(size_t(s - 1) * kOffsetRecord, kOffsetRecord);
+    const PathSegment seg =
+        decode_segment(std::string_view(segments).substr(size_t(s - 1) * kSegmentRecord, kSegmentRecord), o, s);
+    const SegmentFoot foot = segment_test(on_surface(seg.start), on_surface(seg.end), at);
+    if (!(foot.distance < kPickTolerance && foot.hit == 1)) continue;
+    hit = true;
+    if (foot.distance < best) best = foot.distance, kept = seg;
+  }
+  return hit;
+}
+
+void segment_readout(rt::Trap& t, const PathSegment& s) {
+  commands::State& c = commands::state();
+  const SurfaceXY a = on_surface(s.start), b = on_surface(s.end);
+  if (Canvas* canvas = picture().canvas) t([&] { canvas->line(a.x, a.y, b.x, b.y, c.segment_mark_colour); });
+  t([&] {
+    show("x: " + frame::formato(s.start[1], "") + "   y: " + frame::formato(s.start[2], "") +
+             "   xx2: " + frame::formato(s.end[1], "") + "   yy2: " + frame::formato(s.end[2], ""),
+         1);
+  });
+  // texts: 502-504
+  t([&] {
+    rt::Bytes m = frame::text(502) + frame::formato(s.number, "######0") + frame::text(503) +
+                  frame::formato(state().path_segment_count, "######0");
+    if (s.colour == 6) m += frame::text(504);
+    show(m, 3);
+  });
+  c.segment_mark_line = {a.x, a.y, b.x, b.y};
+  c.segment_mark_colour = s.colour;
+}
+
+void offset_readout(rt::Trap& t, const OffsetPick& p) {
+  frame::State& s = frame::state();
+  auto& r = s.real_settings;
+  MarkerLine& marker = state().marker_lines[1];
+  marker.start = p.world;
+  const SurfaceXY from = on_surface(p.world);
+  r[39] = from.x, r[40] = from.y;
+  const double reach = p.value * machining::state().tool_side_sign;
+  for (size_t k = 1; k <= 3; ++k) marker.end[k] = p.world[k] + reach * p.direction[k];
+  marker.shown = 1;
+  const SurfaceXY to = on_surface(marker.end);
+  r[41] = to.x, r[42] = to.y;
+  const double len = std::hypot(r[41] - r[39], r[42] - r[40]);
+  if (len > kLongestOffsetLine) {
+    r[41] = r[39] + (r[41] - r[39]) * kLongestOffsetLine / len;
+    r[42] = r[40] + (r[42] - r[40]) * kLongestOffsetLine / len;
+  }
+  if (LineControl* l = line_control(1)) {
+    l->X1 = r[39], l->Y1 = r[40], l->X2 = r[41], l->Y2 = r[42];
+    l->Visible = true;
+  }
+  lines_changed();
+  // texts: 498-501
+  t([&] {
+    const rt::Bytes place = "#####0.0##", way = "##0.0###";
+    rt::Bytes m = " X " + frame::formato(p.world[1], place) + " Y " + frame::formato(p.world[2], place) + " Z " +
+                  frame::formato(p.world[3], place) + " I " + frame::formato(p.direction[1], way) + " J " +
+                  frame::formato(p.direction[2], way) + " K " + frame::formato(p.direction[3], way);
+    const bool general = s.app_mode == 2;
+    if (general) m += frame::text(498) + frame::formato(p.element, "#####0");
+    m += frame::text(499) + frame::formato(p.value, "########0.0###");
+    if (general)
+      m += frame::text(500) + frame::formato(p.second_value, "########0.0#") + frame::text(501) +
+           frame::formato(p.point, "#####0");
+    show(m, 3);
+  });
+}
+
+void element_history(int element) {
+  auto& is = frame::state().int_settings;
+  if (is[49] == element) return;
+  is[48] = is[49];
+  is[49] = element;
+  is[50] = 0;
+}
+
+void axis_point(rt::Trap& t, const WorldPoint& p) {
+  geometry::Model& g = geometry::model();
+  const int step = g.axis_point_step >= 1 && g.axis_point_step <= 3 ? g.axis_point_step : 1;
+  g.axis_points[size_t(step)] = p;
+  g.axis_point_taken[size_t(step)] = 1;
+  const int next = step % 3 + 1;
+  g.axis_point_step = next;
+  auto& colours = frame::command_state().uno_button_colours;
+  colours[13] = 14;
+  colours[14] = 7;
+  t([&] { frame::colour_panel_button(12 + next, colours[13]); });
+  for (int b = 13; b <= 15; ++b)
+    if (b != 12 + next) t([&] { frame::colour_panel_button(b, colours[14]); });
+  if (Canvas* c = picture().canvas) t([&] { c->cls(); });
+  t([&] { painting(); });
+}
+
+void mouse_points_again(rt::Trap& t) {
+  for (int i : {1, 2})
+    if (LineControl* l = line_control(i)) l->Visible = false;
+  state().marker_lines[1].shown = 0;
+  lines_changed();
+  const commands::State& c = commands::state();
+  for (int k = 1; k <= c.added_point_picks && size_t(k) < c.added_point_table.size(); ++k) {
+    const auto& m = c.added_point_table[size_t(k)];
+    t([&] { circle(on_surface({0.0, m[1], m[2], m[3]}), 4); });
+  }
+}
+
+void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
+  const int count = correction::state().correction_point_count;
+  rt::FileTable& f = rt::files();
+  rt::Bytes all;
+  if (count > 0) {
+    t([&] { f.close(kCorrectionPointsFile); });
+    t([&] { f.open_random(kCorrectionPointsFile, kCorrectionPointsPath, kCorrectionPointRecord); });
+    t([&] { all = f.get_block(kCorrectionPointsFile, 1, count); });
+    t([&] { f.close(kCorrectionPointsFile); });
+  }
+  all.resize(size_t(std::max(count, 0)) * kCorrectionPointRecord, '\0');
+  auto nominal = [&](int i) -> WorldPoint {
+    const std::string_view r = std::string_view(all).substr(size_t(i - 1) * kCorrectionPointRecord);
+    return {0.0, field<float>(r, 0), field<float>(r, 4), field<float>(r, 8)};
+  };
+  int nearest = 0;
+  double best = 9999.0;
+  for (int i = 1; i <= count; ++i) {
+    const double d = length(nominal(i), p);
+    if (d < best) nearest = i, best = d;
+  }
+  if (nearest == 0) {
+    mouse_points_again(t);
+    return;
+  }
+  // The neighbours of the nearest point on the cursor's side; a list of one
+  // point has no second neighbour.
+  int a = nearest, b = nearest - 1;
+  if (nearest == 1) a = 1, b = 2;
+  if (nearest == count) a = count, b = count - 1;
+  int n = 1;
+  const WorldPoint A = nominal(a);
+  auto towards = [&](int other) {
+    const WorldPoint B = nominal(other);
+    double dot = 0;
+    for (size_t k = 1; k <= 3; ++k) dot += (p[k] - A[k]) * (B[k] - A[k]);
+    return dot > 0;
+  };
+  if (count >= 2) {
+    if (length(A, p) < 0.01 || towards(b)) {
+      n = 2;
+    } else if (nearest != 1 && nearest != count) {
+      b += 2;
+      if (towards(b)) n = 2;
+    }
+  }
+  if (n == 2 && b < a) std::swap(a, b);
+  const SurfaceXY at = on_surface(p);
+  MarkerLine& marker = state().marker_lines[1];
+  marker.start = marker.end = p;
+  marker.shown = 1;
+  for (int i : {1, 2})
+    if (LineControl* l = line_control(i)) l->X1 = at.x, l->Y1 = at.y;
+  rt::Bytes& message = frame::state().message_text;
+  message.clear();
+  rt::Bytes tip;
+  // texts: 492
+  for (int k = 1; k <= n; ++k) {
+    const WorldPoint Q = nominal(k == 1 ? a : b);
+    const SurfaceXY q = on_surface(Q);
+    marker.end = Q;
+    t([&] { tip += frame::text(492) + std::to_string(k) + ":" + frame::formato(length(Q, p), "########0.0#"); });
+    const rt::Bytes before = message;
+    distance_readout(p, Q);
+    message = before + message;
+    if (LineControl* l = line_control(k)) l->X2 = q.x, l->Y2 = q.y;
+  }
+  t([&] { frame::ges_masinfo(2); });
+  for (int i : {1, 2})
+    if (LineControl* l = line_control(i)) l->Visible = true;
+  lines_changed();
+  t([&] { surface_tool_tip(tip); });
+}
+
+void mouse_point_click(rt::Trap& t, const WorldPoint& p, const WorldPoint& tangent) {
+  commands::State& c = commands::state();
+  const int k = ++c.added_point_picks;
+  pick().new_press_flag = 0;
+  if (k == 1) c.added_point_table.assign(101, {});
+  if (size_t(k) >= c.added_point_table.size()) c.added_point_table.resize(size_t(k) + 101);
+  c.added_point_table[size_t(k)] = {0.0, p[1], p[2], p[3], tangent[1], tangent[2], tangent[3], 0.0};
+  t([&] { circle(on_surface(p), 4); });
+}
+
+void split_marker(rt::Trap& t, const WorldPoint& p, int found, double& parameter) {
+  parameter = 0.0;
+  const int c = std::abs(found);
+  if (c > 0) parameter = parameter_on(t, p, c, 0.03);
+  PickState& m = pick();
+  const SurfaceXY at = on_surface(p);
+  t([&] { circle(m.split_marker, 3); });
+  t([&] { circle(at, 4); });
+  m.split_marker = at;
+}
+
+bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
+  frame::State& s = frame::state();
+  const commands::State& c = commands::state();
+  correction::State& cs = correction::state();
+  geometry::Numerics& nm = geometry::numerics();
+  PickState& m = pick();
+  const int cmd = c.current_command;
+  const int current = s.int_settings[19];
+  const int kind = m.point_pick_kind;
+  const bool starts = kind == 1 || kind == 3, ends = kind == 2 || kind == 3;
+  const bool association =
+      c.pick_origin_start != 0 || c.pick_origin_end != 0 || c.pick_destination_start != 0 || c.pick_destination_end != 0;
+  const bool other_curve = cs.start_on_other_curve == 1 || cs.end_on_other_curve == 1;
+  const SurfaceXY at = on_surface(p);
+
+  if (s.int_settings[46] == 1) t([&] { circle(at, 4); });
+
+  if (!is_code(cmd, {119, 197, 0}) && c.point_add_mode == 0 && !association && cs.correction_points_shown == 1 &&
+      !other_curve) {
+    if (starts) t([&] { circle(m.range_start_marker, 3); });
+    if (ends) t([&] { circle(m.range_end_marker, 3); });
+    if (!is_code(cmd, {173, 165})) t([&] { circle(at, 4); });
+    if (starts) m.range_start_marker_shown = 1, m.range_start_marker = at;
+    if (ends) m.range_end_marker_shown = 1, m.range_end_marker = at;
+    if (current == 0 && !is_code(cmd, {-133, -135, 26, 31, 33, 119, 163, -123})) {
+      refuse(t, 493);
+      return false;
+    }
+    const double u = parameter_on(t, p, is_code(cmd, {26, 31, 33, -123}) ? found : current, 0.1);
+    if (is_code(s.app_mode, {17, 18})) {
+      t([&] { show(" u: " + frame::formato(u, "#0.0###"), 3); });
+      if (kind == 1) cs.correction_start_parameter = u, range_box(t, 4, u);
+      if (kind == 2) cs.correction_end_parameter = u, range_box(t, 5, u);
+    }
+  }
+
+  if (c.point_add_mode != 0 && cmd != 0) {
+    if (starts) t([&] { circle(m.add_start_marker, 3); });
+    if (ends) t([&] { circle(m.add_end_marker, 3); });
+    t([&] { circle(at, 9); });
+    if (starts) m.add_start_marker = at;
+    if (ends) m.add_end_marker = at;
+    if (current == 0) {
+      refuse(t, 494);
+      return false;
+    }
+    const double u = parameter_on(t, p, current, 0.1);
+    if (c.point_add_mode == 1) cs.add_points_start_parameter = u;
+    if (c.point_add_mode == 2) cs.add_points_end_parameter = u;
+  }
+
+  if (association && cmd != 0) {
+    t([&] { circle(at, 9); });
+    const bool destination = c.pick_destination_start == 1 || c.pick_destination_end == 1;
+    const int curve = std::abs(destination ? cs.association_second_curve : cs.association_first_curve);
+    if (curve == 0) {
+      refuse(t, 495);
+      return false;
+    }
+    const double u = parameter_on(t, p, curve, 0.1);
+    if (c.pick_origin_start == 1) nm.origin_start_parameter = u;
+    if (c.pick_origin_end == 1) nm.origin_end_parameter = u;
+    if (c.pick_destination_start == 1) nm.destination_start_parameter = u;
+    if (c.pick_destination_end == 1) nm.destination_end_parameter = u;
+  }
+
+  if (other_curve && cmd != 0) {
+    if (found == 0) {
+      refuse(t, 496);
+      return false;
+    }
+    // The foot on the other curve, then the foot of the same click on the
+    // current curve: points and tangents in real_settings, each marked.
+    auto keep_foot = [&](int point_at, SurfaceXY& marker) {
+      copy_settings(point_at, 78);
+      copy_settings(point_at + 3, 50);
+      const SurfaceXY foot = on_surface(settings_point(point_at));
+      t([&] { circle(marker, 3); });
+      t([&] { circle(foot, 13); });
+      marker = foot;
+    };
+    parameter_on(t, p, std::abs(found), 0.1);
+    if (cs.start_on_other_curve == 1) keep_foot(54, m.other_start_marker);
+    if (cs.end_on_other_curve == 1) keep_foot(66, m.other_end_marker);
+    if (current == 0) {
+      refuse(t, 497);
+      return false;
+    }
+    const double u = parameter_on(t, p, current, 0.1);
+    if (kind == 1) range_box(t, 4, u);
+    if (kind == 2) range_box(t, 5, u);
+    if (cs.start_on_other_curve == 1) keep_foot(60, m.other_start_foot_marker);
+    if (cs.end_on_other_curve == 1) keep_foot(72, m.other_end_foot_marker);
+  }
+  return true;
+}
+
+}  // namespace view
