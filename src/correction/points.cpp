@@ -1,9 +1,9 @@
 #include "correction/points.h"
 
-#include <QAction>
 #include <QTableWidget>
 #include <cstring>
 
+#include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
@@ -26,16 +26,6 @@ void put_float(std::string& r, size_t at, double v) {
 }
 void put_int16(std::string& r, size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); }
 
-// The zero line keeps its tolerance in the caption of its menu item 1.
-double zero_line_tolerance() {
-  for (QAction* a : forms::Vorlan().findChildren<QAction*>(QStringLiteral("linea_cero"))) {
-    if (a->property("Index").toInt() != 1) continue;
-    const rt::Bytes caption = rt::from_qstring(a->text());
-    const size_t colon = caption.find(':');
-    return rt::read_number(colon == rt::Bytes::npos ? caption : caption.substr(colon + 1));
-  }
-  return 0.01;
-}
 }  // namespace
 
 void anadir_punto(double x, double y, double z, double i, double j, double k, int known, double deviation,

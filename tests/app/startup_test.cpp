@@ -1,9 +1,12 @@
+#include <array>
+
 #include <QApplication>
 #include <QProcess>
 #include <QThread>
 
 #include "app/chooser.h"
 #include "app/startup.h"
+#include "commands/panel.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
 
@@ -75,6 +78,26 @@ TEST_F(AppTest, OneEnabledApplicationStartsWithoutTheChooser) {
   // The geometry store of a geometry application is open.
   EXPECT_TRUE(rt::files().is_open(frame::kGeoStoreFile));
   EXPECT_TRUE(rt::files().is_open(frame::kGeoStoreBytesFile));
+}
+
+TEST_F(AppTest, TheFirstPageAfterStartUpIsTheGeneralPageItsButtonsOpen) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  auto& c = commands::state();
+  std::array<QString, 19> first;
+  for (int b = 1; b <= 18; ++b) first[size_t(b)] = v.uno[b]->text();
+  // The general page as its own button lays it out reads the same.
+  commands::uno_Click(18);
+  for (int b = 1; b <= 18; ++b) EXPECT_EQ(v.uno[b]->text(), first[size_t(b)]) << b;
+  // And each caption names the page its button opens.
+  int k = 0;
+  for (int b : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15}) {
+    EXPECT_EQ(first[size_t(b)], rt::to_qstring(frame::text(4349 + k++))) << b;
+    if (b == 4 || b == 5) continue;  // unavailable, opens nothing
+    commands::uno_Click(18);
+    commands::uno_Click(b);
+    EXPECT_EQ(c.menu_page, b);
+  }
 }
 
 TEST_F(AppTest, TheListOfWorkingFilesHoldsItsLinesAfterStartUp) {

@@ -10,12 +10,14 @@
 #include "commands/panel_correction.h"
 #include "commands/panel_process.h"
 #include "correction/asociar.h"
+#include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "geometry/records.h"
 #include "geometry/chaining.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "machining/state.h"
+#include "view/projection.h"
 
 namespace {
 
@@ -117,6 +119,42 @@ TEST_F(PanelTest, SplittingAtAHalfGivesTwoCurvesThatMeetThere) {
   click(17);
   EXPECT_EQ(boxes_with(3443), 1u);
   EXPECT_EQ(g.curve_count, n + 2);
+}
+
+TEST_F(PanelTest, ASplitPickedOnTheSurfaceCutsThePickedCurveAtThePickedPoint) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  // x = 400s, y = 400s^2 over one segment.
+  const int n = add_curve({{{0, 0, 0}, {400, 0, 0}, {0, 400, 0}}});
+  frame::state().int_settings[20] = n;
+  arm(8, 3);
+  ASSERT_EQ(c.pending_command, -140);
+  EXPECT_EQ(caption(16), text_of(4472));  // cancel reads as every cancel
+  auto on_curve = [](double u) { return view::project(400 * u, 400 * u * u, 0); };
+  click(13);
+  const view::SurfacePoint curve_at = on_curve(0.8);
+  click_on_surface(curve_at.x, curve_at.y);
+  ASSERT_EQ(std::abs(c.edited_curve), n);
+  click(14);
+  // The point is taken on the curve itself, with no snap to the screen plane.
+  const view::SurfacePoint point_at = on_curve(0.5);
+  frame::state().snap_screen = 0;
+  view::Picture1_MouseMove(0, 0, float(point_at.x), float(point_at.y));
+  view::Picture1_MouseDown(1, 0, float(point_at.x), float(point_at.y));
+  view::Picture1_MouseUp(1, 0, float(point_at.x), float(point_at.y));
+  EXPECT_NEAR(c.picked_curve_parameter, 0.5, 1e-3);
+  click(17);
+  ASSERT_EQ(g.curve_count, n + 2);
+  EXPECT_EQ(boxes_with(3443), 0u);
+  const auto first = geometry::read_segments(g.curve_table.at(10, n + 1));
+  ASSERT_EQ(first.size(), 1u);
+  double x = 0, y = 0;
+  for (const auto& k : first[0]) x += k[0], y += k[1];  // the end of the first piece
+  EXPECT_NEAR(x, 200, 0.5);
+  EXPECT_NEAR(y, 100, 0.5);
+  EXPECT_EQ(c.edited_curve, 0);
+  EXPECT_EQ(c.menu_page, 8);
 }
 
 TEST_F(PanelTest, LinesAfterACurveThroughPolesStillTakeTheirButton) {
@@ -629,6 +667,39 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   EXPECT_EQ(s.int_settings[19], 2);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 7);
+}
+
+TEST_F(PanelTest, TheZeroLineFromItsMenuSamplesThePickedCurveWithTheMenusTolerance) {
+  ASSERT_TRUE(started);
+  auto& s = frame::state();
+  auto& c = commands::state();
+  auto& v = forms::Vorlan();
+  correction::menu_state() = {};
+  // y = x^2 / 800 from (0, 0) to (400, 200).
+  const int n = add_curve({{{0, 0, 0}, {400, 0, 0}, {0, 200, 0}}});
+  s.int_settings[20] = n;
+  std::vector<size_t> program_lines;
+  // The first value is finer than its menu caption shows.
+  for (auto [typed, tolerance] : {std::pair{"0,0014", 0.0014}, std::pair{"2", 2.0}}) {
+    drive.boxes().queue(typed);
+    v.linea_cero[1]->trigger();
+    v.linea_cero[0]->trigger();
+    ASSERT_EQ(c.pending_command, -139);
+    const view::SurfacePoint at = view::project(200, 50, 0);
+    click_on_surface(at.x, at.y);
+    ASSERT_EQ(std::abs(s.int_settings[52]), n);
+    const std::string path = "c:\\K_T_R\\temp\\zero" + std::to_string(program_lines.size()) + ".iso";
+    drive.boxes().queue(path);
+    click(17);
+    EXPECT_EQ(geometry::numerics().point_step_value, tolerance) << typed;
+    const auto program = lines(path);
+    ASSERT_GT(program.size(), 3u) << typed;
+    EXPECT_EQ(program[2], "N3 X0.0 Y0.0 Z0.0 G01");
+    EXPECT_EQ(program.back().substr(program.back().find(' ')), " X400.0 Y200.0 Z0.0");
+    program_lines.push_back(program.size());
+    EXPECT_EQ(c.pending_command, 0);
+  }
+  EXPECT_LT(program_lines[1], program_lines[0]);
 }
 
 TEST_F(PanelTest, AChainIsUndoneLinkByLinkAndJoinedIntoOneCurve) {
