@@ -35,6 +35,9 @@ class VdaTokenizer {
   int64_t error_line() const { return error_line_; }
 
  private:
+  // The next non-blank card, columns 1 to 72 trimmed: as read, or upper-cased
+  // into `text`.
+  bool card(std::string_view& text);
   bool card(std::string& text);
   LineReader& in_;
   std::string pending_;   // a statement card read ahead
@@ -42,7 +45,7 @@ class VdaTokenizer {
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
-  std::string text_, more_;  // card buffers kept from card to card
+  std::string text_;  // card buffer kept from card to card
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.

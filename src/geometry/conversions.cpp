@@ -65,13 +65,20 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
         check_order(nv, 30);
       }))
     return;
+  // The weights depend on the order only: computed once for all axes and
+  // rows (the same quotients, so the same poles to the last bit).
+  double weight[31][31];
+  if (!t([&] {
+        for (int i = 1; i <= nu; ++i)
+          for (int k = 1; k <= i; ++k) weight[i][k] = binomial(nu + 1 - k, nu + 1 - i) / binomial(nu, i);
+      }))
+    return;
   for (int axis = 1; axis <= 3; ++axis)
     for (int j = 1; j <= nv; ++j)
       for (int i = 1; i <= nu; ++i)
         t([&] {
           double p = 0.0;
-          for (int k = 1; k <= i; ++k)
-            p += binomial(nu + 1 - k, nu + 1 - i) / binomial(nu, i) * coefficients(block, k, j, axis);
+          for (int k = 1; k <= i; ++k) p += weight[i][k] * coefficients(block, k, j, axis);
           poles(i, j, axis) = p;
         });
   if (nv == 1) return;  // the v direction leaves a single row as it is

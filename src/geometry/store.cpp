@@ -109,10 +109,15 @@ std::vector<int> block_lists(int base) {
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
   nu = geo_int(block_record);
   nv = geo_int(int64_t(block_record) + 1);
+  // The store is looked up once for the whole block, not once per value.
+  const std::vector<double>& records = mirror().records;
   int64_t r = int64_t(block_record) + 7;
   for (int axis = 1; axis <= 3; ++axis)
     for (int i = 1; i <= nu; ++i)
-      for (int j = 1; j <= nv; ++j) coefficients(block_index, i, j, axis) = geo_get(++r);
+      for (int j = 1; j <= nv; ++j) {
+        ++r;
+        coefficients(block_index, i, j, axis) = size_t(r) < records.size() ? records[size_t(r)] : 0.0;
+      }
 }
 
 void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
