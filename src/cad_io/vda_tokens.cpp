@@ -118,8 +118,9 @@ namespace {
 void append_upper(std::string& to, std::string_view from) {
   const size_t at = to.size();
   to.append(from);
-  for (size_t i = at; i < to.size(); ++i)
-    if (to[i] >= 'a' && to[i] <= 'z') to[i] = char(to[i] - 'a' + 'A');
+  // A branch-free loop over the raw characters, which the compiler vectorises.
+  char* p = to.data() + at;
+  for (size_t i = 0; i < from.size(); ++i) p[i] = char(p[i] - (unsigned(p[i] - 'a') < 26u ? 'a' - 'A' : 0));
 }
 }  // namespace
 

@@ -73,6 +73,21 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
           for (int k = 1; k <= i; ++k) weight[i][k] = binomial(nu + 1 - k, nu + 1 - i) / binomial(nu, i);
       }))
     return;
+  if (nv == 1 && block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
+      coefficients.upper(2) >= 1 && coefficients.upper(3) >= 3 && nu <= poles.upper(0) && poles.upper(1) >= 1 &&
+      poles.upper(2) >= 3) {
+    // A curve's block inside both arrays (every import registers thousands):
+    // the same sums without a range check per term.
+    const double* c = coefficients.data();
+    double* q = poles.data();
+    for (int axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i) {
+        double p = 0.0;
+        for (int k = 1; k <= i; ++k) p += weight[i][k] * c[coefficients.offset_unchecked(block, k, 1, axis)];
+        q[poles.offset_unchecked(i, 1, axis)] = p;
+      }
+    return;
+  }
   for (int axis = 1; axis <= 3; ++axis)
     for (int j = 1; j <= nv; ++j)
       for (int i = 1; i <= nu; ++i)
