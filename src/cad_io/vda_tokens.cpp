@@ -5,13 +5,6 @@
 
 namespace cad_io {
 
-std::string_view trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
-  return s.substr(a, b - a);
-}
-
 void split_fields(std::string_view params, std::vector<std::string_view>& fields) {
   fields.clear();
   size_t from = 0;

@@ -53,7 +53,12 @@ void split_fields(std::string_view params, std::vector<std::string_view>& fields
 // A number field: "." decimal separator, optional sign, E or D exponent,
 // an empty field reads 0. False for anything else.
 bool parse_number(std::string_view field, double& value);
-// The name part of a field, trimmed.
-std::string_view trim(std::string_view s);
+// The name part of a field, trimmed. Inline: it runs on every field of a file.
+inline std::string_view trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
+  return s.substr(a, b - a);
+}
 
 }  // namespace cad_io
