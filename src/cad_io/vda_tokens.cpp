@@ -1,5 +1,6 @@
 #include "cad_io/vda_tokens.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -175,6 +176,10 @@ bool VdaTokenizer::next(VdaStatement& st) {
       }
       continue;
     }
+    const bool continued = !st.params.empty() && st.params.back() == ',';
+    // Statements of one file tend to be alike: room for as much as the last
+    // continued one held, instead of growing card by card.
+    if (continued) st.params.reserve(std::min<size_t>(params_hint_, 65536));
     while (!st.params.empty() && st.params.back() == ',') {
       // The card goes straight from the line buffer onto the parameters.
       std::string_view more;
@@ -192,6 +197,11 @@ bool VdaTokenizer::next(VdaStatement& st) {
         return true;
       }
       append_upper(st.params, more);
+    }
+    if (continued) {
+      params_hint_ = st.params.size();
+      // A guess far too large is not kept for the whole file.
+      if (st.params.capacity() > 2 * st.params.size() + 64) st.params.shrink_to_fit();
     }
     return true;
   }

@@ -46,6 +46,7 @@ class VdaTokenizer {
   std::string error_;
   int64_t error_line_ = 0;
   std::string text_;  // card buffer kept from card to card
+  size_t params_hint_ = 0;  // parameter length of the last continued statement
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.
