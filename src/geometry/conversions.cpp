@@ -69,8 +69,10 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
   // rows (the same quotients, so the same poles to the last bit).
   double weight[31][31];
   if (!t([&] {
+        const auto& b = model().binomial_table;
         for (int i = 1; i <= nu; ++i)
-          for (int k = 1; k <= i; ++k) weight[i][k] = binomial(nu + 1 - k, nu + 1 - i) / binomial(nu, i);
+          for (int k = 1; k <= i; ++k)
+            weight[i][k] = b.at(size_t(nu + 1 - k)).at(size_t(nu + 1 - i)) / b.at(size_t(nu)).at(size_t(i));
       }))
     return;
   if (nv == 1 && block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
