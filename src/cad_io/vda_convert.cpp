@@ -131,7 +131,8 @@ class Converter {
  private:
   double& at(int64_t r) {
     const size_t i = size_t(r - opt_.start_record);
-    if (i >= recs_.size()) recs_.resize(std::max(i + 1, recs_.size() + recs_.size() / 2 + 1000), 0.0);
+    // The vector grows geometrically by itself; zeros only up to the record asked for.
+    if (i >= recs_.size()) recs_.resize(i + 1, 0.0);
     return recs_[i];
   }
   // What a statement may have changed, to take it back when it produced a

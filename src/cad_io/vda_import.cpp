@@ -67,10 +67,12 @@ void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSetti
   }
   g.curve_count_before_import = g.curve_count;
   g.store_curve_count = g.curve_count;
-  const std::vector<double>& r = out.result.records;
+  std::vector<double>& r = out.result.records;
   if (!r.empty()) {
-    geometry::geo_put_run(o.start_record, r);
-    g.geo_last_record = int(o.start_record + int64_t(r.size()) - 1);
+    const int64_t count = int64_t(r.size());
+    // The records end up in the store's memory image; the result keeps none.
+    geometry::geo_put_run(o.start_record, std::move(r));
+    g.geo_last_record = int(o.start_record + count - 1);
   }
   const int rows = int(out.result.row_bases.size());
   out.first_new_curve = g.curve_count + 1;

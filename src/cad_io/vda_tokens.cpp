@@ -1,16 +1,10 @@
 #include "cad_io/vda_tokens.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
 namespace cad_io {
-
-std::string_view trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
-  return s.substr(a, b - a);
-}
 
 void split_fields(std::string_view params, std::vector<std::string_view>& fields) {
   fields.clear();
@@ -28,6 +22,56 @@ void split_fields(std::string_view params, std::vector<std::string_view>& fields
   }
 }
 
+namespace {
+
+// Exact powers of ten: every one up to 1e22 is a double without rounding.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimal field of a file ("-12.345", "1.5E3", ".5D-2") with at
+// most 15 digits and a small exponent: its digits are an exact whole number
+// and 10^k an exact power, so one multiplication or division rounds once and
+// gives the same double as the general converter. False: take the general
+// converter.
+bool fast_decimal(std::string_view f, double& value) {
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  uint64_t digits = 0;
+  int count = 0, scale = 0;
+  bool any = false;
+  for (; p < end && unsigned(*p - '0') < 10; ++p, any = true)
+    if (digits != 0 || *p != '0') digits = digits * 10 + uint64_t(*p - '0'), ++count;
+  if (p < end && *p == '.') {
+    for (++p; p < end && unsigned(*p - '0') < 10; ++p, any = true) {
+      --scale;
+      if (digits != 0 || *p != '0') digits = digits * 10 + uint64_t(*p - '0'), ++count;
+    }
+  }
+  if (!any || count > 15) return false;
+  if (p < end) {
+    if (*p != 'E' && *p != 'e' && *p != 'D' && *p != 'd') return false;
+    ++p;
+    bool down = false;
+    if (p < end && (*p == '-' || *p == '+')) down = *p++ == '-';
+    if (p == end || end - p > 3) return false;
+    int e = 0;
+    for (; p < end; ++p) {
+      if (unsigned(*p - '0') >= 10) return false;
+      e = e * 10 + (*p - '0');
+    }
+    scale += down ? -e : e;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const double m = double(digits);
+  value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
 bool parse_number(std::string_view field, double& value) {
   field = trim(field);
   if (field.empty()) {
@@ -35,6 +79,7 @@ bool parse_number(std::string_view field, double& value) {
     return true;
   }
   if (field.size() > 64) return false;
+  if (fast_decimal(field, value)) return true;
   // The usual field goes straight to the converter; a sign "+" or a D
   // exponent takes the copy below.
   if (field[0] != '+') {
@@ -63,7 +108,17 @@ bool parse_number(std::string_view field, double& value) {
   return value == value && value - value == 0.0;  // finite
 }
 
-bool VdaTokenizer::card(std::string& text) {
+namespace {
+void append_upper(std::string& to, std::string_view from) {
+  const size_t at = to.size();
+  to.append(from);
+  // A branch-free loop over the raw characters, which the compiler vectorises.
+  char* p = to.data() + at;
+  for (size_t i = 0; i < from.size(); ++i) p[i] = char(p[i] - (unsigned(p[i] - 'a') < 26u ? 'a' - 'A' : 0));
+}
+}  // namespace
+
+bool VdaTokenizer::card(std::string_view& text) {
   if (!error_.empty()) return false;
   std::string_view line;
   while (in_.next(line)) {
@@ -75,12 +130,18 @@ bool VdaTokenizer::card(std::string& text) {
     if (line.size() > 72) line = line.substr(0, 72);
     line = trim(line);
     if (line.empty()) continue;
-    text.assign(line);
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    text = line;
     return true;
   }
   return false;
+}
+
+bool VdaTokenizer::card(std::string& text) {
+  std::string_view line;
+  if (!card(line)) return false;
+  text.clear();
+  append_upper(text, line);
+  return true;
 }
 
 bool VdaTokenizer::next(VdaStatement& st) {
@@ -115,21 +176,32 @@ bool VdaTokenizer::next(VdaStatement& st) {
       }
       continue;
     }
+    const bool continued = !st.params.empty() && st.params.back() == ',';
+    // Statements of one file tend to be alike: room for as much as the last
+    // continued one held, instead of growing card by card.
+    if (continued) st.params.reserve(std::min<size_t>(params_hint_, 65536));
     while (!st.params.empty() && st.params.back() == ',') {
-      std::string& more = more_;
+      // The card goes straight from the line buffer onto the parameters.
+      std::string_view more;
       if (!card(more)) {
         st.complete = false;
         return true;
       }
-      if (more.find('=') != std::string::npos) {
+      if (more.find('=') != std::string_view::npos) {
         // A new statement where a continuation was due: this one is cut short.
-        pending_.swap(more);
+        pending_.clear();
+        append_upper(pending_, more);
         pending_line_ = in_.line_number();
         has_pending_ = true;
         st.complete = false;
         return true;
       }
-      st.params += more;
+      append_upper(st.params, more);
+    }
+    if (continued) {
+      params_hint_ = st.params.size();
+      // A guess far too large is not kept for the whole file.
+      if (st.params.capacity() > 2 * st.params.size() + 64) st.params.shrink_to_fit();
     }
     return true;
   }

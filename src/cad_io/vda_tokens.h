@@ -35,6 +35,9 @@ class VdaTokenizer {
   int64_t error_line() const { return error_line_; }
 
  private:
+  // The next non-blank card, columns 1 to 72 trimmed: as read, or upper-cased
+  // into `text`.
+  bool card(std::string_view& text);
   bool card(std::string& text);
   LineReader& in_;
   std::string pending_;   // a statement card read ahead
@@ -42,7 +45,8 @@ class VdaTokenizer {
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
-  std::string text_, more_;  // card buffers kept from card to card
+  std::string text_;  // card buffer kept from card to card
+  size_t params_hint_ = 0;  // parameter length of the last continued statement
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.
@@ -50,7 +54,12 @@ void split_fields(std::string_view params, std::vector<std::string_view>& fields
 // A number field: "." decimal separator, optional sign, E or D exponent,
 // an empty field reads 0. False for anything else.
 bool parse_number(std::string_view field, double& value);
-// The name part of a field, trimmed.
-std::string_view trim(std::string_view s);
+// The name part of a field, trimmed. Inline: it runs on every field of a file.
+inline std::string_view trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
+  return s.substr(a, b - a);
+}
 
 }  // namespace cad_io

@@ -59,6 +59,7 @@ class Array {
     return off;
   }
   const T* data() const { return data_.data(); }
+  T* data() { return data_.data(); }
   void fill(const T& v) { std::fill(data_.begin(), data_.end(), v); }
 
  private:

@@ -65,13 +65,37 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
         check_order(nv, 30);
       }))
     return;
+  // The weights depend on the order only: computed once for all axes and
+  // rows (the same quotients, so the same poles to the last bit).
+  double weight[31][31];
+  if (!t([&] {
+        const auto& b = model().binomial_table;
+        for (int i = 1; i <= nu; ++i)
+          for (int k = 1; k <= i; ++k)
+            weight[i][k] = b.at(size_t(nu + 1 - k)).at(size_t(nu + 1 - i)) / b.at(size_t(nu)).at(size_t(i));
+      }))
+    return;
+  if (nv == 1 && block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
+      coefficients.upper(2) >= 1 && coefficients.upper(3) >= 3 && nu <= poles.upper(0) && poles.upper(1) >= 1 &&
+      poles.upper(2) >= 3) {
+    // A curve's block inside both arrays (every import registers thousands):
+    // the same sums without a range check per term.
+    const double* c = coefficients.data();
+    double* q = poles.data();
+    for (int axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i) {
+        double p = 0.0;
+        for (int k = 1; k <= i; ++k) p += weight[i][k] * c[coefficients.offset_unchecked(block, k, 1, axis)];
+        q[poles.offset_unchecked(i, 1, axis)] = p;
+      }
+    return;
+  }
   for (int axis = 1; axis <= 3; ++axis)
     for (int j = 1; j <= nv; ++j)
       for (int i = 1; i <= nu; ++i)
         t([&] {
           double p = 0.0;
-          for (int k = 1; k <= i; ++k)
-            p += binomial(nu + 1 - k, nu + 1 - i) / binomial(nu, i) * coefficients(block, k, j, axis);
+          for (int k = 1; k <= i; ++k) p += weight[i][k] * coefficients(block, k, j, axis);
           poles(i, j, axis) = p;
         });
   if (nv == 1) return;  // the v direction leaves a single row as it is

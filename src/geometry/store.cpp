@@ -61,13 +61,20 @@ void geo_put(int64_t record, double value) {
   remember(m, record, value);
 }
 
-void geo_put_run(int64_t first, const std::vector<double>& values) {
+namespace {
+// Checks the run and writes it to the file; the memory image is the caller's.
+GeoStoreMirror& put_run_in_file(int64_t first, const std::vector<double>& values) {
   if (first < 1) rt::raise(rt::kBadRecordNumber);
   for (double v : values) rt::finite(v);
   GeoStoreMirror& m = mirror();
   // The values as they lie in memory are the records' bytes.
   rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,
                         std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));
+  return m;
+}
+
+// The run written into the memory image.
+void into_image(GeoStoreMirror& m, int64_t first, const std::vector<double>& values) {
   if (values.empty()) return;
   // Appending at the end (an import's block write) fills nothing twice.
   if (size_t(first) == m.records.size()) {
@@ -77,6 +84,26 @@ void geo_put_run(int64_t first, const std::vector<double>& values) {
   const size_t end = size_t(first) + values.size();
   if (end > m.records.size()) m.records.resize(end, 0.0);
   std::memcpy(&m.records[size_t(first)], values.data(), values.size() * sizeof(double));
+}
+}  // namespace
+
+void geo_put_run(int64_t first, const std::vector<double>& values) {
+  into_image(put_run_in_file(first, values), first, values);
+}
+
+void geo_put_run(int64_t first, std::vector<double>&& values) {
+  GeoStoreMirror& m = put_run_in_file(first, values);
+  // An import's block appended to a smaller image: the image moves in front
+  // of the block inside the block's own memory and the block becomes the
+  // image, instead of a second copy of a file-sized run.
+  if (!values.empty() && size_t(first) == m.records.size() && m.records.size() <= values.size() &&
+      values.capacity() >= values.size() + m.records.size()) {
+    values.insert(values.begin(), m.records.begin(), m.records.end());
+    m.records = std::move(values);
+    values.clear();
+    return;
+  }
+  into_image(m, first, values);
 }
 
 void geo_reload() { model().geo_store = {}; }
@@ -109,10 +136,15 @@ std::vector<int> block_lists(int base) {
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
   nu = geo_int(block_record);
   nv = geo_int(int64_t(block_record) + 1);
+  // The store is looked up once for the whole block, not once per value.
+  const std::vector<double>& records = mirror().records;
   int64_t r = int64_t(block_record) + 7;
   for (int axis = 1; axis <= 3; ++axis)
     for (int i = 1; i <= nu; ++i)
-      for (int j = 1; j <= nv; ++j) coefficients(block_index, i, j, axis) = geo_get(++r);
+      for (int j = 1; j <= nv; ++j) {
+        ++r;
+        coefficients(block_index, i, j, axis) = size_t(r) < records.size() ? records[size_t(r)] : 0.0;
+      }
 }
 
 void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {

@@ -45,6 +45,9 @@ int geo_int(int64_t record);
 void geo_put(int64_t record, double value);
 // Writes records first .. first + size - 1 in one write through number 101.
 void geo_put_run(int64_t first, const std::vector<double>& values);
+// The same for a run the caller gives up (left empty): an append to a smaller
+// store image takes over its memory instead of copying it.
+void geo_put_run(int64_t first, std::vector<double>&& values);
 // Drops the memory image; the next read loads the file again.
 void geo_reload();
 

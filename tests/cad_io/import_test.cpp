@@ -87,6 +87,63 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   EXPECT_EQ(cad_io::state().curve_names[1], "C1");
 }
 
+// 64-bit FNV-1a, to pin the exact bytes a read leaves behind.
+uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
+  const auto* b = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+template <class T>
+uint64_t table_hash(const geometry::CurveTable<T>& t, int last) {
+  uint64_t h = fnv(nullptr, 0);
+  for (int c = 0; c <= last; ++c)
+    for (int f = 0; f <= t.width(); ++f) h = fnv(&t.at(f, c), sizeof(T), h);
+  return h;
+}
+
+// Curves of orders 1 to 7 over uneven parameters, circles (whole, partial,
+// through 0 degrees) and points: the store file, curvas.par, puntos.par and
+// the four curve tables after the read must not change by a single bit when
+// the reading and registration are made faster.
+TEST_F(CadIo, ReadLeavesExactlyTheSameBytesInStoreAndTables) {
+  ASSERT_TRUE(started);
+  read_vda(
+      "H = HEADER / 1\n"
+      "text\n"
+      "C1 = CURVE / 3, -1.25, 0.3, 0.31, 7.,\n"
+      " 4, 1.5, 2.25, -0.75, 0.125, -3.1, 0.7, 1.3, -0.2,\n"
+      " 0.001, 0.3, -0.7, 0.11,\n"
+      " 2, 3.625, 1.1, -2.95, 0.6, -0.8182, 0.5,\n"
+      " 7, 4.72, -0.3, 0.02, 0.003, -0.0004, 0.00005, -0.000006,\n"
+      " -2.4, 0.9, -0.1, 0.01, 0.2, -0.03, 0.004,\n"
+      " -0.3182, 0.21, 0.017, -0.0019, 0.00023, 0.0, 1e-7\n"
+      "P1 = POINT / 1.1, -2.2, 3.3333333\n"
+      "C2 = CURVE / 2, 0., 1., 2., 3, 5.5, -2., 0.25,\n"
+      " 1., 0., -0.5, 2.2, 1.1, 0.3,\n"
+      " 1, 3.75, 0.5, 2.3\n"
+      "K1 = CIRCLE / 1.5, -2.5, 0.75, 12.5, 1, 0, 0, 0, 0.6, 0.8, 0, 360\n"
+      "K2 = CIRCLE / -4, 3, 2, 7.25, 0.8, 0.6, 0, -0.6, 0.8, 0, 30, 200\n"
+      "P2 = POINT / -1e3, 0.5, 12345.678\n"
+      "K3 = CIRCLE / 0, 0, -1, 3, 0, 1, 0, 0, 0, 1, 300, 45\n"
+      "C3 = CURVE / 1, 2., 4., 5, 1., 2., -3., 0.5, 0.25,\n"
+      " 0., 1., 0., 0., -1., 9., 0.5, 0.1, 0.01, 0.001\n"
+      "P3 = POINT / 0, 0, 0\n");
+  ASSERT_EQ(model().curve_count, 6);
+  ASSERT_EQ(frame::state().int_settings[70], 3);
+  const int n = model().curve_count;
+  auto file = [&](const char* path) {
+    const std::string b = drive.read(path);
+    return fnv(b.data(), b.size());
+  };
+  const uint64_t got[] = {file(kStore), file(geometry::kCurveParametersPath), file(geometry::kStoredPointsPath),
+                          table_hash(model().curve_table, n), table_hash(model().curve_real_table, n),
+                          table_hash(model().curve_state_table, n), table_hash(model().curve_end_table, n)};
+  const uint64_t want[] = {2360870253117180877ull,  11306279474504821916ull, 9309062347424630095ull,
+                            4765774488233579048ull,  15064007614899709079ull, 13224509475093871426ull,
+                            15669814969865734905ull};
+  for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "hash " << i;
+}
+
 TEST_F(CadIo, StoppedReadStoresNothing) {
   ASSERT_TRUE(started);
   cad_io::LineReader in = cad_io::LineReader::from_text(kPart);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "cad_io/vda_convert.h"
 #include "cad_io/vda_write.h"
@@ -91,6 +95,35 @@ TEST(VdaTokens, NumbersAndStatementsCutShort) {
   EXPECT_FALSE(st[0].complete);
   EXPECT_TRUE(st[1].complete);
   EXPECT_FALSE(st[2].complete);
+}
+
+// Every decimal form a file may hold converts to the very double the C
+// library's correctly rounded strtod gives: digit counts on both sides of 15,
+// leading zeros, signs, E and D exponents near the limits of exact powers.
+TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
+  std::mt19937_64 gen(11);
+  auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += char('0' + gen() % 10);
+    return d;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    std::string text = (gen() % 3 == 0 ? "-" : gen() % 5 == 0 ? "+" : "") + std::string(gen() % 4 == 0 ? "00" : "");
+    text += digits(int(gen() % 12));
+    if (gen() % 4 != 0) text += "." + digits(int(gen() % 14));
+    if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+    if (gen() % 3 == 0) {
+      text += gen() % 2 ? "E" : "D";
+      text += gen() % 2 ? "-" : gen() % 2 ? "+" : "";
+      text += std::to_string(gen() % 30);
+    }
+    std::string c = text;
+    std::replace(c.begin(), c.end(), 'D', 'E');
+    const double want = std::strtod(c.c_str(), nullptr);
+    double got = 0;
+    ASSERT_TRUE(parse_number(text, got)) << text;
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " " << got << " " << want;
+  }
 }
 
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
