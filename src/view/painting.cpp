@@ -159,6 +159,7 @@ class Repaint {
   void drawing_points();
   void contour_points();
   void marker_lines();
+  void mouse_points();
   bool curves();  // false when a waiting view operation stopped it
   void smoothing_limits();
   void tangent_marks();
@@ -215,6 +216,7 @@ void Repaint::run() {
     if (a.int_settings[62] == 1) drawing_points();
     if (a.int_settings[65] == 1) contour_points();
     marker_lines();
+    if (correction::state().correction_points_shown == 1) mouse_points();
     if (curves()) {
       smoothing_limits();
       step([&] { c_.set_draw_width(1); });
@@ -768,6 +770,19 @@ void Repaint::marker_lines() {
       const auto a = project(m.start[1], m.start[2], m.start[3]);
       const auto b = project(m.end[1], m.end[2], m.end[3]);
       c_.line(a.x, a.y, b.x, b.y, k == 2 ? 7 : 4);
+    });
+  }
+}
+
+// The points clicked for the correction list, not yet confirmed: a clear of
+// the surface must not lose them.
+void Repaint::mouse_points() {
+  const auto& c = commands::state();
+  for (int k = 1; k <= c.added_point_picks && size_t(k) < c.added_point_table.size(); ++k) {
+    const auto& m = c.added_point_table[size_t(k)];
+    step([&] {
+      const auto s = project(m[1], m[2], m[3]);
+      c_.circle(s.x, s.y, 5, 4);
     });
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -57,6 +58,10 @@ SurfaceXY on_surface(const WorldPoint& p) {
 
 double length(const WorldPoint& a, const WorldPoint& b) {
   return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
+}
+
+bool drawable(const SurfaceXY& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= FLT_MAX && std::fabs(p.y) <= FLT_MAX;
 }
 
 void circle(const SurfaceXY& at, int colour) {
@@ -183,7 +188,11 @@ bool segment_pick(rt::Trap& t, const SurfaceXY& at, double& best, PathSegment& k
         offsets.empty() ? std::string_view() : std::string_view(offsets).substr(size_t(s - 1) * kOffsetRecord, kOffsetRecord);
     const PathSegment seg =
         decode_segment(std::string_view(segments).substr(size_t(s - 1) * kSegmentRecord, kSegmentRecord), o, s);
-    const SegmentFoot foot = segment_test(on_surface(seg.start), on_surface(seg.end), at);
+    const SurfaceXY a = on_surface(seg.start), b = on_surface(seg.end);
+    // A damaged record whose ends the surface cannot draw is passed over, so
+    // that a hover never ends in an error box.
+    if (!drawable(a) || !drawable(b)) continue;
+    const SegmentFoot foot = segment_test(a, b, at);
     if (!(foot.distance < kPickTolerance && foot.hit == 1)) continue;
     hit = true;
     if (foot.distance < best) best = foot.distance, kept = seg;
@@ -331,6 +340,12 @@ void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
       b += 2;
       if (towards(b)) n = 2;
     }
+  }
+  // A damaged record is never the nearest point, but it may be the other
+  // neighbour: it is not joined, so that a hover never ends in an error box.
+  if (n == 2) {
+    const WorldPoint B = nominal(b);
+    if (!std::isfinite(B[1]) || !std::isfinite(B[2]) || !std::isfinite(B[3])) n = 1;
   }
   if (n == 2 && b < a) std::swap(a, b);
   const SurfaceXY at = on_surface(p);

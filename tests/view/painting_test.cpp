@@ -5,6 +5,7 @@
 
 #include "forms/forms.h"
 #include "commands/state.h"
+#include "correction/state.h"
 #include "frame/texts.h"
 #include "view/elements.h"
 #include "view/ucs.h"
@@ -269,6 +270,26 @@ TEST_F(Repaint, MarkerLineIsCutAndTangentsMoveTheLineControls) {
   EXPECT_FALSE(lines[1].Visible);
   EXPECT_TRUE(lines[2].Visible);
   EXPECT_DOUBLE_EQ(lines[2].Y2, -200);
+}
+
+// Points clicked for the correction list come back with every repaint while
+// the correction points are shown, and only then.
+TEST_F(Repaint, ClickedCorrectionPointsAreDrawnAgainWhileShown) {
+  auto& c = commands::state();
+  c.added_point_picks = 2;
+  c.added_point_table.assign(101, {});
+  c.added_point_table[1] = {0, 10, 0, 20, 1, 0, 0, 0};
+  c.added_point_table[2] = {0, 30, 0, 40, 1, 0, 0, 0};
+  c.added_point_table[3] = {0, 50, 0, 60, 1, 0, 0, 0};  // beyond the count
+  for (int shown : {1, 0}) {
+    correction::state().correction_points_shown = shown;
+    canvas.ops.clear();
+    view::painting();
+    EXPECT_EQ(has_circle(10, -20, 5, 4), shown == 1);
+    EXPECT_EQ(has_circle(30, -40, 5, 4), shown == 1);
+    EXPECT_FALSE(has_circle(50, -60, 5, 4));
+  }
+  EXPECT_TRUE(error_reports().empty());
 }
 
 class PickSystem : public ViewTest {

@@ -7,6 +7,7 @@
 
 #include "correction/corr_curv.h"
 #include "frame/slots.h"
+#include "geometry/sampling.h"
 #include "machining/state.h"
 #include "pick_fixture.h"
 #include "view/pick_stages.h"
@@ -243,6 +244,36 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   click(70, -200);
   ASSERT_FALSE(drive.boxes().records().empty());
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(495));
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// The range picked on the current curve (curve 2, x from 0 to 100) is the
+// range the correction samples into its point files.
+TEST_F(PickStages, RangePickedOnTheCurveIsTheRangeSampled) {
+  auto& s = frame::state();
+  s.app_mode = 17;
+  s.int_settings[19] = 2;
+  s.real_settings[13] = 5.0;
+  correction::state().correction_points_shown = 1;
+  cmd().current_command = 38;
+  click(20, -200);
+  cmd().current_command = 44;
+  click(70, -200);
+  cmd().current_command = 0;
+  int status = 1;
+  geometry::recoef_puntos(status);
+  ASSERT_EQ(status, 0);
+  std::vector<double> xs;
+  const std::string dense = drive.read(geometry::kDensePointsPath);
+  for (size_t at = 0; at < dense.size();) {
+    xs.push_back(rt::read_number(dense.substr(at, dense.find(',', at) - at)));
+    const size_t end = dense.find('\n', at);
+    at = end == std::string::npos ? dense.size() : end + 1;
+  }
+  ASSERT_GE(xs.size(), 2u);
+  EXPECT_NEAR(xs.front(), 20, 1e-3);
+  EXPECT_NEAR(xs.back(), 70, 1e-3);
+  for (double x : xs) EXPECT_TRUE(x > 20 - 1e-3 && x < 70 + 1e-3) << x;
   EXPECT_TRUE(error_reports().empty());
 }
 
