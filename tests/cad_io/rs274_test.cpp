@@ -27,7 +27,9 @@ struct Canon {
 std::string run_rs274(const std::string& program) {
   if (std::system("command -v rs274 >/dev/null 2>&1") != 0) return {};
   std::string out;
-  FILE* p = popen(("rs274 -g '" + program + "' 2>&1").c_str(), "r");
+  // One interpreter at a time: runs side by side (the tests run in parallel)
+  // share its memory segment and crash.
+  FILE* p = popen(("flock \"${TMPDIR:-/tmp}/ktr-rs274.lock\" rs274 -g '" + program + "' 2>&1").c_str(), "r");
   if (!p) return {};
   char buf[4096];
   size_t n;
@@ -80,7 +82,7 @@ TEST_P(Rs274, ReaderMovesAgreeWithTheInterpreter) {
   const std::vector<Canon> expected = parse(live.empty() ? stored : live);
   if (!live.empty()) {
     const auto kept = parse(stored);
-    ASSERT_EQ(kept.size(), expected.size()) << "the stored rs274 output is out of date";
+    ASSERT_EQ(kept.size(), expected.size()) << "the stored rs274 output is out of date:\n" << live;
   }
   LineReader in(program);
   const NcProgram p = read_iso(in, {});
