@@ -13,15 +13,10 @@ namespace cad_io {
 
 namespace {
 
-constexpr int kStoredPointsFile = 35;
-
 void store_points(const std::vector<std::array<double, 3>>& points) {
   if (points.empty()) return;
   geometry::Model& g = geometry::model();
   auto& s = frame::state();
-  rt::FileTable& f = rt::files();
-  f.close(kStoredPointsFile);
-  f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord);
   const int first = s.int_settings[70] + 1;
   const size_t need = size_t(first) + points.size() + 1;
   if (g.point_state_table.size() < need) g.point_state_table.resize(need + 100, {});
@@ -37,11 +32,13 @@ void store_points(const std::vector<std::array<double, 3>>& points) {
     block += geometry::point_param_layout.encode(rec);
     g.point_state_table[size_t(first) + k] = {0, 0, 0, 1};
   }
-  // All the records in one write at the byte position of the first.
-  f.close(kStoredPointsFile);
-  f.open_binary(kStoredPointsFile, geometry::kStoredPointsPath);
-  f.put_bytes(kStoredPointsFile, int64_t(first - 1) * geometry::kPointParamRecord + 1, block);
-  f.close(kStoredPointsFile);
+  // All the records in one write at the byte position of the first, on a
+  // channel of its own: the point file may be held open by a command.
+  rt::FileTable& f = rt::files();
+  const int n = f.free_number();
+  f.open_binary(n, geometry::kStoredPointsPath);
+  f.put_bytes(n, int64_t(first - 1) * geometry::kPointParamRecord + 1, block);
+  f.close(n);
   s.int_settings[70] = first - 1 + int(points.size());
 }
 

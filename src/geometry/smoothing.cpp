@@ -29,11 +29,12 @@ SmoothingState& smoothing() {
 }
 
 void write_file(const char* path, const rt::Bytes& text) {
+  // A channel of its own, so that no other feature's open file is closed.
   rt::FileTable& f = rt::files();
-  f.close(kTextBlockFile);
-  f.open_output(kTextBlockFile, path);
-  f.print_part(kTextBlockFile, text);
-  f.close(kTextBlockFile);
+  const int n = f.free_number();
+  f.open_output(n, path);
+  f.print_part(n, text);
+  f.close(n);
 }
 
 std::vector<rt::Bytes> split(const rt::Bytes& line, char at) {
