@@ -31,10 +31,10 @@ SmoothingState& smoothing() {
 void write_file(const char* path, const rt::Bytes& text) {
   // A channel of its own, so that no other feature's open file is closed.
   rt::FileTable& f = rt::files();
-  const int n = f.free_number();
-  f.open_output(n, path);
-  f.print_part(n, text);
-  f.close(n);
+  const int ch = f.free_number();
+  f.open_output(ch, path);
+  f.print_part(ch, text);
+  f.close(ch);
 }
 
 std::vector<rt::Bytes> split(const rt::Bytes& line, char at) {
@@ -293,11 +293,11 @@ namespace {
 bool load_blocks(const char* path, CoefficientArray& blocks, std::vector<int>& orders) {
   rt::FileTable& f = rt::files();
   std::vector<std::vector<std::array<double, 3>>> segments;
-  f.close(kTextBlockFile);
-  f.open_input(kTextBlockFile, path);
+  const int ch = f.free_number();
+  f.open_input(ch, path);
   // Bounded by the lines of the file.
-  while (!f.eof(kTextBlockFile)) {
-    const rt::Bytes line = f.line_input(kTextBlockFile);
+  while (!f.eof(ch)) {
+    const rt::Bytes line = f.line_input(ch);
     if (line.find("CURVA VDA") != rt::Bytes::npos) {
       segments.emplace_back();
       continue;
@@ -309,7 +309,7 @@ bool load_blocks(const char* path, CoefficientArray& blocks, std::vector<int>& o
     if (n > 35 || int(segments.back().size()) >= n) return false;
     segments.back().push_back({rt::read_number(v[1]), rt::read_number(v[2]), rt::read_number(v[3])});
   }
-  f.close(kTextBlockFile);
+  f.close(ch);
   while (!segments.empty() && segments.back().empty()) segments.pop_back();
   if (segments.empty()) return false;
   const int k = int(segments.size());

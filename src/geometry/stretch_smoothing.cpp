@@ -176,17 +176,17 @@ bool sample_zone(const StoredSegment& seg, ZoneSamples& zone) {
   if (!ran) return false;
   // The samples stay in memory for the search; the file is read once.
   return t([&] {
-    f.close(kTextBlockFile);
-    f.open_input(kTextBlockFile, kZoneSamplesPath);
-    while (!f.eof(kTextBlockFile)) {
-      const auto v = split(f.line_input(kTextBlockFile), ',');
+    const int ch = f.free_number();
+    f.open_input(ch, kZoneSamplesPath);
+    while (!f.eof(ch)) {
+      const auto v = split(f.line_input(ch), ',');
       if (v.size() < 9) continue;
       zone.point.push_back({0.0, rt::read_number(v[0]), rt::read_number(v[1]), rt::read_number(v[2])});
       zone.tangent.push_back({0.0, rt::read_number(v[4]), rt::read_number(v[5]), rt::read_number(v[6])});
       g.current_radius = rt::read_number(v[7]);
       zone.parameter.push_back(rt::read_number(v[8]));
     }
-    f.close(kTextBlockFile);
+    f.close(ch);
   });
 }
 
@@ -673,10 +673,10 @@ bool suaviza_como_recta_aceptar(int curve, int s1, int s2, double zs, double ze,
     std::vector<rt::Bytes> lines;
     t([&] {
       rt::FileTable& f = rt::files();
-      f.close(kTextBlockFile);
-      f.open_input(kTextBlockFile, kSmoothingBlockPath);
-      while (!f.eof(kTextBlockFile)) lines.push_back(f.line_input(kTextBlockFile));
-      f.close(kTextBlockFile);
+      const int ch = f.free_number();
+      f.open_input(ch, kSmoothingBlockPath);
+      while (!f.eof(ch)) lines.push_back(f.line_input(ch));
+      f.close(ch);
     });
     size_t count = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
