@@ -145,10 +145,14 @@ TEST(IgesFile, MarksAreSizedFromTheDirectoryAndIgnoreWildPointers) {
 TEST(IgesFile, FuzzFindingsStayHarmless) {
   // Inputs the fuzzer once produced: each must parse without a crash.
   std::ifstream list(std::string(CAD_IO_FIXTURES) + "/fuzz/list.txt");
+  ASSERT_TRUE(list) << "the list of fuzz findings is missing";
   std::string name;
+  int inputs = 0;
   while (std::getline(list, name)) {
     if (name.empty()) continue;
     std::ifstream in(std::string(CAD_IO_FIXTURES) + "/fuzz/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    ++inputs;
     std::stringstream ss;
     ss << in.rdbuf();
     IgesPreRead pre = iges_preread(ss.str(), 2);
@@ -163,5 +167,5 @@ TEST(IgesFile, FuzzFindingsStayHarmless) {
       }
     }
   }
-  SUCCEED();
+  EXPECT_GT(inputs, 0);
 }
