@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "runtime/memory.h"
+
 namespace cad_io {
 
 namespace {
@@ -85,6 +87,7 @@ class Converter {
     size_t estimate = 4096;
     for (const auto& t : st) estimate += t.params.size() / 6 + 24;
     recs_.reserve(estimate);
+    rt::prefer_large_pages(recs_.data(), recs_.capacity() * sizeof(double));
   }
 
   VdaResult run() {
@@ -175,6 +178,8 @@ class Converter {
 
   // Every field as a number from `from` on; false when one is not a number.
   bool numbers(size_t from) {
+    // Files are mostly plain decimals: one pass; anything else field by field.
+    if (from == 0 && parse_plain_numbers(cur_->params, nums_)) return true;
     split_fields(cur_->params, fields_);
     nums_.clear();
     for (size_t i = from; i < fields_.size(); ++i) {
@@ -259,7 +264,8 @@ class Converter {
     const double span = tmax - tmin;
     if (!(span > 0) || !std::isfinite(span)) return bad();
     // Check every segment before anything is written.
-    std::vector<int> orders(static_cast<size_t>(n));
+    std::vector<int>& orders = orders_;
+    orders.assign(size_t(n), 0);
     size_t pos = size_t(n) + 2;
     for (int i = 0; i < n; ++i) {
       int k = 0;
@@ -453,7 +459,8 @@ class Converter {
     if (!numbers(2) || nums_.size() < 3) return bad();
     int n = 0;
     if (!whole(nums_[2], 1, int64_t(nums_.size()), n) || nums_.size() < size_t(n) + 4) return bad();
-    std::vector<int> orders(static_cast<size_t>(n));
+    std::vector<int>& orders = orders_;
+    orders.assign(size_t(n), 0);
     size_t pos = size_t(n) + 4;
     for (int i = 0; i < n; ++i) {
       int k = 0;
@@ -555,6 +562,7 @@ class Converter {
   int surfaces_seen_ = 0, curves_seen_ = 0, cons_seen_ = 0;
   std::vector<int> curve_record_, surface_record_, cons_record_, cons_curve_;
   std::vector<std::string_view> fields_;
+  std::vector<int> orders_;  // per curve, kept to spare an allocation per statement
   std::vector<double> nums_;
 };
 

@@ -28,46 +28,62 @@ namespace {
 constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The plain decimal field of a file ("-12.345", "1.5E3", ".5D-2") with at
-// most 15 digits and a small exponent: its digits are an exact whole number
-// and 10^k an exact power, so one multiplication or division rounds once and
-// gives the same double as the general converter. False: take the general
-// converter.
-bool fast_decimal(std::string_view f, double& value) {
-  const char* p = f.data();
-  const char* const end = p + f.size();
+// A run of digits onto `digits`; returns the end of the run.
+inline const char* digit_run(const char* p, const char* end, uint64_t& digits) {
+  for (; p < end && unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
+  return p;
+}
+
+// A plain decimal number at p ("-12.345", "1.5E3", ".5D-2") with at most 15
+// digits and a small exponent: its digits are an exact whole number and 10^k
+// an exact power, so one multiplication or division rounds once and gives
+// the same double as the general converter. p is left on the first character
+// after the number. False: take the general converter.
+bool scan_decimal(const char*& at, const char* end, double& value) {
+  const char* p = at;
   bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   uint64_t digits = 0;
   int count = 0, scale = 0;
-  bool any = false;
-  for (; p < end && unsigned(*p - '0') < 10; ++p, any = true)
-    if (digits != 0 || *p != '0') digits = digits * 10 + uint64_t(*p - '0'), ++count;
+  const char* const first = p;
+  // Leading zeros add nothing and are not counted against the 15 digits.
+  while (p < end && *p == '0') ++p;
+  const char* q = p;
+  p = digit_run(p, end, digits);
+  count = int(p - q);
+  bool any = p != first;
   if (p < end && *p == '.') {
-    for (++p; p < end && unsigned(*p - '0') < 10; ++p, any = true) {
-      --scale;
-      if (digits != 0 || *p != '0') digits = digits * 10 + uint64_t(*p - '0'), ++count;
-    }
+    const char* const f = ++p;
+    if (count == 0)
+      while (p < end && *p == '0') ++p;
+    q = p;
+    p = digit_run(p, end, digits);
+    count += int(p - q);
+    scale = -int(p - f);
+    any = any || p != f;
   }
   if (!any || count > 15) return false;
-  if (p < end) {
-    if (*p != 'E' && *p != 'e' && *p != 'D' && *p != 'd') return false;
+  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
     ++p;
     bool down = false;
     if (p < end && (*p == '-' || *p == '+')) down = *p++ == '-';
-    if (p == end || end - p > 3) return false;
+    const char* const e0 = p;
     int e = 0;
-    for (; p < end; ++p) {
-      if (unsigned(*p - '0') >= 10) return false;
-      e = e * 10 + (*p - '0');
-    }
+    for (; p < end && unsigned(*p - '0') < 10; ++p) e = e * 10 + (*p - '0');
+    if (p == e0 || p - e0 > 3) return false;
     scale += down ? -e : e;
   }
   if (scale < -22 || scale > 22) return false;
-  const double m = double(digits);
+  const double m = double(int64_t(digits));  // below 10^15: a plain signed conversion
   value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
   if (negative) value = -value;
+  at = p;
   return true;
+}
+
+bool fast_decimal(std::string_view f, double& value) {
+  const char* p = f.data();
+  return scan_decimal(p, p + f.size(), value) && p == f.data() + f.size();
 }
 
 }  // namespace
@@ -108,13 +124,40 @@ bool parse_number(std::string_view field, double& value) {
   return value == value && value - value == 0.0;  // finite
 }
 
+bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
+  values.clear();
+  const char* p = params.data();
+  const char* const end = p + params.size();
+  const auto blanks = [&] {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  };
+  blanks();
+  if (p == end) return false;
+  for (;;) {
+    const char* const start = p;
+    double v;
+    if (!scan_decimal(p, end, v) || p - start > 64) return false;
+    values.push_back(v);
+    blanks();
+    if (p == end) return true;
+    if (*p++ != ',') return false;
+    blanks();
+    if (p == end) return true;  // a trailing "," ends the list
+  }
+}
+
 namespace {
 void append_upper(std::string& to, std::string_view from) {
   const size_t at = to.size();
   to.append(from);
-  // A branch-free loop over the raw characters, which the compiler vectorises.
-  char* p = to.data() + at;
-  for (size_t i = 0; i < from.size(); ++i) p[i] = char(p[i] - (unsigned(p[i] - 'a') < 26u ? 'a' - 'A' : 0));
+  // A branch-free loop in byte arithmetic, which the compiler turns into
+  // whole-register operations (int arithmetic would widen every byte).
+  auto* p = reinterpret_cast<unsigned char*>(to.data() + at);
+  for (size_t i = 0; i < from.size(); ++i) {
+    const uint8_t c = p[i];
+    const uint8_t lower = uint8_t(c - uint8_t('a')) < uint8_t(26);
+    p[i] = uint8_t(c - uint8_t(lower << 5));
+  }
 }
 }  // namespace
 

@@ -54,6 +54,9 @@ void split_fields(std::string_view params, std::vector<std::string_view>& fields
 // A number field: "." decimal separator, optional sign, E or D exponent,
 // an empty field reads 0. False for anything else.
 bool parse_number(std::string_view field, double& value);
+// Every field of a parameter text as a number, in one pass, when each is a
+// plain decimal; false when any field needs split_fields and parse_number.
+bool parse_plain_numbers(std::string_view params, std::vector<double>& values);
 // The name part of a field, trimmed. Inline: it runs on every field of a file.
 inline std::string_view trim(std::string_view s) {
   size_t a = 0, b = s.size();

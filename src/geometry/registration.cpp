@@ -28,18 +28,85 @@ constexpr int kStoredPointsFile = 35;
 
 namespace {
 
+// The block of curve c that holds parameter t: the first whose range holds
+// it, else the first or the last. False when the curve has no block.
+struct HeldBlock {
+  int index = 0, record = 0;
+  double u0 = 0.0, u1 = 0.0;
+};
+bool block_at(rt::Trap& t, double t_param, int c, HeldBlock& b) {
+  Model& g = model();
+  int base = 0, m = 0;
+  const int h = frame::state().geo_header_length;
+  t([&] { base = g.curve_table.at(10, c); });
+  t([&] { m = geo_int(int64_t(base) + h); });
+  for (int i = 1; i <= m && b.index == 0; ++i) {
+    t([&] {
+      const int rr = geo_int(int64_t(base) + h + i);
+      const double u0 = geo_get(int64_t(rr) + 2), u1 = geo_get(int64_t(rr) + 4);
+      if (u0 <= t_param && t_param <= u1) b = {i, rr, u0, u1};
+    });
+  }
+  if (b.index != 0) return true;
+  // An element without blocks has no point to give.
+  return t([&] {
+    if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
+    b.index = t_param >= 0.5 ? m : 1;
+    b.record = geo_int(int64_t(base) + h + b.index);
+    b.u0 = geo_get(int64_t(b.record) + 2);
+    b.u1 = geo_get(int64_t(b.record) + 4);
+  });
+}
+
+// Point and direction at parameter t of the curve, on its block `b` whose
+// coefficients are block `block` of `coefficients`.
+void point_in_block(rt::Trap& t, double t_param, const HeldBlock& b, int nu, int nv,
+                    const CoefficientArray& coefficients, int block, double& x, double& y, double& z, double& vx,
+                    double& vy, double& vz) {
+  Model& g = model();
+  double s = 0.0;
+  if (!t([&] {
+        if (b.u1 == b.u0) rt::raise(rt::kDivisionByZero, "block with an empty range");
+        s = (t_param - b.u0) / (b.u1 - b.u0);
+      }))
+    return;
+  Vec3 point{}, direction{};
+  double speed = 0;
+  t([&] {
+    PTosce_icoef(g.contour_point_r, s, 0.0, nu, nv, point, coefficients, block, direction, g.contour_point_u_signed,
+                 speed);
+  });
+  x = point[1], y = point[2], z = point[3];
+  vx = direction[1], vy = direction[2], vz = direction[3];
+}
+
+// Working arrays kept from one row to the next: an import registers
+// thousands of curves.
+struct RowScratch {
+  std::vector<int> lists;
+  CoefficientArray coefficients;
+  PoleArray poles;
+  std::vector<int> nu, nv;
+};
+
 // Fills row c of the curve tables; for a simple element also `rec`, its
 // record of curvas.par, and returns true (the caller writes it).
-bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterRecord& rec) {
+bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterRecord& rec, RowScratch& w) {
   Model& g = model();
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
   int base = 0, form = 0;
   t([&] { base = g.curve_table.at(10, c); });
   t([&] { form = geo_int(int64_t(base) + 2); });
 
-  std::vector<int> lists;
+  std::vector<int>& lists = w.lists;
+  lists.clear();
   t([&] { lists = block_lists(base); });
   int block_count = 0;
+  // Whether the blocks of the element's one list were all read: its end
+  // points are then taken from them instead of reading them again.
+  bool blocks_read = lists.size() == 1 && lists[0] == base + frame::state().geo_header_length;
+  CoefficientArray& coefficients = w.coefficients;
+  PoleArray& poles = w.poles;
   for (int list : lists) {
     const int k = t.value([&] { return geo_int(list); });
     block_count = k;
@@ -52,11 +119,14 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
         max_nu = std::max(max_nu, std::min(geo_int(r), 30));
         max_nv = std::max(max_nv, std::min(geo_int(int64_t(r) + 1), 30));
       });
-    CoefficientArray coefficients(std::max(k, 0), max_nu, max_nv, 3);
-    PoleArray poles(max_nu, max_nv, 3);
+    coefficients.redim(std::max(k, 0), max_nu, max_nv, 3);
+    poles.redim(max_nu, max_nv, 3);
+    w.nu.assign(size_t(std::max(k, 0)) + 1, 0);
+    w.nv.assign(size_t(std::max(k, 0)) + 1, 0);
     for (int i = 1; i <= k; ++i) {
       int nu = 0, nv = 0;
-      t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); });
+      blocks_read = t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); }) && blocks_read;
+      w.nu[size_t(i)] = nu, w.nv[size_t(i)] = nv;
       t([&] { coef_a_polos_iges(nu, nv, poles, coefficients, i); });
       for (int a = 1; a <= nu; ++a)
         t([&] {
@@ -93,8 +163,16 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
   if (form > 0) return false;
 
   double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
-  t([&] { punto_fijo(0.0, c, p0[1], p0[2], p0[3], v0[1], v0[2], v0[3]); });
-  t([&] { punto_fijo(1.0, c, p1[1], p1[2], p1[3], v1[1], v1[2], v1[3]); });
+  const auto end_point = [&](double at, double* p, double* v) {
+    if (!blocks_read) return punto_fijo(at, c, p[1], p[2], p[3], v[1], v[2], v[3]);
+    rt::Trap pt("punto_fijo ");
+    HeldBlock b;
+    if (!block_at(pt, at, c, b)) return;
+    const size_t i = size_t(b.index);
+    point_in_block(pt, at, b, w.nu[i], w.nv[i], coefficients, b.index, p[1], p[2], p[3], v[1], v[2], v[3]);
+  };
+  t([&] { end_point(0.0, p0, v0); });
+  t([&] { end_point(1.0, p1, v1); });
   t([&] {
     for (int k = 1; k <= 3; ++k) {
       g.curve_end_table.at(k, c) = p0[k];
@@ -158,11 +236,12 @@ void nuevacurvas(int first, int last) {
   rt::Bytes label;
   t([&] { label = frame::text(442); });
   bool changed = false;
+  RowScratch scratch;
   for (int c = first; c <= last; ++c) {
     CurveParameterRecord rec;
     const size_t at = size_t(c - first) * kCurveParameterSlot;
     if (open) t([&] { rec = decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot)); });
-    if (register_row(t, c, label, rec) && open)
+    if (register_row(t, c, label, rec, scratch) && open)
       t([&] {
         rt::Bytes r = encode_curve_parameters(rec);
         r.resize(kCurveParameterSlot, '\0');
@@ -176,49 +255,13 @@ void nuevacurvas(int first, int last) {
 
 void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz) {
   rt::Trap t("punto_fijo ");
-  Model& g = model();
-  const int c = std::abs(n);
-  int base = 0, m = 0;
-  t([&] { base = g.curve_table.at(10, c); });
-  t([&] { m = geo_int(int64_t(base) + frame::state().geo_header_length); });
-  int chosen = 0, r = 0;
-  double u0 = 0.0, u1 = 0.0;
-  for (int i = 1; i <= m && chosen == 0; ++i) {
-    t([&] {
-      const int rr = geo_int(int64_t(base) + frame::state().geo_header_length + i);
-      const double a = geo_get(int64_t(rr) + 2), b = geo_get(int64_t(rr) + 4);
-      if (a <= t_param && t_param <= b) chosen = i, r = rr, u0 = a, u1 = b;
-    });
-  }
-  if (chosen == 0) {
-    // An element without blocks has no point to give.
-    if (!t([&] {
-          if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
-          chosen = t_param >= 0.5 ? m : 1;
-          r = geo_int(int64_t(base) + frame::state().geo_header_length + chosen);
-          u0 = geo_get(int64_t(r) + 2);
-          u1 = geo_get(int64_t(r) + 4);
-        }))
-      return;
-  }
+  HeldBlock b;
+  if (!block_at(t, t_param, std::abs(n), b)) return;
   // One block is read, of at most 100 coefficients.
-  CoefficientArray coefficients(1, std::clamp(t.value([&] { return geo_int(r); }), 1, 100), 1, 3);
+  CoefficientArray coefficients(1, std::clamp(t.value([&] { return geo_int(b.record); }), 1, 100), 1, 3);
   int nu = 0, nv = 0;
-  t([&] { coef_de_curv(r, nu, nv, coefficients, 1); });
-  double s = 0.0;
-  if (!t([&] {
-        if (u1 == u0) rt::raise(rt::kDivisionByZero, "block with an empty range");
-        s = (t_param - u0) / (u1 - u0);
-      }))
-    return;
-  Vec3 point{}, direction{};
-  double speed = 0;
-  t([&] {
-    PTosce_icoef(g.contour_point_r, s, 0.0, nu, nv, point, coefficients, 1, direction, g.contour_point_u_signed,
-                 speed);
-  });
-  x = point[1], y = point[2], z = point[3];
-  vx = direction[1], vy = direction[2], vz = direction[3];
+  t([&] { coef_de_curv(b.record, nu, nv, coefficients, 1); });
+  point_in_block(t, t_param, b, nu, nv, coefficients, 1, x, y, z, vx, vy, vz);
 }
 
 void inicializa_curvas() {

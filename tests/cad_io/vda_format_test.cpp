@@ -107,6 +107,11 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
     for (int i = 0; i < n; ++i) d += char('0' + gen() % 10);
     return d;
   };
+  // The same numbers as parameter lists, which the converter reads in one
+  // pass: blanks around the fields, a trailing ",".
+  std::string list;
+  std::vector<double> wanted, got_list;
+  int one_pass = 0;
   for (int n = 0; n < 200000; ++n) {
     std::string text = (gen() % 3 == 0 ? "-" : gen() % 5 == 0 ? "+" : "") + std::string(gen() % 4 == 0 ? "00" : "");
     text += digits(int(gen() % 12));
@@ -123,7 +128,25 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
     double got = 0;
     ASSERT_TRUE(parse_number(text, got)) << text;
     ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << " " << got << " " << want;
+    list += std::string(gen() % 2, ' ') + text + std::string(gen() % 2, ' ');
+    wanted.push_back(want);
+    if (gen() % 8 == 0) {
+      if (gen() % 2) list += ",";
+      // Lists holding a number of more than 15 digits go field by field.
+      if (parse_plain_numbers(list, got_list)) {
+        ++one_pass;
+        ASSERT_EQ(got_list.size(), wanted.size()) << list;
+        ASSERT_EQ(std::memcmp(got_list.data(), wanted.data(), wanted.size() * sizeof(double)), 0) << list;
+      }
+      list.clear(), wanted.clear();
+    } else {
+      list += ",";
+    }
   }
+  EXPECT_GT(one_pass, 2000);
+  // Lists the one pass leaves to the field-by-field reading.
+  for (const char* odd : {"", " ", "1,,2", "1, ,2", "1;2", "1,2,,", "1.5E", "1E1234", "12345678901234567", "A1"})
+    EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd;
 }
 
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
