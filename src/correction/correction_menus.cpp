@@ -3,9 +3,8 @@
 #include <QAction>
 #include <QMenu>
 #include <optional>
-#include <tuple>
-#include <vector>
 
+#include "commands/panel.h"
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -94,25 +93,6 @@ void action(int index) {
 void label_action(int index) {
   int16_t i = int16_t(index);
   corrcurvLabel10_Click(i);
-}
-
-// Shows buttons of the command panel with their captions and pointers.
-void panel_buttons(const std::vector<std::tuple<int, Bytes, bool>>& shown) {
-  forms::VorlanForm& v = forms::Vorlan();
-  for (int i = 1; i <= 18; ++i) v.uno.at(i)->hide();
-  for (const auto& [i, caption, usable] : shown) {
-    QPushButton* b = v.uno.at(i);
-    b->show();
-    b->setText(rt::to_qstring(caption));
-    // A button with the no-drop pointer takes no clicks.
-    if (usable) b->unsetCursor();
-    else b->setCursor(Qt::ForbiddenCursor);
-  }
-}
-
-void show_message_list() {
-  forms::Vorlan().masinfo->show();
-  forms::Vorlan().masinfo->raise();
 }
 
 }  // namespace
@@ -205,7 +185,6 @@ void iniciar_Click(int index) {
       break;
     }
     case 1: {
-      c.current_command = c.pending_command = -127;
       constexpr int kFile = 70;
       t([&] { rt::files().close(kFile); });
       t([&] {
@@ -214,11 +193,13 @@ void iniciar_Click(int index) {
       });
       t([&] { rt::files().close(kFile); });
       c.selection_mode = 1;
-      t([&] { show_message_list(); });
+      // The step leaves the panel's active flag as it was.
+      const int active = c.command_panel_active;
       t([&] {
-        panel_buttons({{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(2797), true},
-                       {17, frame::text(2798), true}});
+        commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(2797)},
+                                       {17, frame::text(2798)}});
       });
+      c.command_panel_active = active;
       break;
     }
     case 2: {
@@ -381,18 +362,13 @@ void curva_corregida_Click(int index) {
 void linea_cero_Click(int index) {
   rt::Trap t("linea_cero_Click ");
   if (refused_while_busy()) return;
-  frame::CommandState& c = frame::command_state();
   frame::State& s = frame::state();
   forms::VorlanForm& v = forms::Vorlan();
   MenuState& m = menu_state();
   if (index == 0) {
-    c.current_command = c.pending_command = -139;
-    t([&] { show_message_list(); });
     t([&] {
-      panel_buttons({{14, frame::text(2993), true}, {15, "<<<<<<", true}, {16, ">>>>>>", true},
-                     {17, frame::text(2994), true}});
+      commands::arm_side_step(-139, {{14, frame::text(2993)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(2994)}});
     });
-    c.command_panel_active = 1;
     return;
   }
   if (index != 1) return;

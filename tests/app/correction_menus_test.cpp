@@ -215,6 +215,24 @@ TEST_F(CorrectionMenus, ZeroLineToleranceIsKeptAndNeverBelowTheLimit) {
   EXPECT_EQ(messages().back(), frame::text(2417));
 }
 
+TEST_F(CorrectionMenus, StartMenuArmsThePickOfStoredPointsAndLeavesThePanelFlag) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  auto& c = frame::command_state();
+  c.command_panel_active = 0;
+  v.iniciar[1]->trigger();
+  EXPECT_EQ(c.current_command, -127);
+  EXPECT_EQ(c.pending_command, -127);
+  EXPECT_EQ(c.command_panel_active, 0);
+  EXPECT_EQ(c.selection_mode, 1);
+  for (int b = 1; b <= 18; ++b) EXPECT_EQ(!v.uno[b]->isHidden(), b >= 14 && b <= 17) << b;
+  EXPECT_EQ(text_of(v.uno[16]), frame::text(2797));
+  EXPECT_EQ(text_of(v.uno[17]), frame::text(2798));
+  // The two step buttons are shown but take no clicks.
+  for (int b : {14, 15}) EXPECT_EQ(v.uno[b]->cursor().shape(), Qt::ForbiddenCursor) << b;
+  for (int b : {16, 17}) EXPECT_EQ(v.uno[b]->cursor().shape(), Qt::ArrowCursor) << b;
+}
+
 TEST_F(CorrectionMenus, StartMenuToleranceAndPointCount) {
   ASSERT_TRUE(started);
   auto& v = forms::Vorlan();
