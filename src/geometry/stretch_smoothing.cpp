@@ -18,6 +18,7 @@
 #include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/sampling.h"
 #include "geometry/smoothing.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
@@ -30,7 +31,6 @@ namespace geometry {
 namespace {
 
 constexpr const char* kGeoStorePath = "c:\\K_T_R\\temp\\geo.boe";
-constexpr const char* kCorrectionSamplesPath = "c:\\K_T_R\\temp\\curv0.1mm";
 constexpr const char* kKeptSamplesPath = "c:\\K_T_R\\temp\\curvtemp.1mm";
 constexpr const char* kSentinelLine = " -1    3.45   3.45   3.45  ";
 // A touching-point search halves its step on every pass; far fewer passes
@@ -611,10 +611,10 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
     if (f.is_open(frame::kAborrarFile)) t([&] { f.print(frame::kAborrarFile, kKeptSamplesPath); });
     if (rt::file_exists(from)) t([&] { rt::file_copy(from, to); });
   };
-  keep_correction_samples(kCorrectionSamplesPath, kKeptSamplesPath);
+  keep_correction_samples(kThinnedPointsPath, kKeptSamplesPath);
   run.measured = distancias_al_suavizar(run.curve, run.zone_parameter_start, run.zone_parameter_end, run.largest,
                                         run.mean);
-  keep_correction_samples(kKeptSamplesPath, kCorrectionSamplesPath);
+  keep_correction_samples(kKeptSamplesPath, kThinnedPointsPath);
   return outcome;
 }
 
