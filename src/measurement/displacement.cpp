@@ -11,8 +11,8 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/execution.h"
 #include "commands/state.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
@@ -77,7 +77,6 @@ int current_mode() {
   return c.deviation_mode_3d == 1 ? 2 : (c.deviation_mode_2d_xy == 1 ? 1 : 0);
 }
 
-void tell(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
 }  // namespace
 
 DesplazamientosForm::DesplazamientosForm() : forms::SideForm("Desplazamientos") {
@@ -140,7 +139,7 @@ bool choose_deviation_mode(const char* name, int index, int editing) {
   correction::State& c = correction::state();
   if (index != current_mode() && deviation_typed(name, editing)) {
     // texts: 270-272
-    t([&] { tell(index == 0 ? 272 : (index == 1 ? 271 : 270)); });
+    t([&] { commands::tell(index == 0 ? 272 : (index == 1 ? 271 : 270)); });
     return false;
   }
   c.deviation_mode_3d = index == 2 ? 1 : 0;
@@ -173,7 +172,7 @@ bool open_point_under(double x, double y, int end_points) {
   const int count = int(points.size());
   if ((hit == 1 || hit == count) && end_points == 0) {
     // texts: 3085
-    t([] { tell(3085); });
+    t([] { commands::tell(3085); });
     return true;
   }
   const MeasuringPoint& p = points[size_t(hit - 1)];
