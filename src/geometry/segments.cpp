@@ -6,8 +6,8 @@
 #include "frame/state.h"
 #include "geometry/messages.h"
 #include "geometry/registration.h"
+#include "geometry/smoothing.h"
 #include "geometry/store.h"
-#include "runtime/files.h"
 
 namespace geometry {
 
@@ -46,11 +46,7 @@ CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges
 
 bool store_segments(const CurveSegments& curve) {
   auto& s = frame::state();
-  rt::FileTable& f = rt::files();
-  f.close(kTextBlockFile);
-  f.open_output(kTextBlockFile, kTextBlockPath);
-  f.print_part(kTextBlockFile, curve_text_block(curve));
-  f.close(kTextBlockFile);
+  write_file(kTextBlockPath, curve_text_block(curve));
   const int keep20 = s.int_settings[20], keep19 = s.int_settings[19];
   const bool stored = store_text_block();
   if (stored) nuevacurva(-model().curve_count);

@@ -29,7 +29,7 @@ struct SmoothingState {
 };
 SmoothingState& smoothing();
 
-// Writes a working text file anew (through the curve-text handle).
+// Writes a working text file anew on a free file channel.
 void write_file(const char* path, const rt::Bytes& text);
 // Stores coeficie_pri.dat as a new curve granted explicitly (entry 20 as
 // before afterwards) and registers it when it was stored.
