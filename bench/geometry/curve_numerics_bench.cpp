@@ -24,6 +24,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/sampling.h"
+#include "geometry/smoothing.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -60,9 +61,7 @@ void set_up() {
   frame::state().creation_tolerance = 0.01;
   frame::upcalls().convert_iges_entity = cad_io::convert_iges_entity;
   frame::command_state().current_command = 31;
-  rt::files().open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
-  rt::files().print_part(geometry::kTextBlockFile, text_block());
-  rt::files().close(geometry::kTextBlockFile);
+  geometry::write_file(geometry::kTextBlockPath, text_block());
   geometry::store_and_register();
 }
 

@@ -14,8 +14,8 @@
 #include "geometry/arcs.h"
 #include "geometry/conversions.h"
 #include "geometry/store.h"
-#include "runtime/files.h"
 #include "geometry/model.h"
+#include "geometry/smoothing.h"
 #include "geometry/stretch_smoothing.h"
 
 namespace {
@@ -45,9 +45,7 @@ int set_up() {
   static int curve = 0;
   if (curve != 0) return curve;
   bench_store::open_fresh_store("stretch_smoothing_bench");
-  rt::files().open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
-  rt::files().print_part(geometry::kTextBlockFile, text_block());
-  rt::files().close(geometry::kTextBlockFile);
+  geometry::write_file(geometry::kTextBlockPath, text_block());
   geometry::store_and_register();
   curve = geometry::model().curve_count;
   return curve;
