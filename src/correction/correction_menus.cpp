@@ -114,12 +114,9 @@ Bytes str_number(double value) {
 // texts: 2417
 bool refused_while_busy() {
   const Bytes busy = frame::text(2417);
-  const frame::CommandState& c = frame::command_state();
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    message(busy);
-    return true;
-  }
-  return false;
+  if (!commands::panel_busy()) return false;
+  message(busy);
+  return true;
 }
 
 void crearpuntos_Click() {
