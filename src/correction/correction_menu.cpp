@@ -15,6 +15,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "platform/dialogs.h"
@@ -125,7 +126,7 @@ void export_points(rt::Trap& t) {
 void ask_fixed_points(rt::Trap& t) {
   geometry::Numerics& nm = geometry::numerics();
   frame::State& s = frame::state();
-  const Bytes answer = platform::dialogs().input({frame::text(83), {}, str_number(nm.fixed_point_count)});
+  const Bytes answer = platform::dialogs().input({frame::text(83), {}, geometry::listing_number(nm.fixed_point_count)});
   s.message_text = answer;
   if (rt::trim(answer).empty()) return;
   const std::optional<double> v = rt::typed_number(answer);
@@ -134,7 +135,7 @@ void ask_fixed_points(rt::Trap& t) {
     return;
   }
   if (!t([&] { nm.fixed_point_count = rt::round_half_even(*v); })) return;
-  s.message_text = frame::text(84) + rt::trim(str_number(nm.fixed_point_count));
+  s.message_text = frame::text(84) + rt::trim(geometry::listing_number(nm.fixed_point_count));
   forms::aproximacion().Label1.at(7)->setText(rt::to_qstring(s.message_text));
 }
 

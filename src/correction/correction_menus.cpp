@@ -12,6 +12,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "platform/dialogs.h"
@@ -73,7 +74,7 @@ void edit_spacing_value(rt::Trap& t, int box_index, int prompt_text, int title_t
   const double current = rt::read_number(box_text(box));
   frame::state().message_text = frame::text(prompt_text) + frame::formato(current, kValueMask);
   const Bytes answer = ask(frame::state().message_text, frame::text(title_text), box_text(box));
-  if (const std::optional<double> v = typed_value(answer)) box->setText(rt::to_qstring(str_number(*v)));
+  if (const std::optional<double> v = typed_value(answer)) box->setText(rt::to_qstring(geometry::listing_number(*v)));
   t([&] { clear_and_paint(); });
 }
 
@@ -103,13 +104,6 @@ MenuState& menu_state() {
 }
 
 double zero_line_tolerance() { return std::max(menu_state().zero_line_tolerance, kZeroLineMinimum); }
-
-Bytes str_number(double value) {
-  Bytes digits = rt::trim(rt::print_number(value));
-  if (digits.rfind("0.", 0) == 0) digits.erase(0, 1);
-  else if (digits.rfind("-0.", 0) == 0) digits.erase(1, 1);
-  return value >= 0 ? " " + digits : digits;
-}
 
 // texts: 2417
 bool refused_while_busy() {
@@ -169,7 +163,7 @@ void iniciar_Click(int index) {
         for (int i = 1; i <= 9; ++i) {
           Bytes caption = frame::text(2787 + i);
           if (i == 7) {
-            caption += rt::trim(str_number(nm.fixed_point_count));
+            caption += rt::trim(geometry::listing_number(nm.fixed_point_count));
             s.message_text = caption;
           }
           f.Label1.at(i)->setText(rt::to_qstring(caption));
@@ -326,7 +320,7 @@ void curva_corregida_Click(int index) {
     case 4: {
       const bool start = index == 3;
       QLineEdit* box = f.Text12.at(start ? 2 : 3);
-      const Bytes offered = start ? box_text(box) : str_number(rt::read_number(box_text(box)));
+      const Bytes offered = start ? box_text(box) : geometry::listing_number(rt::read_number(box_text(box)));
       const std::optional<double> typed = typed_value(ask(frame::text(start ? 2427 : 2430), {}, offered));
       if (!typed) break;
       // The box's change handler takes the tension back as shown.

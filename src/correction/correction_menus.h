@@ -58,10 +58,6 @@ void linea_cero_Click(int index);
 // their value items from the correction panel's boxes.
 void correction_menu_captions();
 
-// A number as the platform's plain text of a number: a blank for a value
-// of 0 or more, no leading zero before the point (0.02 gives " .02").
-rt::Bytes str_number(double value);
-
 // Fits the corrected curve through the point list with the tangent options
 // and half the tolerance of the panel's Text13(1), stores and registers it;
 // status becomes -1 when nothing was made.

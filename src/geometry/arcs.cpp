@@ -36,15 +36,6 @@ Vec3 unit(const Vec3& a, double floor = 0.0) {
   return {0.0, rt::finite(a[1] / l), rt::finite(a[2] / l), rt::finite(a[3] / l)};
 }
 
-// A number as the listing prints it: a blank before a value that is not
-// negative, no zero before the decimal point below 1.
-rt::Bytes listing_number(double v) {
-  rt::Bytes s = rt::trim(rt::print_number(v));
-  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-  if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  return v < 0 ? s : " " + s;
-}
-
 // The lines of one cubic block of a curve text block from its four poles.
 rt::Bytes cubic_block(const std::array<Vec3, 4>& poles) {
   PoleArray p(4, 1, 3), c(4, 1, 3);

@@ -9,5 +9,9 @@ namespace geometry {
 
 void show_message(const rt::Bytes& text);
 rt::Bytes number_text(double value);
+// A number as the listings and the platform's plain number text show it: a
+// blank before a value that is not negative, no zero before the decimal
+// point below 1 (0.02 gives " .02").
+rt::Bytes listing_number(double value);
 
 }  // namespace geometry
