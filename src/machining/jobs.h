@@ -1,7 +1,7 @@
 #pragma once
-// Machining jobs as the command execution starts them. The tool-path
-// generation itself is not built yet: a job here only prepares its pass
-// values and reports that it did not run.
+// Machining jobs as the command execution starts them: the contour of the
+// current curve, moved across by the tool radius (or by each operation of
+// the process list) to the tool's side, appended as a tool path.
 
 namespace machining {
 
