@@ -16,10 +16,10 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
 
 // Samples the current curve |int_settings(19)| into curv0.mm1 and curv0.1mm.
 // Under the zero line (-139) it samples the whole curve by chord tolerance,
-// the tolerance read from the caption of the zero-line menu item 1 (the
-// number after its first ":"; 0.01 while that item is not there), and
-// leaves the point files and the grid alone; a refused sampling leaves
-// curv0.1mm empty. The correction panel's own point list is not made here.
+// the tolerance the zero-line menu holds (`zero_line_tolerance()`: its
+// value as typed, not the caption's rounded text), and leaves the point
+// files and the grid alone; a refused sampling leaves curv0.1mm empty.
+// The correction panel's own point list is not made here.
 void crear_puntos();
 
 }  // namespace correction
