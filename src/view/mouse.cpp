@@ -46,7 +46,7 @@ bool is_pick_command(int c) {
                      5,    8,    9,    10,   11,   14,   15,   19,  269,  -152, -142, -149, -150, -144, -145, 197, 31, 33, 26});
 }
 bool is_window_select_command(int c) {
-  if (c == 187) return pick().ucs_pick_active != 1;
+  if (c == 187) return commands::state().ucs_copy_stage != 1;
   return is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 147, 149, 151, 153, 155, 2, 3, 4, 5, 8, 9, 10,
                      11, 14, 15});
 }

@@ -162,7 +162,7 @@ void Dispatch::run() {
     return;
   }
   geometry::Model& g = geometry::model();
-  if (cmd == 187 && m.ucs_pick_active == 1) {
+  if (cmd == 187 && commands::state().ucs_copy_stage == 1) {
     const bool source = g.ucs_source == 1 && g.ucs_target != 1;
     const bool target = g.ucs_target == 1;
     t_([&] { busca_ucs(x_, y_); });

@@ -42,7 +42,6 @@ struct PickState {
   int curve_pick_command = 0;
   int selection_class = 0;
   int mouse_points_active = 0;
-  int ucs_pick_active = 0;
 
   // The selection mode, its order numbers, the picked and edited curves
   // and the parameter of a split are the command's (commands::state()).
