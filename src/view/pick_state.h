@@ -23,12 +23,16 @@ struct PickState {
   // The press armed a rubber-band selection; the pointer left its corner.
   int window_select_armed = 0;
   int window_drag_active = 0;
-  SurfaceXY mouse_position, drag_start, pick_screen_point;
+  SurfaceXY mouse_position, pick_screen_point;
+  // The last pointer position over the surface, (0, 0) after a press; the
+  // value dialogs open from it.
+  SurfaceXY drag_start;
   std::array<double, 4> rotation_pivot{};  // world x y z in 1..3
   int point_info_mode = 0;
   int press_count = 0;
   int new_press_flag = 0;
-  // Window zoom armed by key: 229 / 230, then -229 / -230 after the first corner.
+  // Window zoom armed by key or the view menu: 229 / 230, then -229 / -230
+  // after the first corner.
   int drag_mode = 0;
   int suspended_command = 0;
   // The point read-out: the element it highlighted, and the measuring flag.
