@@ -630,9 +630,8 @@ void Dispatch::selection() {
   s.int_settings[46] = 0;
   toggled_ = 0;
   commands::State& c = commands::state();
-  if (m.select_all_candidates == 1 || c.restore_selection_list == 1) {
+  if (c.restore_selection_list == 1) {
     if (rt::file_exists(kCandidateListPath)) t_([&] { rt::file_copy(kCandidateListPath, kPickListPath); });
-    m.select_all_candidates = 0;
     c.restore_selection_list = 0;
   } else {
     search();

@@ -50,7 +50,6 @@ struct PickState {
   // The selection mode, its order numbers, the picked and edited curves
   // and the parameter of a split are the command's (commands::state()).
   int last_selection_kind = 0;
-  int select_all_candidates = 0;
   // A selection command took elements out: the survivors are drawn again.
   int selection_redraw = 0;
 
