@@ -564,7 +564,7 @@ void Picture1_KeyDown(int key, int shift) {
   PickState& m = pick();
   frame::State& s = frame::state();
   commands::State& c = commands::state();
-  m.suspended_command = c.current_command;
+  const int suspended_command = c.current_command;
   if (key == 27) {
     if (c.long_operation_state == 1) {
       s.message_text = frame::text(3274);
@@ -617,7 +617,7 @@ void Picture1_KeyDown(int key, int shift) {
   }
   // A view key leaves the command armed before it armed again; the
   // re-centre and the point read-out stay armed for the next release.
-  if (!keep) c.current_command = m.suspended_command;
+  if (!keep) c.current_command = suspended_command;
 }
 
 void Picture1_KeyUp(int key, int shift) {

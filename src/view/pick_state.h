@@ -34,7 +34,6 @@ struct PickState {
   // Window zoom armed by key or the view menu: 229 / 230, then -229 / -230
   // after the first corner.
   int drag_mode = 0;
-  int suspended_command = 0;
   // The point read-out: the element it highlighted, and the measuring flag.
   int readout_highlight = 0;
   int view_measure_flag = 0;
