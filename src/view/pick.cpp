@@ -171,7 +171,6 @@ class Pick {
   int element_ = 0;
   int block_ = 0;
   double block_parameter_ = 0.0;
-  double curve_parameter_ = 0.0;
   int first_ = 0, last_ = 0;
   // The curve's derivative at the found point.
   WorldPoint tangent_{};
