@@ -68,9 +68,8 @@ struct PickState {
 
 PickState& pick();
 
-// The pick commands' shared tolerance and the element-number ranges.
+// The pick commands' shared tolerance.
 inline constexpr double kPickTolerance = 20.0;
-inline constexpr int kStoredPointBase = 1000000, kPathElementBase = 100000;
 
 // Whether a command code is one of a list.
 inline bool is_code(int code, std::initializer_list<int> codes) {
