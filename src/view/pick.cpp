@@ -30,7 +30,6 @@
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
-#include "geometry/transforms.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/files.h"
@@ -262,15 +261,11 @@ void Pick::segment_search() {
 // The sight line through the click meets the base plane of the standard
 // view; commands 19, 31, 33 take the point at once.
 bool Pick::screen_point() {
-  const State& v = state();
   geometry::Model& g = geometry::model();
   const int sv = frame::state().standard_view;
   const int c = sv == 2 ? 2 : sv == 3 ? 1 : 3;  // the coordinate normal to the plane
-  TransformMatrix inv{};
-  t_([&] { geometry::matrizinversa(v.view_matrix, inv); });
-  const double xv = (x_ - v.view_screen_centre_x) / v.view_scale_x + v.view_origin_x;
-  const double zv = v.view_origin_y - (y_ - v.view_screen_centre_y) / v.view_scale_y;
-  const auto p0 = apply(inv, xv, 0.0, zv), p1 = apply(inv, xv, kSightDepth, zv);
+  std::array<double, 4> p0{}, p1{};
+  t_([&] { p0 = unproject(x_, y_), p1 = unproject(x_, y_, kSightDepth); });
   const int plane_text = c == 3 ? 469 : c == 2 ? 470 : 471;
   // A sight line parallel to the plane never meets it.
   if (std::fabs(p0[size_t(c)] - p1[size_t(c)]) < 1e-12) {
