@@ -155,6 +155,8 @@ class Pick {
   void later_stages();
   void common_end();
   void set_world(const std::array<double, 4>& p) { wx_ = p[1], wy_ = p[2], wz_ = p[3]; }
+  // The point and the derivative of the block in scratch_ at parameter t.
+  void take_curve_point(double t, int nu, int nv);
   std::array<double, 4> world() const { return {0.0, wx_, wy_, wz_}; }
   int command() const { return commands::state().current_command; }
 
@@ -230,6 +232,15 @@ void Pick::run() {
   if (actions()) return;
   if (hit_ == 1 && m.view_drag_active == 0) later_stages();
   else common_end();
+}
+
+void Pick::take_curve_point(double t, int nu, int nv) {
+  Vec3 p{};
+  double nx, ny, nz;
+  geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
+  set_world({0.0, p[1], p[2], p[3]});
+  const auto& r = frame::state().real_settings;
+  tangent_ = {0.0, r[50], r[51], r[52]};
 }
 
 void Pick::later_stages() {
@@ -433,11 +444,7 @@ void Pick::curve_search() {
         const int block = geometry::geo_int(int64_t(list) + (k == 1 ? 1 : n));
         int nu = 0, nv = 0;
         geometry::read_block(block, nu, nv, scratch_, 1);
-        Vec3 p{};
-        double nx, ny, nz;
-        geometry::PTosceb(parameter, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
-        set_world({0.0, p[1], p[2], p[3]});
-        tangent_ = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
+        take_curve_point(parameter, nu, nv);
         block_ = k == 1 ? 1 : n, block_parameter_ = parameter;
       });
       if (s.int_settings[46] == 1)
@@ -452,13 +459,7 @@ void Pick::curve_search() {
     hit_ = 1;
     if (found == 1 && d < best_) {
       element_ = c, best_ = d, block_ = segment, block_parameter_ = t;
-      t_([&] {
-        Vec3 p{};
-        double nx, ny, nz;
-        geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
-        set_world({0.0, p[1], p[2], p[3]});
-        tangent_ = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
-      });
+      t_([&] { take_curve_point(t, nu, nv); });
       if (s.int_settings[46] == 1)
         for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_real_table.at(a, c);
     }
