@@ -97,6 +97,7 @@ TEST_F(MenusTest, TheViewMenuWindowZoomTakesItsCornersFromTheSurface) {
   vs.view_scale_x = vs.view_scale_y = 1;
   vs.view_world_width = vs.view_world_height = 2000;
   vs.view_screen_width = vs.view_screen_height = 2000;
+  vs.view_aspect_ratio = 1;
   view::pick() = {};
   commands::vista_xy_Click(5);
   for (float corner : {-100.0f, 100.0f}) {
