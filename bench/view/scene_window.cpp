@@ -19,7 +19,6 @@
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "view/painting.h"
-#include "view/pick_state.h"
 #include "commands/state.h"
 
 namespace {

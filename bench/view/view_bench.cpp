@@ -17,6 +17,7 @@
 #include "commands/state.h"
 #include "curve_grid.h"
 #include "geometry/records.h"
+#include "geometry/store.h"
 #include "runtime/files.h"
 #include "view/curves.h"
 #include "view/elements.h"
@@ -105,7 +106,7 @@ void pick_scene() {
   rt::FileTable& f = rt::files();
   g.point_state_table.assign(1001, {});
   f.close(90);
-  f.open_random(90, "c:\\K_T_R\\temp\\puntos.par", geometry::kPointParamRecord);
+  f.open_random(90, geometry::kStoredPointsPath, geometry::kPointParamRecord);
   for (int p = 1; p <= 1000; ++p) {
     geometry::PointParamRecord r;
     r.point_x = float(p), r.point_y = float(p), r.point_present = 1;

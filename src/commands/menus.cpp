@@ -37,6 +37,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
+#include "view/pick_state.h"
 #include "view/printing.h"
 #include "view/state.h"
 
@@ -236,7 +237,7 @@ void vista_xy_Click(int index) {
       break;
     case 5: case 6:
       cross_pointer();
-      view::state().drag_mode = index == 5 ? 229 : 230;
+      view::pick().drag_mode = index == 5 ? 229 : 230;
       t([] { tratamiento(); });
       c.current_command = 0;
       c.pending_command = 0;

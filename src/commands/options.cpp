@@ -23,6 +23,7 @@
 #include "runtime/trap.h"
 #include "templates/menu_actions.h"
 #include "view/painting.h"
+#include "view/pick_state.h"
 #include "view/state.h"
 
 namespace commands {
@@ -249,10 +250,10 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
   });
   t([&] { forms::show_owned(&d); });
   t([&] {
-    const auto& start = view::state().drag_start;
+    const view::SurfaceXY& start = view::pick().drag_start;
     forms::VorlanForm& v = main();
     const double width = v.width() * forms::kTwipsPerPixel, height = v.height() * forms::kTwipsPerPixel;
-    double left = (start[0] + 1000) / 2000 * width, top = (start[1] + 1000) / 2000 * height;
+    double left = (start.x + 1000) / 2000 * width, top = (start.y + 1000) / 2000 * height;
     left = std::min(left, width / 2);
     top = std::min(top, height / 2);
     forms::set_form_tw(&d, left, top);

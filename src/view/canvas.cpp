@@ -14,6 +14,17 @@ namespace {
 // The surface takes its coordinates as 4-byte reals.
 double single(double v) { return rt::single(v); }
 
+// The pen of a primitive: `width` device pixels times the target's pixel
+// factor, or a cosmetic line for width 1 on the screen.
+QPen pen_for(const QColor& colour, int width, int style, double pixel_factor) {
+  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                        Qt::DashDotDotLine};
+  QPen pen(colour, width * pixel_factor, style >= 0 && style <= 4 ? styles[style] : Qt::SolidLine, Qt::RoundCap,
+           Qt::RoundJoin);
+  if (width <= 1) pen.setWidthF(pixel_factor > 1.0 ? pixel_factor : 0.0);  // cosmetic on the screen
+  return pen;
+}
+
 }  // namespace
 
 void Canvas::set_scale(double left, double top, double width, double height) {
@@ -137,12 +148,7 @@ void PainterCanvas::render(const Primitive& p) {
   }
   flush_batch();
   QPainter* g = begin_paint();
-  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                        Qt::DashDotDotLine};
-  QPen pen(colour, p.width * pixel_factor(), p.style >= 0 && p.style <= 4 ? styles[p.style] : Qt::SolidLine,
-           Qt::RoundCap, Qt::RoundJoin);
-  if (p.width <= 1) pen.setWidthF(pixel_factor() > 1.0 ? pixel_factor() : 0.0);  // cosmetic on the screen
-  g->setPen(pen);
+  g->setPen(pen_for(colour, p.width, p.style, pixel_factor()));
   g->setBrush(Qt::NoBrush);
   // Invert (6) leaves the picture as it was when drawn twice: the rubber
   // bands are drawn and erased with it.
@@ -198,11 +204,7 @@ void PainterCanvas::flush_batch() const {
   std::swap(b, batch_);
   auto* self = const_cast<PainterCanvas*>(this);
   QPainter* g = self->begin_paint();
-  static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                        Qt::DashDotDotLine};
-  QPen pen(b.colour, pixel_factor() > 1.0 ? pixel_factor() : 0.0,
-           b.style >= 0 && b.style <= 4 ? styles[b.style] : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  g->setPen(pen);
+  g->setPen(pen_for(b.colour, 1, b.style, pixel_factor()));
   g->setBrush(Qt::NoBrush);
   g->setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));

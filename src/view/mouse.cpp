@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QToolTip>
 #include <cmath>
 #include <string>
 
@@ -28,6 +27,7 @@
 #include "view/painting.h"
 #include "view/pick.h"
 #include "view/pick_dispatch.h"
+#include "view/pick_stages.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
 #include "view/state.h"
@@ -46,7 +46,7 @@ bool is_pick_command(int c) {
                      5,    8,    9,    10,   11,   14,   15,   19,  269,  -152, -142, -149, -150, -144, -145, 197, 31, 33, 26});
 }
 bool is_window_select_command(int c) {
-  if (c == 187) return pick().ucs_pick_active != 1;
+  if (c == 187) return commands::state().ucs_copy_stage != 1;
   return is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 147, 149, 151, 153, 155, 2, 3, 4, 5, 8, 9, 10,
                      11, 14, 15});
 }
@@ -54,11 +54,6 @@ bool is_template_mode(int m) { return is_code(m, {14, 141, 142, 143, 144, 145});
 double dist(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
 
 bool main_window() { return forms::vorlan_loaded(); }
-void set_tool_tip(const rt::Bytes& tip) {
-  if (!main_window()) return;
-  DrawingSurface* s = forms::Vorlan().Picture1;
-  s->setToolTip(rt::to_qstring(tip));
-}
 
 // The view's select_window: x1, x2, y1, y2 in 1..4.
 auto& window() { return geometry::neighbours().select_window; }
@@ -192,7 +187,7 @@ void point_tool_tips(double X, double Y) {
   // The last point near the pointer names the tip.
   for (const StoredPointSpot& p : stored_points_on_surface(t))
     if (dist(p.at.x, p.at.y, X, Y) < kTipDistance) tip = p.name;
-  set_tool_tip(tip);
+  surface_tool_tip(tip);
 }
 
 void drag_step(int button, int shift, double X, double Y) {
@@ -231,7 +226,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
   bool readout = true;
   [&] {
     if (dist(X, Y, m.drag_start.x, m.drag_start.y) < kMoveGate) return;
-    set_tool_tip({});
+    surface_tool_tip({});
     if (c.long_operation_state == 1) {
       readout = false;
       return;
@@ -564,7 +559,7 @@ void Picture1_KeyDown(int key, int shift) {
   PickState& m = pick();
   frame::State& s = frame::state();
   commands::State& c = commands::state();
-  m.suspended_command = c.current_command;
+  const int suspended_command = c.current_command;
   if (key == 27) {
     if (c.long_operation_state == 1) {
       s.message_text = frame::text(3274);
@@ -617,7 +612,7 @@ void Picture1_KeyDown(int key, int shift) {
   }
   // A view key leaves the command armed before it armed again; the
   // re-centre and the point read-out stay armed for the next release.
-  if (!keep) c.current_command = m.suspended_command;
+  if (!keep) c.current_command = suspended_command;
 }
 
 void Picture1_KeyUp(int key, int shift) {

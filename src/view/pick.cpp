@@ -30,7 +30,6 @@
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
-#include "geometry/transforms.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/files.h"
@@ -156,6 +155,8 @@ class Pick {
   void later_stages();
   void common_end();
   void set_world(const std::array<double, 4>& p) { wx_ = p[1], wy_ = p[2], wz_ = p[3]; }
+  // The point and the derivative of the block in scratch_ at parameter t.
+  void take_curve_point(double t, int nu, int nv);
   std::array<double, 4> world() const { return {0.0, wx_, wy_, wz_}; }
   int command() const { return commands::state().current_command; }
 
@@ -171,7 +172,6 @@ class Pick {
   int element_ = 0;
   int block_ = 0;
   double block_parameter_ = 0.0;
-  double curve_parameter_ = 0.0;
   int first_ = 0, last_ = 0;
   // The curve's derivative at the found point.
   WorldPoint tangent_{};
@@ -234,6 +234,15 @@ void Pick::run() {
   else common_end();
 }
 
+void Pick::take_curve_point(double t, int nu, int nv) {
+  Vec3 p{};
+  double nx, ny, nz;
+  geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
+  set_world({0.0, p[1], p[2], p[3]});
+  const auto& r = frame::state().real_settings;
+  tangent_ = {0.0, r[50], r[51], r[52]};
+}
+
 void Pick::later_stages() {
   const PickState& m = pick();
   const int cmd = command();
@@ -263,15 +272,11 @@ void Pick::segment_search() {
 // The sight line through the click meets the base plane of the standard
 // view; commands 19, 31, 33 take the point at once.
 bool Pick::screen_point() {
-  const State& v = state();
   geometry::Model& g = geometry::model();
   const int sv = frame::state().standard_view;
   const int c = sv == 2 ? 2 : sv == 3 ? 1 : 3;  // the coordinate normal to the plane
-  TransformMatrix inv{};
-  t_([&] { geometry::matrizinversa(v.view_matrix, inv); });
-  const double xv = (x_ - v.view_screen_centre_x) / v.view_scale_x + v.view_origin_x;
-  const double zv = v.view_origin_y - (y_ - v.view_screen_centre_y) / v.view_scale_y;
-  const auto p0 = apply(inv, xv, 0.0, zv), p1 = apply(inv, xv, kSightDepth, zv);
+  std::array<double, 4> p0{}, p1{};
+  t_([&] { p0 = unproject(x_, y_), p1 = unproject(x_, y_, kSightDepth); });
   const int plane_text = c == 3 ? 469 : c == 2 ? 470 : 471;
   // A sight line parallel to the plane never meets it.
   if (std::fabs(p0[size_t(c)] - p1[size_t(c)]) < 1e-12) {
@@ -439,11 +444,7 @@ void Pick::curve_search() {
         const int block = geometry::geo_int(int64_t(list) + (k == 1 ? 1 : n));
         int nu = 0, nv = 0;
         geometry::read_block(block, nu, nv, scratch_, 1);
-        Vec3 p{};
-        double nx, ny, nz;
-        geometry::PTosceb(parameter, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
-        set_world({0.0, p[1], p[2], p[3]});
-        tangent_ = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
+        take_curve_point(parameter, nu, nv);
         block_ = k == 1 ? 1 : n, block_parameter_ = parameter;
       });
       if (s.int_settings[46] == 1)
@@ -458,13 +459,7 @@ void Pick::curve_search() {
     hit_ = 1;
     if (found == 1 && d < best_) {
       element_ = c, best_ = d, block_ = segment, block_parameter_ = t;
-      t_([&] {
-        Vec3 p{};
-        double nx, ny, nz;
-        geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
-        set_world({0.0, p[1], p[2], p[3]});
-        tangent_ = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
-      });
+      t_([&] { take_curve_point(t, nu, nv); });
       if (s.int_settings[46] == 1)
         for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_real_table.at(a, c);
     }

@@ -23,14 +23,17 @@ struct PickState {
   // The press armed a rubber-band selection; the pointer left its corner.
   int window_select_armed = 0;
   int window_drag_active = 0;
-  SurfaceXY mouse_position, drag_start, pick_screen_point;
+  SurfaceXY mouse_position, pick_screen_point;
+  // The last pointer position over the surface, (0, 0) after a press; the
+  // value dialogs open from it.
+  SurfaceXY drag_start;
   std::array<double, 4> rotation_pivot{};  // world x y z in 1..3
   int point_info_mode = 0;
   int press_count = 0;
   int new_press_flag = 0;
-  // Window zoom armed by key: 229 / 230, then -229 / -230 after the first corner.
+  // Window zoom armed by key or the view menu: 229 / 230, then -229 / -230
+  // after the first corner.
   int drag_mode = 0;
-  int suspended_command = 0;
   // The point read-out: the element it highlighted, and the measuring flag.
   int readout_highlight = 0;
   int view_measure_flag = 0;
@@ -42,12 +45,10 @@ struct PickState {
   int curve_pick_command = 0;
   int selection_class = 0;
   int mouse_points_active = 0;
-  int ucs_pick_active = 0;
 
   // The selection mode, its order numbers, the picked and edited curves
   // and the parameter of a split are the command's (commands::state()).
   int last_selection_kind = 0;
-  int select_all_candidates = 0;
   // A selection command took elements out: the survivors are drawn again.
   int selection_redraw = 0;
 
@@ -67,9 +68,8 @@ struct PickState {
 
 PickState& pick();
 
-// The pick commands' shared tolerance and the element-number ranges.
+// The pick commands' shared tolerance.
 inline constexpr double kPickTolerance = 20.0;
-inline constexpr int kStoredPointBase = 1000000, kPathElementBase = 100000;
 
 // Whether a command code is one of a list.
 inline bool is_code(int code, std::initializer_list<int> codes) {

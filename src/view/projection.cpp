@@ -128,13 +128,13 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
   return reach;
 }
 
-std::array<double, 4> unproject(double sx, double sy) {
+std::array<double, 4> unproject(double sx, double sy, double depth) {
   const auto& s = state();
   const double xv = s.view_origin_x + (sx - s.view_screen_centre_x) / s.view_scale_x;
   const double zv = s.view_origin_y - (sy - s.view_screen_centre_y) / s.view_scale_y;
   TransformMatrix inv{};
   geometry::matrizinversa(s.view_matrix, inv);
-  return apply(inv, xv, 0.0, zv);
+  return apply(inv, xv, depth, zv);
 }
 
 }  // namespace view

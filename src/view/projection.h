@@ -44,8 +44,9 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
 SurfacePoint project(double x, double y, double z);
 // The same through another 3 x 4 matrix in place of view_matrix.
 SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z);
-// The world point under a surface point, at view depth 0.
-std::array<double, 4> unproject(double sx, double sy);
+// The world point under a surface point, at a view depth (0 the plane of
+// the view).
+std::array<double, 4> unproject(double sx, double sy, double depth = 0.0);
 
 // Widens drawn_extents (minimum x, maximum x, minimum y, maximum y) with a
 // drawn surface point.

@@ -61,11 +61,6 @@ struct State {
   std::array<MarkerLine, 5> marker_lines{};  // lines 1 to 4
   // What the last selection run was: 1 a single pick, 2 a window.
   int selection_gesture = 0;
-  // The last pointer position over the surface (x, y in its units), (0, 0)
-  // after a press; the value dialogs open from it.
-  std::array<double, 2> drag_start{};
-  // Window zoom: 229 in to a window, 230 out by a window, 0 none.
-  int drag_mode = 0;
   int last_found_curve = 0;
   // First limit taken (1), the picked curve, second limit taken (1).
   std::array<int, 4> smoothing_limits{};  // 1..3

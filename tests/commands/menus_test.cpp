@@ -91,6 +91,24 @@ TEST_F(MenusTest, ParameterChoicesRewriteOneLineOfActivoAndMoveBothMarks) {
   EXPECT_EQ(drive.read(kActivo), stored);
 }
 
+TEST_F(MenusTest, TheViewMenuWindowZoomTakesItsCornersFromTheSurface) {
+  ASSERT_TRUE(started);
+  auto& vs = view::state();
+  vs.view_scale_x = vs.view_scale_y = 1;
+  vs.view_world_width = vs.view_world_height = 2000;
+  vs.view_screen_width = vs.view_screen_height = 2000;
+  vs.view_aspect_ratio = 1;
+  view::pick() = {};
+  commands::vista_xy_Click(5);
+  for (float corner : {-100.0f, 100.0f}) {
+    view::Picture1_MouseMove(0, 0, corner, corner);
+    view::Picture1_MouseDown(1, 0, corner, corner);
+    view::Picture1_MouseUp(1, 0, corner, corner);
+  }
+  EXPECT_DOUBLE_EQ(vs.view_scale_x, 10);
+  EXPECT_EQ(view::pick().drag_mode, 0);
+}
+
 TEST_F(MenusTest, TheValueDialogStoresOnlyOneNumberAndTheAngleEntryNoSetting) {
   ASSERT_TRUE(started);
   const auto before = lines(kActivo);

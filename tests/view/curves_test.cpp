@@ -12,6 +12,7 @@
 #include "commands/state.h"
 #include "geometry/store.h"
 #include "../geometry/geo_fixture.h"
+#include "../geometry/stretch_curves.h"
 #include "correction/state.h"
 #include "geometry/chaining.h"
 #include "geometry/records.h"
@@ -255,17 +256,7 @@ TEST_F(CurveView, SmoothingLimitRedrawsOneSegmentGreyAndLeavesTheCacheWhole) {
   EXPECT_EQ(g.curve_table.at(13, 1) - g.curve_table.at(12, 1) + 1, 6);  // both ends of each segment
 }
 
-// The power-basis coefficients of a cubic Bezier segment from its poles.
-std::vector<std::array<double, 3>> cubic(const std::array<std::array<double, 3>, 4>& p) {
-  std::vector<std::array<double, 3>> c(4);
-  for (size_t a = 0; a < 3; ++a) {
-    c[0][a] = p[0][a];
-    c[1][a] = 3 * (p[1][a] - p[0][a]);
-    c[2][a] = 3 * (p[0][a] - 2 * p[1][a] + p[2][a]);
-    c[3][a] = -p[0][a] + 3 * p[1][a] - 3 * p[2][a] + p[3][a];
-  }
-  return c;
-}
+using stretch_curves::cubic;
 
 // A part outline seen obliquely: a circle of four arcs (a composite-looking
 // curve of four segments), a wave, two straight edges, one selected and one

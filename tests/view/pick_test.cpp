@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "commands/selection.h"
 #include "pick_fixture.h"
 
 namespace {
@@ -233,6 +234,20 @@ TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
   EXPECT_NE(record(view::kSelectedCurvesBPath, 3), 0);
 }
 
+TEST_F(PickView, TheSystemStageOfTheCoordinateCopyPicksASystem) {
+  auto& g = geometry::model();
+  g.ucs_matrices_inverse.assign(3, {});
+  g.ucs_count = 1;
+  g.ucs_matrices_inverse[1] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  cmd().current_command = 187;
+  cmd().ucs_copy_stage = 1;
+  g.ucs_source = 1, g.ucs_target = 0;
+  click(50, 5);  // beside the base system's X axis
+  EXPECT_EQ(g.ucs_source, -1);
+  EXPECT_EQ(g.ucs_target, 1);  // the target is awaited next
+  EXPECT_EQ(frame::state().message_text, frame::text(1924, 1924) + "1");
+}
+
 TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
   auto& s = frame::state();
   double x = -1, y = -1, z = -1;
@@ -324,7 +339,7 @@ TEST_F(PickView, SingleCurvePickMakesTheCurrentCurve) {
   // A pick on nothing leaves it.
   click(500, 500);
   EXPECT_EQ(std::abs(s.int_settings[19]), 4);
-  EXPECT_EQ(drive.read(view::kPickListPath), "0\r\n");
+  EXPECT_EQ(drive.read(commands::kSelectionCodesPath), "0\r\n");
 }
 
 }  // namespace
