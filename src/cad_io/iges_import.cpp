@@ -14,12 +14,6 @@ namespace cad_io {
 
 namespace {
 
-bool direct_mode_without_surfaces(int app_mode) { return app_mode == 17 || app_mode == 18 || app_mode == 20; }
-
-}  // namespace
-
-namespace {
-
 constexpr int kHeader = 15;  // a block count stands 15 records after the element's base
 
 // Records gathered for the store, written in large runs.
