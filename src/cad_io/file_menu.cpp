@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/curve_commands.h"
@@ -67,8 +68,6 @@ namespace {
 using rt::Bytes;
 constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
 
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-void box(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
 
 // The chosen file of an open dialog, or empty on Cancel.
 Bytes choose(const Bytes& filter, const Bytes& folder = {}, const Bytes& name = {}, bool save = false,
@@ -150,7 +149,7 @@ void report(const std::vector<VdaMessage>& messages) {
     if (i < 10) text += line + "\r\n";
   }
   if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
-  box(text);
+  frame::show_message(text);
 }
 
 void list_entities(const VdaIndex& index) {
@@ -192,7 +191,7 @@ void read_vda_file(const Bytes& path) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
   if (rt::upper(path).find(".VDA") == Bytes::npos) {
-    box(frame::text(1144));
+    frame::show_message(frame::text(1144));
     return;
   }
   st.vda_file_path = path;
@@ -227,7 +226,7 @@ void gesvdb_new_tratam() {
 
   LineReader in(rt::host_path(st.vda_file_path));
   if (!in.ok()) {
-    box(frame::text(1510) + " " + file_name_of(st.vda_file_path));
+    frame::show_message(frame::text(1510) + " " + file_name_of(st.vda_file_path));
     return;
   }
   VdaImport result;
@@ -264,7 +263,7 @@ void gesvdb_new_tratam() {
     }
   }
   if (stopped) {
-    box(frame::text(1511));
+    frame::show_message(frame::text(1511));
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
@@ -279,8 +278,8 @@ void gesvdb_new_tratam() {
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
   report(all);
   if (!result.error.empty())
-    box(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
-        std::to_string(result.error_line) + ")");
+    frame::show_message(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
+                        std::to_string(result.error_line) + ")");
 
   auto& s = frame::state();
   s.message_text = frame::text(1507) + rt::trim(rt::format_mask(result.result.entities(), "########0")) + frame::text(1508);
@@ -309,7 +308,7 @@ template <class Read>
 bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& out) {
   LineReader in(rt::host_path(path));
   if (!in.ok()) {
-    box(frame::text(1510) + " " + file_name_of(path));
+    frame::show_message(frame::text(1510) + " " + file_name_of(path));
     return false;
   }
   LongRead progress;
@@ -317,7 +316,7 @@ bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& ou
   options.stop = [&](int64_t done) { return progress.tick(double(done), total); };
   options.labels.diameter = frame::text(3296);
   out = read(in, options);
-  if (out.stopped) box(frame::text(1511));
+  if (out.stopped) frame::show_message(frame::text(1511));
   return !out.stopped;
 }
 
@@ -328,7 +327,7 @@ bool radius_for(NcProgram& p, int prompt) {
   while (s.int_settings[78] == 1 && !(p.tool_radius > 0) && !p.moves.empty()) {
     platform::InputBox in;
     in.prompt = frame::text(prompt);
-    in.title = title();
+    in.title = frame::main_caption();
     const Bytes answer = rt::trim(platform::dialogs().input(in));
     if (answer.empty()) return false;
     double v = 0;
@@ -480,7 +479,8 @@ Bytes vda_name_for(const Bytes& in) {
 // replace it.
 bool may_write(const Bytes& out) {
   return !rt::file_exists(out) ||
-         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) == platform::kYes;
+         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion,
+                          frame::main_caption()) == platform::kYes;
 }
 
 // The output name of a single program, asked until it is a ".vda" name that
@@ -491,7 +491,7 @@ Bytes ask_vda_name(const Bytes& in) {
     if (out.empty()) return {};
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
-      box(frame::text(2867));
+      frame::show_message(frame::text(2867));
       continue;
     }
     if (name.find('.') == Bytes::npos) out += ".vda";
@@ -513,7 +513,7 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
     std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
     f.write(text.data(), std::streamsize(text.size()));
     if (!f) {
-      box(frame::text(1510) + " " + out);
+      frame::show_message(frame::text(1510) + " " + out);
       return true;
     }
   }
@@ -521,7 +521,7 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
     l->addItem(rt::to_qstring(s.message_text));
     l->setCurrentRow(l->count() - 1);
   }
-  box(s.message_text);
+  frame::show_message(s.message_text);
   return true;
 }
 
@@ -587,13 +587,13 @@ bool read_geometry_description(const Bytes& path) {
   // Line 1 the marker, line 5 the curve count (and a second value), then
   // four further values.
   if (lines.size() < 6 || lines[0].find(frame::text(3196)) == std::string::npos) {
-    box(frame::text(3197));
+    frame::show_message(frame::text(3197));
     return false;
   }
   const std::string five(trim(lines[4]));
   double count = 0;
   if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
-    box(frame::text(3197));
+    frame::show_message(frame::text(3197));
     return false;
   }
   const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
@@ -601,7 +601,7 @@ bool read_geometry_description(const Bytes& path) {
   int stored = 0;
   while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
   if (n > stored) {
-    box(frame::text(3197));
+    frame::show_message(frame::text(3197));
     return false;
   }
   g.geometry_loaded = 1;
@@ -616,7 +616,7 @@ void seleccionar_geometria_Click() {
   static Bytes last;
   const auto& c = commands::state();
   if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    box(frame::text(2417));
+    frame::show_message(frame::text(2417));
     return;
   }
   const Bytes path = choose(frame::text(3195), {}, last);
@@ -634,7 +634,7 @@ void escribe_linea_cero() {
       std::error_code ec;
       const auto perms = std::filesystem::status(rt::host_path(path), ec).permissions();
       if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-        box(frame::text(4311) + frame::text(4312));
+        frame::show_message(frame::text(4311) + frame::text(4312));
         continue;
       }
       if (platform::msgbox(frame::text(4313), platform::kYesNo + platform::kQuestion, frame::text(4314) + path) !=
@@ -651,7 +651,7 @@ void leevda_Click(int index) {
   g.curve_count_before_import = g.curve_count;
   const auto& c = commands::state();
   if (index != 12 && c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    box(frame::text(2417));
+    frame::show_message(frame::text(2417));
     return;
   }
   switch (index) {
