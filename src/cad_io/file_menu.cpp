@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "forms/forms.h"
 #include "frame/slots.h"
@@ -509,13 +508,9 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
   NcProgram p;
   if (!read_program(path, {}, read_iso, p)) return false;
   const std::string text = polylines_as_vda(iso_runs(p), vda_cards());
-  {
-    std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
-    f.write(text.data(), std::streamsize(text.size()));
-    if (!f) {
-      frame::show_message(frame::text(1510) + " " + out);
-      return true;
-    }
+  if (!write_file_bytes(out, text)) {
+    frame::show_message(frame::text(1510) + " " + out);
+    return true;
   }
   if (auto* l = forms::Vorlan().lastlistb) {
     l->addItem(rt::to_qstring(s.message_text));
