@@ -293,8 +293,7 @@ void gesvdb_new_tratam() {
   paint_fitted();
 }
 
-void verifcrlf(Bytes& path, int& ok) {
-  ok = 1;
+void verifcrlf(Bytes& path) {
   const auto host = rt::host_path(path);
   if (!lf_line_ends(host)) return;
   if (copy_with_crlf(host, rt::host_path(kLineEndCopy))) path = kLineEndCopy;
@@ -406,8 +405,7 @@ void leeiso_Click() {
   if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
   Bytes path = choose(frame::text(3293), st.program_folder);
   if (path.empty()) return;
-  int ok = 0;
-  verifcrlf(path, ok);
+  verifcrlf(path);
   show_list(true);
   NcProgram p;
   const bool read = read_program(path, {}, read_iso, p) && radius_for(p, 3301);
@@ -420,8 +418,7 @@ void leeiso_Click() {
 void leetcn_Click() {
   Bytes path = choose(frame::text(3304, 3305));
   if (path.empty()) return;
-  int ok = 0;
-  verifcrlf(path, ok);
+  verifcrlf(path);
   show_list(true);
   NcProgram p;
   NcOptions o;
@@ -449,8 +446,7 @@ void apro_leeiso() {
   }
   const size_t dot = path.find_last_of('.'), sep = path.find_last_of('\\');
   s.work_folder = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep)) ? path : path.substr(0, dot);
-  int ok = 0;
-  verifcrlf(path, ok);
+  verifcrlf(path);
   NcOptions o;
   o.contouring = true;
   o.one_element = true;
@@ -503,8 +499,7 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
   auto& s = frame::state();
   s.message_text = frame::text(2868) + in + frame::text(2869) + out;
   Bytes path = in;
-  int ok = 0;
-  verifcrlf(path, ok);
+  verifcrlf(path);
   NcProgram p;
   if (!read_program(path, {}, read_iso, p)) return false;
   const std::string text = polylines_as_vda(iso_runs(p), vda_cards());

@@ -56,8 +56,8 @@ void apro_leeiso();
 // ISO programs to VDA-FS files.
 void isovdafile_Click();
 // Hands back in `path` a copy with CR LF line ends when the file's lines end
-// in LF alone; `ok` is 1.
-void verifcrlf(rt::Bytes& path, int& ok);
+// in LF alone.
+void verifcrlf(rt::Bytes& path);
 
 // The installation's header, closing and end cards of a VDA-FS file.
 VdaCards vda_cards();
