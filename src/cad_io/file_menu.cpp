@@ -397,39 +397,39 @@ void show_list(bool on) {
   if (auto* m = forms::Vorlan().masinfo) on ? m->show() : m->hide();
 }
 
+// A chosen program into the tool path, with the list shown while it reads
+// and its marks over the repainted view.
+template <class Read>
+void read_into_tool_path(Bytes path, const NcOptions& options, Read read, int radius_prompt) {
+  verifcrlf(path);
+  show_list(true);
+  NcProgram p;
+  const bool ok = read_program(path, options, read, p) && radius_for(p, radius_prompt);
+  if (ok) append(p);
+  show_list(false);
+  view::painting();
+  if (ok) draw_nc_marks(p);
+}
+
 }  // namespace
 
 void leeiso_Click() {
   State& st = state();
   auto& s = frame::state();
   if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
-  Bytes path = choose(frame::text(3293), st.program_folder);
+  const Bytes path = choose(frame::text(3293), st.program_folder);
   if (path.empty()) return;
-  verifcrlf(path);
-  show_list(true);
-  NcProgram p;
-  const bool read = read_program(path, {}, read_iso, p) && radius_for(p, 3301);
-  if (read) append(p);
-  show_list(false);
-  view::painting();
-  if (read) draw_nc_marks(p);
+  read_into_tool_path(path, {}, read_iso, 3301);
 }
 
 void leetcn_Click() {
-  Bytes path = choose(frame::text(3304, 3305));
+  const Bytes path = choose(frame::text(3304, 3305));
   if (path.empty()) return;
-  verifcrlf(path);
-  show_list(true);
-  NcProgram p;
   NcOptions o;
   o.labels.offset = frame::text(3309).substr(0, 7);
   o.labels.offset_b = frame::text(3311).substr(0, 9);
   o.labels.tnc_skip = rt::trim(frame::text(3313));
-  const bool read = read_program(path, o, read_tnc, p) && radius_for(p, 3314);
-  if (read) append(p);
-  show_list(false);
-  view::painting();
-  if (read) draw_nc_marks(p);
+  read_into_tool_path(path, o, read_tnc, 3314);
 }
 
 void apro_leeiso() {
