@@ -62,24 +62,23 @@ void paint_fitted() {
   view::painting();
 }
 
-namespace {
-
-using rt::Bytes;
-constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
-
-
-// The chosen file of an open dialog, or empty on Cancel.
-Bytes choose(const Bytes& filter, const Bytes& folder = {}, const Bytes& name = {}, bool save = false,
-             const Bytes& dialog_title = {}) {
+rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder, const rt::Bytes& name, bool save,
+                      const rt::Bytes& title) {
   platform::FileDialog d;
   d.filter = filter;
   d.initial_folder = folder;
   d.file_name = name;
   d.save = save;
-  d.title = dialog_title;
+  d.title = title;
   d.cancel_error = false;
   return platform::dialogs().file(d);
 }
+
+namespace {
+
+using rt::Bytes;
+constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
+
 
 Bytes file_name_of(const Bytes& path) {
   const size_t s = path.find_last_of("\\/");
@@ -180,7 +179,7 @@ bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; 
 void gesvdb_new() {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
-  const Bytes path = choose(frame::text(1143), frame::state().last_dialog_folder);
+  const Bytes path = choose_file(frame::text(1143), frame::state().last_dialog_folder);
   if (path.empty()) return;
   read_vda_file(path);
 }
@@ -417,13 +416,13 @@ void leeiso_Click() {
   State& st = state();
   auto& s = frame::state();
   if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
-  const Bytes path = choose(frame::text(3293), st.program_folder);
+  const Bytes path = choose_file(frame::text(3293), st.program_folder);
   if (path.empty()) return;
   read_into_tool_path(path, {}, read_iso, 3301);
 }
 
 void leetcn_Click() {
-  const Bytes path = choose(frame::text(3304, 3305));
+  const Bytes path = choose_file(frame::text(3304, 3305));
   if (path.empty()) return;
   NcOptions o;
   o.labels.offset = frame::text(3309).substr(0, 7);
@@ -439,7 +438,7 @@ void apro_leeiso() {
     if (s.app_mode == 44 || s.app_mode == 35) st.program_folder = "c:\\rud50\\work\\prg";
     if (s.app_mode == 3) st.program_folder = "c:\\windows\\escritorio\\tcn";
   }
-  Bytes path = choose(frame::text(1358), st.program_folder);
+  Bytes path = choose_file(frame::text(1358), st.program_folder);
   if (path.empty()) {
     st.operation_cancelled = -1;
     return;
@@ -482,7 +481,7 @@ bool may_write(const Bytes& out) {
 // may be written; empty on Cancel.
 Bytes ask_vda_name(const Bytes& in) {
   for (;;) {
-    Bytes out = choose(frame::text(2866), state().program_folder, vda_name_for(in), true, frame::text(2865));
+    Bytes out = choose_file(frame::text(2866), state().program_folder, vda_name_for(in), true, frame::text(2865));
     if (out.empty()) return {};
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
@@ -609,7 +608,7 @@ void seleccionar_geometria_Click() {
     frame::show_message(frame::text(2417));
     return;
   }
-  const Bytes path = choose(frame::text(3195), {}, last);
+  const Bytes path = choose_file(frame::text(3195), {}, last);
   if (path.empty()) return;
   last = path;
   read_geometry_description(path);
@@ -618,7 +617,7 @@ void seleccionar_geometria_Click() {
 void escribe_linea_cero() {
   auto& s = frame::state();
   for (;;) {
-    const Bytes path = choose(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
+    const Bytes path = choose_file(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
     if (path.empty()) return;
     if (rt::file_exists(path)) {
       std::error_code ec;

@@ -41,6 +41,10 @@ std::function<void()>& fit_view();
 // Repaints the drawing zoomed to everything it shows.
 void paint_fitted();
 
+// The file chosen in the open (or save) dialog; empty on Cancel.
+rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
+                      bool save = false, const rt::Bytes& title = {});
+
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();
 // Reads the chosen VDA-FS file `path` (a name without ".vda" is refused with

@@ -22,7 +22,6 @@
 #include "geometry/registration.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -105,12 +104,7 @@ void iges_previo(int& status) {
   status = 0;
   IgesSession& s = iges_session();
   geometry::model().curve_count_before_import = geometry::model().curve_count;
-  platform::FileDialog d;
-  d.filter = frame::text(2011);
-  d.initial_folder = s.last_file_folder;
-  d.file_name = s.import_file_path;
-  d.cancel_error = false;
-  const Bytes path = platform::dialogs().file(d);
+  const Bytes path = choose_file(frame::text(2011), s.last_file_folder, s.import_file_path);
   if (path.empty()) {
     status = -1;
     return;

@@ -15,7 +15,6 @@
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "measurement/metrolog_export.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 
 namespace cad_io {
@@ -31,12 +30,7 @@ namespace {
 
 // The save dialog of an output; the empty name on Cancel.
 rt::Bytes ask_output_file(const rt::Bytes& filter, const rt::Bytes& title = {}) {
-  platform::FileDialog d;
-  d.save = true;
-  d.title = title;
-  d.filter = filter;
-  d.cancel_error = false;
-  return platform::dialogs().file(d);
+  return choose_file(filter, {}, {}, true, title);
 }
 
 bool write_whole(const rt::Bytes& path, const std::string& text) {
