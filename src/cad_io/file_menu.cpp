@@ -74,16 +74,15 @@ rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder, const rt
   return platform::dialogs().file(d);
 }
 
+rt::Bytes file_name_of(const rt::Bytes& path) {
+  const size_t s = path.find_last_of("\\/");
+  return s == rt::Bytes::npos ? path : path.substr(s + 1);
+}
+
 namespace {
 
 using rt::Bytes;
 constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
-
-
-Bytes file_name_of(const Bytes& path) {
-  const size_t s = path.find_last_of("\\/");
-  return s == Bytes::npos ? path : path.substr(s + 1);
-}
 
 // A long read: the progress bar at most four times a second, Esc stops it,
 // clicks on the panel and the drawing wait meanwhile.

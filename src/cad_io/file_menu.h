@@ -44,6 +44,8 @@ void paint_fitted();
 // The file chosen in the open (or save) dialog; empty on Cancel.
 rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
                       bool save = false, const rt::Bytes& title = {});
+// The name of a file without its folder.
+rt::Bytes file_name_of(const rt::Bytes& path);
 
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();

@@ -193,8 +193,7 @@ void iges_import_listed() {
 IgesWriterTexts iges_writer_texts(const Bytes& path) {
   IgesWriterTexts texts;
   texts.start = frame::text(4294);
-  const size_t cut = path.find_last_of("\\/");
-  texts.file_name = cut == Bytes::npos ? path : path.substr(cut + 1);
+  texts.file_name = file_name_of(path);
   char date[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y%m%d.%H%M%S", std::localtime(&now));
