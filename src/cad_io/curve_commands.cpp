@@ -1,11 +1,11 @@
 #include "cad_io/curve_commands.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
+#include "cad_io/output_writers.h"
 #include "cad_io/vda_convert.h"
 #include "commands/state.h"
 #include "geometry/messages.h"
@@ -197,9 +197,7 @@ bool write_zero_line_program(const std::string& path) {
     ++block;
   }
   f.close(33);
-  std::ofstream o(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  o << out;
-  return bool(o);
+  return write_file_bytes(path, out);
 }
 
 }  // namespace cad_io

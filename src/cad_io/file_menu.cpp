@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/curve_commands.h"
@@ -62,31 +62,27 @@ void paint_fitted() {
   view::painting();
 }
 
-namespace {
-
-using rt::Bytes;
-constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
-
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-void box(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
-
-// The chosen file of an open dialog, or empty on Cancel.
-Bytes choose(const Bytes& filter, const Bytes& folder = {}, const Bytes& name = {}, bool save = false,
-             const Bytes& dialog_title = {}) {
+rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder, const rt::Bytes& name, bool save,
+                      const rt::Bytes& title) {
   platform::FileDialog d;
   d.filter = filter;
   d.initial_folder = folder;
   d.file_name = name;
   d.save = save;
-  d.title = dialog_title;
+  d.title = title;
   d.cancel_error = false;
   return platform::dialogs().file(d);
 }
 
-Bytes file_name_of(const Bytes& path) {
+rt::Bytes file_name_of(const rt::Bytes& path) {
   const size_t s = path.find_last_of("\\/");
-  return s == Bytes::npos ? path : path.substr(s + 1);
+  return s == rt::Bytes::npos ? path : path.substr(s + 1);
 }
+
+namespace {
+
+using rt::Bytes;
+constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
 
 // A long read: the progress bar at most four times a second, Esc stops it,
 // clicks on the panel and the drawing wait meanwhile.
@@ -150,7 +146,7 @@ void report(const std::vector<VdaMessage>& messages) {
     if (i < 10) text += line + "\r\n";
   }
   if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
-  box(text);
+  frame::show_message(text);
 }
 
 void list_entities(const VdaIndex& index) {
@@ -182,7 +178,7 @@ bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; 
 void gesvdb_new() {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
-  const Bytes path = choose(frame::text(1143), frame::state().last_dialog_folder);
+  const Bytes path = choose_file(frame::text(1143), frame::state().last_dialog_folder);
   if (path.empty()) return;
   read_vda_file(path);
 }
@@ -192,7 +188,7 @@ void read_vda_file(const Bytes& path) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
   if (rt::upper(path).find(".VDA") == Bytes::npos) {
-    box(frame::text(1144));
+    frame::show_message(frame::text(1144));
     return;
   }
   st.vda_file_path = path;
@@ -227,7 +223,7 @@ void gesvdb_new_tratam() {
 
   LineReader in(rt::host_path(st.vda_file_path));
   if (!in.ok()) {
-    box(frame::text(1510) + " " + file_name_of(st.vda_file_path));
+    frame::show_message(frame::text(1510) + " " + file_name_of(st.vda_file_path));
     return;
   }
   VdaImport result;
@@ -264,7 +260,7 @@ void gesvdb_new_tratam() {
     }
   }
   if (stopped) {
-    box(frame::text(1511));
+    frame::show_message(frame::text(1511));
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
@@ -279,8 +275,8 @@ void gesvdb_new_tratam() {
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
   report(all);
   if (!result.error.empty())
-    box(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
-        std::to_string(result.error_line) + ")");
+    frame::show_message(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
+                        std::to_string(result.error_line) + ")");
 
   auto& s = frame::state();
   s.message_text = frame::text(1507) + rt::trim(rt::format_mask(result.result.entities(), "########0")) + frame::text(1508);
@@ -295,8 +291,7 @@ void gesvdb_new_tratam() {
   paint_fitted();
 }
 
-void verifcrlf(Bytes& path, int& ok) {
-  ok = 1;
+void verifcrlf(Bytes& path) {
   const auto host = rt::host_path(path);
   if (!lf_line_ends(host)) return;
   if (copy_with_crlf(host, rt::host_path(kLineEndCopy))) path = kLineEndCopy;
@@ -309,7 +304,7 @@ template <class Read>
 bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& out) {
   LineReader in(rt::host_path(path));
   if (!in.ok()) {
-    box(frame::text(1510) + " " + file_name_of(path));
+    frame::show_message(frame::text(1510) + " " + file_name_of(path));
     return false;
   }
   LongRead progress;
@@ -317,7 +312,7 @@ bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& ou
   options.stop = [&](int64_t done) { return progress.tick(double(done), total); };
   options.labels.diameter = frame::text(3296);
   out = read(in, options);
-  if (out.stopped) box(frame::text(1511));
+  if (out.stopped) frame::show_message(frame::text(1511));
   return !out.stopped;
 }
 
@@ -328,7 +323,7 @@ bool radius_for(NcProgram& p, int prompt) {
   while (s.int_settings[78] == 1 && !(p.tool_radius > 0) && !p.moves.empty()) {
     platform::InputBox in;
     in.prompt = frame::text(prompt);
-    in.title = title();
+    in.title = frame::main_caption();
     const Bytes answer = rt::trim(platform::dialogs().input(in));
     if (answer.empty()) return false;
     double v = 0;
@@ -400,41 +395,39 @@ void show_list(bool on) {
   if (auto* m = forms::Vorlan().masinfo) on ? m->show() : m->hide();
 }
 
+// A chosen program into the tool path, with the list shown while it reads
+// and its marks over the repainted view.
+template <class Read>
+void read_into_tool_path(Bytes path, const NcOptions& options, Read read, int radius_prompt) {
+  verifcrlf(path);
+  show_list(true);
+  NcProgram p;
+  const bool ok = read_program(path, options, read, p) && radius_for(p, radius_prompt);
+  if (ok) append(p);
+  show_list(false);
+  view::painting();
+  if (ok) draw_nc_marks(p);
+}
+
 }  // namespace
 
 void leeiso_Click() {
   State& st = state();
   auto& s = frame::state();
   if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
-  Bytes path = choose(frame::text(3293), st.program_folder);
+  const Bytes path = choose_file(frame::text(3293), st.program_folder);
   if (path.empty()) return;
-  int ok = 0;
-  verifcrlf(path, ok);
-  show_list(true);
-  NcProgram p;
-  const bool read = read_program(path, {}, read_iso, p) && radius_for(p, 3301);
-  if (read) append(p);
-  show_list(false);
-  view::painting();
-  if (read) draw_nc_marks(p);
+  read_into_tool_path(path, {}, read_iso, 3301);
 }
 
 void leetcn_Click() {
-  Bytes path = choose(frame::text(3304, 3305));
+  const Bytes path = choose_file(frame::text(3304, 3305));
   if (path.empty()) return;
-  int ok = 0;
-  verifcrlf(path, ok);
-  show_list(true);
-  NcProgram p;
   NcOptions o;
   o.labels.offset = frame::text(3309).substr(0, 7);
   o.labels.offset_b = frame::text(3311).substr(0, 9);
   o.labels.tnc_skip = rt::trim(frame::text(3313));
-  const bool read = read_program(path, o, read_tnc, p) && radius_for(p, 3314);
-  if (read) append(p);
-  show_list(false);
-  view::painting();
-  if (read) draw_nc_marks(p);
+  read_into_tool_path(path, o, read_tnc, 3314);
 }
 
 void apro_leeiso() {
@@ -444,15 +437,14 @@ void apro_leeiso() {
     if (s.app_mode == 44 || s.app_mode == 35) st.program_folder = "c:\\rud50\\work\\prg";
     if (s.app_mode == 3) st.program_folder = "c:\\windows\\escritorio\\tcn";
   }
-  Bytes path = choose(frame::text(1358), st.program_folder);
+  Bytes path = choose_file(frame::text(1358), st.program_folder);
   if (path.empty()) {
     st.operation_cancelled = -1;
     return;
   }
   const size_t dot = path.find_last_of('.'), sep = path.find_last_of('\\');
   s.work_folder = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep)) ? path : path.substr(0, dot);
-  int ok = 0;
-  verifcrlf(path, ok);
+  verifcrlf(path);
   NcOptions o;
   o.contouring = true;
   o.one_element = true;
@@ -480,18 +472,19 @@ Bytes vda_name_for(const Bytes& in) {
 // replace it.
 bool may_write(const Bytes& out) {
   return !rt::file_exists(out) ||
-         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion, title()) == platform::kYes;
+         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion,
+                          frame::main_caption()) == platform::kYes;
 }
 
 // The output name of a single program, asked until it is a ".vda" name that
 // may be written; empty on Cancel.
 Bytes ask_vda_name(const Bytes& in) {
   for (;;) {
-    Bytes out = choose(frame::text(2866), state().program_folder, vda_name_for(in), true, frame::text(2865));
+    Bytes out = choose_file(frame::text(2866), state().program_folder, vda_name_for(in), true, frame::text(2865));
     if (out.empty()) return {};
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
-      box(frame::text(2867));
+      frame::show_message(frame::text(2867));
       continue;
     }
     if (name.find('.') == Bytes::npos) out += ".vda";
@@ -504,24 +497,19 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
   auto& s = frame::state();
   s.message_text = frame::text(2868) + in + frame::text(2869) + out;
   Bytes path = in;
-  int ok = 0;
-  verifcrlf(path, ok);
+  verifcrlf(path);
   NcProgram p;
   if (!read_program(path, {}, read_iso, p)) return false;
   const std::string text = polylines_as_vda(iso_runs(p), vda_cards());
-  {
-    std::ofstream f(rt::host_path(out), std::ios::binary | std::ios::trunc);
-    f.write(text.data(), std::streamsize(text.size()));
-    if (!f) {
-      box(frame::text(1510) + " " + out);
-      return true;
-    }
+  if (!write_file_bytes(out, text)) {
+    frame::show_message(frame::text(1510) + " " + out);
+    return true;
   }
   if (auto* l = forms::Vorlan().lastlistb) {
     l->addItem(rt::to_qstring(s.message_text));
     l->setCurrentRow(l->count() - 1);
   }
-  box(s.message_text);
+  frame::show_message(s.message_text);
   return true;
 }
 
@@ -587,13 +575,13 @@ bool read_geometry_description(const Bytes& path) {
   // Line 1 the marker, line 5 the curve count (and a second value), then
   // four further values.
   if (lines.size() < 6 || lines[0].find(frame::text(3196)) == std::string::npos) {
-    box(frame::text(3197));
+    frame::show_message(frame::text(3197));
     return false;
   }
   const std::string five(trim(lines[4]));
   double count = 0;
   if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
-    box(frame::text(3197));
+    frame::show_message(frame::text(3197));
     return false;
   }
   const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
@@ -601,7 +589,7 @@ bool read_geometry_description(const Bytes& path) {
   int stored = 0;
   while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
   if (n > stored) {
-    box(frame::text(3197));
+    frame::show_message(frame::text(3197));
     return false;
   }
   g.geometry_loaded = 1;
@@ -616,10 +604,10 @@ void seleccionar_geometria_Click() {
   static Bytes last;
   const auto& c = commands::state();
   if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    box(frame::text(2417));
+    frame::show_message(frame::text(2417));
     return;
   }
-  const Bytes path = choose(frame::text(3195), {}, last);
+  const Bytes path = choose_file(frame::text(3195), {}, last);
   if (path.empty()) return;
   last = path;
   read_geometry_description(path);
@@ -628,13 +616,13 @@ void seleccionar_geometria_Click() {
 void escribe_linea_cero() {
   auto& s = frame::state();
   for (;;) {
-    const Bytes path = choose(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
+    const Bytes path = choose_file(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
     if (path.empty()) return;
     if (rt::file_exists(path)) {
       std::error_code ec;
       const auto perms = std::filesystem::status(rt::host_path(path), ec).permissions();
       if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-        box(frame::text(4311) + frame::text(4312));
+        frame::show_message(frame::text(4311) + frame::text(4312));
         continue;
       }
       if (platform::msgbox(frame::text(4313), platform::kYesNo + platform::kQuestion, frame::text(4314) + path) !=
@@ -651,7 +639,7 @@ void leevda_Click(int index) {
   g.curve_count_before_import = g.curve_count;
   const auto& c = commands::state();
   if (index != 12 && c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    box(frame::text(2417));
+    frame::show_message(frame::text(2417));
     return;
   }
   switch (index) {

@@ -41,6 +41,12 @@ std::function<void()>& fit_view();
 // Repaints the drawing zoomed to everything it shows.
 void paint_fitted();
 
+// The file chosen in the open (or save) dialog; empty on Cancel.
+rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
+                      bool save = false, const rt::Bytes& title = {});
+// The name of a file without its folder.
+rt::Bytes file_name_of(const rt::Bytes& path);
+
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();
 // Reads the chosen VDA-FS file `path` (a name without ".vda" is refused with
@@ -56,8 +62,8 @@ void apro_leeiso();
 // ISO programs to VDA-FS files.
 void isovdafile_Click();
 // Hands back in `path` a copy with CR LF line ends when the file's lines end
-// in LF alone; `ok` is 1.
-void verifcrlf(rt::Bytes& path, int& ok);
+// in LF alone.
+void verifcrlf(rt::Bytes& path);
 
 // The installation's header, closing and end cards of a VDA-FS file.
 VdaCards vda_cards();

@@ -517,12 +517,6 @@ bool arc_frame(const IgesParams& p, ArcFrame& f) {
   return f.theta_deg > 0 && std::isfinite(f.theta_deg);
 }
 
-int pieces_of(double theta_deg) {
-  int n = 0;
-  for (double rest = theta_deg; rest > 0; rest -= 90) ++n;
-  return n;
-}
-
 P3 cross(const P3& u, const P3& v) {
   P3 w{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
   const double l = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
@@ -532,12 +526,6 @@ P3 cross(const P3& u, const P3& v) {
 }
 
 }  // namespace
-
-int IgesConverter::arc_piece_count(const IgesParams& p) {
-  ArcFrame f;
-  if (!arc_frame(p, f)) return 0;
-  return pieces_of(f.theta_deg);
-}
 
 PolyCurve IgesConverter::arc(const IgesParams& p, const IgesMatrix& m, double* radius) const {
   ArcFrame f;
@@ -646,8 +634,6 @@ PolyCurve IgesConverter::spline(const IgesParams& p, const IgesMatrix& m) const 
 
 PolyCurve IgesConverter::bspline(const IgesParams& p, const IgesMatrix& m, bool cut) const {
   const int K = p.floor_of(1), M = p.floor_of(2);
-  const int prop1 = p.floor_of(3);
-  (void)prop1;
   if (M > 20) note_({1412, ""});
   if (M < 1 || K < M) throw IgesFormatError{"upper index " + std::to_string(K) + " and degree " + std::to_string(M)};
   if (M + 1 > kMaxOrder) throw IgesRefused{1381, std::to_string(M)};

@@ -97,9 +97,6 @@ class IgesConverter {
   PolySurface bspline_surface(const IgesParams& p, const IgesMatrix& m) const;
   PolySurface ruled_surface(const IgesParams& p, const IgesMatrix& m) const;
 
-  // The number of pieces an arc is cut into (0 for a degenerate arc).
-  static int arc_piece_count(const IgesParams& p);
-
   // The radius of the last arc converted.
   double last_radius() const { return last_radius_; }
 

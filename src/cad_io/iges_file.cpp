@@ -134,36 +134,24 @@ void IgesFile::find_sections() {
     refusal_ = 2013;
     return;
   }
-  // Each count stands between its letter and the next one.
-  auto count_between = [&](size_t from, char next, size_t& at) -> int {
-    at = line.find(next, from);
-    if (at == std::string::npos) return -1;
-    return iges_field(std::string_view(line).substr(from, at - from));
-  };
-  size_t g = 0, d = 0, p = 0, tt = 0;
-  s_ = count_between(1, 'G', g);
-  if (s_ < 0) {
-    refusal_ = 2013;
-    return;
-  }
-  g_ = count_between(g + 1, 'D', d);
-  if (g_ < 0) {
-    refusal_ = 2014;
-    return;
-  }
-  d_ = count_between(d + 1, 'P', p);
-  if (d_ < 0) {
-    refusal_ = 2015;
-    return;
-  }
-  p_ = count_between(p + 1, 'T', tt);
-  if (p_ < 0) {
-    refusal_ = 2016;
-    return;
+  // Each count stands between its letter and the next one; a missing or
+  // negative count refuses the file with its own text (2013..2016).
+  int* const counts[] = {&s_, &g_, &d_, &p_};
+  const char next_letter[] = {'G', 'D', 'P', 'T'};
+  size_t from = 1;
+  for (int i = 0; i < 4; ++i) {
+    const size_t at = line.find(next_letter[i], from);
+    int& count = *counts[i];
+    count = at == std::string::npos ? -1 : iges_field(std::string_view(line).substr(from, at - from));
+    if (count < 0) {
+      refusal_ = 2013 + i;
+      return;
+    }
+    from = at + 1;
   }
   // The counts must fit in the records before the terminate record.
   const int64_t sum = int64_t(s_) + g_ + d_ + p_;
-  if (s_ < 0 || g_ < 0 || d_ < 0 || p_ < 0 || sum > int64_t(t) - 1) {
+  if (sum > int64_t(t) - 1) {
     refusal_ = 2012;
     s_ = g_ = d_ = p_ = 0;
   }

@@ -76,7 +76,7 @@ class IgesFile {
   // 0, or the number of the text that refuses the file: 2012 no terminate
   // record, 2013 no "S" count, 2014 no "D" count, 2015 no "P" count, 2016 no
   // "T" after the counts; 2017 a directory record without "D" (entries
-  // before it stay readable, see directory_complete()).
+  // before it stay readable, see directory_fault()).
   int refusal() const { return refusal_; }
   // 0 when every directory entry was read, else the sequence number of the
   // entry whose record lacks the "D".
@@ -90,21 +90,15 @@ class IgesFile {
   std::string record(int r) const;
   char column(int r, int c) const;
 
-  int start_count() const { return s_; }
-  int global_count() const { return g_; }
   int directory_count() const { return d_; }
-  int parameter_count() const { return p_; }
   int d_offset() const { return s_ + g_; }
   int p_offset() const { return s_ + g_ + d_; }
   char parameter_delimiter() const { return pd_; }
-  char record_delimiter() const { return rd_; }
 
   // The directory entries read, in file order.
   const std::vector<IgesDirectoryEntry>& entries() const { return entries_; }
   // The entry with this sequence number, or null when there is none.
   const IgesDirectoryEntry* entry(int sequence) const;
-  // Whether a pointer names a directory entry of this file.
-  bool valid_pointer(int sequence) const { return entry(sequence) != nullptr; }
 
   // Reads the parameters of the entry with this sequence number. False, with
   // params.error set, when the entry does not exist or its list is cut off.

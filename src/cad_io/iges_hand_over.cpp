@@ -1,11 +1,14 @@
 #include "cad_io/iges_hand_over.h"
 
 #include <cmath>
-#include <fstream>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cad_io/iges_convert.h"
 #include "cad_io/iges_file.h"
+#include "cad_io/output_writers.h"
 #include "frame/state.h"
 #include "geometry/creation.h"
 #include "geometry/messages.h"
@@ -18,23 +21,14 @@ namespace cad_io {
 namespace {
 
 // Far beyond any hand-over the creation writes (1,000 points at degree 5).
-constexpr std::streamsize kMaxHandOverBytes = 64 << 20;
+constexpr uintmax_t kMaxHandOverBytes = 64 << 20;
 
 bool read_hand_over(std::string& bytes) {
-  std::ifstream in(rt::host_path(geometry::kIgesHandOverPath), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxHandOverBytes) return false;
-  bytes.resize(size_t(size));
-  in.seekg(0);
-  in.read(bytes.data(), size);
-  return in.gcount() == size;
-}
-
-bool write_file(const char* path, const std::string& text) {
-  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  out << text;
-  return bool(out);
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(rt::host_path(geometry::kIgesHandOverPath), error);
+  if (error || size > kMaxHandOverBytes) return false;
+  bytes = rt::file_bytes(geometry::kIgesHandOverPath);
+  return bytes.size() == size;
 }
 
 }  // namespace
@@ -73,8 +67,8 @@ bool convert_iges_entity(int type, int first_record) {
     segments.push_back(std::move(s));
   }
   rt::files().close(geometry::kTextBlockFile);
-  return write_file(geometry::kTextBlockPath, geometry::curve_text_block(segments)) &&
-         write_file(geometry::kIgesPolesPath, poles);
+  return write_file_bytes(geometry::kTextBlockPath, geometry::curve_text_block(segments)) &&
+         write_file_bytes(geometry::kIgesPolesPath, poles);
 }
 
 }  // namespace cad_io

@@ -14,12 +14,6 @@ namespace cad_io {
 
 namespace {
 
-bool direct_mode_without_surfaces(int app_mode) { return app_mode == 17 || app_mode == 18 || app_mode == 20; }
-
-}  // namespace
-
-namespace {
-
 constexpr int kHeader = 15;  // a block count stands 15 records after the element's base
 
 // Records gathered for the store, written in large runs.
@@ -118,23 +112,16 @@ using P3 = std::array<double, 3>;
 
 std::vector<P3> column_of(const PolyBlock& b, bool at_u, int fixed_end) {
   // at_u: the edge at u = fixed_end (a polynomial in v); else at v = fixed_end.
+  // Coefficient x of the edge sums the coefficients across it (all at the
+  // end 1, the first alone at 0).
+  const int along = at_u ? b.nv : b.nu, across = at_u ? b.nu : b.nv;
   std::vector<P3> c;
-  if (at_u) {
-    for (int j = 1; j <= b.nv; ++j) {
-      P3 s{0, 0, 0};
-      for (int i = 1; i <= b.nu; ++i)
-        if (fixed_end == 1 || i == 1)
-          for (int a = 0; a < 3; ++a) s[size_t(a)] += b.at(a + 1, i, j);
-      c.push_back(s);
-    }
-  } else {
-    for (int i = 1; i <= b.nu; ++i) {
-      P3 s{0, 0, 0};
-      for (int j = 1; j <= b.nv; ++j)
-        if (fixed_end == 1 || j == 1)
-          for (int a = 0; a < 3; ++a) s[size_t(a)] += b.at(a + 1, i, j);
-      c.push_back(s);
-    }
+  for (int x = 1; x <= along; ++x) {
+    P3 s{0, 0, 0};
+    for (int y = 1; y <= across; ++y)
+      if (fixed_end == 1 || y == 1)
+        for (int a = 0; a < 3; ++a) s[size_t(a)] += at_u ? b.at(a + 1, y, x) : b.at(a + 1, x, y);
+    c.push_back(s);
   }
   return c;
 }

@@ -14,6 +14,7 @@
 #include "cad_io/iges_writer.h"
 #include "cad_io/output_writers.h"
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -21,7 +22,6 @@
 #include "geometry/registration.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -41,13 +41,11 @@ using rt::Bytes;
 constexpr const char* kWorkList = "c:\\K_T_R\\temp\\igesinter.dat";
 constexpr int kWorkListFile = 6;
 
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-void box(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
 
 // The applications that import at once, without the entity list.
 bool imports_directly(int mode) { return mode == 17 || mode == 18 || mode == 20 || mode == 21 || mode == 22; }
 
-void show_note(const IgesNote& n) { box(frame::text(n.text) + n.detail); }
+void show_note(const IgesNote& n) { frame::show_message(frame::text(n.text) + n.detail); }
 
 void progress(int count) {
   QPushButton* b = forms::Vorlan().lastcommand;
@@ -106,12 +104,7 @@ void iges_previo(int& status) {
   status = 0;
   IgesSession& s = iges_session();
   geometry::model().curve_count_before_import = geometry::model().curve_count;
-  platform::FileDialog d;
-  d.filter = frame::text(2011);
-  d.initial_folder = s.last_file_folder;
-  d.file_name = s.import_file_path;
-  d.cancel_error = false;
-  const Bytes path = platform::dialogs().file(d);
+  const Bytes path = choose_file(frame::text(2011), s.last_file_folder, s.import_file_path);
   if (path.empty()) {
     status = -1;
     return;
@@ -150,8 +143,8 @@ void iges_previo_file(const Bytes& path) {
   });
   if (s.pre.refusal != 0) {
     // Nothing of a refused file is imported.
-    box(frame::text(s.pre.refusal) +
-        (s.pre.file.directory_fault() ? " " + std::to_string(s.pre.file.directory_fault()) : Bytes()));
+    frame::show_message(frame::text(s.pre.refusal) +
+                        (s.pre.file.directory_fault() ? " " + std::to_string(s.pre.file.directory_fault()) : Bytes()));
     s.iges_entity_selected.clear();
     if (imports_directly(mode)) redraw();
     return;
@@ -177,7 +170,7 @@ void iges_import_listed() {
   IgesSession& s = iges_session();
   if (!s.iges_file_loaded) return;
   const int mode = frame::state().app_mode;
-  if (!imports_directly(mode)) box(frame::text(1370));
+  if (!imports_directly(mode)) frame::show_message(frame::text(1370));
   if (QPushButton* b = forms::Vorlan().lastcommand) {
     b->move(10, -900 / 15);
     b->show();
@@ -187,7 +180,7 @@ void iges_import_listed() {
   double tolerance = frame::state().creation_tolerance;
   if (!(tolerance > 0)) tolerance = 0.01;
   iges_import(s.pre, s.iges_entity_selected, mode, tolerance, show_note, progress);
-  if (!imports_directly(mode)) box(frame::text(1374));
+  if (!imports_directly(mode)) frame::show_message(frame::text(1374));
   frame::state().iges_spline_flag = 0;
   rt::Trap t("iges_previo ");
   t([&] {
@@ -200,8 +193,7 @@ void iges_import_listed() {
 IgesWriterTexts iges_writer_texts(const Bytes& path) {
   IgesWriterTexts texts;
   texts.start = frame::text(4294);
-  const size_t cut = path.find_last_of("\\/");
-  texts.file_name = cut == Bytes::npos ? path : path.substr(cut + 1);
+  texts.file_name = file_name_of(path);
   char date[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y%m%d.%H%M%S", std::localtime(&now));

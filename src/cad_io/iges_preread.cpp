@@ -7,7 +7,6 @@ namespace cad_io {
 
 namespace {
 
-bool direct_mode_without_surfaces(int app_mode) { return app_mode == 17 || app_mode == 18 || app_mode == 20; }
 bool never_listed(int type) { return type == 124 || type == 314 || type == 406; }
 
 // Field of a work-list line: a sign character, the digits, one blank.

@@ -35,6 +35,9 @@ struct IgesPreRead {
   std::vector<int> listed;
 };
 
+// The applications that import at once and leave surfaces out.
+inline bool direct_mode_without_surfaces(int app_mode) { return app_mode == 17 || app_mode == 18 || app_mode == 20; }
+
 IgesPreRead iges_preread(std::string bytes, int app_mode);
 // The text of igesinter.dat: one CR LF line per directory entry.
 std::string iges_work_list_text(const IgesPreRead& pre);

@@ -15,28 +15,26 @@
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "measurement/metrolog_export.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 
 namespace cad_io {
+
+bool write_file_bytes(const rt::Bytes& path, std::string_view bytes) {
+  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  return bool(out);
+}
 
 namespace {
 
 // The save dialog of an output; the empty name on Cancel.
 rt::Bytes ask_output_file(const rt::Bytes& filter, const rt::Bytes& title = {}) {
-  platform::FileDialog d;
-  d.save = true;
-  d.title = title;
-  d.filter = filter;
-  d.cancel_error = false;
-  return platform::dialogs().file(d);
+  return choose_file(filter, {}, {}, true, title);
 }
 
 bool write_whole(const rt::Bytes& path, const std::string& text) {
-  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  out.write(text.data(), std::streamsize(text.size()));
-  out.close();
-  if (out) return true;
+  if (write_file_bytes(path, text)) return true;
   // texts: 1510
   frame::show_message(frame::text(1510) + " " + path);
   return false;

@@ -4,6 +4,7 @@
 // takes the curves and points the stage walks, and writes the file whole
 // when the stage closes it.
 
+#include <string_view>
 #include <vector>
 
 #include "cad_io/iges_writer.h"
@@ -22,6 +23,10 @@ std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segmen
 // The given stored curves and points as one VDA-FS file (File > Save As);
 // false when the file could not be written.
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
+
+// Writes a whole file (the program's path text), replacing what it held;
+// false, with nothing shown, when it cannot be written or closed.
+bool write_file_bytes(const rt::Bytes& path, std::string_view bytes);
 
 // Installs the writers as the panel's output-writer factory.
 void install_output_writers();

@@ -176,6 +176,21 @@ class Converter {
   void message(int text) { out_.messages.push_back({text, cur_->name, cur_->line}); }
   void bad() { message(kVdaBadStatement); }
 
+  // The orders of n segments from nums_[pos] on, each followed by `rows`
+  // rows of coefficients, into orders_; false when an order is out of range
+  // or a segment runs past the numbers.
+  bool segment_orders(size_t pos, int n, size_t rows) {
+    orders_.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+      int k = 0;
+      if (pos >= nums_.size() || !whole(nums_[pos], 1, kMaxOrder, k) || pos + 1 + rows * size_t(k) > nums_.size())
+        return false;
+      orders_[size_t(i)] = k;
+      pos += 1 + rows * size_t(k);
+    }
+    return true;
+  }
+
   // Every field as a number from `from` on; false when one is not a number.
   bool numbers(size_t from) {
     // Files are mostly plain decimals: one pass; anything else field by field.
@@ -264,21 +279,12 @@ class Converter {
     const double span = tmax - tmin;
     if (!(span > 0) || !std::isfinite(span)) return bad();
     // Check every segment before anything is written.
-    std::vector<int>& orders = orders_;
-    orders.assign(size_t(n), 0);
+    if (!segment_orders(size_t(n) + 2, n, 3)) return bad();
+    if (std::any_of(orders_.begin(), orders_.end(), [](int k) { return k > 10; })) message(kVdaCurveOrderAbove10);
+    curve_element(entry, n);
     size_t pos = size_t(n) + 2;
     for (int i = 0; i < n; ++i) {
-      int k = 0;
-      if (pos >= nums_.size() || !whole(nums_[pos], 1, kMaxOrder, k) || pos + 1 + 3 * size_t(k) > nums_.size())
-        return bad();
-      orders[size_t(i)] = k;
-      pos += 1 + 3 * size_t(k);
-    }
-    if (std::any_of(orders.begin(), orders.end(), [](int k) { return k > 10; })) message(kVdaCurveOrderAbove10);
-    curve_element(entry, n);
-    pos = size_t(n) + 2;
-    for (int i = 0; i < n; ++i) {
-      const int k = orders[size_t(i)];
+      const int k = orders_[size_t(i)];
       const double* c = &nums_[pos + 1];
       block(i + 1, k, 1, (nums_[size_t(i) + 1] - tmin) / span, 0, (nums_[size_t(i) + 2] - tmin) / span, 1,
             [&](int a, int j, int) { return c[size_t(a * k + j)]; });
@@ -459,25 +465,16 @@ class Converter {
     if (!numbers(2) || nums_.size() < 3) return bad();
     int n = 0;
     if (!whole(nums_[2], 1, int64_t(nums_.size()), n) || nums_.size() < size_t(n) + 4) return bad();
-    std::vector<int>& orders = orders_;
-    orders.assign(size_t(n), 0);
-    size_t pos = size_t(n) + 4;
-    for (int i = 0; i < n; ++i) {
-      int k = 0;
-      if (pos >= nums_.size() || !whole(nums_[pos], 1, kMaxOrder, k) || pos + 1 + 2 * size_t(k) > nums_.size())
-        return bad();
-      orders[size_t(i)] = k;
-      pos += 1 + 2 * size_t(k);
-    }
+    if (!segment_orders(size_t(n) + 4, n, 2)) return bad();
     if (surface_names_.find(surface, surfaces_seen_) == 0) message(kVdaConsSurfaceMissing);
     const int cn = curve_names_.find(curve, curves_seen_);
     if (cn == 0) message(kVdaConsCurveMissing);
     cons_curve_[size_t(entry.number)] = cn;
     const int64_t g = group(n);
     cons_record_[size_t(entry.number)] = int(g);
-    pos = size_t(n) + 4;
+    size_t pos = size_t(n) + 4;
     for (int i = 0; i < n; ++i) {
-      const int k = orders[size_t(i)];
+      const int k = orders_[size_t(i)];
       const double* c = &nums_[pos + 1];
       block(i + 1, k, 1, 0, 0, 1, 1, [&](int a, int j, int) { return a < 2 ? c[size_t(a * k + j)] : 0.0; });
       pos += 1 + 2 * size_t(k);

@@ -53,7 +53,6 @@ void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSetti
   o.first_row = g.curve_count;
   o.level = geometry::neighbours().current_level;
   o.app_mode = settings.app_mode;
-  o.import_flags = settings.import_flags;
   if (settings.review) settings.review(out.index, o.import_flags);
   const size_t total = statements.size();
   if (settings.stop) o.stop = [&](size_t done) { return settings.stop(done, total); };
@@ -83,16 +82,6 @@ void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSetti
   }
   store_points(out.result.points);
   if (out.result.any_circle) g.current_radius = out.result.last_radius;
-}
-
-VdaImport import_vda(const std::string& path, const VdaImportSettings& settings) {
-  VdaImport out;
-  LineReader in(rt::host_path(path));
-  if (!in.ok()) return out;
-  out.opened = true;
-  const std::vector<VdaStatement> statements = read_vda_statements(in, out.error, out.error_line);
-  store_vda(statements, settings, out);
-  return out;
 }
 
 }  // namespace cad_io

@@ -2,8 +2,8 @@
 // A VDA-FS file into the geometry store: tokenized, converted and then
 // written with one block write of the store, every new curve row registered
 // in order, every point stored in one pass over puntos.par. A read that is
-// stopped, or a file that cannot be opened, stores nothing; a file that
-// stops on a card that is no VDA-FS card keeps the whole statements before it.
+// stopped stores nothing; a file that stops on a card that is no VDA-FS card
+// keeps the whole statements before it.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,6 @@
 namespace cad_io {
 
 struct VdaImport {
-  bool opened = false;
   std::string error;       // why reading stopped early, empty when it did not
   int64_t error_line = 0;  // the line where it stopped
   bool stopped = false;    // stopped by the user: nothing stored
@@ -27,18 +26,13 @@ struct VdaImport {
 struct VdaImportSettings {
   VdaKeywords keywords;
   int app_mode = 0;
-  std::vector<int> import_flags;
   std::function<bool(size_t done, size_t total)> stop;
   // Called between reading and storing with the index, so that the caller
   // can list the entities and change the import flags.
   std::function<void(const VdaIndex&, std::vector<int>& flags)> review;
 };
 
-// `path` is the program's own path text (resolved through the run time).
-VdaImport import_vda(const std::string& path, const VdaImportSettings& settings);
-
-// The statements of a VDA-FS file already read, into the store (what
-// import_vda does after reading).
+// The statements of a VDA-FS file already read, into the store.
 void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSettings& settings, VdaImport& out);
 
 }  // namespace cad_io

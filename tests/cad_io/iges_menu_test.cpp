@@ -28,6 +28,12 @@ class IgesMenu : public GeoTest {
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
   }
+  // A fresh IGES session in this mode, the file waiting in the open dialog.
+  void choose_file(int mode) {
+    frame::state().app_mode = mode;
+    cad_io::iges_session() = {};
+    drive.boxes().queue(rt::Bytes(write_iges(file)));
+  }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
     for (const auto& r : drive.boxes().records())
@@ -41,9 +47,7 @@ class IgesMenu : public GeoTest {
 
 TEST_F(IgesMenu, DirectImportConvertsEverythingAndWritesTheWorkList) {
   ASSERT_TRUE(started);
-  frame::state().app_mode = 17;
-  cad_io::iges_session() = {};
-  drive.boxes().queue(rt::Bytes(write_iges(file)));
+  choose_file(17);
   cad_io::leeiges_Click();
   EXPECT_EQ(geometry::model().curve_count, 2);
   EXPECT_EQ(frame::state().int_settings[70], 1);
@@ -54,9 +58,7 @@ TEST_F(IgesMenu, DirectImportConvertsEverythingAndWritesTheWorkList) {
 
 TEST_F(IgesMenu, ListedEntitiesWaitForTheAcceptButtonAndRowsSwitchOff) {
   ASSERT_TRUE(started);
-  frame::state().app_mode = 2;
-  cad_io::iges_session() = {};
-  drive.boxes().queue(rt::Bytes(write_iges(file)));
+  choose_file(2);
   cad_io::leeiges_Click();
   EXPECT_EQ(geometry::model().curve_count, 0);
   QTableWidget* grid = forms::misco().flex1;
@@ -116,9 +118,7 @@ TEST_F(IgesMenu, StoredCurveWrittenAtOneDegreeIsReadBack) {
 
 TEST_F(IgesMenu, TheFileMenuItemAndTheListButtonReachTheImport) {
   ASSERT_TRUE(started);
-  frame::state().app_mode = 2;
-  cad_io::iges_session() = {};
-  drive.boxes().queue(rt::Bytes(write_iges(file)));
+  choose_file(2);
   forms::Vorlan().leevda[1]->trigger();
   ASSERT_GE(drive.boxes().count(), 1u);
   EXPECT_EQ(drive.boxes().asked(0).file.filter, frame::text(2011));
