@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstring>
 
+#include <QPushButton>
+
 #include "../geometry/geo_fixture.h"
 #include "../view/view_fixture.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/tool_path_write.h"
 #include "cad_io/vda_import.h"
+#include "forms/forms.h"
 #include "geometry/records.h"
 #include "runtime/record.h"
 
@@ -159,6 +162,20 @@ TEST_F(CadIo, StoppedReadStoresNothing) {
   EXPECT_EQ(model().curve_count, 0);
   EXPECT_EQ(model().geo_last_record, last);
   EXPECT_EQ(frame::state().int_settings[70], 0);
+}
+
+// A read that could not open its file stays pending: the entity list's
+// button starts it again once the file is there.
+TEST_F(CadIo, ListButtonStartsAPendingReadAgain) {
+  ASSERT_TRUE(started);
+  drive.boxes().queue(rt::Bytes(kFile));
+  cad_io::gesvdb_new();
+  EXPECT_EQ(cad_io::state().vda_file_loaded, 1);
+  EXPECT_EQ(model().curve_count, 0);
+  drive.write_text(kFile, kPart);
+  forms::misco().Command1[0]->click();
+  EXPECT_EQ(cad_io::state().vda_file_loaded, 0);
+  EXPECT_EQ(model().curve_count, 2);
 }
 
 TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {
