@@ -291,7 +291,7 @@ void verificaciones_Click(int index) {
   if (index < 0 || index > 2) return;
   static constexpr int kCodes[3] = {167, 173, -133};
   c.current_command = c.pending_command = kCodes[index];
-  if (index == 2) options().checking_in_progress = 1;
+  if (index == 2) c.check_from_menu = 1;
   forms::VorlanForm& v = main();
   t([&] {
     v.masinfo->show();
