@@ -50,9 +50,6 @@ forms::VorlanForm& main() { return forms::Vorlan(); }
 
 Bytes builtin(int n) { return forms::resource_text(n).value_or(Bytes()); }
 
-// A box with an OK button, no icon, the main window's caption as title.
-void say(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
-
 // The test of the panel menu, the checking menu and the top menus: a
 // command is armed that is neither 38 nor 44.
 bool command_armed() {
@@ -62,14 +59,14 @@ bool command_armed() {
 
 void guard(const char* name, int filter_text, bool filter_warns) {
   rt::Trap t(name);
-  if (filter_warns) t([&] { say(filter_text); });
+  if (filter_warns) t([&] { tell(filter_text); });
   // texts: 2417
-  if (command_armed()) t([&] { say(2417); });
+  if (command_armed()) t([&] { tell(2417); });
 }
 
 void message_item(const char* name, int n) {
   rt::Trap t(name);
-  t([&] { say(n); });
+  t([&] { tell(n); });
 }
 
 // Side panels of the panel menu.
@@ -108,11 +105,10 @@ class OptionsDialog : public QDialog {
     lay->addWidget(buttons);
     // texts: 291-292 295-296
     connect(ok, &QPushButton::clicked, this, [this] {
-      platform::msgbox(frame::text(295, 296), platform::kOkOnly, forms::main_window_caption());
+      tell_text(frame::text(295, 296));
       accept();
     });
-    connect(apply, &QPushButton::clicked, this,
-            [] { platform::msgbox(frame::text(291, 292), platform::kOkOnly, forms::main_window_caption()); });
+    connect(apply, &QPushButton::clicked, this, [] { tell_text(frame::text(291, 292)); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   }
 };
@@ -257,7 +253,7 @@ void vista_xy_Click(int index) {
 void ver_menu_Click(int index) {
   rt::Trap t("ver_menu ");
   if (command_armed()) {
-    t([] { say(2417); });
+    t([] { tell(2417); });
     return;
   }
   QWidget* panel = panel_of(index);
@@ -283,9 +279,9 @@ void verificaciones_Click(int index) {
   rt::Trap t("verificaciones_Click ");
   State& c = state();
   // texts: 3611
-  if (options().filter_tree_shown == 1) t([] { say(3611); });
+  if (options().filter_tree_shown == 1) t([] { tell(3611); });
   if (command_armed()) {
-    t([] { say(2417); });
+    t([] { tell(2417); });
     return;
   }
   if (index < 0 || index > 2) return;
@@ -471,7 +467,7 @@ void mnuHelpContents_Click() {
   } catch (const rt::Error& e) {
     Bytes why = rt::error_text(e.number(), frame::state().language);
     if (!e.detail().empty()) why += ": " + e.detail();
-    t([&] { platform::msgbox(why, platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { tell_text(why); });
   }
 }
 

@@ -231,7 +231,7 @@ int path_pass(rt::Trap& t, int code) {
   }
   t([&] { f.close(kPathIndexFile); });
   // texts: 3456
-  if (refused > 0) t([&] { panel_message(3456); });
+  if (refused > 0) t([&] { tell(3456); });
   return count;
 }
 
@@ -342,7 +342,7 @@ Flow perform(int16_t& index, int kind) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
     // texts: 3548
-    if (!writer) t([&] { panel_message(3548); });
+    if (!writer) t([&] { tell(3548); });
     if (writer) t([&] { opened = writer->open(); });
     // A cancelled file dialog ends the output with nothing written.
     if (!opened) return last_step(index, 0);
@@ -355,7 +355,7 @@ Flow perform(int16_t& index, int kind) {
   if (writer) t([&] { writer->close(); });
   // texts: 3461
   if (refused > 0)
-    t([&] { panel_message_text(frame::formato(refused, "######0") + frame::text(3461)); });
+    t([&] { tell_text(frame::formato(refused, "######0") + frame::text(3461)); });
   int numbered = 0;
   if (kind == 1 || kind == 2) numbered = path_pass(t, code);
   if (kind == 3) guide_pass(t);
@@ -407,11 +407,11 @@ Flow output_stage(int16_t& index) {
   if (copy && index == 16 && c.ucs_copy_stage == 1) {
     // texts: 3450 3451
     if (g.ucs_source >= 0 || g.ucs_target >= 0) {
-      t([&] { panel_message(3450); });
+      t([&] { tell(3450); });
       return Flow::End;
     }
     if (g.ucs_source == g.ucs_target) {
-      t([&] { panel_message(3451); });
+      t([&] { tell(3451); });
       return Flow::End;
     }
     return perform(index, kind);

@@ -64,7 +64,7 @@ void clear_correction_list() {
 // cleared, so that the next click does not arm code 0 as a bar command.
 void refuse(int text_number, bool clear_saved) {
   State& c = state();
-  panel_message(text_number);
+  tell(text_number);
   c.current_command = 0;
   if (clear_saved) c.saved_command = c.previous_command = 0;
   c.arm_from_dos_bar = 0;
@@ -316,7 +316,7 @@ void sacar(int16_t& index) {
   if ((m == 17 || m == 18 || m == 20) && c.current_command >= 164 && c.current_command <= 178) {
     if (s.int_settings[19] == 0) {
       // texts: 4458
-      t([&] { panel_message(4458); });
+      t([&] { tell(4458); });
       c.current_command = 0;
     } else {
       s.int_settings[20] = 0;

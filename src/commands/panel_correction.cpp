@@ -178,7 +178,7 @@ Flow stored_points_stage(int16_t& index) {
   // Without a curve nothing can be carried over: one message, not one a point.
   if (any && curve == 0) {
     // texts: 1524
-    t([&] { panel_message(1524); });
+    t([&] { tell(1524); });
     any = false;
   }
   constexpr int kPointFile = 89;
@@ -238,7 +238,7 @@ Flow stored_points_stage(int16_t& index) {
   }
   if (any) t([&] { rt::files().close(kPointFile); });
   // texts: 3417 3418
-  if (rejected > 0) t([&] { panel_message(3417); });
+  if (rejected > 0) t([&] { tell(3417); });
   if (association) {
     cs.association_point_pick = 0;
     // texts: 3416
@@ -247,7 +247,7 @@ Flow stored_points_stage(int16_t& index) {
           rt::to_qstring(frame::text(3416) + frame::formato(cs.association_point_count, "######0")));
     });
   } else if (cs.added_point_count != 0) {
-    t([&] { panel_message_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
+    t([&] { tell_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
   }
   return end();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "commands/execution.h"
 #include "runtime/text.h"
 
 class QPushButton;
@@ -30,10 +31,6 @@ void mark_confirm_buttons(int colour13, int colour14);
 // Button 13 makes later picks select, button 14 deselect; the two buttons
 // are marked accordingly.
 void choose_selection_mode(int button);
-// A message box of the panel: one text, OK, titled with the main window's
-// caption.
-void panel_message(int text_number);
-void panel_message_text(const rt::Bytes& text);
 // Clears the drawing surface and repaints it.
 void clear_and_repaint();
 
