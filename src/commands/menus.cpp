@@ -50,18 +50,11 @@ forms::VorlanForm& main() { return forms::Vorlan(); }
 
 Bytes builtin(int n) { return forms::resource_text(n).value_or(Bytes()); }
 
-// The test of the panel menu, the checking menu and the top menus: a
-// command is armed that is neither 38 nor 44.
-bool command_armed() {
-  const State& c = state();
-  return c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44;
-}
-
 void guard(const char* name, int filter_text, bool filter_warns) {
   rt::Trap t(name);
   if (filter_warns) t([&] { tell(filter_text); });
   // texts: 2417
-  if (command_armed()) t([&] { tell(2417); });
+  if (panel_busy()) t([&] { tell(2417); });
 }
 
 void message_item(const char* name, int n) {
@@ -252,7 +245,7 @@ void vista_xy_Click(int index) {
 
 void ver_menu_Click(int index) {
   rt::Trap t("ver_menu ");
-  if (command_armed()) {
+  if (panel_busy()) {
     t([] { tell(2417); });
     return;
   }
@@ -280,7 +273,7 @@ void verificaciones_Click(int index) {
   State& c = state();
   // texts: 3611
   if (options().filter_tree_shown == 1) t([] { tell(3611); });
-  if (command_armed()) {
+  if (panel_busy()) {
     t([] { tell(2417); });
     return;
   }

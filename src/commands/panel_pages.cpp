@@ -275,7 +275,7 @@ bool main_menu(int16_t& index) {
   const int m = frame::state().app_mode;
   // texts: 2417
   const rt::Bytes busy = frame::text(2417);
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+  if (panel_busy()) {
     t([&] { tell_text(busy); });
     return false;
   }
