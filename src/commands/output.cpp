@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +25,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/pick_state.h"
 #include "view/ucs.h"
 
 namespace commands {
@@ -39,13 +39,9 @@ OutputWriterFactory& factory() {
   return f;
 }
 
-bool is_one_of(int code, std::initializer_list<int> codes) {
-  return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 bool file_page_pending() {
   const State& c = state();
-  return is_one_of(c.pending_command, {2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 ||
+  return view::is_code(c.pending_command, {2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 ||
          c.current_command == 15;
 }
 
@@ -104,7 +100,7 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
   const int n20 = s.int_settings[20];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Curves, n20); });
-  if (is_one_of(code, {145, 146, 151})) {
+  if (view::is_code(code, {145, 146, 151})) {
     t([&] { f.close(kCurveParamFile); });
     t([&] { f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n) {
@@ -184,7 +180,7 @@ void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
   const int last = s.int_settings[70];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Points, last); });
-  const bool writes = writer && is_one_of(code, {-128, -143, -146});
+  const bool writes = writer && view::is_code(code, {-128, -143, -146});
   if (writes) {
     t([&] { rt::files().close(kPointFile); });
     t([&] { rt::files().open_random(kPointFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
@@ -222,7 +218,7 @@ int path_pass(rt::Trap& t, int code) {
     t([&] {
       rt::Bytes r = f.get(kPathIndexFile, e);
       auto put16 = [&](size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); };
-      if (is_one_of(code, {145, 146, 147})) put16(14, 0);
+      if (view::is_code(code, {145, 146, 147})) put16(14, 0);
       else if (code == 151 || code == 153) put16(14, 1);
       else if (code == 187) ++refused;
       else if (page) put16(18, int16_t(++count));
@@ -338,7 +334,7 @@ Flow perform(int16_t& index, int kind) {
     set_face(14, 0);
   });
   std::unique_ptr<OutputWriter> writer;
-  if (is_one_of(code, {-128, -143, -146})) {
+  if (view::is_code(code, {-128, -143, -146})) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
     // texts: 3548
@@ -390,8 +386,8 @@ void set_output_writer_factory(OutputWriterFactory f) { factory() = std::move(f)
 int output_kind() {
   const State& c = state();
   const int p = c.pending_command;
-  if (is_one_of(p, {-127, -128, -143, -146, -136, -138, 145, 146, 151, 187})) return 1;
-  if (is_one_of(p, {147, 153, 2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 || c.current_command == 15)
+  if (view::is_code(p, {-127, -128, -143, -146, -136, -138, 145, 146, 151, 187})) return 1;
+  if (view::is_code(p, {147, 153, 2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 || c.current_command == 15)
     return 2;
   if (p == 149 || p == 155) return 3;
   return 0;

@@ -27,15 +27,6 @@ namespace commands {
 
 namespace {
 
-bool file_page_output(int code) {
-  switch (code) {
-    case 2: case 3: case 4: case 5: case 8: case 9: case 10: case 11: case 14: case 15:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void set_label_look(QLabel* label, bool chosen) {
   QFont f = label->font();
   f.setBold(chosen);
@@ -86,7 +77,7 @@ Flow second_step(int16_t& index) {
   c.second_confirm_armed = 0;
   const int code = c.current_command;
   if (code == 59 || code == 67) return process_second_step(index);
-  if (!file_page_output(code)) return Flow::NotTaken;
+  if (!file_page_code(code)) return Flow::NotTaken;
   t([&] { hide_option_labels(); });
   if (index == 14) return Flow::NotTaken;
   t([&] { machining::pospro(); });

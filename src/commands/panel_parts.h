@@ -50,6 +50,8 @@ bool main_menu(int16_t& index);
 
 // ------------------------------------------------------------ arming
 void sacar(int16_t& index);
+// The commands of the file page, whose output ends in the output options.
+bool file_page_code(int code);
 // Lays out the confirm row of the armed command (none for codes without
 // one); true when the code has a layout.
 bool panel_layout();

@@ -46,7 +46,7 @@ constexpr const char* kMeasuredPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
 
 bool selection_command(int c) {
   return view::is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187, 147, 149, 151, 153, 155, 2, 3, 4, 5,
-                       8, 9, 10, 11, 14, 15});
+                           8, 9, 10, 11, 14, 15});
 }
 // Curve picks that take the picked curve as the current one.
 bool curve_pick(int c) { return view::is_code(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}); }
