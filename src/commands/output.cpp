@@ -25,6 +25,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/elements.h"
 #include "view/pick_state.h"
 #include "view/ucs.h"
 
@@ -210,7 +211,7 @@ int path_pass(rt::Trap& t, int code) {
   t([&] { sel = read_selection(SelectionFile::Paths, last); });
   rt::FileTable& f = rt::files();
   t([&] { f.close(kPathIndexFile); });
-  t([&] { f.open_random(kPathIndexFile, temp("regs44.dat"), 83); });
+  t([&] { f.open_random(kPathIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
   int count = 0, refused = 0;
   const bool page = file_page_pending();
   for (int e = 1; e <= last && size_t(e) < sel.size(); ++e) {

@@ -27,6 +27,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/elements.h"
 #include "view/pick_dispatch.h"
 #include "view/pick_state.h"
 #include "view/state.h"
@@ -90,7 +91,7 @@ void clear_file_page_marks(rt::Trap& t) {
   constexpr int kFile = 44;
   const int n = frame::state().int_settings[55];
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kTempFolder) + "regs44.dat", 83); });
+  t([&] { rt::files().open_random(kFile, view::kToolPathIndexPath, view::kToolPathRecord); });
   for (int e = 1; e <= n; ++e) {
     t([&] {
       rt::Bytes r = rt::files().get(kFile, e);
