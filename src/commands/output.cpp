@@ -74,6 +74,20 @@ void clear_selection_marks(rt::Trap& t, int kind, bool with_path_blanking) {
     g.point_state_table[size_t(p)][2] = 0;
 }
 
+// The selection ends: the panel and the entity filters close, the marks go
+// and the confirm buttons lose their colours.
+void end_selection(rt::Trap& t, int kind, bool with_path_blanking) {
+  State& c = state();
+  c.selection_mode = 0;
+  c.command_panel_active = 0;
+  t([&] { forms::Selem().hide(); });
+  clear_selection_marks(t, kind, with_path_blanking);
+  t([&] {
+    set_face(13, 0);
+    set_face(14, 0);
+  });
+}
+
 // ------------------------------------------------------------ curves
 
 // Command 187: the copy of one curve moved from the first coordinate system
@@ -326,14 +340,7 @@ Flow perform(int16_t& index, int kind) {
   rt::Trap t("uno_Click ");
   State& c = state();
   const int code = c.current_command;
-  c.selection_mode = 0;
-  c.command_panel_active = 0;
-  t([&] { forms::Selem().hide(); });
-  clear_selection_marks(t, kind, true);
-  t([&] {
-    set_face(13, 0);
-    set_face(14, 0);
-  });
+  end_selection(t, kind, true);
   std::unique_ptr<OutputWriter> writer;
   if (view::is_code(code, {-128, -143, -146})) {
     bool opened = false;
@@ -363,14 +370,7 @@ Flow cancel(int16_t& index, int kind) {
   rt::Trap t("uno_Click ");
   State& c = state();
   geometry::model().ucs_source = geometry::model().ucs_target = 0;
-  c.selection_mode = 0;
-  c.command_panel_active = 0;
-  t([&] { forms::Selem().hide(); });
-  clear_selection_marks(t, kind, false);
-  t([&] {
-    set_face(13, 0);
-    set_face(14, 0);
-  });
+  end_selection(t, kind, false);
   const int page = kind == 2 && file_page_pending() ? 1 : 9;
   c.current_command = 0;
   c.pending_command = c.saved_command = 0;
