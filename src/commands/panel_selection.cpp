@@ -72,13 +72,4 @@ std::vector<int32_t> read_selection(SelectionFile f, int64_t count) {
   return out;
 }
 
-void write_selection(SelectionFile f, int64_t n, int32_t value) {
-  constexpr int kWriteFile = 78;
-  rt::FileTable& files = rt::files();
-  files.close(kWriteFile);
-  files.open_random(kWriteFile, selection_path(f), 4);
-  files.put(kWriteFile, n, std::string_view(reinterpret_cast<const char*>(&value), 4));
-  files.close(kWriteFile);
-}
-
 }  // namespace commands
