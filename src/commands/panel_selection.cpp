@@ -8,6 +8,7 @@
 #include "geometry/model.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/pick_dispatch.h"
 
 namespace commands {
 
@@ -16,8 +17,10 @@ constexpr int kCurveFile = 77, kPathFile = 88, kCorrectionFile = 99;
 }
 
 rt::Bytes selection_path(SelectionFile f) {
-  static const char* const names[] = {"selec.cur", "selecb.cur", "selec.pnt", "selec.mec", "selec.cor", "selec.gui"};
-  return rt::Bytes(frame::kTempFolder) + names[int(f)];
+  static const char* const paths[] = {view::kSelectedCurvesPath,     view::kSelectedCurvesBPath,
+                                      view::kSelectedPointsPath,     view::kSelectedPathsPath,
+                                      view::kSelectedCorrectionPath, view::kSelectedGuidesPath};
+  return paths[int(f)];
 }
 
 void clear_selection_file(SelectionFile f, int64_t count) {
