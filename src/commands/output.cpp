@@ -300,11 +300,7 @@ Flow last_step(int16_t& index, int numbered) {
   State& c = state();
   if (file_page_pending()) {
     if (numbered == 0) {
-      c.current_command = 0;
-      t([&] { clear_and_repaint(); });
-      c.pending_command = c.saved_command = 0;
-      c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-      return return_to_page(index, 1);
+      return end_stage(t, index, 1, true);
     }
     t([&] { show_output_options(); });
     c.second_confirm_armed = 1;

@@ -64,6 +64,15 @@ Flow return_to_page(int16_t& index, int page) {
   return Flow::ToPage;
 }
 
+Flow end_stage(rt::Trap& t, int16_t& index, int page, bool unmark) {
+  State& c = state();
+  c.current_command = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  if (unmark) c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+  return return_to_page(index, page);
+}
+
 Flow second_step(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
@@ -81,10 +90,7 @@ Flow second_step(int16_t& index) {
   t([&] { hide_option_labels(); });
   if (index == 14) return Flow::NotTaken;
   t([&] { machining::pospro(); });
-  c.current_command = 0;
-  t([&] { clear_and_repaint(); });
-  c.pending_command = c.saved_command = 0;
-  return return_to_page(index, 1);
+  return end_stage(t, index, 1, false);
 }
 
 void uno_Click(int16_t& index) {

@@ -326,10 +326,7 @@ Flow zero_line_stage(int16_t& index) {
   }
   // Accepted, the chosen curve stays current; abandoned, the current curve
   // of before the stage stays.
-  c.current_command = 0;
-  t([&] { clear_and_repaint(); });
-  c.pending_command = c.saved_command = 0;
-  return return_to_page(index, s.app_mode == 17 ? 7 : 3);
+  return end_stage(t, index, s.app_mode == 17 ? 7 : 3, false);
 }
 
 }  // namespace commands

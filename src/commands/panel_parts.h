@@ -12,6 +12,10 @@
 
 class QPushButton;
 
+namespace rt {
+class Trap;
+}
+
 namespace commands {
 
 // ------------------------------------------------------------ buttons
@@ -71,6 +75,10 @@ enum class Flow {
 };
 // Sets the ending values of a stage that returns to page `page`.
 Flow return_to_page(int16_t& index, int page);
+// Ends a stage: the armed command goes, the drawing is repainted, the pending
+// and saved commands go (and with `unmark` the colours of buttons 13 and 14),
+// then page `page` opens.
+Flow end_stage(rt::Trap& t, int16_t& index, int page, bool unmark);
 // The second step of a two-step question; End when it finished the click.
 Flow second_step(int16_t& index);
 // The confirmation stages in their fixed order.
