@@ -19,6 +19,7 @@
 #include "runtime/files.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick_dispatch.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void select_window(benchmark::State& state, double x1, double x2, double y1, dou
   }
   // The elements the last run listed.
   int listed = 0;
-  rt::files().open_input(90, commands::kSelectionCodesPath);
+  rt::files().open_input(90, view::kPickListPath);
   while (!rt::files().eof(90)) {
     rt::files().line_input(90);
     ++listed;

@@ -14,6 +14,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/records.h"
+#include "geometry/store.h"
 #include "machining/jobs.h"
 #include "machining/path_checks.h"
 #include "machining/postprocessor.h"
@@ -23,6 +24,7 @@
 #include "runtime/record.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
+#include "view/elements.h"
 #include "view/painting.h"
 
 namespace commands {
@@ -57,8 +59,6 @@ std::optional<double> typed_value(const Bytes& answer) {
 }
 
 constexpr int kParametersFile = 33, kIndexFile = 44;
-const Bytes kParametersPath = "c:\\K_T_R\\temp\\curvas.par";
-const Bytes kIndexPath = "c:\\K_T_R\\temp\\regs44.dat";
 const Bytes kLengthMask = "####0.0###";
 
 // Reads, changes and writes back the contour's parameter record.
@@ -66,7 +66,7 @@ void update_contour_record(rt::Trap& t, int curve, const std::function<void(geom
   rt::FileTable& f = rt::files();
   t([&] { f.close(kParametersFile); });
   t([&] {
-    f.open_random(kParametersFile, kParametersPath, 152);
+    f.open_random(kParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
     geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kParametersFile, curve));
     change(r);
     f.put(kParametersFile, curve, geometry::encode_curve_parameters(r));
@@ -184,7 +184,7 @@ bool run_job(rt::Trap& t) {
     rt::FileTable& f = rt::files();
     t([&] { f.close(kIndexFile); });
     t([&] {
-      f.open_random(kIndexFile, kIndexPath, 83);
+      f.open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord);
       Bytes r = f.get(kIndexFile, element);
       const int16_t shown = 1;
       const int16_t matrix = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;

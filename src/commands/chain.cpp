@@ -30,14 +30,19 @@ void write_chain(int record, const geometry::ChainRecord& r) {
   rt::files().put(kChainFile, record, geometry::chain_layout.encode(r));
 }
 
-// The record of the entry with the largest positive order number (the first
-// of equals), 0 when there is none. The entries counted by the header are
-// read only as far as the file holds them.
-int last_entry(rt::Trap& t, const geometry::ChainRecord& header) {
+// The last entry record: the entries counted by the header, only as far as
+// the file holds them.
+int last_record(rt::Trap& t, const geometry::ChainRecord& header) {
   const int64_t held = t.value([] { return rt::files().record_count(kChainFile); }, int64_t(0));
-  const int last_record = int(std::min<int64_t>(int64_t(header.order_number) + 1, held));
+  return int(std::min<int64_t>(int64_t(header.order_number) + 1, held));
+}
+
+// The record of the entry with the largest positive order number (the first
+// of equals), 0 when there is none.
+int last_entry(rt::Trap& t, const geometry::ChainRecord& header) {
+  const int last = last_record(t, header);
   int best = 0, best_order = 0;
-  for (int r = 2; r <= last_record; ++r) {
+  for (int r = 2; r <= last; ++r) {
     geometry::ChainRecord e{};
     t([&] { e = read_chain(r); });
     if (e.order_number > best_order) {
@@ -101,9 +106,8 @@ void anulalast() {
   } else {
     t([&] { geometry::model().curve_state_table.at(4, std::abs(c)) = 0; });
   }
-  const int64_t held = t.value([] { return rt::files().record_count(kChainFile); }, int64_t(0));
-  const int last_record = int(std::min<int64_t>(int64_t(header.order_number) + 1, held));
-  for (int j = p + 1; j <= last_record; ++j) t([&] { write_chain(j - 1, read_chain(j)); });
+  const int last = last_record(t, header);
+  for (int j = p + 1; j <= last; ++j) t([&] { write_chain(j - 1, read_chain(j)); });
   // texts: 539
   say(t, margin + frame::text(539) + frame::formato(double(c), " ###### "), 1);
   int curve = c, colour = c == s.int_settings[19] ? 4 : 10;

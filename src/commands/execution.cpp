@@ -11,6 +11,7 @@
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/state.h"
+#include "geometry/chaining.h"
 #include "geometry/evaluation.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -21,6 +22,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
@@ -37,6 +39,12 @@ constexpr int kWorkFile = 8;
 constexpr int kChainFile = 9;
 
 double radians(double degrees) { return degrees * view::kPi / 180; }
+
+// Clears the drawing surface and draws it again.
+void repaint(rt::Trap& t) {
+  t([&] { clear_surface(); });
+  t([&] { view::painting(); });
+}
 
 // ---------------------------------------------------------------- views
 
@@ -105,8 +113,7 @@ void view_stage(rt::Trap& t) {
     if (c.view_command == code) c.view_command = 0;
   };
   if (held(223)) {
-    t([&] { clear_surface(); });
-    t([&] { view::painting(); });
+    repaint(t);
     done(223);
   }
   if (held(224)) {
@@ -129,11 +136,9 @@ void view_stage(rt::Trap& t) {
 
 // Shows a message while keeping the drawing visible behind the box.
 void tell_over_drawing(rt::Trap& t, int n) {
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
+  repaint(t);
   t([&] { tell(n); });
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
+  repaint(t);
 }
 
 void correction_action(rt::Trap& t, int16_t action) {
@@ -224,19 +229,18 @@ void open_process_lists(rt::Trap& t, int code) {
   if (code == 57) m.chosen_process_index = -1;
 }
 
-void repaint_after_job(rt::Trap& t) {
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
+// Tells message n when no contour is selected; true then.
+bool no_contour(rt::Trap& t, int n) {
+  if (frame::state().int_settings[19] != 0) return false;
+  t([&] { tell(n); });
+  return true;
 }
 
 // Returns true when the call ends here (no contour selected).
 bool run_single_job(rt::Trap& t) {
+  // texts: 516
+  if (no_contour(t, 516)) return true;
   frame::State& s = frame::state();
-  if (s.int_settings[19] == 0) {
-    // texts: 516
-    t([&] { tell(516); });
-    return true;
-  }
   s.int_settings[69] = std::abs(s.int_settings[19]);
   s.int_settings[63] = 0;
   int result = 0;
@@ -247,7 +251,7 @@ bool run_single_job(rt::Trap& t) {
       rt::files().print(frame::kMessageLogFile, frame::text(517) + frame::text(518));
     });
   }
-  repaint_after_job(t);
+  repaint(t);
   return false;
 }
 
@@ -315,37 +319,29 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
     });
   }
   if (vc.code == 37) {
-    t([&] { clear_surface(); });
-    t([&] { view::painting(); });
+    repaint(t);
   }
 }
 
 // Returns true when the call ends here (no contour selected).
 bool switch_tool_side(rt::Trap& t) {
+  // texts: 531
+  if (no_contour(t, 531)) return true;
   frame::State& s = frame::state();
-  if (s.int_settings[19] == 0) {
-    // texts: 531
-    t([&] { tell(531); });
-    return true;
-  }
   machining::State& m = machining::state();
   m.tool_side = m.tool_side == 1 ? 2 : 1;
   m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
   s.int_settings[69] = s.int_settings[19];
   s.int_settings[63] = 0;
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
+  repaint(t);
   return false;
 }
 
 // Returns true when the call ends here (no contour selected).
 bool invert_contour(rt::Trap& t) {
+  // texts: 532
+  if (no_contour(t, 532)) return true;
   frame::State& s = frame::state();
-  if (s.int_settings[19] == 0) {
-    // texts: 532
-    t([&] { tell(532); });
-    return true;
-  }
   machining::state().repass_set_count = 0;
   s.int_settings[63] = 0;
   const int curve = std::abs(s.int_settings[19]);
@@ -362,8 +358,7 @@ bool invert_contour(rt::Trap& t) {
   t([&] { s.int_settings[11] = geometry::model().curve_state_table.at(7, curve); });
   s.int_settings[63] = 0;
   t([&] { rt::files().close(kWorkFile); });
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
+  repaint(t);
   return false;
 }
 
@@ -418,7 +413,7 @@ void reset_chain(rt::Trap& t) {
   for (int i = 1; i <= g.curve_count; ++i) t([&] { g.curve_state_table.at(4, i) = 0; });
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().close(kChainFile); });
-  t([&] { rt::files().open_random(kChainFile, "c:\\K_T_R\\temp\\encadena.dos", geometry::kChainRecord); });
+  t([&] { rt::files().open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
   t([&] { rt::files().put(kChainFile, 1, geometry::chain_layout.encode(geometry::ChainRecord{})); });
   t([&] { rt::files().close(kChainFile); });
 }
@@ -439,8 +434,8 @@ void portion_of_segment(rt::Trap& t) {
     if (rt::trim(s.message_text).empty()) return;
     const size_t comma = s.message_text.find(',');
     if (comma != Bytes::npos) {
-      const auto a = one_number(s.message_text.substr(0, comma));
-      const auto b = one_number(s.message_text.substr(comma + 1));
+      const auto a = rt::typed_number(s.message_text.substr(0, comma));
+      const auto b = rt::typed_number(s.message_text.substr(comma + 1));
       if (a && b && *a >= 0 && *a < *b && *b <= 1) {
         t([&] { geometry::porcion_cur(*a, *b); });
         return;
@@ -467,7 +462,7 @@ bool command_stage(rt::Trap& t) {
   if (c.current_command == -67) {
     int result = 0;
     t([&] { machining::opciones_mecanizado(result); });
-    repaint_after_job(t);
+    repaint(t);
   }
   for (const auto& vc : kValueCommands) {
     if (c.current_command == vc.code) enter_value(t, vc);
@@ -534,31 +529,7 @@ void reset_curve_drawings() { view::reset_curve_cache(); }
 void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
 void tell(int text_number) { tell_text(frame::text(text_number)); }
 
-std::optional<double> one_number(const Bytes& typed) {
-  const Bytes s = rt::trim(rt::decimal_points(typed));
-  if (s.empty()) return std::nullopt;
-  // Sign, digits with at most one point, an optional exponent; nothing else.
-  size_t i = 0, digits = 0;
-  if (s[i] == '+' || s[i] == '-') ++i;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    const size_t exponent_start = j;
-    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-    if (j == exponent_start) return std::nullopt;
-    i = j;
-  }
-  if (i != s.size()) return std::nullopt;
-  const double value = rt::read_number(s);
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> one_number(const Bytes& typed) { return rt::typed_number(typed); }
 
 std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_negative) {
   platform::InputBox box;
@@ -566,7 +537,7 @@ std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_
   box.default_text = rt::trim(rt::print_number(current));
   const Bytes answer = platform::dialogs().input(box);
   if (rt::trim(answer).empty()) return std::nullopt;
-  const auto value = one_number(answer);
+  const auto value = rt::typed_number(answer);
   // texts: 5201 5202
   if (!value) tell(5201);
   else if (!allow_negative && *value < 0) tell(5202);

@@ -51,26 +51,16 @@ forms::VorlanForm& main() { return forms::Vorlan(); }
 
 Bytes builtin(int n) { return forms::resource_text(n).value_or(Bytes()); }
 
-// A box with an OK button, no icon, the main window's caption as title.
-void say(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
-
-// The test of the panel menu, the checking menu and the top menus: a
-// command is armed that is neither 38 nor 44.
-bool command_armed() {
-  const State& c = state();
-  return c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44;
-}
-
 void guard(const char* name, int filter_text, bool filter_warns) {
   rt::Trap t(name);
-  if (filter_warns) t([&] { say(filter_text); });
+  if (filter_warns) t([&] { tell(filter_text); });
   // texts: 2417
-  if (command_armed()) t([&] { say(2417); });
+  if (panel_busy()) t([&] { tell(2417); });
 }
 
 void message_item(const char* name, int n) {
   rt::Trap t(name);
-  t([&] { say(n); });
+  t([&] { tell(n); });
 }
 
 // Side panels of the panel menu.
@@ -109,11 +99,10 @@ class OptionsDialog : public QDialog {
     lay->addWidget(buttons);
     // texts: 291-292 295-296
     connect(ok, &QPushButton::clicked, this, [this] {
-      platform::msgbox(frame::text(295, 296), platform::kOkOnly, forms::main_window_caption());
+      tell_text(frame::text(295, 296));
       accept();
     });
-    connect(apply, &QPushButton::clicked, this,
-            [] { platform::msgbox(frame::text(291, 292), platform::kOkOnly, forms::main_window_caption()); });
+    connect(apply, &QPushButton::clicked, this, [] { tell_text(frame::text(291, 292)); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   }
 };
@@ -257,8 +246,8 @@ void vista_xy_Click(int index) {
 
 void ver_menu_Click(int index) {
   rt::Trap t("ver_menu ");
-  if (command_armed()) {
-    t([] { say(2417); });
+  if (panel_busy()) {
+    t([] { tell(2417); });
     return;
   }
   QWidget* panel = panel_of(index);
@@ -284,15 +273,15 @@ void verificaciones_Click(int index) {
   rt::Trap t("verificaciones_Click ");
   State& c = state();
   // texts: 3611
-  if (options().filter_tree_shown == 1) t([] { say(3611); });
-  if (command_armed()) {
-    t([] { say(2417); });
+  if (options().filter_tree_shown == 1) t([] { tell(3611); });
+  if (panel_busy()) {
+    t([] { tell(2417); });
     return;
   }
   if (index < 0 || index > 2) return;
   static constexpr int kCodes[3] = {167, 173, -133};
   c.current_command = c.pending_command = kCodes[index];
-  if (index == 2) options().checking_in_progress = 1;
+  if (index == 2) c.check_from_menu = 1;
   forms::VorlanForm& v = main();
   t([&] {
     v.masinfo->show();
@@ -472,7 +461,7 @@ void mnuHelpContents_Click() {
   } catch (const rt::Error& e) {
     Bytes why = rt::error_text(e.number(), frame::state().language);
     if (!e.detail().empty()) why += ": " + e.detail();
-    t([&] { platform::msgbox(why, platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { tell_text(why); });
   }
 }
 

@@ -32,8 +32,6 @@ struct Options {
   // The filter panel open on the main window: 0 none, 1 value, 2 element,
   // 3 data filters.
   int filter_tree_shown = 0;
-  // 1 while the checking command -133 is armed from the checking menu.
-  int checking_in_progress = 0;
   // 1 while the approximation form serves as the contouring option panel.
   int contour_panel_mode = 0;
   // The spreadsheet application failed to start for item 14 once.

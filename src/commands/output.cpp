@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +25,8 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/elements.h"
+#include "view/pick_state.h"
 #include "view/ucs.h"
 
 namespace commands {
@@ -39,13 +40,9 @@ OutputWriterFactory& factory() {
   return f;
 }
 
-bool is_one_of(int code, std::initializer_list<int> codes) {
-  return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 bool file_page_pending() {
   const State& c = state();
-  return is_one_of(c.pending_command, {2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 ||
+  return view::is_code(c.pending_command, {2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 ||
          c.current_command == 15;
 }
 
@@ -77,6 +74,20 @@ void clear_selection_marks(rt::Trap& t, int kind, bool with_path_blanking) {
     g.point_state_table[size_t(p)][2] = 0;
 }
 
+// The selection ends: the panel and the entity filters close, the marks go
+// and the confirm buttons lose their colours.
+void end_selection(rt::Trap& t, int kind, bool with_path_blanking) {
+  State& c = state();
+  c.selection_mode = 0;
+  c.command_panel_active = 0;
+  t([&] { forms::Selem().hide(); });
+  clear_selection_marks(t, kind, with_path_blanking);
+  t([&] {
+    set_face(13, 0);
+    set_face(14, 0);
+  });
+}
+
 // ------------------------------------------------------------ curves
 
 // Command 187: the copy of one curve moved from the first coordinate system
@@ -104,7 +115,7 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
   const int n20 = s.int_settings[20];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Curves, n20); });
-  if (is_one_of(code, {145, 146, 151})) {
+  if (view::is_code(code, {145, 146, 151})) {
     t([&] { f.close(kCurveParamFile); });
     t([&] { f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n) {
@@ -184,7 +195,7 @@ void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
   const int last = s.int_settings[70];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Points, last); });
-  const bool writes = writer && is_one_of(code, {-128, -143, -146});
+  const bool writes = writer && view::is_code(code, {-128, -143, -146});
   if (writes) {
     t([&] { rt::files().close(kPointFile); });
     t([&] { rt::files().open_random(kPointFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
@@ -214,7 +225,7 @@ int path_pass(rt::Trap& t, int code) {
   t([&] { sel = read_selection(SelectionFile::Paths, last); });
   rt::FileTable& f = rt::files();
   t([&] { f.close(kPathIndexFile); });
-  t([&] { f.open_random(kPathIndexFile, temp("regs44.dat"), 83); });
+  t([&] { f.open_random(kPathIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
   int count = 0, refused = 0;
   const bool page = file_page_pending();
   for (int e = 1; e <= last && size_t(e) < sel.size(); ++e) {
@@ -222,7 +233,7 @@ int path_pass(rt::Trap& t, int code) {
     t([&] {
       rt::Bytes r = f.get(kPathIndexFile, e);
       auto put16 = [&](size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); };
-      if (is_one_of(code, {145, 146, 147})) put16(14, 0);
+      if (view::is_code(code, {145, 146, 147})) put16(14, 0);
       else if (code == 151 || code == 153) put16(14, 1);
       else if (code == 187) ++refused;
       else if (page) put16(18, int16_t(++count));
@@ -231,7 +242,7 @@ int path_pass(rt::Trap& t, int code) {
   }
   t([&] { f.close(kPathIndexFile); });
   // texts: 3456
-  if (refused > 0) t([&] { panel_message(3456); });
+  if (refused > 0) t([&] { tell(3456); });
   return count;
 }
 
@@ -289,11 +300,7 @@ Flow last_step(int16_t& index, int numbered) {
   State& c = state();
   if (file_page_pending()) {
     if (numbered == 0) {
-      c.current_command = 0;
-      t([&] { clear_and_repaint(); });
-      c.pending_command = c.saved_command = 0;
-      c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-      return return_to_page(index, 1);
+      return end_stage(t, index, 1, true);
     }
     t([&] { show_output_options(); });
     c.second_confirm_armed = 1;
@@ -329,20 +336,13 @@ Flow perform(int16_t& index, int kind) {
   rt::Trap t("uno_Click ");
   State& c = state();
   const int code = c.current_command;
-  c.selection_mode = 0;
-  c.command_panel_active = 0;
-  t([&] { forms::Selem().hide(); });
-  clear_selection_marks(t, kind, true);
-  t([&] {
-    set_face(13, 0);
-    set_face(14, 0);
-  });
+  end_selection(t, kind, true);
   std::unique_ptr<OutputWriter> writer;
-  if (is_one_of(code, {-128, -143, -146})) {
+  if (view::is_code(code, {-128, -143, -146})) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
     // texts: 3548
-    if (!writer) t([&] { panel_message(3548); });
+    if (!writer) t([&] { tell(3548); });
     if (writer) t([&] { opened = writer->open(); });
     // A cancelled file dialog ends the output with nothing written.
     if (!opened) return last_step(index, 0);
@@ -355,7 +355,7 @@ Flow perform(int16_t& index, int kind) {
   if (writer) t([&] { writer->close(); });
   // texts: 3461
   if (refused > 0)
-    t([&] { panel_message_text(frame::formato(refused, "######0") + frame::text(3461)); });
+    t([&] { tell_text(frame::formato(refused, "######0") + frame::text(3461)); });
   int numbered = 0;
   if (kind == 1 || kind == 2) numbered = path_pass(t, code);
   if (kind == 3) guide_pass(t);
@@ -366,14 +366,7 @@ Flow cancel(int16_t& index, int kind) {
   rt::Trap t("uno_Click ");
   State& c = state();
   geometry::model().ucs_source = geometry::model().ucs_target = 0;
-  c.selection_mode = 0;
-  c.command_panel_active = 0;
-  t([&] { forms::Selem().hide(); });
-  clear_selection_marks(t, kind, false);
-  t([&] {
-    set_face(13, 0);
-    set_face(14, 0);
-  });
+  end_selection(t, kind, false);
   const int page = kind == 2 && file_page_pending() ? 1 : 9;
   c.current_command = 0;
   c.pending_command = c.saved_command = 0;
@@ -390,8 +383,8 @@ void set_output_writer_factory(OutputWriterFactory f) { factory() = std::move(f)
 int output_kind() {
   const State& c = state();
   const int p = c.pending_command;
-  if (is_one_of(p, {-127, -128, -143, -146, -136, -138, 145, 146, 151, 187})) return 1;
-  if (is_one_of(p, {147, 153, 2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 || c.current_command == 15)
+  if (view::is_code(p, {-127, -128, -143, -146, -136, -138, 145, 146, 151, 187})) return 1;
+  if (view::is_code(p, {147, 153, 2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 || c.current_command == 15)
     return 2;
   if (p == 149 || p == 155) return 3;
   return 0;
@@ -407,11 +400,11 @@ Flow output_stage(int16_t& index) {
   if (copy && index == 16 && c.ucs_copy_stage == 1) {
     // texts: 3450 3451
     if (g.ucs_source >= 0 || g.ucs_target >= 0) {
-      t([&] { panel_message(3450); });
+      t([&] { tell(3450); });
       return Flow::End;
     }
     if (g.ucs_source == g.ucs_target) {
-      t([&] { panel_message(3451); });
+      t([&] { tell(3451); });
       return Flow::End;
     }
     return perform(index, kind);

@@ -27,26 +27,24 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/elements.h"
 #include "view/pick_dispatch.h"
+#include "view/pick_state.h"
 #include "view/state.h"
 
 namespace commands {
 
+bool file_page_code(int code) { return view::is_code(code, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}); }
+
 namespace {
-
-bool is_one_of(int code, std::initializer_list<int> codes) {
-  return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-bool file_page_code(int code) { return is_one_of(code, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}); }
 
 // The 57 codes that get a confirm row.
 bool has_layout(int code) {
   return file_page_code(code) ||
-         is_one_of(code, {19,   21,   26,   31,   33,   38,   41,   44,   50,   51,   119,  133,  139,  145,  146,
-                          149,  151,  155,  163,  165,  167,  169,  170,  171,  173,  178,  187,  269,  -123, -128,
-                          -130, -131, -133, -134, -135, -136, -138, -139, -141, -142, -143, -144, -145, -146, -148,
-                          -149, -150});
+         view::is_code(code, {19,   21,   26,   31,   33,   38,   41,   44,   50,   51,   119,  133,  139,  145,  146,
+                              149,  151,  155,  163,  165,  167,  169,  170,  171,  173,  178,  187,  269,  -123, -128,
+                              -130, -131, -133, -134, -135, -136, -138, -139, -141, -142, -143, -144, -145, -146, -148,
+                              -149, -150});
 }
 
 void raise_form(QWidget* w) {
@@ -64,7 +62,7 @@ void clear_correction_list() {
 // cleared, so that the next click does not arm code 0 as a bar command.
 void refuse(int text_number, bool clear_saved) {
   State& c = state();
-  panel_message(text_number);
+  tell(text_number);
   c.current_command = 0;
   if (clear_saved) c.saved_command = c.previous_command = 0;
   c.arm_from_dos_bar = 0;
@@ -93,7 +91,7 @@ void clear_file_page_marks(rt::Trap& t) {
   constexpr int kFile = 44;
   const int n = frame::state().int_settings[55];
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kTempFolder) + "regs44.dat", 83); });
+  t([&] { rt::files().open_random(kFile, view::kToolPathIndexPath, view::kToolPathRecord); });
   for (int e = 1; e <= n; ++e) {
     t([&] {
       rt::Bytes r = rt::files().get(kFile, e);
@@ -110,10 +108,10 @@ bool panel_layout() {
   State& c = state();
   const int code = c.current_command;
   forms::VorlanForm& v = forms::Vorlan();
-  if (is_one_of(code, {31, 33, 26})) raise_form(&forms::Stipo());
+  if (view::is_code(code, {31, 33, 26})) raise_form(&forms::Stipo());
   if (!has_layout(code)) return false;
 
-  if (is_one_of(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&forms::Selem());
+  if (view::is_code(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&forms::Selem());
   raise_form(v.masinfo);
   hide_all_buttons();
   // texts: 4471 4472
@@ -125,7 +123,7 @@ bool panel_layout() {
   // and association codes and the segment check, and drop or add the picked
   // points of 119; elsewhere they stay unavailable until a layout below
   // shows them.
-  if (!is_one_of(code, {51, 133, -123, -130, -131, -139, 178, 119})) {
+  if (!view::is_code(code, {51, 133, -123, -130, -131, -139, 178, 119})) {
     set_available(15, false);
     set_available(16, false);
   }
@@ -178,15 +176,15 @@ bool panel_layout() {
   } else if (code == 171) {
     // texts: 4499
     show_button(15, 4499);
-  } else if (is_one_of(code, {167, 19, 269})) {
+  } else if (view::is_code(code, {167, 19, 269})) {
     hide_buttons({14, 16, 17});
     // texts: 4500
     show_button(15, 4500);
   }
 
   // Second group: one confirm button, then the commands that need more.
-  if (is_one_of(code, {-135, 38, 44, 50, -128, -143, -146, -136, -138, 145, 146, 187, 149, 151, 155, 173, -133, 163,
-                       169, 170, 31, 33, 26}) ||
+  if (view::is_code(code, {-135, 38, 44, 50, -128, -143, -146, -136, -138, 145, 146, 187, 149, 151, 155, 173, -133, 163,
+                           169, 170, 31, 33, 26}) ||
       file_page_code(code)) {
     c.command_panel_active = 1;
     hide_buttons({14, 16, 17});
@@ -207,7 +205,8 @@ bool panel_layout() {
       show_button(14, 4510);
       show_button(16, 4511);
       hide_buttons({15, 17});
-    } else if (is_one_of(code, {145, 146, 149, 151, 155, 187, -128, -136, -138, -143, -146}) || file_page_code(code)) {
+    } else if (view::is_code(code, {145, 146, 149, 151, 155, 187, -128, -136, -138, -143, -146}) ||
+               file_page_code(code)) {
       // texts: 4512-4515
       show_button(13, 4512);
       show_button(14, 4513);
@@ -268,7 +267,7 @@ void sacar(int16_t& index) {
   }
   // 2. The correction range needs a picked curve; tested on the code as the
   // aliases left it, so that 110 and 111 are tested too.
-  if (is_one_of(c.current_command, {38, 44, 50}) && s.int_settings[19] == 0) {
+  if (view::is_code(c.current_command, {38, 44, 50}) && s.int_settings[19] == 0) {
     // texts: 4438
     t([&] { refuse(4438, false); });
     return;
@@ -316,7 +315,7 @@ void sacar(int16_t& index) {
   if ((m == 17 || m == 18 || m == 20) && c.current_command >= 164 && c.current_command <= 178) {
     if (s.int_settings[19] == 0) {
       // texts: 4458
-      t([&] { panel_message(4458); });
+      t([&] { tell(4458); });
       c.current_command = 0;
     } else {
       s.int_settings[20] = 0;
@@ -378,7 +377,7 @@ void sacar(int16_t& index) {
     return;
   }
   // 16. The snap toolbar.
-  if (is_one_of(c.current_command, {19, 269, -142, -149, -150})) t([&] { forms::Stipo().show(); });
+  if (view::is_code(c.current_command, {19, 269, -142, -149, -150})) t([&] { forms::Stipo().show(); });
   // 17. Chaining starts empty.
   if (c.current_command == 139) {
     g.chain_state = 0;
@@ -403,7 +402,7 @@ void sacar(int16_t& index) {
     default: break;
   }
   // 19.
-  if (is_one_of(c.current_command, {38, 33, -135})) t([&] { raise_form(&forms::Stipo()); });
+  if (view::is_code(c.current_command, {38, 33, -135})) t([&] { raise_form(&forms::Stipo()); });
   // 20. The option of the segment check.
   if (c.current_command == 178) ask_segment_option(t);
 
@@ -444,7 +443,7 @@ void sacar(int16_t& index) {
   bool laid_out = false;
   t([&] { laid_out = panel_layout(); });
   if (file_page_code(c.current_command)) {
-    if (is_one_of(c.current_command, {2, 3, 4, 5, 14})) {
+    if (view::is_code(c.current_command, {2, 3, 4, 5, 14})) {
       c.restore_selection_list = 1;
       int kind = 0, found = 0;
       double px = 0, py = 0, pz = 0;
@@ -464,7 +463,7 @@ void sacar(int16_t& index) {
     });
     c.help_text_shown = 1;
   }
-  if (is_one_of(c.current_command, {173, 178, 38, 119, 44, 50})) t([&] { clear_and_repaint(); });
+  if (view::is_code(c.current_command, {173, 178, 38, 119, 44, 50})) t([&] { clear_and_repaint(); });
   t([&] { tratamiento(); });
 }
 

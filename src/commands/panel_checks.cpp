@@ -132,7 +132,7 @@ Flow check_stages(int16_t& index) {
     const int e = picked_path_element();
     if (e == 0) {
       // texts: 3547
-      t([&] { panel_message(3547); });
+      t([&] { tell(3547); });
       return Flow::End;
     }
     // The confirmation is given: the store step may take the new curve.
@@ -144,7 +144,7 @@ Flow check_stages(int16_t& index) {
     if (index != 17) return Flow::NotTaken;
     const int e = picked_path_element();
     if (e == 0) {
-      t([&] { panel_message(3547); });
+      t([&] { tell(3547); });
       return Flow::End;
     }
     lowered_pick();

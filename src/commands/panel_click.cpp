@@ -27,15 +27,6 @@ namespace commands {
 
 namespace {
 
-bool file_page_output(int code) {
-  switch (code) {
-    case 2: case 3: case 4: case 5: case 8: case 9: case 10: case 11: case 14: case 15:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void set_label_look(QLabel* label, bool chosen) {
   QFont f = label->font();
   f.setBold(chosen);
@@ -73,6 +64,15 @@ Flow return_to_page(int16_t& index, int page) {
   return Flow::ToPage;
 }
 
+Flow end_stage(rt::Trap& t, int16_t& index, int page, bool unmark) {
+  State& c = state();
+  c.current_command = 0;
+  t([&] { clear_and_repaint(); });
+  c.pending_command = c.saved_command = 0;
+  if (unmark) c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
+  return return_to_page(index, page);
+}
+
 Flow second_step(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
@@ -86,14 +86,11 @@ Flow second_step(int16_t& index) {
   c.second_confirm_armed = 0;
   const int code = c.current_command;
   if (code == 59 || code == 67) return process_second_step(index);
-  if (!file_page_output(code)) return Flow::NotTaken;
+  if (!file_page_code(code)) return Flow::NotTaken;
   t([&] { hide_option_labels(); });
   if (index == 14) return Flow::NotTaken;
   t([&] { machining::pospro(); });
-  c.current_command = 0;
-  t([&] { clear_and_repaint(); });
-  c.pending_command = c.saved_command = 0;
-  return return_to_page(index, 1);
+  return end_stage(t, index, 1, false);
 }
 
 void uno_Click(int16_t& index) {

@@ -91,10 +91,7 @@ Flow range_stage(int16_t& index) {
       f.close(kCurveParamFile);
     });
   }
-  c.current_command = 0;
-  t([&] { clear_and_repaint(); });
-  c.pending_command = c.saved_command = 0;
-  return return_to_page(index, s.app_mode == 17 ? 7 : 3);
+  return end_stage(t, index, s.app_mode == 17 ? 7 : 3, false);
 }
 
 Flow point_deletion_stage(int16_t& index) {
@@ -140,11 +137,7 @@ Flow point_deletion_stage(int16_t& index) {
     t([&] { compact(kPointFileB, "filepunt.dat", keep); });
     cs.correction_point_count = int(keep.size());
   }
-  c.current_command = 0;
-  t([&] { clear_and_repaint(); });
-  c.pending_command = c.saved_command = 0;
-  c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-  return return_to_page(index, 7);
+  return end_stage(t, index, 7, true);
 }
 
 Flow stored_points_stage(int16_t& index) {
@@ -156,13 +149,7 @@ Flow stored_points_stage(int16_t& index) {
   geometry::Model& g = geometry::model();
   const int last = s.int_settings[70];
   c.command_panel_active = 0;
-  auto end = [&] {
-    c.current_command = 0;
-    t([&] { clear_and_repaint(); });
-    c.pending_command = c.saved_command = 0;
-    c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-    return return_to_page(index, 7);
-  };
+  auto end = [&] { return end_stage(t, index, 7, true); };
   if (index == 17) {
     for (int i = 1; i <= last && size_t(i) < g.point_state_table.size(); ++i) g.point_state_table[size_t(i)][2] = 0;
     return end();
@@ -178,7 +165,7 @@ Flow stored_points_stage(int16_t& index) {
   // Without a curve nothing can be carried over: one message, not one a point.
   if (any && curve == 0) {
     // texts: 1524
-    t([&] { panel_message(1524); });
+    t([&] { tell(1524); });
     any = false;
   }
   constexpr int kPointFile = 89;
@@ -238,7 +225,7 @@ Flow stored_points_stage(int16_t& index) {
   }
   if (any) t([&] { rt::files().close(kPointFile); });
   // texts: 3417 3418
-  if (rejected > 0) t([&] { panel_message(3417); });
+  if (rejected > 0) t([&] { tell(3417); });
   if (association) {
     cs.association_point_pick = 0;
     // texts: 3416
@@ -247,7 +234,7 @@ Flow stored_points_stage(int16_t& index) {
           rt::to_qstring(frame::text(3416) + frame::formato(cs.association_point_count, "######0")));
     });
   } else if (cs.added_point_count != 0) {
-    t([&] { panel_message_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
+    t([&] { tell_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
   }
   return end();
 }

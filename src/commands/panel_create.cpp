@@ -70,7 +70,7 @@ Flow creation_stage(int16_t& index) {
       t([&] { geometry::crea_linea(); });
     } else {
       // texts: 3430
-      t([&] { panel_message(3430); });
+      t([&] { tell(3430); });
     }
     c.pending_command = c.saved_command = 0;
     g.picked_point_count = 0;
@@ -114,7 +114,7 @@ Flow creation_stage(int16_t& index) {
   }
   t([&] { end_poles_curve(); });
   // texts: 3433
-  t([&] { panel_message(3433); });
+  t([&] { tell(3433); });
   c.pending_command = c.saved_command = 0;
   return return_to_page(index, 2);
 }
@@ -158,7 +158,7 @@ Flow split_stage(int16_t& index) {
     marked(5, 0);
     if (!(c.picked_curve_parameter > 0 && c.picked_curve_parameter < 1) || n < 1) {
       // texts: 3443
-      t([&] { panel_message(3443); });
+      t([&] { tell(3443); });
       index = 16;
     } else {
       t([&] { cad_io::trocea_curva(); });
@@ -283,7 +283,7 @@ Flow add_points_stage(int16_t& index) {
     }
     if (cs.added_point_count != 0) {
       // texts: 3436
-      t([&] { panel_message_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3436)); });
+      t([&] { tell_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3436)); });
     }
   }
   c.added_point_picks = 0;
@@ -352,11 +352,11 @@ Flow smoothing_stage(int16_t& index) {
     const auto& seg = g.smoothing_limit_segments;
     if (c.edited_curve == 0 || seg[1] <= 0 || seg[2] <= 0 || seg[1] == seg[2]) {
       // texts: 3448
-      t([&] { panel_message(3448); });
+      t([&] { tell(3448); });
       index = 16;
     } else if (c.zone_parameter_start < 0 || c.zone_parameter_end < 0) {
       // texts: 3449
-      t([&] { panel_message(3449); });
+      t([&] { tell(3449); });
       return Flow::End;
     } else {
       const bool accepted = t.value([&] {
@@ -364,7 +364,7 @@ Flow smoothing_stage(int16_t& index) {
                                                     c.zone_parameter_end, c.line_smoothing_mode,
                                                     c.hide_source_curve);
       });
-      if (!accepted) t([&] { panel_message(3448); });
+      if (!accepted) t([&] { tell(3448); });
     }
   }
   // Whatever was not accepted leaves the store as it was.
@@ -414,7 +414,7 @@ void run_stretch_smoothing() {
     if (const auto typed = rt::typed_number(rt::from_qstring(entry->Text1.at(0)->text())))
       c.line_smoothing_distance = *typed;
     else
-      t([&] { panel_message(kNotANumberText); });
+      t([&] { tell(kNotANumberText); });
   }
   run.radius = c.line_smoothing_distance;
   const geometry::SmoothingOutcome outcome = geometry::suaviza_como_recta(run);

@@ -205,7 +205,7 @@ Flow curve_choice_stage(int16_t& index) {
   if (p == 51 && s.int_settings[46] != -1) {
     if (s.int_settings[19] == 0) {
       // texts: 3421
-      t([&] { panel_message(3421); });
+      t([&] { tell(3421); });
       c.pending_command = c.saved_command = 0;
       return return_to_page(index, choice_page(p));
     }
@@ -254,15 +254,15 @@ Flow association_stage(int16_t& index) {
   const int a = std::abs(picked);
   // texts: 3424 3425 3427 3428
   if (picked == 0) {
-    t([&] { panel_message(origin ? 3424 : 3427); });
+    t([&] { tell(origin ? 3424 : 3427); });
     return Flow::End;
   }
   if (origin && a == cs.association_second_curve) {
-    t([&] { panel_message(3425); });
+    t([&] { tell(3425); });
     return Flow::End;
   }
   if (!origin && a == cs.association_first_curve) {
-    t([&] { panel_message(3428); });
+    t([&] { tell(3428); });
     return Flow::End;
   }
   (origin ? cs.association_first_curve : cs.association_second_curve) = a;
@@ -294,7 +294,7 @@ Flow zero_line_stage(int16_t& index) {
   const int picked = std::abs(s.int_settings[52]);
   if (index == 17 && picked == 0) {
     // texts: 3421
-    t([&] { panel_message(3421); });
+    t([&] { tell(3421); });
     return Flow::End;
   }
   c.command_panel_active = 0;
@@ -326,10 +326,7 @@ Flow zero_line_stage(int16_t& index) {
   }
   // Accepted, the chosen curve stays current; abandoned, the current curve
   // of before the stage stays.
-  c.current_command = 0;
-  t([&] { clear_and_repaint(); });
-  c.pending_command = c.saved_command = 0;
-  return return_to_page(index, s.app_mode == 17 ? 7 : 3);
+  return end_stage(t, index, s.app_mode == 17 ? 7 : 3, false);
 }
 
 }  // namespace commands

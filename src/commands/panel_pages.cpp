@@ -10,7 +10,6 @@
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
-#include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -66,12 +65,6 @@ void choose_selection_mode(int button) {
   if (button == 13) mark_confirm_buttons(14, 7);
   else mark_confirm_buttons(7, 14);
 }
-
-void panel_message_text(const rt::Bytes& text) {
-  platform::msgbox(text, platform::kOkOnly, forms::main_window_caption());
-}
-
-void panel_message(int text_number) { panel_message_text(frame::text(text_number)); }
 
 void clear_and_repaint() {
   if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
@@ -282,8 +275,8 @@ bool main_menu(int16_t& index) {
   const int m = frame::state().app_mode;
   // texts: 2417
   const rt::Bytes busy = frame::text(2417);
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
-    t([&] { panel_message_text(busy); });
+  if (panel_busy()) {
+    t([&] { tell_text(busy); });
     return false;
   }
   t([&] { forms::Vorlan().masinfo->hide(); });

@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "commands/execution.h"
 #include "runtime/text.h"
 
 class QPushButton;
+
+namespace rt {
+class Trap;
+}
 
 namespace commands {
 
@@ -30,10 +35,6 @@ void mark_confirm_buttons(int colour13, int colour14);
 // Button 13 makes later picks select, button 14 deselect; the two buttons
 // are marked accordingly.
 void choose_selection_mode(int button);
-// A message box of the panel: one text, OK, titled with the main window's
-// caption.
-void panel_message(int text_number);
-void panel_message_text(const rt::Bytes& text);
 // Clears the drawing surface and repaints it.
 void clear_and_repaint();
 
@@ -53,6 +54,8 @@ bool main_menu(int16_t& index);
 
 // ------------------------------------------------------------ arming
 void sacar(int16_t& index);
+// The commands of the file page, whose output ends in the output options.
+bool file_page_code(int code);
 // Lays out the confirm row of the armed command (none for codes without
 // one); true when the code has a layout.
 bool panel_layout();
@@ -72,6 +75,10 @@ enum class Flow {
 };
 // Sets the ending values of a stage that returns to page `page`.
 Flow return_to_page(int16_t& index, int page);
+// Ends a stage: the armed command goes, the drawing is repainted, the pending
+// and saved commands go (and with `unmark` the colours of buttons 13 and 14),
+// then page `page` opens.
+Flow end_stage(rt::Trap& t, int16_t& index, int page, bool unmark);
 // The second step of a two-step question; End when it finished the click.
 Flow second_step(int16_t& index);
 // The confirmation stages in their fixed order.

@@ -127,7 +127,7 @@ Flow run_job(int16_t& index) {
   }
   if (bad || ops.empty()) {
     // texts: 3422 3543
-    t([&] { panel_message(bad ? 3422 : 3543); });
+    t([&] { tell(bad ? 3422 : 3543); });
     // texts: 3410 3411
     t([&] { question_buttons(3410, 3411); });
     return Flow::End;

@@ -8,6 +8,7 @@
 #include "geometry/model.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/pick_dispatch.h"
 
 namespace commands {
 
@@ -16,8 +17,10 @@ constexpr int kCurveFile = 77, kPathFile = 88, kCorrectionFile = 99;
 }
 
 rt::Bytes selection_path(SelectionFile f) {
-  static const char* const names[] = {"selec.cur", "selecb.cur", "selec.pnt", "selec.mec", "selec.cor", "selec.gui"};
-  return rt::Bytes(frame::kTempFolder) + names[int(f)];
+  static const char* const paths[] = {view::kSelectedCurvesPath,     view::kSelectedCurvesBPath,
+                                      view::kSelectedPointsPath,     view::kSelectedPathsPath,
+                                      view::kSelectedCorrectionPath, view::kSelectedGuidesPath};
+  return paths[int(f)];
 }
 
 void clear_selection_file(SelectionFile f, int64_t count) {
@@ -70,15 +73,6 @@ std::vector<int32_t> read_selection(SelectionFile f, int64_t count) {
   files.close(kReadFile);
   std::memcpy(out.data() + 1, all.data(), size_t(count) * 4);
   return out;
-}
-
-void write_selection(SelectionFile f, int64_t n, int32_t value) {
-  constexpr int kWriteFile = 78;
-  rt::FileTable& files = rt::files();
-  files.close(kWriteFile);
-  files.open_random(kWriteFile, selection_path(f), 4);
-  files.put(kWriteFile, n, std::string_view(reinterpret_cast<const char*>(&value), 4));
-  files.close(kWriteFile);
 }
 
 }  // namespace commands

@@ -34,7 +34,5 @@ void clear_correction_selection();
 
 // Records 1..count of a selection file in one read (0 past its end).
 std::vector<int32_t> read_selection(SelectionFile f, int64_t count);
-// Writes record n of a selection file.
-void write_selection(SelectionFile f, int64_t n, int32_t value);
 
 }  // namespace commands

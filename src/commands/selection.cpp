@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <optional>
 
 #include "frame/formatting.h"
@@ -16,6 +15,8 @@
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/neighbours.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
 #include "view/picking.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -23,6 +24,7 @@
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick_dispatch.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
 #include "view/state.h"
@@ -33,39 +35,34 @@ using rt::Bytes;
 
 namespace {
 
-constexpr double kReach = 20.0;
 constexpr int kCodesFile = 46;
 constexpr int kPointsFile = 47;
 constexpr int kIndexFile = 48;
 constexpr int kPathFile = 49;
 constexpr int kListFile = 50;
 constexpr int kListBFile = 51;
-constexpr int kPointRecord = 90;
 constexpr int kMeasuredPointRecord = 100;
-
-bool is_one_of(int code, std::initializer_list<int> codes) {
-  return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
+constexpr const char* kMeasuredPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
 
 bool selection_command(int c) {
-  return is_one_of(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187, 147, 149, 151, 153, 155, 2, 3, 4, 5,
-                       8, 9, 10, 11, 14, 15});
+  return view::is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187, 147, 149, 151, 153, 155, 2, 3, 4, 5,
+                           8, 9, 10, 11, 14, 15});
 }
 // Curve picks that take the picked curve as the current one.
-bool curve_pick(int c) { return is_one_of(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}); }
+bool curve_pick(int c) { return view::is_code(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}); }
 // Curve commands that pick a curve whatever the curve filters say.
-bool filter_free_curve_command(int c) { return is_one_of(c, {51, -123, -130, -131, -139, -141, -148}); }
+bool filter_free_curve_command(int c) { return view::is_code(c, {51, -123, -130, -131, -139, -141, -148}); }
 bool curve_pass_command(int c) {
-  return curve_pick(c) || is_one_of(c, {145, 146, 151, -128, -136, -138, -143, -146, 187});
+  return curve_pick(c) || view::is_code(c, {145, 146, 151, -128, -136, -138, -143, -146, 187});
 }
 bool path_pass_command(int c) {
-  return is_one_of(c, {163, 145, 146, 151, 147, 153, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15, 169, 170, 21, 41, 187});
+  return view::is_code(c, {163, 145, 146, 151, 147, 153, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15, 169, 170, 21, 41, 187});
 }
 
 enum class PointRole { kNone, kRecord, kEnds };
 PointRole point_role(int c) {
   if (curve_pick(c) || c == -134) return PointRole::kNone;
-  if (is_one_of(c, {-127, -128, -136, -138, -143, -146, 145, 146, 187, 151})) return PointRole::kRecord;
+  if (view::is_code(c, {-127, -128, -136, -138, -143, -146, 145, 146, 187, 151})) return PointRole::kRecord;
   return PointRole::kEnds;
 }
 
@@ -93,6 +90,19 @@ class Run {
     return w[1] < sx && sx < w[2] && w[3] < sy && sy < w[4];
   }
   double pick_distance(double sx, double sy) const { return std::hypot(sx - px_, sy - py_); }
+  // Records 1..count of a random file in one read, zero-filled to the full
+  // length whatever the read returned.
+  Bytes read_records(const char* path, int length, int count) {
+    Bytes all;
+    if (count > 0) {
+      t_([&] { rt::files().close(kPointsFile); });
+      t_([&] { rt::files().open_random(kPointsFile, path, length); });
+      t_([&] { all = rt::files().get_block(kPointsFile, 1, count); });
+      t_([&] { rt::files().close(kPointsFile); });
+    }
+    all.resize(size_t(std::max(count, 0)) * length, '\0');
+    return all;
+  }
   void append(int code) {
     t_([&] { rt::files().print(kCodesFile, rt::print_number(code)); });
   }
@@ -119,7 +129,7 @@ void Run::start_window() {
     frame::ges_masinfo(1);
   });
   t_([&] { rt::files().close(kCodesFile); });
-  t_([&] { rt::files().open_output(kCodesFile, kSelectionCodesPath); });
+  t_([&] { rt::files().open_output(kCodesFile, view::kPickListPath); });
 }
 
 bool Run::stored_points() {
@@ -130,18 +140,11 @@ bool Run::stored_points() {
   if (command_ != -127 && s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0)
     count = 0;
   const auto& flags = geometry::model().point_state_table;
-  Bytes all;
-  if (count > 0) {
-    t_([&] { rt::files().close(kPointsFile); });
-    t_([&] { rt::files().open_random(kPointsFile, "c:\\K_T_R\\temp\\puntos.par", kPointRecord); });
-    t_([&] { all = rt::files().get_block(kPointsFile, 1, count); });
-    t_([&] { rt::files().close(kPointsFile); });
-  }
-  all.resize(size_t(count) * kPointRecord, '\0');
+  const Bytes all = read_records(geometry::kStoredPointsPath, geometry::kPointParamRecord, count);
   bool skipping = view::pick().two_button_press == 1;
   Hit best;
   for (int i = 1; i <= count; ++i) {
-    const int code = i + kPointCodeBase;
+    const int code = i + view::kStoredPointBase;
     if (skipping) {
       if (code == view::pick().undo_element) skipping = false;
       continue;
@@ -152,7 +155,7 @@ bool Run::stored_points() {
     if (kind == 1 && s.select_measured_points == 0 && command_ != -127) continue;
     if (kind == 2 && s.select_saved_points == 0 && command_ != -127) continue;
     if (kind == 0 && s.select_points == 0) continue;
-    const std::string_view r(all.data() + size_t(i - 1) * kPointRecord, 12);
+    const std::string_view r(all.data() + size_t(i - 1) * geometry::kPointParamRecord, 12);
     const auto p = view::project(rt::unpack<float>(r.substr(0, 4)), rt::unpack<float>(r.substr(4, 4)),
                                  rt::unpack<float>(r.substr(8, 4)));
     if (window_) {
@@ -161,27 +164,20 @@ bool Run::stored_points() {
       record(code);
     } else {
       const double d = pick_distance(p.x, p.y);
-      if (d < kReach && d < best.distance) best = {d, i, 0};
+      if (d < view::kPickTolerance && d < best.distance) best = {d, i, 0};
     }
   }
   if (!window_ && best.element != 0) {
-    if (role == PointRole::kRecord) record(best.element + kPointCodeBase);
+    if (role == PointRole::kRecord) record(best.element + view::kStoredPointBase);
     return true;
   }
-  if (view::pick().undo_element > kPointCodeBase && view::pick().two_button_press == 1) view::pick().undo_element = view::pick().two_button_press = 0;
+  if (view::pick().undo_element > view::kStoredPointBase && view::pick().two_button_press == 1) view::pick().undo_element = view::pick().two_button_press = 0;
   return false;
 }
 
 bool Run::measuring_points() {
   const int count = correction::state().correction_point_count;
-  Bytes all;
-  if (count > 0) {
-    t_([&] { rt::files().close(kPointsFile); });
-    t_([&] { rt::files().open_random(kPointsFile, "c:\\K_T_R\\temp\\filepuun.dat", kMeasuredPointRecord); });
-    t_([&] { all = rt::files().get_block(kPointsFile, 1, count); });
-    t_([&] { rt::files().close(kPointsFile); });
-  }
-  all.resize(size_t(count) * kMeasuredPointRecord, '\0');
+  const Bytes all = read_records(kMeasuredPointsPath, kMeasuredPointRecord, count);
   Hit best;
   for (int i = 1; i <= count; ++i) {
     const Bytes r = all.substr(size_t(i - 1) * kMeasuredPointRecord, 12);
@@ -190,7 +186,7 @@ bool Run::measuring_points() {
       if (within_window(p.x, p.y)) record(i);
     } else {
       const double d = pick_distance(p.x, p.y);
-      if (d < kReach && d < best.distance) best = {d, i, 0};
+      if (d < view::kPickTolerance && d < best.distance) best = {d, i, 0};
     }
   }
   if (!window_ && best.element != 0) {
@@ -203,8 +199,8 @@ bool Run::measuring_points() {
 bool Run::tool_path() {
   frame::State& s = frame::state();
   const int count = s.int_settings[55];
-  const bool shown_only = is_one_of(command_, {145, 146, 169, 170, 21});
-  const bool filter_forced = is_one_of(command_, {169, 170, 21});
+  const bool shown_only = view::is_code(command_, {145, 146, 169, 170, 21});
+  const bool filter_forced = view::is_code(command_, {169, 170, 21});
   const double min_length = s.real_settings[43];
   Bytes index;
   if (count > 0) {
@@ -225,7 +221,7 @@ bool Run::tool_path() {
     if (idx.flag == 0 && shown_only) continue;
     if (idx.flag == 1 && command_ == 151) continue;
     if (skipping) {
-      if (b + kPathCodeBase == view::pick().undo_element) skipping = false;
+      if (b + view::kPathElementBase == view::pick().undo_element) skipping = false;
       continue;
     }
     if (idx.first > idx.last || idx.first < 1) continue;
@@ -243,7 +239,7 @@ bool Run::tool_path() {
       const auto bpt = view::project(at[1], at[2], at[3]);
       if (have_a) {
         const auto m = measure_segment(a.x, a.y, bpt.x, bpt.y, px_, py_, window_, min_length);
-        if (m.distance < kReach && m.distance < element_best.distance) {
+        if (m.distance < view::kPickTolerance && m.distance < element_best.distance) {
           element_best = {m.distance, b, r};
           // A window takes the element at its first hit; a pick goes on for
           // the element's nearest segment unless this one is on the pick.
@@ -255,19 +251,19 @@ bool Run::tool_path() {
     }
     if (element_best.element == 0) continue;
     if (window_) {
-      record(b + kPathCodeBase);
+      record(b + view::kPathElementBase);
       continue;
     }
     if (element_best.distance < best.distance) best = element_best;
   }
   if (best.element != 0) {
     if (command_ == 163) deviation_readout(best);
-    else record(best.element + kPathCodeBase);
+    else record(best.element + view::kPathElementBase);
     t_([&] { rt::files().close(kPathFile); });
     return true;
   }
   t_([&] { rt::files().close(kPathFile); });
-  if (view::pick().undo_element >= kPathCodeBase + 1 && view::pick().two_button_press == 1) view::pick().undo_element = view::pick().two_button_press = 0;
+  if (view::pick().undo_element >= view::kPathElementBase + 1 && view::pick().two_button_press == 1) view::pick().undo_element = view::pick().two_button_press = 0;
   return false;
 }
 
@@ -351,12 +347,12 @@ bool Run::curves() {
   view::State& v = view::state();
   geometry::Model& g = geometry::model();
   t_([&] { rt::files().close(kListFile); });
-  t_([&] { rt::files().open_random(kListFile, "c:\\K_T_R\\temp\\selec.cur", 4); });
+  t_([&] { rt::files().open_random(kListFile, view::kSelectedCurvesPath, 4); });
   t_([&] { rt::files().close(kListBFile); });
-  t_([&] { rt::files().open_random(kListBFile, "c:\\K_T_R\\temp\\selecb.cur", 4); });
+  t_([&] { rt::files().open_random(kListBFile, view::kSelectedCurvesBPath, 4); });
   if (view::pick().two_button_press == 1 && view::pick().undo_element < 0) {
     t_([&] { rt::files().close(kPointsFile); });
-    t_([&] { rt::files().open_output(kPointsFile, kCandidatesPath); });
+    t_([&] { rt::files().open_output(kPointsFile, view::kCandidateListPath); });
     t_([&] { rt::files().close(kPointsFile); });
   }
   auto close_lists = [&] {
@@ -406,8 +402,8 @@ bool Run::curves() {
     }
     int found = 0, segment = 0, nu = 0, nv = 0;
     double d = 99999, parameter = 0;
-    t_([&] { view::busca_curva(k, scratch, found, d, kReach, px_, py_, 2, segment, parameter, nu, nv); });
-    if (found != 1 || d >= kReach) continue;
+    t_([&] { view::busca_curva(k, scratch, found, d, view::kPickTolerance, px_, py_, 2, segment, parameter, nu, nv); });
+    if (found != 1 || d >= view::kPickTolerance) continue;
     if (window_ && !curve_pick(command_)) {
       if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(c.x, c.y, 25, 4); });
       record(-k);
@@ -420,7 +416,7 @@ bool Run::curves() {
   if (best.curve == 0) return false;
   const int k = best.curve;
   if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(best.centre.x, best.centre.y, 25, 4); });
-  if (is_one_of(command_, {51, 133, 139, -130, -131, -139, -141, -148})) s.int_settings[19] = k;
+  if (view::is_code(command_, {51, 133, 139, -130, -131, -139, -141, -148})) s.int_settings[19] = k;
   record(-k);
   if (window_) g.curve_table.at(5, k) = 1;
   return true;
@@ -431,7 +427,7 @@ void Run::end_step() {
   int lines = 0;
   if (window_) {
     t_([&] { rt::files().close(kCodesFile); });
-    t_([&] { rt::files().open_input(kCodesFile, kSelectionCodesPath); });
+    t_([&] { rt::files().open_input(kCodesFile, view::kPickListPath); });
     while (t_.value([&] { return !rt::files().eof(kCodesFile); }, false)) {
       t_([&] { s.int_settings[52] = rt::round_half_even(rt::read_number(rt::files().line_input(kCodesFile))); });
       ++lines;

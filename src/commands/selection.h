@@ -16,12 +16,6 @@
 
 namespace commands {
 
-inline constexpr const char* kSelectionCodesPath = "c:\\K_T_R\\temp\\popo.pop";
-inline constexpr const char* kCandidatesPath = "c:\\K_T_R\\temp\\popop.pop";
-
-inline constexpr int kPointCodeBase = 1000000;
-inline constexpr int kPathCodeBase = 100000;
-
 void selectcur(double& pick_x, double& pick_y);
 
 // The screen distance from (px, py) to the segment from A to B, as the

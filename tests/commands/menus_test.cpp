@@ -229,7 +229,7 @@ TEST_F(MenusTest, ToolbarsKeepTheirFlagsAndGuardsWarnWhileACommandIsArmed) {
   EXPECT_EQ(boxes(), shown);
   EXPECT_EQ(c.current_command, -133);
   EXPECT_EQ(c.pending_command, -133);
-  EXPECT_EQ(commands::options().checking_in_progress, 1);
+  EXPECT_EQ(c.check_from_menu, 1);
   EXPECT_FALSE(v().uno.at(14)->isVisible() && !v().uno.at(14)->isHidden());
   EXPECT_EQ(rt::from_qstring(v().uno.at(15)->text()), frame::text(3615));
 }

@@ -9,6 +9,7 @@
 #include "commands_fixture.h"
 #include "geometry/neighbours.h"
 #include "view/elements.h"
+#include "view/pick_dispatch.h"
 #include "view/projection.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(GeoTest, AWindowListsPointsThenPathElementsThenCurves) {
   window(-50, 150, -100, 100);
   double x = 150, y = 100;
   commands::selectcur(x, y);
-  EXPECT_EQ(lines(commands::kSelectionCodesPath), (std::vector<std::string>{" 1000001 ", " 100001 ", "-1 "}));
+  EXPECT_EQ(lines(view::kPickListPath), (std::vector<std::string>{" 1000001 ", " 100001 ", "-1 "}));
   EXPECT_EQ(frame::state().int_settings[52], -1);
   EXPECT_EQ(g.curve_table.at(5, 1), 1);
   EXPECT_EQ(view::state().selection_gesture, 2);
@@ -164,6 +165,6 @@ TEST_F(GeoTest, AWindowListsPointsThenPathElementsThenCurves) {
   window(500, 600, 500, 600);
   x = y = 600;
   commands::selectcur(x, y);
-  EXPECT_TRUE(drive.read(commands::kSelectionCodesPath).empty());
+  EXPECT_TRUE(drive.read(view::kPickListPath).empty());
   EXPECT_EQ(frame::state().int_settings[46], -1);
 }
