@@ -229,8 +229,6 @@ VorlanForm::VorlanForm() {
 
   // The correction factors and tolerance band of the correction panels, with
   // their design values.
-  Text11[4] = new QLineEdit(opciones_frame[0]);
-  name_control(Text11[4], "Text11", 4);
   Text12[0] = new QLineEdit(QStringLiteral("1"), opciones_frame[0]);
   name_control(Text12[0], "Text12", 0);
   Text13[0] = new QLineEdit(QStringLiteral("-0.5"), opciones_frame[0]);
