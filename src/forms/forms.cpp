@@ -334,15 +334,15 @@ void VorlanForm::build_menus() {
   on(mnuFileSend, commands::mnuFileSend_Click);
   on(mnuFileExit, [this] { mnuFileExit_Click(); });
 
-  mnuficheros = menu_archivo = menu("1072", "mnuficheros");
+  mnuficheros = menu("1072", "mnuficheros");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
-  for (int i = 0; i <= 4; ++i) leevda[i] = item(menu_archivo, reads[i], "leevda", i);
+  for (int i = 0; i <= 4; ++i) leevda[i] = item(mnuficheros, reads[i], "leevda", i);
   // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
   // CONS items (1 to 5 of its dispatch).
   for (int i = 0; i <= 4; ++i)
     connect(leevda[i], &QAction::triggered, this, [i] { cad_io::leevda_Click(i + 1); });
-  menu_archivo->addSeparator();
-  salir = item(menu_archivo, "1078", "salir");
+  mnuficheros->addSeparator();
+  salir = item(mnuficheros, "1078", "salir");
   connect(salir, &QAction::triggered, this, [this] { close(); });
   guarded(mnuficheros, commands::mnuficheros_Click);
 
