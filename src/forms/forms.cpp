@@ -296,6 +296,14 @@ void VorlanForm::build_menus() {
     }
   };
   auto guarded = [this](QMenu* m, void (*handler)()) { connect(m, &QMenu::aboutToShow, this, handler); };
+  // A check item whose mark its handler sets: the toolkit's own toggle is
+  // undone before the handler runs.
+  auto handled_mark = [this](QAction* a, void (*handler)()) {
+    connect(a, &QAction::triggered, this, [a, handler] {
+      a->setChecked(!a->isChecked());
+      handler();
+    });
+  };
 
   mnuFile = menu("1000", "mnuFile");
   mnuFileNew = item(mnuFile, "1001", "mnuFileNew");
@@ -372,15 +380,8 @@ void VorlanForm::build_menus() {
   mnuViewRefresh = item(mnuView, "1022", "mnuViewRefresh");
   mnuViewOptions = item(mnuView, "1023", "mnuViewOptions");
   mnuViewWebBrowser = item(mnuView, "1024", "mnuViewWebBrowser");
-  // The check items are toggled by their handlers, not by the toolkit.
-  connect(mnuViewToolbar, &QAction::triggered, this, [this] {
-    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
-    commands::mnuViewToolbar_Click();
-  });
-  connect(mnuViewStatusBar, &QAction::triggered, this, [this] {
-    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
-    commands::mnuViewStatusBar_Click();
-  });
+  handled_mark(mnuViewToolbar, commands::mnuViewToolbar_Click);
+  handled_mark(mnuViewStatusBar, commands::mnuViewStatusBar_Click);
   on(mnuViewRefresh, commands::mnuViewRefresh_Click);
   on(mnuViewOptions, commands::mnuViewOptions_Click);
   on(mnuViewWebBrowser, commands::mnuViewWebBrowser_Click);
@@ -503,10 +504,7 @@ void VorlanForm::build_menus() {
 
   Contorneado = menu("Contorneado", "Contorneado");
   ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
-  connect(ver_menus, &QAction::triggered, this, [this] {
-    ver_menus->setChecked(!ver_menus->isChecked());
-    commands::ver_menus_Click();
-  });
+  handled_mark(ver_menus, commands::ver_menus_Click);
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
   connect(Fin_de_sesion, &QAction::triggered, this, [this] { Fin_de_sesion_Click(); });
 
