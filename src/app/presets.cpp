@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "commands/approximation_panel.h"
-#include "commands/menus.h"
 #include "commands/options.h"
 #include "commands/state.h"
 #include "correction/correction_menus.h"
@@ -64,8 +63,8 @@ void opcion3() { install_preset("opcion3 ", "tnc", 4733); }
 
 }  // namespace app
 
-// The behaviour of the preset dialog's form and of the main window's preset
-// menu item.
+// The entries of the approximation panel, which also serves as the preset
+// dialog.
 namespace forms {
 
 using namespace frame;
@@ -89,7 +88,5 @@ void aproximacionForm::Label1_Click(int index) {
   }
   if (correction::menu_state().correction_approx_mode == 1) correction::correction_menu_click(index);
 }
-
-void VorlanForm::menuacti_Click() { commands::menuacti_Click(); }
 
 }  // namespace forms

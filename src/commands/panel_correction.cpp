@@ -20,6 +20,7 @@
 #include "frame/texts.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
+#include "geometry/numerics.h"
 #include "platform/dialogs.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -73,8 +74,8 @@ Flow range_stage(int16_t& index) {
   t([&] { forms::Stipo().hide(); });
   if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
   if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
-  if (c.point_add_mode != 0) {
-    c.point_add_mode = 0;
+  if (int& add_mode = geometry::numerics().point_add_mode; add_mode != 0) {
+    add_mode = 0;
   } else if (c.pick_origin_start == 1 || c.pick_origin_end == 1 || c.pick_destination_start == 1 ||
              c.pick_destination_end == 1) {
     c.pick_origin_start = c.pick_origin_end = c.pick_destination_start = c.pick_destination_end = 0;

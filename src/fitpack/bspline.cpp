@@ -38,25 +38,4 @@ std::vector<double> end_knots(int k, double a, double b, int n) {
   return t;
 }
 
-void insert_knot(std::vector<double>& t, std::vector<double>& coef, int k, int dim, double x) {
-  const int n = static_cast<int>(t.size());
-  const int l = find_interval(t.data(), n, k, x);
-  std::vector<double> grown(coef.size() + dim);
-  const int ncoef = n - k - 1;
-  for (int i = 0; i <= ncoef; ++i) {
-    double* out = &grown[static_cast<size_t>(i) * dim];
-    if (i <= l - k) {
-      std::copy_n(&coef[static_cast<size_t>(i) * dim], dim, out);
-    } else if (i > l) {
-      std::copy_n(&coef[static_cast<size_t>(i - 1) * dim], dim, out);
-    } else {
-      const double a = (x - t[i]) / (t[i + k] - t[i]);
-      for (int d = 0; d < dim; ++d)
-        out[d] = (1.0 - a) * coef[static_cast<size_t>(i - 1) * dim + d] + a * coef[static_cast<size_t>(i) * dim + d];
-    }
-  }
-  coef.swap(grown);
-  t.insert(t.begin() + l + 1, x);
-}
-
 }  // namespace fitpack::detail

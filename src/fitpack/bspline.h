@@ -20,8 +20,4 @@ void basis_values(const double* t, int k, int l, double x, double* out);
 std::vector<double> end_knots(int k, double a, double b, int n);
 inline std::vector<double> end_knots(int k, double a, double b) { return end_knots(k, a, b, 2 * (k + 1)); }
 
-// Inserts the knot x into the spline (t, coef) of degree k whose dim-valued
-// coefficients are stored one after another; t grows by one, coef by dim.
-void insert_knot(std::vector<double>& t, std::vector<double>& coef, int k, int dim, double x);
-
 }  // namespace fitpack::detail

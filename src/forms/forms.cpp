@@ -229,8 +229,6 @@ VorlanForm::VorlanForm() {
 
   // The correction factors and tolerance band of the correction panels, with
   // their design values.
-  Text11[4] = new QLineEdit(opciones_frame[0]);
-  name_control(Text11[4], "Text11", 4);
   Text12[0] = new QLineEdit(QStringLiteral("1"), opciones_frame[0]);
   name_control(Text12[0], "Text12", 0);
   Text13[0] = new QLineEdit(QStringLiteral("-0.5"), opciones_frame[0]);
@@ -298,6 +296,14 @@ void VorlanForm::build_menus() {
     }
   };
   auto guarded = [this](QMenu* m, void (*handler)()) { connect(m, &QMenu::aboutToShow, this, handler); };
+  // A check item whose mark its handler sets: the toolkit's own toggle is
+  // undone before the handler runs.
+  auto handled_mark = [this](QAction* a, void (*handler)()) {
+    connect(a, &QAction::triggered, this, [a, handler] {
+      a->setChecked(!a->isChecked());
+      handler();
+    });
+  };
 
   mnuFile = menu("1000", "mnuFile");
   mnuFileNew = item(mnuFile, "1001", "mnuFileNew");
@@ -336,15 +342,15 @@ void VorlanForm::build_menus() {
   on(mnuFileSend, commands::mnuFileSend_Click);
   on(mnuFileExit, [this] { mnuFileExit_Click(); });
 
-  mnuficheros = menu_archivo = menu("1072", "mnuficheros");
+  mnuficheros = menu("1072", "mnuficheros");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
-  for (int i = 0; i <= 4; ++i) leevda[i] = item(menu_archivo, reads[i], "leevda", i);
+  for (int i = 0; i <= 4; ++i) leevda[i] = item(mnuficheros, reads[i], "leevda", i);
   // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
   // CONS items (1 to 5 of its dispatch).
   for (int i = 0; i <= 4; ++i)
     connect(leevda[i], &QAction::triggered, this, [i] { cad_io::leevda_Click(i + 1); });
-  menu_archivo->addSeparator();
-  salir = item(menu_archivo, "1078", "salir");
+  mnuficheros->addSeparator();
+  salir = item(mnuficheros, "1078", "salir");
   connect(salir, &QAction::triggered, this, [this] { close(); });
   guarded(mnuficheros, commands::mnuficheros_Click);
 
@@ -374,15 +380,8 @@ void VorlanForm::build_menus() {
   mnuViewRefresh = item(mnuView, "1022", "mnuViewRefresh");
   mnuViewOptions = item(mnuView, "1023", "mnuViewOptions");
   mnuViewWebBrowser = item(mnuView, "1024", "mnuViewWebBrowser");
-  // The check items are toggled by their handlers, not by the toolkit.
-  connect(mnuViewToolbar, &QAction::triggered, this, [this] {
-    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
-    commands::mnuViewToolbar_Click();
-  });
-  connect(mnuViewStatusBar, &QAction::triggered, this, [this] {
-    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
-    commands::mnuViewStatusBar_Click();
-  });
+  handled_mark(mnuViewToolbar, commands::mnuViewToolbar_Click);
+  handled_mark(mnuViewStatusBar, commands::mnuViewStatusBar_Click);
   on(mnuViewRefresh, commands::mnuViewRefresh_Click);
   on(mnuViewOptions, commands::mnuViewOptions_Click);
   on(mnuViewWebBrowser, commands::mnuViewWebBrowser_Click);
@@ -505,10 +504,7 @@ void VorlanForm::build_menus() {
 
   Contorneado = menu("Contorneado", "Contorneado");
   ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
-  connect(ver_menus, &QAction::triggered, this, [this] {
-    ver_menus->setChecked(!ver_menus->isChecked());
-    commands::ver_menus_Click();
-  });
+  handled_mark(ver_menus, commands::ver_menus_Click);
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
   connect(Fin_de_sesion, &QAction::triggered, this, [this] { Fin_de_sesion_Click(); });
 

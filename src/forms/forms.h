@@ -82,8 +82,6 @@ class VorlanForm : public QMainWindow {
 
   // The exit items.
   void mnuFileExit_Click();
-  // The menu activation presets (app/presets.cpp).
-  void menuacti_Click();
   // The developer's keys on the drawing surface (app/developer_views.cpp).
   void Picture1_KeyDown(int qt_key, bool keypad);
 
@@ -144,7 +142,7 @@ class VorlanForm : public QMainWindow {
         *Invertir = nullptr, *medic_pcdmis = nullptr, *plantillas = nullptr, *correcciones = nullptr,
         *metrolog_menu = nullptr, *pcdmis_menu = nullptr, *utiles = nullptr, *mnuTools = nullptr,
         *mnuWindow = nullptr, *mnuHelp = nullptr;
-  QMenu* menu_archivo = nullptr;  // the file-reading menu, mnuficheros
+  // The items of the file-reading menu mnuficheros.
   QAction* salir = nullptr;
   std::map<int, QAction*> leevda;
   // ISO programs to VDA-FS files.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -25,10 +26,6 @@ struct Drag {
 Drag& drag() {
   static Drag d;
   return d;
-}
-
-void place_tw(QWidget* w, double left, double top, double width, double height) {
-  w->setGeometry(twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(width), twips_to_pixels(height));
 }
 
 // Window units a twip makes, across and down.
@@ -159,8 +156,8 @@ void build_option_panels(VorlanForm& v) {
   QGroupBox* twin = v.opciones_frame.at(1);
   sections->setTitle(QStringLiteral("Opciones_secciones"));
   twin->setTitle(QStringLiteral("Opciones_correcciones"));
-  place_tw(sections, 120, 1920, 3255, 6735);
-  place_tw(twin, 600, 840, 3135, 7935);
+  set_form_tw(sections, 120, 1920, 3255, 6735);
+  set_form_tw(twin, 600, 840, 3135, 7935);
   for (QGroupBox* p : {sections, twin}) {
     p->setMouseTracking(true);
     p->installEventFilter(events);
@@ -168,14 +165,14 @@ void build_option_panels(VorlanForm& v) {
   auto frame3 = [&](int i, QWidget* parent, const char* caption, double l, double t, double w, double h) {
     QGroupBox* f = v.Frame3[i] = new QGroupBox(QString::fromUtf8(caption), parent);
     name_control(f, "Frame3", i);
-    place_tw(f, l, t, w, h);
+    set_form_tw(f, l, t, w, h);
     return f;
   };
   auto label = [&](std::map<int, QLabel*>& array, const char* name, int i, QWidget* parent, const char* caption,
                    double l, double t, double w, bool clickable) {
     QLabel* x = array[i] = new QLabel(QString::fromUtf8(caption), parent);
     name_control(x, name, i);
-    place_tw(x, l, t, w, 255);
+    set_form_tw(x, l, t, w, 255);
     if (clickable) {
       x->setProperty("ClickLabel", QByteArray(name));
       x->installEventFilter(events);
@@ -187,7 +184,7 @@ void build_option_panels(VorlanForm& v) {
     QCheckBox* x = array[i] = new QCheckBox(parent);
     name_control(x, name, i);
     x->setChecked(on);
-    place_tw(x, l, t, 255, 255);
+    set_form_tw(x, l, t, 255, 255);
     // A value set from code raises the handler as a click does.
     QObject::connect(x, &QCheckBox::toggled, &v, [handler, i] { handler(i); });
   };
@@ -198,12 +195,12 @@ void build_option_panels(VorlanForm& v) {
       name_control(array[i], name, i);
     }
     array[i]->setParent(parent);
-    place_tw(array[i], l, t, w, 285);
+    set_form_tw(array[i], l, t, w, 285);
   };
   auto button = [&](int i, QWidget* parent, const char* caption, double l, double t, double w) {
     QPushButton* x = v.Command4[i] = new QPushButton(QString::fromUtf8(caption), parent);
     name_control(x, "Command4", i);
-    place_tw(x, l, t, w, 375);
+    set_form_tw(x, l, t, w, 375);
     QObject::connect(x, &QPushButton::clicked, &v, [i] { opciones_Command4_Click(i); });
   };
 
@@ -214,7 +211,7 @@ void build_option_panels(VorlanForm& v) {
   for (int i = 0; i <= 2; ++i) {
     v.Option2[i] = new QRadioButton(scale);
     name_control(v.Option2[i], "Option2", i);
-    place_tw(v.Option2[i], 240, 360 + 480 * i, 255, 255);
+    set_form_tw(v.Option2[i], 240, 360 + 480 * i, 255, 255);
     box(v.Text15, "Text15", i, scale, choices[i], 600, 360 + 480 * i, 975);
   }
   check(v.Check1, "Check1", 0, sections, 120, 1800, false, opciones_Check1_Click);

@@ -70,7 +70,6 @@ class aproximacionForm : public SideForm {
   // to the button face.
   void Label1_MouseMove(int index);
   void Label1_Click(int index);
-  int last_hovered_entry() const { return last_hovered_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -95,9 +95,8 @@ struct CommandState {
   int segment_mark_colour = 11;
   // The curve of the curve-choice stages (51, 133, -123, -139).
   int picked_curve = 0;
-  // The correction range picks: 1 or 2 while the add-points range is picked,
-  // and the four parameter picks of the association panel.
-  int point_add_mode = 0;
+  // The four parameter picks of the association panel (the add-points range
+  // picks are geometry::numerics().point_add_mode).
   int pick_origin_start = 0, pick_origin_end = 0, pick_destination_start = 0, pick_destination_end = 0;
   // The whole-curve choice of the current curve.
   int whole_curve_flag = 0;

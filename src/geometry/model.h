@@ -133,7 +133,6 @@ struct Model {
   std::array<std::array<double, 4>, 4> axis_points{};
   int axis_point_step = 0;
   std::array<int, 4> axis_point_taken{};
-  std::array<int, 18> uno_button_colours{};
   // Command 187: source and target system (0 not chosen, 1 being picked,
   // -k system k chosen).
   int ucs_source = 0, ucs_target = 0;

@@ -21,8 +21,6 @@ struct SmoothingState {
   // handed over in coeficie_cua.dat and not stored.
   int smoothing_line_mode = 0;
   double smoothing_radius = 5.0;
-  int hide_source_curve = 1;
-  double zone_parameter_start = -1.0, zone_parameter_end = -1.0;
   // The apex factor of the rounding arc: carried from piece to piece and
   // from arc to arc within one smoothing run.
   double arc_factor = 0.0;

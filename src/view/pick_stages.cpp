@@ -413,7 +413,7 @@ bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
 
   if (s.int_settings[46] == 1) t([&] { circle(at, 4); });
 
-  if (!is_code(cmd, {119, 197, 0}) && c.point_add_mode == 0 && !association && cs.correction_points_shown == 1 &&
+  if (!is_code(cmd, {119, 197, 0}) && nm.point_add_mode == 0 && !association && cs.correction_points_shown == 1 &&
       !other_curve) {
     if (starts) t([&] { circle(m.range_start_marker, 3); });
     if (ends) t([&] { circle(m.range_end_marker, 3); });
@@ -432,7 +432,7 @@ bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
     }
   }
 
-  if (c.point_add_mode != 0 && cmd != 0) {
+  if (nm.point_add_mode != 0 && cmd != 0) {
     if (starts) t([&] { circle(m.add_start_marker, 3); });
     if (ends) t([&] { circle(m.add_end_marker, 3); });
     t([&] { circle(at, 9); });
@@ -443,8 +443,8 @@ bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
       return false;
     }
     const double u = parameter_on(t, p, current, 0.1);
-    if (c.point_add_mode == 1) cs.add_points_start_parameter = u;
-    if (c.point_add_mode == 2) cs.add_points_end_parameter = u;
+    if (nm.point_add_mode == 1) cs.add_points_start_parameter = u;
+    if (nm.point_add_mode == 2) cs.add_points_end_parameter = u;
   }
 
   if (association && cmd != 0) {

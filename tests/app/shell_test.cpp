@@ -12,6 +12,7 @@
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
+#include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "platform/cmm.h"
@@ -396,6 +397,24 @@ TEST_F(ShellTest, TheTimerRepaintsOnlyWhenAFullRepaintIsRequested) {
   view::state().repaint_request = 2;
   forms::Vorlan().Timer2_Timer();
   EXPECT_EQ(view::state().repaint_request, 0);
+}
+
+// A click on a check item of the menus flips its mark once: the handler, not
+// the toolkit, sets it.
+TEST_F(ShellTest, ViewItemsFlipTheirMarkOnceAndFollowItWithTheirBar) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  const std::pair<QAction*, QWidget*> items[] = {
+      {v.mnuViewToolbar, v.tbToolBar}, {v.mnuViewStatusBar, v.sbStatusBar}, {v.ver_menus, nullptr}};
+  for (auto [item, bar] : items) {
+    for (int click = 0; click < 2; ++click) {
+      const bool was = item->isChecked();
+      item->trigger();
+      EXPECT_EQ(item->isChecked(), !was) << rt::from_qstring(item->objectName());
+      if (bar) EXPECT_EQ(bar->isHidden(), was) << rt::from_qstring(item->objectName());
+    }
+  }
+  EXPECT_EQ(commands::options().contour_panel_mode, 0);
 }
 
 TEST_F(ShellTest, TheMessageListKeepsFiftyOneLines) {

@@ -1,6 +1,7 @@
 #include <array>
 
 #include <QApplication>
+#include <QDate>
 #include <QProcess>
 #include <QThread>
 
@@ -273,6 +274,17 @@ TEST_F(AppTest, ClosingTheChooserEndsTheProgramWithoutAMessage) {
   EXPECT_EQ(*end, 0);
   EXPECT_EQ(drive.boxes().count(), 0u);
   EXPECT_FALSE(drive.exists(kAborrar));
+}
+
+// The date goes into the title block's "Fecha" box, the one the user sees and
+// the printout prints.
+TEST_F(AppTest, TheSheetApplicationDatesItsTitleBlock) {
+  ASSERT_FALSE(start(15));
+  auto& v = forms::Vorlan();
+  QLineEdit* date = v.Text11.at(4);
+  EXPECT_EQ(date->parentWidget(), v.Frame2);
+  EXPECT_EQ(date->text(), QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+  EXPECT_EQ(v.findChildren<QLineEdit*>(QStringLiteral("Text11")).size(), 5);
 }
 
 TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {

@@ -4,6 +4,7 @@
 // correction and the parameter picks with their markers.
 
 #include <QLineEdit>
+#include <tuple>
 
 #include "correction/corr_curv.h"
 #include "frame/slots.h"
@@ -245,6 +246,27 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   ASSERT_FALSE(drive.boxes().records().empty());
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(495));
   EXPECT_TRUE(error_reports().empty());
+}
+
+// The correction panel's parameter labels make the next pick take the start
+// or the end of the stretch for added points, not the correction range.
+TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
+  frame::state().app_mode = 17;
+  frame::state().int_settings[19] = 2;
+  auto& cs = correction::state();
+  cs.correction_points_shown = 1;
+  // "Parámetro inicio" then "Parámetro final", each followed by its pick.
+  for (auto [label, command, x] : {std::tuple<int16_t, int, double>{9, 38, 30}, {8, 44, 80}}) {
+    correction::corrcurvLabel10_Click(label);
+    cmd().current_command = command;
+    click(x, -200);
+  }
+  EXPECT_NEAR(cs.add_points_start_parameter, 0.3, 1e-6);
+  EXPECT_NEAR(cs.add_points_end_parameter, 0.8, 1e-6);
+  EXPECT_EQ(cs.correction_start_parameter, 0);
+  EXPECT_EQ(cs.correction_end_parameter, 0);
+  EXPECT_TRUE(error_reports().empty());
+  geometry::numerics().point_add_mode = 0;  // as the panel's end button leaves it
 }
 
 // The range picked on the current curve (curve 2, x from 0 to 100) is the
