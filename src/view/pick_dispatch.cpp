@@ -46,14 +46,12 @@ namespace {
 constexpr int kBlankingFile = 45, kCurveParametersFile = 35, kPathIndexFile = 44, kCandidateFile = 47,
               kPickListFile = 48, kStoredPointsFile = 143, kSelPoints = 51, kSelCurves = 52, kSelCurvesB = 53,
               kSelPaths = 54, kSelGuides = 55, kSelCorrection = 56, kGuidesFile = 4, kChainFile = 38;
-// The element codes and the pick lists are the selection's.
-using commands::kCandidatesPath, commands::kPathCodeBase, commands::kPointCodeBase, commands::kSelectionCodesPath;
 
 bool curve_output_command(int c) {
   return is_code(c, {-128, -130, -131, -136, -138, -143, -146, 145, 146, 151, 187});
 }
-bool path_element(int n) { return n > kPathCodeBase && n < 2 * kPathCodeBase; }
-bool curve_number(int n) { return n <= kPathCodeBase || n >= 2 * kPathCodeBase; }
+bool path_element(int n) { return n > kPathElementBase && n < 2 * kPathElementBase; }
+bool curve_number(int n) { return n <= kPathElementBase || n >= 2 * kPathElementBase; }
 
 // "text number" with the number in its plain form, to the message list.
 // texts: 393-433
@@ -240,10 +238,10 @@ void Dispatch::candidate_list() {
   // A hover calls this on every move: an unchanged list is not written again.
   const CandidateKey key{cmd, s.int_settings[20], s.int_settings[55], s.app_mode,
                          file_stamp(geometry::kCurveParametersPath), file_stamp(kToolPathIndexPath)};
-  if (kept_candidates() == key && rt::file_exists(kCandidatesPath)) return;
+  if (kept_candidates() == key && rt::file_exists(kCandidateListPath)) return;
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kCandidateFile); });
-  t_([&] { f.open_output(kCandidateFile, kCandidatesPath); });
+  t_([&] { f.open_output(kCandidateFile, kCandidateListPath); });
   rt::Bytes out;
   if (!curves) {
     for (int i = 1; i <= s.int_settings[55]; ++i) {
@@ -425,7 +423,7 @@ void Dispatch::chain(int n, int previous) {
 void Dispatch::write_pick_list(int element) {
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kPickListFile); });
-  t_([&] { f.open_output(kPickListFile, kSelectionCodesPath); });
+  t_([&] { f.open_output(kPickListFile, kPickListPath); });
   t_([&] { f.print(kPickListFile, std::to_string(element)); });
   t_([&] { f.close(kPickListFile); });
 }
@@ -434,7 +432,7 @@ std::vector<int> Dispatch::read_pick_list() {
   rt::FileTable& f = rt::files();
   std::vector<int> list;
   t_([&] { f.close(kPickListFile); });
-  t_([&] { f.open_input(kPickListFile, kSelectionCodesPath); });
+  t_([&] { f.open_input(kPickListFile, kPickListPath); });
   while (!t_.value([&] { return f.eof(kPickListFile); }, true)) {
     rt::Bytes line;
     if (!t_([&] { line = f.line_input(kPickListFile); })) break;
@@ -633,7 +631,7 @@ void Dispatch::selection() {
   toggled_ = 0;
   commands::State& c = commands::state();
   if (c.restore_selection_list == 1) {
-    if (rt::file_exists(kCandidatesPath)) t_([&] { rt::file_copy(kCandidatesPath, kSelectionCodesPath); });
+    if (rt::file_exists(kCandidateListPath)) t_([&] { rt::file_copy(kCandidateListPath, kPickListPath); });
     c.restore_selection_list = 0;
   } else {
     search();
@@ -653,8 +651,8 @@ void Dispatch::selection() {
       if (n > 0 && n != 1 && n != points) toggle_correction(n);
       continue;
     }
-    if (n > kPointCodeBase) {
-      toggle_point(n - kPointCodeBase);
+    if (n > kStoredPointBase) {
+      toggle_point(n - kStoredPointBase);
       continue;
     }
     const bool output = curve_output_command(cmd);
@@ -671,8 +669,8 @@ void Dispatch::selection() {
     if (path_element(n)) {
       ToolPathIndex r;
       rt::Bytes raw;
-      t_([&] { raw = f.get(kPathIndexFile, n - kPathCodeBase); });
-      t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathCodeBase); });
+      t_([&] { raw = f.get(kPathIndexFile, n - kPathElementBase); });
+      t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathElementBase); });
       if (r.flag == 0 && cmd == 147) continue;
       if (r.flag == 1 && cmd == 153) continue;
       const int16_t f7 = raw.size() >= 20 ? rt::unpack<int16_t>(std::string_view(raw).substr(18, 2)) : 0;
@@ -686,11 +684,11 @@ void Dispatch::selection() {
       if (kind == 1 && cmd == 155) continue;
     }
     if (!path_element(n) && output) toggle_curve(n);
-    if (path_element(n)) toggle_path(n - kPathCodeBase);
+    if (path_element(n)) toggle_path(n - kPathElementBase);
     if (is_code(cmd, {149, 155})) toggle_guide(n);
     if (is_code(cmd, {169, 170, 21, 41}) && path_element(n)) {
-      const int e = n - kPathCodeBase;
-      if (s.int_settings[67] != 0) t_([&] { dibunmeca(s.int_settings[67] - kPathCodeBase, 5); });
+      const int e = n - kPathElementBase;
+      if (s.int_settings[67] != 0) t_([&] { dibunmeca(s.int_settings[67] - kPathElementBase, 5); });
       t_([&] { dibunmeca(e, 7); });
       s.int_settings[67] = n;
       ToolPathIndex r;
@@ -752,20 +750,20 @@ void Dispatch::undo() {
     t_([&] { f.open_random(kSelCorrection, kSelectedCorrectionPath, 4); });
   }
   m.selection_redraw = 1;
-  if (curve_output_command(cmd) && n <= kPathCodeBase) {
+  if (curve_output_command(cmd) && n <= kPathElementBase) {
     message(396, n);
     t_([&] { g.curve_table.at(5, std::abs(n)) = 0; });
     t_([&] { dibunacurv(n, plain_colour(n)); });
     t_([&] { put_record(n < 0 ? kSelCurvesB : kSelCurves, std::abs(n), 0); });
-  } else if (curve_output_command(cmd) && n > kPointCodeBase) {
-    const int p = n - kPointCodeBase;
+  } else if (curve_output_command(cmd) && n > kStoredPointBase) {
+    const int p = n - kStoredPointBase;
     message(395, p);
     t_([&] { g.point_state_table.at(size_t(p))[2] = 0; });
     t_([&] { stored_point_cross(p, stored_point_plain_colour(p)); });
     t_([&] { put_record(kSelPoints, p, 0); });
-  } else if (is_code(cmd, {145, 146, 151, 8, 9, 10, 11, 169, 170, 21, 41, 15}) && n > kPathCodeBase &&
-             n < kPointCodeBase) {
-    const int e = n - kPathCodeBase;
+  } else if (is_code(cmd, {145, 146, 151, 8, 9, 10, 11, 169, 170, 21, 41, 15}) && n > kPathElementBase &&
+             n < kStoredPointBase) {
+    const int e = n - kPathElementBase;
     message(397, e);
     t_([&] { dibunmeca(e, 5); });
     t_([&] { put_record(kSelPaths, e, 0); });
@@ -790,7 +788,7 @@ void Dispatch::undo() {
     }
   };
   if (curve_output_command(cmd)) scan(kSelCurves, s.int_settings[20], 0);
-  if (is_code(cmd, {145, 146, 151, 187})) scan(kSelPaths, s.int_settings[55], kPathCodeBase);
+  if (is_code(cmd, {145, 146, 151, 187})) scan(kSelPaths, s.int_settings[55], kPathElementBase);
   if (is_code(cmd, {149, 155, 187})) scan(kSelGuides, s.int_settings[55], 0);
   if (cmd == -134) scan(kSelCorrection, correction::state().correction_point_count, 0);
   s.int_settings[52] = element;

@@ -27,6 +27,9 @@ inline constexpr const char* kSelectedPathsPath = "c:\\K_T_R\\temp\\selec.mec";
 inline constexpr const char* kSelectedGuidesPath = "c:\\K_T_R\\temp\\selec.gui";
 inline constexpr const char* kSelectedCorrectionPath = "c:\\K_T_R\\temp\\selec.cor";
 inline constexpr const char* kBlankingPath = "c:\\K_T_R\\temp\\enblanco.dat";
+// The pick lists: the window's candidates, and the codes handed over.
+inline constexpr const char* kCandidateListPath = "c:\\K_T_R\\temp\\popop.pop";
+inline constexpr const char* kPickListPath = "c:\\K_T_R\\temp\\popo.pop";
 
 // Forgets the candidate list kept from the last call, so that the next call
 // writes it afresh.

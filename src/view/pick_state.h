@@ -68,8 +68,10 @@ struct PickState {
 
 PickState& pick();
 
-// The pick commands' shared tolerance.
+// The pick commands' shared tolerance and the element-code ranges: stored
+// point i is i + kStoredPointBase, tool-path element b is b + kPathElementBase.
 inline constexpr double kPickTolerance = 20.0;
+inline constexpr int kStoredPointBase = 1000000, kPathElementBase = 100000;
 
 // Whether a command code is one of a list.
 inline bool is_code(int code, std::initializer_list<int> codes) {

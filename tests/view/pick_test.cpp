@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "commands/selection.h"
+#include "view/pick_dispatch.h"
 #include "pick_fixture.h"
 
 namespace {
@@ -339,7 +340,7 @@ TEST_F(PickView, SingleCurvePickMakesTheCurrentCurve) {
   // A pick on nothing leaves it.
   click(500, 500);
   EXPECT_EQ(std::abs(s.int_settings[19]), 4);
-  EXPECT_EQ(drive.read(commands::kSelectionCodesPath), "0\r\n");
+  EXPECT_EQ(drive.read(view::kPickListPath), "0\r\n");
 }
 
 }  // namespace
