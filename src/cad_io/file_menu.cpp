@@ -25,6 +25,7 @@
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
+#include "commands/panel.h"
 #include "commands/state.h"
 #include "geometry/arrays.h"
 #include "geometry/model.h"
@@ -602,8 +603,7 @@ bool read_geometry_description(const Bytes& path) {
 
 void seleccionar_geometria_Click() {
   static Bytes last;
-  const auto& c = commands::state();
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+  if (commands::panel_busy()) {
     frame::show_message(frame::text(2417));
     return;
   }
@@ -637,8 +637,7 @@ void escribe_linea_cero() {
 void leevda_Click(int index) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
-  const auto& c = commands::state();
-  if (index != 12 && c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+  if (index != 12 && commands::panel_busy()) {
     frame::show_message(frame::text(2417));
     return;
   }
