@@ -28,6 +28,7 @@
 #include "runtime/trap.h"
 #include "view/curves.h"
 #include "view/elements.h"
+#include "view/pick_state.h"
 #include "view/printing.h"
 #include "view/projection.h"
 #include "view/state.h"
@@ -176,12 +177,6 @@ class Repaint {
   CurveScratch scratch_ = curve_scratch();
 };
 
-bool is_one_of(int v, std::initializer_list<int> set) {
-  for (int x : set)
-    if (v == x) return true;
-  return false;
-}
-
 void Repaint::run() {
   auto& v = state();
   const auto& a = frame::state();
@@ -194,7 +189,7 @@ void Repaint::run() {
   point_marks();
   blanking_files();
   if (a.app_mode == 4 || a.app_mode == 44) part_limits();
-  if (!is_one_of(a.app_mode, {14, 141, 142, 143})) orientation_indicator();
+  if (!is_code(a.app_mode, {14, 141, 142, 143})) orientation_indicator();
   if (correction::state().fitted_polyline_count > 0) fitted_polyline();
   if (v.point_taking_on == 1) taken_points();
   correction_points();
@@ -221,7 +216,7 @@ void Repaint::run() {
       smoothing_limits();
       step([&] { c_.set_draw_width(1); });
       if (commands::state().pending_command == 167) step([&] { dibunorm(); });
-      if (is_one_of(commands::state().current_command, {31, -144, -145})) tangent_marks();
+      if (is_code(commands::state().current_command, {31, -144, -145})) tangent_marks();
       if (rt::trap_globals().error_number != 0) rt::trap_globals().error_number = 0;
     }
   } else {
@@ -803,7 +798,7 @@ bool Repaint::curves() {
   int n = std::abs(g.curve_count);
   if (a.int_settings[101] == 1) ++n;
   const int selected = std::abs(a.int_settings[19]);
-  const int last = (a.int_settings[19] != 0 && is_one_of(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
+  const int last = (a.int_settings[19] != 0 && is_code(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
   a.message_text.clear();
   for (int i = 1; i <= n + last; ++i) {
     if (v.view_drag_held == 1.0) {
@@ -820,8 +815,8 @@ bool Repaint::curves() {
     if (c == 0) c = 4;
     if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
-    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(commands::state().pending_command, {139, -140, -147})) c = 15;
-    if (is_one_of(a.app_mode, {3, 34, 35})) c = 4;
+    if (curve_field(g.curve_state_table, 4, k) == 1 && is_code(commands::state().pending_command, {139, -140, -147})) c = 15;
+    if (is_code(a.app_mode, {3, 34, 35})) c = 4;
     if (i > n) {
       c = 4;
       if (commands::state().pending_command == -123) c = 7;
@@ -874,7 +869,7 @@ void Repaint::hidden_curves() {
     if (k == v.last_found_curve) c = 9;
     if (curve_field(g.curve_table, 3, k) == 0) c = 4;
     if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
-    if (curve_field(g.curve_state_table, 4, k) == 1 && is_one_of(commands::state().pending_command, {139, -140, -147})) c = 15;
+    if (curve_field(g.curve_state_table, 4, k) == 1 && is_code(commands::state().pending_command, {139, -140, -147})) c = 15;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
     step([&] { dibunew(k, scratch_, c); });
   }
