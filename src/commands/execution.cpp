@@ -529,7 +529,6 @@ void reset_curve_drawings() { view::reset_curve_cache(); }
 void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
 void tell(int text_number) { tell_text(frame::text(text_number)); }
 
-std::optional<double> one_number(const Bytes& typed) { return rt::typed_number(typed); }
 
 std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_negative) {
   platform::InputBox box;

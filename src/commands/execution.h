@@ -38,10 +38,6 @@ void reset_curve_drawings();
 void tell(int text_number);
 void tell_text(const rt::Bytes& text);
 
-// A typed value as one number: blanks around it are ignored and "," reads
-// as "."; an empty text, or one that is not exactly one number ("1,000,5",
-// "12a"), gives nothing. The reading of rt::typed_number.
-std::optional<double> one_number(const rt::Bytes& typed);
 
 // Asks a value in an input box with `prompt` and `current` as the default
 // answer. Cancel or an empty answer gives nothing; text that is not one

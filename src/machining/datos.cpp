@@ -14,6 +14,7 @@
 #include "geometry/registration.h"
 #include "geometry/transforms.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/painting.h"
 #include "view/state.h"
 
@@ -121,7 +122,7 @@ void DatosForm::Command1_Click(int index) {
   if (index == 0) {
     const int subject = std::abs(o.datos_subject);
     if (subject >= 1 && subject <= 8) {
-      const auto typed = commands::one_number(rt::from_qstring(Text1[0]->text()));
+      const auto typed = rt::typed_number(rt::from_qstring(Text1[0]->text()));
       if (!typed) {
         // Nothing is stored; the dialog stays open for a correction.
         // texts: 5201
@@ -136,8 +137,8 @@ void DatosForm::Command1_Click(int index) {
       if (o.datos_subject > 0) t([&] { commands::save_active_line(ss.line, *typed); });
     }
     if (v.axis_angle_mode == 1) {
-      const auto a = commands::one_number(rt::from_qstring(Text1[0]->text()));
-      const auto b = commands::one_number(rt::from_qstring(Text1[1]->text()));
+      const auto a = rt::typed_number(rt::from_qstring(Text1[0]->text()));
+      const auto b = rt::typed_number(rt::from_qstring(Text1[1]->text()));
       if (!a || !b) {
         t([&] { commands::tell(5201); });
         commands::state().command_panel_active = 1;

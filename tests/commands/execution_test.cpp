@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "commands/execution.h"
+#include "runtime/typed_number.h"
 #include "forms/side_forms.h"
 #include "commands_fixture.h"
 #include "geometry/model.h"
@@ -133,7 +134,7 @@ TEST_F(CommandsTest, TypedNumbersAreOneNumberOrNothing) {
       {"12,5", 12.5}, {" 0.25 ", 0.25}, {"-3", -3.0}, {"1e2", 100.0}, {".5", 0.5},
       {"", std::nullopt}, {"1,000,5", std::nullopt}, {"12a", std::nullopt}, {"abc", std::nullopt},
       {"-", std::nullopt}, {"1e", std::nullopt}, {"1 2", std::nullopt}};
-  for (const auto& [typed, want] : cases) EXPECT_EQ(commands::one_number(typed), want) << typed;
+  for (const auto& [typed, want] : cases) EXPECT_EQ(rt::typed_number(typed), want) << typed;
 }
 
 TEST_F(CommandsTest, MachiningValuesAreTypedCheckedAndShown) {
