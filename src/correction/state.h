@@ -36,9 +36,9 @@ struct State {
   // the current curve: picks then take the range's parameters.
   int correction_points_shown = 0;
   // The curve parameters of the range's ends, and of the stretch on which
-  // points are added.
-  double correction_start_parameter = 0.0, correction_end_parameter = 0.0;
-  double add_points_start_parameter = 0.0, add_points_end_parameter = 0.0;
+  // points are added: the whole curve until a pick says otherwise.
+  double correction_start_parameter = 0.0, correction_end_parameter = 1.0;
+  double add_points_start_parameter = 0.0, add_points_end_parameter = 1.0;
 
   // The association: its points (coordinate 1..3, point 1..count) and the
   // curves taken by its commands.

@@ -37,12 +37,6 @@ struct State {
   // 1 while the curve-correction menus are in force: the repaint marks the
   // correction limits instead of drawing the tool.
   int correction_marks_active = 0;
-  // Curve parameters of the corrected range and of the stretch for added
-  // points, on the selected curve.
-  double range_start_parameter = 0.0;
-  double range_end_parameter = 1.0;
-  double add_start_parameter = 0.0;
-  double add_end_parameter = 1.0;
   // Surface positions (x, y) of the limit marks, slots 1..6: the two
   // add-points marks, then the points taken on other curves (start 54..56,
   // end 66..68, start 60..62, end 72..74 of real_settings).

@@ -113,11 +113,12 @@ void dibutil() {
     auto taken = [&](int first) {
       return Point{a.real_settings[size_t(first)], a.real_settings[size_t(first) + 1], a.real_settings[size_t(first) + 2]};
     };
-    mark(on_curve(s.range_start_parameter), 4, 0);
-    mark(on_curve(s.range_end_parameter), 4, 0);
-    mark(on_curve(s.add_start_parameter), 9, 1);
-    mark(on_curve(s.add_end_parameter), 9, 2);
+    // The limits as the picks on the curve leave them.
     const auto& corr = correction::state();
+    mark(on_curve(corr.correction_start_parameter), 4, 0);
+    mark(on_curve(corr.correction_end_parameter), 4, 0);
+    mark(on_curve(corr.add_points_start_parameter), 9, 1);
+    mark(on_curve(corr.add_points_end_parameter), 9, 2);
     if (corr.start_on_other_curve >= 1) {
       mark(taken(54), 13, 3);
       mark(taken(60), 13, 5);

@@ -206,10 +206,12 @@ TEST_F(ToolDrawing, CorrectionModeMarksTheLimitsAndKeepsTheirSurfacePositions) {
   straight_tool();
   auto& m = machining::state();
   m.correction_marks_active = 1;
-  m.range_start_parameter = 0.25;
-  m.range_end_parameter = 0.75;
-  m.add_start_parameter = 0.1;
-  m.add_end_parameter = 0.9;
+  // The limits as the picks on the curve leave them.
+  auto& corr = correction::state();
+  corr.correction_start_parameter = 0.25;
+  corr.correction_end_parameter = 0.75;
+  corr.add_points_start_parameter = 0.1;
+  corr.add_points_end_parameter = 0.9;
   for (auto& slot : m.marker_screen_points) slot = {-7, -7};
   auto& rs = frame::state().real_settings;
   rs[54] = 5, rs[55] = 6, rs[56] = 0;
@@ -218,7 +220,7 @@ TEST_F(ToolDrawing, CorrectionModeMarksTheLimitsAndKeepsTheirSurfacePositions) {
   rs[72] = 35, rs[73] = 36, rs[74] = 0;
 
   // Only the start was taken on another curve.
-  correction::state().start_on_other_curve = 2;
+  corr.start_on_other_curve = 2;
   machining::dibutil();
   EXPECT_TRUE(error_reports().empty());
   const auto circles = canvas.of(Primitive::kCircle);

@@ -255,6 +255,7 @@ TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
   frame::state().int_settings[19] = 2;
   auto& cs = correction::state();
   cs.correction_points_shown = 1;
+  const double range_start = cs.correction_start_parameter, range_end = cs.correction_end_parameter;
   // "Parámetro inicio" then "Parámetro final", each followed by its pick.
   for (auto [label, command, x] : {std::tuple<int16_t, int, double>{9, 38, 30}, {8, 44, 80}}) {
     correction::corrcurvLabel10_Click(label);
@@ -263,8 +264,8 @@ TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
   }
   EXPECT_NEAR(cs.add_points_start_parameter, 0.3, 1e-6);
   EXPECT_NEAR(cs.add_points_end_parameter, 0.8, 1e-6);
-  EXPECT_EQ(cs.correction_start_parameter, 0);
-  EXPECT_EQ(cs.correction_end_parameter, 0);
+  EXPECT_EQ(cs.correction_start_parameter, range_start);  // the range is left alone
+  EXPECT_EQ(cs.correction_end_parameter, range_end);
   EXPECT_TRUE(error_reports().empty());
   geometry::numerics().point_add_mode = 0;  // as the panel's end button leaves it
 }
