@@ -385,7 +385,7 @@ bool Run::curves() {
     if (shown < 0) continue;
     if (kind <= 1 && s.select_surfaces == 0) continue;
     if (kind == 2 && s.select_curves == 0 && !filter_free_curve_command(command_)) continue;
-    if (state().selection_sense == -1) {
+    if (state().selection_mode == -1) {
       int32_t listed = 0;
       t_([&] { listed = rt::unpack<int32_t>(rt::files().get(kListBFile, k)); });
       if (listed == 0) continue;

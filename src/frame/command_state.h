@@ -29,9 +29,6 @@ struct CommandState {
   int arm_from_dos_bar = 0;
   // A view command waiting for the command execution or the next clicks.
   int view_command = 0;
-  // 1 adds to the selection, -1 takes out of it (the curve pass then offers
-  // only curves listed in selecb.cur), 0 neither.
-  int selection_sense = 0;
   // 1 while a long computation runs (Esc stops it; clicks are ignored).
   int long_operation_state = 0;
   // 1 while a two-step question waits for its second click on 14 or 16.
@@ -39,8 +36,9 @@ struct CommandState {
   // The panel button the hover highlight marked last.
   int last_hovered_button = 0;
 
-  // Selection files: what a pick does (1 select, -1 deselect, 0 nothing)
-  // and the order number given last.
+  // Selection files: what a pick does (1 select, -1 deselect: the curve pass
+  // then offers only curves listed in selecb.cur, 0 nothing) and the order
+  // number given last.
   int selection_mode = 1;
   int selection_order_counter = 0;
   // 1: gestiona takes the previous window selection of popop.pop.

@@ -212,6 +212,10 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   EXPECT_EQ(geometry::model().curve_table.at(5, 5), 0);
   const auto again = in_colour(7);
   EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const view::Primitive& p) { return p.y1 == -100; }));
+  // In remove mode a pick offers only selected curves: curve 3 was taken
+  // back above, so the pick on it finds nothing.
+  click(50, -300);
+  EXPECT_EQ(frame::state().int_settings[52], 0);
 }
 
 TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
