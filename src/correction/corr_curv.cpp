@@ -7,6 +7,7 @@
 #include "correction/state.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/slots.h"
@@ -19,11 +20,6 @@
 namespace correction {
 
 namespace {
-void place_tw(QWidget* w, double left, double top, double width, double height) {
-  w->setGeometry(forms::twips_to_pixels(left), forms::twips_to_pixels(top), forms::twips_to_pixels(width),
-                 forms::twips_to_pixels(height));
-}
-
 // The menus exist once the main window does; the panel may be loaded first.
 QAction* menu_item(std::map<int, QAction*> forms::VorlanForm::*items, int index) {
   if (!forms::vorlan_loaded()) return nullptr;
@@ -49,20 +45,20 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   auto label = [](QWidget* parent, int index, const char* caption, double l, double t, double w) {
     QLabel* x = new QLabel(QString::fromUtf8(caption), parent);
     forms::name_control(x, "Label10", index);
-    place_tw(x, l, t, w, 255);
+    forms::set_form_tw(x, l, t, w, 255);
     return x;
   };
   auto box = [](std::map<int, QLineEdit*>& array, const char* name, QWidget* parent, int index,
                     const char* text, double l, double t, double w) {
     QLineEdit* x = array[index] = new QLineEdit(QString::fromUtf8(text), parent);
     forms::name_control(x, name, index);
-    place_tw(x, l, t, w, 285);
+    forms::set_form_tw(x, l, t, w, 285);
     return x;
   };
   auto button = [this](QWidget* parent, int index, const char* caption, double l, double t, double w) {
     QPushButton* x = Command4[index] = new QPushButton(QString::fromUtf8(caption), parent);
     forms::name_control(x, "Command4", index);
-    place_tw(x, l, t, w, 375);
+    forms::set_form_tw(x, l, t, w, 375);
     connect(x, &QPushButton::clicked, this, [index] {
       int16_t action = int16_t(index);
       corrcurvCommand4_Click(action);
@@ -73,7 +69,7 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
     QCheckBox* x = Check1[index] = new QCheckBox(QString::fromUtf8(caption), this);
     forms::name_control(x, "Check1", index);
     x->setChecked(on);
-    place_tw(x, 120, top, 2400, 255);
+    forms::set_form_tw(x, 120, top, 2400, 255);
     // A value set from code raises the handler as a click does.
     connect(x, &QCheckBox::toggled, this, [this, index] { Check1_Click(index); });
   };
@@ -84,11 +80,11 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   box(Text15, "Text15", this, 5, "0", 1800, 600, 615);
 
   auto* create = new QGroupBox(QStringLiteral("Crear puntos"), this);
-  place_tw(create, 120, 960, 1755, 2895);
+  forms::set_form_tw(create, 120, 960, 1755, 2895);
   auto option = [this](QWidget* parent, int index, const char* caption, double top) {
     QRadioButton* x = Option2[index] = new QRadioButton(QString::fromUtf8(caption), parent);
     forms::name_control(x, "Option2", index);
-    place_tw(x, 120, top, 1560, 255);
+    forms::set_form_tw(x, 120, top, 1560, 255);
     connect(x, &QRadioButton::clicked, this, [this, index] { Option2_Click(index); });
   };
   option(create, 5, "N\xc2\xba de puntos", 300);
@@ -101,7 +97,7 @@ Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
   button(create, 6, "Crear puntos", 120, 2400, 1455);
 
   auto* add = new QGroupBox(QString::fromUtf8("A\xc3\xb1" "adir puntos"), this);
-  place_tw(add, 1980, 960, 1815, 2895);
+  forms::set_form_tw(add, 1980, 960, 1815, 2895);
   Label10[9] = label(add, 9, "Par\xc3\xa1metro inicio", 120, 360, 1575);
   box(Text15, "Text15", add, 9, "0", 360, 600, 615);
   Label10[8] = label(add, 8, "Par\xc3\xa1metro final", 120, 1200, 1575);
