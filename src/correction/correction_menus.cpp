@@ -20,7 +20,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
-#include "view/painting.h"
+#include "frame/slots.h"
 
 namespace correction {
 
@@ -57,10 +57,7 @@ void clear_view() {
   if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
 }
 
-void clear_and_paint() {
-  clear_view();
-  view::painting();
-}
+void clear_and_paint() { frame::request_repaint(); }
 
 void set_caption(QAction* item, const Bytes& caption) { item->setText(rt::to_qstring(caption)); }
 

@@ -10,7 +10,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "runtime/trap.h"
-#include "view/painting.h"
+#include "frame/slots.h"
 
 namespace forms {
 
@@ -32,10 +32,7 @@ Drag& drag() {
 double unit_x(const VorlanForm& v) { return v.ScaleWidth() / (v.client_size().width() * kTwipsPerPixel); }
 double unit_y(const VorlanForm& v) { return v.ScaleHeight() / (v.client_size().height() * kTwipsPerPixel); }
 
-void clear_and_paint() {
-  if (Vorlan().Picture1) Vorlan().Picture1->clear();
-  view::painting();
-}
+void clear_and_paint() { frame::request_repaint(); }
 
 void reapply_magnification() {
   rt::Trap t("Check1_Click ");
