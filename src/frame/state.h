@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/numbered_settings.h"
 #include "runtime/text.h"
 
 namespace platform {
@@ -108,7 +109,8 @@ struct State {
   std::vector<int> misco_column_map;
   std::vector<Bytes> opened_workbooks;
 
-  // Numbered settings (jdatos.dat, vdatos.dat).
+  // Numbered settings (jdatos.dat, vdatos.dat), read and written through the
+  // entry names of frame/numbered_settings.h.
   std::array<int, 151> int_settings{};
   std::array<double, 101> real_settings{};
 
