@@ -209,10 +209,10 @@ void withdraw_last_curve() {
 bool store_and_register() {
   Model& g = model();
   auto& is = frame::state().int_settings;
-  const int s19 = is[19], s20 = is[20];
+  const int s19 = is[frame::kCurrentCurve], s20 = is[frame::kRegisteredCurveCount];
   const bool stored = store_text_block();
   if (stored) nuevacurva(-g.curve_count);
-  is[19] = s19, is[20] = s20;
+  is[frame::kCurrentCurve] = s19, is[frame::kRegisteredCurveCount] = s20;
   return stored;
 }
 
@@ -221,7 +221,6 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
   rt::FileTable& f = rt::files();
   Model& g = model();
   Numerics& nm = numerics();
-  const auto& rs = frame::state().real_settings;
 
   Vec3 C{}, V1{}, V2{};
   double r = 0, alpha = 0, beta = 0;
@@ -298,7 +297,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
     CoefficientArray work(1, 1, 1, 1);
     std::vector<int> orders(2, 0);
     t([&] { pto_sobre_curv(p[1], p[2], p[3], g.curve_count, parameter, distance, 0.1, work, orders, 0, nx, ny, nz); });
-    tangent = {0.0, rs[50], rs[51], rs[52]};
+    tangent = last_derivative();
     return distance;
   };
   auto refuse = [&](int text) {

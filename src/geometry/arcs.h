@@ -65,7 +65,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
 void withdraw_last_curve();
 
 // Stores coeficie_pri.dat as a new curve and registers it, keeping
-// int_settings 19 and 20 as they were. True when a curve was stored.
+// kCurrentCurve and kRegisteredCurveCount as they were. True when a curve was stored.
 bool store_and_register();
 
 }  // namespace geometry

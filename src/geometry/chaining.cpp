@@ -82,7 +82,7 @@ void buscacurvas() {
     } else if (last_read < 0) {
       for (int k = -1; k >= -g.curve_count; --k) scan.push_back(k);
     } else {
-      for (int k = 1; k <= s.int_settings[20]; ++k) scan.push_back(k);
+      for (int k = 1; k <= s.int_settings[frame::kRegisteredCurveCount]; ++k) scan.push_back(k);
     }
     bool restarted = false;
     for (int k : scan) {

@@ -163,7 +163,7 @@ void crear_curvas(int& result) {
     if (arc == ArcResult::Withdrawn) result = -1;
     // coeficie.dat holds a block of this run only after a replacement.
     if (arc == ArcResult::Replacement) t([&] { rt::file_copy(kReplacementPath, kTextBlockPath); });
-    if (frame::command_state().current_command != 139) s.int_settings[20] = 0;
+    if (frame::command_state().current_command != 139) s.int_settings[frame::kRegisteredCurveCount] = 0;
     return;
   }
 
@@ -241,7 +241,7 @@ void crear_curvas(int& result) {
     frame::show_readout(s.message_text);
   });
   nm.start_tangent = saved_start, nm.end_tangent = saved_end;
-  if (frame::command_state().current_command != 139) s.int_settings[20] = 0;
+  if (frame::command_state().current_command != 139) s.int_settings[frame::kRegisteredCurveCount] = 0;
 }
 
 }  // namespace geometry

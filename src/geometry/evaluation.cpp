@@ -16,6 +16,13 @@ namespace geometry {
 
 namespace {
 
+// The first derivative of the last evaluation, where the callers of the
+// nearest-point search read the tangent.
+void store_derivative(frame::State& s, const Vec3& d1) {
+  auto& rs = s.real_settings;
+  rs[frame::kLastDerivative] = d1[1], rs[frame::kLastDerivative + 1] = d1[2], rs[frame::kLastDerivative + 2] = d1[3];
+}
+
 void check_orders(int nu, int nv) {
   if (nu > 30 || nv > 30) rt::raise(rt::kSubscriptOutOfRange, "order above 30");
 }
@@ -99,19 +106,24 @@ void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, in
   });
   t([&] {
     double len = speed;
-    if (len < 1e-50) len = s.real_settings[43];
+    if (len < 1e-50) len = s.real_settings[frame::kVanishingLength];
     for (int k = 1; k <= 3; ++k) g.evaluated_tangent[size_t(k)] = d1[size_t(k)] / len;
   });
-  t([&] { s.real_settings[50] = d1[1], s.real_settings[51] = d1[2], s.real_settings[52] = d1[3]; });
+  t([&] { store_derivative(s, d1); });
   t([&] {
     double h = std::hypot(d1[1], d1[2]);
-    if (h < 1e-50) h = s.real_settings[43];
+    if (h < 1e-50) h = s.real_settings[frame::kVanishingLength];
     direction = {0.0, -d1[2] / h, d1[1] / h, 0.0};
     normal_component = d2[1] * direction[1] + d2[2] * direction[2];
   });
 }
 
 }  // namespace
+
+Vec3 last_derivative() {
+  const auto& rs = frame::state().real_settings;
+  return {0.0, rs[frame::kLastDerivative], rs[frame::kLastDerivative + 1], rs[frame::kLastDerivative + 2]};
+}
 
 double point_distance(const Vec3& a, const Vec3& b) {
   return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
@@ -137,10 +149,10 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
         finite(point);
       }))
     return;
-  t([&] { s.real_settings[50] = d1[1], s.real_settings[51] = d1[2], s.real_settings[52] = d1[3]; });
+  t([&] { store_derivative(s, d1); });
   t([&] {
     double len = std::hypot(d1[1], d1[2]);
-    if (len < 1e-50) len = s.real_settings[43];
+    if (len < 1e-50) len = s.real_settings[frame::kVanishingLength];
     nx = -d1[2] / len;
     ny = d1[1] / len;
     nz = 0.0;

@@ -16,9 +16,9 @@ using Vec3 = std::array<double, 4>;
 // The distance between two points.
 double point_distance(const Vec3& a, const Vec3& b);
 
-// Block `block` at (u, v): the point, real_settings(50..52) = dP/du and the
-// unit normal in the XY plane (-dy, dx, 0)/L (L = real_settings(43) when the
-// XY tangent vanishes). nu, nv <= 30. Honours suppress_next_error. Errors
+// Block `block` at (u, v): the point, dP/du in the kLastDerivative entries
+// of real_settings and the unit normal in the XY plane (-dy, dx, 0)/L
+// (L = real_settings[kVanishingLength] when the XY tangent vanishes). nu, nv <= 30. Honours suppress_next_error. Errors
 // under "PTosceb ".
 void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientArray& coefficients, int block,
              double& nx, double& ny, double& nz);
@@ -26,7 +26,7 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
 // The full evaluation of the curve numerics: point, unit XY normal in
 // `direction`, radius of curvature |P'|^3 / |P' x P''| (at most 3e7),
 // the second derivative along the normal and the speed |P'|; leaves the unit
-// tangent in evaluated_tangent and P' in real_settings(50..52).
+// tangent in evaluated_tangent and P' in real_settings[kLastDerivative].
 // PTosce reads coefficients (i 0..100, j, axis) of one segment; PTosce_icoef
 // block `block` of a block array. While numerics().bspline_mode is 1 both
 // evaluate the shared B-spline instead (u 0..1 over all of it, derivatives
@@ -37,6 +37,10 @@ void PTosce(double& radius, double u, double v, int nu, int nv, Vec3& point, con
 void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& point,
                   const CoefficientArray& coefficients, int block, Vec3& direction, double& normal_component,
                   double& speed);
+
+// dP/du of the last evaluation, as the evaluations above leave it in
+// real_settings.
+Vec3 last_derivative();
 
 // c = a x b, not normalised.
 void crossb(const Vec3& a, const Vec3& b, Vec3& c);

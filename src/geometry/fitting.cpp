@@ -29,10 +29,11 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   rt::Trap t("verifcurmin ", true);
   rt::FileTable& f = rt::files();
   Model& g = model();
-  const int c = std::abs(settings[30]);
+  const int c = std::abs(settings[frame::kCheckedCurve]);
   auto no_points = [&] {
     t([&] {
-      frame::state().message_text = frame::text(328) + frame::formato(double(settings[30]), " ####### ");
+      frame::state().message_text =
+          frame::text(328) + frame::formato(double(settings[frame::kCheckedCurve]), " ####### ");
       show_message(frame::state().message_text);
     });
   };
@@ -48,7 +49,7 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
     t([&] { f.close(kParametersFile); });
     return;
   }
-  if (settings[30] == 1) {
+  if (settings[frame::kCheckedCurve] == 1) {
     t([&] { f.close(kContourDumpFile); });
     t([&] { f.open_output(kContourDumpFile, kContourDumpPath); });
   }
@@ -117,19 +118,19 @@ void nuevacurvatrasmin(int n) {
   s.transform_active = 0;
   // The samples are filed in the cache under the curve that was written out,
   // whatever curve is current.
-  const int current = s.int_settings[19];
-  s.int_settings[19] = c;
+  const int current = s.int_settings[frame::kCurrentCurve];
+  s.int_settings[frame::kCurrentCurve] = c;
   t([&] { recoef(kSampledPath); });
-  s.int_settings[19] = current;
+  s.int_settings[frame::kCurrentCurve] = current;
   s.transform_active = transform;
 
   auto& is = s.int_settings;
-  const int saved19 = is[19], saved30 = is[30];
-  is[19] = g.curve_count + 1;
-  if (is[20] < g.curve_count) is[20] = g.curve_count;
-  if (is[20] > g.curve_count) is[19] = is[20];
-  if (n > 0) is[19] = n;
-  is[30] = is[19];
+  const int saved_current = is[frame::kCurrentCurve], saved_checked = is[frame::kCheckedCurve];
+  is[frame::kCurrentCurve] = g.curve_count + 1;
+  if (is[frame::kRegisteredCurveCount] < g.curve_count) is[frame::kRegisteredCurveCount] = g.curve_count;
+  if (is[frame::kRegisteredCurveCount] > g.curve_count) is[frame::kCurrentCurve] = is[frame::kRegisteredCurveCount];
+  if (n > 0) is[frame::kCurrentCurve] = n;
+  is[frame::kCheckedCurve] = is[frame::kCurrentCurve];
   int result = 0;
   t([&] { verifcurmin(s.real_settings, is, result); });
 
@@ -154,12 +155,12 @@ void nuevacurvatrasmin(int n) {
     t([&] { f.close(135); });
     t([&] { f.close(3); });
   }
-  is[19] = saved19;
-  is[30] = saved30;
-  if (is[19] == 0) {
-    is[19] = 1;
-    is[63] = 0;
-    is[4] = 0;
+  is[frame::kCurrentCurve] = saved_current;
+  is[frame::kCheckedCurve] = saved_checked;
+  if (is[frame::kCurrentCurve] == 0) {
+    is[frame::kCurrentCurve] = 1;
+    is[frame::kContourPointsCurrent] = 0;
+    is[frame::kCurveFallbackValue] = 0;
   }
   t([&] { f.close(33); });
   t([&] { f.close(2); });

@@ -20,10 +20,10 @@ inline constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
 // radius of curvature, the normal component; while smoothing_recoef is 1
 // the first derivative and the segment parameter instead), closing the text
 // block. Steps follow the curvature (a sagitta of 0.005 mm), never longer
-// than real_settings(13), with a line of its own on every inflection; each
+// than real_settings[kLongestPointStep], with a line of its own on every inflection; each
 // segment starts with its own first point, so a junction is listed for both
 // segments. The lines are filed in the point-line cache under curve
-// |int_settings(19)|, and a later call for that curve copies them from
+// |int_settings[kCurrentCurve]|, and a later call for that curve copies them from
 // there. Samples of a tentative curve (smoothing) are neither read from nor
 // filed in the cache. Errors under "recoef ".
 void recoef(const std::string& path);

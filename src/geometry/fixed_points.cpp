@@ -44,8 +44,11 @@ void open_fixed_file(rt::Trap& t) {
 rt::Bytes end_line(double t, bool tangent) {
   const frame::State& s = frame::state();
   double x = 0, y = 0, z = 0, d1 = 0, d2 = 0, d3 = 0;
-  punto_fijo(t, s.int_settings[19], x, y, z, d1, d2, d3);
-  if (tangent) d1 = s.real_settings[50], d2 = s.real_settings[51], d3 = s.real_settings[52];
+  punto_fijo(t, s.int_settings[frame::kCurrentCurve], x, y, z, d1, d2, d3);
+  if (tangent) {
+    const Vec3 d = last_derivative();
+    d1 = d[1], d2 = d[2], d3 = d[3];
+  }
   return point_line(Vec3{0.0, x, y, z}, 0, d1, d2, d3, std::fabs(model().contour_point_r), t);
 }
 
@@ -57,7 +60,7 @@ void puntos_fijos() {
   frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
-  const int c = std::abs(s.int_settings[19]);
+  const int c = std::abs(s.int_settings[frame::kCurrentCurve]);
   open_fixed_file(t);
   // Equal parameter steps know no spacing by distance: the file stays
   // empty rather than keep the points of an earlier run.
@@ -108,8 +111,7 @@ void puntos_fijos() {
       double speed = 0;
       PTosce_icoef(g.contour_point_r, u, 0.0, counts[size_t(i)], 1, p, blocks, i, dir, g.contour_point_u_signed,
                    speed);
-      if ((j == 1 || j == N) && nm.adding_points_active == 0)
-        dir = {0.0, s.real_settings[50], s.real_settings[51], s.real_settings[52]};
+      if ((j == 1 || j == N) && nm.adding_points_active == 0) dir = last_derivative();
       out += point_line(p, 0, dir[1], dir[2], dir[3], std::fabs(g.contour_point_r), g.contour_point_u_signed);
       out += "\r\n";
     });
@@ -189,11 +191,11 @@ void puntos_fijos_new() {
           double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
           CoefficientArray work(1, 1, 1, 1);
           std::vector<int> orders(2, 0);
-          pto_sobre_curv(Q[1], Q[2], Q[3], s.int_settings[19], parameter, distance, 0.1, work, orders, 0, nx, ny,
-                         nz);
+          pto_sobre_curv(Q[1], Q[2], Q[3], s.int_settings[frame::kCurrentCurve], parameter, distance, 0.1, work,
+                         orders, 0, nx, ny, nz);
           // The radius at the foot.
           double x = 0, y = 0, z = 0, v1 = 0, v2 = 0, v3 = 0;
-          punto_fijo(parameter, s.int_settings[19], x, y, z, v1, v2, v3);
+          punto_fijo(parameter, s.int_settings[frame::kCurrentCurve], x, y, z, v1, v2, v3);
           out += point_line(Q, 0, nx, ny, nz, std::fabs(g.contour_point_r), parameter) + "\r\n";
         });
         ++k;

@@ -6,7 +6,7 @@
 namespace geometry {
 
 // N = Text15(7) points at equal steps of the curve parameter over the
-// panel's range of curve |int_settings(19)|, each segment taking an equal
+// panel's range of curve |int_settings[kCurrentCurve]|, each segment taking an equal
 // share of the parameter; last value the normal component. By distance
 // (point_spacing_mode(1) = 1) it leaves curv0.1mm empty. N below 2 or a
 // range outside 0..1 is refused (texts 322, 319) with curv0.1mm empty.

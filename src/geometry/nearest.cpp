@@ -356,15 +356,16 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
       Vec3 point{}, direction{};
       double speed = 0;
       PTosce(g.contour_point_r, u, 0.0, nu, 1, point, one, direction, g.contour_point_u_signed, speed);
-      s.real_settings[88] = g.contour_point_r;
-      s.real_settings[89] = g.contour_point_u_signed;
+      s.real_settings[frame::kFootCurvatureRadius] = g.contour_point_r;
+      s.real_settings[frame::kFootSideValue] = g.contour_point_u_signed;
     });
   }
   t([&] { PTosceb(u, 0.0, nu, 1, P, coefficients, slot, nx, ny, nz); });
   t([&] {
-    s.real_settings[78] = P[1], s.real_settings[79] = P[2], s.real_settings[80] = P[3];
-    s.real_settings[81] = nx, s.real_settings[82] = ny, s.real_settings[83] = nz;
-    s.real_settings[84] = u;
+    auto& rs = s.real_settings;
+    rs[frame::kFootPoint] = P[1], rs[frame::kFootPoint + 1] = P[2], rs[frame::kFootPoint + 2] = P[3];
+    rs[frame::kFootNormal] = nx, rs[frame::kFootNormal + 1] = ny, rs[frame::kFootNormal + 2] = nz;
+    s.real_settings[frame::kFootParameter] = u;
   });
   t([&] {
     // The caller's blocks (mode 1) map through the stored curve's ranges

@@ -33,10 +33,9 @@ PickMark take_point(int command, double px, double py, double pz) {
   rt::Trap t("coger_punto ");
   Model& g = model();
   Numerics& nm = numerics();
-  const auto& rs = frame::state().real_settings;
   if (command == -144 || command == -145) {
     auto& tangent = command == -144 ? nm.start_tangent : nm.end_tangent;
-    tangent = {0.0, rs[50], rs[51], rs[52]};
+    tangent = last_derivative();
     const double L = std::sqrt(tangent[1] * tangent[1] + tangent[2] * tangent[2] + tangent[3] * tangent[3]);
     if (!(L > 0.0001)) return PickMark::None;
     for (int k = 1; k <= 3; ++k) tangent[size_t(k)] /= L;

@@ -24,7 +24,7 @@ bool takes_points(int command);
 // The pick of (px, py, pz) under `command`: 26, 31, 33 and 197 append it to
 // the chain (a full chain of 1000 points refuses it with text 1919), 19
 // stores it as a point, -144 and -145 take the unit tangent of the picked
-// curve from real_settings(50..52) (too short, under 0.0001: copied, no
+// curve from last_derivative() (too short, under 0.0001: copied, no
 // mark), 269 and -152 empty resultad.dat. Errors under "coger_punto ".
 PickMark take_point(int command, double px, double py, double pz);
 

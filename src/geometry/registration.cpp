@@ -321,12 +321,12 @@ void crea_linea() {
     f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
     f.print(kTextBlockFile, " fin de curva ");
   });
-  const int saved20 = s.int_settings[20], saved19 = s.int_settings[19];
+  const int saved20 = s.int_settings[frame::kRegisteredCurveCount], saved19 = s.int_settings[frame::kCurrentCurve];
   bool stored = false;
   t([&] { stored = store_text_block(); });
   if (stored) t([&] { nuevacurva(-g.curve_count); });
-  s.int_settings[19] = saved19;
-  s.int_settings[20] = saved20;
+  s.int_settings[frame::kCurrentCurve] = saved19;
+  s.int_settings[frame::kRegisteredCurveCount] = saved20;
 }
 
 void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
@@ -337,7 +337,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   const int command = frame::command_state().current_command;
   using rt::single;
   t([&] {
-    if (s.int_settings[70] + 1 > int(g.point_state_table.size()) - 1)
+    if (s.int_settings[frame::kStoredPointCount] + 1 > int(g.point_state_table.size()) - 1)
       g.point_state_table.resize(g.point_state_table.size() + 100, {});
   });
   switch (command) {
@@ -347,7 +347,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
       int k = 0;
       t([&] { f.close(kStoredPointsFile); });
       t([&] { f.open_random(kStoredPointsFile, kStoredPointsPath, kPointParamRecord); });
-      t([&] { k = ++s.int_settings[70]; });
+      t([&] { k = ++s.int_settings[frame::kStoredPointCount]; });
       t([&] {
         rec.point_x = single(x), rec.point_y = single(y), rec.point_z = single(z);
         rec.point_present = 1;

@@ -82,10 +82,10 @@ class SegmentWalk {
   SegmentWalk(const PoleArray& coefficients, int n, bool bspline, int& piece, std::vector<rt::Bytes>& lines)
       : c_(coefficients), n_(n), bspline_(bspline), piece_(piece), lines_(lines) {
     const frame::State& s = frame::state();
-    eps_ = s.real_settings[43];
+    eps_ = s.real_settings[frame::kVanishingLength];
     // A limit of 1 mm or less would make the step factor of the distance
     // check zero or negative.
-    limit_ = std::max(s.real_settings[13], 0.01);
+    limit_ = std::max(s.real_settings[frame::kLongestPointStep], 0.01);
     target_ = std::max(limit_ - 1.0, 0.5 * limit_);
     smoothing_ = numerics().smoothing_recoef == 1;
     if (!bspline_ && n_ >= 3) {
@@ -152,8 +152,7 @@ class SegmentWalk {
     s.radius = g.contour_point_r;
     s.normal = g.contour_point_u_signed;
     s.tangent = g.evaluated_tangent;
-    const auto& rs = frame::state().real_settings;
-    s.derivative = {0.0, rs[50], rs[51], rs[52]};
+    s.derivative = last_derivative();
     return s;
   }
 
@@ -245,8 +244,7 @@ class SegmentWalk {
       PTosce(r, q, 0.0, n_, 1, at.p, c_, at.dir, u, at.speed);
       at.radius = r;
       at.normal = u;
-      const auto& rs = frame::state().real_settings;
-      at.derivative = {0.0, rs[50], rs[51], rs[52]};
+      at.derivative = last_derivative();
       if (std::fabs(u) <= 0.00001) break;
       if (u * uprev < 0) {
         q -= delta;
@@ -317,7 +315,7 @@ void recoef(const std::string& path) {
   frame::State& s = frame::state();
   Model& g = model();
   Numerics& nm = numerics();
-  const int c = std::abs(s.int_settings[19]);
+  const int c = std::abs(s.int_settings[frame::kCurrentCurve]);
   // Samples of a tentative curve (the smoothing's) are neither read from nor
   // filed in the cache: they would stand for a real curve of that number.
   const bool tentative = nm.smoothing_recoef == 1 || nm.smoothing_kind != 0;
@@ -496,7 +494,7 @@ void recoef_puntos(int& status) {
     if (nm.association_curve_side == 1) s0 = nm.origin_start_parameter, e0 = nm.origin_end_parameter;
     if (nm.association_curve_side == 2) s0 = nm.destination_start_parameter, e0 = nm.destination_end_parameter;
   }
-  const int c = std::abs(s.int_settings[19]);
+  const int c = std::abs(s.int_settings[frame::kCurrentCurve]);
 
   // The curve's segments with their parameter intervals.
   int n = 0;
@@ -550,7 +548,6 @@ void recoef_puntos(int& status) {
   std::vector<Vec3> points;
   Vec3 prev_tangent{};
   const int adding = nm.adding_points_active;
-  const auto& rs = s.real_settings;
   t([&] {
     for (int j = first; j <= last; ++j) {
       const double w0 = u1[size_t(first)] - u0[size_t(first)], w1 = u1[size_t(last)] - u0[size_t(last)];
@@ -570,7 +567,7 @@ void recoef_puntos(int& status) {
         return std::isfinite(h) && h > 0 ? h : b - a;
       };
       auto put_line = [&](bool tangent_direction) {
-        const Vec3 d = tangent_direction ? Vec3{0.0, rs[50], rs[51], rs[52]} : dir;
+        const Vec3 d = tangent_direction ? last_derivative() : dir;
         lines.push_back(point_line(p, 0, d[1], d[2], d[3], std::fabs(g.contour_point_r), s0));
         points.push_back(p);
         last_written = p;
@@ -611,7 +608,7 @@ void recoef_puntos(int& status) {
           sp = s1;
           const bool at_end = j == last && std::fabs(sp - b) < 0.000001;
           const bool tangent_direction = at_end && adding == 0;
-          const Vec3 d = tangent_direction ? Vec3{0.0, rs[50], rs[51], rs[52]} : dir;
+          const Vec3 d = tangent_direction ? last_derivative() : dir;
           const bool same = p[1] == last_written[1] && p[2] == last_written[2] && p[3] == last_written[3] &&
                             d[1] == last_dir[1] && d[2] == last_dir[2];
           if (!(is_short && same)) put_line(tangent_direction);

@@ -30,7 +30,7 @@ void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, s
 // Appends a working file's full path to the run's list aborrar.dat.
 void list_working_file(const std::string& path);
 
-// Samples the range of curve |int_settings(19)| that the correction panel
+// Samples the range of curve |int_settings[kCurrentCurve]| that the correction panel
 // (or the association, or command -139) names into curv0.mm1 and, unless
 // dense_points_only is 1, thins it into curv0.1mm. status is 0, or -1 when
 // the range is refused (text 319; curv0.mm1 left empty). Errors under

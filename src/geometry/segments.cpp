@@ -47,11 +47,11 @@ CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges
 bool store_segments(const CurveSegments& curve) {
   auto& s = frame::state();
   write_file(kTextBlockPath, curve_text_block(curve));
-  const int keep20 = s.int_settings[20], keep19 = s.int_settings[19];
+  const int keep20 = s.int_settings[frame::kRegisteredCurveCount], keep19 = s.int_settings[frame::kCurrentCurve];
   const bool stored = store_text_block();
   if (stored) nuevacurva(-model().curve_count);
-  s.int_settings[19] = keep19;
-  s.int_settings[20] = keep20;
+  s.int_settings[frame::kCurrentCurve] = keep19;
+  s.int_settings[frame::kRegisteredCurveCount] = keep20;
   return stored;
 }
 

@@ -27,7 +27,7 @@ rt::Bytes curve_text_block(const CurveSegments& curve);
 // u range.
 CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges = nullptr);
 // Writes the curve as a curve text block to coeficie_pri.dat, stores and
-// registers it; int_settings 19 and 20 keep their values. False when the
+// registers it; kCurrentCurve and kRegisteredCurveCount keep their values. False when the
 // store step refused it.
 bool store_segments(const CurveSegments& curve);
 

@@ -53,10 +53,10 @@ std::vector<rt::Bytes> split(const rt::Bytes& line, char at) {
 // registered (store_and_register).
 bool store_granted() {
   auto& is = frame::state().int_settings;
-  const int s20 = is[20];
-  is[20] = model().curve_count + 1;
+  const int s20 = is[frame::kRegisteredCurveCount];
+  is[frame::kRegisteredCurveCount] = model().curve_count + 1;
   const bool stored = store_and_register();
-  is[20] = s20;
+  is[frame::kRegisteredCurveCount] = s20;
   return stored;
 }
 
@@ -127,7 +127,7 @@ bool curva_por_polos() {
   if (!t([&] { polos_a_coef(n, poles, c); })) return false;
   if (!t([&] { write_file(kTextBlockPath, text_block_segment(n, c) + kTextBlockEnd); })) return false;
   const bool stored = t.value([&] { return store_granted(); });
-  frame::state().int_settings[20] = 0;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
   return stored;
 }
 
@@ -338,11 +338,11 @@ bool distancias_al_suavizar(int curve, double zs, double ze, double& largest, do
 
   // Sample the stretch as a tentative curve: nothing it stores or files stays.
   const int curves = g.curve_count, store_curves = g.store_curve_count;
-  const int points = g.point_count, s19 = s.int_settings[19], transform = s.transform_active;
+  const int points = g.point_count, s19 = s.int_settings[frame::kCurrentCurve], transform = s.transform_active;
   const int kind = nm.smoothing_kind;
   nm.saved_curve_count = curves;
-  s.int_settings[20] = curves;
-  s.int_settings[19] = curves;
+  s.int_settings[frame::kRegisteredCurveCount] = curves;
+  s.int_settings[frame::kCurrentCurve] = curves;
   s.transform_active = 0;
   if (nm.smoothing_kind == 0) nm.smoothing_kind = 1;
   t([&] {
@@ -352,7 +352,7 @@ bool distancias_al_suavizar(int curve, double zs, double ze, double& largest, do
   });
   nm.smoothing_kind = kind;
   s.transform_active = transform;
-  s.int_settings[19] = s19;
+  s.int_settings[frame::kCurrentCurve] = s19;
   g.point_count = points;
   g.curve_count = curves;
   g.store_curve_count = store_curves;

@@ -167,8 +167,8 @@ bool store_text_block() {
     t([&] { show_message(busy); });
     return false;
   }
-  t([&] { s.int_settings[101] = 0; });
-  if (s.app_mode != 3 && s.int_settings[20] == 0) {
+  t([&] { s.int_settings[frame::kDrawPendingCurve] = 0; });
+  if (s.app_mode != 3 && s.int_settings[frame::kRegisteredCurveCount] == 0) {
     const int c = frame::command_state().current_command;
     if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
       t([&] { show_message(frame::text(1579)); });
@@ -279,7 +279,7 @@ bool store_text_block() {
 
   if (frame::command_state().current_command != 139) {
     t([&] { frame::curve_storing_done(); });
-    t([&] { s.int_settings[20] = 0; });
+    t([&] { s.int_settings[frame::kRegisteredCurveCount] = 0; });
   }
   return true;
 }

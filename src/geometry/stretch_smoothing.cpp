@@ -155,10 +155,10 @@ bool sample_zone(const StoredSegment& seg, ZoneSamples& zone) {
   Numerics& nm = numerics();
   if (!t([&] { write_file(kTextBlockPath, block_text(seg) + kTextBlockEnd); })) return false;
   const int curves = g.curve_count, store_curves = g.store_curve_count, points = g.point_count;
-  const int s19 = s.int_settings[19], transform = s.transform_active;
+  const int s19 = s.int_settings[frame::kCurrentCurve], transform = s.transform_active;
   nm.saved_curve_count = curves;
-  s.int_settings[20] = curves;
-  s.int_settings[19] = curves;
+  s.int_settings[frame::kRegisteredCurveCount] = curves;
+  s.int_settings[frame::kCurrentCurve] = curves;
   nm.smoothing_recoef = 1;
   s.transform_active = 0;
   const bool ran = t([&] {
@@ -168,7 +168,7 @@ bool sample_zone(const StoredSegment& seg, ZoneSamples& zone) {
   });
   s.transform_active = transform;
   nm.smoothing_recoef = 0;
-  s.int_settings[19] = s19;
+  s.int_settings[frame::kCurrentCurve] = s19;
   g.point_count = points;
   g.curve_count = curves;
   g.store_curve_count = store_curves;
@@ -555,12 +555,12 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
   rt::Trap t("suaviza_como_recta ");
   frame::State& s = frame::state();
   Model& g = model();
-  s.int_settings[101] = 0;
+  s.int_settings[frame::kDrawPendingCurve] = 0;
   if (tentative_held()) discard_tentative();
   smoothing().arc_factor = 0.0;
   if (run.segment_end < run.segment_start) std::swap(run.segment_start, run.segment_end);
   const int c = std::abs(run.curve);
-  const int s19 = s.int_settings[19];
+  const int s19 = s.int_settings[frame::kCurrentCurve];
 
   StoredSegment seg[3];
   ZoneSamples zone[3];
@@ -569,7 +569,7 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
     if (!sample_zone(seg[i], zone[i])) return SmoothingOutcome::Ended;
     t([&] { rt::file_copy(kZoneSamplesPath, "c:\\K_T_R\\temp\\numero" + std::to_string(i) + ".dat"); });
   }
-  s.int_settings[19] = s19;
+  s.int_settings[frame::kCurrentCurve] = s19;
   for (int i = 1; i <= 2; ++i)
     for (int k = 1; k <= zone[i].count(); ++k) {
       Vec3& d = zone[i].tangent[size_t(k)];
@@ -598,12 +598,12 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
   if (stored) {
     g.curve_count = tentative()->curve_count;
     g.store_curve_count = tentative()->store_curve_count;
-    s.int_settings[101] = 1;
+    s.int_settings[frame::kDrawPendingCurve] = 1;
   } else {
     discard_tentative();
   }
-  s.int_settings[19] = s19;
-  s.int_settings[20] = g.curve_count;
+  s.int_settings[frame::kCurrentCurve] = s19;
+  s.int_settings[frame::kRegisteredCurveCount] = g.curve_count;
 
   // The correction's own samples survive the measuring, when there are any.
   auto keep_correction_samples = [&](const char* from, const char* to) {
@@ -622,7 +622,7 @@ bool tentative_held() { return tentative().has_value(); }
 
 void discard_tentative() {
   Model& g = model();
-  frame::state().int_settings[101] = 0;
+  frame::state().int_settings[frame::kDrawPendingCurve] = 0;
   if (!tentative()) return;
   Tentative& k = *tentative();
   // Only what the tentative replacement added is taken back: a store that
@@ -695,14 +695,14 @@ bool suaviza_como_recta_aceptar(int curve, int s1, int s2, double zs, double ze,
     return false;
 
   discard_tentative();
-  const int s19 = is[19];
+  const int s19 = is[frame::kCurrentCurve];
   const bool stored = t.value([&] { return store_granted(); });
-  is[19] = s19;
+  is[frame::kCurrentCurve] = s19;
   if (!stored) return false;
   if (hide_source == 1) {
     g.curve_table.at(4, c) = 0;
     g.curve_table.at(5, c) = 0;
-    if (std::abs(is[19]) == c) is[19] = 0;
+    if (std::abs(is[frame::kCurrentCurve]) == c) is[frame::kCurrentCurve] = 0;
   }
   return true;
 }

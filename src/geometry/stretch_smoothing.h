@@ -97,14 +97,14 @@ SmoothingOutcome search_replacement(SmoothingRun& run, const StoredSegment& s1, 
                                     const ZoneSamples& zone1, const ZoneSamples& zone2);
 
 // The whole run: samples both zones (nothing cached), searches, stores the
-// replacement tentatively (int_settings 101 = 1, curve_count unchanged) and
+// replacement tentatively (kDrawPendingCurve = 1, curve_count unchanged) and
 // shows its deviations. Texts 1929, 1930 and the search's.
 SmoothingOutcome suaviza_como_recta(SmoothingRun& run);
 
 // True while a tentative replacement is held.
 bool tentative_held();
 // Puts the store, the curve tables and curvas.par back as they were before
-// the tentative replacement; int_settings 101 becomes 0.
+// the tentative replacement; kDrawPendingCurve becomes 0.
 void discard_tentative();
 
 // Builds the new curve: the segments before s1, the head piece up to zs,

@@ -53,7 +53,7 @@ void cross(const Vector& a, const Vector& b, Vector& c) {
   });
   t([&] { n = std::sqrt(c1 * c1 + c2 * c2 + c3 * c3); });
   t([&] {
-    if (std::fabs(n) < 1e-50) n = frame::state().real_settings[43];
+    if (std::fabs(n) < 1e-50) n = frame::state().real_settings[frame::kVanishingLength];
   });
   t([&] {
     if (n == 0.0) rt::raise(rt::kDivisionByZero);

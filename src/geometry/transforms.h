@@ -23,7 +23,7 @@ inline constexpr double kPi = 3.14159265;
 void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatrix& out);
 
 // c = (a x b) / |a x b|; a product shorter than 1e-50 is divided by
-// real_settings(43) instead. c may be a or b.
+// real_settings[kVanishingLength] instead. c may be a or b.
 void cross(const Vector& a, const Vector& b, Vector& c);
 // (x, y, z) replaced by its image under m.
 void transformar(double& x, double& y, double& z, const TransformMatrix& m);
