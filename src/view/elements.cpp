@@ -30,7 +30,7 @@ std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int fi
   std::vector<HiddenToolPathElement> hidden;
   t([&] { rt::files().close(file); });
   t([&] { rt::files().open_random(file, kToolPathIndexPath, kToolPathRecord); });
-  for (int e = 1; e <= frame::state().int_settings[55]; ++e)
+  for (int e = 1; e <= frame::state().int_settings[frame::kToolPathElementCount]; ++e)
     t([&] {
       const int16_t flag = read_tool_path_index(file, e).flag;
       if (flag < 1) hidden.push_back({e, flag});

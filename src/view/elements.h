@@ -49,7 +49,7 @@ inline constexpr auto tool_path_point_layout = rt::record_layout<ToolPathPoint, 
     rt::field(&ToolPathPoint::display, 81));
 ToolPathIndex read_tool_path_index(int file_number, int element);
 ToolPathPoint read_tool_path_point(int file_number, int record);
-// The elements 1..int_settings(55) of the tool path whose index flag is below
+// The elements 1..int_settings[kToolPathElementCount] of the tool path whose index flag is below
 // 1 (hidden), with their flags. regs44.dat is read through file number `file`,
 // opened for the reading and closed after; every file step is a step of `t`.
 struct HiddenToolPathElement {

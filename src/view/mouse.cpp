@@ -140,7 +140,7 @@ void Picture1_MouseDown(int button, int shift, float fx, float fy) {
   if (button == 1 && cmd == 0 && shift != 2 && s.app_mode != 20) return;
   m.window_select_armed = 0;
   if (button == 1 && shift == 0) {
-    if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[63] = 0;
+    if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[frame::kContourPointsCurrent] = 0;
     if (cmd == 38 || cmd == 44) commands::state().whole_curve_flag = 0;
     if (cmd == 50) commands::state().whole_curve_flag = 1;
     if (is_pick_command(cmd)) {
@@ -429,7 +429,7 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
   int found = 0;
   if (c.view_command == 0) {
     if (m.two_button_press == 1) {
-      if (s.int_settings[52] == 0) {
+      if (s.int_settings[frame::kPickedElement] == 0) {
         m.two_button_press = 0;
         t([&] {
           s.message_text = frame::text(3283);
@@ -438,7 +438,7 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
         return;
       }
       window_drawn() = 0;
-      m.undo_element = s.int_settings[52];
+      m.undo_element = s.int_settings[frame::kPickedElement];
       m.mouse_position = m.last_pick_position;
       t([&] { gestiona(m.point_pick_kind, m.mouse_position.x, m.mouse_position.y, px, py, pz, found); });
       m.drag_mode = 0;
@@ -520,7 +520,7 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
   if (is_code(cmd, {-127, -128, -143, -146, -136, -138, -134, 119, -135, 38, 44, 50, 51, -123, -141, -148, -139, -130,
                     -131, 45, 133, 139, 145, 146, 187, 147, 149, 151, 153, 155, 169, 170, 21, 41, 2, 3, 4, 5, 8, 9,
                     10, 11, 14, 15})) {
-    if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[63] = 0;
+    if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[frame::kContourPointsCurrent] = 0;
     if (cmd == 38 || cmd == 44) commands::state().whole_curve_flag = 0;
     if (cmd == 50) commands::state().whole_curve_flag = 1;
     t([&] { gestiona(m.point_pick_kind, xd, yd, px, py, pz, found); });

@@ -114,18 +114,19 @@ void dibrepaso() {
   const TransformMatrix matrix = drawing_matrix();
   // The contour's own settings, as the contour extraction takes them; with
   // no contour chosen there are none to take.
-  if (settings[19] != 0) {
+  if (settings[frame::kCurrentCurve] != 0) {
     t([&] { f.close(35); });
     t([&] { f.open_random(35, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
     t([&] {
-      const auto r = geometry::decode_curve_parameters(f.get(35, std::abs(settings[19])));
-      settings[43] = r.head.contour_option;
+      const auto r = geometry::decode_curve_parameters(f.get(35, std::abs(settings[frame::kCurrentCurve])));
+      settings[frame::kContourOption] = r.head.contour_option;
       frame::command_state().whole_curve_flag = r.tail.whole_curve;
-      settings[51] = r.tail.end_option;
+      settings[frame::kContourEndOption] = r.tail.end_option;
     });
     t([&] { f.close(35); });
   }
-  const rt::Bytes list_path = settings[11] == 1 ? "c:\\K_T_R\\temp\\curv1.crd" : geometry::kSampledPath;
+  const rt::Bytes list_path =
+      settings[frame::kCurrentCurveClosed] == 1 ? "c:\\K_T_R\\temp\\curv1.crd" : geometry::kSampledPath;
   // The point list, read once for all passes.
   std::vector<std::optional<Point>> list;
   if (m.repass_count > 0) {

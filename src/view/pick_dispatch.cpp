@@ -67,7 +67,7 @@ int curve_command_colour(int c) {
 }
 // The plain colour of a curve: 4 for the current curve where asked.
 int plain_colour(int c, bool current_red = true) {
-  if (current_red && std::abs(c) == std::abs(frame::state().int_settings[19])) return 4;
+  if (current_red && std::abs(c) == std::abs(frame::state().int_settings[frame::kCurrentCurve])) return 4;
   return curve_command_colour(std::abs(c));
 }
 
@@ -152,8 +152,8 @@ void Dispatch::run() {
   t_([&] { f.close(kBlankingFile); });
   t_([&] { f.open_random(kBlankingFile, kBlankingPath, 6); });
   m.last_pick_position = {x_, y_};
-  s.int_settings[52] = m.two_button_press == 1 ? m.undo_element : 0;
-  s.int_settings[59] = 0;
+  s.int_settings[frame::kPickedElement] = m.two_button_press == 1 ? m.undo_element : 0;
+  s.int_settings[frame::kRunStartValue] = 0;
   m.selection_redraw = 0;
   const int cmd = command();
   if (cmd == -151) {
@@ -220,7 +220,7 @@ void Dispatch::classify() {
   if (c == 165) cls = 3;
   if (c == 171) cls = 4;
   if (c == 178) cls = 5;
-  s.int_settings[46] = cls;
+  s.int_settings[frame::kPickSearchClass] = cls;
   int sel = 0;
   if (is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187})) sel = 1;
   if (is_code(c, {147, 149, 8, 9, 10, 11, 163, 170, 169, 21, 41, 15, 2, 3, 4, 5, 14})) sel = 2;
@@ -236,15 +236,19 @@ void Dispatch::candidate_list() {
   const bool curves = is_code(cmd, {51, -123, 133, 139, 145, 146, 151, 33, 26, 31, -128, -130, -131, -134, -136, -138,
                                     -139, -141, -148, -143, 187, -146});
   // A hover calls this on every move: an unchanged list is not written again.
-  const CandidateKey key{cmd, s.int_settings[20], s.int_settings[55], s.app_mode,
-                         file_stamp(geometry::kCurveParametersPath), file_stamp(kToolPathIndexPath)};
+  const CandidateKey key{cmd,
+                         s.int_settings[frame::kRegisteredCurveCount],
+                         s.int_settings[frame::kToolPathElementCount],
+                         s.app_mode,
+                         file_stamp(geometry::kCurveParametersPath),
+                         file_stamp(kToolPathIndexPath)};
   if (kept_candidates() == key && rt::file_exists(kCandidateListPath)) return;
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kCandidateFile); });
   t_([&] { f.open_output(kCandidateFile, kCandidateListPath); });
   rt::Bytes out;
   if (!curves) {
-    for (int i = 1; i <= s.int_settings[55]; ++i) {
+    for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i) {
       ToolPathIndex r;
       if (!t_([&] { r = read_tool_path_index(kPathIndexFile, i); })) continue;
       if (r.flag == 0 && is_code(cmd, {147, 169, 170, 21, 41, 8, 9, 10, 11, 15})) continue;
@@ -252,11 +256,11 @@ void Dispatch::candidate_list() {
       out += std::to_string(i) + "\r\n";
     }
   } else if (!is_code(s.app_mode, {17, 18, 20})) {
-    for (int i = 1; i <= s.int_settings[20]; ++i) {
+    for (int i = 1; i <= s.int_settings[frame::kRegisteredCurveCount]; ++i) {
       geometry::CurveParameterRecord r;
       if (!t_([&] { r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, i)); })) continue;
       if (cmd == 139 && r.tail.chain_mark == 1) continue;
-      if (i == s.int_settings[19] && is_code(cmd, {145, 146, 151})) continue;
+      if (i == s.int_settings[frame::kCurrentCurve] && is_code(cmd, {145, 146, 151})) continue;
       if (!is_code(cmd, {133, 33, 26, 31, -134, 151}) && r.tail.usable == 0) continue;
       if (cmd == 151 && r.tail.usable == 1) continue;
       out += std::to_string(i) + "\r\n";
@@ -272,8 +276,8 @@ void Dispatch::single_curve() {
   commands::State& m = commands::state();
   geometry::Model& g = geometry::model();
   geometry::neighbours().select_window_active = 0;
-  s.int_settings[46] = 0;
-  const int previous = s.int_settings[19];
+  s.int_settings[frame::kPickSearchClass] = 0;
+  const int previous = s.int_settings[frame::kCurrentCurve];
   const int cmd = command();
   bool search = true;
   if (cmd == 139) {
@@ -282,11 +286,11 @@ void Dispatch::single_curve() {
   }
   if (search) this->search();
   rt::FileTable& f = rt::files();
-  if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
+  if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[frame::kPickedElement]);
   const std::vector<int> list = read_pick_list();
   for (int n : list) {
     if (n == 0) continue;
-    s.int_settings[19] = n;
+    s.int_settings[frame::kCurrentCurve] = n;
     if (cmd != 51) {
       if (cmd == -123) {
         if (m.picked_curve != 0) t_([&] { dibunacurv(m.picked_curve, 10); });
@@ -306,12 +310,12 @@ void Dispatch::single_curve() {
         if (std::abs(previous) != std::abs(n)) {
           if (previous != 0) t_([&] { dibunacurv(previous, plain_colour(previous, false)); });
           t_([&] { dibunacurv(n, 4); });
-          s.int_settings[15] = 0;
+          s.int_settings[frame::kCurvePickValue] = 0;
           t_([&] {
             if (g.curve_state_table.at(1, std::abs(n)) == 1) {
               const auto r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, std::abs(n)));
-              s.int_settings[51] = r.tail.end_option;
-              s.int_settings[11] = g.curve_state_table.at(7, std::abs(n));
+              s.int_settings[frame::kContourEndOption] = r.tail.end_option;
+              s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, std::abs(n));
             }
           });
         }
@@ -329,7 +333,7 @@ void Dispatch::single_curve() {
         else if (m.picked_curve > 0)
           t_([&] { dibunacurv(m.picked_curve, plain_colour(m.picked_curve, false)); });
         m.picked_curve = n;
-        s.int_settings[19] = previous;
+        s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
       case 139: chain(n, previous); return;
@@ -340,14 +344,14 @@ void Dispatch::single_curve() {
         const int other = cmd == -130 ? cs.association_first_curve : cs.association_second_curve;
         if (other != 0) t_([&] { g.curve_table.at(3, std::abs(other)) = 10; });
         m.picked_curve = n;
-        s.int_settings[19] = previous;
+        s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
       }
       case -139:
         message(406, std::abs(n));
         m.picked_curve = n;
-        s.int_settings[19] = previous;
+        s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
       case -141:
@@ -356,7 +360,7 @@ void Dispatch::single_curve() {
         t_([&] { g.curve_state_table.at(4, std::abs(n)) = 1; });
         message(407, std::abs(n));
         m.picked_curve = n;
-        s.int_settings[19] = previous;
+        s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
       default: break;
@@ -370,7 +374,7 @@ void Dispatch::chain(int n, int previous) {
   commands::State& m = commands::state();
   rt::FileTable& f = rt::files();
   if (g.chain_state == 2) {
-    s.int_settings[19] = previous;
+    s.int_settings[frame::kCurrentCurve] = previous;
     t_([&] { f.close(kBlankingFile); });
     return;
   }
@@ -385,7 +389,7 @@ void Dispatch::chain(int n, int previous) {
     geometry::ChainRecord e;
     if (!t_([&] { e = geometry::chain_layout.decode(f.get(kChainFile, r)); })) continue;
     if (e.curve_number == n && e.order_number != 0) {
-      s.int_settings[19] = previous;
+      s.int_settings[frame::kCurrentCurve] = previous;
       t_([&] { f.close(kChainFile); });
       return;
     }
@@ -413,10 +417,10 @@ void Dispatch::chain(int n, int previous) {
     t_([&] { f.close(kChainFile); });
     t_([&] { geometry::buscacurvas(); });
   }
-  s.int_settings[52] = n;
+  s.int_settings[frame::kPickedElement] = n;
   t_([&] { f.close(kChainFile); });
   t_([&] { f.close(kCurveParametersFile); });
-  s.int_settings[19] = previous;
+  s.int_settings[frame::kCurrentCurve] = previous;
   t_([&] { dibuintermed(); });
 }
 
@@ -617,7 +621,7 @@ void Dispatch::search() {
   if (next) {
     // No candidate after the one taken back: nothing is taken again.
     frame::State& fs = frame::state();
-    if (fs.int_settings[52] == undone) fs.int_settings[52] = 0;
+    if (fs.int_settings[frame::kPickedElement] == undone) fs.int_settings[frame::kPickedElement] = 0;
     m.two_button_press = 0, m.undo_element = 0;
   }
 }
@@ -627,7 +631,7 @@ void Dispatch::selection() {
   PickState& m = pick();
   rt::FileTable& f = rt::files();
   const int cmd = command();
-  s.int_settings[46] = 0;
+  s.int_settings[frame::kPickSearchClass] = 0;
   toggled_ = 0;
   commands::State& c = commands::state();
   if (c.restore_selection_list == 1) {
@@ -635,7 +639,7 @@ void Dispatch::selection() {
     c.restore_selection_list = 0;
   } else {
     search();
-    if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[52]);
+    if (geometry::neighbours().select_window_active != 1) write_pick_list(s.int_settings[frame::kPickedElement]);
   }
   const std::vector<int> list = read_pick_list();
   open_selection_files();
@@ -645,7 +649,7 @@ void Dispatch::selection() {
   }
   const int points = correction::state().correction_point_count;
   for (int n : list) {
-    s.int_settings[52] = n;
+    s.int_settings[frame::kPickedElement] = n;
     if (n == 0) continue;
     if (cmd == -134) {
       if (n > 0 && n != 1 && n != points) toggle_correction(n);
@@ -688,9 +692,10 @@ void Dispatch::selection() {
     if (is_code(cmd, {149, 155})) toggle_guide(n);
     if (is_code(cmd, {169, 170, 21, 41}) && path_element(n)) {
       const int e = n - kPathElementBase;
-      if (s.int_settings[67] != 0) t_([&] { dibunmeca(s.int_settings[67] - kPathElementBase, 5); });
+      const int highlighted = s.int_settings[frame::kHighlightedPathElement];
+      if (highlighted != 0) t_([&] { dibunmeca(highlighted - kPathElementBase, 5); });
       t_([&] { dibunmeca(e, 7); });
-      s.int_settings[67] = n;
+      s.int_settings[frame::kHighlightedPathElement] = n;
       ToolPathIndex r;
       t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
       const rt::Bytes raw = t_.value([&] { return f.get(kPathIndexFile, e); }, rt::Bytes(83, '\0'));
@@ -711,15 +716,15 @@ void Dispatch::redraw_selected() {
   const int cmd = command();
   if (curve_output_command(cmd)) {
     for (int file : {kSelCurves, kSelCurvesB})
-      for (int i = 1; i <= s.int_settings[20]; ++i)
+      for (int i = 1; i <= s.int_settings[frame::kRegisteredCurveCount]; ++i)
         if (t_.value([&] { return get_record(file, i); }, 0) != 0)
           t_([&] { dibunacurv(file == kSelCurves ? i : -i, 7); });
   }
   if (is_code(cmd, {145, 146, 151, 187}))
-    for (int i = 1; i <= s.int_settings[55]; ++i)
+    for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i)
       if (t_.value([&] { return get_record(kSelPaths, i); }, 0) != 0) t_([&] { dibunmeca(i, 7); });
   if (is_code(cmd, {149, 155}))
-    for (int i = 1; i <= s.int_settings[55]; ++i)
+    for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i)
       if (t_.value([&] { return get_record(kSelGuides, i); }, 0) != 0) t_([&] { dibunpto(i, 7); });
 }
 
@@ -728,18 +733,18 @@ void Dispatch::undo() {
   PickState& m = pick();
   geometry::Model& g = geometry::model();
   const int cmd = command();
-  const int n = s.int_settings[52];
+  const int n = s.int_settings[frame::kPickedElement];
   commands::state().picked_curve = n;
   if (cmd == 139) t_([&] { commands::anulalast(); });
   if (cmd == 133) {
-    message(393, std::abs(s.int_settings[19]));
-    if (n == s.int_settings[19])
+    message(393, std::abs(s.int_settings[frame::kCurrentCurve]));
+    if (n == s.int_settings[frame::kCurrentCurve])
       t_([&] { dibunacurv(n, 4); });
     else if (n > 0)
       t_([&] { dibunacurv(n, plain_colour(n, false)); });
   }
   if (cmd == -123) {
-    message(394, std::abs(s.int_settings[19]));
+    message(394, std::abs(s.int_settings[frame::kCurrentCurve]));
     t_([&] { dibunacurv(n, 10); });
   }
   if (m.selection_class < 1 || n == 0) return;
@@ -787,22 +792,23 @@ void Dispatch::undo() {
       if (v > best) best = v, element = offset + i;
     }
   };
-  if (curve_output_command(cmd)) scan(kSelCurves, s.int_settings[20], 0);
-  if (is_code(cmd, {145, 146, 151, 187})) scan(kSelPaths, s.int_settings[55], kPathElementBase);
-  if (is_code(cmd, {149, 155, 187})) scan(kSelGuides, s.int_settings[55], 0);
+  if (curve_output_command(cmd)) scan(kSelCurves, s.int_settings[frame::kRegisteredCurveCount], 0);
+  if (is_code(cmd, {145, 146, 151, 187}))
+    scan(kSelPaths, s.int_settings[frame::kToolPathElementCount], kPathElementBase);
+  if (is_code(cmd, {149, 155, 187})) scan(kSelGuides, s.int_settings[frame::kToolPathElementCount], 0);
   if (cmd == -134) scan(kSelCorrection, correction::state().correction_point_count, 0);
-  s.int_settings[52] = element;
+  s.int_settings[frame::kPickedElement] = element;
 }
 
 void Dispatch::point_pick() {
   frame::State& s = frame::state();
   const int cmd = command();
-  const int cls = s.int_settings[46];
+  const int cls = s.int_settings[frame::kPickSearchClass];
   if (kind_ >= 1 || cls == 2 || cls == 5 || is_code(cmd, {33, 26, 31})) {
     t_([&] { ptoinicio(x_, y_, px_, py_, pz_, found_); });
     if (!is_code(cmd, {33, 26, 31}) && kind_ >= 1 && cmd != 119) {
-      s.int_settings[15] = 0;
-      s.int_settings[63] = 0;
+      s.int_settings[frame::kCurvePickValue] = 0;
+      s.int_settings[frame::kContourPointsCurrent] = 0;
     }
   }
   commands::State& c = commands::state();

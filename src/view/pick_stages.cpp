@@ -87,7 +87,7 @@ void refuse(rt::Trap& t, int text) {
 }
 
 // The curve parameter of the foot of p on `curve`; the foot point is left in
-// real_settings 78 to 80 and the tangent there in 50 to 52.
+// the kFootPoint entries and the tangent there in kLastDerivative.
 double parameter_on(rt::Trap& t, const WorldPoint& p, int curve, double tolerance) {
   double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
   geometry::CoefficientArray coefficients = curve_scratch();
@@ -121,7 +121,8 @@ void surface_tool_tip(const rt::Bytes& text) {
 
 SegmentFoot segment_test(const SurfaceXY& p, const SurfaceXY& q, const SurfaceXY& c) {
   const commands::SegmentMeasure m =
-      commands::measure_segment(p.x, p.y, q.x, q.y, c.x, c.y, false, frame::state().real_settings[43]);
+      commands::measure_segment(p.x, p.y, q.x, q.y, c.x, c.y, false,
+                                frame::state().real_settings[frame::kVanishingLength]);
   const double ux = q.x - p.x, uy = q.y - p.y;
   const double a = (p.x - c.x) * ux + (p.y - c.y) * uy, b = (q.x - c.x) * ux + (q.y - c.y) * uy;
   return {m.distance, (a > 0 && b > 0) || (a < 0 && b < 0) ? 0 : 1, m.foot_fraction};
@@ -149,7 +150,7 @@ PathSegment decode_segment(std::string_view r, std::string_view o, int number) {
   return seg;
 }
 
-// Records first .. first + count - 1 of tramos.dat and, with int_settings 83
+// Records first .. first + count - 1 of tramos.dat and, with kSegmentsFromPreliminaryPath
 // at 1, of regs44prev.dat, which is opened here when no one has it open.
 void read_segments(rt::Trap& t, int first, int count, rt::Bytes& segments, rt::Bytes& offsets) {
   rt::FileTable& f = rt::files();
@@ -159,7 +160,7 @@ void read_segments(rt::Trap& t, int first, int count, rt::Bytes& segments, rt::B
   t([&] { f.close(kSegmentsFile); });
   segments.resize(size_t(count) * kSegmentRecord, '\0');
   offsets.clear();
-  if (frame::state().int_settings[83] != 1) return;
+  if (frame::state().int_settings[frame::kSegmentsFromPreliminaryPath] != 1) return;
   // The command that armed the stepper may have it open already.
   const bool opened_here = !f.is_open(kOffsetFile);
   if (opened_here) t([&] { f.open_random(kOffsetFile, kOffsetPath, kOffsetRecord); });
@@ -223,22 +224,24 @@ void segment_readout(rt::Trap& t, const PathSegment& s) {
 void offset_readout(rt::Trap& t, const OffsetPick& p) {
   frame::State& s = frame::state();
   auto& r = s.real_settings;
+  // The marker line's ends on the drawing surface.
+  constexpr size_t x1 = frame::kMarkerLine, y1 = x1 + 1, x2 = x1 + 2, y2 = x1 + 3;
   MarkerLine& marker = state().marker_lines[1];
   marker.start = p.world;
   const SurfaceXY from = on_surface(p.world);
-  r[39] = from.x, r[40] = from.y;
+  r[x1] = from.x, r[y1] = from.y;
   const double reach = p.value * machining::state().tool_side_sign;
   for (size_t k = 1; k <= 3; ++k) marker.end[k] = p.world[k] + reach * p.direction[k];
   marker.shown = 1;
   const SurfaceXY to = on_surface(marker.end);
-  r[41] = to.x, r[42] = to.y;
-  const double len = std::hypot(r[41] - r[39], r[42] - r[40]);
+  r[x2] = to.x, r[y2] = to.y;
+  const double len = std::hypot(r[x2] - r[x1], r[y2] - r[y1]);
   if (len > kLongestOffsetLine) {
-    r[41] = r[39] + (r[41] - r[39]) * kLongestOffsetLine / len;
-    r[42] = r[40] + (r[42] - r[40]) * kLongestOffsetLine / len;
+    r[x2] = r[x1] + (r[x2] - r[x1]) * kLongestOffsetLine / len;
+    r[y2] = r[y1] + (r[y2] - r[y1]) * kLongestOffsetLine / len;
   }
   if (LineControl* l = line_control(1)) {
-    l->X1 = r[39], l->Y1 = r[40], l->X2 = r[41], l->Y2 = r[42];
+    l->X1 = r[x1], l->Y1 = r[y1], l->X2 = r[x2], l->Y2 = r[y2];
     l->Visible = true;
   }
   lines_changed();
@@ -260,10 +263,10 @@ void offset_readout(rt::Trap& t, const OffsetPick& p) {
 
 void element_history(int element) {
   auto& is = frame::state().int_settings;
-  if (is[49] == element) return;
-  is[48] = is[49];
-  is[49] = element;
-  is[50] = 0;
+  if (is[frame::kLastPickedElement] == element) return;
+  is[frame::kPreviousPickedElement] = is[frame::kLastPickedElement];
+  is[frame::kLastPickedElement] = element;
+  is[frame::kSegmentPickOption] = 0;
 }
 
 void axis_point(rt::Trap& t, const WorldPoint& p) {
@@ -403,7 +406,7 @@ bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
   geometry::Numerics& nm = geometry::numerics();
   PickState& m = pick();
   const int cmd = c.current_command;
-  const int current = s.int_settings[19];
+  const int current = s.int_settings[frame::kCurrentCurve];
   const int kind = m.point_pick_kind;
   const bool starts = kind == 1 || kind == 3, ends = kind == 2 || kind == 3;
   const bool association =
@@ -411,7 +414,7 @@ bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
   const bool other_curve = cs.start_on_other_curve == 1 || cs.end_on_other_curve == 1;
   const SurfaceXY at = on_surface(p);
 
-  if (s.int_settings[46] == 1) t([&] { circle(at, 4); });
+  if (s.int_settings[frame::kPickSearchClass] == 1) t([&] { circle(at, 4); });
 
   if (!is_code(cmd, {119, 197, 0}) && nm.point_add_mode == 0 && !association && cs.correction_points_shown == 1 &&
       !other_curve) {

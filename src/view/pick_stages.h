@@ -23,7 +23,7 @@ void surface_tool_tip(const rt::Bytes& text);
 
 // The foot of the perpendicular from c on the surface segment p-q. hit is 1
 // when the foot lies on the closed segment. distance is the smaller of the
-// two end distances and, for a segment longer than real_settings 43 whose
+// two end distances and, for a segment longer than real_settings[kVanishingLength] whose
 // foot lies on it, the perpendicular; fraction is where the foot lies from p
 // (-1 when not measured).
 struct SegmentFoot {
@@ -45,7 +45,7 @@ PathSegment path_segment(rt::Trap& t, int number);
 // The segments 1 to the path's segment count measured from `at`: a segment
 // whose foot lies on it within the pick tolerance is a hit (true), and the
 // nearest one below `best` is kept with best lowered to its distance. With
-// int_settings 83 at 1 the segments are taken from the offset positions of
+// kSegmentsFromPreliminaryPath at 1 the segments are taken from the offset positions of
 // regs44prev.dat, which is opened here when no one else has it open.
 bool segment_pick(rt::Trap& t, const SurfaceXY& at, double& best, PathSegment& kept);
 
@@ -63,7 +63,7 @@ struct OffsetPick {
 };
 void offset_readout(rt::Trap& t, const OffsetPick& p);
 
-// The last two path elements picked (int_settings 48 and 49).
+// The last two path elements picked (kPreviousPickedElement and kLastPickedElement).
 void element_history(int element);
 
 // The picked point becomes the next of the three axis points of a user

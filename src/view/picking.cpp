@@ -70,7 +70,7 @@ void measure(const Screen& a, const Screen& b, double pick_x, double pick_y, dou
   const double dot1 = (a.x - pick_x) * bx + (a.y - pick_y) * by;
   const double dot2 = (b.x - pick_x) * bx + (b.y - pick_y) * by;
   const double len = std::hypot(bx, by);
-  if (dot1 <= 0 && 0 <= dot2 && len > frame::state().real_settings[43]) {
+  if (dot1 <= 0 && 0 <= dot2 && len > frame::state().real_settings[frame::kVanishingLength]) {
     f = std::fabs(dot1) / (len * len);
     const double r = d1 * d1 - (dot1 / len) * (dot1 / len);
     const double h = r > 0 ? std::sqrt(r) : 0.0;

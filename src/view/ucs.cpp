@@ -49,7 +49,7 @@ double distance_to_segment(const SurfacePoint& a, const SurfacePoint& b, const S
   const double g2 = (b.x - p.x) * (b.x - a.x) + (b.y - p.y) * (b.y - a.y);
   const bool beside = (g1 > 0 && g2 > 0) || (g1 < 0 && g2 < 0);
   const double len = std::hypot(b.x - a.x, b.y - a.y);
-  if (!beside && len > frame::state().real_settings[43]) {
+  if (!beside && len > frame::state().real_settings[frame::kVanishingLength]) {
     const double proj = g1 / len;
     const double h = std::fabs(proj) > da ? 0.0 : std::sqrt(da * da - proj * proj);
     d = std::min(d, h);
