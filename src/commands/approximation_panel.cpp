@@ -79,29 +79,31 @@ bool read_contour_program(rt::Trap& t) {
   frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
   if (frame::compensation_mode(s.app_mode)) {
-    s.int_settings[55] = s.int_settings[54] = s.int_settings[19] = s.int_settings[20] = 0;
+    s.int_settings[frame::kToolPathElementCount] = s.int_settings[frame::kToolPathRecordCount] = 0;
+    s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kRegisteredCurveCount] = 0;
     g.curve_count = 0;
   }
-  const int before = s.int_settings[55];
+  const int before = s.int_settings[frame::kToolPathElementCount];
   cad_io::state().operation_cancelled = 0;
   t([&] { cad_io::apro_leeiso(); });
   if (cad_io::state().operation_cancelled == -1) return true;
-  s.int_settings[19] = 1;
-  s.int_settings[20] = 0;
-  if (s.int_settings[55] == before) {
+  s.int_settings[frame::kCurrentCurve] = 1;
+  s.int_settings[frame::kRegisteredCurveCount] = 0;
+  if (s.int_settings[frame::kToolPathElementCount] == before) {
     s.message_text = rt::trim(frame::formato(double(message(58)), ""));
     return true;
   }
   // Only the first path element read becomes the contour.
-  if (s.int_settings[55] > before + 1) s.int_settings[55] = before + 1;
-  t([&] { machining::curvademec(s.int_settings[55]); });
-  --s.int_settings[55];
+  int& elements = s.int_settings[frame::kToolPathElementCount];
+  if (elements > before + 1) elements = before + 1;
+  t([&] { machining::curvademec(s.int_settings[frame::kToolPathElementCount]); });
+  --s.int_settings[frame::kToolPathElementCount];
   state().current_command = 0;
-  const int curve = std::abs(s.int_settings[19]);
+  const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   update_contour_record(t, curve, [&](geometry::CurveParameterRecord& r) {
-    s.int_settings[69] = s.int_settings[19];
-    if (s.transform_active == 1) s.int_settings[51] = r.tail.end_option;
-    s.int_settings[63] = 0;
+    s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
+    if (s.transform_active == 1) s.int_settings[frame::kContourEndOption] = r.tail.end_option;
+    s.int_settings[frame::kContourPointsCurrent] = 0;
     whole_contour_flag() = r.tail.whole_curve;
     if (s.transform_active != 1) r.tail.job_mark = 0;
   });
@@ -129,13 +131,13 @@ void ask_allowance(rt::Trap& t, int entry) {
 // texts: 65 66 67 68
 void take_contour(rt::Trap& t, int entry) {
   frame::State& s = frame::state();
-  if (s.int_settings[19] == 0) {
+  if (s.int_settings[frame::kCurrentCurve] == 0) {
     message(entry == 6 ? 65 : entry == 7 ? 66 : 67);
     return;
   }
-  const int curve = std::abs(s.int_settings[19]);
+  const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   const int whole = entry == 8 ? 1 : 0;
-  if (entry == 8 && s.int_settings[11] == 0) {
+  if (entry == 8 && s.int_settings[frame::kCurrentCurveClosed] == 0) {
     s.message_text = rt::trim(frame::formato(double(message(68)), ""));
     return;
   }
@@ -148,7 +150,7 @@ void take_contour(rt::Trap& t, int entry) {
   whole_contour_flag() = whole;
   update_contour_record(t, curve, [&](geometry::CurveParameterRecord& r) {
     r.tail.whole_curve = int16_t(whole);
-    s.int_settings[63] = 0;
+    s.int_settings[frame::kContourPointsCurrent] = 0;
   });
   if (entry == 8) t([&] { tratamiento(); });
 }
@@ -159,8 +161,9 @@ bool run_job(rt::Trap& t) {
   State& c = state();
   forms::VorlanForm& v = forms::Vorlan();
   c.current_command = entry_caption(2) == frame::text(71) ? 39 : 45;
-  if (frame::compensation_mode(s.app_mode)) s.int_settings[55] = s.int_settings[54] = 0;
-  if (s.int_settings[19] == 0) {
+  if (frame::compensation_mode(s.app_mode))
+    s.int_settings[frame::kToolPathElementCount] = s.int_settings[frame::kToolPathRecordCount] = 0;
+  if (s.int_settings[frame::kCurrentCurve] == 0) {
     s.message_text = rt::trim(frame::formato(double(message(72)), ""));
     return true;
   }
@@ -175,11 +178,12 @@ bool run_job(rt::Trap& t) {
   int status = 0;
   t([&] { machining::opciones_mecanizado(status); });
   t([&] { clear_surface(); });
-  if (s.int_settings[18] == 1 || cad_io::state().operation_cancelled == -1 || machining::state().job_stopped == 1)
+  if (s.int_settings[frame::kMachiningFailed] == 1 || cad_io::state().operation_cancelled == -1 ||
+      machining::state().job_stopped == 1)
     return true;
   // The job's last path element is marked as the program's; a job that
   // left no element has none to mark.
-  const int element = s.int_settings[55];
+  const int element = s.int_settings[frame::kToolPathElementCount];
   if (element >= 1) {
     rt::FileTable& f = rt::files();
     t([&] { f.close(kIndexFile); });

@@ -110,7 +110,7 @@ void anulalast() {
   for (int j = p + 1; j <= last; ++j) t([&] { write_chain(j - 1, read_chain(j)); });
   // texts: 539
   say(t, margin + frame::text(539) + frame::formato(double(c), " ###### "), 1);
-  int curve = c, colour = c == s.int_settings[19] ? 4 : 10;
+  int curve = c, colour = c == s.int_settings[frame::kCurrentCurve] ? 4 : 10;
   t([&] { view::dibunacurv(curve, colour); });
   t([&] {
     geometry::ChainRecord h = read_chain(1);
@@ -134,7 +134,7 @@ void buscalast() {
   }
   const int p = last_entry(t, header);
   t([] { rt::files().close(kChainFile); });
-  frame::state().int_settings[52] = p;
+  frame::state().int_settings[frame::kPickedElement] = p;
 }
 
 }  // namespace commands

@@ -13,7 +13,7 @@ namespace commands {
 // one record, both header counts drop by one, its in-chain flag is cleared
 // and it is drawn again (colour 4 when it is the current curve, else 10).
 void anulalast();
-// int_settings(52) := the record of the entry added last, 0 when no entry
+// int_settings[kPickedElement] := the record of the entry added last, 0 when no entry
 // has a positive order number; with no chain only a message.
 void buscalast();
 

@@ -231,7 +231,7 @@ void open_process_lists(rt::Trap& t, int code) {
 
 // Tells message n when no contour is selected; true then.
 bool no_contour(rt::Trap& t, int n) {
-  if (frame::state().int_settings[19] != 0) return false;
+  if (frame::state().int_settings[frame::kCurrentCurve] != 0) return false;
   t([&] { tell(n); });
   return true;
 }
@@ -241,8 +241,8 @@ bool run_single_job(rt::Trap& t) {
   // texts: 516
   if (no_contour(t, 516)) return true;
   frame::State& s = frame::state();
-  s.int_settings[69] = std::abs(s.int_settings[19]);
-  s.int_settings[63] = 0;
+  s.int_settings[frame::kContourCurve] = std::abs(s.int_settings[frame::kCurrentCurve]);
+  s.int_settings[frame::kContourPointsCurrent] = 0;
   int result = 0;
   t([&] { machining::opciones_mecanizado(result); });
   if (machining::state().job_stopped == 0) {
@@ -331,8 +331,8 @@ bool switch_tool_side(rt::Trap& t) {
   machining::State& m = machining::state();
   m.tool_side = m.tool_side == 1 ? 2 : 1;
   m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
-  s.int_settings[69] = s.int_settings[19];
-  s.int_settings[63] = 0;
+  s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
+  s.int_settings[frame::kContourPointsCurrent] = 0;
   repaint(t);
   return false;
 }
@@ -343,20 +343,20 @@ bool invert_contour(rt::Trap& t) {
   if (no_contour(t, 532)) return true;
   frame::State& s = frame::state();
   machining::state().repass_set_count = 0;
-  s.int_settings[63] = 0;
-  const int curve = std::abs(s.int_settings[19]);
+  s.int_settings[frame::kContourPointsCurrent] = 0;
+  const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   t([&] { machining::invcurv(curve); });
   geometry::CurveParameterRecord rec{};
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().open_random(kWorkFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t([&] { rec = geometry::decode_curve_parameters(rt::files().get(kWorkFile, curve)); });
-  s.int_settings[69] = s.int_settings[19];
-  s.int_settings[63] = 0;
+  s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
+  s.int_settings[frame::kContourPointsCurrent] = 0;
   t([&] { rt::files().put(kWorkFile, curve, geometry::encode_curve_parameters(rec)); });
-  s.int_settings[15] = 0;
-  s.int_settings[51] = rec.tail.start_option;
-  t([&] { s.int_settings[11] = geometry::model().curve_state_table.at(7, curve); });
-  s.int_settings[63] = 0;
+  s.int_settings[frame::kCurvePickValue] = 0;
+  s.int_settings[frame::kContourEndOption] = rec.tail.start_option;
+  t([&] { s.int_settings[frame::kCurrentCurveClosed] = geometry::model().curve_state_table.at(7, curve); });
+  s.int_settings[frame::kContourPointsCurrent] = 0;
   t([&] { rt::files().close(kWorkFile); });
   repaint(t);
   return false;
@@ -365,7 +365,7 @@ bool invert_contour(rt::Trap& t) {
 // ---------------------------------------------------------------- drawing, chain, portion
 
 void show_path_elements(rt::Trap& t) {
-  const int count = frame::state().int_settings[55];
+  const int count = frame::state().int_settings[frame::kToolPathElementCount];
   t([&] { clear_surface(); });
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().open_random(kWorkFile, view::kToolPathIndexPath, view::kToolPathRecord); });
@@ -403,7 +403,7 @@ void reset_chain(rt::Trap& t) {
   geometry::Model& g = geometry::model();
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().open_random(kWorkFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
-  for (int i = 1; i <= s.int_settings[20]; ++i) {
+  for (int i = 1; i <= s.int_settings[frame::kRegisteredCurveCount]; ++i) {
     t([&] {
       auto rec = geometry::decode_curve_parameters(rt::files().get(kWorkFile, i));
       rec.tail.chain_mark = 0;
@@ -546,7 +546,7 @@ std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_
 
 void tratamiento() {
   rt::Trap t("tratamiento ");
-  frame::state().int_settings[60] = 0;
+  frame::state().int_settings[frame::kToolDrawingErase] = 0;
   if (state().view_command == 0 && command_stage(t)) return;
   view_stage(t);
 }

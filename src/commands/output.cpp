@@ -62,15 +62,17 @@ void zero_blanking(const char* name, int64_t count) {
 void clear_selection_marks(rt::Trap& t, int kind, bool with_path_blanking) {
   const auto& s = frame::state();
   geometry::Model& g = geometry::model();
-  const int n = kind == 1 ? s.int_settings[20] : kind == 2 ? s.int_settings[55] : 0;
+  const int n = kind == 1   ? s.int_settings[frame::kRegisteredCurveCount]
+                : kind == 2 ? s.int_settings[frame::kToolPathElementCount]
+                            : 0;
   t([&] { zero_blanking("enblanco.dat", n); });
-  if (with_path_blanking) t([&] { zero_blanking("enblanko.dat", s.int_settings[55]); });
+  if (with_path_blanking) t([&] { zero_blanking("enblanko.dat", s.int_settings[frame::kToolPathElementCount]); });
   if (g.geometry_loaded == 1) {
     t([&] {
       for (int c = 1; c <= g.curve_count && c <= g.curve_table.last_curve(); ++c) g.curve_table.at(5, c) = 0;
     });
   }
-  for (int p = 1; p <= s.int_settings[70] && size_t(p) < g.point_state_table.size(); ++p)
+  for (int p = 1; p <= s.int_settings[frame::kStoredPointCount] && size_t(p) < g.point_state_table.size(); ++p)
     g.point_state_table[size_t(p)][2] = 0;
 }
 
@@ -112,7 +114,7 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
   geometry::Model& g = geometry::model();
   rt::FileTable& f = rt::files();
   // First walk: the show flag of the curve parameter records.
-  const int n20 = s.int_settings[20];
+  const int n20 = s.int_settings[frame::kRegisteredCurveCount];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Curves, n20); });
   if (view::is_code(code, {145, 146, 151})) {
@@ -125,12 +127,12 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
         r.tail.usable = code == 151 ? 1 : 0;
         f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
       });
-      s.int_settings[63] = 0;
+      s.int_settings[frame::kContourPointsCurrent] = 0;
     }
     t([&] { f.close(kCurveParamFile); });
   } else {
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n)
-      if (sel[size_t(n)] != 0) s.int_settings[63] = 0;
+      if (sel[size_t(n)] != 0) s.int_settings[frame::kContourPointsCurrent] = 0;
   }
   if (code == -146) return 0;
 
@@ -145,7 +147,8 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
       t([&] {
         int& shown = g.curve_table.at(4, c);
         shown = code == 151 ? 1 : code == 146 ? -1 : 0;
-        if (code != 151 && c == std::abs(s.int_settings[19])) s.int_settings[19] = 0;
+        int& current = s.int_settings[frame::kCurrentCurve];
+        if (code != 151 && c == std::abs(current)) current = 0;
       });
       continue;
     }
@@ -192,7 +195,7 @@ OutputPoint read_point(int p, int kind) {
 void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
   auto& s = frame::state();
   geometry::Model& g = geometry::model();
-  const int last = s.int_settings[70];
+  const int last = s.int_settings[frame::kStoredPointCount];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Points, last); });
   const bool writes = writer && view::is_code(code, {-128, -143, -146});
@@ -220,7 +223,7 @@ void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
 // Returns the number of elements numbered for the file page.
 int path_pass(rt::Trap& t, int code) {
   const auto& s = frame::state();
-  const int last = s.int_settings[55];
+  const int last = s.int_settings[frame::kToolPathElementCount];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Paths, last); });
   rt::FileTable& f = rt::files();

@@ -71,7 +71,7 @@ void refuse(int text_number, bool clear_saved) {
 // Step 20: the 0 or 1 option of the segment check.
 void ask_segment_option(rt::Trap& t) {
   auto& s = frame::state();
-  t([&] { s.message_text = frame::formato(s.int_settings[50], ""); });
+  t([&] { s.message_text = frame::formato(s.int_settings[frame::kSegmentPickOption], ""); });
   t([&] {
     platform::InputBox box;
     // texts: 4469
@@ -82,14 +82,15 @@ void ask_segment_option(rt::Trap& t) {
     s.message_text = platform::dialogs().input(box);
   });
   std::replace(s.message_text.begin(), s.message_text.end(), ',', '.');
-  if (s.message_text == "0" || s.message_text == "1") s.int_settings[50] = s.message_text[0] - '0';
+  if (s.message_text == "0" || s.message_text == "1")
+    s.int_settings[frame::kSegmentPickOption] = s.message_text[0] - '0';
 }
 
 // The file-page mark of every path element of regs44.dat back to 0: bytes
 // 18 and 19 of each 83-byte record.
 void clear_file_page_marks(rt::Trap& t) {
   constexpr int kFile = 44;
-  const int n = frame::state().int_settings[55];
+  const int n = frame::state().int_settings[frame::kToolPathElementCount];
   t([&] { rt::files().close(kFile); });
   t([&] { rt::files().open_random(kFile, view::kToolPathIndexPath, view::kToolPathRecord); });
   for (int e = 1; e <= n; ++e) {
@@ -267,7 +268,7 @@ void sacar(int16_t& index) {
   }
   // 2. The correction range needs a picked curve; tested on the code as the
   // aliases left it, so that 110 and 111 are tested too.
-  if (view::is_code(c.current_command, {38, 44, 50}) && s.int_settings[19] == 0) {
+  if (view::is_code(c.current_command, {38, 44, 50}) && s.int_settings[frame::kCurrentCurve] == 0) {
     // texts: 4438
     t([&] { refuse(4438, false); });
     return;
@@ -313,12 +314,12 @@ void sacar(int16_t& index) {
   // 9. Check commands of page 10 in correction, contouring and punches.
   const int m = s.app_mode;
   if ((m == 17 || m == 18 || m == 20) && c.current_command >= 164 && c.current_command <= 178) {
-    if (s.int_settings[19] == 0) {
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 4458
       t([&] { tell(4458); });
       c.current_command = 0;
     } else {
-      s.int_settings[20] = 0;
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
       t([&] {
         auto& f = correction::Corr_Curv();
         if (auto it = f.Command4.find(2); it != f.Command4.end()) {
@@ -337,7 +338,7 @@ void sacar(int16_t& index) {
     t([&] { clear_and_repaint(); });
   // 11. Curve after minimisation.
   if (c.current_command == 51) {
-    c.minimisation_curve = s.int_settings[19];
+    c.minimisation_curve = s.int_settings[frame::kCurrentCurve];
     correction::state().correction_points_created = 0;
     t([&] { clear_correction_list(); });
   }
@@ -371,7 +372,7 @@ void sacar(int16_t& index) {
     });
   }
   // 15. Command 50 needs its second value.
-  if (c.current_command == 50 && s.int_settings[11] == 0) {
+  if (c.current_command == 50 && s.int_settings[frame::kCurrentCurveClosed] == 0) {
     // texts: 4468
     t([&] { refuse(4468, true); });
     return;

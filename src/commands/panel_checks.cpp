@@ -41,13 +41,14 @@ Flow end_check(int16_t& index, int page, bool repaint) {
 // The path element of the last pick, 0 when the pick was no path element.
 int picked_path_element() {
   const auto& s = frame::state();
-  const int e = s.int_settings[52] - 100000;
-  return s.int_settings[52] > 100000 && s.int_settings[52] < 1000000 && e <= s.int_settings[55] ? e : 0;
+  const int e = s.int_settings[frame::kPickedElement] - 100000;
+  const int picked = s.int_settings[frame::kPickedElement];
+  return picked > 100000 && picked < 1000000 && e <= s.int_settings[frame::kToolPathElementCount] ? e : 0;
 }
 
 // Lowers entry 52 to the plain element number, as the checks hand it on.
 int lowered_pick() {
-  int& p = frame::state().int_settings[52];
+  int& p = frame::state().int_settings[frame::kPickedElement];
   if (p > 100000) p -= 100000;
   return p;
 }
@@ -70,7 +71,7 @@ void segment_step() {
   c.segment_mark_colour = link < 0 ? 6 : 11;
   const view::SurfacePoint a = view::project(x1, y1, z1), b = view::project(x2, y2, z2);
   c.segment_mark_line = {a.x, a.y, b.x, b.y};
-  if (s.int_settings[88] == 1) t([&] { forms::Vorlan().Picture1->clear(); });
+  if (s.int_settings[frame::kClearBeforeSegmentHighlight] == 1) t([&] { forms::Vorlan().Picture1->clear(); });
   t([&] { view::surface_line(float(a.x), float(a.y), float(b.x), float(b.y), 4); });
   s.message_text = "x: " + frame::formato(x1, "") + "   y: " + frame::formato(y1, "") + "   xx2: " +
                    frame::formato(x2, "") + "   yy2: " + frame::formato(y2, "");

@@ -116,7 +116,7 @@ void uno_Click(int16_t& index) {
       c.current_command = c.previous_command = c.pending_command = c.saved_command = 0;
     if (c.view_command != 0) return;
     c.previous_command = c.current_command;
-    frame::state().int_settings[67] = 0;
+    frame::state().int_settings[frame::kHighlightedPathElement] = 0;
     Flow flow = second_step(index);
     if (flow == Flow::NotTaken) flow = confirmation_stages(index);
     if (flow == Flow::End) return;

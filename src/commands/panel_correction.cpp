@@ -80,14 +80,14 @@ Flow range_stage(int16_t& index) {
              c.pick_destination_end == 1) {
     c.pick_origin_start = c.pick_origin_end = c.pick_destination_start = c.pick_destination_end = 0;
   } else {
-    const int n = std::abs(s.int_settings[19]);
+    const int n = std::abs(s.int_settings[frame::kCurrentCurve]);
     t([&] {
       rt::FileTable& f = rt::files();
       f.close(kCurveParamFile);
       f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
       geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCurveParamFile, n));
       r.tail.whole_curve = int16_t(c.whole_curve_flag);
-      s.int_settings[63] = 0;
+      s.int_settings[frame::kContourPointsCurrent] = 0;
       f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
       f.close(kCurveParamFile);
     });
@@ -148,7 +148,7 @@ Flow stored_points_stage(int16_t& index) {
   auto& s = frame::state();
   auto& cs = correction::state();
   geometry::Model& g = geometry::model();
-  const int last = s.int_settings[70];
+  const int last = s.int_settings[frame::kStoredPointCount];
   c.command_panel_active = 0;
   auto end = [&] { return end_stage(t, index, 7, true); };
   if (index == 17) {
@@ -156,7 +156,7 @@ Flow stored_points_stage(int16_t& index) {
     return end();
   }
   const bool association = cs.association_point_pick == 1;
-  const int curve = association ? cs.association_first_curve : s.int_settings[19];
+  const int curve = association ? cs.association_first_curve : s.int_settings[frame::kCurrentCurve];
   cs.added_point_count = 0;
   int rejected = 0;
   std::vector<int32_t> sel;
@@ -196,9 +196,10 @@ Flow stored_points_stage(int16_t& index) {
       ++rejected;
       continue;
     }
-    const double fx = s.real_settings[78], fy = s.real_settings[79], fz = s.real_settings[80];
-    const double dx = s.real_settings[81], dy = s.real_settings[82], dz = s.real_settings[83];
-    const double tp = s.real_settings[84];
+    const auto& rs = s.real_settings;
+    const double fx = rs[frame::kFootPoint], fy = rs[frame::kFootPoint + 1], fz = rs[frame::kFootPoint + 2];
+    const double dx = rs[frame::kFootNormal], dy = rs[frame::kFootNormal + 1], dz = rs[frame::kFootNormal + 2];
+    const double tp = s.real_settings[frame::kFootParameter];
     if (association) {
       const int n = ++cs.association_point_count;
       // Grown by 100 points whenever the count passes the table, never cut

@@ -231,7 +231,7 @@ Flow chain_stage(int16_t& index) {
     g.chain_quiet = 1;
     g.chain_candidate = 0;
     t([&] { geometry::buscacurvas(); });
-    frame::state().int_settings[52] = 0;
+    frame::state().int_settings[frame::kPickedElement] = 0;
     t([&] { buscalast(); });
     g.chain_state = 2;
     g.chain_quiet = 0;
@@ -275,7 +275,7 @@ Flow add_points_stage(int16_t& index) {
   c.command_panel_active = 0;
   t([&] { forms::Stipo().hide(); });
   if (index == 16) {
-    if (c.added_point_picks > 0) frame::state().int_settings[20] = 0;
+    if (c.added_point_picks > 0) frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
     cs.added_point_count = 0;
     for (int p = 1; p <= c.added_point_picks && size_t(p) < c.added_point_table.size(); ++p) {
       const auto& a = c.added_point_table[size_t(p)];
@@ -369,12 +369,12 @@ Flow smoothing_stage(int16_t& index) {
   }
   // Whatever was not accepted leaves the store as it was.
   t([&] { geometry::discard_tentative(); });
-  frame::state().int_settings[101] = 0;
+  frame::state().int_settings[frame::kDrawPendingCurve] = 0;
   c.command_panel_active = 0;
   c.line_smoothing_mode = 0;
   view::state().smoothing_limits = {};
   g.smoothing_limit_segments = {};
-  frame::state().int_settings[20] = 0;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
   markers_off();
   t([&] {
     forms::Entradadatos().hide();

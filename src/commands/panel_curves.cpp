@@ -56,7 +56,8 @@ void clear_marks() {
   if (g.geometry_loaded == 1) {
     for (int c = 1; c <= g.curve_count && c <= g.curve_table.last_curve(); ++c) g.curve_table.at(5, c) = 0;
   }
-  for (int p = 1; p <= frame::state().int_settings[70] && size_t(p) < g.point_state_table.size(); ++p)
+  const int points = frame::state().int_settings[frame::kStoredPointCount];
+  for (int p = 1; p <= points && size_t(p) < g.point_state_table.size(); ++p)
     g.point_state_table[size_t(p)][2] = 0;
 }
 
@@ -67,17 +68,18 @@ void load_working_curve(rt::Trap& t, int a, bool reversed) {
   State& c = state();
   auto& s = frame::state();
   geometry::Model& g = geometry::model();
-  const int keep19 = s.int_settings[19];
-  if (reversed) s.int_settings[30] = a;
+  const int keep19 = s.int_settings[frame::kCurrentCurve];
+  if (reversed) s.int_settings[frame::kCheckedCurve] = a;
   t([&] {
     const geometry::CurveParameterRecord r = curve_record(a);
-    s.int_settings[51] = r.tail.end_option;
-    if (a <= g.curve_state_table.last_curve()) s.int_settings[11] = g.curve_state_table.at(7, a);
-    s.int_settings[69] = a;
-    s.int_settings[63] = 0;
+    s.int_settings[frame::kContourEndOption] = r.tail.end_option;
+    if (a <= g.curve_state_table.last_curve())
+      s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, a);
+    s.int_settings[frame::kContourCurve] = a;
+    s.int_settings[frame::kContourPointsCurrent] = 0;
     c.whole_curve_flag = r.tail.whole_curve;
   });
-  s.int_settings[19] = keep19;
+  s.int_settings[frame::kCurrentCurve] = keep19;
 }
 
 int choice_page(int pending) {
@@ -92,7 +94,7 @@ void curve_step(int step) {
   State& c = state();
   auto& s = frame::state();
   geometry::Model& g = geometry::model();
-  int& current = s.int_settings[19];
+  int& current = s.int_settings[frame::kCurrentCurve];
   if (c.pending_command == 51) {
     int previous = 0, shown = 0;
     if (g.geometry_loaded == 1) {
@@ -108,25 +110,26 @@ void curve_step(int step) {
     t([&] { report_curve(3537, std::abs(current)); });
     t([&] { view::dibunacurv(shown, 4); });
     t([&] { view::dibunacurv(previous, 10); });
-    s.int_settings[15] = 0;
+    s.int_settings[frame::kCurvePickValue] = 0;
     const int n = std::abs(current);
     if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(1, n) == 1) {
       t([&] {
-        s.int_settings[51] = curve_record(n).tail.end_option;
-        s.int_settings[11] = g.curve_state_table.at(7, n);
+        s.int_settings[frame::kContourEndOption] = curve_record(n).tail.end_option;
+        s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, n);
       });
     }
     return;
   }
   const int before = c.picked_curve;
   c.picked_curve += step;
-  if (c.picked_curve > s.int_settings[20]) c.picked_curve = s.int_settings[20];
+  const int registered = s.int_settings[frame::kRegisteredCurveCount];
+  if (c.picked_curve > registered) c.picked_curve = registered;
   if (c.picked_curve == 0) c.picked_curve = 1;
   // The curve left behind gets its own colour back.
   if (before != 0 && before != c.picked_curve)
     t([&] { view::dibunacurv(before, before == current ? 4 : 10); });
   // The stepped curve is the one the stages accept.
-  s.int_settings[52] = c.picked_curve;
+  s.int_settings[frame::kPickedElement] = c.picked_curve;
   if (c.picked_curve == current) t([&] { view::dibunacurv(c.picked_curve, 4); });
   else if (c.picked_curve > 0) t([&] { view::dibunacurv(c.picked_curve, 10); });
   t([&] { view::dibunacurv(c.picked_curve, 15); });
@@ -142,7 +145,7 @@ void step_through_curves(int button) {
   const int d = button == 16 ? 1 : -1;
   // Under 51 the walk moves the current curve; under the other codes it
   // moves the picked curve, and starts from it.
-  const int from = c.pending_command == 51 ? s.int_settings[19] : c.picked_curve;
+  const int from = c.pending_command == 51 ? s.int_settings[frame::kCurrentCurve] : c.picked_curve;
   int step = 0;
   if (g.geometry_loaded == 1) {
     int cur = -std::abs(from);
@@ -158,7 +161,7 @@ void step_through_curves(int button) {
     return;
   }
   int cur = from;
-  while (d > 0 ? cur < s.int_settings[20] : cur > 1) {
+  while (d > 0 ? cur < s.int_settings[frame::kRegisteredCurveCount] : cur > 1) {
     step += d;
     cur = std::abs(from) + step;
     bool active = false;
@@ -190,8 +193,8 @@ Flow curve_choice_stage(int16_t& index) {
   }
   if (index == 14) {
     // Only the curve choice of 51 changed the current curve.
-    if (p == 51) s.int_settings[19] = c.minimisation_curve;
-    if (p == -123) s.int_settings[19] = 0;
+    if (p == 51) s.int_settings[frame::kCurrentCurve] = c.minimisation_curve;
+    if (p == -123) s.int_settings[frame::kCurrentCurve] = 0;
     c.command_panel_active = 0;
     clear_marks();
     t([&] { clear_and_repaint(); });
@@ -199,22 +202,22 @@ Flow curve_choice_stage(int16_t& index) {
     return return_to_page(index, choice_page(p));
   }
   if (index != 17) return Flow::End;
-  if (p == -123) s.int_settings[19] = 0;
+  if (p == -123) s.int_settings[frame::kCurrentCurve] = 0;
   c.command_panel_active = 0;
   clear_marks();
-  if (p == 51 && s.int_settings[46] != -1) {
-    if (s.int_settings[19] == 0) {
+  if (p == 51 && s.int_settings[frame::kPickSearchClass] != -1) {
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 3421
       t([&] { tell(3421); });
       c.pending_command = c.saved_command = 0;
       return return_to_page(index, choice_page(p));
     }
-    const int n = std::abs(s.int_settings[19]);
+    const int n = std::abs(s.int_settings[frame::kCurrentCurve]);
     if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, n) == 0) {
       t([&] { geometry::nuevacurvatrasmin(n); });
       if (n <= g.curve_state_table.last_curve()) g.curve_state_table.at(1, n) = 1;
     }
-    load_working_curve(t, n, s.int_settings[19] < 0);
+    load_working_curve(t, n, s.int_settings[frame::kCurrentCurve] < 0);
   }
   if (p == 133) t([&] { cad_io::aceptar_explota_curva(); });
   c.pending_command = c.saved_command = 0;
@@ -234,7 +237,7 @@ Flow association_stage(int16_t& index) {
       if (k >= 1 && k <= g.curve_table.last_curve()) g.curve_table.at(3, k) = 11;
   };
   auto unmark = [&] {
-    const int k = std::abs(s.int_settings[52]);
+    const int k = std::abs(s.int_settings[frame::kPickedElement]);
     if (k >= 1 && k <= g.curve_table.last_curve()) g.curve_table.at(5, k) = 0;
   };
   if (index == 15 || index == 16) {
@@ -250,7 +253,7 @@ Flow association_stage(int16_t& index) {
     return return_to_page(index, 3);
   }
   if (index != 17) return Flow::End;
-  const int picked = s.int_settings[52];
+  const int picked = s.int_settings[frame::kPickedElement];
   const int a = std::abs(picked);
   // texts: 3424 3425 3427 3428
   if (picked == 0) {
@@ -291,7 +294,7 @@ Flow zero_line_stage(int16_t& index) {
     return Flow::End;
   }
   if (index != 14 && index != 17) return Flow::End;
-  const int picked = std::abs(s.int_settings[52]);
+  const int picked = std::abs(s.int_settings[frame::kPickedElement]);
   if (index == 17 && picked == 0) {
     // texts: 3421
     t([&] { tell(3421); });
@@ -317,7 +320,7 @@ Flow zero_line_stage(int16_t& index) {
       f.open_output(kPointsFile, geometry::kDensePointsPath);
       f.close(kPointsFile);
     });
-    s.int_settings[19] = s.int_settings[52];
+    s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kPickedElement];
     t([&] { correction::crear_puntos(); });
     s.points_by_count = by_count;
     s.point_spacing_mode = spacing;

@@ -40,15 +40,15 @@ void clear_selection_file(SelectionFile f, int64_t count) {
 void clear_curve_and_point_selection() {
   rt::Trap t("sacar");
   const auto& s = frame::state();
-  t([&] { clear_selection_file(SelectionFile::Curves, s.int_settings[20]); });
+  t([&] { clear_selection_file(SelectionFile::Curves, s.int_settings[frame::kRegisteredCurveCount]); });
   t([&] { clear_selection_file(SelectionFile::CurvesB, geometry::model().curve_count); });
-  t([&] { clear_selection_file(SelectionFile::Points, s.int_settings[70]); });
+  t([&] { clear_selection_file(SelectionFile::Points, s.int_settings[frame::kStoredPointCount]); });
   state().selection_mode = 1;
 }
 
 void clear_path_selection() {
   rt::Trap t("sacar");
-  t([&] { clear_selection_file(SelectionFile::Paths, frame::state().int_settings[55]); });
+  t([&] { clear_selection_file(SelectionFile::Paths, frame::state().int_settings[frame::kToolPathElementCount]); });
   state().selection_mode = 1;
 }
 

@@ -23,10 +23,10 @@ rt::Bytes selection_path(SelectionFile f);
 // less).
 void clear_selection_file(SelectionFile f, int64_t count);
 
-// selec.cur (int_settings 20 records), selecb.cur (curve_count), selec.pnt
-// (int_settings 70); selection_mode := 1.
+// selec.cur (kRegisteredCurveCount records), selecb.cur (curve_count), selec.pnt
+// (kStoredPointCount); selection_mode := 1.
 void clear_curve_and_point_selection();
-// selec.mec (int_settings 55); selection_mode := 1.
+// selec.mec (kToolPathElementCount); selection_mode := 1.
 void clear_path_selection();
 // selec.cor (correction_point_count) while -134 is armed, selec.gui
 // otherwise; selection_mode := 1.

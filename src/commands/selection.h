@@ -4,7 +4,7 @@
 // selection command, and hands them over as element codes: stored point i as
 // i + 1000000, tool-path element b as b + 100000, curve k as -k, measuring
 // point i of the correction list (command -134 only) as i. A single pick
-// leaves its code in int_settings(52); a window lists every code in popo.pop.
+// leaves its code in int_settings[kPickedElement]; a window lists every code in popo.pop.
 // Within a pass the nearest element within 20 surface units wins.
 //
 // Relies on the view projection, busca_curva of the curve model, the stored
