@@ -36,14 +36,15 @@ std::array<double, 3> value_at(const Segment& s, double t) {
 int store_curve(const std::vector<Segment>& segments, int command) {
   auto& cs = commands::state();
   auto& s = frame::state();
-  const int saved_command = cs.current_command, saved_active = cs.command_panel_active, saved20 = s.int_settings[20];
+  const int saved_command = cs.current_command, saved_active = cs.command_panel_active,
+            saved20 = s.int_settings[frame::kRegisteredCurveCount];
   cs.current_command = command;
   cs.command_panel_active = 0;
-  s.int_settings[20] = std::max(1, geometry::model().curve_count);
+  s.int_settings[frame::kRegisteredCurveCount] = std::max(1, geometry::model().curve_count);
   const bool stored = geometry::store_segments(segments);
   cs.current_command = saved_command;
   cs.command_panel_active = saved_active;
-  s.int_settings[20] = saved20;
+  s.int_settings[frame::kRegisteredCurveCount] = saved20;
   return stored ? geometry::model().curve_count : 0;
 }
 
@@ -148,7 +149,8 @@ std::vector<int> join_chain(int& gaps) {
     if (frame::command_state().hide_chained_curves == 1) {
       geometry::Model& g = geometry::model();
       if (c <= g.curve_table.last_curve()) g.curve_table.at(4, c) = 0;
-      if (std::abs(frame::state().int_settings[19]) == c) frame::state().int_settings[19] = 0;
+      int& current = frame::state().int_settings[frame::kCurrentCurve];
+      if (std::abs(current) == c) current = 0;
     }
     CurveSegments segs = geometry::read_segments(geometry::model().curve_table.at(10, c));
     if (e.direction < 0) {

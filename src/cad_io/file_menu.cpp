@@ -268,7 +268,7 @@ void gesvdb_new_tratam() {
   st.curve_names.resize(size_t(g.curve_count + 1));
   for (size_t k = 0; k < result.result.row_names.size(); ++k)
     st.curve_names[size_t(result.first_new_curve) + k] = result.result.row_names[k];
-  st.point_names.resize(size_t(frame::state().int_settings[70]) + 1);
+  st.point_names.resize(size_t(frame::state().int_settings[frame::kStoredPointCount]) + 1);
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
     st.point_names[st.point_names.size() - result.result.point_names.size() + k] = result.result.point_names[k];
 
@@ -321,7 +321,7 @@ bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& ou
 // known; false when the user cancels (nothing is then written).
 bool radius_for(NcProgram& p, int prompt) {
   auto& s = frame::state();
-  while (s.int_settings[78] == 1 && !(p.tool_radius > 0) && !p.moves.empty()) {
+  while (s.int_settings[frame::kAskToolRadius] == 1 && !(p.tool_radius > 0) && !p.moves.empty()) {
     platform::InputBox in;
     in.prompt = frame::text(prompt);
     in.title = frame::main_caption();
@@ -339,8 +339,8 @@ void append(NcProgram& p) {
   t.tool_radius = p.tool_radius;
   t.offset = p.offset;
   t.offset_b = p.offset_b;
-  t.exactly_four = s.int_settings[75] == 1;
-  t.min_arc_points = s.int_settings[23] == 1 ? 25 : 3;
+  t.exactly_four = s.int_settings[frame::kArcFourPoints] == 1;
+  t.min_arc_points = s.int_settings[frame::kArcTraceMode] == 1 ? 25 : 3;
   std::vector<std::array<double, 3>> stored;
   if (state().store_nc_points == 1) t.point = [&](const std::array<double, 3>& q) { stored.push_back(q); };
   append_tool_path(p, t);
@@ -449,7 +449,7 @@ void apro_leeiso() {
   NcOptions o;
   o.contouring = true;
   o.one_element = true;
-  o.skip_leading_origin = s.app_mode == 35 && s.int_settings[94] == 0;
+  o.skip_leading_origin = s.app_mode == 35 && s.int_settings[frame::kKeepLeadingOriginBlocks] == 0;
   NcProgram p;
   if (!read_program(path, o, read_iso, p) || !radius_for(p, 1360)) {
     st.operation_cancelled = -1;

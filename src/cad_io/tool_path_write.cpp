@@ -45,7 +45,7 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
   auto& st = frame::state();
   rt::FileTable& f = rt::files();
   ToolPathAppend out;
-  const int first = st.int_settings[54] + 1;
+  const int first = st.int_settings[frame::kToolPathRecordCount] + 1;
   rt::Bytes points;
   rt::Bytes index;
   int count = first - 1;
@@ -55,7 +55,8 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
   rt::Bytes templ(kToolPathRecordLength, '\0');
   f.close(kIndexFile);
   f.open_random(kIndexFile, view::kToolPathIndexPath, kToolPathRecordLength);
-  if (st.int_settings[55] >= 1) templ = f.get(kIndexFile, st.int_settings[55]);
+  const int elements = st.int_settings[frame::kToolPathElementCount];
+  if (elements >= 1) templ = f.get(kIndexFile, elements);
   f.close(kIndexFile);
   auto element = [&] {
     if (count < element_first) return;
@@ -108,16 +109,16 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
     f.put_bytes(kPointsFile, int64_t(first - 1) * kToolPathRecordLength + 1, points);
     f.close(kPointsFile);
   }
-  st.int_settings[54] = count;
-  out.first_element = st.int_settings[55] + 1;
+  st.int_settings[frame::kToolPathRecordCount] = count;
+  out.first_element = st.int_settings[frame::kToolPathElementCount] + 1;
   if (!index.empty()) {
     f.close(kIndexFile);
     f.open_binary(kIndexFile, view::kToolPathIndexPath);
-    f.put_bytes(kIndexFile, int64_t(st.int_settings[55]) * kToolPathRecordLength + 1, index);
+    f.put_bytes(kIndexFile, int64_t(st.int_settings[frame::kToolPathElementCount]) * kToolPathRecordLength + 1, index);
     f.close(kIndexFile);
-    st.int_settings[55] += int(index.size() / kToolPathRecordLength);
+    st.int_settings[frame::kToolPathElementCount] += int(index.size() / kToolPathRecordLength);
   }
-  out.last_element = st.int_settings[55];
+  out.last_element = st.int_settings[frame::kToolPathElementCount];
   return out;
 }
 

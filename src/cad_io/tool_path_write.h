@@ -2,7 +2,7 @@
 // NC program moves appended to the tool path: one ToolPathRecord per point
 // (arcs broken into points), one ToolPathTextRecord per block without
 // coordinates, one ToolPathIndexRecord per element, each file written in one
-// block at its real end (int_settings 54 and 55 count their records).
+// block at its real end (kToolPathRecordCount and kToolPathElementCount count their records).
 
 #include <array>
 #include <functional>

@@ -17,7 +17,7 @@ void store_points(const std::vector<std::array<double, 3>>& points) {
   if (points.empty()) return;
   geometry::Model& g = geometry::model();
   auto& s = frame::state();
-  const int first = s.int_settings[70] + 1;
+  const int first = s.int_settings[frame::kStoredPointCount] + 1;
   const size_t need = size_t(first) + points.size() + 1;
   if (g.point_state_table.size() < need) g.point_state_table.resize(need + 100, {});
   rt::Bytes block;
@@ -39,7 +39,7 @@ void store_points(const std::vector<std::array<double, 3>>& points) {
   f.open_binary(n, geometry::kStoredPointsPath);
   f.put_bytes(n, int64_t(first - 1) * geometry::kPointParamRecord + 1, block);
   f.close(n);
-  s.int_settings[70] = first - 1 + int(points.size());
+  s.int_settings[frame::kStoredPointCount] = first - 1 + int(points.size());
 }
 
 }  // namespace
