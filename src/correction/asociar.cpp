@@ -103,7 +103,10 @@ void asociarCommand4_Click(int index) {
   c.selection_mode = 1;
   if (index == 1) {
     state().association_point_pick = 1;
-    t([&] { commands::clear_selection_file(commands::SelectionFile::Points, frame::state().int_settings[70]); });
+    t([&] {
+      commands::clear_selection_file(commands::SelectionFile::Points,
+                                     frame::state().int_settings[frame::kStoredPointCount]);
+    });
     // texts: 94 95
     t([&] {
       commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(94)},

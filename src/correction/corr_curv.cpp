@@ -252,7 +252,7 @@ void corrcurvCommand4_Click(int16_t& action) {
 void corrcurvLabel10_Click(int16_t& index) {
   rt::Trap t("corrcurvLabel10_Click ");
   if (index == 6 || index == 7) {
-    if (frame::state().int_settings[19] == 0) {
+    if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
       t([&] { platform::msgbox(frame::text(76), platform::kOkOnly, forms::main_window_caption()); });
       return;
     }

@@ -60,11 +60,11 @@ void curvas_corregidas(int& status) {
   s.creation_tolerance = rt::read_number(rt::from_qstring(Corr_Curv().Text13.at(1)->text())) / 2;
   const int before = g.curve_count;
   // The corrected curve is stored on purpose: the store step is granted.
-  const int gate = s.int_settings[20];
-  s.int_settings[20] = before + 1;
+  const int gate = s.int_settings[frame::kRegisteredCurveCount];
+  s.int_settings[frame::kRegisteredCurveCount] = before + 1;
   int result = 1;
   t([&] { geometry::crear_curvas(result); });
-  s.int_settings[20] = gate;
+  s.int_settings[frame::kRegisteredCurveCount] = gate;
 
   g.picked_points = picked;
   g.picked_point_count = picked_count;

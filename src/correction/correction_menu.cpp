@@ -53,7 +53,7 @@ Bytes coordinate(float value) {
 void arm_pick(int command) {
   frame::CommandState& c = frame::command_state();
   forms::VorlanForm& v = forms::Vorlan();
-  if (frame::state().int_settings[19] == 0) {
+  if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
     message(76);
     return;
   }
@@ -72,7 +72,7 @@ void arm_pick(int command) {
 // end tangents of the fit taken from them.
 // texts: 78 80 81 82 1563 5342
 void export_points(rt::Trap& t) {
-  if (frame::state().int_settings[19] == 0) {
+  if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
     message(78);
     return;
   }

@@ -177,7 +177,7 @@ void iniciar_Click(int index) {
       t([&] { rt::files().close(kFile); });
       t([&] {
         rt::files().open_random(kFile, Bytes(frame::kTempFolder) + "selec.pnt", 4);
-        for (int r = 1; r <= s.int_settings[70]; ++r) rt::files().put(kFile, r, Bytes(4, '\0'));
+        for (int r = 1; r <= s.int_settings[frame::kStoredPointCount]; ++r) rt::files().put(kFile, r, Bytes(4, '\0'));
       });
       t([&] { rt::files().close(kFile); });
       c.selection_mode = 1;

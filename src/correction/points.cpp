@@ -32,7 +32,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
                   double dx, double dy, double dz, double parameter) {
   rt::Trap t("anadir_punto ");
   State& cs = state();
-  if (frame::state().int_settings[19] == 0) {
+  if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
     // texts: 1524
     t([&] { platform::msgbox(frame::text(1524), platform::kOkOnly, forms::main_window_caption()); });
     return;

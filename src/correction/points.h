@@ -9,12 +9,12 @@ namespace correction {
 // known-deviation flag (0: the deviation counts as 0); the current position
 // is the foot point plus (dx, dy, dz) in the three-dimensional deviation
 // mode, the foot point moved by the deviation along the direction
-// otherwise. While int_settings 19 is 0 it shows text 1524 and adds
+// otherwise. While there is no current curve it shows text 1524 and adds
 // nothing. Counts the point in added_point_count.
 void anadir_punto(double x, double y, double z, double i, double j, double k, int known, double deviation,
                   double dx, double dy, double dz, double parameter);
 
-// Samples the current curve |int_settings(19)| into curv0.mm1 and curv0.1mm.
+// Samples the current curve |int_settings[kCurrentCurve]| into curv0.mm1 and curv0.1mm.
 // Under the zero line (-139) it samples the whole curve by chord tolerance,
 // the tolerance the zero-line menu holds (`zero_line_tolerance()`: its
 // value as typed, not the caption's rounded text), and leaves the point

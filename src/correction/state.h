@@ -28,8 +28,8 @@ struct State {
   int deviation_mode_3d = 0;
   int deviation_mode_2d_xy = 0;
   // 0 the corrected range starts (ends) on the selected curve, 1 the next
-  // pick takes it on another curve, 2 taken there: real_settings 54..56 for
-  // the start, 66..68 for the end.
+  // pick takes it on another curve, 2 taken there: the kStartOnOtherCurve
+  // and kEndOnOtherCurve entries of real_settings.
   int start_on_other_curve = 0;
   int end_on_other_curve = 0;
   // 1 while the correction panels show their points and define the range of

@@ -28,7 +28,7 @@ void graba34(double x, double y, double z, int32_t c, double i, double j, double
   ++state().contour_point_count;
   t([&] { rt::files().put(kContourRecordsFile, state().contour_point_count, contour_point_layout.encode(rec)); });
   auto& settings = frame::state().int_settings;
-  if (c > settings[51]) settings[51] = c;
+  if (c > settings[frame::kContourEndOption]) settings[frame::kContourEndOption] = c;
 }
 
 }  // namespace machining

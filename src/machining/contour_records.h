@@ -33,7 +33,7 @@ inline constexpr auto contour_point_layout = rt::record_layout<ContourPointRecor
 
 // Appends one record to paradib.mun, which the caller holds open as file 34
 // (random, 76-byte records): counts it in contour_point_count and raises
-// int_settings(51) to the element number c when c is greater.
+// int_settings[kContourEndOption] to the element number c when c is greater.
 void graba34(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s, double r, double u,
              int32_t w);
 

@@ -86,13 +86,13 @@ void opciones_mecanizado(int& result) {
   m.job_stopped = 0;
   m.pass_step_a = std::min(m.pass_limit_a, 10.0);
   m.pass_step_b = std::min(m.pass_limit_b, 10.0);
-  const int curve = std::abs(s.int_settings[19]);
+  const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   std::vector<Point> contour;
   if (curve == 0 || !t([&] { contour = contour_points(curve); }) || contour.size() < 2) {
     m.job_stopped = 1;
     return;
   }
-  s.int_settings[63] = 1;
+  s.int_settings[frame::kContourPointsCurrent] = 1;
   // One operation with the tool in force, or the operations of the list.
   std::vector<double> offsets;
   if (frame::command_state().current_command == -67) {

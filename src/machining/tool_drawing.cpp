@@ -42,7 +42,7 @@ void circulo1_whole_circle(double px, double py, double z, double cx, double cy)
   rt::Trap t("circulo1 ");
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   const auto m = drawing_matrix();
-  const int colour = frame::state().int_settings[60] == 1 ? 0 : 10;
+  const int colour = frame::state().int_settings[frame::kToolDrawingErase] == 1 ? 0 : 10;
   const double r = std::hypot(px - cx, py - cy);
   const double a0 = std::atan2(py - cy, px - cx);
   auto at = [&](int k) {
@@ -64,11 +64,12 @@ void dibutil() {
   auto& a = frame::state();
   auto& s = state();
   const auto& g = geometry::model();
-  if (a.app_mode == 20 || a.int_settings[89] == 1 || a.app_mode == 15 || g.current_radius < 0.005) return;
+  if (a.app_mode == 20 || a.int_settings[frame::kToolDrawingOff] == 1 || a.app_mode == 15 || g.current_radius < 0.005)
+    return;
 
   geometry::TransformMatrix m{};
   t([&] { m = drawing_matrix(); });
-  const int line_colour = a.int_settings[60] == 1 ? 0 : 4;
+  const int line_colour = a.int_settings[frame::kToolDrawingErase] == 1 ? 0 : 4;
   t([&] { rt::files().close(kScratchFile); });
   t([&] { rt::files().open_random(kScratchFile, kScratchPath, 8); });
   s.tool_side_sign = s.tool_side == 2 ? -1 : 1;
@@ -76,22 +77,23 @@ void dibutil() {
     t([&] { rt::files().close(kScratchFile); });
     t([&] { rt::files().close(kCurveParameters); });
   };
-  if (a.int_settings[19] == 0) {
+  if (a.int_settings[frame::kCurrentCurve] == 0) {
     finish();
     return;
   }
 
-  const int saved_mode = a.int_settings[23];
-  a.int_settings[23] = 1;
-  const int c = std::abs(a.int_settings[19]);
-  a.int_settings[44] = 1;
-  a.int_settings[47] = 0;
+  const int saved_mode = a.int_settings[frame::kArcTraceMode];
+  a.int_settings[frame::kArcTraceMode] = 1;
+  const int c = std::abs(a.int_settings[frame::kCurrentCurve]);
+  a.int_settings[frame::kArcDrawOnly] = 1;
+  a.int_settings[frame::kArcSegmentCheck] = 0;
   t([&] { rt::files().close(kCurveParameters); });
   t([&] { rt::files().open_random(kCurveParameters, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t([&] {
-    a.int_settings[43] = geometry::decode_curve_parameters(rt::files().get(kCurveParameters, c)).head.contour_option;
+    a.int_settings[frame::kContourOption] =
+        geometry::decode_curve_parameters(rt::files().get(kCurveParameters, c)).head.contour_option;
   });
-  const double d = a.int_settings[43] == 1 ? -1.0 : 1.0;
+  const double d = a.int_settings[frame::kContourOption] == 1 ? -1.0 : 1.0;
   auto& canvas = *view::picture().canvas;
   auto surface = [&](const Point& p) { return view::project_through(m, p[0], p[1], p[2]); };
 
@@ -107,11 +109,11 @@ void dibutil() {
     auto on_curve = [&](double parameter) {
       Point p{};
       double vx = 0, vy = 0, vz = 0;
-      t([&] { geometry::punto_fijo(parameter, a.int_settings[19], p[0], p[1], p[2], vx, vy, vz); });
+      t([&] { geometry::punto_fijo(parameter, a.int_settings[frame::kCurrentCurve], p[0], p[1], p[2], vx, vy, vz); });
       return p;
     };
-    auto taken = [&](int first) {
-      return Point{a.real_settings[size_t(first)], a.real_settings[size_t(first) + 1], a.real_settings[size_t(first) + 2]};
+    auto taken = [&](size_t first) {
+      return Point{a.real_settings[first], a.real_settings[first + 1], a.real_settings[first + 2]};
     };
     // The limits as the picks on the curve leave them.
     const auto& corr = correction::state();
@@ -120,12 +122,12 @@ void dibutil() {
     mark(on_curve(corr.add_points_start_parameter), 9, 1);
     mark(on_curve(corr.add_points_end_parameter), 9, 2);
     if (corr.start_on_other_curve >= 1) {
-      mark(taken(54), 13, 3);
-      mark(taken(60), 13, 5);
+      mark(taken(frame::kStartOnOtherCurve), 13, 3);
+      mark(taken(frame::kStartOnCurrentCurve), 13, 5);
     }
     if (corr.end_on_other_curve >= 1) {
-      mark(taken(66), 13, 4);
-      mark(taken(72), 13, 6);
+      mark(taken(frame::kEndOnOtherCurve), 13, 4);
+      mark(taken(frame::kEndOnCurrentCurve), 13, 6);
     }
   } else {
     const double side = s.tool_side_sign;
@@ -169,8 +171,8 @@ void dibutil() {
     t([&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
   }
   finish();
-  a.int_settings[23] = saved_mode;
-  a.int_settings[44] = 0;
+  a.int_settings[frame::kArcTraceMode] = saved_mode;
+  a.int_settings[frame::kArcDrawOnly] = 0;
 }
 
 }  // namespace machining
