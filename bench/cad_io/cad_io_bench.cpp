@@ -94,7 +94,7 @@ void fresh_store() {
   rt::files().open_random(406, "c:\\K_T_R\\temp\\texts.dat", 90);
   for (int r = 1; r <= 500; ++r) rt::files().put(406, r, "#" + std::string(89, ' '));
   frame::state().geo_header_length = 15;
-  frame::state().real_settings[43] = 1e-6;
+  frame::state().real_settings[frame::kVanishingLength] = 1e-6;
   geometry::model() = {};
   geometry::Model& g = geometry::model();
   g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;

@@ -74,7 +74,7 @@ void build_scene() {
   geometry::geo_put_run(g.geo_last_record + 1, run);
   g.geo_last_record = base - 1;
   g.curve_count = kCurves;
-  s.int_settings[20] = kCurves;
+  s.int_settings[frame::kRegisteredCurveCount] = kCurves;
 
   std::string points;
   for (int p = 1; p <= kPoints; ++p) {
@@ -87,7 +87,7 @@ void build_scene() {
   rt::files().put_bytes(95, 1, points);
   rt::files().close(95);
   g.point_state_table.assign(kPoints + 101, {0, 1, 0, 1});
-  s.int_settings[70] = kPoints;
+  s.int_settings[frame::kStoredPointCount] = kPoints;
   s.select_measured_points = 1;
   commands::set_output_writer_factory([](int) { return std::make_unique<CountingWriter>(); });
 }

@@ -55,7 +55,7 @@ void build_selection_scene() {
   }
   rt::files().put_bytes(kFile, 1, all);
   rt::files().close(kFile);
-  s.int_settings[70] = kPoints;
+  s.int_settings[frame::kStoredPointCount] = kPoints;
   // Path elements: rows of zigzags across the grid.
   std::string index, points;
   for (int e = 1; e <= kElements; ++e) {
@@ -81,8 +81,8 @@ void build_selection_scene() {
   rt::files().open_binary(kFile, view::kToolPathPointsPath);
   rt::files().put_bytes(kFile, 1, points);
   rt::files().close(kFile);
-  s.int_settings[55] = kElements;
-  s.real_settings[43] = 1e-6;
+  s.int_settings[frame::kToolPathElementCount] = kElements;
+  s.real_settings[frame::kVanishingLength] = 1e-6;
 }
 
 // The window in drawing-surface units (the grid spans about -950..950).

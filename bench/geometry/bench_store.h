@@ -17,8 +17,8 @@ inline void open_fresh_store(const std::string& folder) {
   bench_scene::open_empty_store(folder, 10);
   rt::files().open_random(frame::kFicheFile, "c:\\K_T_R\\temp\\fiche1mm.dat", geometry::kCacheRecord);
   frame::State& s = frame::state();
-  s.real_settings[13] = 5.0;
-  s.int_settings[20] = 1;
+  s.real_settings[frame::kLongestPointStep] = 5.0;
+  s.int_settings[frame::kRegisteredCurveCount] = 1;
   geometry::model().picked_points.assign(1001, {});
 }
 

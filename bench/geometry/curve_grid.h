@@ -50,7 +50,7 @@ inline std::filesystem::path open_empty_store(const std::string& folder, int row
 
   frame::State& s = frame::state();
   s.geo_header_length = 15;
-  s.real_settings[43] = 1e-6;
+  s.real_settings[frame::kVanishingLength] = 1e-6;
   geometry::Model& g = geometry::model();
   g = geometry::Model();
   g.curve_table_width = 15, g.curve_real_width = 10, g.curve_state_width = 26, g.curve_end_width = 26;

@@ -75,7 +75,7 @@ void BM_RecoefFreeFormCurve(benchmark::State& state) {
     rt::files().print_part(geometry::kTextBlockFile, block);
     rt::files().close(geometry::kTextBlockFile);
     rt::files().open_input(geometry::kTextBlockFile, geometry::kTextBlockPath);
-    frame::state().int_settings[19] = 0;  // no curve: sampled every time, never from the cache
+    frame::state().int_settings[frame::kCurrentCurve] = 0;  // no curve: sampled every time, never from the cache
     state.ResumeTiming();
     geometry::recoef(geometry::kSampledPath);
     state.PauseTiming();
@@ -92,7 +92,7 @@ void BM_RecoefPuntosAtHundredthOfAMillimetre(benchmark::State& state) {
   geometry::Numerics& n = geometry::numerics();
   n.point_step_value = 0.01;
   n.panel_text = [](int i) -> rt::Bytes { return i == 5 ? "1" : "0"; };
-  frame::state().int_settings[19] = geometry::model().curve_count;
+  frame::state().int_settings[frame::kCurrentCurve] = geometry::model().curve_count;
   frame::command_state().current_command = 0;
   for (auto _ : state) {
     int status = 0;

@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
     rt::files().open_output(90, geometry::kTextBlockPath);
     rt::files().print_part(90, wave(40.0 * i, 15, 0.5 * i));
     rt::files().close(90);
-    s.int_settings[20] = i + 1;
+    s.int_settings[frame::kRegisteredCurveCount] = i + 1;
     if (!geometry::store_text_block()) return 3;
     geometry::nuevacurva(-geometry::model().curve_count);
   }
-  s.int_settings[20] = geometry::model().curve_count;
+  s.int_settings[frame::kRegisteredCurveCount] = geometry::model().curve_count;
   // "arm=CODE" arms a command as the command panel would, in add mode.
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -100,8 +100,8 @@ void pick_scene() {
   frame::State& s = frame::state();
   s.app_mode = 2;
   s.snap_nearest = 1;
-  s.int_settings[20] = kCurves;
-  s.int_settings[19] = 5051;
+  s.int_settings[frame::kRegisteredCurveCount] = kCurves;
+  s.int_settings[frame::kCurrentCurve] = 5051;
   geometry::Model& g = geometry::model();
   rt::FileTable& f = rt::files();
   g.point_state_table.assign(1001, {});
@@ -114,7 +114,7 @@ void pick_scene() {
     g.point_state_table[size_t(p)][3] = 1;
   }
   f.close(90);
-  s.int_settings[70] = 1000;
+  s.int_settings[frame::kStoredPointCount] = 1000;
   f.open_random(90, view::kToolPathIndexPath, view::kToolPathRecord);
   f.open_random(91, view::kToolPathPointsPath, view::kToolPathRecord);
   for (int e = 1; e <= 1000; ++e) {
@@ -129,7 +129,7 @@ void pick_scene() {
   }
   f.close(90);
   f.close(91);
-  s.int_settings[55] = 1000;
+  s.int_settings[frame::kToolPathElementCount] = 1000;
   view::State& v = view::state();
   v.view_screen_width = v.view_screen_height = 2000;
   v.view_aspect_ratio = 1;
@@ -183,8 +183,10 @@ void BM_PickSelectCurve(benchmark::State& state) {
     view::Picture1_MouseUp(1, 0, kOnCurveX, kOnCurveY);
   }
   // Curves of the store come back from the selection with their sign.
-  if (std::abs(frame::state().int_settings[52]) != 5051)
-    state.SkipWithError(("the selection missed curve 5051: " + std::to_string(frame::state().int_settings[52])).c_str());
+  if (std::abs(frame::state().int_settings[frame::kPickedElement]) != 5051)
+    state.SkipWithError(
+        ("the selection missed curve 5051: " + std::to_string(frame::state().int_settings[frame::kPickedElement]))
+            .c_str());
 }
 
 BENCHMARK(BM_RepaintRecordingCacheEmpty)->Unit(benchmark::kMillisecond);

@@ -440,7 +440,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] { correction::connect_cmm_factor_menus(); });
   if (m != 143) empty_file(t, 5, Bytes(kTempFolder) + "lisdefil.dat");      // 22
-  s.real_settings[44] = 0.02;                                               // 23
+  s.real_settings[frame::kCornerJoinTolerance] = 0.02;                                               // 23
   v.view_aspect_ratio = 1.0;
   s.view_rotation_step = 5.0;
   machining::state().tool_side = 1;
@@ -484,9 +484,9 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   if (m != 143) read_numbered_settings_again(t);                            // 28
   // The laser read-out follows setting 81, which is known only from here on.
   t([&] {
-    if (s.int_settings[81] == 0) leevda[4]->setVisible(false);
+    if (s.int_settings[frame::kLaserPoints] == 0) leevda[4]->setVisible(false);
   });
-  if (m != 143 && s.int_settings[81] == 1) {
+  if (m != 143 && s.int_settings[frame::kLaserPoints] == 1) {
     empty_file(t, 5, Bytes(kTempFolder) + "laslind.dat");
     empty_file(t, 5, Bytes(kTempFolder) + "lasline.dat");
   }

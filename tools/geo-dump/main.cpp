@@ -246,7 +246,7 @@ void dump_store() {
       if (s > 0) dump_surface(name, s);
     }
   }
-  const int points = frame::state().int_settings[70];
+  const int points = frame::state().int_settings[frame::kStoredPointCount];
   if (points > 0) {
     rt::FileTable& f = rt::files();
     f.close(35);
