@@ -33,41 +33,6 @@ constexpr int kListFile = 123;
 const char* const kHelpFiles[6] = {"correcciones_sp.chm", "compensacion_sp.chm", "contorneado_sp.chm",
                                    "plantillas_sp.chm",   "general_sp.chm",      "Ostiva_sp.chm"};
 
-// Step 1: the tables that later code fills and grows.
-void size_tables() {
-  State& s = state();
-  s.misco_column_map.assign(101, 0);
-  s.opened_workbooks.assign(11, {});
-  geometry::size_model_tables();
-}
-
-// Step 2: the first group of start values, among them the built-in defaults
-// of the active settings that activo.prm overrides.
-void first_group() {
-  State& s = state();
-  s.photo_slot_count = 9;
-  s.no_machine = 1;
-  s.sheet_drag_column = 0;
-  s.sequence_count = 1;
-  s.current_sequence = 1;
-  s.geo_header_length = 15;
-  s.active_param_2 = 1;
-  s.active_param_3 = 150.0;
-  s.safety_plane_z = 150.0;
-  s.active_param_1 = 200.0;
-  s.transform_edit_flag = 0;
-  s.active_param_11 = 0.0;
-  s.active_param_10 = 5.0;
-  s.active_param_9 = 1.0;
-  s.transform_active = 0;
-  geometry::model().view_max_scale = 4000.0;
-  s.iso_read_option = 0;
-  s.template_sheet_index = 1;
-  s.metrolog_conversion_option = 1;
-  s.workbook_search_params = {20, 31, 8, 56, 20};
-  s.combine_option = 0;
-}
-
 // Step 3: lines 1 to 14 of activo.prm; 15 and 16 are read and not kept here.
 void read_active_settings(rt::Trap& t) {
   State& s = state();
@@ -105,52 +70,6 @@ void read_active_settings(rt::Trap& t) {
     });
   }
   t([&] { rt::files().close(84); });
-}
-
-// Step 5: point-creation and curve-correction defaults.
-void second_group() {
-  State& s = state();
-  s.points_by_count = 0;
-  s.point_spacing_mode = {1, 0};
-  s.point_check_mode = {1, 0};
-  s.correction_range_a = {0.0, 1.0};
-  s.correction_range_b = {0.0, 1.0};
-  s.association_origin_range = {0.0, 1.0};
-  s.association_destination_range = {0.0, 1.0};
-  s.displacement_row = -1;
-}
-
-// Step 9: tensions, magnification, deviation mode and the IGES extent rows.
-void correction_and_iges_defaults() {
-  State& s = state();
-  s.start_tension = 1.0;
-  s.end_tension = 1.0;
-  s.iges_spline_flag = 0;
-  s.magnify_factor = 1.0;
-  s.pick_alternative_flag = 0;
-  auto& ext = geometry::model().iges_extent_table;
-  for (int c = 1; c <= 3; ++c) {
-    ext[5][size_t(c)] = 9999.0;
-    ext[6][size_t(c)] = -9999.0;
-  }
-}
-
-
-void third_group() {
-  State& s = state();
-  s.creation_tolerance = 0.01;
-  s.view_item_8_flag = 1;
-  s.ordena_ficheros_flag = 1;
-  s.encadena_celdas_flag = 1;
-}
-
-void fourth_group() {
-  State& s = state();
-  s.draw_from_store = 1;
-  s.report_view_option = 1;
-  s.curve_edit_option = 1;
-  s.chain_option = 1;
-  s.pick_distance_limit = 0.3;
 }
 
 bool uses_geometry_store(int mode) {
@@ -210,11 +129,12 @@ void Main() {
   geometry::Model& g = geometry::model();
   rt::Trap t("Main ");
 
-  t([&] { size_tables(); });                                          // 1
-  t([&] { first_group(); });                                          // 2
+  // The start values of the globals (steps 2, 5, 9, 11, 14 and 25) are the
+  // defaults of frame::State and geometry::Model: the program starts on
+  // fresh ones, as a test does.
+  t([&] { geometry::size_model_tables(); });                          // 1
   read_active_settings(t);                                            // 3
   open_message_table(t, s.language);                                  // 4
-  t([&] { second_group(); });                                         // 5
   t([&] {                                                             // 6
     g.ucs_count = 1;
     g.ucs_matrices[1].fill(0.0);
@@ -233,8 +153,6 @@ void Main() {
         selem.dos[i]->setPalette(pal);
       }
     }
-    s.select_points = s.select_lines = s.select_circles = s.select_curves = s.select_surfaces = 1;
-    s.select_measured_points = s.select_saved_points = s.select_tool_paths = s.select_groups = 1;
   });
   t([&] {                                                             // 8
     StipoForm& stipo = Stipo();
@@ -247,20 +165,12 @@ void Main() {
     QPalette pal = stipo.dos[3]->palette();
     pal.setColor(QPalette::Button, platform::palette_colour(4));
     stipo.dos[3]->setPalette(pal);
-    s.snap_nearest = 1;
-    s.snap_end = s.snap_point = s.snap_screen = 0;
   });
-  t([&] { correction_and_iges_defaults(); });                         // 9
   geometry::load_fitting_matrices(t);                                 // 10
-  t([&] { third_group(); });                                          // 11
   t([&] { s.work_folder = text(1328); });                             // 12
   open_help_tables(t, 1);                                             // 13
   t([&] { rt::files().close(kFicheFile); });
   t([&] { rt::files().open_random(kFicheFile, Bytes(kTempFolder) + "fiche1mm.dat", 202); });
-  t([&] {                                                             // 14
-    s.standard_view = 1;
-    g.drawn_extents = {-1000.0, 1000.0, -1000.0, 1000.0};
-  });
   t([&] { rt::files().close(kAborrarFile); });                        // 15
   t([&] { rt::files().open_output(kAborrarFile, Bytes(kTempFolder) + "aborrar.dat"); });
   for (const Bytes& f : working_files()) t([&] { rt::files().print(kAborrarFile, f); });
@@ -322,13 +232,10 @@ void Main() {
     t([&] { rt::files().close(kGeoStoreBytesFile); });
     t([&] { rt::files().open_binary(kGeoStoreBytesFile, store); });
   }
-  t([&] { fourth_group(); });                                         // 25
-  t([&] {
+  t([&] {                                                             // 25
     if (s.app_mode != 19) Vorlan().Timer2->start();
   });
   t([&] {                                                             // 26
-    s.metrolog_factor = 1.0;
-    s.pcdmis_factor = 1.0;
     Vorlan().factormet->setText(QString());
     Vorlan().factormet->setText(rt::to_qstring(" factor: " + formato(s.metrolog_factor, "####0.0##")));
     Vorlan().factorpcdem->setText(QString());

@@ -1,9 +1,9 @@
 #pragma once
-// The start of the program: sizes the global tables and gives the globals
-// their start values, reads the active settings, opens the text tables, loads
-// the fitting matrices, writes the list of the run's working files, takes the
-// application from the application list or the chooser, opens the geometry
-// store and shows the main window (or the video window).
+// The start of the program: sizes the geometry tables (the globals start on
+// the defaults of their structs), reads the active settings, opens the text
+// tables, loads the fitting matrices, writes the list of the run's working
+// files, takes the application from the application list or the chooser,
+// opens the geometry store and shows the main window (or the video window).
 
 #include <string>
 #include <vector>

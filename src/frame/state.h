@@ -1,7 +1,8 @@
 #pragma once
 // Shared state of the application frame and the main window shell: the
-// globals that every subsystem reads, with their start values. A test resets
-// it by assigning a fresh struct.
+// globals that every subsystem reads, with their start values. A fresh struct
+// is the program's fresh start before any file is read, so a test resets it
+// by assigning one.
 
 #include <array>
 #include <memory>
@@ -36,18 +37,18 @@ struct State {
   // Text tables whose open failed and was reported this run: reported once.
   std::vector<std::pair<int, Bytes>> tables_reported_missing;  // file number, path
 
-  // Active settings: lines 1 to 14 of activo.prm; the start-up gives them their
-  // built-in defaults before it reads the file.
-  double active_param_1 = 0.0;
-  int active_param_2 = 0;
-  double active_param_3 = 0.0;
-  double safety_plane_z = 0.0;
+  // Active settings: lines 1 to 14 of activo.prm, here with the built-in
+  // defaults that the file overrides.
+  double active_param_1 = 200.0;
+  int active_param_2 = 1;
+  double active_param_3 = 150.0;
+  double safety_plane_z = 150.0;
   int active_param_5 = 0;
   int active_param_6 = 0;
   double path_output_z = 0.0;
   int active_param_8 = 0;
-  double active_param_9 = 0.0;
-  double active_param_10 = 0.0;
+  double active_param_9 = 1.0;
+  double active_param_10 = 5.0;
   double active_param_11 = 0.0;
   int active_param_13 = 0;
   double active_param_14 = 0.0;
@@ -56,58 +57,64 @@ struct State {
   std::array<int, 31> chooser_entry_flags{};
 
   // First group of start values.
-  int photo_slot_count = 0;
-  int no_machine = 0;
+  int photo_slot_count = 9;
+  // Recomputed at start-up in the measurement application.
+  int no_machine = 1;
   int sheet_drag_column = 0;
-  int sequence_count = 0;
-  int current_sequence = 0;
-  int geo_header_length = 0;
+  int sequence_count = 1;
+  int current_sequence = 1;
+  int geo_header_length = 15;
   int transform_edit_flag = 0;
   int transform_active = 0;
   int iso_read_option = 0;
-  int template_sheet_index = 0;
-  int metrolog_conversion_option = 0;
-  std::array<int, 5> workbook_search_params{};
+  int template_sheet_index = 1;
+  int metrolog_conversion_option = 1;
+  std::array<int, 5> workbook_search_params{20, 31, 8, 56, 20};
   int combine_option = 0;
 
   // Second group.
   int points_by_count = 0;
-  std::array<int, 2> point_spacing_mode{};
-  std::array<int, 2> point_check_mode{};
-  std::array<double, 2> correction_range_a{};
-  std::array<double, 2> correction_range_b{};
-  std::array<double, 2> association_origin_range{};
-  std::array<double, 2> association_destination_range{};
-  int displacement_row = 0;
-  int select_points = 0, select_lines = 0, select_circles = 0, select_curves = 0, select_surfaces = 0,
-      select_measured_points = 0, select_saved_points = 0, select_tool_paths = 0, select_groups = 0;
-  int snap_end = 0, snap_point = 0, snap_nearest = 0, snap_screen = 0;
-  double start_tension = 0.0, end_tension = 0.0;
+  std::array<int, 2> point_spacing_mode{1, 0};
+  std::array<int, 2> point_check_mode{1, 0};
+  // Start and end parameter of the picked ranges: the whole curve.
+  std::array<double, 2> correction_range_a{0.0, 1.0};
+  std::array<double, 2> correction_range_b{0.0, 1.0};
+  std::array<double, 2> association_origin_range{0.0, 1.0};
+  std::array<double, 2> association_destination_range{0.0, 1.0};
+  int displacement_row = -1;
+  // Every entity type can be picked; the nearest-point snap is the one on.
+  int select_points = 1, select_lines = 1, select_circles = 1, select_curves = 1, select_surfaces = 1,
+      select_measured_points = 1, select_saved_points = 1, select_tool_paths = 1, select_groups = 1;
+  int snap_end = 0, snap_point = 0, snap_nearest = 1, snap_screen = 0;
+  double start_tension = 1.0, end_tension = 1.0;
   int iges_spline_flag = 0;
-  double magnify_factor = 0.0;
+  // Read again from the main window at the end of start-up.
+  double magnify_factor = 1.0;
   int pick_alternative_flag = 0;
 
   // Third group.
-  double creation_tolerance = 0.0;
-  int view_item_8_flag = 0;
-  int ordena_ficheros_flag = 0;
-  int encadena_celdas_flag = 0;
+  double creation_tolerance = 0.01;
+  int view_item_8_flag = 1;
+  int ordena_ficheros_flag = 1;
+  int encadena_celdas_flag = 1;
+  // Text 1328 of the message table, set once the table is open.
   Bytes work_folder;
-  int standard_view = 0;
+  int standard_view = 1;
 
   // Fourth group.
+  // 1 in the sheet application, set once the application is known.
   int spreadsheet_visible = 0;
-  int draw_from_store = 0;
-  int report_view_option = 0;
-  int curve_edit_option = 0;
-  int chain_option = 0;
-  double pick_distance_limit = 0.0;
-  double metrolog_factor = 0.0, pcdmis_factor = 0.0;
+  int draw_from_store = 1;
+  int report_view_option = 1;
+  int curve_edit_option = 1;
+  int chain_option = 1;
+  double pick_distance_limit = 0.3;
+  double metrolog_factor = 1.0, pcdmis_factor = 1.0;
   double tolerance_band_low = 0.0, tolerance_band_high = 0.0;
 
   // Tables sized at start.
-  std::vector<int> misco_column_map;
-  std::vector<Bytes> opened_workbooks;
+  std::vector<int> misco_column_map = std::vector<int>(101);
+  std::vector<Bytes> opened_workbooks = std::vector<Bytes>(11);
 
   // Numbered settings (jdatos.dat, vdatos.dat), read and written through the
   // entry names of frame/numbered_settings.h.

@@ -160,9 +160,12 @@ struct Model {
   std::vector<std::array<double, 4>> picked_points;
   std::vector<int> drawn_curve_segments;
   std::vector<double> iges_parameter_data;
-  std::array<std::array<double, 4>, 7> iges_extent_table{};
-  std::array<double, 4> drawn_extents{};  // minimum x, maximum x, minimum y, maximum y
-  double view_max_scale = 0.0;
+  // Rows 5 and 6: the minimum and maximum x, y, z of an IGES conversion,
+  // started inverted so that its first point replaces them.
+  std::array<std::array<double, 4>, 7> iges_extent_table{
+      {{}, {}, {}, {}, {}, {0.0, 9999.0, 9999.0, 9999.0}, {0.0, -9999.0, -9999.0, -9999.0}}};
+  std::array<double, 4> drawn_extents{-1000.0, 1000.0, -1000.0, 1000.0};  // minimum x, maximum x, minimum y, maximum y
+  double view_max_scale = 4000.0;
 
   // B-spline splitting: the knot vector (4-byte reals from index 1), the
   // control polygon, the segment boundaries and the Bezier pole list

@@ -1,4 +1,7 @@
 #include <array>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QDate>
@@ -412,4 +415,73 @@ TEST_F(AppTest, TerminatingTheProgramWhileTheChooserIsOpenCleansUp) {
   ASSERT_TRUE(run.wait_for(kAborrar));
   run.terminate_and_expect_clean_end();
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\geo.boe"));
+}
+
+// A fresh state is the program's fresh start: every start value that the
+// start-up relies on before a settings file is read, and the same values
+// after a start-up whose activo.prm holds the built-in defaults.
+TEST_F(AppTest, AFreshStateHoldsTheStartValuesThatStartUpKeeps) {
+  struct Case {
+    const char* name;
+    std::function<double(const frame::State&, const geometry::Model&)> value;
+    double expected;
+  };
+  using S = const frame::State&;
+  using G = const geometry::Model&;
+  const Case cases[] = {
+      {"active_param_1", [](S s, G) { return s.active_param_1; }, 200.0},
+      {"active_param_2", [](S s, G) { return s.active_param_2; }, 1},
+      {"active_param_3", [](S s, G) { return s.active_param_3; }, 150.0},
+      {"safety_plane_z", [](S s, G) { return s.safety_plane_z; }, 150.0},
+      {"active_param_9", [](S s, G) { return s.active_param_9; }, 1.0},
+      {"active_param_10", [](S s, G) { return s.active_param_10; }, 5.0},
+      {"photo_slot_count", [](S s, G) { return s.photo_slot_count; }, 9},
+      {"sequence_count", [](S s, G) { return s.sequence_count; }, 1},
+      {"current_sequence", [](S s, G) { return s.current_sequence; }, 1},
+      {"geo_header_length", [](S s, G) { return s.geo_header_length; }, 15},
+      {"template_sheet_index", [](S s, G) { return s.template_sheet_index; }, 1},
+      {"metrolog_conversion_option", [](S s, G) { return s.metrolog_conversion_option; }, 1},
+      {"workbook_search_params[3]", [](S s, G) { return s.workbook_search_params[3]; }, 56},
+      {"point_spacing_mode[0]", [](S s, G) { return s.point_spacing_mode[0]; }, 1},
+      {"point_check_mode[0]", [](S s, G) { return s.point_check_mode[0]; }, 1},
+      {"correction_range_a[1]", [](S s, G) { return s.correction_range_a[1]; }, 1.0},
+      {"association_destination_range[1]", [](S s, G) { return s.association_destination_range[1]; }, 1.0},
+      {"displacement_row", [](S s, G) { return s.displacement_row; }, -1},
+      {"select_points", [](S s, G) { return s.select_points; }, 1},
+      {"select_tool_paths", [](S s, G) { return s.select_tool_paths; }, 1},
+      {"snap_nearest", [](S s, G) { return s.snap_nearest; }, 1},
+      {"snap_end", [](S s, G) { return s.snap_end; }, 0},
+      {"start_tension", [](S s, G) { return s.start_tension; }, 1.0},
+      {"end_tension", [](S s, G) { return s.end_tension; }, 1.0},
+      {"creation_tolerance", [](S s, G) { return s.creation_tolerance; }, 0.01},
+      {"view_item_8_flag", [](S s, G) { return s.view_item_8_flag; }, 1},
+      {"ordena_ficheros_flag", [](S s, G) { return s.ordena_ficheros_flag; }, 1},
+      {"encadena_celdas_flag", [](S s, G) { return s.encadena_celdas_flag; }, 1},
+      {"standard_view", [](S s, G) { return s.standard_view; }, 1},
+      {"draw_from_store", [](S s, G) { return s.draw_from_store; }, 1},
+      {"report_view_option", [](S s, G) { return s.report_view_option; }, 1},
+      {"curve_edit_option", [](S s, G) { return s.curve_edit_option; }, 1},
+      {"chain_option", [](S s, G) { return s.chain_option; }, 1},
+      {"pick_distance_limit", [](S s, G) { return s.pick_distance_limit; }, 0.3},
+      {"metrolog_factor", [](S s, G) { return s.metrolog_factor; }, 1.0},
+      {"pcdmis_factor", [](S s, G) { return s.pcdmis_factor; }, 1.0},
+      {"misco_column_map size", [](S s, G) { return double(s.misco_column_map.size()); }, 101},
+      {"opened_workbooks size", [](S s, G) { return double(s.opened_workbooks.size()); }, 11},
+      {"view_max_scale", [](S, G g) { return g.view_max_scale; }, 4000.0},
+      {"drawn_extents[0]", [](S, G g) { return g.drawn_extents[0]; }, -1000.0},
+      {"drawn_extents[3]", [](S, G g) { return g.drawn_extents[3]; }, 1000.0},
+      {"iges_extent_table[5][2]", [](S, G g) { return g.iges_extent_table[5][2]; }, 9999.0},
+      {"iges_extent_table[6][3]", [](S, G g) { return g.iges_extent_table[6][3]; }, -9999.0},
+  };
+  const frame::State fresh;
+  const auto model = std::make_unique<geometry::Model>();
+  for (const auto& c : cases) EXPECT_EQ(c.value(fresh, *model), c.expected) << c.name << " of a fresh state";
+
+  // The start-up sets nothing else over them.
+  drive.write_text(kActivo, activo_with("1"));
+  ASSERT_FALSE(start(2));
+  for (const auto& c : cases) {
+    if (std::string(c.name).rfind("drawn_extents", 0) == 0) continue;  // the first repaint draws the scene
+    EXPECT_EQ(c.value(frame::state(), geometry::model()), c.expected) << c.name << " after start-up";
+  }
 }
