@@ -5,6 +5,7 @@
 
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
