@@ -369,8 +369,8 @@ void shown_geometry(std::vector<int>& curves, std::vector<int>& points) {
   const geometry::Model& g = geometry::model();
   for (int k = 1; k <= std::abs(g.curve_count) && k <= g.curve_table.last_curve(); ++k)
     if (g.curve_table.at(4, k) == 1) curves.push_back(k);
-  const int points = frame::state().int_settings[frame::kStoredPointCount];
-  for (int p = 1; p <= points && size_t(p) < g.point_state_table.size(); ++p)
+  const int stored = frame::state().int_settings[frame::kStoredPointCount];
+  for (int p = 1; p <= stored && size_t(p) < g.point_state_table.size(); ++p)
     if (g.point_state_table[size_t(p)][3] == 1) points.push_back(p);
 }
 }  // namespace
