@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cad_io/iges_convert.h"
+#include "geometry/vec3.h"
 #include "runtime/text.h"
 
 namespace cad_io {
@@ -55,10 +56,10 @@ void IgesWriter::line(std::string& buffer, int entity) {
 
 namespace {
 
-using P3 = std::array<double, 3>;
+using namespace geometry::vector_operators;
 
-P3 minus(const P3& a, const P3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double norm(const P3& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+// A pole as the geometry's vector.
+geometry::Vec3 vec(const std::array<double, 3>& p) { return {0.0, p[0], p[1], p[2]}; }
 
 // A knot value as a plain decimal with its point.
 std::string knot_text(double v) {
@@ -85,16 +86,15 @@ void IgesWriter::curve(const std::vector<SegmentPoles>& segments) {
   for (const SegmentPoles& s : segments) {
     if (!run.empty()) {
       const SegmentPoles& a = run.back();
-      const double gap = norm(minus(a.back(), s.front()));
+      const double gap = geometry::point_distance(vec(a.back()), vec(s.front()));
       bool smooth = false;
       double ratio = 1.0;
       if (gap <= 1e-7 * scale && a.size() == s.size() && a.size() >= 2) {
-        const P3 da = minus(a[a.size() - 1], a[a.size() - 2]), db = minus(s[1], s[0]);
-        const double la = norm(da), lb = norm(db);
+        const geometry::Vec3 da = vec(a[a.size() - 1]) - vec(a[a.size() - 2]), db = vec(s[1]) - vec(s[0]);
+        const double la = geometry::norm(da), lb = geometry::norm(db);
         if (la > 0 && lb > 0) {
-          const double dot = (da[0] * db[0] + da[1] * db[1] + da[2] * db[2]) / (la * lb);
-          const P3 c{da[1] * db[2] - da[2] * db[1], da[2] * db[0] - da[0] * db[2], da[0] * db[1] - da[1] * db[0]};
-          smooth = dot > 0 && norm(c) / (la * lb) < 1e-9;
+          const double cosine = geometry::dot(da, db) / (la * lb);
+          smooth = cosine > 0 && geometry::norm(geometry::cross(da, db)) / (la * lb) < 1e-9;
           ratio = lb / la;
         }
       }

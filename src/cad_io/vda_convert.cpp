@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "geometry/vec3.h"
 #include "runtime/memory.h"
 
 namespace cad_io {
@@ -13,19 +14,14 @@ namespace {
 constexpr int kMaxOrder = 30;
 constexpr double kDegree = 3.1415927 / 180.0;
 
-using V3 = std::array<double, 3>;
+using geometry::Vec3;
+using namespace geometry::vector_operators;
 
-V3 sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V3 add(const V3& a, const V3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-V3 mul(double s, const V3& a) { return {s * a[0], s * a[1], s * a[2]}; }
-double dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-V3 cross(const V3& a, const V3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double norm(const V3& a) { return std::sqrt(dot(a, a)); }
-V3 unit(const V3& a) {
-  const double l = norm(a);
-  return l > 0 ? mul(1.0 / l, a) : a;
+// a scaled by 1 / |a| (a product, not geometry::unit's quotient, as the
+// stored circles have always been computed); a zero vector stays.
+Vec3 reciprocal_unit(const Vec3& a) {
+  const double l = geometry::norm(a);
+  return l > 0 ? (1.0 / l) * a : a;
 }
 
 // A count or order: a whole number rounded half to even, within bounds.
@@ -295,45 +291,46 @@ class Converter {
 
   void circle(const VdaIndexEntry& entry) {
     if (!numbers(0) || nums_.size() < 12) return bad();
-    const V3 c{nums_[0], nums_[1], nums_[2]};
+    const Vec3 c{0.0, nums_[0], nums_[1], nums_[2]};
     const double r = nums_[3];
-    const V3 v{nums_[4], nums_[5], nums_[6]};
-    const V3 w{nums_[7], nums_[8], nums_[9]};
+    const Vec3 v{0.0, nums_[4], nums_[5], nums_[6]};
+    const Vec3 w{0.0, nums_[7], nums_[8], nums_[9]};
     double a1 = nums_[10], a2 = nums_[11];
     // An end angle before the start runs on through 360 degrees.
     if (a2 < a1) a2 += 360.0 * std::ceil((a1 - a2) / 360.0);
-    const V3 nvec = cross(v, w);
-    if (!(a2 - a1 > 1e-9) || !(r > 0) || !(norm(nvec) > 1e-12) || a2 - a1 > 3600.0) return bad();
-    const V3 n = unit(nvec);
+    const Vec3 nvec = geometry::cross(v, w);
+    if (!(a2 - a1 > 1e-9) || !(r > 0) || !(geometry::norm(nvec) > 1e-12) || a2 - a1 > 3600.0) return bad();
+    const Vec3 n = reciprocal_unit(nvec);
     int m = 1;
     for (double a = a1; a2 - a > 90; a += 90) ++m;
     curve_element(entry, m);
     auto at_angle = [&](double deg) {
       const double phi = deg * kDegree;
-      return add(c, add(mul(r * std::cos(phi), v), mul(r * std::sin(phi), w)));
+      return c + (r * std::cos(phi) * v + r * std::sin(phi) * w);
     };
     double a = a1;
     for (int j = 1; j <= m; ++j) {
       const double b = std::min(a2, a + 90.0);
-      const V3 p0 = at_angle(a), p1 = at_angle(b), pm = at_angle((a + b) / 2);
-      V3 t0 = unit(unit(cross(n, sub(p0, c)))), t1 = unit(unit(cross(n, sub(p1, c))));
-      if (dot(sub(p1, p0), t0) < 0) t0 = mul(-1, t0);
-      if (dot(sub(p0, p1), t1) < 0) t1 = mul(-1, t1);
-      int big = 0;
-      for (int k = 1; k < 3; ++k)
-        if (std::fabs(t0[size_t(k)] - t1[size_t(k)]) > std::fabs(t0[size_t(big)] - t1[size_t(big)])) big = k;
-      V3 q;
-      const double d = t0[size_t(big)] - t1[size_t(big)];
-      if (std::fabs(d) > 0.001) q = add(p0, mul((p1[size_t(big)] - p0[size_t(big)]) / d, t0));
-      else q = mul(0.5, add(p0, p1));
-      for (int k = 0; k < 3; ++k) {
-        const double den = 6 * q[size_t(k)] - 3 * p0[size_t(k)] - 3 * p1[size_t(k)];
-        if (std::fabs(den) > 0.001) w_ = (8 * pm[size_t(k)] - 4 * p0[size_t(k)] - 4 * p1[size_t(k)]) / den;
+      const Vec3 p0 = at_angle(a), p1 = at_angle(b), pm = at_angle((a + b) / 2);
+      Vec3 t0 = reciprocal_unit(reciprocal_unit(geometry::cross(n, p0 - c)));
+      Vec3 t1 = reciprocal_unit(reciprocal_unit(geometry::cross(n, p1 - c)));
+      if (geometry::dot(p1 - p0, t0) < 0) t0 = -1 * t0;
+      if (geometry::dot(p0 - p1, t1) < 0) t1 = -1 * t1;
+      size_t big = 1;
+      for (size_t k = 2; k <= 3; ++k)
+        if (std::fabs(t0[k] - t1[k]) > std::fabs(t0[big] - t1[big])) big = k;
+      Vec3 q;
+      const double d = t0[big] - t1[big];
+      if (std::fabs(d) > 0.001) q = p0 + (p1[big] - p0[big]) / d * t0;
+      else q = 0.5 * (p0 + p1);
+      for (size_t k = 1; k <= 3; ++k) {
+        const double den = 6 * q[k] - 3 * p0[k] - 3 * p1[k];
+        if (std::fabs(den) > 0.001) w_ = (8 * pm[k] - 4 * p0[k] - 4 * p1[k]) / den;
       }
-      const V3 b1 = add(p0, mul(w_, sub(q, p0))), b2 = add(p1, mul(w_, sub(q, p1)));
+      const Vec3 b1 = p0 + w_ * (q - p0), b2 = p1 + w_ * (q - p1);
       std::array<std::array<double, 4>, 3> coef;
-      for (int k = 0; k < 3; ++k) {
-        const double poles[4] = {p0[size_t(k)], b1[size_t(k)], b2[size_t(k)], p1[size_t(k)]};
+      for (size_t k = 0; k < 3; ++k) {
+        const double poles[4] = {p0[k + 1], b1[k + 1], b2[k + 1], p1[k + 1]};
         bezier_to_power(4, poles, coef[size_t(k)].data());
       }
       block(j, 4, 1, (a - a1) / (a2 - a1), 0, (b - a1) / (a2 - a1), 1,

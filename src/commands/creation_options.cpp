@@ -16,6 +16,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/registration.h"
+#include "geometry/vec3.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
@@ -44,8 +45,6 @@ void repaint(bool render) {
   clear_and_repaint();
   if (render) geometry::render_geo();
 }
-
-double length(const std::array<double, 4>& v) { return std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); }
 
 // The plain number text of a value on the buttons and as an input box's
 // default answer: a blank or the sign, and no zero before the point
@@ -248,11 +247,11 @@ void back(rt::Trap& t) {
   c.current_command = 31;
   creation_options().state = 1;
   // texts: 4429 4430 4431
-  if (n.start_tangent_on == 1 && length(n.start_tangent) < 1e-6) {
+  if (n.start_tangent_on == 1 && geometry::norm(n.start_tangent) < 1e-6) {
     t([&] { tell(4429); });
     n.start_tangent_on = 0;
   }
-  if (n.end_tangent_on == 1 && length(n.end_tangent) < 1e-6) {
+  if (n.end_tangent_on == 1 && geometry::norm(n.end_tangent) < 1e-6) {
     t([&] { tell(4430); });
     n.end_tangent_on = 0;
   }
@@ -307,7 +306,7 @@ void redibutang() {
   const geometry::Model& g = geometry::model();
   auto& v = command == -144 ? n.start_tangent : n.end_tangent;
   for (int a = 1; a <= 3; ++a) v[size_t(a)] = -v[size_t(a)];
-  const double l = length(v);
+  const double l = geometry::norm(v);
   if (l <= 0.0001) return;
   for (int a = 1; a <= 3; ++a) v[size_t(a)] /= l;
   const int point = command == -144 ? 1 : g.picked_point_count;

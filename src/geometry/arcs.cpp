@@ -15,6 +15,7 @@
 #include "geometry/numerics.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
+#include "geometry/vec3.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -24,16 +25,10 @@ namespace {
 
 constexpr const char* kArcNumberMask = "########0.00000000##";
 
-double dot(const Vec3& a, const Vec3& b) { return a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
-double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
-Vec3 sub(const Vec3& a, const Vec3& b) { return {0.0, a[1] - b[1], a[2] - b[2], a[3] - b[3]}; }
-Vec3 add_scaled(const Vec3& a, double f, const Vec3& b) {
-  return {0.0, a[1] + f * b[1], a[2] + f * b[2], a[3] + f * b[3]};
-}
-Vec3 unit(const Vec3& a, double floor = 0.0) {
-  double l = norm(a);
-  if (l < floor) l = floor;
-  return {0.0, rt::finite(a[1] / l), rt::finite(a[2] / l), rt::finite(a[3] / l)};
+// unit() whose result must be finite.
+Vec3 finite_unit(const Vec3& a, double floor = 0.0) {
+  const Vec3 u = unit(a, floor);
+  return {0.0, rt::finite(u[1]), rt::finite(u[2]), rt::finite(u[3])};
 }
 
 // The lines of one cubic block of a curve text block from its four poles.
@@ -88,8 +83,7 @@ bool apt075(CircleRecord& point, const PlaneTable& planes) {
     A[size_t(i)] = planes[1][size_t(i)], B[size_t(i)] = planes[2][size_t(i)];
     C[size_t(i)] = planes[3][size_t(i)], D[size_t(i)] = planes[4][size_t(i)];
   }
-  Vec3 q{};
-  crossb(B, C, q);
+  const Vec3 q = cross(B, C);
   const double det = dot(A, q);
   if (!(std::fabs(det) >= 1e-30)) {
     t([&] { show_message(frame::text(1915)); });
@@ -97,9 +91,9 @@ bool apt075(CircleRecord& point, const PlaneTable& planes) {
   }
   Vec3 w{};
   point[1] = dot(D, q) / det;
-  crossb(D, C, w);
+  w = cross(D, C);
   point[2] = dot(A, w) / det;
-  crossb(B, D, w);
+  w = cross(B, D);
   point[3] = dot(A, w) / det;
   return true;
 }
@@ -110,9 +104,8 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
   Numerics& nm = numerics();
   PlaneTable planes{};
   // Points that coincide or lie on one line span no plane: no circle.
-  const Vec3 a = sub(P1, P2), b = sub(P1, P3), c = sub(P2, P3);
-  Vec3 raw{};
-  crossb(a, b, raw);
+  const Vec3 a = P1 - P2, b = P1 - P3, c = P2 - P3;
+  const Vec3 raw = cross(a, b);
   const bool finite_points = std::isfinite(norm(a)) && std::isfinite(norm(b));
   if (!finite_points || norm(a) == 0 || norm(b) == 0 || norm(c) == 0 ||
       !(norm(raw) > 1e-12 * norm(a) * norm(b))) {
@@ -122,7 +115,7 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
   Vec3 n{};
   if (!t([&] {
         cross(a, b, n);
-        n = unit(n);
+        n = finite_unit(n);
       }))
     return false;
   const double d = dot(n, P1);
@@ -130,16 +123,16 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
   planes[4][1] = d, circle[8] = d;
   int plane = 2;
   for (const Vec3* P : {&P2, &P3}) {
-    const Vec3 w = sub(*P, P1);
-    const Vec3 M = add_scaled(P1, 0.5, w);
-    const Vec3 u = unit(w);
+    const Vec3 w = *P - P1;
+    const Vec3 M = P1 + 0.5 * w;
+    const Vec3 u = finite_unit(w);
     for (int i = 1; i <= 3; ++i) planes[size_t(i)][size_t(plane)] = u[size_t(i)];
     planes[4][size_t(plane)] = dot(u, M);
     ++plane;
   }
   if (!apt075(circle, planes)) return false;
   const Vec3 C{0.0, circle[1], circle[2], circle[3]};
-  circle[4] = norm(sub(C, P1));
+  circle[4] = norm(C - P1);
   if (nm.circle_output_mode != 1) return true;
 
   t([&] {
@@ -150,15 +143,15 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
                                      listing_number((*pts[i])[2]) + listing_number((*pts[i])[3]));
   });
   ++nm.circle_counter;
-  const Vec3 V1 = unit(sub(P1, C));
+  const Vec3 V1 = finite_unit(P1 - C);
   Vec3 V2{};
   t([&] {
     cross(n, V1, V2);
-    V2 = unit(V2);
+    V2 = finite_unit(V2);
   });
-  if (dot(sub(P2, C), V2) < 0)
+  if (dot(P2 - C, V2) < 0)
     for (int i = 1; i <= 3; ++i) V2[size_t(i)] = -V2[size_t(i)];
-  const double xc = dot(sub(P3, C), V1), yc = dot(sub(P3, C), V2);
+  const double xc = dot(P3 - C, V1), yc = dot(P3 - C, V2);
   double beta = 0.0;
   if (xc > 0) {
     double th = std::atan(yc / xc);
@@ -258,19 +251,19 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
       const double ra = a * kPi / 180, rb = b * kPi / 180;
       const Vec3 P0 = at(ra), P2 = at(rb), Pm = at((ra + rb) / 2);
       Vec3 T0{}, T2{};
-      cross(W, sub(P0, C), T0);
-      cross(W, sub(P2, C), T2);
-      if (dot(sub(P2, P0), T0) < 0) T0 = add_scaled(Vec3{}, -1, T0);
-      if (dot(sub(P0, P2), T2) < 0) T2 = add_scaled(Vec3{}, -1, T2);
+      cross(W, P0 - C, T0);
+      cross(W, P2 - C, T2);
+      if (dot(P2 - P0, T0) < 0) T0 = Vec3{} - T0;
+      if (dot(P0 - P2, T2) < 0) T2 = Vec3{} - T2;
       int s = 1;
       for (int i = 2; i <= 3; ++i)
         if (std::fabs(T0[size_t(i)] - T2[size_t(i)]) > std::fabs(T0[size_t(s)] - T2[size_t(s)])) s = i;
       Vec3 Q{};
       const double diff = T0[size_t(s)] - T2[size_t(s)];
       if (std::fabs(diff) > 0.001)
-        Q = add_scaled(P0, (P2[size_t(s)] - P0[size_t(s)]) / diff, T0);
+        Q = P0 + (P2[size_t(s)] - P0[size_t(s)]) / diff * T0;
       else
-        Q = add_scaled(P0, 0.5, sub(P2, P0));
+        Q = P0 + 0.5 * (P2 - P0);
       for (int i = 1; i <= 3; ++i) {
         const double den = 6 * Q[size_t(i)] - 3 * P0[size_t(i)] - 3 * P2[size_t(i)];
         if (std::fabs(den) > 0.001) {
@@ -278,7 +271,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
           break;
         }
       }
-      block += cubic_block({P0, add_scaled(P0, factor, sub(Q, P0)), add_scaled(P2, factor, sub(Q, P2)), P2});
+      block += cubic_block({P0, P0 + factor * (Q - P0), P2 + factor * (Q - P2), P2});
     });
     if (b == beta) break;
     a = b;
@@ -313,14 +306,14 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
   if (end_on == 0 && project(P3, end_tangent) > 0.3) return refuse(5030);
   withdraw_last_curve();
 
-  Tm = unit(Tm, 1e-6);
+  Tm = finite_unit(Tm, 1e-6);
   const double rs_ = tangent_divisor(nm.start_tangent_scale), re_ = tangent_divisor(nm.end_tangent_scale);
-  const Vec3 Ts = unit(start_tangent, 1e-6), Te = unit(end_tangent, 1e-6);
-  const double d1 = norm(sub(P2, P1)) / 3, d2 = norm(sub(P3, P2)) / 3;
+  const Vec3 Ts = finite_unit(start_tangent, 1e-6), Te = finite_unit(end_tangent, 1e-6);
+  const double d1 = norm(P2 - P1) / 3, d2 = norm(P3 - P2) / 3;
   rt::Bytes replacement;
   t([&] {
-    replacement = cubic_block({P1, add_scaled(P1, 1.2 * d1 / rs_, Ts), add_scaled(P2, -1.2 * d1 / re_, Tm), P2}) +
-                  cubic_block({P2, add_scaled(P2, 1.2 * d2 / rs_, Tm), add_scaled(P3, -1.2 * d2 / re_, Te), P3}) +
+    replacement = cubic_block({P1, P1 + 1.2 * d1 / rs_ * Ts, P2 - 1.2 * d1 / re_ * Tm, P2}) +
+                  cubic_block({P2, P2 + 1.2 * d2 / rs_ * Tm, P3 - 1.2 * d2 / re_ * Te, P3}) +
                   kClosingLines;
   });
   for (const char* path : {kTextBlockPath, kReplacementPath}) {

@@ -22,9 +22,7 @@ namespace {
 constexpr int kParametersFile = 33;
 constexpr int kChainFile = 38;
 
-using P3 = std::array<double, 4>;
-
-P3 end_point(int k, int registered_field, int table_field) {
+Vec3 end_point(int k, int registered_field, int table_field) {
   const Model& g = model();
   const int c = std::abs(k);
   const int o = k > 0 ? registered_field : table_field;
@@ -60,7 +58,7 @@ void buscacurvas() {
   }
 
   // A chain without a used slot has both ends at the origin.
-  P3 head_end{}, tail_end{};
+  Vec3 head_end{}, tail_end{};
   int last_read = header.curve_number;
   bool first_slot = true;
   for (int r = 2; r <= header.order_number + 1; ++r) {
@@ -98,7 +96,7 @@ void buscacurvas() {
       if (!may_join) continue;
       double d1 = 1e300, d2 = 1e300, d3 = 1e300, d4 = 1e300;
       t([&] {
-        const P3 a = chain_start(k), b = chain_end(k);
+        const Vec3 a = chain_start(k), b = chain_end(k);
         d1 = point_distance(tail_end, a), d2 = point_distance(tail_end, b), d3 = point_distance(b, head_end), d4 = point_distance(a, head_end);
       });
       const bool touches = d1 < kChainTouch || d2 < kChainTouch || d3 < kChainTouch || d4 < kChainTouch || g.chain_candidate > 0;

@@ -10,6 +10,7 @@
 #include "geometry/model.h"
 #include "geometry/sampling.h"
 #include "geometry/numerics.h"
+#include "geometry/vec3.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -98,9 +99,7 @@ void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, in
   const Vec3 d1 = direction;
   t([&] { speed = std::sqrt(d1[1] * d1[1] + d1[2] * d1[2] + d1[3] * d1[3]); });
   t([&] {
-    Vec3 wv{};
-    crossb(d1, d2, wv);
-    const double w = std::sqrt(wv[1] * wv[1] + wv[2] * wv[2] + wv[3] * wv[3]);
+    const double w = norm(cross(d1, d2));
     radius = w >= 1e-30 ? speed * speed * speed / w : 3e7;
     if (radius > 3e7) radius = 3e7;
   });
@@ -123,10 +122,6 @@ void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, in
 Vec3 last_derivative() {
   const auto& rs = frame::state().real_settings;
   return {0.0, rs[frame::kLastDerivative], rs[frame::kLastDerivative + 1], rs[frame::kLastDerivative + 2]};
-}
-
-double point_distance(const Vec3& a, const Vec3& b) {
-  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
 }
 
 void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientArray& coefficients, int block,
@@ -159,12 +154,6 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
     rt::finite(nx);
     rt::finite(ny);
   });
-}
-
-void crossb(const Vec3& a, const Vec3& b, Vec3& c) {
-  c[1] = a[2] * b[3] - a[3] * b[2];
-  c[2] = a[3] * b[1] - a[1] * b[3];
-  c[3] = a[1] * b[2] - a[2] * b[1];
 }
 
 void bspline_basis(int K, int c, double t, std::vector<double>& N0, std::vector<double>& N1,

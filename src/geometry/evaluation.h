@@ -1,20 +1,15 @@
 #pragma once
 // Evaluation of polynomial segments held as power-basis coefficients, the
 // cubic Bezier piece of a circular arc and the portion of a Bezier segment.
-// Vectors are arrays with the indexes 1..3 (x, y, z); index 0 is unused.
 
 #include <array>
 #include <string>
 #include <vector>
 
 #include "geometry/arrays.h"
+#include "geometry/vec3.h"
 
 namespace geometry {
-
-using Vec3 = std::array<double, 4>;
-
-// The distance between two points.
-double point_distance(const Vec3& a, const Vec3& b);
 
 // Block `block` at (u, v): the point, dP/du in the kLastDerivative entries
 // of real_settings and the unit normal in the XY plane (-dy, dx, 0)/L
@@ -41,9 +36,6 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
 // dP/du of the last evaluation, as the evaluations above leave it in
 // real_settings.
 Vec3 last_derivative();
-
-// c = a x b, not normalised.
-void crossb(const Vec3& a, const Vec3& b, Vec3& c);
 
 // Cox-de Boor values of the shared B-spline (numerics().bspline_knots) at
 // the knot parameter t: N0 the basis values, N1 = N + N', N2 = N + 2N' + N''

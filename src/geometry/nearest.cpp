@@ -13,6 +13,7 @@
 #include "frame/command_state.h"
 #include "geometry/neighbours.h"
 #include "geometry/store.h"
+#include "geometry/vec3.h"
 #include "frame/slots.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
@@ -20,10 +21,6 @@
 namespace geometry {
 
 namespace {
-
-double dot(const Vec3& a0, const Vec3& a1, const Vec3& b0, const Vec3& b1) {
-  return (a1[1] - a0[1]) * (b1[1] - b0[1]) + (a1[2] - a0[2]) * (b1[2] - b0[2]) + (a1[3] - a0[3]) * (b1[3] - b0[3]);
-}
 
 // The point of the block in `slot` at local parameter u, by Horner's rule.
 Vec3 block_point(const CoefficientArray& c, int slot, int nu, double u) {
@@ -38,8 +35,8 @@ Vec3 block_point(const CoefficientArray& c, int slot, int nu, double u) {
 
 // Distance from x to the chord a-c, its foot clamped to the chord.
 double chord_distance(const Vec3& x, const Vec3& a, const Vec3& c) {
-  const double len2 = dot(a, c, a, c);
-  double f = len2 > 0 ? dot(a, x, a, c) / len2 : 0.0;
+  const double len2 = dot(c - a, c - a);
+  double f = len2 > 0 ? dot(x - a, c - a) / len2 : 0.0;
   f = std::clamp(f, 0.0, 1.0);
   const Vec3 foot{0.0, a[1] + f * (c[1] - a[1]), a[2] + f * (c[2] - a[2]), a[3] + f * (c[3] - a[3])};
   return point_distance(x, foot);
@@ -161,7 +158,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
           break;
         }
         if (i > 1) {
-          double d = dot(X, Q, Q, P);
+          double d = dot(Q - X, P - Q);
           const double L = point_distance(P, Q);
           if (L > 0.001) d /= L;
           if (std::fabs(d) < L) {
@@ -213,7 +210,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
           B = P;
           evaluate(TT);
           C = P;
-          double d = dot(A, B, A, C);
+          double d = dot(B - A, C - A);
           const double AC = point_distance(C, A), AB = point_distance(B, A);
           if (AC > 0.001) d /= AC;
           const double dev = std::fabs(d) < AB ? std::sqrt(AB * AB - d * d) : 0.0;
@@ -225,7 +222,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
             P = A;
           } else {
             chords.push_back({chord_distance(X, A, C), {TT - hh, TT}});
-            double d2 = dot(A, X, A, C);
+            double d2 = dot(X - A, C - A);
             const double AX = point_distance(X, A);
             if (AC > 0.0001) d2 /= AC;
             if (d2 > 0 && d2 < AC) {

@@ -13,6 +13,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/store.h"
+#include "geometry/vec3.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -37,8 +38,6 @@ void check_finite(const Vec3& p, double speed) {
 // work stays linear in the number of dense points.
 constexpr size_t kThinningWindow = 256;
 
-double dot(const Vec3& a, const Vec3& b) { return a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
-Vec3 minus(const Vec3& a, const Vec3& b) { return {0.0, a[1] - b[1], a[2] - b[2], a[3] - b[3]}; }
 
 // One evaluation's results.
 struct Sample {
@@ -216,11 +215,11 @@ class SegmentWalk {
 
   bool straight(double a, double b) {
     bezier_portion(n_, poles_, a, b, portion_);
-    const Vec3 chord = minus(portion_[size_t(n_)], portion_[1]);
+    const Vec3 chord = portion_[size_t(n_)] - portion_[1];
     const double lc = std::sqrt(dot(chord, chord));
     if (lc < 0.01) return true;
     for (int i = 2; i <= n_ - 1; ++i) {
-      const Vec3 leg = minus(portion_[size_t(i)], portion_[size_t(i - 1)]);
+      const Vec3 leg = portion_[size_t(i)] - portion_[size_t(i - 1)];
       const double ll = std::sqrt(dot(leg, leg));
       // Coincident poles make no bend.
       if (ll < 1e-12) continue;
@@ -445,12 +444,12 @@ std::vector<size_t> thin_points(const std::vector<Vec3>& points, double tol) {
     const Vec3& p = points[L];
     buffer.push_back(L);
     const Vec3& Q = points[anchor];
-    const Vec3 chord = minus(p, Q);
+    const Vec3 chord = p - Q;
     const double d = std::sqrt(dot(chord, chord));
     if (!(d > 0.01)) continue;
     double deviation = 0.0;
     for (size_t m = 0; m + 1 < buffer.size() && deviation <= tol; ++m) {
-      const Vec3 w = minus(points[buffer[m]], Q);
+      const Vec3 w = points[buffer[m]] - Q;
       const double e = dot(w, chord) / d, ww = dot(w, w);
       if (e * e < ww) deviation = std::max(deviation, std::sqrt(ww - e * e));
     }

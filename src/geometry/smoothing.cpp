@@ -18,6 +18,7 @@
 #include "geometry/store.h"
 #include "geometry/stretch_smoothing.h"
 #include "geometry/transforms.h"
+#include "geometry/vec3.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -59,16 +60,6 @@ bool store_granted() {
   is[frame::kRegisteredCurveCount] = s20;
   return stored;
 }
-
-namespace {
-
-// a / |a|, the length raised to `floor` first.
-Vec3 unit(const Vec3& a, double floor) {
-  const double l = std::max(std::sqrt(a[1] * a[1] + a[2] * a[2] + a[3] * a[3]), floor);
-  return {0.0, a[1] / l, a[2] / l, a[3] / l};
-}
-
-}  // namespace
 
 void linea_con_dos_ptos(const Vec3& P1, const Vec3& P2, int start_on, const Vec3& start_tangent, int end_on,
                         const Vec3& end_tangent) {
@@ -143,9 +134,9 @@ void arco_redondeo(const Vec3& P1, const Vec3& P2, const Vec3& C, double R) {
   rt::Trap t("arco_redondeo ");
   model().current_radius = R;
   double& f = smoothing().arc_factor;
-  Vector u1{}, u2{}, nrm{}, w{};
+  Vec3 u1{}, u2{}, nrm{}, w{};
   for (size_t a = 1; a <= 3; ++a) u1[a] = P1[a] - C[a], u2[a] = P2[a] - C[a];
-  const Vector r2 = u2;
+  const Vec3 r2 = u2;
   u1 = unit(u1, 1e-50);
   u2 = unit(u2, 1e-50);
   cross(u1, u2, nrm);
@@ -166,7 +157,7 @@ void arco_redondeo(const Vec3& P1, const Vec3& P2, const Vec3& C, double R) {
     return p;
   };
   auto tangent_at = [&](const Vec3& p) {
-    Vector r{}, out{};
+    Vec3 r{}, out{};
     for (size_t a = 1; a <= 3; ++a) r[a] = p[a] - C[a];
     cross(nrm, r, out);
     return out;
@@ -183,7 +174,7 @@ void arco_redondeo(const Vec3& P1, const Vec3& P2, const Vec3& C, double R) {
     if (more) a1 = a0 + 90.0;
     const double r0 = a0 * kPi / 180.0, r1 = a1 * kPi / 180.0;
     const Vec3 Ps = at(r0), Pe = at(r1), Pm = at((r0 + r1) / 2.0);
-    Vector ts = tangent_at(Ps), te = tangent_at(Pe);
+    Vec3 ts = tangent_at(Ps), te = tangent_at(Pe);
     double ds = 0, de = 0;
     for (size_t a = 1; a <= 3; ++a) ds += (Pe[a] - Ps[a]) * ts[a], de += (Ps[a] - Pe[a]) * te[a];
     if (ds < 0)

@@ -22,6 +22,7 @@
 #include "geometry/smoothing.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
+#include "geometry/vec3.h"
 #include "platform/drive.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -39,11 +40,6 @@ constexpr int kMaxPasses = 400;
 // The pole conversions of the segment split hold at most 35 coefficients.
 constexpr int kMaxSegmentOrder = 35;
 
-double dot(const Vec3& a, const Vec3& b) { return a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
-double length(const Vec3& a) { return std::sqrt(dot(a, a)); }
-Vec3 sub(const Vec3& a, const Vec3& b) { return {0.0, a[1] - b[1], a[2] - b[2], a[3] - b[3]}; }
-Vec3 add(const Vec3& a, const Vec3& b, double f) { return {0.0, a[1] + f * b[1], a[2] + f * b[2], a[3] + f * b[3]}; }
-Vec3 scaled(const Vec3& a, double f) { return {0.0, a[1] * f, a[2] * f, a[3] * f}; }
 // The working plane z = 0.
 Vec3 flat(const Vec3& a) {
   Vec3 p = a;
@@ -54,9 +50,9 @@ Vec3 flat(const Vec3& a) {
 // from +z); nullopt when d has no part in the plane.
 std::optional<Vec3> in_plane_normal(const Vec3& d) {
   const Vec3 n{0.0, d[2], -d[1], 0.0};
-  const double l = length(n);
+  const double l = norm(n);
   if (l < 0.0001) return std::nullopt;
-  return scaled(n, 1.0 / l);
+  return n * (1.0 / l);
 }
 // The angle in degrees between two unit directions as the smoothing measures
 // it; cos is clamped so that rounding never takes the root of a negative.
@@ -298,46 +294,46 @@ Touch busca_en_dos_zonas(const TouchSearch& k, double from, double to, int& side
     Q = k.start->point(u);
     to_r(out.r, 1, Q);
     Vec3 d = k.start->derivative(u);
-    if (length(d) < 0.0001) {
+    if (norm(d) < 0.0001) {
       message(1941);
       out.status = -1;
       return out;
     }
-    T = scaled(d, 1.0 / length(d));
-    Vec3 B = sub(flat(add(Q, T, 100.0)), Q);
-    if (length(B) < 0.0001) {
+    T = d * (1.0 / norm(d));
+    Vec3 B = flat(Q + 100.0 * T) - Q;
+    if (norm(B) < 0.0001) {
       message(1942);
       out.status = -1;
       return out;
     }
-    B = scaled(B, 1.0 / length(B));
+    B = B * (1.0 / norm(B));
     const auto A = in_plane_normal(B);
     if (!A) {
       out.status = -1;
       return out;
     }
     C = Vec3{};
-    if (k.kind == 2) C = add(Q, *A, k.arc_side == 1 ? R : -R);
+    if (k.kind == 2) C = Q + (k.arc_side == 1 ? R : -R) * (*A);
 
     best_deviation = 9999.0;
     bool crossed = false;
     for (int i = 1; i <= n && !crossed; ++i) {
       const Vec3 X = flat(P[size_t(i)]);
       if (k.kind == 1) {
-        const double s = dot(sub(X, Q), *A);
+        const double s = dot(X - Q, *A);
         if (std::fabs(s) < best_deviation) best_deviation = std::fabs(s), best = i;
         if (s < 0) negative = true;
         if (s > 0) positive = true;
       } else {
-        double dist = length(sub(X, C));
+        double dist = norm(X - C);
         bool on_piece = false;
         double s = 0, L = 0;
         Vec3 Y{};
         if (i >= 2) {
           Y = flat(P[size_t(i - 1)]);
-          L = length(sub(X, Y));
+          L = norm(X - Y);
           if (L > 0.001) {
-            s = dot(sub(C, X), sub(Y, X));
+            s = dot(C - X, Y - X);
             if (s > 0 && s / L < L) {
               s /= L;
               dist = std::sqrt(std::max(dist * dist - s * s, 0.0));
@@ -349,7 +345,7 @@ Touch busca_en_dos_zonas(const TouchSearch& k, double from, double to, int& side
         if (std::fabs(e) < best_deviation) {
           best_deviation = std::fabs(e);
           best = on_piece ? -i : i;
-          if (on_piece) F = add(X, sub(Y, X), s / L);
+          if (on_piece) F = X + s / L * (Y - X);
         }
         if (dist == R) positive = negative = true;
         else if (dist < R) negative = true;
@@ -370,7 +366,7 @@ Touch busca_en_dos_zonas(const TouchSearch& k, double from, double to, int& side
       du /= 2.0;
       continue;
     }
-    const double moved = length(sub(previous, Q));
+    const double moved = norm(previous - Q);
     if (best_deviation < tol1 || (best_deviation < tol2 && moved < 0.00001)) {
       out.deviation = best_deviation;
       out.u = u;
@@ -384,7 +380,7 @@ Touch busca_en_dos_zonas(const TouchSearch& k, double from, double to, int& side
         // segment to the foot, searched between those two samples.
         double lo = U[size_t(-best - 1)], hi = U[size_t(-best)];
         if (lo > hi) std::swap(lo, hi);
-        auto gap = [&](double w) { return length(sub(k.end->point(w), F)); };
+        auto gap = [&](double w) { return norm(k.end->point(w) - F); };
         const double g = (std::sqrt(5.0) - 1.0) / 2.0;
         double a = lo, b = hi;
         for (int i = 0; i < 80 && b - a > 1e-12; ++i) {
@@ -451,24 +447,24 @@ SmoothingOutcome search_replacement(SmoothingRun& run, const StoredSegment& s1, 
     run.t1 = c.u, run.t2 = c.end_parameter;
     best_residual = c.deviation;
     if (run.kind == 1) {
-      const Vec3 d1 = scaled(from_r(c.r, 7), 1.0 / std::max(length(from_r(c.r, 7)), 1e-50));
-      const Vec3 d2 = scaled(from_r(c.r, 10), 1.0 / std::max(length(from_r(c.r, 10)), 1e-50));
+      const Vec3 d1 = from_r(c.r, 7) * (1.0 / std::max(norm(from_r(c.r, 7)), 1e-50));
+      const Vec3 d2 = from_r(c.r, 10) * (1.0 / std::max(norm(from_r(c.r, 10)), 1e-50));
       const double angle = tangent_angle(dot(d1, d2));
       PoleArray line(2, 1, 3);
       for (int a = 1; a <= 3; ++a) line(1, 1, a) = P1[size_t(a)], line(2, 1, a) = P2[size_t(a)] - P1[size_t(a)];
       t([&] { write_file(kTextBlockPath, text_block_segment(2, line) + kTextBlockEnd); });
       run.line_shown = true;
       run.line_from = {P1, P1, P2};
-      run.line_to = {P2, add(P1, d1, 100.0), add(P2, d2, 100.0)};
+      run.line_to = {P2, P1 + 100.0 * d1, P2 + 100.0 * d2};
       return std::fabs(angle) <= 1.0 && c.deviation < 0.01;
     }
     const Vec3 C = from_r(c.r, 13);
-    if (length(sub(P1, P2)) < 0.001) {
+    if (norm(P1 - P2) < 0.001) {
       arco_redondeo(P1, P2, C, run.radius);
       return false;
     }
-    const Vec3 d2 = scaled(from_r(c.r, 10), 1.0 / std::max(length(from_r(c.r, 10)), 1e-50));
-    const Vec3 v = scaled(sub(P2, C), 1.0 / std::max(length(sub(P2, C)), 1e-50));
+    const Vec3 d2 = from_r(c.r, 10) * (1.0 / std::max(norm(from_r(c.r, 10)), 1e-50));
+    const Vec3 v = (P2 - C) * (1.0 / std::max(norm(P2 - C), 1e-50));
     if (std::fabs(P2[3] - P1[3]) > 0.01) {
       // The connecting cubic is built through the picked points and the end
       // tangents of curve creation; the user's own are put back afterwards.
@@ -497,26 +493,26 @@ SmoothingOutcome search_replacement(SmoothingRun& run, const StoredSegment& s1, 
     bool positive = false, negative = false;
     for (int n = 1; n <= zone1.count(); ++n) {
       const Vec3& Q1 = zone1.point[size_t(n)];
-      const Vec3 d = sub(flat(add(Q1, zone1.tangent[size_t(n)], 100.0)), Q1);
-      if (length(d) < 0.0001) {
+      const Vec3 d = flat(Q1 + 100.0 * zone1.tangent[size_t(n)]) - Q1;
+      if (norm(d) < 0.0001) {
         message(1931);
         return SmoothingOutcome::Ended;
       }
-      const auto N = in_plane_normal(scaled(d, 1.0 / length(d)));
+      const auto N = in_plane_normal(d * (1.0 / norm(d)));
       if (!N) {
         message(1931);
         return SmoothingOutcome::Ended;
       }
-      const Vec3 K = add(Q1, *N, side == 1 ? run.radius : -run.radius);
+      const Vec3 K = Q1 + (side == 1 ? run.radius : -run.radius) * (*N);
       bool crossed = false;
       for (int m = 1; m <= zone2.count(); ++m) {
         const Vec3 X = flat(zone2.point[size_t(m)]);
         if (run.kind == 1) {
-          const double s = dot(sub(X, Q1), *N);
+          const double s = dot(X - Q1, *N);
           if (s < 0) negative = true;
           if (s > 0) positive = true;
         } else {
-          const double e = length(sub(X, K));
+          const double e = norm(X - K);
           if (e == run.radius) positive = negative = true;
           else if (e < run.radius) negative = true;
           else positive = true;
@@ -573,12 +569,12 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
   for (int i = 1; i <= 2; ++i)
     for (int k = 1; k <= zone[i].count(); ++k) {
       Vec3& d = zone[i].tangent[size_t(k)];
-      const double l = length(d);
+      const double l = norm(d);
       if (l < 0.0001) {
         t([&] { show_message(frame::text(i == 1 ? 1929 : 1930)); });
         return SmoothingOutcome::Ended;
       }
-      d = scaled(d, 1.0 / l);
+      d = d * (1.0 / l);
     }
 
   const SmoothingOutcome outcome = search_replacement(run, seg[1], seg[2], zone[1], zone[2]);

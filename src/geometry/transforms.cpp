@@ -43,7 +43,7 @@ size_t e(int i) { return size_t(i); }
 void show_ok(int number) { show_message(frame::text(number)); }
 }  // namespace
 
-void cross(const Vector& a, const Vector& b, Vector& c) {
+void cross(const Vec3& a, const Vec3& b, Vec3& c) {
   rt::Trap t("cross ");
   double c1 = 0, c2 = 0, c3 = 0, n = 0;
   t([&] {
@@ -116,7 +116,7 @@ void matrizinversa(const TransformMatrix& m, TransformMatrix& inv) {
   }
 }
 
-void calculagiro(const Vector& v, int k, double& angle) {
+void calculagiro(const Vec3& v, int k, double& angle) {
   rt::Trap t("calculagiro ");
   t([&] {
     double a = 0, b = 0;
@@ -223,7 +223,7 @@ void eje_por_3_ptos(int16_t& button) {
     t([&] { end_command_197(button); });
     return;
   }
-  Vector u{0, p2[1] - p1[1], p2[2] - p1[2], p2[3] - p1[3]}, vv{0, p3[1] - p1[1], p3[2] - p1[2], p3[3] - p1[3]}, n{},
+  Vec3 u{0, p2[1] - p1[1], p2[2] - p1[2], p2[3] - p1[3]}, vv{0, p3[1] - p1[1], p3[2] - p1[2], p3[3] - p1[3]}, n{},
       wy{};
   t([&] { cross(u, vv, n); });
   t([&] { cross(n, u, wy); });
@@ -278,7 +278,7 @@ void crea_transfo() {
   rt::Trap t("crea_transfo ");
   Model& g = model();
   rt::FileTable& f = rt::files();
-  std::array<Vector, 4> q{};
+  std::array<Vec3, 4> q{};
   t([&] { f.close(kPointListFile); });
   t([&] { f.open_input(kPointListFile, kPointListPath); });
   for (int i = 1; i <= 3; ++i)

@@ -11,10 +11,9 @@
 #include <array>
 
 #include "geometry/model.h"
+#include "geometry/vec3.h"
 
 namespace geometry {
-
-using Vector = std::array<double, 4>;  // indexes 1..3
 
 // The eight-decimal pi the program converts angles with.
 inline constexpr double kPi = 3.14159265;
@@ -24,7 +23,7 @@ void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatri
 
 // c = (a x b) / |a x b|; a product shorter than 1e-50 is divided by
 // real_settings[kVanishingLength] instead. c may be a or b.
-void cross(const Vector& a, const Vector& b, Vector& c);
+void cross(const Vec3& a, const Vec3& b, Vec3& c);
 // (x, y, z) replaced by its image under m.
 void transformar(double& x, double& y, double& z, const TransformMatrix& m);
 // m = the translation by (tx, ty, tz).
@@ -39,7 +38,7 @@ void matrizinversa(const TransformMatrix& m, TransformMatrix& inv);
 // The rotation (degrees) about axis k (1 X, 2 Y, 3 Z) that brings v into a
 // coordinate plane with the reference component non-negative; to be applied
 // by matrot with code 2, 3 and 1 respectively.
-void calculagiro(const Vector& v, int k, double& angle);
+void calculagiro(const Vec3& v, int k, double& angle);
 
 // Whether an axis matrix is put in force (numbered in axis_matrix_list for
 // the tool paths written under it) or only shown while angles are typed.

@@ -8,6 +8,7 @@
 #include "frame/state.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
+#include "geometry/vec3.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -19,20 +20,20 @@ namespace {
 constexpr int kOperationFile = 87;
 constexpr int kStepsPerSegment = 32;
 
-using Point = std::array<double, 3>;
+using geometry::Vec3;
 
 // The contour of the job as points along its segments.
-std::vector<Point> contour_points(int curve) {
+std::vector<Vec3> contour_points(int curve) {
   const geometry::Model& g = geometry::model();
   if (curve < 1 || curve > g.curve_table.last_curve()) rt::raise(rt::kSubscriptOutOfRange, "contour");
-  std::vector<Point> points;
+  std::vector<Vec3> points;
   for (const geometry::SegmentCoefficients& seg : geometry::read_segments(int(g.curve_table.at(10, curve)))) {
     for (int i = points.empty() ? 0 : 1; i <= kStepsPerSegment; ++i) {
       const double s = double(i) / kStepsPerSegment;
-      Point p{};
+      Vec3 p{};
       double power = 1;
       for (const auto& c : seg) {
-        for (int k = 0; k < 3; ++k) p[size_t(k)] += c[size_t(k)] * power;
+        for (size_t k = 1; k <= 3; ++k) p[k] += c[k - 1] * power;
         power *= s;
       }
       points.push_back(p);
@@ -43,17 +44,17 @@ std::vector<Point> contour_points(int curve) {
 
 // The path of one operation: each contour point moved by `offset` across
 // the contour in its plane, to the tool's side.
-std::vector<Point> offset_path(const std::vector<Point>& contour, double offset, int side_sign) {
-  std::vector<Point> path;
+std::vector<Vec3> offset_path(const std::vector<Vec3>& contour, double offset, int side_sign) {
+  std::vector<Vec3> path;
   const size_t n = contour.size();
   for (size_t i = 0; i < n; ++i) {
-    const Point& a = contour[i == 0 ? 0 : i - 1];
-    const Point& b = contour[i + 1 < n ? i + 1 : n - 1];
-    const double tx = b[0] - a[0], ty = b[1] - a[1], len = std::hypot(tx, ty);
-    Point p = contour[i];
+    const Vec3& a = contour[i == 0 ? 0 : i - 1];
+    const Vec3& b = contour[i + 1 < n ? i + 1 : n - 1];
+    const double tx = b[1] - a[1], ty = b[2] - a[2], len = std::hypot(tx, ty);
+    Vec3 p = contour[i];
     if (len > 1e-12) {
-      p[0] += side_sign * offset * ty / len;
-      p[1] -= side_sign * offset * tx / len;
+      p[1] += side_sign * offset * ty / len;
+      p[2] -= side_sign * offset * tx / len;
     }
     path.push_back(p);
   }
@@ -87,7 +88,7 @@ void opciones_mecanizado(int& result) {
   m.pass_step_a = std::min(m.pass_limit_a, 10.0);
   m.pass_step_b = std::min(m.pass_limit_b, 10.0);
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
-  std::vector<Point> contour;
+  std::vector<Vec3> contour;
   if (curve == 0 || !t([&] { contour = contour_points(curve); }) || contour.size() < 2) {
     m.job_stopped = 1;
     return;
@@ -107,11 +108,11 @@ void opciones_mecanizado(int& result) {
   }
   cad_io::NcProgram program;
   for (double offset : offsets) {
-    const std::vector<Point> path = offset_path(contour, offset, m.tool_side_sign);
+    const std::vector<Vec3> path = offset_path(contour, offset, m.tool_side_sign);
     for (size_t i = 0; i < path.size(); ++i) {
       cad_io::NcMove move;
       move.code = i == 0 ? 0 : 1;
-      move.xyz = path[i];
+      move.xyz = {path[i][1], path[i][2], path[i][3]};
       move.ends_element = i + 1 == path.size();
       program.moves.push_back(move);
     }

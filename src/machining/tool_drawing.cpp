@@ -10,6 +10,7 @@
 #include "geometry/registration.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
+#include "geometry/vec3.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -33,7 +34,8 @@ geometry::TransformMatrix drawing_matrix() {
   return m;
 }
 
-using Point = std::array<double, 3>;
+using geometry::Vec3;
+using namespace geometry::vector_operators;
 
 }  // namespace
 
@@ -95,11 +97,11 @@ void dibutil() {
   });
   const double d = a.int_settings[frame::kContourOption] == 1 ? -1.0 : 1.0;
   auto& canvas = *view::picture().canvas;
-  auto surface = [&](const Point& p) { return view::project_through(m, p[0], p[1], p[2]); };
+  auto surface = [&](const Vec3& p) { return view::project_through(m, p[1], p[2], p[3]); };
 
   if (s.correction_marks_active == 1) {
     // slot 0: a range limit, whose position the pick does not need.
-    auto mark = [&](const Point& p, int colour, int slot) {
+    auto mark = [&](const Vec3& p, int colour, int slot) {
       t([&] {
         const auto q = surface(p);
         if (slot > 0) s.marker_screen_points[size_t(slot)] = {q.x, q.y};
@@ -107,13 +109,13 @@ void dibutil() {
       });
     };
     auto on_curve = [&](double parameter) {
-      Point p{};
+      Vec3 p{};
       double vx = 0, vy = 0, vz = 0;
-      t([&] { geometry::punto_fijo(parameter, a.int_settings[frame::kCurrentCurve], p[0], p[1], p[2], vx, vy, vz); });
+      t([&] { geometry::punto_fijo(parameter, a.int_settings[frame::kCurrentCurve], p[1], p[2], p[3], vx, vy, vz); });
       return p;
     };
     auto taken = [&](size_t first) {
-      return Point{a.real_settings[first], a.real_settings[first + 1], a.real_settings[first + 2]};
+      return Vec3{0.0, a.real_settings[first], a.real_settings[first + 1], a.real_settings[first + 2]};
     };
     // The limits as the picks on the curve leave them.
     const auto& corr = correction::state();
@@ -135,23 +137,22 @@ void dibutil() {
     const double r = s.machining_tool_radius;
     // The tool at one end: contact point P on the contour offset by the
     // allowances, centre C one radius further along the normal.
-    auto place = [&](int point_field, int normal_field, Point& n, Point& p, Point& centre) {
+    auto place = [&](int point_field, int normal_field, Vec3& n, Vec3& p, Vec3& centre) {
       t([&] {
-        for (int k = 0; k < 3; ++k) {
-          n[k] = d * side * g.curve_end_table.at(normal_field + k, c);
-          p[k] = g.curve_end_table.at(point_field + k, c) + allowance * n[k];
+        for (size_t k = 1; k <= 3; ++k) {
+          n[k] = d * side * g.curve_end_table.at(normal_field + int(k) - 1, c);
+          p[k] = g.curve_end_table.at(point_field + int(k) - 1, c) + allowance * n[k];
           centre[k] = p[k] + r * n[k];
         }
       });
     };
-    Point n{}, p{}, centre{};
+    Vec3 n{}, p{}, centre{};
     place(9, 12, n, p, centre);
-    Point tip = centre;
+    Vec3 tip = centre;
     t([&] {
-      geometry::Vector along{}, dir{};
-      for (int k = 0; k < 3; ++k) along[size_t(k) + 1] = side * n[k];
-      geometry::cross(along, geometry::Vector{0, 0, 0, 1}, dir);
-      for (int k = 0; k < 3; ++k) tip[k] = centre[k] + 20.0 * dir[size_t(k) + 1];
+      Vec3 dir{};
+      geometry::cross(side * n, Vec3{0, 0, 0, 1}, dir);
+      tip = centre + 20.0 * dir;
     });
     t([&] {
       const auto c0 = surface(centre), c1 = surface(tip);
@@ -161,14 +162,14 @@ void dibutil() {
     // (C - P) / r is the normal itself, which also holds for a zero radius.
     for (double sign : {1.0, -1.0})
       t([&] {
-        Point b{};
-        for (int k = 0; k < 3; ++k) b[k] = tip[k] - (tip[k] - centre[k]) * 3.0 / 20.0 + sign * 1.5 * n[k];
+        Vec3 b{};
+        for (size_t k = 1; k <= 3; ++k) b[k] = tip[k] - (tip[k] - centre[k]) * 3.0 / 20.0 + sign * 1.5 * n[k];
         const auto q0 = surface(tip), q1 = surface(b);
         canvas.line(q0.x, q0.y, q1.x, q1.y, line_colour);
       });
-    t([&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
+    t([&] { circulo1_whole_circle(p[1], p[2], p[3], centre[1], centre[2]); });
     place(15, 18, n, p, centre);
-    t([&] { circulo1_whole_circle(p[0], p[1], p[2], centre[0], centre[1]); });
+    t([&] { circulo1_whole_circle(p[1], p[2], p[3], centre[1], centre[2]); });
   }
   finish();
   a.int_settings[frame::kArcTraceMode] = saved_mode;

@@ -325,9 +325,8 @@ void dibuintermed() {
     return;
   }
 
-  using Point = std::array<double, 4>;
   double dS = 0, dE = 0;
-  Point free_end{}, first_other_end{};
+  Vec3 free_end{}, first_other_end{};
   int handled = 0, first_slot = 0;
   for (int i = 2; i <= header.order_number + 1; ++i) {
     geometry::ChainRecord e;
@@ -336,7 +335,7 @@ void dibuintermed() {
     const int k = e.curve_number;
     // A whole number in its general form, with its sign when negative.
     t([&] { g.chain_text += "-" + std::to_string(k); });
-    Point start{}, end{};
+    Vec3 start{}, end{};
     t([&] {
       start = geometry::chain_start(k);
       end = geometry::chain_end(k);
@@ -359,7 +358,7 @@ void dibuintermed() {
         }
       }
       if (!(dS < geometry::kChainTouch) && !(dE < geometry::kChainTouch)) {
-        const Point nearer = dE < dS ? end : start;
+        const Vec3 nearer = dE < dS ? end : start;
         t([&] { geometry::show_message(frame::text(374, 374)); });
         t([&] { s.message_text = frame::text(375, 375); });
         // The message log is open while the main window runs.

@@ -17,6 +17,7 @@
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "geometry/vec3.h"
 #include "machining/contour_records.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
@@ -32,7 +33,8 @@ namespace view {
 
 namespace {
 
-using Point = std::array<double, 3>;
+using geometry::Vec3;
+using namespace geometry::vector_operators;
 
 // The matrix the job's points are drawn through: the axis matrix first when
 // a transformation is in force.
@@ -46,15 +48,15 @@ TransformMatrix drawing_matrix() {
 
 // The first three numbers of a text line (items separated by "," or blanks);
 // nothing when the line holds fewer or one of them does not fit a real.
-std::optional<Point> three_numbers(const rt::Bytes& line) {
-  Point p{};
+std::optional<Vec3> three_numbers(const rt::Bytes& line) {
+  Vec3 p{};
   size_t found = 0, at = 0;
   try {
     while (found < 3 && at < line.size()) {
       const size_t end = line.find_first_of(", \t", at);
       const std::string_view item =
           std::string_view(line).substr(at, end == rt::Bytes::npos ? rt::Bytes::npos : end - at);
-      if (!item.empty()) p[found++] = rt::read_number(item);
+      if (!item.empty()) p[++found] = rt::read_number(item);
       if (end == rt::Bytes::npos) break;
       at = end + 1;
     }
@@ -65,9 +67,7 @@ std::optional<Point> three_numbers(const rt::Bytes& line) {
   return p;
 }
 
-Point between(const Point& q, const Point& c, double f) {
-  return {q[0] + (c[0] - q[0]) * f, q[1] + (c[1] - q[1]) * f, q[2] + (c[2] - q[2]) * f};
-}
+Vec3 between(const Vec3& q, const Vec3& c, double f) { return q + (c - q) * f; }
 
 // A position along the contour point list: segment s at fraction p of the
 // chord from point s to point s + 1.
@@ -80,20 +80,20 @@ struct ListPosition {
 // The points of one pass with the number of the list line each comes from:
 // the interpolated start, the list points after it and the interpolated end.
 // Lines that hold no point are passed over but keep their numbers.
-std::vector<std::pair<Point, int64_t>> pass_points(const std::vector<std::optional<Point>>& list, ListPosition from,
+std::vector<std::pair<Vec3, int64_t>> pass_points(const std::vector<std::optional<Vec3>>& list, ListPosition from,
                                                ListPosition to) {
   // A pass whose end lies before its start covers the same stretch, run the
   // other way.
   const bool backward = to.at() < from.at();
   if (backward) std::swap(from, to);
-  std::vector<std::pair<Point, int64_t>> out;
+  std::vector<std::pair<Vec3, int64_t>> out;
   // The point of the line that starts the chord in reach; before any, the
   // chord has no length.
-  std::optional<Point> q;
+  std::optional<Vec3> q;
   const int64_t lines = int64_t(list.size());
   for (int64_t k = 1; k <= lines && k <= to.segment + 1; ++k) {
     if (!list[size_t(k - 1)]) continue;
-    const Point& c = *list[size_t(k - 1)];
+    const Vec3& c = *list[size_t(k - 1)];
     if (k == from.segment + 1) out.push_back({between(q.value_or(c), c, from.parameter), k - 1});
     if (k > from.segment && k < to.segment + 1) out.push_back({c, k});
     if (k == to.segment + 1) out.push_back({between(q.value_or(c), c, to.parameter), k});
@@ -128,7 +128,7 @@ void dibrepaso() {
   const rt::Bytes list_path =
       settings[frame::kCurrentCurveClosed] == 1 ? "c:\\K_T_R\\temp\\curv1.crd" : geometry::kSampledPath;
   // The point list, read once for all passes.
-  std::vector<std::optional<Point>> list;
+  std::vector<std::optional<Vec3>> list;
   if (m.repass_count > 0) {
     t([&] { f.close(33); });
     if (t([&] { f.open_input(33, list_path); })) {
@@ -160,7 +160,7 @@ void dibrepaso() {
     });
     m.contour_point_count = 0;
     for (const auto& [p, line] : pass_points(list, from, to))
-      t([&] { machining::graba34(p[0], p[1], p[2], 0, 0, 0, 0, 0, 0, 0, int32_t(line)); });
+      t([&] { machining::graba34(p[1], p[2], p[3], 0, 0, 0, 0, 0, 0, 0, int32_t(line)); });
     for (int r = 1; r <= m.contour_point_count; ++r) {
       t([&] {
         const auto rec = machining::contour_point_layout.decode(f.get(machining::kContourRecordsFile, r));
@@ -185,7 +185,7 @@ void dibmecanizado() {
   if (t([&] { f.open_input(45, "c:\\K_T_R\\temp\\zonasmec.1"); })) {
     // Each two point lines are the ends of one machined stretch; blank lines
     // are passed over, and an unpaired last point is not drawn.
-    std::optional<Point> first;
+    std::optional<Vec3> first;
     while (t.value([&] { return !f.eof(45); }, false)) {
       rt::Bytes line;
       if (!t([&] { line = f.line_input(45); })) break;
@@ -196,8 +196,8 @@ void dibmecanizado() {
         continue;
       }
       t([&] {
-        const auto a = project_through(matrix, (*first)[0], (*first)[1], (*first)[2]);
-        const auto b = project_through(matrix, (*p)[0], (*p)[1], (*p)[2]);
+        const auto a = project_through(matrix, (*first)[1], (*first)[2], (*first)[3]);
+        const auto b = project_through(matrix, (*p)[1], (*p)[2], (*p)[3]);
         canvas.line(a.x, a.y, b.x, b.y, 7);
       });
       first.reset();

@@ -51,13 +51,9 @@ V field(std::string_view record, size_t offset) {
   return v;
 }
 
-SurfaceXY on_surface(const WorldPoint& p) {
+SurfaceXY on_surface(const geometry::Vec3& p) {
   const SurfacePoint s = project(p[1], p[2], p[3]);
   return {s.x, s.y};
-}
-
-double length(const WorldPoint& a, const WorldPoint& b) {
-  return std::sqrt((a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]) + (a[3] - b[3]) * (a[3] - b[3]));
 }
 
 bool drawable(const SurfaceXY& p) {
@@ -88,7 +84,7 @@ void refuse(rt::Trap& t, int text) {
 
 // The curve parameter of the foot of p on `curve`; the foot point is left in
 // the kFootPoint entries and the tangent there in kLastDerivative.
-double parameter_on(rt::Trap& t, const WorldPoint& p, int curve, double tolerance) {
+double parameter_on(rt::Trap& t, const geometry::Vec3& p, int curve, double tolerance) {
   double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
   geometry::CoefficientArray coefficients = curve_scratch();
   std::vector<int> orders;
@@ -104,7 +100,7 @@ void range_box(rt::Trap& t, int index, double parameter) {
   t([&] { correction::Corr_Curv().Text15.at(index)->setText(rt::to_qstring(frame::formato(parameter, "###0.0######"))); });
 }
 
-WorldPoint settings_point(int first) {
+geometry::Vec3 settings_point(int first) {
   const auto& r = frame::state().real_settings;
   return {0.0, r[size_t(first)], r[size_t(first + 1)], r[size_t(first + 2)]};
 }
@@ -269,7 +265,7 @@ void element_history(int element) {
   is[frame::kSegmentPickOption] = 0;
 }
 
-void axis_point(rt::Trap& t, const WorldPoint& p) {
+void axis_point(rt::Trap& t, const geometry::Vec3& p) {
   geometry::Model& g = geometry::model();
   const int step = g.axis_point_step >= 1 && g.axis_point_step <= 3 ? g.axis_point_step : 1;
   g.axis_points[size_t(step)] = p;
@@ -298,7 +294,7 @@ void mouse_points_again(rt::Trap& t) {
   }
 }
 
-void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
+void mouse_point_hover(rt::Trap& t, const geometry::Vec3& p) {
   const int count = correction::state().correction_point_count;
   rt::FileTable& f = rt::files();
   rt::Bytes all;
@@ -309,14 +305,14 @@ void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
     t([&] { f.close(kCorrectionPointsFile); });
   }
   all.resize(size_t(std::max(count, 0)) * kCorrectionPointRecord, '\0');
-  auto nominal = [&](int i) -> WorldPoint {
+  auto nominal = [&](int i) -> geometry::Vec3 {
     const std::string_view r = std::string_view(all).substr(size_t(i - 1) * kCorrectionPointRecord);
     return {0.0, field<float>(r, 0), field<float>(r, 4), field<float>(r, 8)};
   };
   int nearest = 0;
   double best = 9999.0;
   for (int i = 1; i <= count; ++i) {
-    const double d = length(nominal(i), p);
+    const double d = geometry::point_distance(nominal(i), p);
     if (d < best) nearest = i, best = d;
   }
   if (nearest == 0) {
@@ -329,15 +325,15 @@ void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
   if (nearest == 1) a = 1, b = 2;
   if (nearest == count) a = count, b = count - 1;
   int n = 1;
-  const WorldPoint A = nominal(a);
+  const geometry::Vec3 A = nominal(a);
   auto towards = [&](int other) {
-    const WorldPoint B = nominal(other);
+    const geometry::Vec3 B = nominal(other);
     double dot = 0;
     for (size_t k = 1; k <= 3; ++k) dot += (p[k] - A[k]) * (B[k] - A[k]);
     return dot > 0;
   };
   if (count >= 2) {
-    if (length(A, p) < 0.01 || towards(b)) {
+    if (geometry::point_distance(A, p) < 0.01 || towards(b)) {
       n = 2;
     } else if (nearest != 1 && nearest != count) {
       b += 2;
@@ -347,7 +343,7 @@ void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
   // A damaged record is never the nearest point, but it may be the other
   // neighbour: it is not joined, so that a hover never ends in an error box.
   if (n == 2) {
-    const WorldPoint B = nominal(b);
+    const geometry::Vec3 B = nominal(b);
     if (!std::isfinite(B[1]) || !std::isfinite(B[2]) || !std::isfinite(B[3])) n = 1;
   }
   if (n == 2 && b < a) std::swap(a, b);
@@ -362,10 +358,10 @@ void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
   rt::Bytes tip;
   // texts: 492
   for (int k = 1; k <= n; ++k) {
-    const WorldPoint Q = nominal(k == 1 ? a : b);
+    const geometry::Vec3 Q = nominal(k == 1 ? a : b);
     const SurfaceXY q = on_surface(Q);
     marker.end = Q;
-    t([&] { tip += frame::text(492) + std::to_string(k) + ":" + frame::formato(length(Q, p), "########0.0#"); });
+    t([&] { tip += frame::text(492) + std::to_string(k) + ":" + frame::formato(geometry::point_distance(Q, p), "########0.0#"); });
     const rt::Bytes before = message;
     distance_readout(p, Q);
     message = before + message;
@@ -378,7 +374,7 @@ void mouse_point_hover(rt::Trap& t, const WorldPoint& p) {
   t([&] { surface_tool_tip(tip); });
 }
 
-void mouse_point_click(rt::Trap& t, const WorldPoint& p, const WorldPoint& tangent) {
+void mouse_point_click(rt::Trap& t, const geometry::Vec3& p, const geometry::Vec3& tangent) {
   commands::State& c = commands::state();
   const int k = ++c.added_point_picks;
   pick().new_press_flag = 0;
@@ -388,7 +384,7 @@ void mouse_point_click(rt::Trap& t, const WorldPoint& p, const WorldPoint& tange
   t([&] { circle(on_surface(p), 4); });
 }
 
-void split_marker(rt::Trap& t, const WorldPoint& p, int found, double& parameter) {
+void split_marker(rt::Trap& t, const geometry::Vec3& p, int found, double& parameter) {
   parameter = 0.0;
   const int c = std::abs(found);
   if (c > 0) parameter = parameter_on(t, p, c, 0.03);
@@ -399,7 +395,7 @@ void split_marker(rt::Trap& t, const WorldPoint& p, int found, double& parameter
   m.split_marker = at;
 }
 
-bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found) {
+bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
   frame::State& s = frame::state();
   const commands::State& c = commands::state();
   correction::State& cs = correction::state();

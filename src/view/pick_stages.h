@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "geometry/vec3.h"
 #include "runtime/text.h"
 #include "view/pick_state.h"
 
@@ -16,7 +17,8 @@ class Trap;
 
 namespace view {
 
-using WorldPoint = std::array<double, 4>;  // x y z in 1..3
+// The name pick.cpp still uses for geometry::Vec3.
+using WorldPoint = geometry::Vec3;
 
 // The tool tip of the main window's drawing surface.
 void surface_tool_tip(const rt::Bytes& text);
@@ -36,7 +38,7 @@ SegmentFoot segment_test(const SurfaceXY& p, const SurfaceXY& q, const SurfaceXY
 // A segment of the last generated tool path, with its palette colour.
 struct PathSegment {
   int number = 0;
-  WorldPoint start{}, end{};
+  geometry::Vec3 start{}, end{};
   int link = 0;  // the whole number after the ends; negative: colour 6
   int colour = 11;
 };
@@ -56,8 +58,8 @@ void segment_readout(rt::Trap& t, const PathSegment& s);
 // A point picked on a tool path or checked curve: the tool offset line drawn
 // from it and its values listed.
 struct OffsetPick {
-  WorldPoint world{};
-  WorldPoint direction{};
+  geometry::Vec3 world{};
+  geometry::Vec3 direction{};
   int element = 0, point = 0;
   double value = 0.0, second_value = 0.0;
 };
@@ -68,24 +70,24 @@ void element_history(int element);
 
 // The picked point becomes the next of the three axis points of a user
 // coordinate system; the confirm buttons show which comes next.
-void axis_point(rt::Trap& t, const WorldPoint& p);
+void axis_point(rt::Trap& t, const geometry::Vec3& p);
 
 // Command 119 hovering over the current curve at p: guide lines to the
 // neighbouring correction points, their distances as tool tip and read-out.
-void mouse_point_hover(rt::Trap& t, const WorldPoint& p);
+void mouse_point_hover(rt::Trap& t, const geometry::Vec3& p);
 // Command 119 clicked at p with the curve's tangent there: the point joins
 // the mouse points and is marked.
-void mouse_point_click(rt::Trap& t, const WorldPoint& p, const WorldPoint& tangent);
+void mouse_point_click(rt::Trap& t, const geometry::Vec3& p, const geometry::Vec3& tangent);
 // The mouse points drawn again, and the guide lines hidden (an empty pick).
 void mouse_points_again(rt::Trap& t);
 
 // The split marker of command -135: the old marker redrawn plain, the new
 // one red; the curve parameter is the projection's onto |found|.
-void split_marker(rt::Trap& t, const WorldPoint& p, int found, double& parameter);
+void split_marker(rt::Trap& t, const geometry::Vec3& p, int found, double& parameter);
 
 // The parameter picks of the correction range, the added stretch, the
 // association and the ends on another curve, with their markers. False when
 // a missing curve ended the call with its message.
-bool parameter_picks(rt::Trap& t, const WorldPoint& p, int found);
+bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found);
 
 }  // namespace view

@@ -12,7 +12,7 @@
 namespace {
 using geometry::model;
 using geometry::TransformMatrix;
-using geometry::Vector;
+using Vector = geometry::Vec3;
 
 Vector image(const TransformMatrix& m, Vector p) {
   geometry::transformar(p[1], p[2], p[3], m);
