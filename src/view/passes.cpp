@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/command_state.h"
+#include "commands/state.h"
 #include "frame/state.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
@@ -120,7 +120,7 @@ void dibrepaso() {
     t([&] {
       const auto r = geometry::decode_curve_parameters(f.get(35, std::abs(settings[19])));
       settings[43] = r.head.contour_option;
-      frame::command_state().whole_curve_flag = r.tail.whole_curve;
+      commands::state().whole_curve_flag = r.tail.whole_curve;
       settings[51] = r.tail.end_option;
     });
     t([&] { f.close(35); });
