@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "forms/forms.h"
+#include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "commands/menus.h"

@@ -20,6 +20,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/record.h"
 #include "view/state.h"
+#include "view/surface.h"
 
 namespace {
 const char* kBar = "c:\\K_T_R\\data\\menudos.dat";
