@@ -23,6 +23,8 @@
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "correction/state.h"
+#include "forms/asociar.h"
+#include "forms/corr_curv.h"
 #include "forms/form_registry.h"
 #include "forms/form_texts.h"
 #include "forms/options_form.h"
@@ -63,9 +65,9 @@ void message_item(const char* name, int n) {
 // Side panels of the panel menu.
 QWidget* panel_of(int index) {
   switch (index) {
-    case 0: return &correction::Corr_Curv();
+    case 0: return &forms::Corr_Curv();
     case 1: return &forms::misco();
-    case 2: return &correction::Asociar();
+    case 2: return &forms::Asociar();
     case 3: return &forms::resulpunzones();
     default: return nullptr;
   }

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 #include "forms/form_registry.h"
+#include "forms/forms.h"
 
 namespace forms {
 

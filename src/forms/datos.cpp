@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "forms/form_registry.h"
+#include "forms/forms.h"
 #include "frame/command_state.h"
 
 namespace forms {
