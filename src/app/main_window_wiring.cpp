@@ -39,6 +39,10 @@ class MainWindowEvents : public QObject {
 };
 
 bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event) {
+  // A window being taken apart (no longer among the loaded forms) runs no
+  // handler: the events of its dying controls would act on a run that has
+  // already been cleaned up.
+  if (!forms::vorlan_loaded()) return QObject::eventFilter(watched, event);
   forms::VorlanForm& v = v_;
   const auto type = event->type();
   if (watched == v.Picture1) {

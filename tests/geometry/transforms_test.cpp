@@ -207,6 +207,19 @@ TEST_F(GeoTest, PunchApplicationNamesEachNewSystemOnce) {
   EXPECT_EQ(duplicates, 1);
 }
 
+// The curve routines read the armed command from the frame; the panel sets
+// it in its own state. Both must be the one instance, reset together.
+TEST_F(GeoTest, TheCurveRoutinesSeeThePanelsArmedCommand) {
+  EXPECT_EQ(&frame::command_state(), static_cast<frame::CommandState*>(&commands::state()));
+  commands::state().current_command = 197;
+  commands::state().command_panel_active = 1;
+  EXPECT_EQ(frame::command_state().current_command, 197);
+  EXPECT_EQ(frame::command_state().command_panel_active, 1);
+  commands::state() = {};
+  EXPECT_EQ(frame::command_state().current_command, 0);
+  EXPECT_EQ(frame::command_state().command_panel_active, 0);
+}
+
 TEST_F(GeoTest, TheButtonOfThePointToReplaceIsHighlighted) {
   auto& colours = commands::state().uno_button_colours;
   colours[13] = 14, colours[14] = 7;
