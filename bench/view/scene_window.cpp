@@ -19,6 +19,7 @@
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "view/painting.h"
+#include "view/surface.h"
 #include "commands/state.h"
 
 namespace {

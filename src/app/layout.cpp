@@ -14,6 +14,7 @@
 #include "runtime/trap.h"
 #include "view/painting.h"
 #include "view/state.h"
+#include "view/surface.h"
 
 namespace app {
 

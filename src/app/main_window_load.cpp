@@ -4,6 +4,7 @@
 
 #include "app/about.h"
 #include "app/captions.h"
+#include "app/forms_wiring.h"
 #include "app/iges_wiring.h"
 #include "frame/errors.h"
 #include "forms/form_texts.h"
@@ -14,6 +15,7 @@
 #include "app/menu_sets.h"
 #include "app/office.h"
 #include "frame/settings_files.h"
+#include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "app/system_info.h"
@@ -37,6 +39,7 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/state.h"
+#include "view/surface.h"
 
 namespace forms {
 
@@ -44,6 +47,11 @@ using namespace frame;
 using namespace app;
 
 namespace {
+
+// The forms' handlers are bound from program load on: every form is made
+// through the registry, which is linked with the main window and so with
+// this file.
+[[maybe_unused]] const bool kFormsWired = (wire_forms(), true);
 
 void check_pair(std::map<int, QAction*>& a, std::map<int, QAction*>& b, bool second) {
   a[1]->setChecked(second);

@@ -2,6 +2,9 @@
 
 #include "app/about.h"
 #include "forms/forms.h"
+#include "forms/asociar.h"
+#include "forms/corr_curv.h"
+#include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "commands/menus.h"

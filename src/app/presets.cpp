@@ -16,6 +16,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/surface.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "app/chooser.h"
+#include "forms/chooser.h"
 #include "app/frame_slots.h"
 #include "frame/errors.h"
 #include "frame/formatting.h"
@@ -21,6 +21,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "view/surface.h"
 
 namespace app {
 
@@ -199,7 +200,7 @@ void Main() {
   }
   s.chooser_choice = 0;
   if (list.enabled > 1) {                                             // 19
-    frmdemo chooser;
+    forms::frmdemo chooser;
     t([&] { chooser.Form_Load(); });
     t([&] {
       if (s.app_mode == 2) {

@@ -146,7 +146,7 @@ std::vector<int> join_chain(int& gaps) {
   for (const auto& e : entries) {
     if (e.curve_number > 0) continue;
     const int c = std::abs(e.curve_number);
-    if (frame::command_state().hide_chained_curves == 1) {
+    if (commands::state().hide_chained_curves == 1) {
       geometry::Model& g = geometry::model();
       if (c <= g.curve_table.last_curve()) g.curve_table.at(4, c) = 0;
       int& current = frame::state().int_settings[frame::kCurrentCurve];

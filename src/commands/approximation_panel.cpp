@@ -26,6 +26,7 @@
 #include "runtime/typed_number.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/surface.h"
 
 namespace commands {
 

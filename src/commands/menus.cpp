@@ -2,13 +2,9 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPalette>
 #include <QMenu>
-#include <QTabWidget>
-#include <QVBoxLayout>
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
@@ -27,7 +23,11 @@
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "correction/state.h"
+#include "forms/asociar.h"
+#include "forms/corr_curv.h"
+#include "forms/form_registry.h"
 #include "forms/form_texts.h"
+#include "forms/options_form.h"
 #include "platform/modal.h"
 #include "geometry/model.h"
 #include "machining/state.h"
@@ -40,6 +40,7 @@
 #include "view/pick_state.h"
 #include "view/printing.h"
 #include "view/state.h"
+#include "view/surface.h"
 
 namespace commands {
 
@@ -48,8 +49,6 @@ using rt::Bytes;
 namespace {
 
 forms::VorlanForm& main() { return forms::Vorlan(); }
-
-Bytes builtin(int n) { return forms::resource_text(n).value_or(Bytes()); }
 
 void guard(const char* name, int filter_text, bool filter_warns) {
   rt::Trap t(name);
@@ -82,33 +81,9 @@ void associated_colour(int colour) {
   }
 }
 
-// The stock options dialog: four sample pages; its buttons change nothing.
-class OptionsDialog : public QDialog {
- public:
-  OptionsDialog() {
-    setObjectName("frmOptions");
-    setWindowTitle(rt::to_qstring(builtin(1057)));
-    auto* lay = new QVBoxLayout(this);
-    auto* tabs = new QTabWidget(this);
-    for (int i = 0; i < 4; ++i) tabs->addTab(new QWidget(tabs), rt::to_qstring(builtin(1058 + i)));
-    lay->addWidget(tabs);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(rt::to_qstring(builtin(1064)), QDialogButtonBox::AcceptRole);
-    buttons->addButton(rt::to_qstring(builtin(1063)), QDialogButtonBox::RejectRole);
-    auto* apply = buttons->addButton(rt::to_qstring(builtin(1062)), QDialogButtonBox::ApplyRole);
-    lay->addWidget(buttons);
-    // texts: 291-292 295-296
-    connect(ok, &QPushButton::clicked, this, [this] {
-      tell_text(frame::text(295, 296));
-      accept();
-    });
-    connect(apply, &QPushButton::clicked, this, [] { tell_text(frame::text(291, 292)); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  }
-};
-
 void options_dialog() {
-  OptionsDialog d;
+  forms::frmOptionsForm d;
+  forms::detail::bind("frmOptions", d);
   d.setParent(&main(), Qt::Dialog);
   platform::show_modal(d);
 }

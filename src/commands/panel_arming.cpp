@@ -10,7 +10,7 @@
 
 #include "frame/formatting.h"
 #include "forms/forms.h"
-#include "measurement/puntosurf.h"
+#include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -413,13 +413,13 @@ void sacar(int16_t& index) {
     c.measurement_type = 1;
     t([&] {
       // Places in twips, 15 to a pixel.
-      measurement::PuntosurfForm& f = measurement::Puntosurf();
+      forms::PuntosurfForm& f = forms::Puntosurf();
       f.MorphDisplay1->setGeometry(1680 / 15, f.MorphDisplay1->y(), 1095 / 15, f.MorphDisplay1->height());
       f.MorphDisplay1->setDigitCount(2);
       f.Command1.at(0)->resize(1335 / 15, f.Command1.at(0)->height());
     });
     c.measured_point_count = 0;
-    t([&] { measurement::Puntosurf().MorphDisplay1->display(QStringLiteral("0")); });
+    t([&] { forms::Puntosurf().MorphDisplay1->display(QStringLiteral("0")); });
   }
   if (file_page_code(c.current_command)) clear_path_selection();
   switch (c.current_command) {

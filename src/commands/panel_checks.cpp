@@ -21,6 +21,7 @@
 #include "view/projection.h"
 #include "view/state.h"
 #include "view/view_calls.h"
+#include "view/surface.h"
 
 namespace commands {
 

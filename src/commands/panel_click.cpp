@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "forms/forms.h"
-#include "measurement/puntosurf.h"
+#include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -127,7 +127,7 @@ void uno_Click(int16_t& index) {
   const int code = c.current_command;
   if (code == 259 || code == -152) {
     t([&] {
-      measurement::PuntosurfForm& p = measurement::Puntosurf();
+      forms::PuntosurfForm& p = forms::Puntosurf();
       forms::show_owned(&p);
       p.Combo1->setCurrentIndex(0);
       p.setVisible(true);

@@ -15,6 +15,7 @@
 #include "runtime/record.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
+#include "view/surface.h"
 
 namespace commands {
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "forms/forms.h"
+#include "commands/axis_points.h"
 #include "commands/output.h"
 #include "commands/panel_checks.h"
 #include "commands/panel_correction.h"
@@ -40,7 +41,7 @@ Flow axis_stage(int16_t& index) {
   t([&] {
     const bool all_taken = g.axis_point_taken[1] != 0 && g.axis_point_taken[2] != 0 && g.axis_point_taken[3] != 0;
     refused = b == 16 && !all_taken;
-    geometry::eje_por_3_ptos(index);
+    eje_por_3_ptos(index);
   });
   mark_confirm_buttons(14, 7);
   if (refused) {

@@ -7,7 +7,6 @@
 #include "commands/panel_selection.h"
 #include "commands/state.h"
 #include "correction/state.h"
-#include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
@@ -38,62 +37,6 @@ bool refused_as_busy(rt::Trap& t, bool parameter_pick) {
 
 }  // namespace
 
-AsociarForm::AsociarForm() : forms::SideForm("Asociar", "Asociar Curvas") {
-  auto* grid = new QGridLayout(this);
-  auto button = [&](int index, const char* caption, int row) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(QStringLiteral("Command4_%1").arg(index));
-    Command4[index] = b;
-    grid->addWidget(b, row, 0);
-    connect(b, &QPushButton::clicked, this, [index] { asociarCommand4_Click(index); });
-  };
-  auto box = [&](int index, const char* text, int row) {
-    auto* e = new QLineEdit(QString::fromUtf8(text), this);
-    e->setObjectName(QStringLiteral("Text12_%1").arg(index));
-    e->setReadOnly(true);
-    e->setMinimumWidth(1335 / 15);  // 1335 twips
-    Text12[index] = e;
-    grid->addWidget(e, row, 1);
-  };
-  auto label = [&](int index, const char* caption, int row, int column) {
-    auto* l = new QLabel(QString::fromUtf8(caption), this);
-    l->setObjectName(QStringLiteral("Label10_%1").arg(index));
-    l->installEventFilter(this);
-    Label10[index] = l;
-    grid->addWidget(l, row, column);
-  };
-  button(8, "Curva origen", 0);
-  box(2, "", 0);
-  label(9, "Parámetro inicio", 0, 2);
-  label(8, "Parámetro final", 0, 3);
-  button(0, "Curva destino", 1);
-  box(0, "", 1);
-  label(0, "Parámetro inicio", 1, 2);
-  label(1, "Parámetro final", 1, 3);
-  button(1, "Seleccionar puntos", 2);
-  box(1, "0", 2);
-  Text12[1]->setEnabled(false);
-  Command4[1]->installEventFilter(this);
-  grid->setRowStretch(3, 1);
-}
-
-bool AsociarForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::MouseButtonPress) return SideForm::eventFilter(watched, event);
-  const auto* press = static_cast<QMouseEvent*>(event);
-  if (watched == Command4[1] && press->button() == Qt::RightButton) {
-    asociarCommand4_RightClick();
-    return true;
-  }
-  for (const auto& [index, l] : Label10) {
-    if (watched == l && press->button() == Qt::LeftButton) {
-      asociarLabel10_Click(index);
-      return true;
-    }
-  }
-  return SideForm::eventFilter(watched, event);
-}
-
-AsociarForm& Asociar() { return forms::detail::form<AsociarForm>("Asociar"); }
 
 void asociarCommand4_Click(int index) {
   rt::Trap t("Command4_Click ");

@@ -1,38 +1,15 @@
 #pragma once
-// The association panel Asociar: the buttons that arm the picks of the
-// origin and destination curves and of the stored points to carry over, the
-// boxes that show what was chosen, and the labels that arm the picks of the
-// curves' parameter stretches. The picks are confirmed on the command panel.
+// The handlers of the association panel Asociar (forms/asociar.h): the
+// buttons arm the picks of the origin and destination curves and of the
+// stored points to carry over, the labels the picks of the curves' parameter
+// stretches. The picks are confirmed on the command panel.
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <map>
-
-#include "forms/side_forms.h"
+#include "forms/asociar.h"
 
 namespace correction {
 
-class AsociarForm : public forms::SideForm {
-  Q_OBJECT
- public:
-  AsociarForm();
-  // 8 "Curva origen", 0 "Curva destino", 1 "Seleccionar puntos" (a right
-  // click starts the count of points again).
-  std::map<int, QPushButton*> Command4;
-  // 2 the origin curve, 0 the destination curve, 1 the number of points
-  // taken; shown only.
-  std::map<int, QLineEdit*> Text12;
-  // 9 and 8 the start and end parameter of the origin curve, 0 and 1 those
-  // of the destination curve.
-  std::map<int, QLabel*> Label10;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// The form, created on first use; one of the main window's side forms.
-AsociarForm& Asociar();
+using forms::AsociarForm;
+using forms::Asociar;
 
 // Arms the pick of the origin curve (8), of the destination curve (0) or of
 // the stored points (1); refused with text 2417 while another command waits.

@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QGroupBox>
 
+#include "commands/state.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
-#include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/command_state.h"
@@ -39,115 +39,8 @@ void check_item(std::map<int, QAction*> forms::VorlanForm::*items, int index, bo
 rt::Bytes box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text())); }
 }  // namespace
 
-Corr_CurvForm::Corr_CurvForm() : forms::SideForm("Corr_Curv") {
-  setWindowFlags(Qt::Tool);
-  forms::set_form_tw(this, std::nullopt, std::nullopt, 3900, 8400);
-  auto label = [](QWidget* parent, int index, const char* caption, double l, double t, double w) {
-    QLabel* x = new QLabel(QString::fromUtf8(caption), parent);
-    forms::name_control(x, "Label10", index);
-    forms::set_form_tw(x, l, t, w, 255);
-    return x;
-  };
-  auto box = [](std::map<int, QLineEdit*>& array, const char* name, QWidget* parent, int index,
-                    const char* text, double l, double t, double w) {
-    QLineEdit* x = array[index] = new QLineEdit(QString::fromUtf8(text), parent);
-    forms::name_control(x, name, index);
-    forms::set_form_tw(x, l, t, w, 285);
-    return x;
-  };
-  auto button = [this](QWidget* parent, int index, const char* caption, double l, double t, double w) {
-    QPushButton* x = Command4[index] = new QPushButton(QString::fromUtf8(caption), parent);
-    forms::name_control(x, "Command4", index);
-    forms::set_form_tw(x, l, t, w, 375);
-    connect(x, &QPushButton::clicked, this, [index] {
-      int16_t action = int16_t(index);
-      corrcurvCommand4_Click(action);
-    });
-    return x;
-  };
-  auto check = [this](int index, const char* caption, double top, bool on) {
-    QCheckBox* x = Check1[index] = new QCheckBox(QString::fromUtf8(caption), this);
-    forms::name_control(x, "Check1", index);
-    x->setChecked(on);
-    forms::set_form_tw(x, 120, top, 2400, 255);
-    // A value set from code raises the handler as a click does.
-    connect(x, &QCheckBox::toggled, this, [this, index] { Check1_Click(index); });
-  };
-
-  Label10[6] = label(this, 6, "Punto inicio", 240, 240, 1215);
-  box(Text15, "Text15", this, 4, "0", 1800, 240, 615);
-  Label10[7] = label(this, 7, "Punto final", 240, 600, 1215);
-  box(Text15, "Text15", this, 5, "0", 1800, 600, 615);
-
-  auto* create = new QGroupBox(QStringLiteral("Crear puntos"), this);
-  forms::set_form_tw(create, 120, 960, 1755, 2895);
-  auto option = [this](QWidget* parent, int index, const char* caption, double top) {
-    QRadioButton* x = Option2[index] = new QRadioButton(QString::fromUtf8(caption), parent);
-    forms::name_control(x, "Option2", index);
-    forms::set_form_tw(x, 120, top, 1560, 255);
-    connect(x, &QRadioButton::clicked, this, [this, index] { Option2_Click(index); });
-  };
-  option(create, 5, "N\xc2\xba de puntos", 300);
-  box(Text15, "Text15", create, 7, "25", 480, 600, 615);
-  option(create, 0, "Por distancia", 960);
-  box(Text15, "Text15", create, 0, "50", 480, 1260, 615);
-  option(create, 4, "Por tolerancia", 1620);
-  box(Text15, "Text15", create, 6, "0.01", 480, 1920, 615);
-  Option2[4]->setChecked(true);
-  button(create, 6, "Crear puntos", 120, 2400, 1455);
-
-  auto* add = new QGroupBox(QString::fromUtf8("A\xc3\xb1" "adir puntos"), this);
-  forms::set_form_tw(add, 1980, 960, 1815, 2895);
-  Label10[9] = label(add, 9, "Par\xc3\xa1metro inicio", 120, 360, 1575);
-  box(Text15, "Text15", add, 9, "0", 360, 600, 615);
-  Label10[8] = label(add, 8, "Par\xc3\xa1metro final", 120, 1200, 1575);
-  box(Text15, "Text15", add, 8, "1", 360, 1440, 615);
-  button(add, 7, "A\xc3\xb1" "adir puntos", 120, 2400, 1575);
-
-  button(this, 9, "A\xc3\xb1" "adir puntos medidos", 600, 3960, 2535);
-  button(this, 10, "Generar resto", 1140, 4440, 1455);
-  button(this, 8, "Borrar puntos", 300, 4920, 1575);
-  button(this, 0, "Borrar todos", 1980, 4920, 1575);
-  check(3, "Tangente Origen", 5400, true);
-  box(Text12, "Text12", this, 2, "1", 2880, 5400, 735);
-  check(2, "Tangente Final", 5760, true);
-  box(Text12, "Text12", this, 3, "1", 2880, 5760, 735);
-  check(1, "Magnificar", 6120, false);
-  box(Text12, "Text12", this, 1, "1", 2880, 6120, 735);
-  label(this, -1, " Tolerancia", 360, 6480, 1095);
-  box(Text13, "Text13", this, 1, "0.1", 2880, 6480, 735);
-  button(this, 2, "Calcula curva", 1140, 6840, 1455);
-  button(this, 1, "Elegir curva", 300, 7320, 1575);
-  button(this, 3, "Guardar puntos", 1980, 7320, 1575);
-  QPushButton* store = button(this, 5, "Guarda Curva", 1140, 7800, 1455);
-  store->setObjectName("Command4_5");
-  store->setEnabled(false);
-
-  for (int i : {2, 3}) connect(Text12[i], &QLineEdit::textChanged, this, [this, i] { Text12_Change(i); });
-  connect(Text12[1], &QLineEdit::textChanged, this, [this] { Text12_Change(1); });
-  connect(Text13[1], &QLineEdit::textChanged, this, [this] { Text13_Change(1); });
-  for (int i : {7, 0, 6}) connect(Text15[i], &QLineEdit::textChanged, this, [this, i] { Text15_Change(i); });
-  for (auto& [i, l] : Label10) l->installEventFilter(this);
-  // The sampling reads the spacing and range boxes of the panel.
-  geometry::numerics().panel_text = [](int index) {
-    auto& boxes = Corr_Curv().Text15;
-    const auto it = boxes.find(index);
-    return it == boxes.end() ? rt::Bytes("0") : rt::from_qstring(it->second->text());
-  };
-}
-
-bool Corr_CurvForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    for (auto& [i, l] : Label10) {
-      if (l != watched) continue;
-      int16_t index = int16_t(i);
-      corrcurvLabel10_Click(index);
-    }
-  }
-  return forms::SideForm::eventFilter(watched, event);
-}
-
-void Corr_CurvForm::Option2_Click(int index) {
+void corrcurvOption2_Click(int index) {
+  auto& Option2 = Corr_Curv().Option2;
   rt::Trap t("Option2_Click ");
   MenuState& m = menu_state();
   m.points_by_count = index == 5 ? 1 : 0;
@@ -163,7 +56,8 @@ void Corr_CurvForm::Option2_Click(int index) {
   });
 }
 
-void Corr_CurvForm::Check1_Click(int index) {
+void corrcurvCheck1_Click(int index) {
+  auto& Check1 = Corr_Curv().Check1;
   rt::Trap t("Check1_Click ");
   frame::State& s = frame::state();
   const bool on = Check1.at(index)->isChecked();
@@ -176,7 +70,8 @@ void Corr_CurvForm::Check1_Click(int index) {
 }
 
 // texts: 1828 1829 1832
-void Corr_CurvForm::Text12_Change(int index) {
+void corrcurvText12_Change(int index) {
+  auto& Text12 = Corr_Curv().Text12;
   rt::Trap t("Text12_Change ");
   frame::State& s = frame::state();
   const rt::Bytes typed = rt::from_qstring(Text12.at(index)->text());
@@ -193,14 +88,16 @@ void Corr_CurvForm::Text12_Change(int index) {
 }
 
 // texts: 1830
-void Corr_CurvForm::Text13_Change(int index) {
+void corrcurvText13_Change(int index) {
+  auto& Text13 = Corr_Curv().Text13;
   rt::Trap t("Text13_Change ");
   if (index != 1) return;
   t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(1830) + box_text(Text13.at(1))); });
 }
 
 // texts: 146-151
-void Corr_CurvForm::Text15_Change(int index) {
+void corrcurvText15_Change(int index) {
+  auto& Text15 = Corr_Curv().Text15;
   rt::Trap t("Text15_Change ");
   const rt::Bytes value = box_text(Text15.at(index));
   // The add menu's items 5..7 and the create menu's items 6..8 show the
@@ -214,13 +111,17 @@ void Corr_CurvForm::Text15_Change(int index) {
   });
 }
 
-Corr_CurvForm& Corr_Curv() { return forms::detail::form<Corr_CurvForm>("Corr_Curv"); }
+rt::Bytes corrcurv_panel_text(int index) {
+  auto& boxes = Corr_Curv().Text15;
+  const auto it = boxes.find(index);
+  return it == boxes.end() ? rt::Bytes("0") : rt::from_qstring(it->second->text());
+}
 
 // texts: 1581 1585 1590
 void corrcurvCommand4_Click(int16_t& action) {
   rt::Trap t("corrcurvCommand4_Click ");
   State& cs = state();
-  frame::CommandState& c = frame::command_state();
+  commands::State& c = commands::state();
   switch (action) {
     case 0:
       cs.correction_point_count = 0;

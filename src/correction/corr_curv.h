@@ -1,59 +1,30 @@
 #pragma once
-// The curve-correction panel Corr_Curv: its spacing choice and values, the
-// range and parameter boxes, the tangent, tension, tolerance and
-// magnification controls, and its buttons. The main window's correction
-// menus read and write these controls, and the panel's handlers keep the
-// menus' check marks and value captions in step.
+// The handlers of the curve-correction panel Corr_Curv (forms/corr_curv.h):
+// its spacing choice and values, the range and parameter boxes, the tangent,
+// tension, tolerance and magnification controls, and its buttons. The main
+// window's correction menus read and write the panel's controls, and these
+// handlers keep the menus' check marks and value captions in step.
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <cstdint>
-#include <map>
 
-#include "forms/side_forms.h"
+#include "forms/corr_curv.h"
+#include "runtime/text.h"
 
 namespace correction {
 
-class Corr_CurvForm : public forms::SideForm {
-  Q_OBJECT
- public:
-  Corr_CurvForm();
-  // 0 delete all points, 1 choose the curve, 2 "Calcula curva", 3 save the
-  // points, 5 "Guarda Curva" (disabled until a corrected curve may be
-  // stored), 6 create points, 7 add points, 8 delete points, 9 add measured
-  // points, 10 generate the rest.
-  std::map<int, QPushButton*> Command4;
-  // 1 "Magnificar" (deviation marks magnified by Text12(1)), 2 keep the end
-  // tangent, 3 keep the start tangent.
-  std::map<int, QCheckBox*> Check1;
-  // 1 the magnification factor, 2 and 3 the start and end tension.
-  std::map<int, QLineEdit*> Text12;
-  // 1 the fitting tolerance.
-  std::map<int, QLineEdit*> Text13;
-  // 0 distance, 4 and 5 the range, 6 chord tolerance, 7 number of points,
-  // 8 and 9 the parameters of points to add.
-  std::map<int, QLineEdit*> Text15;
-  // The spacing: 5 by number, 0 by distance, 4 by chord tolerance.
-  std::map<int, QRadioButton*> Option2;
-  // 6 and 7 pick the range's start and end, 9 and 8 the parameters of the
-  // points to add.
-  std::map<int, QLabel*> Label10;
+using forms::Corr_CurvForm;
+using forms::Corr_Curv;
 
-  void Option2_Click(int index);
-  void Check1_Click(int index);
-  void Text12_Change(int index);
-  void Text13_Change(int index);
-  void Text15_Change(int index);
+// The handlers of the panel's spacing choice, check boxes and value boxes:
+// they keep the correction menus' check marks and value captions in step.
+void corrcurvOption2_Click(int index);
+void corrcurvCheck1_Click(int index);
+void corrcurvText12_Change(int index);
+void corrcurvText13_Change(int index);
+void corrcurvText15_Change(int index);
+// The panel's boxes as the sampling reads them (geometry's panel_text).
+rt::Bytes corrcurv_panel_text(int index);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// The form, created on first use; one of the main window's side forms.
-Corr_CurvForm& Corr_Curv();
 
 // The panel's action procedure. Action 5 stores the curve text block of
 // coeficie_pri.dat (geometry::store_text_block).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
@@ -51,7 +52,7 @@ Bytes coordinate(float value) {
 // Arms the pick of the stretch's start (38) or end (44).
 // texts: 76 77
 void arm_pick(int command) {
-  frame::CommandState& c = frame::command_state();
+  commands::State& c = commands::state();
   forms::VorlanForm& v = forms::Vorlan();
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
     message(76);

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <optional>
 
+#include "commands/state.h"
 #include "commands/panel.h"
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
@@ -21,6 +22,7 @@
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
 #include "frame/slots.h"
+#include "view/surface.h"
 
 namespace correction {
 
@@ -80,7 +82,7 @@ void choose_spacing(QAction* item, int option) {
   if (item->isChecked()) return;
   Corr_CurvForm& f = Corr_Curv();
   f.Option2.at(option)->setChecked(true);
-  f.Option2_Click(option);
+  corrcurvOption2_Click(option);
 }
 
 void action(int index) {
@@ -136,7 +138,7 @@ void iniciar_Click(int index) {
   rt::Trap t("iniciar_Click ");
   if (refused_while_busy()) return;
   frame::State& s = frame::state();
-  frame::CommandState& c = frame::command_state();
+  commands::State& c = commands::state();
   geometry::Numerics& nm = geometry::numerics();
   geometry::Model& g = geometry::model();
   MenuState& m = menu_state();
@@ -400,7 +402,7 @@ void correction_menu_captions() {
   for (auto [menu, n] : tops) set(menu->menuAction(), frame::text(n));
   // The value items show the panel's boxes.
   t([&] {
-    for (int i : {7, 0, 6}) Corr_Curv().Text15_Change(i);
+    for (int i : {7, 0, 6}) corrcurvText15_Change(i);
   });
 }
 

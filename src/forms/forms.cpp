@@ -19,18 +19,10 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "cad_io/file_menu.h"
-#include "commands/menus.h"
-#include "commands/options.h"
-#include "commands/panel.h"
-#include "commands/toolbars.h"
-#include "correction/correction_menus.h"
 #include "forms/option_panels.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/surface.h"
-#include "view/mouse.h"
 
 namespace forms {
 
@@ -48,6 +40,16 @@ QWidget* find_form(const std::string& name) {
     if (f.name == name) return f.form.get();
   }
   return nullptr;
+}
+namespace {
+std::map<std::string, Binder>& binders() {
+  static std::map<std::string, Binder> all;
+  return all;
+}
+}  // namespace
+void set_binder(const std::string& name, Binder binder) { binders()[name] = std::move(binder); }
+void bind(const std::string& name, QWidget& form) {
+  if (auto it = binders().find(name); it != binders().end() && it->second) it->second(form);
 }
 }  // namespace detail
 
@@ -104,24 +106,14 @@ VorlanForm::VorlanForm() {
     tbButtons[i]->setToolTip(q(tools[i - 1]));
   }
 
-  Picture1 = new view::DrawingSurface(c);
-  name_control(Picture1, "Picture1");
-  Picture1->hide();
-  Picture1->setFocusPolicy(Qt::ClickFocus);
-  Picture1->setMouseTracking(true);
-  Picture1->installEventFilter(this);
-
   Frame1 = new QFrame(c);
   name_control(Frame1, "Frame1");
   Frame1->setFrameStyle(QFrame::Box | QFrame::Plain);
   for (int i = 0; i <= 18; ++i) {
     uno[i] = new QPushButton(Frame1);
     name_control(uno[i], "uno", i);
-    uno[i]->installEventFilter(this);
-    connect(uno[i], &QPushButton::clicked, this, [i] { commands::uno_Click(i); });
   }
   uno[0]->hide();
-  Frame1->installEventFilter(this);
 
   Frame4 = new QFrame(c);
   name_control(Frame4, "Frame4");
@@ -131,7 +123,6 @@ VorlanForm::VorlanForm() {
     dos[i] = new QPushButton(Frame4);
     name_control(dos[i], "dos", i);
     dos[i]->setAutoFillBackground(true);
-    dos[i]->installEventFilter(this);
     dos[i]->setMouseTracking(true);
   }
   dos[0]->hide();
@@ -195,11 +186,9 @@ VorlanForm::VorlanForm() {
     (*b)->hide();
   }
   lastcommand->setAutoFillBackground(true);
-  connect(lastcommand, &QPushButton::clicked, this, [this] { lastcommand_Click(); });
   for (int i = 1; i <= 8; ++i) {
     Labels[i] = new QLabel(c);
     name_control(Labels[i], ("Label" + std::to_string(i)).c_str());
-    Labels[i]->installEventFilter(this);
   }
   ProgressBar1 = new QProgressBar(c);
   name_control(ProgressBar1, "ProgressBar1");
@@ -245,27 +234,36 @@ VorlanForm::VorlanForm() {
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
   Timer2 = new QTimer(this);
   Timer2->setObjectName("Timer2");
   Timer2->setInterval(50);
-  connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
 
   contextual1 = new QMenu(this);
   name_control(contextual1, "contextual1");
   for (int i = 0; i <= 11; ++i) {
     contextual1_items[i] = contextual1->addAction(QString());
     name_control(contextual1_items[i], "contextual", i);
-    connect(contextual1_items[i], &QAction::triggered, this, [this, i] { contextual_Click(i); });
   }
 
   build_menus();
   resize(1200, 800);
-  // The drawing surface's place in the window's design.
-  place(Picture1, -1000, -940, 1830, 1600);
 }
 
 VorlanForm::~VorlanForm() = default;
+
+void VorlanForm::set_picture(view::DrawingSurface* surface, QWidget* widget) {
+  Picture1 = surface;
+  picture_widget_ = widget;
+  name_control(widget, "Picture1");
+  widget->hide();
+  widget->setFocusPolicy(Qt::ClickFocus);
+  widget->setMouseTracking(true);
+  // Under the command panel and every control made after it.
+  widget->stackUnder(Frame1);
+  // The drawing surface's place in the window's design.
+  place(widget, -1000, -940, 1830, 1600);
+  watch_surface_moves(*this);
+}
 
 void VorlanForm::build_menus() {
   QMenuBar* bar = menuBar();
@@ -289,22 +287,6 @@ void VorlanForm::build_menus() {
     name_control(m->menuAction(), name);
     return m;
   };
-  auto on = [this](QAction* a, auto handler) { connect(a, &QAction::triggered, this, handler); };
-  auto array = [&](std::map<int, QAction*>& items, auto handler) {
-    for (auto& [i, a] : items) {
-      if (!a->menu()) on(a, [handler, i = i] { handler(i); });
-    }
-  };
-  auto guarded = [this](QMenu* m, void (*handler)()) { connect(m, &QMenu::aboutToShow, this, handler); };
-  // A check item whose mark its handler sets: the toolkit's own toggle is
-  // undone before the handler runs.
-  auto handled_mark = [this](QAction* a, void (*handler)()) {
-    connect(a, &QAction::triggered, this, [a, handler] {
-      a->setChecked(!a->isChecked());
-      handler();
-    });
-  };
-
   mnuFile = menu("1000", "mnuFile");
   mnuFileNew = item(mnuFile, "1001", "mnuFileNew");
   mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -329,30 +311,12 @@ void VorlanForm::build_menus() {
   }
   mnuFile->addSeparator()->setVisible(false);
   mnuFileExit = item(mnuFile, "1012", "mnuFileExit");
-  on(mnuFileNew, commands::mnuFileNew_Click);
-  on(mnuFileOpen, commands::mnuFileOpen_Click);
-  on(mnuFileSaveAs, commands::mnuFileSaveAs_Click);
-  on(mnuFileClose, commands::mnuFileClose_Click);
-  on(mnuFileSave, commands::mnuFileSave_Click);
-  on(mnuFileSaveAll, commands::mnuFileSaveAll_Click);
-  on(mnuFileProperties, commands::mnuFileProperties_Click);
-  on(mnuFilePageSetup, commands::mnuFilePageSetup_Click);
-  on(mnuFilePrintPreview, commands::mnuFilePrintPreview_Click);
-  on(mnuFilePrint, commands::mnuFilePrint_Click);
-  on(mnuFileSend, commands::mnuFileSend_Click);
-  on(mnuFileExit, [this] { mnuFileExit_Click(); });
 
   mnuficheros = menu("1072", "mnuficheros");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
   for (int i = 0; i <= 4; ++i) leevda[i] = item(mnuficheros, reads[i], "leevda", i);
-  // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
-  // CONS items (1 to 5 of its dispatch).
-  for (int i = 0; i <= 4; ++i)
-    connect(leevda[i], &QAction::triggered, this, [i] { cad_io::leevda_Click(i + 1); });
   mnuficheros->addSeparator();
   salir = item(mnuficheros, "1078", "salir");
-  connect(salir, &QAction::triggered, this, [this] { close(); });
-  guarded(mnuficheros, commands::mnuficheros_Click);
 
   mnuEdit = menu("Edici\xc3\xb3n", "mnuEdit");
   mnuEditUndo = item(mnuEdit, "1014", "mnuEditUndo");
@@ -364,12 +328,6 @@ void VorlanForm::build_menus() {
   mnuEditPaste = item(mnuEdit, "1017", "mnuEditPaste");
   mnuEditPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   mnuEditPasteSpecial = item(mnuEdit, "1018", "mnuEditPasteSpecial");
-  on(mnuEditUndo, commands::mnuEditUndo_Click);
-  on(mnuEditCut, commands::mnuEditCut_Click);
-  on(mnuEditCopy, commands::mnuEditCopy_Click);
-  on(mnuEditPaste, commands::mnuEditPaste_Click);
-  on(mnuEditPasteSpecial, commands::mnuEditPasteSpecial_Click);
-  guarded(mnuEdit, commands::mnuEdit_Click);
 
   mnuView = menu("Ver", "mnuView");
   mnuViewToolbar = item(mnuView, "1020", "mnuViewToolbar", -1, true);
@@ -380,16 +338,9 @@ void VorlanForm::build_menus() {
   mnuViewRefresh = item(mnuView, "1022", "mnuViewRefresh");
   mnuViewOptions = item(mnuView, "1023", "mnuViewOptions");
   mnuViewWebBrowser = item(mnuView, "1024", "mnuViewWebBrowser");
-  handled_mark(mnuViewToolbar, commands::mnuViewToolbar_Click);
-  handled_mark(mnuViewStatusBar, commands::mnuViewStatusBar_Click);
-  on(mnuViewRefresh, commands::mnuViewRefresh_Click);
-  on(mnuViewOptions, commands::mnuViewOptions_Click);
-  on(mnuViewWebBrowser, commands::mnuViewWebBrowser_Click);
 
   verificar_ = menu("Verificar", "verificar_");
   for (int i = 0; i <= 3; ++i) verificaciones[i] = item(verificar_, "", "verificaciones", i);
-  array(verificaciones, commands::verificaciones_Click);
-  guarded(verificar_, commands::verificar__Click);
 
   // Options: 35 items; 12, 16, 18, 27, 28 and 29 open sub-menus.
   opciones = menu("Opciones", "opciones");
@@ -414,7 +365,6 @@ void VorlanForm::build_menus() {
   pair_items(option_subs[29], "verdosx", verdosx, 2);
   verdoss[0]->setChecked(true);
   verdosu[0]->setChecked(true);
-  guarded(opciones, commands::opciones_Click);
 
   parametros_ = menu("Parametros", "parametros_");
   std::map<int, QMenu*> param_subs;
@@ -430,35 +380,10 @@ void VorlanForm::build_menus() {
   pair_items(param_subs[1], "para_metros_b", para_metros_b, 2);
   pair_items(param_subs[4], "verdosw", verdosw, 2);
   pair_items(param_subs[8], "para_metros_c", para_metros_c, 2);
-  guarded(parametros_, commands::parametros__Click);
 
-  // Every check mark of these menus is set by its handler: the toolkit's own
-  // toggle is undone before the handler runs.
-  auto handled_marks = [&](std::map<int, QAction*>& items, void (*handler)(int)) {
-    for (auto& [i, a] : items) {
-      if (a->menu()) continue;
-      connect(a, &QAction::triggered, this, [a = a, handler, i = i] {
-        if (a->isCheckable()) a->setChecked(!a->isChecked());
-        handler(i);
-      });
-    }
-  };
-  handled_marks(verdos, commands::verdos_Click);
-  handled_marks(verdoss, commands::verdoss_Click);
-  handled_marks(verdost, commands::verdost_Click);
-  handled_marks(verdosu, commands::verdosu_Click);
-  handled_marks(verdosv, commands::verdosv_Click);
-  handled_marks(verdoswa, commands::verdoswa_Click);
-  handled_marks(verdosx, commands::verdosx_Click);
-  handled_marks(para_metros, commands::para_metros_Click);
-  handled_marks(para_metros_a, commands::para_metros_a_Click);
-  handled_marks(para_metros_b, commands::para_metros_b_Click);
-  handled_marks(para_metros_c, commands::para_metros_c_Click);
-  handled_marks(verdosw, commands::verdosw_Click);
 
   isovda = menu("1240", "isovda");
   isovdafile = item(isovda, "1241", "isovdafile");
-  connect(isovdafile, &QAction::triggered, this, [] { cad_io::isovdafile_Click(); });
   salirisovda = item(isovda, "1242", "salirisovda");
 
   // The curve-correction menus; their items take their captions from the
@@ -477,48 +402,31 @@ void VorlanForm::build_menus() {
   for (int i = 0; i <= 1; ++i) linea_cero[i] = item(lineacero, "", "linea_cero", i);
   geometria = menu("1180", "geometria");
   for (int i = 0; i <= 5; ++i) opci_medicion[i] = item(geometria, std::to_string(1181 + i).c_str(), "opci_medicion", i);
-  array(opci_medicion, cad_io::opci_medicion_Click);
   for (int i = 7; i <= 15; ++i) iniciar[i]->setVisible(false);
   crea_puntos[12]->setVisible(false);
   anade_puntos[13]->setVisible(false);
   crea_puntos[5]->setChecked(true);
   anade_puntos[4]->setChecked(true);
-  array(iniciar, correction::iniciar_Click);
-  handled_marks(crea_puntos, correction::crea_puntos_Click);
-  handled_marks(anade_puntos, correction::anade_puntos_Click);
-  handled_marks(curva_corregida, correction::curva_corregida_Click);
-  array(linea_cero, correction::linea_cero_Click);
-  guarded(crearpuntos, correction::crearpuntos_Click);
-  guarded(anadirpuntos, correction::anadirpuntos_Click);
-  guarded(curvacorregida, correction::curvacorregida_Click);
-  guarded(lineacero, correction::lineacero_Click);
-  guarded(geometria, correction::geometria_Click);
 
   graficos = menu("Gr\xc3\xa1""ficos", "graficos");
   for (int i = 0; i <= 8; ++i) vista_xy[i] = item(graficos, "", "vista_xy", i);
-  array(vista_xy, commands::vista_xy_Click);
 
   mnuVer = menu("Ver", "mnuVer");
   for (int i = 0; i <= 4; ++i) ver_menu[i] = item(mnuVer, "", "ver_menu", i, i <= 3);
-  handled_marks(ver_menu, commands::ver_menu_Click);
 
   Contorneado = menu("Contorneado", "Contorneado");
   ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
-  handled_mark(ver_menus, commands::ver_menus_Click);
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
-  connect(Fin_de_sesion, &QAction::triggered, this, [this] { Fin_de_sesion_Click(); });
 
   Invertir = menu("1090", "Invertir");
   item(Invertir, "1091", "Invertir_ISO");
   item(Invertir, "1092", "Invertir_TNC");
   finalizar = item(Invertir, "1093", "finalizar");
-  connect(finalizar, &QAction::triggered, this, [this] { Finalizar_Click(); });
 
   medic_pcdmis = menu("1190", "medic_pcdmis");
   item(medic_pcdmis, "1191", "geo_pcdmis");
   item(medic_pcdmis, "1192", "medir");
   fin_de_programa = item(medic_pcdmis, "1193", "fin_de_programa");
-  connect(fin_de_programa, &QAction::triggered, this, [this] { fin_de_programa_Click(); });
 
   plantillas = menu("1260", "plantillas");
   for (const char* n : {"1261", "1262", "1264", "1265", "1266", "1267", "1268", "1269", "1270", "1271"})
@@ -539,11 +447,9 @@ void VorlanForm::build_menus() {
 
   utiles = menu("Utilidades", "utiles");
   menuacti = item(utiles, "1139", "menuacti");
-  on(menuacti, commands::menuacti_Click);
 
   mnuTools = menu("Herramientas", "mnuTools");
   mnuToolsOptions = item(mnuTools, "1026", "mnuToolsOptions");
-  on(mnuToolsOptions, commands::mnuToolsOptions_Click);
 
   mnuWindow = menu("Ventana", "mnuWindow");
   mnuWindowNewWindow = item(mnuWindow, "1028", "mnuWindowNewWindow");
@@ -552,20 +458,12 @@ void VorlanForm::build_menus() {
   mnuWindowTileHorizontal = item(mnuWindow, "1030", "mnuWindowTileHorizontal");
   mnuWindowTileVertical = item(mnuWindow, "1031", "mnuWindowTileVertical");
   mnuWindowArrangeIcons = item(mnuWindow, "1032", "mnuWindowArrangeIcons");
-  on(mnuWindowNewWindow, commands::mnuWindowNewWindow_Click);
-  on(mnuWindowCascade, commands::mnuWindowCascade_Click);
-  on(mnuWindowTileHorizontal, commands::mnuWindowTileHorizontal_Click);
-  on(mnuWindowTileVertical, commands::mnuWindowTileVertical_Click);
-  on(mnuWindowArrangeIcons, commands::mnuWindowArrangeIcons_Click);
 
   mnuHelp = menu("Ayuda", "mnuHelp");
   mnuHelpContents = item(mnuHelp, "1034", "mnuHelpContents");
   mnuHelpSearchForHelpOn = item(mnuHelp, "1035", "mnuHelpSearchForHelpOn");
   mnuHelp->addSeparator();
   mnuHelpAbout = item(mnuHelp, "1036", "mnuHelpAbout");
-  on(mnuHelpContents, commands::mnuHelpContents_Click);
-  connect(mnuHelpAbout, &QAction::triggered, this, [] { frmAbout().show(); });
-  guarded(mnuHelp, commands::mnuHelp_Click);
 
   // The menu bar in the window's design order, whatever order the menus
   // were built in: the menu help line finds an item by its place in the bar.
@@ -646,59 +544,6 @@ void VorlanForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   tbToolBar->setGeometry(0, 0, centralWidget()->width(), tbToolBar->sizeHint().height());
   Form_Resize();
-}
-
-bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
-  const auto type = event->type();
-  if (watched == Picture1) {
-    // The pointer on the drawing surface ends a waiting bar assignment.
-    if (type == QEvent::MouseMove) state().bar_assign_pending = 0;
-    // A release under a point-taking command takes the point under it.
-    if (type == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
-    }
-    if (view::surface_event(*Picture1, event)) return true;
-    return QMainWindow::eventFilter(watched, event);
-  }
-  if ((type == QEvent::KeyPress || type == QEvent::FocusOut) && watched->objectName() == QLatin1String("uno")) {
-    const int index = watched->property("Index").toInt();
-    if (type == QEvent::FocusOut) {
-      commands::uno_LostFocus(index);
-    } else {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      commands::uno_KeyDown(index, key == Qt::Key_Escape ? 27 : key);
-    }
-    return QMainWindow::eventFilter(watched, event);
-  }
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Enter &&
-      type != QEvent::MouseButtonRelease)
-    return QMainWindow::eventFilter(watched, event);
-  const QVariant index = watched->property("Index");
-  const QString name = watched->objectName();
-  if (name == QLatin1String("dos") && index.isValid()) {
-    if (type == QEvent::MouseButtonPress) {
-      dos_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button());
-      // The press is handled here; the button does not click.
-      return true;
-    }
-    if (type == QEvent::MouseButtonRelease) {
-      dos_MouseUp();
-      return true;
-    }
-    dos_MouseMove(index.toInt());
-  } else if (name == QLatin1String("uno") && index.isValid()) {
-    if (type == QEvent::MouseButtonPress)
-      commands::uno_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? 1 : 2);
-    else if (type != QEvent::MouseButtonRelease)
-      commands::uno_MouseMove(index.toInt());
-  } else if (name.startsWith(QLatin1String("Label")) && type == QEvent::MouseButtonRelease) {
-    const int label = name.mid(5).toInt();
-    if (label >= 4 && label <= 7) commands::Label_Click(label);
-  } else if (watched == Frame1 && type == QEvent::MouseMove) {
-    commands::Frame1_MouseMove();
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- clean-up helpers
@@ -793,20 +638,14 @@ SelemForm::SelemForm()
     : ToolbarForm("Selem", {"Para-Enfoque", "Puntos", "Rectas", "Círculos", "Curvas", "Superficies", "Ptos-Med",
                             "Ptos-Guardados", "Trayect-Mec", "Grupos", "Todos", "Ninguno"}) {
   setWindowTitle(QStringLiteral("Elementos"));
-  for (auto& [i, b] : dos) {
-    b->setAutoFillBackground(true);
-    connect(b, &QPushButton::clicked, this, [i = i] { commands::Selem_dos_Click(i); });
-  }
+  for (auto& [i, b] : dos) b->setAutoFillBackground(true);
 }
 
 StipoForm::StipoForm()
     : ToolbarForm("Stipo", {"Ninguno", "Fin", "Punto", "Cerca", "Pantalla", "--", "--", "--", "--", "Todos",
                             "Ninguno"}) {
   setWindowTitle(QStringLiteral("Tipo"));
-  for (auto& [i, b] : dos) {
-    b->setAutoFillBackground(true);
-    connect(b, &QPushButton::clicked, this, [i = i] { commands::Stipo_dos_Click(i); });
-  }
+  for (auto& [i, b] : dos) b->setAutoFillBackground(true);
 }
 
 miscoForm::miscoForm() {

@@ -31,7 +31,9 @@
 #include "platform/dialogs.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
-#include "view/surface.h"
+namespace view {
+class DrawingSurface;  // made by app/ when the window is created
+}  // namespace view
 
 namespace forms {
 
@@ -91,6 +93,10 @@ class VorlanForm : public QMainWindow {
 
   // ------------------------------------------------------------ controls
   view::DrawingSurface* Picture1 = nullptr;
+  // Takes the drawing surface that app/ makes for Picture1 (seen here as a
+  // plain widget) and gives it its place in the window's design.
+  void set_picture(view::DrawingSurface* surface, QWidget* widget);
+  QWidget* picture_widget() const { return picture_widget_; }
   QToolBar* tbToolBar = nullptr;
   std::map<int, QAction*> tbButtons;  // toolbar buttons 1..11
   QFrame* Frame1 = nullptr;           // the command panel
@@ -205,7 +211,6 @@ class VorlanForm : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build_menus();
@@ -219,6 +224,7 @@ class VorlanForm : public QMainWindow {
   void apply_box(QWidget* control);
 
   Scale scale_;
+  QWidget* picture_widget_ = nullptr;
   std::map<const QWidget*, Box> boxes_;  // in units of scale 0..1 of the client area
   bool unloaded_ = false;
   bool placement_restored_ = false;

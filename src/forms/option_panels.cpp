@@ -108,7 +108,7 @@ class PanelEvents : public QObject {
       if (over >= 0) {
         const QPointF local = v.opciones_frame.at(over)->mapFromGlobal(QPointF(global));
         opciones_frame_DragDrop(over, dragged, local.x() * kTwipsPerPixel, local.y() * kTwipsPerPixel);
-      } else if (v.Picture1 && v.Picture1->rect().contains(v.Picture1->mapFromGlobal(global)) &&
+      } else if (v.picture_widget() && v.picture_widget()->rect().contains(v.picture_widget()->mapFromGlobal(global)) &&
                  drag().resize_state != 2) {
         // Dropped on the drawing area: moved by the pointer's displacement.
         const QPointF local = source->mapFromGlobal(QPointF(global));
@@ -244,7 +244,10 @@ void build_option_panels(VorlanForm& v) {
   button(4, twin, "Command4", 240, 6960, 1215);
   button(3, twin, "Command4", 1680, 6960, 1215);
   button(5, twin, "Command4", 960, 7440, 1215);
-  if (v.Picture1) v.Picture1->installEventFilter(new SurfaceMoves(v));
+}
+
+void watch_surface_moves(VorlanForm& v) {
+  if (v.picture_widget()) v.picture_widget()->installEventFilter(new SurfaceMoves(v));
 }
 
 void opciones_Check1_Click(int index) {

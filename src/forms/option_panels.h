@@ -13,6 +13,9 @@ class VorlanForm;
 // Creates the panels' controls with their design values (run once by the
 // window's constructor).
 void build_option_panels(VorlanForm& v);
+// A drop of a panel on the drawing surface moves the panel there (run when
+// the surface is placed in the window).
+void watch_surface_moves(VorlanForm& v);
 
 // The handlers of the panels' controls.
 void opciones_Check1_Click(int index);

@@ -1,7 +1,5 @@
 #include "forms/side_forms.h"
 
-#include "correction/corr_curv.h"
-
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
@@ -11,14 +9,10 @@
 #include "forms/form_registry.h"
 #include "forms/form_texts.h"
 #include "forms/forms.h"
+#include "frame/command_state.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "geometry/numerics.h"
 #include "platform/palette.h"
-#include "commands/state.h"
-#include "correction/asociar.h"
-#include "correction/corr_curv.h"
-#include "measurement/puntosurf.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -95,7 +89,7 @@ void cogepunForm::set_label_on(int index, bool on) {
 // commands; the other labels only change colour.
 void cogepunForm::toggle(int index) {
   const bool on = !label_on(index);
-  if (index == 1) geometry::numerics().chain_pick_on_paths = on ? 1 : 0;
+  if (index == 1 && path_search_switched) path_search_switched(on);
   set_label_on(index, on);
 }
 
@@ -277,12 +271,12 @@ void InputtextForm::Command1_Click() {
   });
   t([&] { rt::files().close(kBarFile); });
   t([&] { rt::replace_records(path, 100, {{k, record}}); });
-  commands::state().command_panel_active = 0;
+  frame::command_state().command_panel_active = 0;
 }
 
 void InputtextForm::Command2_Click() {
   hide();
-  commands::state().command_panel_active = 0;
+  frame::command_state().command_panel_active = 0;
 }
 
 namespace {
@@ -299,11 +293,8 @@ aproximacionForm& aproximacion() { return detail::form<aproximacionForm>("aproxi
 EntradadatosForm& Entradadatos() { return detail::form<EntradadatosForm>("Entradadatos"); }
 SideForm& resultados() { return side_form<kResultados>(); }
 SinMaquinaForm& Sin_Maquina() { return detail::form<SinMaquinaForm>("Sin_Maquina"); }
-SideForm& Puntosurf() { return measurement::Puntosurf(); }
 SideForm& maquinas() { return side_form<kMaquinas>(); }
 SideForm& conexion() { return side_form<kConexion>(); }
-SideForm& Corr_Curv() { return correction::Corr_Curv(); }
-SideForm& Asociar() { return correction::Asociar(); }
 SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
 frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }
 InputtextForm& Inputtext() { return detail::form<InputtextForm>("Inputtext"); }

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -46,6 +47,9 @@ class cogepunForm : public SideForm {
   void Label12_MouseDown(int index);
   void Label12_DblClick(int index);
   bool label_on(int index) const;
+  // Label 1's switch of the search among tool-path points, told the new
+  // state; bound by app/.
+  std::function<void(bool on)> path_search_switched;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,11 +125,8 @@ aproximacionForm& aproximacion();
 EntradadatosForm& Entradadatos();
 SideForm& resultados();
 SinMaquinaForm& Sin_Maquina();
-SideForm& Puntosurf();
 SideForm& maquinas();
 SideForm& conexion();
-SideForm& Corr_Curv();
-SideForm& Asociar();
 SideForm& resulpunzones();
 frmAboutForm& frmAbout();
 InputtextForm& Inputtext();

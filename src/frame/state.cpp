@@ -9,9 +9,16 @@ State& state() {
   return s;
 }
 
-CommandState& command_state() {
-  static CommandState s;
-  return s;
+namespace {
+CommandState*& bound_command_state() {
+  static CommandState own;
+  static CommandState* bound = &own;
+  return bound;
 }
+}  // namespace
+
+CommandState& command_state() { return *bound_command_state(); }
+
+void bind_command_state(CommandState* state) { bound_command_state() = state; }
 
 }  // namespace frame

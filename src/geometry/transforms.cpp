@@ -159,42 +159,14 @@ void matrizeje(double a, double b, AxisMatrixUse use) {
   t([&] { g.axis_matrix_list.at(size_t(g.axis_matrix_count)) = g.axis_matrix; });
 }
 
-namespace {
-
-void end_command_197(int16_t& button) {
-  frame::command_state().current_command = frame::command_state().pending_command = frame::command_state().saved_command = 0;
-  frame::request_repaint();
-  frame::command_state().menu_page = 0;
-  button = 11;
-}
-
-}  // namespace
-
-void eje_por_3_ptos(int16_t& button) {
+bool eje_por_3_ptos() {
   rt::Trap t("eje_por_3_ptos");
   Model& g = model();
   NeighbourState& nb = neighbours();
-  if (button >= 13 && button <= 15) {
-    // The chosen point's button is highlighted, the other two plain.
-    const auto& colours = frame::command_state().uno_button_colours;
-    for (int b = 13; b <= 15; ++b) t([&] { frame::colour_panel_button(b, colours[b == button ? 13 : 14]); });
-    t([&] { g.axis_point_step = button - 12; });
-    return;
-  }
-  if (button == 17) {
-    t([&] {
-      g.axis_point_step = 0;
-      frame::command_state().command_panel_active = 0;
-      frame::hide_point_bar();
-    });
-    t([&] { end_command_197(button); });
-    return;
-  }
-  if (button != 16) return;
   t([&] { g.axis_point_step = 0; });
   if (g.axis_point_taken[1] == 0 || g.axis_point_taken[2] == 0 || g.axis_point_taken[3] == 0) {
     t([&] { show_ok(4516); });
-    return;
+    return false;
   }
   t([&] {
     frame::command_state().command_panel_active = 0;
@@ -204,8 +176,7 @@ void eje_por_3_ptos(int16_t& button) {
   const double d12 = point_distance(p1, p2), d13 = point_distance(p1, p3), d23 = point_distance(p2, p3);
   if (d12 < 0.01 || d13 < 0.01 || d23 < 0.01) {
     t([&] { show_ok(4517); });
-    t([&] { end_command_197(button); });
-    return;
+    return true;
   }
   std::array<double, 4> v = p1, w = p2, x = p3;
   if (d12 >= d13 && d12 >= d23) v = p1, w = p2, x = p3;
@@ -220,8 +191,7 @@ void eje_por_3_ptos(int16_t& button) {
   });
   if (h < 0.01) {
     t([&] { show_ok(4518); });
-    t([&] { end_command_197(button); });
-    return;
+    return true;
   }
   Vec3 u{0, p2[1] - p1[1], p2[2] - p1[2], p2[3] - p1[3]}, vv{0, p3[1] - p1[1], p3[2] - p1[2], p3[3] - p1[3]}, n{},
       wy{};
@@ -249,8 +219,7 @@ void eje_por_3_ptos(int16_t& button) {
       // Cancel (an empty answer) abandons the new system; blanks ask again.
       if (answer.empty()) {
         t([&] { --g.ucs_count; });
-        t([&] { end_command_197(button); });
-        return;
+        return true;
       }
       if (rt::trim(answer).empty()) continue;
       bool duplicate = false;
@@ -271,7 +240,7 @@ void eje_por_3_ptos(int16_t& button) {
     }
   });
   t([&] { crea_transfo(); });
-  t([&] { end_command_197(button); });
+  return true;
 }
 
 void crea_transfo() {

@@ -48,9 +48,10 @@ enum class AxisMatrixUse { Record, Preview };
 // axis_matrix_count + 1.
 void matrizeje(double a, double b, AxisMatrixUse use = AxisMatrixUse::Record);
 
-// Command 197, confirm buttons 13..17: choose the point to pick again (13,
-// 14, 15), define the system from the three points (16) or cancel (17).
-void eje_por_3_ptos(int16_t& button);
+// Command 197, confirm button 16: defines the system from the three picked
+// points. False when a point is still missing (text 4516, the command stays
+// armed); true when the command ends, with a new system or refused.
+bool eje_por_3_ptos();
 // Builds system ucs_count from the three points of lisdepun.txt.
 void crea_transfo();
 

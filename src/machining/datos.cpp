@@ -1,9 +1,7 @@
 #include "machining/datos.h"
 
-#include <QCloseEvent>
 #include <algorithm>
 
-#include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -17,12 +15,11 @@
 #include "runtime/typed_number.h"
 #include "view/painting.h"
 #include "view/state.h"
+#include "view/surface.h"
 
 namespace machining {
 
 namespace {
-constexpr int kRowHeight = 28, kLabelWidth = 260, kFieldWidth = 110, kStepWidth = 30, kMargin = 8;
-
 struct SubjectSetting {
   double frame::State::*value;
   int line;  // of activo.prm
@@ -74,46 +71,9 @@ void end_editing() {
 }
 }  // namespace
 
-DatosForm::DatosForm() : forms::SideForm("Datos") {
-  for (int i = 0; i <= 9; ++i) {
-    Label1[i] = new QLabel(this);
-    forms::name_control(Label1[i], "Label1", i);
-    Text1[i] = new QLineEdit(QStringLiteral("0"), this);
-    forms::name_control(Text1[i], "Text1", i);
-    Text1[i]->setAlignment(Qt::AlignRight);
-    Label1[i]->setGeometry(kMargin, kMargin + i * kRowHeight, kLabelWidth, kRowHeight - 4);
-    Text1[i]->setGeometry(kMargin + kLabelWidth, kMargin + i * kRowHeight, kFieldWidth, kRowHeight - 4);
-    connect(Text1[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
-  }
-  for (int i = 0; i <= 6; ++i) {
-    Command1[i] = new QPushButton(this);
-    forms::name_control(Command1[i], "Command1", i);
-    connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-  }
-  // The step buttons beside the first two fields.
-  for (int i = 3; i <= 6; ++i) {
-    const int row = i <= 4 ? 0 : 1, col = (i - 3) % 2;
-    Command1[i]->setGeometry(kMargin + kLabelWidth + kFieldWidth + 4 + col * (kStepWidth + 2),
-                             kMargin + row * kRowHeight, kStepWidth, kRowHeight - 4);
-  }
-}
-
-void DatosForm::fit_to_controls() {
-  int bottom = kMargin, right = kMargin + kLabelWidth + kFieldWidth;
-  for (const auto& [i, field] : Text1) {
-    if (!field->isHidden()) bottom = std::max(bottom, field->geometry().bottom());
-  }
-  for (int i = 3; i <= 6; ++i) {
-    if (!Command1[i]->isHidden()) right = std::max(right, Command1[i]->geometry().right());
-  }
-  const int button_width = 120;
-  Command1[0]->setGeometry(kMargin, bottom + 8, button_width, kRowHeight);
-  Command1[1]->setGeometry(kMargin + button_width + 8, bottom + 8, button_width, kRowHeight);
-  right = std::max(right, Command1[1]->geometry().right());
-  setFixedSize(right + kMargin, bottom + 8 + kRowHeight + kMargin);
-}
-
-void DatosForm::Command1_Click(int index) {
+void datosCommand1_Click(int index) {
+  DatosForm& f = Datos();
+  auto& Text1 = f.Text1;
   rt::Trap t("Command1_Click ");
   end_editing();
   commands::Options& o = commands::options();
@@ -133,7 +93,7 @@ void DatosForm::Command1_Click(int index) {
       const SubjectSetting& ss = kSubjects[subject];
       s.*ss.value = *typed;
       t([&] { renew_captions(subject, *typed); });
-      t([&] { hide(); });
+      t([&] { f.hide(); });
       if (o.datos_subject > 0) t([&] { commands::save_active_line(ss.line, *typed); });
     }
     if (v.axis_angle_mode == 1) {
@@ -151,13 +111,13 @@ void DatosForm::Command1_Click(int index) {
       t([&] { geometry::inicializa_curvas(); });
       if (*a == 0 && *b == 0) s.transform_active = 0;
       t([&] { view::painting(); });
-      t([&] { hide(); });
+      t([&] { f.hide(); });
     }
     return;
   }
   if (index == 1) {
     v.axis_angle_mode = 0;
-    t([&] { hide(); });
+    t([&] { f.hide(); });
     return;
   }
   if (index >= 3 && index <= 6) {
@@ -167,7 +127,8 @@ void DatosForm::Command1_Click(int index) {
   }
 }
 
-void DatosForm::Text1_Change(int index) {
+void datosText1_Change(int index) {
+  auto& Text1 = Datos().Text1;
   view::State& v = view::state();
   if (v.axis_angle_mode != 1 || index > 1) return;
   rt::Trap t("Text1_Change ");
@@ -175,11 +136,5 @@ void DatosForm::Text1_Change(int index) {
   t([&] { view::painting(); });
 }
 
-void DatosForm::closeEvent(QCloseEvent* event) {
-  commands::state().command_panel_active = 0;
-  forms::SideForm::closeEvent(event);
-}
-
-DatosForm& Datos() { return forms::detail::form<DatosForm>("Datos"); }
 
 }  // namespace machining

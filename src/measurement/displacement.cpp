@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "correction/state.h"
-#include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
@@ -79,47 +78,10 @@ int current_mode() {
 
 }  // namespace
 
-DesplazamientosForm::DesplazamientosForm() : forms::SideForm("Desplazamientos") {
-  auto* grid = new QGridLayout(this);
-  const char* modes[] = {"2D_NORM", "2D-XY", "3D"};
-  for (int i = 0; i <= 2; ++i) {
-    auto* b = Option1[i] = new QRadioButton(QString::fromLatin1(modes[i]), this);
-    forms::name_control(b, "Option1", i);
-    b->setProperty("index", i);
-    b->installEventFilter(this);
-    b->setFocusPolicy(Qt::NoFocus);  // no key may change the mode behind the handler
-    grid->addWidget(b, 0, i);
-  }
-  Option1[0]->setChecked(true);
-  const char* names[] = {"X", "Y", "Z", ""};
-  for (int i = 0; i <= 3; ++i) {
-    Label1[i] = new QLabel(QString::fromLatin1(names[i]), this);
-    forms::name_control(Label1[i], "Label1", i);
-    Text1[i] = new QLineEdit(QStringLiteral("0"), this);
-    forms::name_control(Text1[i], "Text1", i);
-    Text1[i]->setAlignment(Qt::AlignRight);
-    grid->addWidget(Label1[i], 1 + i, 0);
-    grid->addWidget(Text1[i], 1 + i, 1, 1, 2);
-  }
-}
-
-bool DesplazamientosForm::eventFilter(QObject* watched, QEvent* event) {
-  const QVariant index = watched->property("index");
-  if (index.isValid() && event->type() == QEvent::MouseButtonPress) {
-    Option1_MouseDown(index.toInt());
-    return true;  // the handler decides whether the button gets selected
-  }
-  if (index.isValid() && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick))
-    return true;
-  return forms::SideForm::eventFilter(watched, event);
-}
-
-void DesplazamientosForm::Option1_MouseDown(int index) {
+void desplazamientosOption1_MouseDown(int index) {
   if (index < 0 || index > 2 || index == current_mode()) return;
   choose_deviation_mode("Option1_MouseDown ", index, displacement_edit_point());
 }
-
-DesplazamientosForm& Desplazamientos() { return forms::detail::form<DesplazamientosForm>("Desplazamientos"); }
 
 int& displacement_edit_point() {
   static int point = 0;

@@ -1,39 +1,22 @@
 #pragma once
-// The displacement dialog Desplazamientos: shows one measuring point of the
-// correction point list with its displacement and deviation, and offers the
-// three deviation modes 2D_NORM, 2D-XY and 3D. A mode button changes the
+// The handlers of the displacement dialog Desplazamientos
+// (forms/desplazamientos.h): it shows one measuring point of the correction
+// point list with its displacement and deviation, and offers the three
+// deviation modes 2D_NORM, 2D-XY and 3D. A mode button changes the
 // mode only while no other measuring point holds a typed deviation, which
 // the new mode would misread; the options menu applies the same refusal.
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <map>
-
-#include "forms/side_forms.h"
+#include "forms/desplazamientos.h"
 
 namespace measurement {
 
-class DesplazamientosForm : public forms::SideForm {
-  Q_OBJECT
- public:
-  DesplazamientosForm();
-  // 0 2D_NORM, 1 2D-XY, 2 3D; reacting to a mouse press only, so that a
-  // selection by the program runs no handler.
-  std::map<int, QRadioButton*> Option1;
-  // 0..2 the displacement x, y, z, 3 the deviation.
-  std::map<int, QLineEdit*> Text1;
-  // 3: the caption of the deviation field.
-  std::map<int, QLabel*> Label1;
-  // A press on a mode button (or its label).
-  void Option1_MouseDown(int index);
+using forms::DesplazamientosForm;
+using forms::Desplazamientos;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-};
+// A press on a mode button of the dialog (or its label): the mode changes
+// unless another point holds a typed deviation.
+void desplazamientosOption1_MouseDown(int index);
 
-// The form, loaded hidden on first use.
-DesplazamientosForm& Desplazamientos();
 
 // The point the dialog shows and edits (0 none).
 int& displacement_edit_point();

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/command_state.h"
+#include "commands/state.h"
 #include "frame/state.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
@@ -120,7 +120,7 @@ void dibrepaso() {
     t([&] {
       const auto r = geometry::decode_curve_parameters(f.get(35, std::abs(settings[frame::kCurrentCurve])));
       settings[frame::kContourOption] = r.head.contour_option;
-      frame::command_state().whole_curve_flag = r.tail.whole_curve;
+      commands::state().whole_curve_flag = r.tail.whole_curve;
       settings[frame::kContourEndOption] = r.tail.end_option;
     });
     t([&] { f.close(35); });

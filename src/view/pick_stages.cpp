@@ -272,7 +272,7 @@ void axis_point(rt::Trap& t, const geometry::Vec3& p) {
   g.axis_point_taken[size_t(step)] = 1;
   const int next = step % 3 + 1;
   g.axis_point_step = next;
-  auto& colours = frame::command_state().uno_button_colours;
+  auto& colours = commands::state().uno_button_colours;
   colours[13] = 14;
   colours[14] = 7;
   t([&] { frame::colour_panel_button(12 + next, colours[13]); });

@@ -1,7 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/chooser.h"
+#include "forms/chooser.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
 
@@ -22,7 +22,7 @@ class Chooser : public AppTest {
                                           "Video",       "Punches",      "Data check", "Measurement"};
     return std::string("  \r\n") + (language == 1 ? spanish : english)[i] + "\r\n" + (i == 4 ? "          \r\n" : "");
   }
-  app::frmdemo chooser;
+  forms::frmdemo chooser;
 };
 
 TEST_F(Chooser, LoadFillsTheOfferedBoxesAndHidesTheOthers) {
@@ -56,7 +56,7 @@ TEST_F(Chooser, OnlyTheFirstSixBoxesChoose) {
 
 TEST_F(Chooser, HoverShowsTheApplicationPictureAndTheBackgroundTheLogo) {
   chooser.Form_Load();
-  const bool large = app::frmdemo::large_screen(QGuiApplication::primaryScreen()->geometry().width());
+  const bool large = forms::frmdemo::large_screen(QGuiApplication::primaryScreen()->geometry().width());
   chooser.Text1_MouseMove(0);
   EXPECT_EQ(chooser.picture_file(), large ? "c:\\K_T_R\\data\\correcciones.jpg" : "c:\\K_T_R\\data\\correcciones_peq.jpg");
   chooser.Form_MouseMove();
@@ -64,8 +64,8 @@ TEST_F(Chooser, HoverShowsTheApplicationPictureAndTheBackgroundTheLogo) {
   // The general box leaves the picture as it was.
   chooser.Text1_MouseMove(4);
   EXPECT_EQ(chooser.picture_file(), large ? "c:\\K_T_R\\data\\logo.jpg" : "c:\\K_T_R\\data\\logo_peq.jpg");
-  EXPECT_TRUE(app::frmdemo::large_screen(1024));
-  EXPECT_FALSE(app::frmdemo::large_screen(1000));
+  EXPECT_TRUE(forms::frmdemo::large_screen(1024));
+  EXPECT_FALSE(forms::frmdemo::large_screen(1000));
 }
 
 TEST_F(Chooser, AMissingPictureIsReportedAndThePreviousOneStays) {

@@ -11,6 +11,7 @@
 #include "app_fixture.h"
 #include "commands/approximation_panel.h"
 #include "commands/options.h"
+#include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
@@ -76,7 +77,7 @@ class CorrectionApplication : public CorrectionMenus {
 TEST_F(CorrectionMenus, BusyGuardRefusesEveryMenuButTheStartAndEndPicks) {
   ASSERT_TRUE(started);
   auto& v = forms::Vorlan();
-  auto& c = frame::command_state();
+  auto& c = commands::state();
   c.command_panel_active = 1;
   c.current_command = 51;
   emit v.crearpuntos->aboutToShow();
@@ -207,7 +208,7 @@ TEST_F(CorrectionMenus, ZeroLineToleranceIsKeptAndNeverBelowTheLimit) {
 
   // Item 0 arms the zero line; the menus then refuse until it ends.
   v.linea_cero[0]->trigger();
-  auto& c = frame::command_state();
+  auto& c = commands::state();
   EXPECT_EQ(c.current_command, -139);
   EXPECT_EQ(c.command_panel_active, 1);
   EXPECT_EQ(text_of(v.uno[17]), frame::text(2994));
@@ -218,7 +219,7 @@ TEST_F(CorrectionMenus, ZeroLineToleranceIsKeptAndNeverBelowTheLimit) {
 TEST_F(CorrectionMenus, StartMenuArmsThePickOfStoredPointsAndLeavesThePanelFlag) {
   ASSERT_TRUE(started);
   auto& v = forms::Vorlan();
-  auto& c = frame::command_state();
+  auto& c = commands::state();
   c.command_panel_active = 0;
   v.iniciar[1]->trigger();
   EXPECT_EQ(c.current_command, -127);
@@ -329,7 +330,7 @@ TEST_F(CorrectionApplication, CorrectionMenuExportsThePointsAsStatements) {
 TEST_F(CorrectionApplication, CorrectionMenuEntriesAndItsClosing) {
   ASSERT_TRUE(started);
   auto& a = forms::aproximacion();
-  auto& c = frame::command_state();
+  auto& c = commands::state();
   a.Label1_Click(1);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(76)});
   frame::state().int_settings[19] = 2;

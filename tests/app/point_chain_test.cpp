@@ -12,6 +12,7 @@
 #include "geometry/numerics.h"
 #include "measurement/edge_result.h"
 #include "view/projection.h"
+#include "view/surface.h"
 
 namespace {
 class PointChain : public AppTest {

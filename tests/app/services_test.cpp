@@ -20,6 +20,7 @@
 #include "app_fixture.h"
 #include "commands/state.h"
 #include "runtime/record.h"
+#include "view/surface.h"
 
 namespace {
 class ServicesTest : public AppTest {

@@ -9,6 +9,8 @@
 #include "frame/message_list.h"
 #include "app/office.h"
 #include "frame/settings_files.h"
+#include "forms/asociar.h"
+#include "forms/corr_curv.h"
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
@@ -20,6 +22,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/record.h"
 #include "view/state.h"
+#include "view/surface.h"
 
 namespace {
 const char* kBar = "c:\\K_T_R\\data\\menudos.dat";

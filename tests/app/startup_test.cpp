@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QThread>
 
-#include "app/chooser.h"
+#include "forms/chooser.h"
 #include "app/startup.h"
 #include "commands/panel.h"
 #include "frame/texts.h"
@@ -239,7 +239,7 @@ TEST_F(AppTest, SeveralApplicationsOpenTheChooserWhoseChoiceSetsTheModeAndHelpFi
   drive.write_text(kApplicationList, "17 SI\n18 SI\n2 SI\n");
   bool general_offered = false, unmentioned_offered = false;
   platform::set_modal_hook([&](QDialog& d) {
-    auto& chooser = static_cast<app::frmdemo&>(d);
+    auto& chooser = static_cast<forms::frmdemo&>(d);
     general_offered = !chooser.Text1[4]->isHidden() && chooser.Text1[4]->isEnabled();
     unmentioned_offered = !chooser.Text1[3]->isHidden();  // 145 has no line: still offered
     chooser.Text1_Click(3);
@@ -256,7 +256,7 @@ TEST_F(AppTest, ChoosingCurveCorrectionShowsItsNotice) {
   drive.write_text(kApplicationList, "17 SI\n18 SI\n3 NO\n");
   bool compensation_hidden = false;
   platform::set_modal_hook([&](QDialog& d) {
-    auto& chooser = static_cast<app::frmdemo&>(d);
+    auto& chooser = static_cast<forms::frmdemo&>(d);
     compensation_hidden = chooser.Text1[1]->isHidden();
     EXPECT_TRUE(chooser.Text1[4]->isHidden());  // the last "SI" line is not the general one
     chooser.Text1_Click(0);

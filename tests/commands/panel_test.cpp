@@ -4,7 +4,7 @@
 
 #include "forms/side_forms.h"
 #include "commands/panel_parts.h"
-#include "measurement/puntosurf.h"
+#include "forms/puntosurf.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ namespace {
 TEST_F(PanelTest, MeasuringSurfacePointsOpensItsFormsOnTheSurfacePointWithTheCounterAtZero) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
-  measurement::PuntosurfForm& p = measurement::Puntosurf();
+  forms::PuntosurfForm& p = forms::Puntosurf();
   p.Combo1->setCurrentIndex(1);  // edge points the last time
   p.MorphDisplay1->display(7);
   arm(15, 7);  // 259

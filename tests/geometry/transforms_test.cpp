@@ -1,6 +1,7 @@
 #include <cmath>
 #include <map>
 
+#include "commands/axis_points.h"
 #include "commands/state.h"
 #include "frame/slots.h"
 #include "geo_fixture.h"
@@ -143,7 +144,7 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
   auto& g = model();
   int16_t button = 16;
   pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   ASSERT_EQ(g.ucs_count, 2);
   for (int i = 1; i <= 12; ++i) EXPECT_NEAR(g.ucs_matrices[2][size_t(i)], identity()[size_t(i)], 1e-12);
   EXPECT_EQ(button, 11);
@@ -151,7 +152,7 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
 
   pick3({0, 1, 1, 1}, {0, 1, 3, 1}, {0, 0, 1, 1});
   button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   ASSERT_EQ(g.ucs_count, 3);
   expect_near(image(g.ucs_matrices[3], {0, 1, 3, 1}), {0, 2, 0, 0}, 1e-7, "x axis along world +y");
   expect_near(image(g.ucs_matrices[3], {0, 0, 1, 1}), {0, 0, 1, 0}, 1e-7, "y axis along world -x");
@@ -169,21 +170,21 @@ TEST_F(GeoTest, ACoordinateSystemFromThreePoints) {
   for (const auto& r : refusals) {
     pick3(r.p1, r.p2, r.p3);
     button = 16;
-    geometry::eje_por_3_ptos(button);
+    commands::eje_por_3_ptos(button);
     EXPECT_EQ(g.ucs_count, 3);
     EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(r.text));
   }
   pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
   g.axis_point_taken[3] = 0;
   button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   EXPECT_EQ(button, 16);
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(4516));
 
   // The point list holds every coordinate at the precision that reads back.
   pick3({0, 1.0 / 3, 0.1 + 0.2, 1}, {0, 1.0 / 3, 3, 1}, {0, 0, 0.1 + 0.2, 1});
   button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   ASSERT_EQ(g.ucs_count, 4);
   const std::string list = drive.read("c:\\K_T_R\\temp\\lisdepun.txt");
   EXPECT_EQ(list.substr(0, list.find("\r\n")), "0.3333333333333333,0.30000000000000004,1");
@@ -198,12 +199,25 @@ TEST_F(GeoTest, PunchApplicationNamesEachNewSystemOnce) {
     drive.boxes().queue(r);
   pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
   int16_t button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   EXPECT_EQ(geometry::neighbours().sist_ref, (std::vector<std::string>{"Base", "Fixture"}));
   EXPECT_EQ(drive.boxes().pending(), 0u);
   int duplicates = 0;
   for (const auto& r : drive.boxes().records()) duplicates += r.message.text == frame::text(4520) ? 1 : 0;
   EXPECT_EQ(duplicates, 1);
+}
+
+// The curve routines read the armed command from the frame; the panel sets
+// it in its own state. Both must be the one instance, reset together.
+TEST_F(GeoTest, TheCurveRoutinesSeeThePanelsArmedCommand) {
+  EXPECT_EQ(&frame::command_state(), static_cast<frame::CommandState*>(&commands::state()));
+  commands::state().current_command = 197;
+  commands::state().command_panel_active = 1;
+  EXPECT_EQ(frame::command_state().current_command, 197);
+  EXPECT_EQ(frame::command_state().command_panel_active, 1);
+  commands::state() = {};
+  EXPECT_EQ(frame::command_state().current_command, 0);
+  EXPECT_EQ(frame::command_state().command_panel_active, 0);
 }
 
 TEST_F(GeoTest, TheButtonOfThePointToReplaceIsHighlighted) {
@@ -214,7 +228,7 @@ TEST_F(GeoTest, TheButtonOfThePointToReplaceIsHighlighted) {
   for (int16_t button : {15, 13, 14}) {
     SCOPED_TRACE(button);
     int16_t b = button;
-    geometry::eje_por_3_ptos(b);
+    commands::eje_por_3_ptos(b);
     EXPECT_EQ(model().axis_point_step, button - 12);
     for (int k = 13; k <= 15; ++k) EXPECT_EQ(shown[k], k == button ? 14 : 7) << k;
   }
@@ -228,7 +242,7 @@ TEST_F(GeoTest, CancellingThePunchSystemNameAbandonsTheNewSystem) {
   drive.boxes().queue(std::string());       // Cancel
   pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
   int16_t button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   EXPECT_EQ(model().ucs_count, 1);
   EXPECT_EQ(geometry::neighbours().sist_ref, (std::vector<std::string>{"Base"}));
   EXPECT_EQ(button, 11);
@@ -242,7 +256,7 @@ TEST_F(GeoTest, SystemsGrowPastOneHundredKeepingTheirMatrices) {
   g.ucs_matrices[50][4] = 7;
   pick3({0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 5, 0});
   int16_t button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   EXPECT_EQ(g.ucs_count, 101);
   EXPECT_EQ(g.ucs_matrices.size(), 202u);
   EXPECT_EQ(g.ucs_matrices_inverse.size(), 202u);
@@ -256,10 +270,10 @@ TEST_F(GeoTest, PointsMoveFromOneSystemToAnother) {
   // X along world +Y, Y along world -X.
   pick3({0, 10, 0, 0}, {0, 20, 0, 0}, {0, 10, 5, 0});
   int16_t button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   pick3({0, 0, 20, 0}, {0, 0, 30, 0}, {0, -5, 20, 0});
   button = 16;
-  geometry::eje_por_3_ptos(button);
+  commands::eje_por_3_ptos(button);
   ASSERT_EQ(g.ucs_count, 3);
   g.ucs_source = -2, g.ucs_target = -3;
   struct Case {

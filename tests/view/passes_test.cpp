@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "commands/execution.h"
-#include "frame/command_state.h"
+#include "commands/state.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "machining/contour_records.h"
@@ -74,7 +74,7 @@ TEST_F(Passes, EachPassRunsBetweenItsTwoPositionsAlongTheList) {
   // The contour's settings are copied from its parameter record.
   EXPECT_EQ(frame::state().int_settings[43], 3);
   EXPECT_EQ(frame::state().int_settings[51], 7);
-  EXPECT_EQ(frame::command_state().whole_curve_flag, 1);
+  EXPECT_EQ(commands::state().whole_curve_flag, 1);
 }
 
 TEST_F(Passes, TheLastPassStaysInTheContourRecords) {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <cmath>
 
-#include "frame/command_state.h"
 #include "../geometry/geo_fixture.h"
 #include "../geometry/stretch_curves.h"
 #include "commands/panel.h"
@@ -62,7 +61,7 @@ class SmoothingByPicks : public GeoTest, protected RecordingPicture {
     ASSERT_EQ(commands::state().pending_command, -147);
     forms::Entradadatos().Text1.at(0)->setText("20,0");  // a decimal comma reads as a point
     surface(-15, 0);
-    ASSERT_EQ(std::abs(frame::command_state().edited_curve), curve);
+    ASSERT_EQ(std::abs(commands::state().edited_curve), curve);
     panel(14);
     surface(-15, 0);
     panel(15);

@@ -10,9 +10,9 @@
 
 #include "forms/side_forms.h"
 
-namespace measurement {
+namespace forms {
 
-class PuntosurfForm : public forms::SideForm {
+class PuntosurfForm : public SideForm {
   Q_OBJECT
  public:
   PuntosurfForm();
@@ -24,4 +24,4 @@ class PuntosurfForm : public forms::SideForm {
 // The form, created on first use; one of the main window's side forms.
 PuntosurfForm& Puntosurf();
 
-}  // namespace measurement
+}  // namespace forms

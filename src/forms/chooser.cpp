@@ -1,4 +1,4 @@
-#include "app/chooser.h"
+#include "forms/chooser.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -19,7 +19,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace app {
+namespace forms {
 
 using namespace frame;
 
@@ -272,4 +272,4 @@ void frmdemo::mouseMoveEvent(QMouseEvent* e) {
   Form_MouseMove();
 }
 
-}  // namespace app
+}  // namespace forms

@@ -13,7 +13,7 @@
 
 #include "runtime/text.h"
 
-namespace app {
+namespace forms {
 
 using rt::Bytes;
 
@@ -76,4 +76,4 @@ class frmdemo : public QDialog {
   std::uintmax_t picture_size_ = 0;
 };
 
-}  // namespace app
+}  // namespace forms

@@ -1,10 +1,10 @@
-#include "measurement/puntosurf.h"
+#include "forms/puntosurf.h"
 
 #include "forms/form_registry.h"
 
-namespace measurement {
+namespace forms {
 
-PuntosurfForm::PuntosurfForm() : forms::SideForm("Puntosurf") {
+PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf") {
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->addItems({QString::fromUtf8("Punto superficie"), QString::fromUtf8("Punto borde")});
@@ -24,6 +24,6 @@ PuntosurfForm::PuntosurfForm() : forms::SideForm("Puntosurf") {
   resize(200, 130);
 }
 
-PuntosurfForm& Puntosurf() { return forms::detail::form<PuntosurfForm>("Puntosurf"); }
+PuntosurfForm& Puntosurf() { return detail::form<PuntosurfForm>("Puntosurf"); }
 
-}  // namespace measurement
+}  // namespace forms

@@ -1,0 +1,236 @@
+// The main window's handlers bound to its controls (see app/forms_wiring.h):
+// the drawing surface it holds, the command panel's buttons, the
+// second-level bar, the timers, the popup of the bar and every menu item.
+#include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/forms_wiring.h"
+#include "cad_io/file_menu.h"
+#include "commands/menus.h"
+#include "commands/options.h"
+#include "commands/panel.h"
+#include "correction/correction_menus.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "view/mouse.h"
+#include "view/surface.h"
+
+namespace app {
+
+namespace {
+
+// The events of the drawing surface, the panel's buttons and frame, the
+// bar's buttons and the labels, handed to their handlers.
+class MainWindowEvents : public QObject {
+ public:
+  explicit MainWindowEvents(forms::VorlanForm& v) : QObject(&v), v_(v) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  forms::VorlanForm& v_;
+};
+
+bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event) {
+  // A window being taken apart (no longer among the loaded forms) runs no
+  // handler: the events of its dying controls would act on a run that has
+  // already been cleaned up.
+  if (!forms::vorlan_loaded()) return QObject::eventFilter(watched, event);
+  forms::VorlanForm& v = v_;
+  const auto type = event->type();
+  if (watched == v.Picture1) {
+    // The pointer on the drawing surface ends a waiting bar assignment.
+    if (type == QEvent::MouseMove) frame::state().bar_assign_pending = 0;
+    // A release under a point-taking command takes the point under it.
+    if (type == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      v.Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+    }
+    if (view::surface_event(*v.Picture1, event)) return true;
+    return QObject::eventFilter(watched, event);
+  }
+  if ((type == QEvent::KeyPress || type == QEvent::FocusOut) && watched->objectName() == QLatin1String("uno")) {
+    const int index = watched->property("Index").toInt();
+    if (type == QEvent::FocusOut) {
+      commands::uno_LostFocus(index);
+    } else {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      commands::uno_KeyDown(index, key == Qt::Key_Escape ? 27 : key);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::Enter &&
+      type != QEvent::MouseButtonRelease)
+    return QObject::eventFilter(watched, event);
+  const QVariant index = watched->property("Index");
+  const QString name = watched->objectName();
+  if (name == QLatin1String("dos") && index.isValid()) {
+    if (type == QEvent::MouseButtonPress) {
+      v.dos_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button());
+      // The press is handled here; the button does not click.
+      return true;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+      v.dos_MouseUp();
+      return true;
+    }
+    v.dos_MouseMove(index.toInt());
+  } else if (name == QLatin1String("uno") && index.isValid()) {
+    if (type == QEvent::MouseButtonPress)
+      commands::uno_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? 1 : 2);
+    else if (type != QEvent::MouseButtonRelease)
+      commands::uno_MouseMove(index.toInt());
+  } else if (name.startsWith(QLatin1String("Label")) && type == QEvent::MouseButtonRelease) {
+    const int label = name.mid(5).toInt();
+    if (label >= 4 && label <= 7) commands::Label_Click(label);
+  } else if (watched == v.Frame1 && type == QEvent::MouseMove) {
+    commands::Frame1_MouseMove();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void bind_menus(forms::VorlanForm& v) {
+  using forms::frmAbout;
+  auto on = [&v](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, &v, handler); };
+  auto array = [&](std::map<int, QAction*>& items, auto handler) {
+    for (auto& [i, a] : items) {
+      if (!a->menu()) on(a, [handler, i = i] { handler(i); });
+    }
+  };
+  auto guarded = [&v](QMenu* m, void (*handler)()) { QObject::connect(m, &QMenu::aboutToShow, &v, handler); };
+  // A check item whose mark its handler sets: the toolkit's own toggle is
+  // undone before the handler runs.
+  auto handled_mark = [&v](QAction* a, void (*handler)()) {
+    QObject::connect(a, &QAction::triggered, &v, [a, handler] {
+      a->setChecked(!a->isChecked());
+      handler();
+    });
+  };
+  // Every check mark of these menus is set by its handler: the toolkit's own
+  // toggle is undone before the handler runs.
+  auto handled_marks = [&](std::map<int, QAction*>& items, void (*handler)(int)) {
+    for (auto& [i, a] : items) {
+      if (a->menu()) continue;
+      QObject::connect(a, &QAction::triggered, &v, [a = a, handler, i = i] {
+        if (a->isCheckable()) a->setChecked(!a->isChecked());
+        handler(i);
+      });
+    }
+  };
+
+  on(v.mnuFileNew, commands::mnuFileNew_Click);
+  on(v.mnuFileOpen, commands::mnuFileOpen_Click);
+  on(v.mnuFileSaveAs, commands::mnuFileSaveAs_Click);
+  on(v.mnuFileClose, commands::mnuFileClose_Click);
+  on(v.mnuFileSave, commands::mnuFileSave_Click);
+  on(v.mnuFileSaveAll, commands::mnuFileSaveAll_Click);
+  on(v.mnuFileProperties, commands::mnuFileProperties_Click);
+  on(v.mnuFilePageSetup, commands::mnuFilePageSetup_Click);
+  on(v.mnuFilePrintPreview, commands::mnuFilePrintPreview_Click);
+  on(v.mnuFilePrint, commands::mnuFilePrint_Click);
+  on(v.mnuFileSend, commands::mnuFileSend_Click);
+  on(v.mnuFileExit, [&v] { v.mnuFileExit_Click(); });
+
+  // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
+  // CONS items (1 to 5 of its dispatch).
+  for (int i = 0; i <= 4; ++i)
+    QObject::connect(v.leevda[i], &QAction::triggered, &v, [i] { cad_io::leevda_Click(i + 1); });
+  QObject::connect(v.salir, &QAction::triggered, &v, [&v] { v.close(); });
+  guarded(v.mnuficheros, commands::mnuficheros_Click);
+
+  on(v.mnuEditUndo, commands::mnuEditUndo_Click);
+  on(v.mnuEditCut, commands::mnuEditCut_Click);
+  on(v.mnuEditCopy, commands::mnuEditCopy_Click);
+  on(v.mnuEditPaste, commands::mnuEditPaste_Click);
+  on(v.mnuEditPasteSpecial, commands::mnuEditPasteSpecial_Click);
+  guarded(v.mnuEdit, commands::mnuEdit_Click);
+
+  handled_mark(v.mnuViewToolbar, commands::mnuViewToolbar_Click);
+  handled_mark(v.mnuViewStatusBar, commands::mnuViewStatusBar_Click);
+  on(v.mnuViewRefresh, commands::mnuViewRefresh_Click);
+  on(v.mnuViewOptions, commands::mnuViewOptions_Click);
+  on(v.mnuViewWebBrowser, commands::mnuViewWebBrowser_Click);
+
+  array(v.verificaciones, commands::verificaciones_Click);
+  guarded(v.verificar_, commands::verificar__Click);
+  guarded(v.opciones, commands::opciones_Click);
+  guarded(v.parametros_, commands::parametros__Click);
+
+  handled_marks(v.verdos, commands::verdos_Click);
+  handled_marks(v.verdoss, commands::verdoss_Click);
+  handled_marks(v.verdost, commands::verdost_Click);
+  handled_marks(v.verdosu, commands::verdosu_Click);
+  handled_marks(v.verdosv, commands::verdosv_Click);
+  handled_marks(v.verdoswa, commands::verdoswa_Click);
+  handled_marks(v.verdosx, commands::verdosx_Click);
+  handled_marks(v.para_metros, commands::para_metros_Click);
+  handled_marks(v.para_metros_a, commands::para_metros_a_Click);
+  handled_marks(v.para_metros_b, commands::para_metros_b_Click);
+  handled_marks(v.para_metros_c, commands::para_metros_c_Click);
+  handled_marks(v.verdosw, commands::verdosw_Click);
+
+  QObject::connect(v.isovdafile, &QAction::triggered, &v, [] { cad_io::isovdafile_Click(); });
+
+  array(v.opci_medicion, cad_io::opci_medicion_Click);
+  array(v.iniciar, correction::iniciar_Click);
+  handled_marks(v.crea_puntos, correction::crea_puntos_Click);
+  handled_marks(v.anade_puntos, correction::anade_puntos_Click);
+  handled_marks(v.curva_corregida, correction::curva_corregida_Click);
+  array(v.linea_cero, correction::linea_cero_Click);
+  guarded(v.crearpuntos, correction::crearpuntos_Click);
+  guarded(v.anadirpuntos, correction::anadirpuntos_Click);
+  guarded(v.curvacorregida, correction::curvacorregida_Click);
+  guarded(v.lineacero, correction::lineacero_Click);
+  guarded(v.geometria, correction::geometria_Click);
+
+  array(v.vista_xy, commands::vista_xy_Click);
+  handled_marks(v.ver_menu, commands::ver_menu_Click);
+  handled_mark(v.ver_menus, commands::ver_menus_Click);
+  QObject::connect(v.Fin_de_sesion, &QAction::triggered, &v, [&v] { v.Fin_de_sesion_Click(); });
+  QObject::connect(v.finalizar, &QAction::triggered, &v, [&v] { v.Finalizar_Click(); });
+  QObject::connect(v.fin_de_programa, &QAction::triggered, &v, [&v] { v.fin_de_programa_Click(); });
+
+  on(v.menuacti, commands::menuacti_Click);
+  on(v.mnuToolsOptions, commands::mnuToolsOptions_Click);
+  on(v.mnuWindowNewWindow, commands::mnuWindowNewWindow_Click);
+  on(v.mnuWindowCascade, commands::mnuWindowCascade_Click);
+  on(v.mnuWindowTileHorizontal, commands::mnuWindowTileHorizontal_Click);
+  on(v.mnuWindowTileVertical, commands::mnuWindowTileVertical_Click);
+  on(v.mnuWindowArrangeIcons, commands::mnuWindowArrangeIcons_Click);
+  on(v.mnuHelpContents, commands::mnuHelpContents_Click);
+  QObject::connect(v.mnuHelpAbout, &QAction::triggered, &v, [] { frmAbout().show(); });
+  guarded(v.mnuHelp, commands::mnuHelp_Click);
+}
+
+}  // namespace
+
+void bind_main_window(forms::VorlanForm& v) {
+  // The drawing surface belongs to the view. Its handlers are installed
+  // before the window's own drag of the panels, which sees events first.
+  auto* events = new MainWindowEvents(v);
+  auto* surface = new view::DrawingSurface(v.centralWidget());
+  surface->installEventFilter(events);
+  v.set_picture(surface, surface);
+  for (auto& [i, b] : v.uno) {
+    b->installEventFilter(events);
+    QObject::connect(b, &QPushButton::clicked, &v, [i = i] { commands::uno_Click(i); });
+  }
+  v.Frame1->installEventFilter(events);
+  for (auto& [i, b] : v.dos) b->installEventFilter(events);
+  for (auto& [i, l] : v.Labels) l->installEventFilter(events);
+  QObject::connect(v.lastcommand, &QPushButton::clicked, &v, [&v] { v.lastcommand_Click(); });
+  QObject::connect(v.Timer1, &QTimer::timeout, &v, [&v] { v.Timer1_Timer(); });
+  QObject::connect(v.Timer2, &QTimer::timeout, &v, [&v] { v.Timer2_Timer(); });
+  for (auto& [i, a] : v.contextual1_items)
+    QObject::connect(a, &QAction::triggered, &v, [&v, i = i] { v.contextual_Click(i); });
+  bind_menus(v);
+}
+
+}  // namespace app

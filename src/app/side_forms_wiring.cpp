@@ -1,0 +1,188 @@
+// The side forms' and toolbars' handlers bound to their controls (see
+// app/forms_wiring.h).
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/forms_wiring.h"
+#include "commands/execution.h"
+#include "commands/toolbars.h"
+#include "correction/asociar.h"
+#include "correction/corr_curv.h"
+#include "forms/asociar.h"
+#include "forms/corr_curv.h"
+#include "forms/datos.h"
+#include "forms/desplazamientos.h"
+#include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "forms/options_form.h"
+#include "forms/side_forms.h"
+#include "geometry/numerics.h"
+#include "machining/datos.h"
+#include "frame/texts.h"
+#include "measurement/displacement.h"
+
+namespace app {
+
+void bind_selem(forms::SelemForm& f) {
+  for (auto& [i, b] : f.dos)
+    QObject::connect(b, &QPushButton::clicked, &f, [i = i] { commands::Selem_dos_Click(i); });
+}
+
+void bind_stipo(forms::StipoForm& f) {
+  for (auto& [i, b] : f.dos)
+    QObject::connect(b, &QPushButton::clicked, &f, [i = i] { commands::Stipo_dos_Click(i); });
+}
+
+void bind_cogepun(forms::cogepunForm& f) {
+  f.path_search_switched = [](bool on) { geometry::numerics().chain_pick_on_paths = on ? 1 : 0; };
+}
+
+namespace {
+
+// A right click on "Seleccionar puntos" and a left click on a parameter
+// label; the press is handled here.
+class AsociarEvents : public QObject {
+ public:
+  explicit AsociarEvents(forms::AsociarForm& f) : QObject(&f), f_(f) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    forms::AsociarForm& f = f_;
+    if (event->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, event);
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (watched == f.Command4[1] && press->button() == Qt::RightButton) {
+      correction::asociarCommand4_RightClick();
+      return true;
+    }
+    for (const auto& [index, l] : f.Label10) {
+      if (watched == l && press->button() == Qt::LeftButton) {
+        correction::asociarLabel10_Click(index);
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  forms::AsociarForm& f_;
+};
+
+// A release on a point-mode label of the correction panel.
+class Corr_CurvEvents : public QObject {
+ public:
+  explicit Corr_CurvEvents(forms::Corr_CurvForm& f) : QObject(&f), f_(f) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      for (auto& [i, l] : f_.Label10) {
+        if (l != watched) continue;
+        int16_t index = int16_t(i);
+        correction::corrcurvLabel10_Click(index);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  forms::Corr_CurvForm& f_;
+};
+
+// A press on a mode button of the displacement dialog goes to its handler,
+// which decides whether the button gets selected; release and double click
+// do nothing.
+class DesplazamientosEvents : public QObject {
+ public:
+  explicit DesplazamientosEvents(forms::DesplazamientosForm& f) : QObject(&f), f_(f) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QVariant index = watched->property("index");
+    if (index.isValid() && event->type() == QEvent::MouseButtonPress) {
+      f_.Option1_MouseDown(index.toInt());
+      return true;  // the handler decides whether the button gets selected
+    }
+    if (index.isValid() && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick))
+      return true;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  forms::DesplazamientosForm& f_;
+};
+
+}  // namespace
+
+void bind_desplazamientos(forms::DesplazamientosForm& f) {
+  f.Option1_MouseDown_handler = measurement::desplazamientosOption1_MouseDown;
+  auto* events = new DesplazamientosEvents(f);
+  for (auto& [i, b] : f.Option1) b->installEventFilter(events);
+}
+
+void bind_datos(forms::DatosForm& f) {
+  f.Command1_Click_handler = machining::datosCommand1_Click;
+  f.Text1_Change_handler = machining::datosText1_Change;
+  for (auto& [i, x] : f.Text1)
+    QObject::connect(x, &QLineEdit::textChanged, &f, [&f, i = i] { f.Text1_Change(i); });
+  for (auto& [i, x] : f.Command1)
+    QObject::connect(x, &QPushButton::clicked, &f, [&f, i = i] { f.Command1_Click(i); });
+}
+
+void bind_corr_curv(forms::Corr_CurvForm& f) {
+  using namespace correction;
+  for (auto& [index, x] : f.Command4)
+    QObject::connect(x, &QPushButton::clicked, &f, [index = index] {
+      int16_t action = int16_t(index);
+      corrcurvCommand4_Click(action);
+    });
+  // A value set from code raises the handler as a click does.
+  for (auto& [index, x] : f.Check1)
+    QObject::connect(x, &QCheckBox::toggled, &f, [index = index] { corrcurvCheck1_Click(index); });
+  for (auto& [index, x] : f.Option2)
+    QObject::connect(x, &QRadioButton::clicked, &f, [index = index] { corrcurvOption2_Click(index); });
+  for (int i : {2, 3}) QObject::connect(f.Text12[i], &QLineEdit::textChanged, &f, [i] { corrcurvText12_Change(i); });
+  QObject::connect(f.Text12[1], &QLineEdit::textChanged, &f, [] { corrcurvText12_Change(1); });
+  QObject::connect(f.Text13[1], &QLineEdit::textChanged, &f, [] { corrcurvText13_Change(1); });
+  for (int i : {7, 0, 6}) QObject::connect(f.Text15[i], &QLineEdit::textChanged, &f, [i] { corrcurvText15_Change(i); });
+  auto* events = new Corr_CurvEvents(f);
+  for (auto& [i, l] : f.Label10) l->installEventFilter(events);
+  // The sampling reads the spacing and range boxes of the panel.
+  geometry::numerics().panel_text = corrcurv_panel_text;
+}
+
+void bind_asociar(forms::AsociarForm& f) {
+  for (auto& [index, b] : f.Command4)
+    QObject::connect(b, &QPushButton::clicked, &f, [index = index] { correction::asociarCommand4_Click(index); });
+  auto* events = new AsociarEvents(f);
+  for (auto& [index, l] : f.Label10) l->installEventFilter(events);
+  f.Command4[1]->installEventFilter(events);
+}
+
+void bind_options(forms::frmOptionsForm& d) {
+  // texts: 291-292 295-296
+  QObject::connect(d.cmdOK, &QPushButton::clicked, &d, [&d] {
+    commands::tell_text(frame::text(295, 296));
+    d.accept();
+  });
+  QObject::connect(d.cmdApply, &QPushButton::clicked, &d, [] { commands::tell_text(frame::text(291, 292)); });
+}
+
+void wire_forms() {
+  using forms::detail::set_binder;
+  set_binder("Vorlan", [](QWidget& w) { bind_main_window(static_cast<forms::VorlanForm&>(w)); });
+  set_binder("Selem", [](QWidget& w) { bind_selem(static_cast<forms::SelemForm&>(w)); });
+  set_binder("Stipo", [](QWidget& w) { bind_stipo(static_cast<forms::StipoForm&>(w)); });
+  set_binder("Corr_Curv", [](QWidget& w) { bind_corr_curv(static_cast<forms::Corr_CurvForm&>(w)); });
+  set_binder("Desplazamientos",
+             [](QWidget& w) { bind_desplazamientos(static_cast<forms::DesplazamientosForm&>(w)); });
+  set_binder("Datos", [](QWidget& w) { bind_datos(static_cast<forms::DatosForm&>(w)); });
+  set_binder("Asociar", [](QWidget& w) { bind_asociar(static_cast<forms::AsociarForm&>(w)); });
+  set_binder("frmOptions", [](QWidget& w) { bind_options(static_cast<forms::frmOptionsForm&>(w)); });
+  set_binder("cogepun", [](QWidget& w) { bind_cogepun(static_cast<forms::cogepunForm&>(w)); });
+}
+
+}  // namespace app

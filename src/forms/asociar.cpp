@@ -1,0 +1,47 @@
+#include "forms/asociar.h"
+
+#include <QGridLayout>
+
+#include "forms/form_registry.h"
+
+namespace forms {
+
+AsociarForm::AsociarForm() : SideForm("Asociar", "Asociar Curvas") {
+  auto* grid = new QGridLayout(this);
+  auto button = [&](int index, const char* caption, int row) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QStringLiteral("Command4_%1").arg(index));
+    Command4[index] = b;
+    grid->addWidget(b, row, 0);
+  };
+  auto box = [&](int index, const char* text, int row) {
+    auto* e = new QLineEdit(QString::fromUtf8(text), this);
+    e->setObjectName(QStringLiteral("Text12_%1").arg(index));
+    e->setReadOnly(true);
+    e->setMinimumWidth(1335 / 15);  // 1335 twips
+    Text12[index] = e;
+    grid->addWidget(e, row, 1);
+  };
+  auto label = [&](int index, const char* caption, int row, int column) {
+    auto* l = new QLabel(QString::fromUtf8(caption), this);
+    l->setObjectName(QStringLiteral("Label10_%1").arg(index));
+    Label10[index] = l;
+    grid->addWidget(l, row, column);
+  };
+  button(8, "Curva origen", 0);
+  box(2, "", 0);
+  label(9, "Parámetro inicio", 0, 2);
+  label(8, "Parámetro final", 0, 3);
+  button(0, "Curva destino", 1);
+  box(0, "", 1);
+  label(0, "Parámetro inicio", 1, 2);
+  label(1, "Parámetro final", 1, 3);
+  button(1, "Seleccionar puntos", 2);
+  box(1, "0", 2);
+  Text12[1]->setEnabled(false);
+  grid->setRowStretch(3, 1);
+}
+
+AsociarForm& Asociar() { return detail::form<AsociarForm>("Asociar"); }
+
+}  // namespace forms

@@ -1,0 +1,35 @@
+#pragma once
+// The association panel Asociar: the buttons that arm the picks of the
+// origin and destination curves and of the stored points to carry over, the
+// boxes that show what was chosen, and the labels that arm the picks of the
+// curves' parameter stretches. The picks are confirmed on the command panel;
+// the handlers are correction/asociar.h's, bound by app/.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <map>
+
+#include "forms/side_forms.h"
+
+namespace forms {
+
+class AsociarForm : public SideForm {
+  Q_OBJECT
+ public:
+  AsociarForm();
+  // 8 "Curva origen", 0 "Curva destino", 1 "Seleccionar puntos" (a right
+  // click starts the count of points again).
+  std::map<int, QPushButton*> Command4;
+  // 2 the origin curve, 0 the destination curve, 1 the number of points
+  // taken; shown only.
+  std::map<int, QLineEdit*> Text12;
+  // 9 and 8 the start and end parameter of the origin curve, 0 and 1 those
+  // of the destination curve.
+  std::map<int, QLabel*> Label10;
+};
+
+// The form, created on first use; one of the main window's side forms.
+AsociarForm& Asociar();
+
+}  // namespace forms

@@ -1,0 +1,38 @@
+#pragma once
+// The displacement dialog Desplazamientos: one measuring point of the
+// correction point list with its displacement and deviation, and the three
+// deviation modes 2D_NORM, 2D-XY and 3D. Its handlers are
+// measurement/displacement.h's, bound by app/.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <functional>
+#include <map>
+
+#include "forms/side_forms.h"
+
+namespace forms {
+
+class DesplazamientosForm : public SideForm {
+  Q_OBJECT
+ public:
+  DesplazamientosForm();
+  // 0 2D_NORM, 1 2D-XY, 2 3D; reacting to a mouse press only, so that a
+  // selection by the program runs no handler.
+  std::map<int, QRadioButton*> Option1;
+  // 0..2 the displacement x, y, z, 3 the deviation.
+  std::map<int, QLineEdit*> Text1;
+  // 3: the caption of the deviation field.
+  std::map<int, QLabel*> Label1;
+  // A press on a mode button (or its label); app/ binds the handler.
+  void Option1_MouseDown(int index) {
+    if (Option1_MouseDown_handler) Option1_MouseDown_handler(index);
+  }
+  std::function<void(int index)> Option1_MouseDown_handler;
+};
+
+// The form, loaded hidden on first use.
+DesplazamientosForm& Desplazamientos();
+
+}  // namespace forms

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""The floor check on small trees: each case adds one file to a clean tree
+and expects the check to pass or to name that file."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check-floors")
+
+# A clean tree: every floor, each including what it may.
+CLEAN = {
+    "src/main.cpp": '#include "app/startup.h"\n',
+    "src/runtime/files.h": "",
+    "src/platform/drive.h": '#include "runtime/files.h"\n',
+    "src/frame/state.h": '#include "platform/drive.h"\n',
+    "src/geometry/model.h": '#include "frame/state.h"\n',
+    "src/forms/forms.h": '#include "frame/state.h"\n#include "platform/drive.h"\n#include <QWidget>\n',
+    "src/commands/panel.h": '#include "forms/forms.h"\n#include "geometry/model.h"\n',
+    "src/app/startup.h": '#include "commands/panel.h"\n',
+    "tools/toolkit/session.h": '#include "forms/forms.h"\n#include "commands/panel.h"\n',
+    "tools/geo-dump/main.cpp": '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n',
+    "bench/view/view_bench.cpp": '#include "commands/panel.h"\n',
+}
+
+# (file added, its text, whether the check fails)
+CASES = [
+    ("src/forms/side_forms.cpp", '#include "commands/panel.h"\n', True),
+    ("src/forms/side_forms.cpp", '#include "geometry/model.h"\n', True),
+    ("src/forms/side_forms.h", '#include "app/startup.h"\n', True),
+    ("src/forms/side_forms.cpp", '#include "forms/forms.h"\n#include "runtime/files.h"\n', False),
+    ("src/geometry/store.cpp", '#include "forms/forms.h"\n', True),
+    ("src/commands/menus.cpp", '#include "app/startup.h"\n', True),
+    ("tools/toolkit/session.cpp", '#include "app/startup.h"\n', True),
+    ("tools/geo-dump/dump.h", '#include "app/startup.h"\n', True),
+    ("bench/commands/commands_bench.cpp", '#include "app/startup.h"\nvoid run();\n', True),
+    ("bench/view/scene_window.cpp", '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n', False),
+]
+
+
+def write(root, files):
+    for rel, text in files.items():
+        path = os.path.join(root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+
+def check(root):
+    return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        clean = os.path.join(tmp, "clean")
+        write(clean, CLEAN)
+        r = check(clean)
+        if r.returncode != 0:
+            failures.append(f"clean tree refused:\n{r.stdout}")
+        for n, (rel, text, fails) in enumerate(CASES):
+            root = os.path.join(tmp, f"case{n}")
+            write(root, {**CLEAN, rel: text})
+            r = check(root)
+            named = rel.replace("/", os.sep) in r.stdout
+            if fails and (r.returncode != 1 or not named):
+                failures.append(f"{rel}: expected a failure naming it, got {r.returncode}:\n{r.stdout}")
+            if not fails and r.returncode != 0:
+                failures.append(f"{rel}: expected a pass, got {r.returncode}:\n{r.stdout}")
+    for f in failures:
+        print(f)
+    print(f"{len(CASES) + 1 - len(failures)} of {len(CASES) + 1} cases hold")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
