@@ -16,7 +16,6 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
