@@ -393,8 +393,8 @@ void mnuFilePrint_Click() {
   if (!chosen) return;
   const QColor back = v.Picture1->back_colour();
   t([&] { v.Picture1->set_back_colour(v.List1->palette().color(QPalette::Base)); });
-  const auto orientation = platform::printer_landscape() ? view::Orientation::Landscape : view::Orientation::Portrait;
-  t([&] { view::imprimir(view::Paper::A4, orientation); });
+  // On the printer or file, paper and orientation the dialog returned.
+  t([] { view::imprimir(); });
   t([&] { v.Picture1->set_back_colour(back); });
   t([&] { v.Form_Resize(); });
   t([] { view::painting(); });

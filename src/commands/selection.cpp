@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "frame/formatting.h"
 #include "frame/message_list.h"
@@ -24,6 +25,7 @@
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick.h"
 #include "view/pick_dispatch.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
@@ -140,7 +142,12 @@ bool Run::stored_points() {
   if (command_ != -127 && s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0)
     count = 0;
   const auto& flags = geometry::model().point_state_table;
-  const Bytes all = read_records(geometry::kStoredPointsPath, geometry::kPointParamRecord, count);
+  // The points of the state the command looks at, by number.
+  std::vector<view::StoredPointSpot> spots;
+  if (count > 0) spots = view::stored_points_on_surface(t_, command_ == 151 ? 0 : 1);
+  std::vector<const view::StoredPointSpot*> spot_of(size_t(std::max(count, 0)) + 1, nullptr);
+  for (const auto& spot : spots)
+    if (spot.number <= count) spot_of[size_t(spot.number)] = &spot;
   bool skipping = view::pick().two_button_press == 1;
   Hit best;
   for (int i = 1; i <= count; ++i) {
@@ -149,22 +156,19 @@ bool Run::stored_points() {
       if (code == view::pick().undo_element) skipping = false;
       continue;
     }
-    const auto f = size_t(i) < flags.size() ? flags[size_t(i)] : std::array<int, 4>{};
-    const int kind = f[1], shown = f[3];
-    if (command_ == 151 ? shown != 0 : shown != 1) continue;
+    const view::StoredPointSpot* spot = spot_of[size_t(i)];
+    if (!spot) continue;
+    const int kind = size_t(i) < flags.size() ? flags[size_t(i)][1] : 0;
     if (kind == 1 && s.select_measured_points == 0 && command_ != -127) continue;
     if (kind == 2 && s.select_saved_points == 0 && command_ != -127) continue;
     if (kind == 0 && s.select_points == 0) continue;
-    const std::string_view r(all.data() + size_t(i - 1) * geometry::kPointParamRecord, 12);
-    const auto p = view::project(rt::unpack<float>(r.substr(0, 4)), rt::unpack<float>(r.substr(4, 4)),
-                                 rt::unpack<float>(r.substr(8, 4)));
     if (window_) {
-      if (!within_window(p.x, p.y)) continue;
+      if (!within_window(spot->at.x, spot->at.y)) continue;
       if (role == PointRole::kEnds) return true;
       record(code);
-    } else {
-      const double d = pick_distance(p.x, p.y);
-      if (d < view::kPickTolerance && d < best.distance) best = {d, i, 0};
+    } else if (spot->hit(px_, py_)) {
+      const double d = spot->distance_at(px_, py_);
+      if (d < best.distance) best = {d, i, 0};
     }
   }
   if (!window_ && best.element != 0) {

@@ -58,4 +58,10 @@ ContourPoint parse_contour_line(const rt::Bytes& line) {
   return p;
 }
 
+std::optional<ContourPoint> read_contour_point(const rt::Bytes& line) {
+  for (char letter : {'X', 'Y', 'Z'})
+    if (line.find(letter) == rt::Bytes::npos) return std::nullopt;
+  return parse_contour_line(line);
+}
+
 }  // namespace geometry

@@ -1,6 +1,7 @@
 #pragma once
-// The contour point text file c:\K_T_R\temp\paradib.num: one linear-move
-// line per contour point, "G01 X x Y y Z z C c I i J j K k S s R r U u W w",
+// The contour point text file c:\K_T_R\temp\paradib.num, written and read
+// here only (the repaint and the printout draw it): one linear-move line per
+// contour point, "G01 X x Y y Z z C c I i J j K k S s R r U u W w",
 // numbers in the general number form with "." as the decimal separator.
 
 #include <optional>
@@ -30,7 +31,12 @@ void write_contour_points(const std::vector<ContourPoint>& points);
 // as "."), 0 when the letter is missing.
 double contour_field(const rt::Bytes& line, char letter);
 
-// Every field of a line; C, S and W rounded to whole numbers.
+// Every field of a line; C, S and W rounded to whole numbers (a value out of
+// their range raises overflow). A missing field reads as 0.
 ContourPoint parse_contour_line(const rt::Bytes& line);
+
+// The point of a line as the drawings take it: none when the line does not
+// name X, Y and Z, which no point can do without.
+std::optional<ContourPoint> read_contour_point(const rt::Bytes& line);
 
 }  // namespace geometry

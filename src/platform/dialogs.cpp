@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
@@ -45,12 +47,8 @@ int safe_answer(int buttons) {
   return std::find(set.begin(), set.end(), kCancel) != set.end() ? kCancel : set.back();
 }
 
-struct ChosenPrinter {
-  Bytes name;
-  bool landscape = true;
-};
-ChosenPrinter& chosen_printer() {
-  static ChosenPrinter p;
+PrinterChoice& printer_choice() {
+  static PrinterChoice p;
   return p;
 }
 
@@ -84,8 +82,22 @@ int msgbox(const Bytes& text, int style, const Bytes& title) {
   return dialogs().message(box);
 }
 
-const Bytes& printer_name() { return chosen_printer().name; }
-bool printer_landscape() { return chosen_printer().landscape; }
+const PrinterChoice& chosen_printer() { return printer_choice(); }
+void set_chosen_printer(const PrinterChoice& choice) { printer_choice() = choice; }
+const Bytes& printer_name() { return printer_choice().name; }
+bool printer_landscape() { return printer_choice().landscape; }
+
+void set_up_printer(QPrinter& printer, const PrinterChoice& choice) {
+  if (!choice.output_file.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(rt::to_qstring(choice.output_file));
+  } else {
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    if (!choice.name.empty()) printer.setPrinterName(rt::to_qstring(choice.name));
+  }
+  printer.setPageSize(QPageSize(QSizeF(choice.paper_width_mm, choice.paper_height_mm), QPageSize::Millimeter));
+  printer.setPageOrientation(choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
 
 void QtDialogs::set_owner(QWidget* w) { owner() = w; }
 
@@ -163,10 +175,9 @@ Bytes ScriptedDialogs::Record::text() const {
 }
 
 bool QtDialogs::printer(const PrinterDialog& box) {
-  ChosenPrinter& chosen = chosen_printer();
+  PrinterChoice& chosen = printer_choice();
   QPrinter printer(QPrinter::HighResolution);
-  if (!chosen.name.empty()) printer.setPrinterName(rt::to_qstring(chosen.name));
-  printer.setPageOrientation(chosen.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  set_up_printer(printer, chosen);
   int answer = QDialog::Rejected;
   if (box.page_setup) {
     QPageSetupDialog dlg(&printer, owner());
@@ -179,7 +190,14 @@ bool QtDialogs::printer(const PrinterDialog& box) {
     answer = dlg.exec();
   }
   if (answer != QDialog::Accepted) return false;
-  chosen.name = rt::from_qstring(printer.printerName());
+  // Everything the dialog set that the print needs: a print to file has its
+  // file and no printer.
+  const bool to_file = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+  chosen.name = to_file ? Bytes() : rt::from_qstring(printer.printerName());
+  chosen.output_file = to_file ? rt::from_qstring(printer.outputFileName()) : Bytes();
+  const QSizeF paper = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+  chosen.paper_width_mm = paper.width();
+  chosen.paper_height_mm = paper.height();
   chosen.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
   return true;
 }
@@ -216,6 +234,10 @@ Bytes ScriptedDialogs::file(const FileDialog& box) {
 
 bool ScriptedDialogs::printer(const PrinterDialog& box) {
   records_.push_back(Record{Record::kPrinter, {}, {}, {}, box});
+  if (!replies_.empty() && std::holds_alternative<PrinterChoice>(replies_.front())) {
+    set_chosen_printer(*take<PrinterChoice>());
+    return true;
+  }
   return take<int>().value_or(kCancel) == kOk;
 }
 

@@ -12,6 +12,7 @@
 
 #include "runtime/text.h"
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -69,6 +70,15 @@ struct PrinterDialog {
   bool page_setup = false;
 };
 
+// What the printer dialog chose, for the prints that follow: the printer (or
+// a PDF file in its place), the paper and how it lies.
+struct PrinterChoice {
+  Bytes name;         // empty: the system's default printer
+  Bytes output_file;  // a PDF file printed instead of the printer; empty: the printer
+  double paper_width_mm = 210, paper_height_mm = 297;  // the sheet upright
+  bool landscape = true;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -78,14 +88,19 @@ class Dialogs {
   // The chosen file; Cancel raises 32755 or gives "" (see FileDialog).
   virtual Bytes file(const FileDialog& box) = 0;
   // False when the user cancelled; the printer and page chosen serve the
-  // prints that follow (printer_name(), printer_landscape()).
+  // prints that follow (chosen_printer()).
   virtual bool printer(const PrinterDialog& box) = 0;
 };
 
-// The printer chosen in the printer dialog (empty: the system's default) and
-// whether its page was set up lying.
+// The printer chosen in the printer dialog, and its name (empty: the
+// system's default) and whether its page was set up lying.
+const PrinterChoice& chosen_printer();
+void set_chosen_printer(const PrinterChoice& choice);
 const Bytes& printer_name();
 bool printer_landscape();
+// Points a printer at the choice: its printer or PDF file, paper and
+// orientation.
+void set_up_printer(QPrinter& printer, const PrinterChoice& choice);
 
 Dialogs& dialogs();
 // Replaces the dialogs of the run; returns the previous ones.
@@ -119,9 +134,10 @@ class ScriptedDialogs : public Dialogs {
     Bytes text() const;
   };
   // An answer is a button number (message boxes; kOk or kCancel for a
-  // printer dialog) or a text (input boxes and file dialogs; for a file
-  // dialog, the empty text is Cancel).
-  using Reply = std::variant<int, Bytes>;
+  // printer dialog, OK keeping the choice in force), a text (input boxes and
+  // file dialogs; for a file dialog, the empty text is Cancel) or the
+  // printer a printer dialog chose.
+  using Reply = std::variant<int, Bytes, PrinterChoice>;
 
   ScriptedDialogs() = default;
   explicit ScriptedDialogs(std::vector<Reply> replies);

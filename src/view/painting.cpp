@@ -14,14 +14,10 @@
 #include "correction/corr_curv.h"
 #include "correction/state.h"
 #include "geometry/conversions.h"
-#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
-#include "geometry/records.h"
-#include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "machining/tool_drawing.h"
-#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -31,6 +27,7 @@
 #include "view/pick_state.h"
 #include "view/printing.h"
 #include "view/projection.h"
+#include "view/scene.h"
 #include "view/state.h"
 #include "view/view_ops.h"
 
@@ -133,11 +130,6 @@ class Repaint {
   bool at_end(int number) {
     return t_.value([&] { return rt::files().eof(number); }, true);
   }
-  void extents(const SurfacePoint& s) { widen_drawn_extents(s); }
-  void cross(const SurfacePoint& s, double h, int colour) {
-    step([&] { c_.line(s.x - 6, s.y, s.x + 6, s.y, colour); });
-    step([&] { c_.line(s.x, s.y - h, s.x, s.y + h, colour); });
-  }
   LineControl& line_control(int i) { return pic_.lines->at(i); }
 
   void frame();
@@ -153,12 +145,6 @@ class Repaint {
   void association_points();
   void preliminary_path();
   void grid_cells();
-  void tool_paths();
-  void stored_points(bool hidden_view);
-  void laser_points();
-  void path_segments();
-  void drawing_points();
-  void contour_points();
   void marker_lines();
   void mouse_points();
   bool curves();  // false when a waiting view operation stopped it
@@ -173,8 +159,8 @@ class Repaint {
   Canvas& c_;
   int missing_ = 0;
   int path_points_ = 0;
-  int contour_counter_ = 0;
   CurveScratch scratch_ = curve_scratch();
+  SceneLayers layers_{t_, missing_, path_points_, c_, Target::kScreen};
 };
 
 void Repaint::run() {
@@ -204,12 +190,12 @@ void Repaint::run() {
     step([&] { rt::files().open_random(341, temp("regs44prev.dat"), 91); });
     if (a.int_settings[73] == 1) preliminary_path();
     if (a.int_settings[84] == 1) grid_cells();
-    tool_paths();
-    stored_points(false);
-    if (a.int_settings[81] == 1) laser_points();
-    if (a.int_settings[61] == 1) path_segments();
-    if (a.int_settings[62] == 1) drawing_points();
-    if (a.int_settings[65] == 1) contour_points();
+    layers_.tool_paths();
+    layers_.stored_points();
+    if (a.int_settings[81] == 1) layers_.laser_points();
+    if (a.int_settings[61] == 1) layers_.path_segments();
+    if (a.int_settings[62] == 1) layers_.drawing_points();
+    if (a.int_settings[65] == 1) layers_.contour_points();
     marker_lines();
     if (correction::state().correction_points_shown == 1) mouse_points();
     if (curves()) {
@@ -221,7 +207,7 @@ void Repaint::run() {
     }
   } else {
     step([&] { c_.cls(); });
-    stored_points(true);
+    layers_.stored_points(true);
     hidden_curves();
     hidden_tool_paths();
   }
@@ -551,197 +537,6 @@ void Repaint::grid_cells() {
       c_.box(p.x, p.y, q.x, q.y, 7);
     });
   }
-}
-
-void Repaint::tool_paths() {
-  step([&] { rt::files().close(343); });
-  step([&] { rt::files().open_random(343, kToolPathIndexPath, kToolPathRecord); });
-  step([&] { rt::files().close(340); });
-  step([&] { rt::files().open_random(340, kToolPathPointsPath, kToolPathRecord); });
-  const int elements = frame::state().int_settings[55];
-  for (int e = 1; e <= elements; ++e) {
-    ToolPathIndex idx;
-    if (!step([&] { idx = read_tool_path_index(343, e); })) continue;
-    if (idx.flag != 1) continue;
-    path_points_ = 0;
-    for (int r = idx.first; r <= idx.last; ++r) {
-      ToolPathPoint pt;
-      if (!step([&] { pt = read_tool_path_point(340, r); })) continue;
-      if (pt.code < 0 || pt.validity <= -2) continue;
-      ++path_points_;
-      step([&] {
-        const auto p = tool_path_position(idx, pt);
-        const auto s = project(p[1], p[2], p[3]);
-        extents(s);
-        int c = (pt.type == 2 || pt.type == 3) ? 2 : 5;
-        if (pt.display == 2) c = 6;
-        if (pt.display == 3) c = 7;
-        if (pt.type < 0) return;
-        if (path_points_ == 1) {
-          c_.line(s.x + 5, s.y + 5, s.x + 5, s.y - 5, c);
-          c_.line_to(s.x - 5, s.y - 5, c);
-          c_.line_to(s.x - 5, s.y + 5, c);
-          c_.line_to(s.x + 5, s.y + 5, c);
-        } else {
-          c_.line_to(s.x, s.y, c);
-        }
-      });
-    }
-  }
-  step([&] { rt::files().close(340); });
-  step([&] { rt::files().close(343); });
-}
-
-void Repaint::stored_points(bool hidden_view) {
-  const auto& v = state();
-  const auto& a = frame::state();
-  auto& g = geometry::model();
-  step([&] { rt::files().close(343); });
-  step([&] { rt::files().open_random(343, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-  const double h = hidden_view ? 6.0 : 6.0 * v.view_scale_y / v.view_scale_x;
-  for (int p = 1; p <= a.int_settings[70]; ++p) {
-    geometry::PointParamRecord rec;
-    std::array<int, 4> st{};
-    if (!step([&] { rec = geometry::point_param_layout.decode(rt::files().get(343, p)); })) continue;
-    if (!step([&] { st = g.point_state_table.at(size_t(p)); })) continue;
-    const bool show = hidden_view ? st[3] == 0
-                                  : st[3] == 1 || (st[3] == 0 && (commands::state().pending_command == 151 || commands::state().current_command == 151));
-    if (!show) continue;
-    int c = 10;
-    if (st[1] == 1 && !hidden_view) c = 11;
-    if (st[1] == 2) c = 9;
-    if (st[2] == 1) c = 7;
-    SurfacePoint s;
-    if (step([&] { s = project(rec.point_x, rec.point_y, rec.point_z); })) {
-      extents(s);
-      cross(s, h, c);
-    }
-    if (!hidden_view && st[1] == 1 && a.app_mode == 20) {
-      if (step([&] { s = project(rec.first_vector[0], rec.first_vector[1], rec.first_vector[2]); })) {
-        extents(s);
-        cross(s, h, 7);
-      }
-    }
-  }
-  step([&] { rt::files().close(343); });
-}
-
-void Repaint::laser_points() {
-  if (open_optional(333, temp("laslind.dat"))) {
-    while (!at_end(333)) {
-      rt::Bytes line;
-      if (!step([&] { line = rt::decimal_points(rt::files().line_input(333)); })) continue;
-      const size_t open = line.find('('), close = line.find(')');
-      if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
-      const int n = int(rt::round_half_even(rt::read_number(std::string_view(line).substr(open + 1))));
-      for (int i = 1; i <= n; ++i) {
-        // A file that announces more pairs than it holds: what is there is drawn.
-        if (at_end(333)) {
-          if (!std::exchange(state().laser_file_reported, true))
-            step([&] { rt::raise(rt::kInputPastEnd, "laslind.dat"); });
-          break;
-        }
-        step([&] {
-          const double x = 100 * rt::files().input_number(333);
-          const double y = 100 * rt::files().input_number(333);
-          const auto s = project(x, y, 0);
-          c_.circle(s.x, s.y, 5, 10);
-        });
-      }
-    }
-  }
-  step([&] { rt::files().close(333); });
-  if (open_optional(333, temp("lasline.dat"))) {
-    while (!at_end(333)) {
-      step([&] {
-        const double x = 100 * rt::files().input_number(333);
-        const double y = 100 * rt::files().input_number(333);
-        const auto s = project(x, y, 0);
-        c_.circle(s.x, s.y, 20, 10);
-      });
-    }
-  }
-  step([&] { rt::files().close(333); });
-}
-
-void Repaint::path_segments() {
-  step([&] { rt::files().close(305); });
-  step([&] { rt::files().open_random(305, temp("tramos.dat"), 122); });
-  for (int s = 1; s <= state().path_segment_count; ++s) {
-    step([&] {
-      const rt::Bytes rec = rt::files().get(305, s);
-      const auto a = project(field<double>(rec, 0), field<double>(rec, 8), field<double>(rec, 16));
-      extents(a);
-      const auto b = project(field<double>(rec, 24), field<double>(rec, 32), field<double>(rec, 40));
-      extents(b);
-      c_.line(a.x, a.y, b.x, b.y, field<int32_t>(rec, 48) == -1 ? 6 : 11);
-    });
-  }
-  step([&] { rt::files().close(305); });
-}
-
-void Repaint::drawing_points() {
-  if (open_optional(377, temp("puntos.dib"))) {
-    while (!at_end(377)) {
-      step([&] {
-        auto& f = rt::files();
-        const double x = f.input_number(377), y = f.input_number(377), z = f.input_number(377);
-        int c = int(rt::round_half_even(f.input_number(377)));
-        if (c <= 0 || c > 15) c = 10;
-        const auto s = project(x, y, z);
-        extents(s);
-        c_.circle(s.x, s.y, 15, c);
-      });
-    }
-  }
-  step([&] { rt::files().close(377); });
-}
-
-void Repaint::contour_points() {
-  const double radius = geometry::model().current_radius;
-  auto& a = frame::state();
-  // Contour points exist only after a contour was prepared; without the file
-  // there is nothing to draw.
-  if (!open_optional(301, geometry::kContourDumpPath)) return;
-  step([&] { c_.set_draw_width(4); });
-  bool first = true;
-  SurfacePoint previous;
-  while (!at_end(301)) {
-    rt::Bytes line;
-    if (!step([&] { line = rt::decimal_points(rt::files().line_input(301)); })) continue;
-    const double x = number_after(line, 'X'), y = number_after(line, 'Y'), z = number_after(line, 'Z');
-    const double i = number_after(line, 'I'), j = number_after(line, 'J');
-    SurfacePoint p1, p2;
-    step([&] {
-      p1 = project(x, y, z);
-      p2 = project(x + radius * i, y + radius * j, z);
-    });
-    step([&] { c_.set_draw_width(1); });
-    step([&] { c_.line(p1.x, p1.y, p2.x, p2.y, 10); });
-    step([&] { c_.set_draw_width(4); });
-    extents(p2);
-    ++contour_counter_;
-    step([&] { a.message_text = frame::text(445, 445) + frame::formato(contour_counter_, "######"); });
-    if (a.int_settings[150] == 1) {
-      step([&] {
-        platform::InputBox box;
-        box.prompt = a.message_text;
-        box.x_twips = 0;
-        box.y_twips = 0;
-        a.message_text = platform::dialogs().input(box);
-      });
-    }
-    step([&] {
-      if (first)
-        c_.dot(p2.x, p2.y, 12);
-      else
-        c_.line(previous.x, previous.y, p2.x, p2.y, 12);
-    });
-    previous = p2;
-    first = false;
-  }
-  step([&] { rt::files().close(301); });
-  step([&] { c_.set_draw_width(1); });
 }
 
 void Repaint::marker_lines() {

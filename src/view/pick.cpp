@@ -72,7 +72,10 @@ double StoredPointSpot::distance(double x, double y) const {
   return std::min(std::hypot(at.x - x, at.y - y), std::hypot(taken_at.x - x, taken_at.y - y));
 }
 
-std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t) {
+double StoredPointSpot::distance_at(double x, double y) const { return std::hypot(at.x - x, at.y - y); }
+bool StoredPointSpot::hit(double x, double y) const { return distance_at(x, y) < kPickTolerance; }
+
+std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t, int shown) {
   const int n = frame::state().int_settings[70];
   const geometry::Model& g = geometry::model();
   std::vector<StoredPointSpot> out;
@@ -86,7 +89,7 @@ std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t) {
   t([&] { f.close(kFile); });
   all.resize(size_t(n) * kLength, '\0');
   for (int i = 1; i <= n; ++i) {
-    if (size_t(i) >= g.point_state_table.size() || g.point_state_table[size_t(i)][3] != 1) continue;
+    if (size_t(i) >= g.point_state_table.size() || g.point_state_table[size_t(i)][3] != shown) continue;
     geometry::PointParamRecord r;
     if (!t([&] { r = geometry::point_param_layout.decode(std::string_view(all).substr(size_t(i - 1) * kLength, kLength)); }))
       continue;
@@ -597,7 +600,7 @@ void Pick::point_readout() {
   if (s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0) return;
   double minimum = 99999.0;
   for (const StoredPointSpot& p : stored_points_on_surface(t_)) {
-    const double d = std::hypot(p.at.x - pos_.x, p.at.y - pos_.y);
+    const double d = p.distance_at(pos_.x, pos_.y);
     if (d < minimum) minimum = d;
     if (minimum < kPickTolerance) {
       hit_ = 1;
@@ -614,7 +617,7 @@ void Pick::point_readout() {
 // A pivot or centre pick prefers a stored point to the curve found.
 void Pick::pivot_pass() {
   for (const StoredPointSpot& p : stored_points_on_surface(t_)) {
-    if (std::hypot(p.at.x - pos_.x, p.at.y - pos_.y) < kPickTolerance) {
+    if (p.hit(pos_.x, pos_.y)) {
       hit_ = 1;
       pick().picked_element = p.number;
       set_world(p.position);

@@ -32,9 +32,9 @@ void distance_readout(const std::array<double, 4>& point, const std::array<doubl
 // changes when the file does; -1 when it is missing.
 long long file_stamp(const char* path);
 
-// A stored point that exists, as the picks see it: its position and, for a
-// point of kind 1, its second position, which a pick takes; both on the
-// drawing surface; its name.
+// A stored point that exists, as the picks and the selection see it: its
+// position and, for a point of kind 1, its second position, which a pick
+// takes; both on the drawing surface; its name.
 struct StoredPointSpot {
   int number = 0;
   std::array<double, 4> position{}, taken{};
@@ -42,9 +42,14 @@ struct StoredPointSpot {
   std::string name;
   // The nearer of the two surface positions to (x, y).
   double distance(double x, double y) const;
+  // The hit test of the point itself: the distance of (x, y) from its
+  // position on the surface, and whether that is within the pick tolerance.
+  double distance_at(double x, double y) const;
+  bool hit(double x, double y) const;
 };
-// Stored points 1 to int_settings(70) of puntos.par, read in one go through
-// file 143, which is closed again; every file step is a step of `t`.
-std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t);
+// Stored points 1 to int_settings(70) of puntos.par whose state field 3 is
+// `shown` (1 shown, 0 hidden), read in one go through file 143, which is
+// closed again; every file step is a step of `t`.
+std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t, int shown = 1);
 
 }  // namespace view

@@ -16,7 +16,6 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -30,16 +29,12 @@
 #include "view/elements.h"
 #include "view/painting.h"
 #include "view/projection.h"
+#include "view/scene.h"
 #include "view/state.h"
 
 namespace view {
 
 namespace {
-
-QString& print_file() {
-  static QString f;
-  return f;
-}
 
 Canvas*& running_print() {
   static Canvas* c = nullptr;
@@ -81,7 +76,7 @@ class PrintCanvas : public PainterCanvas {
 rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
 
 constexpr int kBlankingFile = 345;
-constexpr int kIndexFile = 343, kPointsFile = 340, kScratchFile = 333;
+constexpr int kIndexFile = 343, kScratchFile = 333;
 
 // One printout: the page set-up, the layers, the report and the title block.
 // The view values it changes for the page come back when it ends, however
@@ -100,10 +95,6 @@ class Printout {
   bool step(F&& f) {
     return t_(std::forward<F>(f));
   }
-  bool at_end(int number) {
-    return t_.value([&] { return rt::files().eof(number); }, true);
-  }
-  bool open_optional(int number, const rt::Bytes& path) { return open_optional_text(t_, missing_, number, path); }
   SurfacePoint at(double x, double y, double z, bool widen) {
     const auto s = project(x, y, z);
     if (widen) widen_drawn_extents(s);
@@ -129,12 +120,6 @@ class Printout {
   void hidden_curves();
   void hidden_path_elements();
   void tool();
-  void path_elements();
-  void stored_points();
-  void laser_points();
-  void path_segments();
-  void drawing_points();
-  void contour_points();
   void curves();
   void report();
   void title_block();
@@ -148,6 +133,7 @@ class Printout {
   bool restored_ = false;
   int missing_ = 0;
   int path_points_ = 0;
+  SceneLayers layers_{t_, missing_, path_points_, c_, Target::kPaper};
   // The line controls are the screen's; the page gets copies it may move.
   std::map<int, LineControl> page_lines_{{0, {}}, {1, {}}, {2, {}}};
 };
@@ -172,12 +158,12 @@ void Printout::run() {
     if (command == 153) hidden_path_elements();
   } else {
     if (a.app_mode != 4 && a.app_mode != 44) tool();
-    path_elements();
-    stored_points();
-    if (a.int_settings[81] == 1) laser_points();
-    if (a.int_settings[61] == 1) path_segments();
-    if (a.int_settings[62] == 1) drawing_points();
-    if (a.int_settings[65] == 1) contour_points();
+    layers_.tool_paths();
+    layers_.stored_points();
+    if (a.int_settings[81] == 1) layers_.laser_points();
+    if (a.int_settings[61] == 1) layers_.path_segments();
+    if (a.int_settings[62] == 1) layers_.drawing_points();
+    if (a.int_settings[65] == 1) layers_.contour_points();
     if (geometry::model().geometry_loaded == 1) curves();
   }
   report();
@@ -308,155 +294,6 @@ void Printout::hidden_path_elements() {
 
 void Printout::tool() { call([&] { machining::dibutil(); }); }
 
-void Printout::path_elements() {
-  auto& f = rt::files();
-  step([&] { f.close(kIndexFile); });
-  step([&] { f.open_random(kIndexFile, kToolPathIndexPath, kToolPathRecord); });
-  step([&] { f.close(kPointsFile); });
-  step([&] { f.open_random(kPointsFile, kToolPathPointsPath, kToolPathRecord); });
-  for (int e = 1; e <= frame::state().int_settings[55]; ++e) {
-    ToolPathIndex idx;
-    if (!step([&] { idx = read_tool_path_index(kIndexFile, e); })) continue;
-    if (idx.flag != 1) continue;
-    const bool marked = blanked(e, 2);
-    int colour = marked ? 7 : 5;
-    path_points_ = 0;
-    for (int r = idx.first; r <= idx.last; ++r) {
-      ToolPathPoint p;
-      if (!step([&] { p = read_tool_path_point(kPointsFile, r); })) continue;
-      if (p.code < 0) continue;
-      ++path_points_;
-      step([&] {
-        const auto w = tool_path_position(idx, p);
-        const auto s = at(w[1], w[2], w[3], true);
-        if ((p.type == 2 || p.type == 3) && !marked) colour = 2;
-        if (p.type < 0) return;
-        if (path_points_ == 1) {
-          c_.line(s.x + 20, s.y - 20, s.x, s.y, colour);
-          c_.line(s.x + 20, s.y - 20, s.x - 20, s.y - 20, colour);
-          c_.line(s.x, s.y, s.x - 20, s.y - 20, colour);
-          c_.dot(s.x, s.y, colour);
-        } else {
-          c_.line_to(s.x, s.y, colour);
-        }
-      });
-    }
-  }
-  step([&] { f.close(kPointsFile); });
-  step([&] { f.close(kIndexFile); });
-}
-
-void Printout::stored_points() {
-  const auto& g = geometry::model();
-  step([&] { rt::files().close(kScratchFile); });
-  step([&] { rt::files().open_random(kScratchFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
-  for (int p = 1; p <= frame::state().int_settings[70]; ++p) {
-    if (size_t(p) >= g.point_state_table.size() || g.point_state_table[size_t(p)][3] != 1) continue;
-    step([&] {
-      const auto rec = geometry::point_param_layout.decode(rt::files().get(kScratchFile, p));
-      const auto s = at(rec.point_x, rec.point_y, rec.point_z, true);
-      c_.circle(s.x, s.y, 5, 10);
-    });
-  }
-  step([&] { rt::files().close(kScratchFile); });
-}
-
-void Printout::laser_points() {
-  auto& f = rt::files();
-  // One pair x, y of the file; false when the file ends before it is whole.
-  auto circle = [&](double radius) {
-    double x = 0;
-    if (!step([&] { x = 100 * f.input_number(kScratchFile); }) || at_end(kScratchFile)) return false;
-    step([&] {
-      const double y = 100 * f.input_number(kScratchFile);
-      const auto s = at(x, y, 0, false);
-      c_.circle(s.x, s.y, radius, 10);
-    });
-    return true;
-  };
-  if (open_optional(kScratchFile, temp("laslind.dat"))) {
-    while (!at_end(kScratchFile)) {
-      rt::Bytes line;
-      if (!step([&] { line = rt::decimal_points(f.line_input(kScratchFile)); })) break;
-      // A group header "(n)"; any other line, or a header without a count,
-      // is passed over. The count cannot take more than the file holds.
-      const size_t open = line.find('('), close = line.find(')');
-      if (open == rt::Bytes::npos || close == rt::Bytes::npos) continue;
-      double n = 0;
-      try {
-        n = rt::read_number(std::string_view(line).substr(open + 1));
-      } catch (const rt::Error&) {
-        continue;  // a count past any real
-      }
-      for (double i = 1; i <= n && !at_end(kScratchFile) && circle(5); ++i) {
-      }
-    }
-  }
-  step([&] { f.close(kScratchFile); });
-  if (open_optional(kScratchFile, temp("lasline.dat"))) {
-    while (!at_end(kScratchFile) && circle(20)) {
-    }
-  }
-  step([&] { f.close(kScratchFile); });
-}
-
-void Printout::path_segments() {
-  step([&] { rt::files().close(kScratchFile); });
-  step([&] { rt::files().open_random(kScratchFile, temp("tramos.dat"), 122); });
-  for (int i = 1; i <= state().path_segment_count; ++i) {
-    step([&] {
-      const rt::Bytes rec = rt::files().get(kScratchFile, i);
-      const auto a = at(field<double>(rec, 0), field<double>(rec, 8), field<double>(rec, 16), true);
-      const auto b = at(field<double>(rec, 24), field<double>(rec, 32), field<double>(rec, 40), true);
-      c_.line(a.x, a.y, b.x, b.y, field<int32_t>(rec, 48) < 0 ? 6 : 11);
-    });
-  }
-  step([&] { rt::files().close(kScratchFile); });
-}
-
-void Printout::drawing_points() {
-  auto& f = rt::files();
-  if (open_optional(kScratchFile, temp("puntos.dib"))) {
-    while (!at_end(kScratchFile)) {
-      step([&] {
-        const double x = f.input_number(kScratchFile), y = f.input_number(kScratchFile),
-                     z = f.input_number(kScratchFile);
-        int c = int(rt::round_half_even(f.input_number(kScratchFile)));
-        if (c < 1 || c > 15) c = 10;
-        const auto s = at(x, y, z, true);
-        c_.circle(s.x, s.y, 15, c);
-      });
-    }
-  }
-  step([&] { f.close(kScratchFile); });
-}
-
-void Printout::contour_points() {
-  auto& f = rt::files();
-  step([&] { f.close(kScratchFile); });
-  if (!step([&] { f.open_input(kScratchFile, geometry::kContourDumpPath); })) return;
-  step([&] { c_.set_draw_width(4); });
-  bool first = true;
-  while (!at_end(kScratchFile)) {
-    rt::Bytes line;
-    if (!step([&] { line = rt::decimal_points(f.line_input(kScratchFile)); })) break;
-    // A line that does not name all three coordinates is no point.
-    const size_t x = line.find('X'), y = line.find('Y'), z = line.find('Z');
-    if (x == rt::Bytes::npos || y == rt::Bytes::npos || z == rt::Bytes::npos) continue;
-    auto after = [&](size_t p) { return rt::read_number(std::string_view(line).substr(p + 1)); };
-    step([&] {
-      const auto s = at(after(x), after(y), after(z), true);
-      if (first)
-        c_.dot(s.x, s.y, 12);
-      else
-        c_.line_to(s.x, s.y, 12);
-      first = false;
-    });
-  }
-  step([&] { f.close(kScratchFile); });
-  step([&] { c_.set_draw_width(1); });
-}
-
 void Printout::curves() {
   const auto& g = geometry::model();
   CurveScratch scratch = curve_scratch();
@@ -527,7 +364,11 @@ void Printout::restore() {
 
 }  // namespace
 
-void set_print_file(const QString& pdf_path) { print_file() = pdf_path; }
+void set_print_file(const QString& pdf_path) {
+  platform::PrinterChoice choice = platform::chosen_printer();
+  choice.output_file = rt::from_qstring(pdf_path);
+  platform::set_chosen_printer(choice);
+}
 Canvas* print_canvas() { return running_print(); }
 
 void empty_output_hook(int& /*value*/) {}
@@ -537,24 +378,18 @@ void print_scene(Canvas& page, double sheet_width, double sheet_height,
   Printout(page, sheet_width, sheet_height, font).run();
 }
 
-void imprimir(Paper paper, Orientation orientation) {
+namespace {
+
+void print_on(const platform::PrinterChoice& choice) {
   rt::Trap t("imprimir ");
   QPrinter printer(QPrinter::HighResolution);
-  const bool landscape = orientation == Orientation::Landscape;
   t([&] {
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(paper == Paper::A3 ? QPageSize::A3 : QPageSize::A4));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (!print_file().isEmpty()) {
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(print_file());
-    } else if (!platform::printer_name().empty()) {
-      printer.setPrinterName(rt::to_qstring(platform::printer_name()));
-    }
+    platform::set_up_printer(printer, choice);
   });
   // The sheet in millimetres, as it lies.
-  double w = paper == Paper::A3 ? 297 : 210, h = paper == Paper::A3 ? 420 : 297;
-  if (landscape) std::swap(w, h);
+  double w = choice.paper_width_mm, h = choice.paper_height_mm;
+  if (choice.landscape) std::swap(w, h);
   auto& v = state();
   v.saved_view_origin_x = v.view_origin_x;
   v.saved_view_origin_y = v.view_origin_y;
@@ -566,6 +401,18 @@ void imprimir(Paper paper, Orientation orientation) {
   print_scene(page, w, h, [&](const QFont& f) { page.set_font(f); });
   // The end of the document sends the page.
   t([&] { page.finish(); });
+}
+
+}  // namespace
+
+void imprimir() { print_on(platform::chosen_printer()); }
+
+void imprimir(Paper paper, Orientation orientation) {
+  platform::PrinterChoice choice = platform::chosen_printer();
+  choice.paper_width_mm = paper == Paper::A3 ? 297 : 210;
+  choice.paper_height_mm = paper == Paper::A3 ? 420 : 297;
+  choice.landscape = orientation == Orientation::Landscape;
+  print_on(choice);
 }
 
 }  // namespace view

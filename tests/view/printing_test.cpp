@@ -1,7 +1,11 @@
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,6 +15,7 @@
 
 #include "commands/state.h"
 #include "forms/forms.h"
+#include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "view/printing.h"
 #include "view/surface.h"
@@ -220,3 +225,82 @@ TEST_F(ViewTest, TheTitleBlockIsPrintedAtTheFootOfTheSheet) {
   }
   EXPECT_TRUE(error_reports().empty());
 }
+
+namespace {
+
+// The text of a PDF file as pdftotext reads it.
+QString pdf_text(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {pdf, "-"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PrintTarget : public ViewTest {
+ protected:
+  PrintTarget() : kept_(platform::chosen_printer()) {
+    frame::state().app_mode = 15;
+    forms::Vorlan().Text11[0]->setText("Pieza-7");
+  }
+  ~PrintTarget() override { platform::set_chosen_printer(kept_); }
+  platform::PrinterChoice kept_;
+  QTemporaryDir tmp;
+};
+
+// What the printer dialog returns is what the print goes to: its file, its
+// paper and how the paper lies.
+TEST_F(PrintTarget, ThePrintGoesToTheFileAndPaperTheDialogReturned) {
+  const QString pdf = tmp.filePath("chosen.pdf");
+  platform::PrinterChoice a3_lying;
+  a3_lying.output_file = rt::from_qstring(pdf);
+  a3_lying.paper_width_mm = 297, a3_lying.paper_height_mm = 420;
+  a3_lying.landscape = true;
+  ASSERT_EQ(drive.boxes().pending(), 0u);
+  drive.boxes().queue(a3_lying);
+  ASSERT_TRUE(platform::dialogs().printer({"Imprimir", false}));
+  view::imprimir();
+  EXPECT_TRUE(error_reports().empty());
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const auto box = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])").match(QString::fromLatin1(f.readAll()));
+  ASSERT_TRUE(box.hasMatch());
+  EXPECT_NEAR(box.captured(1).toDouble(), 1190.6, 0.5);
+  EXPECT_NEAR(box.captured(2).toDouble(), 841.9, 0.5);
+  EXPECT_TRUE(pdf_text(pdf).contains("Pieza-7"));
+}
+
+// The toolkit's own print dialog, set to print to a file, then the print.
+TEST_F(PrintTarget, TheRealPrintDialogPrintsToAFile) {
+  auto previous = platform::set_dialogs(std::make_unique<platform::QtDialogs>());
+  platform::set_chosen_printer({});  // the system's printer, as at start
+  const QString pdf = tmp.filePath("to-file.pdf");
+  bool operated = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    poll.stop();
+    auto* printers = dlg->findChild<QComboBox*>("printers");
+    auto* file = dlg->findChild<QLineEdit*>("filename");
+    if (printers && file) {
+      printers->setCurrentIndex(printers->count() - 1);  // Print to File (PDF)
+      file->setText(pdf);
+      operated = true;
+      dlg->accept();
+    } else {
+      dlg->reject();
+    }
+  });
+  poll.start(50);
+  const bool chosen = platform::dialogs().printer({"Imprimir", false});
+  platform::set_dialogs(std::move(previous));
+  ASSERT_TRUE(operated) << "the dialog has no printer list or file name";
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(platform::chosen_printer().output_file, rt::from_qstring(pdf));
+  view::imprimir();
+  EXPECT_TRUE(error_reports().empty());
+  ASSERT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(pdf_text(pdf).contains("Pieza-7"));
+}
+
+}  // namespace
