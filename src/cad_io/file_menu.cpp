@@ -272,7 +272,7 @@ void gesvdb_new_tratam() {
     }
   }
   if (stopped) {
-    frame::show_message(frame::text(1511));
+    frame::show_message(frame::text(1511) + " " + file_name_of(st.vda_file_path));
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
@@ -337,7 +337,7 @@ Read read_program(const Bytes& path, const Bytes& shown, NcOptions options, Read
     out = read(in, options);
   }
   if (out.stopped) {
-    frame::show_message(frame::text(1511));
+    frame::show_message(frame::text(1511) + " " + file_name_of(shown));
     return Read::kStopped;
   }
   if (out.empty()) {
