@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "forms/forms.h"
 #include "frame/slots.h"
@@ -283,7 +284,14 @@ void gesvdb_new_tratam() {
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
     st.point_names[st.point_names.size() - result.result.point_names.size() + k] = result.result.point_names[k];
 
-  std::vector<VdaMessage> all = result.index.messages;
+  // The loader's name lookups and the conversion may both speak of one
+  // statement: the conversion's message, which says what became of it, is
+  // enough.
+  std::unordered_set<int64_t> converted;
+  for (const VdaMessage& m : result.result.messages) converted.insert(m.line);
+  std::vector<VdaMessage> all;
+  for (const VdaMessage& m : result.index.messages)
+    if (!converted.count(m.line)) all.push_back(m);
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
   report(all, st.vda_file_path);
   if (!result.error.empty())
