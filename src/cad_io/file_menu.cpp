@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "forms/forms.h"
 #include "frame/slots.h"
@@ -40,7 +41,7 @@
 #include "view/projection.h"
 #include "runtime/trap.h"
 
-// texts: 1493 1496 1500-1504 1509 1987 1989
+// texts: 1493 1496 1500-1504 1509 1514-1519 1987 1989
 
 namespace cad_io {
 
@@ -134,15 +135,21 @@ VdaKeywords keywords() {
 }
 
 
-// The warnings of a read in one box: the first few, and how many more.
-void report(const std::vector<VdaMessage>& messages) {
+// Where in a file: "(name, line n)".
+Bytes at_line(const Bytes& path, int64_t line) {
+  return "(" + file_name_of(path) + ", " + frame::text(1512) + " " + std::to_string(line) + ")";
+}
+
+// The warnings of a read in one box, each naming the file and its line: the
+// first few, and how many more.
+void report(const std::vector<VdaMessage>& messages, const Bytes& path) {
   if (messages.empty()) return;
   Bytes text;
   auto& s = frame::state();
   for (size_t i = 0; i < messages.size(); ++i) {
     const VdaMessage& m = messages[i];
-    const Bytes line = frame::text(m.text) + " " + m.statement + " (" + frame::text(1512) + " " +
-                       std::to_string(m.line) + ")";
+    const Bytes line =
+        frame::text(m.text) + " " + (m.statement.empty() ? Bytes() : m.statement + " ") + at_line(path, m.line);
     s.message_text = line;
     if (i < 10) text += line + "\r\n";
   }
@@ -243,6 +250,11 @@ void gesvdb_new_tratam() {
     }
     result.error = tok.error();
     result.error_line = tok.error_line();
+    if (!stopped && result.error.empty() && tok.cards() == 0) {
+      // Nothing but blanks: no import, and the user is told why.
+      frame::show_message(frame::text(1514) + " " + file_name_of(st.vda_file_path));
+      return;
+    }
     if (!stopped) {
       VdaImportSettings set;
       set.keywords = keywords();
@@ -261,7 +273,7 @@ void gesvdb_new_tratam() {
     }
   }
   if (stopped) {
-    frame::show_message(frame::text(1511));
+    frame::show_message(frame::text(1511) + " " + file_name_of(st.vda_file_path));
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
@@ -272,9 +284,16 @@ void gesvdb_new_tratam() {
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
     st.point_names[st.point_names.size() - result.result.point_names.size() + k] = result.result.point_names[k];
 
-  std::vector<VdaMessage> all = result.index.messages;
+  // The loader's name lookups and the conversion may both speak of one
+  // statement: the conversion's message, which says what became of it, is
+  // enough.
+  std::unordered_set<int64_t> converted;
+  for (const VdaMessage& m : result.result.messages) converted.insert(m.line);
+  std::vector<VdaMessage> all;
+  for (const VdaMessage& m : result.index.messages)
+    if (!converted.count(m.line)) all.push_back(m);
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
-  report(all);
+  report(all, st.vda_file_path);
   if (!result.error.empty())
     frame::show_message(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
                         std::to_string(result.error_line) + ")");
@@ -300,21 +319,47 @@ void verifcrlf(Bytes& path) {
 
 namespace {
 
-// Reads an NC program with the long-read progress; false when stopped.
-template <class Read>
-bool read_program(const Bytes& path, NcOptions options, Read read, NcProgram& out) {
+// The text that refuses a file that is no program of the reader's dialect.
+constexpr int kNotIso = 1515, kNotTnc = 1516;
+
+enum class Read { kDone, kRefused, kStopped };
+
+// Reads an NC program with the long-read progress. A file that cannot be
+// read, is empty or is no program of the dialect (`not_program`, text 1515
+// or 1516) is refused with a message naming it; the blocks the reader
+// reported are shown with their lines. Messages name `shown`, the file the
+// user chose (`path` may be its line-end copy).
+template <class Reader>
+Read read_program(const Bytes& path, const Bytes& shown, NcOptions options, Reader read, int not_program,
+                  NcProgram& out) {
   LineReader in(rt::host_path(path));
   if (!in.ok()) {
-    frame::show_message(frame::text(1510) + " " + file_name_of(path));
-    return false;
+    frame::show_message(frame::text(1510) + " " + file_name_of(shown));
+    return Read::kRefused;
   }
-  LongRead progress;
-  const double total = double(in.size());
-  options.stop = [&](int64_t done) { return progress.tick(double(done), total); };
-  options.labels.diameter = frame::text(3296);
-  out = read(in, options);
-  if (out.stopped) frame::show_message(frame::text(1511));
-  return !out.stopped;
+  {
+    LongRead progress;
+    const double total = double(in.size());
+    options.stop = [&](int64_t done) { return progress.tick(double(done), total); };
+    options.labels.diameter = frame::text(3296);
+    out = read(in, options);
+  }
+  if (out.stopped) {
+    frame::show_message(frame::text(1511) + " " + file_name_of(shown));
+    return Read::kStopped;
+  }
+  if (out.empty()) {
+    frame::show_message(frame::text(1514) + " " + file_name_of(shown));
+    return Read::kRefused;
+  }
+  if (!is_program(out)) {
+    frame::show_message(frame::text(not_program) + " " + at_line(shown, out.first_not_program));
+    return Read::kRefused;
+  }
+  std::vector<VdaMessage> notes;
+  for (const NcMessage& m : out.messages) notes.push_back({m.text, {}, m.line});
+  report(notes, shown);
+  return Read::kDone;
 }
 
 // The tool radius for the elements, asked while one is required and none is
@@ -397,17 +442,21 @@ void show_list(bool on) {
 }
 
 // A chosen program into the tool path, with the list shown while it reads
-// and its marks over the repainted view.
-template <class Read>
-void read_into_tool_path(Bytes path, const NcOptions& options, Read read, int radius_prompt) {
+// and its marks over the view fitted to what it shows.
+template <class Reader>
+void read_into_tool_path(Bytes path, const NcOptions& options, Reader read, int not_program, int radius_prompt) {
+  const Bytes chosen = path;
   verifcrlf(path);
   show_list(true);
   NcProgram p;
-  const bool ok = read_program(path, options, read, p) && radius_for(p, radius_prompt);
+  // Messages name the file the user chose, not its line-end copy.
+  const bool ok =
+      read_program(path, chosen, options, read, not_program, p) == Read::kDone && radius_for(p, radius_prompt);
   if (ok) append(p);
   show_list(false);
-  view::painting();
-  if (ok) draw_nc_marks(p);
+  if (!ok) return view::painting();
+  paint_fitted();
+  draw_nc_marks(p);
 }
 
 }  // namespace
@@ -418,7 +467,7 @@ void leeiso_Click() {
   if (st.program_folder.empty() && s.app_mode == 44) st.program_folder = "c:\\rud50\\work\\prg";
   const Bytes path = choose_file(frame::text(3293), st.program_folder);
   if (path.empty()) return;
-  read_into_tool_path(path, {}, read_iso, 3301);
+  read_into_tool_path(path, {}, read_iso, kNotIso, 3301);
 }
 
 void leetcn_Click() {
@@ -428,7 +477,7 @@ void leetcn_Click() {
   o.labels.offset = frame::text(3309).substr(0, 7);
   o.labels.offset_b = frame::text(3311).substr(0, 9);
   o.labels.tnc_skip = rt::trim(frame::text(3313));
-  read_into_tool_path(path, o, read_tnc, 3314);
+  read_into_tool_path(path, o, read_tnc, kNotTnc, 3314);
 }
 
 void apro_leeiso() {
@@ -445,13 +494,14 @@ void apro_leeiso() {
   }
   const size_t dot = path.find_last_of('.'), sep = path.find_last_of('\\');
   s.work_folder = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep)) ? path : path.substr(0, dot);
+  const Bytes chosen = path;
   verifcrlf(path);
   NcOptions o;
   o.contouring = true;
   o.one_element = true;
   o.skip_leading_origin = s.app_mode == 35 && s.int_settings[frame::kKeepLeadingOriginBlocks] == 0;
   NcProgram p;
-  if (!read_program(path, o, read_iso, p) || !radius_for(p, 1360)) {
+  if (read_program(path, chosen, o, read_iso, kNotIso, p) != Read::kDone || !radius_for(p, 1360)) {
     st.operation_cancelled = -1;
     return;
   }
@@ -493,14 +543,16 @@ Bytes ask_vda_name(const Bytes& in) {
   }
 }
 
-// One program into one VDA-FS file; false when the read was stopped.
+// One program into one VDA-FS file; false when the read was stopped (a file
+// refused is passed over).
 bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
   auto& s = frame::state();
   s.message_text = frame::text(2868) + in + frame::text(2869) + out;
   Bytes path = in;
   verifcrlf(path);
   NcProgram p;
-  if (!read_program(path, {}, read_iso, p)) return false;
+  const Read r = read_program(path, in, {}, read_iso, kNotIso, p);
+  if (r != Read::kDone) return r == Read::kRefused;
   const std::string text = polylines_as_vda(iso_runs(p), vda_cards());
   if (!write_file_bytes(out, text)) {
     frame::show_message(frame::text(1510) + " " + out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "cad_io/vda_tokens.h"
 
@@ -73,11 +74,51 @@ bool label_value(std::string_view line, std::string_view label, double& v) {
   return true;
 }
 
-void labels(std::string_view line, const NcLabels& l, NcProgram& prog) {
+// True when the line set one of the values.
+bool labels(std::string_view line, const NcLabels& l, NcProgram& prog) {
   double v;
-  if (label_value(line, l.diameter, v)) prog.tool_radius = v / 2;
-  if (label_value(line, l.offset_b, v)) prog.offset_b = v;
-  else if (label_value(line, l.offset, v)) prog.offset = v;
+  bool any = false;
+  if (label_value(line, l.diameter, v)) prog.tool_radius = v / 2, any = true;
+  if (label_value(line, l.offset_b, v)) prog.offset_b = v, any = true;
+  else if (label_value(line, l.offset, v)) prog.offset = v, any = true;
+  return any;
+}
+
+// A byte no program line holds: control characters and everything above
+// the printable ASCII range (accents belong in comments, which are gone).
+bool foreign(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\t') || u >= 0x7f;
+}
+
+// Sorting of lines: 1 program line, 0 nothing to read, -1 no program line.
+// An ISO line (comments gone, upper case) is a program line when every
+// letter starts a word (a letter and a number) and the rest is numbers,
+// blanks and the few signs of the dialect (block delete, tape mark,
+// parameters).
+int iso_line_kind(std::string_view line) {
+  int words = 0;
+  for (size_t p = 0; p < line.size();) {
+    const char c = line[p];
+    if (foreign(c)) return -1;
+    if (c >= 'A' && c <= 'Z') {
+      size_t q = p + 1;
+      double v;
+      if (!word_number(line, q, v)) return -1;
+      ++words;
+      p = q;
+      continue;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !std::strchr(" \t.+-%/#=[]*:", c)) return -1;
+    ++p;
+  }
+  return words > 0 ? 1 : 0;
+}
+
+void count_line(NcProgram& prog, int kind, int64_t line) {
+  if (kind > 0) ++prog.program_lines;
+  if (kind < 0) ++prog.other_lines;
+  if (kind <= 0 && prog.first_not_program == 0) prog.first_not_program = line;
 }
 
 std::string text_of(std::string_view s) { return std::string(trim(s).substr(0, 81)); }
@@ -124,12 +165,16 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
     if (trim(raw).empty()) continue;
     // Header lines of a conversational program that an ISO file may carry.
     if ((has(raw, "CYCL") && has(raw, "DEF")) || (has(raw, "TOOL") && has(raw, "DEF")) ||
-        (has(raw, "TOOL") && has(raw, "CALL")) || (has(raw, "BEGIN") && has(raw, "PGM")))
+        (has(raw, "TOOL") && has(raw, "CALL")) || (has(raw, "BEGIN") && has(raw, "PGM"))) {
+      count_line(prog, 0, in.line_number());
       continue;
+    }
     const std::string clean = clean_iso(raw);
-    labels(clean, o.labels, prog);
+    const bool label = labels(clean, o.labels, prog);
     const std::string line = upper(clean);
+    count_line(prog, label ? 0 : iso_line_kind(line), in.line_number());
     bool xyz = false, comp = false;
+    const V3 start = pos;
     size_t p = 0;
     while (p < line.size()) {
       const char c = line[p++];
@@ -174,6 +219,14 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
     if (motion >= 2) {
       m.code = motion;
       m.centre = centre;
+      // Both ends on the arc's circle, as far as the reader's tolerance goes.
+      const auto ax = plane_axes(plane);
+      const size_t a = size_t(ax[0]), b = size_t(ax[1]);
+      const double r0 = std::hypot(start[a] - centre[a], start[b] - centre[b]);
+      const double r1 = std::hypot(pos[a] - centre[a], pos[b] - centre[b]);
+      const double off = std::fabs(r0 - r1);
+      if (off > kArcRadiusTolerance && off > kArcRadiusShare * std::max(r0, r1))
+        prog.messages.push_back({kNcArcCentreOff, m.line});
     } else {
       m.code = (o.contouring && comp) ? 1 : motion;
     }
@@ -209,6 +262,26 @@ bool looks_like_tnc(std::string_view head) {
   return hits > 0 && hits * 2 >= lines;
 }
 
+namespace {
+
+// A conversational line (upper case, comment after ";" gone) is a program
+// line when it starts with a block number and a word, or with a word of the
+// dialect, and holds no byte that no program holds.
+int tnc_line_kind(std::string_view work, const std::vector<std::string_view>& tokens, size_t first) {
+  if (tokens.size() > first && tokens[first] == "*") return 0;  // a comment block
+  if (std::any_of(work.begin(), work.end(), foreign)) return -1;
+  if (tokens.empty()) return 0;
+  if (first == 1) return tokens.size() == 1 ? 0 : tokens[1][0] >= 'A' && tokens[1][0] <= 'Z' ? 1 : -1;
+  static constexpr std::string_view kWords[] = {"BEGIN", "END", "BLK", "TOOL", "CYCL", "L",  "LN",  "CC",  "C",
+                                                "CR",    "CT",  "CP",  "RND",  "CHF",  "LBL", "CALL", "STOP", "FN",
+                                                "APPR",  "DEP", "PLANE", "M",  "FK",   "FL",  "FC",   "FCT", "FPOL"};
+  for (std::string_view w : kWords)
+    if (tokens[0] == w) return 1;
+  return -1;
+}
+
+}  // namespace
+
 NcProgram read_tnc(LineReader& in, const NcOptions& o) {
   NcProgram prog;
   V3 pos{}, cc{};
@@ -226,7 +299,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     if (trim(raw).empty()) continue;
     std::string line(raw);
     std::replace(line.begin(), line.end(), ',', '.');
-    labels(line, o.labels, prog);
+    const bool label = labels(line, o.labels, prog);
     std::string work = upper(trim(line));
     const size_t semi = work.find(';');
     if (semi != std::string::npos) work.resize(semi);
@@ -241,6 +314,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     if (!tokens.empty() && std::all_of(tokens[0].begin(), tokens[0].end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       first = 1;
     const std::string_view kw = first < tokens.size() ? tokens[first] : std::string_view();
+    count_line(prog, label ? 0 : tnc_line_kind(work, tokens, first), in.line_number());
     if (kw == "BEGIN" || kw == "END" || kw == "TOOL" || kw == "CYCL" ||
         (!o.labels.tnc_skip.empty() && has(work, o.labels.tnc_skip)))
       continue;
@@ -249,6 +323,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     bool any = false, has_normal = false;
     double radius = 0;
     int dr = 0;
+    bool unread = false;  // a word that is no coordinate of a CC block
     V3 normal{};
     for (size_t t = first + 1; t < tokens.size(); ++t) {
       const std::string_view tok = tokens[t];
@@ -278,11 +353,15 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
         dr = has(tok, "-") ? -1 : 1;
       } else if (letters == "R" && num) {
         radius = v;
+      } else if (kw == "CC") {
+        unread = true;
       }
     }
     any = given[0] || given[1] || given[2];
     if (kw == "CC") {
-      // The centre of the following arcs; no point of the path.
+      // The centre of the following arcs; no point of the path. A word that
+      // is no readable coordinate leaves the centre as it was, and says so.
+      if (unread) prog.messages.push_back({kNcCentreUnreadable, in.line_number()});
       for (size_t a = 0; a < 2; ++a)
         if (given[a]) cc[a] = target[a];
       continue;

@@ -10,6 +10,11 @@
 // modal motion, G17 to G19 the arc plane, G41/G42 mark feed in the
 // contouring reader. Centres I, J, K are absolute coordinates.
 //
+// Each reader also sorts the lines it reads: program lines (words of its
+// dialect and nothing else), lines that carry nothing (comments, labels,
+// header lines) and lines that are no program line at all, so that a file
+// that is no program of the dialect can be refused (is_program).
+//
 //   LineReader in(path);
 //   NcProgram p = read_iso(in, {});
 //   for (const NcMove& m : p.moves) ...
@@ -39,12 +44,35 @@ struct NcMove {
   int64_t line = 0;
 };
 
+// Blocks read but reported, by text number, with their line.
+inline constexpr int kNcArcCentreOff = 1517;     // centre not as far from the end as from the start
+inline constexpr int kNcCentreUnreadable = 1518;  // a CC whose value cannot be read
+struct NcMessage {
+  int text = 0;
+  int64_t line = 0;
+};
+
 struct NcProgram {
   std::vector<NcMove> moves;
   double tool_radius = 0.0;
   double offset = 0.0, offset_b = 0.0;
   bool stopped = false;
+  std::vector<NcMessage> messages;
+  // Program lines and lines that are no program line; the first non-blank
+  // line that is not a program line (0: none).
+  int64_t program_lines = 0, other_lines = 0;
+  int64_t first_not_program = 0;
+  bool empty() const { return program_lines == 0 && first_not_program == 0; }
 };
+
+// True when the lines read are a program of the dialect: some line is one,
+// and the lines that are none do not outweigh them.
+inline bool is_program(const NcProgram& p) { return p.program_lines > 0 && p.other_lines <= p.program_lines; }
+
+// An arc is reported when the distances of its two ends from the centre
+// differ by more than this and by more than kArcRadiusShare of the radius.
+inline constexpr double kArcRadiusTolerance = 0.005;
+inline constexpr double kArcRadiusShare = 0.001;
 
 // Labels of the lines that set the tool radius and the offsets, and the
 // header words of the conversational dialect (installation data).

@@ -173,18 +173,26 @@ class Converter {
   void bad() { message(kVdaBadStatement); }
 
   // The orders of n segments from nums_[pos] on, each followed by `rows`
-  // rows of coefficients, into orders_; false when an order is out of range
-  // or a segment runs past the numbers.
+  // rows of coefficients, into orders_. False, with the statement's message,
+  // when an order is not a count or a segment runs past the numbers (1509),
+  // or when the statement is whole but an order is beyond what the store
+  // holds (1519).
   bool segment_orders(size_t pos, int n, size_t rows) {
     orders_.assign(size_t(n), 0);
+    bool too_high = false;
     for (int i = 0; i < n; ++i) {
       int k = 0;
-      if (pos >= nums_.size() || !whole(nums_[pos], 1, kMaxOrder, k) || pos + 1 + rows * size_t(k) > nums_.size())
+      if (pos >= nums_.size() || !whole(nums_[pos], 1, int64_t(nums_.size()), k) ||
+          pos + 1 + rows * size_t(k) > nums_.size()) {
+        bad();
         return false;
+      }
+      too_high = too_high || k > kMaxOrder;
       orders_[size_t(i)] = k;
       pos += 1 + rows * size_t(k);
     }
-    return true;
+    if (too_high) message(kVdaOrderAbove30);
+    return !too_high;
   }
 
   // Every field as a number from `from` on; false when one is not a number.
@@ -275,7 +283,7 @@ class Converter {
     const double span = tmax - tmin;
     if (!(span > 0) || !std::isfinite(span)) return bad();
     // Check every segment before anything is written.
-    if (!segment_orders(size_t(n) + 2, n, 3)) return bad();
+    if (!segment_orders(size_t(n) + 2, n, 3)) return;
     if (std::any_of(orders_.begin(), orders_.end(), [](int k) { return k > 10; })) message(kVdaCurveOrderAbove10);
     curve_element(entry, n);
     size_t pos = size_t(n) + 2;
@@ -361,17 +369,20 @@ class Converter {
     std::vector<std::array<int, 2>> orders(static_cast<size_t>(patches));
     std::vector<size_t> at_coef(static_cast<size_t>(patches));
     size_t pos = size_t(nps + npt + 4);
-    bool above10 = false;
+    bool above10 = false, above30 = false;
     for (int p = 0; p < patches; ++p) {
       int ku = 0, kv = 0;
-      if (pos + 2 > nums_.size() || !whole(nums_[pos], 1, kMaxOrder, ku) || !whole(nums_[pos + 1], 1, kMaxOrder, kv) ||
-          pos + 2 + 3 * size_t(ku * kv) > nums_.size())
+      const int64_t most = int64_t(nums_.size());
+      if (pos + 2 > nums_.size() || !whole(nums_[pos], 1, most, ku) || !whole(nums_[pos + 1], 1, most, kv) ||
+          pos + 2 + 3 * size_t(ku) * size_t(kv) > nums_.size())
         return bad();
+      above30 = above30 || ku > kMaxOrder || kv > kMaxOrder;
       above10 = above10 || ku > 10 || kv > 10;
       orders[size_t(p)] = {ku, kv};
       at_coef[size_t(p)] = pos + 2;
       pos += 2 + 3 * size_t(ku * kv);
     }
+    if (above30) return message(kVdaOrderAbove30);
     if (above10) message(kVdaSurfaceOrderAbove10);
     // File order: per axis, v index outer, u index fastest.
     auto coef = [&](int p, int a, int i, int j) {
@@ -462,10 +473,16 @@ class Converter {
     if (!numbers(2) || nums_.size() < 3) return bad();
     int n = 0;
     if (!whole(nums_[2], 1, int64_t(nums_.size()), n) || nums_.size() < size_t(n) + 4) return bad();
-    if (!segment_orders(size_t(n) + 4, n, 2)) return bad();
-    if (surface_names_.find(surface, surfaces_seen_) == 0) message(kVdaConsSurfaceMissing);
+    if (!segment_orders(size_t(n) + 4, n, 2)) return;
+    // A curve on a surface needs both, as read: a CONS without them would
+    // leave references to nothing in the store.
+    const int sn = surface_names_.find(surface, surfaces_seen_);
+    const bool surface_missing = sn == 0 || surface_record_[size_t(sn)] == 0;
+    if (surface_missing) message(kVdaConsSurfaceMissing);
     const int cn = curve_names_.find(curve, curves_seen_);
-    if (cn == 0) message(kVdaConsCurveMissing);
+    const bool curve_missing = cn == 0 || curve_record_[size_t(cn)] == 0;
+    if (curve_missing) message(kVdaConsCurveMissing);
+    if (surface_missing || curve_missing) return;
     cons_curve_[size_t(entry.number)] = cn;
     const int64_t g = group(n);
     cons_record_[size_t(entry.number)] = int(g);
@@ -498,19 +515,28 @@ class Converter {
         double d;
         if (!parse_number(fields_[pos + 1], d) || !parse_number(fields_[pos + 2], d)) return bad();
         const int c = cons_names_.find(fields_[pos], cons_seen_);
-        if (c == 0) message(kVdaFaceConsMissing);
         loops[size_t(i)].push_back(c);
         pos += 3;
       }
     }
+    // Every reference must lead to what was stored: a face with a hole in
+    // its lists would be read back as records that are no curve.
+    bool missing = false;
+    for (const auto& members : loops)
+      for (int c : members) missing = missing || c == 0 || cons_record_[size_t(c)] == 0;
+    if (missing) message(kVdaFaceConsMissing);
     const int sn = surface_names_.find(fields_[0], surfaces_seen_);
-    if (sn == 0) message(kVdaFaceSurfaceMissing);
+    if (sn == 0 || surface_record_[size_t(sn)] == 0) {
+      message(kVdaFaceSurfaceMissing);
+      missing = true;
+    }
+    if (missing) return;
     if (m == 0) message(kVdaFaceNoLoop);
     ++row_;
     const int64_t b = header(1, m);
     out_.row_bases.push_back(b);
     out_.row_names.push_back(cur_->name);
-    at(b + 16 + m) = sn ? surface_record_[size_t(sn)] : 0;
+    at(b + 16 + m) = surface_record_[size_t(sn)];
     last_ = b + 16 + 2 * int64_t(m);
     at(last_);
     for (int i = 0; i < m; ++i) {
@@ -518,13 +544,13 @@ class Converter {
       at(b + 15 + i + 1) = double(last_ + 1);
       for (size_t j = 0; j < members.size(); ++j) {
         const int c = members[j];
-        const double rec = c && cons_curve_[size_t(c)] ? curve_record_[size_t(cons_curve_[size_t(c)])] : 0;
+        const double rec = curve_record_[size_t(cons_curve_[size_t(c)])];
         at(++last_) = j + 1 == members.size() ? rec : -rec;
       }
       at(b + 16 + m + i + 1) = double(last_ + 1);
       for (size_t j = 0; j < members.size(); ++j) {
         const int c = members[j];
-        const double rec = c ? cons_record_[size_t(c)] : 0;
+        const double rec = cons_record_[size_t(c)];
         at(++last_) = j + 1 == members.size() ? rec : -rec;
       }
     }
@@ -580,17 +606,49 @@ void bezier_to_power(int n, const double* p, double* a) {
   }
 }
 
+namespace {
+
+// The CONS names of a FACE's loops (fields from the third on: per loop a
+// member count, then per member a name and two numbers); false when the
+// loops do not parse, which the conversion reports.
+bool face_members(const std::vector<std::string_view>& fields, std::vector<std::string_view>& names) {
+  names.clear();
+  double v;
+  int m = 0;
+  if (fields.size() < 2 || !parse_number(fields[1], v) || !whole(v, 0, int64_t(fields.size()), m)) return false;
+  size_t pos = 2;
+  for (int i = 0; i < m; ++i) {
+    int n = 0;
+    if (pos >= fields.size() || !parse_number(fields[pos], v) || !whole(v, 1, int64_t(fields.size()), n) ||
+        pos + 1 + 3 * size_t(n) > fields.size())
+      return false;
+    ++pos;
+    for (int j = 0; j < n; ++j, pos += 3) names.push_back(fields[pos]);
+  }
+  return true;
+}
+
+}  // namespace
+
 VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeywords& kw) {
   VdaIndex idx;
   std::array<int, 6> count{};
-  NameTable curves, surfaces;
+  NameTable curves, surfaces, cons;
   // Entry of curve / surface number k at [k].
   std::vector<size_t> curve_entry{0}, surface_entry{0};
   size_t curves_named = 0, surfaces_named = 0;
-  std::vector<std::string_view> fields;
+  std::vector<std::string_view> fields, members;
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
     idx.entries.push_back({kind, ++count[size_t(kind)], statements[s].name, 1, s});
     return idx.entries.back();
+  };
+  // The names of the curves and surfaces so far, taken into the tables when
+  // a CONS or FACE first needs them.
+  auto name_all = [&] {
+    for (; curves_named + 1 < curve_entry.size(); ++curves_named)
+      curves.add(idx.entries[curve_entry[curves_named + 1]].name, int(curves_named + 1));
+    for (; surfaces_named + 1 < surface_entry.size(); ++surfaces_named)
+      surfaces.add(idx.entries[surface_entry[surfaces_named + 1]].name, int(surfaces_named + 1));
   };
   for (size_t s = 0; s < statements.size(); ++s) {
     const VdaStatement& st = statements[s];
@@ -602,29 +660,28 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
       add(2, s);
       curve_entry.push_back(idx.entries.size() - 1);
     } else if (k == "CONS") {
-      // The names of the curves so far, taken into the table when a CONS
-      // first needs them.
-      for (; curves_named + 1 < curve_entry.size(); ++curves_named)
-        curves.add(idx.entries[curve_entry[curves_named + 1]].name, int(curves_named + 1));
-      add(5, s);
+      name_all();
+      const int number = add(5, s).number;
       split_fields(st.params, fields);
       const int c = fields.size() > 1 ? curves.find(fields[1], count[2]) : 0;
-      if (c) {
+      if (!c) idx.messages.push_back({kVdaConsCurveUnknown, st.name, st.line});
+      // Only a CONS that will be stored takes its curve: one skipped for a
+      // missing surface leaves the curve a curve of its own.
+      if (c && surfaces.find(fields[0], count[1])) {
         idx.entries[curve_entry[size_t(c)]].flag = -1;
-      } else {
-        idx.messages.push_back({kVdaConsCurveUnknown, st.name, st.line});
+        cons.add(st.name, number);
       }
     } else if (k == "FACE") {
-      for (; surfaces_named + 1 < surface_entry.size(); ++surfaces_named)
-        surfaces.add(idx.entries[surface_entry[surfaces_named + 1]].name, int(surfaces_named + 1));
+      name_all();
       add(3, s);
       split_fields(st.params, fields);
       const int f = surfaces.find(fields[0], count[1]);
-      if (f) {
-        idx.entries[surface_entry[size_t(f)]].flag = -1;
-      } else {
-        idx.messages.push_back({kVdaFaceSurfaceUnknown, st.name, st.line});
-      }
+      if (!f) idx.messages.push_back({kVdaFaceSurfaceUnknown, st.name, st.line});
+      // The same for a face: its surface is its own element unless the face
+      // will be stored.
+      bool whole_face = f && face_members(fields, members);
+      for (size_t i = 0; whole_face && i < members.size(); ++i) whole_face = cons.find(members[i], count[5]) != 0;
+      if (whole_face) idx.entries[surface_entry[size_t(f)]].flag = -1;
     } else if (k == kw.names) {
       add(4, s);
     }

@@ -33,7 +33,9 @@ struct VdaKeywords {
   std::string names = "GROUP";
 };
 
-// Messages by text number, with the statement and line they concern.
+// Messages by text number, with the statement and line they concern. A
+// statement whose references (CONS to its surface and curve, FACE to its
+// surface and CONS) lead to nothing read before it is skipped whole.
 inline constexpr int kVdaConsCurveUnknown = 1987;
 inline constexpr int kVdaFaceSurfaceUnknown = 1989;
 inline constexpr int kVdaSurfaceOrderAbove10 = 1493;
@@ -44,6 +46,7 @@ inline constexpr int kVdaFaceSurfaceMissing = 1502;
 inline constexpr int kVdaFaceNoLoop = 1503;
 inline constexpr int kVdaFaceConsMissing = 1504;
 inline constexpr int kVdaBadStatement = 1509;  // skipped: malformed or cut short
+inline constexpr int kVdaOrderAbove30 = 1519;  // skipped: more coefficients than the store holds
 
 struct VdaMessage {
   int text = 0;

@@ -161,18 +161,72 @@ void append_upper(std::string& to, std::string_view from) {
 }
 }  // namespace
 
+namespace {
+// A line holds whole records of `width` columns when what follows the last
+// whole one is blank (a file may end in padding or an end-of-file mark).
+bool whole_records(std::string_view line, size_t width) {
+  for (size_t i = line.size() - line.size() % width; i < line.size(); ++i)
+    if (line[i] != ' ' && line[i] != '\0' && line[i] != '\x1a' && line[i] != '\t') return false;
+  return true;
+}
+
+// How many of the first records of a run read as cards at this width: blank,
+// a statement, or one that continues or is continued. Cut at the wrong width,
+// cards end inside a number and continue nothing.
+int card_like(std::string_view line, size_t width) {
+  int good = 0;
+  bool continued = false;
+  for (size_t at = 0, k = 0; at + width <= line.size() && k < 200; at += width, ++k) {
+    const std::string_view card = trim(line.substr(at, std::min<size_t>(width, 72)));
+    const bool ends_with_comma = !card.empty() && card.back() == ',';
+    if (card.empty() || continued || ends_with_comma || card.find('=') != std::string_view::npos) ++good;
+    continued = ends_with_comma;
+  }
+  return good;
+}
+}  // namespace
+
+bool VdaTokenizer::record(std::string_view& text) {
+  // The blank rest after the last whole record of a run is no record.
+  if (run_.size() < run_width_) run_ = {};
+  if (run_.empty()) {
+    std::string_view line;
+    if (!in_.next(line)) return false;
+    if (line.size() <= 80) {
+      ++record_;
+      text = line;
+      return true;
+    }
+    // Cards written back to back: 80 columns, or 72 without the sequence
+    // field. Anything else is a card too long to be one.
+    const bool w80 = whole_records(line, 80), w72 = whole_records(line, 72);
+    if (w80 && (!w72 || card_like(line, 80) >= card_like(line, 72))) {
+      run_width_ = 80;
+    } else if (w72) {
+      run_width_ = 72;
+    } else {
+      ++record_;
+      error_ = "card longer than 80 columns";
+      error_line_ = record_;
+      return false;
+    }
+    run_ = line;
+  }
+  ++record_;
+  const size_t n = std::min(run_width_, run_.size());
+  text = run_.substr(0, n);
+  run_.remove_prefix(n);
+  return true;
+}
+
 bool VdaTokenizer::card(std::string_view& text) {
   if (!error_.empty()) return false;
   std::string_view line;
-  while (in_.next(line)) {
-    if (line.size() > 80) {
-      error_ = "card longer than 80 columns";
-      error_line_ = in_.line_number();
-      return false;
-    }
+  while (record(line)) {
     if (line.size() > 72) line = line.substr(0, 72);
     line = trim(line);
     if (line.empty()) continue;
+    ++cards_;
     text = line;
     return true;
   }
@@ -197,7 +251,7 @@ bool VdaTokenizer::next(VdaStatement& st) {
       has_pending_ = false;
     } else {
       if (!card(text)) return false;
-      line = in_.line_number();
+      line = record_;
     }
     const size_t eq = text.find('=');
     if (eq == std::string::npos) continue;  // free text outside any statement
@@ -214,7 +268,7 @@ bool VdaTokenizer::next(VdaStatement& st) {
       double n = 0;
       if (parse_number(st.params, n) && n > 0) {
         std::string_view skipped;
-        for (double k = 0; k < n && in_.next(skipped); ++k) {
+        for (double k = 0; k < n && record(skipped); ++k) {
         }
       }
       continue;
@@ -234,7 +288,7 @@ bool VdaTokenizer::next(VdaStatement& st) {
         // A new statement where a continuation was due: this one is cut short.
         pending_.clear();
         append_upper(pending_, more);
-        pending_line_ = in_.line_number();
+        pending_line_ = record_;
         has_pending_ = true;
         st.complete = false;
         return true;

@@ -3,7 +3,9 @@
 //   name = KEYWORD / p1, p2, ...
 // on one card, continued on the next cards while a card ends with ",".
 // Columns 73 to 80 hold the sequence field and are dropped; cards of 72 or
-// fewer columns, blank cards and any line end are accepted. The cards that
+// fewer columns, blank cards and any line end are accepted, and so are cards
+// written back to back without line ends (a line of whole 80- or 72-column
+// records is cut into them; lines are then counted as records). The cards that
 // follow a HEADER statement are its free text and are skipped. Letters are
 // upper-cased. Knows nothing of what the statements describe.
 
@@ -28,8 +30,11 @@ class VdaTokenizer {
  public:
   explicit VdaTokenizer(LineReader& in) : in_(in) {}
   // The next statement; false at the end of the file or after a card longer
-  // than 80 columns (error() then says which line).
+  // than 80 columns that is no run of whole records (error() then says which
+  // line).
   bool next(VdaStatement& st);
+  // The number of non-blank cards read so far (0: the file is empty).
+  int64_t cards() const { return cards_; }
   // Non-empty when reading stopped on a card that is no VDA-FS card.
   const std::string& error() const { return error_; }
   int64_t error_line() const { return error_line_; }
@@ -39,7 +44,13 @@ class VdaTokenizer {
   // into `text`.
   bool card(std::string_view& text);
   bool card(std::string& text);
+  // The next record as it stands in the file, at most 80 columns.
+  bool record(std::string_view& text);
   LineReader& in_;
+  std::string_view run_;  // records of a line without line ends still to hand out
+  size_t run_width_ = 80;
+  int64_t record_ = 0;    // number of the record last handed out, from 1
+  int64_t cards_ = 0;
   std::string pending_;   // a statement card read ahead
   bool has_pending_ = false;
   int64_t pending_line_ = 0;

@@ -235,6 +235,14 @@ bool store_text_block() {
   bool complete = groups >= 1 && int(read.size()) == groups && read.back().n < 0;
   for (int k = 0; complete && k < m; ++k) complete = read[size_t(k)].n >= 1;
   if (!complete) return refuse();
+  // Registration, drawing and every conversion work with at most 30
+  // coefficients a segment: a longer one is refused here, once, instead of
+  // failing in each of them. The curve is named by the number it would get.
+  for (int k = 0; k < m; ++k)
+    if (read[size_t(k)].n > kMaxStoredOrder) {
+      t([&] { show_message(frame::text(1519) + " " + frame::text(442) + " " + std::to_string(g.curve_count + 1)); });
+      return false;
+    }
 
   t([&] {
     ++g.curve_count;

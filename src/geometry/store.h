@@ -32,6 +32,8 @@
 
 namespace geometry {
 
+// The most coefficients a segment may have in each direction.
+inline constexpr int kMaxStoredOrder = 30;
 inline constexpr int kTextBlockFile = 54;
 inline constexpr const char* kTextBlockPath = "c:\\K_T_R\\temp\\coeficie_pri.dat";
 inline constexpr const char* kCurveParametersPath = "c:\\K_T_R\\temp\\curvas.par";
@@ -74,7 +76,8 @@ void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coeffici
 // store_curve_count. The caller registers the curve with nuevacurva
 // (-curve_count). Returns true when a curve was stored; a refusal (a command
 // that must not store, or a block that is not a complete curve text block)
-// stores nothing and says why in a message box.
+// stores nothing and says why in a message box; so does a segment of more
+// than kMaxStoredOrder coefficients.
 //
 // A curve text block: per segment a line "CURVA VDA" and n lines of four
 // numbers "n, x_i, y_i, z_i" (i = 1..n); then the terminating group

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 #include <QPushButton>
 
@@ -192,6 +195,115 @@ TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {
   EXPECT_NE(messages().back().find("(" + frame::text(1512) + " 2)"), std::string::npos);
 }
 
+// Every message of a reader names the file it read, and the line where it
+// concerns one; a file that is empty or no program of the reader's dialect
+// is refused whole, so nothing of it reaches the tool path.
+TEST_F(CadIo, ReaderMessagesNameTheFileAndRefuseWhatIsNoProgram) {
+  ASSERT_TRUE(started);
+  std::string noise(20000, '\0');
+  std::mt19937 random(35);
+  for (char& c : noise) c = char(random());
+  enum Reader { kVda, kIso, kTnc };
+  struct Case {
+    const char* what;
+    Reader reader;
+    std::string bytes;
+    int text;   // of the one message
+    int line;   // the line it names, 0: none
+    int moves;  // tool-path records added
+  } cases[] = {
+      {"empty VDA-FS file", kVda, "", 1514, 0, 0},
+      {"VDA-FS file cut short", kVda, "P1 = POINT / 1, 2, 3\r\nC1 = CURVE / 1, 0., 1.,", 1509, 2, 0},
+      {"empty ISO program", kIso, "\r\n  \r\n", 1514, 0, 0},
+      {"random bytes as ISO", kIso, noise, 1515, -1, 0},
+      {"a text as ISO", kIso, "Dear user,\r\nthe 3 programs follow.\r\nG1 X5\r\n", 1515, 1, 0},
+      {"a TNC program as ISO", kIso, "0 BEGIN PGM P MM\r\n1 L X+5 Y+5 R0 FMAX\r\n2 L X+9\r\n", 1515, 1, 0},
+      {"random bytes as TNC", kTnc, noise, 1516, -1, 0},
+      {"an ISO program as TNC", kTnc, "G0 X0 Y0\r\nG1 X10\r\n", 1516, 1, 0},
+      {"ISO arc whose centre is off", kIso, "G0 X10 Y0\r\nG2 X0 Y12 I0 J0\r\n", 1517, 2, -1},
+      {"TNC centre that cannot be read", kTnc, "1 L X+0 Y+0 F500\r\n2 CC X+1A Y+5\r\n3 L X+5\r\n", 1518, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.reader == kVda ? "bad.vda" : c.reader == kIso ? "bad.iso" : "bad.h";
+    const std::string path = "c:\\K_T_R\\temp\\" + name;
+    {
+      std::ofstream f(drive.host(path), std::ios::binary | std::ios::trunc);
+      f << c.bytes;
+    }
+    const size_t before = messages().size();
+    const int records = frame::state().int_settings[54];
+    drive.boxes().queue(rt::Bytes(path));
+    if (c.reader == kVda) cad_io::gesvdb_new();
+    if (c.reader == kIso) cad_io::leeiso_Click();
+    if (c.reader == kTnc) cad_io::leetcn_Click();
+    const auto m = messages();
+    ASSERT_EQ(m.size(), before + 1);
+    const std::string& text = m.back();
+    EXPECT_EQ(text.rfind(frame::text(c.text), 0), 0u) << text;
+    EXPECT_NE(text.find(name), std::string::npos) << text;
+    const std::string line = frame::text(1512) + " " + (c.line > 0 ? std::to_string(c.line) + ")" : "");
+    EXPECT_EQ(text.find(line) != std::string::npos, c.line != 0) << text;
+    // An arc off its centre is kept, in points.
+    const int added = frame::state().int_settings[54] - records;
+    EXPECT_TRUE(c.moves >= 0 ? added == c.moves : added > 2) << added;
+  }
+  EXPECT_EQ(model().curve_count, 0);
+  EXPECT_EQ(frame::state().int_settings[70], 1);  // P1 of the file cut short
+}
+
+// A FACE or CONS whose references lead nowhere is skipped with its one
+// message: registration and drawing never meet a record that is no curve,
+// and the read ends with the program running.
+TEST_F(CadIo, FaceNamingWhatIsMissingIsSkippedWithoutErrorBoxes) {
+  ASSERT_TRUE(started);
+  read_vda(
+      "S1 = SURF / 1, 1, 0., 1., 0., 1.,\n 2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.\n"
+      "K1 = CONS / S1, C9, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n"
+      "F1 = FACE / S1, 1, 1, K1, 0., 1.\n"
+      "F2 = FACE / S7, 0\n");
+  const auto m = messages();
+  ASSERT_EQ(m.size(), 1u);  // the read's one report, no error box
+  for (const char* name : {"K1", "F1", "F2", "part.vda"}) EXPECT_NE(m[0].find(name), std::string::npos) << name;
+  EXPECT_NE(m[0].find(frame::text(1504) + " F1 (part.vda, " + frame::text(1512) + " 4)"), std::string::npos) << m[0];
+  EXPECT_EQ(model().curve_count, 1);  // the surface, as its own element
+  EXPECT_EQ(model().curve_table.at(6, 1), 1);
+}
+
+// A curve with a segment of 31 coefficients is refused by name, and the
+// read goes on; nothing half-stored.
+TEST_F(CadIo, CurveOfOrderThirtyOneIsRefusedByName) {
+  ASSERT_TRUE(started);
+  std::string t = "LONG = CURVE / 1, 0., 1., 31";
+  for (int k = 0; k < 93; ++k) t += k % 31 == 1 ? ",\n 1." : ",\n 0.";
+  read_vda(t + "\nC2 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n");
+  const auto m = messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind(frame::text(1519) + " LONG (part.vda", 0), 0u) << m[0];
+  EXPECT_EQ(model().curve_count, 1);
+  EXPECT_EQ(cad_io::state().curve_names[1], "C2");
+}
+
+// Cards written back to back without line ends are read as the same file
+// with them, through the menu.
+TEST_F(CadIo, FixedRecordFileReadsAsTheLinedOne) {
+  ASSERT_TRUE(started);
+  const std::string dir = std::string(CAD_IO_FIXTURES) + "/vda/";
+  int curves[2] = {};
+  int k = 0;
+  for (const char* file : {"bracket.vda", "bracket_records80.vda"}) {
+    const int before = model().curve_count;
+    const std::string path = std::string("c:\\K_T_R\\temp\\") + file;
+    std::filesystem::copy_file(dir + file, drive.host(path), std::filesystem::copy_options::overwrite_existing);
+    drive.boxes().queue(rt::Bytes(path));
+    cad_io::gesvdb_new();
+    curves[k++] = model().curve_count - before;
+  }
+  EXPECT_GT(curves[0], 0);
+  EXPECT_EQ(curves[1], curves[0]);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
 struct PathRecord {
   int16_t code;
   float x, y, z;
@@ -288,6 +400,24 @@ TEST_F(CadIoDrawn, ReadFileIsShownOnlyInTheFittedView) {
   EXPECT_FALSE(in_colour(10, {view::Primitive::kLine, view::Primitive::kLineTo}).empty());
   EXPECT_GT(std::count_if(ops.rbegin(), clear, [](const auto& p) { return p.colour == 10; }), 0);
   EXPECT_NE(view::state().view_scale_x, 1.0);
+}
+
+// An NC program far from the origin is shown fitted, as a VDA-FS read is.
+TEST_F(CadIoDrawn, NcProgramIsShownInTheFittedView) {
+  ASSERT_TRUE(started);
+  front_view_at_scale_1();
+  drive.write_text("c:\\K_T_R\\temp\\far.iso", "G0 X5000 Y5000\nG1 X5100\nG1 Y5100\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\far.iso"));
+  cad_io::leeiso_Click();
+  EXPECT_NE(view::state().view_scale_x, 1.0);
+  const auto& v = view::state();
+  for (double x : {5000.0, 5100.0}) {
+    const auto p = view::project(x, 5000, 0);
+    EXPECT_GE(p.x, v.view_screen_centre_x - v.view_screen_width);
+    EXPECT_LE(p.x, v.view_screen_centre_x + v.view_screen_width);
+    EXPECT_GE(p.y, v.view_screen_centre_y - v.view_screen_height);
+    EXPECT_LE(p.y, v.view_screen_centre_y + v.view_screen_height);
+  }
 }
 
 TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 
 #include <QTemporaryDir>
 
@@ -168,6 +169,75 @@ TEST(LineReader, EveryLineEndAndChunkBoundary) {
   EXPECT_EQ(sizes, (std::vector<size_t>{(size_t(1) << 20) - 1, 1, 1, 0, 1}));
   EXPECT_EQ(last, "d");
   EXPECT_EQ(in.consumed(), int64_t(text.size()));
+}
+
+// Each reader sorts its lines: program lines of its dialect, lines that
+// carry nothing, and lines that are no program line. A file is a program
+// when some line is one and the others do not outweigh them.
+TEST(NcReaders, FilesThatAreNoProgramOfTheDialectAreToldApart) {
+  std::string noise(20000, '\0');
+  std::mt19937 random(20);
+  for (char& c : noise) c = char(random());
+  struct Case {
+    const char* what;
+    bool tnc;
+    std::string text;
+    bool program, empty;
+    int64_t first;  // first line that is no program line; -1: any
+  } cases[] = {
+      {"ISO program", false, "%\nO1000 (PART)\nN10 G0 X0 Y0\n/N20 G1 X10 F100\nM30\n%\n", true, false, 1},
+      {"ISO with labels and header lines", false, "DIAMETER: 10\nBEGIN PGM X\nG1 X5\n", true, false, 1},
+      {"ISO with one stray line", false, "G0 X0\nsee the drawing\nG1 X5\n", true, false, 2},
+      {"empty", false, "", false, true, 0},
+      {"blank lines", false, "\n \t\n\n", false, true, 0},
+      {"comments only", false, "(nothing)\n; to do\n", false, false, 1},
+      {"text", false, "The 3 programs\nare in the other folder.\nG1 X5\n", false, false, 1},
+      {"random bytes as ISO", false, noise, false, false, -1},
+      {"TNC as ISO", false, "0 BEGIN PGM P MM\n1 L X+5 Y+5 R0 FMAX\n2 L X+9\n", false, false, 1},
+      {"TNC program", true, "0 BEGIN PGM P MM\n1 BLK FORM 0.1 Z X+0\n2 * - rough\n3 L X+5 Y+5 FMAX\n4 CC X+0 Y+0\n", true,
+       false, 3},
+      {"random bytes as TNC", true, noise, false, false, -1},
+      {"ISO as TNC", true, "G0 X0 Y0\nG1 X10\n", false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NcProgram p = c.tnc ? tnc(c.text) : iso(c.text);
+    EXPECT_EQ(is_program(p), c.program);
+    EXPECT_EQ(p.empty(), c.empty);
+    if (c.first >= 0) EXPECT_EQ(p.first_not_program, c.first);
+    else EXPECT_GT(p.first_not_program, 0);
+  }
+}
+
+// An arc whose ends are not equally far from its centre, beyond the reader's
+// tolerance, and a TNC centre that cannot be read are reported by line; the
+// moves are read all the same.
+TEST(NcReaders, ArcsOffTheirCentreAndUnreadableCentresAreReportedByLine) {
+  struct Case {
+    const char* what;
+    bool tnc;
+    const char* text;
+    std::vector<NcMessage> messages;
+  } cases[] = {
+      {"arc on its circle", false, "G0 X10 Y0\nG2 X0 Y10 I0 J0\n", {}},
+      {"within 0.005", false, "G0 X10 Y0\nG3 X0 Y10.004 I0 J0\n", {}},
+      {"within a thousandth of a large radius", false, "G0 X1000 Y0\nG3 X0 Y1000.5 I0 J0\n", {}},
+      {"two off the circle", false, "G0 X10 Y0\nG2 X0 Y12 I0 J0\nG1 X5\n", {{kNcArcCentreOff, 2}}},
+      {"off in the ZX plane", false, "G0 X10 Z0\nG18 G2 X0 Z11 I0 K0\n", {{kNcArcCentreOff, 2}}},
+      {"readable centre", true, "1 L X+10 Y+0 F100\n2 CC X+0 Y+0\n3 C X+0 Y+10 DR+\n", {}},
+      {"unreadable centre", true, "1 L X+10 Y+0 F100\n2 CC X+0 Y+O\n3 CC IX+ IY+1\n",
+       {{kNcCentreUnreadable, 2}, {kNcCentreUnreadable, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NcProgram p = c.tnc ? tnc(c.text) : iso(c.text);
+    ASSERT_EQ(p.messages.size(), c.messages.size());
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(p.messages[i].text, c.messages[i].text);
+      EXPECT_EQ(p.messages[i].line, c.messages[i].line);
+    }
+    EXPECT_TRUE(is_program(p));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "cad_io/vda_convert.h"
 #include "cad_io/vda_write.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -65,6 +66,49 @@ TEST(VdaTokens, CardsOfAnyLayoutGiveTheSameStatements) {
     ASSERT_EQ(f.size(), 10u) << st[0].params;
     EXPECT_EQ(f[3], "2");
   }
+}
+
+// Cards written back to back without line ends are records of 80 columns
+// (or 72, without the sequence field): the statements, and the lines they
+// are reported on, are those of the same cards one to a line.
+TEST(VdaTokens, FixedRecordsWithoutLineEndsReadAsTheCardsOneToALine) {
+  const std::string dir = std::string(CAD_IO_FIXTURES) + "/vda/";
+  const auto lined = statements(file_bytes(dir + "bracket.vda"));
+  ASSERT_GT(lined.size(), 3u);
+  std::string eighty = file_bytes(dir + "bracket_records80.vda");
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"80 columns", eighty},
+      // 2160 bytes: whole records of 72 and of 80 columns alike.
+      {"72 columns", file_bytes(dir + "bracket_records72.vda")},
+      {"80 columns, one line end at the end", eighty + "\r\n"},
+      {"80 columns, an end-of-file mark", eighty + "\x1a"},
+      {"80 columns, LF ends", [&] {
+         std::string t;
+         for (size_t at = 0; at < eighty.size(); at += 80) t += eighty.substr(at, 80) + "\n";
+         return t;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const auto st = statements(c.text, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(st.size(), lined.size());
+    for (size_t i = 0; i < st.size(); ++i) {
+      EXPECT_EQ(st[i].name, lined[i].name);
+      EXPECT_EQ(st[i].params, lined[i].params);
+      EXPECT_EQ(st[i].line, lined[i].line);
+    }
+  }
+  // A line of 81 to 159 columns that is no run of records still stops reading.
+  std::string error;
+  int64_t line = 0;
+  statements("P1 = POINT / 1, 2, 3\n" + std::string(100, 'X') + "\n", &error, &line);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(line, 2);
 }
 
 TEST(VdaTokens, HeaderTextIsSkippedAndLongCardsStopReading) {
@@ -260,7 +304,7 @@ TEST(VdaConvert, KeywordsAreMatchedAsWordsNotSubstrings) {
       "CV = CONS / SURF7, CURVE12, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n");
   EXPECT_EQ(r.curves, 1);
   EXPECT_EQ(r.surfaces, 0);
-  EXPECT_EQ(r.cons, 1);
+  EXPECT_EQ(r.cons, 0);  // both its references lead nowhere: skipped
   std::vector<int> texts;
   for (const auto& m : r.messages) texts.push_back(m.text);
   EXPECT_EQ(texts, (std::vector<int>{kVdaConsSurfaceMissing, kVdaConsCurveMissing}));
@@ -289,6 +333,99 @@ TEST(VdaConvert, FaceListsCurvesAndConsLoopByLoop) {
   EXPECT_EQ(signs(int64_t(rec(r, b + 20)), 1), "+");
   EXPECT_EQ(rec(r, b + 18), 1);  // the surface's patch list
   EXPECT_TRUE(r.messages.empty());
+}
+
+// A statement that refers to what was not read before it is skipped whole,
+// with a message naming it: nothing is stored that refers to nothing, and
+// what it would have taken over (a curve, a surface) stays its own element.
+TEST(VdaConvert, StatementsReferringToNothingAreSkippedAndNamed) {
+  const std::string surf = "S1 = SURF / 1, 1, 0., 1., 0., 1.,\n 2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.\n";
+  const std::string c1 = "C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n";
+  const std::string k1 = "K1 = CONS / S1, C1, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> messages;  // of the conversion
+    std::string skipped;        // the statement they name
+    int rows, cons, faces;
+  } cases[] = {
+      {"CONS of a missing curve", surf + "K1 = CONS / S1, C9, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n",
+       {kVdaConsCurveMissing}, "K1", 1, 0, 0},
+      {"CONS on a missing surface", c1 + "K1 = CONS / S9, C1, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n",
+       {kVdaConsSurfaceMissing}, "K1", 1, 0, 0},
+      {"CONS of a curve that was skipped", surf + "C1 = CURVE / 1, 5., 5., 2, 0., 1., 0., 0., 0., 0.\n" + k1,
+       {kVdaBadStatement, kVdaConsCurveMissing}, "K1", 1, 0, 0},
+      {"FACE on a missing surface", surf + c1 + k1 + "F1 = FACE / S9, 1, 1, K1, 0., 1.\n", {kVdaFaceSurfaceMissing},
+       "F1", 1, 1, 0},
+      {"FACE naming a missing CONS", surf + c1 + k1 + "F1 = FACE / S1, 1, 2, K1, 0., 1., K7, 0., 1.\n",
+       {kVdaFaceConsMissing}, "F1", 1, 1, 0},
+      {"FACE naming a CONS that was skipped",
+       surf + "K1 = CONS / S1, C9, 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\nF1 = FACE / S1, 1, 1, K1, 0., 1.\n",
+       {kVdaConsCurveMissing, kVdaFaceConsMissing}, "F1", 1, 0, 0},
+      {"all there", surf + c1 + k1 + "F1 = FACE / S1, 1, 1, K1, 0., 1.\n", {}, "", 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = convert(c.text + "P1 = POINT / 1, 2, 3\n");
+    std::vector<int> texts;
+    for (const auto& m : r.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, c.messages);
+    if (!c.skipped.empty()) {
+      EXPECT_EQ(r.messages.back().statement, c.skipped);
+      EXPECT_GT(r.messages.back().line, 1);
+    }
+    // The surface (or the curve) is the one row when nothing takes it over;
+    // a face stored in its place is the row otherwise.
+    EXPECT_EQ(int(r.row_bases.size()), c.rows);
+    EXPECT_EQ(r.cons, c.cons);
+    EXPECT_EQ(r.faces, c.faces);
+    EXPECT_EQ(r.points.size(), 1u);
+    // Every record a face or surface element lists is a record of the read.
+    for (int64_t b : r.row_bases) {
+      const int m = int(rec(r, b + 15));
+      for (int i = 1; i <= m * (rec(r, b + 2) > 0 && c.faces ? 2 : 1); ++i) EXPECT_NE(rec(r, b + 15 + i), 0);
+    }
+  }
+}
+
+// A segment of more coefficients than the store holds (30) is refused once,
+// naming its statement; 30 are read.
+TEST(VdaConvert, SegmentsBeyondThirtyCoefficientsAreRefusedByName) {
+  // A statement on cards of at most 72 columns, cut after a ",".
+  auto cards = [](const std::string& statement) {
+    std::string out, card;
+    for (char c : statement) {
+      card += c;
+      if (c == ',' && card.size() > 60) out += card + "\n", card = " ";
+    }
+    return out + card + "\n";
+  };
+  auto curve = [&](int order) {
+    std::string t = "C1 = CURVE / 1, 0., 1., " + std::to_string(order);
+    for (int k = 0; k < 3 * order; ++k) t += k % order == 1 ? ", 1." : ", 0.";
+    return cards(t);
+  };
+  auto surface = [&](int ku) {
+    std::string t = "S1 = SURF / 1, 1, 0., 1., 0., 1., " + std::to_string(ku) + ", 2";
+    for (int k = 0; k < 3 * ku * 2; ++k) t += ", 0.5";
+    return cards(t);
+  };
+  for (int order : {30, 31}) {
+    SCOPED_TRACE(order);
+    for (const std::string& text : {curve(order), surface(order)}) {
+      const auto r = convert(text + "P1 = POINT / 1, 2, 3\n");
+      EXPECT_EQ(r.points.size(), 1u);
+      if (order == 30) {
+        EXPECT_EQ(r.row_bases.size(), 1u);
+        continue;
+      }
+      EXPECT_TRUE(r.row_bases.empty());
+      EXPECT_TRUE(r.records.empty());
+      ASSERT_EQ(r.messages.size(), 1u);
+      EXPECT_EQ(r.messages[0].text, kVdaOrderAbove30);
+      EXPECT_EQ(r.messages[0].statement, text.substr(0, 2));
+    }
+  }
 }
 
 TEST(VdaWriter, CardsHeaderNamesAndSequenceNumbers) {

@@ -140,10 +140,24 @@ TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadByOpenCascadeToTheSameCurves) 
 TEST_F(OutputFiles, IgesOutputReportsTheCurvesItCouldNotWrite) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
-  // A segment of 31 coefficients does not fit the IGES evaluators.
-  std::vector<std::array<double, 3>> long_segment(31, {0, 0, 0});
-  long_segment[1] = {1, 0, 0};
-  add_curve({long_segment});
+  // A segment of 31 coefficients does not fit the IGES evaluators. The
+  // store step refuses such a segment, so it is written into the store
+  // record by record, as a writer of its own would leave it, and registered.
+  {
+    geometry::Model& g = geometry::model();
+    const int n = 31, b = g.geo_last_record + 1, r = b + 17;
+    std::vector<double> run(size_t(24 + 3 * n), 0.0);
+    auto at = [&](int record) -> double& { return run[size_t(record - b - 1)]; };
+    at(b + 1) = 10, at(b + 2) = -1, at(b + 15) = 1, at(b + 16) = r;
+    at(r) = n, at(r + 1) = 1, at(r + 4) = 1, at(r + 5) = 1, at(r + 7) = g.curve_count + 1;
+    at(r + 8 + 1) = 1;  // x = s
+    geometry::geo_put_run(b + 1, run);
+    g.geo_last_record = r + 7 + 3 * n;
+    ++g.curve_count, ++g.store_curve_count;
+    geometry::set_curve_rows(g.curve_count + 30);
+    g.curve_table.at(10, g.curve_count) = b;
+    geometry::nuevacurva(g.curve_count);
+  }
   add_curve({{{0, 0, 0}, {0, 10, 0}}});
   c.current_command = c.pending_command = -143;
   c.arm_from_dos_bar = 1;

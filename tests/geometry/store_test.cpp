@@ -93,6 +93,35 @@ TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
   EXPECT_EQ(model().geo_last_record, 32 + 15);
 }
 
+// The store holds segments of up to 30 coefficients: 30 are stored and
+// registered without a word; 31 are refused once, naming the curve, before
+// anything is stored (registration would fail on them).
+TEST_F(GeoTest, SegmentsOfMoreThanThirtyCoefficientsAreRefusedOnce) {
+  ASSERT_TRUE(started);
+  for (int n : {30, 31}) {
+    SCOPED_TRACE(n);
+    std::vector<std::array<double, 3>> segment(size_t(n), {0, 0, 0});
+    segment[1] = {1, 2, 3};
+    block(text_block({segment}));
+    frame::state().int_settings[20] = 1;
+    const int count = model().curve_count, last = model().geo_last_record;
+    const size_t boxes = drive.boxes().records().size();
+    const bool stored = geometry::store_text_block();
+    if (stored) geometry::nuevacurva(-model().curve_count);
+    EXPECT_EQ(stored, n == 30);
+    EXPECT_EQ(model().curve_count, count + (n == 30 ? 1 : 0));
+    if (n == 30) {
+      EXPECT_EQ(drive.boxes().records().size(), boxes);
+      EXPECT_NEAR(model().curve_end_table.at(4, model().curve_count), 1, 1e-12);
+      continue;
+    }
+    EXPECT_EQ(model().geo_last_record, last);
+    ASSERT_EQ(drive.boxes().records().size(), boxes + 1);
+    EXPECT_EQ(drive.boxes().records().back().message.text,
+              frame::text(1519) + " " + frame::text(442) + " " + std::to_string(count + 1));
+  }
+}
+
 TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
   auto& s = frame::state();
   const std::string one = text_block({{{0, 0, 0}, {1, 0, 0}}});
