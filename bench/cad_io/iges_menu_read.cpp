@@ -44,8 +44,9 @@ int write_points(long n, const std::string& path) {
     o << r << tail << '\n';
   };
   rec("points", 'S', 1);
-  rec("1H,,1H;,6Hpoints,10Hpoints.igs,4Htest,4Htest,32,38,6,308,15,6Hpoints,1.,2,2HMM,1,", 'G', 1);
-  rec("0.01,15H20260101.000000,0.001,1000.,4Htest,4Htest,11,0,15H20260101.000000;", 'G', 2);
+  rec("1H,,1H;,6Hpoints,10Hpoints.igs,4Htest,4Htest,32,38,6,308,15,6Hpoints,", 'G', 1);
+  rec("1.,2,2HMM,1,0.01,15H20260101.000000,0.001,1000.,4Htest,4Htest,11,0,", 'G', 2);
+  rec("15H20260101.000000;", 'G', 3);
   char line[128];
   for (long k = 0; k < n; ++k) {
     std::snprintf(line, sizeof line, "%8d%8ld%8d%8d%8d%8d%8d%8d%08d", 116, k + 1, 0, 1, 0, 0, 0, 0, 0);
@@ -61,7 +62,7 @@ int write_points(long n, const std::string& path) {
     std::snprintf(de, sizeof de, "%8ld", 2 * k + 1);
     rec(p + de, 'P', k + 1);
   }
-  std::snprintf(line, sizeof line, "S%07dG%07dD%07ldP%07ld", 1, 2, 2 * n, n);
+  std::snprintf(line, sizeof line, "S%07dG%07dD%07ldP%07ld", 1, 3, 2 * n, n);
   rec(line, 'T', 1);
   return o ? 0 : 1;
 }
