@@ -257,8 +257,8 @@ struct Driver {
   }
 
   // The points read, appended to the stored points as point creation
-  // stores them (value 0, named "0.0", no directions), in one write: a file
-  // of a million points would otherwise open the point file a million times.
+  // stores them (value 0, named "0.0", no directions), the point file opened
+  // once: a file of a million points would otherwise open it a million times.
   void store_points() {
     if (points.empty()) return;
     geometry::Model& g = geometry::model();
@@ -269,20 +269,26 @@ struct Driver {
     geometry::PointParamRecord rec;
     rec.point_present = 1;
     rec.point_name.set("0.0");
-    rt::Bytes block;
-    block.reserve(points.size() * geometry::kPointParamRecord);
-    for (size_t k = 0; k < points.size(); ++k) {
-      rec.point_x = rt::single(points[k][0]);
-      rec.point_y = rt::single(points[k][1]);
-      rec.point_z = rt::single(points[k][2]);
-      block += geometry::point_param_layout.encode(rec);
-      g.point_state_table[size_t(first) + k] = {0, 0, 0, 1};
-    }
     // A channel of its own: the point file may be held open by a command.
+    // Written in runs of records, so that a million points never stand in
+    // memory twice.
     rt::FileTable& f = rt::files();
     const int n = f.free_number();
     f.open_binary(n, geometry::kStoredPointsPath);
-    f.put_bytes(n, int64_t(first - 1) * geometry::kPointParamRecord + 1, block);
+    constexpr size_t kRun = 1 << 16;
+    rt::Bytes block;
+    block.reserve(std::min(points.size(), kRun) * geometry::kPointParamRecord);
+    for (size_t k0 = 0; k0 < points.size(); k0 += kRun) {
+      block.clear();
+      for (size_t k = k0; k < points.size() && k < k0 + kRun; ++k) {
+        rec.point_x = rt::single(points[k][0]);
+        rec.point_y = rt::single(points[k][1]);
+        rec.point_z = rt::single(points[k][2]);
+        block += geometry::point_param_layout.encode(rec);
+        g.point_state_table[size_t(first) + k] = {0, 0, 0, 1};
+      }
+      f.put_bytes(n, (int64_t(first) - 1 + int64_t(k0)) * geometry::kPointParamRecord + 1, block);
+    }
     f.close(n);
     s.int_settings[70] = first - 1 + int(points.size());
     points.clear();

@@ -15,6 +15,7 @@
 
 #include "../geometry/geo_fixture.h"
 #include "cad_io/iges_import.h"
+#include "geometry/records.h"
 #include "geometry/store.h"
 #include "iges_compose.h"
 #include "support/draw_check.h"
@@ -206,6 +207,26 @@ TEST_F(IgesImport, PointsAndSurfacesTakeTheirMatrix) {
   EXPECT_EQ(geometry::geo_int(base + 16), base + 19);
   EXPECT_LT(geometry::geo_int(base + 19), 0);
   EXPECT_GT(geometry::geo_int(base + 22), 0);
+}
+
+TEST_F(IgesImport, PointsFollowTheStoredOnesAsPointCreationStoresThem) {
+  ASSERT_TRUE(started);
+  run(iges_compose({{116, "1,2,3,0"}}));
+  run(iges_compose({{116, "4,5,6,0"}, {110, "0,0,0,1,0,0"}, {116, "-7.5,8,9,0"}}));
+  ASSERT_EQ(frame::state().int_settings[70], 3);
+  const std::string file = drive.read(geometry::kStoredPointsPath);
+  ASSERT_GE(file.size(), 3u * geometry::kPointParamRecord);
+  const std::array<std::array<float, 3>, 3> expect{{{1, 2, 3}, {4, 5, 6}, {-7.5f, 8, 9}}};
+  for (size_t k = 0; k < 3; ++k) {
+    const auto rec = geometry::point_param_layout.decode(
+        std::string_view(file).substr(k * geometry::kPointParamRecord, geometry::kPointParamRecord));
+    EXPECT_EQ((std::array<float, 3>{rec.point_x, rec.point_y, rec.point_z}), expect[k]);
+    EXPECT_EQ(rec.point_present, 1);
+    EXPECT_EQ(rec.label_value, 0);
+    EXPECT_EQ(rec.second_vector_set, 0);
+    EXPECT_EQ(rec.point_name.str().substr(0, 3), "0.0");
+    EXPECT_EQ(geometry::model().point_state_table[k + 1][3], 1);
+  }
 }
 
 TEST_F(IgesImport, RationalCurvesAreHeldWithinTheToleranceOrRefused) {
