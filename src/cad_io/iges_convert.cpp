@@ -12,7 +12,9 @@ using P4 = std::array<double, 4>;  // homogeneous: w x, w y, w z, w
 
 constexpr double kPi = 3.14159265;  // the arc pieces use this value, as stored arcs always have
 constexpr int kMaxOrder = 30;       // coefficients per direction a block can hold
-constexpr int kMaxDepth = 16;       // composites and matrices nest no deeper
+constexpr int kMaxDepth = 16;
+// Breakpoints of two ruled-surface rails closer than this are one.
+constexpr double kSameBreak = 1e-9;       // composites and matrices nest no deeper
 // Halvings of a rational segment before it is refused: 64 polynomial pieces
 // hold any conic far inside the tolerance.
 constexpr int kRationalDepth = 6;
@@ -359,6 +361,24 @@ std::vector<std::array<double, 3>> raise_degree(std::vector<std::array<double, 3
   return poles;
 }
 
+std::vector<std::array<double, 3>> power_portion(const std::vector<std::array<double, 3>>& c, double s0, double s1) {
+  if (s0 == 0.0 && s1 == 1.0) return c;
+  // p(s0 + h t): Taylor shift to s0, then scale by h.
+  const int n = int(c.size());
+  const double h = s1 - s0;
+  std::vector<P3> r(static_cast<size_t>(n), P3{0, 0, 0});
+  for (int k = 0; k < n; ++k) {
+    double hk = 1.0;
+    for (int i = 0; i < k; ++i) hk *= h;
+    for (int i = k; i < n; ++i) {
+      double f = binom(i, k) * hk;
+      for (int e = 0; e < i - k; ++e) f *= s0;
+      for (int a = 0; a < 3; ++a) r[size_t(k)][size_t(a)] += f * c[size_t(i)][size_t(a)];
+    }
+  }
+  return r;
+}
+
 std::vector<std::array<double, 3>> reverse_power(const std::vector<std::array<double, 3>>& c) {
   const int n = int(c.size());
   std::vector<P3> r(static_cast<size_t>(n), P3{0, 0, 0});
@@ -423,11 +443,14 @@ PolyCurve IgesConverter::curve_depth(int sequence, const IgesMatrix& outer, bool
       const int n = p.floor_of(1);
       if (n < 0 || size_t(n) > p.count()) throw IgesFormatError{"member count " + std::to_string(n)};
       PolyCurve out;
+      // The members' notes wait: a composite left without any member is
+      // refused with one note of its own instead.
+      std::vector<IgesNote> notes;
       for (int i = 1; i <= n; ++i) {
         const int member = p.whole(size_t(1 + i));
         const IgesDirectoryEntry* me = file_.entry(member);
         if (!me || (me->type != 100 && me->type != 110 && me->type != 112 && me->type != 126)) {
-          note_({1399, std::to_string(me ? me->type : 0)});
+          notes.push_back({1399, std::to_string(me ? me->type : 0)});
           continue;
         }
         PolyCurve mc;
@@ -435,7 +458,7 @@ PolyCurve IgesConverter::curve_depth(int sequence, const IgesMatrix& outer, bool
           mc = curve_depth(member, m, true, depth + 1);
         } catch (const IgesRefused& r) {
           if (r.text != 1377) throw;
-          note_({1377, de(member)});  // a degenerate arc leaves a gap, not a lost composite
+          notes.push_back({1377, de(member)});  // a degenerate arc leaves a gap, not a lost composite
           continue;
         }
         for (PolyBlock& b : mc.blocks) {
@@ -444,6 +467,8 @@ PolyCurve IgesConverter::curve_depth(int sequence, const IgesMatrix& outer, bool
           out.blocks.push_back(std::move(b));
         }
       }
+      if (out.blocks.empty()) throw IgesRefused{kEmptyComposite, ""};
+      for (const IgesNote& x : notes) note_(x);
       return out;
     }
     default:
@@ -892,35 +917,57 @@ PolySurface IgesConverter::ruled_surface(const IgesParams& p, const IgesMatrix& 
       b.u1 = u1;
     }
   }
-  if (c1.blocks.empty() || c1.blocks.size() != c2.blocks.size()) throw IgesRefused{1379, ""};
-  PolySurface s;
-  s.patches_u = int(c1.blocks.size());
-  s.patches_v = 1;
-  for (size_t k = 0; k < c1.blocks.size(); ++k) {
-    const PolyBlock& a = c1.blocks[k];
-    const PolyBlock& b = c2.blocks[k];
-    if (std::fabs(a.u0 - b.u0) > 1e-9 || std::fabs(a.u1 - b.u1) > 1e-9) throw IgesRefused{1379, ""};
-    const int n = std::max(a.nu, b.nu);
-    // Both rails at the common degree.
-    auto raised = [&](const PolyBlock& x) {
-      std::vector<P3> c(static_cast<size_t>(x.nu));
+  if (c1.blocks.empty() || c2.blocks.empty()) throw IgesRefused{1379, ""};
+  // Rails cut differently (an arc in quarters against a line) are cut again
+  // at every breakpoint of either, so that patch m joins piece m of one
+  // with piece m of the other over the same stretch of the parameter.
+  std::vector<double> cuts;
+  for (const PolyCurve* c : {&c1, &c2})
+    for (const PolyBlock& b : c->blocks) {
+      cuts.push_back(b.u0);
+      cuts.push_back(b.u1);
+    }
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<double> breaks;
+  for (double u : cuts)
+    if (breaks.empty() || u - breaks.back() > kSameBreak) breaks.push_back(u);
+  // The piece of a rail over [a, b], in its own power basis over [0, 1].
+  auto piece = [](const PolyCurve& c, double a, double b) -> std::vector<P3> {
+    for (const PolyBlock& x : c.blocks) {
+      if (!(x.u0 <= a + kSameBreak && x.u1 >= b - kSameBreak && x.u1 > x.u0)) continue;
+      std::vector<P3> co(static_cast<size_t>(x.nu));
       for (int i = 0; i < x.nu; ++i)
-        for (int q = 0; q < 3; ++q) c[size_t(i)][size_t(q)] = x.at(q + 1, i + 1);
-      return bezier_to_power(raise_degree(power_to_bezier(c), n));
-    };
-    const std::vector<P3> ca = raised(a), cb = raised(b);
+        for (int q = 0; q < 3; ++q) co[size_t(i)][size_t(q)] = x.at(q + 1, i + 1);
+      const double s0 = std::max(0.0, (a - x.u0) / (x.u1 - x.u0)), s1 = std::min(1.0, (b - x.u0) / (x.u1 - x.u0));
+      return power_portion(co, s0, s1);
+    }
+    return {};
+  };
+  PolySurface s;
+  s.patches_v = 1;
+  for (size_t k = 0; k + 1 < breaks.size(); ++k) {
+    const double u0 = breaks[k], u1 = breaks[k + 1];
+    std::vector<P3> ca = piece(c1, u0, u1), cb = piece(c2, u0, u1);
+    // A stretch that one rail does not cover (a gap in a composite).
+    if (ca.empty() || cb.empty()) throw IgesRefused{1379, ""};
+    // Both rails at the common degree.
+    const int n = int(std::max(ca.size(), cb.size()));
+    ca = bezier_to_power(raise_degree(power_to_bezier(ca), n));
+    cb = bezier_to_power(raise_degree(power_to_bezier(cb), n));
     PolyBlock blk(n, 2);
     for (int i = 0; i < n; ++i)
       for (int q = 0; q < 3; ++q) {
         blk.at(q + 1, i + 1, 1) = ca[size_t(i)][size_t(q)];
         blk.at(q + 1, i + 1, 2) = cb[size_t(i)][size_t(q)] - ca[size_t(i)][size_t(q)];
       }
-    blk.u0 = a.u0;
-    blk.u1 = a.u1;
+    blk.u0 = u0;
+    blk.u1 = u1;
     blk.v0 = 0;
     blk.v1 = 1;
     s.patches.push_back(std::move(blk));
   }
+  if (s.patches.empty()) throw IgesRefused{1379, ""};
+  s.patches_u = int(s.patches.size());
   return s;
 }
 

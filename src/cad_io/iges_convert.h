@@ -67,6 +67,11 @@ struct IgesRefused {
   std::string detail;
 };
 
+// A composite curve none of whose members is left; a composite or ruled
+// surface that refers to itself, directly or through others.
+inline constexpr int kEmptyComposite = 1382;
+inline constexpr int kSelfReference = 1383;
+
 // The conversion of one file's entities.
 class IgesConverter {
  public:
@@ -116,6 +121,9 @@ std::vector<std::array<double, 3>> bezier_to_power(const std::vector<std::array<
 std::vector<std::array<double, 3>> power_to_bezier(const std::vector<std::array<double, 3>>& coefficients);
 // Degree raising of a Bezier segment to `target` poles.
 std::vector<std::array<double, 3>> raise_degree(std::vector<std::array<double, 3>> poles, int target);
+// The stretch [s0, s1] of a power-basis polynomial, over [0, 1] again.
+std::vector<std::array<double, 3>> power_portion(const std::vector<std::array<double, 3>>& coefficients, double s0,
+                                                 double s1);
 // p(1 - s) for a power-basis polynomial p(s).
 std::vector<std::array<double, 3>> reverse_power(const std::vector<std::array<double, 3>>& coefficients);
 

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <set>
 
-#include "commands/state.h"
+#include "frame/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
+#include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
 
 namespace cad_io {
 
@@ -188,6 +191,7 @@ struct Driver {
   std::vector<char> converted;
   std::set<int> reported_types;
   IgesImportReport report;
+  std::vector<std::array<double, 3>> points;
 
   Driver(const IgesPreRead& p, const std::vector<int>& s, int mode, double tol,
          const std::function<void(const IgesNote&)>& n)
@@ -227,11 +231,7 @@ struct Driver {
           break;
         }
         case 116: {
-          const std::array<double, 3> p = conv.point(seq);
-          std::string name;
-          commands::state().current_command = -126;
-          geometry::crea_punto(p[0], p[1], p[2], 0.0, 0, 0, 0, 0, 0, 0, 0, name);
-          commands::state().current_command = 0;
+          points.push_back(conv.point(seq));
           ++report.points;
           break;
         }
@@ -254,6 +254,44 @@ struct Driver {
     }
     converted[size_t(seq)] = 1;
     return true;
+  }
+
+  // The points read, appended to the stored points as point creation
+  // stores them (value 0, named "0.0", no directions), the point file opened
+  // once: a file of a million points would otherwise open it a million times.
+  void store_points() {
+    if (points.empty()) return;
+    geometry::Model& g = geometry::model();
+    auto& s = frame::state();
+    const int first = s.int_settings[70] + 1;
+    const size_t need = size_t(first) + points.size() + 1;
+    if (g.point_state_table.size() < need) g.point_state_table.resize(need + 100, {});
+    geometry::PointParamRecord rec;
+    rec.point_present = 1;
+    rec.point_name.set("0.0");
+    // A channel of its own: the point file may be held open by a command.
+    // Written in runs of records, so that a million points never stand in
+    // memory twice.
+    rt::FileTable& f = rt::files();
+    const int n = f.free_number();
+    f.open_binary(n, geometry::kStoredPointsPath);
+    constexpr size_t kRun = 1 << 16;
+    rt::Bytes block;
+    block.reserve(std::min(points.size(), kRun) * geometry::kPointParamRecord);
+    for (size_t k0 = 0; k0 < points.size(); k0 += kRun) {
+      block.clear();
+      for (size_t k = k0; k < points.size() && k < k0 + kRun; ++k) {
+        rec.point_x = rt::single(points[k][0]);
+        rec.point_y = rt::single(points[k][1]);
+        rec.point_z = rt::single(points[k][2]);
+        block += geometry::point_param_layout.encode(rec);
+        g.point_state_table[size_t(first) + k] = {0, 0, 0, 1};
+      }
+      f.put_bytes(n, (int64_t(first) - 1 + int64_t(k0)) * geometry::kPointParamRecord + 1, block);
+    }
+    f.close(n);
+    s.int_settings[70] = first - 1 + int(points.size());
+    points.clear();
   }
 
   void unsupported(int type) {
@@ -353,8 +391,96 @@ struct Driver {
     ++report.curves;
   }
 
+  // The references of a composite (its members) or a ruled surface (its
+  // rails); nothing for other entities.
+  std::vector<int> references(const IgesWorkEntry& we) const {
+    std::vector<int> out;
+    if (we.type != 102 && we.type != 118) return out;
+    IgesParams p;
+    if (!pre.file.parameters(we.sequence, p)) return out;
+    const size_t first = we.type == 102 ? 2 : 1;
+    const size_t last = we.type == 102 ? (p.has(1) && p.values[1] >= 0 && p.values[1] < 1e9 ? size_t(p.values[1]) + 1 : 0) : 2;
+    for (size_t i = first; i <= last && p.has(i); ++i)
+      if (p.values[i] >= 1 && p.values[i] < double(map.size())) out.push_back(int(p.values[i] + 0.5));
+    return out;
+  }
+
+  // Composites and ruled surfaces that refer to themselves, directly or in
+  // a cycle: the pre-read marks each as a member of the next, so none would
+  // be converted and nothing said. Each is named once and passed over.
+  void report_cycles() {
+    std::vector<int> index_of(map.size(), -1);
+    std::vector<int> nodes;
+    for (size_t i = 0; i < pre.work.size(); ++i) {
+      const IgesWorkEntry& we = pre.work[i];
+      if ((we.type == 102 || (we.type == 118 && !direct_mode_without_surfaces(app_mode))) && we.sequence > 0 &&
+          size_t(we.sequence) < map.size()) {
+        index_of[size_t(we.sequence)] = int(nodes.size());
+        nodes.push_back(int(i));
+      }
+    }
+    if (nodes.empty()) return;
+    std::vector<std::vector<int>> next(nodes.size());
+    std::vector<char> self(nodes.size(), 0);
+    for (size_t k = 0; k < nodes.size(); ++k)
+      for (int r : references(pre.work[size_t(nodes[k])])) {
+        const int j = index_of[size_t(r)];
+        if (j < 0) continue;
+        next[k].push_back(j);
+        if (size_t(j) == k) self[k] = 1;
+      }
+    // Strongly connected components (Tarjan, without recursion): a node is
+    // in a cycle when its component has more than one node or it refers to
+    // itself.
+    const int n = int(nodes.size());
+    std::vector<int> low(size_t(n), 0), order(size_t(n), -1), stack;
+    std::vector<char> on_stack(size_t(n), 0), cyclic(size_t(n), 0);
+    std::vector<std::pair<int, size_t>> walk;
+    int counter = 0;
+    for (int root = 0; root < n; ++root) {
+      if (order[size_t(root)] >= 0) continue;
+      walk.push_back({root, 0});
+      while (!walk.empty()) {
+        auto& [v, edge] = walk.back();
+        if (edge == 0 && order[size_t(v)] < 0) {
+          order[size_t(v)] = low[size_t(v)] = counter++;
+          stack.push_back(v);
+          on_stack[size_t(v)] = 1;
+        }
+        if (edge < next[size_t(v)].size()) {
+          const int w2 = next[size_t(v)][edge++];
+          if (order[size_t(w2)] < 0) walk.push_back({w2, 0});
+          else if (on_stack[size_t(w2)]) low[size_t(v)] = std::min(low[size_t(v)], order[size_t(w2)]);
+          continue;
+        }
+        const int done = v;
+        walk.pop_back();
+        if (!walk.empty()) low[size_t(walk.back().first)] = std::min(low[size_t(walk.back().first)], low[size_t(done)]);
+        if (low[size_t(done)] != order[size_t(done)]) continue;
+        std::vector<int> component;
+        int x;
+        do {
+          x = stack.back();
+          stack.pop_back();
+          on_stack[size_t(x)] = 0;
+          component.push_back(x);
+        } while (x != done);
+        for (int c : component)
+          if (component.size() > 1 || self[size_t(c)]) cyclic[size_t(c)] = 1;
+      }
+    }
+    for (int k = 0; k < n; ++k) {
+      if (!cyclic[size_t(k)]) continue;
+      const int seq = pre.work[size_t(nodes[size_t(k)])].sequence;
+      note({kSelfReference, std::to_string(seq)});
+      converted[size_t(seq)] = 1;
+      ++report.refused;
+    }
+  }
+
   void run(const std::function<void(int)>& progress) {
     exclude_switched_off();
+    report_cycles();
     std::vector<int> row_of(pre.work.size(), 0);
     for (size_t r = 0; r < pre.listed.size(); ++r) row_of[size_t(pre.listed[r])] = int(r + 1);
     int count = 0;
@@ -395,6 +521,7 @@ struct Driver {
       w.maybe_flush();
     }
     w.flush();
+    store_points();
     geometry::Model& g = geometry::model();
     geometry::nuevacurvas(g.curve_count + 1, g.store_curve_count);
     g.curve_count = g.store_curve_count;

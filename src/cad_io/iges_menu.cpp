@@ -1,9 +1,11 @@
 #include "cad_io/iges_menu.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -26,7 +28,7 @@
 #include "runtime/trap.h"
 
 // Texts the import shows by the number a converter hands up:
-// texts: 1373 1375-1379 1381 1399 1412 1432 1473 2012-2017
+// texts: 1373 1375-1379 1381-1383 1399 1412 1432 1473 2012-2017
 
 namespace cad_io {
 
@@ -40,6 +42,8 @@ namespace {
 using rt::Bytes;
 constexpr const char* kWorkList = "c:\\K_T_R\\temp\\igesinter.dat";
 constexpr int kWorkListFile = 6;
+// Rows of the entity list filled beyond the last one in view.
+constexpr int kRowsAhead = 2000;
 
 
 // The applications that import at once, without the entity list.
@@ -47,17 +51,47 @@ bool imports_directly(int mode) { return mode == 17 || mode == 18 || mode == 20 
 
 void show_note(const IgesNote& n) { frame::show_message(frame::text(n.text) + n.detail); }
 
-void progress(int count) {
+void progress(int count, bool last_row = false) {
   QPushButton* b = forms::Vorlan().lastcommand;
   if (!b) return;
+  // A large file has a million rows: the count is shown and painted a few
+  // times a second, not row by row.
+  static auto last = std::chrono::steady_clock::time_point{};
+  const auto now = std::chrono::steady_clock::now();
+  if (count > 1 && !last_row && now - last < std::chrono::milliseconds(100)) return;
+  last = now;
   b->setText(rt::to_qstring(" " + std::to_string(count)));
-  if (count % 64 == 0) b->repaint();  // a large file has tens of thousands of rows
+  b->repaint();
 }
 
 void redraw() {
   geometry::model().geometry_loaded = 1;
   geometry::render_geo();
   paint_fitted();
+}
+
+// Rows of the entity list put in the grid so far: the grid gets its items
+// as they come into view, since a file of a million entities would take
+// gigabytes of cells that nobody scrolls to.
+int listed_rows_filled = 0;
+
+void fill_rows(int upto) {
+  const IgesSession& s = iges_session();
+  if (!s.iges_file_loaded) return;  // the grid serves other lists too
+  QTableWidget* grid = forms::misco().flex1;
+  upto = std::min(upto, int(s.pre.listed.size()));
+  auto cell = [&](int r, int c, const Bytes& t) { grid->setItem(r, c, new QTableWidgetItem(rt::to_qstring(t))); };
+  for (int k = listed_rows_filled; k < upto; ++k) {
+    const IgesWorkEntry& w = s.pre.work[size_t(s.pre.listed[size_t(k)])];
+    const int r = k + 1;
+    cell(r, 1, std::to_string(r));
+    cell(r, 2, std::to_string(w.type));
+    cell(r, 3, std::to_string(w.first_record));
+    cell(r, 4, std::to_string(w.sequence));
+    cell(r, 5, w.subscript);
+    cell(r, 6, size_t(k) < s.iges_entity_selected.size() && !s.iges_entity_selected[size_t(k)] ? "NO" : "SI");
+  }
+  listed_rows_filled = std::max(listed_rows_filled, upto);
 }
 
 // The entity list in the grid of misco: one row per listed entity.
@@ -75,16 +109,14 @@ void fill_list(const IgesSession& s) {
   cell(0, 4, "D");
   cell(0, 5, frame::text(2021));
   cell(0, 6, frame::text(2022));
-  for (size_t k = 0; k < s.pre.listed.size(); ++k) {
-    const IgesWorkEntry& w = s.pre.work[size_t(s.pre.listed[k])];
-    const int r = int(k + 1);
-    cell(r, 1, std::to_string(r));
-    cell(r, 2, std::to_string(w.type));
-    cell(r, 3, std::to_string(w.first_record));
-    cell(r, 4, std::to_string(w.sequence));
-    cell(r, 5, w.subscript);
-    cell(r, 6, "SI");
-  }
+  listed_rows_filled = 0;
+  fill_rows(kRowsAhead);
+  static QMetaObject::Connection scrolled;
+  QObject::disconnect(scrolled);
+  scrolled = QObject::connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, grid, [grid](int) {
+    const int bottom = grid->rowAt(grid->viewport()->height());
+    fill_rows((bottom < 0 ? grid->rowCount() : bottom) + kRowsAhead);
+  });
   if (m.Command1.count(0)) m.Command1[0]->show();
   m.show();
   m.raise();
@@ -133,12 +165,7 @@ void iges_previo_file(const Bytes& path) {
     rt::FileTable& f = rt::files();
     f.close(kWorkListFile);
     f.open_output(kWorkListFile, kWorkList);
-    std::string text = iges_work_list_text(s.pre);
-    for (size_t p = 0; p < text.size();) {
-      const size_t e = text.find("\r\n", p);
-      f.print(kWorkListFile, std::string_view(text).substr(p, e - p));
-      p = e + 2;
-    }
+    f.print_part(kWorkListFile, iges_work_list_text(s.pre));  // its lines end in CR LF already
     f.close(kWorkListFile);
   });
   if (s.pre.refusal != 0) {
@@ -163,6 +190,7 @@ void iges_list_toggle(int row) {
   if (!s.iges_file_loaded || row < 1 || row > int(s.iges_entity_selected.size())) return;
   int& on = s.iges_entity_selected[size_t(row - 1)];
   on = on ? 0 : 1;
+  fill_rows(row);
   forms::misco().flex1->setItem(row, 6, new QTableWidgetItem(on ? "SI" : "NO"));
 }
 
@@ -179,7 +207,9 @@ void iges_import_listed() {
   progress(0);
   double tolerance = frame::state().creation_tolerance;
   if (!(tolerance > 0)) tolerance = 0.01;
-  iges_import(s.pre, s.iges_entity_selected, mode, tolerance, show_note, progress);
+  int rows = 0;
+  iges_import(s.pre, s.iges_entity_selected, mode, tolerance, show_note, [&](int count) { progress(rows = count); });
+  progress(rows, true);
   if (!imports_directly(mode)) frame::show_message(frame::text(1374));
   frame::state().iges_spline_flag = 0;
   rt::Trap t("iges_previo ");

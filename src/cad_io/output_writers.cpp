@@ -128,24 +128,158 @@ std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segmen
   return poles;
 }
 
+namespace {
+
+// The blocks of the element group whose count stands at `group`, as
+// segments, with their parameter values (each block's start, then the
+// last one's end) when they rise.
+std::vector<VdaSegment> group_segments(int group, std::vector<double>* params = nullptr) {
+  std::vector<VdaSegment> out;
+  std::vector<double> values;
+  const int n = geometry::geo_int(group);
+  for (int k = 1; k <= n; ++k) {
+    const int b = geometry::geo_int(int64_t(group) + k);
+    if (b <= 0) continue;
+    const int nu = geometry::geo_int(b), nv = std::max(1, geometry::geo_int(int64_t(b) + 1));
+    if (nu < 1) continue;
+    VdaSegment v;
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < nu; ++i) v.coef[size_t(a)].push_back(geometry::geo_get(int64_t(b) + 8 + int64_t(a) * nu * nv + int64_t(i) * nv));
+    out.push_back(std::move(v));
+    if (values.empty()) values.push_back(geometry::geo_get(int64_t(b) + 2));
+    values.push_back(geometry::geo_get(int64_t(b) + 4));
+  }
+  if (params) {
+    params->clear();
+    bool rising = values.size() == out.size() + 1;
+    for (size_t k = 1; rising && k < values.size(); ++k) rising = values[k] > values[k - 1];
+    if (rising) *params = std::move(values);
+  }
+  return out;
+}
+
+// The surface whose patch list stands at `list`: the patches, then the two
+// patch counts along s and t.
+VdaSurface patch_list_surface(int list) {
+  VdaSurface s;
+  const int count = geometry::geo_int(list);
+  std::vector<std::array<double, 4>> ranges;
+  int after = 0;
+  for (int p = 1; p <= count; ++p) {
+    const int b = geometry::geo_int(int64_t(list) + p);
+    if (b <= 0) return {};
+    VdaPatch q;
+    q.ku = geometry::geo_int(b);
+    q.kv = geometry::geo_int(int64_t(b) + 1);
+    if (q.ku < 1 || q.kv < 1) return {};
+    for (int k = 0; k < 3 * q.ku * q.kv; ++k) q.coef.push_back(geometry::geo_get(int64_t(b) + 8 + k));
+    ranges.push_back({geometry::geo_get(int64_t(b) + 2), geometry::geo_get(int64_t(b) + 3), geometry::geo_get(int64_t(b) + 4),
+                      geometry::geo_get(int64_t(b) + 5)});
+    s.patches.push_back(std::move(q));
+    after = b + 8 + 3 * s.patches.back().ku * s.patches.back().kv;
+  }
+  if (count < 1) return {};
+  int ns = geometry::geo_int(after), nt = geometry::geo_int(int64_t(after) + 1);
+  if (ns < 1 || nt < 1 || int64_t(ns) * nt != count) ns = count, nt = 1;
+  for (int c = 0; c < ns; ++c) s.s.push_back(ranges[size_t(c)][0]);
+  s.s.push_back(ranges[size_t(ns - 1)][2]);
+  for (int r = 0; r < nt; ++r) s.t.push_back(ranges[size_t(r * ns)][1]);
+  s.t.push_back(ranges[size_t((nt - 1) * ns)][3]);
+  return s;
+}
+
+// The entries of a loop list: negative while another follows.
+std::vector<int> loop_entries(int list) {
+  std::vector<int> out;
+  for (int k = 0; k < 100000; ++k) {
+    const int e = geometry::geo_int(int64_t(list) + k);
+    out.push_back(std::abs(e));
+    if (e >= 0) break;
+  }
+  return out;
+}
+
+enum class ElementKind { kCurve, kSurface, kFace };
+
+// What a registered element holds. A surface element names its patch list
+// at B+17 and its four boundary lists from B+18 or B+19 on; a face (or a
+// trimmed surface) holds per loop a curve list and, after its surface, a
+// list of curves on that surface, the lists following the header.
+ElementKind element_kind(int b) {
+  if (geometry::geo_int(int64_t(b) + 2) <= 0) return ElementKind::kCurve;
+  const int m = geometry::geo_int(int64_t(b) + 15);
+  const int first = geometry::geo_int(int64_t(b) + 16);
+  if (m == 1 && geometry::geo_int(int64_t(b) + 17) > 0 &&
+      (first == b + 18 || (first == b + 19 && geometry::geo_int(int64_t(b) + 18) == -1234)))
+    return ElementKind::kSurface;
+  if (m >= 1 && first == b + 17 + 2 * m) return ElementKind::kFace;
+  return ElementKind::kCurve;
+}
+
+// A face as its surface, its loops' curves and curves on the surface, and
+// the FACE statement; without its surface, the loops' curves alone.
+void write_face(VdaWriter& w, int b) {
+  const int m = geometry::geo_int(int64_t(b) + 15);
+  const int list = geometry::geo_int(int64_t(b) + 16 + m);
+  const VdaSurface surface = list > 0 ? patch_list_surface(list) : VdaSurface{};
+  const std::string name = surface.patches.empty() ? std::string() : w.surface(surface);
+  std::vector<std::vector<VdaLoopMember>> loops;
+  for (int i = 1; i <= m; ++i) {
+    const std::vector<int> curves = loop_entries(geometry::geo_int(int64_t(b) + 15 + i));
+    const std::vector<int> on_surface = loop_entries(geometry::geo_int(int64_t(b) + 16 + m + i));
+    std::vector<VdaLoopMember> loop;
+    for (size_t j = 0; j < curves.size(); ++j) {
+      if (curves[j] <= 0) continue;
+      std::vector<double> params;
+      const std::vector<VdaSegment> segments = group_segments(curves[j], &params);
+      if (segments.empty()) continue;
+      const std::string curve = w.curve(segments, params);
+      if (name.empty() || j >= on_surface.size() || on_surface[j] <= 0) continue;
+      const std::vector<VdaSegment> uv = group_segments(on_surface[j]);
+      if (uv.empty()) continue;
+      loop.push_back({w.cons(name, curve, uv), 0.0, double(uv.size())});
+    }
+    if (!loop.empty()) loops.push_back(std::move(loop));
+  }
+  if (!name.empty() && !loops.empty()) w.face(name, loops);
+}
+
+}  // namespace
+
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
   geometry::Model& g = geometry::model();
   VdaWriter w(vda_cards());
   w.header();
   for (int c : curves) {
-    const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(g.curve_table.at(10, std::abs(c))));
-    if (!segments.empty()) w.curve(segments);
+    const int b = g.curve_table.at(10, std::abs(c));
+    switch (element_kind(b)) {
+      case ElementKind::kSurface: {
+        const VdaSurface s = patch_list_surface(geometry::geo_int(int64_t(b) + 17));
+        if (!s.patches.empty()) w.surface(s);
+        break;
+      }
+      case ElementKind::kFace: write_face(w, b); break;
+      case ElementKind::kCurve: {
+        const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(b));
+        if (!segments.empty()) w.curve(segments);
+        break;
+      }
+    }
   }
   if (!points.empty()) {
     // Its own channel: the point file may be held open by a command.
     rt::FileTable& f = rt::files();
     const int n = f.free_number();
     f.open_random(n, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+    // The records from the first point to the last in one read, not one each.
+    const auto [lo, hi] = std::minmax_element(points.begin(), points.end());
+    const rt::Bytes block = f.get_block(n, *lo, int64_t(*hi) - *lo + 1);
+    f.close(n);
+    const size_t size = geometry::kPointParamRecord;
     for (int p : points) {
-      const auto rec = geometry::point_param_layout.decode(f.get(n, p));
+      const auto rec = geometry::point_param_layout.decode(std::string_view(block).substr(size_t(p - *lo) * size, size));
       w.point(rec.point_x, rec.point_y, rec.point_z);
     }
-    f.close(n);
   }
   w.finish();
   return write_whole(path, w.text());

@@ -20,8 +20,10 @@ std::vector<VdaSegment> vda_segments(const geometry::CurveSegments& segments);
 // highest order; segments beyond the evaluators' 30 coefficients are left out.
 std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segments);
 
-// The given stored curves and points as one VDA-FS file (File > Save As);
-// false when the file could not be written.
+// The given stored curves and points as one VDA-FS file (File > Save As):
+// a curve as a CURVE, a surface as a SURF, a face (or trimmed surface) as
+// its SURF, each loop's curves and curves on the surface (CURVE and CONS)
+// and its FACE. False when the file could not be written.
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
 
 // Writes a whole file (the program's path text), replacing what it held;

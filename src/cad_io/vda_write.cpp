@@ -89,10 +89,15 @@ void VdaWriter::append(const std::string& item, size_t limit) {
   buffer_ += item;
 }
 
-void VdaWriter::curve(const std::vector<VdaSegment>& segments) {
+std::string VdaWriter::curve(const std::vector<VdaSegment>& segments, const std::vector<double>& params) {
   const int n = int(segments.size());
-  buffer_ = "CRV" + whole(++curves_) + " = CURVE/" + whole(n) + ",";
-  for (int p = 0; p <= n; ++p) append(whole(p) + ".,", 72);
+  const std::string name = "CRV" + whole(++curves_);
+  buffer_ = name + " = CURVE/" + whole(n) + ",";
+  if (params.size() == size_t(n) + 1) {
+    for (double p : params) append(vda_number(p) + ",", 72);
+  } else {
+    for (int p = 0; p <= n; ++p) append(whole(p) + ".,", 72);
+  }
   if (!buffer_.empty()) card();
   for (int s = 0; s < n; ++s) {
     const VdaSegment& seg = segments[size_t(s)];
@@ -104,6 +109,65 @@ void VdaWriter::curve(const std::vector<VdaSegment>& segments) {
       }
   }
   if (!buffer_.empty()) card();
+  return name;
+}
+
+std::string VdaWriter::surface(const VdaSurface& s) {
+  const int ns = int(s.s.size()) - 1, nt = int(s.t.size()) - 1;
+  const std::string name = "SRF" + whole(++surfaces_);
+  buffer_ = name + " = SURF/" + whole(ns) + "," + whole(nt) + ",";
+  for (const std::vector<double>* v : {&s.s, &s.t})
+    for (double x : *v) append(vda_number(x) + ",", 72);
+  for (size_t p = 0; p < s.patches.size(); ++p) {
+    const VdaPatch& q = s.patches[p];
+    append(whole(q.ku) + ",", 72);
+    append(whole(q.kv) + ",", 72);
+    // Per axis, v index outer and u index fastest, as the statement lists them.
+    for (int a = 0; a < 3; ++a)
+      for (int j = 0; j < q.kv; ++j)
+        for (int i = 0; i < q.ku; ++i) {
+          const bool last = p + 1 == s.patches.size() && a == 2 && j == q.kv - 1 && i == q.ku - 1;
+          append(vda_number(q.coef[size_t((a * q.ku + i) * q.kv + j)]) + (last ? "" : ","), 72);
+        }
+  }
+  if (!buffer_.empty()) card();
+  return name;
+}
+
+std::string VdaWriter::cons(const std::string& surface, const std::string& curve, const std::vector<VdaSegment>& uv) {
+  const int n = int(uv.size());
+  const std::string name = "CNS" + whole(++cons_);
+  buffer_ = name + " = CONS/";
+  for (const std::string& item : {surface + ",", curve + ",", std::string("0.,"), whole(n) + ".,", whole(n) + ","})
+    append(item, 72);
+  for (int p = 0; p <= n; ++p) append(whole(p) + ".,", 72);
+  for (int s = 0; s < n; ++s) {
+    const VdaSegment& seg = uv[size_t(s)];
+    append(whole(seg.order()) + ",", 72);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < seg.order(); ++i) {
+        const bool last = s == n - 1 && c == 1 && i == seg.order() - 1;
+        append(vda_number(seg.coef[size_t(c)][size_t(i)]) + (last ? "" : ","), 72);
+      }
+  }
+  if (!buffer_.empty()) card();
+  return name;
+}
+
+void VdaWriter::face(const std::string& surface, const std::vector<std::vector<VdaLoopMember>>& loops) {
+  std::vector<std::string> items{whole(int(loops.size()))};
+  for (const auto& loop : loops) {
+    items.push_back(whole(int(loop.size())));
+    for (const VdaLoopMember& m : loop) {
+      items.push_back(m.cons);
+      items.push_back(vda_number(m.from));
+      items.push_back(vda_number(m.to));
+    }
+  }
+  // Every card but the last ends on a comma: that is what continues it.
+  buffer_ = "FCE" + whole(++faces_) + " = FACE/" + surface + ",";
+  for (size_t k = 0; k < items.size(); ++k) append(items[k] + (k + 1 < items.size() ? "," : ""), 72);
+  card();
 }
 
 void VdaWriter::point(double x, double y, double z) {

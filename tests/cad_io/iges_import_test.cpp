@@ -9,10 +9,16 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "../geometry/geo_fixture.h"
 #include "cad_io/iges_import.h"
+#include "geometry/records.h"
 #include "geometry/store.h"
 #include "iges_compose.h"
+#include "support/draw_check.h"
 
 using namespace cad_io;
 
@@ -203,6 +209,26 @@ TEST_F(IgesImport, PointsAndSurfacesTakeTheirMatrix) {
   EXPECT_GT(geometry::geo_int(base + 22), 0);
 }
 
+TEST_F(IgesImport, PointsFollowTheStoredOnesAsPointCreationStoresThem) {
+  ASSERT_TRUE(started);
+  run(iges_compose({{116, "1,2,3,0"}}));
+  run(iges_compose({{116, "4,5,6,0"}, {110, "0,0,0,1,0,0"}, {116, "-7.5,8,9,0"}}));
+  ASSERT_EQ(frame::state().int_settings[70], 3);
+  const std::string file = drive.read(geometry::kStoredPointsPath);
+  ASSERT_GE(file.size(), 3u * geometry::kPointParamRecord);
+  const std::array<std::array<float, 3>, 3> expect{{{1, 2, 3}, {4, 5, 6}, {-7.5f, 8, 9}}};
+  for (size_t k = 0; k < 3; ++k) {
+    const auto rec = geometry::point_param_layout.decode(
+        std::string_view(file).substr(k * geometry::kPointParamRecord, geometry::kPointParamRecord));
+    EXPECT_EQ((std::array<float, 3>{rec.point_x, rec.point_y, rec.point_z}), expect[k]);
+    EXPECT_EQ(rec.point_present, 1);
+    EXPECT_EQ(rec.label_value, 0);
+    EXPECT_EQ(rec.second_vector_set, 0);
+    EXPECT_EQ(rec.point_name.str().substr(0, 3), "0.0");
+    EXPECT_EQ(geometry::model().point_state_table[k + 1][3], 1);
+  }
+}
+
 TEST_F(IgesImport, RationalCurvesAreHeldWithinTheToleranceOrRefused) {
   ASSERT_TRUE(started);
   // A quarter circle of radius 10 as a rational quadratic.
@@ -273,6 +299,160 @@ TEST_F(IgesImport, RuledSurfaceRaisesItsRailsToOneDegree) {
   EXPECT_NEAR(q[0], 0, 1e-12);
   EXPECT_NEAR(q[1], 1, 1e-12);
   EXPECT_NEAR(p[0].at(0.5, 0)[0], 1.5, 1e-12);
+}
+
+TEST_F(IgesImport, CompositesLeftWithoutMembersAndSelfReferencesAreNamedOnce) {
+  ASSERT_TRUE(started);
+  const std::string degenerate = "0,0,0,0,0,1,0";
+  struct Case {
+    const char* what;
+    std::vector<IgesEntitySpec> file;
+    int empty, self;                // notes 1382 and 1383
+    std::vector<std::string> named;  // their DEs
+  };
+  const std::vector<Case> cases = {
+      {"only member a degenerate arc", {{102, "1,3"}, {100, degenerate}}, 1, 0, {"1"}},
+      {"over such a composite", {{102, "1,3"}, {102, "1,5"}, {100, degenerate}}, 1, 0, {"1"}},
+      {"itself a member", {{102, "2,1,3"}, {110, "0,0,0,1,0,0"}}, 0, 1, {"1"}},
+      {"a cycle of two", {{102, "1,3"}, {102, "1,1"}}, 0, 2, {"1", "3"}},
+      {"a ruled surface over itself", {{118, "1,3,0,0"}, {110, "0,0,0,1,0,0"}}, 0, 1, {"1"}},
+  };
+  for (const Case& c : cases) {
+    const int curves = geometry::model().curve_count, last = geometry::model().geo_last_record;
+    run(iges_compose(c.file));
+    EXPECT_EQ(geometry::model().curve_count, curves) << c.what;
+    EXPECT_EQ(geometry::model().geo_last_record, last) << c.what;
+    EXPECT_EQ(count_notes(kEmptyComposite), c.empty) << c.what;
+    EXPECT_EQ(count_notes(kSelfReference), c.self) << c.what;
+    EXPECT_EQ(notes.size(), c.named.size()) << c.what;  // nothing else is said
+    for (size_t k = 0; k < notes.size() && k < c.named.size(); ++k) EXPECT_EQ(notes[k].detail, c.named[k]) << c.what;
+  }
+  // A composite that keeps a member stays, the gap named.
+  run(iges_compose({{102, "2,3,5"}, {100, degenerate}, {110, "0,0,0,1,0,0"}}));
+  EXPECT_EQ(count_notes(1377), 1);
+  EXPECT_EQ(count_notes(kEmptyComposite), 0);
+  EXPECT_EQ(curve_blocks(geometry::model().curve_count).size(), 1u);
+}
+
+namespace {
+
+// A half circle of radius 10 about the origin from (10, 0, 0) to (-10, 0, 0),
+// and a rail at height 8: a line (one piece) or a cubic B-spline of two
+// pieces broken at 0.3, so that the rails' breakpoints differ.
+std::vector<IgesEntitySpec> ruled_over_arc(bool bspline) {
+  const std::string rail = bspline ? "4,3,0,0,1,0,0,0,0,0,0.3,1,1,1,1,1,1,1,1,1,"
+                                     "10,5,8,6,9,8,0,4,8,-6,9,8,-10,5,8,0,1"
+                                   : "10,5,8,-10,5,8";
+  return {{118, "3,5,0,0"}, {100, "0,0,0,10,0,-10,0"}, {bspline ? 126 : 110, rail}};
+}
+
+}  // namespace
+
+TEST_F(IgesImport, RuledSurfaceCutsBothRailsAtEveryBreakpoint) {
+  ASSERT_TRUE(started);
+  for (const bool bspline : {false, true}) {
+    run(iges_compose(ruled_over_arc(bspline)));
+    ASSERT_EQ(count_notes(1379), 0) << bspline;
+    const int base = geometry::model().curve_table.at(10, geometry::model().curve_count);
+    const std::vector<Block> p = list_blocks(geometry::geo_int(base + 17));
+    // The arc's quarters at 0.5, the B-spline's break at 0.3.
+    const std::vector<double> breaks = bspline ? std::vector<double>{0, 0.3, 0.5, 1} : std::vector<double>{0, 0.5, 1};
+    ASSERT_EQ(p.size(), breaks.size() - 1) << bspline;
+    for (size_t m = 0; m < p.size(); ++m) {
+      EXPECT_NEAR(p[m].u0, breaks[m], 1e-12);
+      EXPECT_NEAR(p[m].u1, breaks[m + 1], 1e-12);
+      EXPECT_EQ(p[m].nv, 2);
+      // v = 0 on the circle, v = 1 at height 8; neighbouring patches meet.
+      for (int k = 0; k <= 8; ++k) {
+        const auto a = p[m].at(k / 8.0, 0), b = p[m].at(k / 8.0, 1);
+        EXPECT_NEAR(std::hypot(a[0], a[1]), 10, 3e-3);
+        EXPECT_NEAR(a[2], 0, 1e-12);
+        EXPECT_NEAR(b[2], 8, 1e-12);
+      }
+      if (m > 0) {
+        EXPECT_LT(dist(p[m - 1].at(1, 0), p[m].at(0, 0)), 1e-9);
+        EXPECT_LT(dist(p[m - 1].at(1, 1), p[m].at(0, 1)), 1e-9);
+      }
+    }
+    EXPECT_LT(dist(p.front().at(0, 1), {10, 5, 8}), 1e-9);
+    EXPECT_LT(dist(p.back().at(1, 1), {-10, 5, 8}), 1e-9);
+  }
+}
+
+// OpenCASCADE reads the same ruled surfaces: every point of its surface lies
+// on ours.
+TEST_F(IgesImport, RuledSurfaceOverAnArcAgreesWithOpenCascade) {
+  ASSERT_TRUE(started);
+  namespace fs = std::filesystem;
+  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  // Millimetres, so that OpenCASCADE does not scale the file.
+  const std::string global = "1H,,1H;,4Htest,9Hruled.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.,2,2HMM,1,0.01,"
+                             "15H20260101.000000,0.001,1000.,4Htest,4Htest,11,0,15H20260101.000000;";
+  for (const bool bspline : {false, true}) {
+    const std::string text = iges_compose(ruled_over_arc(bspline), "\n", global);
+    run(text);
+    const int base = geometry::model().curve_table.at(10, geometry::model().curve_count);
+    const std::vector<Block> ours = list_blocks(geometry::geo_int(base + 17));
+    ASSERT_FALSE(ours.empty());
+    const fs::path dir = fs::temp_directory_path() / ("ruled_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "ruled.igs", std::ios::binary) << text;
+    std::ofstream(dir / "read.tcl") << "pload MODELING XSDRAW\n"
+                                    << "igesread " << (dir / "ruled.igs").string() << " r *\n"
+                                    << "if {[llength [explode r f]] > 0} { mksurface s r_1 } else { mksurface s r }\n"
+                                    << "bounds s u1 u2 v1 v2\n"
+                                    << "for {set i 0} {$i <= 20} {incr i} {\n for {set j 0} {$j <= 4} {incr j} {\n"
+                                    << "  svalue s [expr {[dval u1] + $i * ([dval u2] - [dval u1]) / 20.0}] "
+                                    << "[expr {[dval v1] + $j * ([dval v2] - [dval v1]) / 4.0}] x y z\n"
+                                    << "  puts [format \"SURF %.17g %.17g %.17g\" [dval x] [dval y] [dval z]]\n }\n}\n";
+    const std::string out = (dir / "out.txt").string();
+    const std::string draw = std::string(KTR_SOURCE_DIR) + "/scripts/draw";
+    ASSERT_EQ(std::system((draw + " " + (dir / "read.tcl").string() + " > " + out + " 2>&1").c_str()), 0);
+    std::istringstream lines(read_file(out));
+    fs::remove_all(dir);
+    std::vector<std::array<double, 3>> theirs;
+    for (std::string l; std::getline(lines, l);) {
+      if (l.rfind("SURF ", 0) != 0) continue;
+      std::array<double, 3> q{};
+      std::istringstream(l.substr(5)) >> q[0] >> q[1] >> q[2];
+      theirs.push_back(q);
+    }
+    ASSERT_EQ(theirs.size(), 21u * 5u) << bspline;
+    // The distance of each of their points to our patches: a coarse grid,
+    // then a narrowing search around its best cell. Their points come in
+    // rows of five across the rails, v = 0 (the arc) to v = 1.
+    double worst_rail = 0, worst_inside = 0;
+    for (size_t k = 0; k < theirs.size(); ++k) {
+      const auto& q = theirs[k];
+      double best = 1e300;
+      for (const Block& b : ours) {
+        double bs = 0, bt = 0, bd = 1e300;
+        for (int i = 0; i <= 40; ++i)
+          for (int j = 0; j <= 40; ++j) {
+            const double d = dist(b.at(i / 40.0, j / 40.0), q);
+            if (d < bd) bd = d, bs = i / 40.0, bt = j / 40.0;
+          }
+        for (double h = 1 / 40.0; h > 1e-10; h /= 2)
+          for (int di = -2; di <= 2; ++di)
+            for (int dj = -2; dj <= 2; ++dj) {
+              const double s2 = std::clamp(bs + di * h / 2, 0.0, 1.0), t2 = std::clamp(bt + dj * h / 2, 0.0, 1.0);
+              const double d = dist(b.at(s2, t2), q);
+              if (d < bd) bd = d, bs = s2, bt = t2;
+            }
+        best = std::min(best, bd);
+      }
+      (k % 5 == 0 || k % 5 == 4 ? worst_rail : worst_inside) = std::max(k % 5 == 0 || k % 5 == 4 ? worst_rail : worst_inside, best);
+    }
+    // On the rails: the arc as cubic pieces, within 3e-4 of its radius.
+    EXPECT_LT(worst_rail, 10 * 3e-4) << bspline;
+    // Between them the rulings join points at equal shares of each rail's
+    // parameter; OpenCASCADE's arc runs on its own parameter (a rational
+    // stand-in for the angle, ours a cubic one), which tilts the rulings
+    // by a few hundredths: 0.3 % of the rails' length of 20.
+    EXPECT_LT(worst_inside, 20 * 3e-3) << bspline;
+    std::printf("ruled surface over an arc (%s): rails within %.2g, inside within %.2g of OpenCASCADE's\n",
+                bspline ? "and a B-spline" : "and a line", worst_rail, worst_inside);
+  }
 }
 
 TEST_F(IgesImport, DamagedFileStopsAtTheEntityAndKeepsWhatCameBefore) {
