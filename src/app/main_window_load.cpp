@@ -1,6 +1,9 @@
 // The main window's start-up: its two stages, the window placement and the
 // language marks.
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/about.h"
 #include "app/captions.h"
@@ -83,6 +86,24 @@ void VorlanForm::language_marks(bool first_stage) {
   }
 }
 
+namespace {
+// The placement moved and shrunk, as little as needed, into the available
+// area of the screen it is on (or of the first one).
+QRect placement_on_screen(const QRect& wanted) {
+  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QRect room = screen->availableGeometry();
+  if (room.isEmpty()) return wanted;
+  QRect r = wanted;
+  r.setWidth(std::min(r.width(), room.width()));
+  r.setHeight(std::min(r.height(), room.height()));
+  r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+  return r;
+}
+}  // namespace
+
 void VorlanForm::restore_placement(rt::Trap& t) {
   // texts: 2647-2650
   const int keys[4] = {2647, 2648, 2649, 2650};
@@ -104,15 +125,17 @@ void VorlanForm::restore_placement(rt::Trap& t) {
       v[i] = double(float(number));
     });
   }
-  move(twips_to_pixels(v[0]), twips_to_pixels(v[1]));
-  resize(std::max(1, twips_to_pixels(v[2]) - (frameGeometry().width() - width())),
-         std::max(1, twips_to_pixels(v[3]) - (frameGeometry().height() - height())));
+  // The values are the client area's, as the save wrote them: the frame is
+  // not known before the window is shown, and mixing the two made the window
+  // grow by the frame at every run.
+  setGeometry(placement_on_screen(QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), std::max(1, twips_to_pixels(v[2])),
+                                        std::max(1, twips_to_pixels(v[3])))));
   placement_restored_ = true;
 }
 
 void VorlanForm::save_placement(rt::Trap& t) {
   // texts: 2706-2709
-  const QRect g = frameGeometry();
+  const QRect g = geometry();
   const double v[4] = {g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
                        g.height() * kTwipsPerPixel};
   const int keys[4] = {2706, 2707, 2708, 2709};

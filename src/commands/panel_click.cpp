@@ -3,9 +3,11 @@
 // step of a two-step question, the confirmation stages, the main menu, and
 // the arming step. The stages live in panel_stages.cpp and output.cpp, the
 // pages in panel_pages.cpp, the arming in panel_arming.cpp.
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "forms/forms.h"
 #include "measurement/puntosurf.h"
@@ -140,12 +142,46 @@ void uno_Click(int16_t& index) {
   if (code == 269) c.edge_point_count_saved = c.edge_point_count;
 }
 
-void uno_MouseDown(int index, int button) {
+void uno_MouseDown(int index, int button, int x, int y) {
   State& c = state();
   if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
   frame::State& s = frame::state();
-  s.bar_assign_pending = 1;
+  // A plain click must not leave an assignment waiting for the next bar
+  // button the pointer happens to cross: the press only readies it.
+  s.bar_assign_pending = 0;
+  s.bar_press_held = 1;
+  s.bar_press_x = x;
+  s.bar_press_y = y;
   s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
+}
+
+void uno_MouseDrag(int, int x, int y) {
+  frame::State& s = frame::state();
+  if (s.bar_press_held == 0 || state().long_operation_state == 1) return;
+  // The drag starts once (held 2); crossing a bar button or the drawing
+  // surface then ends the waiting assignment for the rest of the drag.
+  if (s.bar_press_held == 1 &&
+      std::abs(x - s.bar_press_x) + std::abs(y - s.bar_press_y) >= QApplication::startDragDistance()) {
+    s.bar_press_held = 2;
+    s.bar_assign_pending = 1;
+  }
+  if (s.bar_assign_pending != 1) return;
+  // The pressed button keeps the pointer while it is held, so the bar button
+  // under it is looked up here.
+  const QWidget* under = QApplication::widgetAt(x, y);
+  forms::VorlanForm& v = forms::Vorlan();
+  for (const auto& [k, button] : v.dos) {
+    if (k >= 1 && k <= 48 && button == under) {
+      v.dos_MouseMove(k);
+      break;
+    }
+  }
+}
+
+void uno_MouseUp(int) {
+  frame::State& s = frame::state();
+  s.bar_press_held = 0;
+  s.bar_assign_pending = 0;
 }
 
 void uno_MouseMove(int index) {

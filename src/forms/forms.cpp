@@ -688,10 +688,16 @@ bool VorlanForm::eventFilter(QObject* watched, QEvent* event) {
     }
     dos_MouseMove(index.toInt());
   } else if (name == QLatin1String("uno") && index.isValid()) {
-    if (type == QEvent::MouseButtonPress)
-      commands::uno_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? 1 : 2);
-    else if (type != QEvent::MouseButtonRelease)
+    const auto* mouse = type == QEvent::Enter ? nullptr : static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse ? mouse->globalPosition().toPoint() : QPoint();
+    if (type == QEvent::MouseButtonPress) {
+      commands::uno_MouseDown(index.toInt(), mouse->button() == Qt::LeftButton ? 1 : 2, at.x(), at.y());
+    } else if (type == QEvent::MouseButtonRelease) {
+      commands::uno_MouseUp(index.toInt());
+    } else {
       commands::uno_MouseMove(index.toInt());
+      if (mouse && mouse->buttons().testFlag(Qt::LeftButton)) commands::uno_MouseDrag(index.toInt(), at.x(), at.y());
+    }
   } else if (name.startsWith(QLatin1String("Label")) && type == QEvent::MouseButtonRelease) {
     const int label = name.mid(5).toInt();
     if (label >= 4 && label <= 7) commands::Label_Click(label);

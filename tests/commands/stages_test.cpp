@@ -13,6 +13,7 @@
 #include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "geometry/records.h"
+#include "geometry/registration.h"
 #include "geometry/chaining.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
@@ -157,6 +158,31 @@ TEST_F(PanelTest, ASplitPickedOnTheSurfaceCutsThePickedCurveAtThePickedPoint) {
   EXPECT_EQ(c.menu_page, 8);
 }
 
+TEST_F(PanelTest, ACurveCreatedAfterAHiddenSourceLeavesTheSourceHidden) {
+  ASSERT_TRUE(started);
+  auto& g = geometry::model();
+  g.geometry_loaded = 1;
+  g.curve_count_before_import = 0;
+  const int shown_curve = add_curve({{{0, 0, 0}, {5, 0, 0}}});
+  const int source = add_curve({{{0, 0, 0}, {0, 5, 0}}});
+  geometry::render_geo();
+  ASSERT_EQ(g.curve_table.at(4, source), 1);
+  g.curve_table.at(4, source) = 0;  // as a smoothing or split accepted with the source hidden leaves it
+  arm(2, 13);  // 31
+  g.picked_points.assign(11, {});
+  g.picked_points[1] = {0, 0, 0, 0};
+  g.picked_points[2] = {0, 10, 5, 0};
+  g.picked_points[3] = {0, 20, 0, 0};
+  g.picked_point_count = 3;
+  click(16);  // create
+  ASSERT_EQ(g.curve_count, source + 1);
+  click(17);  // accept
+  EXPECT_EQ(g.curve_table.at(4, source), 0);
+  EXPECT_EQ(g.curve_table.at(4, shown_curve), 1);
+  EXPECT_EQ(g.curve_table.at(4, source + 1), 1);
+  EXPECT_EQ(g.curve_count_before_import, 0);
+}
+
 TEST_F(PanelTest, LinesAfterACurveThroughPolesStillTakeTheirButton) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
@@ -271,6 +297,26 @@ TEST_F(ProcessTest, RunningAProcessWritesItsOperationsAndRefusesBadOrEmptyOnes) 
   click(16);
   EXPECT_EQ(boxes_with(3543), 1u);
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
+}
+
+TEST_F(ProcessTest, ADiameterThatIsNoToolIsRefusedLikeABadNumber) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  const std::string inner = frame::text(3412);
+  size_t refusals = 0;
+  for (const std::string diameter : {"", "0", "-3", "0.0", "1e5", "1 2.5"}) {
+    for (const std::string mark : {std::string(), " " + inner}) {
+      SCOPED_TRACE("'" + diameter + "'" + mark);
+      arm(4, 13);  // 67
+      c.pending_command = 67;
+      choose_operations({line("Good", "10", "0"), line("Bad" + mark, diameter, "0.5")});
+      click(16);
+      click(16);
+      EXPECT_EQ(boxes_with(3422), ++refusals);
+      EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
+      EXPECT_EQ(c.job_from_process_list, 0);
+    }
+  }
 }
 
 TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndStops) {
