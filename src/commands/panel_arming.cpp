@@ -180,6 +180,16 @@ bool panel_layout() {
     hide_buttons({14, 16, 17});
     // texts: 4500
     show_button(15, 4500);
+  } else if (code == -134) {
+    // The point deletion selects (13), deselects (14), deletes (16) or
+    // leaves (17), as the output stage does: its captions say so.
+    // texts: 4512-4515
+    show_button(13, 4512);
+    show_button(14, 4513);
+    hide_buttons({15});
+    show_button(16, 4514);
+    show_button(17, 4515);
+    mark_confirm_buttons(14, 7);
   }
 
   // Second group: one confirm button, then the commands that need more.

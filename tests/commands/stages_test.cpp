@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QTableWidget>
+#include <functional>
 
 #include "forms/side_forms.h"
 #include "cad_io/curve_commands.h"
@@ -72,6 +73,74 @@ TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve)
   EXPECT_EQ(s.int_settings[19], -4);
   click(14);
   EXPECT_EQ(s.int_settings[19], 1);  // the curve of the arming
+}
+
+// Each confirming button of a stage says what its press does: a caption of
+// the cancelling kind exactly on the button that leaves no result.
+TEST_F(PanelTest, TheConfirmButtonsSayWhatTheirPressDoes) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& g = geometry::model();
+  g.geometry_loaded = 1;
+  const int first = add_curve({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}}});
+  const int second = add_curve({{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}});
+  const std::set<QString> cancelling = {QStringLiteral("Anular"), QStringLiteral("Cancelar"),
+                                        QStringLiteral("Abandonar")};
+  struct Stage {
+    const char* name;
+    std::function<void()> arm;
+    std::function<bool()> result;  // what the accepting button leaves behind
+    std::vector<int> buttons;       // the buttons that end the stage
+  };
+  int count = 0;
+  const Stage stages[] = {
+      {"51, current curve", [&] { s.int_settings[19] = first; arm(3, 15); s.int_settings[19] = second; },
+       [&] { return s.int_settings[19] == second; }, {14, 17}},
+      {"133, explode", [&] { count = g.curve_count; arm(8, 7); c.picked_curve = first; },
+       [&] { return g.curve_count > count; }, {14, 17}},
+      {"31, create", [&] {
+         count = g.curve_count;
+         arm(2, 13);
+         g.picked_points.assign(11, {});
+         g.picked_points[1] = {0, 0, 0, 0};
+         g.picked_points[2] = {0, 10, 5, 0};
+         g.picked_points[3] = {0, 20, 0, 0};
+         g.picked_point_count = 3;
+         click(16);
+       },
+       [&] { return g.curve_count > count; }, {14, 17}},
+      {"-140, split", [&] {
+         count = g.curve_count;
+         arm(8, 3);
+         c.edited_curve = second;
+         c.picked_curve_parameter = 0.5;
+         s.int_settings[20] = second;
+       },
+       [&] { return g.curve_count > count; }, {16, 17}},
+  };
+  for (const Stage& stage : stages) {
+    for (int b : stage.buttons) {
+      SCOPED_TRACE(std::string(stage.name) + ", button " + std::to_string(b));
+      stage.arm();
+      ASSERT_FALSE(forms::Vorlan().uno.at(b)->isHidden());
+      const QString said = caption(b);
+      click(b);
+      EXPECT_EQ(stage.result(), !cancelling.count(said)) << said.toStdString();
+      EXPECT_EQ(c.pending_command, 0);
+      s.int_settings[20] = 1;
+    }
+  }
+  // The correction-point deletion selects, deselects, deletes or leaves.
+  c = {};
+  c.current_command = -134;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  ASSERT_EQ(shown(), (std::set<int>{13, 14, 16, 17}));
+  EXPECT_EQ(caption(14), text_of(4513));
+  EXPECT_EQ(caption(16), text_of(4514));
+  EXPECT_EQ(caption(17), text_of(4515));
+  EXPECT_TRUE(cancelling.count(caption(17)));
 }
 
 TEST_F(PanelTest, ExplodingACurveStoresEachSegment) {
