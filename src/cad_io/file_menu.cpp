@@ -443,6 +443,9 @@ void apro_leeiso() {
     st.operation_cancelled = -1;
     return;
   }
+  // The next program is looked for where this one was.
+  if (const size_t folder_end = path.find_last_of("\\/"); folder_end != Bytes::npos)
+    st.program_folder = path.substr(0, folder_end);
   const size_t dot = path.find_last_of('.'), sep = path.find_last_of('\\');
   s.work_folder = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep)) ? path : path.substr(0, dot);
   verifcrlf(path);
