@@ -25,6 +25,7 @@
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
+#include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "geometry/arrays.h"
@@ -649,6 +650,9 @@ void leevda_Click(int index) {
     case 2: leeiges_Click(); break;
     case 3: leeiso_Click(); break;
     case 4: leetcn_Click(); break;
+    case 9: commands::arm_selection_output(-128); break;
+    case 10: commands::arm_selection_output(-143); break;
+    case 11: commands::arm_selection_output(-146); break;
     default: break;
   }
 }
