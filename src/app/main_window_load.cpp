@@ -2,6 +2,7 @@
 // language marks.
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 
@@ -185,16 +186,20 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     }
   });
   if (m == 2) {                                                             // 6
-    automation_failed = 1;
-    std::shared_ptr<platform::SpreadsheetApp> check;
-    t([&] { check = create_spreadsheet(text(2643)); });
-    if (automation_failed == -1) {
-      automation_failed = 0;
-      Timer2->stop();
-      fatal_start(text(2644), rt::from_qstring(windowTitle()));
-    }
-    // It only had to prove that it can be started.
-    check.reset();
+    // Starting the office takes seconds: the window is painted and answers
+    // meanwhile, and a failure found later ends the program as one found now.
+    check_spreadsheet_start(text(2643), std::chrono::milliseconds(150), [self = QPointer<VorlanForm>(this)](
+                                                                             std::exception_ptr failure) {
+      if (!failure || !self || self->unloaded()) return;
+      rt::Trap check(text(2701));
+      int failed = 0;
+      check.probe(failed, {rt::kCannotCreateObject, 463}, 1, -1);
+      check([&] { std::rethrow_exception(failure); });
+      if (failed == -1) {
+        self->Timer2->stop();
+        fatal_start(text(2644), rt::from_qstring(self->windowTitle()));
+      }
+    });
     automation_failed = 0;
   }
   t([&] { Text3->hide(); });                                                // 7
