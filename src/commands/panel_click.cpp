@@ -142,6 +142,19 @@ void uno_Click(int16_t& index) {
   if (code == 269) c.edge_point_count_saved = c.edge_point_count;
 }
 
+namespace {
+// A left press on a panel button that may become a drag to the bar: 1 held,
+// 2 dragging, 0 released; the press point in screen pixels.
+struct BarPress {
+  int held = 0;
+  int x = 0, y = 0;
+};
+BarPress& bar_press() {
+  static BarPress p;
+  return p;
+}
+}  // namespace
+
 void uno_MouseDown(int index, int button, int x, int y) {
   State& c = state();
   if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
@@ -149,20 +162,18 @@ void uno_MouseDown(int index, int button, int x, int y) {
   // A plain click must not leave an assignment waiting for the next bar
   // button the pointer happens to cross: the press only readies it.
   s.bar_assign_pending = 0;
-  s.bar_press_held = 1;
-  s.bar_press_x = x;
-  s.bar_press_y = y;
+  bar_press() = {1, x, y};
   s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
 }
 
 void uno_MouseDrag(int, int x, int y) {
   frame::State& s = frame::state();
-  if (s.bar_press_held == 0 || state().long_operation_state == 1) return;
+  BarPress& p = bar_press();
+  if (p.held == 0 || state().long_operation_state == 1) return;
   // The drag starts once (held 2); crossing a bar button or the drawing
   // surface then ends the waiting assignment for the rest of the drag.
-  if (s.bar_press_held == 1 &&
-      std::abs(x - s.bar_press_x) + std::abs(y - s.bar_press_y) >= QApplication::startDragDistance()) {
-    s.bar_press_held = 2;
+  if (p.held == 1 && std::abs(x - p.x) + std::abs(y - p.y) >= QApplication::startDragDistance()) {
+    p.held = 2;
     s.bar_assign_pending = 1;
   }
   if (s.bar_assign_pending != 1) return;
@@ -179,9 +190,8 @@ void uno_MouseDrag(int, int x, int y) {
 }
 
 void uno_MouseUp(int) {
-  frame::State& s = frame::state();
-  s.bar_press_held = 0;
-  s.bar_assign_pending = 0;
+  bar_press().held = 0;
+  frame::state().bar_assign_pending = 0;
 }
 
 void uno_MouseMove(int index) {

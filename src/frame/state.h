@@ -131,10 +131,6 @@ struct State {
   int hovered_dos_button = 0;
   int bar_assign_pending = 0;
   int bar_assign_code = 0;
-  // A left press on a panel button that may become a drag to the bar: 1
-  // held, 2 dragging, 0 released; the press point in screen pixels.
-  int bar_press_held = 0;
-  int bar_press_x = 0, bar_press_y = 0;
   // 1 while a second-level button opened the popup menu.
   int popup_menu_owner = 0;
   int aproximacion_as_dialog = 0;

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/dialog_folder.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -63,12 +63,6 @@ struct FileDialog {
   bool multiple = false;
 };
 
-// The host folder a file dialog opens in for `folder`: a drive path is
-// mapped to the host, and a folder that does not exist gives way to its
-// nearest existing parent, so that the dialog never starts somewhere
-// unrelated with the folder's text as the file name. Empty stays empty.
-Bytes dialog_start_folder(const Bytes& folder);
-
 // The printer dialog of Print, or the page set-up of the chosen printer.
 struct PrinterDialog {
   Bytes title;

@@ -17,7 +17,7 @@
 #include "measurement/displacement.h"
 #include "geometry/neighbours.h"
 #include "view/mouse.h"
-#include "platform/dialogs.h"
+#include "platform/dialog_folder.h"
 #include "platform/drive.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
