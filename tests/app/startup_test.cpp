@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <QApplication>
 #include <QLabel>
 
 #include "app/chooser.h"
