@@ -2,11 +2,16 @@
 // placement, timers and the layout figures.
 #include <QGuiApplication>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <map>
 
 #include "app/captions.h"
@@ -228,6 +233,31 @@ TEST_F(ShellTest, FatalStartUpFailuresEndTheProgramWithTheirMessage) {
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
   // The design placement is not saved over the user's.
   EXPECT_EQ(platform::get_setting("Settings", "Izquierda"), "1500");
+}
+
+TEST_F(ShellTest, TheGeneralApplicationShowsItsWindowWhileTheOfficeStarts) {
+  std::atomic<bool> release{false}, returned{false};
+  app::set_spreadsheet_factory([&](const std::string&) -> std::shared_ptr<platform::SpreadsheetApp> {
+    // An office that takes its time to start (bounded, should it never be released).
+    for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    returned = true;
+    return nullptr;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_FALSE(start(2));
+  EXPECT_LT(clock.elapsed(), 1500);
+  EXPECT_FALSE(returned);  // the start-up did not wait for the office
+  EXPECT_TRUE(forms::Vorlan().isVisible());
+  release = true;
+  app::wait_for_spreadsheet_check();
+  EXPECT_TRUE(returned);
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const auto messages = message_texts();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), frame::text(2644)), 0);
+  EXPECT_FALSE(forms::Vorlan().unloaded());
 }
 
 TEST_F(ShellTest, TheCmmApplicationsNeedTheCmmSoftwareAndAMarkedCommand) {
