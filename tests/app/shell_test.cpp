@@ -404,8 +404,6 @@ TEST_F(ShellTest, OnlyADragPastTheDragDistanceGivesABarButtonAPanelCommand) {
   ASSERT_FALSE(start(2));
   forms::VorlanForm& v = forms::Vorlan();
   v.show();
-  commands::state().menu_page = 2;
-  v.uno[1]->setText(QStringLiteral("L\u00ednea"));
   const std::string before = bar_record(3);
   const QString caption = v.dos[3]->text();
   auto send = [](QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -413,13 +411,19 @@ TEST_F(ShellTest, OnlyADragPastTheDragDistanceGivesABarButtonAPanelCommand) {
     QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   };
-  // A plain click, then the pointer crosses the bar: the bar keeps its button.
+  // A plain click (on the main page it opens page 1), then the pointer
+  // crosses the bar: the bar keeps its button.
+  commands::state().menu_page = 0;
   send(v.uno[1], QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
   send(v.uno[1], QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
   send(v.dos[3], QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(bar_record(3), before);
   EXPECT_EQ(v.dos[3]->text(), caption);
   EXPECT_EQ(frame::state().bar_assign_pending, 0);
+
+  ASSERT_EQ(commands::state().current_command, 0);
+  commands::state().menu_page = 2;
+  v.uno[1]->setText(QStringLiteral("L\u00ednea"));
 
   // Held and moved less than the drag distance: no drag yet.
   const int d = QApplication::startDragDistance();
