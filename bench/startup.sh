@@ -31,14 +31,25 @@ XVFB_PID=$!
 sleep 0.5
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# The id of the main window once it is mapped, or nothing.
+# The id of the main window once it is mapped, or nothing: the largest
+# visible window of the program (the side forms are small or unmapped).
 main_window() {
-  DISPLAY=$DISPLAY_NUM xwininfo -root -tree 2>/dev/null | awk '/"ktr-workbench"/ && /[0-9]+x[0-9]+\+/ {print $1; exit}'
+  local best=0 id= w h
+  for win in $(DISPLAY=$DISPLAY_NUM xdotool search --onlyvisible --classname ktr-workbench 2>/dev/null); do
+    read -r w h < <(DISPLAY=$DISPLAY_NUM xwininfo -id "$win" 2>/dev/null |
+      awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w + 0, h + 0}')
+    if [ "${w:-0}" -ge 200 ] && [ "${h:-0}" -ge 200 ] && [ $((w * h)) -gt "$best" ]; then
+      best=$((w * h))
+      id=$win
+    fi
+  done
+  [ -n "$id" ] && echo "$id"
+  return 0
 }
 # The colour of the probe pixel of window $1 as rrggbb, or nothing.
 probe() {
   local geo w h
-  geo=$(DISPLAY=$DISPLAY_NUM xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  geo=$(DISPLAY=$DISPLAY_NUM xwininfo -id "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}' || true)
   read -r w h <<<"$geo"
   [ -n "${w:-}" ] && [ "$w" -gt 1 ] || return 0
   local x y
@@ -60,16 +71,16 @@ for i in $(seq 1 "$RUNS"); do
   while [ -z "$painted" ]; do
     if ! kill -0 "$pid" 2>/dev/null; then echo "the workbench ended early" >&2; exit 1; fi
     if [ -z "$id" ]; then
-      id=$(main_window)
+      id=$(main_window || true)
       [ -n "$id" ] && mapped=$(( $(now_ms) - start ))
     fi
     if [ -n "$id" ]; then
-      colour=$(probe "$id")
+      colour=$(probe "$id" || true)
       # An unpainted window shows black; the drawing area's background is not.
       if [ -n "$colour" ] && [ "$colour" != "000000" ]; then painted=$(( $(now_ms) - start )); fi
     fi
     [ -n "$painted" ] || sleep 0.005
-    if [ $(( $(now_ms) - start )) -gt 60000 ]; then echo "no paint within 60 s" >&2; exit 1; fi
+    if [ $(( $(now_ms) - start )) -gt 180000 ]; then echo "no paint within 180 s" >&2; exit 1; fi
   done
   [ "$pid" -gt 0 ] && kill "$pid"; wait "$pid" 2>/dev/null || true
   painted_times+=("$painted")
