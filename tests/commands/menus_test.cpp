@@ -319,8 +319,9 @@ TEST_F(MenusTest, EachContouringPanelLineSaysWhatItsClickDoes) {
     SCOPED_TRACE(line);
     const rt::Bytes before = name(line);
     drive.boxes().queue(rt::Bytes("12"));
-    drive.boxes().queue(platform::kOk);
+    if (line != 4) drive.boxes().queue(platform::kOk);  // the dispatcher confirms what it stored
     f.Label1_Click(line);
+    EXPECT_EQ(drive.boxes().pending(), 0u);
     EXPECT_EQ(name(line), before) << said(line);
     EXPECT_NE(said(line).find("12"), rt::Bytes::npos) << said(line);
   }
