@@ -513,6 +513,9 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   // The laser read-out follows setting 81, which is known only from here on.
   t([&] {
     if (s.int_settings[81] == 0) leevda[4]->setVisible(false);
+    // The outputs of the selection belong to the general application, where
+    // the geometry is read, picked and written out.
+    for (int i = 9; i <= 11; ++i) leevda[i]->setVisible(m == 2);
   });
   if (m != 143 && s.int_settings[81] == 1) {
     empty_file(t, 5, Bytes(kTempFolder) + "laslind.dat");

@@ -350,7 +350,6 @@ void VorlanForm::build_menus() {
   for (int i = 0; i <= 4; ++i)
     connect(leevda[i], &QAction::triggered, this, [i] { cad_io::leevda_Click(i + 1); });
   // The outputs of the selection: VDA-FS, IGES and Metrolog program.
-  mnuficheros->addSeparator();
   const char* const outputs[] = {"1725", "1726", "1727"};
   for (int i = 9; i <= 11; ++i) {
     leevda[i] = item(mnuficheros, outputs[i - 9], "leevda", i);
