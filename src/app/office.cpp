@@ -40,9 +40,17 @@ std::shared_ptr<platform::SpreadsheetApp> create_spreadsheet(const Bytes& progid
 void set_spreadsheet_factory(SpreadsheetFactory f) { factory() = std::move(f); }
 
 namespace {
+// A proof still under way when the program ends (a tool or test that runs
+// no event loop) is waited for: a thread left running would abort the exit.
+struct CheckThread {
+  std::thread thread;
+  ~CheckThread() {
+    if (thread.joinable()) thread.join();
+  }
+};
 std::thread& check_thread() {
-  static std::thread t;
-  return t;
+  static CheckThread t;
+  return t.thread;
 }
 }  // namespace
 
@@ -52,6 +60,10 @@ void wait_for_spreadsheet_check() {
 
 void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait,
                              std::function<void(std::exception_ptr)> done) {
+  // Whatever way the run ends, the proof is over before the application
+  // object and the program's statics go.
+  static const bool waits_at_exit = (qAddPostRoutine(wait_for_spreadsheet_check), true);
+  (void)waits_at_exit;
   wait_for_spreadsheet_check();
   auto promise = std::make_shared<std::promise<std::exception_ptr>>();
   auto result = std::make_shared<std::future<std::exception_ptr>>(promise->get_future());
