@@ -1,6 +1,10 @@
 // The main window's start-up: its two stages, the window placement and the
 // language marks.
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/about.h"
 #include "app/captions.h"
@@ -91,6 +95,24 @@ void VorlanForm::language_marks(bool first_stage) {
   }
 }
 
+namespace {
+// The placement moved and shrunk, as little as needed, into the available
+// area of the screen it is on (or of the first one).
+QRect placement_on_screen(const QRect& wanted) {
+  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QRect room = screen->availableGeometry();
+  if (room.isEmpty()) return wanted;
+  QRect r = wanted;
+  r.setWidth(std::min(r.width(), room.width()));
+  r.setHeight(std::min(r.height(), room.height()));
+  r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
+  return r;
+}
+}  // namespace
+
 void VorlanForm::restore_placement(rt::Trap& t) {
   // texts: 2647-2650
   const int keys[4] = {2647, 2648, 2649, 2650};
@@ -112,15 +134,17 @@ void VorlanForm::restore_placement(rt::Trap& t) {
       v[i] = double(float(number));
     });
   }
-  move(twips_to_pixels(v[0]), twips_to_pixels(v[1]));
-  resize(std::max(1, twips_to_pixels(v[2]) - (frameGeometry().width() - width())),
-         std::max(1, twips_to_pixels(v[3]) - (frameGeometry().height() - height())));
+  // The values are the client area's, as the save wrote them: the frame is
+  // not known before the window is shown, and mixing the two made the window
+  // grow by the frame at every run.
+  setGeometry(placement_on_screen(QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), std::max(1, twips_to_pixels(v[2])),
+                                        std::max(1, twips_to_pixels(v[3])))));
   placement_restored_ = true;
 }
 
 void VorlanForm::save_placement(rt::Trap& t) {
   // texts: 2706-2709
-  const QRect g = frameGeometry();
+  const QRect g = geometry();
   const double v[4] = {g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
                        g.height() * kTwipsPerPixel};
   const int keys[4] = {2706, 2707, 2708, 2709};
@@ -170,16 +194,20 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     }
   });
   if (m == 2) {                                                             // 6
-    automation_failed = 1;
-    std::shared_ptr<platform::SpreadsheetApp> check;
-    t([&] { check = create_spreadsheet(text(2643)); });
-    if (automation_failed == -1) {
-      automation_failed = 0;
-      Timer2->stop();
-      fatal_start(text(2644), rt::from_qstring(windowTitle()));
-    }
-    // It only had to prove that it can be started.
-    check.reset();
+    // Starting the office takes seconds: the window is painted and answers
+    // meanwhile, and a failure found later ends the program as one found now.
+    check_spreadsheet_start(text(2643), std::chrono::milliseconds(150), [self = QPointer<VorlanForm>(this)](
+                                                                             std::exception_ptr failure) {
+      if (!failure || !self || self->unloaded()) return;
+      rt::Trap check(text(2701));
+      int failed = 0;
+      check.probe(failed, {rt::kCannotCreateObject, 463}, 1, -1);
+      check([&] { std::rethrow_exception(failure); });
+      if (failed == -1) {
+        self->Timer2->stop();
+        fatal_start(text(2644), rt::from_qstring(self->windowTitle()));
+      }
+    });
     automation_failed = 0;
   }
   t([&] { Text3->hide(); });                                                // 7
@@ -493,6 +521,9 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   // The laser read-out follows setting 81, which is known only from here on.
   t([&] {
     if (s.int_settings[frame::kLaserPoints] == 0) leevda[4]->setVisible(false);
+    // The outputs of the selection belong to the general application, where
+    // the geometry is read, picked and written out.
+    for (int i = 9; i <= 11; ++i) leevda[i]->setVisible(m == 2);
   });
   if (m != 143 && s.int_settings[frame::kLaserPoints] == 1) {
     empty_file(t, 5, Bytes(kTempFolder) + "laslind.dat");

@@ -83,10 +83,16 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event) {
     }
     v.dos_MouseMove(index.toInt());
   } else if (name == QLatin1String("uno") && index.isValid()) {
-    if (type == QEvent::MouseButtonPress)
-      commands::uno_MouseDown(index.toInt(), static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? 1 : 2);
-    else if (type != QEvent::MouseButtonRelease)
+    const auto* mouse = type == QEvent::Enter ? nullptr : static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse ? mouse->globalPosition().toPoint() : QPoint();
+    if (type == QEvent::MouseButtonPress) {
+      commands::uno_MouseDown(index.toInt(), mouse->button() == Qt::LeftButton ? 1 : 2, at.x(), at.y());
+    } else if (type == QEvent::MouseButtonRelease) {
+      commands::uno_MouseUp(index.toInt());
+    } else {
       commands::uno_MouseMove(index.toInt());
+      if (mouse && mouse->buttons().testFlag(Qt::LeftButton)) commands::uno_MouseDrag(index.toInt(), at.x(), at.y());
+    }
   } else if (name.startsWith(QLatin1String("Label")) && type == QEvent::MouseButtonRelease) {
     const int label = name.mid(5).toInt();
     if (label >= 4 && label <= 7) commands::Label_Click(label);
@@ -142,6 +148,9 @@ void bind_menus(forms::VorlanForm& v) {
   // CONS items (1 to 5 of its dispatch).
   for (int i = 0; i <= 4; ++i)
     QObject::connect(v.leevda[i], &QAction::triggered, &v, [i] { cad_io::leevda_Click(i + 1); });
+  // The outputs of the selection: VDA-FS, IGES and Metrolog program.
+  for (int i = 9; i <= 11; ++i)
+    QObject::connect(v.leevda[i], &QAction::triggered, &v, [i] { cad_io::leevda_Click(i); });
   QObject::connect(v.salir, &QAction::triggered, &v, [&v] { v.close(); });
   guarded(v.mnuficheros, commands::mnuficheros_Click);
 

@@ -2,6 +2,8 @@
 // The spreadsheet application of the run, as the main window starts and
 // ends it, and the closing of the workbooks the program opened.
 
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -21,6 +23,17 @@ using SpreadsheetFactory = std::function<std::shared_ptr<platform::SpreadsheetAp
 std::shared_ptr<platform::SpreadsheetApp> create_spreadsheet(const rt::Bytes& progid);
 // Tests replace the factory (an empty function restores the real one).
 void set_spreadsheet_factory(SpreadsheetFactory factory);
+
+// The start-up proof that the spreadsheet application can be started, made
+// on a worker thread so that the main window paints and answers meanwhile:
+// the application is created and released there. When the proof ends
+// within `wait` (a missing office fails at once), `done` runs before this
+// returns; otherwise it runs later on the GUI thread. `done` receives the
+// failure, or null when the application started.
+void check_spreadsheet_start(const rt::Bytes& progid, std::chrono::milliseconds wait,
+                             std::function<void(std::exception_ptr)> done);
+// Waits for a proof still under way (the program ends or a new one starts).
+void wait_for_spreadsheet_check();
 
 // The ProgID the office answers to.
 inline constexpr const char* kSpreadsheetProgId = "KTR.Calc.Application";

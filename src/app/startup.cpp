@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QDate>
+#include <QLabel>
 
 #include "forms/chooser.h"
 #include "app/frame_slots.h"
@@ -243,7 +244,24 @@ void Main() {
     Vorlan().factorpcdem->setText(rt::to_qstring(" factor: " + formato(s.pcdmis_factor, "####0.0##")));
   });
   if (s.app_mode == 19) {                                             // 27
-    t([&] { Ostiva().show(); });
+    // The video utility is not part of this version: its window says so,
+    // and closing it ends the run, rather than a process that shows nothing.
+    // texts: 4931 4943
+    t([&] {
+      OstivaForm& o = Ostiva();
+      o.setWindowTitle(rt::to_qstring(text(4931)));
+      auto* why = o.findChild<QLabel*>(QStringLiteral("unavailable"));
+      if (!why) {
+        why = new QLabel(&o);
+        why->setObjectName(QStringLiteral("unavailable"));
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignCenter);
+      }
+      why->setText(rt::to_qstring(text(4943)));
+      why->setGeometry(o.rect().adjusted(40, 40, -40, -40));
+      o.show();
+      o.raise();
+    });
     return;
   }
   t([&] {                                                             // 28

@@ -26,6 +26,7 @@
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
+#include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/state.h"
 #include "geometry/arrays.h"
@@ -492,6 +493,9 @@ void apro_leeiso() {
     st.operation_cancelled = -1;
     return;
   }
+  // The next program is looked for where this one was.
+  if (const size_t folder_end = path.find_last_of("\\/"); folder_end != Bytes::npos)
+    st.program_folder = path.substr(0, folder_end);
   const size_t dot = path.find_last_of('.'), sep = path.find_last_of('\\');
   s.work_folder = (dot == Bytes::npos || (sep != Bytes::npos && dot < sep)) ? path : path.substr(0, dot);
   const Bytes chosen = path;
@@ -698,6 +702,9 @@ void leevda_Click(int index) {
     case 2: leeiges_Click(); break;
     case 3: leeiso_Click(); break;
     case 4: leetcn_Click(); break;
+    case 9: commands::arm_selection_output(-128); break;
+    case 10: commands::arm_selection_output(-143); break;
+    case 11: commands::arm_selection_output(-146); break;
     default: break;
   }
 }

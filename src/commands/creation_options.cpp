@@ -1,6 +1,7 @@
 #include "commands/creation_options.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "commands/panel_parts.h"
@@ -43,7 +44,15 @@ void tangent_line(int item, bool visible) {
 
 void repaint(bool render) {
   clear_and_repaint();
-  if (render) geometry::render_geo();
+  if (!render) return;
+  // Only the curves this command made are new to the tables; older ones keep
+  // their shown flag (a smoothing or a split may have hidden its source).
+  geometry::Model& g = geometry::model();
+  const int before = g.curve_count_before_import;
+  g.curve_count_before_import =
+      std::max(before, std::min(creation_options().curve_count_at_arming, g.curve_count));
+  geometry::render_geo();
+  g.curve_count_before_import = before;
 }
 
 // The plain number text of a value on the buttons and as an input box's
@@ -272,6 +281,7 @@ CreationOptions& creation_options() {
 
 void arm_creation_options() {
   creation_options() = {};
+  creation_options().curve_count_at_arming = geometry::model().curve_count;
   geometry::numerics().start_tangent_scale = geometry::numerics().end_tangent_scale = 1.0;
 }
 

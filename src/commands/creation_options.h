@@ -13,6 +13,9 @@ struct CreationOptions {
   // 1 while the newest curve was made by create and not yet accepted or
   // dropped.
   int provisional_curve_exists = 0;
+  // The curve count when the command was armed: the curves above it are
+  // this command's own.
+  int curve_count_at_arming = 0;
 };
 CreationOptions& creation_options();
 

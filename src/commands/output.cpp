@@ -393,6 +393,29 @@ int output_kind() {
   return 0;
 }
 
+void arm_selection_output(int code) {
+  rt::Trap t("leevda_Click ");
+  State& c = state();
+  c.current_command = c.pending_command = code;
+  t([&] { clear_curve_and_point_selection(); });
+  c.selection_mode = 1;
+  t([&] {
+    forms::show_owned(&forms::Selem());
+    forms::Selem().raise();
+    forms::Vorlan().masinfo->show();
+    forms::Vorlan().masinfo->raise();
+  });
+  t([&] {
+    hide_all_buttons();
+    // texts: 3318-3321
+    show_button(13, 3318);
+    show_button(14, 3319);
+    show_button(16, 3320);
+    show_button(17, 3321);
+    mark_confirm_buttons(14, 7);
+  });
+}
+
 Flow output_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   const int kind = output_kind();

@@ -54,4 +54,11 @@ int output_kind();
 // The output stage on a panel click.
 Flow output_stage(int16_t& index);
 
+// The file menu's arming of an output of the selection (code -128 VDA-FS,
+// -143 IGES, -146 Metrolog program): empty selections, picks that select,
+// the entity toolbar and the message list in front, and the panel's
+// select, deselect, perform and cancel buttons; the panel's output stage
+// then runs the writer.
+void arm_selection_output(int code);
+
 }  // namespace commands

@@ -24,9 +24,14 @@ inline void uno_Click(int index) {
   int16_t i = int16_t(index);
   uno_Click(i);
 }
-// Pressing the left button on a panel button with no command armed starts an
-// assignment to the second-level bar.
-void uno_MouseDown(int index, int button);
+// Pressing the left button on a panel button with no command armed readies
+// an assignment to the second-level bar; (x, y) is the press in screen
+// pixels. Only a drag starts it: the button held and moved past the
+// platform's drag distance (uno_MouseDrag); the first bar button the pointer
+// then crosses takes the command, and the release ends the drag.
+void uno_MouseDown(int index, int button, int x = 0, int y = 0);
+void uno_MouseDrag(int index, int x, int y);
+void uno_MouseUp(int index);
 // Hover: the button's help text into the main window's help line and the
 // highlight of the button.
 void uno_MouseMove(int index);

@@ -115,11 +115,12 @@ bool panel_layout() {
   if (view::is_code(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&forms::Selem());
   raise_form(v.masinfo);
   hide_all_buttons();
+  // Button 14 leaves the stage and 17 accepts it: each says so.
   // texts: 4471 4472
-  show_button(14, 4471);
+  show_button(14, 4472);
   show_button_caption(15, "<<<<<<");
   show_button_caption(16, ">>>>>>");
-  show_button(17, 4472);
+  show_button(17, 4471);
   // Buttons 15 and 16 step through curves under the curve-choice, zero-line
   // and association codes and the segment check, and drop or add the picked
   // points of 119; elsewhere they stay unavailable until a layout below
@@ -181,6 +182,16 @@ bool panel_layout() {
     hide_buttons({14, 16, 17});
     // texts: 4500
     show_button(15, 4500);
+  } else if (code == -134) {
+    // The point deletion selects (13), deselects (14), deletes (16) or
+    // leaves (17), as the output stage does: its captions say so.
+    // texts: 4512-4515
+    show_button(13, 4512);
+    show_button(14, 4513);
+    hide_buttons({15});
+    show_button(16, 4514);
+    show_button(17, 4515);
+    mark_confirm_buttons(14, 7);
   }
 
   // Second group: one confirm button, then the commands that need more.

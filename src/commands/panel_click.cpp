@@ -3,9 +3,11 @@
 // step of a two-step question, the confirmation stages, the main menu, and
 // the arming step. The stages live in panel_stages.cpp and output.cpp, the
 // pages in panel_pages.cpp, the arming in panel_arming.cpp.
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "forms/forms.h"
 #include "forms/puntosurf.h"
@@ -140,12 +142,56 @@ void uno_Click(int16_t& index) {
   if (code == 269) c.edge_point_count_saved = c.edge_point_count;
 }
 
-void uno_MouseDown(int index, int button) {
+namespace {
+// A left press on a panel button that may become a drag to the bar: 1 held,
+// 2 dragging, 0 released; the press point in screen pixels.
+struct BarPress {
+  int held = 0;
+  int x = 0, y = 0;
+};
+BarPress& bar_press() {
+  static BarPress p;
+  return p;
+}
+}  // namespace
+
+void uno_MouseDown(int index, int button, int x, int y) {
   State& c = state();
   if (button != 1 || c.long_operation_state == 1 || c.current_command != 0) return;
   frame::State& s = frame::state();
-  s.bar_assign_pending = 1;
+  // A plain click must not leave an assignment waiting for the next bar
+  // button the pointer happens to cross: the press only readies it.
+  s.bar_assign_pending = 0;
+  bar_press() = {1, x, y};
   s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
+}
+
+void uno_MouseDrag(int, int x, int y) {
+  frame::State& s = frame::state();
+  BarPress& p = bar_press();
+  if (p.held == 0 || state().long_operation_state == 1) return;
+  // The drag starts once (held 2); crossing a bar button or the drawing
+  // surface then ends the waiting assignment for the rest of the drag.
+  if (p.held == 1 && std::abs(x - p.x) + std::abs(y - p.y) >= QApplication::startDragDistance()) {
+    p.held = 2;
+    s.bar_assign_pending = 1;
+  }
+  if (s.bar_assign_pending != 1) return;
+  // The pressed button keeps the pointer while it is held, so the bar button
+  // under it is looked up here.
+  const QWidget* under = QApplication::widgetAt(x, y);
+  forms::VorlanForm& v = forms::Vorlan();
+  for (const auto& [k, button] : v.dos) {
+    if (k >= 1 && k <= 48 && button == under) {
+      v.dos_MouseMove(k);
+      break;
+    }
+  }
+}
+
+void uno_MouseUp(int) {
+  bar_press().held = 0;
+  frame::state().bar_assign_pending = 0;
 }
 
 void uno_MouseMove(int index) {

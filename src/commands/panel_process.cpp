@@ -173,6 +173,8 @@ std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line)
   const auto diameter = field_number(l.substr(23, 10));
   const auto allowance = field_number(l.substr(43, 10));
   if (!diameter || !allowance) return std::nullopt;
+  // A blank field reads as 0, which is no tool either.
+  if (!(*diameter > 0.0)) return std::nullopt;
   // The inner-contour mark is looked for outside the two number fields.
   rt::Bytes marks = l;
   marks.replace(23, 10, 10, ' ');

@@ -15,7 +15,8 @@ namespace commands {
 std::optional<double> field_number(const rt::Bytes& field);
 // The tool diameter (characters 24 to 33, negated for an operation marked
 // with text 3412) and the allowance (characters 44 to 53) of an operation
-// line; nothing when a field is not one number.
+// line; nothing when a field is not one number or when the diameter is
+// blank, 0 or negative (a tool has a size; the side is the mark's to say).
 std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line);
 
 // The confirmation stage of 55, 57, 59 and 67, and the second step of the

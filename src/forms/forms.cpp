@@ -315,6 +315,9 @@ void VorlanForm::build_menus() {
   mnuficheros = menu("1072", "mnuficheros");
   const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
   for (int i = 0; i <= 4; ++i) leevda[i] = item(mnuficheros, reads[i], "leevda", i);
+  // The outputs of the selection: VDA-FS, IGES and Metrolog program.
+  const char* const outputs[] = {"1725", "1726", "1727"};
+  for (int i = 9; i <= 11; ++i) leevda[i] = item(mnuficheros, outputs[i - 9], "leevda", i);
   mnuficheros->addSeparator();
   salir = item(mnuficheros, "1078", "salir");
 

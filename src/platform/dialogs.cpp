@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/dialog_folder.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,8 +17,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
+#include "platform/drive.h"
 #include "runtime/errors.h"
 
 namespace platform {
@@ -144,8 +147,22 @@ Bytes QtDialogs::input(const InputBox& box) {
   return rt::from_qstring(dlg.textValue());
 }
 
+Bytes dialog_start_folder(const Bytes& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  std::filesystem::path p =
+      is_drive_path(folder) ? map_path(folder) : std::filesystem::path(rt::to_qstring(folder).toStdString());
+  const std::filesystem::path floor = is_drive_path(folder) ? drive_c_root() : p.root_path();
+  while (!p.empty() && !std::filesystem::is_directory(p, ec) && p != floor && p.has_parent_path() &&
+         p.parent_path() != p)
+    p = p.parent_path();
+  if (!std::filesystem::is_directory(p, ec)) p = floor;
+  return rt::from_qstring(QString::fromStdString(p.string()));
+}
+
 Bytes QtDialogs::file(const FileDialog& box) {
-  QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(box.initial_folder), qt_filter(box.filter));
+  QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(dialog_start_folder(box.initial_folder)),
+                  qt_filter(box.filter));
   dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(box.save ? QFileDialog::AnyFile : box.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   // Overwriting is asked by the program itself where it matters.

@@ -1,8 +1,18 @@
 // The main window shell: start-up stages, the second-level bar, closing,
 // placement, timers and the layout figures.
+#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <map>
 
 #include "app/captions.h"
 #include "app/layout.h"
@@ -228,6 +238,31 @@ TEST_F(ShellTest, FatalStartUpFailuresEndTheProgramWithTheirMessage) {
   EXPECT_EQ(platform::get_setting("Settings", "Izquierda"), "1500");
 }
 
+TEST_F(ShellTest, TheGeneralApplicationShowsItsWindowWhileTheOfficeStarts) {
+  std::atomic<bool> release{false}, returned{false};
+  app::set_spreadsheet_factory([&](const std::string&) -> std::shared_ptr<platform::SpreadsheetApp> {
+    // An office that takes its time to start (bounded, should it never be released).
+    for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    returned = true;
+    return nullptr;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_FALSE(start(2));
+  EXPECT_LT(clock.elapsed(), 1500);
+  EXPECT_FALSE(returned);  // the start-up did not wait for the office
+  EXPECT_TRUE(forms::Vorlan().isVisible());
+  release = true;
+  app::wait_for_spreadsheet_check();
+  EXPECT_TRUE(returned);
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const auto messages = message_texts();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), frame::text(2644)), 0);
+  EXPECT_FALSE(forms::Vorlan().unloaded());
+}
+
 TEST_F(ShellTest, TheCmmApplicationsNeedTheCmmSoftwareAndAMarkedCommand) {
   platform::set_cmm_part_program("c:\\K_T_R\\temp\\partprog.txt");
   // No CMM software.
@@ -255,6 +290,36 @@ TEST_F(ShellTest, TheCmmApplicationsNeedTheCmmSoftwareAndAMarkedCommand) {
   EXPECT_FALSE(start(8));
   ASSERT_TRUE(frame::state().cmm_app);
   EXPECT_EQ(frame::state().cmm_app->PartProgram().Commands().Item(42).property(6), 1);
+}
+
+TEST_F(ShellTest, EachInstalledBarButtonRunsTheCommandItsCaptionNames) {
+  ASSERT_FALSE(start(2));
+  forms::VorlanForm& v = forms::Vorlan();
+  // The view commands by what they do (the commands' own definitions).
+  const std::map<int, QString> named = {{217, "Vista planta"},   {218, "Vista alzado"},   {219, "Vista perfil"},
+                                        {220, "Perspectiva"},    {223, "Redibujar"},      {224, "Encuadrar"},
+                                        {229, "Zoom ventana +"}, {230, "Zoom ventana -"}, {231, "Centrar"}};
+  int filled = 0;
+  for (int k = 1; k <= 48; ++k) {
+    SCOPED_TRACE(k);
+    const int code = frame::state().dos_button_codes[size_t(k)];
+    if (code == 2998) {
+      EXPECT_TRUE(v.dos[k]->text().trimmed().isEmpty());
+      continue;
+    }
+    ++filled;
+    ASSERT_TRUE(named.count(code)) << code << " " << v.dos[k]->text().toStdString();
+    EXPECT_EQ(v.dos[k]->text().trimmed(), named.at(code));
+  }
+  EXPECT_GE(filled, 9);
+  // The redraw turns nothing: the view stays as it was.
+  int redraw = 0;
+  for (int k = 1; k <= 48; ++k)
+    if (v.dos[k]->text().trimmed() == QStringLiteral("Redibujar")) redraw = k;
+  ASSERT_GT(redraw, 0);
+  const auto matrix = view::state().view_matrix;
+  v.dos_MouseDown(redraw, Qt::LeftButton);
+  EXPECT_EQ(view::state().view_matrix, matrix);
 }
 
 TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
@@ -299,6 +364,7 @@ TEST_F(ShellTest, PanelCommandsAreAssignedClearedAndRenamedOnTheBar) {
   commands::state().menu_page = 2;
   v.uno[1]->setText(QStringLiteral("Línea"));
   commands::uno_MouseDown(1, 1);
+  commands::uno_MouseDrag(1, 0, QApplication::startDragDistance());  // held and dragged
   v.dos_MouseMove(15);
   v.dos_MouseMove(16);  // only the first button crossed takes it
   EXPECT_EQ(v.dos[15]->text(), QStringLiteral("Línea"));
@@ -337,6 +403,52 @@ TEST_F(ShellTest, PanelCommandsAreAssignedClearedAndRenamedOnTheBar) {
   EXPECT_EQ(bar_record(17).substr(0, 4), "2998");
 }
 
+TEST_F(ShellTest, OnlyADragPastTheDragDistanceGivesABarButtonAPanelCommand) {
+  ASSERT_FALSE(start(2));
+  forms::VorlanForm& v = forms::Vorlan();
+  v.show();
+  const std::string before = bar_record(3);
+  const QString caption = v.dos[3]->text();
+  auto send = [](QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF local = QRectF(w->rect()).center();
+    QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  // A plain click (on the main page it opens page 1), then the pointer
+  // crosses the bar: the bar keeps its button.
+  commands::state().menu_page = 0;
+  send(v.uno[1], QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  send(v.uno[1], QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  send(v.dos[3], QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(bar_record(3), before);
+  EXPECT_EQ(v.dos[3]->text(), caption);
+  EXPECT_EQ(frame::state().bar_assign_pending, 0);
+
+  ASSERT_EQ(commands::state().current_command, 0);
+  commands::state().menu_page = 2;
+  v.uno[1]->setText(QStringLiteral("L\u00ednea"));
+
+  // Held and moved less than the drag distance: no drag yet.
+  const int d = QApplication::startDragDistance();
+  const QPoint target = v.dos[3]->mapToGlobal(v.dos[3]->rect().center());
+  commands::uno_MouseDown(1, 1, target.x() - d + 1, target.y());
+  commands::uno_MouseDrag(1, target.x(), target.y());
+  v.dos_MouseMove(3);
+  EXPECT_EQ(bar_record(3), before);
+  commands::uno_MouseUp(1);
+
+  // Held and dragged onto bar button 3: it takes the command.
+  commands::uno_MouseDown(1, 1, target.x() - 3 * d, target.y());
+  commands::uno_MouseDrag(1, target.x(), target.y());  // the pressed button keeps the pointer
+  EXPECT_EQ(v.dos[3]->text(), QStringLiteral("L\u00ednea"));
+  EXPECT_EQ(bar_record(3).substr(0, 5), "19   ");
+  // The release ends the drag: the next bar button crossed keeps its own.
+  const std::string fourth = bar_record(4);
+  commands::uno_MouseUp(1);
+  v.dos_MouseMove(4);
+  EXPECT_EQ(bar_record(4), fourth);
+}
+
 TEST_F(ShellTest, ClosingAsksUnlessTheProgramItselfCloses) {
   ASSERT_FALSE(start(2));
   forms::VorlanForm& v = forms::Vorlan();
@@ -370,7 +482,7 @@ TEST_F(ShellTest, ThePlacementComesBackAtTheNextStartUnlessMinimised) {
   ASSERT_FALSE(start(17));
   // First run: the defaults, in twips.
   EXPECT_NEAR(forms::Vorlan().frameGeometry().width() * 15.0, 6500, 75);  // within the frame
-  forms::Vorlan().setGeometry(150, 120, 900, 600);
+  forms::Vorlan().setGeometry(150, 120, 600, 400);
   const QRect placed = forms::Vorlan().frameGeometry();
   frame::state().closing_flag = 1;
   forms::Vorlan().close();
@@ -390,6 +502,29 @@ TEST_F(ShellTest, ThePlacementComesBackAtTheNextStartUnlessMinimised) {
   frame::state().closing_flag = 1;
   forms::Vorlan().close();
   EXPECT_EQ(platform::get_setting("Settings", frame::text(2708)), stored);
+}
+
+TEST_F(ShellTest, ThePlacementIsTheSameEveryRunAndStaysOnTheScreen) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  // A placement larger than the screen and partly off it comes back inside it.
+  platform::save_setting("Settings", frame::text(2647), std::to_string((room.left() + 40) * 15));
+  platform::save_setting("Settings", frame::text(2648), std::to_string((room.top() + 30) * 15));
+  platform::save_setting("Settings", frame::text(2649), std::to_string(room.width() * 2 * 15));
+  platform::save_setting("Settings", frame::text(2650), std::to_string(room.height() * 3 * 15));
+  ASSERT_FALSE(start(2));
+  EXPECT_TRUE(room.contains(forms::Vorlan().geometry())) << forms::Vorlan().geometry().width();
+  // Closing and starting again, several times over, changes nothing.
+  forms::Vorlan().setGeometry(room.left() + 20, room.top() + 25, room.width() / 2, room.height() / 2);
+  const QRect placed = forms::Vorlan().geometry();
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    frame::state().closing_flag = 1;
+    forms::Vorlan().close();
+    forms::unload_all_forms();
+    frame::state() = {};
+    ASSERT_FALSE(start(2));
+    EXPECT_EQ(forms::Vorlan().geometry(), placed);
+  }
 }
 
 TEST_F(ShellTest, TheTimerRepaintsOnlyWhenAFullRepaintIsRequested) {

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QLabel>
+
 #include "forms/chooser.h"
 #include "app/startup.h"
 #include "commands/panel.h"
@@ -300,6 +302,21 @@ TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {
   EXPECT_FALSE(rt::files().is_open(frame::kGeoStoreFile));
   // The help tables stay the Spanish ones opened at start.
   EXPECT_EQ(rt::files().path(frame::kHelpTableFile), "c:\\K_T_R\\data\\textinfo.dat");
+}
+
+TEST_F(AppTest, TheVideoApplicationShowsAWindowThatSaysWhyItCannotPlayYet) {
+  ASSERT_FALSE(start(19));
+  forms::OstivaForm& o = forms::Ostiva();
+  ASSERT_TRUE(o.isVisible());
+  EXPECT_EQ(o.windowTitle(), rt::to_qstring(frame::text(4931)));
+  const auto* why = o.findChild<QLabel*>(QStringLiteral("unavailable"));
+  ASSERT_NE(why, nullptr);
+  EXPECT_TRUE(why->isVisibleTo(&o));
+  EXPECT_EQ(why->text(), rt::to_qstring(frame::text(4943)));
+  EXPECT_FALSE(why->text().isEmpty());
+  // It is a window of its own, which the user can see and close.
+  EXPECT_TRUE(o.isWindow());
+  EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(AppTest, TheMeasurementApplicationWithoutMachineConfigurationWorksWithoutAMachine) {

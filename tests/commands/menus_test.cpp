@@ -17,6 +17,8 @@
 #include "measurement/displacement.h"
 #include "geometry/neighbours.h"
 #include "view/mouse.h"
+#include "platform/dialog_folder.h"
+#include "platform/drive.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
 #include "app/presets.h"
@@ -293,6 +295,95 @@ TEST_F(MenusTest, TheContouringPanelShowsTheToolAndPassValues) {
   EXPECT_EQ(commands::options().contour_panel_mode, 1);
   commands::ver_menus_Click();
   EXPECT_EQ(commands::options().contour_panel_mode, 0);
+}
+
+// Each line of the contouring panel says what a click on it does: the value
+// lines keep their name when the click rewrites them, and the action lines
+// name the action their click takes.
+TEST_F(MenusTest, EachContouringPanelLineSaysWhatItsClickDoes) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& f = forms::aproximacion();
+  commands::menus_contorneado();
+  commands::ver_menus_Click();
+  ASSERT_EQ(commands::options().contour_panel_mode, 1);
+  auto said = [&](int line) { return rt::from_qstring(f.Label1.at(line)->text()); };
+  // The name of a value line: its caption up to the value.
+  auto name = [&](int line) {
+    const rt::Bytes t = said(line);
+    return t.substr(0, t.find_last_not_of("0123456789.- ") + 1);
+  };
+  // Value lines: the click asks the value and writes it behind the same name.
+  for (int line : {3, 4, 11, 12}) {
+    SCOPED_TRACE(line);
+    const rt::Bytes before = name(line);
+    drive.boxes().queue(rt::Bytes("12"));
+    if (line != 4) drive.boxes().queue(platform::kOk);  // the dispatcher confirms what it stored
+    f.Label1_Click(line);
+    EXPECT_EQ(drive.boxes().pending(), 0u);
+    EXPECT_EQ(name(line), before) << said(line);
+    EXPECT_NE(said(line).find("12"), rt::Bytes::npos) << said(line);
+  }
+  EXPECT_EQ(machining::state().machining_tool_radius, 6.0);
+  // Line 2 shows the kind of job that line 13 runs, before and after a click.
+  EXPECT_EQ(said(2), frame::text(60));
+  f.Label1_Click(2);
+  EXPECT_EQ(said(2), frame::text(61));
+  EXPECT_EQ(c.current_command, 39);
+  f.Label1_Click(2);
+  EXPECT_EQ(said(2), frame::text(60));
+  // Action lines: the caption names what the click does.
+  const size_t asked = drive.boxes().count();
+  drive.boxes().queue(rt::Bytes());  // the program chooser, cancelled
+  f.Label1_Click(1);
+  ASSERT_EQ(drive.boxes().count(), asked + 1);
+  EXPECT_EQ(drive.boxes().asked(asked).file.filter, frame::text(1358));
+  EXPECT_EQ(said(1), frame::text(3624));
+  EXPECT_NE(rt::upper(said(1)).find("PROGRAM"), rt::Bytes::npos);
+  s.int_settings[19] = 1;
+  s.int_settings[11] = 1;
+  const struct {
+    int line;
+    int command;
+    const char* caption;
+  } actions[] = {{6, 38, "Inicio del contorno"},
+                 {7, 44, "Fin del contorno"},
+                 {8, 50, "Contorno entero"},
+                 {9, 52, "Cambiar lado herramienta"},
+                 {10, 53, "Invertir sentido"}};
+  for (const auto& a : actions) {
+    SCOPED_TRACE(a.line);
+    EXPECT_EQ(rt::to_qstring(said(a.line)), QString::fromUtf8(a.caption));
+    c.current_command = 0;
+    f.Label1_Click(a.line);
+    EXPECT_EQ(c.current_command, a.command);
+  }
+}
+
+TEST_F(MenusTest, TheNcProgramChooserOpensWhereTheLastProgramWas) {
+  ASSERT_TRUE(started);
+  auto& f = forms::aproximacion();
+  commands::menus_contorneado();
+  commands::ver_menus_Click();
+  // A folder that does not exist on this drive opens at its nearest existing
+  // parent, never at the bare host root with the folder's text as the name.
+  EXPECT_EQ(platform::dialog_start_folder("c:\\windows\\escritorio\\tcn"),
+            rt::from_qstring(QString::fromStdString(platform::drive_c_root().string())));
+  EXPECT_EQ(platform::dialog_start_folder("c:\\K_T_R\\temp"),
+            rt::from_qstring(QString::fromStdString(drive.host("c:\\K_T_R\\temp").string())));
+  drive.write_text("c:\\K_T_R\\temp\\progs\\part.iso", "%\nN10 G01 X10 Y0\nN20 G01 X10 Y10\n");
+  const rt::Bytes program = rt::from_qstring(
+      QString::fromStdString(drive.host("c:\\K_T_R\\temp\\progs\\part.iso").string()));
+  drive.boxes().queue(program);
+  size_t asked = drive.boxes().count();
+  f.Label1_Click(1);
+  ASSERT_GT(drive.boxes().count(), asked);
+  asked = drive.boxes().count();
+  drive.boxes().queue(rt::Bytes());
+  f.Label1_Click(1);
+  ASSERT_GT(drive.boxes().count(), asked);
+  EXPECT_EQ(drive.boxes().asked(asked).file.initial_folder, program.substr(0, program.find_last_of('/')));
 }
 
 TEST_F(MenusTest, ProcessListsOpenAndWaitForTheirConfirmation) {

@@ -8,6 +8,7 @@
 #include "cad_io/iges_import.h"
 #include "cad_io/output_writers.h"
 #include "commands/output.h"
+#include "forms/side_forms.h"
 #include "frame/formatting.h"
 #include "geometry/records.h"
 #include "geometry/model.h"
@@ -173,6 +174,56 @@ TEST_F(OutputFiles, IgesOutputReportsTheCurvesItCouldNotWrite) {
   cad_io::IgesImportReport report;
   ASSERT_TRUE(cad_io::iges_import_all(drive.read(path), 2, 0.01, [](const cad_io::IgesNote&) {}, report));
   EXPECT_EQ(report.curves, 1);  // the curve that fits is written all the same
+}
+
+TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  forms::VorlanForm& v = forms::Vorlan();
+  add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  rt::files().close(92);
+  rt::files().open_random(92, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  geometry::PointParamRecord r;
+  r.point_x = 1.5f, r.point_y = -2.0f, r.point_z = 3.25f;
+  r.first_vector = {0, 0, 1};
+  rt::files().put(92, 1, geometry::point_param_layout.encode(r));
+  rt::files().close(92);
+  geometry::model().point_state_table.assign(101, {});
+  geometry::model().point_state_table[1] = {0, 1, 0, 1};
+  s.int_settings[70] = 1;
+  s.select_points = s.select_measured_points = 1;
+  const struct {
+    int item;
+    int code;
+    const char* path;
+  } outputs[] = {{9, -128, "c:\\K_T_R\\temp\\menu.vda"},
+                 {10, -143, "c:\\K_T_R\\temp\\menu.igs"},
+                 {11, -146, "c:\\K_T_R\\temp\\menu.txt"}};
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.item);
+    ASSERT_TRUE(v.leevda.count(o.item));
+    EXPECT_FALSE(v.leevda.at(o.item)->text().isEmpty());
+    v.leevda.at(o.item)->trigger();
+    EXPECT_EQ(c.current_command, o.code);
+    EXPECT_EQ(c.pending_command, o.code);
+    EXPECT_EQ(c.selection_mode, 1);
+    EXPECT_TRUE(forms::Selem().isVisible());
+    ASSERT_EQ(shown(), (std::set<int>{13, 14, 16, 17}));
+    EXPECT_EQ(caption(16), text_of(3320));
+    EXPECT_EQ(face(13), platform::palette_colour(14));
+    select(SelectionFile::CurvesB, {1});
+    select(SelectionFile::Points, {1});
+    drive.boxes().queue(rt::Bytes(o.path));
+    click(16);
+    EXPECT_EQ(c.pending_command, 0);
+    ASSERT_TRUE(drive.exists(o.path));
+    const auto written = lines(o.path);
+    ASSERT_FALSE(written.empty());
+    if (o.code == -128) EXPECT_EQ(written[0].substr(72), "00001000");
+    if (o.code == -143) EXPECT_EQ(written[0].substr(72, 1), "S");
+    if (o.code == -146) EXPECT_EQ(written[0], frame::text(1921, 1922));
+  }
 }
 
 TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {

@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QTableWidget>
+#include <functional>
 
 #include "forms/side_forms.h"
 #include "cad_io/curve_commands.h"
@@ -13,6 +14,7 @@
 #include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "geometry/records.h"
+#include "geometry/registration.h"
 #include "geometry/chaining.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
@@ -71,6 +73,74 @@ TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve)
   EXPECT_EQ(s.int_settings[19], -4);
   click(14);
   EXPECT_EQ(s.int_settings[19], 1);  // the curve of the arming
+}
+
+// Each confirming button of a stage says what its press does: a caption of
+// the cancelling kind exactly on the button that leaves no result.
+TEST_F(PanelTest, TheConfirmButtonsSayWhatTheirPressDoes) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& g = geometry::model();
+  g.geometry_loaded = 1;
+  const int first = add_curve({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}}});
+  const int second = add_curve({{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}});
+  const std::set<QString> cancelling = {QStringLiteral("Anular"), QStringLiteral("Cancelar"),
+                                        QStringLiteral("Abandonar")};
+  struct Stage {
+    const char* name;
+    std::function<void()> arm;
+    std::function<bool()> result;  // what the accepting button leaves behind
+    std::vector<int> buttons;       // the buttons that end the stage
+  };
+  int count = 0;
+  const Stage stages[] = {
+      {"51, current curve", [&] { s.int_settings[19] = first; arm(3, 15); s.int_settings[19] = second; },
+       [&] { return s.int_settings[19] == second; }, {14, 17}},
+      {"133, explode", [&] { count = g.curve_count; arm(8, 7); c.picked_curve = first; },
+       [&] { return g.curve_count > count; }, {14, 17}},
+      {"31, create", [&] {
+         count = g.curve_count;
+         arm(2, 13);
+         g.picked_points.assign(11, {});
+         g.picked_points[1] = {0, 0, 0, 0};
+         g.picked_points[2] = {0, 10, 5, 0};
+         g.picked_points[3] = {0, 20, 0, 0};
+         g.picked_point_count = 3;
+         click(16);
+       },
+       [&] { return g.curve_count > count; }, {14, 17}},
+      {"-140, split", [&] {
+         count = g.curve_count;
+         arm(8, 3);
+         c.edited_curve = second;
+         c.picked_curve_parameter = 0.5;
+         s.int_settings[20] = second;
+       },
+       [&] { return g.curve_count > count; }, {16, 17}},
+  };
+  for (const Stage& stage : stages) {
+    for (int b : stage.buttons) {
+      SCOPED_TRACE(std::string(stage.name) + ", button " + std::to_string(b));
+      stage.arm();
+      ASSERT_FALSE(forms::Vorlan().uno.at(b)->isHidden());
+      const QString said = caption(b);
+      click(b);
+      EXPECT_EQ(stage.result(), !cancelling.count(said)) << said.toStdString();
+      EXPECT_EQ(c.pending_command, 0);
+      s.int_settings[20] = 1;
+    }
+  }
+  // The correction-point deletion selects, deselects, deletes or leaves.
+  c = {};
+  c.current_command = -134;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  ASSERT_EQ(shown(), (std::set<int>{13, 14, 16, 17}));
+  EXPECT_EQ(caption(14), text_of(4513));
+  EXPECT_EQ(caption(16), text_of(4514));
+  EXPECT_EQ(caption(17), text_of(4515));
+  EXPECT_TRUE(cancelling.count(caption(17)));
 }
 
 TEST_F(PanelTest, ExplodingACurveStoresEachSegment) {
@@ -155,6 +225,31 @@ TEST_F(PanelTest, ASplitPickedOnTheSurfaceCutsThePickedCurveAtThePickedPoint) {
   EXPECT_NEAR(y, 100, 0.5);
   EXPECT_EQ(c.edited_curve, 0);
   EXPECT_EQ(c.menu_page, 8);
+}
+
+TEST_F(PanelTest, ACurveCreatedAfterAHiddenSourceLeavesTheSourceHidden) {
+  ASSERT_TRUE(started);
+  auto& g = geometry::model();
+  g.geometry_loaded = 1;
+  g.curve_count_before_import = 0;
+  const int shown_curve = add_curve({{{0, 0, 0}, {5, 0, 0}}});
+  const int source = add_curve({{{0, 0, 0}, {0, 5, 0}}});
+  geometry::render_geo();
+  ASSERT_EQ(g.curve_table.at(4, source), 1);
+  g.curve_table.at(4, source) = 0;  // as a smoothing or split accepted with the source hidden leaves it
+  arm(2, 13);  // 31
+  g.picked_points.assign(11, {});
+  g.picked_points[1] = {0, 0, 0, 0};
+  g.picked_points[2] = {0, 10, 5, 0};
+  g.picked_points[3] = {0, 20, 0, 0};
+  g.picked_point_count = 3;
+  click(16);  // create
+  ASSERT_EQ(g.curve_count, source + 1);
+  click(17);  // accept
+  EXPECT_EQ(g.curve_table.at(4, source), 0);
+  EXPECT_EQ(g.curve_table.at(4, shown_curve), 1);
+  EXPECT_EQ(g.curve_table.at(4, source + 1), 1);
+  EXPECT_EQ(g.curve_count_before_import, 0);
 }
 
 TEST_F(PanelTest, LinesAfterACurveThroughPolesStillTakeTheirButton) {
@@ -271,6 +366,26 @@ TEST_F(ProcessTest, RunningAProcessWritesItsOperationsAndRefusesBadOrEmptyOnes) 
   click(16);
   EXPECT_EQ(boxes_with(3543), 1u);
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
+}
+
+TEST_F(ProcessTest, ADiameterThatIsNoToolIsRefusedLikeABadNumber) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  const std::string inner = frame::text(3412);
+  size_t refusals = 0;
+  for (const std::string diameter : {"", "0", "-3", "0.0", "1e5", "1 2.5"}) {
+    for (const std::string mark : {std::string(), " " + inner}) {
+      SCOPED_TRACE("'" + diameter + "'" + mark);
+      arm(4, 13);  // 67
+      c.pending_command = 67;
+      choose_operations({line("Good", "10", "0"), line("Bad" + mark, diameter, "0.5")});
+      click(16);
+      click(16);
+      EXPECT_EQ(boxes_with(3422), ++refusals);
+      EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
+      EXPECT_EQ(c.job_from_process_list, 0);
+    }
+  }
 }
 
 TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndStops) {
