@@ -17,6 +17,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
@@ -38,8 +39,9 @@ IgesSession& iges_session() {
 namespace {
 
 using rt::Bytes;
-constexpr const char* kWorkList = "c:\\K_T_R\\temp\\igesinter.dat";
-constexpr int kWorkListFile = 6;
+// The entity list of the last file read, one line per directory entry.
+constexpr frame::TempFile kWorkList{"igesinter.dat", 6};
+constexpr int kWorkListFile = kWorkList.channel;
 
 
 // The applications that import at once, without the entity list.
@@ -132,6 +134,7 @@ void iges_previo_file(const Bytes& path) {
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kWorkListFile);
+    frame::list_for_deletion(kWorkList);
     f.open_output(kWorkListFile, kWorkList);
     std::string text = iges_work_list_text(s.pre);
     for (size_t p = 0; p < text.size();) {
@@ -182,10 +185,6 @@ void iges_import_listed() {
   iges_import(s.pre, s.iges_entity_selected, mode, tolerance, show_note, progress);
   if (!imports_directly(mode)) frame::show_message(frame::text(1374));
   frame::state().iges_spline_flag = 0;
-  rt::Trap t("iges_previo ");
-  t([&] {
-    if (rt::files().is_open(frame::kAborrarFile)) rt::files().print(frame::kAborrarFile, kWorkList);
-  });
   s.iges_file_loaded = 0;
   redraw();
 }

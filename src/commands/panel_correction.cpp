@@ -18,6 +18,7 @@
 #include "correction/state.h"
 #include "frame/formatting.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
@@ -39,7 +40,7 @@ constexpr int kMeasuredSlot = 100;
 void compact(int number, const char* name, const std::vector<int>& keep) {
   rt::FileTable& f = rt::files();
   f.close(number);
-  f.open_random(number, rt::Bytes(frame::kTempFolder) + name, kMeasuredSlot);
+  f.open_random(number, frame::temp_path(name), kMeasuredSlot);
   int j = 0;
   for (int i : keep) {
     ++j;

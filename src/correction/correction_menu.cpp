@@ -15,6 +15,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
@@ -96,7 +97,7 @@ void export_points(rt::Trap& t) {
   g.point_count = 0;
   if (int(g.point_table.size()) <= n) g.point_table.resize(size_t(n) + 1);
   t([&] { rt::files().close(kPointFile); });
-  if (!t([&] { rt::files().open_random(kPointFile, Bytes(frame::kTempFolder) + "filepunt.dat", 100); })) return;
+  if (!t([&] { rt::files().open_random(kPointFile, frame::temp_path("filepunt.dat"), 100); })) return;
   for (int i = 1; i <= n; ++i) {
     Bytes r;
     if (!t([&] { r = rt::files().get(kPointFile, i); })) continue;

@@ -9,6 +9,7 @@
 #include "frame/command_state.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/numerics.h"
 #include "geometry/sampling.h"
 #include "platform/dialogs.h"
@@ -55,7 +56,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
     t([&] {
       rt::FileTable& f = rt::files();
       f.close(number);
-      f.open_random(number, rt::Bytes(frame::kTempFolder) + name, 100);
+      f.open_random(number, frame::temp_path(name), 100);
       f.put(number, n, r);
       f.close(number);
     });

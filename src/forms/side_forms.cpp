@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/numerics.h"
 #include "platform/palette.h"
 #include "commands/state.h"
@@ -266,7 +267,7 @@ void InputtextForm::Command1_Click() {
     if (Vorlan().dos.count(k)) Vorlan().dos[k]->setText(rt::to_qstring(caption));
   });
   constexpr int kBarFile = 5;
-  const Bytes path = Bytes(kDataFolder) + "menudos.dat";
+  const Bytes path = data_path("menudos.dat");
   Bytes record;
   t([&] { rt::files().close(kBarFile); });
   t([&] { rt::files().open_random(kBarFile, path, 100); });

@@ -13,6 +13,7 @@
 #include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
@@ -23,7 +24,7 @@ namespace measurement {
 namespace {
 constexpr int kPointsFile = 52;
 constexpr int kPointRecord = 100;
-constexpr const char* kPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
+constexpr frame::TempFile kPointsPath{"filepuun.dat"};
 
 // The fields of a measuring point that the dialog reads.
 struct MeasuringPoint {

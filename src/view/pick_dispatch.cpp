@@ -444,7 +444,7 @@ std::vector<int> Dispatch::read_pick_list() {
 
 void Dispatch::open_selection_files() {
   rt::FileTable& f = rt::files();
-  const std::pair<int, const char*> files[] = {{kSelPoints, kSelectedPointsPath},   {kSelCurves, kSelectedCurvesPath},
+  const std::pair<int, frame::TempFile> files[] = {{kSelPoints, kSelectedPointsPath},   {kSelCurves, kSelectedCurvesPath},
                                                {kSelCurvesB, kSelectedCurvesBPath}, {kSelPaths, kSelectedPathsPath},
                                                {kSelGuides, kSelectedGuidesPath}};
   for (const auto& [n, path] : files) {

@@ -18,6 +18,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
@@ -37,9 +38,9 @@ namespace {
 
 constexpr int kSegmentsFile = 2, kOffsetFile = 441, kCorrectionPointsFile = 277;
 constexpr int kSegmentRecord = 122, kOffsetRecord = 91, kCorrectionPointRecord = 100;
-constexpr const char* kSegmentsPath = "c:\\K_T_R\\temp\\tramos.dat";
-constexpr const char* kOffsetPath = "c:\\K_T_R\\temp\\regs44prev.dat";
-constexpr const char* kCorrectionPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
+constexpr frame::TempFile kSegmentsPath{"tramos.dat"};
+constexpr frame::TempFile kOffsetPath{"regs44prev.dat"};
+constexpr frame::TempFile kCorrectionPointsPath{"filepuun.dat"};
 // The offset line of a path pick is cut to this length on the surface.
 constexpr double kLongestOffsetLine = 30000.0;
 constexpr double kMarkerRadius = 5.0;
