@@ -49,6 +49,9 @@ std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPat
 // page of the running print.
 void dibunmeca(int element, int colour);
 void printunmeca(int element, int colour);
+// The automatic measuring vectors, 84-byte records.
+inline constexpr frame::TempFile kAutoVectorsPath{"autovec.dat", 4};
+inline constexpr int kAutoVectorSlot = 84;
 // The mark of record `record` of autovec.dat, which the caller keeps open as
 // file number 4: a cross (kinds 1 and 5) or a circle of radius 3 (kind 2) or
 // 5 (kinds 3 and 4), in surface units whatever the zoom.
