@@ -288,7 +288,8 @@ TEST_F(CadIo, AReadProgramsElementFollowsNoContour) {
 TEST_F(CadIo, TheLineEndCopyIsListedForDeletionWhenItIsMade) {
   ASSERT_TRUE(started);
   const std::string copy = "c:\\K_T_R\\temp\\lolo.dat";
-  EXPECT_EQ(std::count(deletion_list().begin(), deletion_list().end(), copy), 0);
+  const auto at_start = deletion_list();
+  EXPECT_EQ(std::count(at_start.begin(), at_start.end(), copy), 0);
   std::ofstream(drive.host("c:\\K_T_R\\temp\\p.iso"), std::ios::binary) << "G0 X0 Y0\nG1 X10\n";
   for (int k = 0; k < 2; ++k) {
     drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
