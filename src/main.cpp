@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "frame/errors.h"
+#include "frame/working_files.h"
 #include "forms/forms.h"
 #include "app/startup.h"
 #include "platform/dialogs.h"
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
   frame::install_error_reporter();
 
   // Without its installation folder the program cannot even show its texts.
-  for (const char* folder : {"c:\\K_T_R\\data", "c:\\K_T_R\\temp"}) {
-    const std::filesystem::path host = platform::map_path(folder);
+  for (const std::string_view folder : {frame::kDataFolder, frame::kTempFolder}) {
+    const std::filesystem::path host = platform::map_path(std::string(folder.substr(0, folder.size() - 1)));
     std::error_code ec;
     if (!std::filesystem::is_directory(host, ec)) {
       const std::string msg = "The installation folder " + host.string() +

@@ -18,6 +18,7 @@
 #include "frame/state.h"
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_import.h"
+#include "frame/working_files.h"
 #include "geometry/conversions.h"
 #include "geometry/model.h"
 #include "geometry/store.h"
@@ -88,10 +89,10 @@ void fresh_store() {
   rt::files().close_all();
   fs::remove(folder() / "geo.boe");
   fs::remove(folder() / "curvas.par");
-  rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  rt::files().open_random(frame::kGeoStoreFile, frame::kGeoStore, 8);
+  rt::files().open_binary(frame::kGeoStoreBytesFile, frame::kGeoStore);
   // A message table of empty texts, as registration fetches a label by number.
-  rt::files().open_random(406, "c:\\K_T_R\\temp\\texts.dat", 90);
+  rt::files().open_random(406, frame::temp_path("texts.dat"), 90);
   for (int r = 1; r <= 500; ++r) rt::files().put(406, r, "#" + std::string(89, ' '));
   frame::state().geo_header_length = 15;
   frame::state().real_settings[frame::kVanishingLength] = 1e-6;

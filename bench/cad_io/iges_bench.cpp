@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cad_io/iges_import.h"
+#include "frame/working_files.h"
 #include "geometry/curve_grid.h"
 
 namespace {
@@ -82,7 +83,7 @@ void BM_ImportIgesCurves(benchmark::State& state) {
     state.PauseTiming();
     bench_scene::open_empty_store("cad_io_bench", 100);
     // A message table of empty texts, as registration fetches a label by number.
-    rt::files().open_random(406, "c:\\K_T_R\\temp\\texts.dat", 90);
+    rt::files().open_random(406, frame::temp_path("texts.dat"), 90);
     for (int r = 1; r <= 500; ++r) rt::files().put(406, r, "#" + std::string(89, ' '));
     state.ResumeTiming();
     cad_io::IgesImportReport report;

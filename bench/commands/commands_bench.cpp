@@ -17,6 +17,7 @@
 #include "commands/panel.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -45,7 +46,7 @@ void build_scene() {
   static std::unique_ptr<testing_support::TestDrive> drive;
   if (drive) return;
   drive = std::make_unique<testing_support::TestDrive>();
-  drive->write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
+  drive->write_text(frame::data_path("lisdeapli.dat"), "2 SI\n");
   try {
     app::Main();
   } catch (...) {

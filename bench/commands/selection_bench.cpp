@@ -16,6 +16,7 @@
 #include "frame/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
+#include "geometry/store.h"
 #include "runtime/files.h"
 #include "view/elements.h"
 #include "view/painting.h"
@@ -44,7 +45,7 @@ void build_selection_scene() {
   constexpr int kFile = 90;
   // Points scattered over the grid.
   g.point_state_table.assign(kPoints + 1, {0, 0, 0, 1});
-  rt::files().open_binary(kFile, "c:\\K_T_R\\temp\\puntos.par");
+  rt::files().open_binary(kFile, geometry::kStoredPointsPath);
   std::string all;
   for (int i = 1; i <= kPoints; ++i) {
     std::string rec(90, '\0');

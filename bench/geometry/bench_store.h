@@ -8,6 +8,7 @@
 #include <string>
 
 #include "curve_grid.h"
+#include "frame/working_files.h"
 #include "geometry/sampling.h"
 
 namespace bench_store {
@@ -15,7 +16,7 @@ namespace bench_store {
 inline void open_fresh_store(const std::string& folder) {
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / folder);
   bench_scene::open_empty_store(folder, 10);
-  rt::files().open_random(frame::kFicheFile, "c:\\K_T_R\\temp\\fiche1mm.dat", geometry::kCacheRecord);
+  rt::files().open_random(frame::kFicheFile, frame::kCurveCache, geometry::kCacheRecord);
   frame::State& s = frame::state();
   s.real_settings[frame::kLongestPointStep] = 5.0;
   s.int_settings[frame::kRegisteredCurveCount] = 1;

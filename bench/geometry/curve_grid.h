@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/state.h"
+#include "frame/working_files.h"
 #include "geometry/arrays.h"
 #include "geometry/conversions.h"
 #include "geometry/model.h"
@@ -45,8 +46,8 @@ inline std::filesystem::path open_empty_store(const std::string& folder, int row
   rt::files().close_all();
   std::filesystem::remove(dir / "geo.boe");
   std::filesystem::remove(dir / "curvas.par");
-  rt::files().open_random(frame::kGeoStoreFile, "c:\\K_T_R\\temp\\geo.boe", 8);
-  rt::files().open_binary(frame::kGeoStoreBytesFile, "c:\\K_T_R\\temp\\geo.boe");
+  rt::files().open_random(frame::kGeoStoreFile, frame::kGeoStore, 8);
+  rt::files().open_binary(frame::kGeoStoreBytesFile, frame::kGeoStore);
 
   frame::State& s = frame::state();
   s.geo_header_length = 15;

@@ -8,6 +8,7 @@
 #include "frame/texts.h"
 #include "commands/panel.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/files.h"
@@ -45,7 +46,7 @@ void VorlanForm::fill_button_bar() {
   rt::Trap t(text(2701));
   State& s = state();
   t([&] { rt::files().close(kBarFile); });
-  t([&] { rt::files().open_random(kBarFile, Bytes(kDataFolder) + "menudos.dat", 100); });
+  t([&] { rt::files().open_random(kBarFile, data_path("menudos.dat"), 100); });
   for (int i = 1; i <= 48; ++i) {
     Bytes record;
     t([&] { record = rt::files().get(kBarFile, i); });

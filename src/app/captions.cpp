@@ -6,6 +6,7 @@
 #include "frame/texts.h"
 #include "commands/options.h"
 #include "correction/correction_menus.h"
+#include "frame/working_files.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -41,7 +42,7 @@ void menudos(const int& code, const int& index) {
   constexpr int kFile = 5;
   int16_t entry = 0;
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, Bytes(kDataFolder) + "menuacti.tad", 2); });
+  t([&] { rt::files().open_random(kFile, data_path("menuacti.tad"), 2); });
   t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, 18)); });
   t([&] { rt::files().close(kFile); });
   if (entry == -1) return;
@@ -56,7 +57,7 @@ void menudos(const int& code, const int& index) {
   record.replace(10, std::min<size_t>(caption.size(), 90), caption.substr(0, 90));
   const Bytes digits = std::to_string(code - 18).substr(0, 4);
   record.replace(0, digits.size(), digits);
-  t([&] { rt::replace_records(Bytes(kDataFolder) + "menudos.dat", 100, {{index, record}}); });
+  t([&] { rt::replace_records(data_path("menudos.dat"), 100, {{index, record}}); });
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "app/view_calls.h"
+#include "frame/working_files.h"
+#include "machining/path_records.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -53,7 +55,7 @@ void saca_restrings() {
   rt::Trap t("saca_restrings ");
   constexpr int kListFile = 454;
   t([&] { rt::files().close(kListFile); });
-  t([&] { rt::files().open_output(kListFile, Bytes(kTempFolder) + "loadrestrings.lis"); });
+  t([&] { rt::files().open_output(kListFile, temp_path("loadrestrings.lis")); });
   const auto controls = main_window_controls();
   for (size_t k = 0; k < controls.size(); ++k) {
     QObject* c = controls[k];
@@ -86,24 +88,17 @@ std::pair<double, double> project(double x, double y) {
 }
 
 Box read_sample(int file, int record) {
-  const Bytes r = rt::files().get(file, record);
-  Box b;
-  b.x1 = rt::unpack<float>(std::string_view(r).substr(0, 4));
-  b.y1 = rt::unpack<float>(std::string_view(r).substr(4, 4));
-  b.x2 = rt::unpack<float>(std::string_view(r).substr(8, 4));
-  b.y2 = rt::unpack<float>(std::string_view(r).substr(12, 4));
-  b.first = rt::unpack<int32_t>(std::string_view(r).substr(16, 4));
-  b.last = rt::unpack<int32_t>(std::string_view(r).substr(20, 4));
-  return b;
+  const auto r = machining::path_sample_layout.decode(rt::files().get(file, record));
+  return {r.x1, r.y1, r.x2, r.y2, r.first, r.last};
 }
 
 Box read_step(int record) {
-  const Bytes r = rt::files().get(3, record);
+  const auto r = machining::contour_step_layout.decode(rt::files().get(machining::kContourStepsFile.channel, record));
   Box b;
-  b.x1 = rt::unpack<float>(std::string_view(r).substr(2, 4));
-  b.y1 = rt::unpack<float>(std::string_view(r).substr(6, 4));
-  b.x2 = rt::unpack<float>(std::string_view(r).substr(10, 4));
-  b.y2 = rt::unpack<float>(std::string_view(r).substr(14, 4));
+  b.x1 = r.x1;
+  b.y1 = r.y1;
+  b.x2 = r.x2;
+  b.y2 = r.y2;
   return b;
 }
 }  // namespace
@@ -111,13 +106,13 @@ Box read_step(int record) {
 void misco_1() {
   rt::Trap t("misco_1 ");
   State& s = state();
-  const Bytes temp = kTempFolder;
-  t([&] { rt::files().close(445); });
-  t([&] { rt::files().open_random(445, temp + "regs44prev.sss", 24); });
-  t([&] { rt::files().close(444); });
-  t([&] { rt::files().open_random(444, temp + "regs44prev.rrr", 24); });
-  t([&] { rt::files().close(3); });
-  t([&] { rt::files().open_random(3, temp + "curv1.trm", 26); });
+  using namespace machining;
+  t([&] { rt::files().close(kTopBoxesFile.channel); });
+  t([&] { rt::files().open_random(kTopBoxesFile.channel, kTopBoxesFile, kPathSampleSlot); });
+  t([&] { rt::files().close(kBoxesFile.channel); });
+  t([&] { rt::files().open_random(kBoxesFile.channel, kBoxesFile, kPathSampleSlot); });
+  t([&] { rt::files().close(kContourStepsFile.channel); });
+  t([&] { rt::files().open_random(kContourStepsFile.channel, kContourStepsFile, kContourStepSlot); });
   view::DrawingSurface& surface = *Vorlan().Picture1;
   const Bytes title = rt::from_qstring(Vorlan().windowTitle());
   // The walk stops when a prompt is cancelled (an empty answer); the default
@@ -141,7 +136,7 @@ void misco_1() {
   // texts: 3637-3644
   for (int i = 1; go_on && i <= s.grid_sss_count; ++i) {
     Box top{};
-    t([&] { top = read_sample(445, i); });
+    t([&] { top = read_sample(kTopBoxesFile.channel, i); });
     t([&] { go_on = prompt(text(3637) + formato(double(i), "") + text(3638) + formato(double(s.grid_sss_count), ""), i); });
     if (!go_on) break;
     t([&] {
@@ -151,7 +146,7 @@ void misco_1() {
     t([&] { outline(top, 7); });
     for (int k = top.first; go_on && k <= top.last; ++k) {
       Box mid{};
-      t([&] { mid = read_sample(444, k); });
+      t([&] { mid = read_sample(kBoxesFile.channel, k); });
       t([&] {
         go_on = prompt(text(3639) + formato(double(k), "") + text(3640) + formato(double(top.first), "") + text(3641) +
                            formato(double(top.last), ""),
@@ -171,9 +166,9 @@ void misco_1() {
       }
     }
   }
-  t([&] { rt::files().close(3); });
-  t([&] { rt::files().close(444); });
-  t([&] { rt::files().close(445); });
+  t([&] { rt::files().close(kContourStepsFile.channel); });
+  t([&] { rt::files().close(kBoxesFile.channel); });
+  t([&] { rt::files().close(kTopBoxesFile.channel); });
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "frame/state.h"
 #include "commands/menus.h"
 #include "correction/correction_menus.h"
+#include "frame/working_files.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -106,7 +107,7 @@ void menus_4_14_141_142_143_144_145() {
   // without them starts with none.
   int missing = 1;
   t.probe(missing, {rt::kFileNotFound, rt::kPathNotFound});
-  t([&] { rt::file_copy(Bytes(kDataFolder) + "filtros_estandard.dat", Bytes(kTempFolder) + "filtrelem.dat"); });
+  t([&] { rt::file_copy(data_path("filtros_estandard.dat"), temp_path("filtrelem.dat")); });
 }
 
 void menus_15() {

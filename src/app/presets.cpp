@@ -12,6 +12,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -37,7 +38,7 @@ void install_preset(const char* name, const char* extension, int marker_text) {
   std::vector<Bytes> lines;
   t([&] { rt::files().close(kPresetFile); });
   // A preset that cannot be opened leaves the profile as it is.
-  if (!t([&] { rt::files().open_input(kPresetFile, Bytes(kDataFolder) + "menuacti." + extension); })) return;
+  if (!t([&] { rt::files().open_input(kPresetFile, data_path("menuacti.") + extension); })) return;
   while (lines.size() < size_t(kGroups * (kItems + 1)) && t.value([&] { return !rt::files().eof(kPresetFile); }, false))
     if (!t([&] { lines.push_back(rt::files().line_input(kPresetFile)); })) break;
   t([&] { rt::files().close(kPresetFile); });
@@ -53,7 +54,7 @@ void install_preset(const char* name, const char* extension, int marker_text) {
       const int16_t entry = !hidden.empty() && line.find(hidden) != Bytes::npos ? int16_t(-1) : int16_t(1);
       entries[int64_t(entries.size()) + 1] = rt::pack<int16_t>(entry);
     }
-  t([&] { rt::replace_records(Bytes(kDataFolder) + "menuacti.tad", 2, entries); });
+  t([&] { rt::replace_records(data_path("menuacti.tad"), 2, entries); });
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/transforms.h"
@@ -39,7 +40,7 @@ const char* const kHelpFiles[6] = {"correcciones_sp.chm", "compensacion_sp.chm",
 void read_active_settings(rt::Trap& t) {
   State& s = state();
   t([&] { rt::files().close(84); });
-  t([&] { rt::files().open_input(84, Bytes(kDataFolder) + "activo.prm"); });
+  t([&] { rt::files().open_input(84, data_path("activo.prm")); });
   Bytes line;
   for (int k = 1; k <= 16; ++k) {
     t([&] { line = rt::files().line_input(84); });
@@ -101,8 +102,8 @@ std::vector<Bytes> working_files() {
       "coeficie_pri.dat", "coeficie_sec.dat", "coeficie_tri.dat", "coeficie_cua.dat", "puntfile.dat", "polos.dat",
       "iges.dat", "curv0.1mm", "curv0.mm1", "curv1.1mm", "curv2.1mm", "curv1.mm1", "numero1.dat", "numero2.dat"};
   std::vector<Bytes> out;
-  for (const char* n : kNames) out.push_back(Bytes(kTempFolder) + n);
-  for (int i = 371; i <= 390; ++i) out.push_back(Bytes(kTempFolder) + "ifiles" + std::to_string(i) + ".dat");
+  for (const char* n : kNames) out.push_back(temp_path(n));
+  for (int i = 371; i <= 390; ++i) out.push_back(temp_path("ifiles" + std::to_string(i) + ".dat"));
   return out;
 }
 
@@ -172,15 +173,16 @@ void Main() {
   t([&] { s.work_folder = text(1328); });                             // 12
   open_help_tables(t, 1);                                             // 13
   t([&] { rt::files().close(kFicheFile); });
-  t([&] { rt::files().open_random(kFicheFile, Bytes(kTempFolder) + "fiche1mm.dat", 202); });
+  t([&] { rt::files().open_random(kFicheFile, kCurveCache, 202); });
   t([&] { rt::files().close(kAborrarFile); });                        // 15
-  t([&] { rt::files().open_output(kAborrarFile, Bytes(kTempFolder) + "aborrar.dat"); });
+  t([&] { rt::files().open_output(kAborrarFile, kDeletionList); });
   for (const Bytes& f : working_files()) t([&] { rt::files().print(kAborrarFile, f); });
+  deletion_list_started(working_files());
 
   ApplicationList list;                                               // 16
   t([&] { s.chooser_entry_flags.fill(1); });
   t([&] { rt::files().close(kListFile); });
-  t([&] { rt::files().open_input(kListFile, Bytes(kDataFolder) + "lisdeapli.dat"); });
+  t([&] { rt::files().open_input(kListFile, data_path("lisdeapli.dat")); });
   // Without the list no application can be chosen: after the report the
   // program ends as it does when the list enables none.
   const bool list_open = rt::files().is_open(kListFile);
@@ -224,11 +226,11 @@ void Main() {
   });
   t([&] {                                                             // 22
     if (s.chooser_choice >= 1 && s.chooser_choice <= 6)
-      s.help_file = Bytes(kDataFolder) + kHelpFiles[s.chooser_choice - 1];
+      s.help_file = data_path(kHelpFiles[s.chooser_choice - 1]);
   });
   t([&] { s.spreadsheet_visible = s.app_mode == 144 ? 1 : 0; });     // 23
   if (uses_geometry_store(s.app_mode)) {                              // 24
-    const Bytes store = Bytes(kTempFolder) + "geo.boe";
+    const Bytes store = kGeoStore;
     t([&] { rt::files().close(kGeoStoreFile); });
     t([&] { rt::files().open_random(kGeoStoreFile, store, 8); });
     t([&] { rt::files().close(kGeoStoreBytesFile); });

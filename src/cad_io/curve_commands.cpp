@@ -8,10 +8,12 @@
 #include "cad_io/output_writers.h"
 #include "cad_io/vda_convert.h"
 #include "commands/state.h"
+#include "geometry/chaining.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/sampling.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
@@ -131,7 +133,7 @@ std::vector<int> join_chain(int& gaps) {
   gaps = 0;
   rt::FileTable& f = rt::files();
   f.close(38);
-  f.open_random(38, "c:\\K_T_R\\temp\\encadena.dos", geometry::kChainRecord);
+  f.open_random(38, geometry::kChainPath, geometry::kChainRecord);
   const auto head = geometry::chain_layout.decode(f.get(38, 1));
   std::vector<geometry::ChainRecord> entries;
   if (head.curve_number != 0)
@@ -180,7 +182,7 @@ void fin_encadenado() {
 bool write_zero_line_program(const std::string& path) {
   rt::FileTable& f = rt::files();
   f.close(33);
-  f.open_input(33, "c:\\K_T_R\\temp\\curv0.mm1");
+  f.open_input(33, geometry::kDensePointsPath);
   const std::string name = path.substr(path.find_last_of('\\') + 1);
   std::string out = "N1" + frame::text(4315) + name + ")\r\nN2" + frame::text(4316) + "\r\n";
   int block = 3;

@@ -29,6 +29,7 @@
 #include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "geometry/arrays.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
@@ -85,7 +86,8 @@ rt::Bytes file_name_of(const rt::Bytes& path) {
 namespace {
 
 using rt::Bytes;
-constexpr const char* kLineEndCopy = "c:\\K_T_R\\temp\\lolo.dat";
+// The CR LF copy of a program read with LF line ends.
+constexpr frame::TempFile kLineEndCopy{"lolo.dat"};
 
 // A long read: the progress bar at most four times a second, Esc stops it,
 // clicks on the panel and the drawing wait meanwhile.
@@ -315,7 +317,8 @@ void gesvdb_new_tratam() {
 void verifcrlf(Bytes& path) {
   const auto host = rt::host_path(path);
   if (!lf_line_ends(host)) return;
-  if (copy_with_crlf(host, rt::host_path(kLineEndCopy))) path = kLineEndCopy;
+  frame::list_for_deletion(kLineEndCopy);
+  if (copy_with_crlf(host, rt::host_path(kLineEndCopy))) path = kLineEndCopy.path();
 }
 
 namespace {

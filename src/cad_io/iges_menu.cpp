@@ -19,6 +19,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
@@ -40,8 +41,9 @@ IgesSession& iges_session() {
 namespace {
 
 using rt::Bytes;
-constexpr const char* kWorkList = "c:\\K_T_R\\temp\\igesinter.dat";
-constexpr int kWorkListFile = 6;
+// The entity list of the last file read, one line per directory entry.
+constexpr frame::TempFile kWorkList{"igesinter.dat", 6};
+constexpr int kWorkListFile = kWorkList.channel;
 // Rows of the entity list filled beyond the last one in view.
 constexpr int kRowsAhead = 2000;
 
@@ -164,6 +166,7 @@ void iges_previo_file(const Bytes& path) {
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kWorkListFile);
+    frame::list_for_deletion(kWorkList);
     f.open_output(kWorkListFile, kWorkList);
     f.print_part(kWorkListFile, iges_work_list_text(s.pre));  // its lines end in CR LF already
     f.close(kWorkListFile);
@@ -212,10 +215,6 @@ void iges_import_listed() {
   progress(rows, true);
   if (!imports_directly(mode)) frame::show_message(frame::text(1374));
   frame::state().iges_spline_flag = 0;
-  rt::Trap t("iges_previo ");
-  t([&] {
-    if (rt::files().is_open(frame::kAborrarFile)) rt::files().print(frame::kAborrarFile, kWorkList);
-  });
   s.iges_file_loaded = 0;
   redraw();
 }

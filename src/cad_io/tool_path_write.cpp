@@ -1,11 +1,9 @@
 #include "cad_io/tool_path_write.h"
 
-#include <cstring>
-
 #include "frame/state.h"
+#include "machining/tool_path_records.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
-#include "view/elements.h"
 
 namespace cad_io {
 
@@ -14,29 +12,21 @@ namespace {
 constexpr int kPointsFile = 44;
 constexpr int kIndexFile = 5;
 
-template <class V>
-void put(rt::Bytes& rec, size_t at, V v) {
-  const rt::Bytes b = rt::pack(v);
-  std::memcpy(rec.data() + at, b.data(), b.size());
-}
-
 rt::Bytes point_record(int code, const std::array<double, 3>& p) {
-  rt::Bytes rec(kToolPathRecordLength, '\0');
-  put(rec, 0, int16_t(code));
-  put(rec, 2, rt::single(p[0]));
-  put(rec, 6, rt::single(p[1]));
-  put(rec, 10, rt::single(p[2]));
-  put(rec, 28, int16_t(1));
-  return rec;
+  machining::ToolPathRecord rec;
+  rec.code = int16_t(code);
+  rec.x = rt::single(p[0]);
+  rec.y = rt::single(p[1]);
+  rec.z = rt::single(p[2]);
+  rec.type = 1;
+  return machining::tool_path_point_layout.encode(rec);
 }
 
 rt::Bytes text_record(const std::string& text) {
-  rt::Bytes rec(kToolPathRecordLength, '\0');
-  put(rec, 0, int16_t(-1));
-  std::string t = text.substr(0, 81);
-  t.resize(81, ' ');
-  std::memcpy(rec.data() + 2, t.data(), 81);
-  return rec;
+  machining::ToolPathTextRecord rec;
+  rec.code = -1;
+  rec.text.set(text);
+  return machining::tool_path_text_layout.encode(rec);
 }
 
 }  // namespace
@@ -52,24 +42,24 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
   int element_first = first;
   // The index fields that a read does not set keep those of the last
   // element that existed before.
-  rt::Bytes templ(kToolPathRecordLength, '\0');
+  machining::ToolPathIndexRecord templ;
   f.close(kIndexFile);
-  f.open_random(kIndexFile, view::kToolPathIndexPath, kToolPathRecordLength);
+  f.open_random(kIndexFile, machining::kToolPathIndexFile, kToolPathRecordLength);
   const int elements = st.int_settings[frame::kToolPathElementCount];
-  if (elements >= 1) templ = f.get(kIndexFile, elements);
+  if (elements >= 1) templ = machining::tool_path_index_layout.decode(f.get(kIndexFile, elements));
   f.close(kIndexFile);
   auto element = [&] {
     if (count < element_first) return;
-    rt::Bytes rec = templ;
-    put(rec, 2, rt::single(s.tool_radius));
-    put(rec, 6, int32_t(element_first));
-    put(rec, 10, int32_t(count));
-    put(rec, 14, int16_t(1));
-    put(rec, 17, int32_t(0));
-    put(rec, 25, rt::single(s.offset));
-    put(rec, 29, rt::single(s.offset_b));
-    put(rec, 41, int16_t(0));
-    index += rec;
+    machining::ToolPathIndexRecord rec = templ;
+    rec.a = rt::single(s.tool_radius);
+    rec.first = element_first;
+    rec.last = count;
+    rec.flag = 1;
+    rec.contour = 0;  // a program read follows no contour
+    rec.b = rt::single(s.offset);
+    rec.c = rt::single(s.offset_b);
+    rec.matrix = 0;
+    index += machining::tool_path_index_layout.encode(rec);
     element_first = count + 1;
   };
   std::array<double, 3> at{};
@@ -105,7 +95,7 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
   out.last_record = count;
   if (!points.empty()) {
     f.close(kPointsFile);
-    f.open_binary(kPointsFile, view::kToolPathPointsPath);
+    f.open_binary(kPointsFile, machining::kToolPathPointsFile);
     f.put_bytes(kPointsFile, int64_t(first - 1) * kToolPathRecordLength + 1, points);
     f.close(kPointsFile);
   }
@@ -113,7 +103,7 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
   out.first_element = st.int_settings[frame::kToolPathElementCount] + 1;
   if (!index.empty()) {
     f.close(kIndexFile);
-    f.open_binary(kIndexFile, view::kToolPathIndexPath);
+    f.open_binary(kIndexFile, machining::kToolPathIndexFile);
     f.put_bytes(kIndexFile, int64_t(st.int_settings[frame::kToolPathElementCount]) * kToolPathRecordLength + 1, index);
     f.close(kIndexFile);
     st.int_settings[frame::kToolPathElementCount] += int(index.size() / kToolPathRecordLength);

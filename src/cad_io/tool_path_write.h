@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "cad_io/nc_read.h"
+#include "machining/tool_path_records.h"
 
 namespace cad_io {
 
-inline constexpr int kToolPathRecordLength = 83;
+inline constexpr int kToolPathRecordLength = machining::kToolPathSlot;
 
 struct ToolPathSettings {
   double arc_tolerance = 0.005;

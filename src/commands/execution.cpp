@@ -388,7 +388,7 @@ void show_automatic_vectors(rt::Trap& t) {
   constexpr size_t kMarkOffset = 84 - 20 - 2;
   t([&] { clear_surface(); });
   t([&] { rt::files().close(kVectorFile); });
-  t([&] { rt::files().open_random(kVectorFile, "c:\\K_T_R\\temp\\autovec.dat", kVectorRecord); });
+  t([&] { rt::files().open_random(kVectorFile, view::kAutoVectorsPath, kVectorRecord); });
   const int64_t count = t.value([&] { return rt::files().record_count(kVectorFile); }, int64_t(0));
   for (int64_t r = 1; r <= count; ++r) {
     int16_t mark = 1;

@@ -17,6 +17,7 @@
 #include "frame/texts.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/segments.h"
@@ -46,7 +47,7 @@ bool file_page_pending() {
          c.current_command == 15;
 }
 
-rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
+rt::Bytes temp(const char* name) { return frame::temp_path(name); }
 
 // Zero records 1..count of a blanking file (6-byte records) in one write.
 void zero_blanking(const char* name, int64_t count) {

@@ -13,6 +13,7 @@
 #include "frame/message_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "machining/path_checks.h"
 #include "runtime/files.h"
@@ -91,7 +92,7 @@ Flow segment_stepper(int16_t& index) {
   State& c = state();
   t([&] {
     rt::files().close(kPrevFile);
-    rt::files().open_random(kPrevFile, rt::Bytes(frame::kTempFolder) + "regs44prev.dat", 91);
+    rt::files().open_random(kPrevFile, frame::temp_path("regs44prev.dat"), 91);
   });
   if (index == 14 || index == 17) return end_check(index, 10, true);
   if (index == 15) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "correction/measured_points.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "commands/panel_correction.h"
@@ -18,6 +19,7 @@
 #include "correction/state.h"
 #include "frame/formatting.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
@@ -32,14 +34,14 @@ namespace commands {
 namespace {
 
 constexpr int kPointFileA = 277, kPointFileB = 287, kCurveParamFile = 33;
-constexpr int kMeasuredSlot = 100;
+constexpr int kMeasuredSlot = correction::kMeasuredPointSlot;
 
 // Keeps the records of one point file whose point is not deleted, in order,
 // from record 1 on; the file is compacted from its own records.
-void compact(int number, const char* name, const std::vector<int>& keep) {
+void compact(int number, const frame::TempFile& file, const std::vector<int>& keep) {
   rt::FileTable& f = rt::files();
   f.close(number);
-  f.open_random(number, rt::Bytes(frame::kTempFolder) + name, kMeasuredSlot);
+  f.open_random(number, file, kMeasuredSlot);
   int j = 0;
   for (int i : keep) {
     ++j;
@@ -134,8 +136,8 @@ Flow point_deletion_stage(int16_t& index) {
         }
       });
     }
-    t([&] { compact(kPointFileA, "filepuun.dat", keep); });
-    t([&] { compact(kPointFileB, "filepunt.dat", keep); });
+    t([&] { compact(kPointFileA, correction::kEnteredPointsFile, keep); });
+    t([&] { compact(kPointFileB, correction::kCompletedPointsFile, keep); });
     cs.correction_point_count = int(keep.size());
   }
   return end_stage(t, index, 7, true);

@@ -20,6 +20,7 @@
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
+#include "frame/working_files.h"
 #include "geometry/chaining.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -245,7 +246,7 @@ Flow chain_stage(int16_t& index) {
     t([&] {
       rt::FileTable& f = rt::files();
       f.close(kChainFile);
-      f.open_output(kChainFile, rt::Bytes(frame::kTempFolder) + "popo.1mm");
+      f.open_output(kChainFile, frame::temp_path("popo.1mm"));
       f.close(kChainFile);
     });
     t([&] { present = chain_present(); });

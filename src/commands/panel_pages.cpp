@@ -10,6 +10,7 @@
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -79,7 +80,7 @@ void menuactivo(int16_t page) {
   constexpr int kFile = 5;
   if (page == 18) page = 0;
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, rt::Bytes(frame::kDataFolder) + "menuacti.tad", 2); });
+  t([&] { rt::files().open_random(kFile, frame::data_path("menuacti.tad"), 2); });
   // A record past the end of a short profile reads as 0 and hides nothing.
   for (int b = 1; b <= 18; ++b) {
     int16_t entry = 0;

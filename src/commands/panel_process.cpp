@@ -16,6 +16,7 @@
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -56,7 +57,7 @@ std::vector<std::pair<int64_t, rt::Bytes>> catalogue_headers() {
   std::vector<std::pair<int64_t, rt::Bytes>> out;
   rt::FileTable& f = rt::files();
   f.close(kCatalogueFile);
-  f.open_random(kCatalogueFile, rt::Bytes(frame::kDataFolder) + "process.dat", kProcessRecord);
+  f.open_random(kCatalogueFile, frame::data_path("process.dat"), kProcessRecord);
   const int64_t records = f.record_count(kCatalogueFile);
   for (int64_t r = 1; r <= records;) {
     const rt::Bytes rec = f.get(kCatalogueFile, r);
@@ -98,7 +99,7 @@ void rename_process(rt::Trap& t) {
       t([&] {
         rt::FileTable& f = rt::files();
         f.close(kCatalogueFile);
-        f.open_random(kCatalogueFile, rt::Bytes(frame::kDataFolder) + "process.dat", kProcessRecord);
+        f.open_random(kCatalogueFile, frame::data_path("process.dat"), kProcessRecord);
         f.put(kCatalogueFile, record, rec);
         f.close(kCatalogueFile);
       });
@@ -136,7 +137,7 @@ Flow run_job(int16_t& index) {
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kOperationFile);
-    f.open_output(kOperationFile, rt::Bytes(frame::kTempFolder) + "operac.dat");
+    f.open_output(kOperationFile, frame::temp_path("operac.dat"));
     f.print(kOperationFile, std::to_string(n - 1));
     for (auto [diameter, allowance] : ops) {
       f.print(kOperationFile, rt::trim(rt::print_number(diameter)));

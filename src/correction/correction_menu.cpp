@@ -9,6 +9,7 @@
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -16,6 +17,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
@@ -32,12 +34,6 @@ namespace {
 
 int message(int text, int style = platform::kOkOnly) {
   return platform::msgbox(frame::text(text), style, forms::main_window_caption());
-}
-
-float float_at(const Bytes& record, size_t at) {
-  float f = 0;
-  std::memcpy(&f, record.data() + at, 4);
-  return f;
 }
 
 // A coordinate of a point statement: the single-precision value in at most
@@ -91,21 +87,19 @@ void export_points(rt::Trap& t) {
   geometry::Model& g = geometry::model();
   MenuState& m = menu_state();
   const int n = state().correction_point_count;
-  constexpr int kPointFile = 277;
+  constexpr int kPointFile = 277;  // filepunt.dat on the channel of filepuun.dat, as it always was
   Bytes content;
   bool unflagged = false, no_direction = false;
   g.point_count = 0;
   if (int(g.point_table.size()) <= n) g.point_table.resize(size_t(n) + 1);
   t([&] { rt::files().close(kPointFile); });
-  if (!t([&] { rt::files().open_random(kPointFile, Bytes(frame::kTempFolder) + "filepunt.dat", 100); })) return;
+  if (!t([&] { rt::files().open_random(kPointFile, kCompletedPointsFile, kMeasuredPointSlot); })) return;
   for (int i = 1; i <= n; ++i) {
-    Bytes r;
-    if (!t([&] { r = rt::files().get(kPointFile, i); })) continue;
-    int16_t flag = 0;
-    std::memcpy(&flag, r.data() + 44, 2);
-    if (flag == 0) unflagged = true;
-    const std::array<float, 3> p{float_at(r, 12), float_at(r, 16), float_at(r, 20)};
-    const std::array<double, 3> d{float_at(r, 32), float_at(r, 36), float_at(r, 40)};
+    MeasuredPointRecord r;
+    if (!t([&] { r = measured_point_layout.decode(rt::files().get(kPointFile, i)); })) continue;
+    if (r.fix_state == 0) unflagged = true;
+    const std::array<float, 3> p{r.current_x, r.current_y, r.current_z};
+    const std::array<double, 3> d{r.direction_i, r.direction_j, r.direction_k};
     const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (auto* tangent : {i == 1 ? &m.corrected_start_tangent : nullptr, i == n ? &m.corrected_end_tangent : nullptr}) {
       if (!tangent) continue;

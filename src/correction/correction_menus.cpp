@@ -13,6 +13,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
@@ -178,7 +179,7 @@ void iniciar_Click(int index) {
       constexpr int kFile = 70;
       t([&] { rt::files().close(kFile); });
       t([&] {
-        rt::files().open_random(kFile, Bytes(frame::kTempFolder) + "selec.pnt", 4);
+        rt::files().open_random(kFile, frame::temp_path("selec.pnt"), 4);
         for (int r = 1; r <= s.int_settings[frame::kStoredPointCount]; ++r) rt::files().put(kFile, r, Bytes(4, '\0'));
       });
       t([&] { rt::files().close(kFile); });

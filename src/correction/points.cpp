@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "correction/correction_menus.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/numerics.h"
 #include "geometry/sampling.h"
 #include "platform/dialogs.h"
@@ -18,13 +20,7 @@
 namespace correction {
 
 namespace {
-constexpr int kFileA = 277, kFileB = 287;
-
-void put_float(std::string& r, size_t at, double v) {
-  const float f = float(v);
-  std::memcpy(r.data() + at, &f, 4);
-}
-void put_int16(std::string& r, size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); }
+constexpr int kFileA = kEnteredPointsFile.channel, kFileB = kCompletedPointsFile.channel;
 
 }  // namespace
 
@@ -38,26 +34,27 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
     return;
   }
   const double d = known == 0 ? 0.0 : deviation;
-  std::string r(100, '\0');
-  put_float(r, 0, x), put_float(r, 4, y), put_float(r, 8, z);
+  MeasuredPointRecord p;
+  p.nominal_x = float(x), p.nominal_y = float(y), p.nominal_z = float(z);
   if (cs.deviation_mode_3d == 1) {
-    put_float(r, 12, x + dx), put_float(r, 16, y + dy), put_float(r, 20, z + dz);
+    p.current_x = float(x + dx), p.current_y = float(y + dy), p.current_z = float(z + dz);
   } else {
-    put_float(r, 12, x + d * i), put_float(r, 16, y + d * j), put_float(r, 20, z + d * k);
+    p.current_x = float(x + d * i), p.current_y = float(y + d * j), p.current_z = float(z + d * k);
   }
-  put_float(r, 24, parameter);
-  put_float(r, 28, d);
-  put_float(r, 32, i), put_float(r, 36, j), put_float(r, 40, k);
-  put_float(r, 52, 1.0);
-  put_int16(r, 56, 1);
+  p.curve_distance = float(parameter);
+  p.deviation = float(d);
+  p.direction_i = float(i), p.direction_j = float(j), p.direction_k = float(k);
+  p.deviation_factor = 1.0f;
+  p.in_fit = 1;
+  const rt::Bytes r = measured_point_layout.encode(p);
   const int n = cs.correction_point_count + 1;
-  for (auto [number, name] : {std::pair{kFileA, "filepuun.dat"}, std::pair{kFileB, "filepunt.dat"}}) {
+  for (const frame::TempFile& file : {kEnteredPointsFile, kCompletedPointsFile}) {
     t([&] {
       rt::FileTable& f = rt::files();
-      f.close(number);
-      f.open_random(number, rt::Bytes(frame::kTempFolder) + name, 100);
-      f.put(number, n, r);
-      f.close(number);
+      f.close(file.channel);
+      f.open_random(file.channel, file, kMeasuredPointSlot);
+      f.put(file.channel, n, r);
+      f.close(file.channel);
     });
   }
   cs.correction_point_count = n;

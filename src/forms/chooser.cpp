@@ -13,6 +13,7 @@
 #include "frame/settings_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/errors.h"
@@ -197,7 +198,7 @@ void frmdemo::MakeEllipse(QWidget* window, int width, int height) {
 }
 
 void frmdemo::set_picture(const Bytes& file) {
-  const Bytes path = Bytes(kDataFolder) + file;
+  const Bytes path = data_path(file);
   if (!rt::file_exists(path)) rt::raise(rt::kFileNotFound, path);
   const std::filesystem::path host = rt::host_path(path);
   // Every mouse move sets a picture: decode only another file, or the shown

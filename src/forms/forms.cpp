@@ -20,6 +20,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "forms/option_panels.h"
+#include "frame/working_files.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -567,7 +568,7 @@ bool deletable_working_file(const Bytes& path) {
   namespace fs = std::filesystem;
   if (!is_working_file(path)) return false;
   std::error_code ec;
-  const fs::path temp = fs::canonical(rt::host_path(kTempFolder), ec);
+  const fs::path temp = fs::canonical(rt::host_path(temp_path("")), ec);
   if (ec) return false;
   const fs::path host = rt::host_path(rt::trim(path));
   // The folder is resolved, the file itself is not followed: a link is not a
@@ -580,7 +581,7 @@ bool deletable_working_file(const Bytes& path) {
 
 void delete_working_files() {
   rt::Trap t("Form_Unload ");
-  const Bytes list = Bytes(kTempFolder) + "aborrar.dat";
+  const Bytes list = kDeletionList;
   constexpr int kListFile = 400;
   int missing = 0;
   t([&] { rt::files().close(kAborrarFile); });
@@ -612,10 +613,10 @@ void delete_working_files() {
     t([&] { rt::kill(list); });
     // The files the run keeps open are working files too, though the list
     // does not name them: without this the store would grow run after run.
-    for (const char* name : {"geo.boe", "fiche1mm.dat", "mensajes.lis", "enblanko.dat"}) {
+    for (const TempFile& file : kRunFiles) {
       gone = 1;
       t.probe(gone, {53, 76, 70});
-      t([&] { rt::kill(Bytes(kTempFolder) + name); });
+      t([&] { rt::kill(file); });
     }
   }
 }

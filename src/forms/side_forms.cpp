@@ -12,6 +12,7 @@
 #include "frame/command_state.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -260,7 +261,7 @@ void InputtextForm::Command1_Click() {
     if (Vorlan().dos.count(k)) Vorlan().dos[k]->setText(rt::to_qstring(caption));
   });
   constexpr int kBarFile = 5;
-  const Bytes path = Bytes(kDataFolder) + "menudos.dat";
+  const Bytes path = data_path("menudos.dat");
   Bytes record;
   t([&] { rt::files().close(kBarFile); });
   t([&] { rt::files().open_random(kBarFile, path, 100); });

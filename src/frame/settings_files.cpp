@@ -1,6 +1,7 @@
 #include "frame/settings_files.h"
 
 #include "frame/state.h"
+#include "frame/working_files.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -14,10 +15,10 @@ std::vector<Bytes>& kept_lines() {
   return lines;
 }
 
-Bytes temp_path() { return activo_path() + ".tmp"; }
+Bytes activo_replacement_path() { return activo_path() + ".tmp"; }
 }  // namespace
 
-Bytes activo_path() { return Bytes(kDataFolder) + "activo.prm"; }
+Bytes activo_path() { return data_path("activo.prm"); }
 
 void graba_activo1(int n) {
   rt::Trap t("graba_activo1");
@@ -30,7 +31,7 @@ void graba_activo1(int n) {
   }
   t([&] { rt::files().close(kActivoFile); });
   // The new file is written beside the old one and replaces it at the end.
-  t([&] { rt::files().open_output(kActivoFile, temp_path()); });
+  t([&] { rt::files().open_output(kActivoFile, activo_replacement_path()); });
   for (int i = 0; i < n; ++i) {
     // Missing lines are padded, so that the rewritten line keeps its number.
     t([&] { rt::files().print(kActivoFile, size_t(i) < lines.size() ? lines[size_t(i)] : " 0  '"); });
@@ -103,10 +104,10 @@ void read_settings_file(rt::Trap& t, int file, const Bytes& path, bool blank_req
 void tomadatos() {
   rt::Trap t("tomadatos ");
   State& s = state();
-  read_settings_file(t, kSettingsFile, Bytes(kDataFolder) + "jdatos.dat", true, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSettingsFile, data_path("jdatos.dat"), true, [&](int i, const Bytes& v) {
     if (i >= 1 && i <= 150) s.int_settings[size_t(i)] = rt::round_half_even(rt::read_number(v));
   });
-  read_settings_file(t, kSettingsFile, Bytes(kDataFolder) + "vdatos.dat", true, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSettingsFile, data_path("vdatos.dat"), true, [&](int i, const Bytes& v) {
     if (i >= 1 && i <= 100) s.real_settings[size_t(i)] = rt::read_number(v);
   });
   t([&] { rt::files().close(kSettingsFile); });
@@ -114,11 +115,11 @@ void tomadatos() {
 
 void read_numbered_settings_again(rt::Trap& t) {
   State& s = state();
-  read_settings_file(t, kSecondReadingFile, Bytes(kDataFolder) + "jdatos.dat", false, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSecondReadingFile, data_path("jdatos.dat"), false, [&](int i, const Bytes& v) {
     if (i < 0 || i > 150) rt::raise(rt::kSubscriptOutOfRange, "jdatos.dat index " + std::to_string(i));
     s.int_settings[size_t(i)] = rt::round_half_even(rt::read_number(v));
   });
-  read_settings_file(t, kSecondReadingFile, Bytes(kDataFolder) + "vdatos.dat", false, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSecondReadingFile, data_path("vdatos.dat"), false, [&](int i, const Bytes& v) {
     if (i < 0 || i > 100) rt::raise(rt::kSubscriptOutOfRange, "vdatos.dat index " + std::to_string(i));
     s.real_settings[size_t(i)] = rt::read_number(v);
   });

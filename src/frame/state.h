@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/numbered_settings.h"
+#include "frame/working_files.h"
 #include "runtime/text.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ struct State {
   int language = 0;
   Bytes message_text;
   int closing_flag = 0;
-  Bytes help_file = "c:\\K_T_R\\data\\Ostiva_sp.chm";
+  Bytes help_file = data_path("Ostiva_sp.chm");
   // The last record read from a help table for the help box.
   Bytes help_record;
   // Text tables whose open failed and was reported this run: reported once.
@@ -176,10 +177,6 @@ State& state();
 // measurement-data template applications and tool compensation's three.
 inline bool template_mode(int app_mode) { return app_mode == 14 || (app_mode >= 141 && app_mode <= 145); }
 inline bool compensation_mode(int app_mode) { return app_mode == 3 || app_mode == 34 || app_mode == 35; }
-
-// The fixed installation folders.
-inline constexpr const char* kDataFolder = "c:\\K_T_R\\data\\";
-inline constexpr const char* kTempFolder = "c:\\K_T_R\\temp\\";
 
 // File numbers kept open for the whole run.
 enum FileNumber : int {

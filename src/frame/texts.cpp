@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/state.h"
+#include "frame/working_files.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -70,13 +71,13 @@ Bytes text(int first, int last) {
 }
 
 Bytes message_table_path(int language) {
-  return Bytes(kDataFolder) + (language == 1 ? "text_gen.dat" : "text_gen_i.dat");
+  return data_path(language == 1 ? "text_gen.dat" : "text_gen_i.dat");
 }
 Bytes help_table_path(int language) {
-  return Bytes(kDataFolder) + (language == 1 ? "textinfo.dat" : "textinfo_i.dat");
+  return data_path(language == 1 ? "textinfo.dat" : "textinfo_i.dat");
 }
 Bytes panel_help_table_path(int language) {
-  return Bytes(kDataFolder) + (language == 1 ? "textvari_esp.dat" : "textvari_eng.dat");
+  return data_path(language == 1 ? "textvari_esp.dat" : "textvari_eng.dat");
 }
 
 void open_message_table(rt::Trap& t, int language) {
@@ -89,7 +90,7 @@ void open_help_tables(rt::Trap& t, int language) {
 }
 
 void open_hover_table(rt::Trap& t) {
-  open_table(t, kHoverTableFile, Bytes(kDataFolder) + "textoinf.dat", kHoverRecord);
+  open_table(t, kHoverTableFile, data_path("textoinf.dat"), kHoverRecord);
 }
 
 void reopen_text_tables(rt::Trap& t, int language) {

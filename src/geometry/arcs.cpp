@@ -316,7 +316,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
                   cubic_block({P2, P2 + 1.2 * d2 / rs_ * Tm, P3 - 1.2 * d2 / re_ * Te, P3}) +
                   kClosingLines;
   });
-  for (const char* path : {kTextBlockPath, kReplacementPath}) {
+  for (const frame::TempFile& path : {kTextBlockPath, kReplacementPath}) {
     t([&] { f.open_output(kTextBlockFile, path); });
     t([&] { f.print_part(kTextBlockFile, replacement); });
     t([&] { f.close(kTextBlockFile); });

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "frame/working_files.h"
 #include "geometry/evaluation.h"
 #include "geometry/segments.h"
 #include "runtime/text.h"
@@ -16,9 +17,9 @@ namespace geometry {
 
 inline constexpr int kPointListingFile = 235;
 inline constexpr int kArcFile = 334;
-inline constexpr const char* kPointListingPath = "c:\\K_T_R\\temp\\curv1.pts";
-inline constexpr const char* kArcPath = "c:\\K_T_R\\temp\\curv1.vda";
-inline constexpr const char* kReplacementPath = "c:\\K_T_R\\temp\\coeficie.dat";
+inline constexpr frame::TempFile kPointListingPath{"curv1.pts"};
+inline constexpr frame::TempFile kArcPath{"curv1.vda"};
+inline constexpr frame::TempFile kReplacementPath{"coeficie.dat"};
 
 // The lines of one segment of a curve text block from its n power-basis
 // coefficients (j, 1, axis).

@@ -7,9 +7,11 @@
 
 #include <array>
 
+#include "frame/working_files.h"
+
 namespace geometry {
 
-inline constexpr const char* kChainPath = "c:\\K_T_R\\temp\\encadena.dos";
+inline constexpr frame::TempFile kChainPath{"encadena.dos"};
 // Two curve ends join when they are closer than this.
 inline constexpr double kChainTouch = 0.05;
 

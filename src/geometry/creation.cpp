@@ -7,6 +7,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/command_state.h"
+#include "frame/working_files.h"
 #include "geometry/arcs.h"
 #include "geometry/conversions.h"
 #include "geometry/messages.h"
@@ -25,7 +26,6 @@ namespace geometry {
 namespace {
 
 constexpr int kTriFile = 54;
-constexpr const char* kTriPath = "c:\\K_T_R\\temp\\coeficie_tri.dat";
 
 rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
 
@@ -95,7 +95,7 @@ void crear_curvas(int& result) {
   });
   nm.saved_curve_count = g.curve_count;
   t([&] { f.close(kTriFile); });
-  t([&] { f.open_output(kTriFile, kTriPath); });
+  t([&] { f.open_output(kTriFile, kReplacementCopyPath); });
   t([&] { f.close(kTriFile); });
 
   // The points: a point that is not a number makes no curve, and a point

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "fitpack/fitpack.h"
+#include "frame/working_files.h"
 #include "geometry/evaluation.h"
 
 namespace geometry {
 
-inline constexpr const char* kIgesHandOverPath = "c:\\K_T_R\\temp\\iges.dat";
+inline constexpr frame::TempFile kIgesHandOverPath{"iges.dat"};
 inline constexpr int kIgesHandOverFile = 154;
-inline constexpr const char* kIgesPolesPath = "c:\\K_T_R\\temp\\polos.dat";
+inline constexpr frame::TempFile kIgesPolesPath{"polos.dat"};
 
 // Creates the curve. `result` (preset to 1 by the caller) becomes -1 when
 // nothing was created: too few or unusable points (text 1902), points

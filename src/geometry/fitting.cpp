@@ -5,6 +5,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -174,7 +175,7 @@ void load_fitting_matrices(rt::Trap& t) {
   Model& g = model();
   t([&] { rt::files().close(kMatricesFile); });
   // Installation data: a missing file is reported, never created.
-  t([&] { rt::files().open_random(kMatricesFile, rt::Bytes(frame::kDataFolder) + "matrices.dat", 4, true); });
+  t([&] { rt::files().open_random(kMatricesFile, frame::data_path("matrices.dat"), 4, true); });
   rt::Bytes block;
   t([&] { block = rt::files().get_block(kMatricesFile, 1, 52200); });
   if (!block.empty()) {

@@ -5,14 +5,15 @@
 #include <array>
 #include <string>
 
+#include "frame/working_files.h"
 #include "runtime/trap.h"
 
 namespace geometry {
 
 // The sampled points of the checked curve, and the contour points the
 // repaint draws.
-inline constexpr const char* kSampledPath = "c:\\K_T_R\\temp\\curv1.1mm";
-inline constexpr const char* kContourDumpPath = "c:\\K_T_R\\temp\\paradib.num";
+inline constexpr frame::TempFile kSampledPath{"curv1.1mm"};
+inline constexpr frame::TempFile kContourDumpPath{"paradib.num"};
 
 // Reads the curve text block left open for reading under the text-block
 // number (54) and writes its points to the text file at `path`, one line of

@@ -5,6 +5,7 @@
 
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -36,7 +37,7 @@ void open_fixed_file(rt::Trap& t) {
   rt::FileTable& f = rt::files();
   t([&] { f.close(kFixedFile); });
   t([&] { f.open_output(kFixedFile, kThinnedPointsPath); });
-  list_working_file(kThinnedPointsPath);
+  frame::list_for_deletion(kThinnedPointsPath);
 }
 
 // The point of the curve at curve parameter t with its direction: the

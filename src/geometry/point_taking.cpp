@@ -6,6 +6,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/evaluation.h"
+#include "frame/working_files.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
@@ -17,7 +18,7 @@ namespace geometry {
 
 namespace {
 constexpr int kResultFile = 88;
-constexpr const char* kResultPath = "c:\\K_T_R\\temp\\resultad.dat";
+constexpr frame::TempFile kResultPath{"resultad.dat"};
 }  // namespace
 
 bool takes_points(int command) {

@@ -7,6 +7,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/command_state.h"
+#include "frame/working_files.h"
 #include "geometry/conversions.h"
 #include "geometry/fitting.h"
 #include "geometry/messages.h"
@@ -303,11 +304,6 @@ void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, s
   }
 }
 
-void list_working_file(const std::string& path) {
-  rt::FileTable& f = rt::files();
-  if (f.is_open(frame::kAborrarFile)) f.print(frame::kAborrarFile, path);
-}
-
 void recoef(const std::string& path) {
   rt::Trap t("recoef ");
   rt::FileTable& f = rt::files();
@@ -481,7 +477,7 @@ void recoef_puntos(int& status) {
   status = 0;
   t([&] { f.close(kPointFile); });
   t([&] { f.open_output(kPointFile, kDensePointsPath); });
-  list_working_file(kDensePointsPath);
+  frame::list_for_deletion(kDensePointsPath);
 
   // A tolerance below 0.001 would make the step vanish.
   double tol = nm.association_curve_side != 0 ? 0.05 : nm.point_step_value;
@@ -629,7 +625,7 @@ void recoef_puntos(int& status) {
 
   t([&] { f.close(kThinnedFile); });
   t([&] { f.open_output(kThinnedFile, kThinnedPointsPath); });
-  list_working_file(kThinnedPointsPath);
+  frame::list_for_deletion(kThinnedPointsPath);
   t([&] {
     std::vector<rt::Bytes> kept;
     for (size_t i : thin_points(points, tol)) kept.push_back(std::move(lines[i]));

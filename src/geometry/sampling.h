@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/working_files.h"
 #include "geometry/evaluation.h"
 #include "runtime/text.h"
 
 namespace geometry {
 
-inline constexpr const char* kDensePointsPath = "c:\\K_T_R\\temp\\curv0.mm1";
-inline constexpr const char* kThinnedPointsPath = "c:\\K_T_R\\temp\\curv0.1mm";
+inline constexpr frame::TempFile kDensePointsPath{"curv0.mm1"};
+inline constexpr frame::TempFile kThinnedPointsPath{"curv0.1mm"};
 inline constexpr int kCacheRecord = 202;
 
 // One point line from its nine values.
@@ -26,9 +27,6 @@ rt::Bytes point_line(const Vec3& p, int whole, double d1, double d2, double d3, 
 // The poles R(1..n) of the portion of the Bezier segment P(1..n) between
 // the parameters a and b (R(1) = C(a), R(n) = C(b)), for any a and b.
 void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, std::vector<Vec3>& out);
-
-// Appends a working file's full path to the run's list aborrar.dat.
-void list_working_file(const std::string& path);
 
 // Samples the range of curve |int_settings[kCurrentCurve]| that the correction panel
 // (or the association, or command -139) names into curv0.mm1 and, unless

@@ -29,7 +29,7 @@ SmoothingState& smoothing() {
   return s;
 }
 
-void write_file(const char* path, const rt::Bytes& text) {
+void write_file(const rt::Bytes& path, const rt::Bytes& text) {
   // A channel of its own, so that no other feature's open file is closed.
   rt::FileTable& f = rt::files();
   const int ch = f.free_number();
@@ -281,7 +281,7 @@ namespace {
 
 // The curve text block at `path` as coefficient blocks for the projection:
 // block k in slot k, its order in orders[k].
-bool load_blocks(const char* path, CoefficientArray& blocks, std::vector<int>& orders) {
+bool load_blocks(const rt::Bytes& path, CoefficientArray& blocks, std::vector<int>& orders) {
   rt::FileTable& f = rt::files();
   std::vector<std::vector<std::array<double, 3>>> segments;
   const int ch = f.free_number();

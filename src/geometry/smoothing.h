@@ -7,13 +7,14 @@
 #include <array>
 #include <vector>
 
+#include "frame/working_files.h"
 #include "geometry/arrays.h"
 #include "geometry/evaluation.h"
 #include "runtime/text.h"
 
 namespace geometry {
 
-inline constexpr const char* kSmoothingBlockPath = "c:\\K_T_R\\temp\\coeficie_cua.dat";
+inline constexpr frame::TempFile kSmoothingBlockPath{"coeficie_cua.dat"};
 inline constexpr int kMaxPoles = 30;
 
 struct SmoothingState {
@@ -28,7 +29,7 @@ struct SmoothingState {
 SmoothingState& smoothing();
 
 // Writes a working text file anew on a free file channel.
-void write_file(const char* path, const rt::Bytes& text);
+void write_file(const rt::Bytes& path, const rt::Bytes& text);
 // Stores coeficie_pri.dat as a new curve granted explicitly (entry 20 as
 // before afterwards) and registers it when it was stored.
 bool store_granted();
@@ -71,8 +72,8 @@ void split_segment(int n, const PoleArray& coefficients, double t, bool after, P
 // falls in the stretch.
 bool write_stretch(int curve, double zs, double ze);
 
-inline constexpr const char* kReplacementCopyPath = "c:\\K_T_R\\temp\\coeficie_tri.dat";
-inline constexpr const char* kStretchSamplesPath = "c:\\K_T_R\\temp\\curv2.1mm";
+inline constexpr frame::TempFile kReplacementCopyPath{"coeficie_tri.dat"};
+inline constexpr frame::TempFile kStretchSamplesPath{"curv2.1mm"};
 
 // How far the stretch zs..ze of curve |curve| runs from the replacement
 // handed over in coeficie_pri.dat: the replacement is kept in

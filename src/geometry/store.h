@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/working_files.h"
 #include "geometry/arrays.h"
 #include "geometry/model.h"
 
@@ -35,9 +36,9 @@ namespace geometry {
 // The most coefficients a segment may have in each direction.
 inline constexpr int kMaxStoredOrder = 30;
 inline constexpr int kTextBlockFile = 54;
-inline constexpr const char* kTextBlockPath = "c:\\K_T_R\\temp\\coeficie_pri.dat";
-inline constexpr const char* kCurveParametersPath = "c:\\K_T_R\\temp\\curvas.par";
-inline constexpr const char* kStoredPointsPath = "c:\\K_T_R\\temp\\puntos.par";
+inline constexpr frame::TempFile kTextBlockPath{"coeficie_pri.dat"};
+inline constexpr frame::TempFile kCurveParametersPath{"curvas.par"};
+inline constexpr frame::TempFile kStoredPointsPath{"puntos.par"};
 
 // Record r of the store (0 past its end). Raises 52 when the store is not open.
 double geo_get(int64_t record);

@@ -10,6 +10,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/arcs.h"
 #include "geometry/conversions.h"
 #include "geometry/fitting.h"
@@ -31,8 +32,7 @@ namespace geometry {
 
 namespace {
 
-constexpr const char* kGeoStorePath = "c:\\K_T_R\\temp\\geo.boe";
-constexpr const char* kKeptSamplesPath = "c:\\K_T_R\\temp\\curvtemp.1mm";
+constexpr frame::TempFile kKeptSamplesPath{"curvtemp.1mm"};
 constexpr const char* kSentinelLine = " -1    3.45   3.45   3.45  ";
 // A touching-point search halves its step on every pass; far fewer passes
 // reach the stall test, so this only bounds a pathological walk.
@@ -88,7 +88,7 @@ struct FileTail {
   bool existed = false;
 };
 
-FileTail keep_tail(const char* drive_path, std::uintmax_t from) {
+FileTail keep_tail(const rt::Bytes& drive_path, std::uintmax_t from) {
   FileTail k;
   k.path = platform::map_path(drive_path);
   std::error_code ec;
@@ -135,7 +135,7 @@ void keep_tentative() {
   k.curve_real_table = g.curve_real_table, k.curve_end_table = g.curve_end_table;
   k.curve_count = g.curve_count, k.store_curve_count = g.store_curve_count;
   k.geo_last_record = g.geo_last_record, k.geo_block_list_base = g.geo_block_list_base;
-  k.store = keep_tail(kGeoStorePath, std::uintmax_t(g.geo_last_record) * 8);
+  k.store = keep_tail(frame::kGeoStore, std::uintmax_t(g.geo_last_record) * 8);
   k.parameters = keep_tail(kCurveParametersPath, std::uintmax_t(g.curve_count) * kCurveParameterSlot);
   tentative() = std::move(k);
 }
@@ -563,7 +563,7 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
   for (int i = 1; i <= 2; ++i) {
     if (!read_stored_segment(c, i == 1 ? run.segment_start : run.segment_end, seg[i])) return SmoothingOutcome::Ended;
     if (!sample_zone(seg[i], zone[i])) return SmoothingOutcome::Ended;
-    t([&] { rt::file_copy(kZoneSamplesPath, "c:\\K_T_R\\temp\\numero" + std::to_string(i) + ".dat"); });
+    t([&] { rt::file_copy(kZoneSamplesPath, frame::temp_path("numero" + std::to_string(i) + ".dat")); });
   }
   s.int_settings[frame::kCurrentCurve] = s19;
   for (int i = 1; i <= 2; ++i)
@@ -602,9 +602,8 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
   s.int_settings[frame::kRegisteredCurveCount] = g.curve_count;
 
   // The correction's own samples survive the measuring, when there are any.
-  auto keep_correction_samples = [&](const char* from, const char* to) {
-    rt::FileTable& f = rt::files();
-    if (f.is_open(frame::kAborrarFile)) t([&] { f.print(frame::kAborrarFile, kKeptSamplesPath); });
+  auto keep_correction_samples = [&](const rt::Bytes& from, const rt::Bytes& to) {
+    t([&] { frame::list_for_deletion(kKeptSamplesPath); });
     if (rt::file_exists(from)) t([&] { rt::file_copy(from, to); });
   };
   keep_correction_samples(kThinnedPointsPath, kKeptSamplesPath);

@@ -10,13 +10,15 @@
 #include <array>
 #include <vector>
 
+#include "frame/working_files.h"
 #include "geometry/arrays.h"
 #include "geometry/evaluation.h"
+#include "geometry/smoothing.h"
 
 namespace geometry {
 
-inline constexpr const char* kZoneSamplesPath = "c:\\K_T_R\\temp\\curv2.1mm";
-inline constexpr const char* kSecondBlockPath = "c:\\K_T_R\\temp\\coeficie_sec.dat";
+inline constexpr frame::TempFile kZoneSamplesPath = kStretchSamplesPath;
+inline constexpr frame::TempFile kSecondBlockPath{"coeficie_sec.dat"};
 
 // One polynomial segment of a stored curve: n coefficients per axis (x(s) =
 // sum c[i] s^(i-1), s in 0..1) and its range u0..u1 of the curve parameter.

@@ -6,6 +6,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/evaluation.h"
 #include "geometry/messages.h"
 #include "geometry/neighbours.h"
@@ -35,7 +36,7 @@ void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatri
 namespace {
 constexpr int kPointListFile = 56;
 constexpr int kPointReadFile = 36;
-constexpr const char* kPointListPath = "c:\\K_T_R\\temp\\lisdepun.txt";
+constexpr frame::TempFile kPointListPath{"lisdepun.txt"};
 
 
 size_t e(int i) { return size_t(i); }

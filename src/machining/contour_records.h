@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "frame/working_files.h"
 #include "runtime/record.h"
 
 namespace machining {
 
-inline constexpr const char* kContourRecordsPath = "c:\\K_T_R\\temp\\paradib.mun";
+inline constexpr frame::TempFile kContourRecordsPath{"paradib.mun"};
 inline constexpr int kContourRecord = 76;
 // The file number under which paradib.mun is written.
 inline constexpr int kContourRecordsFile = 34;

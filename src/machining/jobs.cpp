@@ -6,6 +6,7 @@
 #include "cad_io/tool_path_write.h"
 #include "frame/command_state.h"
 #include "frame/state.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "geometry/vec3.h"
@@ -66,7 +67,7 @@ std::vector<Vec3> offset_path(const std::vector<Vec3>& contour, double offset, i
 std::vector<std::pair<double, double>> listed_operations() {
   rt::FileTable& f = rt::files();
   f.close(kOperationFile);
-  f.open_input(kOperationFile, rt::Bytes(frame::kTempFolder) + "operac.dat");
+  f.open_input(kOperationFile, frame::temp_path("operac.dat"));
   auto number = [&] { return std::stod(f.line_input(kOperationFile)); };
   const int count = int(number()) + 1;
   std::vector<std::pair<double, double>> ops;

@@ -5,6 +5,7 @@
 
 #include "frame/state.h"
 #include "correction/state.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kScratchFile = 34;   // shares its number with the contour point file
 constexpr int kCurveParameters = 33;
-constexpr const char* kScratchPath = "c:\\K_T_R\\temp\\prdj.dat";
+constexpr frame::TempFile kScratchPath{"prdj.dat"};
 
 // The world-to-surface matrix: the part system first while it is in force.
 geometry::TransformMatrix drawing_matrix() {

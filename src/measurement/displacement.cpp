@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
@@ -12,6 +13,7 @@
 #include "frame/texts.h"
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "frame/working_files.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
@@ -21,8 +23,8 @@ namespace measurement {
 
 namespace {
 constexpr int kPointsFile = 52;
-constexpr int kPointRecord = 100;
-constexpr const char* kPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
+constexpr int kPointRecord = correction::kMeasuredPointSlot;
+constexpr const frame::TempFile& kPointsPath = correction::kEnteredPointsFile;
 
 // The fields of a measuring point that the dialog reads.
 struct MeasuringPoint {
@@ -30,28 +32,16 @@ struct MeasuringPoint {
   int flag = 0, second_flag = 0;
 };
 
-float real_at(const std::string& r, size_t at) {
-  float f = 0;
-  if (at + 4 <= r.size()) std::memcpy(&f, r.data() + at, 4);
-  return f;
-}
-int16_t whole_at(const std::string& r, size_t at) {
-  int16_t v = 0;
-  if (at + 2 <= r.size()) std::memcpy(&v, r.data() + at, 2);
-  return v;
-}
-
-MeasuringPoint decode(const std::string& r) {
+MeasuringPoint decode(const std::string& bytes) {
+  const correction::MeasuredPointRecord r = correction::measured_point_layout.decode(bytes);
   MeasuringPoint p;
-  for (int i = 0; i < 3; ++i) {
-    p.nominal[i] = real_at(r, size_t(i) * 4);
-    p.current[i] = real_at(r, 12 + size_t(i) * 4);
-    p.direction[i] = real_at(r, 32 + size_t(i) * 4);
-  }
-  p.deviation = real_at(r, 28);
-  p.flag = whole_at(r, 44);
-  p.factor = real_at(r, 52);
-  p.second_flag = whole_at(r, 56);
+  p.nominal[0] = r.nominal_x, p.nominal[1] = r.nominal_y, p.nominal[2] = r.nominal_z;
+  p.current[0] = r.current_x, p.current[1] = r.current_y, p.current[2] = r.current_z;
+  p.direction[0] = r.direction_i, p.direction[1] = r.direction_j, p.direction[2] = r.direction_k;
+  p.deviation = r.deviation;
+  p.flag = r.fix_state;
+  p.factor = r.deviation_factor;
+  p.second_flag = r.in_fit;
   return p;
 }
 

@@ -3,6 +3,7 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -17,7 +18,7 @@ MachineState& machine() {
 void lee_datos_maquina() {
   rt::Trap t("lee_datos_maquina ");
   MachineState& m = machine();
-  const rt::Bytes path = rt::Bytes(frame::kDataFolder) + "machine_config.dat";
+  const rt::Bytes path = frame::data_path("machine_config.dat");
   t([&] { rt::files().close(kMachineFile); });
   int missing = 0;
   t.probe(missing, {53});

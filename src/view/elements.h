@@ -8,45 +8,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/working_files.h"
+#include "machining/tool_path_records.h"
 #include "runtime/record.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
 
 namespace view {
 
-// A field of a packed record at a byte offset.
+// A field of a packed record at a byte offset: only for the readers that do
+// not yet decode their records through a declaration.
 template <class V>
 V field(const rt::Bytes& record, size_t offset) {
   return rt::unpack<V>(std::string_view(record).substr(offset, sizeof(V)));
 }
 
-// The tool path: the element index regs44.dat and the points reg44.dat.
-inline constexpr const char* kToolPathIndexPath = "c:\\K_T_R\\temp\\regs44.dat";
-inline constexpr const char* kToolPathPointsPath = "c:\\K_T_R\\temp\\reg44.dat";
-inline constexpr int kToolPathRecord = 83;  // both files
-
-// What the view reads of a ToolPathIndexRecord of regs44.dat.
-struct ToolPathIndex {
-  float a = 0, b = 0, c = 0;  // offset values
-  int32_t first = 0, last = 0;  // point records of reg44.dat
-  int16_t flag = 0;             // 1 shown, 0 or -1 hidden
-  int16_t matrix = 0;           // entry of the axis matrix list, 0 none
-};
-inline constexpr auto tool_path_index_layout = rt::record_layout<ToolPathIndex, kToolPathRecord>(
-    rt::field(&ToolPathIndex::a, 2), rt::field(&ToolPathIndex::first, 6), rt::field(&ToolPathIndex::last, 10),
-    rt::field(&ToolPathIndex::flag, 14), rt::field(&ToolPathIndex::b, 25), rt::field(&ToolPathIndex::c, 29),
-    rt::field(&ToolPathIndex::matrix, 41));
-// What the view reads of a ToolPathRecord of reg44.dat.
-struct ToolPathPoint {
-  int16_t code = 0;
-  float x = 0, y = 0, z = 0, i = 0, j = 0, k = 0;
-  int16_t type = 0, validity = 0, display = 0;
-};
-inline constexpr auto tool_path_point_layout = rt::record_layout<ToolPathPoint, kToolPathRecord>(
-    rt::field(&ToolPathPoint::code, 0), rt::field(&ToolPathPoint::x, 2), rt::field(&ToolPathPoint::y, 6),
-    rt::field(&ToolPathPoint::z, 10), rt::field(&ToolPathPoint::i, 14), rt::field(&ToolPathPoint::j, 18),
-    rt::field(&ToolPathPoint::k, 22), rt::field(&ToolPathPoint::type, 28), rt::field(&ToolPathPoint::validity, 32),
-    rt::field(&ToolPathPoint::display, 81));
+// The tool path as the view names it (declared in machining).
+using ToolPathIndex = machining::ToolPathIndexRecord;
+using ToolPathPoint = machining::ToolPathRecord;
+inline constexpr const auto& tool_path_index_layout = machining::tool_path_index_layout;
+inline constexpr const auto& tool_path_point_layout = machining::tool_path_point_layout;
+inline constexpr frame::TempFile kToolPathIndexPath = machining::kToolPathIndexFile;
+inline constexpr frame::TempFile kToolPathPointsPath = machining::kToolPathPointsFile;
+inline constexpr int kToolPathRecord = machining::kToolPathSlot;
 ToolPathIndex read_tool_path_index(int file_number, int element);
 ToolPathPoint read_tool_path_point(int file_number, int record);
 // The elements 1..int_settings[kToolPathElementCount] of the tool path whose index flag is below
@@ -65,6 +49,9 @@ std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPat
 // page of the running print.
 void dibunmeca(int element, int colour);
 void printunmeca(int element, int colour);
+// The automatic measuring vectors, 84-byte records.
+inline constexpr frame::TempFile kAutoVectorsPath{"autovec.dat", 4};
+inline constexpr int kAutoVectorSlot = 84;
 // The mark of record `record` of autovec.dat, which the caller keeps open as
 // file number 4: a cross (kinds 1 and 5) or a circle of radius 3 (kind 2) or
 // 5 (kinds 3 and 4), in surface units whatever the zoom.

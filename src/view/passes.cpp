@@ -19,6 +19,7 @@
 #include "geometry/store.h"
 #include "geometry/vec3.h"
 #include "machining/contour_records.h"
+#include "machining/path_records.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -126,7 +127,7 @@ void dibrepaso() {
     t([&] { f.close(35); });
   }
   const rt::Bytes list_path =
-      settings[frame::kCurrentCurveClosed] == 1 ? "c:\\K_T_R\\temp\\curv1.crd" : geometry::kSampledPath;
+      settings[frame::kCurrentCurveClosed] == 1 ? machining::kCoordinateListFile.path() : geometry::kSampledPath;
   // The point list, read once for all passes.
   std::vector<std::optional<Vec3>> list;
   if (m.repass_count > 0) {
@@ -143,7 +144,7 @@ void dibrepaso() {
   t([&] { canvas.set_draw_width(3); });
   for (int n = 1; n <= m.repass_count; ++n) {
     ListPosition from, to;
-    const rt::Bytes name = "c:\\K_T_R\\temp\\repasu." + std::to_string(n);
+    const rt::Bytes name = machining::repass_path(n);
     t([&] { f.close(45); });
     if (!t([&] { f.open_input(45, name); })) continue;
     const bool read = t([&] {
@@ -182,7 +183,7 @@ void dibmecanizado() {
   Canvas& canvas = *picture().canvas;
   const TransformMatrix matrix = drawing_matrix();
   t([&] { f.close(45); });
-  if (t([&] { f.open_input(45, "c:\\K_T_R\\temp\\zonasmec.1"); })) {
+  if (t([&] { f.open_input(45, machining::kZonesFile); })) {
     // Each two point lines are the ends of one machined stretch; blank lines
     // are passed over, and an unpaired last point is not drawn.
     std::optional<Vec3> first;

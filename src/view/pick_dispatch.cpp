@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "correction/measured_points.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "frame/message_list.h"
@@ -448,7 +449,7 @@ std::vector<int> Dispatch::read_pick_list() {
 
 void Dispatch::open_selection_files() {
   rt::FileTable& f = rt::files();
-  const std::pair<int, const char*> files[] = {{kSelPoints, kSelectedPointsPath},   {kSelCurves, kSelectedCurvesPath},
+  const std::pair<int, frame::TempFile> files[] = {{kSelPoints, kSelectedPointsPath},   {kSelCurves, kSelectedCurvesPath},
                                                {kSelCurvesB, kSelectedCurvesBPath}, {kSelPaths, kSelectedPathsPath},
                                                {kSelGuides, kSelectedGuidesPath}};
   for (const auto& [n, path] : files) {
@@ -458,7 +459,7 @@ void Dispatch::open_selection_files() {
   t_([&] { f.close(kStoredPointsFile); });
   t_([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
   t_([&] { f.close(kGuidesFile); });
-  t_([&] { f.open_random(kGuidesFile, "c:\\K_T_R\\temp\\autovec.dat", 84); });
+  t_([&] { f.open_random(kGuidesFile, kAutoVectorsPath, kAutoVectorSlot); });
 }
 
 void Dispatch::close_files() {
@@ -530,10 +531,8 @@ void Dispatch::toggle_path(int e) {
       [&] {
         t_([&] { set_mark(e, 1, 1); });
         if (!quiet()) {
-          const rt::Bytes raw = rt::files().get(kPathIndexFile, e);
-          const int32_t f9 = rt::unpack<int32_t>(std::string_view(raw).substr(21, 4));
           message(422, e,
-                  frame::text(423) + frame::formato(f9, "") + frame::text(424) + frame::formato(r.a, "") + frame::text(425) +
+                  frame::text(423) + frame::formato(r.contour, "") + frame::text(424) + frame::formato(r.a, "") + frame::text(425) +
                       frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
         }
         t_([&] { dibunmeca(e, 7); });
@@ -579,13 +578,12 @@ void Dispatch::toggle_correction(int k) {
   correction::State& cs = correction::state();
   auto circle = [&](int colour) {
     rt::FileTable& f = rt::files();
-    f.close(277);
-    f.open_random(277, "c:\\K_T_R\\temp\\filepuun.dat", 100);
-    const rt::Bytes r = f.get(277, k);
-    const float x = rt::unpack<float>(std::string_view(r).substr(0, 4)), y = rt::unpack<float>(std::string_view(r).substr(4, 4)),
-                z = rt::unpack<float>(std::string_view(r).substr(8, 4));
-    f.close(277);
-    const SurfacePoint s = project(x, y, z);
+    const frame::TempFile& points = correction::kEnteredPointsFile;
+    f.close(points.channel);
+    f.open_random(points.channel, points, correction::kMeasuredPointSlot);
+    const auto r = correction::measured_point_layout.decode(f.get(points.channel, k));
+    f.close(points.channel);
+    const SurfacePoint s = project(r.nominal_x, r.nominal_y, r.nominal_z);
     picture().canvas->circle(s.x, s.y, 3, colour);
   };
   auto mark = [&](int value) {
@@ -672,13 +670,10 @@ void Dispatch::selection() {
     }
     if (path_element(n)) {
       ToolPathIndex r;
-      rt::Bytes raw;
-      t_([&] { raw = f.get(kPathIndexFile, n - kPathElementBase); });
       t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathElementBase); });
       if (r.flag == 0 && cmd == 147) continue;
       if (r.flag == 1 && cmd == 153) continue;
-      const int16_t f7 = raw.size() >= 20 ? rt::unpack<int16_t>(std::string_view(raw).substr(18, 2)) : 0;
-      if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && f7 != 0) continue;
+      if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && r.selection_order != 0) continue;
     }
     if (is_code(cmd, {149, 155})) {
       rt::Bytes raw;
@@ -698,10 +693,8 @@ void Dispatch::selection() {
       s.int_settings[frame::kHighlightedPathElement] = n;
       ToolPathIndex r;
       t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
-      const rt::Bytes raw = t_.value([&] { return f.get(kPathIndexFile, e); }, rt::Bytes(83, '\0'));
-      const int32_t f9 = rt::unpack<int32_t>(std::string_view(raw).substr(21, 4));
       message(428, n,
-              frame::text(429) + frame::formato(f9, "") + frame::text(430) + frame::formato(r.a, "") + frame::text(431) +
+              frame::text(429) + frame::formato(r.contour, "") + frame::text(430) + frame::formato(r.a, "") + frame::text(431) +
                   frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
     }
   }

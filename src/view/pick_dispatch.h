@@ -1,4 +1,6 @@
 #pragma once
+
+#include "frame/working_files.h"
 // The pick dispatcher of the drawing surface: a click, release or hover is
 // interpreted for the armed command as a single-curve pick, a selection
 // toggle on the selection files, or a point pick; and the point taker of the
@@ -20,16 +22,16 @@ void Picture1_Click();
 
 // The selection files, record number = element number, one 4-byte order
 // number per record (0 not selected).
-inline constexpr const char* kSelectedCurvesPath = "c:\\K_T_R\\temp\\selec.cur";
-inline constexpr const char* kSelectedCurvesBPath = "c:\\K_T_R\\temp\\selecb.cur";
-inline constexpr const char* kSelectedPointsPath = "c:\\K_T_R\\temp\\selec.pnt";
-inline constexpr const char* kSelectedPathsPath = "c:\\K_T_R\\temp\\selec.mec";
-inline constexpr const char* kSelectedGuidesPath = "c:\\K_T_R\\temp\\selec.gui";
-inline constexpr const char* kSelectedCorrectionPath = "c:\\K_T_R\\temp\\selec.cor";
-inline constexpr const char* kBlankingPath = "c:\\K_T_R\\temp\\enblanco.dat";
+inline constexpr frame::TempFile kSelectedCurvesPath{"selec.cur"};
+inline constexpr frame::TempFile kSelectedCurvesBPath{"selecb.cur"};
+inline constexpr frame::TempFile kSelectedPointsPath{"selec.pnt"};
+inline constexpr frame::TempFile kSelectedPathsPath{"selec.mec"};
+inline constexpr frame::TempFile kSelectedGuidesPath{"selec.gui"};
+inline constexpr frame::TempFile kSelectedCorrectionPath{"selec.cor"};
+inline constexpr frame::TempFile kBlankingPath{"enblanco.dat"};
 // The pick lists: the window's candidates, and the codes handed over.
-inline constexpr const char* kCandidateListPath = "c:\\K_T_R\\temp\\popop.pop";
-inline constexpr const char* kPickListPath = "c:\\K_T_R\\temp\\popo.pop";
+inline constexpr frame::TempFile kCandidateListPath{"popop.pop"};
+inline constexpr frame::TempFile kPickListPath{"popo.pop"};
 
 // Forgets the candidate list kept from the last call, so that the next call
 // writes it afresh.

@@ -11,6 +11,7 @@
 #include "commands/selection.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
@@ -18,9 +19,11 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
+#include "machining/path_records.h"
 #include "machining/state.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -36,20 +39,14 @@ namespace view {
 namespace {
 
 constexpr int kSegmentsFile = 2, kOffsetFile = 441, kCorrectionPointsFile = 277;
-constexpr int kSegmentRecord = 122, kOffsetRecord = 91, kCorrectionPointRecord = 100;
-constexpr const char* kSegmentsPath = "c:\\K_T_R\\temp\\tramos.dat";
-constexpr const char* kOffsetPath = "c:\\K_T_R\\temp\\regs44prev.dat";
-constexpr const char* kCorrectionPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
+constexpr int kSegmentRecord = machining::kSegmentSlot, kOffsetRecord = machining::kPrevMoveSlot,
+              kCorrectionPointRecord = correction::kMeasuredPointSlot;
+constexpr const frame::TempFile& kSegmentsPath = machining::kSegmentsFile;
+constexpr const frame::TempFile& kOffsetPath = machining::kPrevMovesFile;
+constexpr const frame::TempFile& kCorrectionPointsPath = correction::kEnteredPointsFile;
 // The offset line of a path pick is cut to this length on the surface.
 constexpr double kLongestOffsetLine = 30000.0;
 constexpr double kMarkerRadius = 5.0;
-
-template <class V>
-V field(std::string_view record, size_t offset) {
-  V v{};
-  if (offset + sizeof(V) <= record.size()) std::memcpy(&v, record.data() + offset, sizeof(V));
-  return v;
-}
 
 SurfaceXY on_surface(const geometry::Vec3& p) {
   const SurfacePoint s = project(p[1], p[2], p[3]);
@@ -128,20 +125,21 @@ namespace {
 
 // Segment `number` from its tramos.dat record and, when not empty, its
 // regs44prev.dat record, whose offset position replaces the ends.
-PathSegment decode_segment(std::string_view r, std::string_view o, int number) {
+PathSegment decode_segment(std::string_view bytes, std::string_view offset_bytes, int number) {
   PathSegment seg;
   seg.number = number;
+  const machining::SegmentRecord r = machining::segment_layout.decode(bytes);
   for (size_t k = 0; k < 3; ++k) {
-    seg.start[k + 1] = field<double>(r, 8 * k);
-    seg.end[k + 1] = field<double>(r, 24 + 8 * k);
+    seg.start[k + 1] = r.start[k];
+    seg.end[k + 1] = r.end[k];
   }
-  seg.link = field<int32_t>(r, 48);
+  seg.link = r.kind;
   seg.colour = seg.link < 0 ? 6 : 11;
-  if (!o.empty()) {
+  if (!offset_bytes.empty()) {
+    const machining::ToolPathPrevRecord o = machining::tool_path_prev_layout.decode(offset_bytes);
     const double radius = geometry::model().current_radius;
-    seg.start = {0.0, field<float>(o, 2) + radius * field<float>(o, 14) / 1000,
-                 field<float>(o, 6) + radius * field<float>(o, 18) / 1000, field<float>(o, 10)};
-    seg.end = {0.0, field<float>(o, 83), field<float>(o, 87), seg.start[3]};
+    seg.start = {0.0, o.x + radius * o.dir_x / 1000, o.y + radius * o.dir_y / 1000, o.z};
+    seg.end = {0.0, o.end_x, o.end_y, seg.start[3]};
   }
   return seg;
 }
@@ -306,8 +304,9 @@ void mouse_point_hover(rt::Trap& t, const geometry::Vec3& p) {
   }
   all.resize(size_t(std::max(count, 0)) * kCorrectionPointRecord, '\0');
   auto nominal = [&](int i) -> geometry::Vec3 {
-    const std::string_view r = std::string_view(all).substr(size_t(i - 1) * kCorrectionPointRecord);
-    return {0.0, field<float>(r, 0), field<float>(r, 4), field<float>(r, 8)};
+    const auto r = correction::measured_point_layout.decode(
+        std::string_view(all).substr(size_t(i - 1) * kCorrectionPointRecord, kCorrectionPointRecord));
+    return {0.0, r.nominal_x, r.nominal_y, r.nominal_z};
   };
   int nearest = 0;
   double best = 9999.0;

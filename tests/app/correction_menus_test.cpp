@@ -14,6 +14,8 @@
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
+#include "correction/measured_points.h"
+#include "correction/points.h"
 #include "correction/state.h"
 #include "forms/option_panels.h"
 #include "forms/side_forms.h"
@@ -73,6 +75,30 @@ class CorrectionApplication : public CorrectionMenus {
  protected:
   CorrectionApplication() : CorrectionMenus(17) {}
 };
+
+// An added point goes to both point files with a factor of 1 and in the
+// fit, at the places the point record gives those fields.
+TEST_F(CorrectionMenus, AnAddedPointIsInTheFitWithAFactorOfOne) {
+  ASSERT_TRUE(started);
+  frame::state().int_settings[19] = 1;
+  correction::anadir_punto(1, 2, 3, 0, 1, 0, 1, 0.5, 0, 0, 0, 0);
+  ASSERT_EQ(correction::state().correction_point_count, 1);
+  for (const char* file : {"c:\\K_T_R\\temp\\filepuun.dat", "c:\\K_T_R\\temp\\filepunt.dat"}) {
+    const std::string r = drive.read(file);
+    ASSERT_EQ(r.size(), 100u) << file;
+    float factor = 0;
+    int16_t in_fit = 0, note_length = -1;
+    std::memcpy(&factor, r.data() + 50, 4);
+    std::memcpy(&in_fit, r.data() + 54, 2);
+    std::memcpy(&note_length, r.data() + 56, 2);
+    EXPECT_EQ(factor, 1.0f) << file;
+    EXPECT_EQ(in_fit, 1) << file;
+    EXPECT_EQ(note_length, 0) << file;
+    const auto p = correction::measured_point_layout.decode(r);
+    EXPECT_EQ(p.current_y, 2.5f) << file;  // moved by the deviation along the direction
+    EXPECT_EQ(p.deviation, 0.5f) << file;
+  }
+}
 
 TEST_F(CorrectionMenus, BusyGuardRefusesEveryMenuButTheStartAndEndPicks) {
   ASSERT_TRUE(started);

@@ -56,6 +56,20 @@ TEST_F(IgesMenu, DirectImportConvertsEverythingAndWritesTheWorkList) {
   EXPECT_EQ(cad_io::iges_session().iges_file_loaded, 0);
 }
 
+// The work list is made before the file is judged: a refused file leaves it
+// too, and it is gone at exit.
+TEST_F(IgesMenu, TheWorkListOfARefusedFileIsDeletedAtExit) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 17;
+  cad_io::iges_session() = {};
+  drive.boxes().queue(rt::Bytes(write_iges("not an IGES file\n")));
+  cad_io::leeiges_Click();
+  EXPECT_EQ(geometry::model().curve_count, 0);
+  ASSERT_TRUE(drive.exists("c:\\K_T_R\\temp\\igesinter.dat"));
+  forms::delete_working_files();
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\igesinter.dat"));
+}
+
 TEST_F(IgesMenu, ListedEntitiesWaitForTheAcceptButtonAndRowsSwitchOff) {
   ASSERT_TRUE(started);
   choose_file(2);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include <QPushButton>
 
@@ -19,7 +20,9 @@
 #include "cad_io/tool_path_write.h"
 #include "cad_io/vda_import.h"
 #include "forms/forms.h"
+#include "frame/working_files.h"
 #include "geometry/records.h"
+#include "machining/tool_path_records.h"
 #include "runtime/record.h"
 
 namespace {
@@ -353,6 +356,60 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   cad_io::leeiso_Click();
   EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")).back(), (std::pair<int, int>{14, 16}));
+}
+
+// The lines of the run's deletion list so far.
+std::vector<std::string> deletion_list() {
+  rt::files().flush(frame::kAborrarFile);
+  std::vector<std::string> out;
+  std::istringstream in(rt::file_bytes(frame::kDeletionList));
+  for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
+  return out;
+}
+
+// A program read makes its own element: it follows no contour, whatever the
+// element before it followed; the fields the read does not set keep that
+// element's.
+TEST_F(CadIo, AReadProgramsElementFollowsNoContour) {
+  ASSERT_TRUE(started);
+  machining::ToolPathIndexRecord before;
+  before.first = before.last = 1;
+  before.flag = 1;
+  before.contour = 7;
+  before.selection_order = 3;
+  before.mark = 'X';
+  std::ofstream(drive.host("c:\\K_T_R\\temp\\regs44.dat"), std::ios::binary)
+      << machining::tool_path_index_layout.encode(before);
+  frame::state().int_settings[54] = 1;
+  frame::state().int_settings[55] = 1;
+  drive.write_text("c:\\K_T_R\\temp\\p.iso", "G0 X0 Y0\nG1 X10\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+  cad_io::leeiso_Click();
+  ASSERT_EQ(frame::state().int_settings[55], 2);
+  const std::string index = drive.read("c:\\K_T_R\\temp\\regs44.dat");
+  const auto made = machining::tool_path_index_layout.decode(std::string_view(index).substr(83, 83));
+  EXPECT_EQ(made.contour, 0);
+  EXPECT_EQ(made.first, 2);
+  EXPECT_EQ(made.last, 3);
+  EXPECT_EQ(made.selection_order, 3);
+  EXPECT_EQ(made.mark, 'X');
+}
+
+// The CR LF copy of a program with LF ends is listed for deletion once,
+// however often it is made.
+TEST_F(CadIo, TheLineEndCopyIsListedForDeletionWhenItIsMade) {
+  ASSERT_TRUE(started);
+  const std::string copy = "c:\\K_T_R\\temp\\lolo.dat";
+  const auto at_start = deletion_list();
+  EXPECT_EQ(std::count(at_start.begin(), at_start.end(), copy), 0);
+  std::ofstream(drive.host("c:\\K_T_R\\temp\\p.iso"), std::ios::binary) << "G0 X0 Y0\nG1 X10\n";
+  for (int k = 0; k < 2; ++k) {
+    drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+    cad_io::leeiso_Click();
+  }
+  ASSERT_TRUE(drive.exists(copy));
+  const auto listed = deletion_list();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), copy), 1);
 }
 
 class CadIoDrawn : public CadIo, protected RecordingPicture {};

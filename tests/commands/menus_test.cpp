@@ -488,7 +488,7 @@ TEST_F(MenusTest, ADoubleClickOnAMeasuringPointOpensItInTheDisplacementDialog) {
     std::memcpy(r.data(), values, sizeof values);
     std::memcpy(r.data() + 28, &deviation, 4);
     const int16_t shown = 1;
-    std::memcpy(r.data() + 56, &shown, 2);
+    std::memcpy(r.data() + 54, &shown, 2);  // in the fit: drawn and open to a double click
     return r;
   };
   write_bytes("c:\\K_T_R\\temp\\filepuun.dat", point(0, 0, 0, 0) + point(50, 1, 2, 0.5f) + point(100, 0, 0, 0));

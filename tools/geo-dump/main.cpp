@@ -33,6 +33,7 @@
 #include "cad_io/iges_menu.h"
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_tokens.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -323,7 +324,7 @@ int main(int argc, char** argv) {
   platform::set_dialogs(std::move(boxes_owner));
   frame::install_error_reporter();
   {
-    std::ofstream list(platform::map_path("c:\\K_T_R\\data\\lisdeapli.dat"), std::ios::binary | std::ios::trunc);
+    std::ofstream list(platform::map_path(frame::data_path("lisdeapli.dat")), std::ios::binary | std::ios::trunc);
     list << "2 SI\r\n";
   }
   try {
@@ -332,7 +333,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "geo-dump: the program did not start\n");
     return 1;
   }
-  const std::string program_path = std::string("c:\\K_T_R\\temp\\input") + reader->extension;
+  const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
   std::filesystem::copy_file(file, platform::map_path(program_path), std::filesystem::copy_options::overwrite_existing);
   boxes->queue(rt::Bytes(program_path));
   const size_t before = boxes->count();

@@ -1,0 +1,46 @@
+#pragma once
+// The correction point list on disk: one MeasuredPointRecord per measuring
+// point in 100-byte slots, record n = point n (1 to correction_point_count),
+// kept in two files: filepuun.dat the points as entered, filepunt.dat the
+// completed list. The repaint, the point dialogs and the correction itself
+// read and write the records through this declaration.
+
+#include <array>
+#include <cstdint>
+
+#include "frame/working_files.h"
+#include "runtime/record.h"
+
+namespace correction {
+
+inline constexpr frame::TempFile kEnteredPointsFile{"filepuun.dat", 277};
+inline constexpr frame::TempFile kCompletedPointsFile{"filepunt.dat", 287};
+inline constexpr int kMeasuredPointSlot = 100;
+
+struct MeasuredPointRecord {
+  float nominal_x = 0, nominal_y = 0, nominal_z = 0;
+  float current_x = 0, current_y = 0, current_z = 0;  // nominal + deviation along the direction
+  float curve_distance = 0;  // chord length from the first point
+  float deviation = 0;
+  float direction_i = 0, direction_j = 0, direction_k = 0;
+  int16_t fix_state = 0;  // 0 free, 1 fixed (own deviation), 2 interpolated
+  float stored_deviation = 0;
+  float deviation_factor = 1.0f;
+  int16_t in_fit = 1;  // 1 in the fit; 1 and -1 are drawn
+  // A text of note_length characters; decoding takes the bytes as they are,
+  // so a damaged length cannot fail a read.
+  int16_t note_length = 0;
+  std::array<char, 42> note{};
+};
+inline constexpr auto measured_point_layout = rt::record_layout<MeasuredPointRecord, kMeasuredPointSlot>(
+    rt::field(&MeasuredPointRecord::nominal_x, 0), rt::field(&MeasuredPointRecord::nominal_y, 4),
+    rt::field(&MeasuredPointRecord::nominal_z, 8), rt::field(&MeasuredPointRecord::current_x, 12),
+    rt::field(&MeasuredPointRecord::current_y, 16), rt::field(&MeasuredPointRecord::current_z, 20),
+    rt::field(&MeasuredPointRecord::curve_distance, 24), rt::field(&MeasuredPointRecord::deviation, 28),
+    rt::field(&MeasuredPointRecord::direction_i, 32), rt::field(&MeasuredPointRecord::direction_j, 36),
+    rt::field(&MeasuredPointRecord::direction_k, 40), rt::field(&MeasuredPointRecord::fix_state, 44),
+    rt::field(&MeasuredPointRecord::stored_deviation, 46), rt::field(&MeasuredPointRecord::deviation_factor, 50),
+    rt::field(&MeasuredPointRecord::in_fit, 54), rt::field(&MeasuredPointRecord::note_length, 56),
+    rt::field(&MeasuredPointRecord::note, 58));
+
+}  // namespace correction

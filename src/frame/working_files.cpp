@@ -1,0 +1,36 @@
+#include "frame/working_files.h"
+
+#include <set>
+
+#include "frame/state.h"
+#include "runtime/files.h"
+
+namespace frame {
+
+static_assert(kDeletionList.channel == kAborrarFile && kGeoStore.channel == kGeoStoreFile &&
+              kCurveCache.channel == kFicheFile && kMessageLog.channel == kMessageLogFile);
+
+namespace {
+// The paths the list holds this run, upper case.
+std::set<rt::Bytes>& listed() {
+  static std::set<rt::Bytes> paths;
+  return paths;
+}
+}  // namespace
+
+rt::Bytes temp_path(std::string_view name) { return rt::Bytes(kTempFolder) + rt::Bytes(name); }
+rt::Bytes data_path(std::string_view name) { return rt::Bytes(kDataFolder) + rt::Bytes(name); }
+
+void deletion_list_started(const std::vector<rt::Bytes>& paths) {
+  listed().clear();
+  for (const rt::Bytes& p : paths) listed().insert(rt::upper(p));
+}
+
+void list_for_deletion(const rt::Bytes& path) {
+  rt::FileTable& f = rt::files();
+  if (!f.is_open(kDeletionList.channel)) return;
+  if (!listed().insert(rt::upper(path)).second) return;
+  f.print(kDeletionList.channel, path);
+}
+
+}  // namespace frame
