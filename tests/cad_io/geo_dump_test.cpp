@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include "iges_compose.h"
+
 namespace {
 
 struct DumpRun {
@@ -95,6 +97,21 @@ TEST(GeoDump, NcProgramsAndRefusals) {
   const DumpRun missing = dump("--vda " + dir.filePath("missing.vda").toStdString());
   EXPECT_EQ(missing.exit_code(), 1) << missing.status;
   EXPECT_NE(missing.err.find("missing.vda"), std::string::npos) << missing.err;
+}
+
+// A composite curve whose only member, a degenerate arc, is dropped leaves a
+// curve of no segment (or nothing): the dump prints it and ends by itself.
+TEST(GeoDump, CurveWithoutSegmentsEndsCleanly) {
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("empty.igs").toStdString();
+  std::ofstream(file, std::ios::binary) << iges_compose({{100, "0.,0.,0.,0.,0.,0.,0."}, {102, "1,1"}});
+  const DumpRun r = dump(file);
+  EXPECT_EQ(r.exit_code(), 0) << r.status << r.err;
+  for (const std::string& l : r.lines)
+    if (l.find("\"kind\":\"curve\"") != std::string::npos) {
+      EXPECT_NE(l.find("\"segments\":[]"), std::string::npos) << l;
+      EXPECT_NE(l.find("\"at_length\":[]"), std::string::npos) << l;
+    }
 }
 
 }  // namespace
