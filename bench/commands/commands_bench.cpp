@@ -23,6 +23,7 @@
 #include "geometry/store.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "forms/forms.h"
 #include "support/test_drive.h"
 
 namespace {
@@ -42,8 +43,9 @@ struct CountingWriter : commands::OutputWriter {
 
 // The general application on a fresh drive, with kCurves cubic curves of one
 // segment in the store and kPoints measured points.
+std::unique_ptr<testing_support::TestDrive> drive;
+
 void build_scene() {
-  static std::unique_ptr<testing_support::TestDrive> drive;
   if (drive) return;
   drive = std::make_unique<testing_support::TestDrive>();
   drive->write_text(frame::data_path("lisdeapli.dat"), "2 SI\n");
@@ -148,5 +150,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // As the program ends: the forms are widgets and go before the application
+  // object does, then the drive with its files.
+  forms::unload_all_forms();
+  drive.reset();
   return 0;
 }

@@ -3,7 +3,8 @@
 // factors: around the noise level, a tenth of it and ten times it. Then the
 // unconstrained cubic fits (interpolation, s = 0, and smoothing with many
 // knots) of up to 20,000 points, each with the time SciPy's splprep takes on
-// the same data and the ratio of ours to it.
+// the same data and the ratio of ours to it; and the one-off interpolation of
+// 20,000 points through fit_constrained_curve, which sizes its own arrays.
 
 #include <benchmark/benchmark.h>
 
@@ -175,6 +176,40 @@ void BM_CubicSmoothingVsScipy(benchmark::State& state) {
   unconstrained_cubic(state, m, m * 3 * kSigma * kSigma * state.range(0) / 10.0);
 }
 BENCHMARK(BM_CubicSmoothingVsScipy)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A one-off interpolation of m points through fit_constrained_curve, as the
+// program's fits call it: the library sizes the arrays itself on every call.
+void BM_OneOffInterpolationVsScipy(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0));
+  const Data& d = cloud(m);
+  fitpack::CurveFitRequest request;
+  request.u = d.u;
+  request.x = d.x;
+  request.k = 3;
+  request.s = 0.0;
+  double total = 0.0;
+  auto cpu_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  int ier = 0;
+  for (auto _ : state) {
+    const double start = cpu_ms();
+    const fitpack::CurveFitResult fit = fitpack::fit_constrained_curve(request);
+    benchmark::DoNotOptimize(fit.curve.c.data());
+    ier = fit.ier;
+    total += cpu_ms() - start;
+  }
+  const double ours = total / static_cast<double>(state.iterations());
+  const double theirs = scipy_ms(d, 3, 0.0);
+  state.counters["m"] = m;
+  state.counters["ier"] = ier;
+  state.counters["ours_ms"] = ours;
+  state.counters["scipy_ms"] = theirs;
+  state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_OneOffInterpolationVsScipy)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -192,7 +192,7 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
   // spline whose constrained end derivatives are zero.
   const std::vector<double> poly = constraint_polynomial(k, idim, ub, ue, ib, db, ie, de);
   const std::vector<double> poly_knots = detail::end_knots(k, ub, ue);
-  std::vector<double> z(static_cast<size_t>(idim) * m);
+  std::vector<double> z = detail::take_scratch(static_cast<size_t>(idim) * m);
   {
     std::vector<double> at(idim);
     // Control points are stored point after point: stride 1 between
@@ -216,8 +216,8 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
   // is zero.
   const int nk = static_cast<int>(fit.t.size());
   const bool no_polynomial = std::all_of(poly.begin(), poly.end(), [](double v) { return v == 0.0; });
-  const std::vector<double> pc = no_polynomial ? std::vector<double>(static_cast<size_t>(nk) * idim, 0.0)
-                                               : polynomial_on_knots(poly, k, idim, ub, ue, fit.t);
+  std::vector<double> pc = no_polynomial ? detail::take_scratch(static_cast<size_t>(nk) * idim)
+                                         : polynomial_on_knots(poly, k, idim, ub, ue, fit.t);
 
   n = nk;
   std::copy(fit.t.begin(), fit.t.end(), t.begin());
@@ -227,6 +227,9 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
   for (int i = 0; i <= k; ++i)
     for (int j = 0; j < idim; ++j) cp[static_cast<size_t>(j) * 2 * (k + 1) + i] = poly[static_cast<size_t>(i) * idim + j];
   std::copy(z.begin(), z.end(), xx.begin());
+  detail::give_scratch(std::move(z));
+  detail::give_scratch(std::move(fit.coef));
+  detail::give_scratch(std::move(pc));
   fp = fit.fp;
   wrk[0] = state.fp0;
   wrk[1] = state.fpold;
@@ -261,30 +264,58 @@ std::vector<double> SplineCurve::evaluate(std::span<const double> u) const {
   return out;
 }
 
+namespace {
+
+// The arrays of one fit, kept from call to call on each thread: a fit of
+// 20,000 points needs some 4 MB of work space, and fresh zeroed pages for it
+// cost four times the fit itself. concur writes every entry it reads, so what
+// a previous fit left in them does not matter.
+struct Workspace {
+  std::vector<double> ones, xx, t, c, cp, wrk, db, de;
+  std::vector<int> iwrk;
+};
+
+Workspace& workspace() {
+  thread_local Workspace w;
+  return w;
+}
+
+// Sizes v to n entries without touching the ones it already holds.
+template <class T>
+std::span<T> sized(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return std::span<T>(v.data(), n);
+}
+
+}  // namespace
+
 CurveFitResult fit_constrained_curve(const CurveFitRequest& r) {
   CurveFitResult result;
   const int m = static_cast<int>(r.u.size());
   if (r.idim < 1 || r.k < 0 || r.x.size() != static_cast<size_t>(m) * r.idim) return result;
-  std::vector<double> ones;
+  Workspace& ws = workspace();
   std::span<const double> w = r.w;
   if (w.empty()) {
-    ones.assign(m, 1.0);
+    const std::span<double> ones = sized(ws.ones, m);
+    std::fill(ones.begin(), ones.end(), 1.0);
     w = ones;
   }
   const int nest = r.nest > 0 ? r.nest : concur_nest_max(m, r.k, r.ib, r.ie);
   const int idim = r.idim;
-  std::vector<double> xx(static_cast<size_t>(idim) * m);
-  std::vector<double> t(std::max(nest, 0));
-  std::vector<double> c(static_cast<size_t>(std::max(nest, 0)) * idim);
-  std::vector<double> cp(static_cast<size_t>(2 * (r.k + 1)) * idim);
+  const std::span<double> xx = sized(ws.xx, static_cast<size_t>(idim) * m);
+  const std::span<double> t = sized(ws.t, std::max(nest, 0));
+  const std::span<double> c = sized(ws.c, static_cast<size_t>(std::max(nest, 0)) * idim);
+  const std::span<double> cp = sized(ws.cp, static_cast<size_t>(2 * (r.k + 1)) * idim);
   const int lwrk = concur_lwrk(idim, m, r.k, nest);
-  std::vector<double> wrk(std::max(lwrk, 0));
-  std::vector<int> iwrk(std::max(nest, 0));
+  const std::span<double> wrk = sized(ws.wrk, std::max(lwrk, 0));
+  const std::span<int> iwrk = sized(ws.iwrk, std::max(nest, 0));
   // The routine wants at least one entry in each constraint array.
-  std::vector<double> db(r.db.begin(), r.db.end());
-  std::vector<double> de(r.de.begin(), r.de.end());
-  db.resize(std::max<size_t>(db.size(), 1));
-  de.resize(std::max<size_t>(de.size(), 1));
+  const std::span<double> db = sized(ws.db, std::max<size_t>(r.db.size(), 1));
+  const std::span<double> de = sized(ws.de, std::max<size_t>(r.de.size(), 1));
+  std::fill(db.begin(), db.end(), 0.0);
+  std::fill(de.begin(), de.end(), 0.0);
+  std::copy(r.db.begin(), r.db.end(), db.begin());
+  std::copy(r.de.begin(), r.de.end(), de.begin());
   int n = 0;
   double fp = 0.0;
   int ier = kInvalid;
@@ -300,7 +331,7 @@ CurveFitResult fit_constrained_curve(const CurveFitRequest& r) {
   result.curve.c.assign(static_cast<size_t>(n) * idim, 0.0);
   for (int j = 0; j < idim; ++j)
     std::copy_n(c.begin() + static_cast<std::ptrdiff_t>(j) * n, n - r.k - 1, result.curve.c.begin() + static_cast<std::ptrdiff_t>(j) * n);
-  result.xx = std::move(xx);
+  result.xx.assign(xx.begin(), xx.end());
   return result;
 }
 

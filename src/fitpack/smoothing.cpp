@@ -8,6 +8,42 @@
 #include "fitpack/fitpack.h"
 
 namespace fitpack::detail {
+
+namespace {
+// Arrays smaller than this come cheaply from the heap anyway.
+constexpr size_t kScratchFloor = 4096;
+constexpr size_t kScratchKept = 16;
+std::vector<std::vector<double>>& scratch_pool() {
+  thread_local std::vector<std::vector<double>> pool;
+  return pool;
+}
+}  // namespace
+
+std::vector<double> take_scratch(size_t n) {
+  std::vector<std::vector<double>>& pool = scratch_pool();
+  // The smallest kept array that holds n, else the largest one.
+  size_t best = pool.size();
+  for (size_t i = 0; i < pool.size(); ++i) {
+    const size_t cap = pool[i].capacity();
+    const bool none = best == pool.size();
+    const size_t have = none ? 0 : pool[best].capacity();
+    if (cap >= n ? none || have < n || cap < have : none || (have < n && cap > have)) best = i;
+  }
+  std::vector<double> v;
+  if (n >= kScratchFloor && best < pool.size()) {
+    v = std::move(pool[best]);
+    pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  v.assign(n, 0.0);
+  return v;
+}
+
+void give_scratch(std::vector<double>&& v) {
+  std::vector<std::vector<double>>& pool = scratch_pool();
+  if (v.capacity() < kScratchFloor || pool.size() >= kScratchKept) return;
+  pool.push_back(std::move(v));
+}
+
 namespace {
 
 constexpr double kTolerance = 0.001;  // relative tolerance on fp = s
@@ -19,8 +55,17 @@ constexpr int kMaxBand = kMaxDegree + 2;
 class BandedSystem {
  public:
   BandedSystem(int size, int band, int dim)
-      : size_(size), band_(band), dim_(dim), r_(static_cast<size_t>(size) * band, 0.0),
-        z_(static_cast<size_t>(size) * dim, 0.0) {}
+      : size_(size), band_(band), dim_(dim), r_(take_scratch(static_cast<size_t>(size) * band)),
+        z_(take_scratch(static_cast<size_t>(size) * dim)) {}
+  BandedSystem(const BandedSystem& o) : BandedSystem(o.size_, o.band_, o.dim_) {
+    std::copy(o.r_.begin(), o.r_.end(), r_.begin());
+    std::copy(o.z_.begin(), o.z_.end(), z_.begin());
+  }
+  BandedSystem& operator=(const BandedSystem&) = delete;
+  ~BandedSystem() {
+    give_scratch(std::move(r_));
+    give_scratch(std::move(z_));
+  }
 
   // Rotates the row of len values from column first (len <= band), with the
   // right-hand side y, into the factor; y is consumed. Rotating against a row
@@ -61,7 +106,7 @@ class BandedSystem {
   }
 
   std::vector<double> solve() const {
-    std::vector<double> out(static_cast<size_t>(size_) * dim_, 0.0);
+    std::vector<double> out = take_scratch(static_cast<size_t>(size_) * dim_);
     for (int row = size_ - 1; row >= 0; --row) {
       const double* rr = &r_[static_cast<size_t>(row) * band_];
       for (int d = 0; d < dim_; ++d) {
@@ -107,7 +152,7 @@ class KnotSetFit {
  public:
   KnotSetFit(const FitData& d, const std::vector<double>& t)
       : d_(d), t_(t), n_(knot_count(t)), free_(free_range(d, n_)), interval_(d.m),
-        basis_(static_cast<size_t>(d.m) * (d.k + 1)), data_(free_.count(), d.k + 2, d.dim) {
+        basis_(take_scratch(static_cast<size_t>(d.m) * (d.k + 1))), data_(free_.count(), d.k + 2, d.dim) {
     std::vector<double> h(d.k + 2);
     std::vector<double> y(d.dim);
     for (int i = 0; i < d.m; ++i) {
@@ -123,6 +168,10 @@ class KnotSetFit {
       data_.add_row(lo - free_.first, h.data(), hi - lo + 1, y.data());
     }
   }
+
+  KnotSetFit(const KnotSetFit&) = delete;
+  KnotSetFit& operator=(const KnotSetFit&) = delete;
+  ~KnotSetFit() { give_scratch(std::move(basis_)); }
 
   // Least-squares coefficients (all n-k-1, constrained ones zero).
   std::vector<double> least_squares() const { return expand(data_.solve()); }
@@ -186,10 +235,11 @@ class KnotSetFit {
   }
 
  private:
-  std::vector<double> expand(const std::vector<double>& free) const {
+  std::vector<double> expand(std::vector<double> free) const {
     const int nk1 = n_ - d_.k - 1;
-    std::vector<double> coef(static_cast<size_t>(nk1) * d_.dim, 0.0);
+    std::vector<double> coef = take_scratch(static_cast<size_t>(nk1) * d_.dim);
     std::copy(free.begin(), free.end(), coef.begin() + static_cast<size_t>(free_.first) * d_.dim);
+    give_scratch(std::move(free));
     return coef;
   }
 
@@ -390,6 +440,7 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
   for (;;) {
     const int n = knot_count(t);
     fit.emplace(d, t);
+    give_scratch(std::move(coef));
     coef = fit->least_squares();
     std::vector<double> fpint;
     fp = fit->residual(coef, &fpint);
@@ -437,6 +488,7 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
   bool have_low = false;   // f1 > 0 found by iteration
   bool have_high = false;  // f3 < 0 found by iteration
   for (int iter = 1;; ++iter) {
+    give_scratch(std::move(coef));
     coef = fit->smoothing(p);
     fp = fit->residual(coef, nullptr);
     const double p2 = p;

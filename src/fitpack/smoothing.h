@@ -3,6 +3,7 @@
 // the first ib and last ie coefficients are held at zero, the others fitted.
 // Indices are 0-based; coefficients hold dim values one after another.
 
+#include <cstddef>
 #include <vector>
 
 namespace fitpack::detail {
@@ -31,6 +32,13 @@ struct SmoothingResult {
   std::vector<double> t;     // n knots
   std::vector<double> coef;  // (n-k-1) * dim
 };
+
+// The large arrays of a fit come from a pool each thread keeps: a fit of
+// 20,000 points goes through some 3 MB of them, and fresh pages for them cost
+// more than the fit itself. take_scratch gives n zeros; give_scratch puts an
+// array back for the next fit to reuse.
+std::vector<double> take_scratch(size_t n);
+void give_scratch(std::vector<double>&& v);
 
 // Whether the reduced least-squares problem on the knots t has a solution
 // (a distinct data point inside the support of every free B-spline).

@@ -2,25 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include <QTemporaryDir>
+
+#include "iges_compose.h"
 
 namespace {
 
 struct DumpRun {
-  int status = 0;
+  int status = 0;  // as wait() gives it
   std::vector<std::string> lines;
+  std::string err;
+  // The exit code, -1 when the tool did not exit by itself (a crash).
+  int exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
 DumpRun dump(const std::string& args) {
   DumpRun r;
-  FILE* p = popen((std::string(GEO_DUMP) + " " + args + " 2>/dev/null").c_str(), "r");
+  QTemporaryDir dir;
+  const std::string err = dir.filePath("stderr").toStdString();
+  FILE* p = popen((std::string(GEO_DUMP) + " " + args + " 2>" + err).c_str(), "r");
   char buf[1 << 16];
   while (fgets(buf, sizeof buf, p)) r.lines.emplace_back(buf);
   r.status = pclose(p);
+  std::ostringstream text;
+  text << std::ifstream(err).rdbuf();
+  r.err = text.str();
   return r;
 }
 
@@ -76,8 +89,29 @@ TEST(GeoDump, NcProgramsAndRefusals) {
   const DumpRun t = dump(tnc);
   EXPECT_EQ(kinds(t), (std::map<std::string, int>{{"path", 2}}));
   EXPECT_NE(t.lines.at(0).find("\"rapid\":true"), std::string::npos);
-  EXPECT_NE(dump("--vda " + bad).status, 0);
-  EXPECT_NE(dump("--vda " + dir.filePath("missing.vda").toStdString()).status, 0);
+  // A refusal ends the tool with status 1 and the reader's message, not a crash.
+  const DumpRun refused = dump("--vda " + bad);
+  EXPECT_EQ(refused.exit_code(), 1) << refused.status;
+  EXPECT_NE(refused.err.find("80"), std::string::npos) << refused.err;
+  EXPECT_TRUE(refused.lines.empty());
+  const DumpRun missing = dump("--vda " + dir.filePath("missing.vda").toStdString());
+  EXPECT_EQ(missing.exit_code(), 1) << missing.status;
+  EXPECT_NE(missing.err.find("missing.vda"), std::string::npos) << missing.err;
+}
+
+// A composite curve whose only member, a degenerate arc, is dropped leaves a
+// curve of no segment (or nothing): the dump prints it and ends by itself.
+TEST(GeoDump, CurveWithoutSegmentsEndsCleanly) {
+  QTemporaryDir dir;
+  const std::string file = dir.filePath("empty.igs").toStdString();
+  std::ofstream(file, std::ios::binary) << iges_compose({{100, "0.,0.,0.,0.,0.,0.,0."}, {102, "1,1"}});
+  const DumpRun r = dump(file);
+  EXPECT_EQ(r.exit_code(), 0) << r.status << r.err;
+  for (const std::string& l : r.lines)
+    if (l.find("\"kind\":\"curve\"") != std::string::npos) {
+      EXPECT_NE(l.find("\"segments\":[]"), std::string::npos) << l;
+      EXPECT_NE(l.find("\"at_length\":[]"), std::string::npos) << l;
+    }
 }
 
 }  // namespace

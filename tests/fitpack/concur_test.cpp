@@ -358,4 +358,53 @@ TEST(ConcurFace, FitConstrainedCurveMatchesArgumentForm) {
   EXPECT_EQ(fitpack::fit_constrained_curve(request).ier, 10);
 }
 
+// The fit keeps its work arrays from call to call: whatever a previous fit
+// left in them (here NaN, and a larger fit of another degree) must not change
+// the next one.
+TEST(ConcurFace, LeftoversInTheWorkArraysDoNotChangeTheFit) {
+  const std::vector<double> x = noisy_curve(300, kSigma, 5);
+  const std::vector<double> u = chord_parameters(x, 3);
+  const std::vector<double> db = end_constraints(x, u, 2, true);
+  const std::vector<double> de = end_constraints(x, u, 2, false);
+  for (double s : {0.0, 0.3}) {
+    ConcurCall clean(3, u, x, 5, s), dirty(3, u, x, 5, s);
+    clean.constrain(2, db, 2, de);
+    dirty.constrain(2, db, 2, de);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto* v : {&dirty.xx, &dirty.t, &dirty.c, &dirty.cp, &dirty.wrk}) std::fill(v->begin(), v->end(), nan);
+    std::fill(dirty.iwrk.begin(), dirty.iwrk.end(), -7);
+    clean.run();
+    dirty.run();
+    ASSERT_EQ(clean.ier, dirty.ier) << s;
+    EXPECT_EQ(clean.fp, dirty.fp) << s;
+    EXPECT_EQ(clean.n, dirty.n) << s;
+    EXPECT_EQ(clean.at(u), dirty.at(u)) << s;
+    EXPECT_EQ(clean.xx, dirty.xx) << s;
+  }
+
+  fitpack::CurveFitRequest request;
+  request.u = u;
+  request.x = x;
+  request.ib = 2;
+  request.db = db;
+  request.ie = 2;
+  request.de = de;
+  request.k = 5;
+  request.s = 0.3;
+  const fitpack::CurveFitResult first = fitpack::fit_constrained_curve(request);
+  const std::vector<double> x2 = noisy_curve(2000, kSigma, 6);
+  const std::vector<double> u2 = chord_parameters(x2, 3);
+  fitpack::CurveFitRequest other;
+  other.u = u2;
+  other.x = x2;
+  other.k = 3;
+  ASSERT_NE(fitpack::fit_constrained_curve(other).ier, 10);
+  const fitpack::CurveFitResult again = fitpack::fit_constrained_curve(request);
+  ASSERT_EQ(first.ier, again.ier);
+  EXPECT_EQ(first.fp, again.fp);
+  EXPECT_EQ(first.curve.t, again.curve.t);
+  EXPECT_EQ(first.curve.c, again.curve.c);
+  EXPECT_EQ(first.xx, again.xx);
+}
+
 }  // namespace

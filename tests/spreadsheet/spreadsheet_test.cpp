@@ -1,5 +1,7 @@
-// Integration tests against a real headless office. Every test process
-// starts its own office(s), so the tests run in parallel under ctest -j.
+// Integration tests against a real headless office. The tests that only read
+// and write workbooks share one office for the whole test program (ctest runs
+// it as one test); the tests of an office's own life (start, quit, a killed or
+// hung office, one office per application) start their own.
 
 #include "platform/spreadsheet/spreadsheet.h"
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/spreadsheet/cp1252.h"
@@ -41,6 +44,36 @@ class TempFolder {
 
  private:
   fs::path path_;
+};
+
+// The shared office, started by the first test that asks for it with short
+// bounds on its start and its calls, and ended after the last test.
+class SharedOfficeEnvironment : public ::testing::Environment {
+ public:
+  static SpreadsheetApp& office() {
+    if (!app_) {
+      SpreadsheetApp::Options o;
+      o.start_timeout = std::chrono::seconds(30);
+      o.call_timeout = std::chrono::seconds(20);
+      app_ = std::make_unique<SpreadsheetApp>(o);
+    }
+    return *app_;
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  static inline std::unique_ptr<SpreadsheetApp> app_;
+};
+[[maybe_unused]] ::testing::Environment* const shared_office_environment =
+    ::testing::AddGlobalTestEnvironment(new SharedOfficeEnvironment);
+
+// A test on the shared office; it leaves the office with no workbook open.
+class SharedOffice : public ::testing::Test {
+ protected:
+  static SpreadsheetApp& office() { return SharedOfficeEnvironment::office(); }
+  void TearDown() override {
+    while (office().Workbooks().Count() > 0) office().Workbooks()(1).Close(false);
+  }
 };
 
 bool process_exists(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
@@ -284,7 +317,7 @@ TEST(Spreadsheet, WorkbookRoundTripInXlsXlsxAndOds) {
 }
 
 // Sheet names are compared in the program's code page, accented letters too.
-TEST(Spreadsheet, SheetNamesAreFoundWithoutRegardToCaseOfAccentedLetters) {
+TEST_F(SharedOffice, SheetNamesAreFoundWithoutRegardToCaseOfAccentedLetters) {
   TempFolder dir;
   // A flat OpenDocument file is plain text: the sheets get their names
   // without the office's help.
@@ -302,7 +335,7 @@ TEST(Spreadsheet, SheetNamesAreFoundWithoutRegardToCaseOfAccentedLetters) {
       out << "<table:table table:name=\"" << n << "\"><table:table-row><table:table-cell/></table:table-row></table:table>";
     out << "</office:spreadsheet></office:body></office:document>\n";
   }
-  SpreadsheetApp app;
+  SpreadsheetApp& app = office();
   platform::Workbook book = app.Workbooks().Open(path);
   ASSERT_EQ(book.Worksheets().Count(), 3);
 
@@ -319,9 +352,9 @@ TEST(Spreadsheet, SheetNamesAreFoundWithoutRegardToCaseOfAccentedLetters) {
   EXPECT_EQ(error_of([&] { book.Worksheets()("MEDICION"); }), rt::kSubscriptOutOfRange);
 }
 
-TEST(Spreadsheet, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
+TEST_F(SharedOffice, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
   TempFolder dir;
-  SpreadsheetApp app;
+  SpreadsheetApp& app = office();
   std::string missing = dir.file("missing.xls");
   std::string corrupt_xlsx = dir.file("corrupt.xlsx");
   std::string corrupt_xls = dir.file("corrupt.xls");

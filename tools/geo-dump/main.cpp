@@ -5,44 +5,37 @@
 // fresh drive, and prints one JSON object per line: stored curves, points,
 // surfaces, and the moves of an NC program. Without an option the reader is
 // chosen by the file's content. Used by the tests and to compare with other
-// tools; exits non-zero with the reader's message when it refuses the file.
+// tools; exits 1 with the reader's message on stderr when it refuses the file
+// (2 on a wrong command line).
 //
 // A reader is one line of kReaders: its option, the extension its dialog
 // expects, a test on the first bytes of a file (tried in table order, the
 // last entry taking whatever is left) and the menu entry that reads.
 
-#include <QApplication>
-#include <QTemporaryDir>
-
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "frame/errors.h"
-#include "forms/forms.h"
 #include "app/startup.h"
-#include "frame/state.h"
-#include "frame/texts.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_tokens.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
-#include "installer/installer.h"
-#include "platform/dialogs.h"
-#include "platform/drive.h"
-#include "platform/settings_store.h"
-#include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
+#include "toolkit/json_lines.h"
+#include "toolkit/session.h"
 
 namespace {
 
@@ -85,27 +78,9 @@ const std::vector<Reader>& readers() {
   return table;
 }
 
-std::string num(double v) {
-  if (!std::isfinite(v)) return "null";
-  char b[32];
-  std::snprintf(b, sizeof b, "%.17g", v == 0 ? 0.0 : v);
-  return b;
-}
-
-std::string str(const std::string& s) {
-  std::string o = "\"";
-  for (unsigned char c : rt::to_utf8(s)) {
-    if (c == '"' || c == '\\') o += '\\', o += char(c);
-    else if (c < 0x20) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", c);
-      o += b;
-    } else o += char(c);
-  }
-  return o + "\"";
-}
-
-std::string xyz(const std::array<double, 3>& p) { return "[" + num(p[0]) + "," + num(p[1]) + "," + num(p[2]) + "]"; }
+using toolkit::json_number;
+using toolkit::json_point;
+using toolkit::json_text;
 
 // One block of a stored curve.
 struct Block {
@@ -164,26 +139,26 @@ std::vector<Block> blocks_of(int list) {
   return out;
 }
 
+// A curve of no block (a composite whose members all dropped out) has no
+// length and no point to sample: it is printed with empty lists.
 void dump_curve(const std::string& name, const std::vector<Block>& bs) {
-  std::string o = "{\"kind\":\"curve\",\"name\":" + str(name) + ",\"segments\":[";
+  std::vector<std::string> segments, at_parameter, at_length;
   std::vector<double> lengths;
   double total = 0;
-  for (size_t k = 0; k < bs.size(); ++k) {
-    o += (k ? "," : "") + std::string("{\"order\":") + std::to_string(bs[k].n) + ",\"u\":[" + num(bs[k].u0) + "," +
-         num(bs[k].u1) + "]}";
-    lengths.push_back(length(bs[k], 1.0));
+  for (const Block& b : bs) {
+    segments.push_back("{\"order\":" + std::to_string(b.n) + ",\"u\":[" + json_number(b.u0) + "," + json_number(b.u1) +
+                       "]}");
+    lengths.push_back(length(b, 1.0));
     total += lengths.back();
   }
-  o += "],\"length\":" + num(total) + ",\"at_parameter\":[";
-  for (int k = 0; k <= 10; ++k) {
+  for (int k = 0; k <= 10 && !bs.empty(); ++k) {
     const double t = k / 10.0;
     size_t b = 0;
     while (b + 1 < bs.size() && t > bs[b].u1) ++b;
     const double span = bs[b].u1 - bs[b].u0;
-    o += (k ? "," : "") + xyz(bs[b].at(span != 0 ? (t - bs[b].u0) / span : 0));
+    at_parameter.push_back(json_point(bs[b].at(span != 0 ? (t - bs[b].u0) / span : 0)));
   }
-  o += "],\"at_length\":[";
-  for (int k = 0; k <= 10; ++k) {
+  for (int k = 0; k <= 10 && !bs.empty(); ++k) {
     double want = total * k / 10.0;
     size_t b = 0;
     while (b + 1 < bs.size() && want > lengths[b]) want -= lengths[b++];
@@ -200,16 +175,21 @@ void dump_curve(const std::string& name, const std::vector<Block>& bs) {
       s = next;
     }
     if (k == 10) s = 1;
-    o += (k ? "," : "") + xyz(bs[b].at(s));
+    at_length.push_back(json_point(bs[b].at(s)));
   }
-  std::puts((o + "]}").c_str());
+  toolkit::Line("curve")
+      .text("name", name)
+      .raw("segments", toolkit::json_array(segments))
+      .number("length", total)
+      .raw("at_parameter", toolkit::json_array(at_parameter))
+      .raw("at_length", toolkit::json_array(at_length))
+      .print();
 }
 
 // The patch list at record s: corners and centre of each patch.
 void dump_surface(const std::string& name, int s) {
   const int p = geometry::geo_int(s);
-  std::string o = "{\"kind\":\"surface\",\"name\":" + str(name) + ",\"patches\":" + std::to_string(p) +
-                  ",\"corners_and_centres\":[";
+  std::vector<std::string> points;
   for (int k = 1; k <= p; ++k) {
     const int64_t r = geometry::geo_int(int64_t(s) + k);
     const int nu = geometry::geo_int(r), nv = geometry::geo_int(r + 1);
@@ -221,10 +201,10 @@ void dump_surface(const std::string& name, int s) {
           for (int j = 0; j < nv; ++j)
             pt[size_t(a)] += geometry::geo_get(r + 8 + int64_t(a) * nu * nv + int64_t(i) * nv + j) *
                              std::pow(uv[q][0], i) * std::pow(uv[q][1], j);
-      o += (k > 1 || q ? "," : "") + xyz(pt);
+      points.push_back(json_point(pt));
     }
   }
-  std::puts((o + "]}").c_str());
+  toolkit::Line("surface").text("name", name).integer("patches", p).raw("corners_and_centres", toolkit::json_array(points)).print();
 }
 
 void dump_store() {
@@ -242,7 +222,7 @@ void dump_store() {
     } else {
       // A face: its loops, and the surface it trims.
       const int loops = geometry::geo_int(int64_t(base) + 15);
-      std::puts(("{\"kind\":\"face\",\"name\":" + str(name) + ",\"loops\":" + std::to_string(loops) + "}").c_str());
+      toolkit::Line("face").text("name", name).integer("loops", loops).print();
       const int s = geometry::geo_int(int64_t(base) + 16 + loops);
       if (s > 0) dump_surface(name, s);
     }
@@ -256,21 +236,22 @@ void dump_store() {
     for (int k = 1; k <= points; ++k) {
       const auto rec = geometry::point_param_layout.decode(f.get(35, k));
       const std::string name = size_t(k) < pn.size() && !pn[size_t(k)].empty() ? pn[size_t(k)] : "POINT" + std::to_string(k);
-      std::puts(("{\"kind\":\"point\",\"name\":" + str(name) + ",\"xyz\":" +
-                 xyz({rec.point_x, rec.point_y, rec.point_z}) + "}")
-                    .c_str());
+      toolkit::Line("point").text("name", name).point("xyz", {rec.point_x, rec.point_y, rec.point_z}).print();
     }
     f.close(35);
   }
   for (const cad_io::NcMove& m : cad_io::state().last_program.moves) {
     if (m.code < 0) {
-      std::puts(("{\"kind\":\"text\",\"text\":" + str(m.text) + "}").c_str());
+      toolkit::Line("text").text("text", m.text).print();
       continue;
     }
-    std::puts(("{\"kind\":\"path\",\"code\":" + std::to_string(m.code) + ",\"xyz\":" + xyz(m.xyz) + ",\"ijk\":" +
-               xyz(m.code >= 2 ? m.centre : std::array<double, 3>{}) + ",\"plane\":" + std::to_string(m.plane) +
-               ",\"rapid\":" + (m.code == 0 ? "true" : "false") + "}")
-                  .c_str());
+    toolkit::Line("path")
+        .integer("code", m.code)
+        .point("xyz", m.xyz)
+        .point("ijk", m.code >= 2 ? m.centre : std::array<double, 3>{})
+        .integer("plane", m.plane)
+        .boolean("rapid", m.code == 0)
+        .print();
   }
 }
 
@@ -284,8 +265,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication qt(argc, argv);
+  // Declared first: every return below ends the run in the program's order.
+  toolkit::Session run(argc, argv);
   std::string option, file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -293,70 +274,34 @@ int main(int argc, char** argv) {
     else file = a;
   }
   if (file.empty()) return usage();
-  std::string head;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "geo-dump: cannot read %s\n", file.c_str());
-      return 1;
-    }
-    head.resize(8192);
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
+  const std::optional<std::string> head = toolkit::file_head(file);
+  if (!head) {
+    std::fprintf(stderr, "geo-dump: cannot read %s\n", file.c_str());
+    return 1;
   }
   const Reader* reader = nullptr;
   for (const Reader& r : readers())
-    if (option.empty() ? r.sniff(head) : option == r.option) {
+    if (option.empty() ? r.sniff(*head) : option == r.option) {
       reader = &r;
       break;
     }
   if (!reader) return usage();
 
-  // A fresh drive with the installation, the general application started.
-  QTemporaryDir dir;
-  const std::filesystem::path root = std::filesystem::path(dir.path().toStdString()) / "drive_c";
-  installer::make_installation(root);
-  platform::set_drive_c_root(root);
-  platform::install_path_mapping();
-  platform::set_settings_folder(std::filesystem::path(dir.path().toStdString()) / "settings");
-  auto boxes_owner = std::make_unique<platform::ScriptedDialogs>();
-  platform::ScriptedDialogs* boxes = boxes_owner.get();
-  platform::set_dialogs(std::move(boxes_owner));
-  frame::install_error_reporter();
-  {
-    std::ofstream list(platform::map_path(frame::data_path("lisdeapli.dat")), std::ios::binary | std::ios::trunc);
-    list << "2 SI\r\n";
-  }
-  try {
-    app::Main();
-  } catch (const rt::ProgramEnd&) {
-    std::fprintf(stderr, "geo-dump: the program did not start\n");
-    return 1;
-  }
+  // The general application started on the session's fresh drive.
+  if (!run.start(2, app::Main)) return 1;
   const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
-  std::filesystem::copy_file(file, platform::map_path(program_path), std::filesystem::copy_options::overwrite_existing);
-  boxes->queue(rt::Bytes(program_path));
-  const size_t before = boxes->count();
-  try {
-    reader->read();
-  } catch (const rt::ProgramEnd&) {
-    std::fprintf(stderr, "geo-dump: the reader ended the program\n");
-    return 1;
-  }
+  run.put_file(file, program_path);
+  run.boxes().queue(rt::Bytes(program_path));
+  const size_t before = run.boxes().count();
+  if (!run.run("the reader", reader->read)) return 1;
   // The reader's own boxes: a refusal ends the dump, warnings go to stderr.
   bool refused = false;
-  for (size_t i = before; i < boxes->count(); ++i) {
-    const auto& rec = boxes->asked(i);
-    if (rec.kind != platform::ScriptedDialogs::Record::kMessage) continue;
-    const std::string t = rt::to_utf8(rec.text());
+  for (const std::string& t : run.messages_since(before)) {
     for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017})
       if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refused = true;
     std::fprintf(stderr, "%s\n", t.c_str());
   }
   if (refused) return 1;
   dump_store();
-  std::fflush(stdout);
-  rt::files().close_all();
-  forms::unload_all_forms();
   return 0;
 }

@@ -1,0 +1,80 @@
+#include "toolkit/json_lines.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/text.h"
+
+namespace toolkit {
+
+std::string json_number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char b[32];
+  std::snprintf(b, sizeof b, "%.17g", v == 0 ? 0.0 : v);
+  return b;
+}
+
+std::string json_text(std::string_view bytes) {
+  std::string o = "\"";
+  for (unsigned char c : rt::to_utf8(bytes)) {
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += char(c);
+    } else if (c < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\u%04x", c);
+      o += b;
+    } else {
+      o += char(c);
+    }
+  }
+  return o + "\"";
+}
+
+std::string json_point(const std::array<double, 3>& p) {
+  return "[" + json_number(p[0]) + "," + json_number(p[1]) + "," + json_number(p[2]) + "]";
+}
+
+std::string json_array(const std::vector<std::string>& values) {
+  std::string o = "[";
+  for (size_t i = 0; i < values.size(); ++i) o += (i ? "," : "") + values[i];
+  return o + "]";
+}
+
+Line::Line(std::string_view kind) : out_("{\"kind\":" + json_text(kind)) {}
+
+Line& Line::key(std::string_view k) {
+  out_ += ",";
+  out_ += json_text(k);
+  out_ += ":";
+  return *this;
+}
+
+Line& Line::text(std::string_view k, std::string_view bytes) {
+  key(k).out_ += json_text(bytes);
+  return *this;
+}
+Line& Line::number(std::string_view k, double v) {
+  key(k).out_ += json_number(v);
+  return *this;
+}
+Line& Line::integer(std::string_view k, long long v) {
+  key(k).out_ += std::to_string(v);
+  return *this;
+}
+Line& Line::boolean(std::string_view k, bool v) {
+  key(k).out_ += v ? "true" : "false";
+  return *this;
+}
+Line& Line::point(std::string_view k, const std::array<double, 3>& p) {
+  key(k).out_ += json_point(p);
+  return *this;
+}
+Line& Line::raw(std::string_view k, std::string_view json) {
+  key(k).out_ += json;
+  return *this;
+}
+
+void Line::print() const { std::puts(str().c_str()); }
+
+}  // namespace toolkit

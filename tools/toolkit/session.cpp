@@ -1,0 +1,89 @@
+#include "toolkit/session.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "forms/forms.h"
+#include "frame/errors.h"
+#include "installer/installer.h"
+#include "platform/drive.h"
+#include "platform/settings_store.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace toolkit {
+
+namespace {
+// QApplication must exist before any widget; the platform is read when it is built.
+std::unique_ptr<QApplication> make_application(int& argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QApplication>(argc, argv);
+}
+}  // namespace
+
+Session::Session(int& argc, char** argv) : qt_(make_application(argc, argv)) {
+  root_ = std::filesystem::path(dir_.path().toStdString()) / "drive_c";
+  installer::make_installation(root_);
+  platform::set_drive_c_root(root_);
+  platform::install_path_mapping();
+  platform::set_settings_folder(std::filesystem::path(dir_.path().toStdString()) / "settings");
+  auto boxes = std::make_unique<platform::ScriptedDialogs>();
+  boxes_ = boxes.get();
+  platform::set_dialogs(std::move(boxes));
+  frame::install_error_reporter();
+}
+
+Session::~Session() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  rt::files().close_all();
+  // The forms are widgets: they go before the application object does.
+  forms::unload_all_forms();
+}
+
+bool Session::start(int mode, const std::function<void()>& entry) {
+  {
+    std::ofstream list(host("c:\\K_T_R\\data\\lisdeapli.dat"), std::ios::binary | std::ios::trunc);
+    list << mode << " SI\r\n";
+  }
+  return run("the program's start", entry);
+}
+
+bool Session::run(const char* what, const std::function<void()>& step) {
+  try {
+    step();
+    return true;
+  } catch (const rt::ProgramEnd&) {
+    std::fprintf(stderr, "the program ended in %s\n", what);
+    return false;
+  }
+}
+
+std::filesystem::path Session::host(const std::string& program_path) const {
+  return platform::map_path(program_path);
+}
+
+void Session::put_file(const std::filesystem::path& from, const std::string& program_path) const {
+  std::filesystem::copy_file(from, host(program_path), std::filesystem::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> Session::messages_since(size_t from) const {
+  std::vector<std::string> out;
+  for (size_t i = from; i < boxes_->count(); ++i) {
+    const auto& rec = boxes_->asked(i);
+    if (rec.kind == platform::ScriptedDialogs::Record::kMessage) out.push_back(rt::to_utf8(rec.text()));
+  }
+  return out;
+}
+
+std::optional<std::string> file_head(const std::filesystem::path& file, size_t size) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string head(size, '\0');
+  in.read(head.data(), std::streamsize(head.size()));
+  head.resize(size_t(in.gcount()));
+  return head;
+}
+
+}  // namespace toolkit
