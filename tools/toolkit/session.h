@@ -9,7 +9,7 @@
 //   int main(int argc, char** argv) {
 //     toolkit::Session run(argc, argv);
 //     if (!run.start(2, app::Main)) return 1;
-//     run.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\input.vda"));
+//     run.boxes().queue(rt::Bytes(frame::temp_path("input.vda")));
 //     ...
 //   }
 
