@@ -23,6 +23,7 @@
 #include "geometry/model.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
+#include "million_iso.h"
 #include "runtime/trap.h"
 
 namespace {
@@ -136,26 +137,7 @@ BENCHMARK(BM_VdaIntoStore)->Arg(0)->Arg(1)->ArgNames({"registered"})->Unit(bench
 const fs::path& iso_file() {
   static const fs::path f = [] {
     const fs::path p = folder() / "million.ngc";
-    std::ofstream o(p, std::ios::binary);
-    o << "G90.1 G21 G17\nG0 X0 Y0 Z5\nG1 Z-1 F500\n";
-    double x = 0, y = 0;
-    for (long n = 3; n < 1'000'000 - 1; ++n) {
-      char b[96];
-      if (n % 10 == 0) {
-        // A half circle of radius 1 ahead.
-        std::snprintf(b, sizeof b, "G3 X%.4f Y%.4f I%.4f J%.4f\n", x + 2, y, x + 1, y);
-        x += 2;
-      } else if (n % 100 == 1) {
-        std::snprintf(b, sizeof b, "G0 Z5\nG1 Z-1\n");
-        ++n;
-      } else {
-        x += 0.01 * (n % 7);
-        y += 0.005 * (n % 5) - 0.01;
-        std::snprintf(b, sizeof b, "G1 X%.4f Y%.4f (step %ld)\n", x, y, n);
-      }
-      o << b;
-    }
-    o << "M2\n";
+    bench_cad_io::write_million_line_program(p);
     return p;
   }();
   return f;

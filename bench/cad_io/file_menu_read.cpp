@@ -18,31 +18,15 @@
 #include "app/startup.h"
 #include "cad_io/file_menu.h"
 #include "frame/state.h"
+#include "frame/working_files.h"
+#include "million_iso.h"
 #include "support/test_drive.h"
 
 namespace {
 
 std::string million_lines() {
   const auto p = std::filesystem::temp_directory_path() / "million_menu.ngc";
-  std::ofstream o(p, std::ios::binary);
-  o << "G90.1 G21 G17\nG0 X0 Y0 Z5\nG1 Z-1 F500\n";
-  double x = 0, y = 0;
-  for (long n = 3; n < 1'000'000 - 1; ++n) {
-    char b[96];
-    if (n % 10 == 0) {
-      std::snprintf(b, sizeof b, "G3 X%.4f Y%.4f I%.4f J%.4f\n", x + 2, y, x + 1, y);
-      x += 2;
-    } else if (n % 100 == 1) {
-      std::snprintf(b, sizeof b, "G0 Z5\nG1 Z-1\n");
-      ++n;
-    } else {
-      x += 0.01 * double(n % 7);
-      y += 0.005 * double(n % 5) - 0.01;
-      std::snprintf(b, sizeof b, "G1 X%.4f Y%.4f (step %ld)\n", x, y, n);
-    }
-    o << b;
-  }
-  o << "M2\n";
+  bench_cad_io::write_million_line_program(p);
   return p.string();
 }
 
@@ -54,7 +38,7 @@ int main(int argc, char** argv) {
   const bool tnc = argc > 1 && std::string(argv[1]) == "tnc";
   const std::string program = argc > 2 ? argv[2] : million_lines();
   testing_support::TestDrive drive;
-  drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
+  drive.write_text(frame::data_path("lisdeapli.dat"), "2 SI\n");
   try {
     app::Main();
   } catch (...) {

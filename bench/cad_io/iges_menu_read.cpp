@@ -23,6 +23,7 @@
 #include "forms/forms.h"
 #include "frame/errors.h"
 #include "frame/state.h"
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "installer/installer.h"
 #include "platform/dialogs.h"
@@ -78,16 +79,12 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
   QTemporaryDir dir;
-  const std::filesystem::path root = std::filesystem::path(dir.path().toStdString()) / "drive_c";
-  installer::make_installation(root);
-  platform::set_drive_c_root(root);
-  platform::install_path_mapping();
-  platform::set_settings_folder(std::filesystem::path(dir.path().toStdString()) / "settings");
+  installer::lay_out_fresh_drive(dir.path().toStdString());
   auto boxes_owner = std::make_unique<platform::ScriptedDialogs>();
   platform::ScriptedDialogs* boxes = boxes_owner.get();
   platform::set_dialogs(std::move(boxes_owner));
   frame::install_error_reporter();
-  std::ofstream(platform::map_path("c:\\K_T_R\\data\\lisdeapli.dat"), std::ios::binary | std::ios::trunc) << "2 SI\r\n";
+  std::ofstream(platform::map_path(frame::data_path("lisdeapli.dat")), std::ios::binary | std::ios::trunc) << "2 SI\r\n";
   try {
     app::Main();
   } catch (const rt::ProgramEnd&) {

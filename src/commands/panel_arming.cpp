@@ -86,6 +86,18 @@ void ask_segment_option(rt::Trap& t) {
     s.int_settings[frame::kSegmentPickOption] = s.message_text[0] - '0';
 }
 
+// The selection's four confirm buttons: select (13), deselect (14), perform
+// (16) and leave (17).
+void show_selection_buttons() {
+  // texts: 4512-4515
+  show_button(13, 4512);
+  show_button(14, 4513);
+  hide_buttons({15});
+  show_button(16, 4514);
+  show_button(17, 4515);
+  mark_confirm_buttons(14, 7);
+}
+
 // The file-page mark of every path element of regs44.dat back to 0: bytes
 // 18 and 19 of each 83-byte record.
 void clear_file_page_marks(rt::Trap& t) {
@@ -185,13 +197,7 @@ bool panel_layout() {
   } else if (code == -134) {
     // The point deletion selects (13), deselects (14), deletes (16) or
     // leaves (17), as the output stage does: its captions say so.
-    // texts: 4512-4515
-    show_button(13, 4512);
-    show_button(14, 4513);
-    hide_buttons({15});
-    show_button(16, 4514);
-    show_button(17, 4515);
-    mark_confirm_buttons(14, 7);
+    show_selection_buttons();
   }
 
   // Second group: one confirm button, then the commands that need more.
@@ -219,13 +225,7 @@ bool panel_layout() {
       hide_buttons({15, 17});
     } else if (view::is_code(code, {145, 146, 149, 151, 155, 187, -128, -136, -138, -143, -146}) ||
                file_page_code(code)) {
-      // texts: 4512-4515
-      show_button(13, 4512);
-      show_button(14, 4513);
-      hide_buttons({15});
-      show_button(16, 4514);
-      show_button(17, 4515);
-      mark_confirm_buttons(14, 7);
+      show_selection_buttons();
     }
   }
   return true;

@@ -14,11 +14,7 @@ namespace testing_support {
 
 TestDrive::TestDrive() {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
-  root_ = std::filesystem::path(dir_.path().toStdString()) / "drive_c";
-  installer::make_installation(root_);
-  platform::set_drive_c_root(root_);
-  platform::install_path_mapping();
-  platform::set_settings_folder(std::filesystem::path(dir_.path().toStdString()) / "settings");
+  root_ = installer::lay_out_fresh_drive(dir_.path().toStdString());
   auto boxes = std::make_unique<platform::ScriptedDialogs>();
   boxes_ = boxes.get();
   previous_dialogs_ = platform::set_dialogs(std::move(boxes));

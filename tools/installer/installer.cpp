@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "installer/pictures.h"
+#include "platform/drive.h"
+#include "platform/settings_store.h"
 #include "runtime/record.h"
 
 namespace installer {
@@ -231,6 +233,15 @@ void make_installation(const fs::path& drive_c, const fs::path& data_dir) {
   files.emplace_back("matrices.dat", matrices_bytes());
   for (auto& [name, bytes] : picture_files()) files.emplace_back(name, bytes);
   for (const auto& [name, bytes] : files) write_file(data / name, bytes);
+}
+
+fs::path lay_out_fresh_drive(const fs::path& folder) {
+  const fs::path root = folder / "drive_c";
+  make_installation(root);
+  platform::set_drive_c_root(root);
+  platform::install_path_mapping();
+  platform::set_settings_folder(folder / "settings");
+  return root;
 }
 
 }  // namespace installer

@@ -19,6 +19,11 @@ namespace installer {
 void make_installation(const std::filesystem::path& drive_c,
                        const std::filesystem::path& data_dir = KTR_DATA_DIR);
 
+// Lays out a fresh installation in <folder>/drive_c, maps drive c: to it and
+// keeps the per-user settings in <folder>/settings: where every test and test
+// tool starts. Returns the drive's folder.
+std::filesystem::path lay_out_fresh_drive(const std::filesystem::path& folder);
+
 // The 52,200 values of matrices.dat in record order.
 std::vector<float> fitting_matrix_records();
 

@@ -24,11 +24,7 @@ std::unique_ptr<QApplication> make_application(int& argc, char** argv) {
 }  // namespace
 
 Session::Session(int& argc, char** argv) : qt_(make_application(argc, argv)) {
-  root_ = std::filesystem::path(dir_.path().toStdString()) / "drive_c";
-  installer::make_installation(root_);
-  platform::set_drive_c_root(root_);
-  platform::install_path_mapping();
-  platform::set_settings_folder(std::filesystem::path(dir_.path().toStdString()) / "settings");
+  root_ = installer::lay_out_fresh_drive(dir_.path().toStdString());
   auto boxes = std::make_unique<platform::ScriptedDialogs>();
   boxes_ = boxes.get();
   platform::set_dialogs(std::move(boxes));
