@@ -4,14 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/nearest.h"
@@ -43,8 +46,6 @@ constexpr int kIndexFile = 48;
 constexpr int kPathFile = 49;
 constexpr int kListFile = 50;
 constexpr int kListBFile = 51;
-constexpr int kMeasuredPointRecord = 100;
-constexpr const char* kMeasuredPointsPath = "c:\\K_T_R\\temp\\filepuun.dat";
 
 bool selection_command(int c) {
   return view::is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187, 147, 149, 151, 153, 155, 2, 3, 4, 5,
@@ -94,7 +95,7 @@ class Run {
   double pick_distance(double sx, double sy) const { return std::hypot(sx - px_, sy - py_); }
   // Records 1..count of a random file in one read, zero-filled to the full
   // length whatever the read returned.
-  Bytes read_records(const char* path, int length, int count) {
+  Bytes read_records(const frame::TempFile& path, int length, int count) {
     Bytes all;
     if (count > 0) {
       t_([&] { rt::files().close(kPointsFile); });
@@ -109,7 +110,7 @@ class Run {
     t_([&] { rt::files().print(kCodesFile, rt::print_number(code)); });
   }
   void record(int code) {
-    frame::state().int_settings[52] = code;
+    frame::state().int_settings[frame::kPickedElement] = code;
     if (window_) append(code);
   }
   void deviation_readout(const Hit& hit);
@@ -138,7 +139,7 @@ bool Run::stored_points() {
   frame::State& s = frame::state();
   const PointRole role = point_role(command_);
   if (role == PointRole::kNone) return false;
-  int count = s.int_settings[70];
+  int count = s.int_settings[frame::kStoredPointCount];
   if (command_ != -127 && s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0)
     count = 0;
   const auto& flags = geometry::model().point_state_table;
@@ -181,11 +182,13 @@ bool Run::stored_points() {
 
 bool Run::measuring_points() {
   const int count = correction::state().correction_point_count;
-  const Bytes all = read_records(kMeasuredPointsPath, kMeasuredPointRecord, count);
+  constexpr int kSlot = correction::kMeasuredPointSlot;
+  const Bytes all = read_records(correction::kEnteredPointsFile, kSlot, count);
   Hit best;
   for (int i = 1; i <= count; ++i) {
-    const Bytes r = all.substr(size_t(i - 1) * kMeasuredPointRecord, 12);
-    const auto p = view::project(view::field<float>(r, 0), view::field<float>(r, 4), view::field<float>(r, 8));
+    const correction::MeasuredPointRecord r =
+        correction::measured_point_layout.decode(std::string_view(all).substr(size_t(i - 1) * kSlot, kSlot));
+    const auto p = view::project(r.nominal_x, r.nominal_y, r.nominal_z);
     if (window_) {
       if (within_window(p.x, p.y)) record(i);
     } else {
@@ -202,10 +205,10 @@ bool Run::measuring_points() {
 
 bool Run::tool_path() {
   frame::State& s = frame::state();
-  const int count = s.int_settings[55];
+  const int count = s.int_settings[frame::kToolPathElementCount];
   const bool shown_only = view::is_code(command_, {145, 146, 169, 170, 21});
   const bool filter_forced = view::is_code(command_, {169, 170, 21});
-  const double min_length = s.real_settings[43];
+  const double min_length = s.real_settings[frame::kVanishingLength];
   Bytes index;
   if (count > 0) {
     t_([&] { rt::files().close(kIndexFile); });
@@ -277,7 +280,7 @@ bool Run::tool_path() {
 void Run::deviation_readout(const Hit& hit) {
   frame::State& s = frame::state();
   view::State& v = view::state();
-  const int curve = s.int_settings[19];
+  const int curve = s.int_settings[frame::kCurrentCurve];
   if (curve == 0) {
     // texts: 5204
     t_([&] { tell(5204); });
@@ -305,7 +308,8 @@ void Run::deviation_readout(const Hit& hit) {
     t_([&] {
       for (int r = hit.record + dir; r >= idx.first && r <= idx.last; r += dir) {
         if (!valid_point(r, other, os)) continue;
-        const auto m = measure_segment(hs.x, hs.y, os.x, os.y, px_, py_, false, s.real_settings[43]);
+        const auto m =
+            measure_segment(hs.x, hs.y, os.x, os.y, px_, py_, false, s.real_settings[frame::kVanishingLength]);
         if (m.foot_fraction >= 0) {
           for (int c = 1; c <= 3; ++c) q[size_t(c)] = h[size_t(c)] + m.foot_fraction * (other[size_t(c)] - h[size_t(c)]);
         }
@@ -319,7 +323,8 @@ void Run::deviation_readout(const Hit& hit) {
     std::vector<int> orders;
     geometry::pto_sobre_curv(q[1], q[2], q[3], curve, parameter, distance, 0.03, scratch, orders, 0, nx, ny, nz);
   });
-  const std::array<double, 4> f{0, s.real_settings[78], s.real_settings[79], s.real_settings[80]};
+  const std::array<double, 4> f{0, s.real_settings[frame::kFootPoint], s.real_settings[frame::kFootPoint + 1],
+                                s.real_settings[frame::kFootPoint + 2]};
   v.marker_lines[1] = {q, f, 1};
   t_([&] {
     const auto qs = view::project(q[1], q[2], q[3]);
@@ -420,7 +425,7 @@ bool Run::curves() {
   if (best.curve == 0) return false;
   const int k = best.curve;
   if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(best.centre.x, best.centre.y, 25, 4); });
-  if (view::is_code(command_, {51, 133, 139, -130, -131, -139, -141, -148})) s.int_settings[19] = k;
+  if (view::is_code(command_, {51, 133, 139, -130, -131, -139, -141, -148})) s.int_settings[frame::kCurrentCurve] = k;
   record(-k);
   if (window_) g.curve_table.at(5, k) = 1;
   return true;
@@ -433,7 +438,10 @@ void Run::end_step() {
     t_([&] { rt::files().close(kCodesFile); });
     t_([&] { rt::files().open_input(kCodesFile, view::kPickListPath); });
     while (t_.value([&] { return !rt::files().eof(kCodesFile); }, false)) {
-      t_([&] { s.int_settings[52] = rt::round_half_even(rt::read_number(rt::files().line_input(kCodesFile))); });
+      t_([&] {
+        s.int_settings[frame::kPickedElement] =
+            rt::round_half_even(rt::read_number(rt::files().line_input(kCodesFile)));
+      });
       ++lines;
     }
     t_([&] { rt::files().close(kCodesFile); });
@@ -446,7 +454,7 @@ void Run::end_step() {
       frame::ges_masinfo(1);
     });
   }
-  s.int_settings[46] = -1;
+  s.int_settings[frame::kPickSearchClass] = -1;
 }
 
 }  // namespace

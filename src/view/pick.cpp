@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <algorithm>
 #include <limits>
@@ -30,6 +29,7 @@
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
+#include "geometry/vec3.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/files.h"
@@ -76,7 +76,7 @@ double StoredPointSpot::distance_at(double x, double y) const { return std::hypo
 bool StoredPointSpot::hit(double x, double y) const { return distance_at(x, y) < kPickTolerance; }
 
 std::vector<StoredPointSpot> stored_points_on_surface(rt::Trap& t, int shown) {
-  const int n = frame::state().int_settings[70];
+  const int n = frame::state().int_settings[frame::kStoredPointCount];
   const geometry::Model& g = geometry::model();
   std::vector<StoredPointSpot> out;
   if (n <= 0) return out;
@@ -177,7 +177,7 @@ class Pick {
   double block_parameter_ = 0.0;
   int first_ = 0, last_ = 0;
   // The curve's derivative at the found point.
-  WorldPoint tangent_{};
+  geometry::Vec3 tangent_{};
   // The segment found by the segment pick of command 178.
   PathSegment segment_;
   // The curve parameter of a split pick.
@@ -243,7 +243,7 @@ void Pick::take_curve_point(double t, int nu, int nv) {
   geometry::PTosceb(t, 0, nu, nv, p, scratch_, 1, nx, ny, nz);
   set_world({0.0, p[1], p[2], p[3]});
   const auto& r = frame::state().real_settings;
-  tangent_ = {0.0, r[50], r[51], r[52]};
+  tangent_ = {0.0, r[frame::kLastDerivative], r[frame::kLastDerivative + 1], r[frame::kLastDerivative + 2]};
 }
 
 void Pick::later_stages() {
@@ -355,21 +355,23 @@ Pick::Snap Pick::stored_point_snap() {
 void Pick::prepare() {
   frame::State& s = frame::state();
   best_ = 9999.0;
-  int suppress = s.int_settings[50] == 1 ? 1 : 0;
-  if (s.int_settings[64] == 1) suppress = 0;
-  const int cls = s.int_settings[46];
+  int suppress = s.int_settings[frame::kSegmentPickOption] == 1 ? 1 : 0;
+  if (s.int_settings[frame::kElementMessageOneBack] == 1) suppress = 0;
+  const int cls = s.int_settings[frame::kPickSearchClass];
   if ((cls == 3 || cls == 4) && suppress == 0) {
     t_([&] {
-      const int shown = s.int_settings[64] == 1 ? s.int_settings[49] - 1 : s.int_settings[49];
+      const int shown = s.int_settings[frame::kElementMessageOneBack] == 1
+                            ? s.int_settings[frame::kLastPickedElement] - 1
+                            : s.int_settings[frame::kLastPickedElement];
       s.message_text = frame::text(473) + frame::formato(shown, " ##### ");
       frame::ges_masinfo(2);
     });
   }
   t_([&] { rt::files().close(kSegmentsFile); });
-  first_ = last_ = s.int_settings[19];
+  first_ = last_ = s.int_settings[frame::kCurrentCurve];
   if (is_code(command(), {33, 26, 31, 19, 269, -152, -142, -149, -150}) || pick().view_drag_active == 1) {
     first_ = 1;
-    last_ = s.int_settings[20];
+    last_ = s.int_settings[frame::kRegisteredCurveCount];
     if (geometry::model().geometry_loaded == 1) last_ = 0;
   }
 }
@@ -399,8 +401,8 @@ void Pick::curve_search() {
   const bool other_curve = cs.start_on_other_curve == 1 || cs.end_on_other_curve == 1;
   if (other_curve) first = 1, upper = std::abs(g.curve_count);
   if (is_code(cmd, {-133, 163})) {
-    first = upper = std::abs(s.int_settings[20]);
-    if (s.int_settings[20] == 0) first = 1, upper = std::abs(g.curve_count);
+    first = upper = std::abs(s.int_settings[frame::kRegisteredCurveCount]);
+    if (s.int_settings[frame::kRegisteredCurveCount] == 0) first = 1, upper = std::abs(g.curve_count);
   }
   if (is_code(cmd, {-135, -123})) first = 1, upper = std::abs(g.curve_count);
   if (is_code(cmd, {-142, -149, -150})) first = upper = commands::state().edited_curve;
@@ -411,7 +413,7 @@ void Pick::curve_search() {
   first = std::abs(first);
 
   const bool end_snap = s.snap_end == 1 && forms::Stipo().isVisible();
-  const int current = std::abs(s.int_settings[19]);
+  const int current = std::abs(s.int_settings[frame::kCurrentCurve]);
   const State& v = state();
   const bool unshown_skip = other_curve || is_code(cmd, {51, 119, 139, 145, 146, 163, 187, -123, -128, -130, -131, -133,
                                                           -136, -138, -139, -141, -143, -146, -148});
@@ -450,8 +452,9 @@ void Pick::curve_search() {
         take_curve_point(parameter, nu, nv);
         block_ = k == 1 ? 1 : n, block_parameter_ = parameter;
       });
-      if (s.int_settings[46] == 1)
-        for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_end_table.at(3 * (k - 1) + a, c);
+      if (s.int_settings[frame::kPickSearchClass] == 1)
+        for (int a = 1; a <= 3; ++a)
+          s.real_settings[frame::kPickedCentre + size_t(a - 1)] = g.curve_end_table.at(3 * (k - 1) + a, c);
       continue;
     }
     int found = 0, segment = 0, nu = 0, nv = 0;
@@ -463,8 +466,9 @@ void Pick::curve_search() {
     if (found == 1 && d < best_) {
       element_ = c, best_ = d, block_ = segment, block_parameter_ = t;
       t_([&] { take_curve_point(t, nu, nv); });
-      if (s.int_settings[46] == 1)
-        for (int a = 1; a <= 3; ++a) s.real_settings[size_t(34 + a)] = g.curve_real_table.at(a, c);
+      if (s.int_settings[frame::kPickSearchClass] == 1)
+        for (int a = 1; a <= 3; ++a)
+          s.real_settings[frame::kPickedCentre + size_t(a - 1)] = g.curve_real_table.at(a, c);
     }
   }
   int e = element_;
@@ -496,7 +500,7 @@ PathOnSurface& path_on_surface() {
 }
 
 const PathOnSurface& Pick::tool_path_on_surface() {
-  const int n = frame::state().int_settings[55];
+  const int n = frame::state().int_settings[frame::kToolPathElementCount];
   const State& v = state();
   std::vector<double> key{double(n), double(file_stamp(kToolPathIndexPath)), double(file_stamp(kToolPathPointsPath)),
                           v.view_origin_x, v.view_origin_y, v.view_scale_x, v.view_scale_y, v.view_screen_centre_x,
@@ -538,16 +542,8 @@ const PathOnSurface& Pick::tool_path_on_surface() {
     el.min_x = el.min_y = std::numeric_limits<double>::infinity();
     el.max_x = el.max_y = -el.min_x;
     for (int r = idx.first; r <= idx.last; ++r) {
-      const char* raw = all.data() + size_t(r - lowest) * kToolPathRecord;
-      ToolPathPoint p;
-      std::memcpy(&p.code, raw, 2);
-      std::memcpy(&p.x, raw + 2, 4);
-      std::memcpy(&p.y, raw + 6, 4);
-      std::memcpy(&p.z, raw + 10, 4);
-      std::memcpy(&p.i, raw + 14, 4);
-      std::memcpy(&p.j, raw + 18, 4);
-      std::memcpy(&p.k, raw + 22, 4);
-      std::memcpy(&p.type, raw + 28, 2);
+      const ToolPathPoint p = tool_path_point_layout.decode(
+          std::string_view(all).substr(size_t(r - lowest) * kToolPathRecord, kToolPathRecord));
       if (p.code < 0) continue;
       PathOnSurface::Point pt;
       pt.world = tool_path_position(idx, p);
@@ -583,7 +579,7 @@ bool Pick::tool_path_search() {
       hit_ = 1;
       if (d < best_) {
         best_ = d, element_ = b.record, hit = true;
-        const double fr = std::sqrt(len2) > frame::state().real_settings[43] ? u : 0.0;
+        const double fr = std::sqrt(len2) > frame::state().real_settings[frame::kVanishingLength] ? u : 0.0;
         std::array<double, 4> w{};
         for (size_t c = 1; c <= 3; ++c) w[c] = a.world[c] + (b.world[c] - a.world[c]) * fr;
         set_world(w);
@@ -679,9 +675,9 @@ void Pick::range_pick() {
   rt::FileTable& f = rt::files();
   geometry::CurveParameterRecord rec;
   t_([&] { rec = geometry::decode_curve_parameters(f.get(kCurveParametersFile, c)); });
-  s.int_settings[60] = 1;
+  s.int_settings[frame::kToolDrawingErase] = 1;
   t_([&] { machining::dibutil(); });
-  s.int_settings[60] = 0;
+  s.int_settings[frame::kToolDrawingErase] = 0;
   if (t_.value([&] { return g.curve_state_table.at(8, c); }, 1) == 0) t_([&] { geometry::nuevacurvatrasmin(c); });
   int interval = 0;
   double fraction = 0;
@@ -691,7 +687,7 @@ void Pick::range_pick() {
   geometry::CoefficientArray coefficients = curve_scratch();
   std::vector<int> orders;
   t_([&] { geometry::pto_sobre_curv(wx_, wy_, wz_, c, parameter, distance, 0.1, coefficients, orders, 0, dx, dy, dz); });
-  const int current = std::abs(s.int_settings[19]);
+  const int current = std::abs(s.int_settings[frame::kCurrentCurve]);
   const double sign = t_.value([&] { return g.curve_state_table.at(20, current); }, 1) == 1 ? 1.0 : -1.0;
   auto keep = [&](int first_field) {
     t_([&] {
@@ -715,7 +711,7 @@ void Pick::range_pick() {
     rec.head.end_parameter = float(fraction);
     keep(15);
   }
-  s.int_settings[63] = 0;
+  s.int_settings[frame::kContourPointsCurrent] = 0;
   // The punch application keeps its range with the others.
   t_([&] { f.put(kCurveParametersFile, c, geometry::encode_curve_parameters(rec)); });
   if (Canvas* canvas = picture().canvas) {
@@ -731,9 +727,9 @@ bool Pick::actions() {
   const int cmd = command();
   if (hit_ == 0) {
     if (cmd == 119) mouse_points_again(t_);
-    const int cls = s.int_settings[46];
+    const int cls = s.int_settings[frame::kPickSearchClass];
     if (!(is_code(cls, {2, 3, 4, 5}) || (cmd == 119 && pick().new_press_flag == 0))) t_([&] { show_message(480); });
-    if (cls == 1) s.int_settings[46] = -1;
+    if (cls == 1) s.int_settings[frame::kPickSearchClass] = -1;
     return false;
   }
   if (pick().view_drag_active == 1) return false;
@@ -797,7 +793,8 @@ bool Pick::actions() {
     rt::Bytes line = frame::text(484) + frame::formato(parameter, "##########0.0###");
     if (distance > 0.1) line += "\n" + frame::text(485) + frame::formato(distance, "##########0.0#") + frame::text(486);
     readout_line(line);
-    set_world({0.0, s.real_settings[78], s.real_settings[79], s.real_settings[80]});
+    set_world({0.0, s.real_settings[frame::kFootPoint], s.real_settings[frame::kFootPoint + 1],
+               s.real_settings[frame::kFootPoint + 2]});
     const SurfacePoint s2 = project(wx_, wy_, wz_);
     marker.end = world();
     marker.shown = 1;
@@ -820,7 +817,7 @@ bool Pick::distance_hover() {
   marker.start = world();
   auto* lines = picture().lines;
   if (lines) (*lines)[1].X1 = s1.x, (*lines)[1].Y1 = s1.y;
-  if (s.int_settings[19] == 0) {
+  if (s.int_settings[frame::kCurrentCurve] == 0) {
     t_([&] { message_box(checking ? 487 : 489); });
     return false;
   }
@@ -830,10 +827,11 @@ bool Pick::distance_hover() {
   std::vector<int> orders;
   double nx, ny, nz;
   t_([&] {
-    geometry::pto_sobre_curv(wx_, wy_, wz_, s.int_settings[19], parameter, distance, 0.03, coefficients, orders, 0, nx,
-                             ny, nz);
+    geometry::pto_sobre_curv(wx_, wy_, wz_, s.int_settings[frame::kCurrentCurve], parameter, distance, 0.03,
+                             coefficients, orders, 0, nx, ny, nz);
   });
-  set_world({0.0, s.real_settings[78], s.real_settings[79], s.real_settings[80]});
+  set_world({0.0, s.real_settings[frame::kFootPoint], s.real_settings[frame::kFootPoint + 1],
+             s.real_settings[frame::kFootPoint + 2]});
   const SurfacePoint s2 = project(wx_, wy_, wz_);
   marker.end = world();
   marker.shown = 1;
@@ -861,12 +859,12 @@ void Pick::common_end() {
     if (cmd == 197 && taken) axis_point(t_, world());
     // The read-outs of the path and segment picks; a checking hover (-133)
     // has shown its own.
-    const int cls = s.int_settings[46];
+    const int cls = s.int_settings[frame::kPickSearchClass];
     if (hit_ == 1 && cls == 2 && cmd != -133) {
       OffsetPick p;
       p.world = world();
       p.direction = tangent_;
-      p.value = s.real_settings[88], p.second_value = s.real_settings[89];
+      p.value = s.real_settings[frame::kFootCurvatureRadius], p.second_value = s.real_settings[frame::kFootSideValue];
       t_([&] { offset_readout(t_, p); });
     }
     if (hit_ == 1 && (cls == 3 || cls == 4)) element_history(m.picked_element);

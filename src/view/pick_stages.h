@@ -17,9 +17,6 @@ class Trap;
 
 namespace view {
 
-// The name pick.cpp still uses for geometry::Vec3.
-using WorldPoint = geometry::Vec3;
-
 // The tool tip of the main window's drawing surface.
 void surface_tool_tip(const rt::Bytes& text);
 
