@@ -8,15 +8,19 @@
 
 #include "frame/formatting.h"
 #include "forms/forms.h"
+#include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "geometry/conversions.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/transforms.h"
+#include "machining/path_records.h"
 #include "machining/tool_drawing.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -24,6 +28,7 @@
 #include "runtime/trap.h"
 #include "view/curves.h"
 #include "view/elements.h"
+#include "view/pick_dispatch.h"
 #include "view/pick_state.h"
 #include "view/printing.h"
 #include "view/projection.h"
@@ -49,8 +54,6 @@ double number_after(const rt::Bytes& line, char letter) {
   if (at == rt::Bytes::npos) return 0.0;
   return rt::read_number(std::string_view(line).substr(at + 1));
 }
-
-rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
 
 }  // namespace
 
@@ -101,9 +104,9 @@ void module1_1() {
   t([&] { rt::files().close(45); });
   // The file is made afresh, so that no mark of an earlier run survives
   // past the records cleared here.
-  if (rt::file_exists(temp("enblanco.dat"))) t([&] { rt::kill(temp("enblanco.dat")); });
-  t([&] { rt::files().open_random(45, temp("enblanco.dat"), 6); });
-  const rt::Bytes zero(6, '\0');
+  if (rt::file_exists(kBlankingPath)) t([&] { rt::kill(kBlankingPath); });
+  t([&] { rt::files().open_random(45, kBlankingPath, kBlankingSlot); });
+  const rt::Bytes zero = blanking_layout.encode({});
   for (int r = 1; r <= 1000; ++r) t([&] { rt::files().put(45, r, zero); });
   t([&] { rt::files().close(45); });
 }
@@ -187,15 +190,15 @@ void Repaint::run() {
     const bool printing_hidden = print_canvas() != nullptr && commands::state().current_command == 153;
     if (a.app_mode != 4 && a.app_mode != 44 && !printing_hidden) step([&] { machining::dibutil(); });
     step([&] { rt::files().close(341); });
-    step([&] { rt::files().open_random(341, temp("regs44prev.dat"), 91); });
-    if (a.int_settings[73] == 1) preliminary_path();
-    if (a.int_settings[84] == 1) grid_cells();
+    step([&] { rt::files().open_random(341, machining::kPrevMovesFile, machining::kPrevMoveSlot); });
+    if (a.int_settings[frame::kDrawPreliminaryPath] == 1) preliminary_path();
+    if (a.int_settings[frame::kDrawGridCells] == 1) grid_cells();
     layers_.tool_paths();
     layers_.stored_points();
-    if (a.int_settings[81] == 1) layers_.laser_points();
-    if (a.int_settings[61] == 1) layers_.path_segments();
-    if (a.int_settings[62] == 1) layers_.drawing_points();
-    if (a.int_settings[65] == 1) layers_.contour_points();
+    if (a.int_settings[frame::kLaserPoints] == 1) layers_.laser_points();
+    if (a.int_settings[frame::kDrawPathSegments] == 1) layers_.path_segments();
+    if (a.int_settings[frame::kDrawDrawingPoints] == 1) layers_.drawing_points();
+    if (a.int_settings[frame::kDrawContourPoints] == 1) layers_.contour_points();
     marker_lines();
     if (correction::state().correction_points_shown == 1) mouse_points();
     if (curves()) {
@@ -331,9 +334,9 @@ void Repaint::point_marks() {
 
 void Repaint::blanking_files() {
   step([&] { rt::files().close(345); });
-  step([&] { rt::files().open_random(345, temp("enblanco.dat"), 6); });
+  step([&] { rt::files().open_random(345, kBlankingPath, kBlankingSlot); });
   step([&] { rt::files().close(346); });
-  step([&] { rt::files().open_random(346, temp("enblanko.dat"), 6); });
+  step([&] { rt::files().open_random(346, frame::kBlankingCopy, kBlankingSlot); });
 }
 
 void Repaint::part_limits() {
@@ -409,24 +412,8 @@ void Repaint::taken_points() {
 
 namespace {
 
-// What the repaint reads of a MeasuredPointRecord of filepunt.dat and
-// filepuun.dat.
-struct MeasuredPoint {
-  std::array<float, 3> nominal{}, current{};
-  float deviation = 0;
-  std::array<float, 3> direction{};
-  int16_t own_factor_flag = 0;
-  float own_factor = 1;
-  int16_t active = 0;
-};
-constexpr auto measured_point_layout = rt::record_layout<MeasuredPoint, 100>(
-    rt::field(&MeasuredPoint::nominal, 0), rt::field(&MeasuredPoint::current, 12),
-    rt::field(&MeasuredPoint::deviation, 28), rt::field(&MeasuredPoint::direction, 32),
-    rt::field(&MeasuredPoint::own_factor_flag, 44), rt::field(&MeasuredPoint::own_factor, 52),
-    rt::field(&MeasuredPoint::active, 56));
-
-MeasuredPoint read_measured_point(int file_number, int record) {
-  return measured_point_layout.decode(rt::files().get(file_number, record));
+correction::MeasuredPointRecord read_measured_point(int file_number, int record) {
+  return correction::measured_point_layout.decode(rt::files().get(file_number, record));
 }
 
 }  // namespace
@@ -434,10 +421,12 @@ MeasuredPoint read_measured_point(int file_number, int record) {
 void Repaint::correction_points() {
   const auto& c = correction::state();
   const auto& rs = frame::state().real_settings;
-  step([&] { rt::files().close(287); });
-  step([&] { rt::files().open_random(287, temp("filepunt.dat"), 100); });
-  step([&] { rt::files().close(277); });
-  step([&] { rt::files().open_random(277, temp("filepuun.dat"), 100); });
+  const auto& completed = correction::kCompletedPointsFile;
+  const auto& entered = correction::kEnteredPointsFile;
+  step([&] { rt::files().close(completed.channel); });
+  step([&] { rt::files().open_random(completed.channel, completed, correction::kMeasuredPointSlot); });
+  step([&] { rt::files().close(entered.channel); });
+  step([&] { rt::files().open_random(entered.channel, entered, correction::kMeasuredPointSlot); });
   // The panel's magnification while "Magnificar" is checked, else 1; read
   // from the panel once, when the first point needs it.
   std::optional<double> panel_magnification;
@@ -449,32 +438,34 @@ void Repaint::correction_points() {
     }
     return *panel_magnification;
   };
-  auto own = [](const MeasuredPoint& r) { return r.own_factor_flag == 1 ? double(r.own_factor) : 1.0; };
+  // A fixed point carries its own factor.
+  auto own = [](const correction::MeasuredPointRecord& r) { return r.fix_state == 1 ? double(r.deviation_factor) : 1.0; };
   // x, y, z in 1..3.
-  auto xyz = [](const std::array<float, 3>& v) { return std::array<double, 4>{0.0, v[0], v[1], v[2]}; };
+  auto xyz = [](float x, float y, float z) { return std::array<double, 4>{0.0, x, y, z}; };
   const int n = c.correction_point_count;
   for (int i = 1; i <= n; ++i) {
-    MeasuredPoint r;
-    if (!step([&] { r = read_measured_point(287, i); })) continue;
-    if (std::abs(r.active) != 1) continue;
+    correction::MeasuredPointRecord r;
+    if (!step([&] { r = read_measured_point(completed.channel, i); })) continue;
+    if (std::abs(r.in_fit) != 1) continue;
     const bool selected = size_t(i) < c.correction_point_selected.size() && c.correction_point_selected[size_t(i)] != 0;
     step([&] {
-      const auto s = project(r.nominal[0], r.nominal[1], r.nominal[2]);
+      const auto s = project(r.nominal_x, r.nominal_y, r.nominal_z);
       c_.circle(s.x, s.y, 3, selected ? 7 : 4);
     });
     // Measured and corrected positions come from filepuun.dat; in the 3D
     // and 2D-XY modes the factor of filepunt.dat's record applies.
     double f = own(r);
-    if (!step([&] { r = read_measured_point(277, i); })) continue;
+    if (!step([&] { r = read_measured_point(entered.channel, i); })) continue;
     std::array<double, 4> p{};
     step([&] {
-      const auto nominal = xyz(r.nominal), current = xyz(r.current);
+      const auto nominal = xyz(r.nominal_x, r.nominal_y, r.nominal_z);
+      const auto current = xyz(r.current_x, r.current_y, r.current_z);
       if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
         f *= magnification();
         for (size_t k = 1; k <= 3; ++k) p[k] = nominal[k] + (current[k] - nominal[k]) * f;
       } else {
         f = own(r) * magnification();
-        auto dir = xyz(r.direction);
+        auto dir = xyz(r.direction_i, r.direction_j, r.direction_k);
         if (i == 1 || i == n) {
           // The ends move across the curve in the XY plane.
           const double len = std::hypot(dir[2], dir[1]);
@@ -483,15 +474,16 @@ void Repaint::correction_points() {
         for (size_t k = 1; k <= 3; ++k) p[k] = nominal[k] + r.deviation * f * dir[k];
       }
     });
-    if (i == 1 && c.start_on_other_curve > 0) p = {0.0, rs[54], rs[55], rs[56]};
-    if (i == n && c.end_on_other_curve > 0) p = {0.0, rs[66], rs[67], rs[68]};
+    auto setting_point = [&](size_t k) { return std::array<double, 4>{0.0, rs[k], rs[k + 1], rs[k + 2]}; };
+    if (i == 1 && c.start_on_other_curve > 0) p = setting_point(frame::kStartOnOtherCurve);
+    if (i == n && c.end_on_other_curve > 0) p = setting_point(frame::kEndOnOtherCurve);
     step([&] {
       const auto s = project(p[1], p[2], p[3]);
       c_.circle(s.x, s.y, 3, selected ? 7 : 10);
     });
   }
   // filepuun.dat stays open: the association works on it through number 277.
-  step([&] { rt::files().close(287); });
+  step([&] { rt::files().close(completed.channel); });
 }
 
 void Repaint::association_points() {
@@ -510,17 +502,16 @@ void Repaint::preliminary_path() {
   const auto& v = state();
   const double radius = geometry::model().current_radius;
   for (int r = 1; r <= v.prev_path_record_count; ++r) {
-    const int c = r > a.int_settings[82] ? 4 : 10;
-    rt::Bytes rec;
-    step([&] { rec = rt::files().get(341, r); });
+    const int c = r > a.int_settings[frame::kPreliminaryFirstRunCount] ? 4 : 10;
+    machining::ToolPathPrevRecord rec;
+    step([&] { rec = machining::tool_path_prev_layout.decode(rt::files().get(341, r)); });
     step([&] {
-      const double x = field<float>(rec, 2), y = field<float>(rec, 6), z = field<float>(rec, 10);
-      const double ix = field<float>(rec, 14), iy = field<float>(rec, 18);
-      const auto s = project(x + radius * ix / 1000, y + radius * iy / 1000, z);
+      const double x = rec.x, y = rec.y, z = rec.z;
+      const auto s = project(x + radius * rec.dir_x / 1000, y + radius * rec.dir_y / 1000, z);
       c_.dot(s.x, s.y, c);
     });
     step([&] {
-      const auto s = project(field<float>(rec, 83), field<float>(rec, 87), field<float>(rec, 73));
+      const auto s = project(rec.end_x, rec.end_y, rec.end_z);
       c_.line_to(s.x, s.y, c);
     });
   }
@@ -528,12 +519,12 @@ void Repaint::preliminary_path() {
 
 void Repaint::grid_cells() {
   step([&] { rt::files().close(344); });
-  step([&] { rt::files().open_random(344, temp("regs44prev.rrr"), 24); });
+  step([&] { rt::files().open_random(344, machining::kBoxesFile, machining::kPathSampleSlot); });
   for (int r = 1; r <= state().grid_rrr_count; ++r) {
     step([&] {
-      const rt::Bytes rec = rt::files().get(344, r);
-      const auto p = project(field<float>(rec, 0), field<float>(rec, 4), 0);
-      const auto q = project(field<float>(rec, 8), field<float>(rec, 12), 0);
+      const auto rec = machining::path_sample_layout.decode(rt::files().get(344, r));
+      const auto p = project(rec.x1, rec.y1, 0);
+      const auto q = project(rec.x2, rec.y2, 0);
       c_.box(p.x, p.y, q.x, q.y, 7);
     });
   }
@@ -591,9 +582,9 @@ bool Repaint::curves() {
   const auto& cc = correction::state();
   if (g.geometry_loaded != 1) return true;
   int n = std::abs(g.curve_count);
-  if (a.int_settings[101] == 1) ++n;
-  const int selected = std::abs(a.int_settings[19]);
-  const int last = (a.int_settings[19] != 0 && is_code(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
+  if (a.int_settings[frame::kDrawPendingCurve] == 1) ++n;
+  const int selected = std::abs(a.int_settings[frame::kCurrentCurve]);
+  const int last = (a.int_settings[frame::kCurrentCurve] != 0 && is_code(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
   a.message_text.clear();
   for (int i = 1; i <= n + last; ++i) {
     if (v.view_drag_held == 1.0) {
@@ -657,7 +648,7 @@ void Repaint::hidden_curves() {
   const auto& a = frame::state();
   const auto& g = geometry::model();
   if (g.geometry_loaded != 1) return;
-  const int selected = std::abs(a.int_settings[19]);
+  const int selected = std::abs(a.int_settings[frame::kCurrentCurve]);
   for (int k = 1; k <= std::abs(g.curve_count); ++k) {
     if (curve_field(g.curve_table, 4, k) != 0) continue;
     int c = 12;

@@ -1,10 +1,13 @@
 #pragma once
-
-#include "frame/working_files.h"
 // The pick dispatcher of the drawing surface: a click, release or hover is
 // interpreted for the armed command as a single-curve pick, a selection
 // toggle on the selection files, or a point pick; and the point taker of the
 // curve-creation commands.
+
+#include <cstdint>
+
+#include "frame/working_files.h"
+#include "runtime/record.h"
 
 namespace view {
 
@@ -28,7 +31,16 @@ inline constexpr frame::TempFile kSelectedPointsPath{"selec.pnt"};
 inline constexpr frame::TempFile kSelectedPathsPath{"selec.mec"};
 inline constexpr frame::TempFile kSelectedGuidesPath{"selec.gui"};
 inline constexpr frame::TempFile kSelectedCorrectionPath{"selec.cor"};
+// The blanking marks, record number = element number, one 2-byte mark (1
+// set) per kind of element; frame::kBlankingCopy holds the same records.
 inline constexpr frame::TempFile kBlankingPath{"enblanco.dat"};
+inline constexpr int kBlankingSlot = 6;
+struct BlankingRecord {
+  int16_t curve = 0, path_element = 0, guide = 0;
+};
+inline constexpr auto blanking_layout = rt::record_layout<BlankingRecord, kBlankingSlot>(
+    rt::field(&BlankingRecord::curve, 0), rt::field(&BlankingRecord::path_element, 2),
+    rt::field(&BlankingRecord::guide, 4));
 // The pick lists: the window's candidates, and the codes handed over.
 inline constexpr frame::TempFile kCandidateListPath{"popop.pop"};
 inline constexpr frame::TempFile kPickListPath{"popo.pop"};

@@ -12,8 +12,10 @@
 #include <utility>
 
 #include "commands/state.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
+#include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -28,6 +30,7 @@
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick_dispatch.h"
 #include "view/projection.h"
 #include "view/scene.h"
 #include "view/state.h"
@@ -73,8 +76,6 @@ class PrintCanvas : public PainterCanvas {
   QPainter painter_;
 };
 
-rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
-
 constexpr int kBlankingFile = 345;
 constexpr int kIndexFile = 343, kScratchFile = 333;
 
@@ -100,10 +101,9 @@ class Printout {
     if (widen) widen_drawn_extents(s);
     return s;
   }
-  // Field 1 (curves) or 2 (path elements) of record n of the blanking file.
-  bool blanked(int n, int f) {
-    return t_.value([&] { return field<int16_t>(rt::files().get(kBlankingFile, n), size_t(2 * (f - 1))) == 1; },
-                    false);
+  // The curve or path-element mark of record n of the blanking file.
+  bool blanked(int n, int16_t BlankingRecord::*mark) {
+    return t_.value([&] { return blanking_layout.decode(rt::files().get(kBlankingFile, n)).*mark == 1; }, false);
   }
 
   // A routine of its own under the printout's trap: what it reports or
@@ -149,7 +149,7 @@ void Printout::run() {
   PictureRedirect to_page({&c_, &page_lines_, nullptr});
   running_print() = &c_;
   step([&] { rt::files().close(kBlankingFile); });
-  step([&] { rt::files().open_random(kBlankingFile, temp("enblanco.dat"), 6); });
+  step([&] { rt::files().open_random(kBlankingFile, kBlankingPath, kBlankingSlot); });
   axes();
   if (correction::state().correction_points_created == 1) correction_points();
   if (command == 151 || command == 153) {
@@ -160,10 +160,10 @@ void Printout::run() {
     if (a.app_mode != 4 && a.app_mode != 44) tool();
     layers_.tool_paths();
     layers_.stored_points();
-    if (a.int_settings[81] == 1) layers_.laser_points();
-    if (a.int_settings[61] == 1) layers_.path_segments();
-    if (a.int_settings[62] == 1) layers_.drawing_points();
-    if (a.int_settings[65] == 1) layers_.contour_points();
+    if (a.int_settings[frame::kLaserPoints] == 1) layers_.laser_points();
+    if (a.int_settings[frame::kDrawPathSegments] == 1) layers_.path_segments();
+    if (a.int_settings[frame::kDrawDrawingPoints] == 1) layers_.drawing_points();
+    if (a.int_settings[frame::kDrawContourPoints] == 1) layers_.contour_points();
     if (geometry::model().geometry_loaded == 1) curves();
   }
   report();
@@ -236,13 +236,15 @@ void Printout::axes() {
 
 void Printout::correction_points() {
   step([&] { rt::files().close(kScratchFile); });
-  step([&] { rt::files().open_random(kScratchFile, temp("filepunt.dat"), 100); });
+  step([&] {
+    rt::files().open_random(kScratchFile, correction::kCompletedPointsFile, correction::kMeasuredPointSlot);
+  });
   for (int i = 1; i <= correction::state().correction_point_count; ++i) {
     step([&] {
-      const rt::Bytes rec = rt::files().get(kScratchFile, i);
-      const double x = field<float>(rec, 0), y = field<float>(rec, 4), z = field<float>(rec, 8);
-      const double dev = field<float>(rec, 28);
-      const double di = field<float>(rec, 32), dj = field<float>(rec, 36), dk = field<float>(rec, 40);
+      const auto r = correction::measured_point_layout.decode(rt::files().get(kScratchFile, i));
+      const double x = r.nominal_x, y = r.nominal_y, z = r.nominal_z;
+      const double dev = r.deviation;
+      const double di = r.direction_i, dj = r.direction_j, dk = r.direction_k;
       const auto n = at(x, y, z, false);
       c_.circle(n.x, n.y, 3, 4);
       const auto m = at(x + dev * di, y + dev * dj, z + dev * dk, false);
@@ -262,16 +264,16 @@ void Printout::hidden_curves() {
   step([&] {
     rt::files().open_random(kScratchFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
   });
-  for (int i = 1; i <= s[20]; ++i) {
+  for (int i = 1; i <= s[frame::kRegisteredCurveCount]; ++i) {
     int registered = 1;
     if (!step([&] {
           registered = geometry::decode_curve_parameters(rt::files().get(kScratchFile, i)).tail.registered;
         }))
       continue;
     if (registered >= 1) continue;
-    colour = i == s[19] ? 4 : 10;
+    colour = i == s[frame::kCurrentCurve] ? 4 : 10;
     if (registered == -1) colour = 7;
-    if (blanked(i, 1)) colour = 7;
+    if (blanked(i, &BlankingRecord::curve)) colour = 7;
     call([&] { printunacurv(i, colour); });
   }
   step([&] { rt::files().close(kScratchFile); });
@@ -287,7 +289,7 @@ void Printout::hidden_curves() {
 void Printout::hidden_path_elements() {
   for (const auto& h : hidden_tool_path_elements(t_, kIndexFile)) {
     int colour = h.flag == -1 ? 7 : 5;
-    if (blanked(h.element, 2)) colour = 7;
+    if (blanked(h.element, &BlankingRecord::path_element)) colour = 7;
     call([&] { printunmeca(h.element, colour); });
   }
 }

@@ -6,6 +6,7 @@
 
 #include "commands/state.h"
 #include "frame/formatting.h"
+#include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/contour_points.h"
@@ -13,12 +14,14 @@
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "machining/path_records.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "view/elements.h"
 #include "view/painting.h"
+#include "view/pick_dispatch.h"
 #include "view/projection.h"
 #include "view/state.h"
 
@@ -26,11 +29,9 @@ namespace view {
 
 namespace {
 
-rt::Bytes temp(const char* name) { return rt::Bytes(frame::kTempFolder) + name; }
-
 constexpr int kBlankingFile = 345;
 constexpr int kPathIndexFile = 343, kPathPointsFile = 340, kStoredPointsFile = 343;
-constexpr int kLaserFile = 333, kSegmentsFile = 305, kDrawingPointsFile = 377, kContourFile = 301;
+constexpr int kLaserFile = 333, kSegmentsChannel = 305, kDrawingPointsFile = 377, kContourFile = 301;
 
 }  // namespace
 
@@ -48,7 +49,7 @@ void SceneLayers::tool_paths() {
   step([&] { f.open_random(kPathIndexFile, kToolPathIndexPath, kToolPathRecord); });
   step([&] { f.close(kPathPointsFile); });
   step([&] { f.open_random(kPathPointsFile, kToolPathPointsPath, kToolPathRecord); });
-  const int elements = frame::state().int_settings[55];
+  const int elements = frame::state().int_settings[frame::kToolPathElementCount];
   for (int e = 1; e <= elements; ++e) {
     ToolPathIndex idx;
     if (!step([&] { idx = read_tool_path_index(kPathIndexFile, e); })) continue;
@@ -56,7 +57,7 @@ void SceneLayers::tool_paths() {
     // Paper: grey when blanked, else magenta turning green for good at the
     // first arc.
     const bool marked =
-        !screen() && t_.value([&] { return field<int16_t>(f.get(kBlankingFile, e), 2) == 1; }, false);
+        !screen() && t_.value([&] { return blanking_layout.decode(f.get(kBlankingFile, e)).path_element == 1; }, false);
     int paper_colour = marked ? 7 : 5;
     path_points_ = 0;
     for (int r = idx.first; r <= idx.last; ++r) {
@@ -118,7 +119,7 @@ void SceneLayers::stored_points(bool hidden_view) {
       step([&] { c_.circle(s.x, s.y, 5, paper_colour); });
     }
   };
-  for (int p = 1; p <= a.int_settings[70]; ++p) {
+  for (int p = 1; p <= a.int_settings[frame::kStoredPointCount]; ++p) {
     if (size_t(p) >= g.point_state_table.size()) break;
     const auto& st = g.point_state_table[size_t(p)];
     const bool show = hidden_view ? st[3] == 0 : st[3] == 1 || (st[3] == 0 && hidden_shown);
@@ -146,7 +147,7 @@ bool SceneLayers::laser_pair(int number, double& x, double& y) {
 
 void SceneLayers::laser_file_short() {
   if (screen() && !std::exchange(state().laser_file_reported, true))
-    step([&] { rt::raise(rt::kInputPastEnd, "laslind.dat"); });
+    step([&] { rt::raise(rt::kInputPastEnd, std::string(kLaserGroupsPath.name())); });
 }
 
 void SceneLayers::laser_points() {
@@ -158,7 +159,7 @@ void SceneLayers::laser_points() {
     });
   };
   double x = 0, y = 0;
-  if (open_optional(kLaserFile, temp("laslind.dat").c_str())) {
+  if (open_optional(kLaserFile, kLaserGroupsPath)) {
     while (!at_end(kLaserFile)) {
       rt::Bytes line;
       if (!step([&] { line = rt::decimal_points(f.line_input(kLaserFile)); })) break;
@@ -183,7 +184,7 @@ void SceneLayers::laser_points() {
     }
   }
   step([&] { f.close(kLaserFile); });
-  if (open_optional(kLaserFile, temp("lasline.dat").c_str())) {
+  if (open_optional(kLaserFile, kLaserLinePath)) {
     while (!at_end(kLaserFile)) {
       if (!laser_pair(kLaserFile, x, y)) {
         laser_file_short();
@@ -196,24 +197,24 @@ void SceneLayers::laser_points() {
 }
 
 void SceneLayers::path_segments() {
-  step([&] { rt::files().close(kSegmentsFile); });
-  step([&] { rt::files().open_random(kSegmentsFile, temp("tramos.dat"), 122); });
+  step([&] { rt::files().close(kSegmentsChannel); });
+  step([&] { rt::files().open_random(kSegmentsChannel, machining::kSegmentsFile, machining::kSegmentSlot); });
   for (int s = 1; s <= state().path_segment_count; ++s) {
     step([&] {
-      const rt::Bytes rec = rt::files().get(kSegmentsFile, s);
-      const auto a = project(field<double>(rec, 0), field<double>(rec, 8), field<double>(rec, 16));
+      const auto rec = machining::segment_layout.decode(rt::files().get(kSegmentsChannel, s));
+      const auto a = project(rec.start[0], rec.start[1], rec.start[2]);
       widen_drawn_extents(a);
-      const auto b = project(field<double>(rec, 24), field<double>(rec, 32), field<double>(rec, 40));
+      const auto b = project(rec.end[0], rec.end[1], rec.end[2]);
       widen_drawn_extents(b);
-      c_.line(a.x, a.y, b.x, b.y, field<int32_t>(rec, 48) < 0 ? 6 : 11);
+      c_.line(a.x, a.y, b.x, b.y, rec.kind < 0 ? 6 : 11);
     });
   }
-  step([&] { rt::files().close(kSegmentsFile); });
+  step([&] { rt::files().close(kSegmentsChannel); });
 }
 
 void SceneLayers::drawing_points() {
   auto& f = rt::files();
-  if (open_optional(kDrawingPointsFile, temp("puntos.dib").c_str())) {
+  if (open_optional(kDrawingPointsFile, kDrawingPointsPath)) {
     while (!at_end(kDrawingPointsFile)) {
       step([&] {
         const double x = f.input_number(kDrawingPointsFile), y = f.input_number(kDrawingPointsFile),
@@ -259,7 +260,7 @@ void SceneLayers::contour_points() {
       step([&] { c_.set_draw_width(4); });
       ++counter;
       step([&] { a.message_text = frame::text(445, 445) + frame::formato(counter, "######"); });
-      if (a.int_settings[150] == 1) {
+      if (a.int_settings[frame::kContourPointPrompt] == 1) {
         step([&] {
           platform::InputBox box;
           box.prompt = a.message_text;

@@ -7,10 +7,17 @@
 
 #include <utility>
 
+#include "frame/working_files.h"
 #include "runtime/trap.h"
 #include "view/canvas.h"
 
 namespace view {
+
+// The text files of points that only the view reads: the laser points in
+// groups and in a line, and the drawing points.
+inline constexpr frame::TempFile kLaserGroupsPath{"laslind.dat"};
+inline constexpr frame::TempFile kLaserLinePath{"lasline.dat"};
+inline constexpr frame::TempFile kDrawingPointsPath{"puntos.dib"};
 
 enum class Target { kScreen, kPaper };
 

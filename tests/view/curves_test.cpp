@@ -13,6 +13,7 @@
 #include "geometry/store.h"
 #include "../geometry/geo_fixture.h"
 #include "../geometry/stretch_curves.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "geometry/chaining.h"
 #include "geometry/records.h"
@@ -409,11 +410,13 @@ class CorrectionLayers : public CurveView {
     f.open_random(90, path, 100);
     for (size_t i = 0; i < points.size(); ++i) {
       const Point& p = points[i];
-      PackedRecord r(100);
-      for (size_t k = 0; k < 3; ++k)
-        r.at(4 * k, p.nominal[k]).at(12 + 4 * k, p.current[k]).at(32 + 4 * k, p.direction[k]);
-      r.at(28, p.deviation).at(44, p.own_flag).at(52, p.own).at(56, p.active);
-      f.put(90, int64_t(i + 1), r.bytes);
+      correction::MeasuredPointRecord r;
+      r.nominal_x = p.nominal[0], r.nominal_y = p.nominal[1], r.nominal_z = p.nominal[2];
+      r.current_x = p.current[0], r.current_y = p.current[1], r.current_z = p.current[2];
+      r.direction_i = p.direction[0], r.direction_j = p.direction[1], r.direction_k = p.direction[2];
+      r.deviation = p.deviation;
+      r.fix_state = p.own_flag, r.deviation_factor = p.own, r.in_fit = p.active;
+      f.put(90, int64_t(i + 1), correction::measured_point_layout.encode(r));
     }
     f.close(90);
   }

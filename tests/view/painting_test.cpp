@@ -5,6 +5,9 @@
 
 #include "forms/forms.h"
 #include "commands/state.h"
+#include "correction/corr_curv.h"
+#include "correction/measured_points.h"
+#include "correction/points.h"
 #include "correction/state.h"
 #include "frame/texts.h"
 #include "view/elements.h"
@@ -290,6 +293,41 @@ TEST_F(Repaint, ClickedCorrectionPointsAreDrawnAgainWhileShown) {
     EXPECT_FALSE(has_circle(50, -60, 5, 4));
   }
   EXPECT_TRUE(error_reports().empty());
+}
+
+// Points added to the correction list are drawn by the next repaint: the
+// nominal point, and the point moved by the deviation times the point's own
+// factor when it is fixed. The ends move across the curve in XY.
+TEST_F(Repaint, AddedCorrectionPointsAreDrawnWithTheirOwnFactor) {
+  // The correction state and panel outlive a test: a fresh list, no "Magnificar".
+  correction::state() = {};
+  correction::Corr_Curv().Check1.at(1)->setChecked(false);
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
+  correction::anadir_punto(0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  correction::anadir_punto(10, 0, 20, 0, 0, 1, 1, 2, 0, 0, 0, 0);
+  correction::anadir_punto(30, 0, 20, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  ASSERT_EQ(correction::state().correction_point_count, 3);
+  // The last point is fixed with a factor of its own, in both files.
+  for (const frame::TempFile& file : {correction::kEnteredPointsFile, correction::kCompletedPointsFile}) {
+    auto& f = rt::files();
+    f.close(90);
+    f.open_random(90, file, correction::kMeasuredPointSlot);
+    auto r = correction::measured_point_layout.decode(f.get(90, 3));
+    r.fix_state = 1;
+    r.deviation_factor = 3;
+    f.put(90, 3, correction::measured_point_layout.encode(r));
+    f.close(90);
+  }
+  canvas.ops.clear();
+  view::painting();
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_TRUE(has_circle(0, 0, 3, 4));
+  EXPECT_TRUE(has_circle(-1, 0, 3, 10));   // across (0, 1, 0): along -x
+  EXPECT_TRUE(has_circle(10, -20, 3, 4));
+  EXPECT_TRUE(has_circle(10, -22, 3, 10));  // 2 along z
+  EXPECT_TRUE(has_circle(30, -20, 3, 4));
+  EXPECT_TRUE(has_circle(27, -20, 3, 10));  // 1 times its factor 3 along -x
+  EXPECT_FALSE(has_circle(29, -20, 3, 10));
 }
 
 class PickSystem : public ViewTest {
