@@ -1,0 +1,453 @@
+// The confirmation stages that work on points and chains: correction points,
+// whole-curve picks, association ends, path curves, stored points carried
+// onto a curve, the smoothing stage, the zero line and curve chains.
+#include "panel_fixture.h"
+
+#include <QListWidget>
+#include <QTableWidget>
+#include <functional>
+
+#include "forms/side_forms.h"
+#include "cad_io/curve_commands.h"
+#include "commands/panel_correction.h"
+#include "commands/panel_process.h"
+#include "correction/asociar.h"
+#include "correction/correction_menus.h"
+#include "correction/state.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/chaining.h"
+#include "geometry/model.h"
+#include "geometry/segments.h"
+#include "machining/state.h"
+#include "view/projection.h"
+
+namespace {
+
+TEST_F(PanelTest, DeletingCorrectionPointsCompactsEachPointFileFromItself) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  cs.correction_point_count = 5;
+  std::string puun, punt;
+  for (int i = 1; i <= 5; ++i) {
+    puun += std::string(100, char('a' + i));
+    punt += std::string(100, char('A' + i));
+  }
+  for (auto [name, bytes] : {std::pair{"filepuun.dat", &puun}, std::pair{"filepunt.dat", &punt}}) {
+    rt::files().close(91);
+    rt::files().open_binary(91, std::string("c:\\K_T_R\\temp\\") + name);
+    rt::files().put_bytes(91, 1, *bytes);
+    rt::files().close(91);
+  }
+  // The curve blanking of the same numbers is not the points' to clear.
+  std::string blank(5 * 6, '\1');
+  rt::files().close(91);
+  rt::files().open_binary(91, "c:\\K_T_R\\temp\\enblanco.dat");
+  rt::files().put_bytes(91, 1, blank);
+  rt::files().close(91);
+  QTableWidget* grid = forms::misco().flex1;
+  grid->setRowCount(6);
+  grid->setColumnCount(2);
+  for (int r = 1; r <= 5; ++r) grid->setItem(r, 1, new QTableWidgetItem(QStringLiteral("old%1").arg(r)));
+  commands::borrar_puntos();
+  EXPECT_EQ(shown(), (std::set<int>{13, 14, 16, 17}));
+  select(commands::SelectionFile::Corrections, {0, 1, 0, 1, 0});
+  click(16);
+  EXPECT_EQ(cs.correction_point_count, 3);
+  const std::string a = drive.read("c:\\K_T_R\\temp\\filepuun.dat"), b = drive.read("c:\\K_T_R\\temp\\filepunt.dat");
+  EXPECT_EQ(a.substr(0, 300), std::string(100, 'b') + std::string(100, 'd') + std::string(100, 'f'));
+  EXPECT_EQ(b.substr(0, 300), std::string(100, 'B') + std::string(100, 'D') + std::string(100, 'F'));
+  ASSERT_EQ(grid->rowCount(), 4);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(grid->item(r, 1)->text(), QStringLiteral("P%1").arg(r));
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\enblanco.dat").substr(0, blank.size()), blank);
+  EXPECT_EQ(c.menu_page, 7);
+}
+
+TEST_F(PanelTest, ConfirmingAWholeCurvePickMarksItsRecord) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  const int n = add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  s.int_settings[19] = n;
+  s.int_settings[11] = 1;
+  s.int_settings[63] = 1;
+  arm(3, 14);  // 50
+  ASSERT_EQ(c.pending_command, 50);
+  click(13);  // not this stage's button
+  EXPECT_EQ(c.pending_command, 50);
+  c.whole_curve_flag = 1;
+  click(15);
+  rt::files().close(91);
+  rt::files().open_random(91, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  EXPECT_EQ(geometry::decode_curve_parameters(rt::files().get(91, n)).tail.whole_curve, 1);
+  rt::files().close(91);
+  EXPECT_EQ(s.int_settings[63], 0);
+  EXPECT_EQ(c.menu_page, 3);
+  EXPECT_EQ(c.pending_command, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  add_curve({{{0, 0, 0}, {1, 0, 0}}});
+  add_curve({{{0, 0, 0}, {0, 1, 0}}});
+  s.int_settings[19] = 1;
+  s.int_settings[52] = 0;
+  correction::AsociarForm& panel = correction::Asociar();
+  // A parameter of the origin needs the origin curve first.
+  correction::asociarLabel10_Click(9);
+  EXPECT_EQ(boxes_with(106), 1u);
+  EXPECT_EQ(c.command_panel_active, 0);
+  panel.Command4.at(8)->click();  // "Curva origen"
+  ASSERT_EQ(c.pending_command, -130);
+  EXPECT_EQ(shown(), (std::set<int>{14, 15, 16, 17}));
+  EXPECT_FALSE(commands::unavailable(16));
+  panel.Command4.at(0)->click();  // refused while the origin pick waits
+  EXPECT_EQ(boxes_with(2417), 1u);
+  click(17);
+  EXPECT_EQ(boxes_with(3424), 1u);
+  s.int_settings[52] = -2;
+  click(17);
+  EXPECT_EQ(correction::state().association_first_curve, 2);
+  EXPECT_EQ(panel.Text12.at(2)->text(), rt::to_qstring(frame::text(3426) + "2"));
+  EXPECT_EQ(s.int_settings[30], 2);
+  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(c.menu_page, 3);
+  panel.Command4.at(0)->click();  // "Curva destino"
+  ASSERT_EQ(c.pending_command, -131);
+  click(17);
+  EXPECT_EQ(boxes_with(3428), 1u);
+  EXPECT_EQ(c.pending_command, -131);
+  EXPECT_EQ(correction::state().association_second_curve, 0);
+  EXPECT_TRUE(panel.Text12.at(0)->text().isEmpty());
+  click(14);
+  // With the origin chosen, its end parameter arms the pick of 44.
+  correction::asociarLabel10_Click(8);
+  EXPECT_EQ(c.pending_command, 44);
+  EXPECT_EQ(c.pick_origin_end, 1);
+  EXPECT_EQ(shown(), (std::set<int>{15}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& g = geometry::model();
+  // Element 2 holds points 1 to 3 of reg44.dat.
+  std::string index(2 * 83, '\0');
+  const int32_t first = 1, last = 3;
+  std::memcpy(index.data() + 83 + 6, &first, 4);
+  std::memcpy(index.data() + 83 + 10, &last, 4);
+  std::string points;
+  for (float x : {0.0f, 10.0f, 10.0f}) {
+    std::string r(83, '\0');
+    const int16_t code = 1;
+    const float y = x > 5 && points.size() > 83 ? 5.0f : 0.0f;
+    std::memcpy(r.data(), &code, 2);
+    std::memcpy(r.data() + 2, &x, 4);
+    std::memcpy(r.data() + 6, &y, 4);
+    points += r;
+  }
+  for (auto [name, bytes] : {std::pair{"regs44.dat", &index}, std::pair{"reg44.dat", &points}}) {
+    rt::files().close(91);
+    rt::files().open_binary(91, std::string("c:\\K_T_R\\temp\\") + name);
+    rt::files().put_bytes(91, 1, *bytes);
+    rt::files().close(91);
+  }
+  s.int_settings[55] = 2;
+  s.int_settings[20] = 1;
+  arm(2, 3);  // 21
+  ASSERT_EQ(c.pending_command, 21);
+  s.int_settings[52] = 5;  // a curve, not a path element
+  click(17);
+  EXPECT_EQ(boxes_with(3547), 1u);
+  EXPECT_EQ(c.pending_command, 21);
+  const int before = g.curve_count;
+  s.int_settings[52] = 100002;
+  click(17);
+  EXPECT_EQ(g.curve_count, before + 1);
+  EXPECT_EQ(s.int_settings[52], 100002);
+  EXPECT_EQ(c.menu_page, 2);
+  // The segment stepper: no step back before the first segment.
+  c = {};
+  c.current_command = c.pending_command = 178;
+  c.command_panel_active = 1;
+  view::state().path_segment_count = 3;  // the last tool path's segments
+  commands::panel_layout();
+  click(15);
+  EXPECT_EQ(c.segment_step_index, 0);
+  click(16);
+  EXPECT_EQ(c.segment_step_index, 1);
+  c.segment_step_index = 3;
+  click(16);
+  EXPECT_EQ(c.segment_step_index, 3);
+  click(14);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Stored points carried onto a straight correction curve along x.
+TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& cs = correction::state();
+  auto& g = geometry::model();
+  const int curve = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  s.int_settings[19] = curve;
+  // Point 1, kind 1: measured at (2, 1, 0) against reference (2, 0.1, 0);
+  // point 2, kind 2: at (5, 0, 0) saved from (5, -0.5, 0); point 3 kind 1
+  // 0.5 off the curve.
+  struct P {
+    float x, y, ref_x, ref_y, sx, sy, value;
+    int kind;
+  };
+  const P pts[] = {{2, 1, 2, 0.1f, 0, 0, 0.9f, 1}, {5, 0, 0, 0, 5, -0.5f, 0.5f, 2}, {8, 1, 8, 0.5f, 0, 0, 0.5f, 1}};
+  g.point_state_table.assign(110, {});
+  rt::files().close(91);
+  rt::files().open_random(91, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  for (int i = 0; i < 3; ++i) {
+    geometry::PointParamRecord r;
+    r.point_x = pts[i].x, r.point_y = pts[i].y, r.label_value = pts[i].value;
+    r.first_vector = {pts[i].ref_x, pts[i].ref_y, 0};
+    r.second_vector = {pts[i].sx, pts[i].sy, 0};
+    rt::files().put(91, i + 1, geometry::point_param_layout.encode(r));
+    g.point_state_table[size_t(i + 1)] = {0, pts[i].kind, 1, 1};
+  }
+  rt::files().close(91);
+  s.int_settings[70] = 3;
+  cs.correction_point_count = 0;
+  c.current_command = c.pending_command = -127;
+  select(commands::SelectionFile::Points, {1, 1, 1});
+  click(16);
+  EXPECT_EQ(boxes_with(3417), 1u);
+  EXPECT_EQ(cs.correction_point_count, 2);
+  ASSERT_GE(drive.read("c:\\K_T_R\\temp\\filepuun.dat").size(), 200u);
+  EXPECT_EQ(c.menu_page, 7);
+  EXPECT_EQ(g.point_state_table[1][2], 0);
+  // The association takes the points onto its origin curve and grows past
+  // its table.
+  cs.association_first_curve = curve;
+  cs.association_point_count = 150;
+  cs.association_points.redim(3, 100);
+  correction::Asociar().Command4.at(1)->click();  // "Seleccionar puntos"
+  ASSERT_EQ(c.pending_command, -127);
+  EXPECT_EQ(cs.association_point_pick, 1);
+  EXPECT_EQ(selection(commands::SelectionFile::Points), (std::vector<int32_t>{0, 0, 0}));
+  select(commands::SelectionFile::Points, {1, 1, 1});
+  click(16);
+  EXPECT_EQ(cs.association_point_count, 152);
+  EXPECT_EQ(correction::Asociar().Text12.at(1)->text(), rt::to_qstring(frame::text(3416) + "152"));
+  EXPECT_GE(cs.association_points.upper(1), 152);
+  EXPECT_NEAR(cs.association_points(1, 151), 2.0, 1e-6);
+  EXPECT_EQ(cs.association_point_pick, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  frame::state().int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  cs.correction_points_created = 1;
+  cs.correction_point_count = 0;
+  arm(7, 11);  // 119
+  ASSERT_EQ(c.pending_command, 119);
+  EXPECT_FALSE(commands::unavailable(16));
+  c.added_point_picks = 3;
+  for (int p = 1; p <= 3; ++p) c.added_point_table[size_t(p)] = {0, double(p), 0, 0, 0, 1, 0, 0};
+  click(15);  // drops the last pick
+  EXPECT_EQ(c.added_point_picks, 2);
+  click(16);
+  EXPECT_EQ(cs.correction_point_count, 2);
+  EXPECT_EQ(boxes_with(3436), 0u);  // the count comes first: "  2" and the text
+  ASSERT_FALSE(drive.boxes().records().empty());
+  EXPECT_EQ(drive.boxes().records().back().text(), "  2" + frame::text(3436));
+  EXPECT_EQ(c.menu_page, 7);
+
+  // A chain of two links is abandoned: the records stay, the chain is gone.
+  std::string chain(3 * 8, '\0');
+  const int16_t entries = 2;
+  const int32_t present = 2;
+  std::memcpy(chain.data(), &entries, 2);
+  std::memcpy(chain.data() + 2, &present, 4);
+  rt::files().close(91);
+  rt::files().open_binary(91, geometry::kChainPath);
+  rt::files().put_bytes(91, 1, chain);
+  rt::files().close(91);
+  arm(8, 13);  // 139
+  ASSERT_EQ(c.pending_command, 139);
+  click(13);
+  click(13);
+  EXPECT_EQ(c.hide_chained_curves, 1);
+  EXPECT_EQ(caption(13), text_of(3435));
+  click(14);
+  const std::string after = drive.read(geometry::kChainPath);
+  int32_t field = -1;
+  std::memcpy(&field, after.data() + 2, 4);
+  EXPECT_EQ(field, 0);
+  EXPECT_EQ(after.size(), chain.size());
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheSmoothingStageSwitchesItsPickStepsAndRefusesIncompletePicks) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  arm(8, 4);  // 130
+  ASSERT_EQ(c.pending_command, -147);
+  click(14);
+  EXPECT_EQ(c.current_command, -149);
+  EXPECT_EQ(face(14), platform::palette_colour(14));
+  click(15);
+  EXPECT_EQ(c.current_command, -150);
+  EXPECT_EQ(face(15), platform::palette_colour(14));
+  click(18);  // belongs to the stage: the source curve stays
+  EXPECT_EQ(c.hide_source_curve, 0);
+  EXPECT_EQ(caption(18), text_of(3444));
+  EXPECT_EQ(c.pending_command, -147);
+  click(17);
+  EXPECT_EQ(boxes_with(3448), 1u);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.line_smoothing_mode, 0);
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePanelOptions) {
+  ASSERT_TRUE(started);
+  auto& s = frame::state();
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  // Three parabolas, curve i starting at (0, i - 1, 0) and ending at (10, i + 4, 0).
+  for (int i = 0; i < 3; ++i) add_curve({{{0, double(i), 0}, {10, 0, 0}, {0, 5, 0}}});
+  s.int_settings[20] = 3;
+  s.int_settings[19] = 1;
+  g.geometry_loaded = 1;
+  s.points_by_count = 1;
+  s.point_spacing_mode = {0, 0};
+  auto arm_zero_line = [&] {  // as its menu item arms it
+    c.current_command = c.pending_command = -139;
+    c.command_panel_active = 1;
+  };
+  arm_zero_line();
+  click(17);  // nothing picked or stepped yet
+  EXPECT_EQ(boxes_with(3421), 1u);
+  EXPECT_EQ(c.pending_command, -139);
+  c.picked_curve = 1;
+  click(16);
+  EXPECT_EQ(c.picked_curve, 2);
+  const char* path = "c:\\K_T_R\\temp\\zero.iso";
+  drive.boxes().queue(rt::Bytes(path));
+  click(17);
+  const auto program = lines(path);
+  ASSERT_GT(program.size(), 5u);  // a parabola needs more than its two ends
+  EXPECT_EQ(program[2], "N3 X0.0 Y1.0 Z0.0 G01");
+  EXPECT_EQ(program.back().substr(program.back().find(' ')), " X10.0 Y6.0 Z0.0");
+  EXPECT_EQ(s.int_settings[19], 2);  // the stepped curve is the one written, and stays current
+  EXPECT_EQ(s.points_by_count, 1);   // the panel's choice comes back
+  EXPECT_EQ((s.point_spacing_mode), (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 3);
+
+  // Abandoned in the correction application: page 7, the current curve kept.
+  s.app_mode = 17;
+  arm_zero_line();
+  click(16);
+  click(14);
+  EXPECT_EQ(s.int_settings[19], 2);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 7);
+}
+
+TEST_F(PanelTest, TheZeroLineFromItsMenuSamplesThePickedCurveWithTheMenusTolerance) {
+  ASSERT_TRUE(started);
+  auto& s = frame::state();
+  auto& c = commands::state();
+  auto& v = forms::Vorlan();
+  correction::menu_state() = {};
+  // y = x^2 / 800 from (0, 0) to (400, 200).
+  const int n = add_curve({{{0, 0, 0}, {400, 0, 0}, {0, 200, 0}}});
+  s.int_settings[20] = n;
+  std::vector<size_t> program_lines;
+  // The first value is finer than its menu caption shows.
+  for (auto [typed, tolerance] : {std::pair{"0,0014", 0.0014}, std::pair{"2", 2.0}}) {
+    drive.boxes().queue(typed);
+    v.linea_cero[1]->trigger();
+    v.linea_cero[0]->trigger();
+    ASSERT_EQ(c.pending_command, -139);
+    const view::SurfacePoint at = view::project(200, 50, 0);
+    click_on_surface(at.x, at.y);
+    ASSERT_EQ(std::abs(s.int_settings[52]), n);
+    const std::string path = "c:\\K_T_R\\temp\\zero" + std::to_string(program_lines.size()) + ".iso";
+    drive.boxes().queue(path);
+    click(17);
+    EXPECT_EQ(geometry::numerics().point_step_value, tolerance) << typed;
+    const auto program = lines(path);
+    ASSERT_GT(program.size(), 3u) << typed;
+    EXPECT_EQ(program[2], "N3 X0.0 Y0.0 Z0.0 G01");
+    EXPECT_EQ(program.back().substr(program.back().find(' ')), " X400.0 Y200.0 Z0.0");
+    program_lines.push_back(program.size());
+    EXPECT_EQ(c.pending_command, 0);
+  }
+  EXPECT_LT(program_lines[1], program_lines[0]);
+}
+
+TEST_F(PanelTest, AChainIsUndoneLinkByLinkAndJoinedIntoOneCurve) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& g = geometry::model();
+  for (int i = 0; i < 3; ++i) add_curve({{{double(i), 0, 0}, {1, 0, 0}}});
+  arm(8, 13);  // 139
+  ASSERT_EQ(c.pending_command, 139);
+  // Curves 1, 2 and 3 picked into the chain in that order, each run forwards.
+  std::string chain;
+  auto put = [&](int16_t order, int32_t curve, int16_t direction) {
+    chain += geometry::chain_layout.encode({order, curve, direction});
+  };
+  put(3, 3, 0);
+  for (int16_t k = 1; k <= 3; ++k) put(k, -k, 1);
+  rt::files().close(91);
+  rt::files().open_binary(91, geometry::kChainPath);
+  rt::files().put_bytes(91, 1, chain);
+  rt::files().close(91);
+  click(15);  // curve 3 goes
+  EXPECT_EQ(g.chain_state, 2);
+  ASSERT_EQ(c.hide_chained_curves, 1);
+  click(17);
+  ASSERT_EQ(g.curve_count, 4);
+  const auto joined = geometry::read_segments(geometry::model().curve_table.at(10, 4));
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined[1][0][0], 1.0);
+  EXPECT_EQ(g.curve_table.at(4, 1), 0);  // the chained curves are hidden
+  EXPECT_EQ(g.curve_table.at(4, 3), 1);  // the undone one is not
+  const std::string after = drive.read(geometry::kChainPath);
+  EXPECT_EQ(geometry::chain_layout.decode(after.substr(0, 8)).curve_number, 0);
+  EXPECT_EQ(c.pending_command, 0);
+  EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
