@@ -28,6 +28,10 @@
 
 namespace {
 
+// A stand-in message table of empty texts, as registration fetches a label
+// by number.
+constexpr frame::TempFile kStandInTexts{"texts.dat", frame::kMessageTableFile};
+
 namespace fs = std::filesystem;
 
 fs::path folder() {
@@ -93,8 +97,8 @@ void fresh_store() {
   rt::files().open_random(frame::kGeoStoreFile, frame::kGeoStore, 8);
   rt::files().open_binary(frame::kGeoStoreBytesFile, frame::kGeoStore);
   // A message table of empty texts, as registration fetches a label by number.
-  rt::files().open_random(406, frame::temp_path("texts.dat"), 90);
-  for (int r = 1; r <= 500; ++r) rt::files().put(406, r, "#" + std::string(89, ' '));
+  rt::files().open_random(kStandInTexts.channel, kStandInTexts, 90);
+  for (int r = 1; r <= 500; ++r) rt::files().put(kStandInTexts.channel, r, "#" + std::string(89, ' '));
   frame::state().geo_header_length = 15;
   frame::state().real_settings[frame::kVanishingLength] = 1e-6;
   geometry::model() = {};

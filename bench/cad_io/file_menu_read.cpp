@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "cad_io/file_menu.h"
 #include "frame/state.h"
+#include "frame/settings_files.h"
 #include "frame/working_files.h"
 #include "million_iso.h"
 #include "support/test_drive.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   const bool tnc = argc > 1 && std::string(argv[1]) == "tnc";
   const std::string program = argc > 2 ? argv[2] : million_lines();
   testing_support::TestDrive drive;
-  drive.write_text(frame::data_path("lisdeapli.dat"), "2 SI\n");
+  drive.write_text(frame::kApplicationListPath.path(), "2 SI\n");
   try {
     app::Main();
   } catch (...) {

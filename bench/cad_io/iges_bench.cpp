@@ -13,10 +13,15 @@
 #include <string>
 
 #include "cad_io/iges_import.h"
+#include "frame/state.h"
 #include "frame/working_files.h"
 #include "geometry/curve_grid.h"
 
 namespace {
+
+// A stand-in message table of empty texts, as registration fetches a label
+// by number.
+constexpr frame::TempFile kStandInTexts{"texts.dat", frame::kMessageTableFile};
 
 constexpr int kCurves = 20000;
 
@@ -83,8 +88,8 @@ void BM_ImportIgesCurves(benchmark::State& state) {
     state.PauseTiming();
     bench_scene::open_empty_store("cad_io_bench", 100);
     // A message table of empty texts, as registration fetches a label by number.
-    rt::files().open_random(406, frame::temp_path("texts.dat"), 90);
-    for (int r = 1; r <= 500; ++r) rt::files().put(406, r, "#" + std::string(89, ' '));
+    rt::files().open_random(kStandInTexts.channel, kStandInTexts, 90);
+    for (int r = 1; r <= 500; ++r) rt::files().put(kStandInTexts.channel, r, "#" + std::string(89, ' '));
     state.ResumeTiming();
     cad_io::IgesImportReport report;
     cad_io::iges_import_all(ref.bytes, 2, 0.01, nullptr, report);

@@ -23,6 +23,7 @@
 #include "forms/forms.h"
 #include "frame/errors.h"
 #include "frame/state.h"
+#include "frame/settings_files.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
 #include "installer/installer.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   platform::ScriptedDialogs* boxes = boxes_owner.get();
   platform::set_dialogs(std::move(boxes_owner));
   frame::install_error_reporter();
-  std::ofstream(platform::map_path(frame::data_path("lisdeapli.dat")), std::ios::binary | std::ios::trunc) << "2 SI\r\n";
+  std::ofstream(platform::map_path(frame::kApplicationListPath.path()), std::ios::binary | std::ios::trunc) << "2 SI\r\n";
   try {
     app::Main();
   } catch (const rt::ProgramEnd&) {

@@ -17,6 +17,7 @@
 #include "commands/panel.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "frame/settings_files.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -48,7 +49,7 @@ std::unique_ptr<testing_support::TestDrive> drive;
 void build_scene() {
   if (drive) return;
   drive = std::make_unique<testing_support::TestDrive>();
-  drive->write_text(frame::data_path("lisdeapli.dat"), "2 SI\n");
+  drive->write_text(frame::kApplicationListPath.path(), "2 SI\n");
   try {
     app::Main();
   } catch (...) {

@@ -2,6 +2,7 @@
 #include <QCursor>
 
 #include "app/captions.h"
+#include "forms/bar_files.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
@@ -46,15 +47,16 @@ void VorlanForm::fill_button_bar() {
   rt::Trap t(text(2701));
   State& s = state();
   t([&] { rt::files().close(kBarFile); });
-  t([&] { rt::files().open_random(kBarFile, data_path("menudos.dat"), 100); });
-  for (int i = 1; i <= 48; ++i) {
-    Bytes record;
-    t([&] { record = rt::files().get(kBarFile, i); });
-    record.resize(100, ' ');
+  t([&] { rt::files().open_random(kBarFile, kBarButtonsPath, kBarButtonSlot); });
+  for (int i = 1; i <= kBarButtonCount; ++i) {
+    Bytes slot;
+    t([&] { slot = rt::files().get(kBarFile, i); });
+    slot.resize(kBarButtonSlot, ' ');
+    const BarButtonRecord record = bar_button_layout.decode(slot);
     t([&] {
-      s.dos_button_codes[size_t(i)] = rt::round_half_even(rt::read_number(record.substr(0, 4)));
+      s.dos_button_codes[size_t(i)] = rt::round_half_even(rt::read_number(record.code.str()));
       dos[i]->setText(s.dos_button_codes[size_t(i)] == 2998 ? QString()
-                                                              : rt::to_qstring(rt::trim(record.substr(10, 90))));
+                                                              : rt::to_qstring(rt::trim(record.caption.str())));
     });
   }
   t([&] { rt::files().close(kBarFile); });

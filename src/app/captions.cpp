@@ -1,6 +1,7 @@
 #include "app/captions.h"
 
 #include "app/about.h"
+#include "forms/bar_files.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -42,22 +43,20 @@ void menudos(const int& code, const int& index) {
   constexpr int kFile = 5;
   int16_t entry = 0;
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, data_path("menuacti.tad"), 2); });
-  t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, 18)); });
+  t([&] { rt::files().open_random(kFile, kPanelProfilePath, panel_profile_layout.size); });
+  t([&] { entry = panel_profile_layout.decode(rt::files().get(kFile, kBarAssignmentEntry)).entry; });
   t([&] { rt::files().close(kFile); });
   if (entry == -1) return;
-  Bytes record(100, ' ');
+  BarButtonRecord record;
   VorlanForm& v = Vorlan();
   Bytes caption;
   t([&] { caption = rt::from_qstring(v.uno.at(code % 18)->text()); });
   t([&] { v.dos.at(index)->setText(rt::to_qstring(caption)); });
   if (code == 30000) t([&] { v.dos.at(index)->setText(QString()); });
   t([&] { s.dos_button_codes.at(size_t(index)) = code - 18; });
-  record.replace(5, 4, "jtna");
-  record.replace(10, std::min<size_t>(caption.size(), 90), caption.substr(0, 90));
-  const Bytes digits = std::to_string(code - 18).substr(0, 4);
-  record.replace(0, digits.size(), digits);
-  t([&] { rt::replace_records(data_path("menudos.dat"), 100, {{index, record}}); });
+  record.caption.set(caption);
+  record.code.set(std::to_string(code - 18));
+  t([&] { rt::replace_records(kBarButtonsPath, kBarButtonSlot, {{index, bar_button_layout.encode(record)}}); });
 }
 
 }  // namespace app

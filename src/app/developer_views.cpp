@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QWidget>
 
+#include "app/app_files.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -53,9 +54,10 @@ void developer_keys(int qt_key, bool keypad) {
 
 void saca_restrings() {
   rt::Trap t("saca_restrings ");
-  constexpr int kListFile = 454;
+  constexpr int kListFile = kControlListPath.channel;
   t([&] { rt::files().close(kListFile); });
-  t([&] { rt::files().open_output(kListFile, temp_path("loadrestrings.lis")); });
+  t([&] { rt::files().open_output(kListFile, kControlListPath); });
+  frame::list_for_deletion(kControlListPath);
   const auto controls = main_window_controls();
   for (size_t k = 0; k < controls.size(); ++k) {
     QObject* c = controls[k];
@@ -113,6 +115,9 @@ void misco_1() {
   t([&] { rt::files().open_random(kBoxesFile.channel, kBoxesFile, kPathSampleSlot); });
   t([&] { rt::files().close(kContourStepsFile.channel); });
   t([&] { rt::files().open_random(kContourStepsFile.channel, kContourStepsFile, kContourStepSlot); });
+  // The machining writes the steps; opened here before it ran, the file is
+  // created empty.
+  frame::list_for_deletion(kContourStepsFile);
   view::DrawingSurface& surface = *Vorlan().Picture1;
   const Bytes title = rt::from_qstring(Vorlan().windowTitle());
   // The walk stops when a prompt is cancelled (an empty answer); the default

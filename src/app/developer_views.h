@@ -11,7 +11,7 @@ class QObject;
 
 namespace app {
 
-// Writes c:\K_T_R\temp\loadrestrings.lis: one line per control.
+// Writes loadrestrings.lis (app_files.h): one line per control.
 void saca_restrings();
 // The main window's controls and menu items in the order the list writes.
 std::vector<QObject*> main_window_controls();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/about.h"
+#include "app/app_files.h"
 #include "app/captions.h"
 #include "app/forms_wiring.h"
 #include "app/iges_wiring.h"
@@ -31,6 +32,8 @@
 #include "correction/cmm_factors.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
+#include "machining/job_files.h"
+#include "machining/path_records.h"
 #include "machining/state.h"
 #include "platform/cmm.h"
 #include "platform/dialogs.h"
@@ -43,6 +46,7 @@
 #include "runtime/trap.h"
 #include "view/painting.h"
 #include "view/projection.h"
+#include "view/scene.h"
 #include "view/state.h"
 #include "view/surface.h"
 
@@ -214,7 +218,7 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
   t([&] { Text3->hide(); });                                                // 7
   if (m != 143) {                                                           // 8
     t([&] { rt::files().close(kMessageLogFile); });
-    t([&] { rt::files().open_output(kMessageLogFile, temp_path("mensajes.lis")); });
+    t([&] { rt::files().open_output(kMessageLog.channel, kMessageLog); });
     fill_button_bar();
   }
   t([&] { Picture1->setWindowTitle(rt::to_qstring(text(2646))); });       // 9
@@ -224,10 +228,11 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
   s.layout_ready = 1;
   if (m != 143) {                                                           // 13
     const Bytes line = text(2651);
-    t([&] { rt::files().close(3); });
-    t([&] { rt::files().open_output(3, temp_path("popo.lis")); });
-    t([&] { rt::files().print(3, line); });
-    t([&] { rt::files().close(3); });
+    constexpr int kNoteFile = kStartNotePath.channel;
+    t([&] { rt::files().close(kNoteFile); });
+    t([&] { rt::files().open_output(kNoteFile, kStartNotePath); });
+    t([&] { rt::files().print(kNoteFile, line); });
+    t([&] { rt::files().close(kNoteFile); });
   }
   t([&] {                                                                   // 14
     TreeView1->hide();
@@ -236,7 +241,7 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
   });
   if (m != 143) {                                                           // 15
     t([&] {
-      const Bytes icon = data_path("aplicacion.ico");
+      const Bytes icon = kIconPath;
       if (!rt::file_exists(icon)) rt::raise(rt::kFileNotFound, icon);
       setWindowIcon(QIcon(QString::fromStdString(platform::map_path(icon).string())));
     });
@@ -278,7 +283,7 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     frmAboutForm& about = frmAbout();
     about.setWindowTitle(rt::to_qstring("About:" + s.about_title));
     about.lblDisclaimer->setText(QString());
-    const QIcon icon(QString::fromStdString(platform::map_path(data_path("aplicacion.ico")).string()));
+    const QIcon icon(QString::fromStdString(platform::map_path(kIconPath.path()).string()));
     about.setWindowIcon(icon);
     about.picIcon->setPixmap(icon.pixmap(32, 32));
     about.cmdSysInfo->hide();
@@ -424,11 +429,12 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   });
   int left = 0, top = 0, height = 0, width = 0;                             // 16
   if (m != 143) {
-    t([&] { rt::files().close(3); });
-    t([&] { rt::files().open_input(3, data_path("datos_propios.txt")); });
-    t([&] { left = rt::round_half_even(rt::files().input_number(3)); });
-    t([&] { top = rt::round_half_even(rt::files().input_number(3)); });
-    t([&] { height = rt::round_half_even(rt::files().input_number(3)); });
+    constexpr int kPlacementFile = kOwnPlacementPath.channel;
+    t([&] { rt::files().close(kPlacementFile); });
+    t([&] { rt::files().open_input(kPlacementFile, kOwnPlacementPath); });
+    t([&] { left = rt::round_half_even(rt::files().input_number(kPlacementFile)); });
+    t([&] { top = rt::round_half_even(rt::files().input_number(kPlacementFile)); });
+    t([&] { height = rt::round_half_even(rt::files().input_number(kPlacementFile)); });
     end_of_input_guard = 1;
     t([&] { width = rt::round_half_even(rt::files().input_number(3)); });
     const bool fourth = end_of_input_guard != -1;
@@ -476,7 +482,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     ep_metrolog->setText(rt::to_qstring(s.message_text));
   });
   t([&] { correction::connect_cmm_factor_menus(); });
-  if (m != 143) empty_file(t, 5, temp_path("lisdefil.dat"));      // 22
+  if (m != 143) empty_file(t, 5, kFileListPath);      // 22
   s.real_settings[frame::kCornerJoinTolerance] = 0.02;                                               // 23
   v.view_aspect_ratio = 1.0;
   s.view_rotation_step = 5.0;
@@ -484,8 +490,8 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   machining::state().tool_side_sign = machining::state().tool_side == 2 ? -1 : 1;
   s.job_radius_a = s.job_radius_b = 30000.0;
   if (m != 143) {                                                           // 24
-    empty_file(t, 45, temp_path("repaso.1"));
-    empty_file(t, 45, temp_path("repasu.1"));
+    empty_file(t, 45, machining::kFirstPassPath);
+    empty_file(t, 45, machining::repass_path(1));
   }
   s.job_distance_default_a = s.job_distance_default_b = s.job_distance_a = s.job_distance_b = 10.0;  // 25
   s.job_counter = 1;
@@ -527,8 +533,11 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     for (int i = 9; i <= 11; ++i) leevda[i]->setVisible(m == 2);
   });
   if (m != 143 && s.int_settings[frame::kLaserPoints] == 1) {
-    empty_file(t, 5, temp_path("laslind.dat"));
-    empty_file(t, 5, temp_path("lasline.dat"));
+    // Not in the start list: listed here, where the run creates them.
+    for (const frame::TempFile& laser : {view::kLaserGroupsPath, view::kLaserLinePath}) {
+      empty_file(t, 5, laser);
+      frame::list_for_deletion(laser);
+    }
   }
   if (template_mode(m)) {                                                   // 29
     t([&] {
@@ -536,7 +545,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
       Picture1->set_back_colour(QColor(channel(96), channel(97), channel(98)));
     });
   }
-  if (m != 143) empty_file(t, 77, temp_path("puntos.dib"));      // 30
+  if (m != 143) empty_file(t, 77, view::kDrawingPointsPath);      // 30
   if (compensation_mode(m)) {                                               // 31
     t([&] { aproximacion().show(); });
     t([&] { ver_menus->setChecked(true); });

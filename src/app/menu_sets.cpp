@@ -1,6 +1,7 @@
 #include "app/menu_sets.h"
 
 #include "app/about.h"
+#include "app/app_files.h"
 #include "forms/forms.h"
 #include "forms/asociar.h"
 #include "forms/corr_curv.h"
@@ -107,7 +108,7 @@ void menus_4_14_141_142_143_144_145() {
   // without them starts with none.
   int missing = 1;
   t.probe(missing, {rt::kFileNotFound, rt::kPathNotFound});
-  t([&] { rt::file_copy(data_path("filtros_estandard.dat"), temp_path("filtrelem.dat")); });
+  t([&] { rt::file_copy(kStandardFiltersPath, kElementFiltersPath); });
 }
 
 void menus_15() {

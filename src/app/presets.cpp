@@ -8,6 +8,7 @@
 #include "commands/options.h"
 #include "commands/state.h"
 #include "correction/correction_menus.h"
+#include "forms/bar_files.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
@@ -38,7 +39,7 @@ void install_preset(const char* name, const char* extension, int marker_text) {
   std::vector<Bytes> lines;
   t([&] { rt::files().close(kPresetFile); });
   // A preset that cannot be opened leaves the profile as it is.
-  if (!t([&] { rt::files().open_input(kPresetFile, data_path("menuacti.") + extension); })) return;
+  if (!t([&] { rt::files().open_input(kPresetFile, panel_preset_path(extension)); })) return;
   while (lines.size() < size_t(kGroups * (kItems + 1)) && t.value([&] { return !rt::files().eof(kPresetFile); }, false))
     if (!t([&] { lines.push_back(rt::files().line_input(kPresetFile)); })) break;
   t([&] { rt::files().close(kPresetFile); });
@@ -52,9 +53,9 @@ void install_preset(const char* name, const char* extension, int marker_text) {
     for (int k = 1; k <= kItems; ++k) {
       const Bytes& line = lines[size_t(g * (kItems + 1) + k)];
       const int16_t entry = !hidden.empty() && line.find(hidden) != Bytes::npos ? int16_t(-1) : int16_t(1);
-      entries[int64_t(entries.size()) + 1] = rt::pack<int16_t>(entry);
+      entries[int64_t(entries.size()) + 1] = panel_profile_layout.encode({entry});
     }
-  t([&] { rt::replace_records(data_path("menuacti.tad"), 2, entries); });
+  t([&] { rt::replace_records(kPanelProfilePath, panel_profile_layout.size, entries); });
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "app/frame_slots.h"
 #include "frame/errors.h"
 #include "frame/formatting.h"
+#include "frame/settings_files.h"
 #include "frame/slots.h"
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -40,7 +41,7 @@ const char* const kHelpFiles[6] = {"correcciones_sp.chm", "compensacion_sp.chm",
 void read_active_settings(rt::Trap& t) {
   State& s = state();
   t([&] { rt::files().close(84); });
-  t([&] { rt::files().open_input(84, data_path("activo.prm")); });
+  t([&] { rt::files().open_input(kActiveSettingsPath.channel, kActiveSettingsPath); });
   Bytes line;
   for (int k = 1; k <= 16; ++k) {
     t([&] { line = rt::files().line_input(84); });
@@ -182,7 +183,7 @@ void Main() {
   ApplicationList list;                                               // 16
   t([&] { s.chooser_entry_flags.fill(1); });
   t([&] { rt::files().close(kListFile); });
-  t([&] { rt::files().open_input(kListFile, data_path("lisdeapli.dat")); });
+  t([&] { rt::files().open_input(kListFile, kApplicationListPath); });
   // Without the list no application can be chosen: after the report the
   // program ends as it does when the list enables none.
   const bool list_open = rt::files().is_open(kListFile);

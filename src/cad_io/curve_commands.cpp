@@ -133,7 +133,7 @@ std::vector<int> join_chain(int& gaps) {
   gaps = 0;
   rt::FileTable& f = rt::files();
   f.close(38);
-  f.open_random(38, geometry::kChainPath, geometry::kChainRecord);
+  geometry::open_chain(38);
   const auto head = geometry::chain_layout.decode(f.get(38, 1));
   std::vector<geometry::ChainRecord> entries;
   if (head.curve_number != 0)

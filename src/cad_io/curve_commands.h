@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/working_files.h"
 #include "geometry/segments.h"
 
 namespace cad_io {
@@ -27,6 +28,8 @@ std::vector<int> chop_curve(int c, double parameter);
 // The chain of encadena.dos as one curve; `gaps` receives the number of
 // joints where a curve does not start where the one before ended.
 std::vector<int> join_chain(int& gaps);
+// The chain entries, created anew (empty) when the chaining command ends.
+inline constexpr frame::TempFile kChainEntriesPath{"popo.1mm"};
 // Ends the chaining command: joins the chain and warns when a curve does not
 // start where the one before it ended.
 void fin_encadenado();

@@ -86,8 +86,6 @@ rt::Bytes file_name_of(const rt::Bytes& path) {
 namespace {
 
 using rt::Bytes;
-// The CR LF copy of a program read with LF line ends.
-constexpr frame::TempFile kLineEndCopy{"lolo.dat"};
 
 // A long read: the progress bar at most four times a second, Esc stops it,
 // clicks on the panel and the drawing wait meanwhile.

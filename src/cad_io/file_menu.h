@@ -11,9 +11,13 @@
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_convert.h"
 #include "cad_io/vda_write.h"
+#include "frame/working_files.h"
 #include "runtime/text.h"
 
 namespace cad_io {
+
+// The CR LF copy of a program read with LF line ends.
+inline constexpr frame::TempFile kLineEndCopy{"lolo.dat"};
 
 struct State {
   rt::Bytes vda_file_path, vda_file_stem, cad_file_base;

@@ -41,8 +41,6 @@ IgesSession& iges_session() {
 namespace {
 
 using rt::Bytes;
-// The entity list of the last file read, one line per directory entry.
-constexpr frame::TempFile kWorkList{"igesinter.dat", 6};
 constexpr int kWorkListFile = kWorkList.channel;
 // Rows of the entity list filled beyond the last one in view.
 constexpr int kRowsAhead = 2000;

@@ -10,9 +10,13 @@
 
 #include "cad_io/iges_preread.h"
 #include "cad_io/iges_writer.h"
+#include "frame/working_files.h"
 #include "runtime/text.h"
 
 namespace cad_io {
+
+// The entity list of the last file read, one line per directory entry.
+inline constexpr frame::TempFile kWorkList{"igesinter.dat", 6};
 
 // The file being imported: chosen and pre-read, waiting in the entity list
 // or being converted.

@@ -190,12 +190,10 @@ bool run_job(rt::Trap& t) {
     t([&] { f.close(kIndexFile); });
     t([&] {
       f.open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord);
-      Bytes r = f.get(kIndexFile, element);
-      const int16_t shown = 1;
-      const int16_t matrix = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
-      r.replace(14, 2, rt::pack<int16_t>(shown));
-      r.replace(41, 2, rt::pack<int16_t>(matrix));
-      f.put(kIndexFile, element, r);
+      machining::ToolPathIndexRecord r = view::read_tool_path_index(kIndexFile, element);
+      r.flag = 1;
+      r.matrix = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
+      f.put(kIndexFile, element, machining::tool_path_index_layout.encode(r));
     });
     t([&] { f.close(kIndexFile); });
   }

@@ -62,7 +62,7 @@ void say(rt::Trap& t, const rt::Bytes& message, int key) {
 
 void open_chain(rt::Trap& t) {
   t([] { rt::files().close(kChainFile); });
-  t([] { rt::files().open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
+  t([] { geometry::open_chain(kChainFile); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "commands/auto_vectors.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/state.h"
@@ -383,16 +384,14 @@ void show_path_elements(rt::Trap& t) {
 // The automatic vectors whose last whole number before the name is 0 are
 // marked; the walk is bounded by the records the file holds.
 void show_automatic_vectors(rt::Trap& t) {
-  constexpr int kVectorFile = 4;
-  constexpr int kVectorRecord = 84;
-  constexpr size_t kMarkOffset = 84 - 20 - 2;
+  constexpr int kVectorFile = kAutoVectorsPath.channel;
   t([&] { clear_surface(); });
   t([&] { rt::files().close(kVectorFile); });
-  t([&] { rt::files().open_random(kVectorFile, view::kAutoVectorsPath, kVectorRecord); });
+  t([&] { rt::files().open_random(kVectorFile, kAutoVectorsPath, kAutoVectorSlot); });
   const int64_t count = t.value([&] { return rt::files().record_count(kVectorFile); }, int64_t(0));
   for (int64_t r = 1; r <= count; ++r) {
     int16_t mark = 1;
-    t([&] { mark = view::field<int16_t>(rt::files().get(kVectorFile, r), kMarkOffset); });
+    t([&] { mark = auto_vector_layout.decode(rt::files().get(kVectorFile, r)).kind_flag; });
     if (mark == 0) t([&] { view::dibunpto(int(r), 5); });
   }
   t([&] { rt::files().close(kVectorFile); });
@@ -413,7 +412,7 @@ void reset_chain(rt::Trap& t) {
   for (int i = 1; i <= g.curve_count; ++i) t([&] { g.curve_state_table.at(4, i) = 0; });
   t([&] { rt::files().close(kWorkFile); });
   t([&] { rt::files().close(kChainFile); });
-  t([&] { rt::files().open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
+  t([&] { geometry::open_chain(kChainFile); });
   t([&] { rt::files().put(kChainFile, 1, geometry::chain_layout.encode(geometry::ChainRecord{})); });
   t([&] { rt::files().close(kChainFile); });
 }

@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cmath>
-#include <cstring>
 
 #include "frame/formatting.h"
 #include "forms/forms.h"
@@ -27,6 +26,7 @@
 #include "runtime/record.h"
 #include "runtime/trap.h"
 #include "view/elements.h"
+#include "view/pick_dispatch.h"
 #include "view/pick_state.h"
 #include "view/ucs.h"
 
@@ -47,14 +47,18 @@ bool file_page_pending() {
          c.current_command == 15;
 }
 
-rt::Bytes temp(const char* name) { return frame::temp_path(name); }
-
-// Zero records 1..count of a blanking file (6-byte records) in one write.
-void zero_blanking(const char* name, int64_t count) {
+// Zero records 1..count of a blanking file in one write.
+void zero_blanking(const frame::TempFile& path, int64_t count) {
   rt::FileTable& f = rt::files();
   f.close(kWorkFile);
-  f.open_binary(kWorkFile, temp(name));
-  if (count > 0) f.put_bytes(kWorkFile, 1, rt::Bytes(size_t(count) * 6, '\0'));
+  f.open_binary(kWorkFile, path);
+  if (count > 0) {
+    const rt::Bytes empty = view::blanking_layout.encode({});
+    rt::Bytes all;
+    all.reserve(size_t(count) * empty.size());
+    for (int64_t r = 1; r <= count; ++r) all += empty;
+    f.put_bytes(kWorkFile, 1, all);
+  }
   f.close(kWorkFile);
 }
 
@@ -66,8 +70,8 @@ void clear_selection_marks(rt::Trap& t, int kind, bool with_path_blanking) {
   const int n = kind == 1   ? s.int_settings[frame::kRegisteredCurveCount]
                 : kind == 2 ? s.int_settings[frame::kToolPathElementCount]
                             : 0;
-  t([&] { zero_blanking("enblanco.dat", n); });
-  if (with_path_blanking) t([&] { zero_blanking("enblanko.dat", s.int_settings[frame::kToolPathElementCount]); });
+  t([&] { zero_blanking(view::kBlankingPath, n); });
+  if (with_path_blanking) t([&] { zero_blanking(frame::kBlankingCopy, s.int_settings[frame::kToolPathElementCount]); });
   if (g.geometry_loaded == 1) {
     t([&] {
       for (int c = 1; c <= g.curve_count && c <= g.curve_table.last_curve(); ++c) g.curve_table.at(5, c) = 0;
@@ -235,13 +239,12 @@ int path_pass(rt::Trap& t, int code) {
   for (int e = 1; e <= last && size_t(e) < sel.size(); ++e) {
     if (sel[size_t(e)] == 0) continue;
     t([&] {
-      rt::Bytes r = f.get(kPathIndexFile, e);
-      auto put16 = [&](size_t at, int16_t v) { std::memcpy(r.data() + at, &v, 2); };
-      if (view::is_code(code, {145, 146, 147})) put16(14, 0);
-      else if (code == 151 || code == 153) put16(14, 1);
+      machining::ToolPathIndexRecord r = view::read_tool_path_index(kPathIndexFile, e);
+      if (view::is_code(code, {145, 146, 147})) r.flag = 0;
+      else if (code == 151 || code == 153) r.flag = 1;
       else if (code == 187) ++refused;
-      else if (page) put16(18, int16_t(++count));
-      f.put(kPathIndexFile, e, r);
+      else if (page) r.selection_order = int16_t(++count);
+      f.put(kPathIndexFile, e, machining::tool_path_index_layout.encode(r));
     });
   }
   t([&] { f.close(kPathIndexFile); });
@@ -267,7 +270,8 @@ void guide_pass(rt::Trap& t) {
   int listed = 0;
   t([&] {
     f.close(kWorkFile);
-    f.open_output(kWorkFile, temp("listdeid.dat"));
+    f.open_output(kWorkFile, kGuideListPath);
+    frame::list_for_deletion(kGuideListPath);
     for (int64_t n = 1; n < int64_t(sel.size()); ++n) {
       if (sel[size_t(n)] == 0) continue;
       f.print(kWorkFile, std::to_string(n));
@@ -283,11 +287,12 @@ void guide_pass(rt::Trap& t) {
       f.put_bytes(kWorkFile, 1, std::string_view(reinterpret_cast<const char*>(sel.data() + 1), (sel.size() - 1) * 4));
     f.close(kWorkFile);
   });
-  for (const char* name : {"listdeid.tad", "listdeid.tae"}) {
+  for (const frame::TempFile& path : {kGuideListTadPath, kGuideListTaePath}) {
     t([&] {
       f.close(kWorkFile);
-      f.open_output(kWorkFile, temp(name));
+      f.open_output(kWorkFile, path);
       f.close(kWorkFile);
+      frame::list_for_deletion(path);
     });
   }
   t([&] { forms::Vorlan().lospuntos->clear(); });

@@ -15,9 +15,16 @@
 #include <vector>
 
 #include "commands/panel_parts.h"
+#include "frame/working_files.h"
 #include "geometry/segments.h"
 
 namespace commands {
+
+// The guide list: the numbers of the selected guides, one a line; and its
+// two companions, created empty beside it.
+inline constexpr frame::TempFile kGuideListPath{"listdeid.dat"};
+inline constexpr frame::TempFile kGuideListTadPath{"listdeid.tad"};
+inline constexpr frame::TempFile kGuideListTaePath{"listdeid.tae"};
 
 // A curve as its segments' power-basis coefficients, members of a composite
 // curve in order.

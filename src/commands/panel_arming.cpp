@@ -107,9 +107,9 @@ void clear_file_page_marks(rt::Trap& t) {
   t([&] { rt::files().open_random(kFile, view::kToolPathIndexPath, view::kToolPathRecord); });
   for (int e = 1; e <= n; ++e) {
     t([&] {
-      rt::Bytes r = rt::files().get(kFile, e);
-      r[18] = r[19] = '\0';
-      rt::files().put(kFile, e, r);
+      machining::ToolPathIndexRecord r = view::read_tool_path_index(kFile, e);
+      r.selection_order = 0;
+      rt::files().put(kFile, e, machining::tool_path_index_layout.encode(r));
     });
   }
   t([&] { rt::files().close(kFile); });

@@ -16,6 +16,7 @@
 #include "frame/working_files.h"
 #include "geometry/model.h"
 #include "machining/path_checks.h"
+#include "machining/path_records.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/pick_stages.h"
@@ -92,7 +93,7 @@ Flow segment_stepper(int16_t& index) {
   State& c = state();
   t([&] {
     rt::files().close(kPrevFile);
-    rt::files().open_random(kPrevFile, frame::temp_path("regs44prev.dat"), 91);
+    rt::files().open_random(kPrevFile, machining::kPrevMovesFile, machining::kPrevMoveSlot);
   });
   if (index == 14 || index == 17) return end_check(index, 10, true);
   if (index == 15) {

@@ -184,7 +184,7 @@ constexpr int kChainFile = 61;
 int chain_present() {
   rt::FileTable& f = rt::files();
   f.close(kChainFile);
-  f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord);
+  geometry::open_chain(kChainFile);
   const geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kChainFile, 1));
   f.close(kChainFile);
   return h.curve_number;
@@ -193,7 +193,7 @@ int chain_present() {
 void drop_chain() {
   rt::FileTable& f = rt::files();
   f.close(kChainFile);
-  f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord);
+  geometry::open_chain(kChainFile);
   geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kChainFile, 1));
   h.curve_number = 0;
   f.put(kChainFile, 1, geometry::chain_layout.encode(h));
@@ -246,8 +246,9 @@ Flow chain_stage(int16_t& index) {
     t([&] {
       rt::FileTable& f = rt::files();
       f.close(kChainFile);
-      f.open_output(kChainFile, frame::temp_path("popo.1mm"));
+      f.open_output(kChainFile, cad_io::kChainEntriesPath);
       f.close(kChainFile);
+      frame::list_for_deletion(cad_io::kChainEntriesPath);
     });
     t([&] { present = chain_present(); });
     if (present != 0) {

@@ -4,6 +4,7 @@
 // uses. Relies on the main window's button array uno(0..18).
 #include <QPushButton>
 
+#include "forms/bar_files.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -80,11 +81,11 @@ void menuactivo(int16_t page) {
   constexpr int kFile = 5;
   if (page == 18) page = 0;
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, frame::data_path("menuacti.tad"), 2); });
+  t([&] { rt::files().open_random(kFile, forms::kPanelProfilePath, forms::panel_profile_layout.size); });
   // A record past the end of a short profile reads as 0 and hides nothing.
   for (int b = 1; b <= 18; ++b) {
     int16_t entry = 0;
-    t([&] { entry = rt::unpack<int16_t>(rt::files().get(kFile, page * 18 + b)); });
+    t([&] { entry = forms::panel_profile_layout.decode(rt::files().get(kFile, page * 18 + b)).entry; });
     if (entry == -1) t([&] { uno(b)->hide(); });
   }
   t([&] { rt::files().close(kFile); });

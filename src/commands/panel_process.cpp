@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <charconv>
-#include <cstring>
 #include <optional>
 
 #include "forms/forms.h"
@@ -17,6 +16,7 @@
 #include "commands/panel_process.h"
 #include "commands/state.h"
 #include "frame/working_files.h"
+#include "machining/job_files.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -26,8 +26,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kCatalogueFile = 93, kOperationFile = 94;
-constexpr int kProcessRecord = 75, kProcessText = 73, kCatalogueEnd = -1234;
+constexpr int kCatalogueFile = kProcessCataloguePath.channel, kOperationFile = 94;
 
 void hide_process_panel() {
   forms::VorlanForm& v = forms::Vorlan();
@@ -53,19 +52,17 @@ Flow close_process_panel(int16_t& index) {
 
 // The headers of the catalogue: record number and record of each process,
 // from record 1 to the end mark or the end of the file.
-std::vector<std::pair<int64_t, rt::Bytes>> catalogue_headers() {
-  std::vector<std::pair<int64_t, rt::Bytes>> out;
+std::vector<std::pair<int64_t, ProcessHeaderRecord>> catalogue_headers() {
+  std::vector<std::pair<int64_t, ProcessHeaderRecord>> out;
   rt::FileTable& f = rt::files();
   f.close(kCatalogueFile);
-  f.open_random(kCatalogueFile, frame::data_path("process.dat"), kProcessRecord);
+  f.open_random(kCatalogueFile, kProcessCataloguePath, kProcessSlot);
   const int64_t records = f.record_count(kCatalogueFile);
   for (int64_t r = 1; r <= records;) {
-    const rt::Bytes rec = f.get(kCatalogueFile, r);
-    int16_t count = 0;
-    std::memcpy(&count, rec.data(), 2);
-    if (count == kCatalogueEnd || count < 0) break;
+    const ProcessHeaderRecord rec = process_header_layout.decode(f.get(kCatalogueFile, r));
+    if (rec.count == kCatalogueEnd || rec.count < 0) break;
     out.emplace_back(r, rec);
-    r += int64_t(count) + 1;
+    r += int64_t(rec.count) + 1;
   }
   f.close(kCatalogueFile);
   return out;
@@ -74,7 +71,7 @@ std::vector<std::pair<int64_t, rt::Bytes>> catalogue_headers() {
 void refill_process_list() {
   QListWidget* list = forms::Vorlan().procesos;
   list->clear();
-  for (const auto& [r, rec] : catalogue_headers()) list->addItem(rt::to_qstring(rec.substr(2, kProcessText)));
+  for (const auto& [r, rec] : catalogue_headers()) list->addItem(rt::to_qstring(rec.name.str()));
 }
 
 // Step D: the chosen process gets the name the user types.
@@ -82,7 +79,7 @@ void rename_process(rt::Trap& t) {
   forms::VorlanForm& v = forms::Vorlan();
   auto& m = machining::state();
   t([&] { m.chosen_process_index = v.procesos->currentRow(); });
-  std::vector<std::pair<int64_t, rt::Bytes>> headers;
+  std::vector<std::pair<int64_t, ProcessHeaderRecord>> headers;
   t([&] { headers = catalogue_headers(); });
   if (m.chosen_process_index >= 0 && size_t(m.chosen_process_index) < headers.size()) {
     auto [record, rec] = headers[size_t(m.chosen_process_index)];
@@ -90,17 +87,16 @@ void rename_process(rt::Trap& t) {
     // texts: 3546
     box.prompt = frame::text(3546);
     box.title = forms::main_window_caption();
-    box.default_text = rt::trim(rec.substr(2, kProcessText));
+    box.default_text = rt::trim(rec.name.str());
     rt::Bytes name;
     t([&] { name = rt::trim(platform::dialogs().input(box)); });
     if (!name.empty()) {
-      name.resize(kProcessText, ' ');
-      rec.replace(2, kProcessText, name);
+      rec.name.set(name);
       t([&] {
         rt::FileTable& f = rt::files();
         f.close(kCatalogueFile);
-        f.open_random(kCatalogueFile, frame::data_path("process.dat"), kProcessRecord);
-        f.put(kCatalogueFile, record, rec);
+        f.open_random(kCatalogueFile, kProcessCataloguePath, kProcessSlot);
+        f.put(kCatalogueFile, record, process_header_layout.encode(rec));
         f.close(kCatalogueFile);
       });
     }
@@ -137,7 +133,7 @@ Flow run_job(int16_t& index) {
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kOperationFile);
-    f.open_output(kOperationFile, frame::temp_path("operac.dat"));
+    f.open_output(kOperationFile, machining::kOperationsPath);
     f.print(kOperationFile, std::to_string(n - 1));
     for (auto [diameter, allowance] : ops) {
       f.print(kOperationFile, rt::trim(rt::print_number(diameter)));

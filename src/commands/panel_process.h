@@ -6,8 +6,23 @@
 #include <utility>
 
 #include "commands/panel_parts.h"
+#include "frame/working_files.h"
+#include "runtime/record.h"
 
 namespace commands {
+
+// The process catalogue: each process a header record (the count of its
+// operation records that follow, and its name), then its operations; a count
+// of kCatalogueEnd or below 0 ends the catalogue.
+inline constexpr frame::DataFile kProcessCataloguePath{"process.dat", 93};
+inline constexpr int kProcessSlot = 75;
+inline constexpr int16_t kCatalogueEnd = -1234;
+struct ProcessHeaderRecord {
+  int16_t count = 0;
+  rt::FixedText<73> name;
+};
+inline constexpr auto process_header_layout = rt::record_layout<ProcessHeaderRecord, kProcessSlot>(
+    rt::field(&ProcessHeaderRecord::count, 0), rt::field(&ProcessHeaderRecord::name, 2));
 
 // One number field of an operation line: blanks around it are ignored and
 // a field of blanks reads as 0; anything but exactly one number gives

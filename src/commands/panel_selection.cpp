@@ -1,6 +1,5 @@
 #include "commands/panel_selection.h"
 
-#include <cstring>
 
 #include "frame/state.h"
 #include "commands/state.h"
@@ -69,9 +68,11 @@ std::vector<int32_t> read_selection(SelectionFile f, int64_t count) {
   rt::FileTable& files = rt::files();
   files.close(kReadFile);
   files.open_binary(kReadFile, selection_path(f));
-  const rt::Bytes all = files.get_bytes(kReadFile, 1, size_t(count) * 4);
+  const size_t slot = view::kSelectionSlot;
+  const rt::Bytes all = files.get_bytes(kReadFile, 1, size_t(count) * slot);
   files.close(kReadFile);
-  std::memcpy(out.data() + 1, all.data(), size_t(count) * 4);
+  for (int64_t n = 1; n <= count && size_t(n - 1) * slot < all.size(); ++n)
+    out[size_t(n)] = view::selection_layout.decode(std::string_view(all).substr(size_t(n - 1) * slot, slot)).order;
   return out;
 }
 

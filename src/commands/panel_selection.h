@@ -16,7 +16,7 @@ namespace commands {
 
 enum class SelectionFile { Curves, CurvesB, Points, Paths, Corrections, Guides };
 
-// The file's path in c:\K_T_R\temp.
+// The file's path in the temp folder.
 rt::Bytes selection_path(SelectionFile f);
 
 // Recreates the file with `count` zero records (none for a count of 0 or

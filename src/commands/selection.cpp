@@ -358,7 +358,7 @@ bool Run::curves() {
   t_([&] { rt::files().close(kListFile); });
   t_([&] { rt::files().open_random(kListFile, view::kSelectedCurvesPath, 4); });
   t_([&] { rt::files().close(kListBFile); });
-  t_([&] { rt::files().open_random(kListBFile, view::kSelectedCurvesBPath, 4); });
+  t_([&] { rt::files().open_random(kListBFile, view::kSelectedCurvesBPath, view::kSelectionSlot); });
   if (view::pick().two_button_press == 1 && view::pick().undo_element < 0) {
     t_([&] { rt::files().close(kPointsFile); });
     t_([&] { rt::files().open_output(kPointsFile, view::kCandidateListPath); });
@@ -396,7 +396,7 @@ bool Run::curves() {
     if (kind == 2 && s.select_curves == 0 && !filter_free_curve_command(command_)) continue;
     if (state().selection_mode == -1) {
       int32_t listed = 0;
-      t_([&] { listed = rt::unpack<int32_t>(rt::files().get(kListBFile, k)); });
+      t_([&] { listed = view::selection_layout.decode(rt::files().get(kListBFile, k)).order; });
       if (listed == 0) continue;
     }
     if (command_ == 151 ? shown == 1 : (shown == 0 && command_ != -139)) continue;

@@ -23,6 +23,7 @@
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
 #include "frame/slots.h"
+#include "view/pick_dispatch.h"
 #include "view/surface.h"
 
 namespace correction {
@@ -179,7 +180,7 @@ void iniciar_Click(int index) {
       constexpr int kFile = 70;
       t([&] { rt::files().close(kFile); });
       t([&] {
-        rt::files().open_random(kFile, frame::temp_path("selec.pnt"), 4);
+        rt::files().open_random(kFile, view::kSelectedPointsPath, 4);
         for (int r = 1; r <= s.int_settings[frame::kStoredPointCount]; ++r) rt::files().put(kFile, r, Bytes(4, '\0'));
       });
       t([&] { rt::files().close(kFile); });

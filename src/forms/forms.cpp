@@ -568,7 +568,7 @@ bool deletable_working_file(const Bytes& path) {
   namespace fs = std::filesystem;
   if (!is_working_file(path)) return false;
   std::error_code ec;
-  const fs::path temp = fs::canonical(rt::host_path(temp_path("")), ec);
+  const fs::path temp = fs::canonical(rt::host_path(Bytes(kTempFolder)), ec);
   if (ec) return false;
   const fs::path host = rt::host_path(rt::trim(path));
   // The folder is resolved, the file itself is not followed: a link is not a

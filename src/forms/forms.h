@@ -289,7 +289,7 @@ void unload_other_forms();
 std::vector<std::string> loaded_forms();
 
 // Deletes every file that aborrar.dat lists, then the list itself (not in
-// application mode 143). Only files inside c:\K_T_R\temp are ever deleted.
+// application mode 143). Only files inside the temp folder are ever deleted.
 void delete_working_files();
 // True when a line of aborrar.dat names a file inside the run's temp folder.
 bool is_working_file(const Bytes& path);

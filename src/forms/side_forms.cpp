@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "forms/form_registry.h"
+#include "forms/bar_files.h"
 #include "forms/form_texts.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
@@ -261,17 +262,18 @@ void InputtextForm::Command1_Click() {
     if (Vorlan().dos.count(k)) Vorlan().dos[k]->setText(rt::to_qstring(caption));
   });
   constexpr int kBarFile = 5;
-  const Bytes path = data_path("menudos.dat");
   Bytes record;
   t([&] { rt::files().close(kBarFile); });
-  t([&] { rt::files().open_random(kBarFile, path, 100); });
+  t([&] { rt::files().open_random(kBarFile, kBarButtonsPath, kBarButtonSlot); });
   t([&] { record = rt::files().get(kBarFile, k); });
   t([&] {
-    record.resize(100, ' ');
-    record = record.substr(0, 10) + caption + Bytes(90 - caption.size(), ' ');
+    record.resize(kBarButtonSlot, ' ');
+    BarButtonRecord r = bar_button_layout.decode(record);
+    r.caption.set(caption);
+    record = bar_button_layout.encode(r);
   });
   t([&] { rt::files().close(kBarFile); });
-  t([&] { rt::replace_records(path, 100, {{k, record}}); });
+  t([&] { rt::replace_records(kBarButtonsPath, kBarButtonSlot, {{k, record}}); });
   frame::command_state().command_panel_active = 0;
 }
 

@@ -18,7 +18,7 @@ std::vector<Bytes>& kept_lines() {
 Bytes activo_replacement_path() { return activo_path() + ".tmp"; }
 }  // namespace
 
-Bytes activo_path() { return data_path("activo.prm"); }
+Bytes activo_path() { return kActiveSettingsPath.path(); }
 
 void graba_activo1(int n) {
   rt::Trap t("graba_activo1");
@@ -104,10 +104,10 @@ void read_settings_file(rt::Trap& t, int file, const Bytes& path, bool blank_req
 void tomadatos() {
   rt::Trap t("tomadatos ");
   State& s = state();
-  read_settings_file(t, kSettingsFile, data_path("jdatos.dat"), true, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSettingsFile, kIntSettingsPath, true, [&](int i, const Bytes& v) {
     if (i >= 1 && i <= 150) s.int_settings[size_t(i)] = rt::round_half_even(rt::read_number(v));
   });
-  read_settings_file(t, kSettingsFile, data_path("vdatos.dat"), true, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSettingsFile, kRealSettingsPath, true, [&](int i, const Bytes& v) {
     if (i >= 1 && i <= 100) s.real_settings[size_t(i)] = rt::read_number(v);
   });
   t([&] { rt::files().close(kSettingsFile); });
@@ -115,11 +115,11 @@ void tomadatos() {
 
 void read_numbered_settings_again(rt::Trap& t) {
   State& s = state();
-  read_settings_file(t, kSecondReadingFile, data_path("jdatos.dat"), false, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSecondReadingFile, kIntSettingsPath, false, [&](int i, const Bytes& v) {
     if (i < 0 || i > 150) rt::raise(rt::kSubscriptOutOfRange, "jdatos.dat index " + std::to_string(i));
     s.int_settings[size_t(i)] = rt::round_half_even(rt::read_number(v));
   });
-  read_settings_file(t, kSecondReadingFile, data_path("vdatos.dat"), false, [&](int i, const Bytes& v) {
+  read_settings_file(t, kSecondReadingFile, kRealSettingsPath, false, [&](int i, const Bytes& v) {
     if (i < 0 || i > 100) rt::raise(rt::kSubscriptOutOfRange, "vdatos.dat index " + std::to_string(i));
     s.real_settings[size_t(i)] = rt::read_number(v);
   });

@@ -1,10 +1,12 @@
 #pragma once
 // The settings files of the installation: activo.prm (the active settings,
-// one value a line) and its rewrite of single lines.
+// one value a line) and its rewrite of single lines, the numbered settings
+// jdatos.dat and vdatos.dat, and the list of installed applications.
 
 #include <string>
 #include <vector>
 
+#include "frame/working_files.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
 
@@ -12,7 +14,13 @@ namespace frame {
 
 using rt::Bytes;
 
-inline constexpr int kActivoFile = 84;
+inline constexpr DataFile kActiveSettingsPath{"activo.prm", 84};
+inline constexpr int kActivoFile = kActiveSettingsPath.channel;
+// The numbered settings tables, one "index value" line each.
+inline constexpr DataFile kIntSettingsPath{"jdatos.dat"};
+inline constexpr DataFile kRealSettingsPath{"vdatos.dat"};
+// The installed applications, one "number SI|NO" line each.
+inline constexpr DataFile kApplicationListPath{"lisdeapli.dat"};
 Bytes activo_path();
 
 // The rewrite of line k of activo.prm is always: graba_activo1(k - 1); the

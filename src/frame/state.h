@@ -23,6 +23,9 @@ namespace frame {
 
 using rt::Bytes;
 
+// The help file before an application is chosen.
+inline constexpr DataFile kDefaultHelpFile{"Ostiva_sp.chm"};
+
 struct State {
   // The running application, fixed at start-up (2 general, 3/34/35 tool
   // compensation, 14 and 141..145 templates, 17 curve correction, 18
@@ -32,7 +35,7 @@ struct State {
   int language = 0;
   Bytes message_text;
   int closing_flag = 0;
-  Bytes help_file = data_path("Ostiva_sp.chm");
+  Bytes help_file = kDefaultHelpFile;
   // The last record read from a help table for the help box.
   Bytes help_record;
   // Text tables whose open failed and was reported this run: reported once.

@@ -71,13 +71,13 @@ Bytes text(int first, int last) {
 }
 
 Bytes message_table_path(int language) {
-  return data_path(language == 1 ? "text_gen.dat" : "text_gen_i.dat");
+  return language == 1 ? kMessageTableSpanish : kMessageTableEnglish;
 }
 Bytes help_table_path(int language) {
-  return data_path(language == 1 ? "textinfo.dat" : "textinfo_i.dat");
+  return language == 1 ? kHelpTableSpanish : kHelpTableEnglish;
 }
 Bytes panel_help_table_path(int language) {
-  return data_path(language == 1 ? "textvari_esp.dat" : "textvari_eng.dat");
+  return language == 1 ? kPanelHelpTableSpanish : kPanelHelpTableEnglish;
 }
 
 void open_message_table(rt::Trap& t, int language) {
@@ -90,7 +90,7 @@ void open_help_tables(rt::Trap& t, int language) {
 }
 
 void open_hover_table(rt::Trap& t) {
-  open_table(t, kHoverTableFile, data_path("textoinf.dat"), kHoverRecord);
+  open_table(t, kHoverTableFile, kHoverTablePath, kHoverRecord);
 }
 
 void reopen_text_tables(rt::Trap& t, int language) {
@@ -99,10 +99,14 @@ void reopen_text_tables(rt::Trap& t, int language) {
 }
 
 Bytes help_text(const Bytes& record) {
-  if (record.size() <= 50) return {};
-  return rt::rtrim(record.substr(50, 149));
+  const HelpRecord r = help_record_layout.decode(record);
+  // A record cut short holds only what it has, not the zeros of the decode.
+  if (record.size() <= r.key.bytes.size()) return {};
+  return rt::rtrim(r.text.str().substr(0, record.size() - r.key.bytes.size()));
 }
 
-Bytes hover_text(const Bytes& record) { return record.substr(0, 69); }
+Bytes hover_text(const Bytes& record) {
+  return hover_record_layout.decode(record).text.str().substr(0, record.size());
+}
 
 }  // namespace frame

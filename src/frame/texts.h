@@ -3,6 +3,8 @@
 // record number from the tables of the installation; the program carries the
 // numbers, not the texts.
 
+#include "frame/working_files.h"
+#include "runtime/record.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
 
@@ -14,6 +16,30 @@ using rt::Bytes;
 inline constexpr int kMessageRecord = 90;
 inline constexpr int kHelpRecord = 202;
 inline constexpr int kHoverRecord = 77;
+
+// The tables of the installation: messages, menu help and panel help by
+// language (1 Spanish, others English), and the hover texts.
+inline constexpr DataFile kMessageTableSpanish{"text_gen.dat"};
+inline constexpr DataFile kMessageTableEnglish{"text_gen_i.dat"};
+inline constexpr DataFile kHelpTableSpanish{"textinfo.dat"};
+inline constexpr DataFile kHelpTableEnglish{"textinfo_i.dat"};
+inline constexpr DataFile kPanelHelpTableSpanish{"textvari_esp.dat"};
+inline constexpr DataFile kPanelHelpTableEnglish{"textvari_eng.dat"};
+inline constexpr DataFile kHoverTablePath{"textoinf.dat"};
+
+// A help record: a key of 50 characters, then the text shown.
+struct HelpRecord {
+  rt::FixedText<50> key;
+  rt::FixedText<149> text;
+};
+inline constexpr auto help_record_layout = rt::record_layout<HelpRecord, kHelpRecord>(
+    rt::field(&HelpRecord::key, 0), rt::field(&HelpRecord::text, 50));
+// A hover record: the text shown, then bytes no reader uses.
+struct HoverRecord {
+  rt::FixedText<69> text;
+};
+inline constexpr auto hover_record_layout =
+    rt::record_layout<HoverRecord, kHoverRecord>(rt::field(&HoverRecord::text, 0));
 
 // Reads records first..last of the message table (file 406) and joins the
 // texts before each record's first "#". A failure goes to the error reporter

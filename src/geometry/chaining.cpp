@@ -30,6 +30,11 @@ Vec3 end_point(int k, int registered_field, int table_field) {
 }
 }  // namespace
 
+void open_chain(int number) {
+  rt::files().open_random(number, kChainPath, kChainRecord);
+  frame::list_for_deletion(kChainPath);
+}
+
 std::array<double, 4> chain_start(int k) { return end_point(k, 9, 1); }
 std::array<double, 4> chain_end(int k) { return end_point(k, 15, 4); }
 
@@ -49,7 +54,7 @@ void buscacurvas() {
   t([&] { f.close(kParametersFile); });
   t([&] { f.open_random(kParametersFile, kCurveParametersPath, kCurveParameterSlot); });
   t([&] { f.close(kChainFile); });
-  t([&] { f.open_random(kChainFile, kChainPath, kChainRecord); });
+  t([&] { open_chain(kChainFile); });
   ChainRecord header;
   t([&] { header = read_chain(1); });
   if (header.curve_number == 0) {

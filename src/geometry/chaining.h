@@ -1,5 +1,5 @@
 #pragma once
-// Curve chaining (command 139). The chain lives in c:\K_T_R\temp\encadena.dos,
+// Curve chaining (command 139). The chain lives in encadena.dos,
 // 8-byte ChainRecords (records.h): record 1 the header (entry_count,
 // change_count), records 2 .. entry_count + 1 the entries from the chain
 // start to its end (order_number 0 = empty slot; curve_number signed as
@@ -12,6 +12,9 @@
 namespace geometry {
 
 inline constexpr frame::TempFile kChainPath{"encadena.dos"};
+// Opens the chain for random access on file `number`. Any open creates the
+// file, so each lists it for deletion at exit.
+void open_chain(int number);
 // Two curve ends join when they are closer than this.
 inline constexpr double kChainTouch = 0.05;
 

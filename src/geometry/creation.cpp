@@ -145,6 +145,8 @@ void crear_curvas(int& result) {
     t([&] { f.open_output(kPointListingFile, kPointListingPath); });
     t([&] { f.close(kArcFile); });
     t([&] { f.open_output(kArcFile, kArcPath); });
+    frame::list_for_deletion(kPointListingPath);
+    frame::list_for_deletion(kArcPath);
     CircleRecord circle{};
     const bool made = cir3pts(P[1], P[2], P[3], circle);
     nm.circle_output_mode = 0;

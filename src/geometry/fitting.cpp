@@ -168,18 +168,21 @@ void nuevacurvatrasmin(int n) {
 }
 
 namespace {
-constexpr int kMatricesFile = 11;
+constexpr int kMatricesFile = kMatricesPath.channel;
 }  // namespace
 
 void load_fitting_matrices(rt::Trap& t) {
   Model& g = model();
   t([&] { rt::files().close(kMatricesFile); });
   // Installation data: a missing file is reported, never created.
-  t([&] { rt::files().open_random(kMatricesFile, frame::data_path("matrices.dat"), 4, true); });
+  t([&] { rt::files().open_random(kMatricesFile, kMatricesPath, matrix_value_layout.size, true); });
   rt::Bytes block;
-  t([&] { block = rt::files().get_block(kMatricesFile, 1, 52200); });
+  t([&] { block = rt::files().get_block(kMatricesFile, 1, kMatrixValueCount); });
   if (!block.empty()) {
-    auto value = [&](int64_t record) { return rt::unpack<float>(std::string_view(block).substr(size_t(record - 1) * 4, 4)); };
+    auto value = [&](int64_t record) {
+      const size_t slot = matrix_value_layout.size;
+      return matrix_value_layout.decode(std::string_view(block).substr(size_t(record - 1) * slot, slot)).value;
+    };
     for (int n = 2; n <= 30; ++n) {
       for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) g.coefficient_matrices(n, i, j) = value(900 * (n - 2) + 30 * (i - 1) + j);

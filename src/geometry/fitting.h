@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/working_files.h"
+#include "runtime/record.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -29,7 +30,7 @@ inline constexpr frame::TempFile kContourDumpPath{"paradib.num"};
 // filed in the cache. Errors under "recoef ".
 void recoef(const std::string& path);
 
-// Counts the point lines of c:\K_T_R\temp\curv1.1mm and records the count for
+// Counts the point lines of curv1.1mm and records the count for
 // curve |settings(30)|: curve_state_table fields 5 and 6 and last_segment of
 // its record in curvas.par (the tables grow to the curve first). An empty
 // file, or curve 0, is reported with text 328 and changes nothing. Errors under
@@ -39,6 +40,15 @@ void verifcurmin(std::array<double, 101>& reals, std::array<int, 151>& settings,
 // Writes curve |n| out as a text block, samples it again in the store's own
 // coordinates and records the result (see the header of registration.h).
 void nuevacurvatrasmin(int n);
+
+// The fitting matrices: one 4-byte real a record, 52,200 records.
+inline constexpr frame::DataFile kMatricesPath{"matrices.dat", 11};
+struct MatrixValueRecord {
+  float value = 0;
+};
+inline constexpr auto matrix_value_layout =
+    rt::record_layout<MatrixValueRecord, 4>(rt::field(&MatrixValueRecord::value, 0));
+inline constexpr int kMatrixValueCount = 52200;
 
 // Both series of fitting matrices from matrices.dat (installation data, read
 // as one block of records), as statements of the caller's trap.

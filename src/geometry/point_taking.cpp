@@ -18,7 +18,6 @@ namespace geometry {
 
 namespace {
 constexpr int kResultFile = 88;
-constexpr frame::TempFile kResultPath{"resultad.dat"};
 }  // namespace
 
 bool takes_points(int command) {
@@ -67,6 +66,7 @@ PickMark take_point(int command, double px, double py, double pz) {
       rt::FileTable& f = rt::files();
       t([&] { f.close(kResultFile); });
       t([&] { f.open_output(kResultFile, kResultPath); });
+      frame::list_for_deletion(kResultPath);
       t([&] { f.close(kResultFile); });
       return PickMark::SurfacePoint;
     }

@@ -4,7 +4,12 @@
 // command. The caller (the drawing surface's mouse release) finds the world
 // point under the mouse and draws the mark this returns.
 
+#include "frame/working_files.h"
+
 namespace geometry {
+
+// Emptied by the surface point picks (269, -152).
+inline constexpr frame::TempFile kResultPath{"resultad.dat"};
 
 inline constexpr int kMaxPickedPoints = 1000;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The geometry store c:\K_T_R\temp\geo.boe and the store step.
+// The geometry store geo.boe (frame::kGeoStore) and the store step.
 //
 // The store is a record file of 8-byte reals, record length 8, records
 // numbered from 1, opened at start-up under file number 1 (records) and 101

@@ -32,7 +32,6 @@ namespace geometry {
 
 namespace {
 
-constexpr frame::TempFile kKeptSamplesPath{"curvtemp.1mm"};
 constexpr const char* kSentinelLine = " -1    3.45   3.45   3.45  ";
 // A touching-point search halves its step on every pass; far fewer passes
 // reach the stall test, so this only bounds a pathological walk.
@@ -563,7 +562,7 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
   for (int i = 1; i <= 2; ++i) {
     if (!read_stored_segment(c, i == 1 ? run.segment_start : run.segment_end, seg[i])) return SmoothingOutcome::Ended;
     if (!sample_zone(seg[i], zone[i])) return SmoothingOutcome::Ended;
-    t([&] { rt::file_copy(kZoneSamplesPath, frame::temp_path("numero" + std::to_string(i) + ".dat")); });
+    t([&] { rt::file_copy(kZoneSamplesPath, zone_copy_path(i)); });
   }
   s.int_settings[frame::kCurrentCurve] = s19;
   for (int i = 1; i <= 2; ++i)

@@ -8,6 +8,7 @@
 // store, the curve tables and curvas.par back exactly as they were.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "frame/working_files.h"
@@ -19,6 +20,10 @@ namespace geometry {
 
 inline constexpr frame::TempFile kZoneSamplesPath = kStretchSamplesPath;
 inline constexpr frame::TempFile kSecondBlockPath{"coeficie_sec.dat"};
+// The correction's own samples, kept over a smoothing's measuring.
+inline constexpr frame::TempFile kKeptSamplesPath{"curvtemp.1mm"};
+// The copies of the samples of the two end zones of a stretch (i 1 and 2).
+inline rt::Bytes zone_copy_path(int i) { return frame::temp_path("numero" + std::to_string(i) + ".dat"); }
 
 // One polynomial segment of a stored curve: n coefficients per axis (x(s) =
 // sum c[i] s^(i-1), s in 0..1) and its range u0..u1 of the curve parameter.

@@ -36,7 +36,6 @@ void produmat(const TransformMatrix& a, const TransformMatrix& b, TransformMatri
 namespace {
 constexpr int kPointListFile = 56;
 constexpr int kPointReadFile = 36;
-constexpr frame::TempFile kPointListPath{"lisdepun.txt"};
 
 
 size_t e(int i) { return size_t(i); }
@@ -204,6 +203,7 @@ bool eje_por_3_ptos() {
   rt::FileTable& f = rt::files();
   t([&] { f.close(kPointListFile); });
   t([&] { f.open_output(kPointListFile, kPointListPath); });
+  frame::list_for_deletion(kPointListPath);
   for (int i = 1; i <= 3; ++i)
     t([&] {
       auto num = number_text;

@@ -10,10 +10,15 @@
 
 #include <array>
 
+#include "frame/working_files.h"
 #include "geometry/model.h"
 #include "geometry/vec3.h"
 
 namespace geometry {
+
+// The three axis points of a new coordinate system as text, written by
+// crea_transfo.
+inline constexpr frame::TempFile kPointListPath{"lisdepun.txt"};
 
 // The eight-decimal pi the program converts angles with.
 inline constexpr double kPi = 3.14159265;

@@ -10,6 +10,7 @@
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "geometry/vec3.h"
+#include "machining/job_files.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -67,7 +68,7 @@ std::vector<Vec3> offset_path(const std::vector<Vec3>& contour, double offset, i
 std::vector<std::pair<double, double>> listed_operations() {
   rt::FileTable& f = rt::files();
   f.close(kOperationFile);
-  f.open_input(kOperationFile, frame::temp_path("operac.dat"));
+  f.open_input(kOperationFile, kOperationsPath);
   auto number = [&] { return std::stod(f.line_input(kOperationFile)); };
   const int count = int(number()) + 1;
   std::vector<std::pair<double, double>> ops;

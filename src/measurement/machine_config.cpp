@@ -18,7 +18,7 @@ MachineState& machine() {
 void lee_datos_maquina() {
   rt::Trap t("lee_datos_maquina ");
   MachineState& m = machine();
-  const rt::Bytes path = frame::data_path("machine_config.dat");
+  const rt::Bytes path = kMachineConfigPath;
   t([&] { rt::files().close(kMachineFile); });
   int missing = 0;
   t.probe(missing, {53});

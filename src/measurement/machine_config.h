@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "frame/working_files.h"
+
 namespace measurement {
 
 struct MachineState {
@@ -16,7 +18,8 @@ struct MachineState {
 
 MachineState& machine();
 
-inline constexpr int kMachineFile = 135;
+inline constexpr frame::DataFile kMachineConfigPath{"machine_config.dat", 135};
+inline constexpr int kMachineFile = kMachineConfigPath.channel;
 
 // Reads the file; when it is missing, says so and takes the defaults
 // (no machine, port 1 at 9600 baud, no parity, 8 data bits, 1 stop bit, RTS/CTS).

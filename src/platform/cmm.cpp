@@ -34,7 +34,7 @@ void set_cmm_part_program(const Bytes& path) { configured() = path; }
 Bytes cmm_part_program() {
   if (!configured().empty()) return configured();
   if (const char* env = std::getenv("KTR_CMM_PART_PROGRAM"); env && *env) return env;
-  return "c:\\K_T_R\\cmm\\partprog.txt";
+  return kDefaultPartProgram;
 }
 
 std::shared_ptr<CmmApplication> CmmApplication::create(const Bytes& progid, const Bytes& /*server*/) {

@@ -69,9 +69,11 @@ class CmmApplication {
   CmmPartProgram part_program_;
 };
 
-// The part-program file (a program path such as "c:\K_T_R\cmm\partprog.txt"
-// or a host path); empty restores the default, $KTR_CMM_PART_PROGRAM or
-// c:\K_T_R\cmm\partprog.txt.
+// The part-program file (a program path such as kDefaultPartProgram or a
+// host path); empty restores the default, $KTR_CMM_PART_PROGRAM or
+// kDefaultPartProgram. The platform sits below frame's working files, so
+// the default is declared here.
+inline constexpr const char* kDefaultPartProgram = "c:\\K_T_R\\cmm\\partprog.txt";
 void set_cmm_part_program(const Bytes& path);
 Bytes cmm_part_program();
 

@@ -317,7 +317,7 @@ void dibuintermed() {
   t([&] { f.close(kParametersFile); });
   t([&] { f.open_random(kParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t([&] { f.close(kChainFile); });
-  t([&] { f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
+  t([&] { geometry::open_chain(kChainFile); });
   geometry::ChainRecord header;
   t([&] { header = read(1); });
   if (header.curve_number == 0) {

@@ -1,5 +1,6 @@
 #include "view/elements.h"
 
+#include "commands/auto_vectors.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -104,11 +105,12 @@ void dibunpto(int record, int colour) {
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
   rt::trap_globals().error_number = 0;
   Canvas& c = *picture().canvas;
-  rt::Bytes rec;
-  if (!t([&] { rec = rt::files().get(4, record); })) return;
-  const int kind = field<int16_t>(rec, 0);
+  const int file = commands::kAutoVectorsPath.channel;
+  commands::AutoVectorRecord rec;
+  if (!t([&] { rec = commands::auto_vector_layout.decode(rt::files().get(file, record)); })) return;
+  const int kind = rec.mark_kind;
   SurfacePoint s;
-  if (!t([&] { s = project(field<float>(rec, 18), field<float>(rec, 22), field<float>(rec, 26)); })) return;
+  if (!t([&] { s = project(rec.x, rec.y, rec.z); })) return;
   switch (kind) {
     case 1:
     case 5:

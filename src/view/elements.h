@@ -16,13 +16,6 @@
 
 namespace view {
 
-// A field of a packed record at a byte offset: only for the readers that do
-// not yet decode their records through a declaration.
-template <class V>
-V field(const rt::Bytes& record, size_t offset) {
-  return rt::unpack<V>(std::string_view(record).substr(offset, sizeof(V)));
-}
-
 // The tool path as the view names it (declared in machining).
 using ToolPathIndex = machining::ToolPathIndexRecord;
 using ToolPathPoint = machining::ToolPathRecord;
@@ -49,11 +42,8 @@ std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPat
 // page of the running print.
 void dibunmeca(int element, int colour);
 void printunmeca(int element, int colour);
-// The automatic measuring vectors, 84-byte records.
-inline constexpr frame::TempFile kAutoVectorsPath{"autovec.dat", 4};
-inline constexpr int kAutoVectorSlot = 84;
-// The mark of record `record` of autovec.dat, which the caller keeps open as
-// file number 4: a cross (kinds 1 and 5) or a circle of radius 3 (kind 2) or
+// The mark of record `record` of autovec.dat (commands/auto_vectors.h),
+// which the caller keeps open as file number 4: a cross (kinds 1 and 5) or a circle of radius 3 (kind 2) or
 // 5 (kinds 3 and 4), in surface units whatever the zoom.
 void dibunpto(int record, int colour);
 // The printer counterpart of the single-curve highlight: draws curve

@@ -19,6 +19,7 @@
 #include "frame/texts.h"
 #include "commands/point_chain.h"
 #include "commands/selection.h"
+#include "commands/auto_vectors.h"
 #include "commands/chain.h"
 #include "commands/state.h"
 #include "correction/state.h"
@@ -73,17 +74,15 @@ int plain_colour(int c, bool current_red = true) {
 }
 
 // The blanking record's marks: curve, path element, guide vector.
-void set_mark(int record, int field, int value) {
+void set_mark(int record, int16_t BlankingRecord::*mark, int value) {
   rt::FileTable& f = rt::files();
-  rt::Bytes r = f.get(kBlankingFile, record);
-  r.resize(6, '\0');
-  const int16_t v = int16_t(value);
-  r.replace(size_t(2 * field), 2, rt::pack(v));
-  f.put(kBlankingFile, record, r);
+  BlankingRecord r = blanking_layout.decode(f.get(kBlankingFile, record));
+  r.*mark = int16_t(value);
+  f.put(kBlankingFile, record, blanking_layout.encode(r));
 }
 
-int32_t get_record(int file, int record) { return rt::unpack<int32_t>(rt::files().get(file, record).substr(0, 4)); }
-void put_record(int file, int record, int32_t value) { rt::files().put(file, record, rt::pack(value)); }
+int32_t get_record(int file, int record) { return selection_layout.decode(rt::files().get(file, record)).order; }
+void put_record(int file, int record, int32_t value) { rt::files().put(file, record, selection_layout.encode({value})); }
 
 void stored_point_cross(int p, int colour) {
   geometry::PointParamRecord r;
@@ -382,7 +381,7 @@ void Dispatch::chain(int n, int previous) {
   g.chain_state = 1;
   m.picked_curve = n;
   t_([&] { f.close(kChainFile); });
-  t_([&] { f.open_random(kChainFile, geometry::kChainPath, geometry::kChainRecord); });
+  t_([&] { geometry::open_chain(kChainFile); });
   geometry::ChainRecord head;
   t_([&] { head = geometry::chain_layout.decode(f.get(kChainFile, 1)); });
   g.chain_candidate = 0;
@@ -459,7 +458,7 @@ void Dispatch::open_selection_files() {
   t_([&] { f.close(kStoredPointsFile); });
   t_([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
   t_([&] { f.close(kGuidesFile); });
-  t_([&] { f.open_random(kGuidesFile, kAutoVectorsPath, kAutoVectorSlot); });
+  t_([&] { f.open_random(kGuidesFile, commands::kAutoVectorsPath, commands::kAutoVectorSlot); });
 }
 
 void Dispatch::close_files() {
@@ -504,7 +503,7 @@ void Dispatch::toggle_curve(int n) {
         if (n < 0)
           t_([&] { g.curve_table.at(5, c) = 0; });
         else
-          t_([&] { set_mark(n, 0, 0); });
+          t_([&] { set_mark(n, &BlankingRecord::curve, 0); });
         t_([&] { dibunacurv(n, plain_colour(n)); });
         if (!quiet()) message(417, n, frame::text(418));
       },
@@ -512,7 +511,7 @@ void Dispatch::toggle_curve(int n) {
         if (n < 0)
           t_([&] { g.curve_table.at(5, c) = 1; });
         else
-          t_([&] { set_mark(n, 0, 1); });
+          t_([&] { set_mark(n, &BlankingRecord::curve, 1); });
         if (!quiet()) message(419, n, frame::text(420));
         t_([&] { dibunacurv(n, 7); });
       });
@@ -524,12 +523,12 @@ void Dispatch::toggle_path(int e) {
   toggle(
       kSelPaths, e,
       [&] {
-        t_([&] { set_mark(e, 1, 0); });
+        t_([&] { set_mark(e, &BlankingRecord::path_element, 0); });
         t_([&] { dibunmeca(e, 5); });
         if (!quiet()) message(421, e);
       },
       [&] {
-        t_([&] { set_mark(e, 1, 1); });
+        t_([&] { set_mark(e, &BlankingRecord::path_element, 1); });
         if (!quiet()) {
           message(422, e,
                   frame::text(423) + frame::formato(r.contour, "") + frame::text(424) + frame::formato(r.a, "") + frame::text(425) +
@@ -556,19 +555,16 @@ void Dispatch::toggle_point(int p) {
 }
 
 void Dispatch::toggle_guide(int v) {
-  auto name = [&] {
-    rt::Bytes r = rt::files().get(kGuidesFile, v);
-    return rt::Bytes(r.substr(0, 20));
-  };
+  auto name = [&] { return commands::auto_vector_layout.decode(rt::files().get(kGuidesFile, v)).name.str(); };
   toggle(
       kSelGuides, v,
       [&] {
-        t_([&] { set_mark(v, 2, 0); });
+        t_([&] { set_mark(v, &BlankingRecord::guide, 0); });
         t_([&] { dibunpto(v, 5); });
         if (!quiet()) t_([&] { message(426, v, "   " + name()); });
       },
       [&] {
-        t_([&] { set_mark(v, 2, 1); });
+        t_([&] { set_mark(v, &BlankingRecord::guide, 1); });
         if (!quiet()) t_([&] { message(427, v, "   " + name()); });
         t_([&] { dibunpto(v, 7); });
       });
@@ -676,9 +672,8 @@ void Dispatch::selection() {
       if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && r.selection_order != 0) continue;
     }
     if (is_code(cmd, {149, 155})) {
-      rt::Bytes raw;
-      t_([&] { raw = f.get(kGuidesFile, n); });
-      const int16_t kind = raw.size() >= 22 ? rt::unpack<int16_t>(std::string_view(raw).substr(20, 2)) : 0;
+      int16_t kind = 0;
+      t_([&] { kind = commands::auto_vector_layout.decode(f.get(kGuidesFile, n)).kind_flag; });
       if (kind == 0 && cmd == 149) continue;
       if (kind == 1 && cmd == 155) continue;
     }

@@ -31,6 +31,12 @@ inline constexpr frame::TempFile kSelectedPointsPath{"selec.pnt"};
 inline constexpr frame::TempFile kSelectedPathsPath{"selec.mec"};
 inline constexpr frame::TempFile kSelectedGuidesPath{"selec.gui"};
 inline constexpr frame::TempFile kSelectedCorrectionPath{"selec.cor"};
+inline constexpr int kSelectionSlot = 4;
+struct SelectionRecord {
+  int32_t order = 0;
+};
+inline constexpr auto selection_layout =
+    rt::record_layout<SelectionRecord, kSelectionSlot>(rt::field(&SelectionRecord::order, 0));
 // The blanking marks, record number = element number, one 2-byte mark (1
 // set) per kind of element; frame::kBlankingCopy holds the same records.
 inline constexpr frame::TempFile kBlankingPath{"enblanco.dat"};

@@ -1,9 +1,38 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <fstream>
+#include <functional>
+#include <set>
 
+#include "app/app_files.h"
 #include "app/application.h"
+#include "app/developer_views.h"
 #include "app_fixture.h"
+#include "cad_io/curve_commands.h"
+#include "cad_io/file_menu.h"
+#include "cad_io/iges_menu.h"
+#include "commands/auto_vectors.h"
+#include "commands/output.h"
+#include "commands/panel.h"
+#include "commands/panel_create.h"
+#include "commands/state.h"
+#include "correction/measured_points.h"
+#include "geometry/arcs.h"
+#include "geometry/chaining.h"
+#include "geometry/creation.h"
+#include "geometry/fitting.h"
+#include "geometry/point_taking.h"
+#include "geometry/sampling.h"
+#include "geometry/smoothing.h"
+#include "geometry/store.h"
+#include "geometry/stretch_smoothing.h"
+#include "geometry/transforms.h"
+#include "machining/contour_records.h"
+#include "machining/job_files.h"
+#include "machining/path_records.h"
+#include "machining/tool_path_records.h"
+#include "view/pick_dispatch.h"
+#include "view/scene.h"
 
 TEST(WorkingFiles, OnlyFilesInsideTheTempFolderCount) {
   struct Case {
@@ -134,4 +163,101 @@ TEST_F(AppTest, TheExitEndsTheProcessCleanlyAfterTheMenusWereShown) {
     std::exit(0);  // the forms' statics end after the application
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+// The declared temp files of a run, each made as the run makes it: those of
+// the start list or kept open by the run directly, the others by the routine
+// that creates them, which lists them then. After the closing none is left.
+TEST_F(AppTest, EveryDeclaredTempFileARunMakesIsGoneAfterTheClosing) {
+  drive.write_text("c:\\K_T_R\\data\\jdatos.dat", "81 1 'laser\n");
+  ASSERT_FALSE(start(2));
+  std::set<std::string> known;
+  for (const rt::Bytes& p : app::working_files()) known.insert(rt::upper(p));
+  for (const frame::TempFile& f : frame::kRunFiles) known.insert(rt::upper(f.path()));
+  const rt::Bytes named[] = {
+      geometry::kIgesHandOverPath, geometry::kIgesPolesPath, geometry::kDensePointsPath,
+      geometry::kThinnedPointsPath, geometry::kSampledPath, geometry::kContourDumpPath,
+      geometry::kTextBlockPath, geometry::kCurveParametersPath, geometry::kStoredPointsPath,
+      geometry::kSmoothingBlockPath, geometry::kReplacementCopyPath, geometry::kStretchSamplesPath,
+      geometry::kSecondBlockPath, geometry::kReplacementPath, geometry::zone_copy_path(1),
+      geometry::zone_copy_path(2), machining::kPrevMovesFile, machining::kSegmentsFile, machining::kTopBoxesFile,
+      machining::kBoxesFile, machining::kZonesFile, machining::repass_path(1), machining::kContourRecordsPath,
+      machining::kToolPathPointsFile, machining::kToolPathIndexFile, machining::kOperationsPath,
+      machining::kFirstPassPath, correction::kEnteredPointsFile, correction::kCompletedPointsFile,
+      view::kDrawingPointsPath, view::kSelectedCurvesPath, view::kSelectedCurvesBPath, view::kSelectedPointsPath,
+      view::kSelectedPathsPath, view::kSelectedGuidesPath, view::kSelectedCorrectionPath, view::kBlankingPath,
+      view::kCandidateListPath, view::kPickListPath, commands::kAutoVectorsPath, app::kStartNotePath,
+      app::kFileListPath, app::kElementFiltersPath, frame::kGeoStore, frame::kCurveCache, frame::kMessageLog,
+      frame::kBlankingCopy};
+  for (const rt::Bytes& p : named) {
+    EXPECT_TRUE(known.count(rt::upper(p))) << p << " is deleted only when listed where it is made";
+    if (!drive.exists(p)) drive.write_text(p, "x\n");
+  }
+
+  // Programs with LF line ends, as the NC read copies such a file.
+  std::ofstream(drive.host("c:\\K_T_R\\temp\\p.iso"), std::ios::binary) << "G0 X0 Y0\nG1 X10\n";
+  std::ofstream(drive.host("c:\\K_T_R\\temp\\p.igs"), std::ios::binary) << "not an IGES file\n";
+  auto& g = geometry::model();
+  struct Made {
+    rt::Bytes path;
+    std::function<void()> make;
+  };
+  const Made made[] = {
+      {view::kLaserGroupsPath, [] {}},  // by the start, under setting 81
+      {view::kLaserLinePath, [] {}},
+      {geometry::kChainPath, [] {
+         geometry::open_chain(38);
+         rt::files().close(38);
+       }},
+      {geometry::kResultPath, [] { geometry::take_point(269, 0, 0, 0); }},
+      {geometry::kPointListPath, [&] {
+         g.axis_points[1] = {0, 0, 0, 0};
+         g.axis_points[2] = {0, 10, 0, 0};
+         g.axis_points[3] = {0, 0, 10, 0};
+         g.axis_point_taken = {0, 1, 1, 1};
+         geometry::eje_por_3_ptos();
+       }},
+      {geometry::kPointListingPath, [&] {
+         g.picked_points = {{}, {0, 0, 0, 0}, {0, 10, 0, 0}, {0, 0, 10, 0}};
+         g.picked_point_count = 3;
+         int result = 0;
+         geometry::crear_curvas(result);
+       }},
+      {geometry::kArcPath, [] {}},  // beside the point listing
+      {machining::kContourStepsFile, [this] {
+         drive.boxes().queue(rt::Bytes());
+         app::misco_1();
+       }},
+      {cad_io::kLineEndCopy, [this] {
+         drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
+         cad_io::leeiso_Click();
+       }},
+      {cad_io::kWorkList, [this] {
+         drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.igs"));
+         cad_io::leeiges_Click();
+       }},
+      {cad_io::kChainEntriesPath, [] {
+         commands::state().current_command = commands::state().pending_command = 139;
+         int16_t cancel = 17;
+         commands::chain_stage(cancel);
+       }},
+      {commands::kGuideListPath, [] {
+         commands::state().menu_page = 0;
+         commands::uno_Click(9);
+         commands::uno_Click(5);  // 149
+         commands::uno_Click(16);
+       }},
+      {commands::kGuideListTadPath, [] {}},
+      {commands::kGuideListTaePath, [] {}},
+      {app::kControlListPath, [] { app::saca_restrings(); }},
+  };
+  for (const Made& m : made) {
+    m.make();
+    EXPECT_TRUE(drive.exists(m.path)) << m.path;
+    ASSERT_EQ(drive.boxes().pending(), 0u) << m.path;
+  }
+  drive.boxes().queue(platform::kYes);  // the close question
+  forms::Vorlan().close();
+  for (const rt::Bytes& p : named) EXPECT_FALSE(drive.exists(p)) << p;
+  for (const Made& m : made) EXPECT_FALSE(drive.exists(m.path)) << m.path;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "commands/auto_vectors.h"
 #include "commands/selection.h"
 #include "view/pick_dispatch.h"
 #include "pick_fixture.h"
@@ -460,3 +461,38 @@ TEST_F(PickView, PointTakingOnToolPathsKeepsTheNearestPieceOfAnyElement) {
 }
 
 }  // namespace
+
+// The guide picks read the kind flag and the name where autovec.dat holds
+// them, after the numeric part: 149 does not offer a vector of flag 0, 155
+// none of flag 1. The point's Y lies where the flag was once read.
+TEST_F(PickView, GuidePicksOfferVectorsByTheirKindFlagAndNameThem) {
+  rt::files().open_random(90, commands::kAutoVectorsPath, commands::kAutoVectorSlot);
+  for (int v = 1; v <= 3; ++v) {
+    commands::AutoVectorRecord r;
+    r.mark_kind = 2;
+    r.x = 10.0f * float(v);
+    r.y = 1.0f;
+    r.kind_flag = int16_t(v == 2 ? 1 : 0);
+    r.name.set("vector " + std::to_string(v));
+    rt::files().put(90, v, commands::auto_vector_layout.encode(r));
+  }
+  rt::files().close(90);
+  struct Case {
+    int command;
+    std::array<bool, 3> selected;
+    const char* last_named;
+  };
+  for (const Case& c : {Case{149, {false, true, false}, "vector 2"}, Case{155, {true, false, true}, "vector 3"}}) {
+    SCOPED_TRACE(c.command);
+    drive.write_text(view::kSelectedGuidesPath, "");
+    drive.write_text(view::kCandidateListPath, "1\r\n2\r\n3\r\n");
+    cmd().current_command = c.command;
+    cmd().selection_mode = 1;
+    cmd().restore_selection_list = 1;
+    int kind = 0, found = 0;
+    double px = 0, py = 0, pz = 0;
+    view::gestiona(kind, 0, 0, px, py, pz, found);
+    for (int v = 1; v <= 3; ++v) EXPECT_EQ(record(view::kSelectedGuidesPath, v) != 0, c.selected[size_t(v - 1)]) << v;
+    EXPECT_NE(frame::state().message_text.find(c.last_named), std::string::npos) << frame::state().message_text;
+  }
+}

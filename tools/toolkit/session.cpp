@@ -5,6 +5,7 @@
 
 #include "forms/forms.h"
 #include "frame/errors.h"
+#include "frame/settings_files.h"
 #include "frame/working_files.h"
 #include "installer/installer.h"
 #include "platform/drive.h"
@@ -41,7 +42,7 @@ Session::~Session() {
 
 bool Session::start(int mode, const std::function<void()>& entry) {
   {
-    std::ofstream list(host(frame::data_path("lisdeapli.dat")), std::ios::binary | std::ios::trunc);
+    std::ofstream list(host(frame::kApplicationListPath.path()), std::ios::binary | std::ios::trunc);
     list << mode << " SI\r\n";
   }
   return run("the program's start", entry);
