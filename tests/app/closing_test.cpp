@@ -224,10 +224,7 @@ TEST_F(AppTest, EveryDeclaredTempFileARunMakesIsGoneAfterTheClosing) {
          geometry::crear_curvas(result);
        }},
       {geometry::kArcPath, [] {}},  // beside the point listing
-      {machining::kContourStepsFile, [this] {
-         drive.boxes().queue(rt::Bytes());
-         app::misco_1();
-       }},
+      {machining::kContourStepsFile, [] { app::misco_1(); }},  // the walk of an empty index
       {cad_io::kLineEndCopy, [this] {
          drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
          cad_io::leeiso_Click();
