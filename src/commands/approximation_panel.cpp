@@ -189,7 +189,7 @@ bool run_job(rt::Trap& t) {
     rt::FileTable& f = rt::files();
     t([&] { f.close(kIndexFile); });
     t([&] {
-      f.open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord);
+      f.open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot);
       Bytes r = f.get(kIndexFile, element);
       const int16_t shown = 1;
       const int16_t matrix = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;

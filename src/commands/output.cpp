@@ -229,7 +229,7 @@ int path_pass(rt::Trap& t, int code) {
   t([&] { sel = read_selection(SelectionFile::Paths, last); });
   rt::FileTable& f = rt::files();
   t([&] { f.close(kPathIndexFile); });
-  t([&] { f.open_random(kPathIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  t([&] { f.open_random(kPathIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   int count = 0, refused = 0;
   const bool page = file_page_pending();
   for (int e = 1; e <= last && size_t(e) < sel.size(); ++e) {

@@ -104,7 +104,7 @@ void clear_file_page_marks(rt::Trap& t) {
   constexpr int kFile = 44;
   const int n = frame::state().int_settings[frame::kToolPathElementCount];
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  t([&] { rt::files().open_random(kFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   for (int e = 1; e <= n; ++e) {
     t([&] {
       rt::Bytes r = rt::files().get(kFile, e);
