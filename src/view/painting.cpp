@@ -681,4 +681,24 @@ void Repaint::end() {
 
 void painting() { Repaint().run(); }
 
+namespace {
+class MeasuringCanvas : public Canvas {
+ protected:
+  void render(const Primitive&) override {}
+};
+}  // namespace
+
+void measure_painting() {
+  const Picture target = picture();
+  MeasuringCanvas m;
+  if (const Canvas* c = target.canvas) {
+    m.set_scale(c->scale_left(), c->scale_top(), c->scale_width(), c->scale_height());
+    m.set_current(c->current_x(), c->current_y());
+  }
+  std::map<int, LineControl> lines;
+  if (target.lines) lines = *target.lines;
+  PictureRedirect measuring({&m, &lines, nullptr});
+  painting();
+}
+
 }  // namespace view
