@@ -52,7 +52,7 @@ bool curvademec(int element) {
     f.open_random(kPointFile, machining::kToolPathPointsFile, machining::kToolPathSlot);
     for (int r : e.records) {
       const machining::ToolPathRecord p = view::read_tool_path_point(kPointFile, r);
-      if (p.code >= 0) points.push_back(p);
+      if (!removed_point(p)) points.push_back(p);
     }
     f.close(kPointFile);
   });

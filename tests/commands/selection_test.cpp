@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../geometry/geo_fixture.h"
 #include "commands/selection.h"
 #include "commands_fixture.h"
 #include "geometry/neighbours.h"
 #include "view/elements.h"
+#include "view/painting.h"
 #include "view/pick_dispatch.h"
 #include "view/projection.h"
 
@@ -104,6 +107,34 @@ TEST_F(PickTest, PathPointsOfCode29AreTestedAtTheirOffset) {
   pick(147, 24, -50);
   EXPECT_EQ(frame::state().int_settings[52], 0);
   EXPECT_EQ(frame::state().int_settings[46], -1);
+}
+
+// A point that the path state or the interference check removed (-2) is
+// left out by the selection pick and the repaint alike; a check state of -1
+// keeps it. The middle point stands off the line of the other two.
+TEST_F(PickTest, RemovedPathPointsAreLeftOutByEveryReader) {
+  struct Case {
+    int16_t path_state, check_state;
+    bool kept;
+  };
+  const Case cases[] = {{1, 0, true}, {1, -1, true}, {1, -2, false}, {-2, 0, false}};
+  auto& s = frame::state().int_settings;
+  for (const Case& c : cases) {
+    write_records(machining::kToolPathPointsFile, 83,
+                  {path_point(1, 0, 0, 0), path_point(1, 100, 0, 100, c.path_state, c.check_state),
+                   path_point(1, 0, 0, 200)});
+    write_records(machining::kToolPathIndexFile, 83, {path_element(1, 3, 1)});
+    s[55] = 1;
+    s[52] = 0;
+    pick(147, 95, -100);
+    EXPECT_EQ(s[52] == 100001, c.kept) << c.path_state << " " << c.check_state;
+    canvas.ops.clear();
+    view::painting();
+    const bool drawn = std::any_of(canvas.ops.begin(), canvas.ops.end(), [](const view::Primitive& p) {
+      return p.colour == 5 && p.x2 == 100 && p.y2 == -100;
+    });
+    EXPECT_EQ(drawn, c.kept) << c.path_state << " " << c.check_state;
+  }
 }
 
 TEST_F(PickTest, TheDeviationReadOutNeedsACurrentCurve) {
