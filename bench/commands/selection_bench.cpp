@@ -76,10 +76,10 @@ void build_selection_scene() {
       points += p;
     }
   }
-  rt::files().open_binary(kFile, view::kToolPathIndexPath);
+  rt::files().open_binary(kFile, machining::kToolPathIndexFile);
   rt::files().put_bytes(kFile, 1, index);
   rt::files().close(kFile);
-  rt::files().open_binary(kFile, view::kToolPathPointsPath);
+  rt::files().open_binary(kFile, machining::kToolPathPointsFile);
   rt::files().put_bytes(kFile, 1, points);
   rt::files().close(kFile);
   s.int_settings[frame::kToolPathElementCount] = kElements;

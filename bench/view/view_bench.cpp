@@ -115,16 +115,16 @@ void pick_scene() {
   }
   f.close(90);
   s.int_settings[frame::kStoredPointCount] = 1000;
-  f.open_random(90, view::kToolPathIndexPath, view::kToolPathRecord);
-  f.open_random(91, view::kToolPathPointsPath, view::kToolPathRecord);
+  f.open_random(90, machining::kToolPathIndexFile, machining::kToolPathSlot);
+  f.open_random(91, machining::kToolPathPointsFile, machining::kToolPathSlot);
   for (int e = 1; e <= 1000; ++e) {
-    view::ToolPathIndex idx;
-    idx.first = (e - 1) * 100 + 1, idx.last = e * 100, idx.flag = 1;
-    f.put(90, e, view::tool_path_index_layout.encode(idx));
-    for (int r = idx.first; r <= idx.last; ++r) {
-      view::ToolPathPoint pt;
-      pt.code = 1, pt.x = float(r % 1000), pt.y = float(e), pt.z = 0, pt.type = 1;
-      f.put(91, r, view::tool_path_point_layout.encode(pt));
+    machining::ToolPathIndexRecord idx;
+    idx.first_record = (e - 1) * 100 + 1, idx.last_record = e * 100, idx.element_flag = 1;
+    f.put(90, e, machining::tool_path_index_layout.encode(idx));
+    for (int r = idx.first_record; r <= idx.last_record; ++r) {
+      machining::ToolPathRecord pt;
+      pt.code = 1, pt.x = float(r % 1000), pt.y = float(e), pt.z = 0, pt.path_state = 1;
+      f.put(91, r, machining::tool_path_point_layout.encode(pt));
     }
   }
   f.close(90);

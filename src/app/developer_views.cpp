@@ -91,7 +91,7 @@ std::pair<double, double> project(double x, double y) {
 
 Box read_sample(int file, int record) {
   const auto r = machining::path_sample_layout.decode(rt::files().get(file, record));
-  return {r.x1, r.y1, r.x2, r.y2, r.first, r.last};
+  return {r.min_x, r.min_y, r.max_x, r.max_y, r.first_record, r.last_record};
 }
 
 Box read_step(int record) {

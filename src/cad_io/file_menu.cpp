@@ -58,10 +58,11 @@ std::function<void()>& fit_view() {
 }
 
 void paint_fitted() {
-  view::painting();
-  if (!fit_view()) return;
+  if (!fit_view()) return view::painting();
+  // The fit takes the extents of what the repaint draws: they are measured
+  // without drawing, and the drawing is done once, in the fitted view.
+  view::measure_painting();
   fit_view()();
-  // The first repaint measured the extents in the old view: it goes.
   if (view::Canvas* c = view::picture().canvas) c->cls();
   view::painting();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// NC program moves appended to the tool path: one ToolPathRecord per point
-// (arcs broken into points), one ToolPathTextRecord per block without
-// coordinates, one ToolPathIndexRecord per element, each file written in one
-// block at its real end (kToolPathRecordCount and kToolPathElementCount count their records).
+// NC program moves appended to the tool path through the tool-path writer
+// (machining/path_writers.h): one ToolPathRecord per point (arcs broken into
+// points), one ToolPathTextRecord per block without coordinates, one
+// ToolPathIndexRecord per element, written in blocks at their real end
+// (kToolPathRecordCount and kToolPathElementCount count their records).
 
 #include <array>
 #include <functional>

@@ -189,10 +189,10 @@ bool run_job(rt::Trap& t) {
     rt::FileTable& f = rt::files();
     t([&] { f.close(kIndexFile); });
     t([&] {
-      f.open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord);
+      f.open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot);
       machining::ToolPathIndexRecord r = view::read_tool_path_index(kIndexFile, element);
-      r.flag = 1;
-      r.matrix = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
+      r.element_flag = 1;
+      r.transform_number = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
       f.put(kIndexFile, element, machining::tool_path_index_layout.encode(r));
     });
     t([&] { f.close(kIndexFile); });

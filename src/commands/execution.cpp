@@ -369,10 +369,10 @@ void show_path_elements(rt::Trap& t) {
   const int count = frame::state().int_settings[frame::kToolPathElementCount];
   t([&] { clear_surface(); });
   t([&] { rt::files().close(kWorkFile); });
-  t([&] { rt::files().open_random(kWorkFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  t([&] { rt::files().open_random(kWorkFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   for (int i = 1; i <= count; ++i) {
     int16_t mark = 1;
-    t([&] { mark = view::read_tool_path_index(kWorkFile, i).flag; });
+    t([&] { mark = view::read_tool_path_index(kWorkFile, i).element_flag; });
     if (mark > 0) continue;
     // The element drawing may change its arguments: it gets copies.
     int element = i, colour = mark == 0 ? 5 : 7;

@@ -233,17 +233,17 @@ int path_pass(rt::Trap& t, int code) {
   t([&] { sel = read_selection(SelectionFile::Paths, last); });
   rt::FileTable& f = rt::files();
   t([&] { f.close(kPathIndexFile); });
-  t([&] { f.open_random(kPathIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  t([&] { f.open_random(kPathIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   int count = 0, refused = 0;
   const bool page = file_page_pending();
   for (int e = 1; e <= last && size_t(e) < sel.size(); ++e) {
     if (sel[size_t(e)] == 0) continue;
     t([&] {
       machining::ToolPathIndexRecord r = view::read_tool_path_index(kPathIndexFile, e);
-      if (view::is_code(code, {145, 146, 147})) r.flag = 0;
-      else if (code == 151 || code == 153) r.flag = 1;
+      if (view::is_code(code, {145, 146, 147})) r.element_flag = 0;
+      else if (code == 151 || code == 153) r.element_flag = 1;
       else if (code == 187) ++refused;
-      else if (page) r.selection_order = int16_t(++count);
+      else if (page) r.output_order = int16_t(++count);
       f.put(kPathIndexFile, e, machining::tool_path_index_layout.encode(r));
     });
   }

@@ -104,11 +104,11 @@ void clear_file_page_marks(rt::Trap& t) {
   constexpr int kFile = 44;
   const int n = frame::state().int_settings[frame::kToolPathElementCount];
   t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  t([&] { rt::files().open_random(kFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   for (int e = 1; e <= n; ++e) {
     t([&] {
       machining::ToolPathIndexRecord r = view::read_tool_path_index(kFile, e);
-      r.selection_order = 0;
+      r.output_order = 0;
       rt::files().put(kFile, e, machining::tool_path_index_layout.encode(r));
     });
   }

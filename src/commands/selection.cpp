@@ -212,36 +212,36 @@ bool Run::tool_path() {
   Bytes index;
   if (count > 0) {
     t_([&] { rt::files().close(kIndexFile); });
-    t_([&] { rt::files().open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+    t_([&] { rt::files().open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
     t_([&] { index = rt::files().get_block(kIndexFile, 1, count); });
     t_([&] { rt::files().close(kIndexFile); });
     t_([&] { rt::files().close(kPathFile); });
-    t_([&] { rt::files().open_random(kPathFile, view::kToolPathPointsPath, view::kToolPathRecord); });
+    t_([&] { rt::files().open_random(kPathFile, machining::kToolPathPointsFile, machining::kToolPathSlot); });
   }
-  index.resize(size_t(count) * view::kToolPathRecord, '\0');
+  index.resize(size_t(count) * machining::kToolPathSlot, '\0');
   bool skipping = view::pick().two_button_press == 1;
   Hit best;
   for (int b = 1; b <= count; ++b) {
-    const view::ToolPathIndex idx = view::tool_path_index_layout.decode(
-        std::string_view(index).substr(size_t(b - 1) * view::kToolPathRecord, view::kToolPathRecord));
+    const machining::ToolPathIndexRecord idx = machining::tool_path_index_layout.decode(
+        std::string_view(index).substr(size_t(b - 1) * machining::kToolPathSlot, machining::kToolPathSlot));
     if ((filter_forced ? 1 : s.select_tool_paths) == 0) continue;
-    if (idx.flag == 0 && shown_only) continue;
-    if (idx.flag == 1 && command_ == 151) continue;
+    if (idx.element_flag == 0 && shown_only) continue;
+    if (idx.element_flag == 1 && command_ == 151) continue;
     if (skipping) {
       if (b + view::kPathElementBase == view::pick().undo_element) skipping = false;
       continue;
     }
-    if (idx.first > idx.last || idx.first < 1) continue;
+    if (idx.first_record > idx.last_record || idx.first_record < 1) continue;
     Bytes points;
-    t_([&] { points = rt::files().get_block(kPathFile, idx.first, int64_t(idx.last) - idx.first + 1); });
-    points.resize(size_t(idx.last - idx.first + 1) * view::kToolPathRecord, '\0');
+    t_([&] { points = rt::files().get_block(kPathFile, idx.first_record, int64_t(idx.last_record) - idx.first_record + 1); });
+    points.resize(size_t(idx.last_record - idx.first_record + 1) * machining::kToolPathSlot, '\0');
     bool have_a = false;
     view::SurfacePoint a;
     Hit element_best;
-    for (int r = idx.first; r <= idx.last; ++r) {
-      const view::ToolPathPoint p = view::tool_path_point_layout.decode(std::string_view(points).substr(
-          size_t(r - idx.first) * view::kToolPathRecord, view::kToolPathRecord));
-      if (p.code < 0 || p.type < 0) continue;
+    for (int r = idx.first_record; r <= idx.last_record; ++r) {
+      const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(std::string_view(points).substr(
+          size_t(r - idx.first_record) * machining::kToolPathSlot, machining::kToolPathSlot));
+      if (machining::removed_point(p) || p.path_state < 0) continue;
       const auto at = view::tool_path_position(idx, p);
       const auto bpt = view::project(at[1], at[2], at[3]);
       if (have_a) {
@@ -286,14 +286,14 @@ void Run::deviation_readout(const Hit& hit) {
     t_([&] { tell(5204); });
     return;
   }
-  view::ToolPathIndex idx;
-  t_([&] { rt::files().open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord); });
+  machining::ToolPathIndexRecord idx;
+  t_([&] { rt::files().open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   t_([&] { idx = view::read_tool_path_index(kIndexFile, hit.element); });
   t_([&] { rt::files().close(kIndexFile); });
   auto valid_point = [&](int r, std::array<double, 4>& world, view::SurfacePoint& screen) {
-    if (r < idx.first || r > idx.last) return false;
-    const view::ToolPathPoint p = view::read_tool_path_point(kPathFile, r);
-    if (p.code < 0 || p.type < 0) return false;
+    if (r < idx.first_record || r > idx.last_record) return false;
+    const machining::ToolPathRecord p = view::read_tool_path_point(kPathFile, r);
+    if (machining::removed_point(p) || p.path_state < 0) return false;
     world = view::tool_path_position(idx, p);
     screen = view::project(world[1], world[2], world[3]);
     return true;
@@ -306,7 +306,7 @@ void Run::deviation_readout(const Hit& hit) {
   // segment gives the picked point.
   for (int dir : {-1, +1}) {
     t_([&] {
-      for (int r = hit.record + dir; r >= idx.first && r <= idx.last; r += dir) {
+      for (int r = hit.record + dir; r >= idx.first_record && r <= idx.last_record; r += dir) {
         if (!valid_point(r, other, os)) continue;
         const auto m =
             measure_segment(hs.x, hs.y, os.x, os.y, px_, py_, false, s.real_settings[frame::kVanishingLength]);

@@ -1,9 +1,11 @@
 #include "machining/jobs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
-#include "cad_io/tool_path_write.h"
 #include "frame/command_state.h"
 #include "frame/state.h"
 #include "frame/working_files.h"
@@ -11,6 +13,7 @@
 #include "geometry/segments.h"
 #include "geometry/vec3.h"
 #include "machining/job_files.h"
+#include "machining/path_writers.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -44,23 +47,78 @@ std::vector<Vec3> contour_points(int curve) {
   return points;
 }
 
-// The path of one operation: each contour point moved by `offset` across
-// the contour in its plane, to the tool's side.
-std::vector<Vec3> offset_path(const std::vector<Vec3>& contour, double offset, int side_sign) {
-  std::vector<Vec3> path;
+// The unit offset direction at each contour point: across the contour in
+// its plane, to the tool's side.
+std::vector<Vec3> offset_directions(const std::vector<Vec3>& contour, int side_sign) {
+  std::vector<Vec3> dirs;
   const size_t n = contour.size();
   for (size_t i = 0; i < n; ++i) {
     const Vec3& a = contour[i == 0 ? 0 : i - 1];
     const Vec3& b = contour[i + 1 < n ? i + 1 : n - 1];
     const double tx = b[1] - a[1], ty = b[2] - a[2], len = std::hypot(tx, ty);
-    Vec3 p = contour[i];
+    Vec3 d{};
     if (len > 1e-12) {
-      p[1] += side_sign * offset * ty / len;
-      p[2] -= side_sign * offset * tx / len;
+      d[1] = side_sign * ty / len;
+      d[2] = -side_sign * tx / len;
     }
-    path.push_back(p);
+    dirs.push_back(d);
   }
-  return path;
+  return dirs;
+}
+
+// An operation: the tool radius, the two allowances and the element kind.
+struct Operation {
+  double tool_radius = 0, allowance_a = 0, allowance_b = 0;
+  int16_t kind = 1;
+};
+
+// Each operation's path: the contour points with their offset directions,
+// first as the run's preliminary path, then as one element of the tool
+// path whose points the readers move by the operation's total radius.
+void write_path(const std::vector<Vec3>& contour, const std::vector<Operation>& ops) {
+  State& m = state();
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  const std::vector<Vec3> dirs = offset_directions(contour, m.tool_side_sign);
+  const size_t n = contour.size();
+  // Each operation runs with its own total radius; the one in force comes
+  // back afterwards, also when a write fails.
+  struct Restore {
+    double& radius;
+    double kept;
+    ~Restore() { radius = kept; }
+  } restore{g.current_radius, g.current_radius};
+  ToolPathWriter w;
+  ToolPathRecord rec;
+  for (const Operation& op : ops) {
+    g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
+    auto centre = [&](size_t i) {
+      return std::array<double, 3>{contour[i][1] + g.current_radius * dirs[i][1],
+                                   contour[i][2] + g.current_radius * dirs[i][2], contour[i][3]};
+    };
+    begin_preliminary_path();
+    for (size_t i = 0; i < n; ++i) {
+      const int element = i == 0 ? 1 : int((i - 1) / kStepsPerSegment) + 1;
+      const auto next = centre(i + 1 < n ? i + 1 : i);
+      m.segment_tag = element;
+      ponereg44_new(0, 0, 29, contour[i][1], contour[i][2], contour[i][3], dirs[i][1] * 1000, dirs[i][2] * 1000,
+                    element, m.tool_side_sign, next[0], next[1], next[2]);
+    }
+    end_preliminary_path();
+    for (size_t i = 0; i < n; ++i)
+      w.ponereg44(rec, 29, contour[i][1], contour[i][2], contour[i][3], dirs[i][1] * 1000, dirs[i][2] * 1000,
+                  0, 1);
+    ToolPathIndexRecord idx = w.element_template();
+    idx.element_kind = op.kind;
+    idx.tool_radius = rt::single(op.tool_radius);
+    idx.allowance_a = rt::single(op.allowance_a);
+    idx.allowance_b = rt::single(op.allowance_b);
+    idx.element_flag = 1;
+    idx.job_flag = 1;
+    idx.contour_curve = s.int_settings[frame::kCurrentCurve];
+    w.end_element(idx);
+  }
+  w.close();
 }
 
 // The operations of a process list: (tool diameter, allowance) pairs; a
@@ -74,7 +132,7 @@ std::vector<std::pair<double, double>> listed_operations() {
   std::vector<std::pair<double, double>> ops;
   for (int i = 0; i < count && !f.eof(kOperationFile); ++i) {
     const double diameter = number();
-    ops.emplace_back(std::fabs(diameter), number());
+    ops.emplace_back(diameter, number());
   }
   f.close(kOperationFile);
   return ops;
@@ -97,33 +155,21 @@ void opciones_mecanizado(int& result) {
   }
   s.int_settings[frame::kContourPointsCurrent] = 1;
   // One operation with the tool in force, or the operations of the list.
-  std::vector<double> offsets;
+  std::vector<Operation> ops;
   if (frame::command_state().current_command == -67) {
-    std::vector<std::pair<double, double>> ops;
-    if (!t([&] { ops = listed_operations(); }) || ops.empty()) {
+    std::vector<std::pair<double, double>> listed;
+    if (!t([&] { listed = listed_operations(); }) || listed.empty()) {
       m.job_stopped = 1;
       return;
     }
-    for (auto [diameter, allowance] : ops) offsets.push_back(diameter / 2 + allowance);
+    for (auto [diameter, allowance] : listed)
+      ops.push_back({std::fabs(diameter) / 2, allowance, 0.0, int16_t(diameter < 0 ? 2 : 1)});
   } else {
-    offsets.push_back(geometry::model().current_radius);
+    const double total = geometry::model().current_radius;
+    ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
+                   m.machining_allowance_b, 1});
   }
-  cad_io::NcProgram program;
-  for (double offset : offsets) {
-    const std::vector<Vec3> path = offset_path(contour, offset, m.tool_side_sign);
-    for (size_t i = 0; i < path.size(); ++i) {
-      cad_io::NcMove move;
-      move.code = i == 0 ? 0 : 1;
-      move.xyz = {path[i][1], path[i][2], path[i][3]};
-      move.ends_element = i + 1 == path.size();
-      program.moves.push_back(move);
-    }
-  }
-  cad_io::ToolPathSettings settings;
-  settings.tool_radius = m.machining_tool_radius;
-  settings.offset = m.machining_allowance_a;
-  settings.offset_b = m.machining_allowance_b;
-  if (!t([&] { cad_io::append_tool_path(program, settings); })) m.job_stopped = 1;
+  if (!t([&] { write_path(contour, ops); })) m.job_stopped = 1;
 }
 
 void invcurv(int /*curve*/) {

@@ -17,7 +17,7 @@ namespace {
 constexpr int kIndexFile = 343, kPointFile = 342;
 
 struct Element {
-  view::ToolPathIndex index;
+  machining::ToolPathIndexRecord index;
   std::vector<int> records;
 };
 
@@ -25,10 +25,10 @@ Element read_element(int element) {
   rt::FileTable& f = rt::files();
   Element e;
   f.close(kIndexFile);
-  f.open_random(kIndexFile, view::kToolPathIndexPath, view::kToolPathRecord);
+  f.open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot);
   e.index = view::read_tool_path_index(kIndexFile, element);
   f.close(kIndexFile);
-  for (int r = e.index.first; r >= 1 && r <= e.index.last; ++r) e.records.push_back(r);
+  for (int r = e.index.first_record; r >= 1 && r <= e.index.last_record; ++r) e.records.push_back(r);
   return e;
 }
 }  // namespace
@@ -45,14 +45,14 @@ bool curvademec(int element) {
   rt::Trap t("curvademec ");
   Element e;
   if (!t([&] { e = read_element(element); })) return false;
-  std::vector<view::ToolPathPoint> points;
+  std::vector<machining::ToolPathRecord> points;
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kPointFile);
-    f.open_random(kPointFile, view::kToolPathPointsPath, view::kToolPathRecord);
+    f.open_random(kPointFile, machining::kToolPathPointsFile, machining::kToolPathSlot);
     for (int r : e.records) {
-      const view::ToolPathPoint p = view::read_tool_path_point(kPointFile, r);
-      if (p.code >= 0) points.push_back(p);
+      const machining::ToolPathRecord p = view::read_tool_path_point(kPointFile, r);
+      if (!removed_point(p)) points.push_back(p);
     }
     f.close(kPointFile);
   });
@@ -75,7 +75,7 @@ void inviertemec(int element) {
   t([&] {
     rt::FileTable& f = rt::files();
     f.close(kPointFile);
-    f.open_random(kPointFile, view::kToolPathPointsPath, view::kToolPathRecord);
+    f.open_random(kPointFile, machining::kToolPathPointsFile, machining::kToolPathSlot);
     std::vector<rt::Bytes> recs;
     for (int r : e.records) recs.push_back(f.get(kPointFile, r));
     std::reverse(recs.begin(), recs.end());

@@ -1,6 +1,7 @@
 #pragma once
 // The working files of the tool-path generation that other folders read:
-// the preliminary moves regs44prev.dat, the path segments tramos.dat, and the
+// the preliminary path regs44prev.dat with its group boxes regs44prev.tad
+// and the re-pass entry files, the path segments tramos.dat, and the
 // two-level box index over the contour (regs44prev.sss over regs44prev.rrr
 // over the contour steps of curv1.trm).
 
@@ -13,19 +14,42 @@
 
 namespace machining {
 
-// One preliminary tool move, in 91-byte slots.
-inline constexpr frame::TempFile kPrevMovesFile{"regs44prev.dat"};
+// One preliminary point of a machining run's path, in 91-byte slots; Z
+// values are stored less active_param_11.
+inline constexpr frame::TempFile kPrevMovesFile{"regs44prev.dat", 441};
 inline constexpr int kPrevMoveSlot = 91;
 struct ToolPathPrevRecord {
-  float x = 0, y = 0, z = 0;  // the point
-  float dir_x = 0, dir_y = 0;
-  float end_z = 0, end_x = 0, end_y = 0;
+  int16_t code = 0;           // 29
+  float x = 0, y = 0, z = 0;  // the contact point
+  float dir_x = 0, dir_y = 0; // offset direction times 1000
+  float element_number = 0;   // of the contour segment, a whole number
+  int16_t check_flag_a = 0;   // the two flags of the run's new-segment check
+  int16_t side = 0;           // +1 or -1; -30000 for -1 beyond element 30000
+  int16_t check_flag_b = 0;
+  std::array<char, 41> spare_text{};
+  float second_z = 0;         // the path segment's second point
+  int32_t segment_tag = 0;
+  int16_t spare = 0;
+  float second_x = 0, second_y = 0;
 };
 inline constexpr auto tool_path_prev_layout = rt::record_layout<ToolPathPrevRecord, kPrevMoveSlot>(
-    rt::field(&ToolPathPrevRecord::x, 2), rt::field(&ToolPathPrevRecord::y, 6), rt::field(&ToolPathPrevRecord::z, 10),
+    rt::field(&ToolPathPrevRecord::code, 0), rt::field(&ToolPathPrevRecord::x, 2),
+    rt::field(&ToolPathPrevRecord::y, 6), rt::field(&ToolPathPrevRecord::z, 10),
     rt::field(&ToolPathPrevRecord::dir_x, 14), rt::field(&ToolPathPrevRecord::dir_y, 18),
-    rt::field(&ToolPathPrevRecord::end_z, 73), rt::field(&ToolPathPrevRecord::end_x, 83),
-    rt::field(&ToolPathPrevRecord::end_y, 87));
+    rt::field(&ToolPathPrevRecord::element_number, 22), rt::field(&ToolPathPrevRecord::check_flag_a, 26),
+    rt::field(&ToolPathPrevRecord::side, 28), rt::field(&ToolPathPrevRecord::check_flag_b, 30),
+    rt::field(&ToolPathPrevRecord::spare_text, 32), rt::field(&ToolPathPrevRecord::second_z, 73),
+    rt::field(&ToolPathPrevRecord::segment_tag, 77), rt::field(&ToolPathPrevRecord::spare, 81),
+    rt::field(&ToolPathPrevRecord::second_x, 83), rt::field(&ToolPathPrevRecord::second_y, 87));
+
+// The boxes of the preliminary points: one record per group of eleven
+// (first group) or ten, in the PathSampleRecord form below.
+inline constexpr frame::TempFile kPrevGroupsFile{"regs44prev.tad", 442};
+
+// The re-pass entry file of re-pass n, entrer.<n>: a text copy of the
+// preliminary path, one line of tool centre X, Y, Z, element and side.
+inline constexpr int kRepassEntryChannel = 115;
+inline rt::Bytes repass_entry_path(int n) { return frame::temp_path("entrer." + std::to_string(n)); }
 
 // One path segment, in 122-byte slots (path_segment_count of them).
 inline constexpr frame::TempFile kSegmentsFile{"tramos.dat"};
@@ -37,18 +61,19 @@ struct SegmentRecord {
 inline constexpr auto segment_layout = rt::record_layout<SegmentRecord, kSegmentSlot>(
     rt::field(&SegmentRecord::start, 0), rt::field(&SegmentRecord::end, 24), rt::field(&SegmentRecord::kind, 48));
 
-// A box of the index and the records of the level below that it covers.
+// A box over a run of records of the level below (regs44prev.tad: of
+// regs44prev.dat; the grid index: of the contour steps).
 inline constexpr frame::TempFile kTopBoxesFile{"regs44prev.sss", 445};
 inline constexpr frame::TempFile kBoxesFile{"regs44prev.rrr", 444};
 inline constexpr int kPathSampleSlot = 24;
 struct PathSampleRecord {
-  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  int32_t first = 0, last = 0;
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  int32_t first_record = 0, last_record = 0;
 };
 inline constexpr auto path_sample_layout = rt::record_layout<PathSampleRecord, kPathSampleSlot>(
-    rt::field(&PathSampleRecord::x1, 0), rt::field(&PathSampleRecord::y1, 4), rt::field(&PathSampleRecord::x2, 8),
-    rt::field(&PathSampleRecord::y2, 12), rt::field(&PathSampleRecord::first, 16),
-    rt::field(&PathSampleRecord::last, 20));
+    rt::field(&PathSampleRecord::min_x, 0), rt::field(&PathSampleRecord::min_y, 4),
+    rt::field(&PathSampleRecord::max_x, 8), rt::field(&PathSampleRecord::max_y, 12),
+    rt::field(&PathSampleRecord::first_record, 16), rt::field(&PathSampleRecord::last_record, 20));
 
 // A contour step and its box.
 inline constexpr frame::TempFile kContourStepsFile{"curv1.trm", 3};

@@ -41,6 +41,16 @@ struct State {
   // add-points marks, then the points taken on other curves (start 54..56,
   // end 66..68, start 60..62, end 72..74 of real_settings).
   std::array<std::array<double, 2>, 7> marker_screen_points{};
+
+  // The preliminary path of a machining run (regs44prev.dat and the group
+  // boxes of regs44prev.tad): records written, the group record being
+  // filled less one, records in that group (1 to 10), the group's box, and
+  // the tag the run hands to each record.
+  int prev_path_record_count = 0;
+  int prev_tad_record = 0;
+  int prev_group_count = 0;
+  double prev_box_min_x = 99999, prev_box_max_x = -99999, prev_box_min_y = 99999, prev_box_max_y = -99999;
+  double segment_tag = 0;
 };
 
 State& state();

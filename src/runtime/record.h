@@ -140,10 +140,16 @@ class RecordLayout {
   }
 
   void decode_into(std::string_view data, T& rec) const {
-    Bytes slot(data.substr(0, Size));
-    slot.resize(Size, '\0');
+    // A whole slot is read in place: long files are decoded record by record.
+    Bytes padded;
+    const char* slot = data.data();
+    if (data.size() < Size) {
+      padded = Bytes(data);
+      padded.resize(Size, '\0');
+      slot = padded.data();
+    }
     std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::get(
-                                            slot.data() + f.offset, rec.*(f.member)), ...); },
+                                            slot + f.offset, rec.*(f.member)), ...); },
                fields_);
   }
 

@@ -19,33 +19,33 @@
 
 namespace view {
 
-ToolPathIndex read_tool_path_index(int file_number, int element) {
-  return tool_path_index_layout.decode(rt::files().get(file_number, element));
+machining::ToolPathIndexRecord read_tool_path_index(int file_number, int element) {
+  return machining::tool_path_index_layout.decode(rt::files().get(file_number, element));
 }
 
-ToolPathPoint read_tool_path_point(int file_number, int record) {
-  return tool_path_point_layout.decode(rt::files().get(file_number, record));
+machining::ToolPathRecord read_tool_path_point(int file_number, int record) {
+  return machining::tool_path_point_layout.decode(rt::files().get(file_number, record));
 }
 
 std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int file) {
   std::vector<HiddenToolPathElement> hidden;
   t([&] { rt::files().close(file); });
-  t([&] { rt::files().open_random(file, kToolPathIndexPath, kToolPathRecord); });
+  t([&] { rt::files().open_random(file, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   for (int e = 1; e <= frame::state().int_settings[frame::kToolPathElementCount]; ++e)
     t([&] {
-      const int16_t flag = read_tool_path_index(file, e).flag;
+      const int16_t flag = read_tool_path_index(file, e).element_flag;
       if (flag < 1) hidden.push_back({e, flag});
     });
   t([&] { rt::files().close(file); });
   return hidden;
 }
 
-std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p) {
-  const double offset = double(idx.a) + double(idx.b) + double(idx.c);
+std::array<double, 4> tool_path_position(const machining::ToolPathIndexRecord& idx, const machining::ToolPathRecord& p) {
+  const double offset = double(idx.tool_radius) + double(idx.allowance_a) + double(idx.allowance_b);
   const double d = p.code == 29 ? offset : 0.0;
-  std::array<double, 4> at{0.0, p.x + p.i * d / 1000, p.y + p.j * d / 1000, p.z + p.k * d / 1000};
-  if (idx.matrix != 0) {
-    const auto& m = geometry::model().axis_matrix_list.at(size_t(idx.matrix));
+  std::array<double, 4> at{0.0, p.x + p.dir_x * d / 1000, p.y + p.dir_y * d / 1000, p.z + p.dir_z * d / 1000};
+  if (idx.transform_number != 0) {
+    const auto& m = geometry::model().axis_matrix_list.at(size_t(idx.transform_number));
     at = apply(m, at[1], at[2], at[3]);
   }
   return at;
@@ -65,28 +65,28 @@ void draw_element(Canvas& canvas, const char* name, bool screen, int element, in
   auto step = [&](auto&& f) { return t(f); };
   const int index_file = 443, point_file = 440;
   step([&] { rt::files().close(index_file); });
-  step([&] { rt::files().open_random(index_file, kToolPathIndexPath, kToolPathRecord); });
+  step([&] { rt::files().open_random(index_file, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   step([&] { rt::files().close(point_file); });
-  step([&] { rt::files().open_random(point_file, kToolPathPointsPath, kToolPathRecord); });
-  ToolPathIndex idx;
+  step([&] { rt::files().open_random(point_file, machining::kToolPathPointsFile, machining::kToolPathSlot); });
+  machining::ToolPathIndexRecord idx;
   step([&] { idx = read_tool_path_index(index_file, element); });
   SurfacePoint previous;
-  for (int r = idx.first; r <= idx.last; ++r) {
-    ToolPathPoint p;
+  for (int r = idx.first_record; r <= idx.last_record; ++r) {
+    machining::ToolPathRecord p;
     if (!step([&] { p = read_tool_path_point(point_file, r); })) continue;
-    if (p.code < 0 || p.type < 0 || (screen && p.validity < -1)) continue;
+    if (p.code < 0 || p.path_state < 0 || (screen && p.check_state < -1)) continue;
     ++drawn;
     step([&] {
       const auto at = tool_path_position(idx, p);
       const auto s = project(at[1], at[2], at[3]);
-      if (colour == 5 && p.type > 1) colour = 2;
+      if (colour == 5 && p.path_state > 1) colour = 2;
       if (drawn == 1)
         canvas.dot(s.x, s.y, colour);
       else
         canvas.line(previous.x, previous.y, s.x, s.y, colour);
       previous = s;
     });
-    if (p.type <= 1) colour = entry_colour;
+    if (p.path_state <= 1) colour = entry_colour;
   }
   step([&] { rt::files().close(point_file); });
   step([&] { rt::files().close(index_file); });

@@ -16,16 +16,9 @@
 
 namespace view {
 
-// The tool path as the view names it (declared in machining).
-using ToolPathIndex = machining::ToolPathIndexRecord;
-using ToolPathPoint = machining::ToolPathRecord;
-inline constexpr const auto& tool_path_index_layout = machining::tool_path_index_layout;
-inline constexpr const auto& tool_path_point_layout = machining::tool_path_point_layout;
-inline constexpr frame::TempFile kToolPathIndexPath = machining::kToolPathIndexFile;
-inline constexpr frame::TempFile kToolPathPointsPath = machining::kToolPathPointsFile;
-inline constexpr int kToolPathRecord = machining::kToolPathSlot;
-ToolPathIndex read_tool_path_index(int file_number, int element);
-ToolPathPoint read_tool_path_point(int file_number, int record);
+// One record of the open regs44.dat / reg44.dat.
+machining::ToolPathIndexRecord read_tool_path_index(int file_number, int element);
+machining::ToolPathRecord read_tool_path_point(int file_number, int record);
 // The elements 1..int_settings[kToolPathElementCount] of the tool path whose index flag is below
 // 1 (hidden), with their flags. regs44.dat is read through file number `file`,
 // opened for the reading and closed after; every file step is a step of `t`.
@@ -36,7 +29,7 @@ struct HiddenToolPathElement {
 std::vector<HiddenToolPathElement> hidden_tool_path_elements(rt::Trap& t, int file);
 // The point as drawn: moved along its direction by the element's offsets
 // when its code is 29, then through the element's axis matrix.
-std::array<double, 4> tool_path_position(const ToolPathIndex& idx, const ToolPathPoint& p);
+std::array<double, 4> tool_path_position(const machining::ToolPathIndexRecord& idx, const machining::ToolPathRecord& p);
 
 // One element of the tool path as a polyline on Picture1 / on the printer
 // page of the running print.

@@ -21,6 +21,7 @@
 #include "geometry/numerics.h"
 #include "geometry/transforms.h"
 #include "machining/path_records.h"
+#include "machining/state.h"
 #include "machining/tool_drawing.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -499,9 +500,8 @@ void Repaint::association_points() {
 
 void Repaint::preliminary_path() {
   const auto& a = frame::state();
-  const auto& v = state();
   const double radius = geometry::model().current_radius;
-  for (int r = 1; r <= v.prev_path_record_count; ++r) {
+  for (int r = 1; r <= machining::state().prev_path_record_count; ++r) {
     const int c = r > a.int_settings[frame::kPreliminaryFirstRunCount] ? 4 : 10;
     machining::ToolPathPrevRecord rec;
     step([&] { rec = machining::tool_path_prev_layout.decode(rt::files().get(341, r)); });
@@ -511,7 +511,7 @@ void Repaint::preliminary_path() {
       c_.dot(s.x, s.y, c);
     });
     step([&] {
-      const auto s = project(rec.end_x, rec.end_y, rec.end_z);
+      const auto s = project(rec.second_x, rec.second_y, rec.second_z);
       c_.line_to(s.x, s.y, c);
     });
   }
@@ -523,8 +523,8 @@ void Repaint::grid_cells() {
   for (int r = 1; r <= state().grid_rrr_count; ++r) {
     step([&] {
       const auto rec = machining::path_sample_layout.decode(rt::files().get(344, r));
-      const auto p = project(rec.x1, rec.y1, 0);
-      const auto q = project(rec.x2, rec.y2, 0);
+      const auto p = project(rec.min_x, rec.min_y, 0);
+      const auto q = project(rec.max_x, rec.max_y, 0);
       c_.box(p.x, p.y, q.x, q.y, 7);
     });
   }
@@ -663,7 +663,7 @@ void Repaint::hidden_curves() {
 
 void Repaint::hidden_tool_paths() {
   step([&] { rt::files().close(340); });
-  step([&] { rt::files().open_random(340, kToolPathPointsPath, kToolPathRecord); });
+  step([&] { rt::files().open_random(340, machining::kToolPathPointsFile, machining::kToolPathSlot); });
   for (const auto& h : hidden_tool_path_elements(t_, 343)) step([&] { dibunmeca(h.element, h.flag == -1 ? 7 : 5); });
   step([&] { rt::files().close(340); });
 }
@@ -680,5 +680,25 @@ void Repaint::end() {
 }  // namespace
 
 void painting() { Repaint().run(); }
+
+namespace {
+class MeasuringCanvas : public Canvas {
+ protected:
+  void render(const Primitive&) override {}
+};
+}  // namespace
+
+void measure_painting() {
+  const Picture target = picture();
+  MeasuringCanvas m;
+  if (const Canvas* c = target.canvas) {
+    m.set_scale(c->scale_left(), c->scale_top(), c->scale_width(), c->scale_height());
+    m.set_current(c->current_x(), c->current_y());
+  }
+  std::map<int, LineControl> lines;
+  if (target.lines) lines = *target.lines;
+  PictureRedirect measuring({&m, &lines, nullptr});
+  painting();
+}
 
 }  // namespace view

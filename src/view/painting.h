@@ -14,6 +14,9 @@ namespace view {
 // The full repaint of Picture1 from the geometry, the working files and the
 // view globals, in the current view.
 void painting();
+// The same walk with nothing drawn and the line controls left as they are:
+// drawn_extents measured for a fit to what the repaint will draw.
+void measure_painting();
 
 // The target that stands for Picture1: its canvas and its line controls.
 // By default the main window's surface; tests and the printer redirect it.

@@ -502,7 +502,7 @@ PathOnSurface& path_on_surface() {
 const PathOnSurface& Pick::tool_path_on_surface() {
   const int n = frame::state().int_settings[frame::kToolPathElementCount];
   const State& v = state();
-  std::vector<double> key{double(n), double(file_stamp(kToolPathIndexPath)), double(file_stamp(kToolPathPointsPath)),
+  std::vector<double> key{double(n), double(file_stamp(machining::kToolPathIndexFile)), double(file_stamp(machining::kToolPathPointsFile)),
                           v.view_origin_x, v.view_origin_y, v.view_scale_x, v.view_scale_y, v.view_screen_centre_x,
                           v.view_screen_centre_y, double(geometry::model().axis_matrix_count)};
   for (size_t e = 1; e <= 12; ++e) key.push_back(v.view_matrix[e]);
@@ -513,42 +513,42 @@ const PathOnSurface& Pick::tool_path_on_surface() {
   rt::FileTable& f = rt::files();
   constexpr int kIndex = 44, kPoints = 340;
   t_([&] { f.close(kIndex); });
-  t_([&] { f.open_random(kIndex, kToolPathIndexPath, kToolPathRecord); });
+  t_([&] { f.open_random(kIndex, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   t_([&] { f.close(kPoints); });
-  t_([&] { f.open_random(kPoints, kToolPathPointsPath, kToolPathRecord); });
+  t_([&] { f.open_random(kPoints, machining::kToolPathPointsFile, machining::kToolPathSlot); });
   // The index and the points are read in one go each.
-  std::vector<ToolPathIndex> flagged;
+  std::vector<machining::ToolPathIndexRecord> flagged;
   int64_t lowest = 0, highest = 0;
   if (n > 0) {
     rt::Bytes index;
     t_([&] { index = f.get_block(kIndex, 1, n); });
-    index.resize(size_t(n) * kToolPathRecord, '\0');
+    index.resize(size_t(n) * machining::kToolPathSlot, '\0');
     for (int e = 1; e <= n; ++e) {
-      const ToolPathIndex idx =
-          tool_path_index_layout.decode(std::string_view(index).substr(size_t(e - 1) * kToolPathRecord, kToolPathRecord));
-      if (idx.flag != 1 || idx.last < idx.first || idx.first < 1) continue;
+      const machining::ToolPathIndexRecord idx =
+          machining::tool_path_index_layout.decode(std::string_view(index).substr(size_t(e - 1) * machining::kToolPathSlot, machining::kToolPathSlot));
+      if (idx.element_flag != 1 || idx.last_record < idx.first_record || idx.first_record < 1) continue;
       flagged.push_back(idx);
-      lowest = lowest == 0 ? idx.first : std::min<int64_t>(lowest, idx.first);
-      highest = std::max<int64_t>(highest, idx.last);
+      lowest = lowest == 0 ? idx.first_record : std::min<int64_t>(lowest, idx.first_record);
+      highest = std::max<int64_t>(highest, idx.last_record);
     }
   }
   rt::Bytes all;
   if (!flagged.empty()) t_([&] { all = f.get_block(kPoints, lowest, highest - lowest + 1); });
-  all.resize(size_t(std::max<int64_t>(highest - lowest + 1, 0)) * kToolPathRecord, '\0');
+  all.resize(size_t(std::max<int64_t>(highest - lowest + 1, 0)) * machining::kToolPathSlot, '\0');
   t_([&] { f.close(kPoints); });
   t_([&] { f.close(kIndex); });
-  for (const ToolPathIndex& idx : flagged) {
+  for (const machining::ToolPathIndexRecord& idx : flagged) {
     PathOnSurface::Element el;
     el.min_x = el.min_y = std::numeric_limits<double>::infinity();
     el.max_x = el.max_y = -el.min_x;
-    for (int r = idx.first; r <= idx.last; ++r) {
-      const ToolPathPoint p = tool_path_point_layout.decode(
-          std::string_view(all).substr(size_t(r - lowest) * kToolPathRecord, kToolPathRecord));
-      if (p.code < 0) continue;
+    for (int r = idx.first_record; r <= idx.last_record; ++r) {
+      const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(
+          std::string_view(all).substr(size_t(r - lowest) * machining::kToolPathSlot, machining::kToolPathSlot));
+      if (machining::removed_point(p)) continue;
       PathOnSurface::Point pt;
       pt.world = tool_path_position(idx, p);
       pt.at = project(pt.world[1], pt.world[2], pt.world[3]);
-      pt.joins = p.type >= 0 && !el.points.empty();
+      pt.joins = p.path_state >= 0 && !el.points.empty();
       pt.record = r;
       el.min_x = std::min(el.min_x, pt.at.x), el.max_x = std::max(el.max_x, pt.at.x);
       el.min_y = std::min(el.min_y, pt.at.y), el.max_y = std::max(el.max_y, pt.at.y);

@@ -184,7 +184,7 @@ void Dispatch::run() {
   t_([&] { f.close(kCurveParametersFile); });
   t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   t_([&] { f.close(kPathIndexFile); });
-  t_([&] { f.open_random(kPathIndexFile, kToolPathIndexPath, kToolPathRecord); });
+  t_([&] { f.open_random(kPathIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   // The file pages take back the previous window selection: its list is
   // not rewritten first.
   if (m.two_button_press != 1 && commands::state().restore_selection_list != 1) candidate_list();
@@ -241,7 +241,7 @@ void Dispatch::candidate_list() {
                          s.int_settings[frame::kToolPathElementCount],
                          s.app_mode,
                          file_stamp(geometry::kCurveParametersPath),
-                         file_stamp(kToolPathIndexPath)};
+                         file_stamp(machining::kToolPathIndexFile)};
   if (kept_candidates() == key && rt::file_exists(kCandidateListPath)) return;
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kCandidateFile); });
@@ -249,10 +249,10 @@ void Dispatch::candidate_list() {
   rt::Bytes out;
   if (!curves) {
     for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i) {
-      ToolPathIndex r;
+      machining::ToolPathIndexRecord r;
       if (!t_([&] { r = read_tool_path_index(kPathIndexFile, i); })) continue;
-      if (r.flag == 0 && is_code(cmd, {147, 169, 170, 21, 41, 8, 9, 10, 11, 15})) continue;
-      if (r.flag == 1 && cmd == 153) continue;
+      if (r.element_flag == 0 && is_code(cmd, {147, 169, 170, 21, 41, 8, 9, 10, 11, 15})) continue;
+      if (r.element_flag == 1 && cmd == 153) continue;
       out += std::to_string(i) + "\r\n";
     }
   } else if (!is_code(s.app_mode, {17, 18, 20})) {
@@ -518,7 +518,7 @@ void Dispatch::toggle_curve(int n) {
 }
 
 void Dispatch::toggle_path(int e) {
-  ToolPathIndex r;
+  machining::ToolPathIndexRecord r;
   t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
   toggle(
       kSelPaths, e,
@@ -531,8 +531,8 @@ void Dispatch::toggle_path(int e) {
         t_([&] { set_mark(e, &BlankingRecord::path_element, 1); });
         if (!quiet()) {
           message(422, e,
-                  frame::text(423) + frame::formato(r.contour, "") + frame::text(424) + frame::formato(r.a, "") + frame::text(425) +
-                      frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
+                  frame::text(423) + frame::formato(r.contour_curve, "") + frame::text(424) + frame::formato(r.tool_radius, "") + frame::text(425) +
+                      frame::formato(r.allowance_a, "") + " EP:" + frame::formato(r.allowance_b, ""));
         }
         t_([&] { dibunmeca(e, 7); });
       });
@@ -665,11 +665,11 @@ void Dispatch::selection() {
       if (eligible == 1 && cmd == 151) continue;
     }
     if (path_element(n)) {
-      ToolPathIndex r;
+      machining::ToolPathIndexRecord r;
       t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathElementBase); });
-      if (r.flag == 0 && cmd == 147) continue;
-      if (r.flag == 1 && cmd == 153) continue;
-      if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && r.selection_order != 0) continue;
+      if (r.element_flag == 0 && cmd == 147) continue;
+      if (r.element_flag == 1 && cmd == 153) continue;
+      if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && r.output_order != 0) continue;
     }
     if (is_code(cmd, {149, 155})) {
       int16_t kind = 0;
@@ -686,11 +686,11 @@ void Dispatch::selection() {
       if (highlighted != 0) t_([&] { dibunmeca(highlighted - kPathElementBase, 5); });
       t_([&] { dibunmeca(e, 7); });
       s.int_settings[frame::kHighlightedPathElement] = n;
-      ToolPathIndex r;
+      machining::ToolPathIndexRecord r;
       t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
       message(428, n,
-              frame::text(429) + frame::formato(r.contour, "") + frame::text(430) + frame::formato(r.a, "") + frame::text(431) +
-                  frame::formato(r.b, "") + " EP:" + frame::formato(r.c, ""));
+              frame::text(429) + frame::formato(r.contour_curve, "") + frame::text(430) + frame::formato(r.tool_radius, "") + frame::text(431) +
+                  frame::formato(r.allowance_a, "") + " EP:" + frame::formato(r.allowance_b, ""));
     }
   }
   if (geometry::neighbours().select_window_active == 1) message(432, toggled_, frame::text(433));

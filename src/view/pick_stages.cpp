@@ -139,7 +139,7 @@ PathSegment decode_segment(std::string_view bytes, std::string_view offset_bytes
     const machining::ToolPathPrevRecord o = machining::tool_path_prev_layout.decode(offset_bytes);
     const double radius = geometry::model().current_radius;
     seg.start = {0.0, o.x + radius * o.dir_x / 1000, o.y + radius * o.dir_y / 1000, o.z};
-    seg.end = {0.0, o.end_x, o.end_y, seg.start[3]};
+    seg.end = {0.0, o.second_x, o.second_y, seg.start[3]};
   }
   return seg;
 }

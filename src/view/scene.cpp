@@ -1,6 +1,8 @@
 #include "view/scene.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int kBlankingFile = 345;
 constexpr int kPathIndexFile = 343, kPathPointsFile = 340, kStoredPointsFile = 343;
+constexpr int64_t kPathBlockRecords = 4096;
 constexpr int kLaserFile = 333, kSegmentsChannel = 305, kDrawingPointsFile = 377, kContourFile = 301;
 
 }  // namespace
@@ -46,30 +49,44 @@ bool SceneLayers::open_optional(int number, const char* path) {
 void SceneLayers::tool_paths() {
   auto& f = rt::files();
   step([&] { f.close(kPathIndexFile); });
-  step([&] { f.open_random(kPathIndexFile, kToolPathIndexPath, kToolPathRecord); });
+  step([&] { f.open_random(kPathIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   step([&] { f.close(kPathPointsFile); });
-  step([&] { f.open_random(kPathPointsFile, kToolPathPointsPath, kToolPathRecord); });
+  step([&] { f.open_random(kPathPointsFile, machining::kToolPathPointsFile, machining::kToolPathSlot); });
   const int elements = frame::state().int_settings[frame::kToolPathElementCount];
   for (int e = 1; e <= elements; ++e) {
-    ToolPathIndex idx;
+    machining::ToolPathIndexRecord idx;
     if (!step([&] { idx = read_tool_path_index(kPathIndexFile, e); })) continue;
-    if (idx.flag != 1) continue;
+    if (idx.element_flag != 1) continue;
     // Paper: grey when blanked, else magenta turning green for good at the
     // first arc.
     const bool marked =
         !screen() && t_.value([&] { return blanking_layout.decode(f.get(kBlankingFile, e)).path_element == 1; }, false);
     int paper_colour = marked ? 7 : 5;
     path_points_ = 0;
-    for (int r = idx.first; r <= idx.last; ++r) {
-      ToolPathPoint pt;
-      if (!step([&] { pt = read_tool_path_point(kPathPointsFile, r); })) continue;
-      if (pt.code < 0 || pt.validity <= -2) continue;
+    // The element's records are read in blocks: a program of a million
+    // points would otherwise cost a million reads a repaint.
+    rt::Bytes block;
+    int64_t block_from = 0, block_count = 0;
+    for (int r = idx.first_record; r <= idx.last_record; ++r) {
+      if (r >= block_from + block_count) {
+        block_from = r;
+        block_count = std::min<int64_t>(kPathBlockRecords, int64_t(idx.last_record) - r + 1);
+        if (!step([&] { block = f.get_block(kPathPointsFile, block_from, block_count); })) {
+          r = int(block_from + block_count - 1);
+          continue;
+        }
+      }
+      machining::ToolPathRecord pt;
+      machining::tool_path_point_layout.decode_into(
+          std::string_view(block).substr(size_t(r - block_from) * machining::kToolPathSlot, machining::kToolPathSlot),
+          pt);
+      if (machining::removed_point(pt)) continue;
       ++path_points_;
       step([&] {
         const auto p = tool_path_position(idx, pt);
         const auto s = project(p[1], p[2], p[3]);
         widen_drawn_extents(s);
-        const bool arc = pt.type == 2 || pt.type == 3;
+        const bool arc = pt.path_state == 2 || pt.path_state == 3;
         int c = paper_colour;
         if (screen()) {
           c = arc ? 2 : 5;
@@ -78,7 +95,7 @@ void SceneLayers::tool_paths() {
         } else if (arc && !marked) {
           c = paper_colour = 2;
         }
-        if (pt.type < 0) return;
+        if (pt.path_state < 0) return;
         if (path_points_ > 1) {
           c_.line_to(s.x, s.y, c);
         } else if (screen()) {

@@ -77,7 +77,7 @@ struct State {
 
   // Read by the repaint and owned by the machining code; they move to its
   // state when it lands.
-  int prev_path_record_count = 0, grid_rrr_count = 0, path_segment_count = 0;
+  int grid_rrr_count = 0, path_segment_count = 0;
 };
 
 State& state();

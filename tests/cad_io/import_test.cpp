@@ -373,11 +373,11 @@ std::vector<std::string> deletion_list() {
 TEST_F(CadIo, AReadProgramsElementFollowsNoContour) {
   ASSERT_TRUE(started);
   machining::ToolPathIndexRecord before;
-  before.first = before.last = 1;
-  before.flag = 1;
-  before.contour = 7;
-  before.selection_order = 3;
-  before.mark = 'X';
+  before.first_record = before.last_record = 1;
+  before.element_flag = 1;
+  before.contour_curve = 7;
+  before.output_order = 3;
+  before.output_mark = 'X';
   std::ofstream(drive.host("c:\\K_T_R\\temp\\regs44.dat"), std::ios::binary)
       << machining::tool_path_index_layout.encode(before);
   frame::state().int_settings[54] = 1;
@@ -388,11 +388,11 @@ TEST_F(CadIo, AReadProgramsElementFollowsNoContour) {
   ASSERT_EQ(frame::state().int_settings[55], 2);
   const std::string index = drive.read("c:\\K_T_R\\temp\\regs44.dat");
   const auto made = machining::tool_path_index_layout.decode(std::string_view(index).substr(83, 83));
-  EXPECT_EQ(made.contour, 0);
-  EXPECT_EQ(made.first, 2);
-  EXPECT_EQ(made.last, 3);
-  EXPECT_EQ(made.selection_order, 3);
-  EXPECT_EQ(made.mark, 'X');
+  EXPECT_EQ(made.contour_curve, 0);
+  EXPECT_EQ(made.first_record, 2);
+  EXPECT_EQ(made.last_record, 3);
+  EXPECT_EQ(made.output_order, 3);
+  EXPECT_EQ(made.output_mark, 'X');
 }
 
 // The CR LF copy of a program with LF ends is listed for deletion once,

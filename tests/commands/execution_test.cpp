@@ -240,8 +240,8 @@ TEST_F(CommandsTest, CorrectionCommandsCheckTheirPreconditions) {
 }
 
 TEST_F(CommandsTest, PathElementsAreShownByTheirMarkAndJobsNeedAContour) {
-  write_records(view::kToolPathPointsPath, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
-  write_records(view::kToolPathIndexPath, 83,
+  write_records(machining::kToolPathPointsFile, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
+  write_records(machining::kToolPathIndexFile, 83,
                 {path_element(1, 2, 0), path_element(1, 2, -1), path_element(1, 2, 1)});
   frame::state().int_settings[55] = 3;
   run(153);

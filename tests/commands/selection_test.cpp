@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../geometry/geo_fixture.h"
 #include "commands/selection.h"
 #include "commands_fixture.h"
 #include "geometry/neighbours.h"
 #include "view/elements.h"
+#include "view/painting.h"
 #include "view/pick_dispatch.h"
 #include "view/projection.h"
 
@@ -90,25 +93,53 @@ TEST_F(PickTest, ASinglePickTakesTheNearestPointWithinReach) {
 
 TEST_F(PickTest, PathPointsOfCode29AreTestedAtTheirOffset) {
   // One element, offset 5 (2 + 1 + 2), two records of code 29 pointing +x.
-  write_records(view::kToolPathPointsPath, 83,
+  write_records(machining::kToolPathPointsFile, 83,
                 {path_point(29, 0, 0, 0, 1, 0, 1000, 0, 0), path_point(29, 0, 0, 100, 1, 0, 1000, 0, 0)});
-  write_records(view::kToolPathIndexPath, 83, {path_element(1, 2, 1, 2, 1, 2)});
+  write_records(machining::kToolPathIndexFile, 83, {path_element(1, 2, 1, 2, 1, 2)});
   frame::state().int_settings[55] = 1;
   frame::state().int_settings[52] = 0;
   // 19 units right of the offset path, 24 right of the stored points.
   pick(147, 24, -50);
   EXPECT_EQ(frame::state().int_settings[52], 100001);
   // With any other code the stored point decides: out of reach.
-  write_records(view::kToolPathPointsPath, 83, {path_point(1, 0, 0, 0), path_point(1, 0, 0, 100)});
+  write_records(machining::kToolPathPointsFile, 83, {path_point(1, 0, 0, 0), path_point(1, 0, 0, 100)});
   frame::state().int_settings[52] = 0;
   pick(147, 24, -50);
   EXPECT_EQ(frame::state().int_settings[52], 0);
   EXPECT_EQ(frame::state().int_settings[46], -1);
 }
 
+// A point that the path state or the interference check removed (-2) is
+// left out by the selection pick and the repaint alike; a check state of -1
+// keeps it. The middle point stands off the line of the other two.
+TEST_F(PickTest, RemovedPathPointsAreLeftOutByEveryReader) {
+  struct Case {
+    int16_t path_state, check_state;
+    bool kept;
+  };
+  const Case cases[] = {{1, 0, true}, {1, -1, true}, {1, -2, false}, {-2, 0, false}};
+  auto& s = frame::state().int_settings;
+  for (const Case& c : cases) {
+    write_records(machining::kToolPathPointsFile, 83,
+                  {path_point(1, 0, 0, 0), path_point(1, 100, 0, 100, c.path_state, c.check_state),
+                   path_point(1, 0, 0, 200)});
+    write_records(machining::kToolPathIndexFile, 83, {path_element(1, 3, 1)});
+    s[55] = 1;
+    s[52] = 0;
+    pick(147, 95, -100);
+    EXPECT_EQ(s[52] == 100001, c.kept) << c.path_state << " " << c.check_state;
+    canvas.ops.clear();
+    view::painting();
+    const bool drawn = std::any_of(canvas.ops.begin(), canvas.ops.end(), [](const view::Primitive& p) {
+      return p.colour == 5 && p.x2 == 100 && p.y2 == -100;
+    });
+    EXPECT_EQ(drawn, c.kept) << c.path_state << " " << c.check_state;
+  }
+}
+
 TEST_F(PickTest, TheDeviationReadOutNeedsACurrentCurve) {
-  write_records(view::kToolPathPointsPath, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
-  write_records(view::kToolPathIndexPath, 83, {path_element(1, 2, 1)});
+  write_records(machining::kToolPathPointsFile, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
+  write_records(machining::kToolPathIndexFile, 83, {path_element(1, 2, 1)});
   frame::state().int_settings[55] = 1;
   pick(163, 50, 3);
   ASSERT_EQ(messages().size(), 1u);
@@ -143,11 +174,11 @@ TEST_F(GeoTest, AWindowListsPointsThenPathElementsThenCurves) {
   a.at(0, int16_t(1)).at(2, 0.0f).at(6, 30.0f).at(28, int16_t(1));
   b.at(0, int16_t(1)).at(2, 50.0f).at(6, 30.0f).at(28, int16_t(1));
   element.at(6, int32_t(1)).at(10, int32_t(2)).at(14, int16_t(1));
-  rt::files().open_random(90, view::kToolPathPointsPath, 83);
+  rt::files().open_random(90, machining::kToolPathPointsFile, 83);
   rt::files().put(90, 1, a.bytes);
   rt::files().put(90, 2, b.bytes);
   rt::files().close(90);
-  rt::files().open_random(90, view::kToolPathIndexPath, 83);
+  rt::files().open_random(90, machining::kToolPathIndexFile, 83);
   rt::files().put(90, 1, element.bytes);
   rt::files().close(90);
   frame::state().int_settings[55] = 1;

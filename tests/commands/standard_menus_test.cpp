@@ -133,12 +133,20 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   EXPECT_EQ(machining::state().job_stopped, 0);
   EXPECT_EQ(s.int_settings[63], 1);
   ASSERT_EQ(s.int_settings[55], 1);
-  const std::string points = drive.read(view::kToolPathPointsPath);
-  ASSERT_EQ(points.size() % view::kToolPathRecord, 0u);
-  const size_t n = points.size() / view::kToolPathRecord;
+  const std::string points = drive.read(machining::kToolPathPointsFile);
+  ASSERT_EQ(points.size() % machining::kToolPathSlot, 0u);
+  const size_t n = points.size() / machining::kToolPathSlot;
   ASSERT_GT(n, 2u);
+  // The points as drawn: each moved by the element's radius along its
+  // direction.
+  const auto element = machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile));
+  struct At {
+    double x, y;
+  };
   for (size_t i = 0; i < n; ++i) {
-    const auto p = view::tool_path_point_layout.decode(points.substr(i * view::kToolPathRecord, view::kToolPathRecord));
+    const auto drawn = view::tool_path_position(
+        element, machining::tool_path_point_layout.decode(points.substr(i * machining::kToolPathSlot, machining::kToolPathSlot)));
+    const At p{drawn[1], drawn[2]};
     EXPECT_NEAR(std::abs(p.y), 5.0, 1e-4) << i;
     EXPECT_NEAR(p.x, 100.0 * double(i) / double(n - 1), 1e-3) << i;
   }

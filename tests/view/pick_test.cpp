@@ -433,13 +433,13 @@ TEST_F(PickView, PointTakingOnToolPathsKeepsTheNearestPieceOfAnyElement) {
     return r.bytes;
   };
   rt::FileTable& f = rt::files();
-  f.open_random(90, view::kToolPathPointsPath, 83);
+  f.open_random(90, machining::kToolPathPointsFile, 83);
   // Element 1 runs 12 units below curve 3, element 2 (code 29, offset 6.5 in
   // +x) 4 units below it.
   const std::string recs[] = {rec(1, 0, 288), rec(1, 100, 288), rec(29, -6.5f, 296), rec(29, 93.5f, 296)};
   for (int i = 0; i < 4; ++i) f.put(90, i + 1, recs[i]);
   f.close(90);
-  f.open_random(90, view::kToolPathIndexPath, 83);
+  f.open_random(90, machining::kToolPathIndexFile, 83);
   f.put(90, 1, element(1, 2, 0, 0, 0));
   f.put(90, 2, element(3, 4, 5, 1, 0.5f));
   f.close(90);

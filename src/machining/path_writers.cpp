@@ -1,0 +1,343 @@
+#include "machining/path_writers.h"
+
+#include <charconv>
+#include <limits>
+
+#include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "frame/state.h"
+#include "geometry/model.h"
+#include "machining/path_records.h"
+#include "machining/state.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/record.h"
+#include "runtime/trap.h"
+
+namespace machining {
+
+namespace {
+
+// Held records are written once they pass this size, so a long program does
+// not sit whole in memory.
+constexpr size_t kBlockBytes = size_t(1) << 22;
+
+int16_t whole16(int v) {
+  if (v < -32768 || v > 32767) rt::raise(rt::kOverflow);
+  return int16_t(v);
+}
+
+// The next number of a counter that must not pass the 32-bit range.
+int next_count(int n) {
+  if (n == std::numeric_limits<int>::max()) rt::raise(rt::kOverflow);
+  return n + 1;
+}
+
+void open_fresh_random(int channel, const rt::Bytes& path, int slot) {
+  rt::FileTable& f = rt::files();
+  f.close(channel);
+  if (rt::file_exists(path)) rt::kill(path);
+  f.open_random(channel, path, slot);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ reg44.dat, regs44.dat
+
+ToolPathWriter::ToolPathWriter() {
+  const auto& s = frame::state();
+  points_from_ = int64_t(s.int_settings[frame::kToolPathRecordCount]) + 1;
+  element_first_ = int(points_from_);
+  first_element_ = s.int_settings[frame::kToolPathElementCount] + 1;
+  const int elements = s.int_settings[frame::kToolPathElementCount];
+  if (elements >= 1) {
+    rt::FileTable& f = rt::files();
+    const int ch = kToolPathIndexFile.channel;
+    f.close(ch);
+    f.open_random(ch, kToolPathIndexFile, kToolPathSlot);
+    rt::Bytes last;
+    try {
+      last = f.get(ch, elements);
+    } catch (...) {
+      f.close(ch);
+      throw;
+    }
+    f.close(ch);
+    template_ = tool_path_index_layout.decode(last);
+  }
+  // A new element follows no contour, whatever the last one followed; the
+  // job and output marks stay as they were.
+  template_.contour_curve = 0;
+  template_.transform_number = 0;
+}
+
+ToolPathWriter::~ToolPathWriter() {
+  if (closed_) return;
+  try {
+    close();
+  } catch (...) {
+    // Unwinding from another failure, which is the one reported.
+  }
+}
+
+void ToolPathWriter::ponereg44(ToolPathRecord& record, int code, double x, double y, double z, double dir_x,
+                               double dir_y, int dir_z, int path_state) {
+  rt::Trap t("ponereg44 ");
+  auto& count = frame::state().int_settings[frame::kToolPathRecordCount];
+  t([&] { record.code = whole16(code); });
+  t([&] {
+    record.x = rt::single(x);
+    record.y = rt::single(y);
+    record.z = rt::single(z);
+    record.dir_x = rt::single(dir_x);
+    record.dir_y = rt::single(dir_y);
+  });
+  if (dir_z == -1) {
+    record.dir_z = 0;
+    record.dir_z_absent = -1;
+  } else {
+    record.dir_z = float(dir_z);
+    record.dir_z_absent = 0;
+  }
+  t([&] { record.path_state = whole16(path_state); });
+  record.marker = 0;
+  t([&] {
+    const int n = next_count(count);
+    // The held block covers records points_from_ onwards without a gap.
+    if (n != points_from_ + int64_t(points_.size() / kToolPathSlot)) {
+      flush_points();
+      points_from_ = n;
+    }
+    points_ += tool_path_point_layout.encode(record);
+    count = n;
+    if (points_.size() >= kBlockBytes) flush_points();
+  });
+}
+
+void ToolPathWriter::text_line(int code, std::string_view text) {
+  auto& count = frame::state().int_settings[frame::kToolPathRecordCount];
+  ToolPathTextRecord rec;
+  rec.code = whole16(code);
+  rec.text.set(rt::Bytes(text));
+  const int n = next_count(count);
+  if (n != points_from_ + int64_t(points_.size() / kToolPathSlot)) {
+    flush_points();
+    points_from_ = n;
+  }
+  points_ += tool_path_text_layout.encode(rec);
+  count = n;
+}
+
+bool ToolPathWriter::end_element(ToolPathIndexRecord rec) {
+  const int last = frame::state().int_settings[frame::kToolPathRecordCount];
+  if (last < element_first_) return false;
+  rec.first_record = element_first_;
+  rec.last_record = last;
+  index_ += tool_path_index_layout.encode(rec);
+  ++frame::state().int_settings[frame::kToolPathElementCount];
+  element_first_ = last + 1;
+  return true;
+}
+
+void ToolPathWriter::flush_points() {
+  if (points_.empty()) return;
+  rt::FileTable& f = rt::files();
+  const int ch = kToolPathPointsFile.channel;
+  f.close(ch);
+  f.open_random(ch, kToolPathPointsFile, kToolPathSlot);
+  try {
+    f.put_block(ch, points_from_, points_);
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+  points_from_ += int64_t(points_.size() / kToolPathSlot);
+  points_.clear();
+}
+
+void ToolPathWriter::close() {
+  closed_ = true;
+  flush_points();
+  if (index_.empty()) return;
+  rt::FileTable& f = rt::files();
+  const int ch = kToolPathIndexFile.channel;
+  const int64_t at = int64_t(frame::state().int_settings[frame::kToolPathElementCount]) -
+                     int64_t(index_.size() / kToolPathSlot) + 1;
+  f.close(ch);
+  f.open_random(ch, kToolPathIndexFile, kToolPathSlot);
+  try {
+    f.put_block(ch, at, index_);
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+  index_.clear();
+}
+
+// ------------------------------------------------------------ the preliminary path
+
+namespace {
+
+constexpr int kPrevChannel = kPrevMovesFile.channel, kGroupChannel = kPrevGroupsFile.channel;
+
+// What the run has appended and not yet written: its records from
+// `from` on, and the group records from `groups_from` on (the last of them
+// the group being filled, as the file holds it).
+struct PreliminaryBlocks {
+  rt::Bytes records;
+  int64_t from = 1;
+  rt::Bytes groups;
+  int64_t groups_from = 1;
+  PathSampleRecord open_group;  // the record of group prev_tad_record + 1
+};
+
+PreliminaryBlocks& blocks() {
+  static PreliminaryBlocks b;
+  return b;
+}
+
+void write_blocks() {
+  PreliminaryBlocks& b = blocks();
+  rt::FileTable& f = rt::files();
+  if (!b.records.empty()) {
+    f.put_block(kPrevChannel, b.from, b.records);
+    b.from += int64_t(b.records.size() / kPrevMoveSlot);
+    b.records.clear();
+  }
+  // The group being filled is written as it stands and kept for the next
+  // block.
+  const rt::Bytes open = path_sample_layout.encode(b.open_group);
+  f.put_block(kGroupChannel, b.groups_from, b.groups + open);
+  b.groups_from += int64_t(b.groups.size() / kPathSampleSlot);
+  b.groups.clear();
+}
+
+void append_number(rt::Bytes& line, double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  line.append(buf, r.ptr);
+}
+
+}  // namespace
+
+void begin_preliminary_path() {
+  rt::Trap t("mecaniza ");
+  State& m = state();
+  rt::FileTable& f = rt::files();
+  t([&] { open_fresh_random(kPrevChannel, kPrevMovesFile, kPrevMoveSlot); });
+  t([&] { open_fresh_random(kGroupChannel, kPrevGroupsFile, kPathSampleSlot); });
+  m.prev_path_record_count = 0;
+  m.prev_group_count = 0;
+  m.prev_tad_record = 0;
+  m.prev_box_min_x = m.prev_box_min_y = 99999;
+  m.prev_box_max_x = m.prev_box_max_y = -99999;
+  PreliminaryBlocks& b = blocks();
+  b = PreliminaryBlocks{};
+  b.open_group.first_record = 1;
+  t([&] { f.put(kGroupChannel, 1, path_sample_layout.encode(b.open_group)); });
+  const rt::Bytes entry = repass_entry_path(m.repass_count);
+  t([&] { f.close(kRepassEntryChannel); });
+  if (frame::command_state().current_command == 45)
+    t([&] { f.open_append(kRepassEntryChannel, entry); });
+  else
+    t([&] { f.open_output(kRepassEntryChannel, entry); });
+}
+
+void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
+                   double dir_y, int element_number, int side, double second_x, double second_y, double second_z) {
+  rt::Trap t("ponereg44_new ");
+  State& m = state();
+  PreliminaryBlocks& b = blocks();
+  const double lift = frame::state().active_param_11;
+  ToolPathPrevRecord rec;
+  t([&] {
+    rec.check_flag_a = whole16(check_flag_a);
+    rec.check_flag_b = whole16(check_flag_b);
+    rec.code = whole16(code);
+    rec.side = whole16(side);
+  });
+  t([&] {
+    rec.x = rt::single(x);
+    rec.y = rt::single(y);
+    rec.z = rt::single(z - lift);
+    rec.dir_x = rt::single(dir_x);
+    rec.dir_y = rt::single(dir_y);
+    rec.element_number = rt::single(element_number);
+    rec.second_x = rt::single(second_x);
+    rec.second_y = rt::single(second_y);
+    rec.second_z = rt::single(second_z - lift);
+    rec.segment_tag = rt::round_half_even(m.segment_tag);
+  });
+  t([&] {
+    m.prev_path_record_count = next_count(m.prev_path_record_count);
+    b.records += tool_path_prev_layout.encode(rec);
+  });
+  const double r = geometry::model().current_radius;
+  const double ox = x + r * dir_x / 1000, oy = y + r * dir_y / 1000;
+  t([&] {
+    rt::Bytes line;
+    line.reserve(96);
+    append_number(line, code == 29 ? ox : x);
+    line += ',';
+    append_number(line, code == 29 ? oy : y);
+    line += ',';
+    append_number(line, z - lift);
+    line += ',';
+    append_number(line, double(element_number));
+    line += ',';
+    append_number(line, double(side));
+    rt::files().print(kRepassEntryChannel, line);
+  });
+  // The box takes the moved point whatever the code; an equal value leaves it.
+  auto widen = [&](double px, double py) {
+    if (px < m.prev_box_min_x) m.prev_box_min_x = px;
+    if (px > m.prev_box_max_x) m.prev_box_max_x = px;
+    if (py < m.prev_box_min_y) m.prev_box_min_y = py;
+    if (py > m.prev_box_max_y) m.prev_box_max_y = py;
+  };
+  widen(ox, oy);
+  widen(second_x, second_y);
+  ++m.prev_group_count;
+  if (m.prev_group_count > 10) {
+    // The record that closes a group belongs to it and the count restarts
+    // at 1: eleven records in the first group, ten in every later one.
+    ++m.prev_tad_record;
+    m.prev_group_count = 1;
+    PathSampleRecord& g = b.open_group;
+    t([&] {
+      g.min_x = rt::single(m.prev_box_min_x);
+      g.min_y = rt::single(m.prev_box_min_y);
+      g.max_x = rt::single(m.prev_box_max_x);
+      g.max_y = rt::single(m.prev_box_max_y);
+    });
+    g.last_record = m.prev_path_record_count;
+    b.groups += path_sample_layout.encode(g);
+    m.prev_box_min_x = m.prev_box_min_y = 99999;
+    m.prev_box_max_x = m.prev_box_max_y = -99999;
+    // The next group's record starts from the closed one's buffer.
+    g.first_record = m.prev_path_record_count + 1;
+  }
+  if (b.records.size() >= kBlockBytes) t([&] { write_blocks(); });
+}
+
+void end_preliminary_path() {
+  rt::Trap t("mecaniza ");
+  State& m = state();
+  PathSampleRecord& g = blocks().open_group;
+  t([&] {
+    g.min_x = rt::single(m.prev_box_min_x);
+    g.min_y = rt::single(m.prev_box_min_y);
+    g.max_x = rt::single(m.prev_box_max_x);
+    g.max_y = rt::single(m.prev_box_max_y);
+  });
+  g.last_record = m.prev_path_record_count;
+  t([&] { write_blocks(); });
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kRepassEntryChannel); });
+  t([&] { f.close(kGroupChannel); });
+  t([&] { f.close(kPrevChannel); });
+}
+
+}  // namespace machining
