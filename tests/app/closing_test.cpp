@@ -2,7 +2,7 @@
 #include <QMenuBar>
 #include <fstream>
 
-#include "app/application.h"
+#include "startup/application.h"
 #include "app_fixture.h"
 
 TEST(WorkingFiles, OnlyFilesInsideTheTempFolderCount) {
@@ -121,7 +121,7 @@ TEST_F(AppTest, TheExitEndsTheProcessCleanlyAfterTheMenusWereShown) {
     char name[] = "workbench";
     char* argv[] = {name, nullptr};
     {
-      app::Application application(argc, argv);
+      startup::Application application(argc, argv);
       drive.write_text(kApplicationList, "17 SI\n");
       if (run_main()) std::_Exit(3);
       QMenu* menu = forms::Vorlan().menuBar()->actions().front()->menu();
