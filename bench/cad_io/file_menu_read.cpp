@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup.h"
+#include "startup/start.h"
 #include "cad_io/file_menu.h"
 #include "frame/state.h"
 #include "frame/settings_files.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   testing_support::TestDrive drive;
   drive.write_text(frame::kApplicationListPath.path(), "2 SI\n");
   try {
-    app::Main();
+    startup::start_program();
   } catch (...) {
   }
   drive.boxes().queue(rt::Bytes(program));

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/startup.h"
+#include "startup/start.h"
 #include "cad_io/iges_menu.h"
 #include "forms/forms.h"
 #include "frame/errors.h"
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   frame::install_error_reporter();
   std::ofstream(platform::map_path(frame::kApplicationListPath.path()), std::ios::binary | std::ios::trunc) << "2 SI\r\n";
   try {
-    app::Main();
+    startup::start_program();
   } catch (const rt::ProgramEnd&) {
     std::fprintf(stderr, "iges_menu_read: the program did not start\n");
     return 1;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/startup.h"
+#include "startup/start.h"
 #include "frame/state.h"
 #include "commands/output.h"
 #include "commands/panel.h"
@@ -51,7 +51,7 @@ void build_scene() {
   drive = std::make_unique<testing_support::TestDrive>();
   drive->write_text(frame::kApplicationListPath.path(), "2 SI\n");
   try {
-    app::Main();
+    startup::start_program();
   } catch (...) {
   }
   frame::State& s = frame::state();

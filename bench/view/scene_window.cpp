@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/application.h"
-#include "app/startup.h"
-#include "app/zoom.h"
+#include "startup/application.h"
+#include "startup/start.h"
+#include "view/zoom.h"
 #include "forms/forms.h"
 #include "frame/errors.h"
 #include "frame/state.h"
@@ -44,11 +44,11 @@ std::string wave(double y0, double amplitude, double phase) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::Application application(argc, argv);
+  startup::Application application(argc, argv);
   platform::install_path_mapping();
   frame::install_error_reporter();
   try {
-    app::Main();
+    startup::start_program();
   } catch (const rt::ProgramEnd& end) {
     return end.exit_code;
   }
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   }
   forms::Vorlan().Picture1->clear();
   view::painting();
-  app::encuadrar();
+  view::encuadrar();
   forms::Vorlan().Picture1->clear();
   view::painting();
   const int rc = application.exec();

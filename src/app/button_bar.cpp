@@ -3,6 +3,7 @@
 
 #include "app/captions.h"
 #include "forms/bar_files.h"
+#include "app/main_window.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
@@ -15,10 +16,10 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-namespace forms {
+namespace app {
 
 using namespace frame;
-using namespace app;
+using namespace forms;
 
 namespace {
 constexpr int kBarFile = 5;
@@ -43,7 +44,7 @@ void set_background(QPushButton* b, const QColor& c) {
 }
 }  // namespace
 
-void VorlanForm::fill_button_bar() {
+void fill_button_bar(VorlanForm& v) {
   rt::Trap t(text(2701));
   State& s = state();
   t([&] { rt::files().close(kBarFile); });
@@ -55,22 +56,22 @@ void VorlanForm::fill_button_bar() {
     const BarButtonRecord record = bar_button_layout.decode(slot);
     t([&] {
       s.dos_button_codes[size_t(i)] = rt::round_half_even(rt::read_number(record.code.str()));
-      dos[i]->setText(s.dos_button_codes[size_t(i)] == 2998 ? QString()
+      v.dos[i]->setText(s.dos_button_codes[size_t(i)] == 2998 ? QString()
                                                               : rt::to_qstring(rt::trim(record.caption.str())));
     });
   }
   t([&] { rt::files().close(kBarFile); });
 }
 
-void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
+void dos_MouseDown(VorlanForm& v, int k, Qt::MouseButton button) {
   State& s = state();
   commands::State& c = commands::state();
   rt::Trap t("dos_MouseDown ");
   if (c.long_operation_state == 1) return;
   t([&] {
-    lastmensaje->hide();
-    lastmensajeb->hide();
-    lastmensajec->hide();
+    v.lastmensaje->hide();
+    v.lastmensajeb->hide();
+    v.lastmensajec->hide();
   });
   if (button == Qt::LeftButton) {
     const int code = s.dos_button_codes[size_t(k)];
@@ -80,7 +81,7 @@ void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
       // texts: 2417 2448-2458
       const Bytes busy = text(2417);
       if (commands::panel_busy()) {
-        t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(windowTitle())); });
+        t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
         return;
       }
       if (c.current_command != 0) {
@@ -88,27 +89,27 @@ void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
         const bool compensation = compensation_mode(m);
         c.pending_command = c.saved_command = c.menu_page = 0;
         c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-        masinfo->hide();
+        v.masinfo->hide();
         c.current_command = 0;
         t([&] {
           for (int b = 1; b <= 18; ++b) {
-            uno[b]->show();
-            uno[b]->setCursor(Qt::ArrowCursor);
+            v.uno[b]->show();
+            v.uno[b]->setCursor(Qt::ArrowCursor);
           }
           if (compensation) {
-            uno[6]->hide();
-            uno[12]->hide();
+            v.uno[6]->hide();
+            v.uno[12]->hide();
           }
           const std::pair<int, int> captions[] = {{1, 2448}, {2, 2449},  {3, 2450},  {4, 2451},
                                                   {5, 2452}, {8, 2453},  {9, 2454},  {10, 2455},
                                                   {13, 2456}, {14, 2457}, {15, 2458}};
-          for (auto [b, n] : captions) uno[b]->setText(rt::to_qstring(text(n)));
+          for (auto [b, n] : captions) v.uno[b]->setText(rt::to_qstring(text(n)));
           if (m == 17) {
-            for (int b : {3, 4, 5}) uno[b]->setCursor(Qt::ForbiddenCursor);
+            for (int b : {3, 4, 5}) v.uno[b]->setCursor(Qt::ForbiddenCursor);
           }
-          for (int b : {7, 11, 16, 17}) uno[b]->hide();
+          for (int b : {7, 11, 16, 17}) v.uno[b]->hide();
           if (compensation) {
-            for (int b : {1, 2, 5, 6, 8, 12, 15}) uno[b]->hide();
+            for (int b : {1, 2, 5, 6, 8, 12, 15}) v.uno[b]->hide();
           }
         });
         c.menu_page = 0;
@@ -121,19 +122,19 @@ void VorlanForm::dos_MouseDown(int k, Qt::MouseButton button) {
     s.current_dos_button = k;
     // texts: 2459 2460
     t([&] {
-      contextual1_items[0]->setText(rt::to_qstring(text(2459)));
-      contextual1_items[1]->setText(rt::to_qstring(text(2460)));
-      contextual1_items[0]->setVisible(true);
-      contextual1_items[1]->setVisible(true);
-      for (int i = 2; i <= 6; ++i) contextual1_items[i]->setText(QStringLiteral("-"));
-      for (int i = 2; i <= 11; ++i) contextual1_items[i]->setVisible(false);
+      v.contextual1_items[0]->setText(rt::to_qstring(text(2459)));
+      v.contextual1_items[1]->setText(rt::to_qstring(text(2460)));
+      v.contextual1_items[0]->setVisible(true);
+      v.contextual1_items[1]->setVisible(true);
+      for (int i = 2; i <= 6; ++i) v.contextual1_items[i]->setText(QStringLiteral("-"));
+      for (int i = 2; i <= 11; ++i) v.contextual1_items[i]->setVisible(false);
     });
     s.popup_menu_owner = 1;
-    contextual1->popup(QCursor::pos());
+    v.contextual1->popup(QCursor::pos());
   }
 }
 
-void VorlanForm::dos_MouseMove(int k) {
+void dos_MouseMove(VorlanForm& v, int k) {
   State& s = state();
   if (commands::state().long_operation_state == 1) return;
   rt::Trap t("dos_MouseMove ");
@@ -144,13 +145,13 @@ void VorlanForm::dos_MouseMove(int k) {
   s.bar_assign_pending = 0;
   t([&] {
     if (s.hovered_dos_button >= 1 && s.hovered_dos_button <= 48)
-      set_background(dos[s.hovered_dos_button], platform::system_colour(15));
-    set_background(dos[k], platform::palette_colour(4));
+      set_background(v.dos[s.hovered_dos_button], platform::system_colour(15));
+    set_background(v.dos[k], platform::palette_colour(4));
   });
   s.hovered_dos_button = k;
 }
 
-void VorlanForm::contextual_Click(int index) {
+void contextual_Click(VorlanForm& v, int index) {
   State& s = state();
   rt::Trap t("contextual_Click ");
   if (s.popup_menu_owner == 1) {
@@ -159,14 +160,14 @@ void VorlanForm::contextual_Click(int index) {
       // texts: 4554
       t([&] {
         answer = platform::msgbox(text(4554), int(platform::kOkCancel) | int(platform::kDefault2),
-                                  rt::from_qstring(windowTitle()));
+                                  rt::from_qstring(v.windowTitle()));
       });
       if (answer == platform::kOk) menudos(30000, s.current_dos_button);
     } else if (index == 1) {
       InputtextForm& f = Inputtext();
       t([&] {
-        f.Text1->setPlainText(dos[s.current_dos_button]->text());
-        const QRect g = frameGeometry();
+        f.Text1->setPlainText(v.dos[s.current_dos_button]->text());
+        const QRect g = v.frameGeometry();
         f.move(g.x() + g.width() * 2 / 3, g.y() + g.height() / 2);
         f.show();
         f.raise();
@@ -177,4 +178,4 @@ void VorlanForm::contextual_Click(int index) {
   s.popup_menu_owner = 0;
 }
 
-}  // namespace forms
+}  // namespace app

@@ -177,9 +177,3 @@ void misco_1() {
 }
 
 }  // namespace app
-
-namespace forms {
-
-void VorlanForm::Picture1_KeyDown(int qt_key, bool keypad) { app::developer_keys(qt_key, keypad); }
-
-}  // namespace forms

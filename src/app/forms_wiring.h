@@ -23,7 +23,8 @@ namespace app {
 void wire_forms();
 
 // The main window: its drawing surface, the command panel, the
-// second-level bar, the timers, the popup and every menu item.
+// second-level bar, the timers, the popup and every menu item, and the
+// form's handlers (its load stages, layout and exit items: app/main_window.h).
 void bind_main_window(forms::VorlanForm& v);
 // The entity-type and snap toolbars.
 void bind_selem(forms::SelemForm& f);

@@ -3,7 +3,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/zoom.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_hand_over.h"
 #include "app/office.h"
@@ -20,6 +19,7 @@
 #include "view/projection.h"
 #include "view/state.h"
 #include "view/view_calls.h"
+#include "view/zoom.h"
 #include "view/surface.h"
 
 namespace app {
@@ -54,13 +54,11 @@ void show_message_list(int row) {
   throw rt::ProgramEnd{exit_code};
 }
 
-[[maybe_unused]] const bool kFilledAtLoad = (fill_frame_slots(), true);
-
 }  // namespace
 
 void fill_frame_slots() {
   frame::Upcalls& s = frame::upcalls();
-  cad_io::fit_view() = encuadrar;
+  cad_io::fit_view() = view::encuadrar;
   s.main_caption = [] { return rt::from_qstring(forms::Vorlan().windowTitle()); };
   s.show_readout = view::show_readout;
   s.repaint = [] {

@@ -3,8 +3,9 @@
 
 namespace app {
 
-// Fills frame::upcalls(). The start-up calls it first; it also runs when the
-// program is loaded, so that the frame reaches the real windows from the start.
+// Fills frame::upcalls(). It runs when the program is loaded
+// (app/installed_at_load.cpp), so that the frame reaches the real windows
+// from the start; the start-up calls it again first.
 void fill_frame_slots();
 
 }  // namespace app

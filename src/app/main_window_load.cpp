@@ -1,15 +1,12 @@
-// The main window's start-up: its two stages, the window placement and the
-// language marks.
-#include <QGuiApplication>
+// The main window's start-up: its two stages and the language marks.
 #include <QIcon>
 #include <QPointer>
-#include <QScreen>
 #include <algorithm>
 
 #include "app/about.h"
 #include "app/app_files.h"
 #include "app/captions.h"
-#include "app/forms_wiring.h"
+#include "app/main_window.h"
 #include "app/iges_wiring.h"
 #include "frame/errors.h"
 #include "forms/form_texts.h"
@@ -39,7 +36,6 @@
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "platform/palette.h"
-#include "platform/settings_store.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -50,17 +46,15 @@
 #include "view/state.h"
 #include "view/surface.h"
 
-namespace forms {
+namespace app {
 
 using namespace frame;
-using namespace app;
+using namespace forms;
 
 namespace {
 
-// The forms' handlers are bound from program load on: every form is made
-// through the registry, which is linked with the main window and so with
-// this file.
-[[maybe_unused]] const bool kFormsWired = (wire_forms(), true);
+void load_first_stage(VorlanForm& win, rt::Trap& t, int& automation_failed);
+void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard);
 
 void check_pair(std::map<int, QAction*>& a, std::map<int, QAction*>& b, bool second) {
   a[1]->setChecked(second);
@@ -85,81 +79,28 @@ void empty_file(rt::Trap& t, int number, const Bytes& path) {
 }
 }  // namespace
 
-void VorlanForm::language_marks(bool first_stage) {
+namespace {
+void language_marks(VorlanForm& win, bool first_stage) {
   State& s = state();
   auto help_with = [&](const char* marker, const char* suffix) {
     const auto p = rt::upper(s.help_file).find(marker);
     if (p != Bytes::npos) s.help_file = s.help_file.substr(0, p) + suffix;
   };
   if (s.language == 1) {
-    check_pair(verdost, para_metros_c, false);
+    check_pair(win.verdost, win.para_metros_c, false);
     help_with("_EN", "_sp.chm");
   } else if (s.language == 2 || !first_stage) {
-    check_pair(verdost, para_metros_c, true);
+    check_pair(win.verdost, win.para_metros_c, true);
     if (rt::upper(s.help_file).find("_EN") == Bytes::npos) help_with("_SP", "_en.chm");
   }
 }
 
-namespace {
-// The placement moved and shrunk, as little as needed, into the available
-// area of the screen it is on (or of the first one).
-QRect placement_on_screen(const QRect& wanted) {
-  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return wanted;
-  const QRect room = screen->availableGeometry();
-  if (room.isEmpty()) return wanted;
-  QRect r = wanted;
-  r.setWidth(std::min(r.width(), room.width()));
-  r.setHeight(std::min(r.height(), room.height()));
-  r.moveLeft(std::clamp(r.left(), room.left(), room.right() + 1 - r.width()));
-  r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
-  return r;
-}
 }  // namespace
 
-void VorlanForm::restore_placement(rt::Trap& t) {
-  // texts: 2647-2650
-  const int keys[4] = {2647, 2648, 2649, 2650};
-  const char* defaults[4] = {"1000", "1000", "6500", "6500"};
-  double v[4] = {0, 0, 0, 0};
-  const QRect g = geometry();
-  v[0] = g.x() * kTwipsPerPixel;
-  v[1] = g.y() * kTwipsPerPixel;
-  v[2] = g.width() * kTwipsPerPixel;
-  v[3] = g.height() * kTwipsPerPixel;
-  for (int i = 0; i < 4; ++i) {
-    t([&] {
-      const Bytes value = platform::get_setting("Settings", text(keys[i]), defaults[i]);
-      const Bytes trimmed = rt::trim(value);
-      const double number = rt::read_number(trimmed);
-      // A stored value that is not a number cannot be converted.
-      if (trimmed.empty() || (number == 0.0 && trimmed.find_first_not_of("0.-+ ") != Bytes::npos))
-        rt::raise(rt::kTypeMismatch, value);
-      v[i] = double(float(number));
-    });
-  }
-  // The values are the client area's, as the save wrote them: the frame is
-  // not known before the window is shown, and mixing the two made the window
-  // grow by the frame at every run.
-  setGeometry(placement_on_screen(QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), std::max(1, twips_to_pixels(v[2])),
-                                        std::max(1, twips_to_pixels(v[3])))));
-  placement_restored_ = true;
-}
-
-void VorlanForm::save_placement(rt::Trap& t) {
-  // texts: 2706-2709
-  const QRect g = geometry();
-  const double v[4] = {g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
-                       g.height() * kTwipsPerPixel};
-  const int keys[4] = {2706, 2707, 2708, 2709};
-  for (int i = 0; i < 4; ++i) t([&] { platform::save_setting("Settings", text(keys[i]), rt::print_number(float(v[i]))); });
-}
-
-void VorlanForm::Form_Load() {
+void Form_Load(VorlanForm& win) {
   State& s = state();
   if (s.app_mode == 19) {
-    hide();
+    win.hide();
     return;
   }
   rt::Trap t(text(2701));
@@ -169,26 +110,27 @@ void VorlanForm::Form_Load() {
   int end_of_input_guard = 0;
   t.probe(end_of_input_guard, {rt::kInputPastEnd}, 1, -1);
   end_of_input_guard = 0;
-  load_first_stage(t, automation_failed);
-  load_second_stage(t, end_of_input_guard);
+  load_first_stage(win, t, automation_failed);
+  load_second_stage(win, t, end_of_input_guard);
   wire_iges();
 }
 
-void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
+namespace {
+void load_first_stage(VorlanForm& win, rt::Trap& t, int& automation_failed) {
   State& s = state();
   const int m = s.app_mode;
   t([&] {                                                                   // 2
-    check_pair(para_metros_b, verdosx, s.active_param_2 == 1);
-    para_metros[3]->setChecked(s.active_param_5 == 1);
-    verdos[31]->setChecked(s.active_param_5 == 1);
-    check_pair(para_metros_a, verdoswa, s.active_param_6 == 1);
-    check_pair(verdosv, verdosw, s.active_param_8 != 1);
-    verdos[6]->setChecked(s.active_param_13 != 0);
-    para_metros[9]->setChecked(s.active_param_13 != 0);
+    check_pair(win.para_metros_b, win.verdosx, s.active_param_2 == 1);
+    win.para_metros[3]->setChecked(s.active_param_5 == 1);
+    win.verdos[31]->setChecked(s.active_param_5 == 1);
+    check_pair(win.para_metros_a, win.verdoswa, s.active_param_6 == 1);
+    check_pair(win.verdosv, win.verdosw, s.active_param_8 != 1);
+    win.verdos[6]->setChecked(s.active_param_13 != 0);
+    win.para_metros[9]->setChecked(s.active_param_13 != 0);
   });
   reopen_text_tables(t, s.language);                                        // 3
-  t([&] { platform::QtDialogs::set_owner(this); });                         // 4
-  t([&] { hook_menu_select(*this); });
+  t([&] { platform::QtDialogs::set_owner(&win); });                         // 4
+  t([&] { hook_menu_select(win); });
   InitExample3();
   t([&] {                                                                   // 5
     for (QWidget* f : std::initializer_list<QWidget*>{&Stipo(), &Selem(), &Entradadatos(), &misco(), &resultados(),
@@ -201,7 +143,7 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
   if (m == 2) {                                                             // 6
     // Starting the office takes seconds: the window is painted and answers
     // meanwhile, and a failure found later ends the program as one found now.
-    check_spreadsheet_start(text(2643), std::chrono::milliseconds(150), [self = QPointer<VorlanForm>(this)](
+    check_spreadsheet_start(text(2643), std::chrono::milliseconds(150), [self = QPointer<VorlanForm>(&win)](
                                                                              std::exception_ptr failure) {
       if (!failure || !self || self->unloaded()) return;
       rt::Trap check(text(2701));
@@ -215,16 +157,16 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     });
     automation_failed = 0;
   }
-  t([&] { Text3->hide(); });                                                // 7
+  t([&] { win.Text3->hide(); });                                                // 7
   if (m != 143) {                                                           // 8
     t([&] { rt::files().close(kMessageLogFile); });
     t([&] { rt::files().open_output(kMessageLog.channel, kMessageLog); });
-    fill_button_bar();
+    fill_button_bar(win);
   }
-  t([&] { Picture1->setWindowTitle(rt::to_qstring(text(2646))); });       // 9
+  t([&] { win.Picture1->setWindowTitle(rt::to_qstring(text(2646))); });       // 9
   FillSysInfo();                                                            // 10
-  t([&] { apply_form_texts(*this); });                                      // 11
-  restore_placement(t);                                                     // 12
+  t([&] { apply_form_texts(win); });                                      // 11
+  win.restore_placement(t);                                                     // 12
   s.layout_ready = 1;
   if (m != 143) {                                                           // 13
     const Bytes line = text(2651);
@@ -235,30 +177,30 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     t([&] { rt::files().close(kNoteFile); });
   }
   t([&] {                                                                   // 14
-    TreeView1->hide();
-    TreeView2->hide();
-    TreeView3->hide();
+    win.TreeView1->hide();
+    win.TreeView2->hide();
+    win.TreeView3->hide();
   });
   if (m != 143) {                                                           // 15
     t([&] {
       const Bytes icon = kIconPath;
       if (!rt::file_exists(icon)) rt::raise(rt::kFileNotFound, icon);
-      setWindowIcon(QIcon(QString::fromStdString(platform::map_path(icon).string())));
+      win.setWindowIcon(QIcon(QString::fromStdString(platform::map_path(icon).string())));
     });
   }
-  t([&] { ver_menus->setChecked(false); });                                 // 16
-  t([&] { setWindowTitle(rt::to_qstring(text(2652))); });                  // 17
+  t([&] { win.ver_menus->setChecked(false); });                                 // 16
+  t([&] { win.setWindowTitle(rt::to_qstring(text(2652))); });                  // 17
   t([&] {                                                                   // 18
     QFont f(QStringLiteral("Arial"), 10);
     f.setBold(true);
-    lastcommand->setFont(f);
+    win.lastcommand->setFont(f);
   });
   if (m == 8 || m == 88) {                                                  // 19
     automation_failed = 1;
     t([&] { s.cmm_app = platform::CmmApplication::create(text(2653), text(2654)); });
     if (automation_failed == -1) {
       automation_failed = 0;
-      fatal_start(text(2655), rt::from_qstring(windowTitle()));
+      fatal_start(text(2655), rt::from_qstring(win.windowTitle()));
     }
     automation_failed = 0;
     bool found = false;
@@ -266,16 +208,16 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
       t([&] { found = s.cmm_app->PartProgram().Commands().Item(i).property(6) == 1; });
     }
     // Ended from here too, the run still goes through its clean-up.
-    if (!found) fatal_start(text(2656), rt::from_qstring(windowTitle()));
+    if (!found) fatal_start(text(2656), rt::from_qstring(win.windowTitle()));
   }
-  t([&] { Timer1->stop(); });                                               // 20
+  t([&] { win.Timer1->stop(); });                                               // 20
   t([&] { captions(); });                                                   // 22
-  t([&] { language_marks(true); });                                         // 23
+  t([&] { language_marks(win, true); });                                         // 23
   t([&] {                                                                   // 24
-    for (int i : {1, 2, 3, 5, 7}) tbButtons[i]->setVisible(false);
+    for (int i : {1, 2, 3, 5, 7}) win.tbButtons[i]->setVisible(false);
     for (int i : {9, 11}) {
-      tbButtons[i]->setEnabled(false);
-      tbButtons[i]->setVisible(false);
+      win.tbButtons[i]->setEnabled(false);
+      win.tbButtons[i]->setVisible(false);
     }
   });
   t([&] { aplicaciones(); });                                               // 25
@@ -293,11 +235,11 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     about.lblDescription->setText(
         rt::to_qstring(text(2659) + s.about_description + "\r" + s.about_contact).replace('\r', '\n'));
   });
-  t([&] { mnuHelpSearchForHelpOn->setVisible(false); });                    // 26
+  t([&] { win.mnuHelpSearchForHelpOn->setVisible(false); });                    // 26
   if (m == 2) {                                                             // 27
     t([&] {
-      opciones_frame[0]->hide();
-      opciones_frame[1]->hide();
+      win.opciones_frame[0]->hide();
+      win.opciones_frame[1]->hide();
     });
   }
   t([&] { apply_menu_set_first_stage(); });                                 // 28
@@ -307,8 +249,8 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
     t([&] { created = create_spreadsheet(text(2660)); });
     if (automation_failed == -1 && m != 143) {
       automation_failed = 0;
-      Timer2->stop();
-      fatal_start(text(2661), rt::from_qstring(windowTitle()));
+      win.Timer2->stop();
+      fatal_start(text(2661), rt::from_qstring(win.windowTitle()));
     }
     automation_failed = 0;
     // One application object serves the run.
@@ -317,40 +259,40 @@ void VorlanForm::load_first_stage(rt::Trap& t, int& automation_failed) {
   }
 }
 
-void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
+void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   State& s = state();
   commands::State& c = commands::state();
   view::State& v = view::state();
   const int m = s.app_mode;
   if (template_mode(m)) {                                                   // 1
     t([&] {
-      verdos[33]->setChecked(rt::round_half_even(active_line_value(t, 15)) != 0);
-      verdos[34]->setChecked(rt::round_half_even(active_line_value(t, 16)) != 0);
+      win.verdos[33]->setChecked(rt::round_half_even(active_line_value(t, 15)) != 0);
+      win.verdos[34]->setChecked(rt::round_half_even(active_line_value(t, 16)) != 0);
     });
     s.entry_panel_last_row = 4;
     t([&] { set_form_tw(&Entradadatos(), std::nullopt, std::nullopt, std::nullopt, 12000.0); });
   }
   t([&] { apply_menu_set_second_stage(); });                                // 2
   t([&] {                                                                   // 3
-    curva_corregida[1]->setChecked(true);
-    curva_corregida[2]->setChecked(true);
+    win.curva_corregida[1]->setChecked(true);
+    win.curva_corregida[2]->setChecked(true);
     s.tangent_at_start = 1;
     s.tangent_at_end = 1;
   });
   t([&] {                                                                   // 4
     resultados().hide();
-    Text2->hide();
-    ProgressBar1->hide();
-    place(ProgressBar1, -990, 500, 1000, 100);
-    lastlistb->hide();
+    win.Text2->hide();
+    win.ProgressBar1->hide();
+    win.place(win.ProgressBar1, -990, 500, 1000, 100);
+    win.lastlistb->hide();
   });
   t([&] {                                                                   // 5
     // The marker lines: the design holds the first elements, the others up
     // to 300 are loaded here; all start hidden.
-    for (int i = 0; i <= 300; ++i) Picture1->Line1[i].Visible = false;
-    Picture1->lines_changed();
+    for (int i = 0; i <= 300; ++i) win.Picture1->Line1[i].Visible = false;
+    win.Picture1->lines_changed();
   });
-  t([&] { List1->hide(); });
+  t([&] { win.List1->hide(); });
   s.message_list_count = -1;                                                // 6
   {
     auto& tool = machining::state();
@@ -362,44 +304,44 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   s.element_order_mode = 1;
   if (m != 143) open_hover_table(t);                                        // 7
   t([&] {                                                                   // 8
-    Picture1->set_back_colour(platform::palette_colour(3));
-    QPalette p = Text1->palette();
+    win.Picture1->set_back_colour(platform::palette_colour(3));
+    QPalette p = win.Text1->palette();
     p.setColor(QPalette::Base, platform::palette_colour(0));
-    Text1->setPalette(p);
-    set_scale(-1000, -1000, 1000, 1000);
-    picture_scale(*Picture1, -1000, -1000, 1000, 1000);
+    win.Text1->setPalette(p);
+    win.set_scale(-1000, -1000, 1000, 1000);
+    picture_scale(*win.Picture1, -1000, -1000, 1000, 1000);
   });
   t([&] {                                                                   // 9
     // texts: 2664-2679
     const std::pair<int, int> first[] = {{1, 2664}, {2, 2665}, {3, 2666}, {4, 2667}, {5, 2668}, {7, 2669},
                                          {8, 2670}, {9, 2671}, {10, 2672}, {11, 2673}, {13, 2674}, {14, 2675},
                                          {15, 2676}};
-    for (auto [b, n] : first) uno[b]->setText(rt::to_qstring(text(n)));
-    uno[4]->setCursor(Qt::ForbiddenCursor);
+    for (auto [b, n] : first) win.uno[b]->setText(rt::to_qstring(text(n)));
+    win.uno[4]->setCursor(Qt::ForbiddenCursor);
     if (m == 17) {
-      for (int b : {3, 4, 5}) uno[b]->setCursor(Qt::ForbiddenCursor);
+      for (int b : {3, 4, 5}) win.uno[b]->setCursor(Qt::ForbiddenCursor);
     }
-    uno[6]->setText(rt::to_qstring(text(2677)));
-    uno[12]->setText(rt::to_qstring(text(2678)));
-    uno[18]->setText(rt::to_qstring(text(2679)));
-    uno[16]->hide();
-    uno[17]->hide();
+    win.uno[6]->setText(rt::to_qstring(text(2677)));
+    win.uno[12]->setText(rt::to_qstring(text(2678)));
+    win.uno[18]->setText(rt::to_qstring(text(2679)));
+    win.uno[16]->hide();
+    win.uno[17]->hide();
     if (compensation_mode(m)) {
-      for (int b : {1, 2, 5, 7, 8, 11, 6, 12, 15}) uno[b]->hide();
+      for (int b : {1, 2, 5, 7, 8, 11, 6, 12, 15}) win.uno[b]->hide();
     }
   });
   t([&] { commands::menuactivo(0); });                                      // 10
   t([&] { view::module1_1(); });
   t([&] {                                                                   // 11
-    for (QWidget* w : std::initializer_list<QWidget*>{masinfo, procesos, proceso, procesoptions}) w->hide();
-    for (int i = 1; i <= 7; ++i) Labels[i]->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{win.masinfo, win.procesos, win.proceso, win.procesoptions}) w->hide();
+    for (int i = 1; i <= 7; ++i) win.Labels[i]->hide();
   });
   t([&] {                                                                   // 12
     for (int i = 1; i <= 17; ++i) aproximacion().Label1[i]->hide();
-    Frame1->raise();
-    textoinf->raise();
-    Frame4->show();
-    Frame4->raise();
+    win.Frame1->raise();
+    win.textoinf->raise();
+    win.Frame4->show();
+    win.Frame4->raise();
   });
   t([&] {                                                                   // 13
     cogepunForm& f = cogepun();
@@ -423,9 +365,9 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     }
   });
   t([&] {                                                                   // 15
-    lospuntos->hide();
-    place(lastmensaje, -990, -940);
-    lastmensaje->hide();
+    win.lospuntos->hide();
+    win.place(win.lastmensaje, -990, -940);
+    win.lastmensaje->hide();
   });
   int left = 0, top = 0, height = 0, width = 0;                             // 16
   if (m != 143) {
@@ -439,38 +381,38 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
     t([&] { width = rt::round_half_even(rt::files().input_number(3)); });
     const bool fourth = end_of_input_guard != -1;
     end_of_input_guard = 0;
-    t([&] { place(lastmensajeb, std::nullopt, std::nullopt, fourth && width != 0 ? width : 364); });
-    t([&] { place(lastmensajeb, left, top, std::nullopt, height); });
+    t([&] { win.place(win.lastmensajeb, std::nullopt, std::nullopt, fourth && width != 0 ? width : 364); });
+    t([&] { win.place(win.lastmensajeb, left, top, std::nullopt, height); });
     t([&] { rt::files().close(3); });
   } else {
-    t([&] { place(lastmensajeb, std::nullopt, std::nullopt, 364); });
+    t([&] { win.place(win.lastmensajeb, std::nullopt, std::nullopt, 364); });
   }
   t([&] {
-    lastmensajeb->hide();
-    place(lastmensajec, box(lastmensajeb).width + left + 20, top, std::nullopt, height);
-    lastmensajec->hide();
+    win.lastmensajeb->hide();
+    win.place(win.lastmensajec, win.box(win.lastmensajeb).width + left + 20, top, std::nullopt, height);
+    win.lastmensajec->hide();
   });
   t([&] {                                                                   // 17
-    place(flex1, -990, -900, 900, 1000);
-    place(Flex2, 0, -900, 900, 1000);
-    place(relacplant, std::nullopt, 120, 250, 400);
+    win.place(win.flex1, -990, -900, 900, 1000);
+    win.place(win.Flex2, 0, -900, 900, 1000);
+    win.place(win.relacplant, std::nullopt, 120, 250, 400);
     s.results_page = 1;
     s.output_sheet_index = 1;
-    place(hojas1, -500, 120, 300);
-    place(Hojas2, 200, 120, 300);
-    hojas1->setEditText(QString());
-    Hojas2->setEditText(QString());
-    for (QWidget* w : std::initializer_list<QWidget*>{flex1, Flex2, relacplant, hojas1, Hojas2, plantList}) w->hide();
+    win.place(win.hojas1, -500, 120, 300);
+    win.place(win.Hojas2, 200, 120, 300);
+    win.hojas1->setEditText(QString());
+    win.Hojas2->setEditText(QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{win.flex1, win.Flex2, win.relacplant, win.hojas1, win.Hojas2, win.plantList}) w->hide();
     if (template_mode(m)) {
-      for (QWidget* w : std::initializer_list<QWidget*>{flex1, Flex2, relacplant, hojas1, Hojas2, plantList}) w->raise();
-      for (QWidget* w : std::initializer_list<QWidget*>{flex1, Flex2, relacplant, hojas1, Hojas2}) w->show();
+      for (QWidget* w : std::initializer_list<QWidget*>{win.flex1, win.Flex2, win.relacplant, win.hojas1, win.Hojas2, win.plantList}) w->raise();
+      for (QWidget* w : std::initializer_list<QWidget*>{win.flex1, win.Flex2, win.relacplant, win.hojas1, win.Hojas2}) w->show();
     }
   });
   t([&] {                                                                   // 18
-    place(lastcommand, -125, -500, 250, 30);
-    QPalette p = lastcommand->palette();
+    win.place(win.lastcommand, -125, -500, 250, 30);
+    QPalette p = win.lastcommand->palette();
     p.setColor(QPalette::Button, platform::palette_colour(4));
-    lastcommand->setPalette(p);
+    win.lastcommand->setPalette(p);
   });
   s.drag_cell_col = s.drag_cell_row = s.sheet_drag_col = s.sheet_drag_row = -1;  // 19
   s.results_grid_cols = s.results_grid_rows = s.sheet_grid_cols = s.sheet_grid_rows = 20;
@@ -478,8 +420,8 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   t([&] { tomadatos(); });
   t([&] {                                                                   // 21
     s.message_text = text(2695) + formato(s.cmm_thickness, "####0.0##");
-    ep_pcdmis->setText(rt::to_qstring(s.message_text));
-    ep_metrolog->setText(rt::to_qstring(s.message_text));
+    win.ep_pcdmis->setText(rt::to_qstring(s.message_text));
+    win.ep_metrolog->setText(rt::to_qstring(s.message_text));
   });
   t([&] { correction::connect_cmm_factor_menus(); });
   if (m != 143) empty_file(t, 5, kFileListPath);      // 22
@@ -500,7 +442,7 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   t([&] { rt::files().close(11); });
   v.view_screen_width = 2000;                                               // 26
   v.view_screen_height = 1636;
-  if (verdos[0]->isChecked()) v.view_screen_width = 1810;
+  if (win.verdos[0]->isChecked()) v.view_screen_width = 1810;
   if (m == 15) v.view_screen_width = v.view_screen_height = 290;
   s.pi_value = 3.14159265;
   v.view_world_width = 2000;
@@ -527,10 +469,10 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   if (m != 143) read_numbered_settings_again(t);                            // 28
   // The laser read-out follows setting 81, which is known only from here on.
   t([&] {
-    if (s.int_settings[frame::kLaserPoints] == 0) leevda[4]->setVisible(false);
+    if (s.int_settings[frame::kLaserPoints] == 0) win.leevda[4]->setVisible(false);
     // The outputs of the selection belong to the general application, where
     // the geometry is read, picked and written out.
-    for (int i = 9; i <= 11; ++i) leevda[i]->setVisible(m == 2);
+    for (int i = 9; i <= 11; ++i) win.leevda[i]->setVisible(m == 2);
   });
   if (m != 143 && s.int_settings[frame::kLaserPoints] == 1) {
     // Not in the start list: listed here, where the run creates them.
@@ -542,25 +484,27 @@ void VorlanForm::load_second_stage(rt::Trap& t, int& end_of_input_guard) {
   if (template_mode(m)) {                                                   // 29
     t([&] {
       auto channel = [&](int i) { return std::min(255, std::abs(s.int_settings[size_t(i)])); };
-      Picture1->set_back_colour(QColor(channel(96), channel(97), channel(98)));
+      win.Picture1->set_back_colour(QColor(channel(96), channel(97), channel(98)));
     });
   }
   if (m != 143) empty_file(t, 77, view::kDrawingPointsPath);      // 30
   if (compensation_mode(m)) {                                               // 31
     t([&] { aproximacion().show(); });
-    t([&] { ver_menus->setChecked(true); });
+    t([&] { win.ver_menus->setChecked(true); });
     c.current_command = 217;
     t([&] { commands::tratamiento(); });
   }
-  t([&] { language_marks(false); });                                        // 32
+  t([&] { language_marks(win, false); });                                        // 32
   t([&] { view::painting(); });                                             // 33
-  if (!template_mode(m) && m != 15) t([&] { place(Picture1, -1000, -940, 1830, 1600); });  // 34
+  if (!template_mode(m) && m != 15) t([&] { win.place(win.Picture1, -1000, -940, 1830, 1600); });  // 34
   t([&] {                                                                   // 35
-    raise();
-    Picture1->show();
-    Picture1->raise();
-    Picture1->update();
+    win.raise();
+    win.Picture1->show();
+    win.Picture1->raise();
+    win.Picture1->update();
   });
 }
 
-}  // namespace forms
+}  // namespace
+
+}  // namespace app

@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/developer_views.h"
 #include "app/forms_wiring.h"
+#include "app/main_window.h"
+#include "app/office.h"
 #include "cad_io/file_menu.h"
 #include "commands/menus.h"
 #include "commands/options.h"
@@ -51,7 +54,7 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event) {
     // A release under a point-taking command takes the point under it.
     if (type == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
-      v.Picture1_KeyDown(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+      developer_keys(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     }
     if (view::surface_event(*v.Picture1, event)) return true;
     return QObject::eventFilter(watched, event);
@@ -221,6 +224,16 @@ void bind_menus(forms::VorlanForm& v) {
 }  // namespace
 
 void bind_main_window(forms::VorlanForm& v) {
+  // What the window's events run beyond its own layout.
+  forms::VorlanForm::Handlers& h = v.handlers;
+  h.load = Form_Load;
+  h.resize = Form_Resize;
+  h.timer2 = Timer2_Timer;
+  h.dos_mouse_down = dos_MouseDown;
+  h.dos_mouse_move = dos_MouseMove;
+  h.contextual_click = contextual_Click;
+  h.exit_item = exit_item;
+  h.close_services = close_spreadsheet_at_exit;
   // The drawing surface belongs to the view. Its handlers are installed
   // before the window's own drag of the panels, which sees events first.
   auto* events = new MainWindowEvents(v);

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -59,6 +60,21 @@ class VorlanForm : public QMainWindow {
   VorlanForm();
   ~VorlanForm() override;
 
+  // What the window's events run beyond its own layout and closing: the
+  // load stages, the layout by application, the timer, the second-level bar
+  // and the exit items call the subsystems, so app/ binds them when the
+  // window is made (app/main_window_wiring.cpp). Unbound, an event does
+  // nothing.
+  struct Handlers {
+    std::function<void(VorlanForm&)> load, resize, timer2;
+    std::function<void(VorlanForm&, int, Qt::MouseButton)> dos_mouse_down;
+    std::function<void(VorlanForm&, int)> dos_mouse_move, contextual_click;
+    std::function<void(VorlanForm&, const char*)> exit_item;
+    // Step 6 of the clean-up: what the run started outside (the office).
+    std::function<void()> close_services;
+  };
+  Handlers handlers;
+
   // Start-up of the window, both stages; ends the program when an
   // automation server the application needs cannot be started.
   void Form_Load();
@@ -77,19 +93,19 @@ class VorlanForm : public QMainWindow {
   void dos_MouseDown(int index, Qt::MouseButton button);
   void dos_MouseMove(int index);
   void dos_MouseUp() {}
-  // Fills dos(1..48) from menudos.dat.
-  void fill_button_bar();
   // The popup of the second-level bar.
   void contextual_Click(int index);
 
   // The exit items.
   void mnuFileExit_Click();
-  // The developer's keys on the drawing surface (app/developer_views.cpp).
-  void Picture1_KeyDown(int qt_key, bool keypad);
-
   void fin_de_programa_Click();
   void Fin_de_sesion_Click();
   void Finalizar_Click();
+
+  // The window's placement as the user left it (the settings store, in
+  // twips of the client area), brought onto the screen; and its save.
+  void restore_placement(rt::Trap& t);
+  void save_placement(rt::Trap& t);
 
   // ------------------------------------------------------------ controls
   view::DrawingSurface* Picture1 = nullptr;
@@ -214,13 +230,6 @@ class VorlanForm : public QMainWindow {
 
  private:
   void build_menus();
-  void load_first_stage(rt::Trap& t, int& automation_failed);
-  void load_second_stage(rt::Trap& t, int& end_of_input_guard);
-  void language_marks(bool first_stage);
-  void exit_item(const char* name);
-  void restore_placement(rt::Trap& t);
-  void save_placement(rt::Trap& t);
-  void layout_toolbar_forms(double frame1_height_tw, double surface_width_tw, double toolbar_form_top);
   void apply_box(QWidget* control);
 
   Scale scale_;

@@ -5,8 +5,9 @@
 #include <set>
 
 #include "app/app_files.h"
-#include "app/application.h"
 #include "app/developer_views.h"
+#include "startup/application.h"
+#include "startup/start.h"
 #include "app_fixture.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/file_menu.h"
@@ -150,7 +151,7 @@ TEST_F(AppTest, TheExitEndsTheProcessCleanlyAfterTheMenusWereShown) {
     char name[] = "workbench";
     char* argv[] = {name, nullptr};
     {
-      app::Application application(argc, argv);
+      startup::Application application(argc, argv);
       drive.write_text(kApplicationList, "17 SI\n");
       if (run_main()) std::_Exit(3);
       QMenu* menu = forms::Vorlan().menuBar()->actions().front()->menu();
@@ -172,7 +173,7 @@ TEST_F(AppTest, EveryDeclaredTempFileARunMakesIsGoneAfterTheClosing) {
   drive.write_text("c:\\K_T_R\\data\\jdatos.dat", "81 1 'laser\n");
   ASSERT_FALSE(start(2));
   std::set<std::string> known;
-  for (const rt::Bytes& p : app::working_files()) known.insert(rt::upper(p));
+  for (const rt::Bytes& p : startup::working_files()) known.insert(rt::upper(p));
   for (const frame::TempFile& f : frame::kRunFiles) known.insert(rt::upper(f.path()));
   const rt::Bytes named[] = {
       geometry::kIgesHandOverPath, geometry::kIgesPolesPath, geometry::kDensePointsPath,

@@ -16,7 +16,7 @@
 #include "forms/side_forms.h"
 #include "app/system_info.h"
 #include "frame/texts.h"
-#include "app/zoom.h"
+#include "view/zoom.h"
 #include "app_fixture.h"
 #include "commands/state.h"
 #include "runtime/record.h"
@@ -165,19 +165,19 @@ TEST_F(ServicesTest, ZoomToExtentsFitsWhatWasDrawn) {
   v.view_screen_height = 1636;
   // Nothing drawn: the repaint's inverted start values leave the view as it is.
   g.drawn_extents = {9999999, -9999999, 9999999, -9999999};
-  app::encuadrar();
+  view::encuadrar();
   EXPECT_EQ(v.view_scale_x, 1);
   EXPECT_EQ(v.view_origin_x, 0);
   // Extents already filling the area keep the view.
   g.drawn_extents = {-1000, 1000, -818, 818};
-  app::encuadrar();
+  view::encuadrar();
   EXPECT_DOUBLE_EQ(v.view_scale_x, 1);
   EXPECT_DOUBLE_EQ(v.view_origin_x, 0);
   EXPECT_EQ(g.curve_table.at(12, 2), 0);
   EXPECT_EQ(g.curve_real_table.at(5, 1), 0.0);
   // A single point: the origin moves to it and the scales hit the limit.
   g.drawn_extents = {100, 100, 50, 50};
-  app::encuadrar();
+  view::encuadrar();
   EXPECT_DOUBLE_EQ(v.view_origin_x, 100);
   EXPECT_DOUBLE_EQ(v.view_origin_y, -50);
   EXPECT_DOUBLE_EQ(v.view_scale_x, 1636);

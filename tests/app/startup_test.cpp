@@ -13,6 +13,7 @@
 #include "forms/chooser.h"
 #include "app/startup.h"
 #include "commands/panel.h"
+#include "startup/start.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
 
@@ -50,10 +51,10 @@ TEST(ApplicationList, LinesDecideByTheFirstWordAndIgnoreTheComment) {
       {"SI", 1, 0, -1},               // no number reads 0
   };
   for (const auto& c : cases) {
-    app::ApplicationList list;
+    startup::ApplicationList list;
     std::array<int, 31> flags;
     flags.fill(1);
-    app::parse_application_line(c.line, list, flags);
+    startup::parse_application_line(c.line, list, flags);
     EXPECT_EQ(list.enabled, c.enabled) << c.line;
     EXPECT_EQ(list.last_mode, c.mode) << c.line;
     for (int i = 0; i < 31; ++i) EXPECT_EQ(flags[size_t(i)], i == c.cleared_entry ? 0 : 1) << c.line << " entry " << i;

@@ -17,9 +17,10 @@ CLEAN = {
     "src/geometry/model.h": '#include "frame/state.h"\n',
     "src/forms/forms.h": '#include "frame/state.h"\n#include "platform/drive.h"\n#include <QWidget>\n',
     "src/commands/panel.h": '#include "forms/forms.h"\n#include "geometry/model.h"\n',
-    "src/app/startup.h": '#include "commands/panel.h"\n',
+    "src/startup/start.h": '#include "commands/panel.h"\n#include "forms/forms.h"\n',
+    "src/app/startup.h": '#include "commands/panel.h"\n#include "startup/start.h"\n',
     "tools/toolkit/session.h": '#include "forms/forms.h"\n#include "commands/panel.h"\n',
-    "tools/geo-dump/main.cpp": '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n',
+    "tools/geo-dump/main.cpp": '#include "startup/start.h"\nint main(int argc, char** argv) { return 0; }\n',
     "bench/view/view_bench.cpp": '#include "commands/panel.h"\n',
 }
 
@@ -34,7 +35,12 @@ CASES = [
     ("tools/toolkit/session.cpp", '#include "app/startup.h"\n', True),
     ("tools/geo-dump/dump.h", '#include "app/startup.h"\n', True),
     ("bench/commands/commands_bench.cpp", '#include "app/startup.h"\nvoid run();\n', True),
-    ("bench/view/scene_window.cpp", '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n', False),
+    ("bench/view/scene_window.cpp", '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n', True),
+    # A program's own main() beside src/ gets no exception: it starts the
+    # program through startup/, which stands below app.
+    ("tools/geo-dump/main.cpp", '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n', True),
+    ("tools/geo-dump/main.cpp", '#include "startup/start.h"\n#include "view/zoom.h"\nint main() { return 0; }\n', False),
+    ("src/startup/start.cpp", '#include "app/startup.h"\n', True),
 ]
 
 

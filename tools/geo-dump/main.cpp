@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "startup/start.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/nc_read.h"
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
   if (!reader) return usage();
 
   // The general application started on the session's fresh drive.
-  if (!run.start(2, app::Main)) return 1;
+  if (!run.start(2, startup::start_program)) return 1;
   const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
   run.put_file(file, program_path);
   run.boxes().queue(rt::Bytes(program_path));

@@ -8,7 +8,7 @@
 //
 //   int main(int argc, char** argv) {
 //     toolkit::Session run(argc, argv);
-//     if (!run.start(2, app::Main)) return 1;
+//     if (!run.start(2, startup::start_program)) return 1;
 //     run.boxes().queue(rt::Bytes(frame::temp_path("input.vda")));
 //     ...
 //   }
@@ -36,7 +36,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Enables application `mode` alone in the application list and runs the
-  // program's start `entry` (the program's Main). False, with a line on
+  // program's start `entry` (startup::start_program). False, with a line on
   // stderr, when the program ended during its start.
   bool start(int mode, const std::function<void()>& entry);
   // Runs one step of the program (a menu entry, a command); false, with a

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <optional>
 
-namespace app {
+namespace startup {
 
 class Application : public QApplication {
   Q_OBJECT
@@ -24,4 +24,4 @@ class Application : public QApplication {
   static std::optional<int>& exit_code();
 };
 
-}  // namespace app
+}  // namespace startup

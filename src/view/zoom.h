@@ -2,8 +2,8 @@
 // Zoom to extents: fits the view to what the last repaint drew. The fitted
 // view shows with the next full repaint.
 
-namespace app {
+namespace view {
 
 void encuadrar();
 
-}  // namespace app
+}  // namespace view

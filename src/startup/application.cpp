@@ -1,10 +1,10 @@
-#include "app/application.h"
+#include "startup/application.h"
 
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "runtime/errors.h"
 
-namespace app {
+namespace startup {
 
 using namespace frame;
 
@@ -39,4 +39,4 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   }
 }
 
-}  // namespace app
+}  // namespace startup

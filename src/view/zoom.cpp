@@ -1,4 +1,4 @@
-#include "app/zoom.h"
+#include "view/zoom.h"
 
 #include <cmath>
 
@@ -7,8 +7,7 @@
 #include "view/curves.h"
 #include "view/state.h"
 
-namespace app {
-
+namespace view {
 
 void encuadrar() {
   rt::Trap t("encuadrar ");
@@ -37,4 +36,4 @@ void encuadrar() {
   });
 }
 
-}  // namespace app
+}  // namespace view
