@@ -23,10 +23,10 @@ namespace cad_io {
 
 namespace {
 
-using Segment = std::vector<std::array<double, 3>>;
+using geometry::SegmentCoefficients;
 constexpr double kGap = 0.01;
 
-std::array<double, 3> value_at(const Segment& s, double t) {
+std::array<double, 3> value_at(const SegmentCoefficients& s, double t) {
   std::array<double, 3> p{};
   for (size_t i = s.size(); i-- > 0;)
     for (size_t a = 0; a < 3; ++a) p[a] = p[a] * t + s[i][a];
@@ -35,7 +35,7 @@ std::array<double, 3> value_at(const Segment& s, double t) {
 
 // One curve text block with these segments, stored and registered under
 // `command`, which the store step accepts while no panel command runs.
-int store_curve(const std::vector<Segment>& segments, int command) {
+int store_curve(const CurveSegments& segments, int command) {
   auto& cs = commands::state();
   auto& s = frame::state();
   const int saved_command = cs.current_command, saved_active = cs.command_panel_active,
@@ -52,7 +52,7 @@ int store_curve(const std::vector<Segment>& segments, int command) {
 
 }  // namespace
 
-void split_segment(const Segment& seg, double t, Segment& first, Segment& second) {
+void split_segment(const SegmentCoefficients& seg, double t, SegmentCoefficients& first, SegmentCoefficients& second) {
   const int n = int(seg.size());
   first.assign(seg.size(), {});
   second.assign(seg.size(), {});
@@ -75,9 +75,9 @@ void split_segment(const Segment& seg, double t, Segment& first, Segment& second
   }
 }
 
-Segment reversed_segment(const Segment& seg) {
+SegmentCoefficients reversed_segment(const SegmentCoefficients& seg) {
   const int n = int(seg.size());
-  Segment out(seg.size());
+  SegmentCoefficients out(seg.size());
   for (size_t a = 0; a < 3; ++a) {
     double c[30], p[30], q[30];
     for (int i = 0; i < n; ++i) c[i] = seg[size_t(i)][a];
@@ -96,7 +96,7 @@ std::vector<int> explode_curve(int c) {
     geometry::show_message(frame::text(4318));
     return made;
   }
-  for (const Segment& s : segs)
+  for (const SegmentCoefficients& s : segs)
     if (const int n = store_curve({s}, 133)) made.push_back(n);
   return made;
 }
@@ -105,7 +105,7 @@ std::vector<int> chop_curve(int c, double p) {
   std::vector<std::array<double, 2>> ranges;
   const CurveSegments segs = geometry::read_segments(geometry::model().curve_table.at(10, std::abs(c)), &ranges);
   std::vector<int> made;
-  std::vector<Segment> pending;
+  CurveSegments pending;
   auto flush = [&] {
     if (pending.empty()) return;
     if (const int n = store_curve(pending, -135)) made.push_back(n);
@@ -118,7 +118,7 @@ std::vector<int> chop_curve(int c, double p) {
       pending.push_back(segs[k]);
       if (p == u1) flush();
     } else {
-      Segment a, b;
+      SegmentCoefficients a, b;
       split_segment(segs[k], (p - u0) / (u1 - u0), a, b);
       pending.push_back(a);
       flush();
@@ -142,7 +142,7 @@ std::vector<int> join_chain(int& gaps) {
       if (e.order_number != 0) entries.push_back(e);
     }
   f.close(38);
-  std::vector<Segment> joined;
+  CurveSegments joined;
   bool have_end = false;
   std::array<double, 3> end{};
   for (const auto& e : entries) {

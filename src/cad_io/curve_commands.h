@@ -4,7 +4,6 @@
 // curves. Each new curve goes through the curve text block and the store
 // step, then is registered; the source curves stay in the store.
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,10 @@ namespace cad_io {
 // The segments of one curve: per segment, per coefficient, x y z.
 using CurveSegments = geometry::CurveSegments;
 // The two halves of a segment cut at local parameter t (0 < t < 1).
-void split_segment(const std::vector<std::array<double, 3>>& segment, double t,
-                   std::vector<std::array<double, 3>>& first, std::vector<std::array<double, 3>>& second);
+void split_segment(const geometry::SegmentCoefficients& segment, double t, geometry::SegmentCoefficients& first,
+                   geometry::SegmentCoefficients& second);
 // A segment run backwards.
-std::vector<std::array<double, 3>> reversed_segment(const std::vector<std::array<double, 3>>& segment);
+geometry::SegmentCoefficients reversed_segment(const geometry::SegmentCoefficients& segment);
 
 // Results: the numbers of the curves made; an explode of a one-segment curve
 // makes none and says so.

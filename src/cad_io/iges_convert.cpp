@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/segments.h"
+#include "geometry/vec3.h"
+
 namespace cad_io {
 
 namespace {
 
-using P3 = std::array<double, 3>;
+using geometry::SegmentCoefficients;
+using geometry::Vec3;
+using namespace geometry::vector_operators;
 using P4 = std::array<double, 4>;  // homogeneous: w x, w y, w z, w
 
 constexpr double kPi = 3.14159265;  // the arc pieces use this value, as stored arcs always have
@@ -26,13 +31,13 @@ double binom(int n, int k) {
   return r;
 }
 
-P3 apply_point(const IgesMatrix& m, const P3& p) {
-  return {m[1] * p[0] + m[2] * p[1] + m[3] * p[2] + m[4], m[5] * p[0] + m[6] * p[1] + m[7] * p[2] + m[8],
-          m[9] * p[0] + m[10] * p[1] + m[11] * p[2] + m[12]};
+Vec3 apply_point(const IgesMatrix& m, const Vec3& p) {
+  return {0.0, m[1] * p[1] + m[2] * p[2] + m[3] * p[3] + m[4], m[5] * p[1] + m[6] * p[2] + m[7] * p[3] + m[8],
+          m[9] * p[1] + m[10] * p[2] + m[11] * p[3] + m[12]};
 }
-P3 apply_direction(const IgesMatrix& m, const P3& p) {
-  return {m[1] * p[0] + m[2] * p[1] + m[3] * p[2], m[5] * p[0] + m[6] * p[1] + m[7] * p[2],
-          m[9] * p[0] + m[10] * p[1] + m[11] * p[2]};
+Vec3 apply_direction(const IgesMatrix& m, const Vec3& p) {
+  return {0.0, m[1] * p[1] + m[2] * p[2] + m[3] * p[3], m[5] * p[1] + m[6] * p[2] + m[7] * p[3],
+          m[9] * p[1] + m[10] * p[2] + m[11] * p[3]};
 }
 
 // Transforms a block: the constant term as a point, the others as directions.
@@ -40,13 +45,13 @@ void transform_block(PolyBlock& b, const IgesMatrix& m) {
   if (is_identity(m)) return;
   for (int i = 1; i <= b.nu; ++i)
     for (int j = 1; j <= b.nv; ++j) {
-      const P3 v{b.at(1, i, j), b.at(2, i, j), b.at(3, i, j)};
-      const P3 w = (i == 1 && j == 1) ? apply_point(m, v) : apply_direction(m, v);
-      for (int a = 0; a < 3; ++a) b.at(a + 1, i, j) = w[size_t(a)];
+      const Vec3 v{0.0, b.at(1, i, j), b.at(2, i, j), b.at(3, i, j)};
+      const Vec3 w = (i == 1 && j == 1) ? apply_point(m, v) : apply_direction(m, v);
+      for (int a = 1; a <= 3; ++a) b.at(a, i, j) = w[size_t(a)];
     }
 }
 
-PolyBlock curve_block(const std::vector<P3>& coefficients, double u0, double u1) {
+PolyBlock curve_block(const SegmentCoefficients& coefficients, double u0, double u1) {
   PolyBlock b(int(coefficients.size()), 1);
   for (int i = 1; i <= b.nu; ++i)
     for (int a = 0; a < 3; ++a) b.at(a + 1, i) = coefficients[size_t(i - 1)][size_t(a)];
@@ -151,13 +156,13 @@ std::vector<BezierPiece> split_bspline(int p, std::vector<double> U, std::vector
 }
 
 // De Casteljau on homogeneous poles: the rational point at t.
-P3 rational_point(const std::vector<P4>& poles, double t) {
+Vec3 rational_point(const std::vector<P4>& poles, double t) {
   std::vector<P4> w = poles;
   for (size_t r = 1; r < w.size(); ++r)
     for (size_t i = 0; i + r < w.size(); ++i)
       for (int c = 0; c < 4; ++c) w[i][size_t(c)] = (1 - t) * w[i][size_t(c)] + t * w[i + 1][size_t(c)];
   const double h = w[0][3];
-  return {w[0][0] / h, w[0][1] / h, w[0][2] / h};
+  return {0.0, w[0][0] / h, w[0][1] / h, w[0][2] / h};
 }
 
 // The sub-segment [t0, t1] of a Bezier segment (both in [0, 1]).
@@ -216,12 +221,13 @@ struct Interpolator {
     for (int r = 0; r < n; ++r)
       for (int c = 0; c < n; ++c) inverse[size_t(r * n + c)] = double(a[size_t(r * 2 * n + n + c)]);
   }
-  std::vector<P3> fit(const std::vector<P3>& values) const {
+  SegmentCoefficients fit(const std::vector<Vec3>& values) const {
     const int n = d + 1;
-    std::vector<P3> c(static_cast<size_t>(n), P3{0, 0, 0});
+    SegmentCoefficients c(static_cast<size_t>(n), {0, 0, 0});
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < n; ++k)
-        for (int a = 0; a < 3; ++a) c[size_t(i)][size_t(a)] += inverse[size_t(i * n + k)] * values[size_t(k)][size_t(a)];
+        for (int a = 0; a < 3; ++a)
+          c[size_t(i)][size_t(a)] += inverse[size_t(i * n + k)] * values[size_t(k)][size_t(a + 1)];
     return c;
   }
 };
@@ -231,29 +237,25 @@ const Interpolator& interpolator() {
   return it;
 }
 
-P3 eval_power(const std::vector<P3>& c, double s) {
-  P3 r{0, 0, 0};
+Vec3 eval_power(const SegmentCoefficients& c, double s) {
+  Vec3 r{0, 0, 0, 0};
   for (size_t i = c.size(); i-- > 0;)
-    for (int a = 0; a < 3; ++a) r[size_t(a)] = r[size_t(a)] * s + c[i][size_t(a)];
+    for (int a = 0; a < 3; ++a) r[size_t(a + 1)] = r[size_t(a + 1)] * s + c[i][size_t(a)];
   return r;
-}
-
-double dist(const P3& a, const P3& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // Polynomial pieces within `tol` of a rational Bezier segment, as
 // (local start, local end, coefficients); false when depth runs out.
 bool approximate_rational(const std::vector<P4>& poles, double s0, double s1, double tol, int depth,
-                          std::vector<std::pair<std::pair<double, double>, std::vector<P3>>>& out) {
+                          std::vector<std::pair<std::pair<double, double>, SegmentCoefficients>>& out) {
   const Interpolator& it = interpolator();
-  std::vector<P3> values;
+  std::vector<Vec3> values;
   for (double x : it.nodes) values.push_back(rational_point(poles, s0 + (s1 - s0) * x));
-  std::vector<P3> c = it.fit(values);
+  SegmentCoefficients c = it.fit(values);
   double worst = 0.0;
   for (int k = 0; k <= 40; ++k) {
     const double x = double(k) / 40.0;
-    worst = std::max(worst, dist(eval_power(c, x), rational_point(poles, s0 + (s1 - s0) * x)));
+    worst = std::max(worst, geometry::point_distance(eval_power(c, x), rational_point(poles, s0 + (s1 - s0) * x)));
   }
   if (worst <= tol) {
     out.push_back({{s0, s1}, std::move(c)});
@@ -268,13 +270,13 @@ bool approximate_rational(const std::vector<P4>& poles, double s0, double s1, do
 // The diagonal of the box around homogeneous poles: the size against which
 // a rational entity's deviation is judged.
 double diagonal(const std::vector<P4>& poles) {
-  P3 mn{1e300, 1e300, 1e300}, mx{-1e300, -1e300, -1e300};
+  Vec3 mn{0.0, 1e300, 1e300, 1e300}, mx{0.0, -1e300, -1e300, -1e300};
   for (const P4& q : poles)
     for (int c = 0; c < 3; ++c) {
-      mn[size_t(c)] = std::min(mn[size_t(c)], q[size_t(c)] / q[3]);
-      mx[size_t(c)] = std::max(mx[size_t(c)], q[size_t(c)] / q[3]);
+      mn[size_t(c + 1)] = std::min(mn[size_t(c + 1)], q[size_t(c)] / q[3]);
+      mx[size_t(c + 1)] = std::max(mx[size_t(c + 1)], q[size_t(c)] / q[3]);
     }
-  return dist(mn, mx);
+  return geometry::point_distance(mn, mx);
 }
 
 bool weights_vary(const std::vector<double>& w) {
@@ -326,7 +328,7 @@ std::array<double, 3> PolyBlock::point(double s, double t) const {
 
 std::vector<std::array<double, 3>> bezier_to_power(const std::vector<std::array<double, 3>>& poles) {
   const int n = int(poles.size());
-  std::vector<P3> c(static_cast<size_t>(n), P3{0, 0, 0});
+  SegmentCoefficients c(static_cast<size_t>(n), {0, 0, 0});
   for (int k = 0; k < n; ++k)
     for (int i = 0; i <= k; ++i) {
       const double f = binom(n - 1, k) * binom(k, i) * (((k - i) % 2) ? -1.0 : 1.0);
@@ -337,7 +339,7 @@ std::vector<std::array<double, 3>> bezier_to_power(const std::vector<std::array<
 
 std::vector<std::array<double, 3>> power_to_bezier(const std::vector<std::array<double, 3>>& coefficients) {
   const int n = int(coefficients.size());
-  std::vector<P3> p(static_cast<size_t>(n), P3{0, 0, 0});
+  SegmentCoefficients p(static_cast<size_t>(n), {0, 0, 0});
   for (int i = 0; i < n; ++i)
     for (int k = 0; k <= i; ++k) {
       const double f = binom(i, k) / binom(n - 1, k);
@@ -349,7 +351,7 @@ std::vector<std::array<double, 3>> power_to_bezier(const std::vector<std::array<
 std::vector<std::array<double, 3>> raise_degree(std::vector<std::array<double, 3>> poles, int target) {
   while (int(poles.size()) < target) {
     const int k = int(poles.size());
-    std::vector<P3> q(static_cast<size_t>(k + 1));
+    SegmentCoefficients q(static_cast<size_t>(k + 1));
     q[0] = poles[0];
     q[size_t(k)] = poles[size_t(k - 1)];
     for (int i = 1; i < k; ++i) {
@@ -366,7 +368,7 @@ std::vector<std::array<double, 3>> power_portion(const std::vector<std::array<do
   // p(s0 + h t): Taylor shift to s0, then scale by h.
   const int n = int(c.size());
   const double h = s1 - s0;
-  std::vector<P3> r(static_cast<size_t>(n), P3{0, 0, 0});
+  SegmentCoefficients r(static_cast<size_t>(n), {0, 0, 0});
   for (int k = 0; k < n; ++k) {
     double hk = 1.0;
     for (int i = 0; i < k; ++i) hk *= h;
@@ -381,7 +383,7 @@ std::vector<std::array<double, 3>> power_portion(const std::vector<std::array<do
 
 std::vector<std::array<double, 3>> reverse_power(const std::vector<std::array<double, 3>>& c) {
   const int n = int(c.size());
-  std::vector<P3> r(static_cast<size_t>(n), P3{0, 0, 0});
+  SegmentCoefficients r(static_cast<size_t>(n), {0, 0, 0});
   for (int m = 0; m < n; ++m)
     for (int k = m; k < n; ++k) {
       const double f = binom(k, m) * ((m % 2) ? -1.0 : 1.0);
@@ -476,21 +478,21 @@ PolyCurve IgesConverter::curve_depth(int sequence, const IgesMatrix& outer, bool
   }
 }
 
-std::array<double, 3> IgesConverter::point(int sequence) const {
+Vec3 IgesConverter::point(int sequence) const {
   const IgesDirectoryEntry* e = file_.entry(sequence);
   if (!e) throw IgesFormatError{"pointer " + de(sequence) + " names no entity"};
   const IgesParams p = params_of(sequence);
   const IgesMatrix m = matrix_of(e->matrix);
-  return apply_point(m, {p.at(1), p.at(2), p.at(3)});
+  return apply_point(m, {0.0, p.at(1), p.at(2), p.at(3)});
 }
 
 PolyCurve IgesConverter::line(const IgesParams& p, const IgesMatrix& m) const {
-  const P3 a = apply_point(m, {p.at(1), p.at(2), p.at(3)});
-  const P3 b = apply_point(m, {p.at(4), p.at(5), p.at(6)});
+  const Vec3 a = apply_point(m, {0.0, p.at(1), p.at(2), p.at(3)});
+  const Vec3 b = apply_point(m, {0.0, p.at(4), p.at(5), p.at(6)});
   PolyBlock blk(2, 1);
-  for (int c = 0; c < 3; ++c) {
-    blk.at(c + 1, 1) = a[size_t(c)];
-    blk.at(c + 1, 2) = b[size_t(c)] - a[size_t(c)];
+  for (int c = 1; c <= 3; ++c) {
+    blk.at(c, 1) = a[size_t(c)];
+    blk.at(c, 2) = b[size_t(c)] - a[size_t(c)];
   }
   blk.u0 = 0;
   blk.v0 = 0;
@@ -504,21 +506,22 @@ namespace {
 // The sweep of an arc in degrees and the frame, as the stored arcs have
 // always been cut; false for a degenerate arc.
 struct ArcFrame {
-  P3 c, a, b;
+  Vec3 c, a, b;
   double r = 0, theta = 0, theta_deg = 0;
 };
 
 bool arc_frame(const IgesParams& p, ArcFrame& f) {
   const double zt = p.at(1);
-  f.c = {p.at(2), p.at(3), zt};
-  const P3 s{p.at(4), p.at(5), zt}, e{p.at(6), p.at(7), zt};
-  const double dx = s[0] - f.c[0], dy = s[1] - f.c[1];
+  f.c = {0.0, p.at(2), p.at(3), zt};
+  const Vec3 s{0.0, p.at(4), p.at(5), zt}, e{0.0, p.at(6), p.at(7), zt};
+  const double dx = s[1] - f.c[1], dy = s[2] - f.c[2];
   f.r = std::sqrt(dx * dx + dy * dy);
   if (!(f.r > 0) || !std::isfinite(f.r)) return false;
-  f.a = {dx / f.r, dy / f.r, 0};
-  f.b = {-f.a[1], f.a[0], 0};
-  const double xe = (e[0] - f.c[0]) * f.a[0] + (e[1] - f.c[1]) * f.a[1];
-  const double ye = (e[0] - f.c[0]) * f.b[0] + (e[1] - f.c[1]) * f.b[1];
+  f.a = {0.0, dx / f.r, dy / f.r, 0};
+  f.b = {0.0, -f.a[2], f.a[1], 0};
+  // In the arc's plane: z stays out, whatever value it holds.
+  const double xe = (e[1] - f.c[1]) * f.a[1] + (e[2] - f.c[2]) * f.a[2];
+  const double ye = (e[1] - f.c[1]) * f.b[1] + (e[2] - f.c[2]) * f.b[2];
   bool right = false;
   if (xe == 0 && ye == 0) {
     f.theta = -1;
@@ -533,7 +536,7 @@ bool arc_frame(const IgesParams& p, ArcFrame& f) {
     else if (xe < 0) f.theta = kPi + t0;
     else f.theta = 2 * kPi - t0;
   }
-  if (dist(s, e) < 0.01) {
+  if (geometry::point_distance(s, e) < 0.01) {
     f.theta = kPi + kPi;
     right = false;
   }
@@ -542,12 +545,10 @@ bool arc_frame(const IgesParams& p, ArcFrame& f) {
   return f.theta_deg > 0 && std::isfinite(f.theta_deg);
 }
 
-P3 cross(const P3& u, const P3& v) {
-  P3 w{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-  const double l = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-  if (l > 0)
-    for (double& x : w) x /= l;
-  return w;
+// u x v at unit length; a product of length 0 stays as it is.
+Vec3 unit_cross(const Vec3& u, const Vec3& v) {
+  const Vec3 w = geometry::cross(u, v);
+  return geometry::norm(w) > 0 ? geometry::unit(w) : w;
 }
 
 }  // namespace
@@ -556,12 +557,8 @@ PolyCurve IgesConverter::arc(const IgesParams& p, const IgesMatrix& m, double* r
   ArcFrame f;
   if (!arc_frame(p, f)) throw IgesRefused{1377, ""};
   if (radius) *radius = f.r;
-  const P3 w = cross(f.a, f.b);
-  auto at_angle = [&](double phi) {
-    P3 q;
-    for (int c = 0; c < 3; ++c) q[size_t(c)] = f.c[size_t(c)] + f.r * std::cos(phi) * f.a[size_t(c)] + f.r * std::sin(phi) * f.b[size_t(c)];
-    return q;
-  };
+  const Vec3 w = unit_cross(f.a, f.b);
+  auto at_angle = [&](double phi) { return f.c + f.r * std::cos(phi) * f.a + f.r * std::sin(phi) * f.b; };
   PolyCurve out;
   double start_deg = 0, start = 0, t0 = 0, alpha = 0;
   for (;;) {
@@ -578,47 +575,37 @@ PolyCurve IgesConverter::arc(const IgesParams& p, const IgesMatrix& m, double* r
       t1 = 1.0;
       last = true;
     }
-    const P3 p0 = at_angle(start), p3 = at_angle(end), pm = at_angle(0.5 * (start + end));
-    P3 d0{p0[0] - f.c[0], p0[1] - f.c[1], p0[2] - f.c[2]}, d3{p3[0] - f.c[0], p3[1] - f.c[1], p3[2] - f.c[2]};
-    P3 T0 = cross(w, d0), T1 = cross(w, d3);
-    double dot0 = 0, dot1 = 0;
-    for (int c = 0; c < 3; ++c) {
-      dot0 += (p3[size_t(c)] - p0[size_t(c)]) * T0[size_t(c)];
-      dot1 += (p0[size_t(c)] - p3[size_t(c)]) * T1[size_t(c)];
-    }
-    if (dot0 < 0)
-      for (double& x : T0) x = -x;
-    if (dot1 < 0)
-      for (double& x : T1) x = -x;
+    const Vec3 p0 = at_angle(start), p3 = at_angle(end), pm = at_angle(0.5 * (start + end));
+    Vec3 T0 = unit_cross(w, p0 - f.c), T1 = unit_cross(w, p3 - f.c);
+    // Both tangents point into the piece.
+    if (geometry::dot(p3 - p0, T0) < 0)
+      for (int c = 1; c <= 3; ++c) T0[size_t(c)] = -T0[size_t(c)];
+    if (geometry::dot(p0 - p3, T1) < 0)
+      for (int c = 1; c <= 3; ++c) T1[size_t(c)] = -T1[size_t(c)];
     int k = -1;
     double big = 0;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 1; c <= 3; ++c)
       if (std::fabs(T0[size_t(c)] - T1[size_t(c)]) > big) {
         big = std::fabs(T0[size_t(c)] - T1[size_t(c)]);
         k = c;
       }
-    P3 q;
+    Vec3 q;
     if (big > 0.001) {
       const double lam = (p3[size_t(k)] - p0[size_t(k)]) / (T0[size_t(k)] - T1[size_t(k)]);
-      for (int c = 0; c < 3; ++c) q[size_t(c)] = p0[size_t(c)] + lam * T0[size_t(c)];
+      q = p0 + lam * T0;
     } else {
-      for (int c = 0; c < 3; ++c) q[size_t(c)] = 0.5 * (p0[size_t(c)] + p3[size_t(c)]);
+      q = 0.5 * (p0 + p3);
     }
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 1; c <= 3; ++c) {
       const double den = 6 * q[size_t(c)] - 3 * p0[size_t(c)] - 3 * p3[size_t(c)];
       if (std::fabs(den) > 0.001) {
         alpha = (8 * pm[size_t(c)] - 4 * p0[size_t(c)] - 4 * p3[size_t(c)]) / den;
         break;
       }
     }
-    std::vector<P3> poles(4);
-    poles[0] = p0;
-    poles[3] = p3;
-    for (int c = 0; c < 3; ++c) {
-      poles[1][size_t(c)] = p0[size_t(c)] + alpha * (q[size_t(c)] - p0[size_t(c)]);
-      poles[2][size_t(c)] = p3[size_t(c)] + alpha * (q[size_t(c)] - p3[size_t(c)]);
-    }
-    for (P3& x : poles) x = apply_point(m, x);
+    const SegmentCoefficients poles{
+        geometry::triple_of(apply_point(m, p0)), geometry::triple_of(apply_point(m, p0 + alpha * (q - p0))),
+        geometry::triple_of(apply_point(m, p3 + alpha * (q - p3))), geometry::triple_of(apply_point(m, p3))};
     out.blocks.push_back(curve_block(bezier_to_power(poles), t0, t1));
     if (last) break;
     start_deg = end_deg;
@@ -677,11 +664,10 @@ PolyCurve IgesConverter::bspline(const IgesParams& p, const IgesMatrix& m, bool 
   }
   std::vector<P4> P(static_cast<size_t>(K + 1));
   for (int i = 0; i <= K; ++i) {
-    P3 x{p.at(k + 1), p.at(k + 2), p.at(k + 3)};
+    const Vec3 x = apply_point(m, {0.0, p.at(k + 1), p.at(k + 2), p.at(k + 3)});
     k += 3;
-    x = apply_point(m, x);
     const double w = W[size_t(i)];
-    P[size_t(i)] = {x[0] * w, x[1] * w, x[2] * w, w};
+    P[size_t(i)] = {x[1] * w, x[2] * w, x[3] * w, w};
   }
   double v0 = p.at(++k), v1 = p.at(++k);
   if (!(U[size_t(M)] < U[size_t(K + 1)])) throw IgesFormatError{"empty knot range"};
@@ -714,13 +700,13 @@ PolyCurve IgesConverter::bspline(const IgesParams& p, const IgesMatrix& m, bool 
     cursor = u1;
     std::vector<P4> seg = (ts > 0 || te < 1) ? bezier_portion(s.poles, ts, te) : s.poles;
     if (!rational) {
-      std::vector<P3> poles(seg.size());
+      SegmentCoefficients poles(seg.size());
       for (size_t i = 0; i < seg.size(); ++i)
         for (int c = 0; c < 3; ++c) poles[i][size_t(c)] = seg[i][size_t(c)] / seg[i][3];
       out.blocks.push_back(curve_block(bezier_to_power(poles), u0, u1));
       continue;
     }
-    std::vector<std::pair<std::pair<double, double>, std::vector<P3>>> parts;
+    std::vector<std::pair<std::pair<double, double>, SegmentCoefficients>> parts;
     // Aim well inside the tolerance; accept the tolerance itself before refusing.
     const double aim = std::min(tolerance_, std::max(1e-7 * diag, 1e-12));
     if (!approximate_rational(seg, 0.0, 1.0, aim, kRationalDepth, parts)) {
@@ -739,15 +725,15 @@ namespace {
 
 // A tensor patch from its Bezier net (u index fastest): power basis in u
 // and v.
-PolyBlock patch_from_net(const std::vector<std::vector<P3>>& net /* [v][u] */) {
+PolyBlock patch_from_net(const std::vector<SegmentCoefficients>& net /* [v][u] */) {
   const int nv = int(net.size()), nu = int(net[0].size());
-  std::vector<std::vector<P3>> rows(static_cast<size_t>(nv));
+  std::vector<SegmentCoefficients> rows(static_cast<size_t>(nv));
   for (int j = 0; j < nv; ++j) rows[size_t(j)] = bezier_to_power(net[size_t(j)]);
   PolyBlock b(nu, nv);
   for (int i = 0; i < nu; ++i) {
-    std::vector<P3> col(static_cast<size_t>(nv));
+    SegmentCoefficients col(static_cast<size_t>(nv));
     for (int j = 0; j < nv; ++j) col[size_t(j)] = rows[size_t(j)][size_t(i)];
-    const std::vector<P3> c = bezier_to_power(col);
+    const SegmentCoefficients c = bezier_to_power(col);
     for (int j = 0; j < nv; ++j)
       for (int a = 0; a < 3; ++a) b.at(a + 1, i + 1, j + 1) = c[size_t(j)][size_t(a)];
   }
@@ -811,11 +797,10 @@ PolySurface IgesConverter::bspline_surface(const IgesParams& p, const IgesMatrix
   }
   std::vector<P4> net(static_cast<size_t>(np));
   for (int64_t i = 0; i < np; ++i) {
-    P3 x{p.at(k + 1), p.at(k + 2), p.at(k + 3)};
+    const Vec3 x = apply_point(m, {0.0, p.at(k + 1), p.at(k + 2), p.at(k + 3)});
     k += 3;
-    x = apply_point(m, x);
     const double w = W[size_t(i)];
-    net[size_t(i)] = {x[0] * w, x[1] * w, x[2] * w, w};
+    net[size_t(i)] = {x[1] * w, x[2] * w, x[3] * w, w};
   }
   const bool rational = weights_vary(W);
 
@@ -847,7 +832,7 @@ PolySurface IgesConverter::bspline_surface(const IgesParams& p, const IgesMatrix
         for (int b = 0; b < ov; ++b) hnet[size_t(b)][size_t(a)] = cols[size_t(us)][size_t(a)][size_t(vs)].poles[size_t(b)];
       PolyBlock blk;
       if (!rational) {
-        std::vector<std::vector<P3>> cnet(static_cast<size_t>(ov), std::vector<P3>(size_t(ou)));
+        std::vector<SegmentCoefficients> cnet(static_cast<size_t>(ov), SegmentCoefficients(size_t(ou)));
         for (int a = 0; a < ou; ++a)
           for (int b = 0; b < ov; ++b)
             for (int c = 0; c < 3; ++c) cnet[size_t(b)][size_t(a)][size_t(c)] = hnet[size_t(b)][size_t(a)][size_t(c)] / hnet[size_t(b)][size_t(a)][3];
@@ -868,23 +853,25 @@ PolySurface IgesConverter::bspline_surface(const IgesParams& p, const IgesMatrix
           }
           return rational_point(col, sv);
         };
-        std::vector<std::vector<P3>> byv(static_cast<size_t>(n));  // coefficients in u for each v node
+        std::vector<SegmentCoefficients> byv(static_cast<size_t>(n));  // coefficients in u for each v node
         for (int q = 0; q < n; ++q) {
-          std::vector<P3> vals;
+          std::vector<Vec3> vals;
           for (double x : it.nodes) vals.push_back(rpoint(x, it.nodes[size_t(q)]));
           byv[size_t(q)] = it.fit(vals);
         }
         blk = PolyBlock(n, n);
         for (int i = 0; i < n; ++i) {
-          std::vector<P3> vals(static_cast<size_t>(n));
-          for (int q = 0; q < n; ++q) vals[size_t(q)] = byv[size_t(q)][size_t(i)];
-          const std::vector<P3> c = it.fit(vals);
+          std::vector<Vec3> vals(static_cast<size_t>(n));
+          for (int q = 0; q < n; ++q) vals[size_t(q)] = geometry::vec3_of(byv[size_t(q)][size_t(i)]);
+          const SegmentCoefficients c = it.fit(vals);
           for (int j = 0; j < n; ++j)
             for (int a = 0; a < 3; ++a) blk.at(a + 1, i + 1, j + 1) = c[size_t(j)][size_t(a)];
         }
         double worst = 0;
         for (int x = 0; x <= 12; ++x)
-          for (int y = 0; y <= 12; ++y) worst = std::max(worst, dist(blk.point(x / 12.0, y / 12.0), rpoint(x / 12.0, y / 12.0)));
+          for (int y = 0; y <= 12; ++y)
+            worst = std::max(worst, geometry::point_distance(geometry::vec3_of(blk.point(x / 12.0, y / 12.0)),
+                                                             rpoint(x / 12.0, y / 12.0)));
         if (worst > tolerance_ && worst > 1e-7 * diag) throw IgesRefused{1375, ""};
       }
       const BezierPiece& ru = rows[0][size_t(us)];
@@ -906,7 +893,7 @@ PolySurface IgesConverter::ruled_surface(const IgesParams& p, const IgesMatrix& 
     // The second rail runs backwards: reverse its blocks and their order.
     std::reverse(c2.blocks.begin(), c2.blocks.end());
     for (PolyBlock& b : c2.blocks) {
-      std::vector<P3> c(static_cast<size_t>(b.nu));
+      SegmentCoefficients c(static_cast<size_t>(b.nu));
       for (int i = 0; i < b.nu; ++i)
         for (int a = 0; a < 3; ++a) c[size_t(i)][size_t(a)] = b.at(a + 1, i + 1);
       c = reverse_power(c);
@@ -932,10 +919,10 @@ PolySurface IgesConverter::ruled_surface(const IgesParams& p, const IgesMatrix& 
   for (double u : cuts)
     if (breaks.empty() || u - breaks.back() > kSameBreak) breaks.push_back(u);
   // The piece of a rail over [a, b], in its own power basis over [0, 1].
-  auto piece = [](const PolyCurve& c, double a, double b) -> std::vector<P3> {
+  auto piece = [](const PolyCurve& c, double a, double b) -> SegmentCoefficients {
     for (const PolyBlock& x : c.blocks) {
       if (!(x.u0 <= a + kSameBreak && x.u1 >= b - kSameBreak && x.u1 > x.u0)) continue;
-      std::vector<P3> co(static_cast<size_t>(x.nu));
+      SegmentCoefficients co(static_cast<size_t>(x.nu));
       for (int i = 0; i < x.nu; ++i)
         for (int q = 0; q < 3; ++q) co[size_t(i)][size_t(q)] = x.at(q + 1, i + 1);
       const double s0 = std::max(0.0, (a - x.u0) / (x.u1 - x.u0)), s1 = std::min(1.0, (b - x.u0) / (x.u1 - x.u0));
@@ -947,7 +934,7 @@ PolySurface IgesConverter::ruled_surface(const IgesParams& p, const IgesMatrix& 
   s.patches_v = 1;
   for (size_t k = 0; k + 1 < breaks.size(); ++k) {
     const double u0 = breaks[k], u1 = breaks[k + 1];
-    std::vector<P3> ca = piece(c1, u0, u1), cb = piece(c2, u0, u1);
+    SegmentCoefficients ca = piece(c1, u0, u1), cb = piece(c2, u0, u1);
     // A stretch that one rail does not cover (a gap in a composite).
     if (ca.empty() || cb.empty()) throw IgesRefused{1379, ""};
     // Both rails at the common degree.

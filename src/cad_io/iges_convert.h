@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cad_io/iges_file.h"
+#include "geometry/vec3.h"
 
 namespace cad_io {
 
@@ -89,7 +90,7 @@ class IgesConverter {
   // trimmed surface refers to). Raises IgesRefused or IgesFormatError.
   PolyCurve curve(int sequence, const IgesMatrix& outer, bool cut = true) const;
   // A point entity (116), transformed by its matrix.
-  std::array<double, 3> point(int sequence) const;
+  geometry::Vec3 point(int sequence) const;
   // A surface entity (114, 118, 128), transformed by its matrix.
   PolySurface surface(int sequence) const;
 

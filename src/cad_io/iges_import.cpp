@@ -9,6 +9,7 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
+#include "geometry/segments.h"
 #include "geometry/store.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -111,16 +112,14 @@ int write_curve(StoreWriter& w, const PolyCurve& c, bool member, int level) {
   return b;
 }
 
-using P3 = std::array<double, 3>;
-
-std::vector<P3> column_of(const PolyBlock& b, bool at_u, int fixed_end) {
+geometry::SegmentCoefficients column_of(const PolyBlock& b, bool at_u, int fixed_end) {
   // at_u: the edge at u = fixed_end (a polynomial in v); else at v = fixed_end.
   // Coefficient x of the edge sums the coefficients across it (all at the
   // end 1, the first alone at 0).
   const int along = at_u ? b.nv : b.nu, across = at_u ? b.nu : b.nv;
-  std::vector<P3> c;
+  geometry::SegmentCoefficients c;
   for (int x = 1; x <= along; ++x) {
-    P3 s{0, 0, 0};
+    std::array<double, 3> s{0, 0, 0};
     for (int y = 1; y <= across; ++y)
       if (fixed_end == 1 || y == 1)
         for (int a = 0; a < 3; ++a) s[size_t(a)] += at_u ? b.at(a + 1, y, x) : b.at(a + 1, x, y);
@@ -129,7 +128,7 @@ std::vector<P3> column_of(const PolyBlock& b, bool at_u, int fixed_end) {
   return c;
 }
 
-PolyBlock edge_block(const std::vector<P3>& c, int m, int count) {
+PolyBlock edge_block(const geometry::SegmentCoefficients& c, int m, int count) {
   PolyBlock e(int(c.size()), 1);
   for (int i = 1; i <= e.nu; ++i)
     for (int a = 0; a < 3; ++a) e.at(a + 1, i) = c[size_t(i - 1)][size_t(a)];
@@ -167,7 +166,7 @@ int write_surface(StoreWriter& w, const PolySurface& s, bool member, int level) 
     for (int step = 1; step <= count; ++step) {
       // Lists 3 and 4 run backwards along their edge.
       const int m = (side <= 2) ? step : count + 1 - step;
-      std::vector<P3> c;
+      geometry::SegmentCoefficients c;
       switch (side) {
         case 1: c = column_of(patch(m), false, 0); break;
         case 2: c = column_of(patch(m * l), true, 1); break;
@@ -191,7 +190,7 @@ struct Driver {
   std::vector<char> converted;
   std::set<int> reported_types;
   IgesImportReport report;
-  std::vector<std::array<double, 3>> points;
+  std::vector<geometry::Vec3> points;
 
   Driver(const IgesPreRead& p, const std::vector<int>& s, int mode, double tol,
          const std::function<void(const IgesNote&)>& n)
@@ -281,9 +280,9 @@ struct Driver {
     for (size_t k0 = 0; k0 < points.size(); k0 += kRun) {
       block.clear();
       for (size_t k = k0; k < points.size() && k < k0 + kRun; ++k) {
-        rec.point_x = rt::single(points[k][0]);
-        rec.point_y = rt::single(points[k][1]);
-        rec.point_z = rt::single(points[k][2]);
+        rec.point_x = rt::single(points[k][1]);
+        rec.point_y = rt::single(points[k][2]);
+        rec.point_z = rt::single(points[k][3]);
         block += geometry::point_param_layout.encode(rec);
         g.point_state_table[size_t(first) + k] = {0, 0, 0, 1};
       }

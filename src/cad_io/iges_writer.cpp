@@ -57,9 +57,7 @@ void IgesWriter::line(std::string& buffer, int entity) {
 namespace {
 
 using namespace geometry::vector_operators;
-
-// A pole as the geometry's vector.
-geometry::Vec3 vec(const std::array<double, 3>& p) { return {0.0, p[0], p[1], p[2]}; }
+using geometry::vec3_of;
 
 // A knot value as a plain decimal with its point.
 std::string knot_text(double v) {
@@ -86,11 +84,12 @@ void IgesWriter::curve(const std::vector<SegmentPoles>& segments) {
   for (const SegmentPoles& s : segments) {
     if (!run.empty()) {
       const SegmentPoles& a = run.back();
-      const double gap = geometry::point_distance(vec(a.back()), vec(s.front()));
+      const double gap = geometry::point_distance(vec3_of(a.back()), vec3_of(s.front()));
       bool smooth = false;
       double ratio = 1.0;
       if (gap <= 1e-7 * scale && a.size() == s.size() && a.size() >= 2) {
-        const geometry::Vec3 da = vec(a[a.size() - 1]) - vec(a[a.size() - 2]), db = vec(s[1]) - vec(s[0]);
+        const geometry::Vec3 da = vec3_of(a[a.size() - 1]) - vec3_of(a[a.size() - 2]),
+                             db = vec3_of(s[1]) - vec3_of(s[0]);
         const double la = geometry::norm(da), lb = geometry::norm(db);
         if (la > 0 && lb > 0) {
           const double cosine = geometry::dot(da, db) / (la * lb);

@@ -22,6 +22,7 @@
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
+#include "geometry/vec3.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -190,9 +191,11 @@ OutputPoint read_point(int p, int kind) {
   if (kind == 2 && out.i == 0 && out.j == 0 && out.k == 0) {
     // A saved point without a direction of its own points from its second
     // position to its position.
-    const double dx = out.x - r.second_vector[0], dy = out.y - r.second_vector[1], dz = out.z - r.second_vector[2];
-    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (len > 0) out.i = dx / len, out.j = dy / len, out.k = dz / len;
+    using namespace geometry::vector_operators;
+    const geometry::Vec3 d = geometry::Vec3{0.0, out.x, out.y, out.z} -
+                             geometry::Vec3{0.0, r.second_vector[0], r.second_vector[1], r.second_vector[2]};
+    const double len = geometry::norm(d);
+    if (len > 0) out.i = d[1] / len, out.j = d[2] / len, out.k = d[3] / len;
   }
   return out;
 }

@@ -21,6 +21,7 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "geometry/vec3.h"
 #include "view/picking.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -346,7 +347,7 @@ void Run::deviation_readout(const Hit& hit) {
     const Bytes mask = "#####0.0##";
     s.message_text = "          DX: " + frame::formato(dx, mask) + "   DY: " + frame::formato(dy, mask) +
                      "   DZ: " + frame::formato(dz, mask) + "   DXY: " + frame::formato(std::hypot(dx, dy), mask) +
-                     "   DXYZ: " + frame::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+                     "   DXYZ: " + frame::formato(geometry::point_distance(f, q), mask);
     frame::ges_masinfo(2);
   });
 }

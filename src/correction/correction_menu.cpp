@@ -21,6 +21,7 @@
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/vec3.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -99,13 +100,13 @@ void export_points(rt::Trap& t) {
     if (!t([&] { r = measured_point_layout.decode(rt::files().get(kPointFile, i)); })) continue;
     if (r.fix_state == 0) unflagged = true;
     const std::array<float, 3> p{r.current_x, r.current_y, r.current_z};
-    const std::array<double, 3> d{r.direction_i, r.direction_j, r.direction_k};
-    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const geometry::Vec3 d{0.0, r.direction_i, r.direction_j, r.direction_k};
+    const double length = geometry::norm(d);
     for (auto* tangent : {i == 1 ? &m.corrected_start_tangent : nullptr, i == n ? &m.corrected_end_tangent : nullptr}) {
       if (!tangent) continue;
       // A point without a direction gives no tangent.
       if (length == 0) no_direction = true;
-      for (int k = 0; k < 3; ++k) (*tangent)[size_t(k + 1)] = length > 0 ? d[size_t(k)] / length : 0.0;
+      for (int k = 1; k <= 3; ++k) (*tangent)[size_t(k)] = length > 0 ? d[size_t(k)] / length : 0.0;
     }
     ++g.point_count;
     for (int k = 0; k < 3; ++k) g.point_table[size_t(g.point_count)][size_t(k + 1)] = p[size_t(k)];

@@ -97,7 +97,7 @@ void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, in
       }))
     return;
   const Vec3 d1 = direction;
-  t([&] { speed = std::sqrt(d1[1] * d1[1] + d1[2] * d1[2] + d1[3] * d1[3]); });
+  t([&] { speed = norm(d1); });
   t([&] {
     const double w = norm(cross(d1, d2));
     radius = w >= 1e-30 ? speed * speed * speed / w : 3e7;

@@ -11,6 +11,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/registration.h"
+#include "geometry/vec3.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -37,7 +38,7 @@ PickMark take_point(int command, double px, double py, double pz) {
   if (command == -144 || command == -145) {
     auto& tangent = command == -144 ? nm.start_tangent : nm.end_tangent;
     tangent = last_derivative();
-    const double L = std::sqrt(tangent[1] * tangent[1] + tangent[2] * tangent[2] + tangent[3] * tangent[3]);
+    const double L = norm(tangent);
     if (!(L > 0.0001)) return PickMark::None;
     for (int k = 1; k <= 3; ++k) tangent[size_t(k)] /= L;
     return command == -144 ? PickMark::StartTangent : PickMark::EndTangent;

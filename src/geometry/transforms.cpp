@@ -45,19 +45,16 @@ void show_ok(int number) { show_message(frame::text(number)); }
 
 void cross(const Vec3& a, const Vec3& b, Vec3& c) {
   rt::Trap t("cross ");
-  double c1 = 0, c2 = 0, c3 = 0, n = 0;
-  t([&] {
-    c1 = a[2] * b[3] - a[3] * b[2];
-    c2 = a[3] * b[1] - a[1] * b[3];
-    c3 = a[1] * b[2] - a[2] * b[1];
-  });
-  t([&] { n = std::sqrt(c1 * c1 + c2 * c2 + c3 * c3); });
+  Vec3 w{};
+  double n = 0;
+  t([&] { w = cross(a, b); });
+  t([&] { n = norm(w); });
   t([&] {
     if (std::fabs(n) < 1e-50) n = frame::state().real_settings[frame::kVanishingLength];
   });
   t([&] {
     if (n == 0.0) rt::raise(rt::kDivisionByZero);
-    c = {c[0], rt::finite(c1 / n), rt::finite(c2 / n), rt::finite(c3 / n)};
+    c = {c[0], rt::finite(w[1] / n), rt::finite(w[2] / n), rt::finite(w[3] / n)};
   });
 }
 

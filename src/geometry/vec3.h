@@ -15,6 +15,11 @@ namespace geometry {
 
 using Vec3 = std::array<double, 4>;
 
+// The vector of a triple with x, y, z at 0..2 (a pole or coefficient row of
+// the segment tables), and back.
+inline Vec3 vec3_of(const std::array<double, 3>& p) { return {0.0, p[0], p[1], p[2]}; }
+inline std::array<double, 3> triple_of(const Vec3& v) { return {v[1], v[2], v[3]}; }
+
 inline namespace vector_operators {
 inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {0.0, a[1] + b[1], a[2] + b[2], a[3] + b[3]}; }
 inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {0.0, a[1] - b[1], a[2] - b[2], a[3] - b[3]}; }

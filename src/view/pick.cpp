@@ -56,7 +56,7 @@ void distance_readout(const std::array<double, 4>& p, const std::array<double, 4
   m += "   DY: " + frame::formato(dy, mask);
   m += "   DZ: " + frame::formato(dz, mask);
   m += "   DXY: " + frame::formato(std::sqrt(dx * dx + dy * dy), mask);
-  m += "   DXYZ: " + frame::formato(std::sqrt(dx * dx + dy * dy + dz * dz), mask);
+  m += "   DXYZ: " + frame::formato(geometry::point_distance(p, r), mask);
 }
 
 long long file_stamp(const char* path) {
