@@ -133,7 +133,7 @@ TEST_P(Rs274, ArcPointsOfTheToolPathLieOnTheInterpretersCircles) {
   std::array<double, 3> at{};
   size_t c = 0;
   for (const NcMove& m : p.moves) {
-    if (m.code < 0 || m.code < 2) {
+    if (m.code < 2) {  // a text or a straight move: one record
       r += 1;
       if (m.code >= 0) at = canon[c++].xyz;
       continue;
@@ -159,8 +159,9 @@ TEST_P(Rs274, ArcPointsOfTheToolPathLieOnTheInterpretersCircles) {
       const auto q = record(r);
       const std::array<double, 3> xyz{q.x, q.y, q.z};
       EXPECT_NEAR(std::hypot(xyz[size_t(a)] - ca, xyz[size_t(b)] - cb), radius, tolerance) << "record " << r;
-      if (k == n - 1)
+      if (k == n - 1) {
         for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(xyz[i], arc.xyz[i], tolerance) << "record " << r << " axis " << i;
+      }
     }
     at = arc.xyz;
   }

@@ -110,7 +110,9 @@ TEST_F(ArcTracing, PointCountsFollowTheToleranceOfEachMode) {
     machining::circulo1(a);
     EXPECT_EQ(drawn_points(), c.points);
     EXPECT_EQ(a.arc_element, 1);
-    if (c.mode == 5) EXPECT_EQ(setting(frame::kArcTraceMode), 2);
+    if (c.mode == 5) {
+      EXPECT_EQ(setting(frame::kArcTraceMode), 2);
+    }
   }
   EXPECT_TRUE(error_reports().empty());
 }
@@ -218,8 +220,11 @@ TEST_F(ArcTracing, EveryStepWritesTwoSegmentsJoinedToThePathBefore) {
       // chord's sagitta, the points on it; the normals point out. Coarse
       // mode puts only the points, with normals reversed.
       const bool midpoint = mode == 0 && (r - 3) % 2 == 1;
-      if (midpoint) EXPECT_GT(out, 10 + 1e-6);
-      else EXPECT_NEAR(out, 10, 1e-9);
+      if (midpoint) {
+        EXPECT_GT(out, 10 + 1e-6);
+      } else {
+        EXPECT_NEAR(out, 10, 1e-9);
+      }
       EXPECT_NEAR(s.end_normal[0], (mode == 0 ? 1 : -1) * s.end[0] / out, 1e-9);
       EXPECT_EQ(s.end[2], 1.5);
       EXPECT_EQ(s.repass_run_mark, 1);
@@ -351,7 +356,9 @@ TEST_F(ArcTracing, SegmentCheckMeasuresTheMoveAgainstTheContour) {
     EXPECT_NEAR(rs[frame::kCheckedMoveClearance], c.distance, 1e-9);
     EXPECT_EQ(m.gouge_verdict, c.verdict);
     ASSERT_EQ(drive.boxes().count(), boxes + (c.warned ? 1 : 0));
-    if (c.warned) EXPECT_EQ(drive.boxes().asked(boxes).text().rfind(frame::text(1051), 0), 0u);
+    if (c.warned) {
+      EXPECT_EQ(drive.boxes().asked(boxes).text().rfind(frame::text(1051), 0), 0u);
+    }
   }
   // No contour steps: nothing measured.
   m.segment_count = 0;
