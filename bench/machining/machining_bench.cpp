@@ -48,8 +48,8 @@ void write_contour() {
   for (int k = 1; k < kContourPoints; ++k) {
     const auto a = at(k - 1), b = at(k);
     machining::ContourSegmentRecord s;
-    s.start = {a[0], a[1], 0};
-    s.end = {b[0], b[1], 0};
+    s.start_x = a[0], s.start_y = a[1];
+    s.end_x = b[0], s.end_y = b[1];
     segments += machining::contour_segment_layout.encode(s);
     if ((k - 1) % 20 == 0) {
       step = {};

@@ -147,7 +147,7 @@ void check_move(const Contour& c) {
     const int64_t first = std::max<int64_t>(s.first, 1), last = std::min<int64_t>(s.last, c.segment_count);
     for (int64_t k = first; k <= last; ++k) {
       const ContourSegmentRecord r = c.segment(k);
-      const P2 a{r.start[0], r.start[1]}, b{r.end[0], r.end[1]};
+      const P2 a{r.start_x, r.start_y}, b{r.end_x, r.end_y};
       if (crosses(p1, p2, a, b)) {
         d = dmin = 0;
         break;
@@ -206,7 +206,7 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
   f.pi_value = 3.14159265;
   ++a.arc_element;
   if (plan.capped) {
-    f.message_text = frame::text(836) + " " + frame::formato(plan.radius, "#######0.0###");
+    f.message_text = frame::text(836) + " (R = " + rt::trim(frame::formato(plan.radius, "#######0.0###")) + ")";
     frame::ges_masinfo(1);
   }
   view::Canvas* canvas = view::picture().canvas;

@@ -98,6 +98,20 @@ TEST(IsoReader, ArcsInEveryPlaneWithHelixAndFullCircles) {
   EXPECT_NEAR(q[3], 5.0711, 1e-3);
 }
 
+// An arc of so large a radius that it would take more points than any arc
+// is given is traced with that many, and the reader says so with its line.
+TEST(IsoReader, ArcsOfHugeRadiusAreCappedAndSaid) {
+  const auto p = iso("G0 X1000000 Y0\nG3 X-1000000 Y0 I0 J0\nG3 X0 Y-1000000 I0 J0\nG1 X0 Y0\n");
+  ASSERT_EQ(p.messages.size(), 1u);  // the quarter still fits
+  EXPECT_EQ(p.messages[0].text, kNcArcCapped);
+  EXPECT_EQ(p.messages[0].line, 2);
+  std::vector<geometry::Vec3> pts;
+  const auto plan = arc_move_points(vec3(p.moves[0].xyz), p.moves[1], {}, pts);
+  EXPECT_TRUE(plan.capped);
+  ASSERT_EQ(pts.size(), size_t(machining::kMaxArcPoints));
+  EXPECT_NEAR(pts[pts.size() / 2][2], 1e6, 1);  // half way round, the top
+}
+
 TEST(TncReader, WordsFeedsCentresAndArcs) {
   const auto p = tnc(
       "0 BEGIN PGM P1 MM\n"

@@ -66,8 +66,8 @@ class ArcTracing : public GeoTest, protected RecordingPicture {
     step.last = int(points.size()) - 1;
     for (size_t k = 1; k < points.size(); ++k) {
       machining::ContourSegmentRecord s;
-      s.start = {points[k - 1][0], points[k - 1][1], 0};
-      s.end = {points[k][0], points[k][1], 0};
+      s.start_x = points[k - 1][0], s.start_y = points[k - 1][1];
+      s.end_x = points[k][0], s.end_y = points[k][1];
       f.put(segments, int(k), machining::contour_segment_layout.encode(s));
     }
     for (const auto& p : points) {
