@@ -244,11 +244,12 @@ TEST_F(ArcTracing, EveryStepWritesTwoSegmentsJoinedToThePathBefore) {
     // The first segment starts on the record before.
     EXPECT_EQ(segment(4).start[0], 10.0001);
     EXPECT_EQ(segment(4).start[1], 0.0002);
-    // The box of the points and outer midpoints, each widened before its
-    // segment is joined to the record before.
+    // The box of each segment's start and end, the start taken before it
+    // is joined to the record before: in standard mode the second segment
+    // of the first step starts where the first was joined.
     EXPECT_NEAR(m.path_box_min_x, 0, 1e-6);
     EXPECT_EQ(m.path_box_min_y, 0);
-    EXPECT_EQ(m.path_box_max_x, 10);
+    EXPECT_EQ(m.path_box_max_x, mode == 0 ? 10.0001 : 10);
     EXPECT_NEAR(m.path_box_max_y, 10, 1e-6);
   }
   EXPECT_TRUE(error_reports().empty());
