@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -83,10 +84,10 @@ TEST(IsoReader, ArcsInEveryPlaneWithHelixAndFullCircles) {
   arc_move_points(vec3(p.moves[4].xyz), p.moves[5], {}, pts);
   ASSERT_GT(pts.size(), 100u);
   for (const auto& q : pts) EXPECT_NEAR(std::hypot(q[1], q[2]), 10, 1e-9);
-  const auto& quarter = pts[(pts.size() - 1) / 3];
-  EXPECT_NEAR(quarter[1], 0, 0.2);  // a quarter round at (0, 10)
-  EXPECT_NEAR(quarter[2], 10, 0.01);
-  EXPECT_NEAR(quarter[3], -1, 0.03);  // and a third down
+  // The top of the circle, a quarter round, is a third of the way down.
+  const auto& quarter = *std::max_element(pts.begin(), pts.end(), [](auto& p, auto& q) { return p[2] < q[2]; });
+  EXPECT_NEAR(quarter[1], 0, 0.16);  // half a chord
+  EXPECT_NEAR(quarter[3], -1, 0.02);
   EXPECT_NEAR(pts.back()[1], 0, 1e-6);
   EXPECT_NEAR(pts.back()[2], -10, 1e-6);
   EXPECT_EQ(pts.back()[3], -3);
