@@ -167,6 +167,31 @@ void BM_Iso1MLines(benchmark::State& state) {
 }
 BENCHMARK(BM_Iso1MLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same read with every arc traced into its points (chord tolerance
+// 0.005), as the tool-path writer takes them.
+void BM_Iso1MLinesTraced(benchmark::State& state) {
+  const fs::path f = iso_file();
+  size_t points = 0;
+  for (auto _ : state) {
+    cad_io::LineReader in(f);
+    const cad_io::NcProgram p = cad_io::read_iso(in, {});
+    std::vector<geometry::Vec3> arc;
+    std::array<double, 3> at{};
+    points = 0;
+    for (const cad_io::NcMove& m : p.moves) {
+      if (m.code >= 2) {
+        arc.clear();
+        cad_io::arc_move_points(cad_io::vec3(at), m, {}, arc);
+        points += arc.size();
+      }
+      if (m.code >= 0) at = m.xyz;
+    }
+    benchmark::DoNotOptimize(points);
+  }
+  state.counters["arc points"] = double(points);
+}
+BENCHMARK(BM_Iso1MLinesTraced)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -387,8 +387,8 @@ void append(NcProgram& p) {
   t.tool_radius = p.tool_radius;
   t.offset = p.offset;
   t.offset_b = p.offset_b;
-  t.exactly_four = s.int_settings[frame::kArcFourPoints] == 1;
-  t.min_arc_points = s.int_settings[frame::kArcTraceMode] == 1 ? 25 : 3;
+  t.arcs.four_points = s.int_settings[frame::kArcFourPoints] == 1;
+  t.arcs.trace_mode = s.int_settings[frame::kArcTraceMode];
   std::vector<std::array<double, 3>> stored;
   if (state().store_nc_points == 1) t.point = [&](const std::array<double, 3>& q) { stored.push_back(q); };
   append_tool_path(p, t);

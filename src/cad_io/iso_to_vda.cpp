@@ -2,7 +2,7 @@
 
 namespace cad_io {
 
-std::vector<std::vector<std::array<double, 3>>> iso_runs(const NcProgram& program, double arc_tolerance) {
+std::vector<std::vector<std::array<double, 3>>> iso_runs(const NcProgram& program) {
   std::vector<std::vector<std::array<double, 3>>> runs;
   std::vector<std::array<double, 3>> list;
   auto write = [&] {
@@ -17,13 +17,13 @@ std::vector<std::vector<std::array<double, 3>>> iso_runs(const NcProgram& progra
     }
   };
   std::array<double, 3> at{};
-  std::vector<std::array<double, 3>> arc;
+  std::vector<geometry::Vec3> arc;
   for (const NcMove& m : program.moves) {
     if (m.code < 0) continue;
     if (m.code >= 2) {
       arc.clear();
-      arc_points(at, m, arc_tolerance, 3, arc);
-      for (size_t k = 1; k < arc.size(); ++k) add(arc[k]);
+      arc_move_points(vec3(at), m, {}, arc);
+      for (size_t k = 1; k < arc.size(); ++k) add({arc[k][1], arc[k][2], arc[k][3]});
     } else {
       add(m.xyz);
     }

@@ -16,7 +16,7 @@ namespace cad_io {
 
 inline constexpr size_t kMaxRunPoints = 10000;
 
-std::vector<std::vector<std::array<double, 3>>> iso_runs(const NcProgram& program, double arc_tolerance = 0.005);
+std::vector<std::vector<std::array<double, 3>>> iso_runs(const NcProgram& program);
 std::string polylines_as_vda(const std::vector<std::vector<std::array<double, 3>>>& runs, const VdaCards& cards);
 
 }  // namespace cad_io

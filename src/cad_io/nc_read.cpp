@@ -12,8 +12,6 @@ namespace cad_io {
 namespace {
 
 using V3 = std::array<double, 3>;
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kMaxArcPoints = 20000;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -130,6 +128,19 @@ std::array<int, 3> plane_axes(int plane) {
   return {0, 1, 2};
 }
 
+// An arc whose radius asks for more points than the tracing gives one arc
+// is said once, with its line.
+void note_capped(NcProgram& prog, const V3& start, const NcMove& m) {
+  const auto ax = plane_axes(m.plane);
+  const size_t a = size_t(ax[0]), b = size_t(ax[1]);
+  machining::ArcSwitches s;
+  s.nc_arc_mode = m.code == 2 ? 1 : 2;
+  s.arc_mode = 1;
+  const machining::ArcPlan plan =
+      machining::plan_arc({start[a], start[b], 0.0, m.centre[a], m.centre[b], m.xyz[a], m.xyz[b]}, s);
+  if (plan.capped) prog.messages.push_back({kNcArcCapped, m.line});
+}
+
 struct Runs {
   // Feed-run bookkeeping: a run of feed moves that a rapid move ends is one
   // element, the rapid belonging to it.
@@ -227,6 +238,7 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
       const double off = std::fabs(r0 - r1);
       if (off > kArcRadiusTolerance && off > kArcRadiusShare * std::max(r0, r1))
         prog.messages.push_back({kNcArcCentreOff, m.line});
+      note_capped(prog, start, m);
     } else {
       m.code = (o.contouring && comp) ? 1 : motion;
     }
@@ -408,6 +420,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
         m.code = 1;
       }
       if (m.code >= 2) {
+        note_capped(prog, start, m);
         // Leaving direction: the tangent at the end point.
         const double rx = target[0] - m.centre[0], ry = target[1] - m.centre[1];
         last_dir = m.code == 3 ? V3{-ry, rx, 0} : V3{ry, -rx, 0};
@@ -423,47 +436,28 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
   return prog;
 }
 
-void arc_points(const V3& start, const NcMove& arc, double tolerance, int min_points, std::vector<V3>& out) {
+machining::ArcPlan arc_move_points(const geometry::Vec3& start, const NcMove& arc, machining::ArcSwitches switches,
+                                   std::vector<geometry::Vec3>& out) {
   const auto ax = plane_axes(arc.plane);
-  const size_t a = size_t(ax[0]), b = size_t(ax[1]), n = size_t(ax[2]);
-  const double ca = arc.centre[a], cb = arc.centre[b];
-  const double r0 = std::hypot(start[a] - ca, start[b] - cb);
-  const double r1 = std::hypot(arc.xyz[a] - ca, arc.xyz[b] - cb);
-  const double t0 = std::atan2(start[b] - cb, start[a] - ca);
-  const double t1 = std::atan2(arc.xyz[b] - cb, arc.xyz[a] - ca);
-  const bool whole_turn = std::hypot(arc.xyz[a] - start[a], arc.xyz[b] - start[b]) < 1e-9;
-  double d = t1 - t0;
-  if (arc.code == 3) {
-    while (d <= 0) d += 2 * kPi;
-    if (whole_turn) d = 2 * kPi;
-  } else {
-    while (d >= 0) d -= 2 * kPi;
-    if (whole_turn) d = -2 * kPi;
-  }
-  if (!std::isfinite(d)) d = 0;
-  const double r = std::max(r0, r1);
-  int count = min_points;
-  if (r > tolerance && std::isfinite(r)) {
-    const double step = std::atan(std::sqrt(2 * r * tolerance) / (r - tolerance));
-    const double need = std::ceil(std::fabs(d) / step) + 1;
-    count = int(std::min<double>(kMaxArcPoints, std::max<double>(need, min_points)));
-  }
-  count = std::max(count, 2);
-  for (int k = 0; k < count; ++k) {
-    const double t = double(k) / (count - 1);
-    V3 p;
-    if (k == 0) {
-      p = start;
-    } else if (k == count - 1) {
-      p = arc.xyz;
-    } else {
-      const double th = t0 + t * d, rr = r0 + t * (r1 - r0);
-      p[a] = ca + rr * std::cos(th);
-      p[b] = cb + rr * std::sin(th);
-      p[n] = start[n] + t * (arc.xyz[n] - start[n]);
-    }
+  // Vec3 holds x, y, z at 1..3.
+  const size_t a = size_t(ax[0]) + 1, b = size_t(ax[1]) + 1, n = size_t(ax[2]) + 1;
+  const machining::ArcEnds ends{start[a], start[b], 0.0, arc.centre[a - 1], arc.centre[b - 1], arc.xyz[a - 1], arc.xyz[b - 1]};
+  switches.nc_arc_mode = arc.code == 2 ? 1 : 2;
+  switches.arc_mode = 1;
+  thread_local std::vector<machining::ArcPoint> points;
+  points.clear();
+  const machining::ArcPlan plan = machining::nc_arc_points(ends, switches, points);
+  const double z0 = start[n], dz = arc.xyz[n - 1] - start[n];
+  const size_t count = points.size();
+  out.reserve(out.size() + count);
+  for (size_t k = 0; k < count; ++k) {
+    geometry::Vec3 p{};
+    p[a] = points[k].x;
+    p[b] = points[k].y;
+    p[n] = count > 1 ? z0 + dz * double(k) / double(count - 1) : z0;
     out.push_back(p);
   }
+  return plan;
 }
 
 }  // namespace cad_io

@@ -2,7 +2,8 @@
 // ISO G-code and TNC conversational programs into tool-path moves. The
 // readers take lines and know nothing of the tool-path files; the moves keep
 // arcs whole (end point, absolute centre, plane, direction), and
-// arc_points() breaks an arc into points where a polyline is wanted.
+// arc_move_points() breaks an arc into points, through the arc tracing,
+// where a polyline is wanted.
 //
 // ISO words: a letter and its number; a number ends at a blank or a letter
 // ("G1 X5 D2" is X 5 and D 2). Comments in parentheses and after ";" are
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "cad_io/lines.h"
+#include "geometry/vec3.h"
+#include "machining/arc_tracing.h"
 
 namespace cad_io {
 
@@ -47,6 +50,7 @@ struct NcMove {
 // Blocks read but reported, by text number, with their line.
 inline constexpr int kNcArcCentreOff = 1517;     // centre not as far from the end as from the start
 inline constexpr int kNcCentreUnreadable = 1518;  // a CC whose value cannot be read
+inline constexpr int kNcArcCapped = 836;          // an arc of so large a radius that its points are capped
 struct NcMessage {
   int text = 0;
   int64_t line = 0;
@@ -97,11 +101,15 @@ struct NcOptions {
 NcProgram read_iso(LineReader& in, const NcOptions& options);
 NcProgram read_tnc(LineReader& in, const NcOptions& options);
 
-// The points of an arc move from `start`, both ends included, for a chord
-// tolerance; at least `min_points`. A full circle (end on the start) is one
-// whole turn; the axis normal to the plane runs linearly (helix).
-void arc_points(const std::array<double, 3>& start, const NcMove& arc, double tolerance, int min_points,
-                std::vector<std::array<double, 3>>& out);
+// The points of an arc move from `start`, both ends included, as the NC
+// road of the arc tracing gives them in the move's plane (chord tolerance
+// 0.005; the trace mode and the four-point switch of `arc`); the axis normal
+// to the plane runs from the start's value to the end's (a helix). An arc
+// whose ends coincide in its plane, or with an end on its centre, gives no
+// point. Returns the plan (its count, and whether it was capped).
+machining::ArcPlan arc_move_points(const geometry::Vec3& start, const NcMove& arc, machining::ArcSwitches switches,
+                                   std::vector<geometry::Vec3>& out);
+inline geometry::Vec3 vec3(const std::array<double, 3>& p) { return {0.0, p[0], p[1], p[2]}; }
 
 // True when the text looks like a TNC conversational program rather than ISO.
 bool looks_like_tnc(std::string_view head);

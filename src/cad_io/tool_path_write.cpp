@@ -24,21 +24,16 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
     w.ponereg44(rec, code, p[0], p[1], p[2], 0, 0, 0, 1);
   };
   std::array<double, 3> at{};
-  std::vector<std::array<double, 3>> arc;
+  std::vector<geometry::Vec3> arc;
   for (const NcMove& m : program.moves) {
     if (m.code < 0) {
       w.text_line(-1, m.text);
     } else if (m.code >= 2) {
       arc.clear();
-      arc_points(at, m, s.arc_tolerance, s.min_arc_points, arc);
-      if (s.exactly_four && arc.size() != 4) {
-        std::vector<std::array<double, 3>> four;
-        for (int k = 0; k < 4; ++k) four.push_back(arc[size_t(k * (arc.size() - 1) / 3)]);
-        arc = four;
-      }
+      arc_move_points(vec3(at), m, s.arcs, arc);
       // The start point is the previous record already.
       for (size_t k = 1; k < arc.size(); ++k) {
-        point_record(s.arc_code, arc[k]);
+        point_record(s.arc_code, {arc[k][1], arc[k][2], arc[k][3]});
       }
       at = m.xyz;
     } else {

@@ -17,9 +17,9 @@ namespace cad_io {
 inline constexpr int kToolPathRecordLength = machining::kToolPathSlot;
 
 struct ToolPathSettings {
-  double arc_tolerance = 0.005;
-  int min_arc_points = 3;
-  bool exactly_four = false;  // every arc as four points
+  // The arc tracing's trace mode and four-point switch (the rest is the NC
+  // road's own).
+  machining::ArcSwitches arcs;
   int arc_code = 1;           // the code of arc points
   double tool_radius = 0.0;
   double offset = 0.0, offset_b = 0.0;

@@ -105,6 +105,14 @@ enum IntSetting : size_t {
   kDrawPendingCurve = 101,
   // 1 prompts for every contour point the repaint draws.
   kContourPointPrompt = 150,
+
+  // Switches of the arc tracing besides kArcTraceMode, kArcDrawOnly,
+  // kArcSegmentCheck and kArcFourPoints: 1 draws the traced points; 1 draws
+  // them in colour 0 (the entry of kToolDrawingErase); 1 tells the user of a
+  // gouge (the entry of kAskToolRadius, which the NC readers read).
+  kArcDrawPoints = 24,
+  kArcDrawBlack = 60,
+  kArcAnnounceGouge = 78,
 };
 
 // Entries of State::real_settings.
@@ -138,6 +146,14 @@ enum RealSetting : size_t {
   // 173).
   kFootCurvatureRadius = 88,
   kFootSideValue = 89,
+
+  // The tool move the gouge check measures, from x y (3, 4) to x y (5, 6),
+  // the least distance from the contour it found, and how far inside the
+  // offset radius a move may come before it gouges.
+  kCheckedMoveStart = 3,
+  kCheckedMoveEnd = 5,
+  kCheckedMoveClearance = 20,
+  kGougeTolerance = 25,
 };
 
 }  // namespace frame

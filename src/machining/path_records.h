@@ -3,7 +3,8 @@
 // the preliminary path regs44prev.dat with its group boxes regs44prev.tad
 // and the re-pass entry files, the path segments tramos.dat, and the
 // two-level box index over the contour (regs44prev.sss over regs44prev.rrr
-// over the contour steps of curv1.trm).
+// over the contour steps of curv1.trm, which box runs of the contour
+// segments of trms1.dat).
 
 #include <array>
 #include <cstdint>
@@ -57,9 +58,25 @@ inline constexpr int kSegmentSlot = 122;
 struct SegmentRecord {
   std::array<double, 3> start{}, end{};
   int32_t kind = 0;  // negative: drawn in the second colour
+  // The contour normal (x, y) at either end; an arc chord carries the radial
+  // direction at its end in both.
+  std::array<double, 2> start_normal{}, end_normal{};
+  int16_t repass_run_mark = 0, fixed_mark = 0;
+  int32_t pass_index = 0, element = 0;
+  int16_t corner_mark = 0;
+  int32_t origin_number = 0;
+  float start_r = 0, end_r = 0, start_u = 0, end_u = 0;
+  int32_t point_number = 0;
 };
 inline constexpr auto segment_layout = rt::record_layout<SegmentRecord, kSegmentSlot>(
-    rt::field(&SegmentRecord::start, 0), rt::field(&SegmentRecord::end, 24), rt::field(&SegmentRecord::kind, 48));
+    rt::field(&SegmentRecord::start, 0), rt::field(&SegmentRecord::end, 24), rt::field(&SegmentRecord::kind, 48),
+    rt::field(&SegmentRecord::start_normal, 52), rt::field(&SegmentRecord::end_normal, 68),
+    rt::field(&SegmentRecord::repass_run_mark, 84), rt::field(&SegmentRecord::fixed_mark, 86),
+    rt::field(&SegmentRecord::pass_index, 88), rt::field(&SegmentRecord::element, 92),
+    rt::field(&SegmentRecord::corner_mark, 96), rt::field(&SegmentRecord::origin_number, 98),
+    rt::field(&SegmentRecord::start_r, 102), rt::field(&SegmentRecord::end_r, 106),
+    rt::field(&SegmentRecord::start_u, 110), rt::field(&SegmentRecord::end_u, 114),
+    rt::field(&SegmentRecord::point_number, 118));
 
 // A box over a run of records of the level below (regs44prev.tad: of
 // regs44prev.dat; the grid index: of the contour steps).
@@ -88,6 +105,31 @@ inline constexpr auto contour_step_layout = rt::record_layout<ContourStepRecord,
     rt::field(&ContourStepRecord::y1, 6), rt::field(&ContourStepRecord::x2, 10),
     rt::field(&ContourStepRecord::y2, 14), rt::field(&ContourStepRecord::first, 18),
     rt::field(&ContourStepRecord::last, 22));
+
+// A straight piece of the contour between two consecutive points of its
+// point list, in 104-byte records of trms1.dat; the contour steps above name
+// their runs of these records.
+inline constexpr frame::TempFile kContourSegmentsFile{"trms1.dat", 55};
+inline constexpr int kContourSegmentSlot = 104;
+struct ContourSegmentRecord {
+  double start_x = 0, start_y = 0, start_z = 0;
+  double end_x = 0, end_y = 0, end_z = 0;
+  int32_t element = 0;  // C of the end point
+  double start_i = 0, start_j = 0, end_i = 0, end_j = 0;
+  int16_t reserved = 0;
+  float start_r = 0, end_r = 0, start_u = 0, end_u = 0;
+  int16_t element_change = 0;  // 1 when the two points lie on different elements
+};
+inline constexpr auto contour_segment_layout = rt::record_layout<ContourSegmentRecord, kContourSegmentSlot>(
+    rt::field(&ContourSegmentRecord::start_x, 0), rt::field(&ContourSegmentRecord::start_y, 8),
+    rt::field(&ContourSegmentRecord::start_z, 16), rt::field(&ContourSegmentRecord::end_x, 24),
+    rt::field(&ContourSegmentRecord::end_y, 32), rt::field(&ContourSegmentRecord::end_z, 40),
+    rt::field(&ContourSegmentRecord::element, 48), rt::field(&ContourSegmentRecord::start_i, 52),
+    rt::field(&ContourSegmentRecord::start_j, 60), rt::field(&ContourSegmentRecord::end_i, 68),
+    rt::field(&ContourSegmentRecord::end_j, 76), rt::field(&ContourSegmentRecord::reserved, 84),
+    rt::field(&ContourSegmentRecord::start_r, 86), rt::field(&ContourSegmentRecord::end_r, 90),
+    rt::field(&ContourSegmentRecord::start_u, 94), rt::field(&ContourSegmentRecord::end_u, 98),
+    rt::field(&ContourSegmentRecord::element_change, 102));
 
 // The machined stretches of the last job (each two point lines one
 // stretch), its finishing passes repasu.1, repasu.2 ..., and the contour's

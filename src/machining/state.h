@@ -51,6 +51,23 @@ struct State {
   int prev_group_count = 0;
   double prev_box_min_x = 99999, prev_box_max_x = -99999, prev_box_min_y = 99999, prev_box_max_y = -99999;
   double segment_tag = 0;
+
+  // The arc tracing. nc_arc_mode: 1 an NC arc G2, 2 G3, 0 none, -1 an NC
+  // arc left out (its ends coincide). The checks the machining run asks
+  // for: report the first or the last checked step of an arc (+2 clear,
+  // -2 gouge) instead of stopping at the first gouge; arc_check_running is
+  // 1 while the tracing's own check runs, so the check asks nobody.
+  int nc_arc_mode = 0;
+  int arc_check_first = 0, arc_check_last = 0, arc_check_running = 0;
+  // The verdict of the last gouge check: 0 clear, 1 gouge, +2 or -2 as
+  // above. It is no error switch: rt's suppress_next_error keeps that role.
+  int gouge_verdict = 0;
+  // The box of the tool positions placed for the current path.
+  double path_box_min_x = 9999, path_box_max_x = -9999, path_box_min_y = 9999, path_box_max_y = -9999;
+  // W of the previous and the current contour point of the machining run.
+  int previous_element_w = 0, current_element_w = 0;
+  // Contour steps of curv1.trm (set when the contour is split into segments).
+  int segment_count = 0;
 };
 
 State& state();

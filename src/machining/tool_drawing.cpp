@@ -12,6 +12,7 @@
 #include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "geometry/vec3.h"
+#include "machining/arc_tracing.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -24,7 +25,6 @@ namespace machining {
 
 namespace {
 
-constexpr int kScratchFile = 34;   // shares its number with the contour point file
 constexpr int kCurveParameters = 33;
 constexpr frame::TempFile kScratchPath{"prdj.dat"};
 
@@ -40,27 +40,6 @@ using namespace geometry::vector_operators;
 
 }  // namespace
 
-void circulo1_whole_circle(double px, double py, double z, double cx, double cy) {
-  constexpr int kPoints = 25;
-  rt::Trap t("circulo1 ");
-  t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
-  const auto m = drawing_matrix();
-  const int colour = frame::state().int_settings[frame::kToolDrawingErase] == 1 ? 0 : 10;
-  const double r = std::hypot(px - cx, py - cy);
-  const double a0 = std::atan2(py - cy, px - cx);
-  auto at = [&](int k) {
-    const double a = a0 + 2.0 * view::kPi * k / kPoints;
-    return view::project_through(m, cx + r * std::cos(a), cy + r * std::sin(a), z);
-  };
-  view::SurfacePoint from = view::project_through(m, px, py, z);
-  for (int k = 1; k <= kPoints; ++k) {
-    // The last chord returns exactly to the contact point.
-    const auto to = k == kPoints ? view::project_through(m, px, py, z) : at(k);
-    t([&] { view::picture().canvas->line(from.x, from.y, to.x, to.y, colour); });
-    from = to;
-  }
-}
-
 void dibutil() {
   rt::Trap t("dibutil ");
   t.pass_over_always({rt::kOverflow});  // a drawing step that overflows is left out
@@ -73,11 +52,16 @@ void dibutil() {
   geometry::TransformMatrix m{};
   t([&] { m = drawing_matrix(); });
   const int line_colour = a.int_settings[frame::kToolDrawingErase] == 1 ? 0 : 4;
-  t([&] { rt::files().close(kScratchFile); });
-  t([&] { rt::files().open_random(kScratchFile, kScratchPath, 8); });
+  // The scratch file on a channel of its own: the contour point file may be
+  // open on the channel the program gave it.
+  int scratch = 0;
+  t([&] {
+    scratch = rt::files().free_number();
+    rt::files().open_random(scratch, kScratchPath, 8);
+  });
   s.tool_side_sign = s.tool_side == 2 ? -1 : 1;
   auto finish = [&] {
-    t([&] { rt::files().close(kScratchFile); });
+    t([&] { rt::files().close(scratch); });
     t([&] { rt::files().close(kCurveParameters); });
   };
   if (a.int_settings[frame::kCurrentCurve] == 0) {
@@ -168,9 +152,23 @@ void dibutil() {
         const auto q0 = surface(tip), q1 = surface(b);
         canvas.line(q0.x, q0.y, q1.x, q1.y, line_colour);
       });
-    t([&] { circulo1_whole_circle(p[1], p[2], p[3], centre[1], centre[2]); });
+    // The whole tool circle about C through P, as the arc tracing's drawing
+    // pass traces it; the second call takes what the first left.
+    ArcArgs arc;
+    auto circle = [&] {
+      arc.arc_mode = 1;
+      arc.start_x = arc.end_x = p[1];
+      arc.start_y = arc.end_y = p[2];
+      arc.arc_z = p[3];
+      arc.centre_x = centre[1];
+      arc.centre_y = centre[2];
+      arc.segment_record = 0;
+      arc.clockwise = 0;
+      t([&] { circulo1(arc); });
+    };
+    circle();
     place(15, 18, n, p, centre);
-    t([&] { circulo1_whole_circle(p[1], p[2], p[3], centre[1], centre[2]); });
+    circle();
   }
   finish();
   a.int_settings[frame::kArcTraceMode] = saved_mode;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -71,23 +72,46 @@ TEST(IsoReader, WordsCommentsAndEveryGWord) {
 
 TEST(IsoReader, ArcsInEveryPlaneWithHelixAndFullCircles) {
   const auto p = iso(
-      "G0 X10 Y0 Z0\nG3 X10 Y0 Z-2 I0 J0\nG18 G2 X0 Z8 I0 K-2\nG19 G3 Y15 Z-7 J0 K-7\n");
-  ASSERT_EQ(codes(p), (std::vector<int>{0, 3, 2, 3}));
+      "G0 X10 Y0 Z0\nG3 X10 Y0 Z-2 I0 J0\nG18 G2 X0 Z8 I0 K-2\nG19 G3 Y15 Z-7 J0 K-7\n"
+      "G17 G0 X10 Y0 Z0\nG3 X0 Y-10 Z-3 I0 J0\n");
+  ASSERT_EQ(codes(p), (std::vector<int>{0, 3, 2, 3, 0, 3}));
   EXPECT_EQ(p.moves[2].plane, 18);
-  std::vector<std::array<double, 3>> pts;
-  arc_points(p.moves[0].xyz, p.moves[1], 0.005, 3, pts);
+  std::vector<geometry::Vec3> pts;
+  // A whole turn (the ends coincide in the plane) gives no point.
+  arc_move_points(vec3(p.moves[0].xyz), p.moves[1], {}, pts);
+  EXPECT_TRUE(pts.empty());
+  // Three quarters counterclockwise, going down 3 as a helix.
+  arc_move_points(vec3(p.moves[4].xyz), p.moves[5], {}, pts);
   ASSERT_GT(pts.size(), 100u);
-  for (const auto& q : pts) EXPECT_NEAR(std::hypot(q[0], q[1]), 10, 1e-9);
-  EXPECT_NEAR(pts[pts.size() / 2][0], -10, 0.01);  // half way round
-  EXPECT_NEAR(pts[pts.size() / 2][2], -1, 0.01);   // and half way down
-  EXPECT_EQ(pts.back(), (std::array<double, 3>{10, 0, -2}));
+  for (const auto& q : pts) EXPECT_NEAR(std::hypot(q[1], q[2]), 10, 1e-9);
+  // The top of the circle, a quarter round, is a third of the way down.
+  const auto& quarter = *std::max_element(pts.begin(), pts.end(), [](auto& p, auto& q) { return p[2] < q[2]; });
+  EXPECT_NEAR(quarter[1], 0, 0.16);  // half a chord
+  EXPECT_NEAR(quarter[3], -1, 0.02);
+  EXPECT_NEAR(pts.back()[1], 0, 1e-6);
+  EXPECT_NEAR(pts.back()[2], -10, 1e-6);
+  EXPECT_EQ(pts.back()[3], -3);
   // G18 clockwise seen from +Y: a quarter from (10, 0, -2) about (0, 0, -2)
   // up to (0, 0, 8).
   pts.clear();
-  arc_points(p.moves[1].xyz, p.moves[2], 0.005, 3, pts);
+  arc_move_points(vec3(p.moves[1].xyz), p.moves[2], {}, pts);
   const auto& q = pts[pts.size() / 2];
-  EXPECT_NEAR(q[0], 7.0711, 1e-3);
-  EXPECT_NEAR(q[2], 5.0711, 1e-3);
+  EXPECT_NEAR(q[1], 7.0711, 1e-3);
+  EXPECT_NEAR(q[3], 5.0711, 1e-3);
+}
+
+// An arc of so large a radius that it would take more points than any arc
+// is given is traced with that many, and the reader says so with its line.
+TEST(IsoReader, ArcsOfHugeRadiusAreCappedAndSaid) {
+  const auto p = iso("G0 X1000000 Y0\nG3 X-1000000 Y0 I0 J0\nG3 X0 Y-1000000 I0 J0\nG1 X0 Y0\n");
+  ASSERT_EQ(p.messages.size(), 1u);  // the quarter still fits
+  EXPECT_EQ(p.messages[0].text, kNcArcCapped);
+  EXPECT_EQ(p.messages[0].line, 2);
+  std::vector<geometry::Vec3> pts;
+  const auto plan = arc_move_points(vec3(p.moves[0].xyz), p.moves[1], {}, pts);
+  EXPECT_TRUE(plan.capped);
+  ASSERT_EQ(pts.size(), size_t(machining::kMaxArcPoints));
+  EXPECT_NEAR(pts[pts.size() / 2][2], 1e6, 1);  // half way round, the top
 }
 
 TEST(TncReader, WordsFeedsCentresAndArcs) {

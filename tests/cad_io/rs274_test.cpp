@@ -10,7 +10,12 @@
 #include <regex>
 
 #include "cad_io/nc_read.h"
+#include "cad_io/tool_path_write.h"
+#include "frame/state.h"
+#include "machining/tool_path_records.h"
+#include "runtime/files.h"
 #include "support/file_bytes.h"
+#include "support/test_drive.h"
 
 namespace {
 
@@ -105,6 +110,65 @@ TEST_P(Rs274, ReaderMovesAgreeWithTheInterpreter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Rs274, ::testing::Values("basic", "planes", "words"));
+// The arcs of a program through the tool-path writer: the points written to
+// reg44.dat for each arc lie on the circle the interpreter traces (as far as
+// 4-byte reals go), the last one on its end point, and there are as many as
+// the tracing's rule gives for a chord tolerance of 0.005 (the start is the
+// record before; an arc whose ends coincide is left out).
+TEST_P(Rs274, ArcPointsOfTheToolPathLieOnTheInterpretersCircles) {
+  const std::string program = kDir + GetParam() + ".ngc";
+  const std::string live = run_rs274(program);
+  const std::vector<Canon> canon = parse(live.empty() ? file_bytes(kDir + GetParam() + ".rs274") : live);
+  testing_support::TestDrive drive;
+  frame::state() = {};
+  LineReader in(program);
+  const NcProgram p = read_iso(in, {});
+  append_tool_path(p, {});
+  const int written = frame::state().int_settings[54];
+  rt::files().open_random(90, machining::kToolPathPointsFile, machining::kToolPathSlot);
+  auto record = [&](int r) { return machining::tool_path_point_layout.decode(rt::files().get(90, r)); };
+
+  constexpr double kPi = 3.14159265358979323846;
+  int r = 1, arcs = 0;
+  std::array<double, 3> at{};
+  size_t c = 0;
+  for (const NcMove& m : p.moves) {
+    if (m.code < 2) {  // a text or a straight move: one record
+      r += 1;
+      if (m.code >= 0) at = canon[c++].xyz;
+      continue;
+    }
+    const Canon& arc = canon[c++];
+    ASSERT_GE(arc.code, 2);
+    SCOPED_TRACE("arc " + std::to_string(++arcs) + " of " + GetParam());
+    const int a = arc.plane == 17 ? 0 : arc.plane == 18 ? 2 : 1, b = arc.plane == 17 ? 1 : arc.plane == 18 ? 0 : 2;
+    const double ca = arc.centre[size_t(a)], cb = arc.centre[size_t(b)];
+    const double radius = std::hypot(arc.xyz[size_t(a)] - ca, arc.xyz[size_t(b)] - cb);
+    // The rule: chords within 0.005 of the circle, at least 3 points.
+    int n = 0;
+    if (std::fabs(at[size_t(a)] - arc.xyz[size_t(a)]) >= 0.005 || std::fabs(at[size_t(b)] - arc.xyz[size_t(b)]) >= 0.005) {
+      const double a0 = std::atan2(at[size_t(b)] - cb, at[size_t(a)] - ca);
+      const double a1 = std::atan2(arc.xyz[size_t(b)] - cb, arc.xyz[size_t(a)] - ca);
+      double sweep = arc.code == 3 ? a1 - a0 : a0 - a1;
+      while (sweep <= 0) sweep += 2 * kPi;
+      const double step = std::atan(std::sqrt(2 * radius * 0.005) / (radius - 0.005));
+      n = radius - 0.005 < 0.01 ? 3 : std::max(3, int(std::nearbyint(sweep / step + 1)));
+    }
+    const double tolerance = 1e-6 + 3e-7 * (std::fabs(ca) + std::fabs(cb) + radius);
+    for (int k = 1; k < n; ++k, ++r) {
+      const auto q = record(r);
+      const std::array<double, 3> xyz{q.x, q.y, q.z};
+      EXPECT_NEAR(std::hypot(xyz[size_t(a)] - ca, xyz[size_t(b)] - cb), radius, tolerance) << "record " << r;
+      if (k == n - 1) {
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(xyz[i], arc.xyz[i], tolerance) << "record " << r << " axis " << i;
+      }
+    }
+    at = arc.xyz;
+  }
+  EXPECT_EQ(r - 1, written);
+  rt::files().close(90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Rs274, ::testing::Values("basic", "planes", "words", "arcs"));
 
 }  // namespace

@@ -65,11 +65,16 @@ class ToolDrawing : public GeoTest, protected RecordingPicture {
   static std::array<double, 2> top(double x, double y) { return {x, -y}; }
 };
 
-// Checks that `polygon` (25 chords, in order) closes counterclockwise about
-// the surface point `centre` with the given radius, starting at `start`.
+// A tool circle of radius 10 is traced with 64 points: a dot at the contact
+// point, then 63 chords.
+constexpr size_t kCirclePoints = 64;
+
+// Checks that `polygon` (kCirclePoints lines, in order) closes
+// counterclockwise about the surface point `centre` with the given radius,
+// starting at `start`.
 void expect_tool_circle(const std::vector<Primitive>& polygon, std::array<double, 2> centre,
                         std::array<double, 2> start, double radius) {
-  ASSERT_EQ(polygon.size(), 25u);
+  ASSERT_EQ(polygon.size(), kCirclePoints);
   EXPECT_NEAR(polygon.front().x1, start[0], 1e-3);
   EXPECT_NEAR(polygon.front().y1, start[1], 1e-3);
   EXPECT_NEAR(polygon.back().x2, start[0], 1e-3);
@@ -110,7 +115,7 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
   frame::state().int_settings[89] = 0;
   geometry::model().current_radius = 0.005;
   machining::dibutil();
-  EXPECT_EQ(lines_in(10).size(), 50u);
+  EXPECT_EQ(lines_in(10).size(), 2 * kCirclePoints);
   EXPECT_TRUE(error_reports().empty());
 }
 
@@ -126,6 +131,20 @@ TEST_F(ToolDrawing, WithoutSelectedCurveOnlyTheSideAndTheScratchFileAreRefreshed
   EXPECT_TRUE(rt::file_exists(kScratch));
   EXPECT_FALSE(rt::files().is_open(34));
   EXPECT_EQ(frame::state().int_settings[44], 7);
+}
+
+// The scratch file takes a channel of its own: a contour point file open on
+// 34 stays open.
+TEST_F(ToolDrawing, TheContourPointFileOnItsChannelStaysOpen) {
+  ASSERT_TRUE(started);
+  straight_tool();
+  rt::files().open_random(34, "c:\\K_T_R\\temp\\paradib.mun", 76);
+  machining::dibutil();
+  EXPECT_TRUE(rt::files().is_open(34));
+  EXPECT_TRUE(rt::file_exists(kScratch));
+  EXPECT_EQ(lines_in(10).size(), 2 * kCirclePoints);
+  rt::files().close(34);
+  EXPECT_TRUE(error_reports().empty());
 }
 
 TEST_F(ToolDrawing, ToolStandsOffsetAtBothEndsWithItsArrowAtTheStart) {
@@ -177,10 +196,10 @@ TEST_F(ToolDrawing, ToolStandsOffsetAtBothEndsWithItsArrowAtTheStart) {
     }
 
     const auto green = lines_in(10);
-    ASSERT_EQ(green.size(), 50u);
-    expect_tool_circle({green.begin(), green.begin() + 25}, c0, p0, 10);
-    expect_tool_circle({green.begin() + 25, green.end()}, c1, p1, 10);
-    EXPECT_EQ(canvas.ops.size(), 53u);
+    ASSERT_EQ(green.size(), 2 * kCirclePoints);
+    expect_tool_circle({green.begin(), green.begin() + kCirclePoints}, c0, p0, 10);
+    expect_tool_circle({green.begin() + kCirclePoints, green.end()}, c1, p1, 10);
+    EXPECT_EQ(canvas.ops.size(), 2 * kCirclePoints + 3);
   }
 }
 
@@ -265,7 +284,7 @@ TEST_F(ToolDrawing, TheRepaintDrawsTheToolExceptInTheModesThatHideIt) {
     const auto with = drawn(0), without = drawn(1);
     return std::array<size_t, 2>{with[0] - without[0], with[1] - without[1]};
   };
-  EXPECT_EQ(tool_lines(), (std::array<size_t, 2>{50, 3}));
+  EXPECT_EQ(tool_lines(), (std::array<size_t, 2>{2 * kCirclePoints, 3}));
   for (int mode : {4, 44}) {
     frame::state().app_mode = mode;
     EXPECT_EQ(tool_lines(), (std::array<size_t, 2>{0, 0})) << mode;

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes through the ISO and TNC readers, the arcs
-// broken into points and the ISO runs made into a VDA-FS text.
+// traced into points and the ISO runs made into a VDA-FS text.
 
 #include <cmath>
 #include <cstdint>
@@ -17,12 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.contouring = size % 2 == 1;
     const cad_io::NcProgram p = dialect == 0 ? cad_io::read_iso(in, o) : cad_io::read_tnc(in, o);
     std::array<double, 3> at{};
-    std::vector<std::array<double, 3>> points;
+    std::vector<geometry::Vec3> points;
+    // Every trace mode and the four-point switch, as the settings choose them.
+    machining::ArcSwitches s;
+    s.trace_mode = int(size % 3);
+    s.four_points = size % 5 == 0;
     for (const auto& m : p.moves) {
       if (m.code >= 2) {
         points.clear();
-        cad_io::arc_points(at, m, 0.005, 3, points);
-        if (points.size() < 2) std::abort();
+        const auto plan = cad_io::arc_move_points(cad_io::vec3(at), m, s, points);
+        if (plan.outcome == machining::ArcPlan::kTraced ? points.size() < 3 || points.size() > machining::kMaxArcPoints
+                                                        : !points.empty())
+          std::abort();
       }
       if (m.code >= 0) at = m.xyz;
     }
