@@ -308,6 +308,15 @@ Bytes FileTable::get_block(int number, int64_t first, int64_t count) {
   return data;
 }
 
+void FileTable::put_block(int number, int64_t first, std::string_view data) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Random) raise(kBadFileMode);
+  if (first < 1) raise(kBadRecordNumber);
+  if (data.size() % size_t(ch.record_length) != 0) raise(kBadRecordLength);
+  put_bytes_at(ch, (first - 1) * ch.record_length, data);
+  ch.next_record = first + int64_t(data.size()) / ch.record_length;
+}
+
 void FileTable::put(int number, int64_t record, std::string_view data) {
   Channel& ch = channel(number);
   if (ch.mode != Mode::Random) raise(kBadFileMode);

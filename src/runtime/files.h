@@ -93,6 +93,9 @@ class FileTable {
   void put(int number, int64_t record, std::string_view data);
   // Records first .. first + count - 1 in one read, zero-filled past the end.
   Bytes get_block(int number, int64_t first, int64_t count);
+  // Whole records from `first` on in one write; `data` is a whole number of
+  // records long (else 59).
+  void put_block(int number, int64_t first, std::string_view data);
   int record_length(int number) const;
   int64_t record_count(int number);
 
