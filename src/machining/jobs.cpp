@@ -175,9 +175,11 @@ void invcurv(int& curve) {
   const int channel = f.free_number();
   bool readable = true;
   if (!t([&] { f.open_random(channel, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); })) return;
+  rt::Bytes old_record;
   if (!t([&] {
+        old_record = f.get(channel, c);
         try {
-          in.record = geometry::decode_curve_parameters(f.get(channel, c));
+          in.record = geometry::decode_curve_parameters(old_record);
         } catch (const rt::Error& e) {
           if (e.number() != rt::kBadRecordLength) throw;
           readable = false;
@@ -198,7 +200,6 @@ void invcurv(int& curve) {
 
   // The record, then the lists in one write; a list write that fails puts
   // the old record back, so the stretch always matches the lists' direction.
-  const rt::Bytes old_record = f.get(channel, c);
   if (!t([&] { f.put(channel, c, geometry::encode_curve_parameters(r.record)); })) {
     f.close(channel);
     return;

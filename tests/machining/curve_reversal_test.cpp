@@ -266,14 +266,22 @@ TEST(CurveReversal, SpanRefusesListsOutsideTheFileOrIntoEachOther) {
   EXPECT_EQ(machining::reversal_span(st, 20), (std::pair<int64_t, int64_t>{10, 14}));
 }
 
-// What the fuzz target found once, replayed: no crash, no broken promise.
-TEST(CurveReversal, ReplaysTheFuzzFindings) {
+// The fuzz target's seeds and a few inputs of its corpus, replayed through
+// its checks (it aborts on a broken promise); the seeds reverse.
+TEST(CurveReversal, ReplaysTheFuzzInputs) {
+  int seeds = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(MACHINING_FIXTURES) + "/fuzz")) {
-    if (entry.path().filename() == "README") continue;
-    SCOPED_TRACE(entry.path().string());
+    const std::string name = entry.path().filename().string();
+    if (name == "README") continue;
+    SCOPED_TRACE(name);
     std::ifstream in(entry.path(), std::ios::binary);
-    reversal_fuzz::reverse_bytes(std::string(std::istreambuf_iterator<char>(in), {}));
+    const auto outcome = reversal_fuzz::reverse_bytes(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (name.rfind("seed-", 0) == 0) {
+      ++seeds;
+      EXPECT_EQ(outcome, reversal_fuzz::Outcome::kReversedTwice);
+    }
   }
+  EXPECT_EQ(seeds, 3);
 }
 
 // invcurv on the drive: the point cache, the parameter record and the tables.

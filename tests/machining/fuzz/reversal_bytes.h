@@ -19,17 +19,19 @@
 
 namespace reversal_fuzz {
 
-inline void reverse_bytes(std::string_view data) {
+enum class Outcome { kTooShort, kRefused, kReversedTwice };
+
+inline Outcome reverse_bytes(std::string_view data) {
   constexpr size_t kSlot = size_t(geometry::kCurveParameterSlot), kRecord = size_t(geometry::kCacheRecord);
   constexpr int kFieldNumbers[] = {5, 9, 10, 11, 12, 13, 14, 15, 16, 20};
   constexpr size_t kFields = sizeof kFieldNumbers / sizeof kFieldNumbers[0];
-  if (data.size() < kSlot + 4 * kFields) return;
+  if (data.size() < kSlot + 4 * kFields) return Outcome::kTooShort;
   machining::ReversalInput in;
   in.curve = 1;
   try {
     in.record = geometry::decode_curve_parameters(data.substr(0, kSlot));
   } catch (const rt::Error&) {
-    return;  // a record whose texts overrun the slot: the reader refuses it
+    return Outcome::kRefused;  // texts that overrun the slot: the reader refuses the record
   }
   for (size_t k = 0; k < kFields; ++k) {
     int32_t v = 0;
@@ -59,7 +61,9 @@ inline void reverse_bytes(std::string_view data) {
     if ((in.state[20] == 1 || in.state[20] == 2) && twice.state[20] != in.state[20]) std::abort();
     for (int f = 11; f <= 16; ++f)
       if (twice.state[size_t(f)] != in.state[size_t(f)]) std::abort();
+    return Outcome::kReversedTwice;
   } catch (const machining::ReversalRefused&) {
+    return Outcome::kRefused;
   }
 }
 
