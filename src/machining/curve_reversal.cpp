@@ -181,7 +181,9 @@ CurveReversal reverse_curve(ReversalInput in) {
   auto& tail = out.record.tail;
   const auto refuse_record = [&] { throw ReversalRefused(ReversalRefused::kBadRecord, parameter_file(), in.curve); };
   if (!std::isfinite(head.start_parameter) || !std::isfinite(head.end_parameter)) refuse_record();
-  if (head.first_segment < 0 || head.first_segment > n || head.last_segment > n) refuse_record();
+  // An index of 0 or below carries over as it is (a reversed "to the end"
+  // is a start index of -1); one beyond the line count has no line.
+  if (head.first_segment > n || head.last_segment > n) refuse_record();
   const int64_t e1 = int64_t(tail.block_count) - tail.end_option + 1;
   const int64_t e2 = int64_t(tail.block_count) - tail.start_option + 1;
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();

@@ -82,8 +82,9 @@ std::pair<int64_t, int64_t> reversal_span(const CurveStateRow& state, int64_t fi
 
 // The curve reversed; throws ReversalRefused for a point line that is not
 // nine finite numbers (or whose reversal outgrows its record), and for a
-// parameter record with a fraction that is not a number, a start index below
-// 0, an index beyond the line count, or a line count beyond the main list.
+// parameter record with a fraction that is not a number, an index beyond
+// the line count, an element pair out of range, or a line count beyond the
+// main list.
 CurveReversal reverse_curve(ReversalInput in);
 
 }  // namespace machining

@@ -132,6 +132,7 @@ TEST(CurveReversal, MirrorsTheStretch) {
       {3, 0.25f, 8, 0.5f, 12, 0.5f, 17, 0.75f},
       {3, 0.25f, -1, 0.5f, -1, 0.5f, 17, 0.75f},  // to the end: the start now
       {0, 0.5f, 10, 0.25f, 10, 0.75f, 0, 0.5f},  // a start of 0 stays
+      {-1, 0.5f, 8, 0.25f, 12, 0.75f, -1, 0.5f},  // "to the end" turned round turns back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);
@@ -204,7 +205,7 @@ TEST(CurveReversal, RefusesWhatCannotBeReversed) {
        ReversalRefused::kBadRecord, parameters, 3},
       {"infinite end fraction", [](ReversalInput& in) { in.record.head.end_parameter = INFINITY; },
        ReversalRefused::kBadRecord, parameters, 3},
-      {"negative start", [](ReversalInput& in) { in.record.head.first_segment = -5; }, ReversalRefused::kBadRecord,
+      {"start beyond the list", [](ReversalInput& in) { in.record.head.first_segment = 6; }, ReversalRefused::kBadRecord,
        parameters, 3},
       {"end beyond the list", [](ReversalInput& in) { in.record.head.last_segment = 2000000000; },
        ReversalRefused::kBadRecord, parameters, 3},
