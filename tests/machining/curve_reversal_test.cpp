@@ -15,6 +15,8 @@
 
 #include "../geometry/geo_fixture.h"
 #include "fuzz/reversal_bytes.h"
+#include "commands/execution.h"
+#include "frame/command_state.h"
 #include "frame/state.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
@@ -363,6 +365,20 @@ TEST_F(Invcurv, WritesTheReversedListRecordAndWorkingList) {
   EXPECT_EQ(frame::state().int_settings[frame::kContourPointsCurrent], 0);
   // The channel of curvas.par is closed again; the cache stays open.
   EXPECT_TRUE(rt::files().is_open(frame::kFicheFile));
+}
+
+// Command 53 reverses the chosen contour and loads the second element
+// number of its turned record as the largest element (e2 = 2 - 1 + 1; the
+// first is 2 - 2 + 1).
+TEST_F(Invcurv, CommandFiftyThreeReversesTheChosenContour) {
+  ASSERT_TRUE(started);
+  frame::state().int_settings[frame::kCurrentCurve] = kCurve;
+  frame::command_state().current_command = 53;
+  commands::tratamiento();
+  EXPECT_EQ(machining::state().tool_side, 2);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourEndOption], 2);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourCurve], kCurve);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourPointsCurrent], 0);
 }
 
 TEST_F(Invcurv, RefusesOnceAndChangesNothing) {
