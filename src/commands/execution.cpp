@@ -345,7 +345,7 @@ bool invert_contour(rt::Trap& t) {
   frame::State& s = frame::state();
   machining::state().repass_set_count = 0;
   s.int_settings[frame::kContourPointsCurrent] = 0;
-  const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
+  int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   t([&] { machining::invcurv(curve); });
   geometry::CurveParameterRecord rec{};
   t([&] { rt::files().close(kWorkFile); });
@@ -355,7 +355,8 @@ bool invert_contour(rt::Trap& t) {
   s.int_settings[frame::kContourPointsCurrent] = 0;
   t([&] { rt::files().put(kWorkFile, curve, geometry::encode_curve_parameters(rec)); });
   s.int_settings[frame::kCurvePickValue] = 0;
-  s.int_settings[frame::kContourEndOption] = rec.tail.start_option;
+  // The second element number: the largest the extraction starts from.
+  s.int_settings[frame::kContourEndOption] = rec.tail.end_option;
   t([&] { s.int_settings[frame::kCurrentCurveClosed] = geometry::model().curve_state_table.at(7, curve); });
   s.int_settings[frame::kContourPointsCurrent] = 0;
   t([&] { rt::files().close(kWorkFile); });

@@ -7,13 +7,20 @@
 #include <vector>
 
 #include "frame/command_state.h"
+#include "frame/slots.h"
 #include "frame/state.h"
+#include "frame/texts.h"
 #include "frame/working_files.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "geometry/records.h"
 #include "geometry/segments.h"
+#include "geometry/store.h"
 #include "geometry/vec3.h"
 #include "machining/job_files.h"
 #include "machining/path_writers.h"
+#include "machining/curve_reversal.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -172,10 +179,101 @@ void opciones_mecanizado(int& result) {
   if (!t([&] { write_path(contour, ops); })) m.job_stopped = 1;
 }
 
-void invcurv(int /*curve*/) {
+void invcurv(int& curve) {
+  // texts: 5371-5373
+  rt::Trap t("invcurv ");
+  rt::FileTable& f = rt::files();
+  geometry::Model& g = geometry::model();
+  frame::State& s = frame::state();
   State& m = state();
-  m.tool_side = m.tool_side == 1 ? 2 : 1;
-  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
+  curve = std::abs(curve);
+  const int c = curve;
+
+  // Everything is read and reversed in memory first: a refusal or a failed
+  // read leaves the lists, the tables and the record as they were.
+  auto refused = [&](const ReversalRefused& r) {
+    rt::Bytes text = frame::text(5371);
+    if (r.kind == ReversalRefused::kBadRecord)
+      text = frame::text(5372) + rt::Bytes(r.file) + frame::text(5373) + std::to_string(r.record);
+    t([&] { frame::show_message(text); });
+  };
+  ReversalInput in;
+  in.curve = c;
+  if (c < 1 || c > g.curve_state_table.last_curve() || c > g.curve_end_table.last_curve() ||
+      g.curve_state_table.width() < 20 || g.curve_end_table.width() < 20) {
+    refused(ReversalRefused(ReversalRefused::kNoMainList, frame::kCurveCache.view(), 0));
+    return;
+  }
+  for (int k = 0; k <= 20; ++k) {
+    in.state[size_t(k)] = g.curve_state_table.at(k, c);
+    in.ends[size_t(k)] = g.curve_end_table.at(k, c);
+  }
+  int64_t file_records = 0;
+  if (!t([&] { file_records = f.record_count(frame::kFicheFile); })) return;
+  std::pair<int64_t, int64_t> span;
+  try {
+    span = reversal_span(in.state, file_records);
+  } catch (const ReversalRefused& r) {
+    refused(r);
+    return;
+  }
+  in.block_first = span.first;
+  if (!t([&] { in.block = f.get_block(frame::kFicheFile, span.first, span.second - span.first + 1); })) return;
+  const int channel = f.free_number();
+  bool readable = true;
+  if (!t([&] { f.open_random(channel, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); })) return;
+  rt::Bytes old_record;
+  if (!t([&] {
+        old_record = f.get(channel, c);
+        try {
+          in.record = geometry::decode_curve_parameters(old_record);
+        } catch (const rt::Error& e) {
+          if (e.number() != rt::kBadRecordLength) throw;
+          readable = false;
+        }
+      })) {
+    f.close(channel);
+    return;
+  }
+  CurveReversal r;
+  try {
+    if (!readable) throw ReversalRefused(ReversalRefused::kBadRecord, geometry::kCurveParametersPath.view(), c);
+    r = reverse_curve(std::move(in));
+  } catch (const ReversalRefused& why) {
+    f.close(channel);
+    refused(why);
+    return;
+  }
+
+  // The record, then the lists in one write; a list write that fails puts
+  // the old record back, so the stretch always matches the lists' direction.
+  if (!t([&] { f.put(channel, c, geometry::encode_curve_parameters(r.record)); })) {
+    f.close(channel);
+    return;
+  }
+  if (!t([&] { f.put_block(frame::kFicheFile, span.first, r.block); })) {
+    t([&] { f.put(channel, c, old_record); });
+    f.close(channel);
+    return;
+  }
+  t([&] { f.close(channel); });
+  for (int k = 0; k <= 20; ++k) {
+    g.curve_state_table.at(k, c) = r.state[size_t(k)];
+    g.curve_end_table.at(k, c) = r.ends[size_t(k)];
+  }
+  m.tool_side = r.tool_side;
+  m.tool_side_sign = r.tool_side_sign;
+  geometry::numerics().tool_side_sign = r.tool_side_sign;
+  s.int_settings[frame::kContourOption] = r.normals_reversed;
+  s.int_settings[frame::kContourPointsCurrent] = 0;
+  auto write_text = [&](const rt::Bytes& path, const rt::Bytes& text) {
+    const int ch = f.free_number();
+    t([&] { f.open_output(ch, path); });
+    t([&] { f.print_part(ch, text); });
+    t([&] { f.close(ch); });
+  };
+  write_text(kReversedListPath, r.last_reversed);
+  write_text(geometry::kSampledPath, r.working_list);
 }
 
 }  // namespace machining

@@ -10,8 +10,12 @@ namespace machining {
 // to 1 when the job did not run to its end; result is 0.
 void opciones_mecanizado(int& result);
 
-// Reverses the direction of curve `curve` for the machining: the tool goes
-// to the other side of the contour.
-void invcurv(int curve);
+// Reverses the running direction of contour curve |curve| (command 53):
+// the tool goes to the other side, the curve's sampled lists, ends, stretch
+// and element pair are turned round, curv1.1mm gets the list of the new
+// side and the contour counts as not prepared. `curve` becomes |curve|. A
+// curve without a point list, or with data that cannot be reversed, is
+// refused with a message naming the file and record, and nothing changes.
+void invcurv(int& curve);
 
 }  // namespace machining

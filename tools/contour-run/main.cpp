@@ -1,0 +1,486 @@
+// contour-run [--vda|--iges|--iso|--tnc FILE] [--keep DIR] < SCRIPT
+//
+// Starts the contouring application on a fresh drive, reads FILE through its
+// file menu (the file dialog answers FILE, every other box its default; no
+// FILE: an empty drive), then runs SCRIPT from stdin, one action a line, and
+// prints JSON lines: {"kind":"action","text"} for each action, then what the
+// action produced. Used by the tests and to compare contour preparation with
+// other tools. --keep DIR copies the working files into DIR at the end.
+//
+// Actions:
+//   contour N                   the contour choice (settings 19, 69, 11, 51)
+//   stretch A FA B FB [whole]   the stretch in the curve's parameter record
+//   side 1|2                    the tool side
+//   reversed 0|1                the normal-reversal option
+//   tool R A B                  tool radius and the two allowances
+//   zone A FA B FB              the zone of a zone job
+//   extract                     the contour extraction, as the job driver runs it
+//   reverse                     command 53
+//   arc MODE SX SY Z CX CY EX EY [s23= s24= s44= s47= s60= s75= s78= nc= sign= clockwise= record=]
+//   draw                        the tool drawing on a recording surface
+//   job                         a machining job (command 39)
+// Exits 2 on a wrong command line, 1 when the program ended or the reader
+// refused FILE; a wrong script line prints a message and the run goes on.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "cad_io/file_menu.h"
+#include "cad_io/iges_menu.h"
+#include "commands/execution.h"
+#include "frame/command_state.h"
+#include "frame/state.h"
+#include "frame/working_files.h"
+#include "geometry/fitting.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "machining/contour_records.h"
+#include "machining/state.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+#include "toolkit/json_lines.h"
+#include "toolkit/session.h"
+#include "view/canvas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::json_number;
+using toolkit::Line;
+
+// The application whose file menu reads FILE and whose commands the script
+// runs: contouring.
+constexpr int kContouring = 18;
+// Command 53 of the command runner: the contour reversed.
+constexpr int kReverseCommand = 53;
+// A free channel for the tool's own reads.
+constexpr int kToolChannel = 250;
+
+struct Reader {
+  const char* option;
+  const char* extension;
+  std::function<void()> read;
+};
+
+const std::vector<Reader>& readers() {
+  static const std::vector<Reader> table = {
+      {"--vda", ".vda", cad_io::gesvdb_new},
+      {"--iges", ".igs", [] { cad_io::leeiges_Click(); cad_io::iges_import_listed(); }},
+      {"--iso", ".iso", cad_io::leeiso_Click},
+      {"--tnc", ".h", cad_io::leetcn_Click},
+  };
+  return table;
+}
+
+void message(const std::string& text) { Line("message").text("text", text).print(); }
+
+// The numbers of a script line after its action word; nothing when one is
+// not a number or there are not `count` of them (`optional` more allowed).
+std::optional<std::vector<double>> numbers(std::istringstream& in, size_t count, size_t optional = 0) {
+  std::vector<double> out;
+  std::string word;
+  while (out.size() < count + optional && in >> word) {
+    size_t used = 0;
+    double v = 0;
+    try {
+      v = std::stod(word, &used);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (used != word.size() || !std::isfinite(v)) return std::nullopt;
+    out.push_back(v);
+  }
+  if (out.size() < count) return std::nullopt;
+  return out;
+}
+
+int contour_curve() { return std::abs(frame::state().int_settings[frame::kCurrentCurve]); }
+
+// Record c of curvas.par, read and (when `change` is given) written back.
+geometry::CurveParameterRecord parameter_record(int c,
+                                                const std::function<void(geometry::CurveParameterRecord&)>& change = {}) {
+  rt::FileTable& f = rt::files();
+  f.close(kToolChannel);
+  f.open_random(kToolChannel, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  geometry::CurveParameterRecord rec = geometry::decode_curve_parameters(f.get(kToolChannel, c));
+  if (change) {
+    change(rec);
+    f.put(kToolChannel, c, geometry::encode_curve_parameters(rec));
+  }
+  f.close(kToolChannel);
+  return rec;
+}
+
+// {"kind":"parameters"}: the contour's record, side and table rows; nothing
+// without a contour.
+void print_parameters() {
+  const int c = contour_curve();
+  if (c == 0) return;
+  const geometry::CurveParameterRecord rec = parameter_record(c);
+  const geometry::Model& g = geometry::model();
+  std::vector<std::string> state, ends;
+  if (c <= g.curve_state_table.last_curve())
+    for (int k = 0; k <= g.curve_state_table.width(); ++k) state.push_back(std::to_string(g.curve_state_table.at(k, c)));
+  if (c <= g.curve_end_table.last_curve())
+    for (int k = 9; k <= 20 && k <= g.curve_end_table.width(); ++k) ends.push_back(json_number(g.curve_end_table.at(k, c)));
+  Line("parameters")
+      .integer("curve", c)
+      .integer("start_index", rec.head.first_segment)
+      .number("start_fraction", rec.head.start_parameter)
+      .integer("end_index", rec.head.last_segment)
+      .number("end_fraction", rec.head.end_parameter)
+      .raw("elements", toolkit::json_array({std::to_string(rec.tail.start_option), std::to_string(rec.tail.end_option)}))
+      .integer("whole", rec.tail.whole_curve)
+      .integer("tool_side", machining::state().tool_side)
+      .raw("state", toolkit::json_array(state))
+      .raw("ends", toolkit::json_array(ends))
+      .print();
+}
+
+// The lines of a text file as read by the program; nothing when it is missing.
+std::vector<rt::Bytes> text_lines(const rt::Bytes& path) {
+  std::vector<rt::Bytes> out;
+  rt::FileTable& f = rt::files();
+  if (!rt::file_exists(path)) return out;
+  f.close(kToolChannel);
+  f.open_input(kToolChannel, path);
+  while (!f.eof(kToolChannel)) out.push_back(f.line_input(kToolChannel));
+  f.close(kToolChannel);
+  return out;
+}
+
+// The comma-separated numbers of a point line, as JSON.
+std::string values_of(const rt::Bytes& line) {
+  std::vector<std::string> values;
+  std::istringstream in{std::string(line)};
+  std::string field;
+  while (std::getline(in, field, ',')) values.push_back(json_number(rt::read_number(field)));
+  return toolkit::json_array(values);
+}
+
+// The point files after an extraction or a reversal: curv1.1mm, the valid
+// contour points of paradib.mun, paradib.num and curv1.crd.
+void print_point_files() {
+  int n = 0;
+  for (const rt::Bytes& line : text_lines(geometry::kSampledPath))
+    Line("list").integer("n", ++n).raw("values", values_of(line)).print();
+  const int count = machining::state().contour_point_count;
+  if (count > 0 && rt::file_exists(machining::kContourRecordsPath)) {
+    rt::FileTable& f = rt::files();
+    f.close(kToolChannel);
+    f.open_random(kToolChannel, machining::kContourRecordsPath, machining::kContourRecord);
+    for (int r = 1; r <= count; ++r) {
+      const machining::ContourPointRecord p = machining::contour_point_layout.decode(f.get(kToolChannel, r));
+      Line("contour_point")
+          .integer("n", r)
+          .point("xyz", {p.x, p.y, p.z})
+          .integer("c", p.element)
+          .point("ijk", {p.i, p.j, p.k})
+          .integer("s", p.signed_element)
+          .number("r", p.radius)
+          .number("u", p.further)
+          .integer("w", p.running)
+          .print();
+    }
+    f.close(kToolChannel);
+  }
+  for (const rt::Bytes& line : text_lines(geometry::kContourDumpPath)) Line("contour_line").text("text", line).print();
+  // TODO(lead): the closed-contour list's declaration once it is merged.
+  for (const rt::Bytes& line : text_lines(frame::temp_path("curv1.crd"))) Line("crd").raw("values", values_of(line)).print();
+}
+
+// ---------------------------------------------------------------- actions on this tree's routines
+
+// The contour choice as the panel accepts it: the curve sampled into its
+// point list when it has none yet, and the settings loaded with it.
+void choose_contour(toolkit::Session& run, int n) {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  if (n < 1 || n > g.curve_count) return message("no curve " + std::to_string(n));
+  s.int_settings[frame::kCurrentCurve] = n;
+  if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, n) == 0) {
+    if (!run.run("the sampling", [&] { geometry::nuevacurvatrasmin(n); })) return;
+    if (n <= g.curve_state_table.last_curve()) g.curve_state_table.at(1, n) = 1;
+  }
+  s.int_settings[frame::kContourCurve] = n;
+  s.int_settings[frame::kContourEndOption] = parameter_record(n).tail.end_option;
+  if (n <= g.curve_state_table.last_curve()) s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, n);
+  s.int_settings[frame::kContourPointsCurrent] = 0;
+  print_parameters();
+}
+
+void set_stretch(const std::vector<double>& v, bool whole) {
+  const int c = contour_curve();
+  if (c == 0) return message("no contour");
+  parameter_record(c, [&](geometry::CurveParameterRecord& rec) {
+    rec.head.first_segment = int32_t(v[0]);
+    rec.head.start_parameter = float(v[1]);
+    rec.head.last_segment = int32_t(v[2]);
+    rec.head.end_parameter = float(v[3]);
+    rec.tail.whole_curve = whole ? 1 : 0;
+  });
+  frame::state().int_settings[frame::kContourPointsCurrent] = 0;
+  print_parameters();
+}
+
+// The side of the program and of the contour's curve (which the reversal
+// takes it from).
+void set_side(int side) {
+  machining::State& m = machining::state();
+  m.tool_side = side;
+  m.tool_side_sign = side == 2 ? -1 : 1;
+  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  const int c = contour_curve();
+  geometry::Model& g = geometry::model();
+  if (c != 0 && c <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 20)
+    g.curve_state_table.at(20, c) = side;
+  frame::state().int_settings[frame::kContourPointsCurrent] = 0;
+}
+
+void set_reversed(int reversed) {
+  frame::state().int_settings[frame::kContourOption] = reversed;
+  const int c = contour_curve();
+  if (c != 0) parameter_record(c, [&](geometry::CurveParameterRecord& rec) { rec.head.contour_option = int16_t(reversed); });
+  frame::state().int_settings[frame::kContourPointsCurrent] = 0;
+}
+
+void set_tool(const std::vector<double>& v) {
+  machining::State& m = machining::state();
+  m.machining_tool_radius = v[0];
+  m.machining_allowance_a = v[1];
+  m.machining_allowance_b = v[2];
+  geometry::model().current_radius = v[0] + v[1] + v[2];
+}
+
+void reverse(toolkit::Session& run) {
+  frame::command_state().current_command = kReverseCommand;
+  run.run("the reversal", [] { commands::tratamiento(); });
+  print_point_files();
+  print_parameters();
+}
+
+// ---------------------------------------------------------------- actions on routines still being built
+//
+// Each parses its line completely and prints what its routine gives once it
+// is wired in; until then it prints {"kind":"message","text":"not available"}.
+
+struct Zone {
+  int start_point = 0, end_point = 0;
+  double start_param = 0, end_param = 0;
+};
+
+// The zone of a zone job: zone_start_point, zone_end_point,
+// zone_start_param and zone_end_param of the job driver, used by `extract`
+// while current_command is 45.
+void set_zone(const Zone& zone) {
+  (void)zone;
+  message("not available");
+}
+
+// machining::cogeori, as the job driver runs it (cogeori_cerrada first for a
+// closed contour whose segment files are out of date), then the files.
+void extract() {
+  message("not available");
+  // Once wired: print_point_files(); print_parameters();
+}
+
+struct ArcRequest {
+  int mode = 0;
+  double sx = 0, sy = 0, z = 0, cx = 0, cy = 0, ex = 0, ey = 0;
+  // s23, s24, s44, s47, s60, s75, s78 (int_settings), nc, sign, clockwise, record.
+  std::map<std::string, double> options;
+};
+
+const std::vector<std::string>& arc_option_names() {
+  static const std::vector<std::string> names = {"s23", "s24", "s44", "s47", "s60",  "s75",
+                                                 "s78", "nc",  "sign", "clockwise", "record"};
+  return names;
+}
+
+[[maybe_unused]] void print_arc_point(const std::array<double, 3>& xyz, const std::array<double, 3>& normal) {
+  Line("arc_point").point("xyz", xyz).point("normal", normal).print();
+}
+[[maybe_unused]] void print_segment(int record, const std::array<double, 3>& start, const std::array<double, 3>& end,
+                                    int element, const std::array<double, 3>& normal, double radius) {
+  Line("segment")
+      .integer("record", record)
+      .point("start", start)
+      .point("end", end)
+      .integer("element", element)
+      .point("normal", normal)
+      .number("radius", radius)
+      .print();
+}
+[[maybe_unused]] void print_arc_result(int verdict, int nc_arc_mode, const std::array<double, 3>& end) {
+  Line("arc_result").integer("verdict", verdict).integer("nc_arc_mode", nc_arc_mode).point("end", end).print();
+}
+
+// machining::circulo1 with the request's switches on a fresh tramos.dat:
+// its points (arc_point), the segments it wrote (segment) and its verdict.
+void arc(const ArcRequest& request) {
+  (void)request;
+  message("not available");
+}
+
+[[maybe_unused]] void print_primitives(const std::vector<view::Primitive>& ops) {
+  for (const view::Primitive& p : ops) {
+    if (p.kind == view::Primitive::kCircle) {
+      Line("circle").number("x", p.x1).number("y", p.y1).number("radius", p.radius).integer("colour", p.colour).print();
+    } else if (p.kind == view::Primitive::kLine || p.kind == view::Primitive::kLineTo || p.kind == view::Primitive::kForeLine) {
+      Line("line")
+          .number("x1", p.x1)
+          .number("y1", p.y1)
+          .number("x2", p.x2)
+          .number("y2", p.y2)
+          .integer("colour", p.colour)
+          .print();
+    }
+  }
+}
+
+// machining::dibutil on a recording surface, its lines and circles.
+void draw() { message("not available"); }
+
+// A machining job (command 39, machining::opciones_mecanizado), then the
+// files as after `extract`.
+void job() { message("not available"); }
+
+// ---------------------------------------------------------------- the script
+
+void run_line(toolkit::Session& run, const std::string& line) {
+  std::istringstream in(line);
+  std::string action;
+  if (!(in >> action)) return;
+  Line("action").text("text", line).print();
+  auto wrong = [&] { message("wrong line: " + line); };
+  if (action == "contour") {
+    const auto v = numbers(in, 1);
+    if (!v) return wrong();
+    choose_contour(run, int((*v)[0]));
+  } else if (action == "stretch") {
+    const auto v = numbers(in, 4);
+    std::string word;
+    const bool whole = bool(in >> word) && word == "whole";
+    if (!v || (!word.empty() && !whole)) return wrong();
+    set_stretch(*v, whole);
+  } else if (action == "side" || action == "reversed") {
+    const auto v = numbers(in, 1);
+    const int lo = action == "side" ? 1 : 0;
+    if (!v || ((*v)[0] != lo && (*v)[0] != lo + 1)) return wrong();
+    if (action == "side") set_side(int((*v)[0]));
+    else set_reversed(int((*v)[0]));
+  } else if (action == "tool") {
+    const auto v = numbers(in, 3);
+    if (!v) return wrong();
+    set_tool(*v);
+  } else if (action == "zone") {
+    const auto v = numbers(in, 4);
+    if (!v) return wrong();
+    set_zone({int((*v)[0]), int((*v)[2]), (*v)[1], (*v)[3]});
+  } else if (action == "extract") {
+    extract();
+  } else if (action == "reverse") {
+    reverse(run);
+  } else if (action == "arc") {
+    const auto v = numbers(in, 8);
+    if (!v) return wrong();
+    ArcRequest r;
+    r.mode = int((*v)[0]);
+    r.sx = (*v)[1], r.sy = (*v)[2], r.z = (*v)[3], r.cx = (*v)[4], r.cy = (*v)[5], r.ex = (*v)[6], r.ey = (*v)[7];
+    std::string word;
+    while (in >> word) {
+      const size_t eq = word.find('=');
+      const std::string key = word.substr(0, eq);
+      bool known = eq != std::string::npos;
+      if (known) known = std::find(arc_option_names().begin(), arc_option_names().end(), key) != arc_option_names().end();
+      std::istringstream value(eq == std::string::npos ? "" : word.substr(eq + 1));
+      const auto number = numbers(value, 1);
+      if (!known || !number) return wrong();
+      r.options[key] = (*number)[0];
+    }
+    arc(r);
+  } else if (action == "draw") {
+    draw();
+  } else if (action == "job") {
+    job();
+  } else {
+    wrong();
+  }
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: contour-run [--vda|--iges|--iso|--tnc FILE] [--keep DIR] < SCRIPT\n");
+  return 2;
+}
+
+// Copies the temp folder's files into `dir`.
+void keep_files(const toolkit::Session& run, const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path temp = run.host(std::string(frame::kTempFolder));
+  for (const auto& entry : fs::directory_iterator(temp, ec))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+  if (ec) std::fprintf(stderr, "contour-run: cannot keep the files in %s\n", dir.string().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Declared first: every return below ends the run in the program's order.
+  toolkit::Session run(argc, argv);
+  const Reader* reader = nullptr;
+  std::string file, keep;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+      continue;
+    }
+    const Reader* r = nullptr;
+    for (const Reader& candidate : readers())
+      if (a == candidate.option) r = &candidate;
+    if (!r || i + 1 >= argc || reader) return usage();
+    reader = r;
+    file = argv[++i];
+  }
+  if (reader && !toolkit::file_head(file)) {
+    std::fprintf(stderr, "contour-run: cannot read %s\n", file.c_str());
+    return 1;
+  }
+
+  if (!run.start(kContouring, app::Main)) return 1;
+  if (reader) {
+    const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
+    run.put_file(file, program_path);
+    run.boxes().queue(rt::Bytes(program_path));
+    const size_t before = run.boxes().count();
+    if (!run.run("the reader", reader->read)) return 1;
+    for (const std::string& t : run.messages_since(before)) message(t);
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t before = run.boxes().count();
+    if (!run.run("the script", [&] { run_line(run, line); })) return 1;
+    // What the program said in boxes while the action ran.
+    for (const std::string& t : run.messages_since(before)) message(t);
+  }
+  if (!keep.empty()) {
+    rt::files().close_all();
+    keep_files(run, keep);
+  }
+  return 0;
+}
