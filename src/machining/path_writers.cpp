@@ -139,19 +139,28 @@ bool ToolPathWriter::end_element(ToolPathIndexRecord rec) {
   return true;
 }
 
-void ToolPathWriter::flush_points() {
-  if (points_.empty()) return;
+namespace {
+
+// Writes whole records from `at` on in one block, on the file's own channel.
+void write_block(const frame::TempFile& file, int64_t at, const rt::Bytes& data) {
   rt::FileTable& f = rt::files();
-  const int ch = kToolPathPointsFile.channel;
+  const int ch = file.channel;
   f.close(ch);
-  f.open_random(ch, kToolPathPointsFile, kToolPathSlot);
+  f.open_random(ch, file, kToolPathSlot);
   try {
-    f.put_block(ch, points_from_, points_);
+    f.put_block(ch, at, data);
   } catch (...) {
     f.close(ch);
     throw;
   }
   f.close(ch);
+}
+
+}  // namespace
+
+void ToolPathWriter::flush_points() {
+  if (points_.empty()) return;
+  write_block(kToolPathPointsFile, points_from_, points_);
   points_from_ += int64_t(points_.size() / kToolPathSlot);
   points_.clear();
 }
@@ -160,19 +169,9 @@ void ToolPathWriter::close() {
   closed_ = true;
   flush_points();
   if (index_.empty()) return;
-  rt::FileTable& f = rt::files();
-  const int ch = kToolPathIndexFile.channel;
   const int64_t at = int64_t(frame::state().int_settings[frame::kToolPathElementCount]) -
                      int64_t(index_.size() / kToolPathSlot) + 1;
-  f.close(ch);
-  f.open_random(ch, kToolPathIndexFile, kToolPathSlot);
-  try {
-    f.put_block(ch, at, index_);
-  } catch (...) {
-    f.close(ch);
-    throw;
-  }
-  f.close(ch);
+  write_block(kToolPathIndexFile, at, index_);
   index_.clear();
 }
 

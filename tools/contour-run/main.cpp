@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "startup/start.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "commands/execution.h"
@@ -461,7 +461,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (!run.start(kContouring, app::Main)) return 1;
+  if (!run.start(kContouring, startup::start_program)) return 1;
   if (reader) {
     const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
     run.put_file(file, program_path);
