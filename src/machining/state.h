@@ -68,6 +68,11 @@ struct State {
   int previous_element_w = 0, current_element_w = 0;
   // Contour steps of curv1.trm (set when the contour is split into segments).
   int segment_count = 0;
+
+  // The zone of a zone job (command 45): the contour points that bound it
+  // and the fractions of their steps where it starts and ends.
+  int zone_start_point = 0, zone_end_point = 0;
+  double zone_start_param = 0, zone_end_param = 0;
 };
 
 State& state();

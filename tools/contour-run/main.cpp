@@ -13,7 +13,7 @@
 //   side 1|2                    the tool side
 //   reversed 0|1                the normal-reversal option
 //   tool R A B                  tool radius and the two allowances
-//   zone A FA B FB              the zone of a zone job
+//   zone A FA B FB              the zone of a zone job; the next job runs as command 45
 //   extract                     the contour extraction, as the job driver runs it
 //   reverse                     command 53
 //   arc MODE SX SY Z CX CY EX EY [s23= s24= s44= s47= s60= s75= s78= nc= sign= clockwise= record=]
@@ -47,13 +47,18 @@
 #include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "machining/arc_tracing.h"
 #include "machining/contour_records.h"
+#include "machining/path_records.h"
 #include "machining/state.h"
+#include "machining/tool_drawing.h"
+#include "machining/tool_path_records.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "toolkit/json_lines.h"
 #include "toolkit/session.h"
 #include "view/canvas.h"
+#include "view/painting.h"
 
 namespace {
 
@@ -272,22 +277,27 @@ void reverse(toolkit::Session& run) {
   print_parameters();
 }
 
-// ---------------------------------------------------------------- actions on routines still being built
-//
-// Each parses its line completely and prints what its routine gives once it
-// is wired in; until then it prints {"kind":"message","text":"not available"}.
+// ---------------------------------------------------------------- actions on the machining routines
 
 struct Zone {
   int start_point = 0, end_point = 0;
   double start_param = 0, end_param = 0;
 };
 
-// The zone of a zone job: zone_start_point, zone_end_point,
-// zone_start_param and zone_end_param of the job driver, used by `extract`
-// while current_command is 45.
+// Set by `zone`: the next extract or job runs as the zone job (command 45)
+// instead of command 39.
+bool zone_pending = false;
+constexpr int kJobCommand = 39;
+constexpr int kZoneJobCommand = 45;
+
+// The zone of a zone job in the job driver's fields.
 void set_zone(const Zone& zone) {
-  (void)zone;
-  message("not available");
+  machining::State& m = machining::state();
+  m.zone_start_point = zone.start_point;
+  m.zone_end_point = zone.end_point;
+  m.zone_start_param = zone.start_param;
+  m.zone_end_param = zone.end_param;
+  zone_pending = true;
 }
 
 // machining::cogeori, as the job driver runs it (cogeori_cerrada first for a
@@ -310,11 +320,11 @@ const std::vector<std::string>& arc_option_names() {
   return names;
 }
 
-[[maybe_unused]] void print_arc_point(const std::array<double, 3>& xyz, const std::array<double, 3>& normal) {
+void print_arc_point(const std::array<double, 3>& xyz, const std::array<double, 3>& normal) {
   Line("arc_point").point("xyz", xyz).point("normal", normal).print();
 }
-[[maybe_unused]] void print_segment(int record, const std::array<double, 3>& start, const std::array<double, 3>& end,
-                                    int element, const std::array<double, 3>& normal, double radius) {
+void print_segment(int record, const std::array<double, 3>& start, const std::array<double, 3>& end, int element,
+                   const std::array<double, 3>& normal, double radius) {
   Line("segment")
       .integer("record", record)
       .point("start", start)
@@ -324,18 +334,80 @@ const std::vector<std::string>& arc_option_names() {
       .number("radius", radius)
       .print();
 }
-[[maybe_unused]] void print_arc_result(int verdict, int nc_arc_mode, const std::array<double, 3>& end) {
+void print_arc_result(int verdict, int nc_arc_mode, const std::array<double, 3>& end) {
   Line("arc_result").integer("verdict", verdict).integer("nc_arc_mode", nc_arc_mode).point("end", end).print();
 }
 
+// A recording surface standing in for Picture1 while it lives.
+struct RecordedPicture {
+  view::RecordingCanvas canvas;
+  std::map<int, view::LineControl> lines;
+  view::PictureRedirect redirect{{&canvas, &lines, nullptr}};
+};
+
 // machining::circulo1 with the request's switches on a fresh tramos.dat:
-// its points (arc_point), the segments it wrote (segment) and its verdict.
-void arc(const ArcRequest& request) {
-  (void)request;
-  message("not available");
+// its points on the NC road (arc_point), the segments it wrote (segment)
+// and its verdict. The switches and the side hold for this arc only; a
+// switch not given is 0.
+void arc(toolkit::Session& run, const ArcRequest& request) {
+  frame::State& s = frame::state();
+  machining::State& m = machining::state();
+  auto option = [&](const char* key) {
+    const auto it = request.options.find(key);
+    return it == request.options.end() ? 0 : int(it->second);
+  };
+  const std::pair<const char*, frame::IntSetting> switches[] = {
+      {"s23", frame::kArcTraceMode},  {"s24", frame::kArcDrawPoints}, {"s44", frame::kArcDrawOnly},
+      {"s47", frame::kArcSegmentCheck}, {"s60", frame::kArcDrawBlack}, {"s75", frame::kArcFourPoints},
+      {"s78", frame::kArcAnnounceGouge}};
+  std::vector<int> kept_settings;
+  for (const auto& [key, setting] : switches) {
+    kept_settings.push_back(s.int_settings[setting]);
+    s.int_settings[setting] = option(key);
+  }
+  const int kept_sign = m.tool_side_sign;
+  if (request.options.count("sign")) m.tool_side_sign = option("sign") < 0 ? -1 : 1;
+  m.nc_arc_mode = option("nc");
+  m.gouge_verdict = 0;
+
+  machining::ArcArgs a;
+  a.arc_mode = request.mode;
+  a.start_x = request.sx, a.start_y = request.sy, a.arc_z = request.z;
+  a.centre_x = request.cx, a.centre_y = request.cy;
+  a.end_x = request.ex, a.end_y = request.ey;
+  a.clockwise = option("clockwise");
+  a.segment_record = std::max(0, option("record"));
+  const int first_record = a.segment_record + 1;
+
+  // channel 5 is the routine's segment file; the tool opened it, the tool
+  // closes it.
+  constexpr int kSegmentsChannel = 5;
+  rt::FileTable& f = rt::files();
+  std::vector<machining::ArcPoint> points;
+  std::vector<std::pair<int, machining::SegmentRecord>> segments;
+  run.run("the arc tracing", [&] {
+    f.close(kSegmentsChannel);
+    if (rt::file_exists(machining::kSegmentsFile)) rt::kill(machining::kSegmentsFile);
+    f.open_random(kSegmentsChannel, machining::kSegmentsFile, machining::kSegmentSlot);
+    {
+      RecordedPicture picture;
+      machining::circulo1(a, m.nc_arc_mode >= 1 ? &points : nullptr);
+    }
+    for (int r = first_record; r <= a.segment_record; ++r)
+      segments.emplace_back(r, machining::segment_layout.decode(f.get(kSegmentsChannel, r)));
+    f.close(kSegmentsChannel);
+  });
+  for (const machining::ArcPoint& p : points) print_arc_point({p.x, p.y, p.z}, {p.nx, p.ny, 0});
+  for (const auto& [r, seg] : segments)
+    print_segment(r, seg.start, seg.end, seg.kind, {seg.end_normal[0], seg.end_normal[1], 0}, seg.start_r);
+  print_arc_result(m.gouge_verdict, m.nc_arc_mode, {a.end_x, a.end_y, a.arc_z});
+
+  for (size_t k = 0; k < std::size(switches); ++k) s.int_settings[switches[k].second] = kept_settings[k];
+  m.tool_side_sign = kept_sign;
+  m.nc_arc_mode = 0;
 }
 
-[[maybe_unused]] void print_primitives(const std::vector<view::Primitive>& ops) {
+void print_primitives(const std::vector<view::Primitive>& ops) {
   for (const view::Primitive& p : ops) {
     if (p.kind == view::Primitive::kCircle) {
       Line("circle").number("x", p.x1).number("y", p.y1).number("radius", p.radius).integer("colour", p.colour).print();
@@ -352,11 +424,67 @@ void arc(const ArcRequest& request) {
 }
 
 // machining::dibutil on a recording surface, its lines and circles.
-void draw() { message("not available"); }
+void draw(toolkit::Session& run) {
+  RecordedPicture picture;
+  run.run("the tool drawing", [] { machining::dibutil(); });
+  print_primitives(picture.canvas.ops);
+}
 
-// A machining job (command 39, machining::opciones_mecanizado), then the
-// files as after `extract`.
-void job() { message("not available"); }
+// The records of the tool path: {"kind":"path_element"} per record of
+// regs44.dat, {"kind":"path_point"} or {"kind":"path_text"} per record of
+// reg44.dat.
+void print_tool_path() {
+  rt::FileTable& f = rt::files();
+  const frame::State& s = frame::state();
+  auto records = [&](const frame::TempFile& file, int count, const std::function<void(int, const rt::Bytes&)>& each) {
+    if (count <= 0 || !rt::file_exists(file)) return;
+    f.close(kToolChannel);
+    f.open_random(kToolChannel, file, machining::kToolPathSlot);
+    for (int r = 1; r <= count; ++r) each(r, f.get(kToolChannel, r));
+    f.close(kToolChannel);
+  };
+  records(machining::kToolPathIndexFile, s.int_settings[frame::kToolPathElementCount], [](int r, const rt::Bytes& b) {
+    const machining::ToolPathIndexRecord e = machining::tool_path_index_layout.decode(b);
+    Line("path_element")
+        .integer("n", r)
+        .integer("element_kind", e.element_kind)
+        .number("tool_radius", e.tool_radius)
+        .integer("first", e.first_record)
+        .integer("last", e.last_record)
+        .integer("shown", e.element_flag)
+        .integer("job_flag", e.job_flag)
+        .integer("contour_curve", e.contour_curve)
+        .number("allowance_a", e.allowance_a)
+        .number("allowance_b", e.allowance_b)
+        .print();
+  });
+  records(machining::kToolPathPointsFile, s.int_settings[frame::kToolPathRecordCount], [](int r, const rt::Bytes& b) {
+    const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(b);
+    if (p.code < 0) {
+      const machining::ToolPathTextRecord t = machining::tool_path_text_layout.decode(b);
+      Line("path_text").integer("n", r).text("text", rt::trim(t.text.str())).print();
+      return;
+    }
+    Line("path_point")
+        .integer("n", r)
+        .integer("code", p.code)
+        .point("xyz", {p.x, p.y, p.z})
+        .point("dir", {p.dir_x, p.dir_y, p.dir_z})
+        .integer("path_state", p.path_state)
+        .integer("check_state", p.check_state)
+        .print();
+  });
+}
+
+// A machining job as the command execution runs it (command 39, or 45
+// after `zone`), then the tool path and the point files.
+void job(toolkit::Session& run) {
+  frame::command_state().current_command = zone_pending ? kZoneJobCommand : kJobCommand;
+  zone_pending = false;
+  run.run("the job", [] { commands::tratamiento(); });
+  print_tool_path();
+  print_point_files();
+}
 
 // ---------------------------------------------------------------- the script
 
@@ -411,11 +539,11 @@ void run_line(toolkit::Session& run, const std::string& line) {
       if (!known || !number) return wrong();
       r.options[key] = (*number)[0];
     }
-    arc(r);
+    arc(run, r);
   } else if (action == "draw") {
-    draw();
+    draw(run);
   } else if (action == "job") {
-    job();
+    job(run);
   } else {
     wrong();
   }
