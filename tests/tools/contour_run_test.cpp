@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,8 +128,8 @@ TEST(ContourRun, ReversesTheChosenContourAndBackAgain) {
     EXPECT_EQ(restored[key], before[key]) << key;
 }
 
-// Lines the tool cannot run are reported and the run goes on; the actions
-// whose routines are not in the program yet say so; the program's own box
+// Lines the tool cannot run are reported and the run goes on; an action
+// whose routine is not in the program yet says so; the program's own box
 // (no contour chosen) is printed as a message; --keep leaves the files.
 TEST(ContourRun, ReportsWhatItCannotRunAndKeepsTheFiles) {
   QTemporaryDir keep;
@@ -143,10 +146,165 @@ TEST(ContourRun, ReportsWhatItCannotRunAndKeepsTheFiles) {
   EXPECT_EQ(only_message(1).rfind("wrong line", 0), 0u);
   EXPECT_EQ(only_message(2).rfind("wrong line", 0), 0u);
   EXPECT_EQ(only_message(3).rfind("wrong line", 0), 0u);
-  EXPECT_EQ(only_message(4), "not available");
+  EXPECT_EQ(of_kind(r.actions[4], "arc_result").size(), 1u);
   EXPECT_EQ(only_message(5), "not available");
   EXPECT_TRUE(r.actions[6].empty());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(keep.path().toStdString()) / "aborrar.dat"));
+}
+
+std::array<double, 3> xyz(const QJsonObject& o, const char* key) {
+  const QJsonArray a = o[key].toArray();
+  return {a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
+}
+
+// A quarter of radius 10 about the origin: in standard mode 36 points, each
+// step an outer midpoint and the point, chained from the start to the end;
+// on the NC road at 0.005 the 51 points themselves, on the circle.
+TEST(ContourRun, TracesAQuarterAsTheArcTracingDoes) {
+  const ToolRun r = contour_run("", "arc 1 10 0 1.5 0 0 0 10\narc 1 0 10 -2 0 0 10 0 nc=1\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 2u);
+
+  const auto segments = of_kind(r.actions[0], "segment");
+  ASSERT_EQ(segments.size(), 2u * 35);
+  for (size_t k = 0; k < segments.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(segments[k]["record"].toInt(), int(k) + 1);
+    EXPECT_EQ(segments[k]["element"].toInt(), -1);
+    if (k > 0) EXPECT_EQ(xyz(segments[k], "start"), xyz(segments[k - 1], "end"));
+    const auto e = xyz(segments[k], "end");
+    EXPECT_EQ(e[2], 1.5);
+    if (k % 2 == 1) EXPECT_NEAR(std::hypot(e[0], e[1]), 10, 1e-9);
+    else EXPECT_GT(std::hypot(e[0], e[1]), 10 + 1e-6);
+  }
+  EXPECT_NEAR(xyz(segments.front(), "start")[0], 10, 1e-9);
+  EXPECT_NEAR(xyz(segments.back(), "end")[0], 0, 1e-6);
+  EXPECT_NEAR(xyz(segments.back(), "end")[1], 10, 1e-6);
+  const auto result = of_kind(r.actions[0], "arc_result");
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0]["verdict"].toInt(), 0);
+  EXPECT_EQ(result[0]["nc_arc_mode"].toInt(), 0);
+  EXPECT_NEAR(xyz(result[0], "end")[1], 10, 1e-6);
+
+  const auto points = of_kind(r.actions[1], "arc_point");
+  ASSERT_EQ(points.size(), 51u);
+  EXPECT_TRUE(of_kind(r.actions[1], "segment").empty());
+  for (const QJsonObject& p : points) {
+    const auto q = xyz(p, "xyz"), n = xyz(p, "normal");
+    EXPECT_NEAR(std::hypot(q[0], q[1]), 10, 1e-9);
+    EXPECT_LE(q[1], 10 + 1e-9);  // clockwise: the short way
+    EXPECT_EQ(q[2], -2);
+    EXPECT_NEAR(n[0], q[0] / 10, 1e-9);
+  }
+  EXPECT_NEAR(xyz(points.back(), "xyz")[0], 10, 1e-6);
+  EXPECT_EQ(of_kind(r.actions[1], "arc_result").at(0)["nc_arc_mode"].toInt(), 1);
+}
+
+// The tool circles among the drawn lines: each starts with a dot (a line of
+// no length) and goes on in chords of the tool's colour.
+std::vector<std::vector<QJsonObject>> tool_circles(const std::vector<QJsonObject>& lines) {
+  constexpr int kToolColour = 10;
+  std::vector<std::vector<QJsonObject>> circles;
+  for (const QJsonObject& l : lines) {
+    if (l["colour"].toInt() != kToolColour) continue;
+    if (l["x1"] == l["x2"] && l["y1"] == l["y2"]) circles.emplace_back();
+    if (!circles.empty()) circles.back().push_back(l);
+  }
+  return circles;
+}
+
+// The tool on the open contour: a circle at its start and one at its end,
+// each a closed chain about its own centre, both of one size (the surface
+// may scale x and y apart, so each is an ellipse of the same axes).
+TEST(ContourRun, DrawsTheToolAtBothEndsOfTheContour) {
+  const ToolRun r = contour_run("--vda " + kContours, "contour 1\ntool 10 0 0\ndraw\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 3u);
+  const auto circles = tool_circles(of_kind(r.actions[2], "line"));
+  ASSERT_EQ(circles.size(), 2u);
+  std::vector<std::array<double, 4>> shapes;  // centre x, y and half axes
+  for (const auto& c : circles) {
+    ASSERT_GE(c.size(), 32u);
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (size_t k = 0; k < c.size(); ++k) {
+      if (k > 0) {
+        EXPECT_EQ(c[k]["x1"], c[k - 1]["x2"]);
+        EXPECT_EQ(c[k]["y1"], c[k - 1]["y2"]);
+      }
+      x0 = std::min(x0, c[k]["x1"].toDouble()), x1 = std::max(x1, c[k]["x1"].toDouble());
+      y0 = std::min(y0, c[k]["y1"].toDouble()), y1 = std::max(y1, c[k]["y1"].toDouble());
+    }
+    EXPECT_NEAR(c.back()["x2"].toDouble(), c.front()["x1"].toDouble(), 1e-3);
+    EXPECT_NEAR(c.back()["y2"].toDouble(), c.front()["y1"].toDouble(), 1e-3);
+    const std::array<double, 4> e{(x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2};
+    ASSERT_GT(e[2], 1);
+    ASSERT_GT(e[3], 1);
+    for (const QJsonObject& l : c)
+      EXPECT_NEAR(std::hypot((l["x1"].toDouble() - e[0]) / e[2], (l["y1"].toDouble() - e[1]) / e[3]), 1, 0.01);
+    shapes.push_back(e);
+  }
+  EXPECT_NEAR(shapes[0][2], shapes[1][2], 0.01 * shapes[0][2]);
+  EXPECT_NEAR(shapes[0][3], shapes[1][3], 0.01 * shapes[0][3]);
+  // The contour runs from (0, 0) along x and ends along y at (70, 70); the
+  // tool centres, a radius to the side of each end, lie 60 apart each way:
+  // six tool radii.
+  EXPECT_NEAR(std::fabs(shapes[0][0] - shapes[1][0]), 6 * shapes[0][2], 0.02 * shapes[0][2]);
+  EXPECT_NEAR(std::fabs(shapes[0][1] - shapes[1][1]), 6 * shapes[0][3], 0.02 * shapes[0][3]);
+}
+
+// The least distance from (x, y) to the polyline of the point list.
+double distance_to(const std::vector<QJsonObject>& list, double x, double y) {
+  double best = 1e300;
+  for (size_t k = 1; k < list.size(); ++k) {
+    const QJsonArray a = list[k - 1]["values"].toArray(), b = list[k]["values"].toArray();
+    const double ax = a[0].toDouble(), ay = a[1].toDouble(), dx = b[0].toDouble() - ax, dy = b[1].toDouble() - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0;
+    best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return best;
+}
+
+// A job on the open contour writes one element whose tool centres (each
+// point moved by its direction times the tool radius) run beside the
+// contour at the tool radius, all on one side; a zone job as well.
+TEST(ContourRun, JobWritesAPathBesideTheContour) {
+  const ToolRun r =
+      contour_run("--vda " + kContours, "contour 1\nside 1\ntool 10 0 0\njob\nzone 2 0.5 5 0.5\njob\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 6u);
+  for (size_t action : {3u, 5u}) {
+    SCOPED_TRACE(action);
+    const auto& out = r.actions[action];
+    for (const QJsonObject& o : of_kind(out, "message")) ADD_FAILURE() << o["text"].toString().toStdString();
+    const auto elements = of_kind(out, "path_element");
+    const auto points = of_kind(out, "path_point");
+    const auto list = of_kind(out, "list");
+    ASSERT_GE(list.size(), 2u);
+    ASSERT_EQ(elements.size(), action == 3 ? 1u : 2u);
+    const QJsonObject e = elements.back();
+    EXPECT_EQ(e["contour_curve"].toInt(), 1);
+    EXPECT_DOUBLE_EQ(e["tool_radius"].toDouble(), 10);
+    ASSERT_EQ(int(points.size()), e["last"].toInt());
+    ASSERT_GT(e["last"].toInt(), e["first"].toInt() + 10);
+    int side = 0;
+    for (int n = e["first"].toInt(); n <= e["last"].toInt(); ++n) {
+      const QJsonObject& p = points[size_t(n - 1)];
+      SCOPED_TRACE(n);
+      EXPECT_EQ(p["code"].toInt(), 29);
+      const auto q = xyz(p, "xyz"), d = xyz(p, "dir");
+      EXPECT_NEAR(std::hypot(d[0], d[1]), 1000, 1);
+      const double x = q[0] + d[0] / 1000 * 10, y = q[1] + d[1] / 1000 * 10;
+      EXPECT_NEAR(distance_to(list, q[0], q[1]), 0, 0.05);
+      EXPECT_NEAR(distance_to(list, x, y), 10, 0.1);
+      // The side: the direction against the contour's run from its start.
+      const QJsonArray a = list.front()["values"].toArray(), b = list.back()["values"].toArray();
+      const double cross = (b[0].toDouble() - a[0].toDouble()) * d[1] - (b[1].toDouble() - a[1].toDouble()) * d[0];
+      const int s = cross > 0 ? 1 : -1;
+      if (side == 0) side = s;
+      EXPECT_EQ(s, side);
+    }
+  }
 }
 
 TEST(ContourRun, RefusesAWrongCommandLine) {
