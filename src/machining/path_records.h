@@ -2,7 +2,8 @@
 // The working files of the tool-path generation that other folders read:
 // the preliminary moves regs44prev.dat, the path segments tramos.dat, and the
 // two-level box index over the contour (regs44prev.sss over regs44prev.rrr
-// over the contour steps of curv1.trm).
+// over the contour steps of curv1.trm, which box runs of the contour
+// segments of trms1.dat).
 
 #include <array>
 #include <cstdint>
@@ -63,6 +64,31 @@ inline constexpr auto contour_step_layout = rt::record_layout<ContourStepRecord,
     rt::field(&ContourStepRecord::y1, 6), rt::field(&ContourStepRecord::x2, 10),
     rt::field(&ContourStepRecord::y2, 14), rt::field(&ContourStepRecord::first, 18),
     rt::field(&ContourStepRecord::last, 22));
+
+// A straight piece of the contour between two consecutive points of its
+// point list, in 104-byte records of trms1.dat; the contour steps above name
+// their runs of these records.
+inline constexpr frame::TempFile kContourSegmentsFile{"trms1.dat", 55};
+inline constexpr int kContourSegmentSlot = 104;
+struct ContourSegmentRecord {
+  double start_x = 0, start_y = 0, start_z = 0;
+  double end_x = 0, end_y = 0, end_z = 0;
+  int32_t element = 0;  // C of the end point
+  double start_i = 0, start_j = 0, end_i = 0, end_j = 0;
+  int16_t reserved = 0;
+  float start_r = 0, end_r = 0, start_u = 0, end_u = 0;
+  int16_t element_change = 0;  // 1 when the two points lie on different elements
+};
+inline constexpr auto contour_segment_layout = rt::record_layout<ContourSegmentRecord, kContourSegmentSlot>(
+    rt::field(&ContourSegmentRecord::start_x, 0), rt::field(&ContourSegmentRecord::start_y, 8),
+    rt::field(&ContourSegmentRecord::start_z, 16), rt::field(&ContourSegmentRecord::end_x, 24),
+    rt::field(&ContourSegmentRecord::end_y, 32), rt::field(&ContourSegmentRecord::end_z, 40),
+    rt::field(&ContourSegmentRecord::element, 48), rt::field(&ContourSegmentRecord::start_i, 52),
+    rt::field(&ContourSegmentRecord::start_j, 60), rt::field(&ContourSegmentRecord::end_i, 68),
+    rt::field(&ContourSegmentRecord::end_j, 76), rt::field(&ContourSegmentRecord::reserved, 84),
+    rt::field(&ContourSegmentRecord::start_r, 86), rt::field(&ContourSegmentRecord::end_r, 90),
+    rt::field(&ContourSegmentRecord::start_u, 94), rt::field(&ContourSegmentRecord::end_u, 98),
+    rt::field(&ContourSegmentRecord::element_change, 102));
 
 // The machined stretches of the last job (each two point lines one
 // stretch), its finishing passes repasu.1, repasu.2 ..., and the contour's

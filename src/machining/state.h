@@ -41,6 +41,24 @@ struct State {
   // add-points marks, then the points taken on other curves (start 54..56,
   // end 66..68, start 60..62, end 72..74 of real_settings).
   std::array<std::array<double, 2>, 7> marker_screen_points{};
+
+  // Contour extraction. The stretch the last extraction used: start and end
+  // line of the point list and the fractions along the following chord.
+  int contour_start_point = 0, contour_end_point = 0;
+  double contour_start_param = 0.0, contour_end_param = 0.0;
+  // The zone of the contour that a job in zone mode (command 45) machines,
+  // in the same terms; the job driver sets it before the extraction.
+  int zone_start_point = 0, zone_end_point = 0;
+  double zone_start_param = 0.0, zone_end_param = 0.0;
+  // 1 once the contour-limit message was shown for the current count.
+  int contour_limit_reported = 0;
+  // The contour segments: steps in curv1.trm, 1 while the job driver splits
+  // the whole sampled curve; the grid over the steps (its level-1 count is
+  // view::state().grid_rrr_count) and the contour's last segment.
+  int segment_count = 0;
+  int whole_curve_split = 0;
+  int grid_sss_count = 0;
+  int last_contour_segment = 0;
 };
 
 State& state();
