@@ -251,7 +251,7 @@ void cogeori() {
   const bool zone = frame::command_state().current_command == 45;
   if (zone) {
     stretch = {m.zone_start_point, m.zone_end_point, m.zone_start_param, m.zone_end_param};
-    if (!std::isfinite(stretch.fa) || !std::isfinite(stretch.fb) || stretch.a < 1 || stretch.b < 1) {
+    if (!sound_fraction(stretch.fa) || !sound_fraction(stretch.fb) || stretch.a < 1 || stretch.b < 1) {
       t([&] { report_no_points(c); });
       return;
     }

@@ -38,7 +38,7 @@ struct ListPoint {
 // The points of a point list, nine numbers a line separated by commas or
 // blanks; blank lines are passed over. False with the number of the first
 // bad line: not nine numbers, a value that is not finite, a C that is no
-// whole 32-bit number.
+// whole 32-bit number, a value beyond 10^12.
 bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line);
 
 // The stretch: it starts on the chord from line a to line a + 1 at the
@@ -58,8 +58,11 @@ struct ContourParameters {
   int whole = 0;                 // the whole-contour flag
 };
 // False for a record the extraction cannot take: a fraction that is no
-// number, a start index below 0.
+// number or beyond a million, a start index below 0.
 bool contour_parameters(const geometry::CurveParameterRecord& rec, ContourParameters& out);
+// A fraction along a chord that the extraction takes (a number, at most a
+// million either way).
+bool sound_fraction(double f);
 
 struct ExtractionRules {
   bool reverse_normals = false;  // the contour's normal-reversal option

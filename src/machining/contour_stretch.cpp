@@ -13,6 +13,10 @@ namespace machining {
 
 namespace {
 
+// Beyond these no list value or fraction is meant, and within them no
+// interpolation, radius or text form can overflow.
+constexpr double kLargestListValue = 1e12, kLargestFraction = 1e6;
+
 bool separator(char ch) { return ch == ',' || ch == ' ' || ch == '\t'; }
 
 // One number of a list, the whole token: digits, ".", exponent, a sign.
@@ -20,7 +24,7 @@ bool list_number(std::string_view token, double& v) {
   if (!token.empty() && token.front() == '+') token.remove_prefix(1);
   const char* end = token.data() + token.size();
   auto [at, ec] = std::from_chars(token.data(), end, v, std::chars_format::general);
-  return ec == std::errc() && at == end && std::isfinite(v);
+  return ec == std::errc() && at == end && std::fabs(v) <= kLargestListValue;
 }
 
 bool parse_line(std::string_view line, ListPoint& p) {
@@ -76,8 +80,10 @@ geometry::ContourPoint contour_text_point(const ContourPointRecord& rec) {
   return p;
 }
 
+bool sound_fraction(double f) { return std::fabs(f) <= kLargestFraction; }
+
 bool contour_parameters(const geometry::CurveParameterRecord& rec, ContourParameters& out) {
-  if (!std::isfinite(rec.head.start_parameter) || !std::isfinite(rec.head.end_parameter) ||
+  if (!sound_fraction(rec.head.start_parameter) || !sound_fraction(rec.head.end_parameter) ||
       rec.head.first_segment < 0)
     return false;
   out.stretch.a = rec.head.first_segment;

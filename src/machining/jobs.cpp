@@ -95,9 +95,13 @@ bool extract_contour(rt::Trap& t, int curve) {
   if (curve <= st.last_curve() && st.width() >= 17 && st.at(17, curve) == 0) {
     if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
       t([&] { cogeori_cerrada(); });
-    } else if (t([&] { copy_cached_points(curve); })) {
-      t([&] { tramossolo(); });
-      t([&] { cuadricula(); });
+    } else {
+      bool copied = false;
+      t([&] { copied = copy_cached_points(curve); });
+      if (copied) {
+        t([&] { tramossolo(); });
+        t([&] { cuadricula(); });
+      }
     }
     if (curve <= st.last_curve()) st.at(17, curve) = 1;
   }

@@ -187,7 +187,8 @@ TEST(PointList, ParsesNineNumbersALineAndNamesTheFirstBadLine) {
                {"1,2,3,4,0,1,0,5,1e999\n", 1},
                {"\n\n1,2,3,4x,0,1,0,5,6\n", 3},
                {"1,2,3,9e12,0,1,0,5,6\n", 1},
-               {"1,,3,4,0,1,0,5,6\n", 1}};
+               {"1,,3,4,0,1,0,5,6\n", 1},
+               {"1,2,3,4,0,1,0,5e12,6\n", 1}};
   for (const auto& c : cases) {
     EXPECT_FALSE(machining::parse_point_list(c.text, p, bad)) << c.text;
     EXPECT_EQ(bad, c.line) << c.text;
@@ -395,6 +396,8 @@ TEST_F(Extraction, BadInputIsReportedOnceAndNothingIsWritten) {
       {"bad line", "0,0,0,1,0,1,0,0,0\n1,0,0,1,0,1,0,0,0\n2,0,zero,1,0,1,0,0,0\n", 1, 0,
        frame::text(6909) + "c:\\K_T_R\\temp\\curv1.1mm" + frame::text(6910) + "3"},
       {"NaN fraction", "0,0,0,1,0,1,0,0,0\n1,0,0,1,0,1,0,0,0\n", 1, std::nanf(""),
+       frame::text(6909) + "c:\\K_T_R\\temp\\curvas.par" + frame::text(6911) + "1"},
+      {"fraction beyond a million", "0,0,0,1,0,1,0,0,0\n1,0,0,1,0,1,0,0,0\n", 1, 2e6f,
        frame::text(6909) + "c:\\K_T_R\\temp\\curvas.par" + frame::text(6911) + "1"},
       {"negative start", "0,0,0,1,0,1,0,0,0\n1,0,0,1,0,1,0,0,0\n", -4, 0,
        frame::text(6909) + "c:\\K_T_R\\temp\\curvas.par" + frame::text(6911) + "1"},
