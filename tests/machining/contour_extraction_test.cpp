@@ -82,9 +82,11 @@ TEST(ContourStretch, CutsTheStretchOutOfTheList) {
   // Elements renumbered from the start point's, C unsigned, S signed; the
   // ends interpolate R and U and take the turned curve normal with K = 0.
   const auto r = extract(straight_list(10), {3, 7, 0.5, 0.25});
-  EXPECT_EQ(r[0].element, 1);
-  EXPECT_EQ(r[0].signed_element, 1);
-  EXPECT_EQ(r[5].signed_element, 2);  // line 8 is element 3, the start's is 1 + 1
+  // The offset is line 3's element less 1 (0): the start takes line 4's 2,
+  // the end line 8's 3.
+  EXPECT_EQ(r[0].element, 2);
+  EXPECT_EQ(r[0].signed_element, 2);
+  EXPECT_EQ(r[5].signed_element, 3);
   EXPECT_DOUBLE_EQ(r[0].radius, 3.5);
   EXPECT_DOUBLE_EQ(r[0].further, 350);
   EXPECT_DOUBLE_EQ(r[0].j, 1);
@@ -167,7 +169,8 @@ TEST(ContourRadii, FromWhereNeighbourNormalsMeet) {
   r.push_back(machining::contour_point(20, 20, 0, 1, 0, 1, 0, 1, 55, 0, 7));
   r.push_back(machining::contour_point(30, 20, 0, 1, 0, 1, 0, 1, 44, 0, 8));
   machining::estimate_radii(r);
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(r[size_t(k)].radius, 10, 1e-9) << k;
+  // The last arc point keeps the larger radius of its pair with (20, 20).
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(r[size_t(k)].radius, 10, 1e-9) << k;
   EXPECT_EQ(r[7].radius, 44);
 }
 

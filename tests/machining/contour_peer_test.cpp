@@ -72,6 +72,7 @@ TEST_F(ContourPeer, ClosedLoopIsAValidPolygonAndArcsCarryTheirRadius) {
   const int status = pclose(pipe);
   EXPECT_EQ(status, 0) << command << "\n" << out;
   EXPECT_EQ(out.rfind("ok", 0), 0u) << out;
+  RecordProperty("peer_verdict", out);
   EXPECT_TRUE(error_reports().empty());
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../app/app_fixture.h"
+#include "../geometry/geo_fixture.h"
 #include "frame/texts.h"
 #include "machining/contour_segments.h"
 #include "machining/path_records.h"
@@ -16,7 +16,7 @@ namespace {
 
 using machining::ListPoint;
 
-class ContourSegments : public AppTest {
+class ContourSegments : public GeoTest {
  protected:
   ContourSegments() { machining::state() = {}; }
 
