@@ -144,11 +144,11 @@ void raise_largest(const std::vector<ContourPointRecord>& records) {
 }
 
 // Extracts and checks what the records can hold; false after a message.
-bool extract_checked(rt::Trap& t, int c, const std::vector<ListPoint>& list, const Stretch& s,
-                     const ExtractionRules& rules, std::vector<ContourPointRecord>& records) {
-  int64_t element = 0;
-  if (!extract_points(list, s, rules, curve_normal(t, c), records, element)) {
-    t([&] { report_contour_limit(element); });
+bool extract_checked(rt::Trap& t, int c, const rt::Bytes& path, const std::vector<ListPoint>& list,
+                     const Stretch& s, const ExtractionRules& rules, std::vector<ContourPointRecord>& records) {
+  ExtractionRefusal refusal;
+  if (!extract_points(list, s, rules, curve_normal(t, c), records, refusal)) {
+    t([&] { refusal.line ? report_bad(path, refusal.line, false) : report_contour_limit(refusal.element); });
     return false;
   }
   if (records.empty()) {
@@ -183,7 +183,7 @@ void closed_extraction(rt::Trap& t, int c, const std::vector<ListPoint>& list, c
   const bool start_inside = stretch.a > 1 || (stretch.a == 1 && stretch.fa > 0);
   rules.second_pass = s.int_settings[frame::kCurrentCurveClosed] == 1 && start_inside ? 1 : 0;
   std::vector<ContourPointRecord> records;
-  if (!extract_checked(t, c, list, stretch, rules, records)) return;
+  if (!extract_checked(t, c, geometry::kSampledPath, list, stretch, rules, records)) return;
   estimate_radii(records);
 
   rt::Bytes loop;
@@ -198,7 +198,7 @@ void closed_extraction(rt::Trap& t, int c, const std::vector<ListPoint>& list, c
   if (!write_records(t, records)) return;
   m.contour_point_count = int(records.size());
   raise_largest(records);
-  if (!write_text(t, kContourLoopPath, loop)) return;
+  if (!write_text(t, kCoordinateListFile, loop)) return;
   // The loop just written is what the segments are made of.
   t([&] { split_contour(loop_points); });
   t([&] { cuadricula(); });
@@ -232,7 +232,7 @@ bool copy_cached_points(int c) {
     out.append(block, at, kCacheRecord);
     out += "\r\n";
   }
-  return write_text(t, kContourListPath, out);
+  return write_text(t, geometry::kSampledPath, out);
 }
 
 void cogeori() {
@@ -260,7 +260,7 @@ void cogeori() {
   m.contour_start_param = stretch.fa, m.contour_end_param = stretch.fb;
   if (!copy_cached_points(c)) return;
   const bool closed = s.int_settings[frame::kCurrentCurveClosed] == 1;
-  const rt::Bytes path = closed && zone ? kContourLoopPath : kContourListPath;
+  const rt::Bytes path = closed && zone ? kCoordinateListFile : geometry::kSampledPath;
   std::vector<ListPoint> list;
   if (!read_list(t, path, list)) return;
   if (list.empty() || (zone && stretch.a > int64_t(list.size()))) {
@@ -277,7 +277,7 @@ void cogeori() {
   rules.zone = zone;
   rules.second_pass = open_second_pass(stretch, closed, rec.whole == 1, zone);
   std::vector<ContourPointRecord> records;
-  if (!extract_checked(t, c, list, stretch, rules, records)) return;
+  if (!extract_checked(t, c, path, list, stretch, rules, records)) return;
   estimate_radii(records);
   rt::Bytes text;
   text.reserve(records.size() * 140);
@@ -299,7 +299,7 @@ void cogeori_cerrada() {
   if (!read_parameters(t, c, rec)) return;
   if (!copy_cached_points(c)) return;
   std::vector<ListPoint> list;
-  if (!read_list(t, kContourListPath, list)) return;
+  if (!read_list(t, geometry::kSampledPath, list)) return;
   closed_extraction(t, c, list, rec);
 }
 

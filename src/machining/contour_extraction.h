@@ -19,14 +19,12 @@
 #include <vector>
 
 #include "frame/working_files.h"
+#include "geometry/fitting.h"
 #include "geometry/records.h"
 #include "machining/contour_records.h"
+#include "machining/path_records.h"
 
 namespace machining {
-
-// The contour's point list and, for a closed contour, its whole loop.
-inline constexpr frame::TempFile kContourListPath{"curv1.1mm"};
-inline constexpr frame::TempFile kContourLoopPath{"curv1.crd"};
 
 // One line of a point list: X, Y, Z, C, I, J, K, R, U.
 struct ListPoint {
@@ -38,7 +36,7 @@ struct ListPoint {
 // The points of a point list, nine numbers a line separated by commas or
 // blanks; blank lines are passed over. False with the number of the first
 // bad line: not nine numbers, a value that is not finite, a C that is no
-// whole 32-bit number, a value beyond 10^12.
+// whole 32-bit number.
 bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line);
 
 // The stretch: it starts on the chord from line a to line a + 1 at the
@@ -76,10 +74,18 @@ struct ExtractionRules {
 using NormalAt = std::function<void(double x, double y, double z, double& nx, double& ny)>;
 
 // The contour points of a stretch in record order, with the list's radii.
-// False when the contour does not fit the records: `element` is the element
-// number over the limit, 0 when there are more than 32767 points.
+// Why a contour was refused: the element number beyond the limit, or the
+// list line whose point overflows (a value beyond any real number), or
+// neither when there are more than 32767 points.
+struct ExtractionRefusal {
+  int64_t element = 0;
+  int64_t line = 0;
+};
+
+// The contour points of a stretch in record order, with the list's radii.
+// False when the contour does not fit the records.
 bool extract_points(const std::vector<ListPoint>& list, const Stretch& s, const ExtractionRules& rules,
-                    const NormalAt& normal, std::vector<ContourPointRecord>& out, int64_t& element);
+                    const NormalAt& normal, std::vector<ContourPointRecord>& out, ExtractionRefusal& refusal);
 
 // Gives each record the larger radius of its two neighbour pairs, from
 // where the normal lines of the pair meet (within 100 normal lengths).

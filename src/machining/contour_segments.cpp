@@ -150,7 +150,7 @@ void split_contour(const std::vector<ListPoint>& input) {
 void tramossolo() {
   rt::Trap t("tramossolo ");
   const bool loop = frame::state().int_settings[frame::kCurrentCurveClosed] == 1 && state().whole_curve_split == 0;
-  const rt::Bytes path = loop ? kContourLoopPath : kContourListPath;
+  const rt::Bytes path = loop ? kCoordinateListFile : geometry::kSampledPath;
   rt::FileTable& f = rt::files();
   rt::Bytes text;
   int ch = 0;

@@ -13,9 +13,8 @@ namespace machining {
 
 namespace {
 
-// Beyond these no list value or fraction is meant, and within them no
-// interpolation, radius or text form can overflow.
-constexpr double kLargestListValue = 1e12, kLargestFraction = 1e6;
+// Beyond this no fraction along a chord is meant.
+constexpr double kLargestFraction = 1e6;
 
 bool separator(char ch) { return ch == ',' || ch == ' ' || ch == '\t'; }
 
@@ -24,7 +23,7 @@ bool list_number(std::string_view token, double& v) {
   if (!token.empty() && token.front() == '+') token.remove_prefix(1);
   const char* end = token.data() + token.size();
   auto [at, ec] = std::from_chars(token.data(), end, v, std::chars_format::general);
-  return ec == std::errc() && at == end && std::fabs(v) <= kLargestListValue;
+  return ec == std::errc() && at == end && std::isfinite(v);
 }
 
 bool parse_line(std::string_view line, ListPoint& p) {
@@ -126,9 +125,10 @@ bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int
 }
 
 bool extract_points(const std::vector<ListPoint>& list, const Stretch& s, const ExtractionRules& rules,
-                    const NormalAt& normal, std::vector<ContourPointRecord>& out, int64_t& element) {
+                    const NormalAt& normal, std::vector<ContourPointRecord>& out, ExtractionRefusal& refusal) {
   out.clear();
-  element = 0;
+  refusal = {};
+  int64_t line = 0;  // the list line being read
   const double sign = rules.reverse_normals ? -1.0 : 1.0;
   const bool wraps = s.wraps();
   ListPoint anchor;
@@ -139,9 +139,14 @@ bool extract_points(const std::vector<ListPoint>& list, const Stretch& s, const 
                  int64_t w) {
     if (out.size() >= size_t(kContourPointLimit)) return fits = false;
     if (el > kContourPointLimit || el < -kContourPointLimit) {
-      element = el;
+      refusal.element = el;
       return fits = false;
     }
+    for (double v : {x, y, z, i, j, k, r, u})
+      if (!std::isfinite(v)) {
+        refusal.line = line;
+        return fits = false;
+      }
     out.push_back(contour_point(x, y, z, int32_t(el), i, j, k, int32_t(el), r, u, int32_t(w)));
     return true;
   };
@@ -166,6 +171,7 @@ bool extract_points(const std::vector<ListPoint>& list, const Stretch& s, const 
   const int64_t n_lines = int64_t(list.size());
   for (int64_t n = 1; n <= n_lines && fits; ++n) {
     const ListPoint& l = list[size_t(n - 1)];
+    line = n;
     const int64_t el = int64_t(l.c) - offset;
     if (n == s.a + 1) {
       w_base = rules.zone ? 0 : n - 2;
@@ -187,6 +193,7 @@ bool extract_points(const std::vector<ListPoint>& list, const Stretch& s, const 
     for (int64_t m = 1; m <= n_lines && m <= until + 1 && fits; ++m) {
       ++j;
       const ListPoint& l = list[size_t(m - 1)];
+      line = m;
       const int64_t el = int64_t(l.c) + last_element - offset;
       if (m == until + 1 && !interpolated(l, f, el, j - w_base)) break;
       if (m <= until && !listed(l, el, j - w_base)) break;
@@ -213,8 +220,10 @@ void estimate_radii(std::vector<ContourPointRecord>& records) {
           t0 = (qy - p0y) / d0y;
       }
       if (!(t0 >= 0 && t0 <= 1 && t1 >= 0 && t1 <= 1)) t0 = t1 = 0;
-      const double r =
+      double r =
           t0 != 0 || t1 != 0 ? std::max(std::hypot(qx - p1x, qy - p1y), std::hypot(qx - p0x, qy - p0y)) : rec.radius;
+      // Lines that meet beyond any real number give no radius either.
+      if (!std::isfinite(r)) r = rec.radius;
       rec.radius = r;
       if (r > previous) records[n - 1].radius = r;
       previous = r;

@@ -42,8 +42,8 @@ void down(double, double, double, double& nx, double& ny) { nx = 0, ny = -1; }
 
 std::vector<ContourPointRecord> extract(const std::vector<ListPoint>& list, Stretch s, ExtractionRules rules = {}) {
   std::vector<ContourPointRecord> out;
-  int64_t element = 0;
-  EXPECT_TRUE(machining::extract_points(list, s, rules, down, out, element));
+  machining::ExtractionRefusal refusal;
+  EXPECT_TRUE(machining::extract_points(list, s, rules, down, out, refusal));
   return out;
 }
 
@@ -143,17 +143,23 @@ TEST(ContourStretch, ReversedNormalsTurnTheEndsToAgree) {
 
 TEST(ContourStretch, RefusesWhatTheRecordsCannotHold) {
   std::vector<ContourPointRecord> out;
-  int64_t element = 0;
+  machining::ExtractionRefusal refusal;
   const auto big = straight_list(machining::kContourPointLimit + 1);
-  EXPECT_FALSE(machining::extract_points(big, {1, kToEnd, 0, 0}, {}, down, out, element));
-  EXPECT_EQ(element, 0);
+  EXPECT_FALSE(machining::extract_points(big, {1, kToEnd, 0, 0}, {}, down, out, refusal));
+  EXPECT_EQ(refusal.element, 0);
+  EXPECT_EQ(refusal.line, 0);
   auto list = straight_list(10);
   list[6].c = 40000;
-  EXPECT_FALSE(machining::extract_points(list, {1, kToEnd, 0, 0}, {}, down, out, element));
-  EXPECT_EQ(element, 40000);
+  EXPECT_FALSE(machining::extract_points(list, {1, kToEnd, 0, 0}, {}, down, out, refusal));
+  EXPECT_EQ(refusal.element, 40000);
+  // A stretch whose end point lies beyond any real number: its line is named.
+  list = straight_list(10);
+  list[6].x = 1e308;
+  EXPECT_FALSE(machining::extract_points(list, {3, 6, 0.5, 1e6}, {}, down, out, refusal));
+  EXPECT_EQ(refusal.line, 7);
   // Exactly the limit fits.
   EXPECT_TRUE(machining::extract_points(straight_list(machining::kContourPointLimit), {1, kToEnd, 0, 0}, {}, down,
-                                        out, element));
+                                        out, refusal));
 }
 
 TEST(ContourRadii, FromWhereNeighbourNormalsMeet) {
@@ -190,8 +196,7 @@ TEST(PointList, ParsesNineNumbersALineAndNamesTheFirstBadLine) {
                {"1,2,3,4,0,1,0,5,1e999\n", 1},
                {"\n\n1,2,3,4x,0,1,0,5,6\n", 3},
                {"1,2,3,9e12,0,1,0,5,6\n", 1},
-               {"1,,3,4,0,1,0,5,6\n", 1},
-               {"1,2,3,4,0,1,0,5e12,6\n", 1}};
+               {"1,,3,4,0,1,0,5,6\n", 1}};
   for (const auto& c : cases) {
     EXPECT_FALSE(machining::parse_point_list(c.text, p, bad)) << c.text;
     EXPECT_EQ(bad, c.line) << c.text;

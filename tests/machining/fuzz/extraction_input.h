@@ -47,8 +47,8 @@ inline void run(std::string_view all) {
     rules.second_pass = closed ? (s.a > 1 || (s.a == 1 && s.fa > 0) ? 1 : 0)
                                : machining::open_second_pass(s, size % 2 == 1, p.whole == 1, false);
     std::vector<machining::ContourPointRecord> out;
-    int64_t element = 0;
-    if (!machining::extract_points(list, s, rules, normal, out, element)) {
+    machining::ExtractionRefusal refusal;
+    if (!machining::extract_points(list, s, rules, normal, out, refusal)) {
       if (out.size() > size_t(machining::kContourPointLimit)) std::abort();
       continue;
     }
@@ -57,15 +57,11 @@ inline void run(std::string_view all) {
     std::string loop;
     for (const auto& r : out) {
       (void)geometry::contour_point_line(machining::contour_text_point(r));
-      try {
-        loop += geometry::point_line({0, r.x, r.y, r.z}, r.element, r.i, r.j, r.k, r.radius, r.further) + "\n";
-      } catch (...) {
-        loop.clear();  // a value without a finite form is refused by the line writer
-        break;
-      }
+      // Every value of an accepted contour is finite, so every line is written.
+      loop += geometry::point_line({0, r.x, r.y, r.z}, r.element, r.i, r.j, r.k, r.radius, r.further) + "\n";
     }
     std::vector<machining::ListPoint> back;
-    if (!loop.empty() && !machining::parse_point_list(loop, back, bad)) std::abort();
+    if (!machining::parse_point_list(loop, back, bad) || back.size() != out.size()) std::abort();
   }
 }
 
