@@ -20,6 +20,7 @@
 #include "machining/contour_extraction.h"
 #include "machining/state.h"
 #include "runtime/files.h"
+#include "runtime/trap.h"
 
 namespace {
 
@@ -43,14 +44,21 @@ void write_list(bool closed) {
     }
     text += geometry::point_line(p, 1 + k / 100, i, j, 0, 500, 0) + "\r\n";
   }
-  geometry::write_file(machining::kContourListPath, text);
+  geometry::write_file(geometry::kSampledPath, text);
 }
+
+// The last failure the extraction met (the store's reporter answers Ignore).
+std::string failure;
 
 void set_up(bool closed, int start) {
   static bool stored = false;
   if (!stored) {
     stored = true;
     bench_store::open_fresh_store("contour_extraction_bench");
+    rt::set_reporter([](int& number, std::string& name) {
+      failure = name + std::to_string(number);
+      return 5;
+    });
     geometry::write_file(geometry::kTextBlockPath,
                          "CURVA VDA\n2,0,0,0\n2,3000,0,0\nCURVA VDA\n -1    3.45   3.45   3.45  \nfin de curva\n");
     geometry::store_and_register();
@@ -59,20 +67,21 @@ void set_up(bool closed, int start) {
   rt::FileTable& f = rt::files();
   f.open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
   auto rec = geometry::decode_curve_parameters(f.get(90, 1));
-  rec.head.first_segment = start, rec.head.start_parameter = 0.5f;
+  rec.head.first_segment = start, rec.head.start_parameter = closed ? 0.5f : 0.0f;
   rec.head.last_segment = -1, rec.tail.whole_curve = 1;
   f.put(90, 1, geometry::encode_curve_parameters(rec));
   f.close(90);
   frame::state().int_settings[frame::kCurrentCurve] = 1;
   frame::state().int_settings[frame::kCurrentCurveClosed] = closed ? 1 : 0;
   frame::command_state().current_command = 39;
+  failure.clear();
 }
 
 void BM_ExtractOpenContour(benchmark::State& state) {
   set_up(false, 1);
   for (auto _ : state) {
     machining::cogeori();
-    if (machining::state().contour_point_count != kPoints) state.SkipWithError("points missing");
+    if (machining::state().contour_point_count != kPoints) state.SkipWithError(("points missing: " + std::to_string(machining::state().contour_point_count) + " " + failure).c_str());
   }
   state.counters["points"] = machining::state().contour_point_count;
 }
@@ -82,7 +91,7 @@ void BM_ExtractClosedContourWithSegmentsAndGrid(benchmark::State& state) {
   set_up(true, 5);
   for (auto _ : state) {
     machining::cogeori_cerrada();
-    if (machining::state().contour_point_count != kPoints + 2) state.SkipWithError("points missing");
+    if (machining::state().contour_point_count != kPoints + 2) state.SkipWithError(("points missing: " + std::to_string(machining::state().contour_point_count) + " " + failure).c_str());
   }
   state.counters["points"] = machining::state().contour_point_count;
   state.counters["steps"] = machining::state().segment_count;
