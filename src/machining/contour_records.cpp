@@ -2,33 +2,42 @@
 
 #include <cstdlib>
 
+#include "forms/forms.h"
+#include "frame/formatting.h"
 #include "frame/state.h"
+#include "frame/texts.h"
 #include "machining/state.h"
-#include "runtime/errors.h"
+#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
 namespace machining {
 
-void graba34(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s, double r, double u,
+void report_contour_limit(int64_t element) {
+  // texts: 6906 6907
+  const rt::Bytes text = element == 0 ? frame::text(6906) : frame::text(6907) + frame::formato(double(element), "");
+  platform::msgbox(text, platform::kOkOnly, forms::main_window_caption());
+}
+
+bool graba34(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s, double r, double u,
              int32_t w) {
   rt::Trap t("graba34 ");
-  ContourPointRecord rec;
-  rec.x = x, rec.y = y, rec.z = z;
-  rec.element = int16_t(std::abs(c));
-  rec.i = i, rec.j = j, rec.k = k;
-  rec.signed_element = s;
-  rec.radius = r, rec.further = u;
-  rec.running = w;
-  // The count is 16-bit: a contour of more points overflows, as it always did.
-  if (state().contour_point_count >= 32767) {
-    t([] { rt::raise(rt::kOverflow, "contour_point_count"); });
-    return;
+  State& m = state();
+  if (m.contour_point_count == 0) m.contour_limit_reported = 0;
+  // Refused before anything is written: the 16-bit fields would overflow,
+  // and retrying could never succeed.
+  const bool too_many = m.contour_point_count >= kContourPointLimit;
+  if (too_many || std::abs(int64_t(c)) > kContourPointLimit) {
+    if (m.contour_limit_reported == 0) t([&] { report_contour_limit(too_many ? 0 : c); });
+    m.contour_limit_reported = 1;
+    return false;
   }
-  ++state().contour_point_count;
-  t([&] { rt::files().put(kContourRecordsFile, state().contour_point_count, contour_point_layout.encode(rec)); });
+  const ContourPointRecord rec = contour_point(x, y, z, c, i, j, k, s, r, u, w);
+  ++m.contour_point_count;
+  t([&] { rt::files().put(kContourRecordsFile, m.contour_point_count, contour_point_layout.encode(rec)); });
   auto& settings = frame::state().int_settings;
   if (c > settings[frame::kContourEndOption]) settings[frame::kContourEndOption] = c;
+  return true;
 }
 
 }  // namespace machining

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame/working_files.h"
+#include "geometry/contour_points.h"
 #include "runtime/record.h"
 
 namespace machining {
@@ -32,10 +33,26 @@ inline constexpr auto contour_point_layout = rt::record_layout<ContourPointRecor
     rt::field(&ContourPointRecord::signed_element, 52), rt::field(&ContourPointRecord::radius, 56),
     rt::field(&ContourPointRecord::further, 64), rt::field(&ContourPointRecord::running, 72));
 
+// The most points a contour holds and the largest element number a point
+// carries: the count and C are 16-bit.
+inline constexpr int kContourPointLimit = 32767;
+
+// The record of one contour point: C stored as the absolute value of c.
+ContourPointRecord contour_point(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s,
+                                 double r, double u, int32_t w);
+// The point's text form (its line of paradib.num).
+geometry::ContourPoint contour_text_point(const ContourPointRecord& rec);
+
+// Tells the user that a contour does not fit the records (texts 6906, 6907):
+// `element` is the element number that did not fit, 0 when the count did not.
+void report_contour_limit(int64_t element);
+
 // Appends one record to paradib.mun, which the caller holds open as file 34
 // (random, 76-byte records): counts it in contour_point_count and raises
 // int_settings[kContourEndOption] to the element number c when c is greater.
-void graba34(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s, double r, double u,
+// A point beyond the limit (the 32768th, or |c| over 32767) is refused with
+// a message, once until the count starts again from 0: false.
+bool graba34(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s, double r, double u,
              int32_t w);
 
 }  // namespace machining

@@ -21,6 +21,8 @@
 #include "machining/job_files.h"
 #include "machining/path_writers.h"
 #include "machining/curve_reversal.h"
+#include "machining/contour_extraction.h"
+#include "machining/contour_segments.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -146,6 +148,34 @@ std::vector<std::pair<double, double>> listed_operations() {
 }
 }  // namespace
 
+bool extract_contour(rt::Trap& t, int curve) {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  auto& st = g.curve_state_table;
+  // The sampled points of the curve, as the contour choice takes them.
+  if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0)
+    t([&] { geometry::nuevacurvatrasmin(curve); });
+  if (curve <= st.last_curve() && st.width() >= 17 && st.at(17, curve) == 0) {
+    if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
+      t([&] { cogeori_cerrada(); });
+    } else {
+      bool copied = false;
+      t([&] { copied = copy_cached_points(curve); });
+      if (copied) {
+        t([&] { tramossolo(); });
+        t([&] { cuadricula(); });
+      }
+    }
+    if (curve <= st.last_curve()) st.at(17, curve) = 1;
+  }
+  if (s.int_settings[frame::kContourPointsCurrent] == 0 || frame::command_state().current_command == 45) {
+    t([&] { cogeori(); });
+    if (state().contour_point_count == 0) return false;
+    s.int_settings[frame::kContourPointsCurrent] = 1;
+  }
+  return true;
+}
+
 void opciones_mecanizado(int& result) {
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
@@ -155,6 +185,10 @@ void opciones_mecanizado(int& result) {
   m.pass_step_a = std::min(m.pass_limit_a, 10.0);
   m.pass_step_b = std::min(m.pass_limit_b, 10.0);
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
+  if (curve != 0 && !extract_contour(t, curve)) {
+    m.job_stopped = 1;
+    return;
+  }
   std::vector<Vec3> contour;
   if (curve == 0 || !t([&] { contour = contour_points(curve); }) || contour.size() < 2) {
     m.job_stopped = 1;

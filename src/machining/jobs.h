@@ -3,7 +3,17 @@
 // current curve, moved across by the tool radius (or by each operation of
 // the process list) to the tool's side, appended as a tool path.
 
+namespace rt {
+class Trap;
+}
+
 namespace machining {
+
+// The contour of a job as the tool-path generation reads it: its segments
+// and grid the first time, its contour points whenever they are not current
+// and always in the zone mode (command 45). False when no contour point
+// came out.
+bool extract_contour(rt::Trap& t, int curve);
 
 // The job driver: current_command 39 and 45 run one operation with the
 // current tool values, -67 the operations of operac.dat. Sets job_stopped

@@ -133,7 +133,8 @@ inline constexpr auto contour_segment_layout = rt::record_layout<ContourSegmentR
 
 // The machined stretches of the last job (each two point lines one
 // stretch), its finishing passes repasu.1, repasu.2 ..., and the contour's
-// point list when the contour came from coordinates.
+// point list when the contour came from coordinates, or the whole loop of a
+// closed contour as its extraction wrote it.
 inline constexpr frame::TempFile kZonesFile{"zonasmec.1"};
 inline rt::Bytes repass_path(int n) { return frame::temp_path("repasu." + std::to_string(n)); }
 inline constexpr frame::TempFile kCoordinateListFile{"curv1.crd"};

@@ -73,6 +73,20 @@ struct State {
   // and the fractions of their steps where it starts and ends.
   int zone_start_point = 0, zone_end_point = 0;
   double zone_start_param = 0, zone_end_param = 0;
+
+  // Contour extraction. The stretch the last extraction used: start and end
+  // line of the point list and the fractions along the following chord.
+  int contour_start_point = 0, contour_end_point = 0;
+  double contour_start_param = 0.0, contour_end_param = 0.0;
+  // 1 once the contour-limit message was shown for the current count.
+  int contour_limit_reported = 0;
+  // The contour segments: 1 while the job driver splits the whole sampled
+  // curve (segment_count above counts the steps of curv1.trm); the grid over
+  // the steps (its level-1 count is view::state().grid_rrr_count) and the
+  // contour's last segment.
+  int whole_curve_split = 0;
+  int grid_sss_count = 0;
+  int last_contour_segment = 0;
 };
 
 State& state();

@@ -273,7 +273,7 @@ TEST(CurveReversal, SpanRefusesListsOutsideTheFileOrIntoEachOther) {
 // its checks (it aborts on a broken promise); the seeds reverse.
 TEST(CurveReversal, ReplaysTheFuzzInputs) {
   int seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(MACHINING_FIXTURES) + "/fuzz")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(MACHINING_FIXTURES) + "/fuzz/reversal")) {
     const std::string name = entry.path().filename().string();
     if (name == "README") continue;
     SCOPED_TRACE(name);

@@ -147,7 +147,11 @@ TEST(ContourRun, ReportsWhatItCannotRunAndKeepsTheFiles) {
   EXPECT_EQ(only_message(2).rfind("wrong line", 0), 0u);
   EXPECT_EQ(only_message(3).rfind("wrong line", 0), 0u);
   EXPECT_EQ(of_kind(r.actions[4], "arc_result").size(), 1u);
-  EXPECT_EQ(only_message(5), "not available");
+  // No contour chosen on an empty drive: the extraction says that no
+  // contour point came out.
+  const auto said = of_kind(r.actions[5], "message");
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back()["text"].toString().toStdString().rfind(spanish_text(6908), 0), 0u);
   EXPECT_TRUE(r.actions[6].empty());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(keep.path().toStdString()) / "aborrar.dat"));
 }
@@ -313,3 +317,36 @@ TEST(ContourRun, RefusesAWrongCommandLine) {
 }
 
 }  // namespace
+
+// The extraction as a job runs it: the open contour from its start to its
+// end, the closed one all round and back to its start, with one line of
+// curv1.crd per record; records inside an arc carry its radius (the cubic
+// arcs of the fixture within 3 %).
+TEST(ContourRun, ExtractsBothContoursWithTheirArcRadii) {
+  const ToolRun r = contour_run("--vda " + kContours, "contour 1\nextract\ncontour 2\nextract\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 4u);
+  struct Case {
+    size_t action;
+    std::array<double, 3> first, last;
+    int arc_element;
+    double radius;
+  };
+  for (const Case& c : {Case{1, {0, 0, 0}, {70, 70, 0}, 2, 20}, Case{3, {210, 0, 0}, {210, 0, 0}, 2, 10}}) {
+    SCOPED_TRACE(c.action);
+    const auto points = of_kind(r.actions[c.action], "contour_point");
+    ASSERT_GT(points.size(), 20u);
+    EXPECT_TRUE(of_kind(r.actions[c.action], "message").empty());
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(xyz(points.front(), "xyz")[size_t(k)], c.first[size_t(k)], 1e-9);
+      EXPECT_NEAR(xyz(points.back(), "xyz")[size_t(k)], c.last[size_t(k)], 1e-9);
+    }
+    EXPECT_EQ(of_kind(r.actions[c.action], "crd").size(), c.action == 3 ? points.size() : 0u);
+    std::vector<double> radii;
+    for (const auto& p : points)
+      if (p["c"].toInt() == c.arc_element) radii.push_back(p["r"].toDouble());
+    ASSERT_GT(radii.size(), 10u);
+    // The last point of an arc closes it towards the straight that follows.
+    for (size_t k = 0; k + 1 < radii.size(); ++k) EXPECT_NEAR(radii[k], c.radius, 0.03 * c.radius) << k;
+  }
+}

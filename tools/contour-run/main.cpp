@@ -50,11 +50,13 @@
 #include "machining/arc_tracing.h"
 #include "machining/contour_records.h"
 #include "machining/path_records.h"
+#include "machining/jobs.h"
 #include "machining/state.h"
 #include "machining/tool_drawing.h"
 #include "machining/tool_path_records.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/trap.h"
 #include "toolkit/json_lines.h"
 #include "toolkit/session.h"
 #include "view/canvas.h"
@@ -300,11 +302,18 @@ void set_zone(const Zone& zone) {
   zone_pending = true;
 }
 
-// machining::cogeori, as the job driver runs it (cogeori_cerrada first for a
-// closed contour whose segment files are out of date), then the files.
-void extract() {
-  message("not available");
-  // Once wired: print_point_files(); print_parameters();
+// The extraction as the job driver runs it (cogeori_cerrada first for a
+// closed contour whose segment files are out of date, then cogeori), then
+// the files. A zone given before makes it a zone extraction.
+void extract(toolkit::Session& run) {
+  frame::command_state().current_command = zone_pending ? kZoneJobCommand : kJobCommand;
+  const int curve = std::abs(frame::state().int_settings[frame::kCurrentCurve]);
+  run.run("the extraction", [&] {
+    rt::Trap t("extract ");
+    machining::extract_contour(t, curve);
+  });
+  print_point_files();
+  print_parameters();
 }
 
 struct ArcRequest {
@@ -519,7 +528,7 @@ void run_line(toolkit::Session& run, const std::string& line) {
     if (!v) return wrong();
     set_zone({int((*v)[0]), int((*v)[2]), (*v)[1], (*v)[3]});
   } else if (action == "extract") {
-    extract();
+    extract(run);
   } else if (action == "reverse") {
     reverse(run);
   } else if (action == "arc") {
@@ -596,7 +605,7 @@ int main(int argc, char** argv) {
     run.boxes().queue(rt::Bytes(program_path));
     const size_t before = run.boxes().count();
     if (!run.run("the reader", reader->read)) return 1;
-    for (const std::string& t : run.messages_since(before)) message(t);
+    for (const std::string& t : run.messages_since(before)) message(rt::from_utf8(t));
   }
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -604,7 +613,7 @@ int main(int argc, char** argv) {
     const size_t before = run.boxes().count();
     if (!run.run("the script", [&] { run_line(run, line); })) return 1;
     // What the program said in boxes while the action ran.
-    for (const std::string& t : run.messages_since(before)) message(t);
+    for (const std::string& t : run.messages_since(before)) message(rt::from_utf8(t));
   }
   if (!keep.empty()) {
     rt::files().close_all();

@@ -1,0 +1,243 @@
+#include "machining/contour_segments.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/numerics.h"
+#include "machining/state.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/state.h"
+
+namespace machining {
+
+namespace {
+
+constexpr int kStepSize = 20;
+constexpr int kStepsPerBox = 3, kBoxesPerTopBox = 15;
+
+// A 4-byte real field; values beyond its range are held at its ends.
+float single(double v) { return std::isnan(v) ? 0.0f : float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX))); }
+
+struct Box {
+  double x1 = 9999, y1 = 9999, x2 = -9999, y2 = -9999;
+  void add(double x, double y) {
+    x1 = std::min(x1, x), y1 = std::min(y1, y);
+    x2 = std::max(x2, x), y2 = std::max(y2, y);
+  }
+};
+
+// Writes the encoded records over the start of a file, in one piece.
+void write_block(const rt::Bytes& path, const rt::Bytes& block) {
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_binary(ch, path);
+  if (!block.empty()) f.put_bytes(ch, 1, block);
+  f.close(ch);
+}
+
+// The running box of the grid build: starts at +/-99999 and takes a
+// record's value where the running value, as a 4-byte real, is beyond it.
+struct GridBox {
+  double x1 = 99999, y1 = 99999, x2 = -99999, y2 = -99999;
+  void merge(float a1, float b1, float a2, float b2) {
+    if (float(x1) > a1) x1 = a1;
+    if (float(y1) > b1) y1 = b1;
+    if (float(x2) < a2) x2 = a2;
+    if (float(y2) < b2) y2 = b2;
+  }
+  PathSampleRecord record(int first, int last) const {
+    return {single(x1), single(y1), single(x2), single(y2), first, last};
+  }
+};
+
+std::vector<PathSampleRecord> group(const std::vector<PathSampleRecord>& below, int size) {
+  std::vector<PathSampleRecord> out;
+  GridBox box;
+  int first = 1, in_group = 0;
+  for (int k = 1; k <= int(below.size()); ++k) {
+    const auto& r = below[size_t(k - 1)];
+    ++in_group;
+    box.merge(r.min_x, r.min_y, r.max_x, r.max_y);
+    if (in_group == size) {
+      out.push_back(box.record(first, k));
+      in_group = 0, first = k + 1, box = {};
+    }
+  }
+  if (in_group != 0) out.push_back(box.record(first, int(below.size())));
+  return out;
+}
+
+bool passes(const PathSampleRecord& b, double x1, double y1, double x2, double y2, double margin) {
+  return b.min_x + 0.005 - x2 <= margin && x1 - (b.max_x - 0.005) <= margin && b.min_y + 0.005 - y2 <= margin &&
+         y1 - (b.max_y - 0.005) <= margin;
+}
+
+}  // namespace
+
+void split_contour(const std::vector<ListPoint>& input) {
+  rt::Trap t("tramossolo ");
+  State& m = state();
+  geometry::Numerics& nm = geometry::numerics();
+  const bool whole = m.whole_curve_split == 1;
+  rt::Bytes segments, steps;
+  segments.reserve(input.size() * kContourSegmentSlot);
+  Box box;
+  int in_step = 0, step = 1, counted = 0, first = 1;
+  if (!input.empty()) {
+    ListPoint prev = input[0];
+    for (size_t n = 1; n < input.size(); ++n) {
+      ListPoint p = input[n];
+      if (prev.c != 0 && p.c != prev.c) {
+        if (std::sqrt((p.x - prev.x) * (p.x - prev.x) + (p.y - prev.y) * (p.y - prev.y) +
+                      (p.z - prev.z) * (p.z - prev.z)) > 0.01) {
+          // texts: 1046
+          t([&] {
+            platform::InputBox b;
+            b.prompt = frame::text(1046);
+            b.x_twips = b.y_twips = 0;
+            frame::state().message_text = platform::dialogs().input(b);
+          });
+        } else {
+          p.x = prev.x, p.y = prev.y, p.z = prev.z;
+        }
+      }
+      ContourSegmentRecord seg;
+      seg.start_x = prev.x, seg.start_y = prev.y, seg.start_z = prev.z;
+      seg.end_x = p.x, seg.end_y = p.y, seg.end_z = p.z;
+      seg.element = p.c;
+      seg.start_i = prev.i, seg.start_j = prev.j, seg.end_i = p.i, seg.end_j = p.j;
+      seg.start_r = single(prev.r), seg.end_r = single(p.r);
+      seg.start_u = single(prev.u), seg.end_u = single(p.u);
+      seg.element_change = p.c != prev.c ? 1 : 0;
+      const double length = std::hypot(p.x - prev.x, p.y - prev.y);
+      const bool counts = !whole || length > 0.001;
+      if (counts) segments += contour_segment_layout.encode(seg);
+      nm.previous_point_u_signed = prev.u;
+      prev = p;
+      if (!counts) continue;
+      ++in_step, ++counted;
+      if (in_step >= kStepSize) {
+        in_step = 0;
+        box.add(seg.start_x, seg.start_y), box.add(seg.end_x, seg.end_y);
+        steps += contour_step_layout.encode(
+            {0, single(box.x1), single(box.y1), single(box.x2), single(box.y2), first, counted - 1});
+        box = {};
+        ++step;
+        first = counted - 1;
+      }
+      box.add(seg.start_x, seg.start_y), box.add(seg.end_x, seg.end_y);
+    }
+  }
+  if (in_step >= 1)
+    steps += contour_step_layout.encode(
+        {0, single(box.x1), single(box.y1), single(box.x2), single(box.y2), first, counted});
+  else
+    --step;
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kContourSegmentsFile.channel); });
+  t([&] { write_block(kContourSegmentsFile, segments); });
+  t([&] { write_block(kContourStepsFile, steps); });
+  m.segment_count = step;
+  // The segment readers find trms1.dat open on its channel.
+  t([&] { f.open_random(kContourSegmentsFile.channel, kContourSegmentsFile, kContourSegmentSlot); });
+}
+
+void tramossolo() {
+  rt::Trap t("tramossolo ");
+  const bool loop = frame::state().int_settings[frame::kCurrentCurveClosed] == 1 && state().whole_curve_split == 0;
+  const rt::Bytes path = loop ? kCoordinateListFile : geometry::kSampledPath;
+  rt::FileTable& f = rt::files();
+  rt::Bytes text;
+  int ch = 0;
+  if (!t([&] {
+        ch = f.free_number();
+        f.open_binary(ch, path, true);
+      }))
+    return;
+  const bool read = t([&] { text = f.get_bytes(ch, 1, size_t(f.length(ch))); });
+  t([&] { f.close(ch); });
+  if (!read) return;
+  std::vector<ListPoint> points;
+  int64_t bad = 0;
+  if (!parse_point_list(text, points, bad)) {
+    // texts: 6909 6910
+    t([&] {
+      platform::msgbox(frame::text(6909) + path + frame::text(6910) + std::to_string(bad), platform::kOkOnly);
+    });
+    return;
+  }
+  split_contour(points);
+}
+
+void cuadricula() {
+  rt::Trap t("cuadricula ");
+  State& m = state();
+  rt::FileTable& f = rt::files();
+  const int count = std::max(m.segment_count, 0);
+  std::vector<ContourStepRecord> steps;
+  if (count > 0) {
+    rt::Bytes block;
+    const int ch = t.value([&] { return f.free_number(); });
+    if (!t([&] { f.open_random(ch, kContourStepsFile, kContourStepSlot); })) return;
+    const bool read = t([&] { block = f.get_block(ch, 1, count); });
+    t([&] { f.close(ch); });
+    if (!read) return;
+    steps.reserve(size_t(count));
+    for (int k = 0; k < count; ++k)
+      steps.push_back(contour_step_layout.decode(std::string_view(block).substr(size_t(k) * kContourStepSlot,
+                                                                                  kContourStepSlot)));
+  }
+  // An empty contour has no last step to read: the counts end at 0.
+  m.last_contour_segment = steps.empty() ? 0 : steps.back().last;
+  std::vector<PathSampleRecord> as_boxes;
+  as_boxes.reserve(steps.size());
+  for (const auto& s : steps) as_boxes.push_back({s.x1, s.y1, s.x2, s.y2, s.first, s.last});
+  const auto level1 = group(as_boxes, kStepsPerBox);
+  const auto level2 = group(level1, kBoxesPerTopBox);
+  rt::Bytes b1, b2;
+  for (const auto& r : level1) b1 += path_sample_layout.encode(r);
+  for (const auto& r : level2) b2 += path_sample_layout.encode(r);
+  t([&] { write_block(kBoxesFile, b1); });
+  t([&] { write_block(kTopBoxesFile, b2); });
+  view::state().grid_rrr_count = int(level1.size());
+  m.grid_sss_count = int(level2.size());
+}
+
+std::vector<ContourStepRecord> steps_near(double x1, double y1, double x2, double y2, double margin) {
+  rt::FileTable& f = rt::files();
+  const State& m = state();
+  std::vector<ContourStepRecord> out;
+  auto read_all = [&](const rt::Bytes& path, int slot, int count) {
+    const int ch = f.free_number();
+    f.open_random(ch, path, slot);
+    rt::Bytes block = f.get_block(ch, 1, count);
+    f.close(ch);
+    return block;
+  };
+  const int n_rrr = view::state().grid_rrr_count;
+  if (m.grid_sss_count < 1 || n_rrr < 1 || m.segment_count < 1) return out;
+  const rt::Bytes top = read_all(kTopBoxesFile, kPathSampleSlot, m.grid_sss_count);
+  const rt::Bytes level1 = read_all(kBoxesFile, kPathSampleSlot, n_rrr);
+  const rt::Bytes steps = read_all(kContourStepsFile, kContourStepSlot, m.segment_count);
+  auto at = [](const rt::Bytes& b, int k, int slot) { return std::string_view(b).substr(size_t(k - 1) * slot, slot); };
+  for (int a = 1; a <= m.grid_sss_count; ++a) {
+    const auto r2 = path_sample_layout.decode(at(top, a, kPathSampleSlot));
+    if (!passes(r2, x1, y1, x2, y2, margin)) continue;
+    for (int b = std::max(r2.first_record, 1); b <= std::min(r2.last_record, n_rrr); ++b) {
+      const auto r1 = path_sample_layout.decode(at(level1, b, kPathSampleSlot));
+      if (!passes(r1, x1, y1, x2, y2, margin)) continue;
+      for (int k = std::max(r1.first_record, 1); k <= std::min(r1.last_record, m.segment_count); ++k) {
+        const auto s = contour_step_layout.decode(at(steps, k, kContourStepSlot));
+        if (passes({s.x1, s.y1, s.x2, s.y2, s.first, s.last}, x1, y1, x2, y2, margin)) out.push_back(s);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace machining
