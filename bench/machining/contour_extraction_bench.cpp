@@ -7,6 +7,7 @@
 #include "../geometry/bench_store.h"
 #include "../offscreen_main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,9 +28,14 @@ namespace {
 constexpr int kPoints = 30000;
 constexpr double kPi = 3.14159265358979323846;
 
-void write_list(bool closed) {
+// Writes the sampled list and returns its line count. Each element of the
+// closed loop starts on the point where the previous one ends, as the
+// sampling writes it (a gap would stop the split with a question).
+int write_list(bool closed) {
   std::string text;
-  for (int k = 0; k < kPoints; ++k) {
+  int lines = 0;
+  // A closed loop ends on its start point.
+  for (int k = 0; k < kPoints + (closed ? 1 : 0); ++k) {
     geometry::Vec3 p{};
     double i = 0, j = 0;
     if (closed) {
@@ -42,15 +48,21 @@ void write_list(bool closed) {
       const double len = std::hypot(1, d);
       i = -d / len, j = 1 / len;
     }
-    text += geometry::point_line(p, 1 + k / 100, i, j, 0, 500, 0) + "\r\n";
+    if (closed && k > 0 && k % 100 == 0) {
+      text += geometry::point_line(p, k / 100, i, j, 0, 500, 0) + "\r\n";
+      ++lines;
+    }
+    text += geometry::point_line(p, std::min(1 + k / 100, kPoints / 100), i, j, 0, 500, 0) + "\r\n";
+    ++lines;
   }
   geometry::write_file(geometry::kSampledPath, text);
+  return lines;
 }
 
 // The last failure the extraction met (the store's reporter answers Ignore).
 std::string failure;
 
-void set_up(bool closed, int start) {
+int set_up(bool closed, int start) {
   static bool stored = false;
   if (!stored) {
     stored = true;
@@ -63,7 +75,7 @@ void set_up(bool closed, int start) {
                          "CURVA VDA\n2,0,0,0\n2,3000,0,0\nCURVA VDA\n -1    3.45   3.45   3.45  \nfin de curva\n");
     geometry::store_and_register();
   }
-  write_list(closed);
+  const int lines = write_list(closed);
   rt::FileTable& f = rt::files();
   f.open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
   auto rec = geometry::decode_curve_parameters(f.get(90, 1));
@@ -75,23 +87,24 @@ void set_up(bool closed, int start) {
   frame::state().int_settings[frame::kCurrentCurveClosed] = closed ? 1 : 0;
   frame::command_state().current_command = 39;
   failure.clear();
+  return lines;
 }
 
 void BM_ExtractOpenContour(benchmark::State& state) {
-  set_up(false, 1);
+  const int lines = set_up(false, 1);
   for (auto _ : state) {
     machining::cogeori();
-    if (machining::state().contour_point_count != kPoints) state.SkipWithError(("points missing: " + std::to_string(machining::state().contour_point_count) + " " + failure).c_str());
+    if (machining::state().contour_point_count != lines) state.SkipWithError(("points missing: " + std::to_string(machining::state().contour_point_count) + " " + failure).c_str());
   }
   state.counters["points"] = machining::state().contour_point_count;
 }
 BENCHMARK(BM_ExtractOpenContour)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractClosedContourWithSegmentsAndGrid(benchmark::State& state) {
-  set_up(true, 5);
+  const int lines = set_up(true, 5);
   for (auto _ : state) {
     machining::cogeori_cerrada();
-    if (machining::state().contour_point_count != kPoints + 2) state.SkipWithError(("points missing: " + std::to_string(machining::state().contour_point_count) + " " + failure).c_str());
+    if (machining::state().contour_point_count != lines + 2) state.SkipWithError(("points missing: " + std::to_string(machining::state().contour_point_count) + " " + failure).c_str());
   }
   state.counters["points"] = machining::state().contour_point_count;
   state.counters["steps"] = machining::state().segment_count;
