@@ -205,8 +205,7 @@ void print_point_files() {
     f.close(kToolChannel);
   }
   for (const rt::Bytes& line : text_lines(geometry::kContourDumpPath)) Line("contour_line").text("text", line).print();
-  // TODO(lead): the closed-contour list's declaration once it is merged.
-  for (const rt::Bytes& line : text_lines(frame::temp_path("curv1.crd"))) Line("crd").raw("values", values_of(line)).print();
+  for (const rt::Bytes& line : text_lines(machining::kCoordinateListFile)) Line("crd").raw("values", values_of(line)).print();
 }
 
 // ---------------------------------------------------------------- actions on this tree's routines
