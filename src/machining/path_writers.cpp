@@ -103,12 +103,7 @@ void ToolPathWriter::ponereg44(ToolPathRecord& record, int code, double x, doubl
   record.marker = 0;
   t([&] {
     const int n = next_count(count);
-    // The held block covers records points_from_ onwards without a gap.
-    if (n != points_from_ + int64_t(points_.size() / kToolPathSlot)) {
-      flush_points();
-      points_from_ = n;
-    }
-    points_ += tool_path_point_layout.encode(record);
+    hold_point(n, tool_path_point_layout.encode(record));
     count = n;
     if (points_.size() >= kBlockBytes) flush_points();
   });
@@ -120,11 +115,7 @@ void ToolPathWriter::text_line(int code, std::string_view text) {
   rec.code = whole16(code);
   rec.text.set(rt::Bytes(text));
   const int n = next_count(count);
-  if (n != points_from_ + int64_t(points_.size() / kToolPathSlot)) {
-    flush_points();
-    points_from_ = n;
-  }
-  points_ += tool_path_text_layout.encode(rec);
+  hold_point(n, tool_path_text_layout.encode(rec));
   count = n;
 }
 
@@ -157,6 +148,16 @@ void write_block(const frame::TempFile& file, int64_t at, const rt::Bytes& data)
 }
 
 }  // namespace
+
+// The held block covers records points_from_ onwards without a gap; a
+// record elsewhere starts a new block.
+void ToolPathWriter::hold_point(int64_t n, const rt::Bytes& slot) {
+  if (n != points_from_ + int64_t(points_.size() / kToolPathSlot)) {
+    flush_points();
+    points_from_ = n;
+  }
+  points_ += slot;
+}
 
 void ToolPathWriter::flush_points() {
   if (points_.empty()) return;

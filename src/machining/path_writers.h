@@ -49,6 +49,7 @@ class ToolPathWriter {
   void close();
 
  private:
+  void hold_point(int64_t n, const rt::Bytes& slot);
   void flush_points();
   rt::Bytes points_, index_;
   int64_t points_from_ = 1;  // record number of points_[0]

@@ -194,12 +194,7 @@ void Repaint::run() {
     step([&] { rt::files().open_random(341, machining::kPrevMovesFile, machining::kPrevMoveSlot); });
     if (a.int_settings[frame::kDrawPreliminaryPath] == 1) preliminary_path();
     if (a.int_settings[frame::kDrawGridCells] == 1) grid_cells();
-    layers_.tool_paths();
-    layers_.stored_points();
-    if (a.int_settings[frame::kLaserPoints] == 1) layers_.laser_points();
-    if (a.int_settings[frame::kDrawPathSegments] == 1) layers_.path_segments();
-    if (a.int_settings[frame::kDrawDrawingPoints] == 1) layers_.drawing_points();
-    if (a.int_settings[frame::kDrawContourPoints] == 1) layers_.contour_points();
+    layers_.point_layers();
     marker_lines();
     if (correction::state().correction_points_shown == 1) mouse_points();
     if (curves()) {

@@ -158,12 +158,7 @@ void Printout::run() {
     if (command == 153) hidden_path_elements();
   } else {
     if (a.app_mode != 4 && a.app_mode != 44) tool();
-    layers_.tool_paths();
-    layers_.stored_points();
-    if (a.int_settings[frame::kLaserPoints] == 1) layers_.laser_points();
-    if (a.int_settings[frame::kDrawPathSegments] == 1) layers_.path_segments();
-    if (a.int_settings[frame::kDrawDrawingPoints] == 1) layers_.drawing_points();
-    if (a.int_settings[frame::kDrawContourPoints] == 1) layers_.contour_points();
+    layers_.point_layers();
     if (geometry::model().geometry_loaded == 1) curves();
   }
   report();

@@ -302,4 +302,14 @@ void SceneLayers::contour_points() {
   step([&] { c_.set_draw_width(1); });
 }
 
+void SceneLayers::point_layers() {
+  const frame::State& a = frame::state();
+  tool_paths();
+  stored_points();
+  if (a.int_settings[frame::kLaserPoints] == 1) laser_points();
+  if (a.int_settings[frame::kDrawPathSegments] == 1) path_segments();
+  if (a.int_settings[frame::kDrawDrawingPoints] == 1) drawing_points();
+  if (a.int_settings[frame::kDrawContourPoints] == 1) contour_points();
+}
+
 }  // namespace view

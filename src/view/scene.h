@@ -50,6 +50,10 @@ class SceneLayers {
   // no point. The screen draws the tool centre, offset by the current radius
   // along the point's direction, the paper the point itself.
   void contour_points();
+  // The point and path layers in their order, each as its setting asks:
+  // tool paths, stored points, laser, path segments, drawing and contour
+  // points.
+  void point_layers();
 
  private:
   template <class F>
