@@ -46,6 +46,22 @@ void report_no_points(int curve) {
   report(frame::text(6908) + frame::formato(double(curve), ""));
 }
 
+// Whether the stretch starts on a line of the list: an empty list (or a zone
+// starting past its end) has no point to give, a record whose start lies
+// past the end is bad data. Each is reported once.
+bool starts_on_list(rt::Trap& t, int c, const std::vector<ListPoint>& list, const Stretch& stretch, bool zone) {
+  const bool past_end = stretch.a > int64_t(list.size());
+  if (list.empty() || (zone && past_end)) {
+    t([&] { report_no_points(c); });
+    return false;
+  }
+  if (past_end) {
+    t([&] { report_bad(geometry::kCurveParametersPath, c, true); });
+    return false;
+  }
+  return true;
+}
+
 // A whole file through a free channel, as one read.
 bool read_whole(rt::Trap& t, const rt::Bytes& path, rt::Bytes& text) {
   rt::FileTable& f = rt::files();
@@ -170,14 +186,7 @@ void closed_extraction(rt::Trap& t, int c, const std::vector<ListPoint>& list, c
   s.int_settings[frame::kContourEndOption] = rec.largest_element;
   m.contour_start_point = int(stretch.a), m.contour_start_param = stretch.fa;
   m.contour_end_point = int(kToListEnd), m.contour_end_param = rec.stretch.fb;
-  if (list.empty()) {
-    t([&] { report_no_points(c); });
-    return;
-  }
-  if (stretch.a > int64_t(list.size())) {
-    t([&] { report_bad(geometry::kCurveParametersPath, c, true); });
-    return;
-  }
+  if (!starts_on_list(t, c, list, stretch, false)) return;
   ExtractionRules rules;
   rules.reverse_normals = rec.reverse == 1;
   const bool start_inside = stretch.a > 1 || (stretch.a == 1 && stretch.fa > 0);
@@ -263,14 +272,7 @@ void cogeori() {
   const rt::Bytes path = closed && zone ? kCoordinateListFile : geometry::kSampledPath;
   std::vector<ListPoint> list;
   if (!read_list(t, path, list)) return;
-  if (list.empty() || (zone && stretch.a > int64_t(list.size()))) {
-    t([&] { report_no_points(c); });
-    return;
-  }
-  if (stretch.a > int64_t(list.size())) {
-    t([&] { report_bad(geometry::kCurveParametersPath, c, true); });
-    return;
-  }
+  if (!starts_on_list(t, c, list, stretch, zone)) return;
 
   ExtractionRules rules;
   rules.reverse_normals = rec.reverse == 1;
