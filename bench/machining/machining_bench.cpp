@@ -15,6 +15,7 @@
 #include "frame/state.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
+#include "machining/contour_index.h"
 #include "machining/arc_tracing.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
@@ -74,6 +75,7 @@ void write_contour() {
   f.put_bytes(91, 1, segments);
   f.close(91);
   machining::state().segment_count = count;
+  machining::contour_files_changed();
 }
 
 void BM_WholeCircleWithGougeCheck(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
+#include "machining/contour_index.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
@@ -38,134 +39,43 @@ geometry::TransformMatrix drawing_matrix() {
   return m;
 }
 
-// The contour as the gouge check reads it: the steps, and the segments as
-// stored (decoded when a step's box calls for them). Read once per arc, as
-// nothing writes the two files while an arc is traced.
-struct Contour {
-  std::vector<ContourStepRecord> steps;
-  rt::Bytes segments;
-  int64_t segment_count = 0;
-
-  void load(rt::Trap& t) {
-    const int count = state().segment_count;
-    if (count <= 0) return;
-    auto& f = rt::files();
-    int ch = 0;
-    t([&] {
-      ch = f.free_number();
-      f.open_random(ch, kContourStepsFile, kContourStepSlot);
-    });
-    t([&] {
-      const rt::Bytes b = f.get_block(ch, 1, count);
-      steps.resize(size_t(count));
-      for (int s = 0; s < count; ++s)
-        steps[size_t(s)] = contour_step_layout.decode(std::string_view(b).substr(size_t(s) * kContourStepSlot, kContourStepSlot));
-    });
-    t([&] { f.close(ch); });
-    t([&] {
-      ch = f.free_number();
-      f.open_random(ch, kContourSegmentsFile, kContourSegmentSlot);
-    });
-    t([&] {
-      segment_count = f.record_count(ch);
-      segments = segment_count > 0 ? f.get_block(ch, 1, segment_count) : rt::Bytes();
-    });
-    t([&] { f.close(ch); });
-  }
-  // Segment k (from 1), which must lie in the file.
-  ContourSegmentRecord segment(int64_t k) const {
-    return contour_segment_layout.decode(
-        std::string_view(segments).substr(size_t(k - 1) * kContourSegmentSlot, kContourSegmentSlot));
-  }
-};
-
-struct P2 {
-  double x, y;
-};
-double dist(P2 a, P2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-double dot(P2 a, P2 b) { return a.x * b.x + a.y * b.y; }
-P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.y - b.y}; }
-
-// True when the move p1 p2 crosses the segment a b strictly inside both.
-bool crosses(P2 p1, P2 p2, P2 a, P2 b) {
-  const P2 dp = p2 - p1, dq = b - a;
-  const double ax = a.x - p1.x, ay = a.y - p1.y;
-  const double det = dq.x * dp.y - dp.x * dq.y;
-  if (!(std::fabs(det) >= 1e-10)) return false;
-  const double t = (-ax * dq.y + dq.x * ay) / det;
-  const P2 i{p1.x + t * dp.x, p1.y + t * dp.y};
-  double u = 2;
-  if (std::fabs(dq.x) > 1e-10) u = (i.x - a.x) / dq.x;
-  else if (std::fabs(dq.y) > 1e-10) u = (i.y - a.y) / dq.y;
-  return t > 0 && t < 1 && u > 0 && u < 1;
-}
-
-// Lowers d to the plane distance between the move p1 p2 and the segment a b.
-void lower_distance(P2 p1, P2 p2, P2 a, P2 b, double min_length, double& d) {
-  for (double e : {dist(a, p1), dist(b, p1), dist(b, p2), dist(a, p2)}) d = std::min(d, e);
-  // The perpendicular from a point q onto the line of u v, when its foot
-  // lies between them.
-  auto foot = [&](P2 q, P2 u, P2 v) {
-    const double s1 = dot(u - q, v - u), s2 = dot(v - q, v - u);
-    if ((s1 > 0 && s2 > 0) || (s1 < 0 && s2 < 0)) return false;
-    const double l = dist(u, v);
-    if (l > min_length) {
-      const double along = s1 / l;
-      const double h2 = dot(u - q, u - q) - along * along;
-      d = std::min(d, h2 > 0 ? std::sqrt(h2) : 0.0);
-    }
-    return true;
-  };
-  int beside = 0;
-  for (P2 q : {p1, p2}) beside += foot(q, a, b) ? 1 : 0;
-  if (beside == 2) return;
-  for (P2 q : {a, b}) foot(q, p2, p1);
-}
-
 bool gouges(double d, double radius, double tolerance) { return d < radius && radius - d > tolerance; }
 
-// The check proper on a loaded contour.
-void check_move(const Contour& c) {
+// The check proper, on the contour in memory.
+void check_move() {
   auto& f = frame::state();
   auto& m = state();
+  const ContourIndex& c = contour_index();
   const auto& rs = f.real_settings;
-  const P2 p1{rs[frame::kCheckedMoveStart], rs[frame::kCheckedMoveStart + 1]};
-  const P2 p2{rs[frame::kCheckedMoveEnd], rs[frame::kCheckedMoveEnd + 1]};
+  const PlanePoint p1{rs[frame::kCheckedMoveStart], rs[frame::kCheckedMoveStart + 1]};
+  const PlanePoint p2{rs[frame::kCheckedMoveEnd], rs[frame::kCheckedMoveEnd + 1]};
   const double radius = geometry::model().current_radius;
   const double tolerance = rs[frame::kGougeTolerance];
   const double min_length = rs[frame::kVanishingLength];
-  const double xmin = std::min(p1.x, p2.x), xmax = std::max(p1.x, p2.x);
-  const double ymin = std::min(p1.y, p2.y), ymax = std::max(p1.y, p2.y);
-  const double margin = radius + 1;
   double dmin = 9999;
-  for (const ContourStepRecord& s : c.steps) {
-    if (!((s.x1 + 0.005) - xmax <= margin && xmin - (s.x2 - 0.005) <= margin && (s.y1 + 0.005) - ymax <= margin &&
-          ymin - (s.y2 - 0.005) <= margin))
-      continue;
+  c.walk_steps(PlaneBox::of_move(p1, p2), radius + 1, [&](const ContourStepRecord& s) {
     double d = 9999;
-    // A range that leaves the file names segments nobody wrote.
-    const int64_t first = std::max<int64_t>(s.first, 1), last = std::min<int64_t>(s.last, c.segment_count);
-    for (int64_t k = first; k <= last; ++k) {
-      const ContourSegmentRecord r = c.segment(k);
-      const P2 a{r.start_x, r.start_y}, b{r.end_x, r.end_y};
-      if (crosses(p1, p2, a, b)) {
+    const auto [first, last] = c.segment_range(s);
+    for (int k = first; k <= last; ++k) {
+      const ContourSegmentRecord& r = c.segment(k);
+      const PlanePoint a{r.start_x, r.start_y}, b{r.end_x, r.end_y};
+      if (crosses(p1, p2, a, b, CrossingRule::kStrict)) {
         d = dmin = 0;
         break;
       }
-      lower_distance(p1, p2, a, b, min_length, d);
+      lower_move_distance(p1, p2, a, b, min_length, d);
       dmin = std::min(dmin, d);
     }
-    if (gouges(dmin, radius, tolerance) || dmin < 1e-6) {
-      f.message_text = frame::text(1051) + frame::formato(dmin, "#######0.0###");
-      if (m.arc_check_first != 1 && m.arc_check_last != 1 && m.arc_check_running != 1) {
-        platform::InputBox box;
-        box.prompt = f.message_text;
-        box.x_twips = box.y_twips = 0;
-        f.message_text = platform::dialogs().input(box);
-      }
-      break;
+    if (!(gouges(dmin, radius, tolerance) || dmin < 1e-6)) return true;
+    f.message_text = frame::text(1051) + frame::formato(dmin, "#######0.0###");
+    if (m.arc_check_first != 1 && m.arc_check_last != 1 && m.arc_check_running != 1) {
+      platform::InputBox box;
+      box.prompt = f.message_text;
+      box.x_twips = box.y_twips = 0;
+      f.message_text = platform::dialogs().input(box);
     }
-  }
+    return false;
+  });
   f.real_settings[frame::kCheckedMoveClearance] = dmin;
   m.gouge_verdict = gouges(dmin, radius, tolerance) ? 1 : 0;
 }
@@ -174,9 +84,7 @@ void check_move(const Contour& c) {
 
 void veriseg() {
   rt::Trap t("veriseg ");
-  Contour c;
-  c.load(t);
-  t([&] { check_move(c); });
+  t([&] { check_move(); });
 }
 
 void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
@@ -248,8 +156,6 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
   int first_result = 0, last_result = 0;
   bool gouged = false;
   view::SurfacePoint at{};
-  Contour contour;
-  bool contour_loaded = false;
 
   auto pass = [&](double qx, double qy, double nx, double ny) {
     auto& b = m;
@@ -329,9 +235,8 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
     f.real_settings[frame::kCheckedMoveEnd + 1] = p.y;
     m.gouge_verdict = 0;
     if (check && i > 1) {
-      if (!contour_loaded) contour.load(t), contour_loaded = true;
       m.arc_check_running = 1;
-      t([&] { check_move(contour); });
+      t([&] { check_move(); });
       m.arc_check_running = 0;
       if (m.gouge_verdict == 1 && is[frame::kArcAnnounceGouge] == 1) {
         t([&] {

@@ -7,6 +7,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/numerics.h"
+#include "machining/contour_index.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -70,11 +71,6 @@ std::vector<PathSampleRecord> group(const std::vector<PathSampleRecord>& below, 
   }
   if (in_group != 0) out.push_back(box.record(first, int(below.size())));
   return out;
-}
-
-bool passes(const PathSampleRecord& b, double x1, double y1, double x2, double y2, double margin) {
-  return b.min_x + 0.005 - x2 <= margin && x1 - (b.max_x - 0.005) <= margin && b.min_y + 0.005 - y2 <= margin &&
-         y1 - (b.max_y - 0.005) <= margin;
 }
 
 }  // namespace
@@ -143,6 +139,7 @@ void split_contour(const std::vector<ListPoint>& input) {
   t([&] { write_block(kContourSegmentsFile, segments); });
   t([&] { write_block(kContourStepsFile, steps); });
   m.segment_count = step;
+  contour_files_changed();
   // The segment readers find trms1.dat open on its channel.
   t([&] { f.open_random(kContourSegmentsFile.channel, kContourSegmentsFile, kContourSegmentSlot); });
 }
@@ -205,38 +202,16 @@ void cuadricula() {
   t([&] { write_block(kBoxesFile, b1); });
   t([&] { write_block(kTopBoxesFile, b2); });
   view::state().grid_rrr_count = int(level1.size());
-  m.grid_sss_count = int(level2.size());
+  frame::state().grid_sss_count = int(level2.size());
+  contour_files_changed();
 }
 
 std::vector<ContourStepRecord> steps_near(double x1, double y1, double x2, double y2, double margin) {
-  rt::FileTable& f = rt::files();
-  const State& m = state();
   std::vector<ContourStepRecord> out;
-  auto read_all = [&](const rt::Bytes& path, int slot, int count) {
-    const int ch = f.free_number();
-    f.open_random(ch, path, slot);
-    rt::Bytes block = f.get_block(ch, 1, count);
-    f.close(ch);
-    return block;
-  };
-  const int n_rrr = view::state().grid_rrr_count;
-  if (m.grid_sss_count < 1 || n_rrr < 1 || m.segment_count < 1) return out;
-  const rt::Bytes top = read_all(kTopBoxesFile, kPathSampleSlot, m.grid_sss_count);
-  const rt::Bytes level1 = read_all(kBoxesFile, kPathSampleSlot, n_rrr);
-  const rt::Bytes steps = read_all(kContourStepsFile, kContourStepSlot, m.segment_count);
-  auto at = [](const rt::Bytes& b, int k, int slot) { return std::string_view(b).substr(size_t(k - 1) * slot, slot); };
-  for (int a = 1; a <= m.grid_sss_count; ++a) {
-    const auto r2 = path_sample_layout.decode(at(top, a, kPathSampleSlot));
-    if (!passes(r2, x1, y1, x2, y2, margin)) continue;
-    for (int b = std::max(r2.first_record, 1); b <= std::min(r2.last_record, n_rrr); ++b) {
-      const auto r1 = path_sample_layout.decode(at(level1, b, kPathSampleSlot));
-      if (!passes(r1, x1, y1, x2, y2, margin)) continue;
-      for (int k = std::max(r1.first_record, 1); k <= std::min(r1.last_record, m.segment_count); ++k) {
-        const auto s = contour_step_layout.decode(at(steps, k, kContourStepSlot));
-        if (passes({s.x1, s.y1, s.x2, s.y2, s.first, s.last}, x1, y1, x2, y2, margin)) out.push_back(s);
-      }
-    }
-  }
+  contour_index().walk_grid({x1, y1, x2, y2}, margin, [&](const ContourStepRecord& s) {
+    out.push_back(s);
+    return true;
+  });
   return out;
 }
 

@@ -81,11 +81,10 @@ struct State {
   // 1 once the contour-limit message was shown for the current count.
   int contour_limit_reported = 0;
   // The contour segments: 1 while the job driver splits the whole sampled
-  // curve (segment_count above counts the steps of curv1.trm); the grid over
-  // the steps (its level-1 count is view::state().grid_rrr_count) and the
-  // contour's last segment.
+  // curve (segment_count above counts the steps of curv1.trm); the contour's
+  // last segment (the grid's counts are view::state().grid_rrr_count and
+  // frame::state().grid_sss_count).
   int whole_curve_split = 0;
-  int grid_sss_count = 0;
   int last_contour_segment = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "../view/view_fixture.h"
 #include "frame/numbered_settings.h"
 #include "machining/arc_tracing.h"
+#include "machining/contour_index.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
 #include "runtime/files.h"
@@ -78,6 +79,7 @@ class ArcTracing : public GeoTest, protected RecordingPicture {
     f.close(steps);
     f.close(segments);
     machining::state().segment_count = 1;
+    machining::contour_files_changed();
   }
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../geometry/geo_fixture.h"
+#include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/contour_segments.h"
 #include "machining/path_records.h"
@@ -114,7 +115,7 @@ TEST_F(ContourSegments, GridBoxesThreeStepsAndFifteenBoxes) {
     rt::files().close(7);
     machining::state().segment_count = c.steps;
     machining::cuadricula();
-    const int n1 = view::state().grid_rrr_count, n2 = machining::state().grid_sss_count;
+    const int n1 = view::state().grid_rrr_count, n2 = frame::state().grid_sss_count;
     EXPECT_EQ(n1, (c.steps + 2) / 3) << c.steps;
     EXPECT_EQ(machining::state().last_contour_segment, 20 * c.steps) << c.steps;
     const auto r1 = read<machining::PathSampleRecord>("c:\\K_T_R\\temp\\regs44prev.rrr", machining::path_sample_layout,

@@ -1,0 +1,158 @@
+#include "machining/contour_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "frame/state.h"
+#include "machining/state.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "view/state.h"
+
+namespace machining {
+
+PlaneBox PlaneBox::of_move(PlanePoint a, PlanePoint b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool box_passes(double min_x, double min_y, double max_x, double max_y, const PlaneBox& q, double margin) {
+  return min_x + 0.005 - q.max_x <= margin && q.min_x - (max_x - 0.005) <= margin && min_y + 0.005 - q.max_y <= margin &&
+         q.min_y - (max_y - 0.005) <= margin;
+}
+
+LineMeeting meet_lines(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b) {
+  LineMeeting m;
+  const double dpx = p2.x - p1.x, dpy = p2.y - p1.y;
+  const double dqx = b.x - a.x, dqy = b.y - a.y;
+  const double det = dqx * dpy - dpx * dqy;
+  if (!(std::fabs(det) >= 1e-10)) return m;
+  m.t = (-(a.x - p1.x) * dqy + dqx * (a.y - p1.y)) / det;
+  m.at = {p1.x + m.t * dpx, p1.y + m.t * dpy};
+  if (std::fabs(dqx) > 1e-10)
+    m.u = (m.at.x - a.x) / dqx;
+  else if (std::fabs(dqy) > 1e-10)
+    m.u = (m.at.y - a.y) / dqy;
+  return m;
+}
+
+bool crosses(const LineMeeting& m, CrossingRule rule) {
+  if (rule == CrossingRule::kStrict) return m.t > 0 && m.t < 1 && m.u > 0 && m.u < 1;
+  return m.t > 0 && m.t <= 1 && m.u >= 0 && m.u <= 1;
+}
+
+namespace {
+
+double dist(PlanePoint a, PlanePoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+
+}  // namespace
+
+void lower_move_distance(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, double min_length, double& d) {
+  for (double e : {dist(a, p1), dist(b, p1), dist(b, p2), dist(a, p2)}) d = std::min(d, e);
+  // The perpendicular from q onto the line of u v, when its foot lies
+  // between them; true when it does.
+  auto foot = [&](PlanePoint q, PlanePoint u, PlanePoint v) {
+    const double s1 = dot(u.x - q.x, u.y - q.y, v.x - u.x, v.y - u.y);
+    const double s2 = dot(v.x - q.x, v.y - q.y, v.x - u.x, v.y - u.y);
+    if ((s1 > 0 && s2 > 0) || (s1 < 0 && s2 < 0)) return false;
+    const double l = dist(u, v);
+    if (l > min_length) {
+      const double along = s1 / l;
+      const double h2 = dot(u.x - q.x, u.y - q.y, u.x - q.x, u.y - q.y) - along * along;
+      d = std::min(d, h2 > 0 ? std::sqrt(h2) : 0.0);
+    }
+    return true;
+  };
+  int beside = 0;
+  for (PlanePoint q : {p1, p2}) beside += foot(q, a, b) ? 1 : 0;
+  if (beside == 2) return;
+  for (PlanePoint q : {a, b}) foot(q, p2, p1);
+}
+
+std::pair<int, int> ContourIndex::segment_range(const ContourStepRecord& s) const {
+  return {std::max(s.first, 1), std::min(s.last, segment_records())};
+}
+
+void ContourIndex::clear() {
+  segments_.clear();
+  steps_.clear();
+  level1_.clear();
+  level2_.clear();
+}
+
+namespace {
+
+// Up to `count` records of a file from record 1 (fewer when the file is
+// shorter), decoded.
+template <class Record, class Layout>
+std::vector<Record> read_records(const std::string& path, int slot, int64_t count, const Layout& layout) {
+  std::vector<Record> out;
+  if (count <= 0) return out;
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_random(ch, path, slot);
+  try {
+    count = std::min(count, f.record_count(ch));
+    const rt::Bytes block = count > 0 ? f.get_block(ch, 1, count) : rt::Bytes();
+    out.reserve(size_t(count));
+    for (int64_t k = 0; k < count; ++k)
+      out.push_back(layout.decode(std::string_view(block).substr(size_t(k) * size_t(slot), size_t(slot))));
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+  return out;
+}
+
+}  // namespace
+
+bool ContourIndex::load() {
+  clear();
+  const int steps = std::max(state().segment_count, 0);
+  const int n1 = std::max(view::state().grid_rrr_count, 0);
+  const int n2 = std::max(frame::state().grid_sss_count, 0);
+  try {
+    steps_ = read_records<ContourStepRecord>(kContourStepsFile, kContourStepSlot, steps, contour_step_layout);
+    int last = 0;
+    for (const ContourStepRecord& s : steps_) last = std::max(last, s.last);
+    segments_ = read_records<ContourSegmentRecord>(kContourSegmentsFile, kContourSegmentSlot, last, contour_segment_layout);
+    level1_ = read_records<PathSampleRecord>(kBoxesFile, kPathSampleSlot, n1, path_sample_layout);
+    level2_ = read_records<PathSampleRecord>(kTopBoxesFile, kPathSampleSlot, n2, path_sample_layout);
+  } catch (const rt::Error&) {
+    clear();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct Held {
+  ContourIndex index;
+  bool stale = true;
+  int steps = -1, n1 = -1, n2 = -1;
+};
+
+Held& held() {
+  static Held h;
+  return h;
+}
+
+}  // namespace
+
+const ContourIndex& contour_index() {
+  Held& h = held();
+  const int steps = state().segment_count, n1 = view::state().grid_rrr_count, n2 = frame::state().grid_sss_count;
+  if (h.stale || steps != h.steps || n1 != h.n1 || n2 != h.n2) {
+    h.index.load();
+    h.stale = false;
+    h.steps = steps, h.n1 = n1, h.n2 = n2;
+  }
+  return h.index;
+}
+
+void contour_files_changed() { held().stale = true; }
+
+}  // namespace machining

@@ -1,0 +1,124 @@
+#pragma once
+// The contour as the tool-path checks search it: the segments of trms1.dat,
+// the steps of curv1.trm and the two grid levels of regs44prev.rrr/.sss, held
+// in memory and read again only after tramossolo or cuadricula rewrote the
+// files. Beside it the one box test, crossing test, move-to-segment distance
+// and grid walk that every check and the path generation use.
+
+#include <utility>
+#include <vector>
+
+#include "machining/path_records.h"
+
+namespace machining {
+
+struct PlanePoint {
+  double x = 0, y = 0;
+};
+
+struct PlaneBox {
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  // The box of a move (or of one point when both ends coincide).
+  static PlaneBox of_move(PlanePoint a, PlanePoint b);
+};
+
+// A stored box passes when, shrunk by 0.005 on every side, it comes within
+// `margin` of the query box along both axes (equality passes).
+bool box_passes(double min_x, double min_y, double max_x, double max_y, const PlaneBox& q, double margin);
+inline bool box_passes(const ContourStepRecord& s, const PlaneBox& q, double margin) {
+  return box_passes(s.x1, s.y1, s.x2, s.y2, q, margin);
+}
+inline bool box_passes(const PathSampleRecord& b, const PlaneBox& q, double margin) {
+  return box_passes(b.min_x, b.min_y, b.max_x, b.max_y, q, margin);
+}
+
+// Where the line through p1 p2 meets the line through a b: t along the
+// move, u along the segment; both 2 when the lines are parallel
+// (|det| < 1e-10) or the segment has no extent (u only).
+struct LineMeeting {
+  double t = 2, u = 2;
+  PlanePoint at{};  // the meeting point, when t is not 2
+};
+LineMeeting meet_lines(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b);
+
+// kStrict: inside both (0 < t < 1, 0 < u < 1), the interference checks'
+// rule; kLine: 0 < t <= 1 and 0 <= u <= 1, the straight-segment check's.
+enum class CrossingRule { kStrict, kLine };
+bool crosses(const LineMeeting& m, CrossingRule rule);
+inline bool crosses(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, CrossingRule rule) {
+  return crosses(meet_lines(p1, p2, a, b), rule);
+}
+
+// Lowers d to the plane distance between the move p1 p2 and the segment a b
+// as the checks measure it: the four end-point distances, the feet of the
+// move's ends on the segment and, unless both lie beside it, the feet of the
+// segment's ends on the move. A segment or move no longer than `min_length`
+// gives no perpendicular of its own.
+void lower_move_distance(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, double min_length, double& d);
+
+// The contour files in memory. Steps, grid records and segments are held as
+// the files store them (4-byte reals stay 4-byte reals); ranges that leave
+// what is held are clamped by segment_range.
+class ContourIndex {
+ public:
+  // Records of trms1.dat held (every record a step names, at most the file).
+  int segment_records() const { return int(segments_.size()); }
+  // Segment n, counted from 1; n must lie in 1..segment_records().
+  const ContourSegmentRecord& segment(int n) const { return segments_[size_t(n - 1)]; }
+  const std::vector<ContourSegmentRecord>& segments() const { return segments_; }
+  // The segment_count steps, the grid_rrr_count level-1 and the
+  // grid_sss_count level-2 records.
+  const std::vector<ContourStepRecord>& steps() const { return steps_; }
+  const std::vector<PathSampleRecord>& level1() const { return level1_; }
+  const std::vector<PathSampleRecord>& level2() const { return level2_; }
+  // A step's first and last segment within what is held (last < first when
+  // it names none of them).
+  std::pair<int, int> segment_range(const ContourStepRecord& s) const;
+
+  // The steps whose boxes pass, through the grid (level 2, level 1, step,
+  // each box-tested, a failing box not descended into), in file order.
+  // `visit(const ContourStepRecord&)` returns false to end the walk; the
+  // walk returns false when it was ended so.
+  template <class Visit>
+  bool walk_grid(const PlaneBox& q, double margin, Visit&& visit) const {
+    const int n1 = int(level1_.size()), ns = int(steps_.size());
+    for (const PathSampleRecord& top : level2_) {
+      if (!box_passes(top, q, margin)) continue;
+      for (int b = std::max(top.first_record, 1); b <= std::min(top.last_record, n1); ++b) {
+        const PathSampleRecord& box = level1_[size_t(b - 1)];
+        if (!box_passes(box, q, margin)) continue;
+        for (int k = std::max(box.first_record, 1); k <= std::min(box.last_record, ns); ++k) {
+          const ContourStepRecord& s = steps_[size_t(k - 1)];
+          if (box_passes(s, q, margin) && !visit(s)) return false;
+        }
+      }
+    }
+    return true;
+  }
+  // The same over every step in order, without the grid.
+  template <class Visit>
+  bool walk_steps(const PlaneBox& q, double margin, Visit&& visit) const {
+    for (const ContourStepRecord& s : steps_)
+      if (box_passes(s, q, margin) && !visit(s)) return false;
+    return true;
+  }
+
+  // Fills the index from the files under the counts in force; false (and
+  // an empty index) when a file cannot be read.
+  bool load();
+  void clear();
+
+ private:
+  std::vector<ContourSegmentRecord> segments_;
+  std::vector<ContourStepRecord> steps_;
+  std::vector<PathSampleRecord> level1_, level2_;
+};
+
+// The contour as last written. Read from the files on first use after
+// contour_files_changed() or when the counts in force differ from those it
+// was read under.
+const ContourIndex& contour_index();
+// Whoever rewrites trms1.dat, curv1.trm or the grid files says so here.
+void contour_files_changed();
+
+}  // namespace machining
