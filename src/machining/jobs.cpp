@@ -57,8 +57,18 @@ std::vector<Vec3> contour_points(int curve) {
 }
 
 // The unit offset direction at each contour point: across the contour in
-// its plane, to the tool's side.
-std::vector<Vec3> offset_directions(const std::vector<Vec3>& contour, int side_sign) {
+// its plane, to the tool's side. The side is the one the tool drawing shows:
+// the curve's start normal times the side sign.
+std::vector<Vec3> offset_directions(const std::vector<Vec3>& contour, int side_sign, int curve) {
+  const geometry::Model& g = geometry::model();
+  if (curve >= 1 && curve <= g.curve_end_table.last_curve() && g.curve_end_table.width() >= 14 && contour.size() >= 2) {
+    // With the normals reversed (contour option 1) the drawing turns them round.
+    const double d = frame::state().int_settings[frame::kContourOption] == 1 ? -1.0 : 1.0;
+    const double nx = d * g.curve_end_table.at(12, curve), ny = d * g.curve_end_table.at(13, curve);
+    const double tx = contour[1][1] - contour[0][1], ty = contour[1][2] - contour[0][2];
+    // (ty, -tx) lies on the right of the run; the normal says which side is +1.
+    if (ty * nx - tx * ny < 0) side_sign = -side_sign;
+  }
   std::vector<Vec3> dirs;
   const size_t n = contour.size();
   for (size_t i = 0; i < n; ++i) {
@@ -88,7 +98,7 @@ void write_path(const std::vector<Vec3>& contour, const std::vector<Operation>& 
   State& m = state();
   frame::State& s = frame::state();
   geometry::Model& g = geometry::model();
-  const std::vector<Vec3> dirs = offset_directions(contour, m.tool_side_sign);
+  const std::vector<Vec3> dirs = offset_directions(contour, m.tool_side_sign, std::abs(s.int_settings[frame::kCurrentCurve]));
   const size_t n = contour.size();
   // Each operation runs with its own total radius; the one in force comes
   // back afterwards, also when a write fails.

@@ -311,6 +311,27 @@ TEST(ContourRun, JobWritesAPathBesideTheContour) {
   }
 }
 
+// The job puts the tool on the side the tool drawing shows: the curve's
+// start normal (fields 12 to 14 of its end record) times the side sign.
+TEST(ContourRun, JobRunsOnTheSideTheToolIsDrawn) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    const ToolRun r = contour_run("--vda " + kContours,
+                                  "contour 1\nside " + std::to_string(side) + "\ntool 10 0 0\njob\n");
+    ASSERT_EQ(r.exit_code, 0);
+    ASSERT_EQ(r.actions.size(), 4u);
+    const auto parameters = of_kind(r.actions[0], "parameters");
+    ASSERT_FALSE(parameters.empty());
+    const QJsonArray ends = parameters.back()["ends"].toArray();
+    const double sign = side == 1 ? 1 : -1;
+    const auto points = of_kind(r.actions[3], "path_point");
+    ASSERT_FALSE(points.empty());
+    const auto d = xyz(points.front(), "dir");
+    EXPECT_NEAR(d[0] / 1000, sign * ends[3].toDouble(), 1e-6);
+    EXPECT_NEAR(d[1] / 1000, sign * ends[4].toDouble(), 1e-6);
+  }
+}
+
 TEST(ContourRun, RefusesAWrongCommandLine) {
   EXPECT_EQ(contour_run("--dxf x", "").exit_code, 2);
   EXPECT_EQ(contour_run("--vda /nonexistent/x.vda", "").exit_code, 1);
