@@ -14,6 +14,7 @@
 #include "correction/state.h"
 #include "geometry/chaining.h"
 #include "geometry/evaluation.h"
+#include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
@@ -346,6 +347,11 @@ bool invert_contour(rt::Trap& t) {
   machining::state().repass_set_count = 0;
   s.int_settings[frame::kContourPointsCurrent] = 0;
   int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
+  // A contour read from a program has no sampled list yet: sample it as a
+  // job would, so that it can be turned round at once.
+  auto& st = geometry::model().curve_state_table;
+  if (curve >= 1 && curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0)
+    t([&] { geometry::nuevacurvatrasmin(curve); });
   t([&] { machining::invcurv(curve); });
   geometry::CurveParameterRecord rec{};
   t([&] { rt::files().close(kWorkFile); });

@@ -15,6 +15,7 @@
 
 #include "../geometry/geo_fixture.h"
 #include "fuzz/reversal_bytes.h"
+#include "commands/approximation_panel.h"
 #include "commands/execution.h"
 #include "frame/command_state.h"
 #include "frame/state.h"
@@ -407,6 +408,27 @@ TEST_F(Invcurv, RefusesOnceAndChangesNothing) {
     EXPECT_EQ(rt::to_utf8(drive.boxes().asked(boxes).text()), c.message);
     EXPECT_EQ(snapshot(), before);
   }
+}
+
+class ContourPanelRead : public GeoTest {};
+
+// A contour read from a program by the contouring panel has no sampled list
+// yet: command 53 samples it and turns it round instead of refusing it.
+TEST_F(ContourPanelRead, CommandFiftyThreeTurnsAContourJustReadFromAProgram) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 3;
+  drive.write_text("c:\\K_T_R\\temp\\outline.iso", "G0 X0 Y0\nG1 X100\nG1 Y60\nG1 X0\nG1 Y0\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\outline.iso"));
+  commands::contour_panel_click(1);
+  const int curve = std::abs(frame::state().int_settings[frame::kCurrentCurve]);
+  ASSERT_EQ(curve, 1);
+  const int side = machining::state().tool_side;
+  const size_t boxes = drive.boxes().count();
+  frame::command_state().current_command = 53;
+  commands::tratamiento();
+  for (size_t k = boxes; k < drive.boxes().count(); ++k) ADD_FAILURE() << rt::to_utf8(drive.boxes().asked(k).text());
+  EXPECT_NE(machining::state().tool_side, side);
+  EXPECT_NE(geometry::model().curve_state_table.at(9, curve), 0);
 }
 
 }  // namespace
