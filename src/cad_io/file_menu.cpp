@@ -171,14 +171,26 @@ void list_entities(const VdaIndex& index) {
   const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
                           frame::text(1152)};
   for (int c = 0; c < 6; ++c) grid->setItem(0, c + 1, new QTableWidgetItem(rt::to_qstring(heads[c])));
+  // A file of a million entities fills the grid in one batch: the kind
+  // text is fetched once and the grid repaints when it is full.
+  const bool updates = grid->updatesEnabled(), sorting = grid->isSortingEnabled();
+  grid->setUpdatesEnabled(false);
+  grid->setSortingEnabled(false);
+  const QString kind = rt::to_qstring(frame::text(1992)), zero = QStringLiteral("0"), yes = QStringLiteral("SI");
   int row = 0;
   for (size_t i = 0; i < index.entries.size(); ++i) {
     const auto& e = index.entries[i];
     if (!((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0)) continue;
     ++row;
-    const Bytes cells[6] = {std::to_string(row), frame::text(1992), std::to_string(i + 1), "0", e.name, "SI"};
-    for (int c = 0; c < 6; ++c) grid->setItem(row, c + 1, new QTableWidgetItem(rt::to_qstring(cells[c])));
+    grid->setItem(row, 1, new QTableWidgetItem(QString::number(row)));
+    grid->setItem(row, 2, new QTableWidgetItem(kind));
+    grid->setItem(row, 3, new QTableWidgetItem(QString::number(qulonglong(i + 1))));
+    grid->setItem(row, 4, new QTableWidgetItem(zero));
+    grid->setItem(row, 5, new QTableWidgetItem(rt::to_qstring(e.name)));
+    grid->setItem(row, 6, new QTableWidgetItem(yes));
   }
+  grid->setSortingEnabled(sorting);
+  grid->setUpdatesEnabled(updates);
 }
 
 bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; }
