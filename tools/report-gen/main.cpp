@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
     }
     text += head + end;
     ++written;
-    for (const char* axis : circle ? std::initializer_list<const char*>{"D", "X", "Y"}
-                                   : std::initializer_list<const char*>{"X", "Y", "Z"}) {
+    static const char* const kCircleAxes[] = {"D", "X", "Y"};
+    static const char* const kPointAxes[] = {"X", "Y", "Z"};
+    for (const char* axis : circle ? kCircleAxes : kPointAxes) {
       const double nominal = 10.0 * double(n % 97) + 1.0, tol = 0.05, dev = (next() - 0.5) * 0.2;
       const double out_tol = std::abs(dev) > tol ? std::abs(dev) - tol : 0.0;
       std::string row = at(at(at(at(at(at(at({}, 1, axis), 8, fixed(nominal)), 20, fixed(tol)), 29, fixed(-tol)), 38,
