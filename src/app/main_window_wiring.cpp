@@ -2,6 +2,7 @@
 // the drawing surface it holds, the command panel's buttons, the
 // second-level bar, the timers, the popup of the bar and every menu item.
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include "frame/state.h"
 #include "templates/report_open.h"
 #include "templates/results_popup.h"
+#include "templates/workbook_open.h"
 #include "view/mouse.h"
 #include "view/surface.h"
 
@@ -224,6 +226,8 @@ void bind_menus(forms::VorlanForm& v) {
 
   // The templates menu: its first item opens a report into the results grid.
   on(v.plantillas->actions().at(0), templates::openpcdemis_Click);
+  on(v.plantillas->actions().at(1), templates::openoutput_Click);
+  QObject::connect(v.Hojas2, &QComboBox::activated, &v, [](int index) { templates::Hojas2_Click(index); });
   // The results grid's right button opens the shared popup on its head row.
   v.flex1->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(v.flex1, &QWidget::customContextMenuRequested, &v, [&v](const QPoint& at) {

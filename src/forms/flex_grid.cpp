@@ -92,6 +92,11 @@ void FlexGrid::set_col_alignment(int col, int alignment) {
     if (QTableWidgetItem* it = cell(r, col)) it->setTextAlignment(a);
 }
 
+void FlexGrid::set_cell_alignment(int row, int col, int alignment) {
+  if (QTableWidgetItem* it = cell(row, col))
+    it->setTextAlignment(alignment == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+}
+
 int FlexGrid::col_alignment(int col) const {
   const QTableWidgetItem* h = horizontalHeaderItem(col);
   return h ? h->data(Qt::UserRole).toInt() : 0;

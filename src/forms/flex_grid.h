@@ -46,6 +46,7 @@ class FlexGrid : public QTableWidget {
 
   void set_col_alignment(int col, int alignment);
   int col_alignment(int col) const;
+  void set_cell_alignment(int row, int col, int alignment);
   // RGB numbers as the program gives them (red in the low byte); 0 resets.
   void set_cell_fore_color(int row, int col, int rgb);
   void set_cell_back_color(int row, int col, int rgb);

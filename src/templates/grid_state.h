@@ -34,6 +34,15 @@ struct GridState {
   int results_loaded = 0, report_opened = 0;
   int output_workbook_loaded = 0, template_run_done = 0;
 
+  // The sheet grid: the workbook shown, its sheet (from 1), the last column
+  // and row of the grid (counted from 0), the folder of the last choice.
+  Bytes output_workbook_path, workbook_folder;
+  int output_sheet_index = 1;
+  int sheet_grid_cols = 20, sheet_grid_rows = 20;
+  int template_read_running = 0;
+  int picked_sheet_column = 0;
+  int sheet_sel_col1 = 0, sheet_sel_col2 = 0, sheet_sel_row1 = 0, sheet_sel_row2 = 0;
+
   // The filters of the templates application, as their editor leaves them.
   int data_filter_on = 0;
   std::array<int, 31> data_filter_flags{};  // entries 1..30; 0 shows the item
