@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <chrono>
+#include <sstream>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +47,65 @@ TEST(ReportDump, HeadsAndFilters) {
   EXPECT_NE(some.text.find("PNT3"), std::string::npos);
 
   EXPECT_EQ(dump({"read", "--hide", "31", QString::fromStdString(kEnglish)}).code, 2);
+}
+
+std::string shell(const std::string& command) {
+  QProcess p;
+  p.start("sh", {"-c", QString::fromStdString(command)});
+  p.waitForFinished(60000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+// The name cells of the row lines, in order.
+std::vector<std::string> names(const std::string& out) {
+  std::vector<std::string> v;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("\"cells\":[\"");
+    if (at == std::string::npos || line.find("\"row\":0,") != std::string::npos) continue;
+    const size_t second = line.find("\",\"", at) + 3;
+    v.push_back(line.substr(second, line.find('"', second) - second));
+  }
+  return v;
+}
+
+TEST(ReportDump, SortByNameAgreesWithVersionSort) {
+  const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", "1", "--ascending"});
+  ASSERT_EQ(sorted.code, 0);
+  EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":2})"), std::string::npos);
+  const std::vector<std::string> got = names(sorted.text);
+  ASSERT_GT(got.size(), 10u);
+  std::string plain;
+  for (const auto& n : got) plain += n + "\n";
+  const std::string tmp = testing::TempDir() + "/names.txt";
+  std::ofstream(tmp) << plain;
+  EXPECT_EQ(shell("sort -V " + tmp), plain);
+}
+
+TEST(ReportDump, CopyAndMerge) {
+  const Out copied = dump({"copy", QString::fromStdString(kEnglish), "--cell", "2,3", "--cell", "2,5", "--cell", "4,3"});
+  ASSERT_EQ(copied.code, 0);
+  EXPECT_NE(copied.text.find(R"({"kind":"clipboard","text":"10.9695\t\t0.0500\r\r11.0000"})"), std::string::npos)
+      << copied.text;
+
+  // Kind 1 equals the data lines in `ls -tr` order after the oldest title.
+  const std::string dir = testing::TempDir() + "/merge_peer";
+  std::filesystem::create_directories(dir);
+  const char* names[] = {"c.txt", "a.txt", "b.txt"};
+  for (int i = 0; i < 3; ++i) {
+    std::ofstream(dir + "/" + names[i], std::ios::binary)
+        << "TITLE " << names[i] << "\r\nPT;P" << i << ";X;" << i << ";\r\nPT;Q" << i << ";Y;1;\r\n";
+    std::filesystem::last_write_time(dir + "/" + names[i], std::filesystem::file_time_type::clock::now() -
+                                                              std::chrono::minutes(10 * (3 - i)));
+  }
+  const Out merged = dump({"merge", "--kind", "1", "--out", QString::fromStdString(dir + "/out.dat"),
+                           QString::fromStdString(dir + "/a.txt"), QString::fromStdString(dir + "/b.txt"),
+                           QString::fromStdString(dir + "/c.txt")});
+  ASSERT_EQ(merged.code, 0);
+  const std::string expected =
+      shell("cd " + dir + " && f=$(ls -tr *.txt) && head -n 1 $(echo $f | cut -d' ' -f1) && for x in $f; do tail -n +2 $x; done");
+  std::ifstream out(dir + "/out.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), expected);
 }
 
 TEST(ReportDump, KeptFuzzInputsReadWithoutACrash) {
