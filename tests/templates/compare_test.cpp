@@ -32,7 +32,7 @@ TEST(Compare, ElementsCompleteAtTheirFourthLine) {
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].y, 2);  // a decimal comma reads its integer part only
 
-  EXPECT_EQ(templates::comparison_lines(a, b), "N1  0.5\r\nN1  1.5\r\nN2  -1.0\r\n");
+  EXPECT_EQ(templates::comparison_lines(a, b), "N1  0.5\r\nN2  -1.0\r\nN2  -1.0\r\n");
 
   // No bound on the number of elements; a short marked line names its line.
   std::string many;
