@@ -33,7 +33,7 @@ const std::string kEnglish = std::string(TEMPLATES_FIXTURES) + "/report_en.rtf";
 TEST(ReportDump, HeadsAndFilters) {
   const Out all = dump({"read", "--language", "2", QString::fromStdString(kEnglish)});
   ASSERT_EQ(all.code, 0);
-  EXPECT_NE(all.text.find(R"({"kind":"row","row":0,"cells":["","NAME","AXIS","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","DEV","OUTTOL"]})"),
+  EXPECT_NE(all.text.find(R"j({"kind":"row","row":0,"cells":["","NAME","AXIS","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","DEV","OUTTOL"]})j"),
             std::string::npos);
   EXPECT_NE(all.text.find(R"("cells":["DIA2","CIR2","D",)"), std::string::npos);
 
@@ -41,7 +41,7 @@ TEST(ReportDump, HeadsAndFilters) {
   const Out some = dump({"read", "--language", "2", "--hide", "2", "--hide", "5", "--element", "cir",
                          QString::fromStdString(kEnglish)});
   ASSERT_EQ(some.code, 0);
-  EXPECT_NE(some.text.find(R"("cells":["","NAME","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","OUTTOL"])"),
+  EXPECT_NE(some.text.find(R"j("cells":["","NAME","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","OUTTOL"])j"),
             std::string::npos);
   EXPECT_EQ(some.text.find("CIR2"), std::string::npos);
   EXPECT_NE(some.text.find("PNT3"), std::string::npos);
