@@ -147,7 +147,7 @@ void openoutput_mClick() {
   struct HideStatus {
     ~HideStatus() { forms::Vorlan().Text4->hide(); }
   } hide_status;
-  if (s.excel_started == 0 || !s.excel_app) {
+  if (!s.excel_app) {
     bool started = false;
     t([&] {
       s.excel_app = frame::start_spreadsheet(frame::text(2643));
@@ -156,8 +156,8 @@ void openoutput_mClick() {
       started = true;
     });
     if (!started) return;
-    s.excel_started = 1;
   }
+  s.excel_started = 1;
   platform::SpreadsheetApp& xl = *s.excel_app;
 
   if (rt::trim(path).empty()) {

@@ -99,7 +99,7 @@ TEST_F(ReportOpen, AFailedReadNamesFileAndLineAndLeavesNothingOpen) {
   const std::string path = put_report("roto.rtf", std::string(kReport) + "DIM SIN_IGUAL\\par\r\n");
   templates::openpcdemis_Click();
   EXPECT_EQ(templates::grid_state().results_loaded, 0);
-  EXPECT_EQ(last_message(), rt::to_utf8(frame::text(6909) + path + frame::text(6910) + "7"));
+  EXPECT_EQ(last_message(), frame::text(6909) + path + frame::text(6910) + "7");
   EXPECT_EQ(grid().text(2, 0), "");
   EXPECT_FALSE(forms::Vorlan().Text4->isVisible());
   EXPECT_TRUE(table_files_closed());
@@ -108,7 +108,7 @@ TEST_F(ReportOpen, AFailedReadNamesFileAndLineAndLeavesNothingOpen) {
 TEST_F(ReportOpen, AMissingFileOrACancelledDialog) {
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\no_such.rtf"));
   templates::openpcdemis_Click();
-  EXPECT_EQ(last_message(), rt::to_utf8(frame::text(4614)));
+  EXPECT_EQ(last_message(), frame::text(4614));
   EXPECT_EQ(templates::grid_state().results_loaded, 0);
 
   const size_t boxes = drive.boxes().count();
