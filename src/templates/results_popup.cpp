@@ -17,6 +17,7 @@ void flex1_right_button(int row, int column) {
   if (row != 0 || column < 0) return;
   grid_state().results_menu_column = column;
   auto& items = v.contextual1_items;
+  // texts: 2615-2617
   const int captions[] = {2615, 2616, 2617};
   for (int i = 0; i < 3; ++i) {
     items[i]->setText(rt::to_qstring(frame::text(captions[i])));

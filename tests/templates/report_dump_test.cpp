@@ -85,7 +85,7 @@ TEST(ReportDump, SortByNameAgreesWithVersionSort) {
 TEST(ReportDump, CopyAndMerge) {
   const Out copied = dump({"copy", QString::fromStdString(kEnglish), "--cell", "2,3", "--cell", "2,5", "--cell", "4,3"});
   ASSERT_EQ(copied.code, 0);
-  EXPECT_NE(copied.text.find(R"({"kind":"clipboard","text":"10.9883\t\t0.0500\r\r21.0857"})"), std::string::npos)
+  EXPECT_NE(copied.text.find(R"({"kind":"clipboard","text":"10.9883\u0009\u00090.0500\u000d\u000d21.0857"})"), std::string::npos)
       << copied.text;
 
   // Kind 1 equals the data lines in `ls -tr` order after the oldest title.
