@@ -1,6 +1,7 @@
 // The second-level button bar of the main window.
 #include <QCursor>
 
+#include "templates/results_popup.h"
 #include "app/captions.h"
 #include "forms/bar_files.h"
 #include "app/main_window.h"
@@ -174,6 +175,8 @@ void contextual_Click(VorlanForm& v, int index) {
       });
       commands::state().command_panel_active = 1;
     }
+  } else if (s.popup_menu_owner == templates::kResultsPopupOwner) {
+    templates::results_popup_Click(index);
   }
   s.popup_menu_owner = 0;
 }

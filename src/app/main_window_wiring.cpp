@@ -2,6 +2,7 @@
 // the drawing surface it holds, the command panel's buttons, the
 // second-level bar, the timers, the popup of the bar and every menu item.
 #include <QAction>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +22,9 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
+#include "templates/report_open.h"
+#include "templates/results_popup.h"
+#include "templates/workbook_open.h"
 #include "view/mouse.h"
 #include "view/surface.h"
 
@@ -219,6 +223,17 @@ void bind_menus(forms::VorlanForm& v) {
   on(v.mnuHelpContents, commands::mnuHelpContents_Click);
   QObject::connect(v.mnuHelpAbout, &QAction::triggered, &v, [] { frmAbout().show(); });
   guarded(v.mnuHelp, commands::mnuHelp_Click);
+
+  // The templates menu: its first item opens a report into the results grid.
+  on(v.plantillas->actions().at(0), templates::openpcdemis_Click);
+  on(v.plantillas->actions().at(1), templates::openoutput_Click);
+  QObject::connect(v.Hojas2, &QComboBox::activated, &v, [](int index) { templates::Hojas2_Click(index); });
+  // The results grid's right button opens the shared popup on its head row.
+  v.flex1->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(v.flex1, &QWidget::customContextMenuRequested, &v, [&v](const QPoint& at) {
+    const QModelIndex cell = v.flex1->indexAt(at);
+    if (cell.isValid()) templates::flex1_right_button(cell.row(), cell.column());
+  });
 }
 
 }  // namespace

@@ -154,9 +154,9 @@ VorlanForm::VorlanForm() {
   name_control(sysinfo, "sysinfo");
   sysinfo->hide();
 
-  flex1 = new QTableWidget(20, 20, c);
+  flex1 = new FlexGrid(20, 20, c);
   name_control(flex1, "flex1");
-  Flex2 = new QTableWidget(20, 20, c);
+  Flex2 = new FlexGrid(20, 20, c);
   name_control(Flex2, "Flex2");
   const std::pair<QListWidget**, const char*> lists[] = {
       {&relacplant, "relacplant"}, {&plantList, "plantList"}, {&List1, "List1"},       {&lospuntos, "lospuntos"},
@@ -655,7 +655,7 @@ StipoForm::StipoForm()
 miscoForm::miscoForm() {
   setObjectName("misco");
   setWindowFlags(Qt::Tool);
-  flex1 = new QTableWidget(this);
+  flex1 = new FlexGrid(this);
   flex1->setObjectName("flex1");
   Command1[0] = new QPushButton("OK", this);
   name_control(Command1[0], "Command1", 0);

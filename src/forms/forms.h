@@ -29,6 +29,7 @@
 #include <map>
 #include <optional>
 
+#include "forms/flex_grid.h"
 #include "platform/dialogs.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
@@ -126,7 +127,7 @@ class VorlanForm : public QMainWindow {
   QLabel* textoinf = nullptr;     // help line
   QLabel* pictureinfb = nullptr;  // info box
   QListWidget* sysinfo = nullptr;  // the system-information box, filled at start-up
-  QTableWidget *flex1 = nullptr, *Flex2 = nullptr;
+  FlexGrid *flex1 = nullptr, *Flex2 = nullptr;
   QListWidget *relacplant = nullptr, *plantList = nullptr, *List1 = nullptr, *lospuntos = nullptr,
               *lastlistb = nullptr, *procesos = nullptr, *proceso = nullptr, *procesoptions = nullptr;
   QComboBox *hojas1 = nullptr, *Hojas2 = nullptr;
@@ -266,7 +267,7 @@ class miscoForm : public QWidget {
   Q_OBJECT
  public:
   miscoForm();
-  QTableWidget* flex1 = nullptr;
+  FlexGrid* flex1 = nullptr;
   // The accept button of an entity list (index 0).
   std::map<int, QPushButton*> Command1;
 };

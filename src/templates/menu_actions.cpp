@@ -51,7 +51,6 @@ void quitar_signo_Click() {}
 void poner_signo_inverso_Click() {}
 void quitarsinsigno_Click() {}
 void borra_selecccionados() {}
-void combina_txt(int /*mode*/) {}
 
 rt::Bytes& sheet_workbook_path() {
   static rt::Bytes path;

@@ -2,8 +2,8 @@
 // What the options menu asks of the measurement-data templates and the
 // result files: the assignment options with their check marks, the sign
 // actions on the selected sheet cells, the merge of result files and the
-// list of workbooks the program opened. The grids and the merge are not
-// built yet: their actions here change nothing.
+// list of workbooks the program opened. The sheet grid keeps no assignments
+// yet: the sign actions here change nothing.
 
 #include "runtime/text.h"
 
@@ -25,8 +25,8 @@ void poner_signo_inverso_Click();
 void quitarsinsigno_Click();
 void borra_selecccionados();
 
-// Merges result files: 1 line by line, 2 field by field.
-void combina_txt(int mode);
+// Merges result files: 1 line by line, 2 field by field (templates/merge.h).
+void combina_txt(int kind);
 
 // The workbook the sheet grid works on in the spreadsheet application;
 // empty until one has been opened or created for it.

@@ -6,6 +6,7 @@
 #include "forms/forms.h"
 #include "frame/errors.h"
 #include "frame/settings_files.h"
+#include "frame/state.h"
 #include "frame/working_files.h"
 #include "installer/installer.h"
 #include "platform/drive.h"
@@ -36,6 +37,9 @@ Session::~Session() {
   std::fflush(stdout);
   std::fflush(stderr);
   rt::files().close_all();
+  // The office a template application started quits now, while the run's
+  // objects it relies on still exist.
+  frame::state().excel_app.reset();
   // The forms are widgets: they go before the application object does.
   forms::unload_all_forms();
 }

@@ -1,0 +1,224 @@
+#include "forms/flex_grid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace forms {
+
+namespace {
+constexpr int kTextStyleRole = Qt::UserRole + 1;
+const QColor kFixedShade(0xE0, 0xE0, 0xE0);
+}  // namespace
+
+QColor color_of_rgb(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+int rgb_of_color(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
+
+QTableWidgetItem* FlexGrid::cell(int row, int col) {
+  if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return nullptr;
+  QTableWidgetItem* it = item(row, col);
+  if (!it) {
+    it = new QTableWidgetItem;
+    if (row < fixed_rows_ || col < fixed_cols_) {
+      it->setBackground(kFixedShade);
+      it->setFlags(Qt::ItemIsEnabled);
+    }
+    setItem(row, col, it);
+  }
+  return it;
+}
+
+void FlexGrid::shade_fixed(int row, int col) {
+  QTableWidgetItem* it = cell(row, col);
+  it->setBackground(kFixedShade);
+  it->setFlags(Qt::ItemIsEnabled);
+}
+
+void FlexGrid::set_rows(int n) {
+  const int before = rowCount();
+  setRowCount(std::max(0, n));
+  for (int r = before; r < rowCount(); ++r)
+    for (int c = 0; c < std::min(fixed_cols_, columnCount()); ++c) shade_fixed(r, c);
+}
+
+void FlexGrid::set_cols(int n) {
+  const int before = columnCount();
+  setColumnCount(std::max(0, n));
+  for (int c = before; c < columnCount(); ++c)
+    for (int r = 0; r < std::min(fixed_rows_, rowCount()); ++r) shade_fixed(r, c);
+}
+
+void FlexGrid::set_fixed(int rows, int cols) {
+  // Former heads become ordinary cells again.
+  for (int r = 0; r < rowCount(); ++r)
+    for (int c = 0; c < columnCount(); ++c)
+      if ((r < fixed_rows_ || c < fixed_cols_) && item(r, c)) {
+        item(r, c)->setBackground(QBrush());
+        item(r, c)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+      }
+  fixed_rows_ = std::max(0, rows);
+  fixed_cols_ = std::max(0, cols);
+  for (int r = 0; r < rowCount(); ++r)
+    for (int c = 0; c < columnCount(); ++c)
+      if (r < fixed_rows_ || c < fixed_cols_) shade_fixed(r, c);
+}
+
+void FlexGrid::clear_cells() {
+  const int r = rowCount(), c = columnCount();
+  clearContents();
+  setRowCount(0);
+  setRowCount(r);
+  setColumnCount(c);
+  set_fixed(fixed_rows_, fixed_cols_);
+}
+
+rt::Bytes FlexGrid::text(int row, int col) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it ? rt::from_qstring(it->text()) : rt::Bytes();
+}
+
+void FlexGrid::set_text(int row, int col, const rt::Bytes& text) {
+  if (QTableWidgetItem* it = cell(row, col)) it->setText(rt::to_qstring(text));
+}
+
+void FlexGrid::set_col_alignment(int col, int alignment) {
+  if (col < 0 || col >= columnCount()) return;
+  const Qt::Alignment a = alignment == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+  horizontalHeaderItem(col) ? void() : setHorizontalHeaderItem(col, new QTableWidgetItem);
+  horizontalHeaderItem(col)->setData(Qt::UserRole, alignment);
+  for (int r = 0; r < rowCount(); ++r)
+    if (QTableWidgetItem* it = cell(r, col)) it->setTextAlignment(a);
+}
+
+void FlexGrid::set_cell_alignment(int row, int col, int alignment) {
+  if (QTableWidgetItem* it = cell(row, col))
+    it->setTextAlignment(alignment == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+}
+
+int FlexGrid::col_alignment(int col) const {
+  const QTableWidgetItem* h = horizontalHeaderItem(col);
+  return h ? h->data(Qt::UserRole).toInt() : 0;
+}
+
+void FlexGrid::set_cell_fore_color(int row, int col, int rgb) {
+  if (QTableWidgetItem* it = cell(row, col)) it->setForeground(rgb == 0 ? QBrush() : QBrush(color_of_rgb(rgb)));
+}
+
+void FlexGrid::set_cell_back_color(int row, int col, int rgb) {
+  QTableWidgetItem* it = cell(row, col);
+  if (!it) return;
+  if (rgb != 0) it->setBackground(color_of_rgb(rgb));
+  else if (row < fixed_rows_ || col < fixed_cols_) it->setBackground(kFixedShade);
+  else it->setBackground(QBrush());
+}
+
+int FlexGrid::cell_fore_color(int row, int col) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it && it->foreground().style() != Qt::NoBrush ? rgb_of_color(it->foreground().color()) : 0;
+}
+
+int FlexGrid::cell_back_color(int row, int col) const {
+  const QTableWidgetItem* it = item(row, col);
+  if (!it || it->background().style() == Qt::NoBrush) return 0;
+  if ((row < fixed_rows_ || col < fixed_cols_) && it->background().color() == kFixedShade) return 0;
+  return rgb_of_color(it->background().color());
+}
+
+void FlexGrid::set_cell_bold(int row, int col, bool bold) {
+  if (QTableWidgetItem* it = cell(row, col)) {
+    QFont f = it->font();
+    f.setBold(bold);
+    it->setFont(f);
+  }
+}
+
+bool FlexGrid::cell_bold(int row, int col) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it && it->font().bold();
+}
+
+void FlexGrid::set_cell_text_style(int row, int col, int style) {
+  if (QTableWidgetItem* it = cell(row, col)) it->setData(kTextStyleRole, style);
+}
+
+int FlexGrid::cell_text_style(int row, int col) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it ? it->data(kTextStyleRole).toInt() : 0;
+}
+
+int FlexGrid::row_sel() const {
+  const auto ranges = selectedRanges();
+  if (ranges.isEmpty()) return currentRow();
+  const auto& s = ranges.front();
+  return s.topRow() == currentRow() ? s.bottomRow() : s.topRow();
+}
+
+int FlexGrid::col_sel() const {
+  const auto ranges = selectedRanges();
+  if (ranges.isEmpty()) return currentColumn();
+  const auto& s = ranges.front();
+  return s.leftColumn() == currentColumn() ? s.rightColumn() : s.leftColumn();
+}
+
+void FlexGrid::select(int row, int col, int row_sel, int col_sel) {
+  clearSelection();
+  setCurrentCell(row, col, QItemSelectionModel::NoUpdate);
+  setRangeSelected(QTableWidgetSelectionRange(std::min(row, row_sel), std::min(col, col_sel), std::max(row, row_sel),
+                                              std::max(col, col_sel)),
+                   true);
+}
+
+int FlexGrid::top_row() const { return std::max(0, rowAt(0)); }
+int FlexGrid::left_col() const { return std::max(0, columnAt(0)); }
+
+void FlexGrid::set_top_row(int row) {
+  if (QTableWidgetItem* it = cell(row, std::max(0, left_col()))) scrollToItem(it, QAbstractItemView::PositionAtTop);
+}
+
+void FlexGrid::set_left_col(int col) {
+  if (col >= 0 && col < columnCount()) horizontalScrollBar()->setValue(columnViewportPosition(col) + horizontalOffset());
+}
+
+void FlexGrid::sort_rows(int first, int last, int key, int setting) {
+  first = std::max(first, 0);
+  last = std::min(last, rowCount() - 1);
+  if (first >= last || key < 0 || key >= columnCount()) return;
+  const int n = last - first + 1;
+  std::vector<rt::Bytes> keys(static_cast<size_t>(n));
+  std::vector<double> values(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    keys[size_t(i)] = text(first + i, key);
+    values[size_t(i)] = rt::read_number(rt::ltrim(keys[size_t(i)]));
+  }
+  std::vector<int> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  const bool numeric = setting == kSortNumericAscending || setting == kSortNumericDescending;
+  const bool descending = setting == kSortNumericDescending || setting == kSortTextDescending;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (numeric) return descending ? values[size_t(a)] > values[size_t(b)] : values[size_t(a)] < values[size_t(b)];
+    return descending ? keys[size_t(a)] > keys[size_t(b)] : keys[size_t(a)] < keys[size_t(b)];
+  });
+  BulkFill hold(*this);
+  const int cols = columnCount();
+  std::vector<QTableWidgetItem*> taken(static_cast<size_t>(n) * static_cast<size_t>(cols));
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < cols; ++c) taken[size_t(i) * size_t(cols) + size_t(c)] = takeItem(first + i, c);
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < cols; ++c)
+      if (QTableWidgetItem* it = taken[size_t(order[size_t(i)]) * size_t(cols) + size_t(c)]) setItem(first + i, c, it);
+}
+
+FlexGrid::BulkFill::BulkFill(FlexGrid& g) : g_(g), updates_(g.updatesEnabled()), signals_(g.signalsBlocked()) {
+  g_.setUpdatesEnabled(false);
+  g_.blockSignals(true);
+  g_.setSortingEnabled(false);
+}
+
+FlexGrid::BulkFill::~BulkFill() {
+  g_.blockSignals(signals_);
+  g_.setUpdatesEnabled(updates_);
+}
+
+}  // namespace forms

@@ -1,0 +1,100 @@
+#pragma once
+// The one grid control of the forms: a QTableWidget that keeps what the
+// program's grids rely on and Qt spells differently: fixed rows and columns
+// drawn as heads (cells, so row 0 holds the titles the files give it), the
+// current cell and the far corner of the selection, the first visible row
+// and column, colours by RGB number (0 the grid's default), bold, a per-cell
+// text style, column alignment, and the sort settings the grids use. Bulk
+// fills hold repaints and signals through a BulkFill guard.
+//
+//   forms::FlexGrid::BulkFill hold(grid);
+//   grid.set_rows(n);
+//   grid.set_text(r, c, bytes);
+
+#include <QTableWidget>
+
+#include "runtime/text.h"
+
+namespace forms {
+
+class FlexGrid : public QTableWidget {
+ public:
+  explicit FlexGrid(QWidget* parent = nullptr) : QTableWidget(parent) {}
+  FlexGrid(int rows, int cols, QWidget* parent = nullptr) : QTableWidget(rows, cols, parent) {}
+
+  // Alignment values the program gives: 1 left and vertically centred.
+  static constexpr int kAlignLeftCentre = 1;
+  // Sort settings: 3/4 numeric ascending/descending (numbers read with "."),
+  // 7/8 text ascending/descending, case-sensitive.
+  static constexpr int kSortNumericAscending = 3, kSortNumericDescending = 4, kSortTextAscending = 7,
+                       kSortTextDescending = 8;
+
+  int rows() const { return rowCount(); }
+  int cols() const { return columnCount(); }
+  void set_rows(int n);
+  void set_cols(int n);
+  int fixed_rows() const { return fixed_rows_; }
+  int fixed_cols() const { return fixed_cols_; }
+  // Rows 0 .. rows-1 and columns 0 .. cols-1 become heads: shaded, not selectable.
+  void set_fixed(int rows, int cols);
+  // Empties every cell (text and formatting); rows and columns stay.
+  void clear_cells();
+
+  rt::Bytes text(int row, int col) const;
+  // Outside the grid: nothing happens (a stored cell may lie past the rows).
+  void set_text(int row, int col, const rt::Bytes& text);
+
+  void set_col_alignment(int col, int alignment);
+  int col_alignment(int col) const;
+  void set_cell_alignment(int row, int col, int alignment);
+  // RGB numbers as the program gives them (red in the low byte); 0 resets.
+  void set_cell_fore_color(int row, int col, int rgb);
+  void set_cell_back_color(int row, int col, int rgb);
+  int cell_fore_color(int row, int col) const;
+  int cell_back_color(int row, int col) const;
+  void set_cell_bold(int row, int col, bool bold);
+  bool cell_bold(int row, int col) const;
+  void set_cell_text_style(int row, int col, int style);
+  int cell_text_style(int row, int col) const;
+
+  // Current cell (Row, Col) and the far corner of the selection (RowSel,
+  // ColSel); the selection runs between them whichever way it was dragged.
+  int row() const { return currentRow(); }
+  int col() const { return currentColumn(); }
+  int row_sel() const;
+  int col_sel() const;
+  void select(int row, int col, int row_sel, int col_sel);
+  int top_row() const;
+  int left_col() const;
+  void set_top_row(int row);
+  void set_left_col(int col);
+
+  // Sorts rows first .. last by the text of column `key` with a sort setting
+  // above; equal keys keep their order. Every cell of a row moves with it.
+  void sort_rows(int first, int last, int key, int setting);
+
+  // Holds repaints and signals while a grid is filled.
+  class BulkFill {
+   public:
+    explicit BulkFill(FlexGrid& g);
+    ~BulkFill();
+    BulkFill(const BulkFill&) = delete;
+    BulkFill& operator=(const BulkFill&) = delete;
+
+   private:
+    FlexGrid& g_;
+    bool updates_, signals_;
+  };
+
+ private:
+  QTableWidgetItem* cell(int row, int col);
+  void shade_fixed(int row, int col);
+  int fixed_rows_ = 0, fixed_cols_ = 0;
+};
+
+// RGB numbers of the program (0x00BBGGRR) to and from Qt colours.
+QColor color_of_rgb(int rgb);
+int rgb_of_color(const QColor& c);
+inline constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+}  // namespace forms

@@ -1,0 +1,153 @@
+#include "templates/list_dialogs.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "runtime/errors.h"
+#include "runtime/trap.h"
+#include "templates/grid_state.h"
+#include "templates/pcdmis_rtf.h"
+#include "templates/report_open.h"
+
+namespace templates {
+
+namespace {
+
+rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+
+// The last name the save chooser proposed: it starts where it was left.
+rt::Bytes& save_dialog_name() {
+  static rt::Bytes name;
+  return name;
+}
+
+}  // namespace
+
+void cogefile(rt::Bytes& path, const rt::Bytes& filter, int keep_flags) {
+  rt::Trap t("cogefile ");
+  platform::FileDialog box;
+  box.file_name = grid_state().template_path;
+  box.initial_folder = frame::state().last_dialog_folder;
+  box.filter = filter;
+  box.cancel_error = false;
+  (void)keep_flags;  // the chooser keeps no flags between uses: one file each time
+  rt::Bytes chosen;
+  t([&] { chosen = platform::dialogs().file(box); });
+  if (!chosen.empty()) path = chosen;
+}
+
+void guardafile(rt::Bytes& path, const rt::Bytes& filter) {
+  rt::Trap t("guardafile ");
+  for (;;) {
+    platform::FileDialog box;
+    box.save = true;
+    box.title = frame::text(2726);
+    box.filter = filter;
+    box.file_name = save_dialog_name();
+    box.cancel_error = false;
+    rt::Bytes chosen;
+    t([&] { chosen = platform::dialogs().file(box); });
+    if (chosen.empty()) return;
+    save_dialog_name() = chosen;
+    std::error_code e;
+    const auto host = platform::map_path(chosen);
+    if (!std::filesystem::exists(host, e)) {
+      path = chosen;
+      return;
+    }
+    if ((std::filesystem::status(host, e).permissions() & std::filesystem::perms::owner_write) ==
+        std::filesystem::perms::none) {
+      platform::msgbox(frame::text(2728, 2729), platform::kOkOnly, title());
+      continue;
+    }
+    frame::state().message_text = frame::text(2731) + chosen;
+    if (platform::msgbox(frame::text(2730), platform::kYesNo | platform::kQuestion, frame::state().message_text) ==
+        platform::kYes) {
+      path = chosen;
+      return;
+    }
+  }
+}
+
+bool compared_elements(std::string_view text, std::string_view marker, std::vector<ComparedElement>& out,
+                       int& bad_line) {
+  int counter = 0, n = 0;
+  double x = 0, y = 0, z = 0;
+  for (std::string_view line : split_report_lines(text)) {
+    ++n;
+    if (line.find(marker) == std::string_view::npos || line.find(';') == std::string_view::npos) continue;
+    std::vector<std::string_view> fields;
+    size_t from = 0;
+    for (size_t at; fields.size() < 6 && (at = line.find(';', from)) != std::string_view::npos; from = at + 1)
+      fields.push_back(line.substr(from, at - from));
+    if (fields.size() < 6) {
+      bad_line = n;
+      return false;
+    }
+    const rt::Bytes name = rt::ltrim(fields[1]);
+    const rt::Bytes kind = rt::ltrim(fields[2]);
+    const double value = rt::read_number(rt::ltrim(fields[3]));
+    if (kind == "D.N." || kind == "DN" || kind == "N.D." || kind == "ND") {
+      counter = 1;
+    } else if (kind == "X" || kind == "Y" || kind == "Z") {
+      ++counter;
+      (kind == "X" ? x : kind == "Y" ? y : z) = value;
+    }
+    if (counter == 4) out.push_back({name, x, y, z});
+  }
+  return true;
+}
+
+rt::Bytes comparison_lines(const std::vector<ComparedElement>& first, const std::vector<ComparedElement>& second) {
+  rt::Bytes out;
+  for (size_t i = 0; i < first.size(); ++i) {
+    const double other = i < second.size() ? second[i].y : 0.0;
+    out += first[i].name + "  " + rt::format_mask(first[i].y - other, "########0.0#") + "\r\n";
+  }
+  return out;
+}
+
+void diferencias_txt() {
+  rt::Trap t("diferencias_txt ");
+  platform::FileDialog box;
+  box.filter = frame::text(7286);
+  box.cancel_error = false;
+  rt::Bytes first, second;
+  t([&] { first = platform::dialogs().file(box); });
+  if (first.empty()) return;
+  const size_t dot = first.rfind('.');
+  if (rt::upper(dot == rt::Bytes::npos ? first : first.substr(dot + 1)) != "TXT")
+    platform::msgbox(frame::text(4321), platform::kOkOnly, title());
+  box.filter = frame::text(4322, 4323);
+  box.file_name = first;
+  t([&] { second = platform::dialogs().file(box); });
+  if (second.empty()) return;
+  std::vector<ComparedElement> a, b;
+  int bad = 0;
+  rt::Bytes text_a, text_b;
+  t([&] {
+    text_b = read_whole_file(second);
+    text_a = read_whole_file(first);
+  });
+  if (!compared_elements(text_b, frame::text(4325), b, bad)) {
+    platform::msgbox(frame::text(6909) + second + frame::text(6910) + std::to_string(bad), platform::kOkOnly, title());
+    return;
+  }
+  if (!compared_elements(text_a, frame::text(4326), a, bad)) {
+    platform::msgbox(frame::text(6909) + first + frame::text(6910) + std::to_string(bad), platform::kOkOnly, title());
+    return;
+  }
+  const rt::Bytes lines = comparison_lines(a, b);
+  t([&] {
+    std::ofstream o(platform::map_path(kComparisonFile.path()), std::ios::binary | std::ios::trunc);
+    o << lines;
+    if (!o) rt::raise(rt::kPathFileAccess, kComparisonFile.path());
+  });
+}
+
+}  // namespace templates

@@ -1,0 +1,143 @@
+#include <QLineEdit>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/options.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "runtime/errors.h"
+#include "runtime/trap.h"
+#include "templates/merge.h"
+#include "templates/report_open.h"
+
+namespace templates {
+
+namespace {
+
+rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+
+// The chosen files of a multiple-choice open dialog.
+std::vector<rt::Bytes> chosen_files(const rt::Bytes& answer) {
+  std::vector<rt::Bytes> parts;
+  size_t from = 0;
+  for (size_t at; (at = answer.find('\0', from)) != rt::Bytes::npos; from = at + 1)
+    parts.push_back(answer.substr(from, at - from));
+  parts.push_back(answer.substr(from));
+  if (parts.size() == 1) return parts;
+  std::vector<rt::Bytes> out;
+  const rt::Bytes sep = parts.front().find('/') != rt::Bytes::npos ? "/" : "\\";
+  for (size_t i = 1; i < parts.size(); ++i)
+    if (!parts[i].empty()) out.push_back(parts.front() + sep + parts[i]);
+  return out;
+}
+
+std::filesystem::path host_of(const rt::Bytes& p) { return platform::map_path(p); }
+
+bool same_file(const rt::Bytes& a, const rt::Bytes& b) {
+  std::error_code e;
+  return std::filesystem::equivalent(host_of(a), host_of(b), e) || host_of(a) == host_of(b);
+}
+
+}  // namespace
+
+void combina_txt(int kind) {
+  rt::Trap t("combina_txt ");
+  auto& fs = frame::state();
+  static rt::Bytes merge_output_path;
+
+  platform::FileDialog open;
+  open.initial_folder = fs.last_dialog_folder;
+  open.filter = frame::text(4336);
+  open.multiple = true;
+  open.cancel_error = false;
+  rt::Bytes answer;
+  t([&] { answer = platform::dialogs().file(open); });
+  if (answer.empty()) return;
+  const std::vector<rt::Bytes> files = chosen_files(answer);
+  {
+    const rt::Bytes& first = files.front();
+    const size_t cut = first.find_last_of("\\/");
+    fs.last_dialog_folder = cut == rt::Bytes::npos ? rt::Bytes() : first.substr(0, cut + 1);
+  }
+
+  for (;;) {
+    platform::FileDialog save;
+    save.save = true;
+    save.initial_folder = fs.last_dialog_folder;
+    save.title = frame::text(4337);
+    save.file_name = merge_output_path;
+    save.filter = frame::text(4338);
+    save.cancel_error = false;
+    rt::Bytes out;
+    t([&] { out = platform::dialogs().file(save); });
+    if (out.empty()) return;
+    merge_output_path = out;
+    // Writing the output first would empty an input before it is read.
+    if (std::any_of(files.begin(), files.end(), [&](const rt::Bytes& f) { return same_file(f, out); })) {
+      platform::msgbox(frame::text(7285) + out, platform::kOkOnly, title());
+      continue;
+    }
+    std::error_code e;
+    const auto host = host_of(out);
+    if (!std::filesystem::exists(host, e)) break;
+    if ((std::filesystem::status(host, e).permissions() & std::filesystem::perms::owner_write) ==
+        std::filesystem::perms::none) {
+      platform::msgbox(frame::text(4339, 4340), platform::kOkOnly, title());
+      continue;
+    }
+    fs.message_text = frame::text(4342) + out;
+    if (platform::msgbox(frame::text(4341), platform::kYesNo | platform::kQuestion, fs.message_text) ==
+        platform::kYes)
+      break;
+  }
+
+  auto& v = forms::Vorlan();
+  v.Text4->setVisible(true);
+  v.Text4->raise();
+  struct Listed {
+    rt::Bytes path;
+    std::filesystem::file_time_type time;
+    rt::Bytes text;
+  };
+  std::vector<Listed> inputs;
+  for (const rt::Bytes& f : files) {
+    std::error_code e;
+    const auto time = std::filesystem::last_write_time(host_of(f), e);
+    if (e) {
+      platform::msgbox(frame::text(4344) + f, platform::kOkOnly, title());
+      if (files.size() == 1) {
+        v.Text4->hide();
+        return;
+      }
+      continue;
+    }
+    inputs.push_back({f, time, {}});
+  }
+  // Oldest first; equal times keep the order of the choice.
+  std::stable_sort(inputs.begin(), inputs.end(), [](const Listed& a, const Listed& b) { return a.time < b.time; });
+  std::vector<std::string_view> texts;
+  for (Listed& in : inputs) {
+    v.Text4->setText(rt::to_qstring(frame::text(4347) + in.path));
+    v.Text4->repaint();
+    try {
+      in.text = read_whole_file(in.path);
+    } catch (const rt::Error&) {
+      continue;  // gone since it was chosen
+    }
+    texts.push_back(in.text);
+  }
+  const rt::Bytes merged =
+      merge_result_texts(texts, kind, commands::options().combine_numeric_lines_only == 1);
+  t([&] {
+    std::ofstream o(host_of(merge_output_path), std::ios::binary | std::ios::trunc);
+    o << merged;
+    if (!o) rt::raise(rt::kPathFileAccess, merge_output_path);
+  });
+  v.Text4->hide();
+}
+
+}  // namespace templates

@@ -1,0 +1,235 @@
+#include "templates/workbook_open.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <filesystem>
+
+#include "forms/forms.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "frame/working_files.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "runtime/errors.h"
+#include "runtime/trap.h"
+#include "templates/grid_state.h"
+#include "templates/menu_actions.h"
+#include "templates/report_open.h"
+
+namespace templates {
+
+namespace {
+
+constexpr frame::TempFile kNewWorkbook{kNewWorkbookName};
+
+bool is_number(std::string_view s) {
+  const rt::Bytes t = rt::trim(s);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  std::strtod(t.c_str(), &end);
+  return end == t.c_str() + t.size();
+}
+
+rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+
+void show_status(const rt::Bytes& text, bool red) {
+  QLineEdit* t4 = forms::Vorlan().Text4;
+  if (red) t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
+  t4->raise();
+  t4->setVisible(true);
+  t4->setText(rt::to_qstring(text));
+  t4->repaint();
+}
+
+void forget_workbook(const rt::Bytes& path) {
+  auto& list = frame::state().opened_workbooks;
+  for (rt::Bytes& w : list)
+    if (!w.empty() && rt::upper(rt::trim(w)) == rt::upper(rt::trim(path))) w.clear();
+}
+
+// Closes, unsaved, the open workbook saved under `path`.
+void close_workbook(platform::SpreadsheetApp& xl, const rt::Bytes& path) {
+  platform::Workbooks books = xl.Workbooks();
+  for (int i = 1; i <= books.Count(); ++i) {
+    platform::Workbook w = books.Item(i);
+    if (rt::upper(rt::trim(w.FullName())) == rt::upper(rt::trim(path))) {
+      w.Close(false);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+rt::Bytes marked_sheet_text(std::string_view result, int sign_mode) {
+  rt::Bytes s(result);
+  if (sign_mode == 1) {
+    if (!s.empty() && s[0] == '-') s[0] = ' ';
+    return s + " ss";
+  }
+  if (sign_mode == 2) {
+    if (!is_number(s)) return s;
+    if (!s.empty() && s[0] == '-') s[0] = ' ';
+    else s = "-" + s;
+    return s + " si";
+  }
+  return s;
+}
+
+void fill_sheet_grid(forms::FlexGrid& grid, const platform::UsedRangeTexts& range) {
+  forms::FlexGrid::BulkFill hold(grid);
+  for (int i = 0; i < range.rows && i < int(range.texts.size()); ++i) {
+    const int r = range.row + i;
+    if (r < 1 || r > grid.rows()) break;
+    const auto& row = range.texts[size_t(i)];
+    for (int j = 0; j < range.columns && j < int(row.size()); ++j) {
+      const int c = range.column + j;
+      if (c < 1 || c > grid.cols()) break;
+      if (!row[size_t(j)].empty()) grid.set_text(r - 1, c - 1, row[size_t(j)]);
+    }
+  }
+}
+
+void openoutput_Click() {
+  rt::Trap t("openoutput_Click ");
+  t([] { openoutput_mClick(); });
+}
+
+void Hojas2_Click(int index) {
+  GridState& g = grid_state();
+  if (index < 0 || g.output_workbook_loaded != 1) return;
+  g.output_sheet_index = index + 1;
+  g.redisplay_without_dialog = 1;
+  openoutput_Click();
+}
+
+void openoutput_mClick() {
+  rt::Trap t("openoutput_mClick ");
+  GridState& g = grid_state();
+  frame::State& s = frame::state();
+  auto& v = forms::Vorlan();
+  g.sheet_sel_col1 = g.sheet_sel_col2 = g.sheet_sel_row1 = g.sheet_sel_row2 = 0;
+  const bool choice = g.redisplay_without_dialog != 1;
+  rt::Bytes& excel_workbook_path = sheet_workbook_path();
+  // The workbook the grid showed before this load: the one to close after.
+  const rt::Bytes previous = excel_workbook_path;
+  rt::Bytes path;
+  if (!choice) {
+    path = g.output_workbook_path;
+    show_status(frame::text(4592) + rt::ltrim(path), false);
+  } else {
+    if (g.assignment_count > 0 &&
+        platform::msgbox(frame::text(4593, 4594), platform::kYesNo, title()) == platform::kNo)
+      return;
+    platform::FileDialog box;
+    box.file_name = excel_workbook_path;
+    box.initial_folder = g.workbook_folder;
+    box.filter = frame::text(4595);
+    box.cancel_error = false;
+    path = platform::dialogs().file(box);
+    if (path.empty()) return;
+    g.output_workbook_path = excel_workbook_path = path;
+    const size_t cut = path.find_last_of("\\/");
+    g.workbook_folder = cut == rt::Bytes::npos ? rt::Bytes() : path.substr(0, cut + 1);
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(platform::map_path(path), e)) {
+      platform::msgbox(frame::text(4598), platform::kOkOnly, title());
+      v.Text4->hide();
+      return;
+    }
+    show_status(frame::text(4599) + rt::ltrim(cut == rt::Bytes::npos ? path : path.substr(cut + 1)), true);
+    borrarasignaciones_mClick();
+    g.picked_sheet_column = 0;
+  }
+
+  struct HideStatus {
+    ~HideStatus() { forms::Vorlan().Text4->hide(); }
+  } hide_status;
+  if (!s.excel_app) {
+    bool started = false;
+    t([&] {
+      s.excel_app = frame::start_spreadsheet(frame::text(2643));
+      if (!s.excel_app) rt::raise(rt::kCannotCreateObject);
+      s.excel_app->SetInteractive(false);
+      started = true;
+    });
+    if (!started) return;
+  }
+  s.excel_started = 1;
+  platform::SpreadsheetApp& xl = *s.excel_app;
+
+  if (rt::trim(path).empty()) {
+    platform::Workbook added = xl.Workbooks().Add();
+    excel_workbook_path = g.output_workbook_path = path = kNewWorkbook.path();
+    frame::list_for_deletion(path);
+    std::error_code e;
+    std::filesystem::remove(platform::map_path(path), e);
+    if (e || std::filesystem::exists(platform::map_path(path))) {
+      platform::msgbox(frame::text(163, 164) + "\r\r" + frame::text(166, 167), platform::kOkOnly, title());
+      // The added workbook would stay open and unlisted.
+      t([&] { added.Close(false); });
+      return;
+    }
+    t([&] { added.Worksheets().Item(1).SaveAs(path); });
+    anade_file_a_la_lista(excel_workbook_path);
+  }
+
+  bool opened = false;
+  t([&] {
+    xl.SetDisplayAlerts(false);
+    xl.Workbooks().Open(excel_workbook_path);
+    opened = true;
+  });
+  if (!opened) return;
+  anade_file_a_la_lista(excel_workbook_path);
+  t([&] {
+    xl.SetDisplayAlerts(true);
+    xl.SetCalculation(platform::kCalculationManual);
+    xl.SetCalculateBeforeSave(true);
+    xl.SetVisible(s.spreadsheet_visible == 1);
+  });
+
+  // Only the workbook the grid showed before goes; others the user or the
+  // runs opened stay.
+  if (!previous.empty() && rt::upper(rt::trim(previous)) != rt::upper(rt::trim(excel_workbook_path))) {
+    forget_workbook(previous);
+    t([&] { close_workbook(xl, previous); });
+  }
+
+  forms::FlexGrid& grid = *v.Flex2;
+  int sheets = 0;
+  t([&] { sheets = xl.ActiveWorkbook().Worksheets().Count(); });
+  grid.clear_cells();
+  grid.set_rows(0);
+  grid.set_cols(0);
+  if (choice) {
+    g.output_sheet_index = 1;
+    s.template_sheet_index = 1;
+    v.Hojas2->clear();
+    t([&] {
+      platform::Worksheets all = xl.ActiveWorkbook().Worksheets();
+      for (int k = 1; k <= sheets; ++k)
+        v.Hojas2->addItem(rt::to_qstring(frame::text(4602) + std::to_string(k) + ": " + all.Item(k).Name()));
+    });
+    v.Hojas2->setCurrentIndex(g.output_sheet_index - 1);
+    g.sheet_grid_cols = g.sheet_grid_rows = 20;
+  }
+  g.output_workbook_path = path;
+  grid.set_fixed(0, 0);
+  grid.set_cols(g.sheet_grid_cols + 1);
+  grid.set_rows(g.sheet_grid_rows + 1);
+  t([&] {
+    const platform::UsedRangeTexts range =
+        xl.ActiveWorkbook().Worksheets().Item(std::clamp(g.output_sheet_index, 1, std::max(1, sheets))).UsedRange();
+    fill_sheet_grid(grid, range);
+  });
+  grid.set_text(0, g.sheet_grid_cols, frame::text(4603));
+  grid.set_text(g.sheet_grid_rows, 0, frame::text(4604));
+  grid.set_cell_alignment(g.sheet_grid_rows, 0, forms::FlexGrid::kAlignLeftCentre);
+  g.output_workbook_loaded = 1;
+  g.redisplay_without_dialog = 0;
+}
+
+}  // namespace templates

@@ -1,0 +1,57 @@
+// The grid control: heads as cells, colours by RGB number with 0 the
+// default, the selection's far corner whichever way it was dragged, and the
+// sort settings.
+
+#include <gtest/gtest.h>
+
+#include "forms/flex_grid.h"
+
+namespace {
+
+TEST(FlexGrid, FixedCellsColoursAndSelection) {
+  forms::FlexGrid g(4, 4);
+  g.set_fixed(1, 1);
+  g.set_text(0, 2, "HEAD");
+  EXPECT_FALSE(g.item(0, 2)->flags() & Qt::ItemIsSelectable);
+  EXPECT_EQ(g.cell_back_color(0, 2), 0);
+  g.set_rows(6);
+  EXPECT_FALSE(g.item(5, 0)->flags() & Qt::ItemIsSelectable);  // a new row's head cell
+
+  g.set_cell_back_color(2, 2, forms::rgb(128, 0, 128));
+  g.set_cell_fore_color(2, 2, forms::rgb(128, 0, 0));
+  EXPECT_EQ(g.cell_back_color(2, 2), forms::rgb(128, 0, 128));
+  EXPECT_EQ(g.cell_fore_color(2, 2), 0x000080);
+  g.set_cell_back_color(2, 2, 0);
+  EXPECT_EQ(g.cell_back_color(2, 2), 0);
+
+  g.select(3, 3, 1, 1);  // dragged upwards and to the left
+  EXPECT_EQ(g.row(), 3);
+  EXPECT_EQ(g.row_sel(), 1);
+  EXPECT_EQ(g.col_sel(), 1);
+
+  g.set_text(10, 10, "outside");  // nothing, no growth
+  EXPECT_EQ(g.rows(), 6);
+  g.set_fixed(0, 0);
+  EXPECT_TRUE(g.item(0, 2)->flags() & Qt::ItemIsSelectable);
+}
+
+TEST(FlexGrid, SortSettings) {
+  const auto sorted = [](int setting) {
+    forms::FlexGrid g(5, 2);
+    const char* keys[] = {"b", "10", "B", "9", "a"};
+    for (int r = 0; r < 5; ++r) {
+      g.set_text(r, 0, keys[r]);
+      g.set_text(r, 1, std::to_string(r));
+    }
+    g.sort_rows(0, 4, 0, setting);
+    std::string order;
+    for (int r = 0; r < 5; ++r) order += g.text(r, 1);
+    return order;
+  };
+  EXPECT_EQ(sorted(forms::FlexGrid::kSortTextAscending), "13240");   // case-sensitive byte order
+  EXPECT_EQ(sorted(forms::FlexGrid::kSortTextDescending), "04231");
+  EXPECT_EQ(sorted(forms::FlexGrid::kSortNumericAscending), "02431");  // texts read as 0, kept in order
+  EXPECT_EQ(sorted(forms::FlexGrid::kSortNumericDescending), "13024");
+}
+
+}  // namespace

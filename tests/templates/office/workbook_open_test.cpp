@@ -1,0 +1,94 @@
+// Workbooks into the sheet grid through a real headless office: the sheets
+// listed, the used range placed from its first cell, a cell holding a TAB or
+// a line break kept in its one cell, the growth cells, and only the grid's previous
+// workbook closed when another is chosen.
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include "app/app_fixture.h"
+#include "frame/texts.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "templates/grid_state.h"
+#include "templates/menu_actions.h"
+#include "templates/workbook_open.h"
+
+namespace {
+
+class WorkbookOpen : public AppTest {
+ protected:
+  WorkbookOpen() {
+    templates::grid_state() = {};
+    templates::sheet_workbook_path().clear();
+    app::set_spreadsheet_factory(nullptr);
+    EXPECT_EQ(start(14), std::nullopt);
+  }
+  ~WorkbookOpen() override { frame::state().excel_app.reset(); }
+
+  std::string make_workbook(const std::string& name) {
+    const std::string path = "c:\\K_T_R\\temp\\" + name;
+    QProcess::execute("python3", {KTR_SOURCE_DIR "/tests/templates/make_workbook.py",
+                                  QString::fromStdString((drive.host("c:\\K_T_R\\temp") / name).string())});
+    return path;
+  }
+  static forms::FlexGrid& sheet() { return *forms::Vorlan().Flex2; }
+};
+
+TEST_F(WorkbookOpen, ThreeSheetsUsedRangeFromB3AndOnlyThePreviousWorkbookClosed) {
+  QGuiApplication::clipboard()->setText("the user's own");
+  const std::string first = make_workbook("tres.xlsx");
+  drive.boxes().queue(rt::Bytes(first));
+  templates::openoutput_Click();
+  auto& v = forms::Vorlan();
+  ASSERT_EQ(v.Hojas2->count(), 3);
+  EXPECT_EQ(v.Hojas2->itemText(1).toStdString(), rt::to_utf8(frame::text(4602)) + "2: Segunda");
+  EXPECT_EQ(v.Hojas2->currentIndex(), 0);
+  EXPECT_EQ(sheet().rows(), 21);
+  EXPECT_EQ(sheet().cols(), 21);
+  EXPECT_EQ(sheet().text(2, 1), "B3");
+  EXPECT_EQ(sheet().text(0, 0), "");
+  EXPECT_EQ(sheet().text(3, 1), rt::from_utf8("Señal ñ"));
+  // A cell holding a TAB or a line break stays one cell in its place.
+  EXPECT_EQ(sheet().text(3, 4), "");
+  EXPECT_EQ(sheet().text(5, 2), "");
+  EXPECT_EQ(sheet().text(0, 20), frame::text(4603));
+  EXPECT_EQ(sheet().text(20, 0), frame::text(4604));
+  EXPECT_EQ(templates::grid_state().output_workbook_loaded, 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "the user's own");
+
+  // A workbook of the user's own, opened beside, stays open; the grid's
+  // previous one is closed when another is chosen.
+  auto& xl = *frame::state().excel_app;
+  xl.Workbooks().Add().SaveAs("c:\\K_T_R\\temp\\own.ods");
+  templates::anade_file_a_la_lista("c:\\K_T_R\\temp\\own.ods");
+  const std::string second = make_workbook("otro.xlsx");
+  drive.boxes().queue(rt::Bytes(second));
+  templates::openoutput_Click();
+  std::vector<std::string> open;
+  for (int i = 1; i <= xl.Workbooks().Count(); ++i) open.push_back(rt::upper(xl.Workbooks().Item(i).FullName()));
+  EXPECT_EQ(std::count(open.begin(), open.end(), rt::upper(first)), 0);
+  EXPECT_EQ(std::count(open.begin(), open.end(), rt::upper("c:\\K_T_R\\temp\\own.ods")), 1);
+  EXPECT_EQ(std::count(open.begin(), open.end(), rt::upper(second)), 1);
+
+  // The second sheet shown again without a dialog.
+  templates::grid_state().output_sheet_index = 2;
+  templates::grid_state().redisplay_without_dialog = 1;
+  templates::openoutput_mClick();
+  EXPECT_EQ(sheet().text(0, 0), "A1 two");
+  EXPECT_EQ(v.Hojas2->count(), 3);
+}
+
+TEST(MarkedSheetText, SignModes) {
+  struct Case {
+    const char* result;
+    int mode;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"-1.25", 1, " 1.25 ss"}, Case{"1.25", 1, "1.25 ss"}, Case{"2.5", 2, "-2.5 si"},
+                        Case{"-2.5", 2, " 2.5 si"}, Case{"ABC", 2, "ABC"}, Case{"-1.25", 0, "-1.25"}})
+    EXPECT_EQ(templates::marked_sheet_text(c.result, c.mode), c.shown) << c.result << " " << c.mode;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// report-dump on the generated reports: the filters from its command line
+// act as the filter editor's choices do, and whatever the fuzzers kept is
+// read without a crash.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <chrono>
+#include <sstream>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "templates/pcdmis_rtf.h"
+
+namespace {
+
+struct Out {
+  int code = -1;
+  std::string text;
+};
+
+Out dump(const QStringList& args) {
+  QProcess p;
+  p.start(REPORT_DUMP, args);
+  p.waitForFinished(120000);
+  return {p.exitCode(), p.readAllStandardOutput().toStdString()};
+}
+
+const std::string kEnglish = std::string(TEMPLATES_FIXTURES) + "/report_en.rtf";
+
+TEST(ReportDump, HeadsAndFilters) {
+  const Out all = dump({"read", "--language", "2", QString::fromStdString(kEnglish)});
+  ASSERT_EQ(all.code, 0);
+  EXPECT_NE(all.text.find(R"j({"kind":"row","row":0,"cells":["","NAME","AXIS","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","DEV","OUTTOL"]})j"),
+            std::string::npos);
+  EXPECT_NE(all.text.find(R"("cells":["DIA2","CIR2","D",)"), std::string::npos);
+
+  // Data filter entries 2 (axis) and 5 (deviation) hidden; circles left out by name.
+  const Out some = dump({"read", "--language", "2", "--hide", "2", "--hide", "5", "--element", "cir",
+                         QString::fromStdString(kEnglish)});
+  ASSERT_EQ(some.code, 0);
+  EXPECT_NE(some.text.find(R"j("cells":["","NAME","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","OUTTOL"])j"),
+            std::string::npos);
+  EXPECT_EQ(some.text.find("CIR2"), std::string::npos);
+  EXPECT_NE(some.text.find("PNT3"), std::string::npos);
+
+  EXPECT_EQ(dump({"read", "--hide", "31", QString::fromStdString(kEnglish)}).code, 2);
+}
+
+std::string shell(const std::string& command) {
+  QProcess p;
+  p.start("sh", {"-c", QString::fromStdString(command)});
+  p.waitForFinished(60000);
+  return p.readAllStandardOutput().toStdString();
+}
+
+// The name cells of the row lines, in order.
+std::vector<std::string> names(const std::string& out) {
+  std::vector<std::string> v;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find("\"cells\":[\"");
+    if (at == std::string::npos || line.find("\"row\":0,") != std::string::npos) continue;
+    const size_t second = line.find("\",\"", at) + 3;
+    v.push_back(line.substr(second, line.find('"', second) - second));
+  }
+  return v;
+}
+
+TEST(ReportDump, SortByNameAgreesWithVersionSort) {
+  const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", "1", "--ascending"});
+  ASSERT_EQ(sorted.code, 0);
+  EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":2})"), std::string::npos);
+  const std::vector<std::string> got = names(sorted.text);
+  ASSERT_GT(got.size(), 10u);
+  std::string plain;
+  for (const auto& n : got) plain += n + "\n";
+  const std::string tmp = testing::TempDir() + "/names.txt";
+  std::ofstream(tmp) << plain;
+  EXPECT_EQ(shell("sort -V " + tmp), plain);
+}
+
+TEST(ReportDump, CopyAndMerge) {
+  const Out copied = dump({"copy", QString::fromStdString(kEnglish), "--cell", "2,3", "--cell", "2,5", "--cell", "4,3"});
+  ASSERT_EQ(copied.code, 0);
+  EXPECT_NE(copied.text.find(R"({"kind":"clipboard","text":"10.9883\u0009\u00090.0500\u000d\u000d21.0857"})"), std::string::npos)
+      << copied.text;
+
+  // Kind 1 equals the data lines in `ls -tr` order after the oldest title.
+  const std::string dir = testing::TempDir() + "/merge_peer";
+  std::filesystem::create_directories(dir);
+  const char* names[] = {"c.txt", "a.txt", "b.txt"};
+  for (int i = 0; i < 3; ++i) {
+    std::ofstream(dir + "/" + names[i], std::ios::binary)
+        << "TITLE " << names[i] << "\r\nPT;P" << i << ";X;" << i << ";\r\nPT;Q" << i << ";Y;1;\r\n";
+    std::filesystem::last_write_time(dir + "/" + names[i], std::filesystem::file_time_type::clock::now() -
+                                                              std::chrono::minutes(10 * (3 - i)));
+  }
+  const Out merged = dump({"merge", "--kind", "1", "--out", QString::fromStdString(dir + "/out.dat"),
+                           QString::fromStdString(dir + "/a.txt"), QString::fromStdString(dir + "/b.txt"),
+                           QString::fromStdString(dir + "/c.txt")});
+  ASSERT_EQ(merged.code, 0);
+  const std::string expected =
+      shell("cd " + dir + " && f=$(ls -tr *.txt) && head -n 1 $(echo $f | cut -d' ' -f1) && for x in $f; do tail -n +2 $x; done");
+  std::ifstream out(dir + "/out.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), expected);
+}
+
+TEST(ReportDump, KeptFuzzInputsReadWithoutACrash) {
+  for (const char* folder : {"rtf", "merge"}) {
+    const auto dir = std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / folder;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      if (e.path().filename() == "README") continue;
+      std::ifstream f(e.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      templates::ReportFilters filters;
+      const auto r = templates::read_pcdmis_report(bytes, templates::value_column_positions(filters), filters, 2);
+      EXPECT_FALSE(r.rows.empty()) << e.path();
+    }
+  }
+}
+
+}  // namespace
