@@ -3,7 +3,21 @@
 #include <QEvent>
 #include <QGroupBox>
 
+#include <QTableWidget>
+#include <cmath>
+
+#include "commands/panel.h"
+#include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "correction/measured_points.h"
+#include "correction/points.h"
+#include "geometry/model.h"
+#include "geometry/registration.h"
+#include "geometry/sampling.h"
+#include "machining/contour_extraction.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "view/pick_state.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "forms/forms.h"
@@ -117,33 +131,186 @@ rt::Bytes corrcurv_panel_text(int index) {
   return it == boxes.end() ? rt::Bytes("0") : rt::from_qstring(it->second->text());
 }
 
-// texts: 1581 1585 1590
+namespace {
+void tell(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
+
+void set_compute_italic(bool on) {
+  auto& buttons = Corr_Curv().Command4;
+  if (!buttons.count(2)) return;
+  QFont f = buttons[2]->font();
+  f.setItalic(on);
+  buttons[2]->setFont(f);
+}
+
+// Every row of the grid below its header goes with the list.
+void empty_point_grid() {
+  if (QTableWidget* g = forms::misco().flex1) g->setRowCount(std::min(g->rowCount(), 1));
+}
+}  // namespace
+
+// texts: 1576 1577 1578 1580 1581 1582 1583 1584 1585 1586 1587 1588 1589 1590 1591 1592 1593 1594 1595 1596 2417
 void corrcurvCommand4_Click(int16_t& action) {
   rt::Trap t("corrcurvCommand4_Click ");
   State& cs = state();
   commands::State& c = commands::state();
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  geometry::Numerics& nm = geometry::numerics();
+  if (action == 5) {
+    // The store step checks the panel itself.
+    t([&] { geometry::store_text_block(); });
+    return;
+  }
+  if (commands::panel_busy({31, -150})) {
+    t([&] { tell(2417); });
+    return;
+  }
+  auto repaint = [&] { t([&] { frame::upcalls().repaint(); }); };
   switch (action) {
     case 0:
-      cs.correction_point_count = 0;
       cs.correction_points_created = 0;
-      cs.fitted_polyline_count = 0;
-      t([&] { frame::upcalls().repaint(); });
+      cs.correction_point_count = 0;
+      t([&] { empty_point_grid(); });
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      t([&] { set_compute_italic(true); });
+      repaint();
+      nm.point_add_mode = 0;
       break;
     case 1:
-      // The pick of a curve on the drawing goes to selec.cor.
-      c.current_command = 51;
+      c.pending_command = 51;
+      cs.correction_point_count = 0;
+      t([&] { empty_point_grid(); });
+      t([&] {
+        commands::arm_side_step(51, {{14, frame::text(1576)}, {15, "<<<<<<", false}, {16, ">>>>>>", false},
+                                     {17, frame::text(1577)}});
+      });
       break;
-    case 5: geometry::store_text_block(); break;
-    case 7:
-    case 8:
-    case 9:
-      if (cs.correction_points_created != 1) {
-        const int n = action == 7 ? 1581 : action == 8 ? 1585 : 1590;
-        t([&] { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); });
+    case 2: {
+      if (compute_action_unavailable()) {
+        t([&] { frame::show_readout(frame::text(1578)); });
         break;
       }
-      if (action == 8) c.current_command = -134;
-      if (action == 9) c.current_command = -127;
+      int result = 1;
+      t([&] { curvas_corregidas(result); });
+      // Only a fit that reached its end has a curve to draw beyond the last.
+      if (result == 1) s.int_settings[frame::kDrawPendingCurve] = 1;
+      repaint();
+      break;
+    }
+    case 3: {
+      const int n = cs.correction_point_count;
+      std::optional<std::vector<MeasuredPointRecord>> list;
+      t([&] { list = read_point_file(kCompletedPointsFile, n); });
+      if (!list) break;
+      c.current_command = -132;
+      for (const MeasuredPointRecord& r : *list) {
+        const double dx = double(r.current_x) - r.nominal_x, dy = double(r.current_y) - r.nominal_y,
+                     dz = double(r.current_z) - r.nominal_z;
+        std::string name;
+        t([&] {
+          geometry::crea_punto(r.nominal_x, r.nominal_y, r.nominal_z, std::sqrt(dx * dx + dy * dy + dz * dz), 2, 0, 0,
+                               0, r.current_x, r.current_y, r.current_z, name);
+        });
+      }
+      c.current_command = 0;
+      break;
+    }
+    case 4:
+    case 9:
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1590); });
+        break;
+      }
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      t([&] { set_compute_italic(true); });
+      repaint();
+      c.pending_command = -127;
+      t([&] { commands::clear_selection_file(commands::SelectionFile::Points, s.int_settings[frame::kStoredPointCount]); });
+      c.selection_mode = 1;
+      t([&] {
+        commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(1591)},
+                                       {17, frame::text(1592)}});
+      });
+      break;
+    case 6:
+      if (cs.correction_point_count > 0) {
+        int answer = platform::kNo;
+        t([&] { answer = platform::msgbox(frame::text(1580), platform::kYesNo, forms::main_window_caption()); });
+        if (answer != platform::kYes) break;
+        cs.fitted_polyline_count = 0;
+        s.int_settings[frame::kRegisteredCurveCount] = 0;
+      }
+      g.point_count = 0;
+      t([&] { set_compute_italic(true); });
+      t([&] { crear_puntos(); });
+      break;
+    case 7: {
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1581); });
+        break;
+      }
+      auto& boxes = Corr_Curv().Text15;
+      auto number = [&](int i) { return boxes.count(i) ? rt::read_number(rt::from_qstring(boxes[i]->text())) : 0.0; };
+      if (number(4) > cs.add_points_start_parameter || number(5) < cs.add_points_end_parameter) {
+        t([&] { tell(1582); });
+        break;
+      }
+      if (!(cs.add_points_start_parameter < cs.add_points_end_parameter)) {
+        t([&] { tell(1583); });
+        break;
+      }
+      nm.adding_points_active = 1;
+      const MenuState& m = menu_state();
+      if (m.points_by_count == 1) nm.point_add_mode = 3;
+      if (m.point_spacing_mode[0] == 1) nm.point_add_mode = 4;
+      if (m.point_spacing_mode[1] == 1) nm.point_add_mode = 5;
+      t([&] { crear_puntos(); });
+      if (s.int_settings[frame::kCurrentCurve] != 0) {
+        cs.added_point_count = 0;
+        std::vector<machining::ListPoint> points;
+        int64_t bad = 0;
+        t([&] { machining::parse_point_list(rt::file_bytes(geometry::kThinnedPointsPath), points, bad); });
+        for (const auto& p : points) t([&] { anadir_punto(p.x, p.y, p.z, p.i, p.j, p.k, 0, 0, 0, 0, 0); });
+        if (cs.added_point_count != 0) {
+          s.message_text = "  " + frame::formato(cs.added_point_count, "#####0") + frame::text(1584);
+          t([&] { platform::msgbox(s.message_text, platform::kOkOnly, forms::main_window_caption()); });
+        }
+      }
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      repaint();
+      nm.point_add_mode = 0;
+      nm.adding_points_active = 0;
+      break;
+    }
+    case 8:
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1585); });
+        break;
+      }
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      t([&] { set_compute_italic(true); });
+      c.pending_command = -134;
+      t([&] { commands::clear_selection_file(commands::SelectionFile::Corrections, cs.correction_point_count); });
+      c.selection_mode = 1;
+      t([&] {
+        commands::arm_side_step(-134, {{13, frame::text(1586)}, {14, frame::text(1587)}, {16, frame::text(1588)},
+                                       {17, frame::text(1589)}});
+        c.uno_button_colours[13] = 14;
+        c.uno_button_colours[14] = 7;
+      });
+      break;
+    case 10: t([&] { calcular_resto(); }); break;
+    case 11:
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1593); });
+        break;
+      }
+      c.pending_command = 119;
+      view::pick().mouse_points_active = 1;
+      t([&] {
+        commands::arm_side_step(119, {{14, frame::text(1594)}, {15, frame::text(1595)}, {16, frame::text(1596)}});
+      });
+      view::pick().new_press_flag = 0;
       break;
     default: break;
   }
