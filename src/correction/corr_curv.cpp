@@ -18,6 +18,10 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "view/pick_state.h"
+#include "view/state.h"
+#include "view/zoom.h"
+#include "forms/option_panels.h"
+#include "commands/execution.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "forms/forms.h"
@@ -78,6 +82,7 @@ void corrcurvCheck1_Click(int index) {
   if (index == 3) s.tangent_at_start = on ? 1 : 0;
   if (index == 2) s.tangent_at_end = on ? 1 : 0;
   if (index == 1) t([&] { frame::upcalls().repaint(); });
+  if (index == 2 || index == 3) t([&] { fit_settings_to_twin(); });
   if (menu_state().check_set_by_menu == 1) return;
   const int item = index == 3 ? 1 : index == 2 ? 2 : 6;
   t([&] { check_item(&forms::VorlanForm::curva_corregida, item, on); });
@@ -95,6 +100,7 @@ void corrcurvText12_Change(int index) {
   }
   double& tension = index == 2 ? s.start_tension : s.end_tension;
   tension = rt::read_number(typed);
+  t([&] { fit_settings_to_twin(); });
   t([&] {
     caption_item(&forms::VorlanForm::curva_corregida, index == 2 ? 3 : 4,
                  frame::text(index == 2 ? 1828 : 1829) + frame::formato(tension, " ######0.0## "));
@@ -106,6 +112,7 @@ void corrcurvText13_Change(int index) {
   auto& Text13 = Corr_Curv().Text13;
   rt::Trap t("Text13_Change ");
   if (index != 1) return;
+  t([&] { fit_settings_to_twin(); });
   t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(1830) + box_text(Text13.at(1))); });
 }
 
@@ -335,6 +342,65 @@ bool compute_action_unavailable() {
   const auto& buttons = Corr_Curv().Command4;
   const auto it = buttons.find(2);
   return it != buttons.end() && it->second->font().italic();
+}
+
+}  // namespace correction
+
+namespace correction {
+
+namespace {
+// Copies the fit settings from one set of controls to the other; a value
+// already alike is left alone, so the copies do not echo.
+void copy_settings(std::map<int, QLineEdit*>& from12, std::map<int, QLineEdit*>& from13,
+                   std::map<int, QCheckBox*>& from_check, std::map<int, QLineEdit*>& to12,
+                   std::map<int, QLineEdit*>& to13, std::map<int, QCheckBox*>& to_check) {
+  for (int i : {2, 3})
+    if (from12.count(i) && to12.count(i) && to12[i]->text() != from12[i]->text()) to12[i]->setText(from12[i]->text());
+  if (from13.count(1) && to13.count(1) && to13[1]->text() != from13[1]->text()) to13[1]->setText(from13[1]->text());
+  for (int i : {2, 3})
+    if (from_check.count(i) && to_check.count(i) && to_check[i]->isChecked() != from_check[i]->isChecked())
+      to_check[i]->setChecked(from_check[i]->isChecked());
+}
+}  // namespace
+
+void fit_settings_to_twin() {
+  if (!forms::vorlan_loaded()) return;
+  auto& v = forms::Vorlan();
+  auto& f = Corr_Curv();
+  copy_settings(f.Text12, f.Text13, f.Check1, v.Text12, v.Text13, v.Check1);
+}
+
+void fit_settings_from_twin() {
+  if (!forms::vorlan_loaded()) return;
+  auto& v = forms::Vorlan();
+  auto& f = Corr_Curv();
+  copy_settings(v.Text12, v.Text13, v.Check1, f.Text12, f.Text13, f.Check1);
+}
+
+void install_option_panel_calls() {
+  forms::OptionPanelCalls& calls = forms::option_panel_calls();
+  calls.command = [](int index) {
+    if (index == 4) crear_puntos();
+    if (index == 3) calcular_resto();
+    if (index == 2) {
+      int result = 1;
+      curvas_corregidas(result);
+      if (result == 1) frame::state().int_settings[frame::kDrawPendingCurve] = 1;
+      frame::upcalls().repaint();
+    }
+  };
+  calls.set_scale = [](double scale) {
+    view::state().view_scale_x = view::state().view_scale_y = scale;
+    frame::command_state().current_command = 223;
+    commands::tratamiento();
+  };
+  calls.fit_scale = [] { view::encuadrar(); };
+  calls.spacing_by_count = [](bool by_count) {
+    MenuState& m = menu_state();
+    m.points_by_count = by_count ? 1 : 0;
+    m.point_spacing_mode[0] = by_count ? 0 : 1;
+  };
+  calls.fit_settings_changed = fit_settings_from_twin;
 }
 
 }  // namespace correction
