@@ -17,6 +17,10 @@
 #include "correction/measured_points.h"
 #include "correction/points.h"
 #include "correction/state.h"
+#include "correction/transfer.h"
+#include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "geometry/records.h"
 #include "forms/forms.h"
 #include "frame/texts.h"
 #include "geometry/creation.h"
@@ -447,6 +451,99 @@ TEST_F(CorrectionPoints, DroppingTheListEmptiesTheGrid) {
   EXPECT_EQ(correction::state().correction_point_count, 0);
   EXPECT_EQ(grid_rows(), 0);
   EXPECT_TRUE(correction::compute_action_unavailable());
+}
+
+}  // namespace
+
+namespace {
+
+// The transfer between the two parallel lines: a stored point a quarter
+// along the origin, deviation 0.5.
+class Transfer : public CorrectionPoints {
+ protected:
+  Transfer() {
+    if (!started) return;
+    read_vda(kTwoLines);
+    auto& cs = correction::state();
+    cs.association_first_curve = 1;
+    cs.association_second_curve = 2;
+    cs.association_point_count = 1;
+    cs.association_points.redim_preserve(6, 100);
+    cs.association_points(1, 1) = 25.0, cs.association_points(2, 1) = 0.0, cs.association_points(3, 1) = 0.0;
+    cs.association_points(4, 1) = 0.5;
+    cs.association_points(6, 1) = 1;
+  }
+  // The stored point made last: its position and its companion.
+  geometry::PointParamRecord last_stored() {
+    const int n = frame::state().int_settings[frame::kStoredPointCount];
+    const std::string all = drive.read("c:\\K_T_R\\temp\\puntos.par");
+    return geometry::point_param_layout.decode(std::string_view(all).substr(size_t(n - 1) * 90, 90));
+  }
+};
+
+TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNormal) {
+  ASSERT_TRUE(started);
+  struct Case {
+    int inverted;
+    double offset;
+    double x;
+  };
+  for (const Case c : {Case{0, 0.0, 25.0}, Case{1, 0.0, 75.0}, Case{0, 10.0, 35.0}}) {
+    SCOPED_TRACE(c.x);
+    correction::state().association_inverted = c.inverted;
+    correction::state().association_offset = c.offset;
+    const int before = frame::state().int_settings[frame::kStoredPointCount];
+    first_box = drive.boxes().count();
+    correction::asociados_origen(1);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+    ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], before + 1);
+    const auto r = last_stored();
+    EXPECT_NEAR(r.point_x, c.x, 0.05);
+    EXPECT_NEAR(std::abs(r.point_y - 10.0), 0.5, 1e-3);  // -d along the normal
+    EXPECT_NEAR(r.label_value, 0.5, 1e-6);
+    EXPECT_NEAR(correction::state().association_points(5, 1), 0.25, 1e-4);
+    EXPECT_EQ(frame::command_state().current_command, 0);
+  }
+  // A preview keeps a marker and stores nothing.
+  const int before = frame::state().int_settings[frame::kStoredPointCount];
+  correction::state().association_offset = 0;
+  correction::asociados_origen(0);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], before);
+  ASSERT_EQ(correction::association_markers().size(), 1u);
+}
+
+TEST_F(Transfer, RefusedStretchesAndPointsOffTheOriginCreateNothing) {
+  ASSERT_TRUE(started);
+  const int before = frame::state().int_settings[frame::kStoredPointCount];
+  // Beside the origin's ends: text 111 and no point.
+  correction::state().association_points(1, 1) = -30.0;
+  first_box = drive.boxes().count();
+  correction::asociados_origen(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(111)});
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], before);
+  // A stretch starting where it ends: the sampler's text 319.
+  geometry::numerics().origin_start_parameter = geometry::numerics().origin_end_parameter = 0.5;
+  first_box = drive.boxes().count();
+  correction::asociados_origen(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(319)});
+  // No curves chosen: text 110.
+  correction::state().association_second_curve = 0;
+  first_box = drive.boxes().count();
+  correction::asociados_origen(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(110)});
+}
+
+TEST(TransferStretch, TargetsAlongAStretch) {
+  std::vector<MeasuredPointRecord> s(3);
+  for (int i = 0; i < 3; ++i) s[size_t(i)].nominal_x = float(10 * i), s[size_t(i)].curve_distance = float(10 * i);
+  EXPECT_NEAR(*correction::stretch_position(s, 5, 0.5), 0.25, 1e-9);
+  EXPECT_NEAR(*correction::stretch_position(s, 20.005, 0), 1.0, 1e-9);
+  EXPECT_FALSE(correction::stretch_position(s, 25, 0));
+  EXPECT_NEAR((*correction::stretch_point(s, 5, false))[0], 5, 1e-9);
+  EXPECT_NEAR((*correction::stretch_point(s, 5, true))[0], 15, 1e-9);
+  EXPECT_NEAR((*correction::stretch_point(s, 20.005, false))[0], 20, 1e-9);
+  EXPECT_FALSE(correction::stretch_point(s, 20.5, false));
+  EXPECT_NEAR((*correction::stretch_point(s, -2, false))[0], -2, 1e-9);
 }
 
 }  // namespace
