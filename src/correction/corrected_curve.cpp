@@ -187,7 +187,9 @@ void curvas_corregidas(int& result) {
   t([&] { converted = frame::convert_iges_entity(126, 1); });
   // Stored for the measure only; what the store step refused is neither
   // registered nor measured.
-  s.int_settings[frame::kRegisteredCurveCount] = saved_curve_count;
+  // The store step wants a curve count; before any curve there is none to
+  // give, yet the fitted curve is still to be measured.
+  s.int_settings[frame::kRegisteredCurveCount] = std::max(saved_curve_count, 1);
   bool stored = false;
   if (converted) t([&] { stored = geometry::store_text_block(); });
   s.int_settings[frame::kRegisteredCurveCount] = 0;
