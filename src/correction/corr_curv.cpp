@@ -55,6 +55,23 @@ void check_item(std::map<int, QAction*> forms::VorlanForm::*items, int index, bo
 }
 
 rt::Bytes box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text())); }
+
+// texts: 2417
+void tell_busy() { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); }
+
+// A change made while a command waits on the command panel is kept and told
+// once for that command, not at every keystroke.
+void tell_busy_once() {
+  static int told_for = 0;
+  if (!commands::panel_busy()) {
+    told_for = 0;
+    return;
+  }
+  const int armed = frame::command_state().current_command;
+  if (told_for == armed && armed != 0) return;
+  told_for = armed;
+  tell_busy();
+}
 }  // namespace
 
 void corrcurvOption2_Click(int index) {
@@ -72,6 +89,7 @@ void corrcurvOption2_Click(int index) {
       check_item(&forms::VorlanForm::anade_puntos, 2 + k, k == chosen);
     }
   });
+  if (commands::panel_busy()) t([&] { tell_busy(); });
 }
 
 void corrcurvCheck1_Click(int index) {
@@ -96,6 +114,7 @@ void corrcurvText12_Change(int index) {
   const rt::Bytes typed = rt::from_qstring(Text12.at(index)->text());
   if (index == 1) {
     t([&] { caption_item(&forms::VorlanForm::curva_corregida, 7, frame::text(1832) + box_text(Text12.at(1))); });
+    t([&] { tell_busy_once(); });
     return;
   }
   double& tension = index == 2 ? s.start_tension : s.end_tension;
@@ -105,6 +124,7 @@ void corrcurvText12_Change(int index) {
     caption_item(&forms::VorlanForm::curva_corregida, index == 2 ? 3 : 4,
                  frame::text(index == 2 ? 1828 : 1829) + frame::formato(tension, " ######0.0## "));
   });
+  t([&] { tell_busy_once(); });
 }
 
 // texts: 1830

@@ -18,6 +18,8 @@
 #include "correction/points.h"
 #include "correction/state.h"
 #include "correction/transfer.h"
+#include "forms/option_panels.h"
+#include "view/state.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "geometry/records.h"
@@ -544,6 +546,53 @@ TEST(TransferStretch, TargetsAlongAStretch) {
   EXPECT_NEAR((*correction::stretch_point(s, 20.005, false))[0], 20, 1e-9);
   EXPECT_FALSE(correction::stretch_point(s, 20.5, false));
   EXPECT_NEAR((*correction::stretch_point(s, -2, false))[0], -2, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CorrectionPoints, ABusyPanelIsToldOnceForTheTensionsTyped) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  c.command_panel_active = 1;
+  frame::command_state().current_command = 51;
+  first_box = drive.boxes().count();
+  auto* box = correction::Corr_Curv().Text12.at(2);
+  for (const char* typed : {"2", "2.", "2.5"}) box->setText(typed);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  EXPECT_EQ(frame::state().start_tension, 2.5);
+}
+
+// The main window's twin: its fit settings reach the fit the window runs,
+// and its scale box takes "3 : 1" and refuses what is no scale.
+TEST_F(CorrectionPoints, TheTwinPanelsSettingsAndScale) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  auto& f = correction::Corr_Curv();
+  v.Text13.at(1)->setText("0.4");
+  v.Text12.at(3)->setText("3");
+  v.Check1.at(3)->setChecked(false);
+  EXPECT_EQ(rt::from_qstring(f.Text13.at(1)->text()), "0.4");
+  EXPECT_EQ(rt::from_qstring(f.Text12.at(3)->text()), "3");
+  EXPECT_FALSE(f.Check1.at(3)->isChecked());
+  EXPECT_EQ(frame::state().end_tension, 3.0);
+  // And back: the window's box shows in the twin.
+  f.Text12.at(2)->setText("4");
+  EXPECT_EQ(rt::from_qstring(v.Text12.at(2)->text()), "4");
+
+  v.Text15.at(3)->setText("3 : 1");
+  forms::opciones_Text15_KeyDown(3, 13);
+  EXPECT_EQ(view::state().view_scale_x, 3.0);
+  EXPECT_EQ(view::state().view_scale_y, 3.0);
+  EXPECT_EQ(rt::from_qstring(v.Text15.at(3)->text()).rfind("3 : 1", 0), 0u);
+  for (const char* refused : {"0", "-2 : 1", "abc"}) {
+    first_box = drive.boxes().count();
+    v.Text15.at(3)->setText(refused);
+    forms::opciones_Text15_KeyDown(3, 13);
+    EXPECT_EQ(view::state().view_scale_x, 3.0) << refused;
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(6962)}) << refused;
+  }
 }
 
 }  // namespace
