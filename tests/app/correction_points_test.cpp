@@ -585,7 +585,8 @@ TEST_F(CorrectionPoints, TheTwinPanelsSettingsAndScale) {
   forms::opciones_Text15_KeyDown(3, 13);
   EXPECT_EQ(view::state().view_scale_x, 3.0);
   EXPECT_EQ(view::state().view_scale_y, 3.0);
-  EXPECT_EQ(rt::from_qstring(v.Text15.at(3)->text()).rfind("3 : 1", 0), 0u);
+  // The box reads back as the same scale (the repaint shows it there too).
+  EXPECT_EQ(forms::typed_scale(rt::from_qstring(v.Text15.at(3)->text())), 3.0);
   for (const char* refused : {"0", "-2 : 1", "abc"}) {
     first_box = drive.boxes().count();
     v.Text15.at(3)->setText(refused);
