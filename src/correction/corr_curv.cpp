@@ -16,6 +16,7 @@
 #include "geometry/sampling.h"
 #include "machining/contour_extraction.h"
 #include "platform/dialogs.h"
+#include "platform/palette.h"
 #include "runtime/files.h"
 #include "view/pick_state.h"
 #include "view/state.h"
@@ -343,19 +344,87 @@ void corrcurvCommand4_Click(int16_t& action) {
   }
 }
 
-// texts: 76
+// texts: 1568 1569 1570 1571 1572 1573 2417
 void corrcurvLabel10_Click(int16_t& index) {
   rt::Trap t("corrcurvLabel10_Click ");
-  if (index == 6 || index == 7) {
-    if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { platform::msgbox(frame::text(76), platform::kOkOnly, forms::main_window_caption()); });
-      return;
-    }
-    frame::command_state().current_command = index == 6 ? 38 : 44;
+  State& cs = state();
+  frame::State& s = frame::state();
+  commands::State& c = commands::state();
+  auto& armed = frame::command_state().current_command;
+  const bool exempt = index == 4 || index == 5 || armed == 38 || armed == 44;
+  if (!exempt && c.command_panel_active >= 1) {
+    t([&] { tell(2417); });
     return;
   }
-  if (index == 9 || index == 8) geometry::numerics().point_add_mode = index == 9 ? 1 : 2;
-  state().correction_points_created = 0;
+  if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
+  if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
+  auto& labels = Corr_Curv().Label10;
+  auto colour = [&](int i, int palette) {
+    if (!labels.count(i)) return;
+    QPalette p = labels[i]->palette();
+    p.setColor(QPalette::WindowText, platform::palette_colour(palette));
+    labels[i]->setPalette(p);
+  };
+  auto show_snap = [&] { t([&] { forms::Stipo().show(), forms::Stipo().raise(); }); };
+  auto arm = [&](int code, int caption) {
+    t([&] { commands::arm_side_step(code, {{15, frame::text(caption)}}); });
+    c.saved_command = c.pending_command = armed;
+  };
+  const bool range = index == 6 || index == 7 || index == 0 || index == 10;
+  if (range) {
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
+      t([&] { tell(1568); });
+      return;
+    }
+    show_snap();
+    if (index == 0) cs.start_on_other_curve = 1;
+    if (index == 10) cs.end_on_other_curve = 1;
+    if (index == 6) cs.start_on_other_curve = 0;
+    if (index == 7) cs.end_on_other_curve = 0;
+    t([&] {
+      const bool starts = index == 6 || index == 10;
+      colour(starts ? 7 : 6, 0);
+      colour(starts ? 0 : 10, 0);
+      colour(index, 4);
+    });
+    if (cs.correction_points_created == 1) {
+      int answer = platform::kNo;
+      t([&] { answer = platform::msgbox(frame::text(1569), platform::kYesNo, forms::main_window_caption()); });
+      if (answer == platform::kYes) {
+        cs.fitted_polyline_count = 0;
+        s.int_settings[frame::kRegisteredCurveCount] = 0;
+        view::state().taken_point_count = 0;
+        cs.correction_point_count = 0;
+        cs.correction_points_created = 0;
+        // The grid follows the count.
+        t([&] { empty_point_grid(); });
+        t([&] { set_compute_italic(true); });
+        t([&] { frame::upcalls().repaint(); });
+      }
+    }
+    arm(index == 7 || index == 10 ? 44 : 38, 1570);
+    return;
+  }
+  if (index == 9 || index == 8) {
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
+      t([&] { tell(1571); });
+      return;
+    }
+    show_snap();
+    s.int_settings[frame::kRegisteredCurveCount] = 0;
+    t([&] { set_compute_italic(true); });
+    t([&] { frame::upcalls().repaint(); });
+    geometry::numerics().point_add_mode = index == 9 ? 1 : 2;
+    t([&] {
+      colour(index == 9 ? 8 : 9, 0);
+      colour(index, 4);
+    });
+    if (cs.correction_points_created != 1) {
+      t([&] { tell(1572); });
+      return;
+    }
+    arm(index == 8 ? 44 : 38, 1573);
+  }
 }
 
 bool compute_action_unavailable() {
