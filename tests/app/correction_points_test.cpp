@@ -67,7 +67,7 @@ class CorrectionPoints : public AppTest {
     first_box = drive.boxes().count();
     correction::crear_puntos();
   }
-  std::vector<std::string> messages() const {
+  std::vector<std::string> messages() {
     std::vector<std::string> out;
     const auto& all = drive.boxes().records();
     for (size_t i = first_box; i < all.size(); ++i)

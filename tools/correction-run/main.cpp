@@ -47,6 +47,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "commands/panel.h"
+#include "commands/panel_selection.h"
 #include "commands/state.h"
 #include "correction/asociar.h"
 #include "correction/corr_curv.h"
