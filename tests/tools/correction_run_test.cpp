@@ -65,7 +65,9 @@ TEST(CorrectionRun, FromPointsToAStoredCorrectedCurve) {
   ASSERT_EQ(records.size(), 50u);  // both files
   EXPECT_EQ(of_kind(r.actions[2], "grid").size(), 25u);
   EXPECT_EQ(records.front()["file"].toString(), "filepuun");
-  EXPECT_NEAR(records[24]["curve_distance"].toDouble(), 2000, 60);  // the wave is longer than its span
+  // The wave is longer than its 2000 span.
+  EXPECT_GT(records[24]["curve_distance"].toDouble(), 2100);
+  EXPECT_LT(records[24]["curve_distance"].toDouble(), 2250);
   const auto fit = of_kind(r.actions[4], "fit");
   ASSERT_EQ(fit.size(), 1u);
   EXPECT_EQ(fit[0]["k"].toInt(), 5);
