@@ -19,7 +19,6 @@ import sys
 
 import numpy as np
 from scipy.interpolate import BSpline, splev, splprep
-from scipy.optimize import minimize_scalar
 
 
 def spline(fit):
@@ -71,7 +70,7 @@ def smoothing(fit, pts, u):
     db, de = np.array(fit["db"]), np.array(fit["de"])
     if np.max(np.abs(curve(u[0]) - db[:3])) > 1e-9 or np.max(np.abs(curve(u[-1]) - de[:3])) > 1e-9:
         return "the ends do not hold"
-    d = curve.derivative()
+    d, dd = curve.derivative(), curve.derivative(2)
     if len(db) == 6 and np.max(np.abs(d(u[0]) - db[3:6])) > 1e-9:
         return "the start derivative does not hold"
     if len(de) == 6 and np.max(np.abs(d(u[-1]) - de[3:6])) > 1e-9:
@@ -81,11 +80,15 @@ def smoothing(fit, pts, u):
     samples = curve(dense)
     worst = 0.0
     for p, given in zip(pts, fit["distances"]):
-        i = int(np.argmin(np.sum((samples - p) ** 2, axis=1)))
-        lo, hi = dense[max(i - 1, 0)], dense[min(i + 1, len(dense) - 1)]
-        r = minimize_scalar(lambda s: np.sum((curve(s) - p) ** 2), bounds=(lo, hi), method="bounded",
-                            options={"xatol": 1e-12})
-        worst = max(worst, abs(np.sqrt(r.fun) - given))
+        s = dense[int(np.argmin(np.sum((samples - p) ** 2, axis=1)))]
+        # Newton on (C(s) - p) . C'(s) = 0 from the nearest sample.
+        for _ in range(30):
+            r, r1, r2 = curve(s) - p, d(s), dd(s)
+            step = np.dot(r, r1) / (np.dot(r1, r1) + np.dot(r, r2))
+            s = min(max(s - step, u[0]), u[-1])
+            if abs(step) < 1e-14 * max(1.0, u[-1]):
+                break
+        worst = max(worst, abs(np.linalg.norm(curve(s) - p) - given))
     if worst > 1e-4:
         return f"distances differ by {worst}"
     return f"ok smoothing fp {fp:.6g}, distances within {worst:.2e}"
