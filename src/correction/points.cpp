@@ -19,6 +19,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
+#include "geometry/fitting.h"
 #include "geometry/fixed_points.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
@@ -173,7 +174,12 @@ void crear_puntos() {
     }
     t([&] { show_grid(); });
     if (!adding) {
+      const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
       s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
+      // The extraction reads the curve's sampled list, made once per curve.
+      geometry::Model& g = geometry::model();
+      if (curve <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, curve) == 0)
+        t([&] { geometry::nuevacurvatrasmin(curve); });
       t([&] { machining::cogeori(); });
       s.int_settings[frame::kContourPointsCurrent] = 0;
       t([&] {

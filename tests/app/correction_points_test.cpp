@@ -39,6 +39,7 @@ constexpr const char* kCompleted = "c:\\K_T_R\\temp\\filepunt.dat";
 // Two straight curves 100 long, 10 apart.
 const char* const kTwoLines =
     "LINES = HEADER / 1\n"
+    "two straight curves\n"
     "C1 = CURVE / 1, 0., 1., 2, 0., 100., 0., 0., 0., 0.\n"
     "C2 = CURVE / 1, 0., 1., 2, 0., 100., 10., 0., 0., 0.\n";
 
@@ -121,7 +122,8 @@ TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   ASSERT_TRUE(started);
   create_points(25);
   const auto& cs = correction::state();
-  ASSERT_EQ(cs.correction_point_count, 25);
+  ASSERT_EQ(cs.correction_point_count, 25) << ::testing::PrintToString(messages()) << geometry::model().curve_count
+                                            << drive.read("c:\\K_T_R\\temp\\curv0.1mm").substr(0, 300);
   EXPECT_EQ(cs.correction_points_created, 1);
   const std::string a = drive.read(kEntered), b = drive.read(kCompleted);
   ASSERT_GE(a.size(), 2500u);
@@ -394,7 +396,6 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   // Interpolation: every point on the curve, the distances in column 6.
   EXPECT_LT(correction::last_distances().greatest, 1e-3);
   EXPECT_FALSE(row(1)[6].empty());
-  EXPECT_NE(frame::state().message_text.find(frame::text(619)), std::string::npos);
   // iges.dat: cards of 80 and CR LF.
   const std::string iges = drive.read("c:\\K_T_R\\temp\\iges.dat");
   ASSERT_EQ(iges.size() % 82, 0u);
@@ -405,6 +406,13 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   EXPECT_EQ(correction::state().fitted_polyline_count, 55);
   EXPECT_NEAR(correction::state().fitted_polyline(1, 1), 0.0, 1e-6);
   EXPECT_NEAR(correction::state().fitted_polyline(1, 55), 100.0, 1e-4);
+
+  // The result line (the action's repaint clears message_text after it).
+  int again = 1;
+  correction::curvas_corregidas(again);
+  EXPECT_EQ(again, 1);
+  EXPECT_EQ(frame::state().message_text.rfind(frame::text(619), 0), 0u);
+  EXPECT_EQ(geometry::model().curve_count, curves);
 
   // "Guarda Curva" stores it for good (the window's button hands it the
   // curve count).
