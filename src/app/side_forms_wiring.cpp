@@ -20,9 +20,6 @@
 #include "forms/forms.h"
 #include "forms/options_form.h"
 #include "forms/side_forms.h"
-#include "frame/numbered_settings.h"
-#include "frame/state.h"
-#include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "machining/datos.h"
 #include "frame/texts.h"
@@ -139,12 +136,8 @@ void bind_corr_curv(forms::Corr_CurvForm& f) {
   using namespace correction;
   for (auto& [index, x] : f.Command4)
     QObject::connect(x, &QPushButton::clicked, &f, [index = index] {
-      // The store step needs the curve count for the time of the action.
-      auto& settings = frame::state().int_settings;
-      settings[frame::kRegisteredCurveCount] = geometry::model().curve_count;
       int16_t action = int16_t(index);
       corrcurvCommand4_Click(action);
-      settings[frame::kRegisteredCurveCount] = 0;
     });
   // A value set from code raises the handler as a click does.
   for (auto& [index, x] : f.Check1)
