@@ -157,6 +157,9 @@ void bind_corr_curv(forms::Corr_CurvForm& f) {
 void bind_asociar(forms::AsociarForm& f) {
   for (auto& [index, b] : f.Command4)
     QObject::connect(b, &QPushButton::clicked, &f, [index = index] { correction::asociarCommand4_Click(index); });
+  QObject::connect(f.Text12[3], &QLineEdit::textChanged, &f, [] { correction::asociarText12_Change(3); });
+  for (auto& [index, e] : f.Text15)
+    QObject::connect(e, &QLineEdit::textChanged, &f, [index = index] { correction::asociarText15_Change(index); });
   auto* events = new AsociarEvents(f);
   for (auto& [index, l] : f.Label10) l->installEventFilter(events);
   f.Command4[1]->installEventFilter(events);
@@ -183,6 +186,7 @@ void wire_forms() {
   set_binder("Asociar", [](QWidget& w) { bind_asociar(static_cast<forms::AsociarForm&>(w)); });
   set_binder("frmOptions", [](QWidget& w) { bind_options(static_cast<forms::frmOptionsForm&>(w)); });
   set_binder("cogepun", [](QWidget& w) { bind_cogepun(static_cast<forms::cogepunForm&>(w)); });
+  correction::install_option_panel_calls();
 }
 
 }  // namespace app

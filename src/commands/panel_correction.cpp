@@ -201,7 +201,6 @@ Flow stored_points_stage(int16_t& index) {
     const auto& rs = s.real_settings;
     const double fx = rs[frame::kFootPoint], fy = rs[frame::kFootPoint + 1], fz = rs[frame::kFootPoint + 2];
     const double dx = rs[frame::kFootNormal], dy = rs[frame::kFootNormal + 1], dz = rs[frame::kFootNormal + 2];
-    const double tp = s.real_settings[frame::kFootParameter];
     if (association) {
       const int n = ++cs.association_point_count;
       // Grown by 100 points whenever the count passes the table, never cut
@@ -225,7 +224,7 @@ Flow stored_points_stage(int16_t& index) {
     } else {
       v = 0;
     }
-    t([&] { correction::anadir_punto(fx, fy, fz, dx, dy, dz, flag, v, ox, oy, oz, tp); });
+    t([&] { correction::anadir_punto(fx, fy, fz, dx, dy, dz, flag, v, ox, oy, oz); });
   }
   if (any) t([&] { rt::files().close(kPointFile); });
   // texts: 3417 3418

@@ -7,6 +7,9 @@
 #include "commands/panel_selection.h"
 #include "commands/state.h"
 #include "correction/state.h"
+#include "correction/transfer.h"
+#include "frame/slots.h"
+#include "geometry/numerics.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
@@ -38,8 +41,28 @@ bool refused_as_busy(rt::Trap& t, bool parameter_pick) {
 }  // namespace
 
 
+// texts: 87 88 89 112
 void asociarCommand4_Click(int index) {
   rt::Trap t("Command4_Click ");
+  if (index == 2) {
+    t([&] { asociados_origen(1); });
+    t([&] { frame::upcalls().repaint(); });
+    return;
+  }
+  if (index == 5) {
+    t([&] { asociados_origen(0); });
+    return;
+  }
+  if (index == 4) {
+    t([&] {
+      QPushButton* b = Asociar().Command4.at(4);
+      const rt::Bytes now = rt::upper(rt::trim(rt::from_qstring(b->text())));
+      b->setText(rt::to_qstring(frame::text(now == rt::upper(rt::trim(frame::text(87))) ? 88 : 89)));
+      state().association_inverted =
+          rt::upper(rt::trim(rt::from_qstring(b->text()))) == rt::upper(rt::trim(frame::text(112))) ? 1 : 0;
+    });
+    return;
+  }
   if (index != 8 && index != 0 && index != 1) return;
   if (refused_as_busy(t, false)) return;
   auto& c = commands::state();
@@ -63,6 +86,24 @@ void asociarCommand4_Click(int index) {
     commands::arm_side_step(index == 8 ? -130 : -131,
                             {{14, frame::text(91)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(92)}});
   });
+}
+
+void asociarText12_Change(int index) {
+  rt::Trap t("Text12_Change ");
+  if (index != 3) return;
+  t([&] { state().association_offset = rt::read_number(rt::from_qstring(Asociar().Text12.at(3)->text())); });
+}
+
+void asociarText15_Change(int index) {
+  rt::Trap t("Text15_Change ");
+  geometry::Numerics& nm = geometry::numerics();
+  double* target = index == 9 ? &nm.origin_start_parameter
+                   : index == 8 ? &nm.origin_end_parameter
+                   : index == 0 ? &nm.destination_start_parameter
+                   : index == 1 ? &nm.destination_end_parameter
+                                : nullptr;
+  if (!target) return;
+  t([&] { *target = rt::read_number(rt::from_qstring(Asociar().Text15.at(index)->text())); });
 }
 
 void asociarCommand4_RightClick() {

@@ -13,7 +13,12 @@ using forms::Asociar;
 
 // Arms the pick of the origin curve (8), of the destination curve (0) or of
 // the stored points (1); refused with text 2417 while another command waits.
+// 2 carries out the transfer and repaints, 5 previews it, 4 toggles the
+// direction (its caption).
 void asociarCommand4_Click(int index);
+// The offset box (3) and the parameter boxes (9, 8 origin; 0, 1 destination).
+void asociarText12_Change(int index);
+void asociarText15_Change(int index);
 // Asks whether to start the count of points again (right click on
 // "Seleccionar puntos").
 void asociarCommand4_RightClick();

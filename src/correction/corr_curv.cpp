@@ -3,7 +3,26 @@
 #include <QEvent>
 #include <QGroupBox>
 
+#include <QTableWidget>
+#include <cmath>
+
+#include "commands/panel.h"
+#include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "correction/measured_points.h"
+#include "correction/points.h"
+#include "geometry/model.h"
+#include "geometry/registration.h"
+#include "geometry/sampling.h"
+#include "machining/contour_extraction.h"
+#include "platform/dialogs.h"
+#include "platform/palette.h"
+#include "runtime/files.h"
+#include "view/pick_state.h"
+#include "view/state.h"
+#include "view/zoom.h"
+#include "forms/option_panels.h"
+#include "commands/execution.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "forms/forms.h"
@@ -37,6 +56,23 @@ void check_item(std::map<int, QAction*> forms::VorlanForm::*items, int index, bo
 }
 
 rt::Bytes box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text())); }
+
+// texts: 2417
+void tell_busy() { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); }
+
+// A change made while a command waits on the command panel is kept and told
+// once for that command, not at every keystroke.
+void tell_busy_once() {
+  static int told_for = 0;
+  if (!commands::panel_busy()) {
+    told_for = 0;
+    return;
+  }
+  const int armed = frame::command_state().current_command;
+  if (told_for == armed && armed != 0) return;
+  told_for = armed;
+  tell_busy();
+}
 }  // namespace
 
 void corrcurvOption2_Click(int index) {
@@ -54,6 +90,7 @@ void corrcurvOption2_Click(int index) {
       check_item(&forms::VorlanForm::anade_puntos, 2 + k, k == chosen);
     }
   });
+  if (commands::panel_busy()) t([&] { tell_busy(); });
 }
 
 void corrcurvCheck1_Click(int index) {
@@ -64,6 +101,7 @@ void corrcurvCheck1_Click(int index) {
   if (index == 3) s.tangent_at_start = on ? 1 : 0;
   if (index == 2) s.tangent_at_end = on ? 1 : 0;
   if (index == 1) t([&] { frame::upcalls().repaint(); });
+  if (index == 2 || index == 3) t([&] { fit_settings_to_twin(); });
   if (menu_state().check_set_by_menu == 1) return;
   const int item = index == 3 ? 1 : index == 2 ? 2 : 6;
   t([&] { check_item(&forms::VorlanForm::curva_corregida, item, on); });
@@ -77,14 +115,17 @@ void corrcurvText12_Change(int index) {
   const rt::Bytes typed = rt::from_qstring(Text12.at(index)->text());
   if (index == 1) {
     t([&] { caption_item(&forms::VorlanForm::curva_corregida, 7, frame::text(1832) + box_text(Text12.at(1))); });
+    t([&] { tell_busy_once(); });
     return;
   }
   double& tension = index == 2 ? s.start_tension : s.end_tension;
   tension = rt::read_number(typed);
+  t([&] { fit_settings_to_twin(); });
   t([&] {
     caption_item(&forms::VorlanForm::curva_corregida, index == 2 ? 3 : 4,
                  frame::text(index == 2 ? 1828 : 1829) + frame::formato(tension, " ######0.0## "));
   });
+  t([&] { tell_busy_once(); });
 }
 
 // texts: 1830
@@ -92,6 +133,7 @@ void corrcurvText13_Change(int index) {
   auto& Text13 = Corr_Curv().Text13;
   rt::Trap t("Text13_Change ");
   if (index != 1) return;
+  t([&] { fit_settings_to_twin(); });
   t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(1830) + box_text(Text13.at(1))); });
 }
 
@@ -117,57 +159,337 @@ rt::Bytes corrcurv_panel_text(int index) {
   return it == boxes.end() ? rt::Bytes("0") : rt::from_qstring(it->second->text());
 }
 
-// texts: 1581 1585 1590
+namespace {
+void tell(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
+
+void set_compute_italic(bool on) {
+  auto& buttons = Corr_Curv().Command4;
+  if (!buttons.count(2)) return;
+  QFont f = buttons[2]->font();
+  f.setItalic(on);
+  buttons[2]->setFont(f);
+}
+
+// Every row of the grid below its header goes with the list.
+void empty_point_grid() {
+  if (QTableWidget* g = forms::misco().flex1) g->setRowCount(std::min(g->rowCount(), 1));
+}
+}  // namespace
+
+// texts: 1576 1577 1578 1580 1581 1582 1583 1584 1585 1586 1587 1588 1589 1590 1591 1592 1593 1594 1595 1596 2417
 void corrcurvCommand4_Click(int16_t& action) {
   rt::Trap t("corrcurvCommand4_Click ");
   State& cs = state();
   commands::State& c = commands::state();
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  geometry::Numerics& nm = geometry::numerics();
+  if (action == 5) {
+    // The store step checks the panel itself.
+    t([&] { geometry::store_text_block(); });
+    return;
+  }
+  if (commands::panel_busy({31, -150})) {
+    t([&] { tell(2417); });
+    return;
+  }
+  auto repaint = [&] { t([&] { frame::upcalls().repaint(); }); };
   switch (action) {
     case 0:
-      cs.correction_point_count = 0;
       cs.correction_points_created = 0;
-      cs.fitted_polyline_count = 0;
-      t([&] { frame::upcalls().repaint(); });
+      cs.correction_point_count = 0;
+      t([&] { empty_point_grid(); });
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      t([&] { set_compute_italic(true); });
+      repaint();
+      nm.point_add_mode = 0;
       break;
     case 1:
-      // The pick of a curve on the drawing goes to selec.cor.
-      c.current_command = 51;
+      c.pending_command = 51;
+      cs.correction_point_count = 0;
+      t([&] { empty_point_grid(); });
+      t([&] {
+        commands::arm_side_step(51, {{14, frame::text(1576)}, {15, "<<<<<<", false}, {16, ">>>>>>", false},
+                                     {17, frame::text(1577)}});
+      });
       break;
-    case 5: geometry::store_text_block(); break;
-    case 7:
-    case 8:
-    case 9:
-      if (cs.correction_points_created != 1) {
-        const int n = action == 7 ? 1581 : action == 8 ? 1585 : 1590;
-        t([&] { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); });
+    case 2: {
+      if (compute_action_unavailable()) {
+        t([&] { frame::show_readout(frame::text(1578)); });
         break;
       }
-      if (action == 8) c.current_command = -134;
-      if (action == 9) c.current_command = -127;
+      int result = 1;
+      t([&] { curvas_corregidas(result); });
+      // Only a fit that reached its end has a curve to draw beyond the last.
+      if (result == 1) s.int_settings[frame::kDrawPendingCurve] = 1;
+      repaint();
+      break;
+    }
+    case 3: {
+      const int n = cs.correction_point_count;
+      std::optional<std::vector<MeasuredPointRecord>> list;
+      t([&] { list = read_point_file(kCompletedPointsFile, n); });
+      if (!list) break;
+      c.current_command = -132;
+      for (const MeasuredPointRecord& r : *list) {
+        const double dx = double(r.current_x) - r.nominal_x, dy = double(r.current_y) - r.nominal_y,
+                     dz = double(r.current_z) - r.nominal_z;
+        std::string name;
+        t([&] {
+          geometry::crea_punto(r.nominal_x, r.nominal_y, r.nominal_z, std::sqrt(dx * dx + dy * dy + dz * dz), 2, 0, 0,
+                               0, r.current_x, r.current_y, r.current_z, name);
+        });
+      }
+      c.current_command = 0;
+      break;
+    }
+    case 4:
+    case 9:
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1590); });
+        break;
+      }
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      t([&] { set_compute_italic(true); });
+      repaint();
+      c.pending_command = -127;
+      t([&] { commands::clear_selection_file(commands::SelectionFile::Points, s.int_settings[frame::kStoredPointCount]); });
+      c.selection_mode = 1;
+      t([&] {
+        commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(1591)},
+                                       {17, frame::text(1592)}});
+      });
+      break;
+    case 6:
+      if (cs.correction_point_count > 0) {
+        int answer = platform::kNo;
+        t([&] { answer = platform::msgbox(frame::text(1580), platform::kYesNo, forms::main_window_caption()); });
+        if (answer != platform::kYes) break;
+        cs.fitted_polyline_count = 0;
+        s.int_settings[frame::kRegisteredCurveCount] = 0;
+      }
+      g.point_count = 0;
+      t([&] { set_compute_italic(true); });
+      t([&] { crear_puntos(); });
+      break;
+    case 7: {
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1581); });
+        break;
+      }
+      auto& boxes = Corr_Curv().Text15;
+      auto number = [&](int i) { return boxes.count(i) ? rt::read_number(rt::from_qstring(boxes[i]->text())) : 0.0; };
+      if (number(4) > cs.add_points_start_parameter || number(5) < cs.add_points_end_parameter) {
+        t([&] { tell(1582); });
+        break;
+      }
+      if (!(cs.add_points_start_parameter < cs.add_points_end_parameter)) {
+        t([&] { tell(1583); });
+        break;
+      }
+      nm.adding_points_active = 1;
+      const MenuState& m = menu_state();
+      if (m.points_by_count == 1) nm.point_add_mode = 3;
+      if (m.point_spacing_mode[0] == 1) nm.point_add_mode = 4;
+      if (m.point_spacing_mode[1] == 1) nm.point_add_mode = 5;
+      t([&] { crear_puntos(); });
+      if (s.int_settings[frame::kCurrentCurve] != 0) {
+        cs.added_point_count = 0;
+        std::vector<machining::ListPoint> points;
+        int64_t bad = 0;
+        t([&] { machining::parse_point_list(rt::file_bytes(geometry::kThinnedPointsPath), points, bad); });
+        for (const auto& p : points) t([&] { anadir_punto(p.x, p.y, p.z, p.i, p.j, p.k, 0, 0, 0, 0, 0); });
+        if (cs.added_point_count != 0) {
+          s.message_text = "  " + frame::formato(cs.added_point_count, "#####0") + frame::text(1584);
+          t([&] { platform::msgbox(s.message_text, platform::kOkOnly, forms::main_window_caption()); });
+        }
+      }
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      repaint();
+      nm.point_add_mode = 0;
+      nm.adding_points_active = 0;
+      break;
+    }
+    case 8:
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1585); });
+        break;
+      }
+      s.int_settings[frame::kRegisteredCurveCount] = 0;
+      t([&] { set_compute_italic(true); });
+      c.pending_command = -134;
+      t([&] { commands::clear_selection_file(commands::SelectionFile::Corrections, cs.correction_point_count); });
+      c.selection_mode = 1;
+      t([&] {
+        commands::arm_side_step(-134, {{13, frame::text(1586)}, {14, frame::text(1587)}, {16, frame::text(1588)},
+                                       {17, frame::text(1589)}});
+        c.uno_button_colours[13] = 14;
+        c.uno_button_colours[14] = 7;
+      });
+      break;
+    case 10: t([&] { calcular_resto(); }); break;
+    case 11:
+      if (cs.correction_points_created != 1) {
+        t([&] { tell(1593); });
+        break;
+      }
+      c.pending_command = 119;
+      view::pick().mouse_points_active = 1;
+      t([&] {
+        commands::arm_side_step(119, {{14, frame::text(1594)}, {15, frame::text(1595)}, {16, frame::text(1596)}});
+      });
+      view::pick().new_press_flag = 0;
       break;
     default: break;
   }
 }
 
-// texts: 76
+// texts: 1568 1569 1570 1571 1572 1573 2417
 void corrcurvLabel10_Click(int16_t& index) {
   rt::Trap t("corrcurvLabel10_Click ");
-  if (index == 6 || index == 7) {
-    if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { platform::msgbox(frame::text(76), platform::kOkOnly, forms::main_window_caption()); });
-      return;
-    }
-    frame::command_state().current_command = index == 6 ? 38 : 44;
+  State& cs = state();
+  frame::State& s = frame::state();
+  commands::State& c = commands::state();
+  auto& armed = frame::command_state().current_command;
+  const bool exempt = index == 4 || index == 5 || armed == 38 || armed == 44;
+  if (!exempt && c.command_panel_active >= 1) {
+    t([&] { tell(2417); });
     return;
   }
-  if (index == 9 || index == 8) geometry::numerics().point_add_mode = index == 9 ? 1 : 2;
-  state().correction_points_created = 0;
+  if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
+  if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
+  auto& labels = Corr_Curv().Label10;
+  auto colour = [&](int i, int palette) {
+    if (!labels.count(i)) return;
+    QPalette p = labels[i]->palette();
+    p.setColor(QPalette::WindowText, platform::palette_colour(palette));
+    labels[i]->setPalette(p);
+  };
+  auto show_snap = [&] { t([&] { forms::Stipo().show(), forms::Stipo().raise(); }); };
+  auto arm = [&](int code, int caption) {
+    t([&] { commands::arm_side_step(code, {{15, frame::text(caption)}}); });
+    c.saved_command = c.pending_command = armed;
+  };
+  const bool range = index == 6 || index == 7 || index == 0 || index == 10;
+  if (range) {
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
+      t([&] { tell(1568); });
+      return;
+    }
+    show_snap();
+    if (index == 0) cs.start_on_other_curve = 1;
+    if (index == 10) cs.end_on_other_curve = 1;
+    if (index == 6) cs.start_on_other_curve = 0;
+    if (index == 7) cs.end_on_other_curve = 0;
+    t([&] {
+      const bool starts = index == 6 || index == 10;
+      colour(starts ? 7 : 6, 0);
+      colour(starts ? 0 : 10, 0);
+      colour(index, 4);
+    });
+    if (cs.correction_points_created == 1) {
+      int answer = platform::kNo;
+      t([&] { answer = platform::msgbox(frame::text(1569), platform::kYesNo, forms::main_window_caption()); });
+      if (answer == platform::kYes) {
+        cs.fitted_polyline_count = 0;
+        s.int_settings[frame::kRegisteredCurveCount] = 0;
+        view::state().taken_point_count = 0;
+        cs.correction_point_count = 0;
+        cs.correction_points_created = 0;
+        // The grid follows the count.
+        t([&] { empty_point_grid(); });
+        t([&] { set_compute_italic(true); });
+        t([&] { frame::upcalls().repaint(); });
+      }
+    }
+    arm(index == 7 || index == 10 ? 44 : 38, 1570);
+    return;
+  }
+  if (index == 9 || index == 8) {
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
+      t([&] { tell(1571); });
+      return;
+    }
+    show_snap();
+    s.int_settings[frame::kRegisteredCurveCount] = 0;
+    t([&] { set_compute_italic(true); });
+    t([&] { frame::upcalls().repaint(); });
+    geometry::numerics().point_add_mode = index == 9 ? 1 : 2;
+    t([&] {
+      colour(index == 9 ? 8 : 9, 0);
+      colour(index, 4);
+    });
+    if (cs.correction_points_created != 1) {
+      t([&] { tell(1572); });
+      return;
+    }
+    arm(index == 8 ? 44 : 38, 1573);
+  }
 }
 
 bool compute_action_unavailable() {
   const auto& buttons = Corr_Curv().Command4;
   const auto it = buttons.find(2);
   return it != buttons.end() && it->second->font().italic();
+}
+
+}  // namespace correction
+
+namespace correction {
+
+namespace {
+// Copies the fit settings from one set of controls to the other; a value
+// already alike is left alone, so the copies do not echo.
+void copy_settings(std::map<int, QLineEdit*>& from12, std::map<int, QLineEdit*>& from13,
+                   std::map<int, QCheckBox*>& from_check, std::map<int, QLineEdit*>& to12,
+                   std::map<int, QLineEdit*>& to13, std::map<int, QCheckBox*>& to_check) {
+  for (int i : {2, 3})
+    if (from12.count(i) && to12.count(i) && to12[i]->text() != from12[i]->text()) to12[i]->setText(from12[i]->text());
+  if (from13.count(1) && to13.count(1) && to13[1]->text() != from13[1]->text()) to13[1]->setText(from13[1]->text());
+  for (int i : {2, 3})
+    if (from_check.count(i) && to_check.count(i) && to_check[i]->isChecked() != from_check[i]->isChecked())
+      to_check[i]->setChecked(from_check[i]->isChecked());
+}
+}  // namespace
+
+void fit_settings_to_twin() {
+  if (!forms::vorlan_loaded()) return;
+  auto& v = forms::Vorlan();
+  auto& f = Corr_Curv();
+  copy_settings(f.Text12, f.Text13, f.Check1, v.Text12, v.Text13, v.Check1);
+}
+
+void fit_settings_from_twin() {
+  if (!forms::vorlan_loaded()) return;
+  auto& v = forms::Vorlan();
+  auto& f = Corr_Curv();
+  copy_settings(v.Text12, v.Text13, v.Check1, f.Text12, f.Text13, f.Check1);
+}
+
+void install_option_panel_calls() {
+  forms::OptionPanelCalls& calls = forms::option_panel_calls();
+  calls.command = [](int index) {
+    if (index == 4) crear_puntos();
+    if (index == 3) calcular_resto();
+    if (index == 2) {
+      int result = 1;
+      curvas_corregidas(result);
+      if (result == 1) frame::state().int_settings[frame::kDrawPendingCurve] = 1;
+      frame::upcalls().repaint();
+    }
+  };
+  calls.set_scale = [](double scale) {
+    view::state().view_scale_x = view::state().view_scale_y = scale;
+    frame::command_state().current_command = 223;
+    commands::tratamiento();
+  };
+  calls.fit_scale = [] { view::encuadrar(); };
+  calls.spacing_by_count = [](bool by_count) {
+    MenuState& m = menu_state();
+    m.points_by_count = by_count ? 1 : 0;
+    m.point_spacing_mode[0] = by_count ? 0 : 1;
+  };
+  calls.fit_settings_changed = fit_settings_from_twin;
 }
 
 }  // namespace correction

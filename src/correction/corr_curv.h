@@ -35,4 +35,14 @@ void corrcurvLabel10_Click(int16_t& index);
 // Whether "Calcula curva" is shown as not available (in italics).
 bool compute_action_unavailable();
 
+// What the main window's option panels reach here: the twin's buttons
+// ("Crear puntos", "Generar resto", "Calcula curva"), the view scale, the
+// point spacing, and the fit settings kept alike in the twin and this
+// window (installed once at program load).
+void install_option_panel_calls();
+// This window's fit settings (tensions, tolerance, tangents) copied into
+// the twin, and the twin's into this window.
+void fit_settings_to_twin();
+void fit_settings_from_twin();
+
 }  // namespace correction

@@ -30,6 +30,8 @@ struct MenuState {
   double zero_line_tolerance = 0.01;
   // The end derivatives handed to the corrected-curve fit (x y z in 1..3).
   std::array<double, 4> corrected_start_tangent{}, corrected_end_tangent{};
+  // 1 once a fit marked its points as circles.
+  int mark_points_as_circles = 0;
 };
 MenuState& menu_state();
 
@@ -58,12 +60,16 @@ void linea_cero_Click(int index);
 // their value items from the correction panel's boxes.
 void correction_menu_captions();
 
-// Fits the corrected curve through the point list with the tangent options
-// and half the tolerance of the panel's Text13(1), stores and registers it;
-// status becomes -1 when nothing was made.
+// Fits the corrected curve through the point list with the tangent options,
+// the tensions and half the tolerance of the panel's Text13(1), hands it to
+// the IGES converter, stores and registers it one place beyond the last
+// curve to measure the points against it (the counts stay as they were),
+// writes the distances into the grid and enables "Guarda Curva". status
+// becomes -1 when the fit did not get that far, 1 when it did.
 void curvas_corregidas(int& status);
-// The stretch of the fitted curve between the fractions a and b of its
-// parameter range as the polyline that the repaint draws.
+// The stretch of the last corrected fit between the fractions a and b of
+// its parameter range, 6 (point_count - 1) + 1 points, as the polyline that
+// the repaint draws. Before any fit, or with fewer than 2 points, text 607.
 void dibu_nurbs(double a, double b);
 
 // A click on entry `index` of the approximation panel while it serves as

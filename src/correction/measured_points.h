@@ -7,6 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "frame/working_files.h"
 #include "runtime/record.h"
@@ -42,5 +46,22 @@ inline constexpr auto measured_point_layout = rt::record_layout<MeasuredPointRec
     rt::field(&MeasuredPointRecord::stored_deviation, 46), rt::field(&MeasuredPointRecord::deviation_factor, 50),
     rt::field(&MeasuredPointRecord::in_fit, 54), rt::field(&MeasuredPointRecord::note_length, 56),
     rt::field(&MeasuredPointRecord::note, 58));
+// The fixed part; an empty note makes the record 58 bytes of its slot.
+inline constexpr int kMeasuredPointFixedBytes = 56;
+
+// The note, cut to the 42 characters a slot holds.
+void set_note(MeasuredPointRecord& r, std::string_view text);
+std::string note_text(const MeasuredPointRecord& r);
+
+// Records 1..count of a point file, read in one block. A file shorter than
+// count records, or a record holding a value that is not a finite number, is
+// reported once (the file and the record) and gives nothing, so no caller
+// works on half a list.
+std::optional<std::vector<MeasuredPointRecord>> read_point_file(const frame::TempFile& file, int count);
+// Writes records first, first + 1, ... in one block; the file is opened
+// and closed here.
+void write_point_file(const frame::TempFile& file, int first, const std::vector<MeasuredPointRecord>& records);
+// The same records to both point files.
+void write_both_point_files(int first, const std::vector<MeasuredPointRecord>& records);
 
 }  // namespace correction

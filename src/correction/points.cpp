@@ -1,18 +1,30 @@
 #include "correction/points.h"
 
+#include <QFont>
+#include <QHeaderView>
+#include <QListWidget>
 #include <QTableWidget>
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 
+#include "commands/state.h"
+#include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
-#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
+#include "frame/formatting.h"
+#include "frame/numbered_settings.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
+#include "geometry/fitting.h"
+#include "geometry/fixed_points.h"
+#include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/sampling.h"
+#include "machining/contour_extraction.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -20,70 +32,520 @@
 namespace correction {
 
 namespace {
-constexpr int kFileA = kEnteredPointsFile.channel, kFileB = kCompletedPointsFile.channel;
+
+constexpr int kSampledFile = 278;
+
+void tell(int text) { platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
+
+rt::Bytes num(double v) { return frame::formato(v, ""); }
+rt::Bytes masked(double v, const char* mask) { return rt::trim(frame::formato(v, mask)); }
+
+void empty_file(const frame::TempFile& path) {
+  rt::FileTable& f = rt::files();
+  f.close(kSampledFile);
+  f.open_output(kSampledFile, path);
+  f.close(kSampledFile);
+}
+
+// The highlight of every point number given out stays addressable.
+void grow_highlight(int n) {
+  auto& h = state().correction_point_selected;
+  if (int(h.size()) <= n) h.resize(size_t(n) + 100, 0);
+  h[size_t(n)] = 0;
+}
+
+QTableWidget* grid() { return forms::misco().flex1; }
+
+void show_grid() {
+  QTableWidget* g = grid();
+  if (!g) return;
+  g->show();
+  g->raise();
+}
+
+rt::Bytes cell(QTableWidget* g, int row, int column) {
+  if (!g || row >= g->rowCount() || column >= g->columnCount()) return {};
+  const QTableWidgetItem* it = g->item(row, column);
+  return it ? rt::from_qstring(it->text()) : rt::Bytes();
+}
+
+void repaint() { frame::upcalls().repaint(); }
+
+double box_number(std::map<int, QLineEdit*>& boxes, int index, double fallback) {
+  const auto it = boxes.find(index);
+  return it == boxes.end() ? fallback : rt::read_number(rt::from_qstring(it->second->text()));
+}
+
+// The sampled points of curv0.1mm; a bad line is reported once and gives
+// nothing.
+std::optional<std::vector<machining::ListPoint>> read_sampled_points() {
+  const rt::Bytes text = rt::file_bytes(geometry::kThinnedPointsPath);
+  std::vector<machining::ListPoint> points;
+  int64_t bad = 0;
+  if (!machining::parse_point_list(text, points, bad)) {
+    // texts: 6909 6910
+    platform::msgbox(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)),
+                     platform::kOkOnly, forms::main_window_caption());
+    return std::nullopt;
+  }
+  return points;
+}
+
+// The row of a point taken onto another curve: its name, factor and in-fit
+// cells kept, its offset shown unsigned.
+void mark_other_curve_row(int row, double offset) {
+  QTableWidget* g = grid();
+  if (!g || row >= g->rowCount()) return;
+  const rt::Bytes name = cell(g, row, 1), factor = cell(g, row, 3), in_fit = cell(g, row, 5);
+  g->removeRow(row);
+  add_grid_row(g, row, {num(row), name, masked(offset, "#####0.0##"), factor, "SI", in_fit});
+}
+
+// The end of the range picked on another curve: the point moves there and
+// is fixed with the signed offset from the selected curve.
+void take_end_on_other_curve(MeasuredPointRecord& r, size_t at) {
+  const auto& rs = frame::state().real_settings;
+  r.current_x = float(rs[at]), r.current_y = float(rs[at + 1]), r.current_z = float(rs[at + 2]);
+  r.direction_i = float(rs[at + 3]), r.direction_j = float(rs[at + 4]), r.direction_k = float(rs[at + 5]);
+  const double dx = rs[at] - rs[at + 6], dy = rs[at + 1] - rs[at + 7];
+  const double s = rs[at + 3] * dy - rs[at + 4] * dx;
+  const double d = std::hypot(dx, dy);
+  r.deviation = float(s >= 0 ? d : -d);
+  r.fix_state = 1;
+  r.in_fit = 1;
+}
 
 }  // namespace
 
-void anadir_punto(double x, double y, double z, double i, double j, double k, int known, double deviation,
-                  double dx, double dy, double dz, double parameter) {
-  rt::Trap t("anadir_punto ");
-  State& cs = state();
-  if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-    // texts: 1524
-    t([&] { platform::msgbox(frame::text(1524), platform::kOkOnly, forms::main_window_caption()); });
-    return;
+std::vector<rt::Bytes> grid_row_cells(const std::vector<rt::Bytes>& cells) {
+  rt::Bytes text;
+  for (size_t i = 0; i < cells.size(); ++i) text += (i ? "\t" : "") + cells[i];
+  text.resize(100, ' ');
+  std::vector<rt::Bytes> out(1);
+  for (char c : text) {
+    if (c == '\t') out.emplace_back();
+    else out.back() += c;
   }
-  const double d = known == 0 ? 0.0 : deviation;
-  MeasuredPointRecord p;
-  p.nominal_x = float(x), p.nominal_y = float(y), p.nominal_z = float(z);
-  if (cs.deviation_mode_3d == 1) {
-    p.current_x = float(x + dx), p.current_y = float(y + dy), p.current_z = float(z + dz);
-  } else {
-    p.current_x = float(x + d * i), p.current_y = float(y + d * j), p.current_z = float(z + d * k);
-  }
-  p.curve_distance = float(parameter);
-  p.deviation = float(d);
-  p.direction_i = float(i), p.direction_j = float(j), p.direction_k = float(k);
-  p.deviation_factor = 1.0f;
-  p.in_fit = 1;
-  const rt::Bytes r = measured_point_layout.encode(p);
-  const int n = cs.correction_point_count + 1;
-  for (const frame::TempFile& file : {kEnteredPointsFile, kCompletedPointsFile}) {
-    t([&] {
-      rt::FileTable& f = rt::files();
-      f.close(file.channel);
-      f.open_random(file.channel, file, kMeasuredPointSlot);
-      f.put(file.channel, n, r);
-      f.close(file.channel);
-    });
-  }
-  cs.correction_point_count = n;
-  if (cs.correction_point_selected.size() <= size_t(n)) cs.correction_point_selected.resize(size_t(n) + 100, 0);
-  ++cs.added_point_count;
-  t([&] {
-    QTableWidget* grid = forms::misco().flex1;
-    if (!grid) return;
-    if (grid->columnCount() < 2) grid->setColumnCount(2);
-    grid->setRowCount(std::max(grid->rowCount(), n + 1));
-    grid->setItem(n, 0, new QTableWidgetItem(QString::number(n)));
-    grid->setItem(n, 1, new QTableWidgetItem(QStringLiteral("P%1").arg(n)));
-  });
+  return out;
 }
 
+void add_grid_row(QTableWidget* g, int row, const std::vector<rt::Bytes>& cells) {
+  if (!g) return;
+  const auto parts = grid_row_cells(cells);
+  if (row < 0 || row > g->rowCount()) row = g->rowCount();
+  g->insertRow(row);
+  for (size_t c = 0; c < parts.size() && int(c) < g->columnCount(); ++c)
+    g->setItem(row, int(c), new QTableWidgetItem(rt::to_qstring(parts[c])));
+}
+
+void reset_point_grid(QTableWidget* g) {
+  if (!g) return;
+  g->clearContents();
+  g->setRowCount(1);
+  g->setColumnCount(10);
+  // texts: 1536 1537 1538 1539 1540 1541 1542 1543 1544
+  static constexpr int kHeader[] = {1536, 1537, 1538, 1539, 0, 1540, 1541, 1542, 1543, 1544};
+  for (int c = 0; c < 10; ++c)
+    g->setItem(0, c, new QTableWidgetItem(rt::to_qstring(kHeader[c] ? frame::text(kHeader[c]) : rt::Bytes("Fijo"))));
+}
+
+// texts: 1533 1534 1535
 void crear_puntos() {
   rt::Trap t("crear_puntos ");
-  if (frame::command_state().current_command != -139) return;
+  frame::State& s = frame::state();
   geometry::Numerics& nm = geometry::numerics();
-  t([&] { nm.point_step_value = zero_line_tolerance(); });
+  State& cs = state();
+  const MenuState& m = menu_state();
+  const bool zero_line = frame::command_state().current_command == -139;
+  const bool adding = nm.point_add_mode >= 3 && nm.point_add_mode <= 5;
+  auto& boxes = Corr_Curv().Text15;
+  if (!zero_line) {
+    t([&] { empty_file(geometry::kThinnedPointsPath); });
+    t([&] { empty_file(geometry::kDensePointsPath); });
+    if (s.int_settings[frame::kCurrentCurve] == 0) {
+      t([&] { tell(1533); });
+      return;
+    }
+    const double count = box_number(boxes, 7, 25);
+    nm.fixed_point_count = std::isfinite(count) ? int(std::lround(std::clamp(count, -1e9, 1e9))) : 0;
+    if (nm.adding_points_active == 0 && m.points_by_count == 1 && nm.fixed_point_count < 3) {
+      t([&] { tell(1534); });
+      return;
+    }
+    t([&] { show_grid(); });
+    if (!adding) {
+      const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
+      s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
+      // The extraction reads the curve's sampled list, made once per curve.
+      geometry::Model& g = geometry::model();
+      if (curve <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, curve) == 0)
+        t([&] { geometry::nuevacurvatrasmin(curve); });
+      t([&] { machining::cogeori(); });
+      s.int_settings[frame::kContourPointsCurrent] = 0;
+      t([&] {
+        auto& misco = forms::misco();
+        reset_point_grid(grid());
+        misco.setWindowTitle(rt::to_qstring(frame::text(1535)));
+        for (auto* w : misco.findChildren<QListWidget*>()) w->hide();
+        for (auto* w : misco.findChildren<QComboBox*>()) w->hide();
+        if (misco.Command1.count(0)) misco.Command1[0]->hide();
+        misco.show();
+        misco.raise();
+      });
+    }
+  }
+
+  // Sampling.
   int status = 0;
-  t([&] { geometry::recoef_puntos(status); });
-  if (status >= 0) return;
+  auto dense_then_reduce = [&] {
+    nm.point_step_value = 0.01;
+    t([&] { geometry::recoef_puntos(status); });
+    if (status < 0) return false;
+    t([&] { geometry::puntos_fijos_new(); });
+    return true;
+  };
+  if (!zero_line && m.points_by_count == 1) {
+    if (nm.fixed_point_method == 1) {
+      if (!dense_then_reduce()) return;
+    } else {
+      t([&] { geometry::puntos_fijos(); });
+    }
+  } else if (!zero_line && m.point_spacing_mode[1] == 1) {
+    if (nm.fixed_point_method == 1 && !dense_then_reduce()) return;
+  } else if (zero_line || m.point_spacing_mode[0] == 1) {
+    double step = box_number(boxes, 6, 0.01);
+    if (!(step >= 0.001)) step = 0.001;
+    if (zero_line) step = zero_line_tolerance();
+    nm.point_step_value = step;
+    t([&] { geometry::recoef_puntos(status); });
+    if (status < 0) {
+      t([&] { empty_file(geometry::kThinnedPointsPath); });
+      return;
+    }
+  }
+  if (zero_line || adding) return;
+
+  // The list: every sampled point one record in both files and one grid row.
+  std::optional<std::vector<machining::ListPoint>> read;
+  t([&] { read = read_sampled_points(); });
+  if (!read) return;
+  const std::vector<machining::ListPoint>& sampled = *read;
+  cs.correction_points_created = 1;
+  cs.correction_point_count = 0;
+  std::vector<MeasuredPointRecord> records;
+  records.reserve(sampled.size());
+  double length = 0.0;
+  for (size_t i = 0; i < sampled.size(); ++i) {
+    const auto& p = sampled[i];
+    if (i > 0) {
+      const auto& q = sampled[i - 1];
+      length += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+    }
+    MeasuredPointRecord r;
+    r.nominal_x = r.current_x = float(p.x);
+    r.nominal_y = r.current_y = float(p.y);
+    r.nominal_z = r.current_z = float(p.z);
+    r.curve_distance = float(length);
+    r.direction_i = float(p.i), r.direction_j = float(p.j), r.direction_k = float(p.k);
+    records.push_back(r);
+  }
+  if (!sampled.empty()) geometry::model().contour_point_u_signed = sampled.back().u;
+  const int n = int(records.size());
+  cs.correction_point_count = n;
+  grow_highlight(n);
+  for (int i = 1; i <= n; ++i) cs.correction_point_selected[size_t(i)] = 0;
+  if (n > 0 && cs.start_on_other_curve > 0) t([&] { take_end_on_other_curve(records.front(), frame::kStartOnOtherCurve); });
+  if (n > 0 && cs.end_on_other_curve > 0) t([&] { take_end_on_other_curve(records.back(), frame::kEndOnOtherCurve); });
+  t([&] { write_both_point_files(1, records); });
   t([&] {
-    rt::FileTable& f = rt::files();
-    f.close(kFileA);
-    f.open_output(kFileA, geometry::kThinnedPointsPath);
-    f.close(kFileA);
+    QTableWidget* g = grid();
+    if (!g) return;
+    g->setUpdatesEnabled(false);
+    for (int i = 1; i <= n; ++i) add_grid_row(g, -1, {num(i), "P" + num(i), "   0.0   ", "1", "NO", "SI"});
+    g->setUpdatesEnabled(true);
   });
+  const auto& rs = s.real_settings;
+  if (n > 0 && cs.start_on_other_curve > 0)
+    t([&] {
+      mark_other_curve_row(1, std::hypot(rs[frame::kStartOnOtherCurve] - rs[frame::kStartOnCurrentCurve],
+                                         rs[frame::kStartOnOtherCurve + 1] - rs[frame::kStartOnCurrentCurve + 1]));
+    });
+  if (n > 0 && cs.end_on_other_curve > 0)
+    t([&] {
+      mark_other_curve_row(n, std::hypot(rs[frame::kEndOnOtherCurve] - rs[frame::kEndOnCurrentCurve],
+                                         rs[frame::kEndOnOtherCurve + 1] - rs[frame::kEndOnCurrentCurve + 1]));
+    });
+  nm.polyline_length = length;
+  cs.sampled_curve_length = length;
+  t([&] { repaint(); });
+}
+
+ListPlace place_on_list(const std::vector<MeasuredPointRecord>& records, double x, double y) {
+  ListPlace out;
+  if (records.empty()) return out;
+  double best = 9999.0;
+  double ax = records[0].nominal_x, ay = records[0].nominal_y;
+  for (size_t r = 2; r <= records.size(); ++r) {
+    const double bx = records[r - 1].nominal_x, by = records[r - 1].nominal_y;
+    const double pa = std::hypot(x - ax, y - ay), pb = std::hypot(x - bx, y - by);
+    if (pa < 0.01) return {int(r - 1), 0.0};
+    if (pb < 0.01) return {int(r), 0.0};
+    const double L = std::hypot(bx - ax, by - ay);
+    if (L < 0.0001) continue;
+    const double a = ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / L;
+    const double b = ((x - bx) * (ax - bx) + (y - by) * (ay - by)) / L;
+    if (a < 0 || b < 0) {
+      ax = bx, ay = by;
+      continue;
+    }
+    double d = 0;
+    if (a != 0 && b != 0) d = std::abs(a) >= pa ? 0.0 : std::sqrt(pa * pa - a * a);
+    else if (a == 0) d = pa;
+    else d = pb;
+    if (d < best) best = d, out = {int(r - 1), a / L};
+    ax = bx, ay = by;
+  }
+  return out;
+}
+
+// texts: 1524 1525 1526 1527 1528 1529
+void anadir_punto(double x, double y, double z, double i, double j, double k, int has_deviation, double deviation,
+                  double dx, double dy, double dz) {
+  rt::Trap t("anadir_punto ");
+  State& cs = state();
+  const geometry::Numerics& nm = geometry::numerics();
+  const bool in_series = (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) ||
+                         frame::command_state().current_command == 119;
+  auto end = [&] {
+    if (!(nm.point_add_mode >= 3 && nm.point_add_mode <= 5)) t([&] { repaint(); });
+  };
+  if (has_deviation == 0) deviation = 0;
+  if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
+    t([&] { tell(1524); });
+    return end();
+  }
+  t([&] { show_grid(); });
+  if (cs.correction_points_created != 1) {
+    t([&] { tell(1525); });
+    return end();
+  }
+  std::optional<std::vector<MeasuredPointRecord>> read;
+  t([&] { read = read_point_file(kEnteredPointsFile, cs.correction_point_count); });
+  if (!read) return end();
+  std::vector<MeasuredPointRecord>& list = *read;
+  const ListPlace at = place_on_list(list, x, y);
+  if (at.place == 0) {
+    t([&] { tell(1526); });
+    return end();
+  }
+  const int place = at.place;
+  const double c1 = list[size_t(place - 1)].curve_distance;
+  const double c2 = size_t(place) < list.size() ? list[size_t(place)].curve_distance : c1;
+  const double c = c1 + (c2 - c1) * at.fraction;
+  QTableWidget* g = grid();
+  const bool first = std::abs(c - c1) < 0.1;
+  if (first || std::abs(c - c2) < 0.1) {
+    const int number = first ? place : place + 1;
+    ++cs.added_point_count;
+    if (in_series) return end();
+    MeasuredPointRecord& r = list[size_t(number - 1)];
+    r.fix_state = 1;
+    r.in_fit = 1;
+    r.deviation = float(-deviation);
+    t([&] { write_both_point_files(number, {r}); });
+    t([&] {
+      if (!g || number >= g->rowCount()) return;
+      g->removeRow(number);
+      add_grid_row(g, number, {num(number), frame::text(first ? 1527 : 1528), masked(-deviation, "####0.0##"), "1",
+                               "SI", "SI"});
+    });
+    return end();
+  }
+  MeasuredPointRecord r;
+  r.nominal_x = r.current_x = float(x);
+  r.nominal_y = r.current_y = float(y);
+  r.nominal_z = r.current_z = float(z);
+  r.curve_distance = float(c);
+  r.direction_i = float(i), r.direction_j = float(j), r.direction_k = float(k);
+  r.fix_state = in_series ? 0 : 1;
+  if (cs.deviation_mode_3d == 1) r.current_x = float(x + dx), r.current_y = float(y + dy), r.current_z = float(z + dz);
+  if (cs.deviation_mode_2d_xy == 1) deviation = std::sqrt(dx * dx + dy * dy);
+  r.deviation = float(-deviation);
+  // The records after the new one move up one number, in one write.
+  std::vector<MeasuredPointRecord> tail{r};
+  tail.insert(tail.end(), list.begin() + place, list.end());
+  t([&] { write_both_point_files(place + 1, tail); });
+  ++cs.correction_point_count;
+  grow_highlight(cs.correction_point_count);
+  t([&] {
+    if (!g) return;
+    add_grid_row(g, place + 1, {num(place + 1), frame::text(1529), masked(-deviation, "####0.0##"), "1",
+                                has_deviation == 0 ? "NO" : "SI", "SI"});
+    // The numbers after the insertion follow it at once.
+    for (int row = place + 2; row < g->rowCount(); ++row) g->setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+  });
+  end();
+}
+
+void complete_list(std::vector<MeasuredPointRecord>& records, const CompletionInputs& in) {
+  const size_t n = records.size();
+  if (n == 0) return;
+  records.front().fix_state = 1;
+  records.back().fix_state = 1;
+  for (size_t r = 0; r < n; ++r) {
+    MeasuredPointRecord& p = records[r];
+    if (p.fix_state != 1) continue;
+    const double dev = double(p.deviation) * p.deviation_factor;
+    double u[3] = {p.direction_i, p.direction_j, p.direction_k};
+    if (r == 0 || r == n - 1) {
+      const double len = std::hypot(double(p.direction_i), double(p.direction_j));
+      if (len > 0.00001) u[0] = -p.direction_j / len, u[1] = p.direction_i / len, u[2] = 0;
+      else u[0] = u[1] = u[2] = 0;
+    }
+    if (in.deviation_mode_3d != 0) {
+      p.current_x = float(p.nominal_x + double(p.deviation_factor) * (p.current_x - p.nominal_x));
+      p.current_y = float(p.nominal_y + double(p.deviation_factor) * (p.current_y - p.nominal_y));
+      p.current_z = float(p.nominal_z + double(p.deviation_factor) * (p.current_z - p.nominal_z));
+    } else {
+      p.current_x = float(p.nominal_x + dev * u[0]);
+      p.current_y = float(p.nominal_y + dev * u[1]);
+      p.current_z = float(p.nominal_z + dev * u[2]);
+    }
+    if (r == 0 && in.start_on_other_curve > 0)
+      p.current_x = float(in.start_point[0]), p.current_y = float(in.start_point[1]), p.current_z = float(in.start_point[2]);
+    if (r == n - 1 && in.end_on_other_curve > 0)
+      p.current_x = float(in.end_point[0]), p.current_y = float(in.end_point[1]), p.current_z = float(in.end_point[2]);
+  }
+  size_t previous = 0;
+  for (size_t r = 1; r + 1 < n; ++r) {
+    MeasuredPointRecord& p = records[r];
+    if (p.fix_state == 1) {
+      previous = r;
+      continue;
+    }
+    size_t next = r + 1;
+    while (records[next].fix_state != 1) ++next;  // the last record is fixed
+    const MeasuredPointRecord &a = records[previous], &b = records[next];
+    const double d0 = a.curve_distance, d1 = b.curve_distance;
+    const double e0 = double(a.deviation) * a.deviation_factor, e1 = double(b.deviation) * b.deviation_factor;
+    // Fixed neighbours at one place give no slope: the earlier one holds.
+    const double t = d1 != d0 ? (double(p.curve_distance) - d0) / (d1 - d0) : 0.0;
+    const double dev = e0 + (e1 - e0) * t;
+    p.deviation = float(dev);
+    p.fix_state = 2;
+    if (in.deviation_mode_3d == 1) {
+      p.current_x = float(p.nominal_x + (a.current_x - a.nominal_x) + ((b.current_x - b.nominal_x) - (a.current_x - a.nominal_x)) * t);
+      p.current_y = float(p.nominal_y + (a.current_y - a.nominal_y) + ((b.current_y - b.nominal_y) - (a.current_y - a.nominal_y)) * t);
+      p.current_z = float(p.nominal_z + (a.current_z - a.nominal_z) + ((b.current_z - b.nominal_z) - (a.current_z - a.nominal_z)) * t);
+    } else {
+      p.current_x = float(p.nominal_x + double(p.deviation) * p.direction_i);
+      p.current_y = float(p.nominal_y + double(p.deviation) * p.direction_j);
+      p.current_z = float(p.nominal_z + double(p.deviation) * p.direction_k);
+    }
+    p.stored_deviation = p.deviation;
+    p.deviation_factor = 1.0f;
+    if (p.in_fit == -1) p.in_fit = 1;
+  }
+}
+
+// texts: 1546 1547 1548 1549 1550 6961
+void calcular_resto() {
+  rt::Trap t("calcular_resto ");
+  State& cs = state();
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  MenuState& m = menu_state();
+  if (s.int_settings[frame::kCurrentCurve] == 0) {
+    t([&] { tell(1546); });
+    return;
+  }
+  const int n = cs.correction_point_count;
+  if (n == 0) {
+    t([&] { tell(1547); });
+    return;
+  }
+  std::optional<std::vector<MeasuredPointRecord>> read;
+  t([&] { read = read_point_file(kEnteredPointsFile, n); });
+  if (!read) return;
+  std::vector<MeasuredPointRecord>& list = *read;
+  if (n > 1)
+    t([&] {
+      auto& buttons = Corr_Curv().Command4;
+      if (!buttons.count(2)) return;
+      QPushButton* b = buttons[2];
+      b->setToolTip(rt::to_qstring(frame::text(1548, 1549)));
+      QFont f = b->font();
+      f.setItalic(false);
+      b->setFont(f);
+    });
+  QTableWidget* grid_ = grid();
+  std::vector<rt::Bytes> names(size_t(n) + 1);
+  t([&] {
+    for (int r = 1; r <= n; ++r) names[size_t(r)] = cell(grid_, r, 1);
+    reset_point_grid(grid_);
+  });
+
+  // filepuun.dat keeps what was entered but its ends fixed; filepunt.dat
+  // gets the completed list, each in one write.
+  list.front().fix_state = 1;
+  list.back().fix_state = 1;
+  t([&] { write_point_file(kEnteredPointsFile, 1, {list.front()}); });
+  if (n > 1) t([&] { write_point_file(kEnteredPointsFile, n, {list.back()}); });
+  CompletionInputs in;
+  in.deviation_mode_3d = cs.deviation_mode_3d;
+  in.start_on_other_curve = cs.start_on_other_curve;
+  in.end_on_other_curve = cs.end_on_other_curve;
+  const auto& rs = s.real_settings;
+  for (size_t a = 0; a < 3; ++a) in.start_point[a] = rs[frame::kStartOnOtherCurve + a], in.end_point[a] = rs[frame::kEndOnOtherCurve + a];
+  complete_list(list, in);
+  t([&] { write_point_file(kCompletedPointsFile, 1, list); });
+
+  t([&] {
+    if (!grid_) return;
+    grid_->setUpdatesEnabled(false);
+    for (int r = 1; r <= n; ++r) {
+      const MeasuredPointRecord& p = list[size_t(r - 1)];
+      const double wx = double(p.current_x) - p.nominal_x, wy = double(p.current_y) - p.nominal_y,
+                   wz = double(p.current_z) - p.nominal_z;
+      const bool fixed = p.fix_state == 1;
+      add_grid_row(grid_, -1,
+                   {num(r), names[size_t(r)], masked(std::sqrt(wx * wx + wy * wy + wz * wz), "#####0.0##"),
+                    fixed ? masked(p.deviation_factor, "####0.0###") : rt::Bytes("1"), fixed ? "SI" : "NO",
+                    p.in_fit == 1 ? "SI" : "NO", "", masked(wx, "#####0.0##"), masked(wy, "#####0.0##"),
+                    masked(wz, "#####0.0##") + "\t"});
+    }
+    grid_->setUpdatesEnabled(true);
+  });
+
+  // The fit's input, sized to the points in it. An end direction of no
+  // length gives no tangent: that end is left free.
+  bool left_out = false, no_tangent = false;
+  g.point_table.assign(size_t(n) + 1, {});
+  g.point_count = 0;
+  auto unit = [&](const MeasuredPointRecord& p, std::array<double, 4>& out) {
+    const double len = std::sqrt(double(p.direction_i) * p.direction_i + double(p.direction_j) * p.direction_j +
+                                 double(p.direction_k) * p.direction_k);
+    if (!(len > 0) || !std::isfinite(len)) {
+      out = {};
+      no_tangent = true;
+      return;
+    }
+    out = {0.0, p.direction_i / len, p.direction_j / len, p.direction_k / len};
+  };
+  for (int r = 1; r <= n; ++r) {
+    const MeasuredPointRecord& p = list[size_t(r - 1)];
+    if (p.in_fit != 1) {
+      left_out = true;
+      continue;
+    }
+    if (r == 1) unit(p, m.corrected_start_tangent);
+    if (r == n) unit(p, m.corrected_end_tangent);
+    const int k = ++g.point_count;
+    g.point_table[size_t(k)] = {0.0, p.current_x, p.current_y, p.current_z};
+  }
+  t([&] { repaint(); });
+  if (left_out) t([&] { tell(1550); });
+  if (no_tangent) t([&] { tell(6961); });
 }
 
 }  // namespace correction

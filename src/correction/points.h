@@ -1,25 +1,67 @@
 #pragma once
-// Adding a measuring point to the correction point list: the paired point
-// files filepuun.dat and filepunt.dat and the grid of misco; and the
-// sampling of the current curve that the zero line writes out.
+// The correction point list: measuring points put along the selected curve
+// (crear_puntos), a point added or fixed at its place along the list
+// (anadir_punto) and the list completed by interpolating the deviations
+// between the fixed points (calcular_resto), kept in the two point files of
+// measured_points.h and mirrored by the grid of misco, one row a point.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "correction/measured_points.h"
+#include "runtime/text.h"
+
+class QTableWidget;
 
 namespace correction {
 
-// Adds one point at foot (x, y, z) with direction (i, j, k). known is the
-// known-deviation flag (0: the deviation counts as 0); the current position
-// is the foot point plus (dx, dy, dz) in the three-dimensional deviation
-// mode, the foot point moved by the deviation along the direction
-// otherwise. While there is no current curve it shows text 1524 and adds
-// nothing. Counts the point in added_point_count.
-void anadir_punto(double x, double y, double z, double i, double j, double k, int known, double deviation,
-                  double dx, double dy, double dz, double parameter);
-
-// Samples the current curve |int_settings[kCurrentCurve]| into curv0.mm1 and curv0.1mm.
-// Under the zero line (-139) it samples the whole curve by chord tolerance,
-// the tolerance the zero-line menu holds (`zero_line_tolerance()`: its
-// value as typed, not the caption's rounded text), and leaves the point
-// files and the grid alone; a refused sampling leaves curv0.1mm empty.
-// The correction panel's own point list is not made here.
+// Puts the measuring points on curve |int_settings[kCurrentCurve]| by count,
+// distance or chord tolerance as the panel says, into both point files and
+// the grid. Under the zero line (-139) and while points are added between
+// two parameters it only samples curv0.1mm for its caller.
 void crear_puntos();
+
+// Adds the point (x, y, z) with direction (i, j, k): a point within 0.01 of
+// a nominal point, or whose place along the list lies within 0.1 of a
+// neighbour, fixes that point with -deviation; any other is inserted at its
+// place. has_deviation 0 means no deviation. (dx, dy, dz) is the measured
+// displacement of the 3D and 2D-XY modes.
+void anadir_punto(double x, double y, double z, double i, double j, double k, int has_deviation, double deviation,
+                  double dx, double dy, double dz);
+
+// "Generar resto": completes filepunt.dat from filepuun.dat and fills the
+// fit's point list and end tangents.
+void calcular_resto();
+
+// Where a point lies along the list, in the XY plane of the nominal points:
+// on the segment from record `place` to place + 1 at `fraction` of it;
+// place 0 when it lies beside no segment.
+struct ListPlace {
+  int place = 0;
+  double fraction = 0.0;
+};
+ListPlace place_on_list(const std::vector<MeasuredPointRecord>& records, double x, double y);
+
+// What completing the list needs beyond the records.
+struct CompletionInputs {
+  int deviation_mode_3d = 0;
+  int start_on_other_curve = 0, end_on_other_curve = 0;
+  std::array<double, 3> start_point{}, end_point{};  // the picks on the other curve
+};
+// The completion of step "Generar resto" on the records of filepuun.dat (in
+// place): the ends fixed, the fixed points moved, every other point's
+// deviation interpolated in curve_distance between its fixed neighbours.
+// Two fixed neighbours at the same place give the earlier one's deviation.
+void complete_list(std::vector<MeasuredPointRecord>& records, const CompletionInputs& in);
+
+// A grid row from its cells: joined by tabs, padded with blanks or cut to
+// 100 characters, so the last filled cell carries the blanks.
+std::vector<rt::Bytes> grid_row_cells(const std::vector<rt::Bytes>& cells);
+// Inserts that row at `row` (-1: at the end) of the grid.
+void add_grid_row(QTableWidget* grid, int row, const std::vector<rt::Bytes>& cells);
+// The grid down to its header row, with the correction list's 10 columns.
+void reset_point_grid(QTableWidget* grid);
 
 }  // namespace correction

@@ -50,6 +50,18 @@ struct State {
   geometry::Array<double, 2> association_points{3, 100};
   int association_first_curve = 0;
   int association_second_curve = 0;
+
+  // The association's offset along the destination stretch, and 1 when the
+  // transfer counts from the destination stretch's end.
+  double association_offset = 0.0;
+  int association_inverted = 0;
+
+  // The chord length of the last point creation's sampled points.
+  double sampled_curve_length = 0.0;
+  // The last corrected fit (concur's layout; no knots before the first), the
+  // curve dibu_nurbs samples.
+  int fit_degree = 0;
+  std::vector<double> fit_knots, fit_coefficients;
 };
 
 State& state();

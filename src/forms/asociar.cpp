@@ -39,7 +39,32 @@ AsociarForm::AsociarForm() : SideForm("Asociar", "Asociar Curvas") {
   button(1, "Seleccionar puntos", 2);
   box(1, "0", 2);
   Text12[1]->setEnabled(false);
-  grid->setRowStretch(3, 1);
+  auto parameter = [&](int index, const char* text, int row, int column) {
+    auto* e = new QLineEdit(QString::fromUtf8(text), this);
+    e->setObjectName(QStringLiteral("Text15_%1").arg(index));
+    e->setMaximumWidth(615 / 15);
+    Text15[index] = e;
+    grid->addWidget(e, row, column);
+  };
+  parameter(9, "0", 0, 4);
+  parameter(8, "1", 0, 5);
+  parameter(0, "0", 1, 4);
+  parameter(1, "1", 1, 5);
+  auto* offset_title = new QPushButton(QStringLiteral("Desplazamiento"), this);
+  offset_title->setObjectName(QStringLiteral("Command4_6"));
+  Command4[6] = offset_title;
+  grid->addWidget(offset_title, 2, 2, 1, 2);
+  auto* offset = new QLineEdit(QStringLiteral("0"), this);
+  offset->setObjectName(QStringLiteral("Text12_3"));
+  Text12[3] = offset;
+  grid->addWidget(offset, 2, 4, 1, 2);
+  button(4, "NO Invertir", 3);
+  button(5, "Visualizar relación", 4);
+  auto* associate = new QPushButton(QStringLiteral("Asociar puntos"), this);
+  associate->setObjectName(QStringLiteral("Command4_2"));
+  Command4[2] = associate;
+  grid->addWidget(associate, 4, 2, 1, 2);
+  grid->setRowStretch(5, 1);
 }
 
 AsociarForm& Asociar() { return detail::form<AsociarForm>("Asociar"); }

@@ -21,9 +21,14 @@ class AsociarForm : public SideForm {
   // 8 "Curva origen", 0 "Curva destino", 1 "Seleccionar puntos" (a right
   // click starts the count of points again).
   std::map<int, QPushButton*> Command4;
+  // 4 the direction toggle (its caption is the state), 2 "Asociar puntos",
+  // 5 "Visualizar relación", 6 the offset's title.
   // 2 the origin curve, 0 the destination curve, 1 the number of points
-  // taken; shown only.
+  // taken; shown only. 3 the offset.
   std::map<int, QLineEdit*> Text12;
+  // 9 and 8 the origin curve's start and end parameter, 0 and 1 the
+  // destination curve's.
+  std::map<int, QLineEdit*> Text15;
   // 9 and 8 the start and end parameter of the origin curve, 0 and 1 those
   // of the destination curve.
   std::map<int, QLabel*> Label10;

@@ -39,7 +39,7 @@ Corr_CurvForm::Corr_CurvForm() : SideForm("Corr_Curv") {
   Label10[6] = label(this, 6, "Punto inicio", 240, 240, 1215);
   box(Text15, "Text15", this, 4, "0", 1800, 240, 615);
   Label10[7] = label(this, 7, "Punto final", 240, 600, 1215);
-  box(Text15, "Text15", this, 5, "0", 1800, 600, 615);
+  box(Text15, "Text15", this, 5, "1", 1800, 600, 615);
 
   auto* create = new QGroupBox(QStringLiteral("Crear puntos"), this);
   set_form_tw(create, 120, 960, 1755, 2895);

@@ -225,13 +225,8 @@ VorlanForm::VorlanForm() {
   name_control(Text13[0], "Text13", 0);
   Text14[0] = new QLineEdit(QStringLiteral("0.5"), opciones_frame[0]);
   name_control(Text14[0], "Text14", 0);
+  // The scale read-out is the Escala frame's box Text15(3).
   build_option_panels(*this);
-  // The scale read-out sits at the right of the status bar, clear of the
-  // tool bar and the drawing.
-  Text15[3] = new QLineEdit(c);
-  name_control(Text15[3], "Text15", 3);
-  Text15[3]->setReadOnly(true);
-  Text15[3]->setFixedWidth(90);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -488,7 +483,6 @@ void VorlanForm::build_menus() {
   sbStatusBar = new QStatusBar(this);
   name_control(sbStatusBar, "sbStatusBar");
   sbStatusBar->addWidget(new QLabel(q("Estado"), sbStatusBar), 1);
-  if (Text15.count(3) && Text15[3]) sbStatusBar->addPermanentWidget(Text15[3]);
   setStatusBar(sbStatusBar);
 }
 

@@ -1,14 +1,17 @@
 #include "forms/option_panels.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "frame/slots.h"
 
@@ -74,6 +77,14 @@ class PanelEvents : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     VorlanForm& v = v_;
     const auto type = event->type();
+    if (v.Text15.count(3) && watched == v.Text15.at(3)) {
+      if (type == QEvent::KeyPress) opciones_Text15_KeyDown(3, static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter
+                                                                     ? 13
+                                                                     : 0);
+      if (type == QEvent::FocusOut) opciones_Text15_LostFocus(3);
+      return false;
+    }
     if (type == QEvent::MouseButtonRelease && watched->property("ClickLabel").isValid()) {
       opciones_Label_Click(watched->property("ClickLabel").toByteArray().constData(), watched->property("Index").toInt());
       return false;
@@ -210,7 +221,11 @@ void build_option_panels(VorlanForm& v) {
     name_control(v.Option2[i], "Option2", i);
     set_form_tw(v.Option2[i], 240, 360 + 480 * i, 255, 255);
     box(v.Text15, "Text15", i, scale, choices[i], 600, 360 + 480 * i, 975);
+    QObject::connect(v.Option2[i], &QRadioButton::clicked, &v, [i] { opciones_Option2_Click(i); });
   }
+  // The user's scale, which also shows the scale in force.
+  box(v.Text15, "Text15", 3, scale, "Text15", 600, 1800, 1215);
+  v.Text15[3]->installEventFilter(events);
   check(v.Check1, "Check1", 0, sections, 120, 1800, false, opciones_Check1_Click);
   label(v.Label11, "Label11", 0, sections, "Magnificar", 360, 1800, 1215, true);
   label(v.Label10, "Label10", 0, sections, "Factor:", 1560, 1800, 735, true)->setAlignment(Qt::AlignRight);
@@ -224,8 +239,30 @@ void build_option_panels(VorlanForm& v) {
   button(1, sections, "Command4", 1680, 5760, 975);
 
   // The correction panel's twin.
-  frame3(1, twin, "Crear puntos", 120, 960, 1335, 2415);
-  frame3(2, twin, "A\xc3\xb1" "adir puntos", 1560, 960, 1455, 2415);
+  QGroupBox* create = frame3(1, twin, "Crear puntos", 120, 960, 1335, 2415);
+  QGroupBox* add = frame3(2, twin, "A\xc3\xb1" "adir puntos", 1560, 960, 1455, 2415);
+  const struct {
+    int option;
+    const char* caption;
+    const char* value;
+  } spacing[] = {{5, "N\xc2\xba de puntos", "25"}, {4, "Por tolerancia", "0.1"}};
+  for (int k = 0; k < 2; ++k) {
+    const int i = spacing[k].option;
+    v.Option2[i] = new QRadioButton(QString::fromUtf8(spacing[k].caption), create);
+    name_control(v.Option2[i], "Option2", i);
+    set_form_tw(v.Option2[i], 120, 240 + 960 * k, 1155, 255);
+    box(v.Text15, "Text15", i + 2, create, spacing[k].value, 240, 600 + 960 * k, 855);
+    QObject::connect(v.Option2[i], &QRadioButton::clicked, &v, [i] { opciones_Option2_Click(i); });
+  }
+  v.Option2[5]->setChecked(true);
+  label(v.Label10, "Label10", 4, twin, "Punto inicio", 120, 360, 1095, false);
+  box(v.Text15, "Text15", 4, twin, "0", 1320, 360, 615);
+  label(v.Label10, "Label10", 5, twin, "Punto final", 1920, 360, 615, false);
+  box(v.Text15, "Text15", 5, twin, "0", 2520, 360, 495);
+  label(v.Label10, "Label10", 9, add, "Par\xc3\xa1metro inicio", 120, 240, 1215, false);
+  box(v.Text15, "Text15", 9, add, "0", 240, 600, 855);
+  label(v.Label10, "Label10", 8, add, "Par\xc3\xa1metro final", 120, 1200, 1215, false);
+  box(v.Text15, "Text15", 8, add, "1", 240, 1560, 855);
   check(v.Check1, "Check1", 3, twin, 120, 4920, true, opciones_Check1_Click);
   label(v.Label11, "Label11", 3, twin, "Tangente Origen", 360, 4920, 1215, false);
   label(v.Label10, "Label10", 2, twin, "Tensi\xc3\xb3n:", 1680, 4920, 615, false);
@@ -241,9 +278,12 @@ void build_option_panels(VorlanForm& v) {
   label(v.Label12, "Label12", 1, twin, " Tolerancia", 360, 6000, 1095, false);
   box(v.Text13, "Text13", 1, twin, "0.1", 1680, 6000, 495);
   button(2, twin, "Calcula curva", 960, 6360, 1215);
-  button(4, twin, "Command4", 240, 6960, 1215);
-  button(3, twin, "Command4", 1680, 6960, 1215);
+  button(4, twin, "Crear puntos", 240, 6960, 1215);
+  button(3, twin, "Generar resto", 1680, 6960, 1215);
   button(5, twin, "Command4", 960, 7440, 1215);
+  // The fit settings of the twin and of the correction window stay alike.
+  for (QLineEdit* e : {v.Text12.at(2), v.Text12.at(3), v.Text13.at(1)})
+    QObject::connect(e, &QLineEdit::textChanged, &v, [] { opciones_fit_setting_changed(); });
 }
 
 void watch_surface_moves(VorlanForm& v) {
@@ -256,6 +296,62 @@ void opciones_Check1_Click(int index) {
   if (index == 0) reapply_magnification();
   if (index == 3) s.tangent_at_start = v.Check1.at(3)->isChecked() ? 1 : 0;
   if (index == 2) s.tangent_at_end = v.Check1.at(2)->isChecked() ? 1 : 0;
+  if (index == 2 || index == 3) opciones_fit_setting_changed();
+}
+
+OptionPanelCalls& option_panel_calls() {
+  static OptionPanelCalls calls;
+  return calls;
+}
+
+std::optional<double> typed_scale(const rt::Bytes& text) {
+  const size_t colon = text.find(':');
+  const double v = rt::read_number(colon == rt::Bytes::npos ? text : text.substr(0, colon));
+  if (!std::isfinite(v) || !(v > 0)) return std::nullopt;
+  return v;
+}
+
+namespace {
+// texts: 6962
+void apply_user_scale(rt::Trap& t) {
+  VorlanForm& v = Vorlan();
+  const auto scale = typed_scale(rt::from_qstring(v.Text15.at(3)->text()));
+  if (!scale) {
+    t([&] { platform::msgbox(frame::text(6962), platform::kOkOnly, main_window_caption()); });
+    return;
+  }
+  t([&] { v.Text15.at(3)->setText(rt::to_qstring(rt::trim(frame::formato(*scale, "")) + " : 1")); });
+  if (option_panel_calls().set_scale) t([&] { option_panel_calls().set_scale(*scale); });
+}
+}  // namespace
+
+void opciones_Option2_Click(int index) {
+  rt::Trap t("Option2_Click ");
+  OptionPanelCalls& calls = option_panel_calls();
+  if (index == 0 && calls.set_scale) t([&] { calls.set_scale(1.0); });
+  if (index == 1 && calls.fit_scale) t([&] { calls.fit_scale(); });
+  if (index == 2) apply_user_scale(t);
+  if ((index == 4 || index == 5) && calls.spacing_by_count) t([&] { calls.spacing_by_count(index == 5); });
+}
+
+void opciones_Text15_KeyDown(int index, int key_code) {
+  rt::Trap t("Text15_KeyDown ");
+  if (index == 3 && (key_code == 13 || key_code == 10)) apply_user_scale(t);
+}
+
+void opciones_Text15_LostFocus(int index) {
+  rt::Trap t("Text15_LostFocus ");
+  VorlanForm& v = Vorlan();
+  if (index == 3 && v.Option2.count(2) && v.Option2.at(2)->isChecked()) apply_user_scale(t);
+}
+
+void opciones_fit_setting_changed() {
+  rt::Trap t("Text12_Change ");
+  VorlanForm& v = Vorlan();
+  frame::State& s = frame::state();
+  s.start_tension = rt::read_number(rt::from_qstring(v.Text12.at(2)->text()));
+  s.end_tension = rt::read_number(rt::from_qstring(v.Text12.at(3)->text()));
+  if (option_panel_calls().fit_settings_changed) t([&] { option_panel_calls().fit_settings_changed(); });
 }
 
 void opciones_Check2_Click(int index) {
@@ -269,7 +365,10 @@ void opciones_Label_Click(const char* array, int index) {
   if (name == "Label12") reapply_band();
 }
 
-void opciones_Command4_Click(int /*index*/) {}
+void opciones_Command4_Click(int index) {
+  rt::Trap t("Command4_Click ");
+  if (option_panel_calls().command) t([&] { option_panel_calls().command(index); });
+}
 
 int panel_resize_state() { return drag().resize_state; }
 

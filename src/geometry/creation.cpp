@@ -54,7 +54,7 @@ Segments stored_curve_segments() {
 
 }  // namespace
 
-std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve) {
+std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve, IgesTail tail) {
   const int nk = curve.n(), k = curve.k, K = nk - k - 2;
   std::vector<std::string> lines;
   auto pad = [](std::string s) {
@@ -66,6 +66,13 @@ std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve)
   std::string line;
   int counter = 0;
   auto append = [&](const std::string& value) {
+    // The reader takes columns 1 to 64: an entry that would reach past them
+    // opens the next card.
+    if (!line.empty() && line.size() + value.size() > kIgesDataColumns) {
+      lines.push_back(pad(line));
+      line.clear();
+      counter = 0;
+    }
     line += value;
     if (++counter == 3) {
       lines.push_back(pad(line));
@@ -78,9 +85,45 @@ std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve)
   for (int i = 0; i <= K; ++i) append("1.,");
   for (int i = 0; i <= K; ++i)
     for (int j = 0; j < 3; ++j) append(general(curve.c[size_t(j * nk + i)]) + ",");
+  if (tail == IgesTail::Corrected) {
+    lines.push_back(pad(line));
+    lines.push_back(pad("0.,1.;"));
+    return lines;
+  }
   lines.push_back(pad(line + "0.," + general(curve.t[size_t(nk - 1)]) + ","));
   lines.push_back(pad("0.,0.,1.;"));
   return lines;
+}
+
+void write_iges_hand_over(const fitpack::SplineCurve& curve, IgesTail tail) {
+  rt::FileTable& f = rt::files();
+  f.close(kIgesHandOverFile);
+  f.open_output(kIgesHandOverFile, kIgesHandOverPath);
+  rt::Bytes out;
+  for (const auto& l : iges_hand_over_lines(curve, tail)) out += l, out += "\r\n";
+  f.print_part(kIgesHandOverFile, out);
+  f.close(kIgesHandOverFile);
+}
+
+PointDistances measure_points(const std::vector<Vec3>& points, int curve, double tolerance) {
+  rt::Trap t("pto_sobre_curv ");
+  PointDistances out;
+  Segments segments;
+  t([&] { segments = stored_curve_segments(); });
+  double sum = 0.0;
+  out.distances.assign(points.size(), 0.0);
+  for (size_t i = 1; i < points.size(); ++i) {
+    t([&] {
+      double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
+      pto_sobre_curv(points[i][1], points[i][2], points[i][3], curve, parameter, distance, tolerance,
+                     segments.coefficients, segments.orders, 1, nx, ny, nz);
+      out.distances[i] = distance;
+      if (distance > out.greatest) out.greatest = distance, out.greatest_point = int(i);
+      sum += distance;
+    });
+  }
+  if (points.size() > 1) out.mean = sum / double(points.size() - 1);
+  return out;
 }
 
 void crear_curvas(int& result) {
@@ -204,14 +247,7 @@ void crear_curvas(int& result) {
   });
 
   // The hand-over through iges.dat.
-  t([&] { f.close(kIgesHandOverFile); });
-  t([&] { f.open_output(kIgesHandOverFile, kIgesHandOverPath); });
-  t([&] {
-    rt::Bytes out;
-    for (const auto& l : iges_hand_over_lines(fit.curve)) out += l, out += "\r\n";
-    f.print_part(kIgesHandOverFile, out);
-  });
-  t([&] { f.close(kIgesHandOverFile); });
+  t([&] { write_iges_hand_over(fit.curve, IgesTail::Creation); });
   // The entity converter writes the curve text block; the file numbers of
   // other features (an IGES file being pre-read) stay as they are.
   bool converted = false;
@@ -223,19 +259,10 @@ void crear_curvas(int& result) {
   }
 
   // How far the picked points lie from the new curve.
-  Segments segments;
-  t([&] { segments = stored_curve_segments(); });
-  double worst = 0.0, sum = 0.0;
-  int worst_point = 0;
-  for (int i = 1; i <= n; ++i) {
-    t([&] {
-      double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
-      pto_sobre_curv(P[size_t(i)][1], P[size_t(i)][2], P[size_t(i)][3], g.curve_count, parameter, distance,
-                     nm.smoothing_factor / 3, segments.coefficients, segments.orders, 1, nx, ny, nz);
-      if (distance > worst) worst = distance, worst_point = i;
-      sum += distance;
-    });
-  }
+  const PointDistances measured = measure_points(P, g.curve_count, nm.smoothing_factor / 3);
+  const double worst = measured.greatest;
+  const int worst_point = measured.greatest_point;
+  const double sum = measured.mean * n;
   t([&] {
     s.message_text = frame::text(1906) + frame::formato(worst, "####0.0######") + frame::text(1907) +
                      frame::formato(double(worst_point), "") + frame::text(1908) +

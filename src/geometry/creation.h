@@ -28,7 +28,28 @@ inline constexpr frame::TempFile kIgesPolesPath{"polos.dat"};
 void crear_curvas(int& result);
 
 // The lines of iges.dat for a fitted spline: 80 characters each (without
-// the line end), the parameter data of one entity 126.
-std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve);
+// the line end), the parameter data of one entity 126: three knots a card,
+// then the weights and control points three a card (the first card after
+// the knots also takes the knots left over), no card's data past column
+// kIgesDataColumns, which is all the reader takes. Curve creation ends it
+// with the last knot and "0.,0.,1.;", the corrected fit with the card in
+// hand (blank when empty) and "0.,1.;".
+inline constexpr size_t kIgesDataColumns = 64;
+enum class IgesTail { Creation, Corrected };
+std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve, IgesTail tail = IgesTail::Creation);
+// Writes them to iges.dat, each card ended by CR LF.
+void write_iges_hand_over(const fitpack::SplineCurve& curve, IgesTail tail);
+
+// How far the points P[1..] lie from the curve just stored (store_curve_count),
+// measured by pto_sobre_curv as curve number `curve` with the search
+// tolerance given: distances[i] for point i, the greatest (only a strictly
+// greater one replaces it; point 0 when none exceeds 0) and the mean.
+struct PointDistances {
+  std::vector<double> distances;
+  double greatest = 0.0;
+  int greatest_point = 0;
+  double mean = 0.0;
+};
+PointDistances measure_points(const std::vector<Vec3>& points, int curve, double tolerance);
 
 }  // namespace geometry

@@ -76,15 +76,23 @@ class CorrectionApplication : public CorrectionMenus {
   CorrectionApplication() : CorrectionMenus(17) {}
 };
 
-// An added point goes to both point files with a factor of 1 and in the
-// fit, at the places the point record gives those fields.
+// An added point goes to both point files, at its place between two
+// points, with a factor of 1 and in the fit, at the places the point record
+// gives those fields; it stays where it was put and keeps the deviation
+// with the opposite sign.
 TEST_F(CorrectionMenus, AnAddedPointIsInTheFitWithAFactorOfOne) {
   ASSERT_TRUE(started);
   frame::state().int_settings[19] = 1;
-  correction::anadir_punto(1, 2, 3, 0, 1, 0, 1, 0.5, 0, 0, 0, 0);
-  ASSERT_EQ(correction::state().correction_point_count, 1);
+  correction::MeasuredPointRecord a, b;
+  a.nominal_x = a.current_x = 0, b.nominal_x = b.current_x = 2, b.curve_distance = 2;
+  a.nominal_y = a.current_y = b.nominal_y = b.current_y = 2;
+  correction::write_both_point_files(1, {a, b});
+  correction::state().correction_points_created = 1;
+  correction::state().correction_point_count = 2;
+  correction::anadir_punto(1, 2, 3, 0, 1, 0, 1, 0.5, 0, 0, 0);
+  ASSERT_EQ(correction::state().correction_point_count, 3);
   for (const char* file : {"c:\\K_T_R\\temp\\filepuun.dat", "c:\\K_T_R\\temp\\filepunt.dat"}) {
-    const std::string r = drive.read(file);
+    const std::string r = drive.read(file).substr(100, 100);
     ASSERT_EQ(r.size(), 100u) << file;
     float factor = 0;
     int16_t in_fit = 0, note_length = -1;
@@ -95,8 +103,8 @@ TEST_F(CorrectionMenus, AnAddedPointIsInTheFitWithAFactorOfOne) {
     EXPECT_EQ(in_fit, 1) << file;
     EXPECT_EQ(note_length, 0) << file;
     const auto p = correction::measured_point_layout.decode(r);
-    EXPECT_EQ(p.current_y, 2.5f) << file;  // moved by the deviation along the direction
-    EXPECT_EQ(p.deviation, 0.5f) << file;
+    EXPECT_EQ(p.current_y, 2.0f) << file;  // "Generar resto" moves it
+    EXPECT_EQ(p.deviation, -0.5f) << file;
   }
 }
 
@@ -507,8 +515,11 @@ TEST_F(CorrectionMenus, StartMenuComputesTheCorrectedCurveAndDrawsAStretch) {
   g.point_count = 6;
   for (int i = 1; i <= 6; ++i) g.point_table[size_t(i)] = {0.0, 20.0 * i, 10.0 * std::sin(i * 0.5), 0.0};
   v.iniciar[2]->trigger();
-  ASSERT_EQ(g.curve_count, before + 1);
+  // The fitted curve waits beyond the last curve for "Guarda Curva".
+  ASSERT_EQ(g.curve_count, before);
   const auto& cs = correction::state();
+  EXPECT_EQ(cs.fitted_polyline_count, 0);
+  correction::dibu_nurbs(0.0, 1.0);
   ASSERT_EQ(cs.fitted_polyline_count, 6 * 6 - 5);
   EXPECT_NEAR(cs.fitted_polyline(1, 1), 20.0, 0.5);
   EXPECT_NEAR(cs.fitted_polyline(1, cs.fitted_polyline_count), 120.0, 0.5);

@@ -13,6 +13,7 @@
 #include "commands/panel_process.h"
 #include "correction/asociar.h"
 #include "correction/correction_menus.h"
+#include "correction/measured_points.h"
 #include "correction/state.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
@@ -200,6 +201,22 @@ TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) 
 
 namespace {
 
+// A correction list of points on the x axis (both point files), which the
+// points carried over land on.
+void preset_correction_points(std::initializer_list<float> xs) {
+  std::vector<correction::MeasuredPointRecord> list;
+  for (float x : xs) {
+    correction::MeasuredPointRecord r;
+    r.nominal_x = r.current_x = x;
+    r.curve_distance = x;
+    r.direction_j = 1;
+    list.push_back(r);
+  }
+  correction::write_both_point_files(1, list);
+  correction::state().correction_points_created = 1;
+  correction::state().correction_point_count = int(list.size());
+}
+
 // Stored points carried onto a straight correction curve along x.
 TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   ASSERT_TRUE(started);
@@ -230,7 +247,7 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   }
   rt::files().close(91);
   s.int_settings[70] = 3;
-  cs.correction_point_count = 0;
+  preset_correction_points({2, 5});
   c.current_command = c.pending_command = -127;
   select(commands::SelectionFile::Points, {1, 1, 1});
   click(16);
@@ -266,8 +283,7 @@ TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) 
   auto& c = commands::state();
   auto& cs = correction::state();
   frame::state().int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
-  cs.correction_points_created = 1;
-  cs.correction_point_count = 0;
+  preset_correction_points({1, 2});
   arm(7, 11);  // 119
   ASSERT_EQ(c.pending_command, 119);
   EXPECT_FALSE(commands::unavailable(16));

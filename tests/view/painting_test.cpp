@@ -1,3 +1,4 @@
+#include <tuple>
 #include <QCoreApplication>
 #include <cmath>
 #include <functional>
@@ -303,9 +304,21 @@ TEST_F(Repaint, AddedCorrectionPointsAreDrawnWithTheirOwnFactor) {
   correction::state() = {};
   correction::Corr_Curv().Check1.at(1)->setChecked(false);
   frame::state().int_settings[frame::kCurrentCurve] = 1;
-  correction::anadir_punto(0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0);
-  correction::anadir_punto(10, 0, 20, 0, 0, 1, 1, 2, 0, 0, 0, 0);
-  correction::anadir_punto(30, 0, 20, 0, 1, 0, 1, 1, 0, 0, 0, 0);
+  // Three points, each with its deviation along its direction.
+  std::vector<correction::MeasuredPointRecord> list;
+  for (const auto& [p, d, dev] : {std::tuple<std::array<float, 3>, std::array<float, 3>, float>{{0, 0, 0}, {0, 1, 0}, 1},
+                                  {{10, 0, 20}, {0, 0, 1}, 2},
+                                  {{30, 0, 20}, {0, 1, 0}, 1}}) {
+    correction::MeasuredPointRecord r;
+    r.nominal_x = p[0], r.nominal_y = p[1], r.nominal_z = p[2];
+    r.current_x = p[0] + dev * d[0], r.current_y = p[1] + dev * d[1], r.current_z = p[2] + dev * d[2];
+    r.deviation = dev;
+    r.direction_i = d[0], r.direction_j = d[1], r.direction_k = d[2];
+    list.push_back(r);
+  }
+  correction::write_both_point_files(1, list);
+  correction::state().correction_point_count = 3;
+  correction::state().correction_points_created = 1;
   ASSERT_EQ(correction::state().correction_point_count, 3);
   // The last point is fixed with a factor of its own, in both files.
   for (const frame::TempFile& file : {correction::kEnteredPointsFile, correction::kCompletedPointsFile}) {

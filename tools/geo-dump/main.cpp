@@ -34,6 +34,7 @@
 #include "geometry/store.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "toolkit/curve_dump.h"
 #include "toolkit/json_lines.h"
 #include "toolkit/session.h"
 
@@ -82,110 +83,6 @@ using toolkit::json_number;
 using toolkit::json_point;
 using toolkit::json_text;
 
-// One block of a stored curve.
-struct Block {
-  double u0, u1;
-  int n;
-  std::vector<double> c[3];  // power basis per axis
-  std::array<double, 3> at(double s) const {
-    std::array<double, 3> p{};
-    for (int a = 0; a < 3; ++a)
-      for (int i = n; i-- > 0;) p[size_t(a)] = p[size_t(a)] * s + c[a][size_t(i)];
-    return p;
-  }
-  double speed(double s) const {
-    double d2 = 0;
-    for (int a = 0; a < 3; ++a) {
-      double d = 0;
-      for (int i = n; i-- > 1;) d = d * s + i * c[a][size_t(i)];
-      d2 += d * d;
-    }
-    return std::sqrt(d2);
-  }
-};
-
-double gauss(const Block& b, double x0, double x1) {
-  static const double x[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640, 0.9061798459386640};
-  static const double w[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665, 0.2369268850561891,
-                              0.2369268850561891};
-  const double h = (x1 - x0) / 2, m = (x0 + x1) / 2;
-  double s = 0;
-  for (int k = 0; k < 5; ++k) s += w[k] * b.speed(m + h * x[k]);
-  return s * h;
-}
-
-double length(const Block& b, double x0, double x1, double whole, int depth = 0) {
-  const double mid = (x0 + x1) / 2;
-  const double two = gauss(b, x0, mid) + gauss(b, mid, x1);
-  if (depth > 40 || std::fabs(two - whole) <= 1e-14 * std::max(1.0, std::fabs(two))) return two;
-  return length(b, x0, mid, gauss(b, x0, mid), depth + 1) + length(b, mid, x1, gauss(b, mid, x1), depth + 1);
-}
-double length(const Block& b, double x1) { return x1 <= 0 ? 0 : length(b, 0, x1, gauss(b, 0, x1)); }
-
-std::vector<Block> blocks_of(int list) {
-  std::vector<Block> out;
-  const int m = geometry::geo_int(list);
-  for (int k = 1; k <= m; ++k) {
-    const int64_t r = geometry::geo_int(int64_t(list) + k);
-    Block b;
-    b.n = geometry::geo_int(r);
-    const int nv = geometry::geo_int(r + 1);
-    b.u0 = geometry::geo_get(r + 2);
-    b.u1 = geometry::geo_get(r + 4);
-    for (int a = 0; a < 3; ++a)
-      for (int i = 0; i < b.n; ++i) b.c[a].push_back(geometry::geo_get(r + 8 + int64_t(a) * b.n * nv + int64_t(i) * nv));
-    out.push_back(std::move(b));
-  }
-  return out;
-}
-
-// A curve of no block (a composite whose members all dropped out) has no
-// length and no point to sample: it is printed with empty lists.
-void dump_curve(const std::string& name, const std::vector<Block>& bs) {
-  std::vector<std::string> segments, at_parameter, at_length;
-  std::vector<double> lengths;
-  double total = 0;
-  for (const Block& b : bs) {
-    segments.push_back("{\"order\":" + std::to_string(b.n) + ",\"u\":[" + json_number(b.u0) + "," + json_number(b.u1) +
-                       "]}");
-    lengths.push_back(length(b, 1.0));
-    total += lengths.back();
-  }
-  for (int k = 0; k <= 10 && !bs.empty(); ++k) {
-    const double t = k / 10.0;
-    size_t b = 0;
-    while (b + 1 < bs.size() && t > bs[b].u1) ++b;
-    const double span = bs[b].u1 - bs[b].u0;
-    at_parameter.push_back(json_point(bs[b].at(span != 0 ? (t - bs[b].u0) / span : 0)));
-  }
-  for (int k = 0; k <= 10 && !bs.empty(); ++k) {
-    double want = total * k / 10.0;
-    size_t b = 0;
-    while (b + 1 < bs.size() && want > lengths[b]) want -= lengths[b++];
-    // The local parameter whose length from the block's start is `want`.
-    double lo = 0, hi = 1, s = lengths[b] > 0 ? std::min(1.0, want / lengths[b]) : 0;
-    for (int it = 0; it < 100 && lengths[b] > 0; ++it) {
-      const double f = length(bs[b], s) - want;
-      if (std::fabs(f) <= 1e-13 * std::max(1.0, total)) break;
-      if (f > 0) hi = s;
-      else lo = s;
-      const double v = bs[b].speed(s);
-      double next = v > 0 ? s - f / v : (lo + hi) / 2;
-      if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-      s = next;
-    }
-    if (k == 10) s = 1;
-    at_length.push_back(json_point(bs[b].at(s)));
-  }
-  toolkit::Line("curve")
-      .text("name", name)
-      .raw("segments", toolkit::json_array(segments))
-      .number("length", total)
-      .raw("at_parameter", toolkit::json_array(at_parameter))
-      .raw("at_length", toolkit::json_array(at_length))
-      .print();
-}
-
 // The patch list at record s: corners and centre of each patch.
 void dump_surface(const std::string& name, int s) {
   const int p = geometry::geo_int(s);
@@ -214,7 +111,7 @@ void dump_store() {
     const int base = g.curve_table.at(10, c);
     const std::string name = size_t(c) < names.size() && !names[size_t(c)].empty() ? names[size_t(c)] : "CURVE" + std::to_string(c);
     if (geometry::geo_int(int64_t(base) + 2) <= 0) {
-      dump_curve(name, blocks_of(base + 15));
+      toolkit::dump_curve(name, toolkit::blocks_of(base + 15));
       continue;
     }
     if (geometry::geo_int(int64_t(base) + 16) == base + 18) {

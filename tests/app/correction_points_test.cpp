@@ -1,0 +1,607 @@
+// The correction point list end to end in the curve-correction application:
+// points put along a curve read from a VDA-FS file, points fixed and
+// inserted, the rest generated, and the corrected curve fitted, handed over
+// through iges.dat, measured and drawn.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cmath>
+#include <cstring>
+
+#include "app_fixture.h"
+#include "cad_io/file_menu.h"
+#include "correction/corr_curv.h"
+#include "correction/corrected_curve.h"
+#include "correction/correction_menus.h"
+#include "correction/measured_points.h"
+#include "correction/points.h"
+#include "correction/state.h"
+#include "correction/transfer.h"
+#include "forms/option_panels.h"
+#include "view/state.h"
+#include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "geometry/records.h"
+#include "forms/forms.h"
+#include "frame/texts.h"
+#include "geometry/creation.h"
+#include "machining/state.h"
+
+namespace {
+
+using Record = platform::ScriptedDialogs::Record;
+using correction::MeasuredPointRecord;
+
+constexpr const char* kEntered = "c:\\K_T_R\\temp\\filepuun.dat";
+constexpr const char* kCompleted = "c:\\K_T_R\\temp\\filepunt.dat";
+
+// Two straight curves 100 long, 10 apart.
+const char* const kTwoLines =
+    "LINES = HEADER / 1\n"
+    "two straight curves\n"
+    "C1 = CURVE / 1, 0., 1., 2, 0., 100., 0., 0., 0., 0.\n"
+    "C2 = CURVE / 1, 0., 1., 2, 0., 100., 10., 0., 0., 0.\n";
+
+class CorrectionPoints : public AppTest {
+ protected:
+  CorrectionPoints() {
+    correction::menu_state() = {};
+    correction::state() = {};
+    machining::state() = {};
+    started = !start(17);
+  }
+  void read_vda(const std::string& text) {
+    constexpr const char* kFile = "c:\\K_T_R\\temp\\lines.vda";
+    drive.write_text(kFile, text);
+    drive.boxes().queue(rt::Bytes(kFile));
+    cad_io::gesvdb_new();
+  }
+  // Curve 1 selected and `count` points put on it by number.
+  void create_points(int count) {
+    read_vda(kTwoLines);
+    frame::state().int_settings[19] = 1;
+    auto& m = correction::menu_state();
+    m.points_by_count = 1;
+    m.point_spacing_mode = {0, 0};
+    correction::Corr_Curv().Text15.at(7)->setText(QString::number(count));
+    first_box = drive.boxes().count();
+    correction::crear_puntos();
+  }
+  std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    const auto& all = drive.boxes().records();
+    for (size_t i = first_box; i < all.size(); ++i)
+      if (all[i].kind == Record::kMessage) out.push_back(all[i].message.text);
+    return out;
+  }
+  std::vector<MeasuredPointRecord> records(const char* file) {
+    const std::string bytes = drive.read(file);
+    std::vector<MeasuredPointRecord> out;
+    for (int i = 0; i < correction::state().correction_point_count; ++i)
+      out.push_back(correction::measured_point_layout.decode(std::string_view(bytes).substr(size_t(i) * 100, 100)));
+    return out;
+  }
+  static std::vector<std::string> row(int r) {
+    std::vector<std::string> out;
+    QTableWidget* g = forms::misco().flex1;
+    for (int c = 0; c < g->columnCount(); ++c) {
+      const QTableWidgetItem* it = g->item(r, c);
+      out.push_back(it ? rt::trim(rt::from_qstring(it->text())) : "");
+    }
+    return out;
+  }
+  static int grid_rows() { return forms::misco().flex1->rowCount() - 1; }
+
+  bool started = false;
+  size_t first_box = 0;
+};
+
+TEST(MeasuredPointRecord, AnEmptyNoteFills58BytesAndANoteIsCutAt42) {
+  MeasuredPointRecord r;
+  r.nominal_x = 1.5f, r.curve_distance = 7.25f, r.fix_state = 2, r.in_fit = -1, r.deviation_factor = 3.0f;
+  const rt::Bytes empty = correction::measured_point_layout.encode(r);
+  ASSERT_EQ(empty.size(), 100u);
+  EXPECT_EQ(empty.find_first_not_of('\0', 58), std::string::npos);  // nothing past the 2-byte length
+  const MeasuredPointRecord back = correction::measured_point_layout.decode(empty);
+  EXPECT_EQ(back.curve_distance, 7.25f);
+  EXPECT_EQ(back.fix_state, 2);
+  EXPECT_EQ(back.in_fit, -1);
+  EXPECT_EQ(correction::note_text(back), "");
+
+  correction::set_note(r, std::string(50, 'x'));
+  EXPECT_EQ(r.note_length, 42);
+  EXPECT_EQ(correction::note_text(correction::measured_point_layout.decode(correction::measured_point_layout.encode(r))),
+            std::string(42, 'x'));
+  // A damaged length reads no further than the slot.
+  r.note_length = 300;
+  EXPECT_EQ(correction::note_text(r).size(), 42u);
+}
+
+TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
+  ASSERT_TRUE(started);
+  create_points(25);
+  const auto& cs = correction::state();
+  ASSERT_EQ(cs.correction_point_count, 25) << ::testing::PrintToString(messages()) << geometry::model().curve_count
+                                            << drive.read("c:\\K_T_R\\temp\\curv0.1mm").substr(0, 300);
+  EXPECT_EQ(cs.correction_points_created, 1);
+  const std::string a = drive.read(kEntered), b = drive.read(kCompleted);
+  ASSERT_GE(a.size(), 2500u);
+  EXPECT_EQ(a.substr(0, 2500), b.substr(0, 2500));
+  const auto list = records(kEntered);
+  EXPECT_EQ(list.front().curve_distance, 0.0f);
+  EXPECT_NEAR(list.back().curve_distance, 100.0, 1e-3);
+  EXPECT_NEAR(cs.sampled_curve_length, 100.0, 1e-3);
+  for (const auto& r : list) {
+    EXPECT_EQ(r.nominal_x, r.current_x);
+    EXPECT_EQ(r.fix_state, 0);
+    EXPECT_EQ(r.in_fit, 1);
+    EXPECT_EQ(r.deviation_factor, 1.0f);
+  }
+  ASSERT_EQ(grid_rows(), 25);
+  EXPECT_EQ(row(7), (std::vector<std::string>{"7", "P7", "0.0", "1", "NO", "SI", "", "", "", ""}));
+  EXPECT_EQ(row(0)[4], "Fijo");
+  EXPECT_EQ(row(0)[0], frame::text(1536));
+}
+
+TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {
+  ASSERT_TRUE(started);
+  create_points(2);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1534)});
+  EXPECT_EQ(correction::state().correction_point_count, 0);
+
+  frame::state().int_settings[19] = 0;
+  first_box = drive.boxes().count();
+  correction::crear_puntos();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1533)});
+}
+
+// Where an added point lands: on a point, on a neighbour along the curve,
+// between two points, or beside the list.
+TEST_F(CorrectionPoints, AnAddedPointFixesAPointOrIsInsertedAtItsPlace) {
+  ASSERT_TRUE(started);
+  create_points(11);  // every 10 along x
+  auto& cs = correction::state();
+  ASSERT_EQ(cs.correction_point_count, 11);
+  struct Case {
+    double x;
+    int has_deviation;
+    double deviation;
+    int count;       // points after the call
+    int fixed;       // the point fixed or inserted (0 none)
+    float stored;    // its deviation
+    std::string fix_cell, name;
+  };
+  const Case cases[] = {
+      {30.005, 1, 0.3, 11, 4, -0.3f, "SI", frame::text(1527)},  // within 0.01 of point 4
+      {50.05, 1, 0.1, 11, 6, -0.1f, "SI", frame::text(1527)},   // 0.05 along from point 6
+      {59.95, 1, 0.4, 11, 7, -0.4f, "SI", frame::text(1528)},   // 0.05 before point 7
+      {35.0, 1, 0.2, 12, 5, -0.2f, "SI", frame::text(1529)},    // between 4 and 5
+      {75.0, 0, 0.7, 13, 10, 0.0f, "NO", frame::text(1529)},    // no deviation given
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    const int added = cs.added_point_count;
+    correction::anadir_punto(c.x, 0, 0, 0, 1, 0, c.has_deviation, c.deviation, 0, 0, 0);
+    ASSERT_EQ(cs.correction_point_count, c.count);
+    EXPECT_EQ(cs.added_point_count, added + (c.count == 11 ? 1 : 0));
+    const auto a = records(kEntered), b = records(kCompleted);
+    EXPECT_EQ(drive.read(kEntered).substr(0, size_t(c.count) * 100), drive.read(kCompleted).substr(0, size_t(c.count) * 100));
+    EXPECT_EQ(a[size_t(c.fixed - 1)].deviation, c.stored);
+    EXPECT_EQ(row(c.fixed)[1], c.name);
+    EXPECT_EQ(row(c.fixed)[4], c.fix_cell);
+    EXPECT_EQ(grid_rows(), c.count);
+    for (int r = 1; r <= c.count; ++r) EXPECT_EQ(row(r)[0], std::to_string(r));
+  }
+  // The inserted point's place along the curve lies between its neighbours.
+  const auto a = records(kEntered);
+  EXPECT_NEAR(a[4].curve_distance, 35.0, 1e-3);
+  EXPECT_EQ(a[4].nominal_x, 35.0f);
+  EXPECT_EQ(a[4].current_x, 35.0f);
+  EXPECT_NEAR(a[5].curve_distance, 40.0, 1e-3);
+
+  // Beyond the ends: text 1526, nothing written.
+  first_box = drive.boxes().count();
+  const std::string before = drive.read(kEntered);
+  correction::anadir_punto(-5.0, 0, 0, 0, 1, 0, 1, 0.1, 0, 0, 0);
+  correction::anadir_punto(105.0, 0, 0, 0, 1, 0, 1, 0.1, 0, 0, 0);
+  EXPECT_EQ(messages(), std::vector<std::string>(2, frame::text(1526)));
+  EXPECT_EQ(drive.read(kEntered), before);
+}
+
+TEST_F(CorrectionPoints, PointsAddedInSeriesNeverFixAPoint) {
+  ASSERT_TRUE(started);
+  create_points(11);
+  geometry::numerics().point_add_mode = 3;
+  const std::string before = drive.read(kEntered);
+  correction::anadir_punto(30.0, 0, 0, 0, 1, 0, 1, 0.3, 0, 0, 0);
+  EXPECT_EQ(drive.read(kEntered), before);
+  EXPECT_EQ(correction::state().added_point_count, 1);
+  correction::anadir_punto(35.0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(records(kEntered)[4].fix_state, 0);
+}
+
+TEST_F(CorrectionPoints, GeneratingTheRestInterpolatesBetweenTheFixedPoints) {
+  ASSERT_TRUE(started);
+  create_points(11);
+  auto& cs = correction::state();
+  // Only the ends carry a deviation: the rest is linear in curve_distance.
+  auto list = records(kEntered);
+  list.front().deviation = 1.0f;
+  list.back().deviation = 3.0f;
+  list[3].in_fit = -1;
+  correction::write_both_point_files(1, list);
+  const std::string entered = drive.read(kEntered);
+  correction::calcular_resto();
+  const auto after = records(kEntered);
+  const std::string now = drive.read(kEntered);
+  // filepuun.dat changed only in the fix state of its ends.
+  for (size_t i = 0; i < entered.size(); ++i) {
+    const bool fix_of_an_end = (i == 44 || i == 45 || i == 1044 || i == 1045);
+    if (!fix_of_an_end) EXPECT_EQ(now[i], entered[i]) << i;
+  }
+  EXPECT_EQ(after.front().fix_state, 1);
+  EXPECT_EQ(after.back().fix_state, 1);
+  const auto done = records(kCompleted);
+  for (int r = 1; r < 10; ++r) {
+    EXPECT_EQ(done[size_t(r)].fix_state, 2);
+    EXPECT_NEAR(done[size_t(r)].deviation, 1.0 + 2.0 * r / 10, 1e-5);
+    EXPECT_NEAR(done[size_t(r)].stored_deviation, done[size_t(r)].deviation, 1e-6);
+  }
+  EXPECT_EQ(done[3].in_fit, 1);
+  // The ends move perpendicular to the curve's direction.
+  EXPECT_NEAR(std::abs(done.front().current_y - done.front().nominal_y), 1.0, 1e-5);
+  // The fit's input: every point, the end tangents normalised.
+  EXPECT_EQ(geometry::model().point_count, 11);
+  EXPECT_NEAR(std::hypot(correction::menu_state().corrected_start_tangent[1], correction::menu_state().corrected_start_tangent[2]), 1.0, 1e-9);
+  EXPECT_EQ(grid_rows(), 11);
+  EXPECT_EQ(row(2)[4], "NO");
+  EXPECT_EQ(row(1)[4], "SI");
+  EXPECT_EQ(row(2)[1], "P2");
+  EXPECT_FALSE(correction::compute_action_unavailable());
+  EXPECT_EQ(cs.correction_point_count, 11);
+}
+
+TEST_F(CorrectionPoints, APointOutOfTheFitIsLeftOutWithText1550) {
+  ASSERT_TRUE(started);
+  create_points(6);
+  auto list = records(kEntered);
+  list[2].in_fit = 0;
+  correction::write_both_point_files(1, list);
+  first_box = drive.boxes().count();
+  correction::calcular_resto();
+  EXPECT_EQ(geometry::model().point_count, 5);
+  EXPECT_EQ(row(3)[5], "NO");
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1550)});
+}
+
+// Faults of the completion: fixed neighbours at one place, an end without
+// direction.
+TEST_F(CorrectionPoints, EqualPlacesAndAZeroEndDirectionDoNotBreakTheCompletion) {
+  std::vector<MeasuredPointRecord> list(4);
+  for (int i = 0; i < 4; ++i) list[size_t(i)].nominal_x = float(i), list[size_t(i)].direction_j = 1;
+  list[0].curve_distance = 0, list[1].curve_distance = 0, list[2].curve_distance = 0, list[3].curve_distance = 0;
+  list[0].deviation = 2.0f;
+  list[3].deviation = 5.0f;
+  correction::complete_list(list, {});
+  for (const auto& r : list) EXPECT_TRUE(std::isfinite(r.deviation));
+  EXPECT_EQ(list[1].deviation, 2.0f);
+
+  ASSERT_TRUE(started);
+  create_points(6);
+  auto rec = records(kEntered);
+  rec.front().direction_i = rec.front().direction_j = rec.front().direction_k = 0;
+  correction::write_both_point_files(1, rec);
+  first_box = drive.boxes().count();
+  correction::calcular_resto();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(6961)});
+  EXPECT_EQ(correction::menu_state().corrected_start_tangent, (std::array<double, 4>{}));
+}
+
+TEST_F(CorrectionPoints, ReadingAShortPointFileChangesNothing) {
+  ASSERT_TRUE(started);
+  create_points(6);
+  correction::state().correction_point_count = 9;  // more than the files hold
+  const std::string before = drive.read(kCompleted);
+  first_box = drive.boxes().count();
+  correction::calcular_resto();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("filepuun.dat"), std::string::npos);
+  EXPECT_EQ(drive.read(kCompleted), before);
+}
+
+// The fit's degree, tensions and smoothing as they reach the library.
+TEST(CorrectedFit, DegreeTensionsAndEndsFollowTheInputs) {
+  auto line = [](int m) {
+    std::vector<std::array<double, 3>> p;
+    for (int i = 0; i < m; ++i) p.push_back({double(i), std::sin(i * 0.7), 0.0});
+    return p;
+  };
+  correction::CorrectedFitInputs in;
+  in.tangent_at_start = in.tangent_at_end = 1;
+  in.start_tangent = {1, 0, 0}, in.end_tangent = {0, 1, 0};
+  for (int m : {4, 5, 6, 9}) {
+    SCOPED_TRACE(m);
+    const auto fit = correction::fit_corrected_curve(line(m), in);
+    EXPECT_EQ(fit.k, m < 6 ? 3 : 5);
+    // With s = 0 the few points with both tangents still interpolate.
+    EXPECT_NE(fit.ier, 10);
+    ASSERT_GT(fit.curve.n(), 0);
+    // The curve holds the ends and their derivatives.
+    const double T = fit.u.back();
+    const auto ends = fit.curve.evaluate(std::vector<double>{0.0, T});
+    EXPECT_NEAR(ends[0], 0.0, 1e-9);
+    EXPECT_NEAR(ends[3], double(m - 1), 1e-9);
+  }
+  double tension = 2.0;
+  EXPECT_EQ(correction::tension_factor(tension), 2.0);
+  for (double t : {2'000'000.0, -1.0, 0.0}) {
+    tension = t;
+    EXPECT_EQ(correction::tension_factor(tension), 1e6);
+    EXPECT_EQ(tension, 1e6);
+  }
+  in.start_factor = 2.0;
+  const auto fit = correction::fit_corrected_curve(line(8), in);
+  ASSERT_EQ(fit.db.size(), 6u);
+  EXPECT_EQ(fit.db[3], 2.0);
+  // Without tangents only the end points are held.
+  in.tangent_at_start = in.tangent_at_end = 0;
+  const auto free_fit = correction::fit_corrected_curve(line(8), in);
+  EXPECT_EQ(free_fit.db.size(), 3u);
+  EXPECT_EQ(free_fit.de.size(), 3u);
+}
+
+// The hand-over of a fit with 13 knots and degree 5: 16 cards of 80, and no
+// card's data past column 64 even with the longest numbers.
+TEST(IgesHandOver, CardsOfTheCorrectedFit) {
+  fitpack::SplineCurve curve;
+  curve.k = 5, curve.idim = 3;
+  curve.t = {0, 0, 0, 0, 0, 0, 0.5, 1, 1, 1, 1, 1, 1};
+  curve.c.assign(39, 0.0);
+  for (int i = 0; i < 7; ++i) curve.c[size_t(i)] = i, curve.c[size_t(13 + i)] = 2 * i, curve.c[size_t(26 + i)] = 0;
+  const auto cards = geometry::iges_hand_over_lines(curve, geometry::IgesTail::Corrected);
+  ASSERT_EQ(cards.size(), 16u);
+  EXPECT_EQ(rt::rtrim(cards[0]), "126,6,5,0,1,0,0,");
+  EXPECT_EQ(rt::rtrim(cards[5]), "1,1.,1.,1.,");
+  EXPECT_EQ(rt::rtrim(cards[7]), "1.,0,0,");
+  EXPECT_EQ(rt::rtrim(cards[14]), "0,");
+  EXPECT_EQ(rt::rtrim(cards[15]), "0.,1.;");
+  for (const auto& c : cards) EXPECT_EQ(c.size(), 80u);
+
+  for (double& v : curve.c) v = -1.234567890123456e-300;
+  for (const auto& c : geometry::iges_hand_over_lines(curve, geometry::IgesTail::Corrected))
+    EXPECT_EQ(c.find_first_not_of(' ', 64), std::string::npos) << c;
+}
+
+TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  auto list = records(kEntered);
+  list[4].deviation = -0.5f, list[4].fix_state = 1;
+  correction::write_both_point_files(1, list);
+  correction::calcular_resto();
+  auto& panel = correction::Corr_Curv();
+  panel.Text13.at(1)->setText("0,1");  // a decimal comma reads as 0: interpolation
+  const int curves = geometry::model().curve_count;
+  int16_t compute = 2;
+  first_box = drive.boxes().count();
+  correction::corrcurvCommand4_Click(compute);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(geometry::numerics().smoothing_factor, 0.0);
+  EXPECT_EQ(geometry::model().curve_count, curves);
+  EXPECT_EQ(frame::state().int_settings[101], 1);
+  EXPECT_TRUE(panel.Command4.at(5)->isEnabled());
+  const auto& fit = correction::last_fit();
+  EXPECT_EQ(fit.k, 5);
+  // Interpolation: every point on the curve, the distances in column 6.
+  EXPECT_LT(correction::last_distances().greatest, 1e-3);
+  EXPECT_FALSE(row(1)[6].empty());
+  // iges.dat: cards of 80 and CR LF.
+  const std::string iges = drive.read("c:\\K_T_R\\temp\\iges.dat");
+  ASSERT_EQ(iges.size() % 82, 0u);
+  EXPECT_EQ(iges.substr(iges.size() - 82, 6), "0.,1.;");
+
+  // The polyline: 6 (m - 1) + 1 points on the fitted curve.
+  correction::dibu_nurbs(0.0, 1.0);
+  EXPECT_EQ(correction::state().fitted_polyline_count, 55);
+  EXPECT_NEAR(correction::state().fitted_polyline(1, 1), 0.0, 1e-6);
+  EXPECT_NEAR(correction::state().fitted_polyline(1, 55), 100.0, 1e-4);
+
+  // The result line (the action's repaint clears message_text after it).
+  int again = 1;
+  correction::curvas_corregidas(again);
+  EXPECT_EQ(again, 1);
+  EXPECT_EQ(frame::state().message_text.rfind(frame::text(619), 0), 0u);
+  EXPECT_EQ(geometry::model().curve_count, curves);
+
+  // "Guarda Curva" stores it for good (the window's button hands it the
+  // curve count).
+  frame::state().int_settings[20] = curves;
+  int16_t store = 5;
+  correction::corrcurvCommand4_Click(store);
+  EXPECT_EQ(geometry::model().curve_count, curves + 1);
+  EXPECT_EQ(frame::state().int_settings[101], 0);
+}
+
+TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
+  ASSERT_TRUE(started);
+  create_points(3);
+  correction::calcular_resto();
+  int16_t compute = 2;
+  first_box = drive.boxes().count();
+  correction::corrcurvCommand4_Click(compute);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(608)});
+  EXPECT_EQ(frame::state().int_settings[101], 0);
+}
+
+TEST_F(CorrectionPoints, ThePolylineNeedsAFitAndTwoPoints) {
+  ASSERT_TRUE(started);
+  first_box = drive.boxes().count();
+  correction::dibu_nurbs(0.0, 1.0);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(607)});
+  EXPECT_EQ(correction::state().fitted_polyline_count, 0);
+  // Two points give 7.
+  auto& cs = correction::state();
+  cs.fit_degree = 3;
+  cs.fit_knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  cs.fit_coefficients.assign(24, 0.0);
+  for (int i = 0; i < 4; ++i) cs.fit_coefficients[size_t(i)] = i;
+  geometry::model().point_count = 2;
+  correction::dibu_nurbs(0.25, 0.5);
+  EXPECT_EQ(cs.fitted_polyline_count, 7);
+  EXPECT_NEAR(cs.fitted_polyline(1, 1), 0.75, 1e-12);
+  EXPECT_NEAR(cs.fitted_polyline(1, 7), 1.5, 1e-12);
+}
+
+TEST_F(CorrectionPoints, DroppingTheListEmptiesTheGrid) {
+  ASSERT_TRUE(started);
+  create_points(5);
+  int16_t clear = 0;
+  correction::corrcurvCommand4_Click(clear);
+  EXPECT_EQ(correction::state().correction_point_count, 0);
+  EXPECT_EQ(grid_rows(), 0);
+  EXPECT_TRUE(correction::compute_action_unavailable());
+}
+
+}  // namespace
+
+namespace {
+
+// The transfer between the two parallel lines: a stored point a quarter
+// along the origin, deviation 0.5.
+class Transfer : public CorrectionPoints {
+ protected:
+  Transfer() {
+    if (!started) return;
+    read_vda(kTwoLines);
+    auto& cs = correction::state();
+    cs.association_first_curve = 1;
+    cs.association_second_curve = 2;
+    cs.association_point_count = 1;
+    cs.association_points.redim_preserve(6, 100);
+    cs.association_points(1, 1) = 25.0, cs.association_points(2, 1) = 0.0, cs.association_points(3, 1) = 0.0;
+    cs.association_points(4, 1) = 0.5;
+    cs.association_points(6, 1) = 1;
+  }
+  // The stored point made last: its position and its companion.
+  geometry::PointParamRecord last_stored() {
+    const int n = frame::state().int_settings[frame::kStoredPointCount];
+    const std::string all = drive.read("c:\\K_T_R\\temp\\puntos.par");
+    return geometry::point_param_layout.decode(std::string_view(all).substr(size_t(n - 1) * 90, 90));
+  }
+};
+
+TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNormal) {
+  ASSERT_TRUE(started);
+  struct Case {
+    int inverted;
+    double offset;
+    double x;
+  };
+  for (const Case c : {Case{0, 0.0, 25.0}, Case{1, 0.0, 75.0}, Case{0, 10.0, 35.0}}) {
+    SCOPED_TRACE(c.x);
+    correction::state().association_inverted = c.inverted;
+    correction::state().association_offset = c.offset;
+    const int before = frame::state().int_settings[frame::kStoredPointCount];
+    first_box = drive.boxes().count();
+    correction::asociados_origen(1);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+    ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], before + 1);
+    const auto r = last_stored();
+    EXPECT_NEAR(r.point_x, c.x, 0.05);
+    EXPECT_NEAR(std::abs(r.point_y - 10.0), 0.5, 1e-3);  // -d along the normal
+    EXPECT_NEAR(r.label_value, 0.5, 1e-6);
+    EXPECT_NEAR(correction::state().association_points(5, 1), 0.25, 1e-4);
+    EXPECT_EQ(frame::command_state().current_command, 0);
+  }
+  // A preview keeps a marker and stores nothing.
+  const int before = frame::state().int_settings[frame::kStoredPointCount];
+  correction::state().association_offset = 0;
+  correction::asociados_origen(0);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], before);
+  ASSERT_EQ(correction::association_markers().size(), 1u);
+}
+
+TEST_F(Transfer, RefusedStretchesAndPointsOffTheOriginCreateNothing) {
+  ASSERT_TRUE(started);
+  const int before = frame::state().int_settings[frame::kStoredPointCount];
+  // Beside the origin's ends: text 111 and no point.
+  correction::state().association_points(1, 1) = -30.0;
+  first_box = drive.boxes().count();
+  correction::asociados_origen(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(111)});
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], before);
+  // A stretch starting where it ends: the sampler's text 319.
+  geometry::numerics().origin_start_parameter = geometry::numerics().origin_end_parameter = 0.5;
+  first_box = drive.boxes().count();
+  correction::asociados_origen(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(319)});
+  // No curves chosen: text 110.
+  correction::state().association_second_curve = 0;
+  first_box = drive.boxes().count();
+  correction::asociados_origen(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(110)});
+}
+
+TEST(TransferStretch, TargetsAlongAStretch) {
+  std::vector<MeasuredPointRecord> s(3);
+  for (int i = 0; i < 3; ++i) s[size_t(i)].nominal_x = float(10 * i), s[size_t(i)].curve_distance = float(10 * i);
+  EXPECT_NEAR(*correction::stretch_position(s, 5, 0.5), 0.25, 1e-9);
+  EXPECT_NEAR(*correction::stretch_position(s, 20.005, 0), 1.0, 1e-9);
+  EXPECT_FALSE(correction::stretch_position(s, 25, 0));
+  EXPECT_NEAR((*correction::stretch_point(s, 5, false))[0], 5, 1e-9);
+  EXPECT_NEAR((*correction::stretch_point(s, 5, true))[0], 15, 1e-9);
+  EXPECT_NEAR((*correction::stretch_point(s, 20.005, false))[0], 20, 1e-9);
+  EXPECT_FALSE(correction::stretch_point(s, 20.5, false));
+  EXPECT_NEAR((*correction::stretch_point(s, -2, false))[0], -2, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CorrectionPoints, ABusyPanelIsToldOnceForTheTensionsTyped) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  c.command_panel_active = 1;
+  frame::command_state().current_command = 51;
+  first_box = drive.boxes().count();
+  auto* box = correction::Corr_Curv().Text12.at(2);
+  for (const char* typed : {"2", "2.", "2.5"}) box->setText(typed);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  EXPECT_EQ(frame::state().start_tension, 2.5);
+}
+
+// The main window's twin: its fit settings reach the fit the window runs,
+// and its scale box takes "3 : 1" and refuses what is no scale.
+TEST_F(CorrectionPoints, TheTwinPanelsSettingsAndScale) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  auto& f = correction::Corr_Curv();
+  v.Text13.at(1)->setText("0.4");
+  v.Text12.at(3)->setText("3");
+  v.Check1.at(3)->setChecked(false);
+  EXPECT_EQ(rt::from_qstring(f.Text13.at(1)->text()), "0.4");
+  EXPECT_EQ(rt::from_qstring(f.Text12.at(3)->text()), "3");
+  EXPECT_FALSE(f.Check1.at(3)->isChecked());
+  EXPECT_EQ(frame::state().end_tension, 3.0);
+  // And back: the window's box shows in the twin.
+  f.Text12.at(2)->setText("4");
+  EXPECT_EQ(rt::from_qstring(v.Text12.at(2)->text()), "4");
+
+  v.Text15.at(3)->setText("3 : 1");
+  forms::opciones_Text15_KeyDown(3, 13);
+  EXPECT_EQ(view::state().view_scale_x, 3.0);
+  EXPECT_EQ(view::state().view_scale_y, 3.0);
+  // The box reads back as the same scale (the repaint shows it there too).
+  EXPECT_EQ(forms::typed_scale(rt::from_qstring(v.Text15.at(3)->text())), 3.0);
+  for (const char* refused : {"0", "-2 : 1", "abc"}) {
+    first_box = drive.boxes().count();
+    v.Text15.at(3)->setText(refused);
+    forms::opciones_Text15_KeyDown(3, 13);
+    EXPECT_EQ(view::state().view_scale_x, 3.0) << refused;
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(6962)}) << refused;
+  }
+}
+
+}  // namespace
