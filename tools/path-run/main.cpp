@@ -43,6 +43,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/records.h"
+#include "geometry/store.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
 #include "machining/contour_segments.h"
