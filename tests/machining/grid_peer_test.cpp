@@ -57,16 +57,21 @@ TEST_F(GridPeer, WalkYieldsEverySegmentWithinTheMarginLessTheShrink) {
       x0 = std::min({x0, s.start_x, s.end_x}), x1 = std::max({x1, s.start_x, s.end_x}),
       y0 = std::min({y0, s.start_y, s.end_y}), y1 = std::max({y1, s.start_y, s.end_y});
 
-    // Query boxes over the contour's box: points, thin boxes and boxes,
-    // margins from 0.1 to 8 (and one below nothing).
+    // Query boxes about the contour (within 10 of a point of it) and a few
+    // anywhere in its box: points, thin boxes and boxes, margins from 0.1
+    // to 8 (and one of -1).
     struct Query {
       double x0, y0, x1, y1, margin;
       std::set<int> walked;
     };
     std::vector<Query> queries;
-    std::uniform_real_distribution<double> ux(x0 - 5, x1 + 5), uy(y0 - 5, y1 + 5), size(0, 6), margin(0.1, 8);
+    std::uniform_real_distribution<double> ux(x0 - 5, x1 + 5), uy(y0 - 5, y1 + 5), size(0, 6), margin(0.1, 8),
+        off(-10, 10);
+    std::uniform_int_distribution<int> pick(1, segments);
     for (int q = 0; q < 1500; ++q) {
-      const double ax = ux(rng), ay = uy(rng);
+      const auto& near = index.segment(pick(rng));
+      const bool anywhere = q % 10 == 9;
+      const double ax = anywhere ? ux(rng) : near.start_x + off(rng), ay = anywhere ? uy(rng) : near.start_y + off(rng);
       const int shape = q % 3;
       const double w = shape == 0 ? 0 : size(rng), h = shape == 1 ? 0 : size(rng);
       queries.push_back({ax, ay, ax + w, ay + h, q == 0 ? -1 : margin(rng), {}});
@@ -114,7 +119,7 @@ TEST_F(GridPeer, WalkYieldsEverySegmentWithinTheMarginLessTheShrink) {
     EXPECT_EQ(missed, 0u);
     // The peer found segments near most queries, and the walk looked at a
     // small part of the contour for each.
-    EXPECT_GT(expected_total, queries.size());
+    EXPECT_GT(expected_total, 2 * queries.size());
     EXPECT_LT(walked_total, queries.size() * size_t(segments) / 10);
   }
   EXPECT_EQ(drive.boxes().count(), 0u);

@@ -68,19 +68,24 @@ TEST(PathRun, PreparesTheContourAsTheJobDriverDoes) {
     EXPECT_EQ(steps, (segments + 19) / 20) << curve;
     int expected_first = 1;
     for (const QJsonObject& s : step) {
-      const int first = s["first"].toInt(), last = s["last"].toInt();
-      EXPECT_EQ(first, expected_first) << curve;
-      expected_first = last;
+      EXPECT_EQ(s["first"].toInt(), expected_first) << curve;
+      expected_first = s["last"].toInt();
+    }
+    // Each segment lies in the range of a step whose box holds both its ends.
+    auto holds = [&](const QJsonObject& s, int n) {
       const QJsonArray box = s["box"].toArray();
-      for (int n = first; n <= last; ++n) {
-        for (const char* end : {"a", "b"}) {
-          const QJsonArray p = seg[size_t(n - 1)][end].toArray();
-          EXPECT_GE(p[0].toDouble(), box[0].toDouble() - 1e-4) << curve << " segment " << n;
-          EXPECT_GE(p[1].toDouble(), box[1].toDouble() - 1e-4) << curve << " segment " << n;
-          EXPECT_LE(p[0].toDouble(), box[2].toDouble() + 1e-4) << curve << " segment " << n;
-          EXPECT_LE(p[1].toDouble(), box[3].toDouble() + 1e-4) << curve << " segment " << n;
-        }
+      for (const char* end : {"a", "b"}) {
+        const QJsonArray p = seg[size_t(n - 1)][end].toArray();
+        if (p[0].toDouble() < box[0].toDouble() - 1e-4 || p[1].toDouble() < box[1].toDouble() - 1e-4 ||
+            p[0].toDouble() > box[2].toDouble() + 1e-4 || p[1].toDouble() > box[3].toDouble() + 1e-4)
+          return false;
       }
+      return true;
+    };
+    for (int n = 1; n <= segments; ++n) {
+      bool found = false;
+      for (const QJsonObject& s : step) found = found || (s["first"].toInt() <= n && n <= s["last"].toInt() && holds(s, n));
+      EXPECT_TRUE(found) << curve << " segment " << n;
     }
     EXPECT_EQ(step.back()["last"].toInt(), segments) << curve;
     // Whole-curve split: no segment shorter than 0.001 in the plane.

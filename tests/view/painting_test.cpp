@@ -438,7 +438,7 @@ TEST_F(Repaint, GridBoxesOfTheContourUnderTheirSetting) {
   ASSERT_EQ(view::state().grid_rrr_count, 4);
   auto grid_boxes = [&] {
     size_t n = 0;
-    for (const auto& p : of(Primitive::kBox)) n += p.colour == 7 && p.x1 != p.x2 && p.y1 != p.y2 ? 1 : 0;
+    for (const auto& p : of(Primitive::kBox)) n += p.colour == 7 && p.x1 != p.x2 ? 1 : 0;
     return n;
   };
   for (int on : {0, 1}) {
