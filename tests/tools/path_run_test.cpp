@@ -147,6 +147,27 @@ TEST(PathRun, MachinesTheContourAndPrintsTheElement) {
   EXPECT_FALSE(r.lines.back()["failed"].toBool());
 }
 
+// The elements an NC program read through the ISO reader gives, after the
+// contour: no contour curve, every point record within its element.
+TEST(PathRun, PrintsTheElementsOfAProgram) {
+  const ToolRun r = path_run("--radius 5 --check-only --program " + std::string(NC_FIXTURES) + "/basic.ngc " + kContours);
+  ASSERT_EQ(r.exit_code, 0);
+  const auto elements = r.of("element");
+  ASSERT_FALSE(elements.empty());
+  size_t points = 0;
+  for (const QJsonObject& e : elements) {
+    EXPECT_EQ(e["curve"].toInt(), 0);
+    for (const QJsonObject& p : r.of("point")) {
+      if (p["element"] != e["element"]) continue;
+      ++points;
+      EXPECT_GE(p["record"].toInt(), e["first"].toInt());
+      EXPECT_LE(p["record"].toInt(), e["last"].toInt());
+    }
+  }
+  EXPECT_EQ(points, r.of("point").size());
+  EXPECT_GT(points, 0u);
+}
+
 TEST(PathRun, RefusesWrongCommandLinesAndMissingFiles) {
   struct Case {
     std::string args;
