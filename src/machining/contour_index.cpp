@@ -4,8 +4,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "forms/forms.h"
+#include "frame/formatting.h"
 #include "frame/state.h"
+#include "frame/texts.h"
 #include "machining/state.h"
+#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/state.h"
@@ -75,6 +79,7 @@ std::pair<int, int> ContourIndex::segment_range(const ContourStepRecord& s) cons
 }
 
 void ContourIndex::clear() {
+  fault_.reset();
   segments_.clear();
   steps_.clear();
   level1_.clear();
@@ -124,6 +129,11 @@ bool ContourIndex::load() {
     clear();
     return false;
   }
+  if (auto fault = contour_files_fault(steps_, steps, segments_, level1_, n1, level2_, n2)) {
+    clear();
+    fault_ = fault;
+    return false;
+  }
   return true;
 }
 
@@ -149,10 +159,18 @@ const ContourIndex& contour_index() {
     h.index.load();
     h.stale = false;
     h.steps = steps, h.n1 = n1, h.n2 = n2;
+    if (const auto& fault = h.index.fault()) report_contour_fault(*fault);
   }
   return h.index;
 }
 
 void contour_files_changed() { held().stale = true; }
+
+void report_contour_fault(const ContourFileFault& fault) {
+  // texts: 6909 6911
+  platform::msgbox(frame::text(6909) + frame::temp_path(fault.file) + frame::text(6911) +
+                       frame::formato(double(fault.record), ""),
+                   platform::kOkOnly, forms::main_window_caption());
+}
 
 }  // namespace machining

@@ -5,6 +5,9 @@
 // files. Beside it the one box test, crossing test, move-to-segment distance
 // and grid walk that every check and the path generation use.
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,27 @@ inline bool crosses(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, Cr
 // gives no perpendicular of its own.
 void lower_move_distance(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, double min_length, double& d);
 
+// The first record that makes the contour files unusable: a count beyond
+// its file, a range out of order, leaving a gap or beyond the level below, a
+// coordinate that is no finite number. `record` counts from 1; `file` is the
+// name in the temp folder.
+struct ContourFileFault {
+  std::string_view file;
+  int64_t record = 0;
+};
+// The steps as read (up to `step_count`, fewer when curv1.trm is shorter),
+// their ranges checked against `segment_records` records of trms1.dat.
+std::optional<ContourFileFault> contour_steps_fault(const std::vector<ContourStepRecord>& steps, int64_t step_count,
+                                                    int64_t segment_records);
+// The whole contour as read: steps as above, the segments the steps name
+// (all of them read), the two grid levels (up to their counts).
+std::optional<ContourFileFault> contour_files_fault(const std::vector<ContourStepRecord>& steps, int64_t step_count,
+                                                    const std::vector<ContourSegmentRecord>& segments,
+                                                    const std::vector<PathSampleRecord>& level1, int64_t level1_count,
+                                                    const std::vector<PathSampleRecord>& level2, int64_t level2_count);
+// Tells the user once that a contour file was refused (texts 6909, 6911).
+void report_contour_fault(const ContourFileFault& fault);
+
 // The contour files in memory. Steps, grid records and segments are held as
 // the files store them (4-byte reals stay 4-byte reals); ranges that leave
 // what is held are clamped by segment_range.
@@ -104,19 +128,23 @@ class ContourIndex {
   }
 
   // Fills the index from the files under the counts in force; false (and
-  // an empty index) when a file cannot be read.
+  // an empty index) when a file cannot be read or is malformed (fault()
+  // then names the file and record).
   bool load();
   void clear();
+  const std::optional<ContourFileFault>& fault() const { return fault_; }
 
  private:
   std::vector<ContourSegmentRecord> segments_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;
+  std::optional<ContourFileFault> fault_;
 };
 
 // The contour as last written. Read from the files on first use after
 // contour_files_changed() or when the counts in force differ from those it
-// was read under.
+// was read under. Malformed files are reported once, naming the file and
+// record (texts 6909, 6911), and give an empty contour.
 const ContourIndex& contour_index();
 // Whoever rewrites trms1.dat, curv1.trm or the grid files says so here.
 void contour_files_changed();

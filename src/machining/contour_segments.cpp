@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "frame/state.h"
@@ -84,6 +86,7 @@ void split_contour(const std::vector<ListPoint>& input) {
   segments.reserve(input.size() * kContourSegmentSlot);
   Box box;
   int in_step = 0, step = 1, counted = 0, first = 1;
+  ContourStepRecord written{};  // the last step record in `steps`
   if (!input.empty()) {
     ListPoint prev = input[0];
     for (size_t n = 1; n < input.size(); ++n) {
@@ -120,8 +123,8 @@ void split_contour(const std::vector<ListPoint>& input) {
       if (in_step >= kStepSize) {
         in_step = 0;
         box.add(seg.start_x, seg.start_y), box.add(seg.end_x, seg.end_y);
-        steps += contour_step_layout.encode(
-            {0, single(box.x1), single(box.y1), single(box.x2), single(box.y2), first, counted - 1});
+        written = {0, single(box.x1), single(box.y1), single(box.x2), single(box.y2), first, counted - 1};
+        steps += contour_step_layout.encode(written);
         box = {};
         ++step;
         first = counted - 1;
@@ -129,11 +132,18 @@ void split_contour(const std::vector<ListPoint>& input) {
       box.add(seg.start_x, seg.start_y), box.add(seg.end_x, seg.end_y);
     }
   }
-  if (in_step >= 1)
+  if (in_step >= 1) {
     steps += contour_step_layout.encode(
         {0, single(box.x1), single(box.y1), single(box.x2), single(box.y2), first, counted});
-  else
+  } else {
     --step;
+    // With a multiple of twenty segments the last one would lie in no step's
+    // range: the last step, whose box already holds it, takes it in.
+    if (step >= 1 && written.last < counted) {
+      written.last = counted;
+      steps.replace(steps.size() - kContourStepSlot, kContourStepSlot, contour_step_layout.encode(written));
+    }
+  }
   rt::FileTable& f = rt::files();
   t([&] { f.close(kContourSegmentsFile.channel); });
   t([&] { write_block(kContourSegmentsFile, segments); });
@@ -181,13 +191,25 @@ void cuadricula() {
     rt::Bytes block;
     const int ch = t.value([&] { return f.free_number(); });
     if (!t([&] { f.open_random(ch, kContourStepsFile, kContourStepSlot); })) return;
-    const bool read = t([&] { block = f.get_block(ch, 1, count); });
+    const bool read = t([&] {
+      const int64_t held = std::min<int64_t>(count, f.record_count(ch));
+      if (held > 0) block = f.get_block(ch, 1, held);
+    });
     t([&] { f.close(ch); });
     if (!read) return;
     steps.reserve(size_t(count));
-    for (int k = 0; k < count; ++k)
-      steps.push_back(contour_step_layout.decode(std::string_view(block).substr(size_t(k) * kContourStepSlot,
-                                                                                  kContourStepSlot)));
+    for (size_t at = 0; at + kContourStepSlot <= block.size(); at += kContourStepSlot)
+      steps.push_back(contour_step_layout.decode(std::string_view(block).substr(at, kContourStepSlot)));
+  }
+  // A step file shorter than its count, or steps out of order or with no
+  // numbers for a box, give no grid: refused once, the grid left empty.
+  if (auto fault = contour_steps_fault(steps, count, INT32_MAX)) {
+    m.last_contour_segment = 0;
+    view::state().grid_rrr_count = 0;
+    frame::state().grid_sss_count = 0;
+    contour_files_changed();
+    t([&] { report_contour_fault(*fault); });
+    return;
   }
   // An empty contour has no last step to read: the counts end at 0.
   m.last_contour_segment = steps.empty() ? 0 : steps.back().last;

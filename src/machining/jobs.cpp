@@ -165,7 +165,21 @@ bool extract_contour(rt::Trap& t, int curve) {
   // The sampled points of the curve, as the contour choice takes them.
   if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0)
     t([&] { geometry::nuevacurvatrasmin(curve); });
-  if (curve <= st.last_curve() && st.width() >= 17 && st.at(17, curve) == 0) {
+  // A curve not yet searched for further loops on this side is first split
+  // whole (repeated points dropped), as that search takes it.
+  const int loop_field = state().tool_side_sign == -1 ? 12 : 11;
+  const bool split_whole = curve <= st.last_curve() && st.width() >= 17 && st.at(loop_field, curve) == 0;
+  if (split_whole) {
+    bool copied = false;
+    t([&] { copied = copy_cached_points(curve); });
+    if (copied) {
+      state().whole_curve_split = 1;
+      t([&] { tramossolo(); });
+      t([&] { cuadricula(); });
+      state().whole_curve_split = 0;
+    }
+  }
+  if (curve <= st.last_curve() && st.width() >= 17 && (split_whole || st.at(17, curve) == 0)) {
     if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
       t([&] { cogeori_cerrada(); });
     } else {

@@ -20,6 +20,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/transforms.h"
+#include "machining/contour_index.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
 #include "machining/tool_drawing.h"
@@ -512,12 +513,14 @@ void Repaint::preliminary_path() {
   }
 }
 
+// The level-1 boxes of the segment grid, from the contour the checks search
+// (a malformed grid is refused there once and draws nothing).
 void Repaint::grid_cells() {
-  step([&] { rt::files().close(344); });
-  step([&] { rt::files().open_random(344, machining::kBoxesFile, machining::kPathSampleSlot); });
-  for (int r = 1; r <= state().grid_rrr_count; ++r) {
+  const machining::ContourIndex* index = nullptr;
+  step([&] { index = &machining::contour_index(); });
+  if (!index) return;
+  for (const machining::PathSampleRecord& rec : index->level1()) {
     step([&] {
-      const auto rec = machining::path_sample_layout.decode(rt::files().get(344, r));
       const auto p = project(rec.min_x, rec.min_y, 0);
       const auto q = project(rec.max_x, rec.max_y, 0);
       c_.box(p.x, p.y, q.x, q.y, 7);

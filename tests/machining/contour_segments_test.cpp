@@ -1,6 +1,9 @@
 // The contour as segments and boxed steps (trms1.dat, curv1.trm) and the
 // two-level grid over the steps (regs44prev.rrr, regs44prev.sss).
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,10 +11,13 @@
 #include "../geometry/geo_fixture.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "machining/contour_index.h"
 #include "machining/contour_segments.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
 #include "runtime/files.h"
+#include "runtime/record.h"
+#include "view/state.h"
 
 namespace {
 
@@ -35,6 +41,21 @@ class ContourSegments : public GeoTest {
       out.emplace_back(s.first, s.last);
     return out;
   }
+  // `n` zero-length segments at the origin, so that step ranges up to n
+  // name records that exist.
+  void write_segments(int n) {
+    rt::files().close(55);
+    rt::files().open_binary(7, "c:\\K_T_R\\temp\\trms1.dat");
+    rt::files().put_bytes(7, 1, std::string(size_t(n) * 104, '\0'));
+    rt::files().close(7);
+  }
+  // Overwrites bytes of a working file at a 0-based offset.
+  void patch(const char* path, size_t offset, const std::string& bytes) {
+    rt::files().close(55);
+    rt::files().open_binary(7, path);
+    rt::files().put_bytes(7, int64_t(offset) + 1, bytes);
+    rt::files().close(7);
+  }
   static std::vector<ListPoint> along_x(int n) {
     std::vector<ListPoint> p;
     for (int k = 0; k < n; ++k) p.push_back({double(k), 0, 0, 1, 0, 1, 0, 2, 3});
@@ -46,7 +67,9 @@ TEST_F(ContourSegments, StepsOfTwentySegmentsShareTheirEnds) {
   struct Case {
     int points;
     std::vector<std::pair<int, int>> steps;
-  } cases[] = {{20, {{1, 19}}}, {22, {{1, 19}, {19, 21}}}, {1, {}}, {0, {}}, {42, {{1, 19}, {19, 39}, {39, 41}}}};
+  } cases[] = {{20, {{1, 19}}}, {22, {{1, 19}, {19, 21}}}, {1, {}}, {0, {}}, {42, {{1, 19}, {19, 39}, {39, 41}}},
+               // A multiple of twenty segments: the last step takes the last one in.
+               {21, {{1, 20}}}, {41, {{1, 19}, {19, 40}}}};
   for (const auto& c : cases) {
     machining::split_contour(along_x(c.points));
     EXPECT_EQ(step_ranges(), c.steps) << c.points;
@@ -105,10 +128,11 @@ TEST_F(ContourSegments, GridBoxesThreeStepsAndFifteenBoxes) {
                {45, {}, {{1, 15}}},
                {46, {}, {{1, 15}, {16, 16}}},
                {0, {}, {}}};
+  write_segments(20 * 46);
   for (const auto& c : cases) {
     rt::Bytes block;
     for (int k = 1; k <= c.steps; ++k)
-      block += machining::contour_step_layout.encode({0, 10.0f * (k - 1), 0, 10.0f * k, 1, 20 * k - 20, 20 * k});
+      block += machining::contour_step_layout.encode({0, 10.0f * (k - 1), 0, 10.0f * k, 1, 20 * k - 19, 20 * k});
     drive.write_text("c:\\K_T_R\\temp\\curv1.trm", "");
     rt::files().open_binary(7, "c:\\K_T_R\\temp\\curv1.trm");
     if (!block.empty()) rt::files().put_bytes(7, 1, block);
@@ -141,7 +165,7 @@ TEST_F(ContourSegments, GridBoxesThreeStepsAndFifteenBoxes) {
   EXPECT_EQ(near, std::vector<int>{});  // no steps left after the empty contour
   rt::Bytes block;
   for (int k = 1; k <= 46; ++k)
-    block += machining::contour_step_layout.encode({0, 10.0f * (k - 1), 0, 10.0f * k, 1, 20 * k - 20, 20 * k});
+    block += machining::contour_step_layout.encode({0, 10.0f * (k - 1), 0, 10.0f * k, 1, 20 * k - 19, 20 * k});
   rt::files().open_binary(7, "c:\\K_T_R\\temp\\curv1.trm");
   rt::files().put_bytes(7, 1, block);
   rt::files().close(7);
@@ -153,6 +177,139 @@ TEST_F(ContourSegments, GridBoxesThreeStepsAndFifteenBoxes) {
     for (const auto& s : machining::steps_near(205, 0.5, 205, 0.5, margin)) near.push_back(s.last / 20);
     EXPECT_EQ(near, expected) << margin;
   }
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// The two files as their readers expect them, field by field at the stated
+// offsets: a joined element (the 0.004 gap closed) written as a zero-length
+// segment with its element change.
+TEST_F(ContourSegments, RecordsByteForByte) {
+  machining::split_contour({{0, 0, 1, 1, 0, 1, 0, 2, 3},
+                            {1, 0.5, 1.5, 1, 0.6, 0.8, 0, 4, -5},
+                            {1.004, 0.5, 1.5, 2, 0.6, 0.8, 0, 6, 7},
+                            {3, 1, 2, 2, 1, 0, 0, 8, -9}});
+  auto segment = [](double sx, double sy, double sz, double ex, double ey, double ez, int32_t c, double si, double sj,
+                    double ei, double ej, float sr, float er, float su, float eu, int16_t change) {
+    return rt::pack(sx) + rt::pack(sy) + rt::pack(sz) + rt::pack(ex) + rt::pack(ey) + rt::pack(ez) + rt::pack(c) +
+           rt::pack(si) + rt::pack(sj) + rt::pack(ei) + rt::pack(ej) + rt::pack(int16_t(0)) + rt::pack(sr) +
+           rt::pack(er) + rt::pack(su) + rt::pack(eu) + rt::pack(change);
+  };
+  const std::string expected = segment(0, 0, 1, 1, 0.5, 1.5, 1, 0, 1, 0.6, 0.8, 2, 4, 3, -5, 0) +
+                               segment(1, 0.5, 1.5, 1, 0.5, 1.5, 2, 0.6, 0.8, 0.6, 0.8, 4, 6, -5, 7, 1) +
+                               segment(1, 0.5, 1.5, 3, 1, 2, 2, 0.6, 0.8, 1, 0, 6, 8, 7, -9, 0);
+  ASSERT_EQ(expected.size(), 3u * 104);
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\trms1.dat").substr(0, expected.size()), expected);
+  const std::string step =
+      rt::pack(int16_t(0)) + rt::pack(0.0f) + rt::pack(0.0f) + rt::pack(3.0f) + rt::pack(1.0f) + rt::pack(int32_t(1)) +
+      rt::pack(int32_t(3));
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\curv1.trm").substr(0, 26), step);
+  EXPECT_EQ(machining::state().segment_count, 1);
+  EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+// An empty contour (or one point) gives zero counts everywhere, no report.
+TEST_F(ContourSegments, EmptyContourHasNoStepsAndNoReport) {
+  for (int points : {0, 1}) {
+    machining::split_contour(along_x(points));
+    machining::cuadricula();
+    EXPECT_EQ(machining::state().segment_count, 0);
+    EXPECT_EQ(view::state().grid_rrr_count, 0);
+    EXPECT_EQ(frame::state().grid_sss_count, 0);
+    EXPECT_EQ(machining::state().last_contour_segment, 0);
+    EXPECT_TRUE(machining::contour_index().steps().empty());
+    EXPECT_FALSE(machining::contour_index().fault());
+  }
+  EXPECT_EQ(drive.boxes().count(), 0u);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// A stored box reaches M - 0.005 beyond its edge: exactly there it passes
+// (equality), M beyond it does not; on each side of each axis, and through
+// the grid.
+TEST_F(ContourSegments, BoxExactlyAtTheMarginPasses) {
+  using machining::PlaneBox;
+  const double m = 1;
+  // Coordinates where adding or taking 1 rounds to nothing, so that the
+  // limit is met exactly.
+  const double x1 = 210, y1 = 130, x2 = 220, y2 = 140;
+  struct Case {
+    PlaneBox q;
+    bool passes;
+  } cases[] = {
+      {{0, 135, (x1 + 0.005) - m, 135}, true},   {{0, 135, x1 - m, 135}, false},
+      {{(x2 - 0.005) + m, 135, 300, 135}, true}, {{x2 + m, 135, 300, 135}, false},
+      {{215, 0, 215, (y1 + 0.005) - m}, true},   {{215, 0, 215, y1 - m}, false},
+      {{215, (y2 - 0.005) + m, 215, 300}, true}, {{215, y2 + m, 215, 300}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(machining::box_passes(x1, y1, x2, y2, c.q, m), c.passes) << c.q.min_x << " " << c.q.max_x;
+  // The same limit through the grid: 46 steps of ten units along X.
+  write_segments(20 * 46);
+  rt::Bytes block;
+  for (int k = 1; k <= 46; ++k)
+    block += machining::contour_step_layout.encode({0, 10.0f * (k - 1), 0, 10.0f * k, 1, 20 * k - 19, 20 * k});
+  patch("c:\\K_T_R\\temp\\curv1.trm", 0, block);
+  machining::state().segment_count = 46;
+  machining::cuadricula();
+  auto lasts = [&](double qx) {
+    std::vector<int> out;
+    for (const auto& s : machining::steps_near(qx, 0.5, qx, 0.5, m)) out.push_back(s.last / 20);
+    return out;
+  };
+  // Step 22 starts at 210, step 21 ends there.
+  EXPECT_EQ(lasts((210 + 0.005) - m), (std::vector<int>{21, 22}));
+  EXPECT_EQ(lasts(210 - m), (std::vector<int>{21}));
+  EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+// Malformed contour files are refused once, naming the file and the record;
+// the checks then find no contour.
+TEST_F(ContourSegments, MalformedFilesAreRefusedOnceNamingFileAndRecord) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* file;
+    int record;
+  } cases[] = {
+      {"count beyond curv1.trm", [] { machining::state().segment_count = 4; }, "curv1.trm", 4},
+      {"gap between steps", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 26 + 18, rt::pack(int32_t(25))); }, "curv1.trm", 2},
+      {"range out of order", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 26 + 22, rt::pack(int32_t(10))); }, "curv1.trm", 2},
+      {"range beyond trms1.dat", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 52 + 22, rt::pack(int32_t(60))); }, "curv1.trm", 3},
+      {"step box not a number", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 2, rt::pack(float(nan))); }, "curv1.trm", 1},
+      {"segment not a number", [&] { patch("c:\\K_T_R\\temp\\trms1.dat", 6 * 104, rt::pack(nan)); }, "trms1.dat", 7},
+      {"infinite level-1 box", [&] { patch("c:\\K_T_R\\temp\\regs44prev.rrr", 8, rt::pack(inf)); }, "regs44prev.rrr", 1},
+      {"level-1 count beyond its file", [] { view::state().grid_rrr_count = 2; }, "regs44prev.rrr", 2},
+      {"level-2 range beyond level 1", [&] { patch("c:\\K_T_R\\temp\\regs44prev.sss", 20, rt::pack(int32_t(2))); }, "regs44prev.sss", 1},
+  };
+  for (const auto& c : cases) {
+    machining::split_contour(along_x(45));  // steps 1-19, 19-39, 39-44
+    machining::cuadricula();
+    ASSERT_EQ(machining::contour_index().steps().size(), 3u) << c.what;
+    const size_t before = drive.boxes().count();
+    c.spoil();
+    machining::contour_files_changed();
+    EXPECT_TRUE(machining::contour_index().steps().empty()) << c.what;
+    EXPECT_TRUE(machining::contour_index().segments().empty()) << c.what;
+    EXPECT_TRUE(machining::steps_near(0, 0, 50, 0, 1).empty()) << c.what;
+    ASSERT_EQ(drive.boxes().count(), before + 1) << c.what;
+    EXPECT_EQ(drive.boxes().records().back().text(), frame::text(6909) + "c:\\K_T_R\\temp\\" + c.file +
+                                                         frame::text(6911) + std::to_string(c.record))
+        << c.what;
+    machining::state() = {};
+    view::state().grid_rrr_count = frame::state().grid_sss_count = 0;
+  }
+  // The grid build refuses a step file shorter than its count: no grid.
+  machining::split_contour(along_x(45));
+  machining::state().segment_count = 5;
+  const size_t before = drive.boxes().count();
+  machining::cuadricula();
+  EXPECT_EQ(drive.boxes().count(), before + 1);
+  EXPECT_EQ(drive.boxes().records().back().text(),
+            frame::text(6909) + "c:\\K_T_R\\temp\\curv1.trm" + frame::text(6911) + "4");
+  EXPECT_EQ(view::state().grid_rrr_count, 0);
+  EXPECT_EQ(frame::state().grid_sss_count, 0);
   EXPECT_TRUE(error_reports().empty());
 }
 

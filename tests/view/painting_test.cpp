@@ -10,7 +10,10 @@
 #include "correction/measured_points.h"
 #include "correction/points.h"
 #include "correction/state.h"
+#include "frame/numbered_settings.h"
 #include "frame/texts.h"
+#include "machining/contour_segments.h"
+#include "machining/state.h"
 #include "view/elements.h"
 #include "view/ucs.h"
 #include "view_fixture.h"
@@ -433,4 +436,36 @@ TEST_F(ViewTest, StartUpMakesTheBlankingFileAfresh) {
   write_records("c:\\K_T_R\\temp\\enblanco.dat", 6, marked);
   view::module1_1();
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\enblanco.dat"), std::string(6000, '\0'));
+}
+
+// Under setting 84 the level-1 boxes of the segment grid, from the contour
+// the checks search; a malformed grid is reported once and draws nothing.
+TEST_F(Repaint, GridBoxesOfTheContourUnderTheirSetting) {
+  auto& a = frame::state();
+  a.app_mode = 4;
+  machining::state() = {};
+  std::vector<machining::ListPoint> points;
+  for (int k = 0; k < 200; ++k) points.push_back({double(k), double(k % 7), 0, 1, 0, 1, 0, 0, 0});
+  machining::split_contour(points);  // 199 segments: ten steps
+  machining::cuadricula();
+  ASSERT_EQ(view::state().grid_rrr_count, 4);
+  auto grid_boxes = [&] {
+    size_t n = 0;
+    for (const auto& p : of(Primitive::kBox)) n += p.colour == 7 && p.x1 != p.x2 ? 1 : 0;
+    return n;
+  };
+  for (int on : {0, 1}) {
+    a.int_settings[frame::kDrawGridCells] = on;
+    canvas.ops.clear();
+    view::painting();
+    EXPECT_EQ(grid_boxes(), on ? 4u : 0u);
+  }
+  const size_t before = drive.boxes().count();
+  view::state().grid_rrr_count = 5;  // one more than the file holds
+  for (int repaint = 0; repaint < 3; ++repaint) {
+    canvas.ops.clear();
+    view::painting();
+    EXPECT_EQ(grid_boxes(), 0u);
+  }
+  EXPECT_EQ(drive.boxes().count(), before + 1);
 }

@@ -1,0 +1,187 @@
+// path-run: a contour read into a fresh drive, prepared (or machined) as the
+// job driver does, and the segments, steps, grid and tool path it printed.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+  int exit_code = -1;
+  std::vector<QJsonObject> lines;
+  std::vector<QJsonObject> of(const char* kind) const {
+    std::vector<QJsonObject> out;
+    for (const QJsonObject& o : lines)
+      if (o["kind"] == kind) out.push_back(o);
+    return out;
+  }
+};
+
+ToolRun path_run(const std::string& args) {
+  ToolRun r;
+  FILE* p = popen((std::string(PATH_RUN) + " " + args + " 2>/dev/null").c_str(), "r");
+  char buf[1 << 16];
+  std::string line;
+  while (fgets(buf, sizeof buf, p)) {
+    line += buf;
+    if (line.empty() || line.back() != '\n') continue;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    line.clear();
+    EXPECT_FALSE(o.isEmpty()) << "not a JSON object";
+    r.lines.push_back(o);
+  }
+  const int status = pclose(p);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+const std::string kContours = std::string(TOOLS_FIXTURES) + "/contours.vda";
+
+// The open line-arc-line contour and the closed rounded rectangle, prepared
+// as the job driver's first step prepares them: the steps cover every
+// segment (the last one included) overlapping by one, each step's box holds
+// its segments, and the grid groups three steps and fifteen level-1 boxes.
+TEST(PathRun, PreparesTheContourAsTheJobDriverDoes) {
+  for (int curve : {1, 2}) {
+    const ToolRun r = path_run("--curve " + std::to_string(curve) + " --radius 5 --check-only --grid " + kContours);
+    ASSERT_EQ(r.exit_code, 0) << curve;
+    const auto contour = r.of("contour");
+    ASSERT_EQ(contour.size(), 1u) << curve;
+    const int segments = contour[0]["segments"].toInt(), steps = contour[0]["steps"].toInt();
+    EXPECT_EQ(contour[0]["closed"].toBool(), curve == 2);
+    const auto seg = r.of("segment");
+    const auto step = r.of("step");
+    ASSERT_EQ(int(seg.size()), segments) << curve;
+    ASSERT_EQ(int(step.size()), steps) << curve;
+    ASSERT_GT(segments, 20) << curve;
+    EXPECT_EQ(steps, (segments + 19) / 20) << curve;
+    int expected_first = 1;
+    for (const QJsonObject& s : step) {
+      EXPECT_EQ(s["first"].toInt(), expected_first) << curve;
+      expected_first = s["last"].toInt();
+    }
+    // Each segment lies in the range of a step whose box holds both its ends.
+    auto holds = [&](const QJsonObject& s, int n) {
+      const QJsonArray box = s["box"].toArray();
+      for (const char* end : {"a", "b"}) {
+        const QJsonArray p = seg[size_t(n - 1)][end].toArray();
+        if (p[0].toDouble() < box[0].toDouble() - 1e-4 || p[1].toDouble() < box[1].toDouble() - 1e-4 ||
+            p[0].toDouble() > box[2].toDouble() + 1e-4 || p[1].toDouble() > box[3].toDouble() + 1e-4)
+          return false;
+      }
+      return true;
+    };
+    for (int n = 1; n <= segments; ++n) {
+      bool found = false;
+      for (const QJsonObject& s : step) found = found || (s["first"].toInt() <= n && n <= s["last"].toInt() && holds(s, n));
+      EXPECT_TRUE(found) << curve << " segment " << n;
+    }
+    EXPECT_EQ(step.back()["last"].toInt(), segments) << curve;
+    // Whole-curve split: no segment shorter than 0.001 in the plane.
+    for (const QJsonObject& s : seg) {
+      const QJsonArray a = s["a"].toArray(), b = s["b"].toArray();
+      EXPECT_GT(std::hypot(a[0].toDouble() - b[0].toDouble(), a[1].toDouble() - b[1].toDouble()), 0.001);
+    }
+    const QJsonArray counts = contour[0]["grid"].toArray();
+    int level1 = 0, level2 = 0;
+    for (const QJsonObject& g : r.of("grid")) {
+      const int level = g["level"].toInt();
+      (level == 1 ? level1 : level2)++;
+      const int size = level == 1 ? 3 : 15;
+      EXPECT_EQ(g["first"].toInt(), (g["n"].toInt() - 1) * size + 1) << curve;
+    }
+    EXPECT_EQ(level1, counts[0].toInt());
+    EXPECT_EQ(level2, counts[1].toInt());
+    EXPECT_EQ(level1, (steps + 2) / 3);
+    EXPECT_EQ(level2, (level1 + 14) / 15);
+    ASSERT_FALSE(r.lines.empty());
+    const QJsonObject result = r.lines.back();
+    EXPECT_EQ(result["kind"], "result");
+    EXPECT_FALSE(result["failed"].toBool());
+    EXPECT_EQ(result["repass_count"].toInt(), 0);
+    EXPECT_TRUE(r.of("element").empty());
+  }
+}
+
+// A single machining of the open contour: the element the job wrote, its
+// radius (tool and allowance) and contour curve, and every tool centre at
+// that radius from the contour's segments.
+TEST(PathRun, MachinesTheContourAndPrintsTheElement) {
+  const ToolRun r = path_run("--radius 5 --allowance 1 --side 1 --grid " + kContours);
+  ASSERT_EQ(r.exit_code, 0);
+  const auto elements = r.of("element");
+  ASSERT_EQ(elements.size(), 1u);
+  EXPECT_DOUBLE_EQ(elements[0]["radius"].toDouble(), 6);
+  EXPECT_EQ(elements[0]["curve"].toInt(), 1);
+  const auto points = r.of("point");
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(points.front()["record"].toInt(), elements[0]["first"].toInt());
+  const auto segments = r.of("segment");
+  ASSERT_FALSE(segments.empty());
+  for (const QJsonObject& p : points) {
+    const QJsonArray c = p["centre"].toArray();
+    const double cx = c[0].toDouble(), cy = c[1].toDouble();
+    double least = 1e300;
+    for (const QJsonObject& s : segments) {
+      const QJsonArray a = s["a"].toArray(), b = s["b"].toArray();
+      const double ax = a[0].toDouble(), ay = a[1].toDouble(), dx = b[0].toDouble() - ax, dy = b[1].toDouble() - ay;
+      const double l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((cx - ax) * dx + (cy - ay) * dy) / l2, 0.0, 1.0) : 0;
+      least = std::min(least, std::hypot(cx - ax - t * dx, cy - ay - t * dy));
+    }
+    EXPECT_NEAR(least, 6, 0.05) << p["record"].toInt();
+  }
+  ASSERT_EQ(r.of("contour").size(), 1u);
+  EXPECT_GT(r.of("contour")[0]["segments"].toInt(), 0);
+  EXPECT_FALSE(r.lines.back()["failed"].toBool());
+}
+
+// The elements an NC program read through the ISO reader gives, after the
+// contour: no contour curve, every point record within its element.
+TEST(PathRun, PrintsTheElementsOfAProgram) {
+  const ToolRun r = path_run("--radius 5 --check-only --program " + std::string(NC_FIXTURES) + "/basic.ngc " + kContours);
+  ASSERT_EQ(r.exit_code, 0);
+  const auto elements = r.of("element");
+  ASSERT_FALSE(elements.empty());
+  size_t points = 0;
+  for (const QJsonObject& e : elements) {
+    EXPECT_EQ(e["curve"].toInt(), 0);
+    for (const QJsonObject& p : r.of("point")) {
+      if (p["element"] != e["element"]) continue;
+      ++points;
+      EXPECT_GE(p["record"].toInt(), e["first"].toInt());
+      EXPECT_LE(p["record"].toInt(), e["last"].toInt());
+    }
+  }
+  EXPECT_EQ(points, r.of("point").size());
+  EXPECT_GT(points, 0u);
+}
+
+TEST(PathRun, RefusesWrongCommandLinesAndMissingFiles) {
+  struct Case {
+    std::string args;
+    int exit_code;
+  } cases[] = {
+      {kContours, 2},                                     // no radius
+      {"--radius 5", 2},                                  // no contour
+      {"--radius 5 --side 3 " + kContours, 2},            // no such side
+      {"--radius 5 --setting int:151=1 " + kContours, 2}, // beyond the table
+      {"--radius 5 --frobnicate " + kContours, 2},
+      {"--radius 5 /no/such/file.vda", 1},
+      {"--radius 5 --curve 9 --check-only " + kContours, 1},  // no such curve
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_run(c.args).exit_code, c.exit_code) << c.args;
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+// path-run [--curve N] --radius R [--allowance A] [--side 1|2] [--lead-in D]
+//          [--lead-out D] [--setting int:N=V|real:N=V|active:N=V]...
+//          [--check-only] [--grid] [--moves FILE] [--program FILE] CONTOUR.vda
+//
+// Reads CONTOUR.vda through the VDA-FS reader into a fresh drive (every box
+// answering its default), takes curve N (1) as the contour, enters the tool
+// diameter 2R and the allowance as the machining commands do, and runs a
+// single machining through the job driver. With --check-only it prepares
+// the contour as the job driver's first step does (the whole sampled curve
+// split, then the grid) and runs no job. Prints JSON lines by kind:
+//   message    {number (in the message table, or null), text} per box
+//   contour    {segments, steps, grid [level-1, level-2], closed}
+//   with --grid: segment {n, a, b, element}, step {n, box, first, last},
+//              grid {level, n, box, first, last}
+//   move       per line "x1 y1 x2 y2" of --moves
+//   element    {element, first, last, radius, curve} for each element the
+//              job wrote or the ISO reader read from --program, then per
+//              record point {element, record, code, xyz, ijk, centre, state}
+//   result     {failed, cancelled, further_loop, repass_count}, last
+// Exits 0 when the run ended, 1 when a file was refused or nothing started,
+// 2 on a wrong command line.
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad_io/file_menu.h"
+#include "commands/execution.h"
+#include "commands/state.h"
+#include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "frame/working_files.h"
+#include "geometry/fitting.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "machining/contour_extraction.h"
+#include "machining/contour_index.h"
+#include "machining/contour_segments.h"
+#include "machining/state.h"
+#include "machining/tool_path_records.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+#include "runtime/trap.h"
+#include "startup/start.h"
+#include "toolkit/json_lines.h"
+#include "toolkit/session.h"
+
+namespace {
+
+using toolkit::json_number;
+using toolkit::Line;
+
+// The application whose commands machine a contour: contouring.
+constexpr int kContouring = 18;
+constexpr int kJobCommand = 39;
+// A free channel for the tool's own reads.
+constexpr int kToolChannel = 250;
+// The message table, open while the program runs.
+constexpr int kMessageChannel = 406;
+
+struct Options {
+  int curve = 1;
+  std::optional<double> radius;
+  double allowance = 0;
+  int side = 1;
+  std::optional<double> lead_in, lead_out;
+  // kind ("int", "real", "active"), number, value
+  std::vector<std::tuple<std::string, int, double>> settings;
+  bool check_only = false, grid = false;
+  std::string moves, program, contour;
+};
+
+int usage(const char* why) {
+  std::fprintf(stderr,
+               "path-run: %s\nusage: path-run [--curve N] --radius R [--allowance A] [--side 1|2] [--lead-in D] "
+               "[--lead-out D] [--setting int:N=V|real:N=V|active:N=V] [--check-only] [--grid] [--moves FILE] "
+               "[--program FILE] CONTOUR.vda\n",
+               why);
+  return 2;
+}
+
+std::optional<double> number(const std::string& word) {
+  try {
+    size_t used = 0;
+    const double v = std::stod(word, &used);
+    if (used == word.size() && std::isfinite(v)) return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// The command line; nothing (after a line on stderr) when it is wrong.
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    auto real = [&]() -> std::optional<double> {
+      const auto v = value();
+      return v ? number(*v) : std::nullopt;
+    };
+    if (a == "--check-only") {
+      o.check_only = true;
+    } else if (a == "--grid") {
+      o.grid = true;
+    } else if (a == "--curve" || a == "--side") {
+      const auto v = real();
+      if (!v || *v != std::floor(*v) || *v < 1 || (a == "--side" && *v > 2)) return usage(("bad " + a).c_str()), std::nullopt;
+      (a == "--curve" ? o.curve : o.side) = int(*v);
+    } else if (a == "--radius" || a == "--allowance" || a == "--lead-in" || a == "--lead-out") {
+      const auto v = real();
+      if (!v || (a == "--radius" && *v <= 0)) return usage(("bad " + a).c_str()), std::nullopt;
+      if (a == "--radius") o.radius = v;
+      else if (a == "--allowance") o.allowance = *v;
+      else if (a == "--lead-in") o.lead_in = v;
+      else o.lead_out = v;
+    } else if (a == "--setting") {
+      const auto v = value();
+      const size_t colon = v ? v->find(':') : std::string::npos;
+      const size_t eq = v ? v->find('=') : std::string::npos;
+      if (colon == std::string::npos || eq == std::string::npos || eq < colon) return usage("bad --setting"), std::nullopt;
+      const std::string kind = v->substr(0, colon);
+      const auto n = number(v->substr(colon + 1, eq - colon - 1));
+      const auto x = number(v->substr(eq + 1));
+      const int limit = kind == "int" ? 150 : kind == "real" ? 100 : kind == "active" ? 14 : 0;
+      if (!n || !x || *n != std::floor(*n) || *n < 1 || *n > limit) return usage("bad --setting"), std::nullopt;
+      o.settings.emplace_back(kind, int(*n), *x);
+    } else if (a == "--moves" || a == "--program") {
+      const auto v = value();
+      if (!v) return usage(("no file after " + a).c_str()), std::nullopt;
+      (a == "--moves" ? o.moves : o.program) = *v;
+    } else if (!a.empty() && a[0] != '-' && o.contour.empty()) {
+      o.contour = a;
+    } else {
+      return usage(("unknown argument " + a).c_str()), std::nullopt;
+    }
+  }
+  if (!o.radius) return usage("--radius is required"), std::nullopt;
+  if (o.contour.empty()) return usage("no contour file"), std::nullopt;
+  return o;
+}
+
+// The number of a text in the message table (the first record holding it),
+// or nothing when the text is no whole record of it.
+std::optional<int> text_number(const rt::Bytes& text) {
+  static std::map<rt::Bytes, int> numbers;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    rt::FileTable& f = rt::files();
+    const int64_t count = f.is_open(kMessageChannel) ? f.record_count(kMessageChannel) : 0;
+    for (int n = 1; n <= count; ++n) {
+      const rt::Bytes t = frame::text(n);
+      if (!t.empty()) numbers.emplace(t, n);
+    }
+  }
+  const auto it = numbers.find(text);
+  if (it == numbers.end()) return std::nullopt;
+  return it->second;
+}
+
+// {"kind":"message"} for each box shown from box `from` on (message boxes
+// and the input boxes that carry the computation's warnings).
+void print_messages(toolkit::Session& run, size_t from) {
+  using Record = platform::ScriptedDialogs::Record;
+  for (size_t i = from; i < run.boxes().count(); ++i) {
+    const Record& rec = run.boxes().asked(i);
+    if (rec.kind != Record::kMessage && rec.kind != Record::kInput) continue;
+    const rt::Bytes text = rec.text();
+    Line line("message");
+    if (const auto n = text_number(text)) line.integer("number", *n);
+    else line.raw("number", "null");
+    line.text("text", text).print();
+  }
+}
+
+std::string box_json(double x0, double y0, double x1, double y1) {
+  return toolkit::json_array({json_number(x0), json_number(y0), json_number(x1), json_number(y1)});
+}
+
+// {"kind":"contour"}, and with --grid every segment, step and grid box, as
+// the checks search them.
+void print_contour(bool grid) {
+  const machining::ContourIndex& c = machining::contour_index();
+  Line("contour")
+      .integer("segments", c.segment_records())
+      .integer("steps", static_cast<long long>(c.steps().size()))
+      .raw("grid", toolkit::json_array({std::to_string(c.level1().size()), std::to_string(c.level2().size())}))
+      .boolean("closed", frame::state().int_settings[frame::kCurrentCurveClosed] == 1)
+      .print();
+  if (!grid) return;
+  for (int n = 1; n <= c.segment_records(); ++n) {
+    const machining::ContourSegmentRecord& s = c.segment(n);
+    Line("segment")
+        .integer("n", n)
+        .point("a", {s.start_x, s.start_y, s.start_z})
+        .point("b", {s.end_x, s.end_y, s.end_z})
+        .integer("element", s.element)
+        .print();
+  }
+  int n = 0;
+  for (const machining::ContourStepRecord& s : c.steps())
+    Line("step").integer("n", ++n).raw("box", box_json(s.x1, s.y1, s.x2, s.y2)).integer("first", s.first).integer("last", s.last).print();
+  int level = 0;
+  for (const auto* records : {&c.level1(), &c.level2()}) {
+    ++level, n = 0;
+    for (const machining::PathSampleRecord& r : *records)
+      Line("grid")
+          .integer("level", level)
+          .integer("n", ++n)
+          .raw("box", box_json(r.min_x, r.min_y, r.max_x, r.max_y))
+          .integer("first", r.first_record)
+          .integer("last", r.last_record)
+          .print();
+  }
+}
+
+// The moves of --moves, one "x1 y1 x2 y2" a line; nothing when a line is
+// not four numbers.
+std::optional<std::vector<std::array<double, 4>>> read_moves(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::vector<std::array<double, 4>> out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::array<double, 4> m{};
+    std::string w;
+    size_t k = 0;
+    while (words >> w) {
+      const auto v = number(w);
+      if (!v || k >= 4) return std::nullopt;
+      m[k++] = *v;
+    }
+    if (k == 0) continue;
+    if (k != 4) return std::nullopt;
+    out.push_back(m);
+  }
+  return out;
+}
+
+// {"kind":"move"} for one move of --moves: the move checks print here (the
+// checks of single moves, the re-pass path check and the first crossing of
+// the contour).
+void print_move(const std::array<double, 4>& m) {
+  Line("move").raw("from", toolkit::json_array({json_number(m[0]), json_number(m[1])}))
+      .raw("to", toolkit::json_array({json_number(m[2]), json_number(m[3])}))
+      .print();
+}
+
+// The element records of regs44.dat and the point records of reg44.dat.
+struct PathElement {
+  int number = 0;
+  machining::ToolPathIndexRecord index;
+};
+
+std::vector<PathElement> read_elements(int from, int to) {
+  std::vector<PathElement> out;
+  if (to < from || !rt::file_exists(machining::kToolPathIndexFile)) return out;
+  rt::FileTable& f = rt::files();
+  f.close(kToolChannel);
+  f.open_random(kToolChannel, machining::kToolPathIndexFile, machining::kToolPathSlot);
+  for (int e = from; e <= to && e <= f.record_count(kToolChannel); ++e)
+    out.push_back({e, machining::tool_path_index_layout.decode(f.get(kToolChannel, e))});
+  f.close(kToolChannel);
+  return out;
+}
+
+// {"kind":"element"} and its {"kind":"point"} lines; the tool centre is the
+// point moved by the element's radius (tool radius and both allowances)
+// along its stored direction.
+void print_element(const PathElement& e) {
+  const machining::ToolPathIndexRecord& x = e.index;
+  const double radius = double(x.tool_radius) + x.allowance_a + x.allowance_b;
+  Line("element")
+      .integer("element", e.number)
+      .integer("first", x.first_record)
+      .integer("last", x.last_record)
+      .number("radius", radius)
+      .integer("curve", x.contour_curve)
+      .print();
+  if (!rt::file_exists(machining::kToolPathPointsFile)) return;
+  rt::FileTable& f = rt::files();
+  f.close(kToolChannel);
+  f.open_random(kToolChannel, machining::kToolPathPointsFile, machining::kToolPathSlot);
+  const int64_t held = f.record_count(kToolChannel);
+  for (int r = std::max(x.first_record, 1); r <= x.last_record && r <= held; ++r) {
+    const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(f.get(kToolChannel, r));
+    if (p.code < 0) continue;  // a program line
+    Line("point")
+        .integer("element", e.number)
+        .integer("record", r)
+        .integer("code", p.code)
+        .point("xyz", {p.x, p.y, p.z})
+        .point("ijk", {p.dir_x, p.dir_y, p.dir_z})
+        .point("centre", {p.x + radius * p.dir_x / 1000, p.y + radius * p.dir_y / 1000, p.z + radius * p.dir_z / 1000})
+        .integer("state", p.check_state)
+        .print();
+  }
+  f.close(kToolChannel);
+}
+
+// The contour choice as the panel accepts it: the curve sampled into its
+// point list when it has none yet, and the settings loaded with it.
+bool choose_contour(toolkit::Session& run, int n) {
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  if (n < 1 || n > g.curve_count) return false;
+  s.int_settings[frame::kCurrentCurve] = n;
+  if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, n) == 0) {
+    if (!run.run("the sampling", [&] { geometry::nuevacurvatrasmin(n); })) return false;
+    if (n <= g.curve_state_table.last_curve()) g.curve_state_table.at(1, n) = 1;
+  }
+  s.int_settings[frame::kContourCurve] = n;
+  rt::FileTable& f = rt::files();
+  f.close(kToolChannel);
+  f.open_random(kToolChannel, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  s.int_settings[frame::kContourEndOption] = geometry::decode_curve_parameters(f.get(kToolChannel, n)).tail.end_option;
+  f.close(kToolChannel);
+  if (n <= g.curve_state_table.last_curve()) s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, n);
+  s.int_settings[frame::kContourPointsCurrent] = 0;
+  return true;
+}
+
+// The tool, side, leads and settings of the command line, entered as the
+// machining commands enter them.
+void enter_job(const Options& o) {
+  machining::State& m = machining::state();
+  frame::State& s = frame::state();
+  m.machining_tool_radius = *o.radius;
+  m.machining_allowance_a = o.allowance;
+  m.machining_allowance_b = 0;
+  geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
+  m.tool_side = o.side;
+  m.tool_side_sign = o.side == 2 ? -1 : 1;
+  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  const int c = o.curve;
+  geometry::Model& g = geometry::model();
+  if (c <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 20) g.curve_state_table.at(20, c) = o.side;
+  if (o.lead_in) m.pass_limit_a = m.pass_step_a = std::max(*o.lead_in, 0.01);
+  if (o.lead_out) m.pass_limit_b = m.pass_step_b = std::max(*o.lead_out, 0.01);
+  for (const auto& [kind, n, v] : o.settings) {
+    if (kind == "int") s.int_settings[size_t(n)] = int(v);
+    else if (kind == "real") s.real_settings[size_t(n)] = v;
+    else {
+      double* reals[] = {&s.active_param_1, nullptr, &s.active_param_3, &s.safety_plane_z, nullptr, nullptr,
+                         &s.path_output_z, nullptr, &s.active_param_9, &s.active_param_10, &s.active_param_11,
+                         nullptr, nullptr, &s.active_param_14};
+      int* wholes[] = {nullptr, &s.active_param_2, nullptr, nullptr, &s.active_param_5, &s.active_param_6, nullptr,
+                       &s.active_param_8, nullptr, nullptr, nullptr, nullptr, &s.active_param_13, nullptr};
+      if (double* r = reals[n - 1]) *r = v;
+      else if (int* w = wholes[n - 1]) *w = int(v);
+    }
+  }
+}
+
+// The contour as the job driver's first step prepares it: the curve's own
+// sampled points split whole, then the grid over them.
+void prepare_whole_curve(int curve) {
+  rt::Trap t("path-run ");
+  bool copied = false;
+  t([&] { copied = machining::copy_cached_points(curve); });
+  if (!copied) return;
+  machining::State& m = machining::state();
+  m.whole_curve_split = 1;
+  t([] { machining::tramossolo(); });
+  t([] { machining::cuadricula(); });
+  m.whole_curve_split = 0;
+}
+
+// Reads a program through the ISO reader (its file dialog answering the
+// program's path in the temp folder).
+bool read_program(toolkit::Session& run, const std::string& file) {
+  const std::string program_path = frame::temp_path("program.iso");
+  run.put_file(file, program_path);
+  run.boxes().queue(rt::Bytes(program_path));
+  return run.run("the ISO reader", [] { cad_io::leeiso_Click(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Declared first: every return below ends the run in the program's order.
+  toolkit::Session run(argc, argv);
+  const std::optional<Options> parsed = parse(argc, argv);
+  if (!parsed) return 2;
+  const Options& o = *parsed;
+  for (const std::string* file : {&o.contour, &o.program, &o.moves}) {
+    if (!file->empty() && !toolkit::file_head(*file)) {
+      std::fprintf(stderr, "path-run: cannot read %s\n", file->c_str());
+      return 1;
+    }
+  }
+  std::vector<std::array<double, 4>> moves;
+  if (!o.moves.empty()) {
+    const auto read = read_moves(o.moves);
+    if (!read) return usage("a line of the moves file is not four numbers");
+    moves = *read;
+  }
+
+  if (!run.start(kContouring, startup::start_program)) return 1;
+  const std::string contour_path = frame::temp_path("contour.vda");
+  run.put_file(o.contour, contour_path);
+  run.boxes().queue(rt::Bytes(contour_path));
+  size_t seen = run.boxes().count();
+  if (!run.run("the VDA-FS reader", cad_io::gesvdb_new)) return 1;
+  print_messages(run, seen);
+  seen = run.boxes().count();
+  if (!choose_contour(run, o.curve)) {
+    print_messages(run, seen);
+    std::fprintf(stderr, "path-run: no curve %d in %s\n", o.curve, o.contour.c_str());
+    return 1;
+  }
+  enter_job(o);
+
+  frame::State& s = frame::state();
+  const int elements_before = s.int_settings[frame::kToolPathElementCount];
+  bool ended = true;
+  if (o.check_only) {
+    ended = run.run("the contour preparation", [&] { prepare_whole_curve(o.curve); });
+  } else {
+    frame::command_state().current_command = kJobCommand;
+    ended = run.run("the job", [] { commands::tratamiento(); });
+  }
+  print_messages(run, seen);
+  if (!ended) return 1;
+  seen = run.boxes().count();
+  print_contour(o.grid);
+  print_messages(run, seen);
+  for (const auto& m : moves) print_move(m);
+
+  const int elements_after_job = s.int_settings[frame::kToolPathElementCount];
+  for (const PathElement& e : read_elements(elements_before + 1, elements_after_job)) print_element(e);
+  if (!o.program.empty()) {
+    seen = run.boxes().count();
+    const bool read = read_program(run, o.program);
+    print_messages(run, seen);
+    if (!read) return 1;
+    const std::vector<PathElement> program = read_elements(elements_after_job + 1, s.int_settings[frame::kToolPathElementCount]);
+    for (const PathElement& e : program) print_element(e);
+    // The trajectory and retract checks of each program element print here.
+  }
+
+  const machining::State& m = machining::state();
+  const auto& st = geometry::model().curve_state_table;
+  const int loop_field = m.tool_side_sign == -1 ? 12 : 11;
+  const bool further_loop =
+      o.curve <= st.last_curve() && st.width() >= 17 && st.at(loop_field, o.curve) == 1;
+  Line("result")
+      .boolean("failed", !o.check_only && (s.int_settings[frame::kMachiningFailed] == 1 || m.job_stopped == 1))
+      .boolean("cancelled", commands::state().long_operation_state == -1)
+      .boolean("further_loop", further_loop)
+      .integer("repass_count", m.repass_count)
+      .print();
+  return 0;
+}
