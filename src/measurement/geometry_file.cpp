@@ -23,7 +23,7 @@
 #include "runtime/trap.h"
 #include "view/state.h"
 
-// texts: 790-800 6909 6911
+// texts: 790-796 798-800 6909 6911
 
 namespace measurement {
 

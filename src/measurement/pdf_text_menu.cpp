@@ -14,7 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-// texts: 659-714
+// texts: 659-670 672-689 693 698-714
 
 namespace measurement {
 

@@ -16,7 +16,7 @@
 #include "runtime/trap.h"
 #include "templates/menu_actions.h"
 
-// texts: 724-736 2643
+// texts: 724-726 731-737 739 2643
 
 namespace measurement {
 

@@ -23,7 +23,7 @@
 #include "runtime/trap.h"
 #include "templates/menu_actions.h"
 
-// texts: 640-657 4574 4767
+// texts: 640-643 646 650-657 4574 4767
 
 namespace measurement {
 

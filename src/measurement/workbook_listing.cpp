@@ -16,7 +16,7 @@
 #include "runtime/trap.h"
 #include "templates/menu_actions.h"
 
-// texts: 624-638 2643
+// texts: 624-631 634 637 638 2643
 
 namespace measurement {
 
