@@ -1,10 +1,13 @@
 // The measurement exchange timed in the general application on a fresh
 // drive, offscreen:
-//   exchange_bench [circles] [store_megabytes]
+//   exchange_bench [circles] [store_megabytes] [--listing]
 // reads a DMIS output file of `circles` measured circles (default 1,000)
 // as File item 12 does (a point, a stored and registered circle curve and
 // a label each), then saves and loads a geometry file of a store of
 // `store_megabytes` (default 100), and prints the times and the rates.
+// With --listing it also lists a 32-sheet inspection workbook through the
+// office (customer menu item 0, the office already running) and times
+// `soffice --convert-to csv` of the same workbook beside it.
 
 #include <QApplication>
 #include <chrono>
@@ -21,6 +24,10 @@
 #include "measurement/dmis_menu.h"
 #include "measurement/exchange_state.h"
 #include "measurement/geometry_file.h"
+#include "measurement/workbook_listing.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
 #include "support/test_drive.h"
 
 namespace {
@@ -76,5 +83,48 @@ int main(int argc, char** argv) {
   const double mb = double(records) * 8 / 1e6;
   std::printf("geometry file: %.0f MB saved in %.3f s (%.0f MB/s), loaded in %.3f s (%.0f MB/s)%s\n", mb, save_s,
               mb / save_s, load_s, mb / load_s, r.error.empty() ? "" : " REFUSED");
+  if (argc > 3 && std::string(argv[3]) == "--listing") {
+    // 32 sheets, the listed block T8:AE56 full of short texts and numbers.
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>";
+    for (int sheet = 1; sheet <= 32; ++sheet) {
+      x += "<table:table table:name=\"S" + std::to_string(sheet) + "\">";
+      for (int r = 1; r <= 60; ++r) {
+        x += "<table:table-row><table:table-cell table:number-columns-repeated=\"19\"/>";
+        for (int c = 20; c <= 31; ++c)
+          x += r >= 8 ? "<table:table-cell office:value-type=\"string\"><text:p>P" + std::to_string(r * 100 + c) +
+                            "</text:p></table:table-cell>"
+                      : "<table:table-cell/>";
+        x += "</table:table-row>";
+      }
+      x += "</table:table>";
+    }
+    x += "</office:spreadsheet></office:body></office:document>\n";
+    const std::string book = (drive.root() / "bench.fods").string(), listing = (drive.root() / "bench.lst").string();
+    std::FILE* f = std::fopen(book.c_str(), "w");
+    std::fputs(x.c_str(), f);
+    std::fclose(f);
+    frame::State& fs = frame::state();
+    fs.excel_app = frame::start_spreadsheet(frame::text(2643));
+    fs.excel_started = 1;
+    drive.boxes().queue(rt::Bytes(book));
+    drive.boxes().queue(rt::Bytes(listing));
+    t0 = std::chrono::steady_clock::now();
+    measurement::coge_excel_de_pci();
+    const double listing_s = since(t0);
+    const std::string profile = (drive.root() / "profile").string();
+    t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(("timeout 300 soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to csv --outdir " + drive.root().string() + " " + book +
+                                " >/dev/null 2>&1")
+                                   .c_str());
+    const double csv_s = since(t0);
+    std::printf("workbook listing: 32 sheets in %.3f s; soffice --convert-to csv (first sheet, own office) %.3f s%s\n",
+                listing_s, csv_s, rc == 0 ? "" : " (failed)");
+  }
   return r.error.empty() ? 0 : 1;
 }

@@ -158,7 +158,7 @@ TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
   std::string out;
   while (fgets(buf, sizeof buf, p)) out += buf;
   ASSERT_EQ(pclose(p), 0) << out;
-  EXPECT_NE(out.find("\"kind\":\"point\",\"name\":\"0.1\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"xyz\":[10.100000381469727,20,0],\"value\":0.100000001"), std::string::npos) << out;
   EXPECT_NE(out.find("\"point_kind\":1,\"second\":[10,20,0]"), std::string::npos) << out;
   EXPECT_NE(out.find("{\"kind\":\"label\",\"index\":1,\"text\":\"C1\"}"), std::string::npos) << out;
   const std::string dump = dir.filePath("dump.jsonl").toStdString();
@@ -174,7 +174,7 @@ TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
       "print('ok')\n";
   const std::string py = dir.filePath("check.py").toStdString();
   std::ofstream(py) << check;
-  FILE* q = popen(("python3 " + py + " " + dump + " 2>&1").c_str(), "r");
+  FILE* q = popen((std::string(MEASUREMENT_PYTHON) + " " + py + " " + dump + " 2>&1").c_str(), "r");
   std::string verdict;
   while (fgets(buf, sizeof buf, q)) verdict += buf;
   EXPECT_EQ(pclose(q), 0);

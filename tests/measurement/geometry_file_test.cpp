@@ -11,6 +11,7 @@
 
 #include "../geometry/geo_fixture.h"
 #include "cad_io/file_menu.h"
+#include "frame/texts.h"
 #include "geometry/model.h"
 #include "geometry/store.h"
 #include "measurement/geometry_file.h"
@@ -74,7 +75,7 @@ TEST_F(GeometryFile, SavedGeometryComesBackAndPythonReadsTheSameRecords) {
       "L=int(v[0]);print(L);print(' '.join(repr(x) for x in v[1:L]));print(' '.join(repr(x) for x in v[L:L+6]))\n";
   const std::string py = drive.host("c:\\K_T_R\\temp\\read.py").string();
   std::ofstream(py) << script;
-  FILE* p = popen(("python3 " + py + " " + host(kFile)).c_str(), "r");
+  FILE* p = popen((std::string(MEASUREMENT_PYTHON) + " " + py + " " + host(kFile)).c_str(), "r");
   ASSERT_NE(p, nullptr);
   char buf[1 << 16];
   std::string out;
@@ -131,21 +132,22 @@ TEST_F(GeometryFile, ForeignFilesAreRefusedBeforeAnythingChanges) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* record;
+    int record;
   };
   const Case cases[] = {
-      {"empty", "", ", record 1"},
-      {"text", std::string("not a geometry file").append(45, ' '), ", record 1"},
-      {"record 1 past the end", reals({50, 0, 0, 15, 10, 26, 26}), ", record 1"},
-      {"a width of 0", reals({1, 0, 0, 0, 10, 26, 26}), ", record 4"},
-      {"a fractional count", reals({1, 0.5, 0, 15, 10, 26, 26}), ", record 2"},
-      {"tables past the end", reals({1, 3, 0, 15, 10, 26, 26}), ", record 8"},
+      {"empty", "", 1},
+      {"text", std::string("not a geometry file").append(45, ' '), 1},
+      {"record 1 past the end", reals({50, 0, 0, 15, 10, 26, 26}), 1},
+      {"a width of 0", reals({1, 0, 0, 0, 10, 26, 26}), 4},
+      {"a fractional count", reals({1, 0.5, 0, 15, 10, 26, 26}), 2},
+      {"tables past the end", reals({1, 3, 0, 15, 10, 26, 26}), 8},
   };
   for (const Case& c : cases) {
     std::ofstream(host(kFile), std::ios::binary) << c.bytes;
     const measurement::GeometryLoad r = measurement::read_geometry_file(kFile);
     EXPECT_NE(r.error.find("part.geo"), std::string::npos) << c.what;
-    EXPECT_NE(r.error.find(c.record), std::string::npos) << c.what << ": " << r.error;
+    const std::string at = frame::text(6911) + std::to_string(c.record);
+    EXPECT_EQ(r.error.substr(r.error.size() - at.size()), at) << c.what << ": " << r.error;
     EXPECT_EQ(g.geo_last_record, last) << c.what;
     EXPECT_EQ(g.curve_count, count) << c.what;
     EXPECT_EQ(geometry::geo_get(2), first) << c.what;
@@ -160,6 +162,30 @@ TEST_F(GeometryFile, ForeignFilesAreRefusedBeforeAnythingChanges) {
   for (size_t i = before; i < drive.boxes().count(); ++i)
     messages += drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage;
   EXPECT_EQ(messages, 1);
+}
+
+// File item 15 in another process: geo-dump loads the saved file and draws
+// the two curves from it; a file that is none is refused.
+TEST_F(GeometryFile, GeoDumpLoadsASavedFile) {
+  ASSERT_TRUE(started);
+  two_curves();
+  measurement::write_geometry_file(kFile);
+  auto dump = [](const std::string& file, std::string& out) {
+    FILE* p = popen((std::string(GEO_DUMP) + " --geo " + file + " 2>&1").c_str(), "r");
+    char buf[1 << 16];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    return pclose(p);
+  };
+  std::string out;
+  ASSERT_EQ(dump(host(kFile), out), 0) << out;
+  size_t curves = 0;
+  for (size_t at = out.find("\"kind\":\"curve\""); at != std::string::npos; at = out.find("\"kind\":\"curve\"", at + 1))
+    ++curves;
+  EXPECT_EQ(curves, 2u) << out;
+  EXPECT_NE(out.find("\"at_parameter\":[[0,0,0]"), std::string::npos) << out;
+  std::ofstream(host("c:\\K_T_R\\temp\\junk.geo"), std::ios::binary) << std::string(64, 'j');
+  std::string refused;
+  EXPECT_NE(dump(host("c:\\K_T_R\\temp\\junk.geo"), refused), 0) << refused;
 }
 
 TEST_F(GeometryFile, OtherWidthsAreTakenWithAMessageEach) {

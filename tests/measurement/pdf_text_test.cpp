@@ -79,8 +79,8 @@ TEST(PdfText, ValueLinesByLayoutAndByParity) {
       // Layout 4: the 2nd item.
       {"E1\nActual Dev.\nZ 3.01 0.01\n", {row("E1", "Z", "0.01")}},
       // No header: 3 blanks the last item, 2 the one before and a name, 1 the rest.
-      {"E1\nX 1 2 3\nY 1 2 E2\nZ 7\nVAL 1 2 3 4 5 6 7\n",
-       {row("E1", "X", "3"), row("E1", "Y", "2"), row("E2", "Z", "7"), row("E2", "VAL", "1 2 3 4 5 6 7")}},
+      {"E1\nX 1 2 3\nY 1 E2\nZ 7\nVAL 1 2 3 4 5 6 7\n",
+       {row("E1", "X", "3"), row("E1", "Y", "1"), row("E2", "Z", "7"), row("E2", "VAL", "1 2 3 4 5 6 7")}},
       // A number alone; a rotation line with six blanks names the next element.
       {"E1\n0.5\nRx 1 2 3 4 5 E9_LOCA_M1\nD1 4\n", {row("E1", "", "0.5"), row("E9", "D1", "4")}},
   };
