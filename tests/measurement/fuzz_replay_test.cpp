@@ -21,6 +21,7 @@ TEST(ExchangeFuzzFindings, EveryStoredInputReadsCleanly) {
     EXPECT_TRUE(exchange_inputs::dmis(bytes));
     EXPECT_TRUE(exchange_inputs::pdf_text(bytes));
     EXPECT_TRUE(exchange_inputs::geometry_file(bytes));
+    EXPECT_TRUE(exchange_inputs::cell_listing(bytes));
   }
   EXPECT_GT(files, 0);
 }

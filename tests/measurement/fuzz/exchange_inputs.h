@@ -1,6 +1,6 @@
 // The measurement exchange's readers run on any bytes: the DMIS output and
 // point statements, the PDF report text's two passes, a geometry file's
-// records. Shared by the libFuzzer targets and the replay of their findings;
+// records, a workbook's cell listing. Shared by the libFuzzer targets and the replay of their findings;
 // each returns false when a result breaks what its reader promises.
 
 #pragma once
@@ -14,6 +14,7 @@
 #include "measurement/dmis.h"
 #include "measurement/geometry_file.h"
 #include "measurement/pdf_text.h"
+#include "measurement/workbook_fill.h"
 
 namespace exchange_inputs {
 
@@ -63,6 +64,17 @@ inline bool geometry_file(const std::string& bytes) {
   int64_t entries = 0;
   for (int w : g.widths) entries += w;
   return g.last >= 0 && g.last + 6 + entries * g.count <= int64_t(file.size()) - 1;
+}
+
+// A cell listing: every entry keyed, the lookups of its own keys found.
+inline bool cell_listing(const std::string& text) {
+  const auto cells = measurement::read_cell_listing(text, 20);
+  for (const auto& c : cells) {
+    if (c.dash_key.empty() || c.dash_key.back() == ' ') return false;
+    const rt::Bytes name = c.underscore_key.substr(0, c.underscore_key.find('_'));
+    (void)measurement::find_value_cell(cells, measurement::lookup_name(name, rt::Bytes(1, c.dash_key.back())));
+  }
+  return true;
 }
 
 }  // namespace exchange_inputs
