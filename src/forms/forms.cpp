@@ -481,7 +481,7 @@ void VorlanForm::build_menus() {
       "mnuFile", "mnuEdit", "mnuView", "mnuTools", "mnuWindow", "mnuficheros", "mnuVer", "Invertir", "Contorneado",
       "utiles", "correcciones", "crearpuntos", "anadirpuntos", "curvacorregida", "lineacero", "geometria",
       "medic_pcdmis", "correcciones_metrolog", "correcciones_pcdmis", "isovda", "plantillas", "graficos",
-      "verificar_", "opciones", "parametros_", "mnuHelp"};
+      "verificar_", "opciones", "parametros_", "opciones_trevo", "mnuHelp"};
   const QList<QAction*> built = bar->actions();
   for (const char* name : kBarOrder) {
     for (QAction* a : built) {

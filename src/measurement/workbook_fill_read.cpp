@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "measurement/workbook_fill.h"
+#include "runtime/errors.h"
 
 namespace measurement {
 
@@ -36,8 +37,15 @@ bool begins_nocase(std::string_view s, std::string_view base) {
   return s.size() >= base.size() && equal_nocase(s.substr(0, base.size()), base);
 }
 
+// A sheet or row number; one too large to be a number at all reads as 0,
+// which names no sheet.
 int whole_number(std::string_view s) {
-  const double v = rt::read_number(s);
+  double v = 0;
+  try {
+    v = rt::read_number(s);
+  } catch (const rt::Error&) {
+    return 0;
+  }
   if (!(v > -2147483648.0 && v < 2147483647.0)) return 0;
   return rt::round_half_even(v);
 }
