@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "startup/start.h"
+#include "forms/forms.h"
+#include "runtime/files.h"
 #include "frame/working_files.h"
 #include "frame/settings_files.h"
 #include "geometry/model.h"
@@ -126,5 +128,9 @@ int main(int argc, char** argv) {
     std::printf("workbook listing: 32 sheets in %.3f s; soffice --convert-to csv (first sheet, own office) %.3f s%s\n",
                 listing_s, csv_s, rc == 0 ? "" : " (failed)");
   }
+  std::fflush(stdout);
+  // The program's end in its order: files, forms, then the application.
+  rt::files().close_all();
+  forms::unload_all_forms();
   return r.error.empty() ? 0 : 1;
 }
