@@ -20,6 +20,7 @@
 #include "commands/panel.h"
 #include "correction/correction_menus.h"
 #include "forms/forms.h"
+#include "measurement/customer_menu.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "templates/report_open.h"
@@ -195,6 +196,7 @@ void bind_menus(forms::VorlanForm& v) {
   QObject::connect(v.isovdafile, &QAction::triggered, &v, [] { cad_io::isovdafile_Click(); });
 
   array(v.opci_medicion, cad_io::opci_medicion_Click);
+  array(v.opcionesTrevo, measurement::opcionesTrevo_Click);
   array(v.iniciar, correction::iniciar_Click);
   handled_marks(v.crea_puntos, correction::crea_puntos_Click);
   handled_marks(v.anade_puntos, correction::anade_puntos_Click);

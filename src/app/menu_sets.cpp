@@ -40,6 +40,8 @@ void show_menus(int special, bool bar_buttons) {
   for (QMenu* m : {v.crearpuntos, v.anadirpuntos, v.curvacorregida, v.lineacero})
     m->menuAction()->setVisible(special & kCorrection);
   v.geometria->menuAction()->setVisible(special & kGeometry);
+  // The customer workbook menu: the template set shows it in 144 and 145.
+  v.opciones_trevo->menuAction()->setVisible((special & kTemplates) && (state().app_mode == 144 || state().app_mode == 145));
   if (!bar_buttons) {
     for (int i = 1; i <= 48; ++i) v.dos[i]->setVisible(false);
   }

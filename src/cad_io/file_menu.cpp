@@ -26,6 +26,7 @@
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
+#include "cad_io/save_dialog.h"
 #include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/state.h"
@@ -36,6 +37,8 @@
 #include "geometry/records.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
+#include "measurement/dmis_menu.h"
+#include "measurement/geometry_file.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -684,24 +687,15 @@ void seleccionar_geometria_Click() {
 }
 
 void escribe_linea_cero() {
-  auto& s = frame::state();
-  for (;;) {
-    const Bytes path = choose_file(frame::text(4309, 4310), s.last_dialog_folder, {}, true, frame::text(4308));
-    if (path.empty()) return;
-    if (rt::file_exists(path)) {
-      std::error_code ec;
-      const auto perms = std::filesystem::status(rt::host_path(path), ec).permissions();
-      if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-        frame::show_message(frame::text(4311) + frame::text(4312));
-        continue;
-      }
-      if (platform::msgbox(frame::text(4313), platform::kYesNo + platform::kQuestion, frame::text(4314) + path) !=
-          platform::kYes)
-        continue;
-    }
-    write_zero_line_program(path);
-    return;
-  }
+  SaveQuestion q;
+  q.filter = frame::text(4309, 4310);
+  q.folder = frame::state().last_dialog_folder;
+  q.title = frame::text(4308);
+  q.read_only_message = frame::text(4311) + frame::text(4312);
+  q.overwrite_prompt = frame::text(4313);
+  q.overwrite_title = frame::text(4314);
+  const Bytes path = ask_save_path(q);
+  if (!path.empty()) write_zero_line_program(path);
 }
 
 void leevda_Click(int index) {
@@ -719,6 +713,17 @@ void leevda_Click(int index) {
     case 9: commands::arm_selection_output(-128); break;
     case 10: commands::arm_selection_output(-143); break;
     case 11: commands::arm_selection_output(-146); break;
+    case 12:
+      measurement::lee_dmo();
+      if (view::Canvas* c = view::picture().canvas) c->cls();
+      view::painting();
+      break;
+    case 14:
+    case 15:
+      if (index == 14) measurement::guarda_geo();
+      else measurement::coge_geo();
+      view::painting();
+      break;
     default: break;
   }
 }

@@ -413,6 +413,12 @@ void VorlanForm::build_menus() {
   mnuVer = menu("Ver", "mnuVer");
   for (int i = 0; i <= 4; ++i) ver_menu[i] = item(mnuVer, "", "ver_menu", i, i <= 3);
 
+  // The customer workbook menu: listing, PDF text, filling, check, relation
+  // parameters.
+  opciones_trevo = menu("Trevo", "opciones_trevo");
+  for (int i = 0; i <= 4; ++i)
+    opcionesTrevo[i] = item(opciones_trevo, std::to_string(1844 + i).c_str(), "opcionesTrevo", i);
+
   Contorneado = menu("Contorneado", "Contorneado");
   ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
   Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
@@ -470,7 +476,7 @@ void VorlanForm::build_menus() {
       "mnuFile", "mnuEdit", "mnuView", "mnuTools", "mnuWindow", "mnuficheros", "mnuVer", "Invertir", "Contorneado",
       "utiles", "correcciones", "crearpuntos", "anadirpuntos", "curvacorregida", "lineacero", "geometria",
       "medic_pcdmis", "correcciones_metrolog", "correcciones_pcdmis", "isovda", "plantillas", "graficos",
-      "verificar_", "opciones", "parametros_", "mnuHelp"};
+      "verificar_", "opciones", "parametros_", "opciones_trevo", "mnuHelp"};
   const QList<QAction*> built = bar->actions();
   for (const char* name : kBarOrder) {
     for (QAction* a : built) {

@@ -197,6 +197,9 @@ class VorlanForm : public QMainWindow {
   QMenu *crearpuntos = nullptr, *anadirpuntos = nullptr, *curvacorregida = nullptr, *lineacero = nullptr,
         *geometria = nullptr;
   std::map<int, QAction*> iniciar, crea_puntos, anade_puntos, linea_cero, opci_medicion;
+  // The customer workbook menu "Trevo" and its items 0 to 4.
+  QMenu* opciones_trevo = nullptr;
+  std::map<int, QAction*> opcionesTrevo;
   QStatusBar* sbStatusBar = nullptr;
 
   // ------------------------------------------------------------ scale

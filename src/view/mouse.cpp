@@ -20,6 +20,7 @@
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "measurement/displacement.h"
+#include "measurement/workbook_compare.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -604,6 +605,8 @@ void Picture1_KeyDown(int key, int shift) {
       t([&] { repaint_now(); });
     }
   }
+  // Y: two inspection workbooks compared.
+  if (key == 89 && s.app_mode <= 2) t([&] { measurement::compara_excels(); });
   if (key == 189) {
     State& v = state();
     v.view_scale_x *= 0.1;

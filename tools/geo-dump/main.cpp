@@ -1,4 +1,4 @@
-// geo-dump [--vda|--iso|--tnc|...] FILE
+// geo-dump [--vda|--iso|--tnc|--dmis|--geo|...] FILE
 //
 // Reads FILE through the program's own reader, exactly as the file menu
 // does (the file dialog answers FILE, every other box its default), into a
@@ -32,6 +32,7 @@
 #include "geometry/model.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "measurement/exchange_state.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "toolkit/curve_dump.h"
@@ -62,6 +63,12 @@ bool looks_like_vda(std::string_view head) {
   return false;
 }
 
+// DMIS output: feature statements "F(label)=FEAT/..." among the first lines.
+bool looks_like_dmis(std::string_view head) {
+  return head.find("FEAT/") != std::string_view::npos &&
+         (head.find("F(") != std::string_view::npos || head.find("FA(") != std::string_view::npos);
+}
+
 struct Reader {
   const char* option;
   const char* extension;
@@ -74,6 +81,9 @@ const std::vector<Reader>& readers() {
       {"--iges", ".igs", looks_like_iges, [] { cad_io::leeiges_Click(); cad_io::iges_import_listed(); }},
       {"--vda", ".vda", looks_like_vda, cad_io::gesvdb_new},
       {"--tnc", ".h", cad_io::looks_like_tnc, cad_io::leetcn_Click},
+      // DMIS output (File item 12) and geometry files (item 15, by option only).
+      {"--dmis", ".dmo", looks_like_dmis, [] { cad_io::leevda_Click(12); }},
+      {"--geo", ".geo", [](std::string_view) { return false; }, [] { cad_io::leevda_Click(15); }},
       {"--iso", ".iso", [](std::string_view) { return true; }, cad_io::leeiso_Click},
   };
   return table;
@@ -133,10 +143,21 @@ void dump_store() {
     for (int k = 1; k <= points; ++k) {
       const auto rec = geometry::point_param_layout.decode(f.get(35, k));
       const std::string name = size_t(k) < pn.size() && !pn[size_t(k)].empty() ? pn[size_t(k)] : "POINT" + std::to_string(k);
-      toolkit::Line("point").text("name", name).point("xyz", {rec.point_x, rec.point_y, rec.point_z}).print();
+      const int kind = size_t(k) < g.point_state_table.size() ? g.point_state_table[size_t(k)][1] : 0;
+      const auto& second = kind == 2 ? rec.second_vector : rec.first_vector;
+      toolkit::Line("point")
+          .text("name", name)
+          .point("xyz", {rec.point_x, rec.point_y, rec.point_z})
+          .number("value", rec.label_value)
+          .integer("point_kind", kind)
+          .point("second", {second[0], second[1], second[2]})
+          .print();
     }
     f.close(35);
   }
+  const auto& x = measurement::exchange();
+  for (int k = 1; k <= x.dmis_feature_count && size_t(k) < x.dmis_feature_labels.size(); ++k)
+    toolkit::Line("label").integer("index", k).text("text", x.dmis_feature_labels[size_t(k)]).print();
   for (const cad_io::NcMove& m : cad_io::state().last_program.moves) {
     if (m.code < 0) {
       toolkit::Line("text").text("text", m.text).print();
@@ -194,7 +215,7 @@ int main(int argc, char** argv) {
   // The reader's own boxes: a refusal ends the dump, warnings go to stderr.
   bool refused = false;
   for (const std::string& t : run.messages_since(before)) {
-    for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017})
+    for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
       if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refused = true;
     std::fprintf(stderr, "%s\n", t.c_str());
   }

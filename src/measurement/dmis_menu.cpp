@@ -1,0 +1,145 @@
+#include "measurement/dmis_menu.h"
+
+#include <cmath>
+#include <string>
+
+#include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "cad_io/file_menu.h"
+#include "geometry/model.h"
+#include "geometry/registration.h"
+#include "geometry/segments.h"
+#include "geometry/store.h"
+#include "measurement/dmis.h"
+#include "measurement/exchange_state.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+// texts: 738 741 743-747 5045 5046 6909 6910
+
+namespace measurement {
+
+using rt::Bytes;
+
+namespace {
+
+Bytes at_line(const Bytes& path, int line) {
+  return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6910) + std::to_string(line);
+}
+
+// The four Bezier pieces as the store step's text block.
+Bytes circle_block(const std::vector<std::array<Vec3, 4>>& pieces) {
+  geometry::CurveSegments segments;
+  for (const auto& p : pieces) {
+    geometry::SegmentCoefficients s(4);
+    for (size_t a = 0; a < 3; ++a) {
+      s[0][a] = p[0][a];
+      s[1][a] = 3 * (p[1][a] - p[0][a]);
+      s[2][a] = 3 * (p[0][a] - 2 * p[1][a] + p[2][a]);
+      s[3][a] = -p[0][a] + 3 * p[1][a] - 3 * p[2][a] + p[3][a];
+    }
+    segments.push_back(std::move(s));
+  }
+  return geometry::curve_text_block(segments);
+}
+
+}  // namespace
+
+void lee_dmo() {
+  ExchangeState& x = exchange();
+  platform::FileDialog d;
+  d.filter = frame::text(738);
+  d.file_name = x.current_report_path;
+  d.cancel_error = false;
+  const Bytes path = platform::dialogs().file(d);
+  if (path.empty()) return;
+  read_dmis_file(path);
+}
+
+void read_dmis_file(const Bytes& path) {
+  ExchangeState& x = exchange();
+  x.current_report_path = path;
+  rt::Trap t("lee_dmo ");
+  Bytes text;
+  bool read = false;
+  t([&] {
+    if (!rt::file_exists(path)) rt::raise(rt::kFileNotFound, path);
+    text = rt::file_bytes(path);
+    read = true;
+  });
+  if (!read) return;
+  const DmisOutput out = read_dmis_output(text);
+  geometry::Model& g = geometry::model();
+  frame::State& s = frame::state();
+  int& command = frame::command_state().current_command;
+  if (x.dmis_feature_count == 0) x.dmis_feature_labels.assign(11, {});
+  for (const DmisFeature& f : out.features) {
+    const Vec3 c = f.centre(), m = f.measured_centre(), n = f.normal(), mn = f.measured_normal();
+    const double r = f.radius();
+    g.current_radius = r;
+    const double dist = std::sqrt((m[0] - c[0]) * (m[0] - c[0]) + (m[1] - c[1]) * (m[1] - c[1]) +
+                                  (m[2] - c[2]) * (m[2] - c[2]));
+    command = -126;
+    std::string name;
+    t([&] { geometry::crea_punto(m[0], m[1], m[2], dist, 1, c[0], c[1], c[2], mn[0], mn[1], mn[2], name); });
+    command = 0;
+    const auto pieces = nominal_circle(c, n, r, nullptr);
+    if (!pieces.empty()) {
+      bool stored = false;
+      t([&] {
+        rt::files().close(geometry::kTextBlockFile);
+        rt::replace_file(geometry::kTextBlockPath, circle_block(pieces));
+      });
+      const int noted_curve = s.int_settings[frame::kCurrentCurve], noted_command = command;
+      command = -135;
+      t([&] { stored = geometry::store_text_block(); });
+      // Only a stored curve is registered; a refusal leaves the last one be.
+      if (stored) t([&] { geometry::nuevacurva(g.curve_count); });
+      command = noted_command;
+      s.int_settings[frame::kCurrentCurve] = noted_curve;
+    }
+    ++x.dmis_feature_count;
+    if (x.dmis_feature_count >= int(x.dmis_feature_labels.size()))
+      x.dmis_feature_labels.resize(x.dmis_feature_labels.size() + 10);
+    x.dmis_feature_labels[size_t(x.dmis_feature_count)] = f.label;
+  }
+  if (out.fault.line) frame::show_message(at_line(path, out.fault.line));
+}
+
+void demis_a_ascii() {
+  rt::FileTable& files = rt::files();
+  const int mode = frame::state().app_mode;
+  const bool no_output = mode == 17 || mode == 18 || mode == 20;
+  rt::Trap t("demis_a_ascii ");
+  Bytes text;
+  Bytes path;
+  t([&] {
+    path = files.path(kResultInputFile);
+    while (!files.eof(kResultInputFile)) text += files.line_input(kResultInputFile) + "\r\n";
+  });
+  if (!no_output) {
+    DmisPointTexts texts;
+    texts.nominal_tag = frame::text(741);
+    texts.measured_tag = frame::text(743);
+    texts.first_closing[0] = frame::text(744, 745);
+    texts.second_closing[0] = frame::text(746, 747);
+    // The end card of the program's VDA-FS files closes both.
+    texts.first_closing[1] = texts.second_closing[1] = rt::rtrim(frame::text(5045, 5046));
+    const DmisPointCards cards = dmis_points_to_cards(text, texts);
+    t([&] {
+      for (const Bytes& l : cards.first) files.print(kNominalOutputFile, l);
+      for (const Bytes& l : cards.second) files.print(kMeasuredOutputFile, l);
+    });
+    if (cards.fault.line) frame::show_message(at_line(path, cards.fault.line));
+  }
+  files.close(kResultInputFile);
+  files.close(kNominalOutputFile);
+  files.close(kMeasuredOutputFile);
+}
+
+}  // namespace measurement

@@ -1,0 +1,10 @@
+#include "measurement/exchange_state.h"
+
+namespace measurement {
+
+ExchangeState& exchange() {
+  static ExchangeState s;
+  return s;
+}
+
+}  // namespace measurement

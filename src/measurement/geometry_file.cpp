@@ -1,0 +1,214 @@
+#include "measurement/geometry_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "cad_io/file_menu.h"
+#include "cad_io/save_dialog.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "measurement/exchange_state.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/state.h"
+
+// texts: 790-796 798-800 6909 6911
+
+namespace measurement {
+
+using rt::Bytes;
+
+namespace {
+
+// The store's records travel in blocks of this many.
+constexpr size_t kBlock = 1000;
+
+void put_real(std::vector<double>& out, double v) { out.push_back(v); }
+
+// Where in the file a refusal stands: "<text 6909><name><text 6911><record>".
+Bytes at_record(const Bytes& path, int64_t record) {
+  return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6911) + std::to_string(record);
+}
+
+}  // namespace
+
+void write_geometry_file(const Bytes& path) {
+  geometry::Model& g = geometry::model();
+  const int last = g.geo_last_record, count = g.curve_count;
+  // The memory image is brought up to the file before it is copied whole.
+  if (last >= 2) geometry::geo_get(2);
+  const std::vector<double>& store = g.geo_store.records;
+  const std::filesystem::path host = rt::host_path(path);
+  const std::filesystem::path temp = host.string() + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) rt::raise(rt::kPathFileAccess, path);
+  bool ok = true;
+  auto write = [&](const double* v, size_t n) {
+    if (n && std::fwrite(v, sizeof(double), n, f) != n) ok = false;
+  };
+  // Record 1 is L, unless L is 0: then the counts start at record 1.
+  if (last >= 1) {
+    const double l = last;
+    write(&l, 1);
+  }
+  for (int64_t r = 2; r <= last; r += int64_t(kBlock)) {
+    const int64_t end = std::min<int64_t>(last, r + int64_t(kBlock) - 1);
+    const int64_t have = std::min<int64_t>(end, int64_t(store.size()) - 1);
+    if (have >= r) write(store.data() + r, size_t(have - r + 1));
+    static const std::vector<double> zeros(kBlock, 0.0);
+    if (end > std::max<int64_t>(have, r - 1)) write(zeros.data(), size_t(end - std::max<int64_t>(have, r - 1)));
+  }
+  std::vector<double> tail;
+  put_real(tail, count);
+  put_real(tail, g.store_curve_count);
+  const int widths[4] = {g.curve_table_width, g.curve_real_width, g.curve_state_width, g.curve_end_width};
+  for (int w : widths) put_real(tail, w);
+  auto entry = [&](auto& table, int f, int c) -> double {
+    return f <= table.width() && c <= table.last_curve() ? double(table.at(f, c)) : 0.0;
+  };
+  for (int f = 1; f <= widths[0]; ++f)
+    for (int c = 1; c <= count; ++c) put_real(tail, entry(g.curve_table, f, c));
+  for (int f = 1; f <= widths[1]; ++f)
+    for (int c = 1; c <= count; ++c) put_real(tail, entry(g.curve_real_table, f, c));
+  for (int f = 1; f <= widths[2]; ++f)
+    for (int c = 1; c <= count; ++c) put_real(tail, entry(g.curve_state_table, f, c));
+  for (int f = 1; f <= widths[3]; ++f)
+    for (int c = 1; c <= count; ++c) put_real(tail, entry(g.curve_end_table, f, c));
+  write(tail.data(), tail.size());
+  if (std::fflush(f) != 0) ok = false;
+  if (std::fclose(f) != 0) ok = false;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, host, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    rt::raise(rt::kDeviceIoError, path);
+  }
+}
+
+GeometryLoad read_geometry_file(const Bytes& path) {
+  GeometryLoad out;
+  const std::filesystem::path host = rt::host_path(path);
+  std::ifstream in(host, std::ios::binary);
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(host, ec);
+  if (!in || ec) {
+    out.error = frame::text(6909) + cad_io::file_name_of(path);
+    return out;
+  }
+  // The whole file is read and checked before anything changes.
+  const int64_t records = int64_t(bytes / 8);
+  std::vector<double> file(size_t(records) + 1, 0.0);
+  for (int64_t r = 1; r <= records; r += int64_t(kBlock)) {
+    const int64_t n = std::min<int64_t>(int64_t(kBlock), records - r + 1);
+    in.read(reinterpret_cast<char*>(file.data() + r), std::streamsize(n * 8));
+  }
+  if (!in || bytes % 8 != 0) {
+    out.error = at_record(path, records + 1);
+    return out;
+  }
+  const GeometryLayout layout = check_geometry_records(file);
+  if (layout.bad_record) {
+    out.error = at_record(path, layout.bad_record);
+    return out;
+  }
+  const int64_t last = layout.last;
+  const int count = layout.count;
+  const int* widths = layout.widths;
+  const bool registered = layout.registered;
+  int64_t at = last + 6;
+
+  geometry::Model& g = geometry::model();
+  if (last >= 2) geometry::geo_put_run(2, std::vector<double>(file.begin() + 2, file.begin() + last + 1));
+  g.geo_last_record = int(last);
+  g.curve_count = count;
+  g.store_curve_count = layout.store_count;
+  if (count > 0) g.geometry_loaded = 1;
+  int* present[4] = {&g.curve_table_width, &g.curve_real_width, &g.curve_state_width, &g.curve_end_width};
+  for (int k = 0; k < 4; ++k) {
+    if (*present[k] != widths[k]) {
+      ++out.width_changes;
+      frame::show_message(frame::text(800));
+    }
+    *present[k] = widths[k];
+  }
+  g.curve_table.resize(widths[0], count);
+  g.curve_real_table.resize(widths[1], count);
+  g.curve_state_table.resize(widths[2], count);
+  g.curve_end_table.resize(widths[3], count);
+  at = last + 6;
+  auto next = [&] { return file[size_t(++at)]; };
+  for (int f = 1; f <= widths[0]; ++f)
+    for (int c = 1; c <= count; ++c) g.curve_table.at(f, c) = int(std::nearbyint(next()));
+  for (int f = 1; f <= widths[1]; ++f)
+    for (int c = 1; c <= count; ++c) g.curve_real_table.at(f, c) = next();
+  for (int f = 1; f <= widths[2]; ++f)
+    for (int c = 1; c <= count; ++c) g.curve_state_table.at(f, c) = int(std::nearbyint(next()));
+  for (int f = 1; f <= widths[3]; ++f)
+    for (int c = 1; c <= count; ++c) g.curve_end_table.at(f, c) = next();
+
+  // The loaded curves get their records in curvas.par; the registration
+  // recomputes table entries, which keep the file's values.
+  if (registered) {
+    const auto t0 = g.curve_table;
+    const auto t1 = g.curve_real_table;
+    const auto t2 = g.curve_state_table;
+    const auto t3 = g.curve_end_table;
+    geometry::nuevacurvas(1, count);
+    g.curve_table = t0;
+    g.curve_real_table = t1;
+    g.curve_state_table = t2;
+    g.curve_end_table = t3;
+  }
+  for (int c = 1; c <= count && widths[0] >= 13; ++c) {
+    g.curve_table.at(12, c) = 0;
+    g.curve_table.at(13, c) = 0;
+  }
+  g.drawn_curve_points.assign(1001, {});
+  g.drawn_curve_point_flags.assign(1001, 0);
+  view::state().curve_cache_count = 0;
+  return out;
+}
+
+void guarda_geo() {
+  cad_io::SaveQuestion q;
+  q.filter = frame::text(791) + frame::text(792);
+  q.folder = frame::state().last_dialog_folder;
+  q.title = frame::text(790);
+  q.open_kind = true;
+  q.read_only_message = frame::text(793, 794);
+  q.overwrite_prompt = frame::text(795);
+  q.overwrite_title = frame::text(796);
+  const Bytes path = cad_io::ask_save_path(q);
+  if (path.empty()) return;
+  rt::Trap t("guarda_geo ");
+  t([&] { write_geometry_file(path); });
+}
+
+void coge_geo() {
+  ExchangeState& x = exchange();
+  platform::FileDialog d;
+  d.filter = frame::text(798, 799);
+  d.file_name = x.filter_file_path;
+  d.initial_folder = x.filter_folder;
+  d.cancel_error = false;
+  const Bytes path = platform::dialogs().file(d);
+  if (path.empty()) return;
+  x.filter_file_path = path;
+  rt::Trap t("coge_geo ");
+  GeometryLoad r;
+  t([&] { r = read_geometry_file(path); });
+  if (!r.error.empty()) frame::show_message(r.error);
+}
+
+}  // namespace measurement

@@ -1,0 +1,84 @@
+// Customer menu item 1: the PDF report text into a feature table, as the
+// user runs it (see pdf_text.h for the two passes).
+
+#include "measurement/pdf_text.h"
+
+#include "cad_io/file_menu.h"
+#include "cad_io/save_dialog.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "measurement/exchange_state.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+
+// texts: 659-670 672-689 693 698-714
+
+namespace measurement {
+
+using rt::Bytes;
+
+void organiza_txt_de_pdf() {
+  ExchangeState& x = exchange();
+  platform::FileDialog d;
+  d.filter = frame::text(659, 660);
+  d.initial_folder = x.workbook_folder;
+  d.file_name = x.pdf_text_last_file;
+  d.cancel_error = false;
+  const Bytes in = platform::dialogs().file(d);
+  if (in.empty()) return;
+  x.output_workbook_path = in;
+  x.pdf_text_last_file = in;
+  const Bytes title = cad_io::file_name_of(in);
+  x.workbook_folder = in.substr(0, in.find(title));
+
+  cad_io::SaveQuestion q;
+  q.filter = frame::text(662);
+  q.folder = frame::state().last_dialog_folder;
+  q.name = x.current_report_path;
+  q.title = frame::text(661);
+  q.read_only_message = frame::text(663, 664);
+  q.overwrite_prompt = frame::text(665);
+  q.overwrite_title = frame::text(666);
+  const Bytes out = cad_io::ask_save_path(q);
+  if (out.empty()) return;
+  x.current_report_path = out;
+
+  rt::Trap t("organiza_txt_de_pdf ");
+  Bytes text;
+  bool read = false;
+  t([&] {
+    if (!rt::file_exists(in)) rt::raise(rt::kFileNotFound, in);
+    text = rt::file_bytes(in);
+    read = true;
+  });
+  if (!read) return;
+  PdfTextHooks hooks;
+  hooks.text = [](int n) { return frame::text(n); };
+  hooks.show = [](const Bytes& line) {
+    platform::InputBox b;
+    b.prompt = line;
+    b.title = frame::text(689);
+    platform::dialogs().input(b);
+  };
+  hooks.ask = [](const Bytes& prompt, const Bytes& proposed) {
+    platform::InputBox b;
+    b.prompt = prompt;
+    b.default_text = proposed;
+    b.x_twips = 0;
+    b.y_twips = 0;
+    return platform::dialogs().input(b);
+  };
+  hooks.unknown_layout = [] { frame::show_message(frame::text(709)); };
+  const std::vector<Bytes> lines = pdf_text_lines(text);
+  check_pdf_text(lines, hooks);
+  const std::vector<Bytes> table = convert_pdf_text(lines, hooks);
+  Bytes body;
+  for (const Bytes& l : table) body += l + "\r\n";
+  t([&] { rt::replace_file(out, body); });
+  frame::show_message(frame::text(714));
+}
+
+}  // namespace measurement

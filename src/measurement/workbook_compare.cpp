@@ -1,0 +1,143 @@
+#include "measurement/workbook_compare.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+#include <optional>
+
+#include "cad_io/file_menu.h"
+#include "forms/forms.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "measurement/exchange_state.h"
+#include "platform/dialogs.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "runtime/trap.h"
+#include "templates/menu_actions.h"
+
+// texts: 724-726 731-737 739 2643
+
+namespace measurement {
+
+using rt::Bytes;
+
+namespace {
+
+// The differences a box lists before it only counts the rest.
+constexpr size_t kListed = 20;
+
+struct Pass {
+  int first_column, last_column, first_row, last_row;
+};
+constexpr Pass kPasses[2] = {{1, 19, 8, 17}, {20, 29, 8, 56}};
+
+std::vector<std::vector<Bytes>> texts_of(const platform::Worksheet& sheet, const Pass& p) {
+  const platform::CellGrid g =
+      sheet.Values(p.first_row, p.first_column, p.last_row - p.first_row + 1, p.last_column - p.first_column + 1);
+  std::vector<std::vector<Bytes>> out(g.size());
+  for (size_t i = 0; i < g.size(); ++i)
+    for (const platform::CellValue& v : g[i]) out[i].push_back(v.as_text());
+  return out;
+}
+
+void status(const Bytes& caption) {
+  QPushButton* b = forms::Vorlan().lastcommand;
+  if (!b) return;
+  b->setText(rt::to_qstring(caption));
+  b->show();
+  b->raise();
+  b->repaint();
+}
+
+}  // namespace
+
+void compare_blocks(const std::vector<std::vector<Bytes>>& a, const std::vector<std::vector<Bytes>>& b, int sheet,
+                    int row, int column, std::vector<CellDifference>& out) {
+  const size_t rows = std::max(a.size(), b.size());
+  for (size_t i = 0; i < rows; ++i) {
+    const size_t columns = std::max(i < a.size() ? a[i].size() : 0, i < b.size() ? b[i].size() : 0);
+    for (size_t j = 0; j < columns; ++j) {
+      const Bytes x = i < a.size() && j < a[i].size() ? rt::trim(a[i][j]) : Bytes();
+      const Bytes y = i < b.size() && j < b[i].size() ? rt::trim(b[i][j]) : Bytes();
+      if (x != y) out.push_back({sheet, row + int(i), column + int(j), x, y});
+    }
+  }
+}
+
+void compara_excels() {
+  ExchangeState& x = exchange();
+  frame::State& s = frame::state();
+  auto choose = [&](int filter) {
+    platform::FileDialog d;
+    d.filter = frame::text(filter);
+    d.initial_folder = x.workbook_folder;
+    d.file_name = x.current_workbook_path;
+    d.cancel_error = false;
+    const Bytes p = platform::dialogs().file(d);
+    if (!p.empty()) x.workbook_folder = p.substr(0, p.find(cad_io::file_name_of(p)));
+    return p;
+  };
+  const Bytes a = choose(724);
+  if (a.empty()) return;
+  const Bytes b = choose(725);
+  if (b.empty()) return;
+  status(frame::text(726));
+  rt::Trap t("compara_excels ");
+  bool created = false;
+  std::optional<platform::Workbook> first, second;
+  t([&] {
+    if (s.excel_started == 0 || !s.excel_app) {
+      s.excel_app = frame::start_spreadsheet(frame::text(2643));
+      s.excel_app->SetInteractive(false);
+      created = true;
+    }
+    s.excel_started = 1;
+    platform::SpreadsheetApp& xl = *s.excel_app;
+    if (s.spreadsheet_visible == 1) xl.SetVisible(true);
+    xl.SetDisplayAlerts(false);
+    first = xl.Workbooks().Open(a);
+    templates::anade_file_a_la_lista(a);
+    second = xl.Workbooks().Open(b);
+    templates::anade_file_a_la_lista(b);
+    xl.SetDisplayAlerts(true);
+    xl.SetCalculation(platform::kCalculationManual);
+    xl.SetCalculateBeforeSave(true);
+  });
+  x.output_workbook_path = b;
+  std::vector<CellDifference> found;
+  bool compared = false;
+  if (first && second) {
+    t([&] {
+      for (const Pass& p : kPasses)
+        for (int k = 16; k <= 47; ++k) {
+          status(frame::text(731) + std::to_string(k));
+          compare_blocks(texts_of(first->Worksheets().Item(k), p), texts_of(second->Worksheets().Item(k), p), k,
+                         p.first_row, p.first_column, found);
+        }
+      compared = true;
+    });
+  }
+  if (QPushButton* btn = forms::Vorlan().lastcommand) btn->hide();
+  if (compared) {
+    Bytes text = found.empty() ? frame::text(737) : Bytes();
+    for (size_t i = 0; i < found.size() && i < kListed; ++i) {
+      const CellDifference& d = found[i];
+      text += frame::text(732) + std::to_string(d.sheet) + frame::text(733) + std::to_string(d.row) +
+              frame::text(734) + std::to_string(d.column) + " " + frame::text(735) + d.first + frame::text(736) +
+              d.second + "\r\n";
+    }
+    if (found.size() > kListed) text += "... " + std::to_string(found.size() - kListed) + frame::text(739);
+    frame::show_message(text);
+  }
+  if (created) {
+    t([&] {
+      s.excel_app->SetDisplayAlerts(false);
+      s.excel_app->Quit();
+    });
+    s.excel_app.reset();
+    s.excel_started = 0;
+  }
+}
+
+}  // namespace measurement

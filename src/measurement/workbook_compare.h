@@ -1,0 +1,27 @@
+#pragma once
+// Two inspection workbooks compared cell by cell (key Y of the drawing
+// surface): columns 1 to 19, rows 8 to 17 and columns 20 to 29, rows 8 to
+// 56, of sheets 16 to 47, the texts without their end blanks; every
+// difference listed once, in one box.
+
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace measurement {
+
+struct CellDifference {
+  int sheet = 0, row = 0, column = 0;
+  rt::Bytes first, second;
+};
+
+// The differences of two blocks of cell texts (rows x columns) whose first
+// cell is (row, column) of sheet `sheet`, in row order.
+void compare_blocks(const std::vector<std::vector<rt::Bytes>>& a, const std::vector<std::vector<rt::Bytes>>& b,
+                    int sheet, int row, int column, std::vector<CellDifference>& out);
+
+// Asks for the two workbooks, opens them, compares the files opened (not
+// whatever other workbook the application holds) and shows the differences.
+void compara_excels();
+
+}  // namespace measurement

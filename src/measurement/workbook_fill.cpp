@@ -1,0 +1,201 @@
+#include "measurement/workbook_fill.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <cmath>
+#include <optional>
+
+#include "cad_io/file_menu.h"
+#include "cad_io/save_dialog.h"
+#include "forms/forms.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "measurement/exchange_state.h"
+#include "measurement/workbook_listing.h"
+#include "platform/dialogs.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "templates/menu_actions.h"
+
+// texts: 640-643 646 650-657 4574 4767
+
+namespace measurement {
+
+using rt::Bytes;
+
+namespace {
+
+Bytes cell_text(QTableWidget* g, int r, int c) {
+  const QTableWidgetItem* i = g->item(r, c);
+  return i ? rt::from_qstring(i->text()) : Bytes();
+}
+
+void paint(QTableWidget* g, int r, const QColor& colour) {
+  if (g->columnCount() <= 7) return;
+  QTableWidgetItem* i = g->item(r, 7);
+  if (!i) g->setItem(r, 7, i = new QTableWidgetItem);
+  i->setBackground(QBrush(colour));
+}
+
+void status(const Bytes& text) {
+  QLineEdit* t = forms::Vorlan().Text4;
+  if (!t) return;
+  if (text.empty()) {
+    t->hide();
+    return;
+  }
+  t->setText(rt::to_qstring(text));
+  t->show();
+  t->raise();
+  t->repaint();
+}
+
+}  // namespace
+
+void busca_en_excel_de_pci(int mode) {
+  ExchangeState& x = exchange();
+  frame::State& s = frame::state();
+  QTableWidget* grid = forms::Vorlan().flex1;
+  if (x.results_loaded == 0 || !grid) {
+    frame::show_message(frame::text(4574));
+    return;
+  }
+  if (x.current_workbook_path.empty()) {
+    frame::show_message(frame::text(4767));
+    return;
+  }
+  rt::Trap t("busca_en_excel_de_pci ");
+  // Whatever happens in the pass, the status line goes and a visible
+  // application keeps the workbook open.
+  auto end_step = [&] {
+    status({});
+    t([&] {
+      if (s.excel_app && s.excel_app->Workbooks().Count() == 0 && s.spreadsheet_visible != 0) {
+        status(frame::text(657) + x.current_workbook_path);
+        open_inspection_workbook(x.current_workbook_path);
+        status({});
+      }
+    });
+  };
+  int deviation = -1;
+  for (int c = 1; c <= 10 && c < grid->columnCount(); ++c)
+    if (cell_text(grid, 0, c) == "DESV") deviation = c;
+  if (deviation < 0) {
+    frame::show_message(frame::text(640));
+    return end_step();
+  }
+  platform::FileDialog d;
+  d.filter = frame::text(641, 642);
+  d.initial_folder = x.workbook_folder;
+  d.file_name = x.exchange_file_path;
+  d.cancel_error = false;
+  const Bytes listing = platform::dialogs().file(d);
+  if (listing.empty()) return;
+  x.output_workbook_path = x.exchange_file_path = listing;
+  x.workbook_folder = listing.substr(0, listing.find(cad_io::file_name_of(listing)));
+  status(frame::text(643) + x.current_workbook_path);
+
+  bool opened = false;
+  t([&] {
+    open_inspection_workbook(x.current_workbook_path);
+    platform::SpreadsheetApp& xl = *s.excel_app;
+    if (rt::upper(xl.ActiveWorkbook().FullName()) != rt::upper(x.current_workbook_path))
+      open_inspection_workbook(x.current_workbook_path);
+    opened = true;
+  });
+  if (!opened) return end_step();
+  platform::SpreadsheetApp& xl = *s.excel_app;
+  platform::Workbook book = xl.ActiveWorkbook();
+
+  status(frame::text(646) + listing);
+  std::vector<ValueCell> cells;
+  t([&] {
+    if (!rt::file_exists(listing)) rt::raise(rt::kFileNotFound, listing);
+    cells = read_cell_listing(rt::file_bytes(listing), s.workbook_search_params[4]);
+  });
+
+  bool written = false;
+  int target = -1;
+  std::optional<platform::Worksheet> sheet;
+  Bytes last_dn_name;
+  bool last_dn = false;
+  const bool comments = x.comments_option != 0;
+  for (int r = 1; r < grid->rowCount(); ++r) {
+    const Bytes name = cell_text(grid, r, 0), axis = cell_text(grid, r, 1);
+    if (rt::trim(name).empty()) continue;
+    status(frame::text(650) + name);
+    if (last_dn && name == last_dn_name) continue;
+    last_dn_name = name;
+    last_dn = axis == "DN" || axis == "D.N.";
+    const int k = find_value_cell(cells, lookup_name(name, axis));
+    if (k < 0) {
+      paint(grid, r, QColor(128, 0, 0));
+      continue;
+    }
+    const ValueCell& v = cells[size_t(k)];
+    written = true;
+    grid->setCurrentCell(r, deviation);
+    const Bytes value = cell_text(grid, r, deviation);
+    t([&] {
+      if (v.sheet_number != target || !sheet) {
+        sheet = book.Worksheets().Item(v.sheet_number);
+        sheet->Activate();
+        target = v.sheet_number;
+      }
+      platform::Cell cell = sheet->Cells(v.row_number, v.column_number);
+      if (mode == 1) {
+        cell.SetValue(value);
+        if (comments) {
+          cell.ClearComments();
+          cell.AddComment(rt::trim(name) + " / " + rt::trim(axis) + " / " + rt::trim(value));
+        }
+      } else {
+        const double in_cell = deviation_number(cell.Value().as_text());
+        cell.SetInteriorColorIndex(std::fabs(in_cell - deviation_number(value)) < 0.001 ? 4 : 3);
+      }
+    });
+    paint(grid, r, QColor(0, 255, 0));
+  }
+  if (!written) {
+    frame::show_message(frame::text(651));
+    return end_step();
+  }
+  for (;;) {
+    status({});
+    t([&] { xl.SetDisplayAlerts(true); });
+    cad_io::SaveQuestion q;
+    q.filter = frame::text(653);
+    q.folder = s.last_dialog_folder;
+    q.name = x.output_save_path;
+    q.title = frame::text(652);
+    q.read_only_message = frame::text(654, 655);
+    const Bytes out = cad_io::choose_file(q.filter, q.folder, q.name, true, q.title);
+    if (out.empty()) break;
+    x.output_save_path = out;
+    if (cad_io::read_only_file(out)) {
+      frame::show_message(q.read_only_message);
+      continue;
+    }
+    status(frame::text(656) + out);
+    bool saved = false;
+    try {
+      if (!sheet) sheet = book.Worksheets().Item(1);
+      sheet->SaveAs(out);
+      saved = true;
+    } catch (const rt::Error& e) {
+      if (e.number() != rt::kApplicationError) throw;
+    }
+    if (!saved) continue;
+    t([&] { templates::anade_file_a_la_lista(xl.Workbooks().Item(xl.Workbooks().Count()).FullName()); });
+    break;
+  }
+  end_step();
+}
+
+}  // namespace measurement

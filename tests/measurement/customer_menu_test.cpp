@@ -1,0 +1,91 @@
+// The customer menu's relation parameters in the data-entry form, and the
+// save loop of the geometry file (read-only refusal, overwrite question).
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <filesystem>
+
+#include "../geometry/geo_fixture.h"
+#include "cad_io/file_menu.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "measurement/customer_menu.h"
+#include "measurement/exchange_state.h"
+#include "geometry/model.h"
+
+namespace {
+
+using Params = std::array<int, 5>;
+
+class CustomerMenu : public GeoTest {
+ protected:
+  CustomerMenu() { measurement::exchange() = {}; }
+  static Params params() { return frame::state().workbook_search_params; }
+  static std::vector<std::string> boxes_shown() {
+    std::vector<std::string> out;
+    forms::EntradadatosForm& e = forms::Entradadatos();
+    for (int i = 0; i <= 4; ++i) out.push_back(e.Text1.at(i)->text().toStdString());
+    return out;
+  }
+};
+
+TEST_F(CustomerMenu, RelationParametersAreShownAndTypedValuesKeptInEveryApplication) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(frame::state().app_mode, 2);
+  measurement::opcionesTrevo_Click(4);
+  EXPECT_EQ(boxes_shown(), (std::vector<std::string>{"20", "31", "8", "56", "20"}));
+  forms::EntradadatosForm& e = forms::Entradadatos();
+  struct Case {
+    int box;
+    const char* typed;
+    int stored;
+  };
+  for (const Case& c : {Case{0, "12.5", 12}, Case{1, "13.5", 14}, Case{2, "12,7", 12}, Case{3, "", 0}, Case{4, "x", 0},
+                        Case{4, "21", 21}}) {
+    e.Text1.at(c.box)->setText(c.typed);
+    EXPECT_EQ(params()[size_t(c.box)], c.stored) << c.typed;
+  }
+  // A number beyond 32 bits keeps the previous value.
+  e.Text1.at(1)->setText("1e12");
+  EXPECT_EQ(params()[1], 14);
+  e.hide();
+  measurement::opcionesTrevo_Click(4);
+  EXPECT_EQ(boxes_shown(), (std::vector<std::string>{"12", "14", "12", "0", "21"}));
+  // Hidden again, box 0 belongs to the other commands: typing changes nothing.
+  e.hide();
+  e.Text1.at(0)->setText("99");
+  EXPECT_EQ(params()[0], 12);
+  // Other indexes do nothing.
+  const size_t before = drive.boxes().count();
+  measurement::opcionesTrevo_Click(5);
+  measurement::opcionesTrevo_Click(-1);
+  EXPECT_EQ(drive.boxes().count(), before);
+}
+
+TEST_F(CustomerMenu, TheGeometrySaveAsksAgainAfterAReadOnlyFileOrANo) {
+  ASSERT_TRUE(started);
+  const std::string locked = "c:\\K_T_R\\temp\\locked.geo", kept = "c:\\K_T_R\\temp\\kept.geo",
+                    fresh = "c:\\K_T_R\\temp\\fresh.geo";
+  drive.write_text(locked, "old");
+  drive.write_text(kept, "old");
+  std::filesystem::permissions(drive.host(locked), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  drive.boxes().queue(rt::Bytes(locked));
+  drive.boxes().queue(rt::Bytes(kept));
+  drive.boxes().queue(platform::kNo);
+  drive.boxes().queue(rt::Bytes(fresh));
+  const size_t before = drive.boxes().count();
+  cad_io::leevda_Click(14);
+  std::vector<std::string> seen;
+  for (size_t i = before; i < drive.boxes().count(); ++i) seen.push_back(drive.boxes().asked(i).text());
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[1], frame::text(793, 794));
+  EXPECT_EQ(seen[3], frame::text(795));
+  EXPECT_EQ(drive.read(kept), "old");
+  const geometry::Model& g = geometry::model();
+  EXPECT_EQ(drive.read(fresh).size(), size_t(8 * (g.geo_last_record + 6 + g.curve_count * 77)));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// DMIS output: circles and slots paired with their own nominal features,
+// the nominal circle's four cubic pieces, the point cards, and File item 12
+// end to end through geo-dump, its circles checked with numpy.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <QTemporaryDir>
+
+#include "measurement/dmis.h"
+
+namespace {
+
+using measurement::Vec3;
+
+const char* const kCircle =
+    "F(C1)=FEAT/CIRCLE,INNER,CART,10,20,0,0,0,1,8\r\n"
+    "FA(C1)=FEAT/CIRCLE,INNER,CART,10.1,20,0,0,0,1,8.02\r\n";
+
+TEST(DmisOutput, MeasuredFeaturesPairWithTheirOwnNominal) {
+  const std::string text = std::string(kCircle) +
+                           "F(S1)=FEAT/CPARLN,INNER,ORIENT,CART,$\r\n"
+                           "  0,0,5,0,0,1,1,0,0,12,20\r\n"
+                           "F(P9)=FEAT/POINT,CART,1,2,3,0,0,1\r\n"
+                           // Measured C1 again after other nominals: still paired with C1.
+                           "  FA(C1)=FEAT/CIRCLE,INNER,CART,10,20.2,0,0,0,1,8\r\n"
+                           "FA(S1)=FEAT/CPARLN,INNER,ORIENT,CART,0.5,0,5,0,0,1,1,0,0,12.1,20\r\n"
+                           "FA(X9)=FEAT/CIRCLE,INNER,CART,1,1,1,0,0,1,3\r\n";
+  const measurement::DmisOutput out = measurement::read_dmis_output(text);
+  EXPECT_EQ(out.fault.line, 0);
+  ASSERT_EQ(out.features.size(), 4u);
+  const auto& c1 = out.features[0];
+  EXPECT_EQ(c1.label, "C1");
+  EXPECT_EQ(c1.centre(), (Vec3{10, 20, 0}));
+  EXPECT_EQ(c1.measured_centre(), (Vec3{10.1, 20, 0}));
+  EXPECT_DOUBLE_EQ(c1.radius(), 4);
+  EXPECT_EQ(out.features[1].label, "C1");
+  EXPECT_EQ(out.features[1].centre(), (Vec3{10, 20, 0}));
+  const auto& s1 = out.features[2];
+  EXPECT_TRUE(s1.slot);
+  EXPECT_EQ(s1.centre(), (Vec3{0, 0, 5}));
+  EXPECT_DOUBLE_EQ(s1.radius(), 6);  // the 10th number, not the 11th
+  // No nominal of its own: built from zeros.
+  EXPECT_EQ(out.features[3].centre(), (Vec3{0, 0, 0}));
+  EXPECT_DOUBLE_EQ(out.features[3].radius(), 0);
+}
+
+TEST(DmisOutput, StatementsThatCannotBeTakenAreNamedByLine) {
+  struct Case {
+    const char* text;
+    int line;
+    size_t features;
+  };
+  const Case cases[] = {
+      // Polar form: its numbers are no centre; the next circle still reads.
+      {"F(C1)=FEAT/CIRCLE,INNER,POL,10,20,0,0,0,1,8\r\nF(C2)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n"
+       "FA(C2)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       1, 1},
+      {"\r\nFA(C1=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n", 2, 0},
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,$", 2, 0},
+      // A short statement repeats its last number; nothing is wrong.
+      {"FA(C1)=FEAT/CIRCLE,INNER,CART,7", 0, 1},
+  };
+  for (const Case& c : cases) {
+    const measurement::DmisOutput out = measurement::read_dmis_output(c.text);
+    EXPECT_EQ(out.fault.line, c.line) << c.text;
+    EXPECT_EQ(out.features.size(), c.features) << c.text;
+  }
+  EXPECT_DOUBLE_EQ(measurement::read_dmis_output("FA(C1)=FEAT/CIRCLE,INNER,CART,7").features.at(0).measured[6], 7);
+}
+
+TEST(DmisCircle, FourCubicsOnTheCircleWhateverTheNormal) {
+  for (const Vec3& n : {Vec3{0, 0, 1}, Vec3{1, 1, 1}, Vec3{-1, -1, -1}, Vec3{0.3, -2, 0.1}, Vec3{1, 0, 0}}) {
+    double w = 0;
+    const Vec3 c{10, 20, 0};
+    const auto pieces = measurement::nominal_circle(c, n, 4, &w);
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_NEAR(w, 0.55228, 5e-6);
+    const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (const auto& p : pieces)
+      for (double t = 0; t <= 1.0001; t += 0.125) {
+        const double a = (1 - t) * (1 - t) * (1 - t), b = 3 * t * (1 - t) * (1 - t), d = 3 * t * t * (1 - t), e = t * t * t;
+        double r2 = 0, along = 0;
+        for (size_t k = 0; k < 3; ++k) {
+          const double v = a * p[0][k] + b * p[1][k] + d * p[2][k] + e * p[3][k] - c[k];
+          r2 += v * v;
+          along += v * n[k] / nn;
+        }
+        EXPECT_NEAR(std::sqrt(r2), 4, 4 * 3e-4);
+        EXPECT_NEAR(along, 0, 1e-9);
+      }
+    // The pieces join.
+    for (size_t s = 0; s < 4; ++s)
+      for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(pieces[s][3][k], pieces[(s + 1) % 4][0][k], 1e-6);
+  }
+  EXPECT_TRUE(measurement::nominal_circle({0, 0, 0}, {0, 0, 0}, 4, nullptr).empty());
+}
+
+measurement::DmisPointTexts point_texts() {
+  measurement::DmisPointTexts t;
+  t.nominal_tag = "=POINT/";
+  t.measured_tag = "=POINT/";
+  t.first_closing[0] = "NOMINAL  = ENDSET";
+  t.first_closing[1] = t.second_closing[1] = "ORVASK   = END";
+  t.second_closing[0] = "MEASURED = ENDSET";
+  return t;
+}
+
+std::string card(const std::string& content, const char* number) {
+  std::string c = content;
+  c.resize(72, ' ');
+  return c + number;
+}
+
+TEST(DmisPointCards, NominalAndMeasuredCardsThenTheClosingOnes) {
+  const auto out = measurement::dmis_points_to_cards(
+      "F(P1)=FEAT/POINT,CART,10,20,30,0,0,1\r\nFA(P1)=FEAT/POINT,CART,10.02,20,30,0,0,1\r\n"
+      " FA(P2)=FEAT/POINT,CART,1,2,3,0,0,1\r\n",
+      point_texts());
+  EXPECT_EQ(out.fault.line, 0);
+  ASSERT_EQ(out.first.size(), 3u);
+  EXPECT_EQ(out.first[0], card("P1=POINT/10,20,30;", "00001220"));
+  EXPECT_EQ(out.second[0], card("P1=POINT/10.02,20,30;", "00001220"));
+  EXPECT_EQ(out.first[2], card("ORVASK   = END", "00001240"));
+
+  const auto empty = measurement::dmis_points_to_cards("", point_texts());
+  EXPECT_EQ(empty.first, (std::vector<rt::Bytes>{card("NOMINAL  = ENDSET", "00001220"), card("ORVASK   = END", "00001230")}));
+
+  // No nominal before: an empty nominal text; a continued statement.
+  const auto joined = measurement::dmis_points_to_cards("FA(Q)=FEAT/POINT,CART,1,$\r\n    2,3,0,0,1\r\n", point_texts());
+  EXPECT_EQ(joined.first.at(0), card("Q=POINT/", "00001220"));
+  EXPECT_EQ(joined.second.at(0), card("Q=POINT/1,2,3;", "00001220"));
+}
+
+TEST(DmisPointCards, LongContentGoesOnOverFurtherCardsEachNumbered) {
+  const std::string x(40, '1'), y(40, '2');
+  const auto out = measurement::dmis_points_to_cards(
+      "FA(P1)=FEAT/POINT,CART," + x + "," + y + ",3,0,0,1\r\n", point_texts());
+  ASSERT_GE(out.second.size(), 2u);
+  EXPECT_EQ(out.second[0], card("P1=POINT/" + x + ",", "00001220"));
+  EXPECT_EQ(out.second[1], card(y + ",3;", "00001230"));
+  for (const auto& l : out.second) EXPECT_EQ(l.size(), 80u);
+  // A statement with no z comma is named by its line.
+  EXPECT_EQ(measurement::dmis_points_to_cards("\r\nFA(P1)=FEAT/POINT,CART,1,2,3", point_texts()).fault.line, 2);
+}
+
+// File item 12 through geo-dump: the point with its value and nominal
+// centre, the circle curve, the label; numpy checks the curve's points.
+TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
+  QTemporaryDir dir;
+  const std::string in = dir.filePath("part.dmo").toStdString();
+  std::ofstream(in, std::ios::binary) << kCircle;
+  FILE* p = popen((std::string(GEO_DUMP) + " --dmis " + in + " 2>&1").c_str(), "r");
+  char buf[1 << 16];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  ASSERT_EQ(pclose(p), 0) << out;
+  EXPECT_NE(out.find("\"xyz\":[10.100000381469727,20,0],\"value\":0.100000001"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"point_kind\":1,\"second\":[10,20,0]"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\"kind\":\"label\",\"index\":1,\"text\":\"C1\"}"), std::string::npos) << out;
+  const std::string dump = dir.filePath("dump.jsonl").toStdString();
+  std::ofstream(dump) << out;
+  const std::string check =
+      "import json,sys,numpy as np\n"
+      "cs=[json.loads(l) for l in open(sys.argv[1]) if '\"curve\"' in l]\n"
+      "assert len(cs)==1 and len(cs[0]['segments'])==4, cs\n"
+      "p=np.array(cs[0]['at_parameter']+cs[0]['at_length'])\n"
+      "d=np.linalg.norm(p-np.array([10,20,0]),axis=1)\n"
+      "assert np.all(np.abs(d-4)<3e-4*4), d\n"
+      "assert np.all(np.abs(p[:,2])<1e-9)\n"
+      "print('ok')\n";
+  const std::string py = dir.filePath("check.py").toStdString();
+  std::ofstream(py) << check;
+  FILE* q = popen((std::string(MEASUREMENT_PYTHON) + " " + py + " " + dump + " 2>&1").c_str(), "r");
+  std::string verdict;
+  while (fgets(buf, sizeof buf, q)) verdict += buf;
+  EXPECT_EQ(pclose(q), 0);
+  EXPECT_EQ(verdict, "ok\n");
+}
+
+}  // namespace
