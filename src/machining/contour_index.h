@@ -107,6 +107,10 @@ class ContourIndex {
   // an empty index) when a file cannot be read.
   bool load();
   void clear();
+  // Takes the records as the files would hold them, for a contour built
+  // without files (the fuzz target of the element checks).
+  void assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
+              std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2);
 
  private:
   std::vector<ContourSegmentRecord> segments_;
