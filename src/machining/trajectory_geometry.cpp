@@ -44,8 +44,14 @@ std::vector<ElementPoint> element_points(const std::vector<ToolPathRecord>& reco
   for (size_t k = 0; k < records.size(); ++k) {
     const ToolPathRecord& p = records[k];
     if (p.code < 0 || p.path_state < 0 || p.check_state < -1) continue;
-    const double d = p.code == 29 ? radius / 1000 : 0.0;
-    out.push_back({first_record + int(k), p.code, p.x + p.dir_x * d, p.y + p.dir_y * d, p.z + p.dir_z * d});
+    ElementPoint e{first_record + int(k), p.code, p.x, p.y, p.z};
+    // Only a code-29 point carries a direction; other codes may hold
+    // anything there.
+    if (p.code == 29) {
+      const double d = radius / 1000;
+      e.x += p.dir_x * d, e.y += p.dir_y * d, e.z += p.dir_z * d;
+    }
+    out.push_back(e);
   }
   return out;
 }

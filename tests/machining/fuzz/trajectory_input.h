@@ -70,6 +70,12 @@ inline const machining::ContourIndex& contour() {
   return c;
 }
 
+// A double as the 4-byte real a writer stores, beyond the range infinite.
+inline float single(double v) {
+  if (std::fabs(v) > 3.4028234663852886e38) return v > 0 ? HUGE_VALF : -HUGE_VALF;
+  return float(v);
+}
+
 inline void check(const machining::ElementRecords& e, long long point_records) {
   if (machining::bad_element(e, 1, point_records)) return;
   const double radius = e.radius();
@@ -107,15 +113,16 @@ inline void run(std::string_view all) {
   for (const auto& m : p.moves) {
     machining::ToolPathRecord r;
     r.code = int16_t(m.code < 0 ? -1 : m.has_normal ? 29 : std::min(m.code, 1));
-    r.x = float(m.xyz[0]), r.y = float(m.xyz[1]), r.z = float(m.xyz[2]);
-    if (m.has_normal) r.dir_x = float(m.normal[0] * 1000), r.dir_y = float(m.normal[1] * 1000), r.dir_z = float(m.normal[2] * 1000);
+    r.x = single(m.xyz[0]), r.y = single(m.xyz[1]), r.z = single(m.xyz[2]);
+    if (m.has_normal)
+      r.dir_x = single(m.normal[0] * 1000), r.dir_y = single(m.normal[1] * 1000), r.dir_z = single(m.normal[2] * 1000);
     e.records.push_back(r);
     if (e.records.size() >= 20000) break;
   }
   if (e.records.empty()) return;
-  e.index.tool_radius = float(p.tool_radius);
-  e.index.allowance_a = float(p.offset);
-  e.index.allowance_b = float(p.offset_b);
+  e.index.tool_radius = single(p.tool_radius);
+  e.index.allowance_a = single(p.offset);
+  e.index.allowance_b = single(p.offset_b);
   e.index.first_record = 1;
   e.index.last_record = int(e.records.size());
   check(e, (long long)e.records.size());
