@@ -5,7 +5,7 @@ same 10,000-step element on the offset circle (R = 5) as trajectory_bench."""
 import math
 import time
 
-from shapely import STRtree
+from shapely.strtree import STRtree
 from shapely.geometry import LineString
 
 R = 5
@@ -20,7 +20,10 @@ for segments in (1000, 10000, 30000):
     start = time.perf_counter()
     tree = STRtree(pieces)
     steps = [LineString([path[k], path[k + 1]]) for k in range(STEPS)]
-    nearest = tree.nearest(steps)
-    least = min(s.distance(pieces[int(n)]) for s, n in zip(steps, nearest))
+    least = 9999.0
+    for s in steps:
+        n = tree.nearest(s)
+        # Shapely 1.8 gives the geometry, 2.x its index.
+        least = min(least, s.distance(n if hasattr(n, "geom_type") else pieces[int(n)]))
     took = time.perf_counter() - start
     print(f"{segments} segments: min {least:.9f}, {took * 1000:.1f} ms, {took / STEPS * 1e6:.2f} us per step")

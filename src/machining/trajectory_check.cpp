@@ -223,7 +223,7 @@ TrajectoryReport veritray(int element) {
   // texts: 1067
   t([&] {
     if (QLineEdit* status = forms::Vorlan().Text4) {
-      status->setText(QString::fromLatin1(frame::text(1067).c_str()));
+      status->setText(rt::to_qstring(frame::text(1067)));
       status->repaint();
     }
   });
@@ -243,7 +243,7 @@ TrajectoryReport veritray(int element) {
     if (QPushButton* b = forms::Vorlan().lastmensaje) {
       rt::Bytes caption = frame::text(1075) + frame::formato(report.min, "#######0.##");
       std::replace(caption.begin(), caption.end(), ',', '.');
-      b->setText(QString::fromLatin1(caption.c_str()));
+      b->setText(rt::to_qstring(caption));
       b->show();
       b->raise();
     }

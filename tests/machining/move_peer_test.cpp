@@ -49,9 +49,10 @@ TEST_F(MovePeer, DistancesEqualShapelysOnSeededMovesAndAnElement) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0, 1);
-    // A closed star of 900 points between radii 45 and 55.
+    // A closed star of 901 points between radii 45 and 55 (901 segments: a
+    // multiple of 20 would leave the last segment in no step).
     std::vector<machining::ListPoint> contour;
-    const int n = 900;
+    const int n = 901;
     for (int k = 0; k < n; ++k) {
       const double a = 2 * M_PI * (k + 0.8 * unit(rng)) / n, r = 45 + 10 * unit(rng);
       contour.push_back({r * std::cos(a), r * std::sin(a), 0, 1, std::cos(a), std::sin(a), 0, 0, 0});

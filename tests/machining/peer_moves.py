@@ -20,8 +20,9 @@ a point) equals the trajectory check's minimum, and the steps closer than
 R - 0.02 are exactly those reported. Prints "ok ..." or the failures, and
 exits with 0 or 1."""
 import sys
+import warnings
 
-from shapely import STRtree
+from shapely.strtree import STRtree
 from shapely.geometry import LineString, Point
 
 
@@ -32,6 +33,7 @@ def geometry(x1, y1, x2, y2):
 
 
 def main():
+    warnings.simplefilter("ignore")
     lines = open(sys.argv[1]).read().split("\n")
     radius = None
     contour = []
@@ -84,7 +86,8 @@ def main():
             px, py = (element[i - 1][1], element[i - 1][2]) if i > 0 else (x, y)
             step = geometry(px, py, x, y)
             nearest = tree.nearest(step)
-            d = step.distance(pieces[int(nearest)])
+            # Shapely 1.8 gives the geometry, 2.x its index.
+            d = step.distance(nearest if hasattr(nearest, "geom_type") else pieces[int(nearest)])
             least = min(least, d)
             if radius - d > 0.02:
                 near.add(int(record))
