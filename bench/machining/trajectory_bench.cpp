@@ -60,13 +60,13 @@ void BM_TrajectoryCheck(benchmark::State& state) {
   }
   const machining::TrajectoryLimits limits{kRadius, kRadius, kRadius + 1, 0.001};
   const machining::ContourIndex& c = machining::contour_index();
-  double least = 0;
   for (auto _ : state) {
-    const machining::TrajectoryReport report = machining::measure_trajectory(c, element, limits);
-    least = report.min;
-    benchmark::DoNotOptimize(least);
+    machining::TrajectoryReport report = machining::measure_trajectory(c, element, limits);
+    benchmark::DoNotOptimize(report);
   }
-  state.counters["min"] = least;
+  // The least distance of the last run, beside Shapely's.
+  state.counters["min"] = machining::measure_trajectory(c, element, limits).min;
+  state.counters["segments_held"] = c.segment_records();
   state.counters["per_step"] =
       benchmark::Counter(double(kSteps), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
