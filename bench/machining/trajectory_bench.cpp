@@ -2,7 +2,7 @@
 // 1,000, 10,000 and 30,000 segments of about 1 mm (circles, the element on
 // the tool's offset circle, R = 5), and veriseg and check_repass_path per
 // call for a short move on the 30,000-segment contour. The same minima from
-// Shapely through an STR tree: python3 bench/machining/trajectory_peer.py.
+// Shapely through an STR tree: /usr/bin/python3 bench/machining/trajectory_peer.py.
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The trajectory check's minima from Shapely through an STR tree, timed:
 the same circles of 1,000, 10,000 and 30,000 chords of about 1 mm and the
 same 10,000-step element on the offset circle (R = 5) as trajectory_bench."""
