@@ -113,6 +113,12 @@ enum IntSetting : size_t {
   kArcDrawPoints = 24,
   kArcDrawBlack = 60,
   kArcAnnounceGouge = 78,
+
+  // The tool-path checks: 0 makes the job driver check the trajectory of
+  // every element an operation wrote; 1 makes the retract check mark every
+  // point it checks.
+  kSkipElementChecks = 33,
+  kMarkRetractPoints = 85,
 };
 
 // Entries of State::real_settings.

@@ -68,7 +68,9 @@ void check_move() {
     }
     if (!(gouges(dmin, radius, tolerance) || dmin < 1e-6)) return true;
     f.message_text = frame::text(1051) + frame::formato(dmin, "#######0.0###");
-    if (m.arc_check_first != 1 && m.arc_check_last != 1 && m.arc_check_running != 1) {
+    const bool caller_reports = m.arc_check_first == 1 || m.arc_check_last == 1 || m.arc_check_running == 1 ||
+                                m.silent_check == 1 || m.lead_in_check == 1 || m.lead_out_check == 1;
+    if (!caller_reports) {
       platform::InputBox box;
       box.prompt = f.message_text;
       box.x_twips = box.y_twips = 0;

@@ -111,7 +111,8 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points = nullptr);
 // and gouge_verdict 1 when it lies more than real_settings kGougeTolerance
 // inside current_radius, else 0. A distance below that or below 1e-6 ends
 // the search with text 1051 and the distance in message_text, shown in an
-// input box unless an arc check asked for the result.
+// input box unless an arc check asked for the result or silent_check,
+// lead_in_check or lead_out_check is 1.
 void veriseg();
 
 }  // namespace machining

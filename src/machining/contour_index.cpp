@@ -78,6 +78,14 @@ std::pair<int, int> ContourIndex::segment_range(const ContourStepRecord& s) cons
   return {std::max(s.first, 1), std::min(s.last, segment_records())};
 }
 
+void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
+                          std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2) {
+  segments_ = std::move(segments);
+  steps_ = std::move(steps);
+  level1_ = std::move(level1);
+  level2_ = std::move(level2);
+}
+
 void ContourIndex::clear() {
   fault_.reset();
   segments_.clear();

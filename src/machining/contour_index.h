@@ -133,6 +133,10 @@ class ContourIndex {
   bool load();
   void clear();
   const std::optional<ContourFileFault>& fault() const { return fault_; }
+  // Takes the records as the files would hold them, for a contour built
+  // without files (the fuzz target of the element checks).
+  void assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
+              std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2);
 
  private:
   std::vector<ContourSegmentRecord> segments_;

@@ -24,6 +24,7 @@
 #include "machining/contour_extraction.h"
 #include "machining/contour_segments.h"
 #include "machining/state.h"
+#include "machining/trajectory_check.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -213,6 +214,7 @@ void opciones_mecanizado(int& result) {
     m.job_stopped = 1;
     return;
   }
+  if (curve != 0) m.prepared_contour_curve = curve;
   std::vector<Vec3> contour;
   if (curve == 0 || !t([&] { contour = contour_points(curve); }) || contour.size() < 2) {
     m.job_stopped = 1;
@@ -234,7 +236,12 @@ void opciones_mecanizado(int& result) {
     ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
                    m.machining_allowance_b, 1});
   }
-  if (!t([&] { write_path(contour, ops); })) m.job_stopped = 1;
+  const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
+  if (!t([&] { write_path(contour, ops); })) {
+    m.job_stopped = 1;
+    return;
+  }
+  check_job_elements(first_element);
 }
 
 void invcurv(int& curve) {

@@ -33,14 +33,6 @@ Element read_element(int element) {
 }
 }  // namespace
 
-void veritray(int element) {
-  rt::Trap t("veritray ");
-  // texts: 1064
-  if (element == 0) t([&] { platform::msgbox(frame::text(1064), platform::kOkOnly, forms::main_window_caption()); });
-}
-
-void veriretro(int) {}
-
 bool curvademec(int element) {
   rt::Trap t("curvademec ");
   Element e;

@@ -3,15 +3,10 @@
 // the trajectory checks of a path element and the path element turned back
 // into a curve or reversed.
 
+#include "machining/trajectory_check.h"
+
 namespace machining {
 
-// The trajectory check from path element `element` (its record in
-// regs44.dat); element 0 shows text 1064 and does nothing else. The check
-// itself lands with the tool-path generation.
-void veritray(int element);
-// The backward trajectory check from path element `element`; it lands with
-// the tool-path generation.
-void veriretro(int element);
 // Stores and registers the points of path element `element` (reg44.dat
 // records first..last of its index record, text lines passed over) as a
 // curve of straight segments. False when the element has fewer than two

@@ -86,6 +86,20 @@ struct State {
   // frame::state().grid_sss_count).
   int whole_curve_split = 0;
   int last_contour_segment = 0;
+
+  // The move and trajectory checks. While any of the three is 1 the move
+  // checks show no warning box of their own (the caller reports, or a lead
+  // is being placed). show_check_progress is 1 while the job driver's last
+  // trajectory check shows its progress. The element under check: its first
+  // and last reg44.dat record and the record under check. The curve whose
+  // contour the segment files hold, as the checks prepared it (0 unknown).
+  int silent_check = 0, lead_in_check = 0, lead_out_check = 0;
+  int show_check_progress = 0;
+  int element_first_record = 0, element_last_record = 0, element_record = 0;
+  int prepared_contour_curve = 0;
+  // The first and last segment of the contour curve's active range, which
+  // the straight-segment check passes over.
+  int active_range_first_segment = 0, active_range_last_segment = 0;
 };
 
 State& state();
