@@ -40,6 +40,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/painting.h"
+#include "measurement/metrolog_results.h"
 #include "view/projection.h"
 #include "runtime/trap.h"
 
@@ -695,7 +696,8 @@ void escribe_linea_cero() {
 void leevda_Click(int index) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
-  if (index != 12 && commands::panel_busy()) {
+  // The Metrolog conversion and the DMIS reader run beside an armed command.
+  if (index != 12 && index != 8 && commands::panel_busy()) {
     frame::show_message(frame::text(2417));
     return;
   }
@@ -707,6 +709,10 @@ void leevda_Click(int index) {
     case 9: commands::arm_selection_output(-128); break;
     case 10: commands::arm_selection_output(-143); break;
     case 11: commands::arm_selection_output(-146); break;
+    case 8:
+      measurement::metrolog_a_ascii();
+      view::painting();
+      break;
     default: break;
   }
 }
