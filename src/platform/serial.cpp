@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <poll.h>
 #include <sstream>
 #include <vector>
 
@@ -166,7 +167,19 @@ WaitEnd SerialLink::wait_for(rt::Bytes& buffer, const std::function<bool(const r
   QObject::connect(&impl_->port, &QSerialPort::errorOccurred, &loop, [&](QSerialPort::SerialPortError e) {
     if (e == QSerialPort::ResourceError) loop.quit();
   });
+  // A pseudo-terminal whose other end went away shows no error on the port;
+  // its descriptor reports the hang-up, looked at a few times a second.
+  QTimer line_check;
+  QObject::connect(&line_check, &QTimer::timeout, &loop, [&] {
+    pollfd p{int(impl_->port.handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      impl_->hung_up = true;
+      loop.quit();
+    }
+  });
+  timer.setTimerType(Qt::PreciseTimer);
   timer.start(timeout_ms);
+  line_check.start(100);
   loop.exec();
   // What came with the last notification is kept.
   buffer += Input();

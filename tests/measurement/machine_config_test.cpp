@@ -117,7 +117,9 @@ TEST_F(MachineConfig, AnArmedCommandKeepsTheMenuClosedUnlessItIs38Or44) {
     config_med_Click(0);
     const bool refused = command == 5;
     EXPECT_EQ(messages().size(), shown + (refused ? 1 : 0));
-    if (refused) EXPECT_EQ(messages().back(), frame::text(2417));
+    if (refused) {
+      EXPECT_EQ(messages().back(), frame::text(2417));
+    }
     EXPECT_EQ(forms::maquinas().isVisible(), !refused);
   }
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "geometry/records.h"
+#include "geometry/store.h"
 #include "measurement/metrolog_export.h"
 #include "measurement/metrolog_results.h"
 #include "measurement_fixture.h"
@@ -210,7 +211,9 @@ TEST_F(MetrologResults, CancellingADialogWritesAndStoresNothing) {
 
 namespace {
 
-TEST(MetrologGeoDump, TheConversionWritesBothFilesAndPrintsTheStoredPoints) {
+class MetrologGeoDump : public MeasurementTest {};
+
+TEST_F(MetrologGeoDump, TheConversionWritesBothFilesAndPrintsTheStoredPoints) {
   QTemporaryDir dir;
   const std::string in = (dir.path() + "/run.txt").toStdString(), out1 = (dir.path() + "/n.vda").toStdString(),
                     out2 = (dir.path() + "/m.vda").toStdString();

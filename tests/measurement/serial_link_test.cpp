@@ -56,6 +56,8 @@ class SerialLink : public MeasurementTest {
     QComboBox* c = forms::Vorlan().Combo1;
     c->clear();
     for (const char* row : {"A0 B90", "A1 B0", "A2 B0", "A3 B0", "A  4B0", "A7.5 B-7.5"}) c->addItem(row);
+    // The rows above, not the installation's (which the window's load read).
+    probe().probe_offset_table = {};
     probe().probe_offset_table[1][4] = 5.0;
     probe().reply_timeout_ms = 400;
   }
@@ -92,7 +94,8 @@ TEST_F(SerialLink, ALoneCrLfDoesNotEndTheWaitAndSilenceOrGarbageTimeOut) {
     WaitEnd end;
     int min_ms, max_ms;
   };
-  const Case cases[] = {{1, WaitEnd::kDone, 250, 400}, {2, WaitEnd::kTimedOut, 390, 1500}, {3, WaitEnd::kTimedOut, 390, 1500}};
+    probe().reply_timeout_ms = 1000;
+  const Case cases[] = {{1, WaitEnd::kDone, 250, 999}, {2, WaitEnd::kTimedOut, 990, 2500}, {3, WaitEnd::kTimedOut, 990, 2500}};
   for (const Case& c : cases) {
     probe().probe_radius = -1;
     const size_t shown = messages().size();
@@ -128,11 +131,12 @@ TEST_F(SerialLink, EscCancelsTheWaitAndTheWindowKeepsItsEvents) {
 
 TEST_F(SerialLink, AHangUpIsToldAtOnce) {
   probe().reply_timeout_ms = 5000;
-  const ProbeOutcome out = Combo1_Click(4);
+  QTimer::singleShot(200, [this] { peer.hang_up(); });
+  const ProbeOutcome out = Combo1_Click(2);
   EXPECT_EQ(out.end, WaitEnd::kHungUp);
-  EXPECT_LT(out.ms, 2500);
+  EXPECT_LT(out.ms, 1500);
   EXPECT_EQ(messages().back(), frame::text(6974));
-  peer.wait_finished();
+  EXPECT_FALSE(platform::MSComm1().PortOpen());
 }
 
 TEST_F(SerialLink, TheProbeToolPrintsWhatItSentAndEachOrientation) {

@@ -18,7 +18,7 @@ class SerialPeer {
   // The running peer, started on first use or again after it hung up.
   static SerialPeer& get() {
     static SerialPeer peer;
-    if (peer.python_.state() != QProcess::Running) peer.start();
+    if (peer.python_.state() != QProcess::Running || peer.socat_.state() != QProcess::Running) peer.start();
     return peer;
   }
   std::string device() const { return (dir_.path() + "/com1").toStdString(); }
@@ -31,8 +31,11 @@ class SerialPeer {
   }
   void forget_received() const { std::ofstream((dir_.path() + "/received.log").toStdString(), std::ios::trunc); }
   bool running() { return python_.state() == QProcess::Running; }
-  // Waits up to a second for the peer to end (after it hung up).
-  void wait_finished() { python_.waitForFinished(1000); }
+  // Cuts the line: the pseudo-terminal pair goes away under the program.
+  void hang_up() {
+    socat_.kill();
+    socat_.waitForFinished(1000);
+  }
 
   ~SerialPeer() {
     for (QProcess* p : {&python_, &socat_}) {
@@ -54,7 +57,7 @@ class SerialPeer {
     socat_.start("socat", {"pty,raw,echo=0,link=" + com, "pty,raw,echo=0,link=" + peer});
     for (int i = 0; i < 200 && !(QFile::exists(com) && QFile::exists(peer)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    python_.start("python3", {QString(MEASUREMENT_FIXTURES) + "/../machine_peer.py", peer, dir_.path() + "/received.log"});
+    python_.start(MEASUREMENT_PYTHON, {QString(MEASUREMENT_FIXTURES) + "/../machine_peer.py", peer, dir_.path() + "/received.log"});
     python_.waitForStarted(2000);
     // The peer has the line open once it logs; give it a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
