@@ -62,6 +62,9 @@ void machine_menus(int app_mode) {
   for (QAction* a : v.tbToolBar->actions())
     if (v.tbToolBar->widgetForAction(a) == v.Combo1) a->setVisible(list_shown);
   if (list_shown) measurement::carga_orientaciones();
+  // The Metrolog conversion of the File menu where its results are read:
+  // the general application and the measuring ones.
+  if (v.leevda.count(8)) v.leevda.at(8)->setVisible(app_mode <= 2 || app_mode == 16 || app_mode == 22);
 }
 
 }  // namespace app
