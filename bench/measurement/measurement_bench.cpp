@@ -42,7 +42,7 @@ void results_to_vdafs(benchmark::State& state) {
   texts.deviation_keyword = "D.N.;";
   texts.statement[0] = texts.statement[1] = "=POINT/";
   std::string file = "Tipo;Nombre;Caract;Medido;Nominal;Desv;\r\n";
-  for (int e = 0; file.size() < 100000 * 40; ++e) {
+  for (int e = 0; e < 25000; ++e) {  // 100,000 lines
     const std::string name = "BRD-" + std::to_string(e);
     file += "Pnt. Sup.;" + name + ";D.N.;-0.125;0.0;-0.125;;;;En Borde FACE-000\r\n";
     for (const char* a : {"X", "Y", "Z"})
