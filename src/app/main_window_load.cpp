@@ -19,6 +19,7 @@
 #include "frame/settings_files.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "forms/machine_forms.h"
 #include "frame/state.h"
 #include "app/system_info.h"
 #include "frame/texts.h"

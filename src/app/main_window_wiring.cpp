@@ -13,6 +13,7 @@
 #include "app/developer_views.h"
 #include "app/forms_wiring.h"
 #include "app/main_window.h"
+#include "app/measurement_wiring.h"
 #include "app/office.h"
 #include "cad_io/file_menu.h"
 #include "commands/menus.h"
@@ -159,6 +160,7 @@ void bind_menus(forms::VorlanForm& v) {
   // The outputs of the selection: VDA-FS, IGES and Metrolog program.
   for (int i = 9; i <= 11; ++i)
     QObject::connect(v.leevda[i], &QAction::triggered, &v, [i] { cad_io::leevda_Click(i); });
+  QObject::connect(v.leevda[8], &QAction::triggered, &v, [] { cad_io::leevda_Click(8); });
   QObject::connect(v.salir, &QAction::triggered, &v, [&v] { v.close(); });
   guarded(v.mnuficheros, commands::mnuficheros_Click);
 
@@ -270,6 +272,7 @@ void bind_main_window(forms::VorlanForm& v) {
   for (auto& [i, a] : v.contextual1_items)
     QObject::connect(a, &QAction::triggered, &v, [&v, i = i] { v.contextual_Click(i); });
   bind_menus(v);
+  bind_measurement(v);
 }
 
 }  // namespace app

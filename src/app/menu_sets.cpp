@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "app/app_files.h"
+#include "app/measurement_wiring.h"
 #include "forms/forms.h"
 #include "forms/asociar.h"
 #include "forms/corr_curv.h"
@@ -208,6 +209,7 @@ void apply_menu_set_second_stage() {
       break;
     default: break;
   }
+  machine_menus(m);
 }
 
 }  // namespace app

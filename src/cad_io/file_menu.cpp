@@ -43,6 +43,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/painting.h"
+#include "measurement/metrolog_results.h"
 #include "view/projection.h"
 #include "runtime/trap.h"
 
@@ -701,7 +702,8 @@ void escribe_linea_cero() {
 void leevda_Click(int index) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
-  if (index != 12 && commands::panel_busy()) {
+  // The Metrolog conversion and the DMIS reader run beside an armed command.
+  if (index != 12 && index != 8 && commands::panel_busy()) {
     frame::show_message(frame::text(2417));
     return;
   }
@@ -722,6 +724,10 @@ void leevda_Click(int index) {
     case 15:
       if (index == 14) measurement::guarda_geo();
       else measurement::coge_geo();
+      view::painting();
+      break;
+    case 8:
+      measurement::metrolog_a_ascii();
       view::painting();
       break;
     default: break;

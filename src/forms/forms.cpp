@@ -314,6 +314,8 @@ void VorlanForm::build_menus() {
   // The outputs of the selection: VDA-FS, IGES and Metrolog program.
   const char* const outputs[] = {"1725", "1726", "1727"};
   for (int i = 9; i <= 11; ++i) leevda[i] = item(mnuficheros, outputs[i - 9], "leevda", i);
+  // Metrolog results to VDA-FS points.
+  leevda[8] = item(mnuficheros, "1724", "leevda", 8);
   mnuficheros->addSeparator();
   salir = item(mnuficheros, "1078", "salir");
 
@@ -485,6 +487,26 @@ void VorlanForm::build_menus() {
       bar->addAction(a);
     }
   }
+
+  // The measuring machine's configuration and the parameter sets, after the
+  // design order: the bar's help line does not name them.
+  configuracion_med = menu("Configuraci\xc3\xb3n", "configuracion_med");
+  config_med[0] = item(configuracion_med, "1871", "config_med", 0);
+  QMenu* communication = sub(configuracion_med, "1872", "config_med", 1);
+  config_med[1] = communication->menuAction();
+  config_com[0] = item(communication, "1874", "config_com", 0);
+  config_com[1] = item(communication, "USB", "config_com", 1);
+  config_med[2] = item(configuracion_med, "1873", "config_med", 2);
+  for (int i = 3; i <= 5; ++i) config_med[i] = item(configuracion_med, "", "config_med", i);
+  configuracion_med->menuAction()->setVisible(false);
+  cofigu_racion = menu("Configuracion", "cofigu_racion");
+  const char* const sets[] = {"1703", "1704", "1705", "1706"};
+  for (int i = 0; i <= 3; ++i) configu_raciones[i] = item(cofigu_racion, sets[i], "configu_raciones", i);
+  Combo1 = new QComboBox(tbToolBar);
+  name_control(Combo1, "Combo1");
+  Combo1->setEditable(false);
+  Combo1->setMinimumContentsLength(10);
+  tbToolBar->addWidget(Combo1);
 
   sbStatusBar = new QStatusBar(this);
   name_control(sbStatusBar, "sbStatusBar");

@@ -201,6 +201,13 @@ class VorlanForm : public QMainWindow {
   QMenu* opciones_trevo = nullptr;
   std::map<int, QAction*> opcionesTrevo;
   QStatusBar* sbStatusBar = nullptr;
+  // The measuring machine's menu "Configuración" (config_med, with the
+  // communication sub-menu config_com), the parameter sets' menu
+  // "Configuracion" (configu_raciones) and the toolbar's probe-orientation
+  // list Combo1.
+  QMenu *configuracion_med = nullptr, *cofigu_racion = nullptr;
+  std::map<int, QAction*> config_med, config_com, configu_raciones;
+  QComboBox* Combo1 = nullptr;
 
   // ------------------------------------------------------------ scale
   // The user scale of the client area: (x1, y1) top-left, (x2, y2)

@@ -7,7 +7,7 @@ namespace forms {
 PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf") {
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->addItems({QString::fromUtf8("Punto superficie"), QString::fromUtf8("Punto borde")});
+  Combo1->addItems({QStringLiteral("Superficie"), QStringLiteral("Borde")});
   Combo1->setGeometry(8, 8, 104, 24);
   MorphDisplay1 = new QLCDNumber(this);
   MorphDisplay1->setObjectName(QStringLiteral("MorphDisplay1"));

@@ -197,6 +197,12 @@ SinMaquinaForm::SinMaquinaForm() : SideForm("Sin_Maquina", "Sin M\xc3\xa1quina")
     name_control(Text1[i], "Text1", i);
     Text1[i]->setGeometry(8 + (i / 3) * 116, 8 + (i % 3) * 28, 108, 24);
   }
+  const char* const buttons[] = {"ENVIAR", "Fin"};
+  for (int i = 0; i <= 1; ++i) {
+    Command1[i] = new QPushButton(QString::fromUtf8(buttons[i]), this);
+    name_control(Command1[i], "Command1", i);
+    Command1[i]->setGeometry(8 + i * 116, 92, 108, 26);
+  }
 }
 
 frmAboutForm::frmAboutForm() {
@@ -287,8 +293,7 @@ template <const char* Name>
 SideForm& side_form() {
   return detail::form<SideForm>(Name, [] { return std::make_unique<SideForm>(Name); });
 }
-constexpr char kResultados[] = "resultados", kMaquinas[] = "maquinas", kConexion[] = "conexion",
-               kResulpunzones[] = "resulpunzones";
+constexpr char kResultados[] = "resultados", kResulpunzones[] = "resulpunzones";
 }  // namespace
 
 cogepunForm& cogepun() { return detail::form<cogepunForm>("cogepun"); }
@@ -296,8 +301,6 @@ aproximacionForm& aproximacion() { return detail::form<aproximacionForm>("aproxi
 EntradadatosForm& Entradadatos() { return detail::form<EntradadatosForm>("Entradadatos"); }
 SideForm& resultados() { return side_form<kResultados>(); }
 SinMaquinaForm& Sin_Maquina() { return detail::form<SinMaquinaForm>("Sin_Maquina"); }
-SideForm& maquinas() { return side_form<kMaquinas>(); }
-SideForm& conexion() { return side_form<kConexion>(); }
 SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
 frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }
 InputtextForm& Inputtext() { return detail::form<InputtextForm>("Inputtext"); }

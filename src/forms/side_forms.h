@@ -99,6 +99,8 @@ class SinMaquinaForm : public SideForm {
  public:
   SinMaquinaForm();
   std::map<int, QLineEdit*> Text1;  // 0..5
+  // 0 ENVIAR, 1 Fin.
+  std::map<int, QPushButton*> Command1;
 };
 
 class frmAboutForm : public QDialog {
@@ -125,8 +127,6 @@ aproximacionForm& aproximacion();
 EntradadatosForm& Entradadatos();
 SideForm& resultados();
 SinMaquinaForm& Sin_Maquina();
-SideForm& maquinas();
-SideForm& conexion();
 SideForm& resulpunzones();
 frmAboutForm& frmAbout();
 InputtextForm& Inputtext();

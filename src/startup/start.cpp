@@ -300,6 +300,8 @@ void start_program() {
   if (s.app_mode == 22) {                                             // 33
     t([&] { measurement::lee_datos_maquina(); });
     t([&] { s.no_machine = measurement::machine().machine_index == 0 ? 1 : 0; });
+    // The machine's port, with the stored settings, when there is a machine.
+    if (s.no_machine == 0) measurement::abre_puerto_maquina();
   }
 }
 

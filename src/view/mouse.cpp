@@ -1,4 +1,6 @@
 #include "view/mouse.h"
+#include "measurement/metrolog_order.h"
+#include "measurement/metrolog_results.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -579,6 +581,10 @@ void Picture1_KeyDown(int key, int shift) {
     t([&] { commands::tratamiento(); });
     keep = true;
   }
+  // The Metrolog program reordering (5 of the main keyboard) and the
+  // Metrolog results to VDA-FS points (I), no repaint after either.
+  if (s.app_mode <= 2 && key == 53) t([&] { measurement::orden_metrolog(); });
+  if (s.app_mode <= 2 && key == 73) t([&] { measurement::metrolog_a_ascii(); });
   if (is_template_mode(s.app_mode)) return;
   if (digit >= 49 && digit <= 52) {
     c.current_command = 217 + (digit - 49);

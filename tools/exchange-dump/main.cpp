@@ -1,5 +1,6 @@
 // exchange-dump pdf-text TEXT OUT [--answer NAME]...
 // exchange-dump listing WORKBOOK OUT
+// exchange-dump probe PORT [--startup] [--row TEXT]... [--timeout-ms N]
 //
 // Runs an item of the customer workbook menu headless on a fresh drive, its
 // file dialogs answered with the paths given, and prints JSON lines:
@@ -63,7 +64,8 @@ class ToolDialogs : public platform::Dialogs {
 int usage() {
   std::fprintf(stderr,
                "usage: exchange-dump pdf-text TEXT OUT [--answer NAME]...\n"
-               "       exchange-dump listing WORKBOOK OUT\n");
+               "       exchange-dump listing WORKBOOK OUT\n"
+               "       exchange-dump probe PORT [--startup] [--row TEXT]... [--timeout-ms N]\n");
   return 2;
 }
 
@@ -72,9 +74,8 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
-  // ---- probe: the serial link's command (in probe.cpp, added with it) ----
-  // if (command == "probe") return run_probe(argc - 1, argv + 1);
-  // ---- end of the probe dispatch ----
+  // The serial link's command lives in probe.cpp.
+  if (command == "probe") return run_probe(argc, argv);
   if ((command != "pdf-text" && command != "listing") || argc < 4) return usage();
   toolkit::Session run(argc, argv);
   if (!run.start(2, startup::start_program)) return 1;

@@ -1,4 +1,5 @@
 // geo-dump [--vda|--iso|--tnc|--dmis|--geo|...] FILE
+// geo-dump --metrolog OUT1 OUT2 FILE   (the two VDA-FS point files written)
 //
 // Reads FILE through the program's own reader, exactly as the file menu
 // does (the file dialog answers FILE, every other box its default), into a
@@ -84,6 +85,8 @@ const std::vector<Reader>& readers() {
       // DMIS output (File item 12) and geometry files (item 15, by option only).
       {"--dmis", ".dmo", looks_like_dmis, [] { cad_io::leevda_Click(12); }},
       {"--geo", ".geo", [](std::string_view) { return false; }, [] { cad_io::leevda_Click(15); }},
+      // A Metrolog result file through File menu item 8 (never chosen by content).
+      {"--metrolog", ".txt", [](std::string_view) { return false; }, [] { cad_io::leevda_Click(8); }},
       {"--iso", ".iso", [](std::string_view) { return true; }, cad_io::leeiso_Click},
   };
   return table;
@@ -186,11 +189,21 @@ int main(int argc, char** argv) {
   // Declared first: every return below ends the run in the program's order.
   toolkit::Session run(argc, argv);
   std::string option, file;
+  // --metrolog OUT1 OUT2: the two VDA-FS files the conversion is told to write.
+  std::vector<std::string> outputs;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--", 0) == 0) option = a;
-    else file = a;
+    if (a == "--metrolog" && i + 2 < argc) {
+      option = a;
+      outputs = {argv[i + 1], argv[i + 2]};
+      i += 2;
+    } else if (a.rfind("--", 0) == 0) {
+      option = a;
+    } else {
+      file = a;
+    }
   }
+  if (option == "--metrolog" && outputs.size() != 2) return usage();
   if (file.empty()) return usage();
   const std::optional<std::string> head = toolkit::file_head(file);
   if (!head) {
@@ -210,6 +223,11 @@ int main(int argc, char** argv) {
   const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
   run.put_file(file, program_path);
   run.boxes().queue(rt::Bytes(program_path));
+  // Each output named, and replaced if it exists.
+  for (const std::string& out : outputs) {
+    run.boxes().queue(rt::Bytes(out));
+    if (rt::file_exists(out)) run.boxes().queue(platform::kYes);
+  }
   const size_t before = run.boxes().count();
   if (!run.run("the reader", reader->read)) return 1;
   // The reader's own boxes: a refusal ends the dump, warnings go to stderr.

@@ -1,0 +1,70 @@
+// Binds the measuring machine's menus, dialogs, toolbar list and manual
+// point entry to their handlers in measurement/.
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+
+#include "app/measurement_wiring.h"
+#include "forms/forms.h"
+#include "forms/machine_forms.h"
+#include "forms/puntosurf.h"
+#include "forms/side_forms.h"
+#include "measurement/machine_config.h"
+#include "measurement/manual_point.h"
+#include "measurement/metrolog_results.h"
+#include "measurement/parameter_set.h"
+#include "measurement/probe_link.h"
+#include "measurement/section_curves.h"
+
+namespace app {
+
+void bind_measurement(forms::VorlanForm& v) {
+  QObject::connect(v.configuracion_med, &QMenu::aboutToShow, &v, [] { measurement::configuracion_med_Click(); });
+  for (int i : {0, 2, 3, 4, 5})
+    QObject::connect(v.config_med.at(i), &QAction::triggered, &v, [i] { measurement::config_med_Click(i); });
+  for (int i : {0, 1})
+    QObject::connect(v.config_com.at(i), &QAction::triggered, &v, [i] { measurement::config_com_Click(i); });
+  QObject::connect(v.cofigu_racion, &QMenu::aboutToShow, &v, [] { measurement::cofigu_racion_Click(); });
+  for (int i = 0; i <= 3; ++i)
+    QObject::connect(v.configu_raciones.at(i), &QAction::triggered, &v,
+                     [i] { measurement::configu_raciones_Click(i); });
+  QObject::connect(v.Combo1, qOverload<int>(&QComboBox::activated), &v,
+                   [](int row) { measurement::Combo1_Click(row); });
+  if (v.List1)
+    QObject::connect(v.List1, &QListWidget::itemDoubleClicked, &v, [] { measurement::List1_DblClick(); });
+
+  forms::MaquinasForm& m = forms::maquinas();
+  for (int i : {0, 1})
+    QObject::connect(m.Command1.at(i), &QPushButton::clicked, &m, [i] { measurement::maquinas_Command1_Click(i); });
+  forms::ConexionForm& c = forms::conexion();
+  for (int i : {0, 1})
+    QObject::connect(c.Command1.at(i), &QPushButton::clicked, &c, [i] { measurement::conexion_Command1_Click(i); });
+  c.label_clicked = [](int i) { measurement::conexion_Label1_Click(i); };
+
+  forms::SinMaquinaForm& s = forms::Sin_Maquina();
+  for (int i : {0, 1})
+    QObject::connect(s.Command1.at(i), &QPushButton::clicked, &s,
+                     [i] { measurement::Sin_Maquina_Command1_Click(i); });
+  forms::PuntosurfForm& p = forms::Puntosurf();
+  QObject::connect(p.Combo1, qOverload<int>(&QComboBox::activated), &p,
+                   [](int) { measurement::Puntosurf_Combo1_Click(); });
+}
+
+void machine_menus(int app_mode) {
+  forms::VorlanForm& v = forms::Vorlan();
+  v.configuracion_med->menuAction()->setVisible(app_mode == 16 || app_mode == 22);
+  v.cofigu_racion->menuAction()->setVisible(!(app_mode == 14 || (app_mode >= 141 && app_mode <= 145)));
+  const bool list_shown = !(app_mode == 17 || app_mode == 18 || app_mode == 20 || app_mode == 21);
+  for (QAction* a : v.tbToolBar->actions())
+    if (v.tbToolBar->widgetForAction(a) == v.Combo1) a->setVisible(list_shown);
+  if (list_shown) measurement::carga_orientaciones();
+  // The Metrolog conversion of the File menu where its results are read:
+  // the general application and the measuring ones.
+  if (v.leevda.count(8)) v.leevda.at(8)->setVisible(app_mode <= 2 || app_mode == 16 || app_mode == 22);
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+// The measuring machine's menus, dialogs, toolbar list and manual point
+// entry bound to their handlers, once the main window is built.
+
+namespace forms {
+class VorlanForm;
+}
+
+namespace app {
+
+void bind_measurement(forms::VorlanForm& v);
+
+// The menu set's part for the machine: "Configuración" shown in the
+// measuring applications 16 and 22, "Configuracion" hidden in the template
+// applications, the probe-orientation list hidden in 17, 18, 20 and 21 and
+// filled from the installation elsewhere; the File menu's Metrolog
+// conversion shown in the general and the measuring applications.
+void machine_menus(int app_mode);
+
+}  // namespace app

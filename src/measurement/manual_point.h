@@ -1,0 +1,44 @@
+#pragma once
+// Manual point entry without a machine: the point and direction typed into
+// Sin_Maquina, marked by a square on the drawing surface and, when Puntosurf
+// names it an edge point, measured against the geometry by the edge-point
+// measurement, which writes its result lines to resultad.dat (channel 88).
+// Surface points are not measured: the user is told so.
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "frame/working_files.h"
+#include "runtime/text.h"
+
+namespace measurement {
+
+inline constexpr frame::TempFile kPointResultPath{"resultad.dat", 88};
+
+// The fourteen arguments of the edge-point measurement.
+struct EdgeMeasurement {
+  double x = 0, y = 0, z = 0, i = 0, j = 0, k = 0;
+  int work_number = 0;
+  rt::Bytes work_text;
+  double offset = 0;
+  double radius = 0;
+  double search = 20.0;
+  std::array<double, 13> transformation{};
+  std::vector<double> results = std::vector<double>(224);
+  std::vector<int> options = std::vector<int>(129);
+};
+// The measured points' edge-point measurement (mesure_bor); empty until they
+// install it.
+std::function<void(EdgeMeasurement&)>& edge_measurement();
+
+// The call ENVIAR makes from the typed texts: the identity transformation,
+// options 87 = 300 and 98 = 1, search distance 20, the probe radius.
+EdgeMeasurement typed_point(const std::array<rt::Bytes, 6>& texts);
+
+// Sin_Maquina: 0 ENVIAR, 1 Fin (no action).
+void Sin_Maquina_Command1_Click(int index);
+// Puntosurf's type list: "Superficie"/"Surface" 1, "Borde"/"Edge" 2.
+void Puntosurf_Combo1_Click();
+
+}  // namespace measurement

@@ -1,0 +1,130 @@
+#include "measurement/metrolog_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "cad_io/file_menu.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "measurement/save_loop.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "templates/report_state.h"
+
+namespace measurement {
+
+namespace {
+void list_numbers(rt::Bytes& out, int text, const std::vector<int>& numbers) {
+  if (numbers.empty()) return;
+  out += frame::text(text);
+  for (size_t i = 0; i < numbers.size() && i < 40; ++i) out += (i ? ", " : "") + std::to_string(numbers[i]);
+  if (numbers.size() > 40) out += ", ...";
+  out += "\r\n";
+}
+
+}  // namespace
+
+void orden_metrolog() {
+  rt::Trap t("orden_metrolog ");
+  rt::Bytes path;
+  // texts: 3661 3662 3665
+  {
+    int cancelled = 1;
+    t.probe(cancelled, {rt::kCancelled});
+    t([&] {
+      platform::FileDialog box;
+      box.initial_folder = cad_io::state().program_folder;
+      box.filter = frame::text(3661);
+      box.cancel_error = true;
+      path = platform::dialogs().file(box);
+    });
+    if (cancelled == -1 || path.empty()) return;
+  }
+  const size_t sep = path.find_last_of("\\/"), dot = path.find_last_of('.');
+  const bool has_ext = dot != rt::Bytes::npos && (sep == rt::Bytes::npos || dot > sep);
+  const rt::Bytes out_path = (has_ext ? path.substr(0, dot) : path) + frame::text(3662);
+  const rt::Bytes order_path = frame::text(3665);
+  rt::Bytes program, order;
+  if (!t([&] { program = read_whole_file(path); })) return;
+  if (!t([&] { order = read_whole_file(order_path); })) return;
+  const ProgramReorder r = reorder_program(program, order);
+  if (r.bad_file == 1 && program.empty()) {
+    // texts: 6909 6910
+    t([&] { frame::show_message(frame::text(6909) + path + frame::text(6910) + "1"); });
+    return;
+  }
+  if (!t([&] { rt::replace_file(out_path, r.output); })) return;
+  rt::Bytes report;
+  if (r.bad_line > 0)
+    report += frame::text(6909) + (r.bad_file == 1 ? path : order_path) + frame::text(6910) + std::to_string(r.bad_line) + "\r\n";
+  // texts: 6975 6976 6977
+  list_numbers(report, 6975, r.unknown);
+  list_numbers(report, 6976, r.duplicates);
+  list_numbers(report, 6977, r.cut);
+  if (!report.empty()) t([&] { frame::show_message(report); });
+}
+
+namespace {
+// "c:\K_T_R\temp\" + the file name of `path` without its extension + `suffix`.
+rt::Bytes temp_name(const rt::Bytes& path, const rt::Bytes& suffix) {
+  const size_t sep = path.find_last_of("\\/");
+  rt::Bytes name = sep == rt::Bytes::npos ? path : path.substr(sep + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != rt::Bytes::npos) name.resize(dot);
+  return frame::temp_path(name + suffix);
+}
+}  // namespace
+
+void orden_metrolog_lista(const rt::Bytes& filnam, const rt::Bytes& filnamb, rt::Bytes& fileoutb) {
+  rt::Trap t("orden_metrolog_lista ");
+  // texts: 3985 3986 3987
+  const rt::Bytes names_path = temp_name(filnam, frame::text(3985));
+  fileoutb = temp_name(filnamb, frame::text(3986));
+  rt::Bytes list, report;
+  if (!t([&] { list = read_whole_file(filnam); })) return;
+  if (!t([&] { report = read_whole_file(filnamb); })) return;
+  const ReportReorder r = reorder_report(list, report);
+  rt::Bytes names;
+  for (const std::string& n : r.names) names += n + "\r\n";
+  t([&] { rt::replace_file(names_path, names); });
+  frame::list_for_deletion(kLeftoversPath);
+  if (r.names.empty()) {
+    t([&] { rt::replace_file(fileoutb, ""); });
+    t([&] { rt::replace_file(kLeftoversPath, ""); });
+    t([&] { frame::show_message(frame::text(3987)); });
+    return;
+  }
+  t([&] { rt::replace_file(kLeftoversPath, r.leftovers); });
+  t([&] { rt::replace_file(fileoutb, r.output); });
+  frame::list_for_deletion(names_path);
+  frame::list_for_deletion(fileoutb);
+}
+
+void fileordenado_Click() {
+  rt::Trap t("fileordenado_Click");
+  templates::ReportState& rs = templates::report_state();
+  // texts: 2568-2569 2570
+  if (rs.names_list_state == 0) {
+    t([&] { frame::show_message(frame::text(2568, 2569)); });
+    return;
+  }
+  if (rs.results_loaded != 1) {
+    t([&] { frame::show_message(frame::text(2570)); });
+    return;
+  }
+  rs.results_sort_column = 0;
+  rt::Bytes out;
+  orden_metrolog_lista(kNamesListPath, rs.reload_report_path, out);
+  rs.reload_report_path = rs.current_report_path = out;
+  rs.redisplay_without_dialog = 1;
+  rs.names_list_state = -1;
+  if (templates::reload_report()) t([&] { templates::reload_report()(); });
+  rs.names_list_state = 1;
+  rs.names_list_on = 1;
+}
+
+}  // namespace measurement

@@ -1,0 +1,73 @@
+// Manual point entry: the typed point handed to the edge-point measurement.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "commands/state.h"
+#include "forms/puntosurf.h"
+#include "forms/side_forms.h"
+#include "measurement/manual_point.h"
+#include "measurement_fixture.h"
+
+namespace {
+
+using namespace measurement;
+
+class ManualPoint : public MeasurementTest {
+ protected:
+  ManualPoint() {
+    edge_measurement() = [this](EdgeMeasurement& m) {
+      calls.push_back(m);
+      rt::files().print(kPointResultPath.channel, "measured");
+    };
+  }
+  ~ManualPoint() override { edge_measurement() = nullptr; }
+  void type(const std::array<const char*, 6>& texts) {
+    for (int i = 0; i < 6; ++i) forms::Sin_Maquina().Text1.at(i)->setText(texts[size_t(i)]);
+  }
+  void choose(const char* row) {
+    forms::PuntosurfForm& p = forms::Puntosurf();
+    p.Combo1->setCurrentIndex(p.Combo1->findText(row));
+    Puntosurf_Combo1_Click();
+  }
+  std::vector<EdgeMeasurement> calls;
+};
+
+TEST_F(ManualPoint, AnEdgePointIsMeasuredWithTheTypedValuesAndTheProbeRadius) {
+  probe().probe_radius = 1.25;
+  choose("Borde");
+  EXPECT_EQ(commands::state().measurement_type, 2);
+  type({"1,5", "-2.25", "abc", "0", "0", "2"});
+  Sin_Maquina_Command1_Click(0);
+  ASSERT_EQ(calls.size(), 1u);
+  const EdgeMeasurement& m = calls[0];
+  EXPECT_EQ((std::array<double, 6>{m.x, m.y, m.z, m.i, m.j, m.k}), (std::array<double, 6>{1, -2.25, 0, 0, 0, 2}));
+  EXPECT_DOUBLE_EQ(m.radius, 1.25);
+  EXPECT_DOUBLE_EQ(m.search, 20.0);
+  EXPECT_EQ(m.options[87], 300);
+  EXPECT_EQ(m.options[98], 1);
+  EXPECT_EQ(std::count(m.options.begin(), m.options.end(), 0), 127);
+  const std::array<double, 13> identity{0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  EXPECT_EQ(m.transformation, identity);
+  EXPECT_EQ(m.results.size(), 224u);
+  EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\resultad.dat"), (std::vector<std::string>{"measured"}));
+  EXPECT_FALSE(rt::files().is_open(kPointResultPath.channel));
+}
+
+TEST_F(ManualPoint, ASurfacePointIsNotMeasuredAndTheUserIsTold) {
+  choose("Borde");
+  choose("Superficie");
+  EXPECT_EQ(commands::state().measurement_type, 1);
+  put("c:\\K_T_R\\temp\\resultad.dat", "old");
+  Sin_Maquina_Command1_Click(0);  // untouched boxes: the point (0, 0, 0)
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(messages().back(), frame::text(6979));
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
+  // Fin does nothing.
+  const size_t shown = messages().size();
+  Sin_Maquina_Command1_Click(1);
+  EXPECT_EQ(messages().size(), shown);
+}
+
+}  // namespace
