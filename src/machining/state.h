@@ -86,6 +86,18 @@ struct State {
   // frame::state().grid_sss_count).
   int whole_curve_split = 0;
   int last_contour_segment = 0;
+
+  // The final path assembly and its clearance checks. While any of the
+  // three check switches is 1 a check shows no warning box of its own (the
+  // caller reports with its own texts, or a lead is being placed).
+  int silent_check = 0, lead_in_check = 0, lead_out_check = 0;
+  // The pass being computed (1 the first of the job) and the passes of the
+  // job: the approach comes before the first, the retract after the last.
+  int current_repass = 0, job_pass_count = 0;
+  // The group boxes of regs44prev.pls over the regs44prev.tad records.
+  int prev_pls_record_count = 0;
+  // The reg44.dat range of the element being worked on, from its index record.
+  int element_first_record = 0, element_last_record = 0;
 };
 
 State& state();
