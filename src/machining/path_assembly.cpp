@@ -220,6 +220,9 @@ class Assembly {
     auto& is = frame::state().int_settings;
     if (code_ < -32768 || code_ > 32767) rt::raise(rt::kOverflow);
     Preliminary p = read_preliminary(radius_);
+    // The preliminary records are all in memory: their channel is free for
+    // whoever comes next.
+    rt::files().close(kPrevMovesFile.channel);
     if (p.moves.empty()) return;
     const int appended_from = is[frame::kToolPathRecordCount] + 1;
     element_ = read_element(appended_from);

@@ -6,7 +6,9 @@ Reads a table written by the test: "R tolerance" on the first line, then
 M lines "x1 y1 x2 y2 distance verdict" as the program measured them. Shapely
 (GEOS) gives the distance between the move (a point when both ends agree)
 and the contour; the program's value must agree:
-  - crossing or touching the contour: 0 and verdict 1;
+  - crossing or touching the contour: verdict 1, and 0 unless the check
+    stopped at an earlier step that already came within R - tolerance (it
+    ends at the first such step); at least some crossings must come out 0;
   - clear (at least R - tolerance) and nearer than R + 1 - 0.01: equal within
     1e-6, verdict 0; farther: no smaller than Shapely's;
   - closer than R - tolerance: between Shapely's and R - tolerance, verdict 1.
@@ -26,11 +28,14 @@ def main(path):
         moves = [list(map(float, f.readline().split())) for _ in range(m)]
     contour = LineString(pts)
     bad = []
+    crossings = zeros = 0
     for k, (x1, y1, x2, y2, ours, verdict) in enumerate(moves, 1):
         move = Point(x1, y1) if (x1, y1) == (x2, y2) else LineString([(x1, y1), (x2, y2)])
         d = contour.distance(move)
         if d < 1e-9:
-            ok = ours <= 1e-6 and verdict == 1
+            ok = verdict == 1 and (ours <= 1e-6 or ours < radius - tolerance)
+            crossings += 1
+            zeros += ours <= 1e-6
         elif d >= radius - tolerance:
             if d <= radius + 1 - 0.01:
                 ok = abs(ours - d) <= 1e-6 and verdict == 0
@@ -40,12 +45,13 @@ def main(path):
             ok = d - 1e-6 <= ours < radius - tolerance and verdict == 1
         if not ok:
             bad.append(f"move {k}: ({x1}, {y1}) to ({x2}, {y2}): ours {ours} verdict {int(verdict)}, shapely {d!r}")
+    if crossings and not zeros:
+        bad.append(f"none of the {crossings} crossings came out 0")
     if bad:
         print(f"{len(bad)} of {len(moves)} disagree")
         print("\n".join(bad[:20]))
         return 1
-    crossings = sum(1 for mv in moves if mv[4] == 0)
-    print(f"ok {len(moves)} moves, {crossings} at 0")
+    print(f"ok {len(moves)} moves, {crossings} crossing the contour, {zeros} of them at 0")
     return 0
 
 
