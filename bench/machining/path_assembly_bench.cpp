@@ -4,12 +4,13 @@
 // prints the best wall time of ponereg44_tri over five runs and what it
 // wrote.
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,28 @@
 #include "machining/path_records.h"
 #include "machining/path_writers.h"
 #include "machining/state.h"
+#include "frame/texts.h"
 #include "runtime/files.h"
+#include "runtime/trap.h"
 #include "support/test_drive.h"
+#include "view/canvas.h"
+#include "view/painting.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication qapp(argc, argv);
+  QApplication qapp(argc, argv);  // the drive's installation draws its pictures
   const int moves = argc > 1 ? std::atoi(argv[1]) : 20'000;
   const int gaps = argc > 2 ? std::atoi(argv[2]) : 200;
   testing_support::TestDrive drive;
+  // The drawing goes to a recording canvas, as Picture1 stands in tests
+  // (the main window is never loaded here).
+  view::RecordingCanvas canvas;
+  std::map<int, view::LineControl> lines;
+  view::PictureRedirect redirect({&canvas, &lines, nullptr});
+  {
+    rt::Trap t("bench ");
+    frame::open_message_table(t, 2);
+  }
   auto& f = frame::state();
   auto& m = machining::state();
   frame::command_state().current_command = 39;
@@ -86,7 +100,6 @@ int main(int argc, char** argv) {
     m.prev_pls_record_count = count;
   }
   f.int_settings[frame::kPreliminaryFirstRunCount] = moves;
-
   double best = 1e9;
   int written = 0, removed = 0;
   for (int run = 0; run < 5; ++run) {
@@ -94,6 +107,7 @@ int main(int argc, char** argv) {
     f.int_settings[frame::kToolPathElementCount] = 0;
     f.int_settings[frame::kMachiningFailed] = 0;
     drive.remove(machining::kToolPathPointsFile.path());
+    canvas.ops.clear();
     machining::ToolPathRecord rec;
     double x = 0, y = 0;
     const auto t0 = std::chrono::steady_clock::now();
@@ -107,7 +121,7 @@ int main(int argc, char** argv) {
                          .check_state == -2;
   }
   std::printf("ponereg44_tri, %d preliminary moves with %d gaps: %.1f ms (best of 5); %d records written, %d removed, "
-              "failed %d\n",
-              moves, gaps, best * 1000, written, removed, f.int_settings[frame::kMachiningFailed]);
+              "failed %d, %zu boxes\n",
+              moves, gaps, best * 1000, written, removed, f.int_settings[frame::kMachiningFailed], drive.boxes().count());
   return 0;
 }

@@ -10,7 +10,7 @@
 // tests/machining/fixtures/fuzz/assembly once mended; machining_tests
 // replays them.
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <chrono>
 #include <cmath>
@@ -19,14 +19,18 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "assembly_input.h"
+#include "frame/texts.h"
 #include "runtime/trap.h"
 #include "support/file_bytes.h"
 #include "support/test_drive.h"
+#include "view/canvas.h"
+#include "view/painting.h"
 
 namespace {
 
@@ -141,7 +145,7 @@ void mutate(std::string& in, std::mt19937& gen) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication qapp(argc, argv);
+  QApplication qapp(argc, argv);  // the drive's installation draws its pictures
   if (argc < 3) {
     std::fprintf(stderr, "usage: assembly_fuzz SECONDS OUT_DIR [SEED_DIR]\n");
     return 2;
@@ -150,6 +154,13 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[2];
   std::filesystem::create_directories(out);
   testing_support::TestDrive drive;
+  view::RecordingCanvas canvas;
+  std::map<int, view::LineControl> lines;
+  view::PictureRedirect redirect({&canvas, &lines, nullptr});
+  {
+    rt::Trap t("bench ");
+    frame::open_message_table(t, 2);
+  }
   rt::set_reporter([](int&, std::string&) { return 5; });  // Ignore, and go on
   assembly_fuzz::square_contour();
   std::vector<std::string> seeds = {seed_path(40, 9, false, 0), seed_path(250, 30, true, 0),
@@ -166,6 +177,7 @@ int main(int argc, char** argv) {
     std::string in = seeds[gen() % seeds.size()];
     mutate(in, gen);
     std::ofstream(out / "current.bin", std::ios::binary | std::ios::trunc) << in;
+    canvas.ops.clear();
     assembly_fuzz::run(in);
     ++runs;
   }
