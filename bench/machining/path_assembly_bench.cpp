@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
   rt::files().close(machining::kContourSegmentsFile.channel);
 
   // The moves run round the circle outside it, tool centres R away; every
-  // moves / gaps moves the next one starts 0.5 further on.
-  const double step = 1.9 * M_PI / moves, gap = 0.5 / (contour_r + r);
+  // moves / gaps moves the next one starts 0.5 further on; with the gaps
+  // they stay short of a whole turn, so no start lies near another move.
+  const double step = 1.5 * M_PI / moves, gap = 0.5 / (contour_r + r);
   machining::begin_preliminary_path();
   double a = 0;
   for (int k = 1; k <= moves; ++k) {

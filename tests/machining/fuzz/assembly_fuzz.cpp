@@ -2,9 +2,9 @@
 // .tad and .pls through ponereg44_tri), built with gcc where the assembly,
 // the grid check and the contour index are compiled under ASan and UBSan:
 //   cmake -S . -B build -DKTR_ASSEMBLY_FUZZ=ON && cmake --build build --target assembly_fuzz
-//   build/tests/machining/assembly_fuzz SECONDS OUT_DIR [SEED_DIR]
-// Seeds are well-formed paths made here (written to OUT_DIR/seed-*) and the
-// files of SEED_DIR; each run mutates one of them a few times (bytes,
+//   build/tests/machining/assembly_fuzz SECONDS OUT_DIR SEED_DIR
+// Seeds are the files of SEED_DIR (tests/machining/fixtures/fuzz/assembly,
+// written by fuzz/seed_assembly.py); each run mutates one of them a few times (bytes,
 // special reals at record fields, counts, lengths) and writes the input to
 // OUT_DIR/current.bin first, so a crash leaves it there. Findings belong in
 // tests/machining/fixtures/fuzz/assembly once mended; machining_tests
@@ -33,67 +33,6 @@
 #include "view/painting.h"
 
 namespace {
-
-// A preliminary path round the square contour, R = 2 outside it, with gaps
-// every `run` moves and, when asked, a leading run of negative side.
-std::string seed_path(int moves, int run, bool leading, double inward) {
-  std::string dat, tad, top;
-  struct Box {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  } box;
-  std::vector<machining::PathSampleRecord> groups;
-  const double side = 22 - inward;
-  auto at = [&](double s) {  // s from 0 to 4 round the square's offset
-    const int e = int(s) % 4;
-    const double t = s - std::floor(s);
-    switch (e) {
-      case 0: return std::pair{-side + 2 * side * t, -side};
-      case 1: return std::pair{side, -side + 2 * side * t};
-      case 2: return std::pair{side - 2 * side * t, side};
-      default: return std::pair{-side, side - 2 * side * t};
-    }
-  };
-  double s = 0;
-  const double step = 3.5 / moves;
-  for (int k = 1; k <= moves; ++k) {
-    const auto [sx, sy] = at(s);
-    s += step;
-    const auto [ex, ey] = at(s);
-    if (k % run == 0) s += 0.02;
-    machining::ToolPathPrevRecord r;
-    r.code = 29;
-    const double nx = std::fabs(ex) > std::fabs(ey) ? (ex > 0 ? 1 : -1) : 0;
-    const double ny = nx == 0 ? (ey > 0 ? 1 : -1) : 0;
-    r.x = float(ex - 2 * nx), r.y = float(ey - 2 * ny);
-    r.dir_x = float(1000 * nx), r.dir_y = float(1000 * ny);
-    r.element_number = float(1 + k / 7);
-    r.side = int16_t(leading && k <= 3 ? -1 : 1);
-    r.second_x = float(sx), r.second_y = float(sy);
-    dat += machining::tool_path_prev_layout.encode(r);
-    if ((k - 1) % 10 == 0) groups.push_back({1e9f, 1e9f, -1e9f, -1e9f, k, k});
-    auto& g = groups.back();
-    g.last_record = k;
-    for (auto [x, y] : {std::pair{sx, sy}, std::pair{ex, ey}}) {
-      g.min_x = std::min(g.min_x, float(x)), g.max_x = std::max(g.max_x, float(x));
-      g.min_y = std::min(g.min_y, float(y)), g.max_y = std::max(g.max_y, float(y));
-    }
-  }
-  int tops = 0;
-  for (size_t first = 0; first < groups.size(); first += 20) {
-    machining::PathSampleRecord t{1e9f, 1e9f, -1e9f, -1e9f, int(first) + 1,
-                                  int(std::min(first + 20, groups.size()))};
-    for (int g = t.first_record; g <= t.last_record; ++g) {
-      const auto& b = groups[size_t(g - 1)];
-      t.min_x = std::min(t.min_x, b.min_x), t.max_x = std::max(t.max_x, b.max_x);
-      t.min_y = std::min(t.min_y, b.min_y), t.max_y = std::max(t.max_y, b.max_y);
-    }
-    top += machining::path_sample_layout.encode(t);
-    ++tops;
-  }
-  for (const auto& g : groups) tad += machining::path_sample_layout.encode(g);
-  (void)box;
-  return assembly_fuzz::encode(moves, tops, moves, dat, tad, top);
-}
 
 void mutate(std::string& in, std::mt19937& gen) {
   std::uniform_int_distribution<int> pick(0, 7);
@@ -146,8 +85,8 @@ void mutate(std::string& in, std::mt19937& gen) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);  // the drive's installation draws its pictures
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: assembly_fuzz SECONDS OUT_DIR [SEED_DIR]\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: assembly_fuzz SECONDS OUT_DIR SEED_DIR\n");
     return 2;
   }
   const double seconds = std::atof(argv[1]);
@@ -163,13 +102,10 @@ int main(int argc, char** argv) {
   }
   rt::set_reporter([](int&, std::string&) { return 5; });  // Ignore, and go on
   assembly_fuzz::square_contour();
-  std::vector<std::string> seeds = {seed_path(40, 9, false, 0), seed_path(250, 30, true, 0),
-                                    seed_path(60, 12, false, 1.5), seed_path(3, 5, false, 0)};
-  for (size_t k = 0; k < seeds.size(); ++k)
-    std::ofstream(out / ("seed-" + std::to_string(k + 1)), std::ios::binary) << seeds[k];
-  if (argc > 3)
-    for (const auto& e : std::filesystem::directory_iterator(argv[3]))
-      if (e.is_regular_file() && e.path().filename() != "README") seeds.push_back(file_bytes(e.path()));
+  std::vector<std::string> seeds;
+  for (const auto& e : std::filesystem::directory_iterator(argv[3]))
+    if (e.is_regular_file() && e.path().filename() != "README") seeds.push_back(file_bytes(e.path()));
+  if (seeds.empty()) return 2;
   std::mt19937 gen(20261218);
   const auto t0 = std::chrono::steady_clock::now();
   long runs = 0;
