@@ -119,6 +119,14 @@ enum IntSetting : size_t {
   // point it checks.
   kSkipElementChecks = 33,
   kMarkRetractPoints = 85,
+
+  // Switches of the final path assembly: 1 circles the start of every clear
+  // link; 1 circles the points the clean-up removes or keeps at a reversal;
+  // 1 shows the clean-up's counts at the end; 1 stops at every reversal.
+  kMarkClearLinks = 77,
+  kMarkReversalPoints = 86,
+  kShowCleanupCounts = 87,
+  kShowReversals = 91,
 };
 
 // Entries of State::real_settings.
@@ -160,6 +168,10 @@ enum RealSetting : size_t {
   kCheckedMoveEnd = 5,
   kCheckedMoveClearance = 20,
   kGougeTolerance = 25,
+
+  // The base margin of a curve's box (the grid check widens the contour
+  // curve's box by twice this plus 50, or by 2R + 50 for a larger radius).
+  kCurveBoxMargin = 10,
 };
 
 }  // namespace frame

@@ -47,6 +47,10 @@ inline constexpr auto tool_path_prev_layout = rt::record_layout<ToolPathPrevReco
 // (first group) or ten, in the PathSampleRecord form below.
 inline constexpr frame::TempFile kPrevGroupsFile{"regs44prev.tad", 442};
 
+// The boxes over groups of twenty regs44prev.tad records, in the same
+// PathSampleRecord form (prev_pls_record_count of them).
+inline constexpr frame::TempFile kPrevGroupBoxesFile{"regs44prev.pls", 443};
+
 // The re-pass entry file of re-pass n, entrer.<n>: a text copy of the
 // preliminary path, one line of tool centre X, Y, Z, element and side.
 inline constexpr int kRepassEntryChannel = 115;

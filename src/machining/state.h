@@ -100,6 +100,12 @@ struct State {
   // The first and last segment of the contour curve's active range, which
   // the straight-segment check passes over.
   int active_range_first_segment = 0, active_range_last_segment = 0;
+  // The final path assembly: the pass being computed (1 the first of the
+  // job) and the passes of the job (the approach comes before the first,
+  // the retract after the last); the group boxes of regs44prev.pls over the
+  // regs44prev.tad records.
+  int current_repass = 0, job_pass_count = 0;
+  int prev_pls_record_count = 0;
 };
 
 State& state();

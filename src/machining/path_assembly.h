@@ -1,0 +1,31 @@
+#pragma once
+// The final path assembly ponereg44_tri: the preliminary moves of one
+// machining operation (regs44prev.dat with its group boxes regs44prev.tad
+// and regs44prev.pls) walked in path order into the tool-path records of
+// reg44.dat, gaps bridged by links that the grid check (verisegu) tests and
+// detours where a link would gouge, an approach before the job's first pass
+// and a retract after its last; then the element's records cleaned up:
+// repeated points and turns back that the contour allows to be cut short are
+// marked removed (check_state -2).
+
+#include "machining/tool_path_records.h"
+
+namespace machining {
+
+// The preliminary moves are prev_path_record_count records of
+// regs44prev.dat with prev_pls_record_count group boxes; the appended
+// records follow int_settings 54 (raised with each), contour points with
+// `path_code`, through `record` (fields not set keep what it holds); `last_x`
+// and `last_y` receive the point of each record written. The element
+// reviewed afterwards starts at the first record of index record
+// int_settings 55 (at the first record appended when there is none).
+// Progress: text 968 at 45 %, text 986 and 45 to 70 % in steps of at least 5.
+// A review that finds no next move or no clear detour says so, marks the
+// operation failed (int_settings 18 = 1) and keeps what it wrote. Malformed
+// working files are refused before anything is written, with one message
+// naming the file and record, and the operation marked failed. The files
+// are read and written on their channels when the caller holds them open,
+// else opened and closed here.
+void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y);
+
+}  // namespace machining
