@@ -12,10 +12,15 @@
 //   contour    {segments, steps, grid [level-1, level-2], closed}
 //   with --grid: segment {n, a, b, element}, step {n, box, first, last},
 //              grid {level, n, box, first, last}
-//   move       per line "x1 y1 x2 y2" of --moves
+//   move       per line "x1 y1 x2 y2" of --moves: {from, to, veriseg
+//              {distance, interferes}, verisegu {...}, repass, crossing
+//              {t, segment} or null}
 //   element    {element, first, last, radius, curve} for each element the
 //              job wrote or the ISO reader read from --program, then per
-//              record point {element, record, code, xyz, ijk, centre, state}
+//              record point {element, record, code, xyz, ijk, centre, state};
+//              per element its trajectory check, trajectory {element, min,
+//              gouges [{record, xyz, distance, segment}]}, and for a program's
+//              elements the retract check, turns {element, at [[x,y,z]...]}
 //   result     {failed, cancelled, further_loop, repass_count}, last
 // Exits 0 when the run ended, 1 when a file was refused or nothing started,
 // 2 on a wrong command line.
@@ -38,6 +43,10 @@
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "machining/arc_tracing.h"
+#include "machining/grid_check.h"
+#include "machining/move_checks.h"
+#include "machining/trajectory_check.h"
 #include "frame/working_files.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
@@ -252,13 +261,59 @@ std::optional<std::vector<std::array<double, 4>>> read_moves(const std::string& 
   return out;
 }
 
-// {"kind":"move"} for one move of --moves: the move checks print here (the
-// checks of single moves, the re-pass path check and the first crossing of
-// the contour).
-void print_move(const std::array<double, 4>& m) {
-  Line("move").raw("from", toolkit::json_array({json_number(m[0]), json_number(m[1])}))
-      .raw("to", toolkit::json_array({json_number(m[2]), json_number(m[3])}))
+// {"kind":"move"} for one move of --moves: the gouge check of single moves
+// (veriseg), the grid check (verisegu), the re-pass path check and the
+// first crossing of the contour, each asked silently.
+void print_move(const std::array<double, 4>& mv) {
+  frame::State& s = frame::state();
+  machining::State& m = machining::state();
+  auto& rs = s.real_settings;
+  auto check = [&](void (*run)()) {
+    rs[frame::kCheckedMoveStart] = mv[0], rs[frame::kCheckedMoveStart + 1] = mv[1];
+    rs[frame::kCheckedMoveEnd] = mv[2], rs[frame::kCheckedMoveEnd + 1] = mv[3];
+    m.gouge_verdict = 0;
+    m.silent_check = 1;
+    run();
+    m.silent_check = 0;
+    const std::string out = toolkit::json_object({{"distance", json_number(rs[frame::kCheckedMoveClearance])},
+                                                  {"interferes", m.gouge_verdict == 1 ? "true" : "false"}});
+    m.gouge_verdict = 0;
+    return out;
+  };
+  const std::string seg = check(machining::veriseg), segu = check(machining::verisegu);
+  double repass = 0;
+  m.silent_check = 1;
+  machining::check_repass_path(mv[0], mv[1], mv[2], mv[3], repass);
+  m.silent_check = 0;
+  const machining::LineCrossing c = machining::first_line_crossing(
+      machining::contour_index(), {mv[0], mv[1]}, {mv[2], mv[3]}, m.active_range_first_segment, m.active_range_last_segment);
+  const std::string crossing =
+      c.segment == 0 ? "null" : toolkit::json_object({{"t", json_number(c.t)}, {"segment", std::to_string(c.segment)}});
+  Line("move").raw("from", toolkit::json_array({json_number(mv[0]), json_number(mv[1])}))
+      .raw("to", toolkit::json_array({json_number(mv[2]), json_number(mv[3])}))
+      .raw("veriseg", seg)
+      .raw("verisegu", segu)
+      .number("repass", repass)
+      .raw("crossing", crossing)
       .print();
+}
+
+// {"kind":"trajectory"} of one element's trajectory check.
+void print_trajectory(int element, const machining::TrajectoryReport& r) {
+  std::vector<std::string> gouges;
+  for (const machining::TrajectoryGouge& g : r.gouges)
+    gouges.push_back(toolkit::json_object({{"record", std::to_string(g.record)},
+                                           {"xyz", toolkit::json_array({json_number(g.x), json_number(g.y), json_number(g.z)})},
+                                           {"distance", json_number(g.distance)},
+                                           {"segment", g.has_segment ? std::to_string(g.segment) : "null"}}));
+  Line("trajectory").integer("element", element).number("min", r.min).raw("gouges", toolkit::json_array(gouges)).print();
+}
+
+// {"kind":"turns"} of one element's retract check.
+void print_turns(int element, const std::vector<machining::ElementPoint>& turns) {
+  std::vector<std::string> at;
+  for (const auto& p : turns) at.push_back(toolkit::json_array({json_number(p.x), json_number(p.y), json_number(p.z)}));
+  Line("turns").integer("element", element).raw("at", toolkit::json_array(at)).print();
 }
 
 // The element records of regs44.dat and the point records of reg44.dat.
@@ -443,15 +498,33 @@ int main(int argc, char** argv) {
   for (const auto& m : moves) print_move(m);
 
   const int elements_after_job = s.int_settings[frame::kToolPathElementCount];
-  for (const PathElement& e : read_elements(elements_before + 1, elements_after_job)) print_element(e);
+  for (const PathElement& e : read_elements(elements_before + 1, elements_after_job)) {
+    print_element(e);
+    // The job's trajectory check, as the job driver ran it.
+    seen = run.boxes().count();
+    machining::TrajectoryReport r;
+    if (run.run("the trajectory check", [&] { r = machining::veritray(e.number); })) print_trajectory(e.number, r);
+    print_messages(run, seen);
+  }
   if (!o.program.empty()) {
     seen = run.boxes().count();
     const bool read = read_program(run, o.program);
     print_messages(run, seen);
     if (!read) return 1;
     const std::vector<PathElement> program = read_elements(elements_after_job + 1, s.int_settings[frame::kToolPathElementCount]);
-    for (const PathElement& e : program) print_element(e);
-    // The trajectory and retract checks of each program element print here.
+    // Commands 169 and 170 on each element of the program.
+    for (const PathElement& e : program) {
+      print_element(e);
+      seen = run.boxes().count();
+      machining::TrajectoryReport r;
+      std::vector<machining::ElementPoint> turns;
+      frame::command_state().current_command = 169;
+      if (run.run("the trajectory check", [&] { r = machining::veritray(e.number); })) print_trajectory(e.number, r);
+      frame::command_state().current_command = 170;
+      if (run.run("the retract check", [&] { turns = machining::veriretro(e.number); })) print_turns(e.number, turns);
+      frame::command_state().current_command = 0;
+      print_messages(run, seen);
+    }
   }
 
   const machining::State& m = machining::state();

@@ -41,6 +41,12 @@ std::string json_array(const std::vector<std::string>& values) {
   return o + "]";
 }
 
+std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string o = "{";
+  for (size_t i = 0; i < fields.size(); ++i) o += (i ? "," : "") + json_text(fields[i].first) + ":" + fields[i].second;
+  return o + "}";
+}
+
 Line::Line(std::string_view kind) : out_("{\"kind\":" + json_text(kind)) {}
 
 Line& Line::key(std::string_view k) {

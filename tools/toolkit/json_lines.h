@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -19,6 +20,8 @@ std::string json_text(std::string_view bytes);
 std::string json_point(const std::array<double, 3>& p);
 // A JSON array of already written values.
 std::string json_array(const std::vector<std::string>& values);
+// A JSON object of keys and already written values, in their order.
+std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // One object, its fields in the order they are added, "kind" first.
 class Line {
