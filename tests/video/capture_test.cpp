@@ -43,7 +43,11 @@ TEST_F(VideoTest, TenPhotosFillNinePicturesAndTheTenthGoesOverTheFirst) {
   EXPECT_EQ(code_of(drive.host(video::clip_path(1))), frame_index_at(times, at[9]));
   const QImage one(QString::fromStdString(drive.host(video::clip_path(1)).string()));
   EXPECT_EQ(one.size(), QSize(192, 112));
-  EXPECT_EQ(one.depth(), 24);
+  // A 24-bit bitmap: bits per pixel at byte 28 of the file.
+  const std::string head = drive.read(video::clip_path(1)).substr(0, 30);
+  ASSERT_EQ(head.size(), 30u);
+  EXPECT_EQ(head.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(head[28]), 24);
   // Closing the clips window starts again from 1.
   video::imagenes().close();
   EXPECT_EQ(s.photo_count, 0);

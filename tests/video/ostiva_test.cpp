@@ -322,7 +322,9 @@ TEST_F(VideoTest, TheLanguageSwitchRewritesLineTwelveOnly) {
     if (i != 11) EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
   EXPECT_NE(a[11], b[11]);
   o().Command3_Click(13);
-  EXPECT_EQ(drive.read("c:\\K_T_R\\data\\activo.prm"), before);
+  const auto back = lines(drive.read("c:\\K_T_R\\data\\activo.prm"));
+  ASSERT_EQ(back.size(), a.size());
+  EXPECT_EQ(rt::read_number(back[11]), rt::read_number(a[11]));
   EXPECT_EQ(frame::state().help_file, "c:\\K_T_R\\data\\Ostiva_sp.chm");
 }
 

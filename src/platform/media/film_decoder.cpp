@@ -217,12 +217,6 @@ Frame FilmDecoder::frame_at(double seconds) {
   const int64_t target = frame_target_us(std::max(0.0, seconds));
   const int64_t duration_us = static_cast<int64_t>(info_.duration * 1e6);
   const int64_t nominal = info_.frame_duration > 0 ? static_cast<int64_t>(info_.frame_duration * 1e6) : 40000;
-  // Near the end no frame follows a seek: search back from the end.
-  if (target >= duration_us - nominal / 2 && duration_us > 0) {
-    Frame r = predecessor_search(target, Frame{}, duration_us);
-    if (r.valid()) last_ = r;
-    return r;
-  }
   // A target a little ahead of the frame on show is decoded on to, without
   // going back to the key frame.
   if (last_.valid() && last_.pts_us <= target && target - last_.pts_us <= kForwardReach * 1e6 &&
@@ -235,7 +229,10 @@ Frame FilmDecoder::frame_at(double seconds) {
     }
   }
   Frame f = seek_frame(target / 1000);
-  Frame r = (f.valid() && f.pts_us <= target) ? f : predecessor_search(target, f, f.valid() ? f.pts_us : duration_us);
+  // No frame after the target: search back from the end.
+  Frame r = (f.valid() && f.pts_us <= target)
+                ? f
+                : predecessor_search(target, f, f.valid() ? f.pts_us : std::max(duration_us, target + nominal));
   // The picture on show is the answer, not a frame looked at on the way.
   if (r.valid() && last_.pts_us != r.pts_us) {
     last_ = r;
@@ -293,8 +290,16 @@ bool FilmDecoder::frames_at(const std::vector<double>& times, const std::functio
     Frame prev = first;
     size_t next = i;
     bool stopped = false, ended = false;
+    const int64_t nominal = info_.frame_duration > 0 ? static_cast<int64_t>(info_.frame_duration * 1e6) : 0;
     const auto collect = [&](const Frame& f) {
       if (stopped || f.pts_us <= prev.pts_us) return;
+      // A wider gap than one and a half frames may hide a skipped frame: the
+      // next target is then sought exactly.
+      if (nominal > 0 && f.pts_us - prev.pts_us > nominal * 3 / 2 && next < end &&
+          f.pts_us > frame_target_us(times[next])) {
+        stopped = true;
+        return;
+      }
       while (next < end && f.pts_us > frame_target_us(times[next])) {
         if (!take(prev)) {
           stopped = true;
@@ -322,13 +327,13 @@ bool FilmDecoder::frames_at(const std::vector<double>& times, const std::functio
     player_->setPlaybackRate(1.0);
     shown_ = std::move(shown);
     // Targets past the last frame decoded take that frame.
-    while (!stopped && next < end) {
+    while (ended && !stopped && next < end) {
       if (!take(prev)) return false;
       ++next;
     }
-    if (next < end) return false;
     cached_ms_ = -1;
-    i = end;
+    if (next == i && !stopped) return false;  // nothing came
+    i = next;
   }
   return true;
 }

@@ -35,7 +35,7 @@ Player::Player() : decoder_(std::make_unique<FilmDecoder>(true)), window_(std::m
     if (state_ == kRunning || f.pts_us == placed_pts_us_) show_frame(f);
   });
   connect(&decoder_->player(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
-    if (st == QMediaPlayer::EndOfMedia && film_) {
+    if (st == QMediaPlayer::EndOfMedia && film_ && state_ == kRunning) {
       ended_ = true;
       placed_ = duration();
     }
