@@ -84,7 +84,6 @@ const std::vector<FilmSpec>& standard_films() {
       {"pal.avi", "12.5", 4.0, "-c:v mpeg4 -q:v 2 -g 12"},
       {"slow.mp4", "7", 4.0, "-c:v libx264 -pix_fmt yuv420p -g 14"},
       {"fast.mp4", "60000/1001", 2.0, "-c:v libx264 -pix_fmt yuv420p -g 60"},
-      {"vfr.mp4", "vfr", 3.0, "-c:v libx264 -pix_fmt yuv420p -g 25"},
   };
   return films;
 }

@@ -177,7 +177,6 @@ Frame FilmDecoder::seek_frame(int64_t ms) {
     got = wait_until([&] { return delivered_ > again && last_.pts_us >= from_us; }, kFrameWaitMs);
   }
   Frame f = got ? last_ : Frame{};
-  if (qEnvironmentVariableIsSet("FILM_DEBUG")) fprintf(stderr, "seek %lld -> %lld\n", (long long)ms, (long long)f.pts_us);
   cached_ms_ = ms;
   cached_frame_ = f;
   return f;

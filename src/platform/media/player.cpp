@@ -72,6 +72,7 @@ bool Player::open(const QString& host_path, QString* why) {
     return false;
   }
   film_ = true;
+  run_from_ = 0;
   open_size_ = info.size;
   window_->setWindowTitle(host_path);
   window_->resize(info.size);
@@ -92,7 +93,9 @@ double Player::position() const {
   if (!film_) return 0;
   if (state_ != kRunning) return placed_;
   if (ended_) return duration();
-  return std::clamp(decoder_->player().position() / 1000.0, 0.0, duration());
+  // Until the backend's clock has moved past the place the film started
+  // from, that place is the position.
+  return std::clamp(std::max(run_from_, decoder_->player().position() / 1000.0), 0.0, duration());
 }
 
 void Player::play() {
@@ -108,6 +111,7 @@ void Player::play() {
     set_position(here);
   }
   ended_ = false;
+  run_from_ = placed_;
   decoder_->player().setPlaybackRate(rate_);
   decoder_->player().play();
   state_ = kRunning;
@@ -144,6 +148,7 @@ void Player::set_position(double& seconds) {
   ended_ = false;
   placed_ = seconds;
   if (state_ == kRunning) {
+    run_from_ = seconds;
     decoder_->player().setPosition(static_cast<qint64>(std::floor(seconds * 1000 + 1e-6)));
     return;
   }

@@ -95,6 +95,7 @@ class Player : public QObject {
   bool ended_ = false;
   State state_ = kStopped;
   double placed_ = 0;
+  double run_from_ = 0;
   double rate_ = 1.0;
   int volume_ = 0;
   QSize open_size_;
