@@ -686,11 +686,6 @@ miscoForm::miscoForm() {
   resize(400, 300);
 }
 
-OstivaForm::OstivaForm() {
-  setObjectName("Ostiva");
-  resize(800, 600);
-}
-
 // ---------------------------------------------------------------- by name
 
 VorlanForm& Vorlan() {
@@ -703,7 +698,6 @@ VorlanForm& Vorlan() {
 SelemForm& Selem() { return detail::form<SelemForm>("Selem"); }
 StipoForm& Stipo() { return detail::form<StipoForm>("Stipo"); }
 miscoForm& misco() { return detail::form<miscoForm>("misco"); }
-OstivaForm& Ostiva() { return detail::form<OstivaForm>("Ostiva"); }
 
 bool vorlan_loaded() { return detail::find_form("Vorlan") != nullptr; }
 

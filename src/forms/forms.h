@@ -282,19 +282,11 @@ class miscoForm : public QWidget {
   std::map<int, QPushButton*> Command1;
 };
 
-// The video window.
-class OstivaForm : public QWidget {
-  Q_OBJECT
- public:
-  OstivaForm();
-};
-
 // The forms by name; the first use creates and loads them.
 VorlanForm& Vorlan();
 SelemForm& Selem();
 StipoForm& Stipo();
 miscoForm& misco();
-OstivaForm& Ostiva();
 
 bool vorlan_loaded();
 // The main window's caption; its design caption while it is not loaded.

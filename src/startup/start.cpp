@@ -1,7 +1,6 @@
 #include "startup/start.h"
 
 #include <QDate>
-#include <QLabel>
 
 #include "forms/chooser.h"
 #include "frame/errors.h"
@@ -24,6 +23,7 @@
 #include "runtime/record.h"
 #include "runtime/trap.h"
 #include "view/surface.h"
+#include "video/ostiva.h"
 
 namespace startup {
 
@@ -245,21 +245,10 @@ void start_program() {
     Vorlan().factorpcdem->setText(rt::to_qstring(" factor: " + formato(s.pcdmis_factor, "####0.0##")));
   });
   if (s.app_mode == 19) {                                             // 27
-    // The video utility is not part of this version: its window says so,
-    // and closing it ends the run, rather than a process that shows nothing.
-    // texts: 4931 4943
+    // The video utility runs in its own window in place of the main window.
     t([&] {
-      OstivaForm& o = Ostiva();
-      o.setWindowTitle(rt::to_qstring(text(4931)));
-      auto* why = o.findChild<QLabel*>(QStringLiteral("unavailable"));
-      if (!why) {
-        why = new QLabel(&o);
-        why->setObjectName(QStringLiteral("unavailable"));
-        why->setWordWrap(true);
-        why->setAlignment(Qt::AlignCenter);
-      }
-      why->setText(rt::to_qstring(text(4943)));
-      why->setGeometry(o.rect().adjusted(40, 40, -40, -40));
+      video::OstivaForm& o = video::Ostiva();
+      o.Form_Load();
       o.show();
       o.raise();
     });

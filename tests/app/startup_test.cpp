@@ -16,6 +16,8 @@
 #include "startup/start.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
+#include "video/barraminima.h"
+#include "video/ostiva.h"
 
 using Reply = platform::ScriptedDialogs::Reply;
 
@@ -298,23 +300,23 @@ TEST_F(AppTest, TheVideoApplicationLoadsButNeverShowsTheMainWindow) {
   EXPECT_TRUE(forms::vorlan_loaded());
   EXPECT_FALSE(forms::Vorlan().isVisible());
   EXPECT_FALSE(forms::Vorlan().Timer2->isActive());
-  EXPECT_TRUE(forms::Ostiva().isVisible());
+  EXPECT_TRUE(video::Ostiva().isVisible());
   EXPECT_EQ(forms::misco().flex1->rowCount(), 8);
   EXPECT_FALSE(rt::files().is_open(frame::kGeoStoreFile));
   // The help tables stay the Spanish ones opened at start.
   EXPECT_EQ(rt::files().path(frame::kHelpTableFile), "c:\\K_T_R\\data\\textinfo.dat");
 }
 
-TEST_F(AppTest, TheVideoApplicationShowsAWindowThatSaysWhyItCannotPlayYet) {
+TEST_F(AppTest, TheVideoApplicationShowsItsVideoWindowWithItsBarBelowIt) {
   ASSERT_FALSE(start(19));
-  forms::OstivaForm& o = forms::Ostiva();
+  video::OstivaForm& o = video::Ostiva();
   ASSERT_TRUE(o.isVisible());
   EXPECT_EQ(o.windowTitle(), rt::to_qstring(frame::text(4931)));
-  const auto* why = o.findChild<QLabel*>(QStringLiteral("unavailable"));
-  ASSERT_NE(why, nullptr);
-  EXPECT_TRUE(why->isVisibleTo(&o));
-  EXPECT_EQ(why->text(), rt::to_qstring(frame::text(4943)));
-  EXPECT_FALSE(why->text().isEmpty());
+  EXPECT_EQ(o.cmdopen->text(), rt::to_qstring(frame::text(5011)));
+  EXPECT_TRUE(o.Timer1->isActive());
+  EXPECT_EQ(o.clock_interval(), 1);
+  EXPECT_TRUE(video::barraminima().isVisible());
+  EXPECT_GE(video::barraminima().y(), o.height());  // under the window
   // It is a window of its own, which the user can see and close.
   EXPECT_TRUE(o.isWindow());
   EXPECT_TRUE(QApplication::quitOnLastWindowClosed());

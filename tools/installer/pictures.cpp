@@ -210,6 +210,37 @@ QImage icon() {
   return image;
 }
 
+// The video utility's button pictures, 21 x 18: the camera of the photo
+// button (crossed out while nothing can be grabbed) and the compact bar's
+// show and hide glyphs.
+QImage video_button(const char* which) {
+  QImage image(21, 18, QImage::Format_RGB888);
+  image.fill(QColor(212, 208, 200));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const std::string w = which;
+  if (w == "camara" || w == "camara_error") {
+    p.setPen(pen(QColor(30, 30, 30), 1));
+    p.setBrush(QColor(70, 70, 80));
+    p.drawRoundedRect(QRectF(2.5, 5.5, 16, 10), 2, 2);
+    p.drawRect(QRectF(7.5, 3.5, 5, 2));
+    p.setBrush(QColor(150, 190, 230));
+    p.drawEllipse(QPointF(10.5, 10.5), 3.2, 3.2);
+    if (w == "camara_error") {
+      p.setPen(pen(QColor(200, 20, 20), 2));
+      p.drawLine(QPointF(3, 2), QPointF(18, 16));
+    }
+  } else {
+    p.setPen(pen(QColor(20, 20, 20), 2));
+    p.setBrush(Qt::NoBrush);
+    if (w == "maximize")
+      p.drawRect(QRectF(4, 4, 13, 10));
+    else
+      p.drawLine(QPointF(5, 14), QPointF(16, 14));
+  }
+  return image;
+}
+
 std::string encode(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -232,6 +263,8 @@ const std::vector<std::pair<std::string, std::string>>& picture_files() {
       out.emplace_back(picture.small, encode(draw(picture, 0.5), "JPEG"));
     }
     out.emplace_back("aplicacion.ico", encode(icon(), "ICO"));
+    for (const char* b : {"camara", "camara_error", "maximize", "minimize"})
+      out.emplace_back(std::string(b) + ".bmp", encode(video_button(b), "BMP"));
     return out;
   }();
   return files;

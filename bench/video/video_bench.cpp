@@ -1,0 +1,136 @@
+// The film player and grabber on a 10-minute 1080p H.264 film at 25 frames a
+// second with a key frame every 10 s (made by ffmpeg on first use, or
+// $VIDEO_BENCH_FILM), beside the ffmpeg command decoding the same frame:
+// open to the first frame, a 1 s and a one-frame step while paused, a photo,
+// 100 series frames, and one tick of the video window's clock.
+
+#include <benchmark/benchmark.h>
+
+#include "../offscreen_main.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frame/state.h"
+#include "installer/installer.h"
+#include "platform/media/film_decoder.h"
+#include "platform/media/player.h"
+#include "startup/start.h"
+#include "video/ostiva.h"
+#include "video/state.h"
+
+namespace {
+
+using platform::media::FilmDecoder;
+using platform::media::Frame;
+
+const std::string& film() {
+  static const std::string path = [] {
+    if (const char* given = std::getenv("VIDEO_BENCH_FILM")) return std::string(given);
+    const std::string p = QDir::tempPath().toStdString() + "/video_bench_1080p_600s.mp4";
+    if (!std::filesystem::exists(p)) {
+      const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=s=1920x1080:r=25:d=600 -c:v libx264 "
+                              "-preset ultrafast -g 250 -keyint_min 250 -pix_fmt yuv420p \"" + p + "\" </dev/null";
+      if (std::system(cmd.c_str()) != 0) return std::string();
+    }
+    return p;
+  }();
+  return path;
+}
+
+QString qfilm() { return QString::fromStdString(film()); }
+
+// The ffmpeg command decoding the frame at T (its process start included).
+void BM_FfmpegFrameAt(benchmark::State& st) {
+  const double t = static_cast<double>(st.range(0));
+  for (auto _ : st) {
+    const std::string cmd = "ffmpeg -v error -ss " + std::to_string(t) + " -i \"" + film() + "\" -frames:v 1 -f null - </dev/null";
+    benchmark::DoNotOptimize(std::system(cmd.c_str()));
+  }
+}
+BENCHMARK(BM_FfmpegFrameAt)->Arg(0)->Arg(305)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenToFirstFrame(benchmark::State& st) {
+  for (auto _ : st) {
+    FilmDecoder d;
+    const auto info = d.open(qfilm());
+    if (!info.has_video) st.SkipWithError("no film");
+    benchmark::DoNotOptimize(d.last().pts_us);
+  }
+}
+BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Paused steps: a second, and one frame (decoded on, no seek back).
+void BM_PausedStep(benchmark::State& st) {
+  FilmDecoder d;
+  d.open(qfilm());
+  const double step = st.range(0) / 1000.0;
+  double t = 301.0;
+  d.frame_at(t);
+  for (auto _ : st) {
+    t += step;
+    const Frame f = d.frame_at(t);
+    if (!f.valid()) st.SkipWithError("no frame");
+  }
+}
+BENCHMARK(BM_PausedStep)->Arg(1000)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A photo: the grabber opens the film, decodes the frame and writes the bitmap.
+void BM_Photo(benchmark::State& st) {
+  QTemporaryDir dir;
+  double t = 123.4;
+  for (auto _ : st) {
+    FilmDecoder d;
+    d.open(qfilm());
+    const QImage img = d.frame_at(t).image();
+    img.save(dir.filePath("photo.bmp"), "BMP");
+    t += 7.3;
+  }
+}
+BENCHMARK(BM_Photo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Series100(benchmark::State& st) {
+  QTemporaryDir dir;
+  for (auto _ : st) {
+    FilmDecoder d;
+    d.open(qfilm());
+    std::vector<double> at;
+    for (int i = 0; i < 100; ++i) at.push_back(200.0 + i * 0.04);
+    int n = 0;
+    d.frames_at(at, [&](const Frame& f) {
+      return f.image().save(dir.filePath(QString("s%1.bmp").arg(++n)), "BMP");
+    });
+    if (n != 100) st.SkipWithError("series short");
+  }
+}
+BENCHMARK(BM_Series100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One tick of the clock while the film plays, in the video application.
+void BM_ClockTick(benchmark::State& st) {
+  static QTemporaryDir dir;
+  installer::lay_out_fresh_drive(dir.path().toStdString());
+  {
+    std::FILE* list = std::fopen((dir.path().toStdString() + "/drive_c/K_T_R/data/lisdeapli.dat").c_str(), "wb");
+    if (list) {
+      std::fputs("19 SI\r\n", list);
+      std::fclose(list);
+    }
+  }
+  startup::start_program();
+  video::OstivaForm& o = video::Ostiva();
+  o.set_clock(0);
+  o.open_film(rt::Bytes(film()));
+  for (auto _ : st) o.Timer1_Timer();
+  video::player().release();
+}
+BENCHMARK(BM_ClockTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_main::run_offscreen(argc, argv); }

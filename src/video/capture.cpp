@@ -1,0 +1,304 @@
+#include "video/capture.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QPixmap>
+
+#include <cmath>
+#include <filesystem>
+
+#include "forms/form_registry.h"
+#include "frame/slots.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "platform/media/film_decoder.h"
+#include "platform/media/player.h"
+#include "video/ostiva.h"
+#include "video/state.h"
+
+namespace video {
+
+using frame::text;
+using platform::media::FilmDecoder;
+using platform::media::Frame;
+
+namespace {
+
+QString q(const Bytes& b) { return rt::to_qstring(b); }
+QString host(const Bytes& path) { return QString::fromStdString(platform::map_path(path).string()); }
+constexpr int k = platform::kTwipsPerPixel;
+
+// texts: 9 96
+void capture_failed() { frame::show_message(text(9) + "\r" + text(96)); }
+
+// Writes a frame at the size the frame-size switch selects, as a 24-bit bitmap.
+bool write_frame(const Frame& f, const Bytes& path) {
+  if (!f.valid()) return false;
+  const State& s = state();
+  QSize size = s.frame_size_switch == 1 ? QSize(s.video_window_width, s.video_window_height)
+                                        : QSize(s.open_video_width, s.open_video_height);
+  QImage image = f.image();
+  if (image.isNull()) return false;
+  if (size.isValid() && !size.isEmpty() && size != image.size())
+    image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return image.convertToFormat(QImage::Format_RGB888).save(host(path), "BMP");
+}
+
+void show_file(QLabel* picture, const Bytes& path) {
+  picture->setPixmap(QPixmap(host(path)));
+  picture->repaint();
+}
+
+}  // namespace
+
+Bytes series_base(const Bytes& chosen) {
+  const auto at = rt::upper(chosen).find(".BMP");
+  return at == Bytes::npos ? chosen : chosen.substr(0, at);
+}
+
+Bytes series_file_name(const Bytes& base, int i) {
+  for (int n = 0;; ++n) {
+    const Bytes name = base + std::to_string(i) + (n >= 1 ? "(" + std::to_string(n) + ")" : "") + ".bmp";
+    if (!std::filesystem::exists(platform::map_path(name))) return name;
+  }
+}
+
+// texts: 4762 4763
+void capture(const Bytes& film, int mode) {
+  State& s = state();
+  if (s.grab_disabled < 0 || film.empty()) return;
+  double at = 0;
+  const double kept = s.still_position;
+  if (mode == kPhoto) {
+    auto& p = player();
+    if (!p.has_film()) return;
+    s.still_position = p.position();
+    if (s.still_position == 0 || s.still_position == p.duration()) return;
+    at = s.still_position;
+    ImagenesForm& clips = imagenes();
+    clips.show();
+    clips.raise();
+  } else if (mode == kStartPreview || mode == kEndPreview) {
+    s.still_position = rt::read_number(rt::from_qstring(cienfotos().Text1[mode - 2]->text()));
+    at = s.still_position;
+  }
+  FilmDecoder decoder;
+  const auto info = decoder.open(host(film));
+  const auto restore = [&] {
+    if (mode == kStartPreview || mode == kEndPreview) s.still_position = kept;
+  };
+  if (!info.opened) {
+    capture_failed();
+    return;
+  }
+  if (!info.has_video) {
+    restore();
+    return;
+  }
+  switch (mode) {
+    case kPhoto: {
+      const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
+      s.frame_file_base = kFrameFileBase.path();
+      const Bytes file = clip_path(number);
+      if (!write_frame(decoder.frame_at(at), file)) {
+        capture_failed();
+        return;
+      }
+      // The counters move only once the photo is written.
+      show_file(imagenes().Image1[s.clip_slot], file);
+      s.clip_number = number;
+      s.photo_count = std::min(s.photo_count + 1, kPhotoLimit);
+      if (++s.clip_slot > kPhotoLimit - 1) s.clip_slot = 0;
+      return;
+    }
+    case kStartPreview:
+    case kEndPreview: {
+      s.frame_file_base = kFrameFileBase.path();
+      const Bytes file = clip_path(0);
+      if (!write_frame(decoder.frame_at(at), file)) {
+        capture_failed();
+        return;
+      }
+      show_file(cienfotos().Image1[mode - 2], file);
+      restore();
+      return;
+    }
+    case kSeries: {
+      CienfotosForm& c = cienfotos();
+      platform::FileDialog d;
+      d.file_name = s.frame_file_base;
+      d.filter = text(4762);
+      d.title = text(4763);
+      d.cancel_error = false;
+      const Bytes chosen = platform::dialogs().file(d);
+      if (chosen.empty()) return;
+      s.frame_file_base = series_base(chosen);
+      const int count = static_cast<int>(std::floor(rt::read_number(rt::from_qstring(c.Text1[2]->text()))));
+      if (count <= 0) {
+        capture_failed();
+        return;
+      }
+      const double a = rt::read_number(rt::from_qstring(c.Text1[0]->text()));
+      const double range = rt::read_number(rt::from_qstring(c.Text1[1]->text())) - a;
+      // One frame is the start frame.
+      const double step = count > 1 ? range / (count - 1) : 0;
+      std::vector<double> times;
+      for (int i = 0; i < count; ++i) times.push_back(a + i * step);
+      int written = 0;
+      const auto take = [&](const Frame& f) {
+        const Bytes name = series_file_name(s.frame_file_base, written + 1);
+        if (!write_frame(f, name)) return false;
+        ++written;
+        show_file(c.Image1[0], name);
+        show_file(c.Image1[1], name);
+        return true;
+      };
+      bool ok = true;
+      if (step >= 0) {
+        ok = decoder.frames_at(times, take);
+      } else {
+        for (double t : times)
+          if (!(ok = take(decoder.frame_at(t)))) break;
+      }
+      if (!ok || written != count) capture_failed();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- clips window
+
+ImagenesForm::ImagenesForm() {
+  setObjectName("imagenes");
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Clips"));
+  resize(6990 / k, 5745 / k);
+  for (int i = 0; i < 9; ++i) {
+    auto* l = new QLabel(this);
+    l->setObjectName("Image1");
+    l->setScaledContents(true);
+    l->setFrameShape(QFrame::Box);
+    l->setGeometry((240 + 2160 * (i / 3)) / k, (240 + 1800 * (i % 3)) / k, 2055 / k, 1695 / k);
+    Image1[i] = l;
+  }
+}
+
+void ImagenesForm::Form_Unload() {
+  State& s = state();
+  s.clip_number = s.clip_slot = s.photo_count = 0;
+  for (auto& [i, l] : Image1) l->clear();
+}
+
+void ImagenesForm::closeEvent(QCloseEvent* e) {
+  Form_Unload();
+  QWidget::closeEvent(e);
+}
+
+ImagenesForm& imagenes() { return forms::detail::form<ImagenesForm>("imagenes"); }
+bool imagenes_loaded() { return forms::detail::find_form("imagenes") != nullptr; }
+
+// ---------------------------------------------------------------- series window
+
+CienfotosForm::CienfotosForm() {
+  setObjectName("cienfotos");
+  setWindowTitle(QStringLiteral("Form1"));
+  resize(9090 / k, 3495 / k);
+  const auto picture = [&](int i, int left) {
+    auto* l = new QLabel(this);
+    l->setObjectName("Image1");
+    l->setScaledContents(true);
+    l->setFrameShape(QFrame::Box);
+    l->setGeometry(left / k, 120 / k, 2535 / k, 2295 / k);
+    Image1[i] = l;
+  };
+  picture(0, 120);
+  picture(1, 5640);
+  for (int i : {0, 1}) {
+    auto* sl = new QSlider(Qt::Horizontal, this);
+    sl->setObjectName("Slider1");
+    sl->setGeometry((i == 0 ? 120 : 5640) / k, 2520 / k, 2535 / k, 375 / k);
+    Slider1[i] = sl;
+    connect(sl, &QSlider::valueChanged, this, [this, i] { Slider1_Change(i); });
+  }
+  const struct { int i, label_left, box_left, top; } boxes[] = {{0, 120, 1440, 3000}, {1, 5640, 6960, 3000}, {2, 2880, 4320, 1200}};
+  for (const auto& bx : boxes) {
+    Label1[bx.i] = new QLabel(QStringLiteral("Label1"), this);
+    Label1[bx.i]->setGeometry(bx.label_left / k, bx.top / k, 1215 / k, 375 / k);
+    Text1[bx.i] = new QLineEdit(QStringLiteral("Text1"), this);
+    Text1[bx.i]->setObjectName("Text1");
+    Text1[bx.i]->setGeometry(bx.box_left / k, bx.top / k, 1215 / k, 375 / k);
+    connect(Text1[bx.i], &QLineEdit::textChanged, this, [this, i = bx.i] { Text1_Change(i); });
+  }
+  const struct { int i, left, top; } cmds[] = {{0, 2760, 120}, {1, 4680, 120}, {2, 4320, 1920}, {3, 2880, 1920}};
+  for (const auto& c : cmds) {
+    auto* w = new QPushButton(QStringLiteral("Command1"), this);
+    w->setObjectName("Command1");
+    w->setGeometry(c.left / k, c.top / k, (c.i < 2 ? 855 : 1095) / k, 375 / k);
+    Command1[c.i] = w;
+    connect(w, &QPushButton::clicked, this, [this, i = c.i] { Command1_Click(i); });
+  }
+}
+
+// texts: 41 44 47 90 93
+void CienfotosForm::apply_captions() {
+  Command1[0]->setText(QStringLiteral("Reset"));
+  Command1[1]->setText(QStringLiteral("Reset"));
+  Command1[2]->setText(q(text(41)));
+  Command1[3]->setText(q(text(44)));
+  Label1[0]->setText(q(text(47)));
+  Label1[1]->setText(q(text(90)));
+  Label1[2]->setText(q(text(93)));
+}
+
+void CienfotosForm::Form_Load() { apply_captions(); }
+
+void CienfotosForm::Command1_Click(int index) {
+  State& s = state();
+  switch (index) {
+    case 0:
+    case 1: {
+      OstivaForm& o = Ostiva();
+      const double v = rt::read_number(rt::from_qstring((index == 0 ? o.inicial : o.ultimo)->text()));
+      Text1[index]->setText(q(plain_number(v)));
+      Slider1[index]->setValue(rt::round_half_even(v));
+      return;
+    }
+    case 2:
+      s.video_window_width = player().window_size().width();
+      s.video_window_height = player().window_size().height();
+      capture(s.film_file_name, kSeries);
+      hide();
+      return;
+    case 3:
+      hide();
+      return;
+    default:
+      return;
+  }
+}
+
+void CienfotosForm::Slider1_Change(int index) {
+  const QString v = QString::number(Slider1[index]->value());
+  if (Text1[index]->text() != v) Text1[index]->setText(v);
+}
+
+void CienfotosForm::Text1_Change(int index) {
+  if (index == 2) return;
+  {
+    const QSignalBlocker quiet(Slider1[index]);
+    Slider1[index]->setValue(rt::round_half_even(rt::read_number(rt::from_qstring(Text1[index]->text()))));
+  }
+  if (isVisible()) capture(state().film_file_name, index + 2);
+}
+
+CienfotosForm& cienfotos() {
+  if (QWidget* w = forms::detail::find_form("cienfotos")) return static_cast<CienfotosForm&>(*w);
+  CienfotosForm& c = forms::detail::form<CienfotosForm>("cienfotos");
+  c.Form_Load();
+  return c;
+}
+
+}  // namespace video

@@ -1,0 +1,62 @@
+#pragma once
+// Frame capture: photos of the frame at the player's position into the clips
+// window imagenes, the start and end previews of the series window
+// cienfotos, and frame series written to files the user names. A grab never
+// reads the screen: it decodes the film file itself, apart from the player.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QWidget>
+
+#include <map>
+
+#include "runtime/text.h"
+
+namespace video {
+
+using rt::Bytes;
+
+enum CaptureMode { kPhoto = 1, kStartPreview = 2, kEndPreview = 3, kSeries = 4 };
+
+// Grabs for `mode` from `film`; shows its own message on failure.
+void capture(const Bytes& film, int mode);
+
+// The name of series frame i: base, i, "(k)" for the first free k, ".bmp".
+Bytes series_file_name(const Bytes& base, int i);
+// The base of a chosen series name: cut before its first ".BMP" (any case).
+Bytes series_base(const Bytes& chosen);
+
+class ImagenesForm : public QWidget {
+  Q_OBJECT
+ public:
+  ImagenesForm();
+  std::map<int, QLabel*> Image1;  // 0 to 8
+  void Form_Unload();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+};
+
+class CienfotosForm : public QWidget {
+  Q_OBJECT
+ public:
+  CienfotosForm();
+  std::map<int, QLabel*> Image1;        // 0 start, 1 end
+  std::map<int, QSlider*> Slider1;      // 0 start, 1 end
+  std::map<int, QLineEdit*> Text1;      // 0 start, 1 end, 2 count
+  std::map<int, QLabel*> Label1;
+  std::map<int, QPushButton*> Command1;  // 0 to 3
+  void Form_Load();
+  void apply_captions();
+  void Command1_Click(int index);
+  void Slider1_Change(int index);
+  void Text1_Change(int index);
+};
+
+ImagenesForm& imagenes();
+bool imagenes_loaded();
+CienfotosForm& cienfotos();
+
+}  // namespace video

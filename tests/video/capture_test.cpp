@@ -1,0 +1,108 @@
+// Photos into the clips window and frame series, each file the frame that
+// ffprobe's timestamps put at its position.
+
+#include <QImage>
+
+#include <filesystem>
+
+#include "video/video_fixture.h"
+
+namespace {
+
+using namespace video_test;
+using frame::text;
+
+int code_of(const std::filesystem::path& bmp) { return frame_number(QImage(QString::fromStdString(bmp.string()))); }
+
+TEST_F(VideoTest, TenPhotosFillNinePicturesAndTheTenthGoesOverTheFirst) {
+  ASSERT_TRUE(start());
+  const std::string f = make_film(film_folder(), standard_films()[0]);
+  const auto times = frame_times(f);
+  open(f);
+  auto& p = video::player();
+  auto& s = video::state();
+  p.pause();
+  double zero = 0;
+  p.set_position(zero);
+  o().Command3_Click(15);  // at the very start: nothing
+  EXPECT_EQ(s.clip_number, 0);
+  EXPECT_FALSE(video::imagenes_loaded() && video::imagenes().isVisible());
+  std::vector<double> at;
+  for (int i = 1; i <= 10; ++i) {
+    double t = 0.1 + i * 0.2 + (i % 3) * 0.01;
+    at.push_back(t);
+    p.set_position(t);
+    o().Command3_Click(15);
+    EXPECT_EQ(s.clip_number, i > 9 ? 1 : i);
+  }
+  EXPECT_EQ(s.photo_count, 9);
+  EXPECT_EQ(s.clip_slot, 1);
+  EXPECT_TRUE(video::imagenes().isVisible());
+  for (int n = 2; n <= 9; ++n)
+    EXPECT_EQ(code_of(drive.host(video::clip_path(n))), frame_index_at(times, at[n - 1])) << n;
+  EXPECT_EQ(code_of(drive.host(video::clip_path(1))), frame_index_at(times, at[9]));
+  const QImage one(QString::fromStdString(drive.host(video::clip_path(1)).string()));
+  EXPECT_EQ(one.size(), QSize(192, 112));
+  // A 24-bit bitmap: bits per pixel at byte 28 of the file.
+  const std::string head = drive.read(video::clip_path(1)).substr(0, 30);
+  ASSERT_EQ(head.size(), 30u);
+  EXPECT_EQ(head.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(head[28]), 24);
+  // Closing the clips window starts again from 1.
+  video::imagenes().close();
+  EXPECT_EQ(s.photo_count, 0);
+  o().Command3_Click(15);
+  EXPECT_EQ(s.clip_number, 1);
+  EXPECT_EQ(s.photo_count, 1);
+}
+
+TEST(SeriesNames, TheBaseIsCutBeforeBmpAndExistingFilesAreKept) {
+  EXPECT_EQ(video::series_base("D:\\x\\Foto.BMP"), "D:\\x\\Foto");
+  EXPECT_EQ(video::series_base("D:\\x\\Foto.bmp.old"), "D:\\x\\Foto");
+  EXPECT_EQ(video::series_base("D:\\x\\Foto"), "D:\\x\\Foto");
+  QTemporaryDir dir;
+  const std::string base = dir.path().toStdString() + "/Foto";
+  EXPECT_EQ(video::series_file_name(base, 1), base + "1.bmp");
+  std::ofstream(base + "1.bmp") << "x";
+  EXPECT_EQ(video::series_file_name(base, 1), base + "1(1).bmp");
+  std::ofstream(base + "1(1).bmp") << "x";
+  EXPECT_EQ(video::series_file_name(base, 1), base + "1(2).bmp");
+  EXPECT_EQ(video::series_file_name(base, 2), base + "2.bmp");
+}
+
+// Through the series window: 20 frames, every file the frame at its
+// position; a count of 1 takes the start frame; 0 says so and writes nothing.
+TEST_F(VideoTest, ASeriesWritesEachFrameAtItsPosition) {
+  ASSERT_TRUE(start());
+  const std::string f = make_film(film_folder(), standard_films()[1]);
+  const auto times = frame_times(f);
+  open(f);
+  QTemporaryDir out;
+  const std::string base = out.path().toStdString() + "/Foto";
+  const auto series = [&](const char* a, const char* b, const char* count) {
+    o().Command3_Click(16);
+    auto& c = video::cienfotos();
+    c.Text1[0]->setText(a);
+    c.Text1[1]->setText(b);
+    c.Text1[2]->setText(count);
+    drive.boxes().queue(rt::Bytes(base + ".BMP"));
+    c.Command1_Click(2);
+    EXPECT_FALSE(c.isVisible());
+  };
+  series("0.5", "1.45", "20");
+  for (int i = 1; i <= 20; ++i) {
+    const double t = 0.5 + (i - 1) * (0.95 / 19);
+    EXPECT_EQ(code_of(base + std::to_string(i) + ".bmp"), frame_index_at(times, t)) << i;
+  }
+  EXPECT_EQ(video::state().frame_file_base, base);
+  series("1.2", "2", "1");
+  EXPECT_EQ(code_of(base + "1(1).bmp"), frame_index_at(times, 1.2));
+  EXPECT_FALSE(std::filesystem::exists(base + "2(1).bmp"));
+  const size_t before = drive.boxes().count();
+  series("1", "2", "0");
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], text(9) + "\r" + text(96));
+  EXPECT_FALSE(std::filesystem::exists(base + "1(2).bmp"));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The exact frame at a position, against the frame times ffprobe lists.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+#include "platform/media/film_decoder.h"
+#include "platform/media/player.h"
+#include "video/films.h"
+
+namespace {
+
+using platform::media::FilmDecoder;
+using platform::media::Player;
+using namespace video_test;
+
+// One folder of films for the whole binary: each film is made once.
+const std::string& film_folder() {
+  static QTemporaryDir dir;
+  static const std::string path = dir.path().toStdString();
+  return path;
+}
+
+// Positions that probe a film: each frame's own time, 1 µs either side of it,
+// the middle between frames, both ends and a few past the end.
+std::vector<double> probe_positions(const std::vector<double>& times) {
+  std::vector<double> out = {0.0, 1e-7};
+  std::mt19937 pick(7);
+  for (int k = 0; k < 6; ++k) {
+    const size_t i = 1 + pick() % (times.size() - 2);
+    out.push_back(times[i]);
+    out.push_back(times[i] - 2e-6);
+    out.push_back(times[i] + 1e-6);
+    out.push_back((times[i] + times[i + 1]) / 2);
+  }
+  out.push_back(times.back());
+  out.push_back(times.back() + 0.5);
+  return out;
+}
+
+class FilmFrames : public ::testing::TestWithParam<FilmSpec> {};
+
+TEST_P(FilmFrames, EverySeekShowsTheFrameFfprobePutsAtThePosition) {
+  const std::string film = make_film(film_folder(), GetParam());
+  ASSERT_FALSE(film.empty());
+  const std::vector<double> times = frame_times(film);
+  ASSERT_GT(times.size(), 10u);
+  FilmDecoder decoder;
+  const auto info = decoder.open(QString::fromStdString(film));
+  ASSERT_TRUE(info.opened) << info.error.toStdString();
+  ASSERT_TRUE(info.has_video);
+  EXPECT_EQ(info.size, QSize(192, 112));
+  for (double t : probe_positions(times)) {
+    const auto frame = decoder.frame_at(t);
+    ASSERT_TRUE(frame.valid()) << "at " << t;
+    EXPECT_EQ(frame_number(frame.image()), std::max(0, frame_index_at(times, t))) << GetParam().name << " at " << t;
+  }
+}
+
+// A series decodes forward: every frame of a stretch, and a spacing finer
+// than the frames, each the frame at its own position.
+TEST_P(FilmFrames, AForwardSeriesTakesTheFrameOfEachPosition) {
+  const std::string film = make_film(film_folder(), GetParam());
+  const std::vector<double> times = frame_times(film);
+  FilmDecoder decoder;
+  ASSERT_TRUE(decoder.open(QString::fromStdString(film)).opened);
+  std::vector<double> at;
+  for (int i = 0; i < 30; ++i) at.push_back(0.5 + i * 0.037);
+  std::vector<int> got;
+  ASSERT_TRUE(decoder.frames_at(at, [&](const platform::media::Frame& f) {
+    got.push_back(frame_number(f.image()));
+    return true;
+  }));
+  ASSERT_EQ(got.size(), at.size());
+  for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(got[i], frame_index_at(times, at[i])) << GetParam().name << " at " << at[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, FilmFrames, ::testing::ValuesIn(standard_films()),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n) if (c == '.') c = '_';
+                           return n;
+                         });
+
+// Files that are no film: each open fails with a reason and leaves nothing
+// open, and the next film opens.
+TEST(FilmOpen, FilesThatAreNoFilmFailAndTheNextOpens) {
+  const std::string folder = film_folder();
+  const std::string good = make_film(folder, standard_films()[0]);
+  const std::string empty = folder + "/empty.mp4", garbage = folder + "/garbage.avi", cut = folder + "/cut.mp4",
+                    sound = folder + "/sound.mkv";
+  std::ofstream(empty, std::ios::binary).close();
+  {
+    std::ofstream g(garbage, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) g.put(static_cast<char>((i * 7919) % 251));
+  }
+  {
+    std::ifstream in(good, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+  }
+  ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i sine=d=2 \"" + sound + "\" </dev/null"), 0);
+  Player player;
+  for (const std::string& bad : {empty, garbage, cut, sound}) {
+    QString why;
+    EXPECT_FALSE(player.open(QString::fromStdString(bad), &why)) << bad;
+    EXPECT_FALSE(why.isEmpty()) << bad;
+    EXPECT_FALSE(player.has_film());
+    EXPECT_EQ(player.duration(), 0);
+    EXPECT_EQ(player.position(), 0);
+    ASSERT_TRUE(player.open(QString::fromStdString(good), &why)) << why.toStdString();
+    EXPECT_NEAR(player.duration(), 3.0, 0.05);
+  }
+}
+
+// The player's rules: limits written back, the known state, the start again
+// from 0 when position and length round alike, a paused player's exact
+// position and frame.
+TEST(PlayerRules, LimitsStatesAndTheExactPausedPosition) {
+  Player player;
+  double rate = 0, far = -3.5;
+  int loud = 250, quiet = -12000;
+  player.set_rate(rate);
+  player.set_volume(loud);
+  player.set_volume(quiet);
+  player.set_position(far);
+  EXPECT_EQ(rate, 0.002);
+  EXPECT_EQ(loud, 0);
+  EXPECT_EQ(quiet, -10000);
+  EXPECT_EQ(player.state(), Player::kStopped);
+  player.play();
+  EXPECT_EQ(player.state(), Player::kStopped);  // no film: nothing happens
+
+  const std::string film = make_film(film_folder(), standard_films()[0]);
+  const std::vector<double> times = frame_times(film);
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  EXPECT_EQ(player.state(), Player::kRunning);
+  EXPECT_EQ(player.open_size(), QSize(192, 112));
+  EXPECT_EQ(player.window_size(), QSize(192, 112));
+  player.pause();
+  double before = -3.5;
+  player.set_position(before);
+  EXPECT_EQ(before, 0);
+  double past = 99;
+  player.set_position(past);
+  EXPECT_DOUBLE_EQ(past, player.duration());
+  double one = 0.0333667;  // one frame at 29.97 frames a second
+  player.set_position(one);
+  EXPECT_EQ(player.position(), 0.0333667);
+  EXPECT_TRUE(player.shows_position());
+  EXPECT_EQ(frame_number(player.shown_image()), 1);
+  // 2.6 of 3.0 s: both round to 3, so play starts again from 0.
+  double late = 2.6;
+  player.set_position(late);
+  player.play();
+  EXPECT_LT(player.position(), 0.5);
+  player.pause();
+  // 1.4 of 3.0: 1 against 3, it runs on from there.
+  double mid = 1.4;
+  player.set_position(mid);
+  player.play();
+  EXPECT_GE(player.position(), 1.3);
+  player.stop();
+  EXPECT_EQ(player.state(), Player::kStopped);
+  EXPECT_EQ(player.position(), 0);
+  EXPECT_EQ(frame_number(player.shown_image()), 0);
+}
+
+}  // namespace
