@@ -125,7 +125,9 @@ TEST_P(Peers, OfficeAndUnrtfSeeTheSameRows) {
     }
   }
   if (!QStandardPaths::findExecutable("unrtf").isEmpty()) {
-    expect_rows_in(rows, run("unrtf", {"--text", QString::fromStdString(fixture)}));
+    // unrtf writes the report's own code page (Latin-1), not UTF-8.
+    const std::string latin1 = run("unrtf", {"--text", QString::fromStdString(fixture)});
+    expect_rows_in(rows, QString::fromLatin1(latin1.data(), qsizetype(latin1.size())).toUtf8().toStdString());
     compared = true;
   }
   if (!compared) GTEST_SKIP() << "neither the office nor unrtf is installed";

@@ -168,6 +168,65 @@ TEST(PathRun, PrintsTheElementsOfAProgram) {
   EXPECT_GT(points, 0u);
 }
 
+// The move checks on the closed rounded rectangle (top edge at y = 60) with
+// a tool of radius 5: a move through the edge, one 3 above it, one 5.5 above
+// it (clear, within the search margin R + 1) and one far away.
+TEST(PathRun, MovesAreMeasuredByEveryMoveCheck) {
+  const std::string moves = testing::TempDir() + "/path_run_moves.txt";
+  {
+    FILE* f = std::fopen(moves.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("250 40 250 120\n230 63 270 63\n230 65.5 270 65.5\n0 500 10 500\n", f);
+    std::fclose(f);
+  }
+  const ToolRun r = path_run("--curve 2 --radius 5 --check-only --moves " + moves + " " + kContours);
+  ASSERT_EQ(r.exit_code, 0);
+  const auto lines = r.of("move");
+  ASSERT_EQ(lines.size(), 4u);
+  struct Expected {
+    double distance;
+    bool interferes, crosses;
+  } expected[] = {{0, true, true}, {3, true, false}, {5.5, false, false}, {9999, false, false}};
+  for (size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE(k);
+    const QJsonObject& m = lines[k];
+    for (const char* check : {"veriseg", "verisegu"}) {
+      EXPECT_NEAR(m[check].toObject()["distance"].toDouble(), expected[k].distance, 1e-9) << check;
+      EXPECT_EQ(m[check].toObject()["interferes"].toBool(), expected[k].interferes) << check;
+    }
+    EXPECT_NEAR(m["repass"].toDouble(), expected[k].distance, 1e-9);
+    EXPECT_EQ(m["crossing"].isObject(), expected[k].crosses);
+  }
+  EXPECT_NEAR(lines[0]["crossing"].toObject()["t"].toDouble(), 0.25, 1e-9);
+  EXPECT_GT(lines[0]["crossing"].toObject()["segment"].toInt(), 0);
+}
+
+// A program cutting through the rectangle's side at y = 30 and turning back:
+// its trajectory check finds the steps through the contour (distance 0) and
+// the retract check the turn at x = 320.
+TEST(PathRun, ProgramElementsAreCheckedAgainstTheContour) {
+  const std::string program = testing::TempDir() + "/path_run_across.iso";
+  {
+    FILE* f = std::fopen(program.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("G0 X180 Y30 Z0\nG1 X200 Y30 F100\nG1 X320 Y30\nG1 X250 Y30\n", f);
+    std::fclose(f);
+  }
+  const ToolRun r = path_run("--curve 2 --radius 5 --check-only --program " + program + " " + kContours);
+  ASSERT_EQ(r.exit_code, 0);
+  const auto trajectory = r.of("trajectory"), turns = r.of("turns");
+  ASSERT_EQ(trajectory.size(), 1u);
+  ASSERT_EQ(turns.size(), 1u);
+  EXPECT_EQ(trajectory[0]["min"].toDouble(), 0);
+  std::vector<int> records;
+  for (const auto& g : trajectory[0]["gouges"].toArray()) records.push_back(g.toObject()["record"].toInt());
+  EXPECT_EQ(records, (std::vector<int>{2, 3, 4}));
+  const QJsonArray at = turns[0]["at"].toArray();
+  ASSERT_EQ(at.size(), 1);
+  EXPECT_EQ(at[0].toArray()[0].toDouble(), 320);
+  EXPECT_EQ(at[0].toArray()[1].toDouble(), 30);
+}
+
 TEST(PathRun, RefusesWrongCommandLinesAndMissingFiles) {
   struct Case {
     std::string args;

@@ -519,6 +519,12 @@ int main(int argc, char** argv) {
       machining::TrajectoryReport r;
       std::vector<machining::ElementPoint> turns;
       frame::command_state().current_command = 169;
+      // A program's element names no contour: the check asks for the curve
+      // and the tool radius, answered with those of the command line.
+      if (e.index.contour_curve == 0) {
+        run.boxes().queue(rt::Bytes(std::to_string(o.curve)));
+        run.boxes().queue(rt::Bytes(json_number(*o.radius)));
+      }
       if (run.run("the trajectory check", [&] { r = machining::veritray(e.number); })) print_trajectory(e.number, r);
       frame::command_state().current_command = 170;
       if (run.run("the retract check", [&] { turns = machining::veriretro(e.number); })) print_turns(e.number, turns);
