@@ -1,34 +1,13 @@
 #include "cad_io/vda_write.h"
 
+#include "cad_io/vda_header.h"
+
 #include <cstdio>
 
 namespace cad_io {
 
 namespace {
 
-const char* const kHeader[21] = {
-    "ORVASK = HEADER / 20",
-    "************************************************************************",
-    "VDAFS VERSION      : 2.0",
-    "------------- DATA ABOUT SENDER ----------------------------------------",
-    "SENDING COMPANY: ORVASK",
-    "Sender'S NAME      : NONE",
-    "TELEPHONE NO.      : NONE",
-    "ADDRESS            :",
-    "SENDING SYSTEM     : ORVASK CAD",
-    "SENDING DATE       :",
-    "FILE NAME          :",
-    "------------- DATA ABOUT THE PART --------------------------------------",
-    "PROJECT name       : NONE",
-    "object Code        : NONE",
-    "VARIANT            : NONE",
-    "CONFIDENTIALITY    : NONE",
-    "DATE EFFECTIVE     :",
-    "------------- DATA ABOUT RECEIVER --------------------------------------",
-    "COMPANY name       : NONE",
-    "RECEIV. NAME/DEPT. : NONE",
-    "************************************************************************",
-};
 
 std::string padded(std::string s) {
   if (s.size() < 72) s.resize(72, ' ');
@@ -73,7 +52,7 @@ std::string vda_number(double value) {
 }
 
 void VdaWriter::header() {
-  for (int i = 0; i < 21; ++i) out_ += padded(kHeader[i]) + sequence(1000 + 10 * i) + "\r\n";
+  for (int i = 0; i < 21; ++i) out_ += padded(kVdaHeaderCards[i]) + sequence(1000 + 10 * i) + "\r\n";
   out_ += cards_.header_last + "\r\n";
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "cad_io/vda_header.h"
 #include "measurement/metrolog_order.h"
 #include "measurement/metrolog_results.h"
 #include "measurement/parameter_set.h"
@@ -78,32 +79,9 @@ bool contains(std::string_view s, std::string_view key) { return !key.empty() &&
 }  // namespace
 
 std::string vdafs_point_header() {
-  static const char* const lines[] = {
-      "ORVASK = HEADER / 20",
-      "",  // asterisks
-      "VDAFS VERSION      : 2.0",
-      "------------- DATA ABOUT SENDER ----------------------------------------",
-      "SENDING COMPANY: ORVASK",
-      "Sender'S NAME      : NONE",
-      "TELEPHONE NO.      : NONE",
-      "ADDRESS            :",
-      "SENDING SYSTEM     : ORVASK CAD",
-      "SENDING DATE       :",
-      "FILE NAME          :",
-      "------------- DATA ABOUT THE PART --------------------------------------",
-      "PROJECT name       : NONE",
-      "object Code        : NONE",
-      "VARIANT            : NONE",
-      "CONFIDENTIALITY    : NONE",
-      "DATE EFFECTIVE     :",
-      "------------- DATA ABOUT RECEIVER --------------------------------------",
-      "COMPANY name       : NONE",
-      "RECEIV. NAME/DEPT. : NONE",
-      "",  // asterisks
-  };
   std::string out;
   for (int i = 0; i < 21; ++i) {
-    std::string c = (i == 1 || i == 20) ? std::string(72, '*') : lines[i];
+    std::string c = cad_io::kVdaHeaderCards[i];
     c.append(72 - c.size(), ' ');
     out += c + card_number(100 + i) + "\r\n";
   }
