@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -134,6 +136,12 @@ TEST_P(Peers, OfficeAndUnrtfSeeTheSameRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, Peers,
-                         ::testing::Values(std::pair{"report_en.rtf", "2"}, std::pair{"report_es_lf.rtf", "1"}));
+                         ::testing::Values(std::pair{"report_en.rtf", "2"}, std::pair{"report_es_lf.rtf", "1"}),
+                         [](const auto& info) {
+                           std::string name = info.param.first;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
