@@ -25,14 +25,7 @@ class ArcTracing : public GeoTest, protected RecordingPicture {
  protected:
   ArcTracing() {
     machining::state() = {};
-    auto& v = view::state();
-    v.view_matrix = {};
-    v.view_matrix[1] = 1;
-    v.view_matrix[7] = -1;
-    v.view_matrix[10] = 1;
-    v.view_scale_x = v.view_scale_y = 1;
-    v.view_origin_x = v.view_origin_y = 0;
-    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    top_view_at_scale_1();
     auto& f = rt::files();
     f.close(5);
     if (rt::file_exists(machining::kSegmentsFile)) rt::kill(machining::kSegmentsFile);

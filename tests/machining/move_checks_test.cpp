@@ -31,14 +31,7 @@ class MoveChecks : public GeoTest, protected RecordingPicture {
  protected:
   MoveChecks() {
     machining::state() = {};
-    auto& v = view::state();
-    v.view_matrix = {};
-    v.view_matrix[1] = 1;
-    v.view_matrix[7] = -1;
-    v.view_matrix[10] = 1;
-    v.view_scale_x = v.view_scale_y = 1;
-    v.view_origin_x = v.view_origin_y = 0;
-    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    top_view_at_scale_1();
     frame::state().real_settings[frame::kVanishingLength] = 0.001;
   }
 

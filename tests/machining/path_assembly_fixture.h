@@ -38,14 +38,7 @@ class PathAssemblyTest : public GeoTest, protected RecordingPicture {
     for (auto k : {frame::kDrawPreliminaryPath, frame::kMarkClearLinks, frame::kMarkReversalPoints,
                    frame::kShowCleanupCounts, frame::kShowReversals})
       f.int_settings[k] = 0;
-    auto& v = view::state();
-    v.view_matrix = {};
-    v.view_matrix[1] = 1;
-    v.view_matrix[7] = -1;
-    v.view_matrix[10] = 1;
-    v.view_scale_x = v.view_scale_y = 1;
-    v.view_origin_x = v.view_origin_y = 0;
-    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    top_view_at_scale_1();
   }
 
   static double radius() { return geometry::model().current_radius; }

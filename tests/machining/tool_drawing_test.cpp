@@ -28,14 +28,7 @@ class ToolDrawing : public GeoTest, protected RecordingPicture {
   ToolDrawing() {
     correction::state() = {};
     machining::state() = {};
-    auto& v = view::state();
-    v.view_matrix = {};
-    v.view_matrix[1] = 1;    // surface x = world x
-    v.view_matrix[7] = -1;   // depth
-    v.view_matrix[10] = 1;   // surface up = world y
-    v.view_scale_x = v.view_scale_y = 1;
-    v.view_origin_x = v.view_origin_y = 0;
-    v.view_screen_centre_x = v.view_screen_centre_y = 0;
+    top_view_at_scale_1();
     frame::state().app_mode = 2;
     if (rt::file_exists(kScratch)) rt::kill(kScratch);
   }

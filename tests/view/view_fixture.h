@@ -80,6 +80,19 @@ inline void front_view_at_scale_1() {
   v.view_screen_centre_x = v.view_screen_centre_y = 0;
 }
 
+// A top view at scale 1 centred on the origin: surface x is world x, surface
+// up is world y, world z is depth.
+inline void top_view_at_scale_1() {
+  auto& v = view::state();
+  v.view_matrix = {};
+  v.view_matrix[1] = 1;
+  v.view_matrix[7] = -1;
+  v.view_matrix[10] = 1;
+  v.view_scale_x = v.view_scale_y = 1;
+  v.view_origin_x = v.view_origin_y = 0;
+  v.view_screen_centre_x = v.view_screen_centre_y = 0;
+}
+
 class ViewTest : public AppTest, protected RecordingPicture {
  protected:
   using RecordingPicture::lines;  // the line controls, not AppTest's lines()

@@ -562,16 +562,6 @@ int usage() {
   return 2;
 }
 
-// Copies the temp folder's files into `dir`.
-void keep_files(const toolkit::Session& run, const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  const fs::path temp = run.host(std::string(frame::kTempFolder));
-  for (const auto& entry : fs::directory_iterator(temp, ec))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
-  if (ec) std::fprintf(stderr, "contour-run: cannot keep the files in %s\n", dir.string().c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -616,7 +606,7 @@ int main(int argc, char** argv) {
   }
   if (!keep.empty()) {
     rt::files().close_all();
-    keep_files(run, keep);
+    if (!run.keep_temp_files(keep)) std::fprintf(stderr, "contour-run: cannot keep the files in %s\n", keep.c_str());
   }
   return 0;
 }

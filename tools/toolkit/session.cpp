@@ -70,6 +70,16 @@ void Session::put_file(const std::filesystem::path& from, const std::string& pro
   std::filesystem::copy_file(from, host(program_path), std::filesystem::copy_options::overwrite_existing);
 }
 
+bool Session::keep_temp_files(const std::filesystem::path& dir) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path temp = host(std::string(frame::kTempFolder));
+  for (const auto& entry : fs::directory_iterator(temp, ec))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
 std::vector<std::string> Session::messages_since(size_t from) const {
   std::vector<std::string> out;
   for (size_t i = from; i < boxes_->count(); ++i) {

@@ -47,6 +47,9 @@ class Session {
   std::filesystem::path host(const std::string& program_path) const;
   // Copies a host file to a program path (overwriting).
   void put_file(const std::filesystem::path& from, const std::string& program_path) const;
+  // Copies the working files of the temp folder into the host folder `dir`
+  // (made when missing); false when a copy failed.
+  bool keep_temp_files(const std::filesystem::path& dir) const;
 
   platform::ScriptedDialogs& boxes() { return *boxes_; }
   // The texts (UTF-8) of the message boxes shown from box number `from` on.
