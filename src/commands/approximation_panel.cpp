@@ -82,7 +82,9 @@ bool read_contour_program(rt::Trap& t) {
   if (frame::compensation_mode(s.app_mode)) {
     s.int_settings[frame::kToolPathElementCount] = s.int_settings[frame::kToolPathRecordCount] = 0;
     s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kRegisteredCurveCount] = 0;
-    g.curve_count = 0;
+    // The store's row follows: the new contour must land in row 1, not
+    // after the curves just dropped.
+    g.curve_count = g.store_curve_count = 0;
   }
   const int before = s.int_settings[frame::kToolPathElementCount];
   cad_io::state().operation_cancelled = 0;
@@ -108,8 +110,9 @@ bool read_contour_program(rt::Trap& t) {
     whole_contour_flag() = r.tail.whole_curve;
     if (s.transform_active != 1) r.tail.job_mark = 0;
   });
-  t([&] { cad_io::fit_view()(); });
-  t([&] { cad_io::fit_view()(); });
+  // Fitted to what the repaint draws now (the contour and its tool), not to
+  // what was drawn before the read.
+  t([&] { cad_io::paint_fitted(); });
   return false;
 }
 

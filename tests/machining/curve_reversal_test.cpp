@@ -21,6 +21,7 @@
 #include "frame/state.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/nearest.h"
 #include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/sampling.h"
@@ -429,6 +430,38 @@ TEST_F(ContourPanelRead, CommandFiftyThreeTurnsAContourJustReadFromAProgram) {
   for (size_t k = boxes; k < drive.boxes().count(); ++k) ADD_FAILURE() << rt::to_utf8(drive.boxes().asked(k).text());
   EXPECT_NE(machining::state().tool_side, side);
   EXPECT_NE(geometry::model().curve_state_table.at(9, curve), 0);
+}
+
+// A second program read by the panel replaces the first contour: curve 1 is
+// the new outline in every table, and it can be turned round at once.
+TEST_F(ContourPanelRead, ASecondProgramBecomesCurveOneInEveryTable) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 3;
+  geometry::Model& g = geometry::model();
+  drive.write_text("c:\\K_T_R\\temp\\first.iso", "G0 X0 Y0\nG1 X100\nG1 Y60\nG1 X0\nG1 Y0\n");
+  drive.write_text("c:\\K_T_R\\temp\\second.iso", "G0 X0 Y0\nG1 X40\nG1 Y30\nG1 X0\nG1 Y0\n");
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\first.iso"));
+  commands::contour_panel_click(1);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\second.iso"));
+  commands::contour_panel_click(1);
+  const size_t boxes = drive.boxes().count();
+  EXPECT_EQ(g.curve_count, 1);
+  EXPECT_EQ(g.store_curve_count, 1);
+  EXPECT_GE(g.curve_table.last_curve(), 1);
+  EXPECT_GE(g.curve_state_table.last_curve(), 1);
+  frame::command_state().current_command = 53;
+  commands::tratamiento();
+  for (size_t k = boxes; k < drive.boxes().count(); ++k) ADD_FAILURE() << rt::to_utf8(drive.boxes().asked(k).text());
+  // The stored curve 1 is the second outline, not the first.
+  auto distance_to_curve = [](double x, double y) {
+    geometry::CoefficientArray c;
+    std::vector<int> orders;
+    double u = 0, d = 0, nx = 0, ny = 0, nz = 0;
+    geometry::pto_sobre_curv(x, y, 0, 1, u, d, 1e-6, c, orders, 0, nx, ny, nz);
+    return d;
+  };
+  EXPECT_NEAR(distance_to_curve(40, 30), 0, 1e-6);
+  EXPECT_GT(distance_to_curve(100, 60), 50);
 }
 
 }  // namespace
