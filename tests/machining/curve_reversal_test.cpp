@@ -30,6 +30,8 @@
 #include "machining/jobs.h"
 #include "machining/state.h"
 #include "runtime/files.h"
+#include "view/projection.h"
+#include "view/state.h"
 
 namespace {
 
@@ -462,6 +464,15 @@ TEST_F(ContourPanelRead, ASecondProgramBecomesCurveOneInEveryTable) {
   };
   EXPECT_NEAR(distance_to_curve(40, 30), 0, 1e-6);
   EXPECT_GT(distance_to_curve(100, 60), 50);
+  // The view is fitted to the new outline: both corners on the screen, the
+  // outline a good part of its width.
+  const view::State& v = view::state();
+  const auto a = view::project(0, 0, 0), b = view::project(40, 30, 0);
+  for (const auto& p : {a, b}) {
+    EXPECT_GE(p.x, v.view_screen_centre_x - v.view_screen_width / 2);
+    EXPECT_LE(p.x, v.view_screen_centre_x + v.view_screen_width / 2);
+  }
+  EXPECT_GT(std::fabs(b.x - a.x), v.view_screen_width / 4);
 }
 
 }  // namespace
