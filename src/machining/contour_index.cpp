@@ -4,12 +4,11 @@
 #include <cmath>
 #include <string_view>
 
-#include "forms/forms.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/state.h"
-#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/state.h"
@@ -176,9 +175,8 @@ void contour_files_changed() { held().stale = true; }
 
 void report_contour_fault(const ContourFileFault& fault) {
   // texts: 6909 6911
-  platform::msgbox(frame::text(6909) + frame::temp_path(fault.file) + frame::text(6911) +
-                       frame::formato(double(fault.record), ""),
-                   platform::kOkOnly, forms::main_window_caption());
+  frame::show_message(frame::text(6909) + frame::temp_path(fault.file) + frame::text(6911) +
+                      frame::formato(double(fault.record), ""));
 }
 
 }  // namespace machining
