@@ -102,7 +102,9 @@ TrajectoryReport measure_trajectory(const ContourIndex& c, const std::vector<Ele
       }
       return true;
     });
-    if (!gouges(gouge_distance, lim.gouge_radius)) continue;
+    // No segment within reach is no gouge, however large the tool: the 9999
+    // the search starts from is no distance.
+    if (gouge_segment == 0 || !gouges(gouge_distance, lim.gouge_radius)) continue;
     TrajectoryGouge g = held;
     g.record = p.record;
     g.x = p.x, g.y = p.y, g.z = p.z;
