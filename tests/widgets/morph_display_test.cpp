@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLCDNumber>
 #include <QPaintEvent>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -153,6 +154,62 @@ TEST(MorphDisplayRendering, LitUnlitAndNegativeSegments) {
   EXPECT_NE(shaded, cyan);
   EXPECT_NE(shaded, black);
   EXPECT_EQ(qRed(shaded), qGreen(shaded));
+}
+
+// The 19 drawable characters light the segments Qt's own seven-segment
+// display lights, each sampled at the segments' middles.
+TEST(MorphDisplayRendering, EveryCharacterLightsWhatQLCDNumberLights) {
+  QLCDNumber lcd(1);
+  lcd.setFrameShape(QFrame::NoFrame);
+  lcd.setSegmentStyle(QLCDNumber::Flat);
+  lcd.resize(60, 100);
+  QPalette pal = lcd.palette();
+  pal.setColor(QPalette::WindowText, Qt::black);
+  pal.setColor(QPalette::Window, Qt::white);
+  lcd.setPalette(pal);
+  lcd.setAutoFillBackground(true);
+  auto lcd_image = [&](QChar c) {
+    lcd.display(QString(c));
+    QImage img(60, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    lcd.render(&img);
+    return img;
+  };
+  // Qt's segment middles, from the box of a lit 8.
+  const QImage eight = lcd_image(QLatin1Char('8'));
+  QRect box;
+  for (int y = 0; y < eight.height(); ++y)
+    for (int x = 0; x < eight.width(); ++x)
+      if (qGray(eight.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  ASSERT_GT(box.height(), 40);
+  const int mx = box.center().x(), h = box.height() - 1;
+  const QPoint qt_middles[7] = {{mx, box.top() + 1},           {box.right() - 1, box.top() + h / 4},
+                                {box.right() - 1, box.top() + 3 * h / 4}, {mx, box.bottom() - 1},
+                                {box.left() + 1, box.top() + 3 * h / 4},  {box.left() + 1, box.top() + h / 4},
+                                {mx, box.center().y()}};
+
+  MorphDisplay d;
+  d.resize(60, 60);
+  d.set(MorphProperty::NumDigits, 1);
+  d.set(MorphProperty::ShowBurnIn, false);
+  d.set(MorphProperty::ShowExponent, false);
+  d.set(MorphProperty::SegmentHeight, 12);
+  d.set(MorphProperty::SegmentWidth, 4);
+  const QRect cell = d.cellRect(0);
+  const auto places = widgets::segment_places(2, cell.left(), cell.top(), 12, 4, 0);
+  const QString chars = QStringLiteral("0123456789 -ABCDEFP");
+  for (const QChar c : chars) {
+    const QImage qt = lcd_image(c);
+    d.display(QString(c));
+    QString qt_lit, lit;
+    for (int s = 0; s < 7; ++s) {
+      const auto& p = places[size_t(s)];
+      const QPoint middle = p.region == 7 ? QPoint(p.x + 5, p.y + 1) : QPoint(p.x + 1, p.y + 5);
+      lit += d.image().pixel(middle) == rgb_of(0xFFFF00) ? QLatin1Char('1') : QLatin1Char('0');
+      qt_lit += qGray(qt.pixel(qt_middles[s])) < 128 ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    EXPECT_EQ(lit, qt_lit) << "character '" << c.toLatin1() << "'";
+  }
 }
 
 TEST(MorphDisplayRendering, BorderAndRoundedCorner) {
