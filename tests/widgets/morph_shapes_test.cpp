@@ -124,7 +124,9 @@ TEST(MorphGradient, TheArithmeticOfTheRamp) {
     const widgets::GradientPlan p = widgets::plan_gradient(c.w, c.h, c.angle, c.middle_out);
     EXPECT_EQ(p.phi, c.phi) << c.angle;
     EXPECT_EQ(p.quadrant, c.quadrant) << c.angle;
-    if (c.n) EXPECT_EQ(p.n, c.n) << c.w << "x" << c.h << " at " << c.angle;
+    if (c.n) {
+      EXPECT_EQ(p.n, c.n) << c.w << "x" << c.h << " at " << c.angle;
+    }
     EXPECT_EQ(p.swap_middle_out, c.swap_middle) << c.angle;
     EXPECT_EQ(p.swap_quadrant, c.swap_quadrant) << c.angle;
   }
