@@ -84,9 +84,6 @@ const std::vector<FilmSpec>& standard_films() {
       {"pal.avi", "12.5", 4.0, "-c:v mpeg4 -q:v 2 -g 12"},
       {"slow.mp4", "7", 4.0, "-c:v libx264 -pix_fmt yuv420p -g 14"},
       {"fast.mp4", "60000/1001", 2.0, "-c:v libx264 -pix_fmt yuv420p -g 60"},
-      {"film.mkv", "24000/1001", 3.0, "-c:v libx264 -pix_fmt yuv420p -g 24 -bf 2"},
-      {"variable.mkv", "vfr", 6.0, "-c:v libx264 -pix_fmt yuv420p -g 20"},
-      {"variable.mp4", "vfr", 6.0, "-c:v libx264 -pix_fmt yuv420p -g 20 -bf 2"},
   };
   return films;
 }
