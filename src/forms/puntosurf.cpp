@@ -9,10 +9,17 @@ PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf") {
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->addItems({QStringLiteral("Superficie"), QStringLiteral("Borde")});
   Combo1->setGeometry(8, 8, 104, 24);
-  MorphDisplay1 = new QLCDNumber(this);
+  MorphDisplay1 = new widgets::MorphDisplay(this);
   MorphDisplay1->setObjectName(QStringLiteral("MorphDisplay1"));
-  MorphDisplay1->setSegmentStyle(QLCDNumber::Flat);
-  MorphDisplay1->setGeometry(112, 40, 73, 40);
+  // The counter's stored settings: two cells of tall rectangles, no burn-in.
+  MorphDisplay1->readProperties(widgets::MapPropertyBag({{QStringLiteral("NumDigits"), 2},
+                                                         {QStringLiteral("SegmentHeight"), 20},
+                                                         {QStringLiteral("SegmentWidth"), 4},
+                                                         {QStringLiteral("ShowBurnIn"), false},
+                                                         {QStringLiteral("XOffset"), 7},
+                                                         {QStringLiteral("BurnInColor"), 0x004000}}));
+  // Tall enough for a cell of 2 x 20 + 3 x 4 - 4 pixels below the 5 of YOffset.
+  MorphDisplay1->setGeometry(112, 40, 73, 58);
   const char* captions[] = {"Medir", "Borrar", "Terminar"};
   for (int i = 0; i < 3; ++i) {
     auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);

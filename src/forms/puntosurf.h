@@ -4,11 +4,11 @@
 // points measured (MorphDisplay1) and its buttons Command1(0) to (2).
 
 #include <QComboBox>
-#include <QLCDNumber>
 #include <QPushButton>
 #include <map>
 
 #include "forms/side_forms.h"
+#include "widgets/morph_display.h"
 
 namespace forms {
 
@@ -17,7 +17,7 @@ class PuntosurfForm : public SideForm {
  public:
   PuntosurfForm();
   QComboBox* Combo1;
-  QLCDNumber* MorphDisplay1;
+  widgets::MorphDisplay* MorphDisplay1;
   std::map<int, QPushButton*> Command1;
 };
 
