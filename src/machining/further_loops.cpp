@@ -394,12 +394,19 @@ bool search_further_loops(int curve) {
   if (curve < 1 || curve > st.last_curve() || st.width() < 17 || st.at(field, curve) != 0) return false;
   // Without sampled points of its own the curve has nothing to search yet.
   if (st.at(8, curve) != 1) return false;
+  // The side searched decides which list the copy takes: with its own field
+  // at 0 that is the curve's own points, whatever the other side stored.
+  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
+  geometry::numerics().tool_side_sign = m.tool_side_sign;
   bool copied = false;
   if (!t([&] { copied = copy_cached_points(curve); }) || !copied) return false;
+  // A list the split refuses leaves no steps: the segment files of an
+  // earlier contour are never searched for this curve.
+  m.segment_count = 0;
   m.whole_curve_split = 1;
   const bool split = t([] { tramossolo(); });
   m.whole_curve_split = 0;
-  if (!split || !t([] { cuadricula(); })) return false;
+  if (!split || m.segment_count == 0 || !t([] { cuadricula(); })) return false;
   t([] { otros_lazos(); });
   if (m.further_loop_found != 1) return false;
   // texts: 922

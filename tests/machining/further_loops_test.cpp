@@ -208,6 +208,67 @@ TEST_F(FurtherLoops, ACrossingAtTheStartOfTheCrossedSegmentGoesOnAfterIt) {
   EXPECT_NEAR((at + 1)->y, -1.001, 1e-9);
 }
 
+// The points as they are, each with the right-hand normal of the chord
+// through its neighbours.
+std::vector<ListPoint> corners(const std::vector<Vertex>& v) {
+  std::vector<ListPoint> out;
+  for (size_t n = 0; n < v.size(); ++n) {
+    const Vertex& a = v[n == 0 ? 0 : n - 1];
+    const Vertex& b = v[std::min(n + 1, v.size() - 1)];
+    const double dx = b[0] - a[0], dy = b[1] - a[1], l = std::hypot(dx, dy);
+    out.push_back({v[n][0], v[n][1], 0, 1, dy / l, -dx / l, 0, 7, 1});
+  }
+  return out;
+}
+
+// Contours on which a walk that may take a crossing again goes round for
+// ever: it ends once no crossing is left that it has not taken, or stops
+// after as many crossings as the contour has segments.
+TEST_F(FurtherLoops, NoCrossingIsTakenTwice) {
+  ASSERT_TRUE(started);
+  struct Case {
+    std::vector<Vertex> v;
+    int side_sign;
+    LoopWalk::Stop stop;
+    int crossings;
+  };
+  const Case cases[] = {
+      {{{1.5, 1}, {1.5, 0.5}, {2, 4}, {3.5, 2.5}, {3.5, 2}, {0.5, 0.5}}, -1, LoopWalk::kEnded, 3},
+      {{{0.25, 0.75}, {0, 1}, {0.75, 2.75}, {0, 0.5}, {1.5, 3}, {1, 2}}, -1, LoopWalk::kEnded, 3},
+      {{{4, 3}, {4, 1.5}, {2, 2}, {3.5, 4}, {3, 0}, {3.5, 1.5}, {3, 3}, {1, 2.5}, {4, 2.5}}, 1,
+       LoopWalk::kTooManyCrossings, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v.size());
+    const LoopWalk w = walk(corners(c.v), c.side_sign);
+    EXPECT_EQ(w.stop, c.stop);
+    EXPECT_EQ(w.crossings, c.crossings);
+  }
+}
+
+TEST_F(FurtherLoops, AWalkThatStopsKeepsTheCurvesOwnPoints) {
+  ASSERT_TRUE(started);
+  const int c = stored_curve({{4, 3}, {4, 1.5}, {2, 2}, {3.5, 4}, {3, 0}, {3.5, 1.5}, {3, 3}, {1, 2.5}, {4, 2.5}});
+  auto& st = geometry::model().curve_state_table;
+  const int before = geometry::numerics().sampled_line_count;
+  machining::state().whole_curve_split = 1;
+  machining::split_contour(corners({{4, 3}, {4, 1.5}, {2, 2}, {3.5, 4}, {3, 0}, {3.5, 1.5}, {3, 3}, {1, 2.5}, {4, 2.5}}));
+  machining::state().whole_curve_split = 0;
+  machining::cuadricula();
+  drive.write_text(kList, "own points\n");
+  const size_t boxes = drive.boxes().count();
+  machining::state().tool_side = 1;
+  machining::otros_lazos();
+  ASSERT_EQ(drive.boxes().count(), boxes + 1);
+  EXPECT_EQ(drive.boxes().records().back().text(),
+            frame::text(6895) + std::to_string(c) + frame::text(6896));
+  EXPECT_EQ(machining::state().further_loop_found, 0);
+  EXPECT_EQ(st.at(11, c), -1);
+  EXPECT_EQ(st.at(13, c), 0);
+  EXPECT_EQ(geometry::numerics().sampled_line_count, before);
+  EXPECT_EQ(drive.read(kList), "own points\r\n");
+}
+
 TEST_F(FurtherLoops, TheWalkDrawsItsSegmentsAndCrossings) {
   ASSERT_TRUE(started);
   frame::state().int_settings[frame::kCurrentCurve] = 0;
