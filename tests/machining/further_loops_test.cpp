@@ -350,7 +350,8 @@ TEST_F(FurtherLoops, ACurveWithoutCrossingsIsMarkedSearched) {
   // The job's list is the curve's own points; the walk wrote each once.
   const std::vector<std::string> list = lines_of(kList), walked = lines_of(kWalked);
   EXPECT_EQ(list.size(), size_t(st.at(10, c) - st.at(9, c) + 1));
-  EXPECT_GE(walked.size(), list.size());
+  ASSERT_FALSE(walked.empty());
+  for (const std::string& l : walked) EXPECT_NE(l.find(",0,30000,"), std::string::npos) << l;
   EXPECT_EQ(list.front().size(), 202u);
 }
 
