@@ -148,10 +148,11 @@ class Walk {
       end_u = seg.end_u;
       if (pending.on) enter(d, pending.s, a, na, b, nb);
       if (d == -1) {
-        // Walking backwards: A is the record's end; Z and U stay where the
-        // record has them.
+        // Walking backwards: A is the record's end, with its own normal, so
+        // that every point carries its normal negated; Z and U stay where
+        // the record has them.
         std::swap(a.x, b.x), std::swap(a.y, b.y);
-        na = nb;
+        std::swap(na, nb);
       }
       if (!pending.on && seg.element != previous_element) ++element_counter;
       if (!put_point(a, na, element_counter, seg.start_u)) return std::move(out_);

@@ -196,7 +196,7 @@ TEST_F(FurtherLoops, ACrossingAtTheStartOfTheCrossedSegmentGoesOnAfterIt) {
   ASSERT_TRUE(started);
   // The downward edge has a point of its own at (6.3, 0): two of its
   // segments meet the walked one there, at the same t.
-  const LoopWalk w = walk(polyline({{0, 0}, {10.5, 0}, {10.5, 4}, {6.3, 4}, {6.3, -4.5}, {14.5, -4.5}}), 1);
+  const LoopWalk w = walk(polyline({{0, 0}, {10.5, 0}, {10.5, 4}, {6.3, 4}, {6.3, -4}, {14.5, -4}}), 1);
   ASSERT_EQ(w.crossings, 1);
   const auto at = std::find_if(w.points.begin(), w.points.end(),
                                [](const ListPoint& p) { return std::hypot(p.x - 6.3, p.y) < 1e-9; });
