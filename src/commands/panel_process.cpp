@@ -82,7 +82,8 @@ void rename_process(rt::Trap& t) {
   std::vector<std::pair<int64_t, ProcessHeaderRecord>> headers;
   t([&] { headers = catalogue_headers(); });
   if (m.chosen_process_index >= 0 && size_t(m.chosen_process_index) < headers.size()) {
-    auto [record, rec] = headers[size_t(m.chosen_process_index)];
+    const int64_t record = headers[size_t(m.chosen_process_index)].first;
+    ProcessHeaderRecord rec = headers[size_t(m.chosen_process_index)].second;
     platform::InputBox box;
     // texts: 3546
     box.prompt = frame::text(3546);

@@ -106,6 +106,10 @@ struct State {
   // regs44prev.tad records.
   int current_repass = 0, job_pass_count = 0;
   int prev_pls_record_count = 0;
+
+  // The further-loop search: 1 when its last walk took a crossing and
+  // stored a loop-free path.
+  int further_loop_found = 0;
 };
 
 State& state();

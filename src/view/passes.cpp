@@ -160,8 +160,12 @@ void dibrepaso() {
       f.open_random(machining::kContourRecordsFile, machining::kContourRecordsPath, machining::kContourRecord);
     });
     m.contour_point_count = 0;
-    for (const auto& [p, line] : pass_points(list, from, to))
-      t([&] { machining::graba34(p[1], p[2], p[3], 0, 0, 0, 0, 0, 0, 0, int32_t(line)); });
+    // Clang before 16 captures no structured binding: the pair by name.
+    for (const auto& point : pass_points(list, from, to))
+      t([&] {
+        const Vec3& p = point.first;
+        machining::graba34(p[1], p[2], p[3], 0, 0, 0, 0, 0, 0, 0, int32_t(point.second));
+      });
     for (int r = 1; r <= m.contour_point_count; ++r) {
       t([&] {
         const auto rec = machining::contour_point_layout.decode(f.get(machining::kContourRecordsFile, r));

@@ -451,7 +451,9 @@ void Dispatch::open_selection_files() {
   const std::pair<int, frame::TempFile> files[] = {{kSelPoints, kSelectedPointsPath},   {kSelCurves, kSelectedCurvesPath},
                                                {kSelCurvesB, kSelectedCurvesBPath}, {kSelPaths, kSelectedPathsPath},
                                                {kSelGuides, kSelectedGuidesPath}};
-  for (const auto& [n, path] : files) {
+  for (const auto& file : files) {
+    const int n = file.first;
+    const frame::TempFile& path = file.second;
     t_([&] { f.close(n); });
     t_([&] { f.open_random(n, path, 4); });
   }

@@ -371,3 +371,49 @@ TEST(ContourRun, ExtractsBothContoursWithTheirArcRadii) {
     for (size_t k = 0; k + 1 < radii.size(); ++k) EXPECT_NEAR(radii[k], c.radius, 0.03 * c.radius) << k;
   }
 }
+
+// The job driver's further-loop search: a line that loops back over itself
+// gets a loop-free path per side, told once (text 922) and stored in fields
+// 11 to 16; a side searched is not searched again; the open line-arc-line
+// contour has no crossing and is marked searched.
+TEST(ContourRun, FurtherLoopsAreSearchedOncePerSide) {
+  const ToolRun r = contour_run("--vda " + std::string(TOOLS_FIXTURES) + "/alpha.vda",
+                                "contour 1\nside 1\nloops\nloops\nside 2\nloops\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 6u);
+  auto loops = [&](size_t action) {
+    const auto l = of_kind(r.actions[action], "loops");
+    return l.size() == 1 ? l[0] : QJsonObject();
+  };
+  auto told = [&](size_t action) {
+    int n = 0;
+    for (const QJsonObject& m : of_kind(r.actions[action], "message")) n += m["text"].toString().toStdString() == spanish_text(922);
+    return n;
+  };
+  const QJsonObject first = loops(2), again = loops(3), other = loops(5);
+  EXPECT_TRUE(first["found"].toBool());
+  EXPECT_GT(first["crossing_marks"].toInt(), 0);
+  EXPECT_EQ(told(2), 1);
+  const QJsonArray f1 = first["fields"].toArray();
+  ASSERT_EQ(f1.size(), 6);
+  EXPECT_EQ(f1[0].toInt(), 1);
+  EXPECT_EQ(f1[1].toInt(), 0);
+  EXPECT_GT(f1[2].toInt(), 0);
+  EXPECT_GE(f1[3].toInt(), f1[2].toInt());
+  EXPECT_FALSE(again["found"].toBool());
+  EXPECT_EQ(told(3), 0);
+  EXPECT_EQ(again["fields"].toArray(), f1);
+  EXPECT_TRUE(other["found"].toBool());
+  const QJsonArray f2 = other["fields"].toArray();
+  ASSERT_EQ(f2.size(), 6);
+  EXPECT_EQ(f2[1].toInt(), 1);
+  EXPECT_EQ(f2[4].toInt(), f1[3].toInt() + 1);
+
+  const ToolRun plain = contour_run("--vda " + kContours, "contour 1\nside 1\nloops\n");
+  ASSERT_EQ(plain.exit_code, 0);
+  ASSERT_EQ(plain.actions.size(), 3u);
+  const auto l = of_kind(plain.actions[2], "loops");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_FALSE(l[0]["found"].toBool());
+  EXPECT_EQ(l[0]["fields"].toArray()[0].toInt(), -1);
+}

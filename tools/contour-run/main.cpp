@@ -19,6 +19,7 @@
 //   arc MODE SX SY Z CX CY EX EY [s23= s24= s44= s47= s60= s75= s78= nc= sign= clockwise= record=]
 //   draw                        the tool drawing on a recording surface
 //   job                         a machining job (command 39)
+//   loops                       the job driver's further-loop search on the contour and side
 // Exits 2 on a wrong command line, 1 when the program ended or the reader
 // refused FILE; a wrong script line prints a message and the run goes on.
 
@@ -49,6 +50,7 @@
 #include "geometry/store.h"
 #include "machining/arc_tracing.h"
 #include "machining/contour_records.h"
+#include "machining/further_loops.h"
 #include "machining/path_records.h"
 #include "machining/jobs.h"
 #include "machining/state.h"
@@ -494,6 +496,28 @@ void job(toolkit::Session& run) {
   print_point_files();
 }
 
+// The job driver's further-loop search on the contour and side in force:
+// {"kind":"loops", found, crossings drawn, fields [11..16] of the curve}.
+void loops(toolkit::Session& run) {
+  const int c = std::abs(frame::state().int_settings[frame::kCurrentCurve]);
+  bool found = false;
+  size_t marks = 0;
+  {
+    RecordedPicture picture;
+    run.run("the further-loop search", [&] { found = machining::search_further_loops(c); });
+    for (const view::Primitive& p : picture.canvas.ops) marks += p.kind == view::Primitive::kCircle ? 1 : 0;
+  }
+  const auto& st = geometry::model().curve_state_table;
+  std::vector<std::string> fields;
+  if (c >= 1 && c <= st.last_curve() && st.width() >= 17)
+    for (int k = 11; k <= 16; ++k) fields.push_back(std::to_string(st.at(k, c)));
+  Line("loops")
+      .boolean("found", found)
+      .integer("crossing_marks", static_cast<long long>(marks))
+      .raw("fields", toolkit::json_array(fields))
+      .print();
+}
+
 // ---------------------------------------------------------------- the script
 
 void run_line(toolkit::Session& run, const std::string& line) {
@@ -552,6 +576,8 @@ void run_line(toolkit::Session& run, const std::string& line) {
     draw(run);
   } else if (action == "job") {
     job(run);
+  } else if (action == "loops") {
+    loops(run);
   } else {
     wrong();
   }
