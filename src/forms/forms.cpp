@@ -245,7 +245,7 @@ VorlanForm::VorlanForm() {
   resize(1200, 800);
 }
 
-VorlanForm::~VorlanForm() = default;
+VorlanForm::~VorlanForm() { remove_option_panel_filters(*this); }
 
 void VorlanForm::set_picture(view::DrawingSurface* surface, QWidget* widget) {
   Picture1 = surface;

@@ -158,8 +158,17 @@ class SurfaceMoves : public QObject {
 
 }  // namespace
 
+// The name the panels' event filters carry, so that they can be found again.
+constexpr char kPanelFilterName[] = "option_panel_filter";
+
+void remove_option_panel_filters(VorlanForm& v) {
+  // Deleting a filter takes it off every object it watches.
+  for (QObject* f : v.findChildren<QObject*>(QString::fromLatin1(kPanelFilterName), Qt::FindDirectChildrenOnly)) delete f;
+}
+
 void build_option_panels(VorlanForm& v) {
   auto* events = new PanelEvents(v);
+  events->setObjectName(QString::fromLatin1(kPanelFilterName));
   QGroupBox* sections = v.opciones_frame.at(0);
   QGroupBox* twin = v.opciones_frame.at(1);
   sections->setTitle(QStringLiteral("Opciones_secciones"));
@@ -287,7 +296,11 @@ void build_option_panels(VorlanForm& v) {
 }
 
 void watch_surface_moves(VorlanForm& v) {
-  if (v.picture_widget()) v.picture_widget()->installEventFilter(new SurfaceMoves(v));
+  if (v.picture_widget()) {
+    auto* moves = new SurfaceMoves(v);
+    moves->setObjectName(QString::fromLatin1(kPanelFilterName));
+    v.picture_widget()->installEventFilter(moves);
+  }
 }
 
 void opciones_Check1_Click(int index) {

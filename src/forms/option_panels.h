@@ -36,6 +36,9 @@ std::optional<double> typed_scale(const rt::Bytes& text);
 // Creates the panels' controls with their design values (run once by the
 // window's constructor).
 void build_option_panels(VorlanForm& v);
+// Deletes the panels' event filters, which read the window's control maps:
+// the window's destructor calls it before those maps go.
+void remove_option_panel_filters(VorlanForm& v);
 // A drop of a panel on the drawing surface moves the panel there (run when
 // the surface is placed in the window).
 void watch_surface_moves(VorlanForm& v);
