@@ -22,6 +22,7 @@
 #include "machining/path_writers.h"
 #include "machining/curve_reversal.h"
 #include "machining/contour_extraction.h"
+#include "machining/contour_index.h"
 #include "machining/contour_segments.h"
 #include "machining/state.h"
 #include "machining/tool_path.h"
@@ -286,6 +287,13 @@ void opciones_mecanizado(int& result) {
     m.active_range_first_segment = rec.head.first_segment;
     m.active_range_last_segment = rec.head.last_segment;
   });
+  // A closed contour is prepared from its start point round to it again: the
+  // segments that bound its range, which the lead lines start beside, are
+  // the first and the last of the loop.
+  if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
+    m.active_range_first_segment = 1;
+    m.active_range_last_segment = contour_index().segment_records();
+  }
   const double kept_radius = g.current_radius;
   struct Restore {
     double& radius;

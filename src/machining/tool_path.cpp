@@ -711,7 +711,11 @@ void Operation::closing() {
   State& m = state();
   rt::FileTable& files = rt::files();
   end_preliminary_path();
-  ++m.prev_tad_record;
+  // The group left open holds the records after the last closed group
+  // (eleven in the first, ten in each later one); when the last record closed
+  // a group it holds none and is not counted.
+  const int covered = m.prev_tad_record >= 1 ? 11 + 10 * (m.prev_tad_record - 1) : 0;
+  if (m.prev_tad_record == 0 || m.prev_path_record_count > covered) ++m.prev_tad_record;
   // Boxes over groups of twenty regs44prev.tad records.
   {
     const int ch = files.free_number();
