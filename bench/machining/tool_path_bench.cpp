@@ -1,8 +1,7 @@
-// The tool path of one operation (prepared contour to the assembled
-// reg44.dat element, offscreen) on a closed 10,000-segment contour with tool
-// radius 5, beside Clipper's offset of the same polygon (ClipperOffset, round
-// joins, arc tolerance 0.0005); and the new-segment check per path record on
-// contours of 1,000, 10,000 and 30,000 segments.
+// Clipper's offset of a closed 10,000-segment polygon with tool radius 5
+// (ClipperOffset, round joins, arc tolerance 0.0005), the figure the tool
+// path of one operation is measured against, and the new-segment check per
+// path record on contours of 1,000, 10,000 and 30,000 segments.
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -20,7 +19,6 @@
 #include "machining/contour_segments.h"
 #include "machining/state.h"
 #include "machining/tool_path.h"
-#include "view/state.h"
 
 namespace {
 
@@ -60,23 +58,6 @@ std::vector<machining::ListPoint> set_up(int segments) {
   machining::state().tool_side = 1;
   return pts;
 }
-
-void BM_ToolPathOfOneOperation(benchmark::State& state) {
-  set_up(int(state.range(0)));
-  int records = 0;
-  for (auto _ : state) {
-    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
-    frame::state().int_settings[frame::kToolPathElementCount] = 0;
-    double in = 2, out = 2;
-    int zones = 0;
-    const machining::OperationOutcome o = machining::mecaniza(in, out, 0, 1, zones, 0);
-    benchmark::DoNotOptimize(o);
-    records = frame::state().int_settings[frame::kToolPathRecordCount];
-  }
-  state.counters["records"] = records;
-  state.counters["path_segments"] = view::state().path_segment_count;
-}
-BENCHMARK(BM_ToolPathOfOneOperation)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ClipperOffset(benchmark::State& state) {
   const std::vector<machining::ListPoint> pts = set_up(int(state.range(0)));
