@@ -127,6 +127,10 @@ enum IntSetting : size_t {
   kMarkReversalPoints = 86,
   kShowCleanupCounts = 87,
   kShowReversals = 91,
+
+  // 1 makes a template run write the values that read as numbers as
+  // numbers; otherwise every value goes to the workbook as text.
+  kRunNumbersAsNumbers = 99,
 };
 
 // Entries of State::real_settings.
