@@ -86,6 +86,7 @@ bool whole_number(std::string_view t, int& out) {
     if (t[i] < '0' || t[i] > '9') return false;
     v = v * 10 + (t[i] - '0');
   }
+  if (v > 2147483647LL) return false;
   out = int(t[0] == '-' ? -v : v);
   return true;
 }

@@ -296,14 +296,12 @@ void drop_carried(forms::FlexGrid& sheet, Cell drop) {
   frame::State& s = frame::state();
   const commands::Options& o = commands::options();
 
-  // What was carried: the still-marked entries of the list, or the one
-  // current results cell of a right-button carry.
+  // What was carried: the entries of the list whose cell is still marked.
   std::vector<Cell> cells;
   for (const Cell& c : picked_cells())
     if (c.first < results.rows() && c.second < results.cols() &&
         results.cell_text_style(c.first, c.second) == kPickedTextStyle)
       cells.push_back(c);
-  if (cells.empty() && results.row() >= 0 && results.col() >= 0) cells.push_back({results.row(), results.col()});
   write_cells(kCarriedCellsFile, cells);
   const bool chain = s.encadena_celdas_flag == 1;
   const DropPlan plan = plan_drop(cells, drop, chain, o.memorize_click_order == 1, o.assign_horizontal == 1);
@@ -357,8 +355,9 @@ void drop_carried(forms::FlexGrid& sheet, Cell drop) {
     if (!append_assignment(a)) break;
     sheet.set_cell_alignment(tr, tc, forms::FlexGrid::kAlignLeftCentre);
     v.relacplant->addItem(rt::to_qstring(relation_line(rc, rr, tc, tr, frame::text(2639))));
+    // The placed cell is no longer marked.
+    ts.marked_cell_count = std::max(0, ts.marked_cell_count - 1);
   }
-  ts.marked_cell_count = 0;
 }
 
 }  // namespace

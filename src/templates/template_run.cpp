@@ -488,6 +488,15 @@ void ejecuplant_pcdmis() {
   scope.close_book = true;
 
   const bool numbers = s.int_settings[frame::kRunNumbersAsNumbers] == 1;
+  const bool comments = item_checked(33);
+  // The block writes drop the comments of their cells: the template's own
+  // are put back unless the run writes its comments there.
+  std::vector<platform::Worksheet::CellComment> kept;
+  if (!comments)
+    t([&] {
+      for (auto& c : sheet->Comments())
+        if (staged.count({c.row - 1, c.column - 1})) kept.push_back(std::move(c));
+    });
   for (const WriteBlock& b : write_blocks(staged)) {
     platform::CellGrid values(size_t(b.rows), std::vector<platform::CellValue>(size_t(b.cols)));
     for (int r = 0; r < b.rows; ++r)
@@ -506,7 +515,8 @@ void ejecuplant_pcdmis() {
     }
     progress.step(frame::text(2520));
   }
-  if (item_checked(33)) {
+  for (const auto& c : kept) t([&] { sheet->Cells(c.row, c.column).AddComment(c.text); });
+  if (comments) {
     const bool with_path = item_checked(34);
     for (const auto& [at, cell] : staged) {
       t([&, &at = at, &cell = cell] {

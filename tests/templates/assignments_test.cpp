@@ -194,16 +194,16 @@ TEST_F(Assignments, TheReportListTakesEachFileOnceWhateverTheCaseAndSortsIt) {
 TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) {
   load_report();
   std::vector<templates::TemplateAssignment> rows = {
-      {9, 9, 2, 5, 0, 2, 1, "LOC1 PNT1", "Y", "MEAS"},
-      {9, 9, 3, 5, 0, 0, 0, "LOC9 PNT9", "X", "MEAS"},
-      {9, 9, 2, 25, 0, 1, 0, "LOC1 PNT1", "Y", "DEV"},
+      {9, 9, 2, 5, 0, 2, 1, "LOC1 PNT1", "Y", "MED"},
+      {9, 9, 3, 5, 0, 0, 0, "LOC9 PNT9", "X", "MED"},
+      {9, 9, 2, 25, 0, 1, 0, "LOC1 PNT1", "Y", "DESV"},
   };
   std::ofstream(drive.host("c:\\K_T_R\\temp") / "p.plt", std::ios::binary) << templates::template_text("T", rows);
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.plt"));
   templates::leeplantilla_buscando_Click();
   ASSERT_EQ(templates::assignment_count(), 2);
   const templates::TemplateAssignment& first = templates::assignment(1);
-  EXPECT_EQ(results().text(0, first.result_col), "MEAS");
+  EXPECT_EQ(results().text(0, first.result_col), "MED");
   EXPECT_EQ(results().text(first.result_row, 2), "Y");
   EXPECT_EQ(sheet().text(5, 2), "-19.9000 si");
   EXPECT_EQ(sheet().cell_fore_color(5, 2), forms::rgb(128, 0, 0));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "forms/flex_grid.h"
@@ -197,6 +199,37 @@ TEST(TemplateRun, TheReportListSortsByBytes) {
   EXPECT_EQ(list, (std::vector<rt::Bytes>{"c:\\r\\B.rtf", "c:\\r\\a.rtf", "c:\\r\\b.rtf", "c:\\r\\b.rtf"}));
   EXPECT_EQ(templates::search_key({" LOC1 CIR1 ", "X"}), "LOC1 CIR1 X");
   EXPECT_EQ(templates::search_key({std::string(120, 'A'), "X"}).size(), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> kept_inputs(const char* folder) {
+  std::vector<std::string> out;
+  const auto dir = std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / folder;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename() == "README") continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  return out;
+}
+
+TEST(TemplateRun, KeptFuzzInputsReadWithinTheirBounds) {
+  for (const std::string& bytes : kept_inputs("template")) {
+    const templates::TemplateRead r = templates::read_template_text(bytes);
+    EXPECT_LE(r.rows.size(), size_t(std::max(0, r.declared_count)));
+    for (const auto& a : r.rows) EXPECT_EQ(templates::read_template_text(templates::template_text("T", {a})).rows.size(), 1u);
+  }
+  for (const std::string& bytes : kept_inputs("run_rtf")) {
+    templates::RunTable table;
+    templates::RunReaderState state;
+    templates::begin_report(table, state, false, "*");
+    templates::read_run_report(bytes, {"CIR"}, state, table);
+    EXPECT_LE(state.axis_row, 7);
+    EXPECT_EQ(table.rows_in_use, state.dim_row);
+  }
 }
 
 }  // namespace

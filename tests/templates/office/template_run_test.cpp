@@ -25,7 +25,9 @@
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
+#include "templates/report_open.h"
 #include "templates/report_state.h"
+#include "templates/sheet_assign.h"
 #include "templates/template_commands.h"
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
@@ -211,6 +213,55 @@ TEST_F(TemplateRunOffice, AReadOnlyNameIsRefusedACancelIsAskedAboutAMissingSheet
   auto& xl = *frame::state().excel_app;
   for (int i = 1; i <= xl.Workbooks().Count(); ++i)
     EXPECT_EQ(rt::upper(xl.Workbooks().Item(i).FullName()).find("NUEVO"), std::string::npos);
+}
+
+TEST_F(TemplateRunOffice, AMarkedBlockDroppedOnTheSheetBecomesAssignmentsAndWorksheetValues) {
+  auto& v = forms::Vorlan();
+  drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
+  templates::openpcdemis_Click();
+  forms::FlexGrid& results = *v.flex1;
+  // The measured values (MED) of the two rows marked, then the deviation (DESV), of the first with Ctrl.
+  int meas = 0, dev = 0;
+  for (int c = 0; c < results.cols(); ++c) {
+    if (results.text(0, c) == "MED") meas = c;
+    if (results.text(0, c) == "DESV") dev = c;
+  }
+  ASSERT_GT(meas, 0);
+  results.select(1, meas, 2, meas);
+  templates::flex1_MouseUp(1, 0, 0, 0);
+  results.select(1, dev, 1, dev);
+  templates::flex1_MouseUp(1, 2, 0, 0);
+  EXPECT_EQ(templates::template_state().marked_list_count, 3);
+
+  frame::state().encadena_celdas_flag = 1;
+  templates::template_state().results_carry_active = 1;
+  forms::FlexGrid& sheet = *v.Flex2;
+  const QPoint drop = sheet.visualRect(sheet.model()->index(9, 4)).center();
+  templates::Flex2_MouseUp(2, 0, drop.x(), drop.y());
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_EQ(templates::assignment_count(), 3);
+  EXPECT_EQ(templates::template_state().results_carry_active, 0);
+  const templates::TemplateAssignment& first = templates::assignment(1);
+  EXPECT_EQ(first.sheet_row, 9);
+  EXPECT_EQ(first.sheet_col, 4);
+  EXPECT_EQ(first.label, "LOC1 PNT1");
+  EXPECT_EQ(first.value_text, "X");
+  EXPECT_EQ(first.column_header, "MED");
+  EXPECT_EQ(sheet.text(9, 4), "10.0123");
+  EXPECT_EQ(sheet.cell_fore_color(9, 4), forms::rgb(128, 0, 0));
+  EXPECT_TRUE(sheet.cell_bold(9, 4));
+  EXPECT_EQ(sheet.text(10, 4), "19.9000");
+  // Chained (the option's start value): the DEV column comes next.
+  EXPECT_EQ(sheet.text(9, 5), "0.0123");
+  ASSERT_EQ(v.relacplant->count(), 3);
+  EXPECT_EQ(v.relacplant->item(0)->text().toStdString(),
+            templates::relation_line(meas, 1, 4, 9, rt::to_utf8(frame::text(2639))));
+  EXPECT_EQ(results.cell_back_color(1, meas), 0);
+  // The worksheet of the sheet grid holds the values too.
+  auto& xl = *frame::state().excel_app;
+  platform::Worksheet data = xl.Workbooks().Open(temp("plantilla.xlsx")).Worksheets().Item(2);
+  EXPECT_EQ(data.Cells(10, 5).Value(), platform::CellValue(10.0123));
+  EXPECT_EQ(data.Cells(6, 3).Value().as_text(), "old");
 }
 
 }  // namespace
