@@ -11,6 +11,7 @@
 
 #include "../offscreen_main.h"
 #include "forms/forms.h"
+#include "runtime/trap.h"
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/run_reader.h"
@@ -86,6 +87,8 @@ void BM_RunFirstPassThreeHundredReports(benchmark::State& state) {
 BENCHMARK(BM_RunFirstPassThreeHundredReports)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HoverOverFiveThousandAssignments(benchmark::State& state) {
+  // No installation here: the window's missing texts are passed over.
+  rt::set_reporter([](int&, std::string&) { return 5; });
   auto& v = forms::Vorlan();
   v.resize(1600, 1200);
   v.flex1->set_rows(2000);

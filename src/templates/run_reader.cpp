@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/errors.h"
 #include "templates/pcdmis_rtf.h"
 
 namespace templates {
@@ -71,31 +72,30 @@ void replace_first(Bytes& s, std::string_view what, std::string_view with) {
 }  // namespace
 
 void RunTable::reset(int last) {
-  for (int d = 0; d <= dirty_ && d < int(rows_.size()); ++d)
-    for (auto& axis : rows_[size_t(d)])
-      for (Bytes& cell : axis) cell.clear();
-  dirty_ = -1;
+  for (Block& b : rows_) b.clear();
   last_ = last;
-  rows_.resize(size_t(last) + 1);
   rows_in_use = 0;
 }
 
 void RunTable::ensure(int dim) {
-  if (dim <= last_) return;
-  last_ = dim + 100;
-  rows_.resize(size_t(last_) + 1);
+  if (dim > last_) last_ = dim + 100;
 }
 
 const Bytes& RunTable::at(int axis, int column, int dim) const {
   static const Bytes none;
-  if (dim < 0 || dim > last_ || axis < 0 || axis > 7 || column < 0 || column > 10) return none;
+  if (dim < 0 || dim >= int(rows_.size()) || axis < 0 || axis >= int(rows_[size_t(dim)].size()) || column < 0 ||
+      column > 10)
+    return none;
   return rows_[size_t(dim)][size_t(axis)][size_t(column)];
 }
 
 Bytes& RunTable::at(int axis, int column, int dim) {
+  if (axis < 0 || axis > 7 || column < 0 || column > 10 || dim < 0) rt::raise(rt::kSubscriptOutOfRange);
   ensure(dim);
-  dirty_ = std::max(dirty_, dim);
-  return rows_.at(size_t(dim)).at(size_t(axis)).at(size_t(column));
+  if (dim >= int(rows_.size())) rows_.resize(size_t(dim) + 1);
+  Block& b = rows_[size_t(dim)];
+  if (axis >= int(b.size())) b.resize(size_t(axis) + 1);
+  return b[size_t(axis)][size_t(column)];
 }
 
 void begin_report(RunTable& table, RunReaderState& state, bool fixed_header, const Bytes& no_dimension) {

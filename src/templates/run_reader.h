@@ -40,7 +40,8 @@ enum RunColumn : int {
 // Text cells indexed by (axis row 0..7, column 0..10, dimension row 0..last).
 class RunTable {
  public:
-  using Block = std::array<std::array<Bytes, 11>, 8>;
+  // The axis rows of one dimension row, as many as were written.
+  using Block = std::vector<std::array<Bytes, 11>>;
   // Empties the table, its last index `last` (1000 at the start of a report).
   void reset(int last = 1000);
   // Grows (keeping the contents) so that the last index is `dim` + 100 when
@@ -53,9 +54,9 @@ class RunTable {
   int rows_in_use = 0;
 
  private:
+  // Only the rows written are held; the last index is the table's bound.
   std::vector<Block> rows_;
   int last_ = -1;
-  int dirty_ = -1;  // highest row written since the last reset
 };
 
 struct RunHeadWord {

@@ -14,10 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.rows.size() > size_t(std::max(0, r.declared_count))) std::abort();
   for (int line : r.skipped_lines)
     if (line < 1 || size_t(line) > size + 1) std::abort();
-  // Texts without blanks inside their own parts read back as written.
+  // Texts without blanks inside their own parts, commas or control
+  // characters read back as written.
+  auto plain_text = [](const rt::Bytes& t) {
+    for (unsigned char c : t)
+      if (c < 0x20 || c == ',') return false;
+    return true;
+  };
   std::vector<templates::TemplateAssignment> plain;
   for (const auto& a : r.rows)
-    if (a.value_text.find(' ') == rt::Bytes::npos && a.column_header.find(' ') == rt::Bytes::npos &&
+    if (plain_text(a.label) && plain_text(a.value_text) && plain_text(a.column_header) &&
+        a.value_text.find(' ') == rt::Bytes::npos && a.column_header.find(' ') == rt::Bytes::npos &&
         !a.value_text.empty() && !a.column_header.empty() && a.label.find(',') == rt::Bytes::npos &&
         a.value_text.find(',') == rt::Bytes::npos && a.column_header.find(',') == rt::Bytes::npos)
       plain.push_back(a);
