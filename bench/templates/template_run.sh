@@ -14,7 +14,8 @@ for i in $(seq 1 300); do
   reports+=(--report "$dir/r$i.rtf")
 done
 /usr/bin/python3 "$root"/tests/templates/peer_workbook.py make "$dir/plantilla.xlsx"
-# 500 assignments, three axes of each dimension, one per row of column B.
+# 500 assignments, three axes of each dimension, one per row of column B;
+# the column heads as the results grid of the Spanish installation names them.
 /usr/bin/python3 - "$dir/plantilla.plt" <<'PY'
 import sys
 lines = ["Plantilla", "", " 500 "]
@@ -26,7 +27,7 @@ while k < 500:
     for axis in axes:
         if k == 500:
             break
-        items = [f" {v} " for v in (5, 1, 1, k, 0, 0, 0)] + [label, axis, "MEAS"]
+        items = [f" {v} " for v in (5, 1, 1, k, 0, 0, 0)] + [label, axis, "MED"]
         line = ""
         for i, item in enumerate(items):
             if i:
@@ -41,8 +42,10 @@ for option in none comments; do
   [ "$option" = comments ] && extra=(--option comments)
   start=$(date +%s.%N)
   "$build"/tools/template-run --workbook "$dir/plantilla.xlsx" --sheet 2 --template "$dir/plantilla.plt" \
-    --out "$dir/out-$option.xlsx" "${extra[@]}" "${reports[@]}" > "$dir/out-$option.jsonl" 2>/dev/null || true
+    --out "$dir/out-$option.xlsx" "${extra[@]}" "${reports[@]}" > "$dir/out-$option.jsonl" 2> "$dir/err-$option.txt" || true
   end=$(date +%s.%N)
-  printf '%s: %.1f s, %s grid cells, saved: %s\n' "$option" "$(echo "$end - $start" | bc)" \
-    "$(grep -c '"kind":"grid"' "$dir/out-$option.jsonl")" "$(grep -c '"kind":"saved"' "$dir/out-$option.jsonl")"
+  printf '%s: %.1f s, %s assignments, %s grid cells, saved: %s\n' "$option" "$(echo "$end - $start" | bc)" \
+    "$(grep -c '"kind":"assignment"' "$dir/out-$option.jsonl")" "$(grep -c '"kind":"grid"' "$dir/out-$option.jsonl")" \
+    "$(grep -c '"kind":"saved"' "$dir/out-$option.jsonl")"
+  grep -h "the run took" "$dir/err-$option.txt" || true
 done

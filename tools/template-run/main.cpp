@@ -14,12 +14,13 @@
 // answers its default. Prints JSON lines: each box as {"kind":"message",
 // "first_text":N,"text":..}, the run log and correlacion.dat line by line,
 // each assignment, each non-empty sheet-grid cell after the run and the
-// saved workbook. Exits 0 whenever the program ran, 2 on a wrong command
-// line.
+// saved workbook; the run's own time goes to stderr. Exits 0 whenever the
+// program ran, 2 on a wrong command line.
 
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
   frame::state().spreadsheet_visible = has(o, "visible") ? 1 : 0;
 
   const rt::Bytes out = fs::absolute(o.out).string();
+  const auto started = std::chrono::steady_clock::now();
   if (o.single.empty()) {
     rt::Bytes answer = folder + "\\" + names.front();
     if (names.size() > 1) {
@@ -184,6 +186,9 @@ int main(int argc, char** argv) {
     run.boxes().queue(out);
     run.run("ejecuta_con_uno_solo_Click", templates::ejecuta_con_uno_solo_Click);
   }
+  // The run's own time (the choice of the reports included), for benchmarks.
+  std::fprintf(stderr, "template-run: the run took %.2f s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   print_boxes();
 
   try {
