@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/measurement_wiring.h"
 #include "app/office.h"
+#include "app/templates_wiring.h"
 #include "cad_io/file_menu.h"
 #include "commands/menus.h"
 #include "commands/options.h"
@@ -273,6 +274,7 @@ void bind_main_window(forms::VorlanForm& v) {
     QObject::connect(a, &QAction::triggered, &v, [&v, i = i] { v.contextual_Click(i); });
   bind_menus(v);
   bind_measurement(v);
+  bind_templates(v);
 }
 
 }  // namespace app

@@ -436,8 +436,13 @@ void VorlanForm::build_menus() {
   fin_de_programa = item(medic_pcdmis, "1193", "fin_de_programa");
 
   plantillas = menu("1260", "plantillas");
-  for (const char* n : {"1261", "1262", "1264", "1265", "1266", "1267", "1268", "1269", "1270", "1271"})
-    item(plantillas, n, "plantilla");
+  for (const char* n : {"1261", "1262", "1264", "1265"}) item(plantillas, n, "plantilla");
+  // The run's items, found by name by the templates' wiring.
+  for (auto [caption, name] : {std::pair{"1266", "cogemult"}, {"1267", "ejecuplant"}, {"1268", "borrarasignaciones"},
+                               {"1269", "borramultfich"}, {"1270", "leeplantilla_buscando"},
+                               {"1271", "ejecuta_con_uno_solo"}, {"1273", "fileordenado"}, {"1272", "copiaportap"},
+                               {"1263", "fintablas"}})
+    item(plantillas, caption, name);
 
   metrolog_menu = menu("1220", "correcciones_metrolog");
   item(metrolog_menu, "1221", "corregirm");

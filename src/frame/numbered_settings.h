@@ -139,6 +139,9 @@ enum IntSetting : size_t {
   kAskAffectedSegments = 92,
   kCheckedContourSegment = 93,
   kShowPlacementSummary = 78,
+  // 1 makes a template run write the values that read as numbers as
+  // numbers; otherwise every value goes to the workbook as text.
+  kRunNumbersAsNumbers = 99,
 };
 
 // Entries of State::real_settings.

@@ -5,6 +5,11 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "commands/options.h"
+#include "forms/flex_grid.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "runtime/trap.h"
+#include "templates/assignments.h"
 
 namespace templates {
 
@@ -46,11 +51,50 @@ void ordena_ficheros_Click() { toggle(frame::state().ordena_ficheros_flag, 9); }
 void encadena_celdas_Click() { toggle(frame::state().encadena_celdas_flag, 10); }
 void memorizar_orden_pulsacion_Click() { toggle(commands::options().memorize_click_order, 11); }
 
-// The sheet grid keeps no assignments yet, so no cell is selected for these.
+// The sheet grid keeps no sign actions on selected cells yet.
 void quitar_signo_Click() {}
 void poner_signo_inverso_Click() {}
 void quitarsinsigno_Click() {}
-void borra_selecccionados() {}
+
+void borra_selecccionados() {
+  rt::Trap t("borra_selecccionados ");
+  auto& v = forms::Vorlan();
+  forms::FlexGrid& sheet = *v.Flex2;
+  forms::FlexGrid& results = *v.flex1;
+  const int r1 = std::min(sheet.row(), sheet.row_sel()), r2 = std::max(sheet.row(), sheet.row_sel());
+  const int c1 = std::min(sheet.col(), sheet.col_sel()), c2 = std::max(sheet.col(), sheet.col_sel());
+  if (r1 < 0 || c1 < 0) return;
+  auto paint = [&](int rgb) {
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) sheet.set_cell_back_color(r, c, rgb);
+  };
+  paint(forms::rgb(128, 0, 0));
+  const int answer = platform::msgbox(frame::text(4331), platform::kOkCancel + platform::kDefault2,
+                                      rt::from_qstring(v.windowTitle()));
+  if (answer != platform::kOk) {
+    paint(0);
+    return;
+  }
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c) {
+      sheet.set_cell_back_color(r, c, 0);
+      int found = 0;
+      for (int i = assignment_count(); i >= 1 && found == 0; --i)
+        if (assignment(i).sheet_col == c && assignment(i).sheet_row == r) found = i;
+      if (found == 0) continue;
+      if (found - 1 < v.relacplant->count()) delete v.relacplant->takeItem(found - 1);
+      sheet.set_text(r, c, rt::Bytes());
+      sheet.set_cell_fore_color(r, c, 0);
+      sheet.set_cell_bold(r, c, false);
+      const TemplateAssignment& a = assignment(found);
+      if (a.result_row < results.rows() && a.result_col < results.cols() &&
+          results.cell_back_color(a.result_row, a.result_col) != 0) {
+        results.set_cell_back_color(a.result_row, a.result_col, 0);
+        results.set_cell_text_style(a.result_row, a.result_col, 0);
+      }
+      remove_assignment(found);
+    }
+}
 
 rt::Bytes& sheet_workbook_path() {
   static rt::Bytes path;

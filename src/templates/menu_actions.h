@@ -2,8 +2,8 @@
 // What the options menu asks of the measurement-data templates and the
 // result files: the assignment options with their check marks, the sign
 // actions on the selected sheet cells, the merge of result files and the
-// list of workbooks the program opened. The sheet grid keeps no assignments
-// yet: the sign actions here change nothing.
+// list of workbooks the program opened. The sign actions on selected cells
+// change nothing yet; the deletion of the selected assignments asks first.
 
 #include "runtime/text.h"
 

@@ -17,7 +17,10 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "templates/assignments.h"
 #include "templates/grid_state.h"
+#include "templates/report_state.h"
+#include "templates/workbook_open.h"
 #include "templates/pcdmis_rtf.h"
 #include "templates/result_files.h"
 
@@ -151,18 +154,32 @@ ReportKind report_kind(const Bytes& path) {
 }
 
 void borrarasignaciones_mClick() {
+  rt::Trap t("borrarasignaciones_mClick ");
   auto& v = forms::Vorlan();
   GridState& s = grid_state();
-  s.assignment_count = 0;
-  v.relacplant->clear();
   forms::FlexGrid& sheet = *v.Flex2;
-  forms::FlexGrid::BulkFill hold(sheet);
-  for (int r = 0; r < sheet.rows(); ++r)
-    for (int c = 0; c < sheet.cols(); ++c)
-      if (sheet.item(r, c)) {
-        sheet.set_cell_fore_color(r, c, 0);
-        sheet.set_cell_back_color(r, c, 0);
-      }
+  {
+    forms::FlexGrid::BulkFill hold(sheet);
+    for (int i = 1; i <= s.assignment_count; ++i) {
+      const TemplateAssignment& a = assignment(i);
+      if (a.sheet_col >= sheet.cols() || a.sheet_row >= sheet.rows()) continue;
+      sheet.set_text(a.sheet_row, a.sheet_col, Bytes());
+      sheet.set_cell_fore_color(a.sheet_row, a.sheet_col, 0);
+      sheet.set_cell_bold(a.sheet_row, a.sheet_col, false);
+    }
+  }
+  s.assignment_count = 0;
+  template_state().marked_cell_count = 0;
+  report_state().assignments_changed = 0;
+  v.relacplant->clear();
+  if (s.output_workbook_loaded == 0) {
+    sheet.clear_cells();
+  } else if (s.template_run_done == 1) {
+    s.redisplay_without_dialog = 1;
+    t([] { openoutput_mClick(); });
+    s.redisplay_without_dialog = 0;
+  }
+  s.template_run_done = 0;
 }
 
 void openpcdemis_Click() {

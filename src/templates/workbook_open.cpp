@@ -16,6 +16,7 @@
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
+#include "templates/number_text.h"
 #include "templates/report_open.h"
 
 namespace templates {
@@ -23,14 +24,6 @@ namespace templates {
 namespace {
 
 constexpr frame::TempFile kNewWorkbook{kNewWorkbookName};
-
-bool is_number(std::string_view s) {
-  const rt::Bytes t = rt::trim(s);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  std::strtod(t.c_str(), &end);
-  return end == t.c_str() + t.size();
-}
 
 rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
@@ -64,18 +57,9 @@ void close_workbook(platform::SpreadsheetApp& xl, const rt::Bytes& path) {
 }  // namespace
 
 rt::Bytes marked_sheet_text(std::string_view result, int sign_mode) {
-  rt::Bytes s(result);
-  if (sign_mode == 1) {
-    if (!s.empty() && s[0] == '-') s[0] = ' ';
-    return s + " ss";
-  }
-  if (sign_mode == 2) {
-    if (!is_number(s)) return s;
-    if (!s.empty() && s[0] == '-') s[0] = ' ';
-    else s = "-" + s;
-    return s + " si";
-  }
-  return s;
+  if (sign_mode == 1) return signed_text(result, 1) + " ss";
+  if (sign_mode == 2) return number_of_text(result) ? signed_text(result, 2) + " si" : rt::Bytes(result);
+  return rt::Bytes(result);
 }
 
 void fill_sheet_grid(forms::FlexGrid& grid, const platform::UsedRangeTexts& range) {

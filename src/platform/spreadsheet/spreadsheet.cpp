@@ -839,6 +839,20 @@ void Worksheet::SetValues(int row, int column, const CellGrid& values) {
   });
 }
 
+std::vector<Worksheet::CellComment> Worksheet::Comments() const {
+  return on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    std::vector<CellComment> out;
+    Reference<container::XIndexAccess> all(
+        Reference<sheet::XSheetAnnotationsSupplier>(s, UNO_QUERY_THROW)->getAnnotations(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < all->getCount(); ++i) {
+      Reference<sheet::XSheetAnnotation> note(all->getByIndex(i), UNO_QUERY_THROW);
+      const table::CellAddress a = note->getPosition();
+      out.push_back({a.Row + 1, a.Column + 1, cp(Reference<css_text::XTextRange>(note, UNO_QUERY_THROW)->getString())});
+    }
+    return out;
+  });
+}
+
 namespace {
 Reference<container::XIndexAccess> sheets_of(const DocRecord& d) {
   return Reference<container::XIndexAccess>(

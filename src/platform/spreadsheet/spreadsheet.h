@@ -149,6 +149,15 @@ class Worksheet {
   CellGrid Values(int row, int column, int rows, int columns) const;
   void SetValues(int row, int column, const CellGrid& values);
 
+  // Every comment of the sheet with its cell, in one office call. SetValues
+  // drops the comments of the cells it writes; a caller that keeps them puts
+  // these back.
+  struct CellComment {
+    int row = 0, column = 0;
+    std::string text;
+  };
+  std::vector<CellComment> Comments() const;
+
  private:
   friend class Worksheets;
   friend class Workbook;

@@ -1,0 +1,333 @@
+#include "templates/template_commands.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "forms/forms.h"
+#include "frame/command_state.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "frame/working_files.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "templates/assignments.h"
+#include "templates/grid_state.h"
+#include "templates/report_open.h"
+#include "templates/report_state.h"
+#include "templates/results_popup.h"
+#include "templates/template_run.h"
+#include "templates/workbook_open.h"
+
+namespace templates {
+
+namespace {
+
+Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+int tell(const Bytes& text, int style = platform::kOkOnly) { return platform::msgbox(text, style, title()); }
+
+bool readable(const Bytes& path) {
+  std::ifstream in(platform::map_path(path), std::ios::binary);
+  return bool(in);
+}
+
+bool command_armed() {
+  const frame::CommandState& c = frame::command_state();
+  return c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44;
+}
+
+}  // namespace
+
+void sort_report_list(std::vector<Bytes>& e) {
+  for (size_t i = 0; i + 1 < e.size(); ++i) {
+    size_t least = i;
+    for (size_t j = i + 1; j < e.size(); ++j)
+      if (e[j] < e[least]) least = j;
+    if (least != i) std::swap(e[i], e[least]);
+  }
+}
+
+void cogemult_Click() {
+  rt::Trap t("cogemult_Click ");
+  frame::State& s = frame::state();
+  TemplateState& ts = template_state();
+  QListWidget* list = forms::Vorlan().plantList;
+  platform::FileDialog box;
+  box.initial_folder = s.last_dialog_folder;
+  box.filter = frame::text(2282, 2283);
+  box.multiple = true;
+  box.cancel_error = false;
+  Bytes answer;
+  t([&] { answer = platform::dialogs().file(box); });
+  if (answer.empty()) return;
+  std::vector<Bytes> paths;
+  const size_t nul = answer.find('\0');
+  if (nul == Bytes::npos) {
+    paths.push_back(answer);
+    const size_t cut = answer.find_last_of("\\/");
+    s.last_dialog_folder = cut == Bytes::npos ? Bytes() : answer.substr(0, cut + 1);
+  } else {
+    s.last_dialog_folder = answer.substr(0, nul);
+    const char sep = s.last_dialog_folder.find('\\') == Bytes::npos && s.last_dialog_folder.find('/') != Bytes::npos
+                         ? '/'
+                         : '\\';
+    for (size_t from = nul + 1; from <= answer.size();) {
+      size_t end = answer.find('\0', from);
+      if (end == Bytes::npos) end = answer.size();
+      const Bytes name = answer.substr(from, end - from);
+      if (!rt::trim(name).empty()) paths.push_back(s.last_dialog_folder + sep + name);
+      from = end + 1;
+    }
+  }
+  for (const Bytes& path : paths) {
+    if (!readable(path)) {
+      tell(frame::text(2285));
+      if (paths.size() == 1) return;
+      continue;
+    }
+    list->setVisible(true);
+    // Each report once, whatever the letter case and the selection.
+    bool listed = false;
+    for (int i = 0; i < list->count() && !listed; ++i)
+      listed = rt::upper(rt::from_qstring(list->item(i)->text())) == rt::upper(path);
+    if (listed) continue;
+    list->addItem(rt::to_qstring(path));
+    ts.report_list_last = list->count() - 1;
+    list->setCurrentRow(ts.report_list_last);
+  }
+  if (s.ordena_ficheros_flag == 1) {
+    std::vector<Bytes> entries;
+    for (int i = 0; i < list->count(); ++i) entries.push_back(rt::from_qstring(list->item(i)->text()));
+    sort_report_list(entries);
+    const int selected = list->currentRow();
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setText(rt::to_qstring(entries[size_t(i)]));
+    list->setCurrentRow(selected);
+  }
+}
+
+void borramultfich_Click() {
+  forms::Vorlan().plantList->clear();
+  template_state().report_list_last = -1;
+}
+
+void borrarasignaciones_Click() {
+  rt::Trap t("borrarasignaciones_Click ");
+  t([] { borrarasignaciones_mClick(); });
+}
+
+void plantList_MouseDown(int button) {
+  if (button != 2) return;
+  QListWidget* list = forms::Vorlan().plantList;
+  if (tell(frame::text(3106), platform::kOkCancel + platform::kDefault2) != platform::kOk) return;
+  const int row = list->currentRow();
+  if (row < 0 || row >= list->count()) return;
+  delete list->takeItem(row);
+  --template_state().report_list_last;
+}
+
+void copiaportap_Click() {
+  rt::Trap t("copiaportap_Click");
+  t([] { flex1_right_button(0, 0); });
+}
+
+void fintablas_Click() {
+  rt::Trap t("fintablas_Click ");
+  if (command_armed()) {
+    tell(frame::text(2417));
+    return;
+  }
+  const Bytes question = report_state().assignments_changed == 1 ? frame::text(2603, 2604) : frame::text(2582);
+  if (tell(question, platform::kYesNo + platform::kQuestion) != platform::kYes) return;
+  frame::state().closing_flag = 1;
+  auto& v = forms::Vorlan();
+  v.Timer2->stop();
+  v.close();
+}
+
+Bytes search_key(const std::vector<Bytes>& parts) {
+  Bytes k;
+  for (size_t i = 0; i < parts.size(); ++i) k += (i ? " " : "") + rt::trim(parts[i]);
+  if (k.size() > 100) k.resize(100);
+  return rt::rtrim(k);
+}
+
+void leeplantilla_buscando_Click() { leeplantilla_buscando_miClick(); }
+
+void leeplantilla_buscando_miClick() {
+  rt::Trap t("leeplantilla_buscando_miClick ");
+  GridState& g = grid_state();
+  TemplateState& ts = template_state();
+  frame::State& s = frame::state();
+  auto& v = forms::Vorlan();
+  forms::FlexGrid& sheet = *v.Flex2;
+  forms::FlexGrid& results = *v.flex1;
+
+  struct Running {
+    ~Running() { grid_state().template_read_running = 0; }
+  } running;
+  g.template_read_running = 1;
+  Bytes path;
+  if (ts.reload_from_planttemp == 1) {
+    path = kTemplateTempFile.path();
+  } else {
+    if (g.results_loaded == 0) {
+      tell(frame::text(4574));
+      return;
+    }
+    if (report_state().assignments_changed == 1) {
+      if (command_armed()) {
+        tell(frame::text(2417));
+        return;
+      }
+      if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
+    }
+    platform::FileDialog box;
+    box.file_name = g.template_path;
+    box.initial_folder = s.last_dialog_folder;
+    box.filter = frame::text(4578);
+    box.cancel_error = false;
+    t([&] { path = platform::dialogs().file(box); });
+    if (path.empty()) return;
+    g.template_path = report_state().template_path = path;
+  }
+  struct Finish {
+    ~Finish() {
+      GridState& g = grid_state();
+      forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
+      sheet.set_left_col(template_state().sheet_left_col);
+      sheet.set_top_row(template_state().sheet_top_row);
+      forms::Vorlan().Text4->hide();
+      (void)g;
+    }
+  } finish;
+  {
+    QLineEdit* t4 = v.Text4;
+    Bytes shown = rt::ltrim(path);
+    if (const size_t dot = shown.find('.'); dot != Bytes::npos) shown.resize(dot);
+    t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
+    t4->raise();
+    t4->setVisible(true);
+    t4->setText(rt::to_qstring(frame::text(4579) + shown));
+    t4->repaint();
+  }
+  ts.sheet_left_col = sheet.left_col();
+  ts.sheet_top_row = sheet.top_row();
+  t([] { borrarasignaciones_mClick(); });
+  v.relacplant->clear();
+
+  Bytes content;
+  bool read = false;
+  t([&] {
+    content = read_whole_file(path);
+    read = true;
+  });
+  if (!read) return;
+  const TemplateRead tr = read_template_text(content);
+  Bytes log;
+  for (int line : tr.skipped_lines)
+    log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
+  std::vector<TemplateAssignment> rows(tr.rows.begin(),
+                                       tr.rows.begin() + std::min<std::ptrdiff_t>(kMaxAssignments, std::ssize(tr.rows)));
+  int max_col = 0, max_row = 0;
+  for (const TemplateAssignment& a : rows) {
+    max_col = std::max(max_col, a.sheet_col);
+    max_row = std::max(max_row, a.sheet_row);
+  }
+  t([] {
+    rt::replace_file(kValueFilterFile.path(), "");
+    rt::replace_file(kDataFilterFile.path(), "");
+  });
+  if (g.data_filter_on == 1) {
+    v.Text10->setText(rt::to_qstring(frame::text(4580)));
+    v.Text10->setVisible(true);
+    v.Text10->raise();
+  } else {
+    v.Text10->hide();
+  }
+  bool grew = false;
+  if (max_col > g.sheet_grid_cols) {
+    g.sheet_grid_cols = max_col + 2;
+    sheet.set_cols(g.sheet_grid_cols);
+    grew = true;
+  }
+  if (max_row > g.sheet_grid_rows) {
+    g.sheet_grid_rows = max_row + 2;
+    sheet.set_rows(g.sheet_grid_rows);
+    grew = true;
+  }
+  if (grew && g.output_workbook_loaded == 1) {
+    g.redisplay_without_dialog = 1;
+    t([] { openoutput_mClick(); });
+    g.redisplay_without_dialog = 0;
+  }
+  for (const TemplateAssignment& a : rows) {
+    sheet.set_text(a.sheet_row, a.sheet_col, Bytes());
+    sheet.set_cell_fore_color(a.sheet_row, a.sheet_col, 0);
+    sheet.set_cell_bold(a.sheet_row, a.sheet_col, false);
+  }
+
+  // The row keys, kept in their file as well; the first row of a key wins.
+  const bool metrolog = g.metrolog_report_loaded == 1;
+  std::unordered_map<Bytes, int> first_row;
+  Bytes keys;
+  for (int r = 1; r <= g.report_table_rows - 1 && r < results.rows(); ++r) {
+    std::vector<Bytes> parts{results.text(r, 0), results.text(r, 1)};
+    if (!metrolog) parts.push_back(results.text(r, 2));
+    const Bytes key = search_key(parts);
+    first_row.emplace(key, r);
+    Bytes record = key;
+    record.resize(100, ' ');
+    keys += record;
+  }
+  t([&] {
+    // Records beyond this report keep an earlier report's keys; none is read.
+    const auto host = platform::map_path(kRowKeyFile.path());
+    std::fstream f(host, std::ios::in | std::ios::out | std::ios::binary);
+    if (!f) f.open(host, std::ios::out | std::ios::binary);
+    f.write(keys.data(), std::streamsize(keys.size()));
+  });
+  std::unordered_map<Bytes, int> header_col;
+  for (int c = 0; c < results.cols(); ++c) header_col[rt::trim(results.text(0, c))] = c;
+
+  {
+    std::error_code e;
+    std::filesystem::create_directories(platform::map_path(frame::text(4581)), e);
+  }
+  bool missing = false;
+  for (TemplateAssignment& a : rows) {
+    const Bytes key = search_key({a.label, a.value_text});
+    const auto row = first_row.find(key);
+    const auto col = header_col.find(rt::trim(a.column_header));
+    if (row != first_row.end() && col != header_col.end() && col->second > 0) {
+      a.result_col = col->second;
+      a.result_row = row->second;
+      v.relacplant->addItem(
+          rt::to_qstring(relation_line(a.result_col, a.result_row, a.sheet_col, a.sheet_row, frame::text(4583))));
+      results.setCurrentCell(a.result_row, a.result_col);
+      sheet.set_text(a.sheet_row, a.sheet_col, marked_sheet_text(results.text(a.result_row, a.result_col), a.sign_mode));
+      sheet.set_cell_fore_color(a.sheet_row, a.sheet_col, forms::rgb(128, 0, 0));
+      sheet.set_cell_bold(a.sheet_row, a.sheet_col, true);
+      sheet.set_cell_alignment(a.sheet_row, a.sheet_col, forms::FlexGrid::kAlignLeftCentre);
+    } else {
+      a.result_row = -1;
+      missing = true;
+      Bytes padded = key;
+      padded.resize(100, ' ');
+      log += frame::text(4584) + padded + "\r\n" + frame::text(4585) + "\r\n";
+      sheet.set_text(a.sheet_row, a.sheet_col, " ");
+    }
+  }
+  for (const TemplateAssignment& a : rows)
+    if (a.result_row != -1) append_assignment(a);
+  t([&] { rt::replace_file(run_log_path(), log); });
+  if (missing) tell(frame::text(4586, 4587) + run_log_path());
+}
+
+}  // namespace templates

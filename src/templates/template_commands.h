@@ -1,0 +1,36 @@
+#pragma once
+// The templates menu's commands around a run: choosing the reports of a run
+// into plantList (each report once, whatever the letter case; sorted when the
+// option asks), clearing the list or all assignments, removing one report
+// with the right button, reading a template into the assignments by looking
+// every one of them up again in the report of the results grid, the copy
+// popup from the menu and the end of the program.
+
+#include <string_view>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace templates {
+
+void cogemult_Click();
+void borramultfich_Click();
+void borrarasignaciones_Click();
+void plantList_MouseDown(int button);
+void copiaportap_Click();
+void fintablas_Click();
+
+// The template reader that looks the assignments up in the results grid:
+// the menu item and the call with TemplateState::reload_from_planttemp.
+void leeplantilla_buscando_Click();
+void leeplantilla_buscando_miClick();
+
+// The list's order after a choice: for each entry in turn the first of the
+// smallest following texts below it (bytes compared) changes place with it.
+void sort_report_list(std::vector<rt::Bytes>& entries);
+
+// The key of a results row or an assignment: the texts trimmed, joined by
+// blanks, as a text of 100 characters (cut, trailing blanks dropped).
+rt::Bytes search_key(const std::vector<rt::Bytes>& parts);
+
+}  // namespace templates

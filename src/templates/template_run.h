@@ -1,0 +1,120 @@
+#pragma once
+// The template run: every chosen report (or the report loaded in the results
+// grid alone) carried through the assignments into the template workbook, one
+// block of values per report. The first report decides the kind of run; each
+// kind has its own runner entry (PC-DMIS here; Metrolog and Tutor plug in
+// through their entries). The PC-DMIS run reads each report (run_reader),
+// looks every assignment up by (label, axis) in an index of the report's
+// table, the last match winning, stages the signed value in a model of the
+// sheet grid, checks it against correlacion.dat and logs what differs; then
+// it shows the staged cells in the sheet grid, writes them into the workbook a
+// block at a time through the spreadsheet layer, adds the comments, saves the
+// workbook under the name asked and closes what it opened, on every way out.
+//
+//   ejecuplant_Click();          // the templates menu's run
+//   ejecuta_con_uno_solo_Click();
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/spreadsheet/spreadsheet.h"
+#include "runtime/text.h"
+#include "templates/assignments.h"
+#include "templates/run_reader.h"
+
+namespace templates {
+
+// ---- the parts of a run that need no window ----
+
+// Where report i of a run puts the value of an assignment: (row, column) of
+// the sheet grid, from 0.
+std::pair<int, int> run_cell(const TemplateAssignment& a, int report);
+
+// The value of an assignment in a report's table, found by label, axis and
+// column head. `found_*` are what the check compares with the recorded texts.
+struct RunValue {
+  Bytes value, found_name, found_axis, found_column;
+};
+
+// The index of a report's table: (label, axis) to the last (dimension row,
+// axis row) holding them, and the labels present.
+class RunIndex {
+ public:
+  void build(const RunTable& table);
+  RunValue find(const RunTable& table, const TemplateAssignment& a, bool fixed_header) const;
+
+ private:
+  std::unordered_map<Bytes, std::pair<int, int>> cells_;
+  std::unordered_map<Bytes, int> labels_;
+};
+
+// The table column of a column head (Spanish or English words); -1 none.
+// An empty head takes column 1 (0 when the run wrote its own head row).
+int run_column_of_head(std::string_view head, bool fixed_header);
+
+// The found text of the check: name, axis and column joined by blanks, in a
+// field of 100 characters, outer blanks removed.
+Bytes found_text(const RunValue& v);
+// The expected text: the three recorded lines, each trimmed, joined by blanks.
+Bytes expected_text(std::string_view label, std::string_view axis, std::string_view column);
+// The run log's separator line.
+inline constexpr std::string_view kLogSeparator = "                        ----------------------";
+
+// The comment of a written cell; `report_path` empty when item 34 is off.
+Bytes run_comment(const TemplateAssignment& a, std::string_view staged, std::string_view report_path);
+
+// A staged cell of the run: the text and what the comment needs.
+struct StagedCell {
+  Bytes text;
+  int assignment = 0;  // the assignment that wrote it last
+  int report = 0;
+};
+// The staged cells by (row, column) of the sheet grid.
+using StagedSheet = std::map<std::pair<int, int>, StagedCell>;
+
+// Rectangles of cells to write at once: runs of neighbouring columns in a
+// row, joined with the rows below that have the same run. Cells outside the
+// given set are never inside a block.
+struct WriteBlock {
+  int row = 0, col = 0;  // from 0, sheet grid
+  int rows = 0, cols = 0;
+};
+std::vector<WriteBlock> write_blocks(const StagedSheet& cells);
+
+// The kind of run the first report asks for: the path decides (".TXT",
+// ".MEA", in any case and anywhere in it) and, for those, the first 100 lines
+// (texts 2471, 2472, 2473). Everything else, short ".TXT" and ".MEA" reports
+// without a marker included, is a PC-DMIS run.
+enum class RunKind { kPcdmis, kMetrolog, kTutor };
+RunKind run_kind(const Bytes& path);
+
+// The temporary copy's path of an RTF report: its file name up to and with
+// the "." of ".RTF", "jjj" after, in the temp folder.
+Bytes run_copy_path(std::string_view report_path);
+
+// ---- the commands ----
+
+void ejecuplant_Click();
+void ejecuta_con_uno_solo_Click();
+
+// The runner of each kind of report, over the report list and the
+// assignments, called after correlacion.dat is written and the result pages
+// are open. The Metrolog and Tutor runners are installed by their readers;
+// without one the run names the report and ends.
+void ejecuplant_pcdmis();
+std::function<void()>& ejecuplant_metrolog_b();
+std::function<void()>& ejecuplant_tutor_b();
+
+// The run log's path ("C:\K_T_R\TEMP\" and text 2906).
+Bytes run_log_path();
+
+// Reports how far a long run is (the status box), at most a few times a
+// second; tests may replace it.
+std::function<void(const Bytes&)>& run_progress();
+
+}  // namespace templates

@@ -1,0 +1,220 @@
+// Assignments made and undone by hand, without an office: the marks of the
+// results grid and their list file, the drop's checks (and the carry they
+// spend), deletion with the middle button, the hover read-out, the report
+// list of a run, and a template read back by looking every assignment up in
+// the loaded report.
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <fstream>
+
+#include "app/app_fixture.h"
+#include "frame/texts.h"
+#include "templates/assignments.h"
+#include "templates/grid_state.h"
+#include "templates/report_open.h"
+#include "templates/report_state.h"
+#include "templates/result_files.h"
+#include "templates/sheet_assign.h"
+#include "templates/template_commands.h"
+#include "templates/template_run.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const char* const kReport =
+    "{\\rtf1\\ansi\r\n"
+    "DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
+    "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
+    "X      10.0000     0.0500   -0.0500  10.0123  0.0123  0.0000 ---#---\\par\r\n"
+    "Y      20.0000     0.0500   -0.0500  19.9000  -0.1000 0.0500 #------\\par\r\n"
+    "}\r\n";
+
+class Assignments : public AppTest {
+ protected:
+  Assignments() {
+    templates::grid_state() = {};
+    templates::template_state() = {};
+    templates::report_state() = {};
+    EXPECT_EQ(start(14), std::nullopt);
+    forms::Vorlan().resize(1600, 1200);
+  }
+  ~Assignments() override {
+    templates::grid_state() = {};
+    templates::template_state() = {};
+  }
+  static forms::FlexGrid& results() { return *forms::Vorlan().flex1; }
+  static forms::FlexGrid& sheet() { return *forms::Vorlan().Flex2; }
+  std::vector<templates::Cell> listed() {
+    std::ifstream in(drive.host(templates::kPickedCellsFile.path()), std::ios::binary);
+    return templates::read_cell_list(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::vector<std::string> messages() {
+    std::vector<std::string> m;
+    for (const auto& r : drive.boxes().records())
+      if (r.kind == platform::ScriptedDialogs::Record::kMessage) m.push_back(r.message.text);
+    return m;
+  }
+  void load_report() {
+    std::ofstream(drive.host("c:\\K_T_R\\temp") / "pieza.rtf", std::ios::binary) << kReport;
+    drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\pieza.rtf"));
+    templates::openpcdemis_Click();
+    ASSERT_EQ(templates::grid_state().results_loaded, 1);
+  }
+  static void release_on_results(int r1, int c1, int r2, int c2, int shift) {
+    results().select(r1, c1, r2, c2);
+    templates::flex1_MouseUp(1, shift, 0, 0);
+  }
+  static QPoint centre(forms::FlexGrid& g, int row, int col) {
+    return g.visualRect(g.model()->index(row, col)).center();
+  }
+};
+
+TEST_F(Assignments, MarksToggleWithCtrlAndTheListHoldsEachMarkedCellOnce) {
+  results().set_rows(30);
+  results().set_cols(20);
+  release_on_results(2, 1, 3, 2, 0);
+  EXPECT_EQ(listed(), (std::vector<templates::Cell>{{2, 1}, {2, 2}, {3, 1}, {3, 2}}));
+  EXPECT_EQ(results().cell_text_style(2, 1), 4);
+  // Ctrl alone toggles the selection only: one cell off, one new cell on.
+  release_on_results(3, 2, 3, 3, 2);
+  EXPECT_EQ(listed(), (std::vector<templates::Cell>{{2, 1}, {2, 2}, {3, 1}, {3, 3}}));
+  EXPECT_EQ(results().cell_back_color(3, 2), 0);
+  EXPECT_EQ(templates::template_state().marked_cell_count, 4);
+  EXPECT_EQ(templates::template_state().marked_list_count, 4);
+  // Ctrl with Shift is a release without Ctrl: the earlier marks go.
+  release_on_results(5, 5, 5, 5, 3);
+  EXPECT_EQ(listed(), (std::vector<templates::Cell>{{5, 5}}));
+  EXPECT_EQ(results().cell_back_color(2, 1), 0);
+}
+
+TEST_F(Assignments, MoreThanThreeHundredCellsAskFirst) {
+  results().set_rows(40);
+  results().set_cols(30);
+  release_on_results(0, 0, 14, 19, 0);  // 300 cells
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(listed().size(), 300u);
+  drive.boxes().queue(platform::kNo);
+  release_on_results(0, 0, 14, 20, 0);  // 301 cells
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], frame::text(99));
+  EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(Assignments, ADropThatEndsAtACheckSpendsTheCarry) {
+  auto& ts = templates::template_state();
+  ts.results_carry_active = 1;
+  templates::Flex2_MouseUp(2, 0, 5, 5);
+  EXPECT_EQ(messages().back(), frame::text(2626));
+  EXPECT_EQ(ts.results_carry_active, 0);
+  templates::Flex2_MouseUp(2, 0, 5, 5);  // no carry: nothing asked
+  EXPECT_EQ(messages().size(), 1u);
+
+  auto& g = templates::grid_state();
+  g.results_loaded = 1;
+  g.assignment_count = 4990;
+  ts.marked_list_count = 11;
+  ts.results_carry_active = 1;
+  templates::Flex2_MouseUp(2, 0, 5, 5);
+  EXPECT_EQ(messages().back(), frame::text(2629));
+  EXPECT_EQ(g.assignment_count, 4990);
+}
+
+TEST_F(Assignments, TheMiddleButtonDeletesTheLaterAssignmentOfACellAfterAsking) {
+  auto& v = forms::Vorlan();
+  sheet().set_rows(10);
+  sheet().set_cols(10);
+  v.Flex2->show();
+  for (const char* label : {"A", "B", "C"}) {
+    templates::TemplateAssignment a;
+    a.sheet_row = label[0] == 'C' ? 4 : 3;
+    a.sheet_col = 2;
+    a.label = label;
+    templates::append_assignment(a);
+    v.relacplant->addItem(label);
+  }
+  const QPoint at = centre(sheet(), 3, 2);
+  drive.boxes().queue(platform::kCancel);
+  templates::Flex2_MouseDown(4, 0, at.x(), at.y());
+  EXPECT_EQ(templates::assignment_count(), 3);
+  drive.boxes().queue(platform::kOk);
+  templates::Flex2_MouseDown(4, 0, at.x(), at.y());
+  ASSERT_EQ(templates::assignment_count(), 2);
+  EXPECT_EQ(templates::assignment(1).label, "A");
+  EXPECT_EQ(templates::assignment(2).label, "C");
+  ASSERT_EQ(v.relacplant->count(), 2);
+  EXPECT_EQ(v.relacplant->item(1)->text(), "C");
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  const QPoint empty = centre(sheet(), 6, 6);
+  templates::Flex2_MouseDown(4, 0, empty.x(), empty.y());
+  EXPECT_EQ(messages().back(), frame::text(2622));
+}
+
+TEST_F(Assignments, TheHoverShowsTheAssignmentAndColoursItsResult) {
+  load_report();
+  sheet().set_rows(10);
+  sheet().set_cols(10);
+  templates::TemplateAssignment a{3, 2, 4, 5, 0, 0, 0, "LOC1 PNT1", "Y", "MEAS"};
+  templates::append_assignment(a);
+  const QPoint at = centre(sheet(), 5, 4);
+  templates::Flex2_MouseMove(0, 0, at.x(), at.y());
+  EXPECT_EQ(sheet().toolTip().toStdString(), "LOC1 PNT1 - Y - MEAS");
+  EXPECT_EQ(results().cell_back_color(2, 3), forms::rgb(0, 128, 128));
+  const QPoint other = centre(sheet(), 1, 1);
+  templates::Flex2_MouseMove(0, 0, other.x(), other.y());
+  EXPECT_EQ(sheet().toolTip().toStdString(), "");
+  EXPECT_EQ(results().cell_back_color(2, 3), 0);
+}
+
+TEST_F(Assignments, TheReportListTakesEachFileOnceWhateverTheCaseAndSortsIt) {
+  auto& v = forms::Vorlan();
+  for (const char* n : {"d.rtf", "b.rtf", "c.rtf", "a.rtf"})
+    std::ofstream(drive.host("c:\\K_T_R\\temp") / n, std::ios::binary) << kReport;
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\d.rtf"));
+  templates::cogemult_Click();
+  drive.boxes().queue(rt::Bytes("C:\\K_T_R\\TEMP\\D.RTF"));
+  templates::cogemult_Click();
+  EXPECT_EQ(v.plantList->count(), 1);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\0b.rtf\0gone.rtf\0c.rtf\0a.rtf"s));
+  templates::cogemult_Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2285)});
+  ASSERT_EQ(v.plantList->count(), 4);
+  EXPECT_EQ(v.plantList->item(0)->text().toStdString(), "c:\\K_T_R\\temp\\a.rtf");
+  EXPECT_EQ(v.plantList->item(3)->text().toStdString(), "c:\\K_T_R\\temp\\d.rtf");
+  EXPECT_EQ(templates::template_state().report_list_last, 3);
+
+  // A stale count does not make a run over an emptied list.
+  templates::borramultfich_Click();
+  templates::template_state().report_list_last = 3;
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages().back(), frame::text(2465));
+}
+
+TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) {
+  load_report();
+  std::vector<templates::TemplateAssignment> rows = {
+      {9, 9, 2, 5, 0, 2, 1, "LOC1 PNT1", "Y", "MED"},
+      {9, 9, 3, 5, 0, 0, 0, "LOC9 PNT9", "X", "MED"},
+      {9, 9, 2, 25, 0, 1, 0, "LOC1 PNT1", "Y", "DESV"},
+  };
+  std::ofstream(drive.host("c:\\K_T_R\\temp") / "p.plt", std::ios::binary) << templates::template_text("T", rows);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.plt"));
+  templates::leeplantilla_buscando_Click();
+  ASSERT_EQ(templates::assignment_count(), 2);
+  const templates::TemplateAssignment& first = templates::assignment(1);
+  EXPECT_EQ(results().text(0, first.result_col), "MED");
+  EXPECT_EQ(results().text(first.result_row, 2), "Y");
+  EXPECT_EQ(sheet().text(5, 2), "-19.9000 si");
+  EXPECT_EQ(sheet().cell_fore_color(5, 2), forms::rgb(128, 0, 0));
+  EXPECT_EQ(sheet().text(25, 2), " 0.1000 ss");
+  EXPECT_GE(templates::grid_state().sheet_grid_rows, 27);
+  ASSERT_EQ(forms::Vorlan().relacplant->count(), 2);
+  EXPECT_EQ(messages().back(), frame::text(4586, 4587) + templates::run_log_path());
+  std::ifstream log(drive.host(templates::run_log_path()), std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(log), {});
+  EXPECT_NE(text.find(frame::text(4584) + "LOC9 PNT9 X"), std::string::npos);
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
+}
+
+}  // namespace

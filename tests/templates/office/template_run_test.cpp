@@ -1,0 +1,267 @@
+// Template runs into a real workbook through a real headless office: three
+// reports side by side (C6, E6, G6) and down a column, the comments with the
+// report's path, cells written twice, numbers written as numbers, an old
+// comment kept when comments are off, a read-only name refused and asked
+// again, a cancelled save asked about, and a sheet the workbook lacks. Each
+// saved workbook is read back by independent peers: python3-openpyxl (values,
+// kinds, comments, formulas and their recalculated values) and the office's
+// own CSV conversion; every cell the run did not assign is unchanged.
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_fixture.h"
+#include "frame/numbered_settings.h"
+#include "frame/texts.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "templates/assignments.h"
+#include "templates/grid_state.h"
+#include "templates/menu_actions.h"
+#include "templates/report_open.h"
+#include "templates/report_state.h"
+#include "templates/sheet_assign.h"
+#include "templates/template_commands.h"
+#include "templates/template_run.h"
+#include "templates/workbook_open.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string report(double x, double y) {
+  char b[2048];
+  std::snprintf(b, sizeof b,
+                "{\\rtf1\\ansi\r\n"
+                "\\f0 PART NUMBER=PIEZA    DATE=1/1/2026\\par\r\n"
+                "DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
+                "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
+                "X      10.0000     0.0500   -0.0500  %.4f  %.4f  0.0000 ---#---\\par\r\n"
+                "Y      20.0000     0.0500   -0.0500  %.4f  %.4f 0.0000 #------\\par\r\n"
+                "}\r\n",
+                x, x - 10.0, y, y - 20.0);
+  return b;
+}
+
+class TemplateRunOffice : public AppTest {
+ protected:
+  TemplateRunOffice() {
+    templates::grid_state() = {};
+    templates::template_state() = {};
+    templates::report_state() = {};
+    templates::sheet_workbook_path().clear();
+    app::set_spreadsheet_factory(nullptr);
+    EXPECT_EQ(start(14), std::nullopt);
+    QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "make",
+                                           QString::fromStdString(host("plantilla.xlsx").string())});
+    drive.boxes().queue(rt::Bytes(temp("plantilla.xlsx")));
+    templates::openoutput_Click();
+    templates::Hojas2_Click(1);
+    const double xs[] = {10.0123, 10.0456, 9.9789}, ys[] = {19.9, 20.01, 20.0};
+    for (int i = 0; i < 3; ++i)
+      std::ofstream(host("p" + std::to_string(i + 1) + ".rtf"), std::ios::binary) << report(xs[i], ys[i]);
+  }
+  ~TemplateRunOffice() override { frame::state().excel_app.reset(); }
+
+  static std::string temp(const std::string& name) { return "c:\\K_T_R\\temp\\" + name; }
+  fs::path host(const std::string& name) { return drive.host("c:\\K_T_R\\temp") / name; }
+
+  void choose_reports(int n) {
+    std::string answer = "c:\\K_T_R\\temp";
+    for (int i = 1; i <= n; ++i) answer += "\0p"s + std::to_string(i) + ".rtf";
+    drive.boxes().queue(rt::Bytes(answer));
+    templates::cogemult_Click();
+  }
+  static void assign(int col, int row, int horizontal, int span, const char* axis, const char* head, int sign = 0) {
+    templates::append_assignment({0, 0, col, row, horizontal, sign, span, "LOC1 PNT1", axis, head});
+  }
+  std::vector<std::string> messages() {
+    std::vector<std::string> m;
+    for (const auto& r : drive.boxes().records())
+      if (r.kind == platform::ScriptedDialogs::Record::kMessage) m.push_back(r.message.text);
+    return m;
+  }
+  // The saved workbook as openpyxl reads it: sheet -> cell -> fields.
+  QJsonObject peer(const std::string& name) {
+    QProcess p;
+    p.start("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "read",
+                                 QString::fromStdString(host(name).string())});
+    p.waitForFinished(60000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  }
+  // The office's own CSV of each sheet (text cells quoted).
+  std::map<std::string, std::string> csv(const std::string& name) {
+    QTemporaryDir dir;
+    QProcess::execute("soffice", {"-env:UserInstallation=file://" + dir.path() + "/profile", "--headless",
+                                  "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false,false,false,-1",
+                                  "--outdir", dir.path(), QString::fromStdString(host(name).string())});
+    std::map<std::string, std::string> sheets;
+    for (const auto& f : fs::directory_iterator(dir.path().toStdString())) {
+      if (f.path().extension() != ".csv") continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      sheets[f.path().stem().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return sheets;
+  }
+  static std::string text_of(const QJsonObject& book, const char* sheet, const char* cell, const char* field = "value") {
+    return book[sheet].toObject()[cell].toObject()[field].toVariant().toString().toStdString();
+  }
+};
+
+TEST_F(TemplateRunOffice, ThreeReportsSideBySideAndDownWithTheirComments) {
+  auto& v = forms::Vorlan();
+  v.verdos.at(33)->setChecked(true);
+  v.verdos.at(34)->setChecked(true);
+  assign(2, 5, 0, 1, "X", "MEAS");     // C6, E6, G6
+  assign(9, 2, 1, 1, "Y", "DEV", 2);   // J3, J5, J7, sign inverted
+  choose_reports(3);
+  drive.boxes().queue(rt::Bytes(temp("salida.xlsx")));
+  templates::ejecuplant_Click();
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_TRUE(fs::exists(host("salida.xlsx")));
+
+  auto& sheet = *v.Flex2;
+  EXPECT_EQ(sheet.text(5, 2), "10.0123");
+  EXPECT_EQ(sheet.text(5, 4), "10.0456");
+  EXPECT_EQ(sheet.text(5, 6), "9.9789");
+  EXPECT_TRUE(sheet.cell_bold(5, 4));
+  EXPECT_EQ(sheet.cell_fore_color(5, 4), forms::rgb(128, 0, 0));
+  EXPECT_EQ(sheet.text(2, 9), " 0.1000");
+  EXPECT_EQ(sheet.text(4, 9), "-0.0100");
+
+  const QJsonObject book = peer("salida.xlsx");
+  const char* const values[][2] = {{"C6", "10.0123"}, {"E6", "10.0456"}, {"G6", "9.9789"},
+                                   {"J3", " 0.1000"}, {"J5", "-0.0100"}, {"J7", "-0.0000"}};
+  for (const auto& [cell, value] : values) {
+    EXPECT_EQ(text_of(book, "Datos", cell), value) << cell;
+    EXPECT_FALSE(book["Datos"].toObject()[cell].toObject()["number"].toBool()) << cell;
+  }
+  EXPECT_EQ(text_of(book, "Datos", "E6", "comment"),
+            "LOC1 PNT1 - X - MEAS / 10.0456 - c:\\K_T_R\\temp\\p2.rtf");
+  // What the run did not assign stays as it was, the formula too.
+  EXPECT_EQ(text_of(book, "Datos", "A1"), "Pieza");
+  EXPECT_EQ(text_of(book, "Datos", "H6"), "keep");
+  EXPECT_EQ(text_of(book, "Datos", "D9"), "7.5");
+  EXPECT_EQ(text_of(book, "Datos", "B2", "raw"), "=1+1");
+  EXPECT_EQ(text_of(book, "Datos", "B2"), "2");
+  EXPECT_EQ(text_of(book, "Portada", "A1"), "Cliente");
+  EXPECT_EQ(book["Datos"].toObject().size(), 10);
+
+  const auto sheets = csv("salida.xlsx");
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) return;
+  ASSERT_EQ(sheets.size(), 2u);
+  const std::string& data = sheets.at("salida-Datos");
+  EXPECT_NE(data.find("\"Pieza\""), std::string::npos);
+  EXPECT_NE(data.find(",,\"10.0123\",,\"10.0456\",,\"9.9789\",\"keep\""), std::string::npos) << data;
+  EXPECT_NE(data.find(",\" 0.1000\""), std::string::npos) << data;
+  EXPECT_NE(sheets.at("salida-Portada").find("\"Cliente\""), std::string::npos);
+}
+
+TEST_F(TemplateRunOffice, CellsWrittenTwiceNumbersAndAnOldCommentKept) {
+  frame::state().int_settings[frame::kRunNumbersAsNumbers] = 1;
+  forms::Vorlan().verdos.at(33)->setChecked(false);
+  assign(2, 5, 0, 0, "X", "MEAS");  // C6, D6
+  assign(3, 5, 0, 0, "Y", "MEAS");  // D6, E6: D6 twice
+  choose_reports(2);
+  drive.boxes().queue(rt::Bytes(temp("dos.xlsx")));
+  templates::ejecuplant_Click();
+  ASSERT_EQ(messages(), std::vector<std::string>{frame::text(2529, 2530)});
+  const QJsonObject book = peer("dos.xlsx");
+  EXPECT_EQ(text_of(book, "Datos", "C6"), "10.0123");
+  EXPECT_TRUE(book["Datos"].toObject()["C6"].toObject()["number"].toBool());
+  EXPECT_EQ(text_of(book, "Datos", "C6", "comment"), "viejo");
+  EXPECT_EQ(text_of(book, "Datos", "D6"), "10.0456");  // the value written last
+  EXPECT_EQ(text_of(book, "Datos", "E6"), "20.01");
+}
+
+TEST_F(TemplateRunOffice, AReadOnlyNameIsRefusedACancelIsAskedAboutAMissingSheetStops) {
+  assign(2, 5, 0, 0, "X", "MEAS");
+  choose_reports(1);
+  std::ofstream(host("fijo.xlsx")) << "x";
+  fs::permissions(host("fijo.xlsx"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  drive.boxes().queue(rt::Bytes(temp("fijo.xlsx")));
+  drive.boxes().queue(rt::Bytes(temp("nuevo.ods")));
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2535, 2536)});
+  EXPECT_TRUE(fs::exists(host("nuevo.ods")));
+  EXPECT_EQ(templates::template_state().output_save_path, temp("nuevo.ods"));
+
+  // A cancelled dialog asks before the values go; Yes shows the dialog again.
+  const size_t before = messages().size();
+  drive.boxes().queue(rt::Bytes());
+  drive.boxes().queue(platform::kYes);
+  drive.boxes().queue(rt::Bytes());
+  drive.boxes().queue(platform::kNo);
+  templates::ejecuplant_Click();
+  ASSERT_EQ(messages().size(), before + 3);  // the reload question, then the two
+  EXPECT_EQ(messages()[before + 1], frame::text(7652, 7653));
+  EXPECT_EQ(messages()[before + 2], frame::text(7652, 7653));
+
+  templates::grid_state().output_sheet_index = 5;
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages().back(), frame::text(2521) + "\r\r" + frame::text(2522));
+  // The run closed what it opened: only the sheet grid's workbook stays.
+  auto& xl = *frame::state().excel_app;
+  for (int i = 1; i <= xl.Workbooks().Count(); ++i)
+    EXPECT_EQ(rt::upper(xl.Workbooks().Item(i).FullName()).find("NUEVO"), std::string::npos);
+}
+
+TEST_F(TemplateRunOffice, AMarkedBlockDroppedOnTheSheetBecomesAssignmentsAndWorksheetValues) {
+  auto& v = forms::Vorlan();
+  drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
+  templates::openpcdemis_Click();
+  forms::FlexGrid& results = *v.flex1;
+  // The measured values (MED) of the two rows marked, then the deviation (DESV), of the first with Ctrl.
+  int meas = 0, dev = 0;
+  for (int c = 0; c < results.cols(); ++c) {
+    if (results.text(0, c) == "MED") meas = c;
+    if (results.text(0, c) == "DESV") dev = c;
+  }
+  ASSERT_GT(meas, 0);
+  results.select(1, meas, 2, meas);
+  templates::flex1_MouseUp(1, 0, 0, 0);
+  results.select(1, dev, 1, dev);
+  templates::flex1_MouseUp(1, 2, 0, 0);
+  EXPECT_EQ(templates::template_state().marked_list_count, 3);
+
+  frame::state().encadena_celdas_flag = 1;
+  templates::template_state().results_carry_active = 1;
+  forms::FlexGrid& sheet = *v.Flex2;
+  const QPoint drop = sheet.visualRect(sheet.model()->index(9, 4)).center();
+  templates::Flex2_MouseUp(2, 0, drop.x(), drop.y());
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_EQ(templates::assignment_count(), 3);
+  EXPECT_EQ(templates::template_state().results_carry_active, 0);
+  const templates::TemplateAssignment& first = templates::assignment(1);
+  EXPECT_EQ(first.sheet_row, 9);
+  EXPECT_EQ(first.sheet_col, 4);
+  EXPECT_EQ(first.label, "LOC1 PNT1");
+  EXPECT_EQ(first.value_text, "X");
+  EXPECT_EQ(first.column_header, "MED");
+  EXPECT_EQ(sheet.text(9, 4), "10.0123");
+  EXPECT_EQ(sheet.cell_fore_color(9, 4), forms::rgb(128, 0, 0));
+  EXPECT_TRUE(sheet.cell_bold(9, 4));
+  EXPECT_EQ(sheet.text(10, 4), "19.9000");
+  // Chained (the option's start value): the DEV column comes next.
+  EXPECT_EQ(sheet.text(9, 5), "0.0123");
+  ASSERT_EQ(v.relacplant->count(), 3);
+  EXPECT_EQ(v.relacplant->item(0)->text().toStdString(),
+            templates::relation_line(meas, 1, 4, 9, rt::to_utf8(frame::text(2639))));
+  EXPECT_EQ(results.cell_back_color(1, meas), 0);
+  // The worksheet of the sheet grid holds the values too.
+  auto& xl = *frame::state().excel_app;
+  platform::Worksheet data = xl.Workbooks().Open(temp("plantilla.xlsx")).Worksheets().Item(2);
+  EXPECT_EQ(data.Cells(10, 5).Value(), platform::CellValue(10.0123));
+  EXPECT_EQ(data.Cells(6, 3).Value().as_text(), "old");
+}
+
+}  // namespace
