@@ -16,6 +16,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/list_files.h"
 #include "measurement/points_state.h"
 #include "runtime/trap.h"
 #include "view/projection.h"
@@ -101,8 +102,7 @@ double field_number(const rt::Bytes& text) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
     kept += c == ',' ? '.' : c;
   }
-  const double v = rt::read_number(kept);
-  return std::isfinite(v) ? v : 0.0;
+  return number_or_zero(kept);
 }
 
 int& displacement_edit_point() { return points_state().displaced_point_row; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runtime/errors.h"
+
 namespace measurement {
 
 namespace {
@@ -25,16 +27,25 @@ std::vector<Bytes> split_lines(std::string_view content) {
 
 // A count read from a text: rounded, or -1 when it is no count at all.
 long rounded_count(const Bytes& text, long limit) {
-  const double v = rt::read_number(text);
+  const double v = safe_number(text).value_or(-1.0);
   if (!std::isfinite(v) || v < -0.5 || v > double(limit) + 0.5) return -1;
   return std::lround(v);
 }
 
 }  // namespace
 
+std::optional<double> safe_number(std::string_view text) {
+  try {
+    const double v = rt::read_number(text);
+    if (std::isfinite(v)) return v;
+  } catch (const rt::Error&) {
+  }
+  return std::nullopt;
+}
+
 int combined_group_of(const Bytes& first_cell) {
   const Bytes t = rt::trim(first_cell);
-  const double v = t.size() > 5 ? rt::read_number(std::string_view(t).substr(5)) : 0.0;
+  const double v = t.size() > 5 ? safe_number(std::string_view(t).substr(5)).value_or(-1.0) : 0.0;
   if (!std::isfinite(v) || std::fabs(v) > 1e6) return -1;
   return int(std::lround(v));
 }

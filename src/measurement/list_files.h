@@ -6,6 +6,7 @@
 // damaged file as a whole, naming the line, so a caller never shows half a
 // list.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,11 @@ SequenceFile read_sequence_file(std::string_view content, const SequenceWords& w
 // rows[i] with, for a combined row, the members of its group; CR LF lines.
 std::string write_sequence_file(const std::vector<SequenceCells>& rows,
                                 const std::vector<std::vector<SequenceCells>>& members, const SequenceWords& words);
+
+// The leading number of a text, or nothing when it is none the run time
+// can hold (an exponent beyond a double's range).
+std::optional<double> safe_number(std::string_view text);
+inline double number_or_zero(std::string_view text) { return safe_number(text).value_or(0.0); }
 
 // The group number a combined row's first cell carries from its sixth
 // character on, and the member count of its second cell, rounded.

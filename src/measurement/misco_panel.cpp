@@ -111,7 +111,7 @@ void draw_markers(int n) {
     c->circle(a.x, a.y, kMarkerRadius, 4);
     ps.point_markers[0] = a.x, ps.point_markers[1] = a.y;
     ps.point_marker_1_shown = 1;
-    const double d = rt::read_number(rt::decimal_points(grid().text(n, 2)));
+    const double d = number_or_zero(rt::decimal_points(grid().text(n, 2)));
     if (std::fabs(d) > 0) {
       const double factor = r.fix_state == 1 ? double(r.deviation_factor) : 1.0;
       const auto p = view::shown_measured_point(r, factor, n, int(list->size()), view::correction_magnification());
@@ -174,7 +174,7 @@ void edit_points(int row, int col) {
       t([] { repaint(); });
       return;
     }
-    const double factor = rt::read_number(*answer);
+    const double factor = number_or_zero(*answer);
     const auto* list = point_list();
     if (!list) return;
     std::vector<MeasuredPointRecord> records = *list;
@@ -243,14 +243,14 @@ void edit_points(int row, int col) {
     if (rt::upper(rt::trim(g.text(row, 4))) != "SI") return;
     t([] { repaint(); });
     t([&] { g.set_current(row, 3); });
-    const double old = rt::read_number(rt::decimal_points(g.text(row, 3)));
+    const double old = number_or_zero(rt::decimal_points(g.text(row, 3)));
     // texts: 1286 1287
     const auto answer = ask_factor(1286, frame::formato(old, " ######0.0## "), 1287, g.text(row, 3));
     if (!answer) {
       t([] { repaint(); });
       return;
     }
-    const double factor = rt::read_number(*answer);
+    const double factor = number_or_zero(*answer);
     if (std::fabs(factor - old) <= 0.01) {
       g.set_text(row, 3, *answer);
       return;
@@ -284,7 +284,7 @@ bool reads_as_number(const rt::Bytes& answer) {
   if (i < a.size() && (a[i] == '+' || a[i] == '-')) ++i;
   while (i < a.size() && a[i] == ' ') ++i;
   if (i < a.size() && a[i] == '.') ++i;
-  return i < a.size() && a[i] >= '0' && a[i] <= '9';
+  return i < a.size() && a[i] >= '0' && a[i] <= '9' && safe_number(a).has_value();
 }
 
 const std::vector<MeasuredPointRecord>* point_list() {
@@ -476,7 +476,7 @@ void Flex1_MouseMove(int, int, int x, int y) {
   if (cell.find("SFR") == rt::Bytes::npos) return;
   rt::Bytes number = cell;
   for (size_t i = 0; i < 3 && i < number.size(); ++i) number[i] = ' ';
-  const int curve = int(std::lround(std::clamp(rt::read_number(number), -1e9, 1e9)));
+  const int curve = int(std::lround(std::clamp(number_or_zero(number), -1e9, 1e9)));
   t([&] {
     view::CurveScratch scratch = view::curve_scratch();
     if (ps.hover_curve != 0) {

@@ -112,7 +112,7 @@ void play(rt::Trap& t) {
   const Bytes marker = rt::trim(frame::text(1262));
   if (!marker.empty() && first.find(marker) != Bytes::npos) {
     const int group = combined_group_of(first);
-    const double count = rt::read_number(g.text(c, 2));
+    const double count = number_or_zero(g.text(c, 2));
     // A group or a count beyond the tables is refused, not played in part.
     if (group < 1 || group > kMaxCombinedGroups || size_t(group) > ps.combined_elements.size() || !(count >= 0) ||
         count > video::kSequenceTableSize) {
@@ -124,16 +124,20 @@ void play(rt::Trap& t) {
     if (n < 1) return;
     for (int i = 1; i <= n; ++i) {
       const auto& m = members[size_t(i - 1)];
-      v.sequence_table[size_t(i)] = {rt::round_half_even(rt::read_number(m[0])),
-                                     rt::round_half_even(rt::read_number(m[1]))};
+      const double a = number_or_zero(m[0]), b = number_or_zero(m[1]);
+      if (std::fabs(a) > 2e9 || std::fabs(b) > 2e9) {
+        t([] { commands::tell(kSequenceTooManyText); });
+        return;
+      }
+      v.sequence_table[size_t(i)] = {rt::round_half_even(a), rt::round_half_even(b)};
     }
     frame::state().sequence_count = n;
     v.sequence_start = v.sequence_table[1].start;
     v.sequence_end = v.sequence_table[1].end;
   } else {
     frame::state().sequence_count = 1;
-    v.sequence_start = rt::read_number(first);
-    v.sequence_end = rt::read_number(g.text(c, 2));
+    v.sequence_start = number_or_zero(first);
+    v.sequence_end = number_or_zero(g.text(c, 2));
   }
   video::OstivaForm& o = video::Ostiva();
   t([&] {
@@ -290,7 +294,7 @@ std::string sequence_file_text() {
     members.emplace_back();
     if (words.marker.empty() || g.text(r, 1).find(words.marker) == Bytes::npos) continue;
     const int group = combined_group_of(g.text(r, 1));
-    const double n = rt::read_number(g.text(r, 2));
+    const double n = number_or_zero(g.text(r, 2));
     if (group < 1 || size_t(group) > ps.combined_elements.size() || !(n >= 0)) continue;
     const auto& all = ps.combined_elements[size_t(group - 1)];
     const size_t count = std::min(all.size(), size_t(std::lround(std::min(n, double(kMaxGroupMembers)))));

@@ -185,7 +185,7 @@ void drop_sheet_cells(int row, int col) {
   int r = row;
   for (size_t p = 0; p < pairs; ++p, ++r) {
     const Bytes head = lines[2 * p];
-    const double sheet_row = rt::read_number(head.substr(0, head.find(';')));
+    const double sheet_row = number_or_zero(head.substr(0, head.find(';')));
     if (ps.misco_sheet_rows.size() <= size_t(r)) ps.misco_sheet_rows.resize(size_t(r) + 30, 0);
     ps.misco_sheet_rows[size_t(r)] = std::isfinite(sheet_row) ? int(std::clamp(std::round(sheet_row), -1e9, 1e9)) : 0;
     const auto [first, second] = cell_fields(lines[2 * p + 1]);

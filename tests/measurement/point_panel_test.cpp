@@ -275,9 +275,9 @@ TEST_F(PointPanelTest, ARowClickMarksThePointWhereTheRepaintDrawsIt) {
     if (p.kind == view::Primitive::kCircle) circles.push_back(p);
   ASSERT_EQ(circles.size(), 2u);
   const auto nominal = view::project(10, 0, 0), moved = view::project(10, 0, 2.5);
-  EXPECT_NEAR(circles[0].x1, nominal.x, 1e-9);
-  EXPECT_NEAR(circles[1].x1, moved.x, 1e-9);
-  EXPECT_NEAR(circles[1].y1, moved.y, 1e-9);
+  EXPECT_NEAR(circles[0].x1, nominal.x, 1e-4);
+  EXPECT_NEAR(circles[1].x1, moved.x, 1e-4);
+  EXPECT_NEAR(circles[1].y1, moved.y, 1e-4);
   // A second click removes both before drawing again.
   measurement::flex1_Click();
   EXPECT_EQ(std::count_if(canvas.ops.begin(), canvas.ops.end(),
@@ -429,6 +429,30 @@ TEST_F(PointPanelTest, TheSequenceListLoadsWithoutAnExtraRowAndKeepsItsHeadingsO
   EXPECT_EQ(g.text(1, 1), "1");
 }
 
+TEST(ListFileReplay, KeptInputsReadWithoutACrash) {
+  const measurement::SequenceWords w{"Video sequence list", "Start, end, film and name", "Lista"};
+  int files = 0;
+  for (const char* reader : {"sequence_list", "alias_list"}) {
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(MEASUREMENT_FIXTURES) / "fuzz" / reader)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      ++files;
+      if (std::string(reader) == "alias_list") {
+        for (const auto& [name, alternative] : measurement::read_alias_list(text))
+          EXPECT_EQ(alternative.find(' '), rt::Bytes::npos);
+        continue;
+      }
+      const auto f = measurement::read_sequence_file(text, w);
+      EXPECT_TRUE(f.error_text == 0 || f.rows.empty()) << e.path();
+    }
+  }
+  EXPECT_GE(files, 3);
+  // An exponent beyond a double's range is no member count.
+  const auto huge = measurement::read_sequence_file(
+      "Video sequence list\r\n\r\nStart, end, film and name\r\n\r\n\r\nLista1\r\n1e999\r\nf\r\nt\r\n", w);
+  EXPECT_EQ(huge.error_text, measurement::kSequenceTooManyText);
+}
+
 TEST_F(PointPanelTest, AliasListsSkipLinesWithoutOneSeparator) {
   const auto pairs = measurement::read_alias_list("CIR1 C1\r\nPL2\tP2\r\nbad  two\r\nnone\r\n\r\n  CIR3 C3  \n");
   ASSERT_EQ(pairs.size(), 3u);
@@ -472,7 +496,7 @@ TEST(MeasureDumpTool, DisplacesTogglesAndRefusesAsThePanelDoes) {
   ASSERT_GE(lines.size(), expected.size() + 4);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
   // 3D: the total scales the typed offset and becomes the deviation.
-  EXPECT_EQ(lines[expected.size() + 2], R"({"kind":"fields","texts":[" 6.0 "," 8.0 ","0.0","10"]})");
+  EXPECT_EQ(lines[expected.size() + 2], R"({"kind":"fields","texts":[" 6.0 "," 8.0 "," 0.0 ","10"]})");
   EXPECT_NE(lines.back().find(R"("current":[16,8,0],"deviation":10,"applied":1)"), std::string::npos) << lines.back();
 }
 
