@@ -58,7 +58,7 @@ struct KeptList {
   std::filesystem::file_time_type time{};
   std::uintmax_t size = 0;
   int count = -1;
-  bool valid = false;
+  bool valid = false, failed = false;
 };
 KeptList& kept() {
   static KeptList k;
@@ -298,14 +298,16 @@ const std::vector<MeasuredPointRecord>* point_list() {
     k.valid = false;
     return nullptr;
   }
-  if (!k.valid || k.count != count || k.time != time || k.size != size) {
+  const bool same_file = k.count == count && k.time == time && k.size == size;
+  // A list that could not be read is told once, not at every move.
+  if (k.failed && same_file) return nullptr;
+  if (!k.valid || !same_file) {
     auto read = correction::read_point_file(correction::kEnteredPointsFile, count);
-    if (!read) {
-      k.valid = false;
-      return nullptr;
-    }
+    k.count = count, k.time = time, k.size = size;
+    k.valid = bool(read);
+    k.failed = !read;
+    if (!read) return nullptr;
     k.records = std::move(*read);
-    k.count = count, k.time = time, k.size = size, k.valid = true;
   }
   return &k.records;
 }
@@ -313,7 +315,7 @@ const std::vector<MeasuredPointRecord>* point_list() {
 bool write_point(int n, const MeasuredPointRecord& r) {
   correction::write_both_point_files(n, {r});
   KeptList& k = kept();
-  k.valid = false;
+  k.valid = k.failed = false;
   return true;
 }
 

@@ -418,33 +418,6 @@ double own_factor(const correction::MeasuredPointRecord& r) { return r.fix_state
 
 }  // namespace
 
-std::array<double, 3> shown_measured_point(const correction::MeasuredPointRecord& r, double completed_factor, int i,
-                                           int n, double magnification) {
-  const auto& c = correction::state();
-  const std::array<double, 3> nominal{r.nominal_x, r.nominal_y, r.nominal_z};
-  const std::array<double, 3> current{r.current_x, r.current_y, r.current_z};
-  std::array<double, 3> p{};
-  if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
-    const double f = completed_factor * magnification;
-    for (size_t k = 0; k < 3; ++k) p[k] = nominal[k] + (current[k] - nominal[k]) * f;
-    return p;
-  }
-  const double f = own_factor(r) * magnification;
-  std::array<double, 3> dir{r.direction_i, r.direction_j, r.direction_k};
-  if (i == 1 || i == n) {
-    // The ends move across the curve in the XY plane.
-    const double len = std::hypot(dir[1], dir[0]);
-    dir = len > 1e-5 ? std::array<double, 3>{-dir[1] / len, dir[0] / len, 0.0} : std::array<double, 3>{};
-  }
-  for (size_t k = 0; k < 3; ++k) p[k] = nominal[k] + r.deviation * f * dir[k];
-  return p;
-}
-
-double correction_magnification() {
-  auto& panel = correction::Corr_Curv();
-  return panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
-}
-
 void Repaint::correction_points() {
   const auto& c = correction::state();
   const auto& rs = frame::state().real_settings;
@@ -685,6 +658,34 @@ void Repaint::end() {
 }
 
 }  // namespace
+
+std::array<double, 3> shown_measured_point(const correction::MeasuredPointRecord& r, double completed_factor, int i,
+                                           int n, double magnification) {
+  const auto& c = correction::state();
+  const std::array<double, 3> nominal{r.nominal_x, r.nominal_y, r.nominal_z};
+  const std::array<double, 3> current{r.current_x, r.current_y, r.current_z};
+  std::array<double, 3> p{};
+  if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
+    const double f = completed_factor * magnification;
+    for (size_t k = 0; k < 3; ++k) p[k] = nominal[k] + (current[k] - nominal[k]) * f;
+    return p;
+  }
+  const double f = own_factor(r) * magnification;
+  std::array<double, 3> dir{r.direction_i, r.direction_j, r.direction_k};
+  if (i == 1 || i == n) {
+    // The ends move across the curve in the XY plane.
+    const double len = std::hypot(dir[1], dir[0]);
+    dir = len > 1e-5 ? std::array<double, 3>{-dir[1] / len, dir[0] / len, 0.0} : std::array<double, 3>{};
+  }
+  for (size_t k = 0; k < 3; ++k) p[k] = nominal[k] + r.deviation * f * dir[k];
+  return p;
+}
+
+double correction_magnification() {
+  auto& panel = correction::Corr_Curv();
+  return panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
+}
+
 
 void painting() { Repaint().run(); }
 

@@ -13,6 +13,7 @@
 #include "forms/desplazamientos.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
+#include "frame/formatting.h"
 #include "measurement/displacement.h"
 #include "measurement/list_files.h"
 #include "measurement/misco_panel.h"
