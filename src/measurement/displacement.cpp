@@ -130,10 +130,8 @@ bool choose_deviation_mode(const char* name, int index, int editing, const int (
     return false;
   }
   correction::State& c = correction::state();
-  // 3D leaves the 2D-XY flag as it was.
-  if (index == 0) c.deviation_mode_3d = c.deviation_mode_2d_xy = 0;
-  if (index == 1) c.deviation_mode_3d = 0, c.deviation_mode_2d_xy = 1;
-  if (index == 2) c.deviation_mode_3d = 1;
+  c.deviation_mode_3d = index == 2 ? 1 : 0;
+  c.deviation_mode_2d_xy = index == 1 ? 1 : 0;
   forms::VorlanForm& v = forms::Vorlan();
   t([&] {
     for (int i = 0; i <= 2; ++i) v.verdosu.at(i)->setChecked(i == index);

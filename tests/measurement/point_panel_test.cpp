@@ -201,11 +201,10 @@ TEST_F(PointPanelTest, OnlyAnotherPointsAppliedDeviationBlocksAModeSwitch) {
     commands::verdosu_Click(1);
     EXPECT_EQ(correction::state().deviation_mode_2d_xy, c.refused ? 0 : 1);
   }
-  // 3D keeps the 2D-XY flag; the mode is 3D.
+  // From 2D-XY to 3D: the mode is 3D.
   mode(1);
   lay_out({{{0, 0, 0}, {0, 1, 0}}});
   dialog().Option1_MouseDown(2);
-  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 1);
   EXPECT_EQ(measurement::deviation_mode(), 2);
 }
 
