@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     startup::start_program();
   } catch (...) {
   }
-  std::vector<correction::MeasuredPointRecord> records(size_t(points));
+  std::vector<correction::MeasuredPointRecord> records(static_cast<size_t>(points));
   forms::FlexGrid& g = *forms::misco().flex1;
   g.set_rows(1);
   g.set_cols(10);
@@ -57,5 +57,8 @@ int main(int argc, char** argv) {
   }
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("hover over %d points: %.4f ms a move (%d moves)\n", points, s * 1000 / moves, moves);
+  std::fflush(stdout);
+  // The forms go before the application object they live on.
+  forms::unload_all_forms();
   return 0;
 }
