@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "measurement/template_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel.h"
@@ -155,6 +156,11 @@ void dos_MouseMove(VorlanForm& v, int k) {
 void contextual_Click(VorlanForm& v, int index) {
   State& s = state();
   rt::Trap t("contextual_Click ");
+  // The list panel's popup answers first while its context stands.
+  if (measurement::misco_popup_Click(index)) {
+    s.popup_menu_owner = 0;
+    return;
+  }
   if (s.popup_menu_owner == 1) {
     if (index == 0) {
       int answer = platform::kCancel;

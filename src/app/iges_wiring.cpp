@@ -13,15 +13,8 @@ namespace app {
 void wire_iges() {
   cad_io::install_output_writers();
   forms::miscoForm& m = forms::misco();
-  // The list's button starts a VDA-FS read again while the last one did not
-  // end (stopped with Esc, or the file could not be opened), else imports
-  // the listed IGES entities.
-  QObject::connect(m.Command1[0], &QPushButton::clicked, &m, [] {
-    if (cad_io::state().vda_file_loaded == 1)
-      cad_io::gesvdb_new_tratam();
-    else if (cad_io::iges_session().iges_file_loaded)
-      cad_io::iges_import_listed();
-  });
+  // The list's buttons complete a waiting import first (the panel's own
+  // handler, bound with the panel); a click on column 6 switches an entity.
   QObject::connect(m.flex1, &QTableWidget::cellClicked, &m, [](int row, int column) {
     if (column == 6 && cad_io::iges_session().iges_file_loaded) cad_io::iges_list_toggle(row);
   });

@@ -24,6 +24,7 @@
 #include "machining/datos.h"
 #include "frame/texts.h"
 #include "measurement/displacement.h"
+#include "measurement/misco_panel.h"
 
 namespace app {
 
@@ -119,8 +120,32 @@ class DesplazamientosEvents : public QObject {
 
 void bind_desplazamientos(forms::DesplazamientosForm& f) {
   f.Option1_MouseDown_handler = measurement::desplazamientosOption1_MouseDown;
+  f.Label1_Click_handler = measurement::desplazamientosLabel1_Click;
+  f.Text1_Change_handler = measurement::desplazamientosText1_Change;
+  f.Text1_KeyPress_handler = measurement::desplazamientosText1_KeyPress;
+  f.Command1_Click_handler = measurement::desplazamientos_command_Click;
+  f.close_box_handler = measurement::desplazamientos_close_box;
   auto* events = new DesplazamientosEvents(f);
   for (auto& [i, b] : f.Option1) b->installEventFilter(events);
+}
+
+void bind_misco(forms::miscoForm& m) {
+  using namespace measurement;
+  m.Form_Resize_handler = misco_Form_Resize;
+  m.Form_QueryUnload_handler = misco_Form_QueryUnload;
+  m.Command1_Click_handler = miscoCommand1_Click;
+  m.Text1_Change_handler = miscoText1_Change;
+  m.Text1_KeyPress_handler = miscoText1_KeyPress;
+  m.Text1_LostFocus_handler = miscoText1_LostFocus;
+  forms::FlexGrid& g = *m.flex1;
+  g.on_mouse_down = Flex1_MouseDown;
+  g.on_mouse_up = flex1_MouseUp;
+  g.on_mouse_move = Flex1_MouseMove;
+  g.on_click = flex1_Click;
+  g.on_dbl_click = flex1_DblClick;
+  g.on_drag_over = flex1_DragOver;
+  g.on_drop = Flex1_DragDrop;
+  g.setAcceptDrops(true);
 }
 
 void bind_datos(forms::DatosForm& f) {
@@ -182,6 +207,7 @@ void wire_forms() {
   set_binder("Corr_Curv", [](QWidget& w) { bind_corr_curv(static_cast<forms::Corr_CurvForm&>(w)); });
   set_binder("Desplazamientos",
              [](QWidget& w) { bind_desplazamientos(static_cast<forms::DesplazamientosForm&>(w)); });
+  set_binder("misco", [](QWidget& w) { bind_misco(static_cast<forms::miscoForm&>(w)); });
   set_binder("Datos", [](QWidget& w) { bind_datos(static_cast<forms::DatosForm&>(w)); });
   set_binder("Asociar", [](QWidget& w) { bind_asociar(static_cast<forms::AsociarForm&>(w)); });
   set_binder("frmOptions", [](QWidget& w) { bind_options(static_cast<forms::frmOptionsForm&>(w)); });

@@ -408,7 +408,9 @@ void verdoss_Click(int index) {
 
 // The displacement dialog's refusal holds here too: the mode cannot change
 // while a measured point holds a typed deviation.
-void verdosu_Click(int index) { measurement::choose_deviation_mode("verdosu_Click", index, 0); }
+void verdosu_Click(int index) {
+  measurement::choose_deviation_mode("verdosu_Click", index, measurement::displacement_edit_point());
+}
 
 void verdosv_Click(int index) {
   rt::Trap t("verdosv_Click");

@@ -1,6 +1,8 @@
 #include "forms/desplazamientos.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 
 #include "forms/form_registry.h"
 #include "forms/forms.h"
@@ -27,7 +29,52 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
     Text1[i]->setAlignment(Qt::AlignRight);
     grid->addWidget(Label1[i], 1 + i, 0);
     grid->addWidget(Text1[i], 1 + i, 1, 1, 2);
+    Text1[i]->installEventFilter(this);
+    connect(Text1[i], &QLineEdit::textChanged, this, [this, i] {
+      if (Text1_Change_handler) Text1_Change_handler(i);
+    });
   }
+  Label1[3]->setText(QStringLiteral("Magnitud Total"));
+  const std::pair<int, const char*> mode_labels[] = {{6, "2D_NORM"}, {7, "2D-XY"}, {5, "3D"}};
+  int column = 0;
+  for (const auto& [index, caption] : mode_labels) {
+    Option1[column]->setText(QString());
+    QLabel* l = Label1[index] = new QLabel(QString::fromLatin1(caption), this);
+    name_control(l, "Label1", index);
+    l->installEventFilter(this);
+    grid->addWidget(l, 5, column++);
+  }
+  const char* buttons[] = {"Aceptar", "Cancelar"};
+  for (int i = 0; i <= 1; ++i) {
+    QPushButton* b = Command1[i] = new QPushButton(QString::fromLatin1(buttons[i]), this);
+    name_control(b, "Command1", i);
+    connect(b, &QPushButton::clicked, this, [this, i] {
+      if (Command1_Click_handler) Command1_Click_handler(i);
+    });
+    grid->addWidget(b, 6, i);
+  }
+}
+
+void DesplazamientosForm::closeEvent(QCloseEvent* e) {
+  if (e->spontaneous() && close_box_handler) close_box_handler();
+  SideForm::closeEvent(e);
+}
+
+bool DesplazamientosForm::eventFilter(QObject* watched, QEvent* event) {
+  for (const auto& [i, l] : Label1)
+    if (watched == l && event->type() == QEvent::MouseButtonRelease && Label1_Click_handler) {
+      Label1_Click_handler(i);
+      return true;
+    }
+  for (const auto& [i, x] : Text1)
+    if (watched == x && event->type() == QEvent::KeyPress && Text1_KeyPress_handler) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        Text1_KeyPress_handler(i, 13);
+        return true;
+      }
+    }
+  return SideForm::eventFilter(watched, event);
 }
 
 DesplazamientosForm& Desplazamientos() { return forms::detail::form<DesplazamientosForm>("Desplazamientos"); }

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <functional>
 #include <map>
@@ -25,11 +26,22 @@ class DesplazamientosForm : public SideForm {
   std::map<int, QLineEdit*> Text1;
   // 3: the caption of the deviation field.
   std::map<int, QLabel*> Label1;
+  // 5, 6, 7: the clickable mode labels "3D", "2D_NORM", "2D-XY".
+  // 0 accept, 1 cancel.
+  std::map<int, QPushButton*> Command1;
   // A press on a mode button (or its label); app/ binds the handler.
   void Option1_MouseDown(int index) {
     if (Option1_MouseDown_handler) Option1_MouseDown_handler(index);
   }
   std::function<void(int index)> Option1_MouseDown_handler;
+  std::function<void(int index)> Label1_Click_handler, Command1_Click_handler, Text1_Change_handler;
+  std::function<void(int index, int key)> Text1_KeyPress_handler;
+  // The window's own close box.
+  std::function<void()> close_box_handler;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The form, loaded hidden on first use.

@@ -1,6 +1,9 @@
 #include "forms/flex_grid.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <numeric>
@@ -168,6 +171,105 @@ void FlexGrid::select(int row, int col, int row_sel, int col_sel) {
   setRangeSelected(QTableWidgetSelectionRange(std::min(row, row_sel), std::min(col, col_sel), std::max(row, row_sel),
                                               std::max(col, col_sel)),
                    true);
+}
+
+int FlexGrid::col_pos(int col) const {
+  return (viewport()->x() + columnViewportPosition(std::clamp(col, 0, std::max(0, columnCount() - 1)))) * kTwips;
+}
+
+int FlexGrid::row_pos(int row) const {
+  return (viewport()->y() + rowViewportPosition(std::clamp(row, 0, std::max(0, rowCount() - 1)))) * kTwips;
+}
+
+void FlexGrid::note_mouse(int x_twips, int y_twips) {
+  // The last column (row) whose edge lies before the pointer.
+  int c = 0, r = 0;
+  for (int i = 0; i < columnCount(); ++i)
+    if (col_pos(i) <= x_twips) c = i;
+  for (int i = 0; i < rowCount(); ++i)
+    if (row_pos(i) <= y_twips) r = i;
+  mouse_col_ = c;
+  mouse_row_ = r;
+}
+
+void FlexGrid::add_item(const rt::Bytes& text, int index) {
+  if (index < 0 || index > rowCount()) index = rowCount();
+  insertRow(index);
+  size_t at = 0;
+  for (int c = 0; c < columnCount(); ++c) {
+    const size_t tab = text.find('\t', at);
+    set_text(index, c, text.substr(at, tab == rt::Bytes::npos ? rt::Bytes::npos : tab - at));
+    if (tab == rt::Bytes::npos) break;
+    at = tab + 1;
+  }
+}
+
+void FlexGrid::remove_item(int index) {
+  if (index >= 0 && index < rowCount()) removeRow(index);
+}
+
+void FlexGrid::set_current(int row, int col) {
+  if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return;
+  setCurrentCell(row, col, QItemSelectionModel::NoUpdate);
+}
+
+namespace {
+int button_of(Qt::MouseButton b) { return b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 0; }
+int buttons_of(Qt::MouseButtons b) {
+  return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+int shift_of(Qt::KeyboardModifiers m) {
+  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+}  // namespace
+
+// Events reach the viewport; the hooks get the place in the grid's own twips.
+void FlexGrid::mousePressEvent(QMouseEvent* e) {
+  QTableWidget::mousePressEvent(e);
+  const QPoint p = e->position().toPoint() + viewport()->pos();
+  note_mouse(p.x() * kTwips, p.y() * kTwips);
+  if (on_mouse_down) on_mouse_down(button_of(e->button()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
+  QTableWidget::mouseReleaseEvent(e);
+  const QPoint p = e->position().toPoint() + viewport()->pos();
+  note_mouse(p.x() * kTwips, p.y() * kTwips);
+  if (on_mouse_up) on_mouse_up(button_of(e->button()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
+  if (e->button() == Qt::LeftButton && on_click) on_click();
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
+  QTableWidget::mouseMoveEvent(e);
+  const QPoint p = e->position().toPoint() + viewport()->pos();
+  note_mouse(p.x() * kTwips, p.y() * kTwips);
+  if (on_mouse_move) on_mouse_move(buttons_of(e->buttons()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+  QTableWidget::mouseDoubleClickEvent(e);
+  if (e->button() == Qt::LeftButton && on_dbl_click) on_dbl_click();
+}
+
+void FlexGrid::dragEnterEvent(QDragEnterEvent* e) {
+  if (on_drop) e->acceptProposedAction();
+  else QTableWidget::dragEnterEvent(e);
+}
+
+void FlexGrid::dragMoveEvent(QDragMoveEvent* e) {
+  const QPoint p = e->position().toPoint() + viewport()->pos();
+  note_mouse(p.x() * kTwips, p.y() * kTwips);
+  if (!on_drop) return QTableWidget::dragMoveEvent(e);
+  e->acceptProposedAction();
+  if (on_drag_over) on_drag_over();
+}
+
+void FlexGrid::dropEvent(QDropEvent* e) {
+  const QPoint p = e->position().toPoint() + viewport()->pos();
+  note_mouse(p.x() * kTwips, p.y() * kTwips);
+  if (!on_drop) return QTableWidget::dropEvent(e);
+  e->acceptProposedAction();
+  on_drop();
 }
 
 int FlexGrid::top_row() const { return std::max(0, rowAt(0)); }

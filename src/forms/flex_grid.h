@@ -12,6 +12,7 @@
 //   grid.set_text(r, c, bytes);
 
 #include <QTableWidget>
+#include <functional>
 
 #include "runtime/text.h"
 
@@ -73,6 +74,38 @@ class FlexGrid : public QTableWidget {
   // above; equal keys keep their order. Every cell of a row moves with it.
   void sort_rows(int first, int last, int key, int setting);
 
+  // Positions and sizes in twips, as the program counts them: edges from
+  // the grid's own top-left corner, as the rows and columns are scrolled.
+  static constexpr int kTwips = 15;
+  int col_pos(int col) const;
+  int row_pos(int row) const;
+  int col_width_twips(int col) const { return columnWidth(col) * kTwips; }
+  int row_height_twips(int row) const { return rowHeight(row) * kTwips; }
+  void set_col_width_twips(int col, int twips) { setColumnWidth(col, twips / kTwips); }
+  // The current cell's place and size (CellLeft, CellTop, ...).
+  int cell_left() const { return col_pos(col()); }
+  int cell_top() const { return row_pos(row()); }
+  int cell_width() const { return col_width_twips(col()); }
+  int cell_height() const { return row_height_twips(row()); }
+  // The cell under the pointer at the grid's last mouse event (MouseRow,
+  // MouseCol); a point in twips is noted by the form's event hooks.
+  int mouse_row() const { return mouse_row_; }
+  int mouse_col() const { return mouse_col_; }
+  void note_mouse(int x_twips, int y_twips);
+  // AddItem: a row whose cells are the tab-separated pieces of `text`,
+  // inserted at `index` (appended when -1 or past the end).
+  void add_item(const rt::Bytes& text, int index = -1);
+  void remove_item(int index);
+  // The current cell, column first then row, without touching the selection.
+  void set_current(int row, int col);
+
+  // Mouse hooks of the forms' handlers, run after the grid has moved its
+  // current cell: button (1 left, 2 right, 4 middle), shift state, x and y
+  // in twips. A left release runs on_mouse_up and then on_click; a drop
+  // of a drag runs on_drop with the pointer's place noted.
+  std::function<void(int button, int shift, int x, int y)> on_mouse_down, on_mouse_up, on_mouse_move;
+  std::function<void()> on_click, on_dbl_click, on_drag_over, on_drop;
+
   // Holds repaints and signals while a grid is filled.
   class BulkFill {
    public:
@@ -86,10 +119,20 @@ class FlexGrid : public QTableWidget {
     bool updates_, signals_;
   };
 
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
  private:
   QTableWidgetItem* cell(int row, int col);
   void shade_fixed(int row, int col);
   int fixed_rows_ = 0, fixed_cols_ = 0;
+  int mouse_row_ = 0, mouse_col_ = 0;
 };
 
 // RGB numbers of the program (0x00BBGGRR) to and from Qt colours.

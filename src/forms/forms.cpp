@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -682,13 +683,75 @@ StipoForm::StipoForm()
 miscoForm::miscoForm() {
   setObjectName("misco");
   setWindowFlags(Qt::Tool);
+  // Design places in twips (15 a pixel).
+  auto place = [](QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(left / 15, top / 15, width / 15, height / 15);
+  };
   flex1 = new FlexGrid(this);
   flex1->setObjectName("flex1");
-  Command1[0] = new QPushButton("OK", this);
-  name_control(Command1[0], "Command1", 0);
-  Command1[0]->move(5, 270);
+  flex1->horizontalHeader()->hide();
+  flex1->verticalHeader()->hide();
+  flex1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  flex1->setMouseTracking(true);
+  place(flex1, 0, 0, 5775, 4095);
+  const int lefts[] = {120, 1920, 3720, 120, 1920, 3720, 5520};
+  const int tops[] = {4200, 4200, 4200, 4560, 4560, 4560, 4440};
+  for (int i = 0; i <= 6; ++i) {
+    QPushButton* b = Command1[i] = new QPushButton(this);
+    name_control(b, "Command1", i);
+    place(b, lefts[i], tops[i], 1695, 255);
+    connect(b, &QPushButton::clicked, this, [this, i] {
+      if (Command1_Click_handler) Command1_Click_handler(i);
+    });
+  }
+  Command1[0]->setText("OK");
   Command1[0]->hide();
-  resize(400, 300);
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName("Text1");
+  place(Text1, 8160, 5640, 1815, 495);
+  Text1->hide();
+  Text1->installEventFilter(this);
+  connect(Text1, &QLineEdit::textChanged, this, [this] {
+    if (Text1_Change_handler) Text1_Change_handler();
+  });
+  List1 = new QListWidget(this);
+  List1->setObjectName("List1");
+  place(List1, 480, 5520, 2655, 645);
+  List1->hide();
+  Combo1 = new QComboBox(this);
+  Combo1->setObjectName("Combo1");
+  place(Combo1, 3360, 5760, 4455, 315);
+  Combo1->hide();
+  resize(12465 / 15, 6555 / 15);
+}
+
+void miscoForm::closeEvent(QCloseEvent* e) {
+  bool cancel = false;
+  if (e->spontaneous() && Form_QueryUnload_handler) Form_QueryUnload_handler(cancel);
+  if (cancel) e->ignore();
+  else QWidget::closeEvent(e);
+}
+
+void miscoForm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (Form_Resize_handler) Form_Resize_handler();
+}
+
+bool miscoForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Text1) {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(event);
+      int code = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ? 13 : 0;
+      if (code == 13 && (k->modifiers() & Qt::ControlModifier)) code = 10;
+      if (code != 0 && Text1_KeyPress_handler) {
+        Text1_KeyPress_handler(code);
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut && Text1_LostFocus_handler) {
+      Text1_LostFocus_handler();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- by name

@@ -272,14 +272,36 @@ class StipoForm : public ToolbarForm {
   StipoForm();
 };
 
-// The measured-points grid.
+// The list panel beside the main window: the measured points, re-pass sets,
+// film sequences, template elements or CAD elements in the grid flex1, the
+// buttons Command1(0) to (6) under it, the floating cell editor Text1, and
+// List1 and Combo1 of the CAD lists. Its handlers are measurement/'s,
+// bound by app/; sizes are in twips as the layout counts them.
 class miscoForm : public QWidget {
   Q_OBJECT
  public:
   miscoForm();
   FlexGrid* flex1 = nullptr;
-  // The accept button of an entity list (index 0).
   std::map<int, QPushButton*> Command1;
+  QLineEdit* Text1 = nullptr;
+  QListWidget* List1 = nullptr;
+  QComboBox* Combo1 = nullptr;
+  // Place and size in twips.
+  int width_twips() const { return width() * 15; }
+  int height_twips() const { return height() * 15; }
+  void resize_twips(int w, int h) { resize(std::max(1, w / 15), std::max(1, h / 15)); }
+  // A close request from the panel's own close box (reason 0, a close the
+  // window system sends): the handler may cancel it; any other close passes.
+  std::function<void(bool& cancel)> Form_QueryUnload_handler;
+  std::function<void()> Form_Resize_handler;
+  std::function<void(int index)> Command1_Click_handler;
+  std::function<void()> Text1_Change_handler, Text1_LostFocus_handler;
+  std::function<void(int key)> Text1_KeyPress_handler;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The forms by name; the first use creates and loads them.

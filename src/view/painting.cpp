@@ -413,6 +413,9 @@ correction::MeasuredPointRecord read_measured_point(int file_number, int record)
   return correction::measured_point_layout.decode(rt::files().get(file_number, record));
 }
 
+// A fixed point carries its own factor.
+double own_factor(const correction::MeasuredPointRecord& r) { return r.fix_state == 1 ? double(r.deviation_factor) : 1.0; }
+
 }  // namespace
 
 void Repaint::correction_points() {
@@ -428,17 +431,9 @@ void Repaint::correction_points() {
   // from the panel once, when the first point needs it.
   std::optional<double> panel_magnification;
   auto magnification = [&] {
-    if (!panel_magnification) {
-      auto& panel = correction::Corr_Curv();
-      panel_magnification =
-          panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
-    }
+    if (!panel_magnification) panel_magnification = correction_magnification();
     return *panel_magnification;
   };
-  // A fixed point carries its own factor.
-  auto own = [](const correction::MeasuredPointRecord& r) { return r.fix_state == 1 ? double(r.deviation_factor) : 1.0; };
-  // x, y, z in 1..3.
-  auto xyz = [](float x, float y, float z) { return std::array<double, 4>{0.0, x, y, z}; };
   const int n = c.correction_point_count;
   for (int i = 1; i <= n; ++i) {
     correction::MeasuredPointRecord r;
@@ -451,25 +446,12 @@ void Repaint::correction_points() {
     });
     // Measured and corrected positions come from filepuun.dat; in the 3D
     // and 2D-XY modes the factor of filepunt.dat's record applies.
-    double f = own(r);
+    const correction::MeasuredPointRecord completed_record = r;
     if (!step([&] { r = read_measured_point(entered.channel, i); })) continue;
     std::array<double, 4> p{};
     step([&] {
-      const auto nominal = xyz(r.nominal_x, r.nominal_y, r.nominal_z);
-      const auto current = xyz(r.current_x, r.current_y, r.current_z);
-      if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
-        f *= magnification();
-        for (size_t k = 1; k <= 3; ++k) p[k] = nominal[k] + (current[k] - nominal[k]) * f;
-      } else {
-        f = own(r) * magnification();
-        auto dir = xyz(r.direction_i, r.direction_j, r.direction_k);
-        if (i == 1 || i == n) {
-          // The ends move across the curve in the XY plane.
-          const double len = std::hypot(dir[2], dir[1]);
-          dir = len > 1e-5 ? std::array<double, 4>{0.0, -dir[2] / len, dir[1] / len, 0.0} : std::array<double, 4>{};
-        }
-        for (size_t k = 1; k <= 3; ++k) p[k] = nominal[k] + r.deviation * f * dir[k];
-      }
+      const auto shown = shown_measured_point(r, own_factor(completed_record), i, n, magnification());
+      p = {0.0, shown[0], shown[1], shown[2]};
     });
     auto setting_point = [&](size_t k) { return std::array<double, 4>{0.0, rs[k], rs[k + 1], rs[k + 2]}; };
     if (i == 1 && c.start_on_other_curve > 0) p = setting_point(frame::kStartOnOtherCurve);
@@ -676,6 +658,34 @@ void Repaint::end() {
 }
 
 }  // namespace
+
+std::array<double, 3> shown_measured_point(const correction::MeasuredPointRecord& r, double completed_factor, int i,
+                                           int n, double magnification) {
+  const auto& c = correction::state();
+  const std::array<double, 3> nominal{r.nominal_x, r.nominal_y, r.nominal_z};
+  const std::array<double, 3> current{r.current_x, r.current_y, r.current_z};
+  std::array<double, 3> p{};
+  if (c.deviation_mode_3d == 1 || c.deviation_mode_2d_xy == 1) {
+    const double f = completed_factor * magnification;
+    for (size_t k = 0; k < 3; ++k) p[k] = nominal[k] + (current[k] - nominal[k]) * f;
+    return p;
+  }
+  const double f = own_factor(r) * magnification;
+  std::array<double, 3> dir{r.direction_i, r.direction_j, r.direction_k};
+  if (i == 1 || i == n) {
+    // The ends move across the curve in the XY plane.
+    const double len = std::hypot(dir[1], dir[0]);
+    dir = len > 1e-5 ? std::array<double, 3>{-dir[1] / len, dir[0] / len, 0.0} : std::array<double, 3>{};
+  }
+  for (size_t k = 0; k < 3; ++k) p[k] = nominal[k] + r.deviation * f * dir[k];
+  return p;
+}
+
+double correction_magnification() {
+  auto& panel = correction::Corr_Curv();
+  return panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
+}
+
 
 void painting() { Repaint().run(); }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "correction/measured_points.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
 #include "view/canvas.h"
@@ -17,6 +18,15 @@ void painting();
 // The same walk with nothing drawn and the line controls left as they are:
 // drawn_extents measured for a fit to what the repaint will draw.
 void measure_painting();
+
+// Where the repaint draws measuring point i of n displaced: from its
+// filepuun.dat record, the factor of its filepunt.dat record (1 unless that
+// point is fixed) and the correction panel's magnification.
+std::array<double, 3> shown_measured_point(const correction::MeasuredPointRecord& entered, double completed_factor,
+                                           int i, int n, double magnification);
+
+// The correction panel's magnification while "Magnificar" is checked, else 1.
+double correction_magnification();
 
 // The target that stands for Picture1: its canvas and its line controls.
 // By default the main window's surface; tests and the printer redirect it.

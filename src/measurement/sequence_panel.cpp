@@ -1,0 +1,320 @@
+#include "measurement/sequence_panel.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/execution.h"
+#include "forms/combinadas.h"
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "measurement/misco_panel.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "runtime/trap.h"
+#include "templates/grid_state.h"
+#include "video/ostiva.h"
+#include "video/state.h"
+
+namespace measurement {
+
+namespace {
+
+using forms::FlexGrid;
+FlexGrid& grid() { return *forms::misco().flex1; }
+
+bool row_empty(int r) {
+  FlexGrid& g = grid();
+  return rt::trim(g.text(r, 1)).empty() && rt::trim(g.text(r, 2)).empty();
+}
+
+void tall_panel() {
+  forms::miscoForm& m = forms::misco();
+  m.resize_twips(m.width_twips(), 10000);
+}
+
+void copy_row(int from, int to) {
+  FlexGrid& g = grid();
+  for (int c = 1; c <= 4; ++c) g.set_text(to, c, g.text(from, c));
+}
+
+// The current stretch into row c, its text cell open in the editor.
+void put_stretch(int c, int text, bool insert) {
+  FlexGrid& g = grid();
+  PointsState& ps = points_state();
+  const video::State& v = video::state();
+  if (g.rows() - 1 < c) {
+    g.set_rows(c + 1);
+    if (insert) tall_panel();
+  }
+  g.set_text(c, 1, video::number_text(v.sequence_start));
+  g.set_text(c, 2, video::number_text(v.sequence_end));
+  g.set_text(c, 3, v.film_file_name);
+  g.set_current(c, 4);
+  g.set_text(c, 4, frame::text(text));
+  place_cell_editor();
+  QLineEdit* e = forms::misco().Text1;
+  e->setText(rt::to_qstring(g.text(c, 4)));
+  e->selectAll();
+  e->setFrame(true);
+  e->show();
+  e->raise();
+  e->setFocus();
+  ps.misco_current_row = c + 1;
+}
+
+// texts: 1249
+void add() {
+  PointsState& ps = points_state();
+  const int s = ps.misco_current_row == 0 ? 1 : ps.misco_current_row;
+  int c = ps.sequence_last_row + 1;
+  for (int r = s; r <= ps.sequence_last_row; ++r)
+    if (row_empty(r)) {
+      c = r;
+      break;
+    }
+  ps.misco_current_row = c;
+  ps.sequence_last_row = std::max(ps.sequence_last_row, c);
+  put_stretch(c, 1249, false);
+}
+
+// texts: 1250 1251
+void insert() {
+  PointsState& ps = points_state();
+  FlexGrid& g = grid();
+  if (ps.misco_current_row == 0) {
+    commands::tell(1250);
+    return;
+  }
+  const int c = ps.misco_current_row;
+  for (int i = ps.sequence_last_row; i >= c; --i) {
+    if (g.rows() - 1 < i + 1) {
+      g.set_rows(i + 2);
+      tall_panel();
+    }
+    copy_row(i, i + 1);
+  }
+  if (c <= ps.sequence_last_row) ++ps.sequence_last_row;
+  ps.sequence_last_row = std::max(ps.sequence_last_row, c);
+  put_stretch(c, 1251, true);
+}
+
+// texts: 1262 5032
+void play(rt::Trap& t) {
+  PointsState& ps = points_state();
+  FlexGrid& g = grid();
+  video::State& v = video::state();
+  const int c = ps.misco_current_row;
+  const Bytes first = g.text(c, 1);
+  const Bytes marker = rt::trim(frame::text(1262));
+  if (!marker.empty() && first.find(marker) != Bytes::npos) {
+    const int group = combined_group_of(first);
+    const double count = number_or_zero(g.text(c, 2));
+    // A group or a count beyond the tables is refused, not played in part.
+    if (group < 1 || group > kMaxCombinedGroups || size_t(group) > ps.combined_elements.size() || !(count >= 0) ||
+        count > video::kSequenceTableSize) {
+      t([] { commands::tell(kSequenceTooManyText); });
+      return;
+    }
+    const auto& members = ps.combined_elements[size_t(group - 1)];
+    const int n = std::min(int(std::lround(count)), int(members.size()));
+    if (n < 1) return;
+    for (int i = 1; i <= n; ++i) {
+      const auto& m = members[size_t(i - 1)];
+      const double a = number_or_zero(m[0]), b = number_or_zero(m[1]);
+      if (std::fabs(a) > 2e9 || std::fabs(b) > 2e9) {
+        t([] { commands::tell(kSequenceTooManyText); });
+        return;
+      }
+      v.sequence_table[size_t(i)] = {rt::round_half_even(a), rt::round_half_even(b)};
+    }
+    frame::state().sequence_count = n;
+    v.sequence_start = v.sequence_table[1].start;
+    v.sequence_end = v.sequence_table[1].end;
+  } else {
+    frame::state().sequence_count = 1;
+    v.sequence_start = number_or_zero(first);
+    v.sequence_end = number_or_zero(g.text(c, 2));
+  }
+  video::OstivaForm& o = video::Ostiva();
+  t([&] {
+    o.inicial->setText(rt::to_qstring(video::number_text(v.sequence_start)));
+    o.ultimo->setText(rt::to_qstring(video::number_text(v.sequence_end)));
+  });
+  v.seek_pending = 1;
+  t([&] {
+    o.inicial->setFocus();
+    o.inicial_GotFocus();
+  });
+}
+
+void remove() {
+  PointsState& ps = points_state();
+  FlexGrid& g = grid();
+  // An empty list keeps its headings.
+  if (ps.misco_current_row == 0 || ps.sequence_last_row < 1) return;
+  for (int i = ps.misco_current_row + 1; i <= ps.sequence_last_row; ++i) copy_row(i, i - 1);
+  for (int c = 1; c <= 4; ++c) g.set_text(ps.sequence_last_row, c, "");
+  --ps.sequence_last_row;
+}
+
+// texts: 1274-1280
+void combination_grid() {
+  forms::CombinadasForm& f = forms::Combinadas();
+  FlexGrid& g = *f.flex1;
+  g.set_rows(8);
+  g.set_cols(5);
+  g.setSelectionMode(QAbstractItemView::NoSelection);
+  f.show();
+  f.resize(10000 / FlexGrid::kTwips, 10000 / FlexGrid::kTwips);
+  for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(1273 + c));
+  g.set_col_width_twips(3, 2000);
+  g.set_col_width_twips(4, 5000);
+  f.Command1[0]->setText(rt::to_qstring(frame::text(1278)));
+  f.Command1[2]->setText(rt::to_qstring(frame::text(1279)));
+  f.Command1[5]->setText(rt::to_qstring(frame::text(1280)));
+  for (int i : {1, 3, 4}) f.Command1[i]->hide();
+}
+
+Bytes folder_of(const Bytes& path) {
+  const size_t at = path.find_last_of("\\/");
+  return at == Bytes::npos ? Bytes() : path.substr(0, at + 1);
+}
+
+// texts: 1254-1256
+void read_file(rt::Trap& t) {
+  platform::FileDialog d;
+  d.file_name = templates::grid_state().current_report_path;
+  d.initial_folder = frame::state().last_dialog_folder;
+  d.filter = frame::text(1254, 1255);
+  d.cancel_error = false;
+  Bytes path;
+  t([&] { path = platform::dialogs().file(d); });
+  if (path.empty()) return;
+  templates::grid_state().reload_report_path = templates::grid_state().current_report_path = path;
+  frame::state().last_dialog_folder = folder_of(path);
+  load_sequence_file(path);
+}
+
+// texts: 1265-1270
+void write_file(rt::Trap& t) {
+  for (;;) {
+    platform::FileDialog d;
+    d.save = true;
+    d.initial_folder = frame::state().last_dialog_folder;
+    d.title = frame::text(1265);
+    d.file_name = templates::grid_state().current_report_path;
+    d.filter = frame::text(1266);
+    d.cancel_error = false;
+    Bytes path;
+    t([&] { path = platform::dialogs().file(d); });
+    if (path.empty()) return;
+    templates::grid_state().current_report_path = path;
+    const auto host = platform::map_path(path);
+    std::error_code ec;
+    if (std::filesystem::exists(host, ec)) {
+      const auto perms = std::filesystem::status(host, ec).permissions();
+      if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+        t([] { commands::tell_text(frame::text(1267, 1268)); });
+        continue;
+      }
+      int answer = platform::kNo;
+      t([&] {
+        answer = platform::msgbox(frame::text(1269), platform::kYesNo + platform::kQuestion, frame::text(1270) + path);
+      });
+      if (answer != platform::kYes) continue;
+    }
+    const std::string text = sequence_file_text();
+    t([&] {
+      std::ofstream out(host, std::ios::binary | std::ios::trunc);
+      if (!out) throw rt::Error(75);
+      out << text;
+    });
+    return;
+  }
+}
+
+}  // namespace
+
+// texts: 1257 1259 1261 1271-1273
+SequenceWords sequence_words_written() {
+  return {rt::trim(frame::text(1271)), rt::trim(frame::text(1272)), rt::trim(frame::text(1273))};
+}
+SequenceWords sequence_words_read() {
+  return {rt::trim(frame::text(1257)), rt::trim(frame::text(1259)), rt::trim(frame::text(1261))};
+}
+
+// texts: 1256 1258 1260 5031 5032
+bool load_sequence_file(const Bytes& path) {
+  rt::Trap t("Command1_Click ");
+  std::ifstream in(platform::map_path(path), std::ios::binary);
+  if (!in) {
+    t([&] { commands::tell_text(frame::text(1256) + "\r" + path); });
+    return false;
+  }
+  const std::string content((std::istreambuf_iterator<char>(in)), {});
+  const SequenceFile f = read_sequence_file(content, sequence_words_read());
+  if (f.error_text != 0) {
+    t([&] {
+      commands::tell_text(frame::text(f.error_text) + "\r" + path + " (" + std::to_string(f.error_line) + ")");
+    });
+    return false;
+  }
+  PointsState& ps = points_state();
+  FlexGrid& g = grid();
+  t([&] {
+    for (int r = 1; r < g.rows(); ++r)
+      for (int c = 0; c < g.cols(); ++c) g.set_text(r, c, "");
+    const int needed = int(f.rows.size()) + (f.partial_cells > 0 ? 2 : 1);
+    if (g.rows() < needed) {
+      g.set_rows(needed);
+      tall_panel();
+    }
+    for (size_t i = 0; i < f.rows.size(); ++i)
+      for (int c = 0; c < 4; ++c) g.set_text(int(i) + 1, c + 1, f.rows[i][size_t(c)]);
+    for (int c = 0; c < f.partial_cells; ++c) g.set_text(int(f.rows.size()) + 1, c + 1, f.partial[size_t(c)]);
+  });
+  ps.sequence_last_row = int(f.rows.size());
+  ps.combined_elements = f.groups;
+  ps.combined_count = int(f.groups.size());
+  return true;
+}
+
+std::string sequence_file_text() {
+  PointsState& ps = points_state();
+  FlexGrid& g = grid();
+  const SequenceWords words = sequence_words_written();
+  std::vector<SequenceCells> rows;
+  std::vector<std::vector<SequenceCells>> members;
+  for (int r = 1; r <= ps.sequence_last_row; ++r) {
+    rows.push_back({g.text(r, 1), g.text(r, 2), g.text(r, 3), g.text(r, 4)});
+    members.emplace_back();
+    if (words.marker.empty() || g.text(r, 1).find(words.marker) == Bytes::npos) continue;
+    const int group = combined_group_of(g.text(r, 1));
+    const double n = number_or_zero(g.text(r, 2));
+    if (group < 1 || size_t(group) > ps.combined_elements.size() || !(n >= 0)) continue;
+    const auto& all = ps.combined_elements[size_t(group - 1)];
+    const size_t count = std::min(all.size(), size_t(std::lround(std::min(n, double(kMaxGroupMembers)))));
+    members.back().assign(all.begin(), all.begin() + long(count));
+  }
+  return write_sequence_file(rows, members, words);
+}
+
+void sequence_button(int index) {
+  rt::Trap t("Command1_Click ");
+  switch (index) {
+    case 0: t([] { add(); }); return;
+    case 1: t([] { insert(); }); return;
+    case 2: read_file(t); return;
+    case 3: play(t); return;
+    case 4: t([] { remove(); }); return;
+    case 5: write_file(t); return;
+    case 6: t([] { combination_grid(); }); return;
+    default: return;
+  }
+}
+
+}  // namespace measurement

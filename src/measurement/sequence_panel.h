@@ -1,0 +1,24 @@
+#pragma once
+// The film sequence list of the panel misco (application 19): add, insert,
+// play and delete a sequence, open the combination grid, and read or write
+// the list as a sequence-list file with the members of its combined rows.
+
+#include "measurement/list_files.h"
+
+namespace measurement {
+
+// Buttons 0 to 6 of the panel in the video application.
+void sequence_button(int index);
+
+// The list's file words of the running language: titles and markers.
+SequenceWords sequence_words_written();
+SequenceWords sequence_words_read();
+
+// Replaces the list by a file's rows and groups (sequence_last_row = the
+// rows read); a refused file is told once with its path and line and
+// leaves the list as it was. False when refused.
+bool load_sequence_file(const Bytes& path);
+// The list's rows 1..sequence_last_row as a sequence-list file.
+std::string sequence_file_text();
+
+}  // namespace measurement
