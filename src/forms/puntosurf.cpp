@@ -1,6 +1,7 @@
 #include "forms/puntosurf.h"
 
 #include "forms/form_registry.h"
+#include "forms/readout.h"
 
 namespace forms {
 
@@ -9,9 +10,8 @@ PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf") {
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->addItems({QStringLiteral("Superficie"), QStringLiteral("Borde")});
   Combo1->setGeometry(8, 8, 104, 24);
-  MorphDisplay1 = new QLCDNumber(this);
+  MorphDisplay1 = make_readout(this);
   MorphDisplay1->setObjectName(QStringLiteral("MorphDisplay1"));
-  MorphDisplay1->setSegmentStyle(QLCDNumber::Flat);
   MorphDisplay1->setGeometry(112, 40, 73, 40);
   const char* captions[] = {"Medir", "Borrar", "Terminar"};
   for (int i = 0; i < 3; ++i) {

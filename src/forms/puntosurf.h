@@ -4,10 +4,10 @@
 // points measured (MorphDisplay1) and its buttons Command1(0) to (2).
 
 #include <QComboBox>
-#include <QLCDNumber>
 #include <QPushButton>
 #include <map>
 
+#include "forms/readout.h"
 #include "forms/side_forms.h"
 
 namespace forms {
@@ -17,7 +17,7 @@ class PuntosurfForm : public SideForm {
  public:
   PuntosurfForm();
   QComboBox* Combo1;
-  QLCDNumber* MorphDisplay1;
+  Readout* MorphDisplay1;
   std::map<int, QPushButton*> Command1;
 };
 

@@ -127,6 +127,9 @@ enum IntSetting : size_t {
   kMarkReversalPoints = 86,
   kShowCleanupCounts = 87,
   kShowReversals = 91,
+  // The longest wait for a measured point from the machine, in seconds
+  // (0: 30).
+  kMachinePointTimeout = 144,
 };
 
 // Entries of State::real_settings.
