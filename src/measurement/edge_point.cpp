@@ -224,9 +224,8 @@ void mesure_bor(EdgeMeasurement& m) {
         break;
       }
       t([&] {
-        write_result(rt::trim(rt::print_number(r.point[1])) + "," + rt::trim(rt::print_number(r.point[2])) + "," +
-                         rt::trim(rt::print_number(r.point[3])),
-                     true);
+        if (rt::files().is_open(kResultFile))
+          rt::files().write(kResultFile, {{false, {}, r.point[1]}, {false, {}, r.point[2]}, {false, {}, r.point[3]}});
       });
       m.x = r.point[1], m.y = r.point[2], m.z = r.point[3];
       m.options[23] = 1;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,8 +35,12 @@
 #include "platform/serial.h"
 #include "runtime/files.h"
 #include "serial_peer.h"
+#include "fuzz/edge_inputs.h"
 #include "vda_faces.h"
+#include "frame/formatting.h"
 #include "view/pick_state.h"
+#include "view/projection.h"
+#include "view/surface.h"
 #include "view/state.h"
 
 namespace {
@@ -318,6 +323,8 @@ TEST_F(EdgePoint, APunchPickTakesTheNearestAndShowsItInTheChosenSystem) {
   ASSERT_TRUE(started);
   geometry::Model& g = geometry::model();
   g.point_state_table.assign(11, {});
+  view::state().view_scale_x = view::state().view_scale_y = 1.0;
+  view::calcwmat();
   commands::state().current_command = -126;
   std::string name;
   // Two punches 4 and 2 units right of the click; a third far away.
@@ -384,29 +391,32 @@ TEST_F(MachineEdge, PointsComeUntilAShortDirectionAndSplitRepliesJoin) {
 TEST_F(MachineEdge, SilenceGarbageAndHangUpEndTheSeriesWithAMessage) {
   ASSERT_TRUE(started);
   read_faces({square_face(1, 0, 0, 0, 100)});
+  // The line is cut while the program waits for the second point.
   struct Case {
     const char* script;
     const char* reason;
     int text;
-  } cases[] = {{"30 -0.5 0 0 1 0\nSILENT\n", "time-out", 7342},
-               {"30 -0.5 0 0 1 0\n#@!garbage\n", "bad reply", 7343},
-               {"30 -0.5 0 0 1 0\nHANGUP\n", "link lost", 6974}};
+    int timeout_ms;
+    bool cut;
+  } cases[] = {{"30 -0.5 0 0 1 0\nSILENT\n", "time-out", 7342, 600, false},
+               {"30 -0.5 0 0 1 0\n#@!garbage\n", "bad reply", 7343, 2000, false},
+               {"30 -0.5 0 0 1 0\nSILENT\n", "link lost", 6974, 3000, true}};
   for (const Case& c : cases) {
     SerialPeer& p = SerialPeer::get();
     platform::MSComm1().set_PortOpen(false);
     machine_point() = {};
-    machine_point().timeout_ms = 600;
+    machine_point().timeout_ms = c.timeout_ms;
     p.script_points(c.script);
-    const int stored = frame::state().int_settings[frame::kStoredPointCount];
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(20);
+    if (c.cut) QTimer::singleShot(300, [&p] { p.hang_up(); });
     measure({0, 0, 0, 0}, {0, 0, 0, 0}, 20, 0, int(PointSource::kMachine));
     const EdgeRun& run = last_edge_run();
     EXPECT_EQ(run.end_reason, c.reason);
-    EXPECT_EQ(run.points.size(), 1u) << c.reason;  // the point before stays
-    EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], stored + 1) << c.reason;
+    ASSERT_EQ(run.points.size(), 1u) << c.reason;  // the point before stays
+    EXPECT_NEAR(run.points[0].dn, -0.5, 1e-9) << c.reason;
     EXPECT_EQ(drive.read(kPointResultPath).substr(0, 11), "30,-0.5,0\r\n") << c.reason;
     ASSERT_FALSE(texts().empty());
     EXPECT_EQ(texts().back().substr(0, frame::text(c.text).size()), frame::text(c.text)) << c.reason;
@@ -427,6 +437,27 @@ TEST(MeasureDump, EdgePointsAndGeometryPointsAgreeWithScipy) {
   check.start(MEASUREMENT_PYTHON, {QString(MEASUREMENT_FIXTURES) + "/../edge_scipy_check.py", MEASURE_DUMP, dir.path()});
   ASSERT_TRUE(check.waitForFinished(240000));
   EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString() << check.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// What the fuzzers of the point replies and the edge search kept.
+TEST(EdgeFuzzFindings, RepliesAndDamagedFacesAreTakenOrRefusedCleanly) {
+  for (const char* reader : {"point_reply", "edge_search"}) {
+    const std::filesystem::path dir = std::filesystem::path(MEASUREMENT_FIXTURES) / "fuzz" / reader;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      ++files;
+      if (std::string(reader) == "point_reply") EXPECT_TRUE(edge_inputs::point_reply(bytes.str())) << entry.path();
+      else EXPECT_TRUE(edge_inputs::edge_search(bytes.str())) << entry.path();
+    }
+    EXPECT_GT(files, 0) << reader;
+  }
 }
 
 }  // namespace

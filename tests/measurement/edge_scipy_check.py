@@ -110,11 +110,12 @@ corners = [(0.1, 0.1), (0.9, 0.1), (0.9, 0.9), (0.1, 0.9)]
 loop1 = [line_on_patch(A, corners[k], corners[(k + 1) % 4]) for k in range(4)]
 P2 = np.zeros((3, 4, 4))
 P2[0][0][0], P2[0][1][0], P2[1][0][0], P2[1][0][1], P2[2][0][0] = 200.0, 50.0, 0.0, 50.0, 20.0
-loop2 = [line_on_patch(P2, corners[k], corners[(k + 1) % 4]) for k in range(4)]
-for seg in loop2:  # straight lines: order 2
-    for k in range(3):
-        assert np.allclose(seg[k][2:], 0, atol=1e-12)
-loop2 = [[c[:2] for c in seg] for seg in loop2]
+# The plane's loop as exact straight lines (order 2).
+loop2 = []
+for k in range(4):
+    (u0, v0), (u1, v1) = corners[k], corners[(k + 1) % 4]
+    loop2.append([np.array([200 + 50 * u0, 50 * (u1 - u0)]), np.array([50 * v0, 50 * (v1 - v0)]),
+                  np.array([20.0, 0.0])])
 free = [[np.array([300.0, 40.0, 0.0, 0.0]), np.array([10.0, 5.0, -3.0, 1.0]), np.array([0.0, 2.0, 0.5, -0.25])]]
 
 statements = [

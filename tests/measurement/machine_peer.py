@@ -15,7 +15,6 @@ and each point request (" GET_POINT" CR) by the first line of
 LOG's folder/point_replies.txt, which it removes from the file:
   SPLIT text   text CR LF in three pieces
   SILENT       nothing
-  HANGUP       hangs up
   other        the line itself, CR LF
 """
 import os
@@ -26,7 +25,7 @@ import serial
 
 
 def point_reply(line, script):
-    """Answers one point request; False once the line is hung up."""
+    """Answers one point request."""
     try:
         with open(script, "rb") as f:
             lines = f.read().split(b"\n")
@@ -37,9 +36,6 @@ def point_reply(line, script):
         f.write(b"\n".join(lines[1:]))
     if reply == b"SILENT" or reply == b"":
         return True
-    if reply == b"HANGUP":
-        line.close()
-        return False
     if reply.startswith(b"SPLIT "):
         text = reply[6:] + b"\r\n"
         third = max(1, len(text) // 3)
@@ -67,8 +63,7 @@ def main():
             while b"\r" in pending:
                 command, pending = pending.split(b"\r", 1)
                 if command.strip() == b"GET_POINT":
-                    if not point_reply(line, os.path.join(os.path.dirname(log), "point_replies.txt")):
-                        return
+                    point_reply(line, os.path.join(os.path.dirname(log), "point_replies.txt"))
                     continue
                 if b"," not in command:
                     continue  # a start-up command: no answer
