@@ -18,7 +18,9 @@
 #include "../../tests/measurement/vda_faces.h"
 #include "cad_io/file_menu.h"
 #include "commands/state.h"
+#include "forms/forms.h"
 #include "frame/numbered_settings.h"
+#include "frame/settings_files.h"
 #include "frame/state.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
@@ -56,6 +58,7 @@ void read_faces(testing_support::TestDrive& drive, int n) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int faces = argc > 1 ? std::atoi(argv[1]) : 5000;
   const int elements = argc > 2 ? std::atoi(argv[2]) : 20000;
   const int punches = argc > 3 ? std::atoi(argv[3]) : 20000;
@@ -107,5 +110,7 @@ int main(int argc, char** argv) {
   std::printf("punch pick among %d points: %.3f ms a pick (last %d)\n",
               frame::state().int_settings[frame::kStoredPointCount], 1000 * since(t0) / kPoints, chosen);
   rt::files().close_all();
+  // The forms go before the application object they live on.
+  forms::unload_all_forms();
   return 0;
 }

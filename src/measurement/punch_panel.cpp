@@ -67,8 +67,18 @@ int nearest_punch(const std::vector<geometry::Vec3>& firsts, double x, double y)
 void selecciona_punto(int& point) {
   rt::Trap t("selecciona_punto");
   point = -1;
-  std::vector<geometry::Vec3> firsts;
-  t([&] { firsts = stored_positions(frame::state().int_settings[frame::kStoredPointCount], false); });
+  // Stored points are only ever appended: the positions read for a count
+  // serve every pick until the count changes.
+  PunchState& st = punch();
+  const int count = frame::state().int_settings[frame::kStoredPointCount];
+  if (count != st.positions_count) {
+    st.positions_count = -1;
+    t([&] {
+      st.positions = stored_positions(count, false);
+      st.positions_count = count;
+    });
+  }
+  const std::vector<geometry::Vec3>& firsts = st.positions;
   const view::SurfaceXY at = view::pick().mouse_position;
   point = nearest_punch(firsts, at.x, at.y);
   forms::ResulpunzonesForm& f = forms::resulpunzones();

@@ -18,6 +18,9 @@ struct PunchState {
   int punch_ref_system = 0;
   // The stored point chosen by the last pick; 0 before, -1 after a miss.
   int chosen_punch_point = 0;
+  // The first positions of puntos.par as read for positions_count points.
+  std::vector<geometry::Vec3> positions;
+  int positions_count = -1;
 };
 PunchState& punch();
 

@@ -62,6 +62,7 @@ class EdgePoint : public GeoTest {
     edge_state() = {};
     last_edge_run() = {};
     machine_point() = {};
+    punch() = {};
     commands::state().current_command = commands::state().pending_command = -152;
     frame::state().real_settings[43] = 1e-6;
   }
