@@ -462,3 +462,26 @@ TEST(EdgeFuzzFindings, RepliesAndDamagedFacesAreTakenOrRefusedCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EdgePoint, TheDataEntryDialogShrinksToItsRowsAndTheCaptionEditorHasItsHeading) {
+  ASSERT_TRUE(started);
+  forms::EntradadatosForm& e = forms::Entradadatos();
+  // A hidden window is fitted when it is shown.
+  frame::state().entry_panel_last_row = 0;
+  forms::set_form_tw(&e, std::nullopt, std::nullopt, 4680, 12000);
+  e.show();
+  QCoreApplication::processEvents();
+  EXPECT_LE(e.frameGeometry().height(), forms::twips_to_pixels(1095) + 1);
+  EXPECT_LE(e.frameGeometry().width(), forms::twips_to_pixels(3195) + 1);
+  const int one_row = e.height();
+  frame::state().entry_panel_last_row = 4;
+  forms::set_form_tw(&e, std::nullopt, std::nullopt, 4680, 12000);
+  QCoreApplication::processEvents();
+  EXPECT_GT(e.height(), one_row);
+  EXPECT_LE(e.frameGeometry().height(), forms::twips_to_pixels(3395) + 1);
+  EXPECT_EQ(forms::Inputtext().Label1->text(), rt::to_qstring(frame::text(581) + "\r" + frame::text(582)));
+}
+
+}  // namespace
