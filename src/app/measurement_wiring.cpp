@@ -13,11 +13,14 @@
 #include "forms/machine_forms.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "measurement/edge_point.h"
 #include "measurement/machine_config.h"
 #include "measurement/manual_point.h"
 #include "measurement/metrolog_results.h"
 #include "measurement/parameter_set.h"
 #include "measurement/probe_link.h"
+#include "measurement/punch_panel.h"
+#include "measurement/results_readout.h"
 #include "measurement/section_curves.h"
 
 namespace app {
@@ -49,6 +52,11 @@ void bind_measurement(forms::VorlanForm& v) {
   for (int i : {0, 1})
     QObject::connect(s.Command1.at(i), &QPushButton::clicked, &s,
                      [i] { measurement::Sin_Maquina_Command1_Click(i); });
+  measurement::edge_measurement() = [](measurement::EdgeMeasurement& e) { measurement::mesure_bor(e); };
+  forms::resultados().resized = [] { measurement::resultados_Form_Resize(); };
+  forms::ResulpunzonesForm& punches = forms::resulpunzones();
+  punches.closed = [] { measurement::resulpunzones_closed(); };
+  punches.system_clicked = [] { measurement::Sist_Ref_Click(); };
   forms::PuntosurfForm& p = forms::Puntosurf();
   QObject::connect(p.Combo1, qOverload<int>(&QComboBox::activated), &p,
                    [](int) { measurement::Puntosurf_Combo1_Click(); });

@@ -39,6 +39,7 @@
 #include "geometry/store.h"
 #include "measurement/dmis_menu.h"
 #include "measurement/geometry_file.h"
+#include "measurement/geometry_points.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -736,6 +737,7 @@ void leevda_Click(int index) {
 
 void opci_medicion_Click(int index) {
   if (index == 0) seleccionar_geometria_Click();
+  if (index == 2) measurement::ptos_de_geo_Click();
 }
 
 }  // namespace cad_io

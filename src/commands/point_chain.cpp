@@ -12,7 +12,7 @@
 #include "geometry/point_taking.h"
 #include "geometry/registration.h"
 #include "frame/formatting.h"
-#include "measurement/edge_result.h"
+#include "measurement/edge_point.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -66,10 +66,10 @@ void tangent_mark(view::DrawingSurface& s, int item, int point, const std::array
 // The measuring step without a machine: the last edge-point result goes into
 // the manual point entry, where the user can correct it before sending.
 void fill_manual_entry() {
-  const measurement::EdgeResult& e = measurement::edge_result();
+  const measurement::EdgeState& e = measurement::edge_state();
   std::array<double, 6> v{};
-  if (e.edge_result_row != 0 && e.edge_result_row < int(e.edge_result_table.size()))
-    for (size_t i = 0; i < 6; ++i) v[i] = e.edge_result_table[size_t(e.edge_result_row)][6 + i];
+  if (e.chosen_edge_candidate != 0 && e.chosen_edge_candidate < int(e.edge_candidates.size()))
+    for (size_t i = 0; i < 6; ++i) v[i] = e.edge_candidates[size_t(e.chosen_edge_candidate)][6 + i];
   forms::SinMaquinaForm& f = forms::Sin_Maquina();
   for (int i = 0; i < 6; ++i)
     f.Text1.at(i)->setText(rt::to_qstring(frame::formato(v[size_t(i)], i < 3 ? "#######0.0##" : "#######0.0#####")));

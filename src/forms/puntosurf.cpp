@@ -1,6 +1,7 @@
 #include "forms/puntosurf.h"
 
 #include "forms/form_registry.h"
+#include "forms/readout.h"
 
 namespace forms {
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <map>
 
+#include "forms/readout.h"
 #include "forms/side_forms.h"
 #include "widgets/morph_display.h"
 

@@ -4,6 +4,12 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "forms/form_registry.h"
@@ -179,15 +185,51 @@ void aproximacionForm::closeEvent(QCloseEvent* event) {
   else event->accept();
 }
 
-EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos") {
+EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos", "Entrada_datos") {
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setMouseTracking(true);
   for (int i = 0; i <= 4; ++i) {
-    Label1[i] = new QLabel(this);
+    Label1[i] = new QLabel(QStringLiteral("Label1"), this);
     name_control(Label1[i], "Label1", i);
-    Label1[i]->setGeometry(8, 8 + i * 28, 200, 24);
+    set_form_tw(Label1[i], 120, 120 + 600.0 * i, 1335, 375);
+    Text1[i] = new QLineEdit(QStringLiteral("Text1"), this);
+    name_control(Text1[i], "Text1", i);
+    set_form_tw(Text1[i], 1560, 120 + 600.0 * i, 1335, 375);
+    Text1[i]->setMouseTracking(true);
+    Text1[i]->installEventFilter(this);
   }
-  Text1[0] = new QLineEdit(this);
-  name_control(Text1[0], "Text1", 0);
-  Text1[0]->setGeometry(212, 8, 120, 24);
+  set_form_tw(this, std::nullopt, std::nullopt, 4680, 4185);
+}
+
+// The fit only ever makes the window smaller: as wide as the text boxes and
+// as high as the rows up to entry_panel_last_row.
+void EntradadatosForm::resizeEvent(QResizeEvent* event) {
+  SideForm::resizeEvent(event);
+  rt::Trap t("Form_Resize ");
+  t([&] {
+    const QRect outer = frameGeometry();
+    const int frame_w = outer.width() - width(), frame_h = outer.height() - height();
+    const QRect box = Text1.at(0)->geometry();
+    const int w = twips_to_pixels((box.x() + box.width()) * kTwipsPerPixel + 300);
+    if (w < outer.width()) resize(std::max(1, w - frame_w), height());
+    const int last = std::clamp(state().entry_panel_last_row, 0, 4);
+    double s = 0;
+    for (int i = 0; i <= last; ++i) s = std::round(s + Label1.at(i)->height() * kTwipsPerPixel) + 200;
+    const int h = twips_to_pixels(Label1.at(0)->y() * kTwipsPerPixel + s + 400);
+    if (h < frameGeometry().height()) resize(width(), std::max(1, h - frame_h));
+  });
+}
+
+// The focus follows the mouse over the dialog and its boxes.
+void EntradadatosForm::mouseMoveEvent(QMouseEvent* event) {
+  setFocus();
+  SideForm::mouseMoveEvent(event);
+}
+
+bool EntradadatosForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove)
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) box->setFocus();
+  return SideForm::eventFilter(watched, event);
 }
 
 SinMaquinaForm::SinMaquinaForm() : SideForm("Sin_Maquina", "Sin M\xc3\xa1quina") {
@@ -240,19 +282,29 @@ frmAboutForm::frmAboutForm() {
 InputtextForm::InputtextForm() {
   setObjectName("Inputtext");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  auto* lay = new QVBoxLayout(this);
+  Label1 = new QLabel(this);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Text1 = new QPlainTextEdit(this);
   Command1 = new QPushButton(QStringLiteral("Aceptar"), this);
   Command2 = new QPushButton(QStringLiteral("Cancelar"), this);
+  name_control(Label1, "Label1");
   name_control(Text1, "Text1");
   name_control(Command1, "Command1");
   name_control(Command2, "Command2");
-  lay->addWidget(Text1);
-  lay->addWidget(Command1);
-  lay->addWidget(Command2);
+  set_form_tw(Label1, 120, 240, 2175, 375);
+  set_form_tw(Text1, 720, 840, 975, 495);
+  set_form_tw(Command2, 120, 1680, 975, 375);
+  set_form_tw(Command1, 1200, 1680, 1095, 375);
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  resize(260, 140);
+  set_form_tw(this, std::nullopt, std::nullopt, 2400, 2190);
+  Form_Load();
+}
+
+// texts: 581 582
+void InputtextForm::Form_Load() {
+  rt::Trap t("Form_Load");
+  t([&] { Label1->setText(rt::to_qstring(text(581) + "\r" + text(582))); });
 }
 
 void InputtextForm::Command1_Click() {
@@ -288,20 +340,73 @@ void InputtextForm::Command2_Click() {
   frame::command_state().command_panel_active = 0;
 }
 
-namespace {
-template <const char* Name>
-SideForm& side_form() {
-  return detail::form<SideForm>(Name, [] { return std::make_unique<SideForm>(Name); });
+ResultadosForm::ResultadosForm() : SideForm("resultados", "Resultados") {
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  for (int i = 0; i <= 7; ++i) {
+    QLineEdit* t = Text1[i] = new QLineEdit(this);
+    name_control(t, "Text1", i);
+    if (i == 0) {
+      t->setGeometry(-1000, -1000, 10, 10);
+      t->hide();
+      continue;
+    }
+    Readout* r = MorphDisplay1[i] = make_readout(this);
+    name_control(r, "MorphDisplay1", i);
+    r->setProperty("NumDigits", 8);
+    r->setProperty("Value", QStringLiteral("1234.56"));
+  }
+  set_form_tw(this, std::nullopt, std::nullopt, 3555, 2370);
 }
-constexpr char kResultados[] = "resultados", kResulpunzones[] = "resulpunzones";
-}  // namespace
+
+void ResultadosForm::resizeEvent(QResizeEvent* event) {
+  SideForm::resizeEvent(event);
+  if (resized) resized();
+}
+
+ResulpunzonesForm::ResulpunzonesForm() : SideForm("resulpunzones", "Form1") {
+  setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  const char* const captions[] = {"X:", "Y:", "Z:", "DX:", "DY:", "DZ:"};
+  for (int i = 0; i <= 5; ++i) {
+    Label1[i] = new QLabel(QString::fromUtf8(captions[i]), this);
+    name_control(Label1[i], "Label1", i);
+    set_form_tw(Label1[i], 120, 120 + 600.0 * i, 375, 255);
+    Text1[i] = new QLineEdit(QStringLiteral("0"), this);
+    name_control(Text1[i], "Text1", i);
+    set_form_tw(Text1[i], 600, 600.0 * i, 975, 495);
+  }
+  Command1[1] = new QPushButton(QString::fromUtf8("Seleccionar Punz\xc3\xb3n"), this);
+  QFont italic(QStringLiteral("MS Sans Serif"), 8);
+  italic.setItalic(true);
+  Command1[1]->setFont(italic);
+  set_form_tw(Command1[1], 1920, 360, 1695, 315);
+  Command1[0] = new QPushButton(QStringLiteral("Proyectar"), this);
+  set_form_tw(Command1[0], 2400, 3000, 1095, 195);
+  for (auto& [i, b] : Command1) name_control(b, "Command1", i);
+  Text2 = new QLineEdit(QStringLiteral("------------"), this);
+  name_control(Text2, "Text2");
+  set_form_tw(Text2, 1920, 1080, 1695, 285);
+  Sist_Ref = new QListWidget(this);
+  name_control(Sist_Ref, "Sist_Ref");
+  set_form_tw(Sist_Ref, 1920, 2040, 1695, 255);
+  connect(Sist_Ref, &QListWidget::itemClicked, this, [this] {
+    if (system_clicked) system_clicked();
+  });
+  set_form_tw(this, std::nullopt, std::nullopt, 3990, 3630);
+}
+
+// The close box hides the panel; its menu item brings it back.
+void ResulpunzonesForm::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  hide();
+  if (closed) closed();
+}
 
 cogepunForm& cogepun() { return detail::form<cogepunForm>("cogepun"); }
 aproximacionForm& aproximacion() { return detail::form<aproximacionForm>("aproximacion"); }
 EntradadatosForm& Entradadatos() { return detail::form<EntradadatosForm>("Entradadatos"); }
-SideForm& resultados() { return side_form<kResultados>(); }
+ResultadosForm& resultados() { return detail::form<ResultadosForm>("resultados"); }
 SinMaquinaForm& Sin_Maquina() { return detail::form<SinMaquinaForm>("Sin_Maquina"); }
-SideForm& resulpunzones() { return side_form<kResulpunzones>(); }
+ResulpunzonesForm& resulpunzones() { return detail::form<ResulpunzonesForm>("resulpunzones"); }
 frmAboutForm& frmAbout() { return detail::form<frmAboutForm>("frmAbout"); }
 InputtextForm& Inputtext() { return detail::form<InputtextForm>("Inputtext"); }
 

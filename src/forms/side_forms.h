@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <map>
 #include <optional>
 
+#include "forms/readout.h"
 #include "runtime/text.h"
 
 namespace forms {
@@ -84,12 +86,20 @@ class aproximacionForm : public SideForm {
   int last_hovered_ = 0;
 };
 
+// The data-entry dialog: rows 0 to 4 of a label and a text box, no
+// buttons; its callers read what is typed. A resize shrinks it to the rows
+// up to frame's entry_panel_last_row; the focus follows the mouse.
 class EntradadatosForm : public SideForm {
   Q_OBJECT
  public:
   EntradadatosForm();
-  std::map<int, QLabel*> Label1;
-  std::map<int, QLineEdit*> Text1;  // 0: the value typed
+  std::map<int, QLabel*> Label1;    // 0..4
+  std::map<int, QLineEdit*> Text1;  // 0..4
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The manual point entry: boxes 0 to 2 hold x, y, z, boxes 3 to 5 the
@@ -115,19 +125,57 @@ class InputtextForm : public QWidget {
   Q_OBJECT
  public:
   InputtextForm();
+  QLabel* Label1;
   QPlainTextEdit* Text1;
+  // The heading: texts 581 and 582 on two lines.
+  void Form_Load();
   QPushButton *Command1, *Command2;
   // OK: the new caption goes on the button and into its record.
   void Command1_Click();
   void Command2_Click();
 };
 
+// The results read-out: rows 1 to 7 of a label box Text1(i) and a read-out
+// MorphDisplay1(i) (Text1(0) unused, out of sight). Its layout procedure
+// lives with the edge-point measurement, which binds `resized`.
+class ResultadosForm : public SideForm {
+  Q_OBJECT
+ public:
+  ResultadosForm();
+  std::map<int, QLineEdit*> Text1;      // 0..7
+  std::map<int, Readout*> MorphDisplay1;  // 1..7
+  std::function<void()> resized;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+// The punch results panel: the chosen punch's X, Y, Z, DX, DY, DZ in
+// Text1(0..5), its label in Text2, the reference systems in Sist_Ref. The
+// close box hides it (`closed` unchecks its menu item); a click in
+// Sist_Ref calls `system_clicked`.
+class ResulpunzonesForm : public SideForm {
+  Q_OBJECT
+ public:
+  ResulpunzonesForm();
+  std::map<int, QLabel*> Label1;     // 0..5
+  std::map<int, QLineEdit*> Text1;   // 0..5
+  std::map<int, QPushButton*> Command1;  // 0 Proyectar, 1 Seleccionar Punzón
+  QLineEdit* Text2;
+  QListWidget* Sist_Ref;
+  std::function<void()> closed;
+  std::function<void()> system_clicked;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+
 cogepunForm& cogepun();
 aproximacionForm& aproximacion();
 EntradadatosForm& Entradadatos();
-SideForm& resultados();
+ResultadosForm& resultados();
 SinMaquinaForm& Sin_Maquina();
-SideForm& resulpunzones();
+ResulpunzonesForm& resulpunzones();
 frmAboutForm& frmAbout();
 InputtextForm& Inputtext();
 

@@ -142,6 +142,9 @@ enum IntSetting : size_t {
   // 1 makes a template run write the values that read as numbers as
   // numbers; otherwise every value goes to the workbook as text.
   kRunNumbersAsNumbers = 99,
+  // The longest wait for a measured point from the machine, in seconds
+  // (0: 30).
+  kMachinePointTimeout = 144,
 };
 
 // Entries of State::real_settings.

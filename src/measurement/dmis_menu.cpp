@@ -88,6 +88,7 @@ void read_dmis_file(const Bytes& path) {
     std::string name;
     t([&] { geometry::crea_punto(m[0], m[1], m[2], dist, 1, c[0], c[1], c[2], mn[0], mn[1], mn[2], name); });
     command = 0;
+    x.punch_labels[s.int_settings[frame::kStoredPointCount]] = f.label;
     const auto pieces = nominal_circle(c, n, r, nullptr);
     if (!pieces.empty()) {
       bool stored = false;

@@ -3,6 +3,7 @@
 // of the geometry files, the DMIS reader and the PDF-text conversion, the
 // DMIS feature labels of the punch results.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ExchangeState {
   // index 1; kept across files for the whole run.
   int dmis_feature_count = 0;
   std::vector<rt::Bytes> dmis_feature_labels;
+  // The same labels by the stored-point number of the punch they came with.
+  std::map<int, rt::Bytes> punch_labels;
 };
 ExchangeState& exchange();
 

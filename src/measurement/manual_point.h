@@ -27,6 +27,9 @@ struct EdgeMeasurement {
   std::array<double, 13> transformation{};
   std::vector<double> results = std::vector<double>(224);
   std::vector<int> options = std::vector<int>(129);
+  // Where the point comes from (PointSource of edge_point.h): 0 as the
+  // armed command says, 1 typed, 2 picked in the view, 3 the machine.
+  int source = 0;
 };
 // The measured points' edge-point measurement (mesure_bor); empty until they
 // install it.

@@ -1,4 +1,5 @@
 #include "view/mouse.h"
+#include "measurement/punch_panel.h"
 #include "measurement/metrolog_order.h"
 #include "measurement/metrolog_results.h"
 
@@ -176,8 +177,13 @@ void Picture1_MouseDown(int button, int shift, float fx, float fy) {
     m.view_drag_active = 1;
     state().view_drag_held = 1.0;
   }
-  // The punch points are chosen by the punch results, which come with the
-  // measured points; nothing to choose here until then.
+  // The punches application: a plain left press chooses a punch.
+  if (button == 1 && shift != 2 && cmd == 0 && s.app_mode == 20) {
+    m.mouse_position = {X, Y};
+    int chosen = 0;
+    measurement::selecciona_punto(chosen);
+    measurement::visualiza_datos(chosen);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "geometry/numerics.h"
-#include "measurement/edge_result.h"
+#include "measurement/edge_point.h"
 #include "view/projection.h"
 #include "view/surface.h"
 
@@ -227,14 +227,14 @@ TEST_F(PointChain, MeasuringWithoutAMachineFillsTheManualEntryFromAPick) {
     return out;
   };
   // No edge-point result yet: six zeros; resultad.dat is left empty.
-  measurement::edge_result() = {};
+  measurement::edge_state() = {};
   drive.write_text("c:\\K_T_R\\temp\\resultad.dat", "old\n");
   take_at(0, 0);
   EXPECT_EQ(boxes(), std::vector<std::string>(6, "0.0"));
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "");
   // The last edge-point result: point with three, direction with six decimals at most.
-  measurement::edge_result().edge_result_row = 1;
-  measurement::edge_result().edge_result_table[1] = {0, 0, 0, 0, 0, 0, 12.5, -3.25, 100, 0.6, 0, -0.8};
+  measurement::edge_state().chosen_edge_candidate = 1;
+  measurement::edge_state().edge_candidates[1] = {0, 0, 0, 0, 0, 0, 12.5, -3.25, 100, 0.6, 0, -0.8, 0, 0, 0};
   take_at(10, 10);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"12.5", "-3.25", "100.0", "0.6", "0.0", "-0.8"}));
   EXPECT_TRUE(forms::Vorlan().Picture1->Line1[20].Visible);  // the point mark

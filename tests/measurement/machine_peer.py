@@ -11,11 +11,42 @@ Logs every byte received to LOG (unbuffered) and answers each probe command
   3  garbage without CR LF
   4  hangs up (closes the line and ends)
   other "OK" CR LF
+and each point request (" GET_POINT" CR) by the first line of
+LOG's folder/point_replies.txt, which it removes from the file:
+  SPLIT text   text CR LF in three pieces
+  SILENT       nothing
+  other        the line itself, CR LF
 """
+import os
 import sys
 import time
 
 import serial
+
+
+def point_reply(line, script):
+    """Answers one point request."""
+    try:
+        with open(script, "rb") as f:
+            lines = f.read().split(b"\n")
+    except OSError:
+        lines = []
+    reply = lines[0].rstrip(b"\r") if lines else b"SILENT"
+    with open(script, "wb") as f:
+        f.write(b"\n".join(lines[1:]))
+    if reply == b"SILENT" or reply == b"":
+        return True
+    if reply.startswith(b"SPLIT "):
+        text = reply[6:] + b"\r\n"
+        third = max(1, len(text) // 3)
+        for piece in (text[:third], text[third:2 * third], text[2 * third:]):
+            line.write(piece)
+            line.flush()
+            time.sleep(0.05)
+        return True
+    line.write(reply + b"\r\n")
+    line.flush()
+    return True
 
 
 def main():
@@ -31,6 +62,9 @@ def main():
             pending += data
             while b"\r" in pending:
                 command, pending = pending.split(b"\r", 1)
+                if command.strip() == b"GET_POINT":
+                    point_reply(line, os.path.join(os.path.dirname(log), "point_replies.txt"))
+                    continue
                 if b"," not in command:
                     continue  # a start-up command: no answer
                 angle = command.rsplit(b" ", 1)[-1].split(b",")[0]

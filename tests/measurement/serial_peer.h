@@ -29,6 +29,10 @@ class SerialPeer {
     all << in.rdbuf();
     return all.str();
   }
+  // The replies to the next point requests, one a line (see machine_peer.py).
+  void script_points(const std::string& lines) const {
+    std::ofstream((dir_.path() + "/point_replies.txt").toStdString(), std::ios::binary | std::ios::trunc) << lines;
+  }
   void forget_received() const { std::ofstream((dir_.path() + "/received.log").toStdString(), std::ios::trunc); }
   bool running() { return python_.state() == QProcess::Running; }
   // Cuts the line: the pseudo-terminal pair goes away under the program.

@@ -1,11 +1,14 @@
 // measure-dump SUBCOMMAND ARGS...
 //
 // Runs the measured-points work of the program headless on a fresh drive
-// and prints JSON lines (tests and comparisons with other tools). Each
-// subcommand lives in its own source file:
+// and prints JSON lines (tests and comparisons with independent tools). Each
+// subcommand lives in its own source file and is one line of kSubcommands:
 //   displace POINTS EDITS    the point list of the curve-correction
 //                            application edited as the panel and the
 //                            displacement dialog do (displace.cpp)
+//   edge ... GEOMETRY        edge points against the trimmed faces, typed or
+//                            from the machine (edge.cpp)
+//   sample GEOMETRY          the points of the loaded geometry (sample.cpp)
 // Exits 2 on a wrong command line, 1 when the program ended or refused a file.
 
 #include <cstdio>
@@ -23,6 +26,8 @@ struct Subcommand {
 // One line a subcommand.
 constexpr Subcommand kSubcommands[] = {
     {"displace", measure_dump::displace},
+    {"edge", run_edge},
+    {"sample", run_sample},
 };
 
 }  // namespace

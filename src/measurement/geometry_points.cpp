@@ -1,0 +1,91 @@
+#include "measurement/geometry_points.h"
+
+#include <cstdlib>
+
+#include "cad_io/file_menu.h"
+#include "commands/panel.h"
+#include "frame/numbered_settings.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "measurement/patch_search.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "templates/list_dialogs.h"
+#include "view/painting.h"
+#include "view/scene.h"
+
+namespace measurement {
+
+namespace {
+
+std::string element_name(int n) {
+  const auto& names = cad_io::state().curve_names;
+  return size_t(n) < names.size() ? names[size_t(n)] : std::string();
+}
+
+}  // namespace
+
+GeometryPoints geometry_points() {
+  GeometryPoints out;
+  const geometry::Model& g = geometry::model();
+  const StoreRecords s = store_records();
+  BlockCoefficients block;
+  const int count = std::min(g.curve_count, g.curve_table.last_curve());
+  for (int n = 1; n <= count; ++n) {
+    try {
+      const int64_t g_record = last_block_record(s, g.curve_table.at(10, n));
+      if (g_record == 0) continue;
+      read_block(s, g_record, block);
+      const BlockPoint p = ptosbe(0.5, 0.5, block);
+      out.points.push_back({n, element_name(n), p.point, p.normal});
+    } catch (const rt::Error& e) {
+      out.skipped.emplace_back(n, e.what());
+    }
+  }
+  return out;
+}
+
+void ptos_de_geom() {
+  rt::Trap t("ptos_de_geom ");
+  GeometryPoints found;
+  t([&] { found = geometry_points(); });
+  rt::Bytes list, drawn;
+  auto number = [](double v) { return rt::round_trip_number(v); };
+  for (const GeometryPoint& p : found.points) {
+    list += p.name + "\r\n";
+    rt::Bytes line;
+    for (int copy = 0; copy < 3; ++copy)
+      for (const geometry::Vec3* v : {&p.point, &p.normal})
+        for (size_t a = 1; a <= 3; ++a) line += number((*v)[a]) + ",";
+    list += line + "0\r\n";
+    drawn += number(p.point[1]) + "," + number(p.point[2]) + "," + number(p.point[3]) + ",10\r\n";
+  }
+  t([&] { rt::replace_file(templates::kComparisonFile, list); });
+  t([&] { rt::replace_file(view::kDrawingPointsPath, drawn); });
+  if (!found.skipped.empty()) {
+    // texts: 7340
+    rt::Bytes names;
+    for (const auto& [n, why] : found.skipped) {
+      const std::string name = element_name(n);
+      names += (names.empty() ? "" : ", ") + (name.empty() ? std::to_string(n) : name);
+    }
+    t([&] { frame::show_message(frame::text(7340) + names); });
+  }
+}
+
+void ptos_de_geo_Click() {
+  // texts: 2417
+  if (commands::panel_busy()) {
+    frame::show_message(frame::text(2417));
+    return;
+  }
+  ptos_de_geom();
+  // The points are drawn from now on.
+  frame::state().int_settings[frame::kDrawDrawingPoints] = 1;
+  view::painting();
+}
+
+}  // namespace measurement
