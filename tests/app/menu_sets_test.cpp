@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
