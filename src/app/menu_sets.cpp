@@ -232,6 +232,7 @@ constexpr const char* kMachineStartOrders[] = {" INITCM\r", " ENABLE FLY\r", " S
 // Opens port 1 with the settings of the application's text and sends the
 // start-up orders, once per run. A port that does not open gets nothing and
 // one message naming it; the link stays marked closed.
+// texts: 805 806 810 818 820 821 823 824
 void start_machine() {
   const int mode = state().app_mode;
   rt::Trap t(mode == 16 ? "menus_16 " : "menus_22 ");
