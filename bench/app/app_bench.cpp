@@ -9,8 +9,6 @@
 #include <string>
 
 #include "../offscreen_main.h"
-#include "app/office.h"
-#include "app/startup.h"
 #include "commands/options.h"
 #include "commands/state.h"
 #include "forms/forms.h"
@@ -21,6 +19,7 @@
 #include "platform/serial.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "startup/start.h"
 #include "support/test_drive.h"
 #include "view/state.h"
 
@@ -39,7 +38,7 @@ void fresh_start(int mode) {
   platform::MSComm1().set_PortOpen(false);
   drive->write_text("c:\\K_T_R\\data\\lisdeapli.dat", std::to_string(mode) + " SI\n");
   try {
-    app::Main();
+    startup::start_program();
   } catch (const rt::ProgramEnd&) {
   }
 }
@@ -48,7 +47,6 @@ void prepare() {
   if (drive) return;
   drive = std::make_unique<testing_support::TestDrive>();
   frame::install_error_reporter();
-  app::set_spreadsheet_factory([](const std::string&) { return std::shared_ptr<platform::SpreadsheetApp>(); });
   // No machine on port 1: the measuring applications say so once and go on.
   setenv("KTR_COM1", "/nonexistent/com1", 1);
 }

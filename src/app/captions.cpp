@@ -32,7 +32,12 @@ namespace {
 
 // The plain number after a label: a blank for a sign that is not negative,
 // "." as the point, no zero before it.
-Bytes fixed_number(double v) { return rt::rtrim(rt::print_number(v)); }
+Bytes fixed_number(double v) {
+  Bytes n = rt::rtrim(rt::print_number(v));
+  for (const char* zero : {" 0.", "-0."})
+    if (n.compare(0, 3, zero) == 0) n.erase(1, 1);
+  return n;
+}
 // The same number standing alone, with a zero before the point.
 Bytes plain_number(double v) {
   Bytes n = rt::trim(rt::print_number(v));
@@ -172,13 +177,15 @@ void captions() {
   for (int i = 3; i <= 5; ++i) set(v.config_med.at(i), "");
   set(v.config_com.at(0), text(1874));
   set(v.config_com.at(1), "USB");
+  // The correction menus speak the user's language wherever they show; the
+  // application's own menu titles are curve correction's alone.
+  title(v.crearpuntos, text(1876));
+  title(v.anadirpuntos, text(1877));
+  title(v.curvacorregida, text(1878));
+  title(v.lineacero, text(1879));
   if (s.app_mode == 17) {
     title(v.mnuficheros, text(1875));
     title(v.mnuVer, "Ver");
-    title(v.crearpuntos, text(1876));
-    title(v.anadirpuntos, text(1877));
-    title(v.curvacorregida, text(1878));
-    title(v.lineacero, text(1879));
     title(v.graficos, text(1880));
     title(v.opciones, text(1881));
     title(v.verificar_, text(1882));

@@ -1,12 +1,12 @@
 // ui-dump --mode N [--drive DIR] [--language 1|2] [--then ACTION]...
 //
 // Starts application N alone from the application list, offscreen, with
-// every box answered by its default button (the tests' spreadsheet and CMM
-// stand-ins), performs the ACTIONs through the program's own handlers and
+// every box answered by its default button (the tests' CMM stand-in), performs the ACTIONs through the program's own handlers and
 // prints the main window's face as JSON lines: each top-level menu in bar
 // order, each item under it, the command-panel and bar buttons, the toolbar
 // buttons, other named controls, the main window and the loaded side forms
-// with their outer sizes in twips, the reference-system list, a few globals,
+// with their outer sizes in twips, the reference-system list, a few globals
+// (point_pick_mode, serial_port_open, menu_page and the filter flags),
 // the boxes shown and, after a hover, the help line.
 //
 // ACTION: click:uno:B (command-panel button B), language:L (the options
@@ -36,9 +36,6 @@
 #include <string>
 #include <vector>
 
-#include "app/captions.h"
-#include "app/office.h"
-#include "app/startup.h"
 #include "commands/options.h"
 #include "commands/state.h"
 #include "correction/correction_menus.h"
@@ -52,6 +49,7 @@
 #include "platform/drive.h"
 #include "platform/settings_store.h"
 #include "runtime/text.h"
+#include "startup/start.h"
 #include "templates/grid_state.h"
 #include "toolkit/json_lines.h"
 #include "toolkit/session.h"
@@ -151,8 +149,7 @@ void dump(toolkit::Session& run, size_t boxes_before) {
       {"menu_page", commands::state().menu_page},
       {"element_filter_on", g.element_filter_on},
       {"value_filter_on", g.value_filter_on},
-      {"data_filter_on", g.data_filter_on},
-      {"filter_messages_on", app::face_state().filter_messages_on}};
+      {"data_filter_on", g.data_filter_on}};
   for (auto [name, value] : globals) Line("global").text("name", name).integer("value", value).print();
   for (size_t i = boxes_before; i < run.boxes().count(); ++i) {
     const auto& r = run.boxes().asked(i);
@@ -200,16 +197,14 @@ int main(int argc, char** argv) {
       installer::lay_out_fresh_drive(drive);
     }
   }
-  // The tests' stand-ins: an office that creates nothing, a CMM part program
-  // with one marked command.
-  app::set_spreadsheet_factory([](const std::string&) { return std::shared_ptr<platform::SpreadsheetApp>(); });
+  // The tests' CMM stand-in: a part program with one marked command.
   {
     std::ofstream program(run.host("c:\\K_T_R\\temp\\partprog.txt"), std::ios::binary);
     for (int i = 1; i <= 50; ++i) program << "cmd" << i << ";point;" << (i == 42 ? 1 : 0) << ";0;1;2\r\n";
   }
   platform::set_cmm_part_program("c:\\K_T_R\\temp\\partprog.txt");
   if (language) set_language_line(run, language);
-  if (!run.start(mode, app::Main)) return 1;
+  if (!run.start(mode, startup::start_program)) return 1;
   const size_t boxes_before = 0;
   std::string help_line;
   bool hovered = false;
