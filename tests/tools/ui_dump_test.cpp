@@ -81,8 +81,12 @@ TEST(UiDump, TheTemplatesApplicationInEnglishShowsItsOwnMenusAndNoBox) {
                                                           "ficheros_filtros", "opciones_trevo", "mnuHelp"}));
   for (const std::string& l : lines) {
     EXPECT_FALSE(has(l, R"({"kind":"box")")) << l;
-    if (has(l, R"({"kind":"menu","name":"plantillas")")) { EXPECT_TRUE(has(l, R"("caption":"Templates")")) << l;
-    if (has(l, R"({"kind":"global","name":"element_filter_on")")) EXPECT_TRUE(has(l, R"("value":0)")) << l;
+    if (has(l, R"({"kind":"menu","name":"plantillas")")) {
+      EXPECT_TRUE(has(l, R"("caption":"Templates")")) << l;
+    }
+    if (has(l, R"({"kind":"global","name":"element_filter_on")")) {
+      EXPECT_TRUE(has(l, R"("value":0)")) << l;
+    }
   }
 }
 
