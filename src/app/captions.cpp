@@ -72,6 +72,9 @@ void captions() {
   title(v.filtros_de_entrada, text(1616));
   title(v.ficheros_filtros, text(1617));
   title(v.mnuHelp, text(1618));
+  // texts: 1613
+  // The parameter menu's title follows the language too.
+  title(v.parametros_, text(1613));
   int n = 1619;
   for (const char* item : {"openpcdemis", "openoutput", "fileordenado", "leeplantilla_buscando", "leeplant",
                            "guardaplant", "cogemult", "ejecuplant", "ejecuta_con_uno_solo", "borrarasignaciones",

@@ -186,11 +186,13 @@ class Steps {
 // the window's outer place is in other units.
 void lay_out_surface() { Vorlan().Form_Resize(); }
 
+// The panel's outer size, frame and title bar included.
 void size_grid_panel() {
   miscoForm& g = misco();
-  set_form_tw(&g, std::nullopt, std::nullopt, 3060.0, std::nullopt);
+  const QSize frame = g.frameGeometry().size() - g.geometry().size();
+  set_form_tw(&g, std::nullopt, std::nullopt, 3060.0 - frame.width() * kTwipsPerPixel, std::nullopt);
   g.flex1->resize(int(std::lround(2895.0 / kTwipsPerPixel)), g.flex1->height());
-  set_form_tw(&g, std::nullopt, std::nullopt, std::nullopt, 4575.0);
+  set_form_tw(&g, std::nullopt, std::nullopt, std::nullopt, 4575.0 - frame.height() * kTwipsPerPixel);
   g.flex1->resize(g.flex1->width(), int(std::lround(4095.0 / kTwipsPerPixel)));
 }
 

@@ -97,8 +97,8 @@ void grid_panel_sized() {
   EXPECT_TRUE(v.ver_menu.at(0)->isChecked());
   for (int i : {1, 2}) EXPECT_FALSE(v.ver_menu.at(i)->isChecked());
   EXPECT_FALSE(forms::misco().isVisible());
-  EXPECT_NEAR(forms::misco().width() * forms::kTwipsPerPixel, 3060, 15);
-  EXPECT_NEAR(forms::misco().height() * forms::kTwipsPerPixel, 4575, 15);
+  EXPECT_NEAR(forms::misco().frameGeometry().width() * forms::kTwipsPerPixel, 3060, 15);
+  EXPECT_NEAR(forms::misco().frameGeometry().height() * forms::kTwipsPerPixel, 4575, 15);
   EXPECT_NEAR(forms::misco().flex1->width() * forms::kTwipsPerPixel, 2895, 15);
   EXPECT_NEAR(forms::misco().flex1->height() * forms::kTwipsPerPixel, 4095, 15);
   EXPECT_FALSE(combo_shown());
