@@ -45,8 +45,9 @@ class AppTest : public ::testing::Test {
     // creates nothing and never fails.
     app::set_spreadsheet_factory([](const std::string&) { return std::shared_ptr<platform::SpreadsheetApp>(); });
     // The measuring applications open port 1 at start-up: a pseudo-terminal
-    // that nobody answers stands in for the machine.
-    if (!quiet_port().name.empty()) setenv("KTR_COM1", quiet_port().name.c_str(), 1);
+    // that nobody answers stands in for the machine, unless a test binary's
+    // own peer holds the port.
+    if (!quiet_port().name.empty()) setenv("KTR_COM1", quiet_port().name.c_str(), 0);
   }
   // A pseudo-terminal kept open for the whole test binary; its master end
   // takes what the program sends.
