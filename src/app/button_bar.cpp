@@ -77,6 +77,8 @@ void dos_MouseDown(VorlanForm& v, int k, Qt::MouseButton button) {
   });
   if (button == Qt::LeftButton) {
     const int code = s.dos_button_codes[size_t(k)];
+    // An emptied button (its code before or after a restart) holds no command.
+    if (code == 2998 || code == 29982) return;
     if (bar_view_code(code)) {
       c.view_command = code;
     } else {

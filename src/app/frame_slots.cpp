@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "cad_io/file_menu.h"
+#include "commands/options.h"
 #include "cad_io/iges_hand_over.h"
+#include "app/captions.h"
 #include "app/office.h"
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
@@ -82,6 +84,7 @@ void fill_frame_slots() {
   };
   s.start_spreadsheet = [](const rt::Bytes& progid) { return create_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
+  commands::caption_passes() = captions;
 }
 
 }  // namespace app

@@ -154,14 +154,12 @@ void bind_menus(forms::VorlanForm& v) {
   on(v.mnuFileSend, commands::mnuFileSend_Click);
   on(v.mnuFileExit, [&v] { v.mnuFileExit_Click(); });
 
-  // The design's items 0 to 4 are the file menu's VDA-FS, IGES, ISO, TNC and
-  // CONS items (1 to 5 of its dispatch).
-  for (int i = 0; i <= 4; ++i)
-    QObject::connect(v.leevda[i], &QAction::triggered, &v, [i] { cad_io::leevda_Click(i + 1); });
-  // The outputs of the selection: VDA-FS, IGES and Metrolog program.
-  for (int i = 9; i <= 11; ++i)
-    QObject::connect(v.leevda[i], &QAction::triggered, &v, [i] { cad_io::leevda_Click(i); });
-  QObject::connect(v.leevda[8], &QAction::triggered, &v, [] { cad_io::leevda_Click(8); });
+  // Every item of the file menu runs its own index of the dispatch; the last
+  // is the exit.
+  for (auto& [i, a] : v.leevda) {
+    if (!a->isSeparator() && a != v.salir)
+      QObject::connect(a, &QAction::triggered, &v, [i = i] { cad_io::leevda_Click(i); });
+  }
   QObject::connect(v.salir, &QAction::triggered, &v, [&v] { v.close(); });
   guarded(v.mnuficheros, commands::mnuficheros_Click);
 

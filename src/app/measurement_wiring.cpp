@@ -64,15 +64,10 @@ void bind_measurement(forms::VorlanForm& v) {
 
 void machine_menus(int app_mode) {
   forms::VorlanForm& v = forms::Vorlan();
-  v.configuracion_med->menuAction()->setVisible(app_mode == 16 || app_mode == 22);
-  v.cofigu_racion->menuAction()->setVisible(!(app_mode == 14 || (app_mode >= 141 && app_mode <= 145)));
   const bool list_shown = !(app_mode == 17 || app_mode == 18 || app_mode == 20 || app_mode == 21);
   for (QAction* a : v.tbToolBar->actions())
     if (v.tbToolBar->widgetForAction(a) == v.Combo1) a->setVisible(list_shown);
   if (list_shown) measurement::carga_orientaciones();
-  // The Metrolog conversion of the File menu where its results are read:
-  // the general application and the measuring ones.
-  if (v.leevda.count(8)) v.leevda.at(8)->setVisible(app_mode <= 2 || app_mode == 16 || app_mode == 22);
 }
 
 }  // namespace app

@@ -10,11 +10,8 @@ namespace app {
 
 void bind_measurement(forms::VorlanForm& v);
 
-// The menu set's part for the machine: "Configuración" shown in the
-// measuring applications 16 and 22, "Configuracion" hidden in the template
-// applications, the probe-orientation list hidden in 17, 18, 20 and 21 and
-// filled from the installation elsewhere; the File menu's Metrolog
-// conversion shown in the general and the measuring applications.
+// The probe-orientation list: hidden in 17, 18, 20 and 21 and filled from
+// the installation elsewhere.
 void machine_menus(int app_mode);
 
 }  // namespace app

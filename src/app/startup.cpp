@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/captions.h"
 #include "app/frame_slots.h"
 #include "startup/start.h"
 
@@ -7,6 +8,7 @@ namespace app {
 
 void Main() {
   fill_frame_slots();
+  face_state() = {};
   startup::start_program();
 }
 

@@ -145,34 +145,6 @@ void ver_menus_Click() {
   }
 }
 
-// ---------------------------------------------------------------- menu sets
-
-void standard_menu_set(int m) {
-  if (m == 2) return;
-  forms::VorlanForm& v = main();
-  auto show = [](QMenu* menu, bool on) { menu->menuAction()->setVisible(on); };
-  auto in = [m](std::initializer_list<int> modes) { return std::find(modes.begin(), modes.end(), m) != modes.end(); };
-  forms::Selem().hide();
-  forms::Stipo().hide();
-  show(v.mnuFile, in({16, 19}));
-  for (QMenu* menu : {v.mnuEdit, v.mnuView, v.mnuTools, v.mnuWindow, v.utiles}) show(menu, m == 19);
-  show(v.mnuHelp, !(in({4, 5, 6, 7, 8, 9, 10, 11, 12, 44, 77, 88, 16, 22})));
-  if (in({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 34, 35, 44, 77, 88, 14, 141, 142, 143, 144, 145, 15}))
-    v.tbToolBar->hide();
-  show(v.graficos, !in({5, 7, 77, 8, 88, 9, 10, 12, 14, 141, 142, 143, 144, 145}));
-  show(v.mnuVer, in({17, 20}));
-  for (int i = 0; i <= 4; ++i) {
-    v.ver_menu.at(i)->setVisible(m == 17 ? i <= 2 : i == 3);
-    v.ver_menu.at(i)->setChecked(m == 17 && i == 0);
-  }
-  show(v.verificar_, in({17, 18, 21}));
-  v.verificaciones.at(3)->setVisible(false);
-  show(v.Contorneado, in({3, 34, 35}));
-  if (in({3, 34, 35})) v.ver_menus->setChecked(true);
-  show(v.parametros_, !frame::template_mode(m));
-  if (in({3, 34, 35})) v.verdos.at(0)->setChecked(false);
-}
-
 // ---------------------------------------------------------------- guards
 
 // texts: 3022 3025 3046

@@ -14,11 +14,6 @@ namespace commands {
 void menus_contorneado();
 void ver_menus_Click();
 
-// Which of the standard, options, parameter, graphics, panel, checking,
-// contouring and utilities menus an application shows; the general
-// application (2) keeps the design.
-void standard_menu_set(int app_mode);
-
 // The open handlers of the guarded top menus.
 void mnuficheros_Click();
 void mnuEdit_Click();

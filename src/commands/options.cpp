@@ -28,6 +28,11 @@
 
 namespace commands {
 
+std::function<void()>& caption_passes() {
+  static std::function<void()> passes;
+  return passes;
+}
+
 using rt::Bytes;
 
 Options& options() {
@@ -81,8 +86,9 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   });
   s.language = language;
   t([&] { save_active_line(12, language); });
-  t([&] { menu_captions(); });
-  t([&] { correction::correction_menu_captions(); });
+  t([&] {
+    if (caption_passes()) caption_passes()();
+  });
   s.help_file = help_file_for_language(s.help_file, language);
   return true;
 }

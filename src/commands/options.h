@@ -9,11 +9,16 @@
 // value dialog Datos of machining/, and the option handlers of the template
 // and report applications.
 
+#include <functional>
 #include <array>
 
 #include "runtime/text.h"
 
 namespace commands {
+
+// The main window's caption passes, which a language switch runs once the
+// new tables are open; the application installs them.
+std::function<void()>& caption_passes();
 
 // The run-wide options that these menus keep, with their start values.
 struct Options {
@@ -62,10 +67,6 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
 // The compiled help file of `path` in `language`: only a trailing
 // "_sp.chm" or "_en.chm" (any case) is replaced.
 rt::Bytes help_file_for_language(const rt::Bytes& path, int language);
-
-// The captions of the main window's menus from the message table of the
-// current language, values included.
-void menu_captions();
 
 // Line `line` of activo.prm holds `value` (written as a number, " '").
 void save_active_line(int line, double value);

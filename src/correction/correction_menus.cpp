@@ -383,29 +383,4 @@ void linea_cero_Click(int index) {
 }
 
 // texts: 1793-1835 1843 1876-1879
-void correction_menu_captions() {
-  rt::Trap t("captions ");
-  forms::VorlanForm& v = forms::Vorlan();
-  const frame::State& s = frame::state();
-  const geometry::Numerics& nm = geometry::numerics();
-  auto set = [&](QAction* a, const Bytes& caption) { t([&] { set_caption(a, caption); }); };
-  for (int i = 0; i <= 6; ++i) set(v.iniciar.at(i), frame::text(1793 + i));
-  for (int i = 0; i <= 11; ++i) set(v.crea_puntos.at(i), frame::text(1800 + i));
-  for (int i = 0; i <= 12; ++i) set(v.anade_puntos.at(i), frame::text(1812 + i));
-  for (int i = 0; i <= 10; ++i) set(v.curva_corregida.at(i), frame::text(1825 + i));
-  set(v.curva_corregida.at(3), frame::text(1828) + frame::formato(s.start_tension, kValueMask));
-  set(v.curva_corregida.at(4), frame::text(1829) + frame::formato(s.end_tension, kValueMask));
-  set(v.curva_corregida.at(5), frame::text(1830) + frame::formato(nm.smoothing_factor, kValueMask));
-  t([&] { set(v.curva_corregida.at(7), frame::text(1832) + box_text(Corr_Curv().Text12.at(1))); });
-  set(v.linea_cero.at(0), frame::text(1843));
-  set(v.linea_cero.at(1), frame::text(2997) + frame::formato(menu_state().zero_line_tolerance, "#####0.0##"));
-  const std::pair<QMenu*, int> tops[] = {
-      {v.crearpuntos, 1876}, {v.anadirpuntos, 1877}, {v.curvacorregida, 1878}, {v.lineacero, 1879}};
-  for (auto [menu, n] : tops) set(menu->menuAction(), frame::text(n));
-  // The value items show the panel's boxes.
-  t([&] {
-    for (int i : {7, 0, 6}) corrcurvText15_Change(i);
-  });
-}
-
 }  // namespace correction

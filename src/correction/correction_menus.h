@@ -56,10 +56,6 @@ void anade_puntos_Click(int index);
 void curva_corregida_Click(int index);
 void linea_cero_Click(int index);
 
-// The captions of the correction menus in the current language, and of
-// their value items from the correction panel's boxes.
-void correction_menu_captions();
-
 // Fits the corrected curve through the point list with the tangent options,
 // the tensions and half the tolerance of the panel's Text13(1), hands it to
 // the IGES converter, stores and registers it one place beyond the last

@@ -264,12 +264,18 @@ void VorlanForm::set_picture(view::DrawingSurface* surface, QWidget* widget) {
 
 void VorlanForm::build_menus() {
   QMenuBar* bar = menuBar();
-  // Menu items carry the number of their first caption; the form-text
-  // loader or the menu captions turn it into the text.
+  // Menu items carry the number of their first caption or the design's
+  // caption; the form-text loader and the caption passes turn them into the
+  // texts of the language.
   auto item = [](QMenu* m, const char* caption, const char* name, int index = -1, bool checkable = false) {
     QAction* a = m->addAction(q(caption));
     name_control(a, name, index);
     a->setCheckable(checkable);
+    return a;
+  };
+  auto separator = [](QMenu* m, const char* name, int index = -1) {
+    QAction* a = m->addSeparator();
+    name_control(a, name, index);
     return a;
   };
   auto sub = [](QMenu* m, const char* caption, const char* name, int index) {
@@ -278,12 +284,18 @@ void VorlanForm::build_menus() {
     name_control(s->menuAction(), name, index);
     return s;
   };
+  // The menus stand in the bar in the order they are made here: the menu
+  // help line finds an item by its place in the bar.
   auto menu = [&](const char* caption, const char* name) {
     QMenu* m = bar->addMenu(q(caption));
     name_control(m, name);
     name_control(m->menuAction(), name);
     return m;
   };
+  auto items = [&](QMenu* m, const char* name, std::map<int, QAction*>& into, int last, bool checkable = false) {
+    for (int i = 0; i <= last; ++i) into[i] = item(m, "", name, i, checkable);
+  };
+
   mnuFile = menu("1000", "mnuFile");
   mnuFileNew = item(mnuFile, "1001", "mnuFileNew");
   mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -309,17 +321,6 @@ void VorlanForm::build_menus() {
   mnuFile->addSeparator()->setVisible(false);
   mnuFileExit = item(mnuFile, "1012", "mnuFileExit");
 
-  mnuficheros = menu("1072", "mnuficheros");
-  const char* const reads[] = {"1073", "1074", "1075", "1076", "1113"};
-  for (int i = 0; i <= 4; ++i) leevda[i] = item(mnuficheros, reads[i], "leevda", i);
-  // The outputs of the selection: VDA-FS, IGES and Metrolog program.
-  const char* const outputs[] = {"1725", "1726", "1727"};
-  for (int i = 9; i <= 11; ++i) leevda[i] = item(mnuficheros, outputs[i - 9], "leevda", i);
-  // Metrolog results to VDA-FS points.
-  leevda[8] = item(mnuficheros, "1724", "leevda", 8);
-  mnuficheros->addSeparator();
-  salir = item(mnuficheros, "1078", "salir");
-
   mnuEdit = menu("Edici\xc3\xb3n", "mnuEdit");
   mnuEditUndo = item(mnuEdit, "1014", "mnuEditUndo");
   mnuEdit->addSeparator();
@@ -341,6 +342,117 @@ void VorlanForm::build_menus() {
   mnuViewOptions = item(mnuView, "1023", "mnuViewOptions");
   mnuViewWebBrowser = item(mnuView, "1024", "mnuViewWebBrowser");
 
+  mnuTools = menu("Herramientas", "mnuTools");
+  mnuToolsOptions = item(mnuTools, "1026", "mnuToolsOptions");
+
+  mnuWindow = menu("Ventana", "mnuWindow");
+  mnuWindowNewWindow = item(mnuWindow, "1028", "mnuWindowNewWindow");
+  mnuWindow->addSeparator();
+  mnuWindowCascade = item(mnuWindow, "1029", "mnuWindowCascade");
+  mnuWindowTileHorizontal = item(mnuWindow, "1030", "mnuWindowTileHorizontal");
+  mnuWindowTileVertical = item(mnuWindow, "1031", "mnuWindowTileVertical");
+  mnuWindowArrangeIcons = item(mnuWindow, "1032", "mnuWindowArrangeIcons");
+
+  // Files: reads, the selection's outputs, DMIS, the geometry file and the
+  // exit; items 13 and 16 are separators.
+  mnuficheros = menu("Ficheros", "mnuficheros");
+  for (int i = 0; i <= 17; ++i)
+    leevda[i] = i == 13 || i == 16 ? separator(mnuficheros, "leevda", i) : item(mnuficheros, "", "leevda", i);
+  salir = leevda[17];
+
+  mnuVer = menu("Ver", "mnuVer");
+  for (int i = 0; i <= 4; ++i) ver_menu[i] = item(mnuVer, "", "ver_menu", i, i <= 3);
+
+  Invertir = menu("Invertir", "Invertir");
+  item(Invertir, "Invertir ISO", "Invertir_ISO");
+  item(Invertir, "Invertir TNC", "Invertir_TNC");
+  finalizar = item(Invertir, "Finalizar", "finalizar");
+
+  Contorneado = menu("Contorneado", "Contorneado");
+  ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
+  Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
+
+  utiles = menu("Utilidades", "utiles");
+  menuacti = item(utiles, "1139", "menuacti");
+
+  // The curve-correction menus. Items 7 to 15 of "Correciones" and the
+  // last point items have no caption and stay hidden.
+  correcciones = menu("Correciones", "correcciones");
+  for (int i = 0; i <= 15; ++i) iniciar[i] = item(correcciones, "", "iniciar", i);
+  crearpuntos = menu("Crear Puntos", "crearpuntos");
+  for (int i = 0; i <= 12; ++i) crea_puntos[i] = item(crearpuntos, "", "crea_puntos", i, i >= 3 && i <= 5);
+  anadirpuntos = menu("A\xc3\xb1" "adir Puntos", "anadirpuntos");
+  for (int i = 0; i <= 13; ++i) anade_puntos[i] = item(anadirpuntos, "", "anade_puntos", i, i >= 2 && i <= 4);
+  curvacorregida = menu(" Curva Corregida", "curvacorregida");
+  for (int i = 0; i <= 10; ++i)
+    curva_corregida[i] = item(curvacorregida, "", "curva_corregida", i, i == 1 || i == 2 || i == 6);
+  lineacero = menu("Linea Cero", "lineacero");
+  for (int i = 0; i <= 1; ++i) linea_cero[i] = item(lineacero, "", "linea_cero", i);
+  for (int i = 7; i <= 15; ++i) iniciar[i]->setVisible(false);
+  crea_puntos[12]->setVisible(false);
+  anade_puntos[13]->setVisible(false);
+  crea_puntos[5]->setChecked(true);
+  anade_puntos[4]->setChecked(true);
+
+  guiones = menu("Guiones", "guiones");
+  items(guiones, "inicio_guiones", inicio_guiones, 6);
+  for (int i = 1; i <= 5; ++i) {
+    inicio_guiones[i]->setCheckable(true);
+    inicio_guiones[i]->setChecked(true);
+  }
+
+  iso_a_tnc = menu("ISO-TNC", "iso_a_tnc");
+  coge_iso = item(iso_a_tnc, "Leer programa ISO", "coge_iso");
+  fin_de_iso_a_tnc = item(iso_a_tnc, "Finalizar", "fin_de_iso_a_tnc");
+
+  geometria = menu("Geometr\xc3\xad" "a", "geometria");
+  items(geometria, "opci_medicion", opci_medicion, 5);
+
+  medic_pcdmis = menu("Medici\xc3\xb3n PcDmis", "medic_pcdmis");
+  geo_pcdmis = item(medic_pcdmis, "Seleccionar geometr\xc3\xad" "a", "geo_pcdmis");
+  medir_pcdmis = item(medic_pcdmis, "Medir", "medir_pcdmis");
+  fin_de_programa = item(medic_pcdmis, "Fin de programa", "fin_de_programa");
+
+  limitar_por_restriccion = menu("Restricciones", "limitar_por_restriccion");
+  items(limitar_por_restriccion, "definir_restriccion", definir_restriccion, 9);
+
+  metrolog_menu = menu("Correcciones Metrolog", "correccionesmetrolog");
+  item(metrolog_menu, "1221", "corregirm");
+  factormet = item(metrolog_menu, "1222", "factormet");
+  ep_metrolog = item(metrolog_menu, "1224", "ep_metrolog");
+  item(metrolog_menu, "1223", "salircorrmetrolog");
+  pcdmis_menu = menu("Correcciones PcDmis", "correccionespcdmis");
+  item(pcdmis_menu, "1231", "corregirp");
+  factorpcdem = item(pcdmis_menu, "1232", "factorpcdem");
+  ep_pcdmis = item(pcdmis_menu, "1234", "ep_pcdmis");
+  item(pcdmis_menu, "1233", "salircorrpcdmis");
+
+  isovda = menu("ISO-VDA", "isovda");
+  isovdafile = item(isovda, "1241", "isovdafile");
+  salirisovda = item(isovda, "1242", "salirisovda");
+
+  anula_zetas = menu("Anula Zetas", "anula_zetas");
+
+  // The templates menu; its handlers find the items by name.
+  plantillas = menu("Plantillas", "plantillas");
+  int template_separator = 0;
+  for (const char* n : {"openpcdemis", "openoutput", "fileordenado", "-", "leeplantilla_buscando", "leeplant",
+                        "guardaplant", "-", "cogemult", "ejecuplant", "ejecuta_con_uno_solo", "-",
+                        "borrarasignaciones", "borramultfich", "-", "copiaportap", "-", "plantilla_auto", "-",
+                        "fintablas"}) {
+    if (n[0] == '-') {
+      separator(plantillas, ("menuplantillas" + std::to_string(template_separator++)).c_str());
+    } else {
+      item(plantillas, "", n);
+    }
+  }
+
+  secciones = menu("Secciones", "secciones");
+  items(secciones, "busca_secciones", busca_secciones, 8, true);
+
+  graficos = menu("Gr\xc3\xa1" "ficos", "graficos");
+  for (int i = 0; i <= 8; ++i) vista_xy[i] = item(graficos, "", "vista_xy", i);
+
   verificar_ = menu("Verificar", "verificar_");
   for (int i = 0; i <= 3; ++i) verificaciones[i] = item(verificar_, "", "verificaciones", i);
 
@@ -356,8 +468,8 @@ void VorlanForm::build_menus() {
     }
   }
   for (int i : {0, 6, 9, 10, 15, 17}) verdos[i]->setChecked(true);
-  auto pair_items = [&](QMenu* m, const char* name, std::map<int, QAction*>& items, int count) {
-    for (int i = 0; i < count; ++i) items[i] = item(m, "", name, i, true);
+  auto pair_items = [&](QMenu* m, const char* name, std::map<int, QAction*>& into, int count) {
+    for (int i = 0; i < count; ++i) into[i] = item(m, "", name, i, true);
   };
   pair_items(option_subs[12], "verdoss", verdoss, 2);
   pair_items(option_subs[16], "verdost", verdost, 2);
@@ -366,6 +478,7 @@ void VorlanForm::build_menus() {
   pair_items(option_subs[28], "verdoswa", verdoswa, 2);
   pair_items(option_subs[29], "verdosx", verdosx, 2);
   verdoss[0]->setChecked(true);
+  verdost[0]->setChecked(true);
   verdosu[0]->setChecked(true);
 
   parametros_ = menu("Parametros", "parametros_");
@@ -378,43 +491,25 @@ void VorlanForm::build_menus() {
       para_metros[i] = item(parametros_, "", "para_metros", i, i == 3 || i == 9);
     }
   }
+  para_metros[3]->setChecked(true);
   pair_items(param_subs[0], "para_metros_a", para_metros_a, 2);
   pair_items(param_subs[1], "para_metros_b", para_metros_b, 2);
   pair_items(param_subs[4], "verdosw", verdosw, 2);
   pair_items(param_subs[8], "para_metros_c", para_metros_c, 2);
+  para_metros_a[0]->setChecked(true);
 
+  // The parameter sets.
+  cofigu_racion = menu("Configuracion", "cofigu_racion");
+  const char* const sets[] = {"1703", "1704", "1705", "1706"};
+  for (int i = 0; i <= 3; ++i) configu_raciones[i] = item(cofigu_racion, sets[i], "configu_raciones", i);
 
-  isovda = menu("1240", "isovda");
-  isovdafile = item(isovda, "1241", "isovdafile");
-  salirisovda = item(isovda, "1242", "salirisovda");
+  mis_cosas = menu("Mis Cosas", "mis_cosas");
+  items(mis_cosas, "cambia_hyper", cambia_hyper, 47);
 
-  // The curve-correction menus; their items take their captions from the
-  // correction menus' caption procedure. Items 7 to 15 of "Correciones"
-  // and the last point items have no caption and stay hidden.
-  correcciones = menu("1140", "correcciones");
-  for (int i = 0; i <= 15; ++i) iniciar[i] = item(correcciones, i == 0 ? "1141" : "", "iniciar", i);
-  crearpuntos = menu("Crear Puntos", "crearpuntos");
-  for (int i = 0; i <= 12; ++i) crea_puntos[i] = item(crearpuntos, "", "crea_puntos", i, i >= 3 && i <= 5);
-  anadirpuntos = menu("A\xc3\xb1" "adir Puntos", "anadirpuntos");
-  for (int i = 0; i <= 13; ++i) anade_puntos[i] = item(anadirpuntos, "", "anade_puntos", i, i >= 2 && i <= 4);
-  curvacorregida = menu(" Curva Corregida", "curvacorregida");
-  for (int i = 0; i <= 10; ++i)
-    curva_corregida[i] = item(curvacorregida, "", "curva_corregida", i, i == 1 || i == 2 || i == 6);
-  lineacero = menu("Linea Cero", "lineacero");
-  for (int i = 0; i <= 1; ++i) linea_cero[i] = item(lineacero, "", "linea_cero", i);
-  geometria = menu("1180", "geometria");
-  for (int i = 0; i <= 5; ++i) opci_medicion[i] = item(geometria, std::to_string(1181 + i).c_str(), "opci_medicion", i);
-  for (int i = 7; i <= 15; ++i) iniciar[i]->setVisible(false);
-  crea_puntos[12]->setVisible(false);
-  anade_puntos[13]->setVisible(false);
-  crea_puntos[5]->setChecked(true);
-  anade_puntos[4]->setChecked(true);
-
-  graficos = menu("Gr\xc3\xa1""ficos", "graficos");
-  for (int i = 0; i <= 8; ++i) vista_xy[i] = item(graficos, "", "vista_xy", i);
-
-  mnuVer = menu("Ver", "mnuVer");
-  for (int i = 0; i <= 4; ++i) ver_menu[i] = item(mnuVer, "", "ver_menu", i, i <= 3);
+  filtros_de_entrada = menu("Filtros", "filtros_de_entrada");
+  items(filtros_de_entrada, "filtros_inn", filtros_inn, 7);
+  ficheros_filtros = menu("Ficheros filtros", "ficheros_filtros");
+  items(ficheros_filtros, "ficheros_filtross", ficheros_filtross, 7);
 
   // The customer workbook menu: listing, PDF text, filling, check, relation
   // parameters.
@@ -422,80 +517,11 @@ void VorlanForm::build_menus() {
   for (int i = 0; i <= 4; ++i)
     opcionesTrevo[i] = item(opciones_trevo, std::to_string(1844 + i).c_str(), "opcionesTrevo", i);
 
-  Contorneado = menu("Contorneado", "Contorneado");
-  ver_menus = item(Contorneado, "1111", "ver_menus", -1, true);
-  Fin_de_sesion = item(Contorneado, "1112", "Fin_de_sesion");
+  // The shared popup stands in the design beside the bar but never in it:
+  // it is only ever popped up over its owner.
+  name_control(contextual1->menuAction(), "contextual1");
 
-  Invertir = menu("1090", "Invertir");
-  item(Invertir, "1091", "Invertir_ISO");
-  item(Invertir, "1092", "Invertir_TNC");
-  finalizar = item(Invertir, "1093", "finalizar");
-
-  medic_pcdmis = menu("1190", "medic_pcdmis");
-  item(medic_pcdmis, "1191", "geo_pcdmis");
-  item(medic_pcdmis, "1192", "medir");
-  fin_de_programa = item(medic_pcdmis, "1193", "fin_de_programa");
-
-  plantillas = menu("1260", "plantillas");
-  for (const char* n : {"1261", "1262", "1264", "1265"}) item(plantillas, n, "plantilla");
-  // The run's items, found by name by the templates' wiring.
-  for (auto [caption, name] : {std::pair{"1266", "cogemult"}, {"1267", "ejecuplant"}, {"1268", "borrarasignaciones"},
-                               {"1269", "borramultfich"}, {"1270", "leeplantilla_buscando"},
-                               {"1271", "ejecuta_con_uno_solo"}, {"1273", "fileordenado"}, {"1272", "copiaportap"},
-                               {"1263", "fintablas"}})
-    item(plantillas, caption, name);
-
-  metrolog_menu = menu("1220", "correcciones_metrolog");
-  item(metrolog_menu, "1221", "corregirm");
-  factormet = item(metrolog_menu, "1222", "factormet");
-  ep_metrolog = item(metrolog_menu, "1224", "ep_metrolog");
-  item(metrolog_menu, "1223", "salircorrmetrolog");
-  pcdmis_menu = menu("1230", "correcciones_pcdmis");
-  item(pcdmis_menu, "1231", "corregirp");
-  factorpcdem = item(pcdmis_menu, "1232", "factorpcdem");
-  ep_pcdmis = item(pcdmis_menu, "1234", "ep_pcdmis");
-  item(pcdmis_menu, "1233", "salircorrpcdmis");
-  metrolog_menu->menuAction()->setVisible(false);
-  pcdmis_menu->menuAction()->setVisible(false);
-
-  utiles = menu("Utilidades", "utiles");
-  menuacti = item(utiles, "1139", "menuacti");
-
-  mnuTools = menu("Herramientas", "mnuTools");
-  mnuToolsOptions = item(mnuTools, "1026", "mnuToolsOptions");
-
-  mnuWindow = menu("Ventana", "mnuWindow");
-  mnuWindowNewWindow = item(mnuWindow, "1028", "mnuWindowNewWindow");
-  mnuWindow->addSeparator();
-  mnuWindowCascade = item(mnuWindow, "1029", "mnuWindowCascade");
-  mnuWindowTileHorizontal = item(mnuWindow, "1030", "mnuWindowTileHorizontal");
-  mnuWindowTileVertical = item(mnuWindow, "1031", "mnuWindowTileVertical");
-  mnuWindowArrangeIcons = item(mnuWindow, "1032", "mnuWindowArrangeIcons");
-
-  mnuHelp = menu("Ayuda", "mnuHelp");
-  mnuHelpContents = item(mnuHelp, "1034", "mnuHelpContents");
-  mnuHelpSearchForHelpOn = item(mnuHelp, "1035", "mnuHelpSearchForHelpOn");
-  mnuHelp->addSeparator();
-  mnuHelpAbout = item(mnuHelp, "1036", "mnuHelpAbout");
-
-  // The menu bar in the window's design order, whatever order the menus
-  // were built in: the menu help line finds an item by its place in the bar.
-  static const char* const kBarOrder[] = {
-      "mnuFile", "mnuEdit", "mnuView", "mnuTools", "mnuWindow", "mnuficheros", "mnuVer", "Invertir", "Contorneado",
-      "utiles", "correcciones", "crearpuntos", "anadirpuntos", "curvacorregida", "lineacero", "geometria",
-      "medic_pcdmis", "correcciones_metrolog", "correcciones_pcdmis", "isovda", "plantillas", "graficos",
-      "verificar_", "opciones", "parametros_", "opciones_trevo", "mnuHelp"};
-  const QList<QAction*> built = bar->actions();
-  for (const char* name : kBarOrder) {
-    for (QAction* a : built) {
-      if (a->objectName() != QLatin1String(name)) continue;
-      bar->removeAction(a);
-      bar->addAction(a);
-    }
-  }
-
-  // The measuring machine's configuration and the parameter sets, after the
-  // design order: the bar's help line does not name them.
+  // The measuring machine's configuration.
   configuracion_med = menu("Configuraci\xc3\xb3n", "configuracion_med");
   config_med[0] = item(configuracion_med, "1871", "config_med", 0);
   QMenu* communication = sub(configuracion_med, "1872", "config_med", 1);
@@ -504,10 +530,13 @@ void VorlanForm::build_menus() {
   config_com[1] = item(communication, "USB", "config_com", 1);
   config_med[2] = item(configuracion_med, "1873", "config_med", 2);
   for (int i = 3; i <= 5; ++i) config_med[i] = item(configuracion_med, "", "config_med", i);
-  configuracion_med->menuAction()->setVisible(false);
-  cofigu_racion = menu("Configuracion", "cofigu_racion");
-  const char* const sets[] = {"1703", "1704", "1705", "1706"};
-  for (int i = 0; i <= 3; ++i) configu_raciones[i] = item(cofigu_racion, sets[i], "configu_raciones", i);
+
+  mnuHelp = menu("Ayuda", "mnuHelp");
+  mnuHelpContents = item(mnuHelp, "1034", "mnuHelpContents");
+  mnuHelpSearchForHelpOn = item(mnuHelp, "1035", "mnuHelpSearchForHelpOn");
+  mnuHelp->addSeparator();
+  mnuHelpAbout = item(mnuHelp, "1036", "mnuHelpAbout");
+
   Combo1 = new QComboBox(tbToolBar);
   name_control(Combo1, "Combo1");
   Combo1->setEditable(false);

@@ -208,6 +208,13 @@ class VorlanForm : public QMainWindow {
   QMenu *configuracion_med = nullptr, *cofigu_racion = nullptr;
   std::map<int, QAction*> config_med, config_com, configu_raciones;
   QComboBox* Combo1 = nullptr;
+  // The scripts, ISO-to-TNC, restrictions, Z-cancelling, sections, personal
+  // tools and filter menus. The templates items are found by name.
+  QMenu *guiones = nullptr, *iso_a_tnc = nullptr, *limitar_por_restriccion = nullptr, *anula_zetas = nullptr,
+        *secciones = nullptr, *mis_cosas = nullptr, *filtros_de_entrada = nullptr, *ficheros_filtros = nullptr;
+  std::map<int, QAction*> inicio_guiones, definir_restriccion, busca_secciones, cambia_hyper, filtros_inn,
+      ficheros_filtross;
+  QAction *coge_iso = nullptr, *fin_de_iso_a_tnc = nullptr, *geo_pcdmis = nullptr, *medir_pcdmis = nullptr;
 
   // ------------------------------------------------------------ scale
   // The user scale of the client area: (x1, y1) top-left, (x2, y2)

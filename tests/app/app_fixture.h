@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "measurement/machine_config.h"
+#include "platform/serial.h"
 #include "platform/modal.h"
 #include "runtime/files.h"
 #include "commands/state.h"
@@ -39,9 +44,40 @@ class AppTest : public ::testing::Test {
     // No office is started unless a test asks for the real one: the stand-in
     // creates nothing and never fails.
     app::set_spreadsheet_factory([](const std::string&) { return std::shared_ptr<platform::SpreadsheetApp>(); });
+    // The measuring applications open port 1 at start-up: a pseudo-terminal
+    // that nobody answers stands in for the machine, unless a test binary's
+    // own peer holds the port.
+    if (!quiet_port().name.empty()) setenv("KTR_COM1", quiet_port().name.c_str(), 0);
+  }
+  // A pseudo-terminal kept open for the whole test binary; its master end
+  // takes what the program sends.
+  struct QuietPort {
+    int master = -1;
+    std::string name;
+  };
+  static const QuietPort& quiet_port() {
+    static const QuietPort port = [] {
+      QuietPort p;
+      p.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0) return QuietPort{};
+      const char* name = ptsname(p.master);
+      p.name = name ? name : "";
+      return p;
+    }();
+    return port;
+  }
+  // What the program has sent on port 1 since the last call.
+  static std::string port_output() {
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; quiet_port().master >= 0 && (n = read(quiet_port().master, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, size_t(n));
+    return out;
   }
   ~AppTest() override {
     platform::set_modal_hook(nullptr);
+    platform::MSComm1().set_PortOpen(false);
+    port_output();
     rt::files().close_all();
     forms::unload_all_forms();
     rt::set_reporter(nullptr);

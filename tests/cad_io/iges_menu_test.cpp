@@ -133,7 +133,7 @@ TEST_F(IgesMenu, StoredCurveWrittenAtOneDegreeIsReadBack) {
 TEST_F(IgesMenu, TheFileMenuItemAndTheListButtonReachTheImport) {
   ASSERT_TRUE(started);
   choose_file(2);
-  forms::Vorlan().leevda[1]->trigger();
+  forms::Vorlan().leevda[2]->trigger();
   ASSERT_GE(drive.boxes().count(), 1u);
   EXPECT_EQ(drive.boxes().asked(0).file.filter, frame::text(2011));
   EXPECT_TRUE(forms::misco().Command1[0]->isVisibleTo(&forms::misco()));

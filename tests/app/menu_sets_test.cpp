@@ -1,0 +1,410 @@
+// Each application's face after start-up: the top-level menus in bar order,
+// the items, buttons, panels and sizes its set names, the captions and their
+// values in both languages, and the machine start-up of the measuring
+// applications. The tables are written from the applications' descriptions.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/captions.h"
+#include "app/menu_sets.h"
+#include "app_fixture.h"
+#include "commands/options.h"
+#include "forms/corr_curv.h"
+#include "forms/side_forms.h"
+#include "frame/texts.h"
+#include "platform/cmm.h"
+#include "templates/grid_state.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names shown_menus() {
+  Names out;
+  for (QAction* a : forms::Vorlan().menuBar()->actions())
+    if (a->isVisible()) out.push_back(a->objectName().toStdString());
+  return out;
+}
+
+// The visible elements first..last of an array of items.
+std::vector<int> shown_items(std::map<int, QAction*>& items, int first, int last) {
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i)
+    if (items.at(i)->isVisible()) out.push_back(i);
+  return out;
+}
+
+std::vector<int> range(int first, int last, std::vector<int> more = {}) {
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i) out.push_back(i);
+  out.insert(out.end(), more.begin(), more.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool tool_shown(int position) { return forms::Vorlan().tbButtons.at(position)->isVisible(); }
+bool tool_enabled(int position) { return forms::Vorlan().tbButtons.at(position)->isEnabled(); }
+bool combo_shown() { return !forms::Vorlan().Combo1->isHidden(); }
+int shown_buttons(std::map<int, QPushButton*>& buttons, int first, int last) {
+  int n = 0;
+  for (int i = first; i <= last; ++i) n += buttons.at(i)->isHidden() ? 0 : 1;
+  return n;
+}
+
+struct Face {
+  int mode;
+  Names menus;
+  // The window caption's text number; 0 when the set gives none.
+  int caption;
+  // The option items left visible, where the set names them.
+  std::vector<int> options;
+  std::function<void()> more;
+};
+
+const Names kGeneral = {"mnuFile", "mnuEdit", "mnuView", "mnuTools", "mnuWindow", "mnuficheros", "mnuVer", "Invertir",
+                        "Contorneado", "utiles", "correcciones", "crearpuntos", "anadirpuntos", "curvacorregida",
+                        "lineacero", "guiones", "iso_a_tnc", "geometria", "medic_pcdmis", "limitar_por_restriccion",
+                        "correccionesmetrolog", "correccionespcdmis", "isovda", "anula_zetas", "plantillas",
+                        "secciones", "graficos", "verificar_", "opciones", "parametros_", "cofigu_racion",
+                        "mis_cosas", "filtros_de_entrada", "ficheros_filtros", "opciones_trevo", "configuracion_med",
+                        "mnuHelp"};
+
+void bar_and_toolbar_hidden() {
+  auto& v = forms::Vorlan();
+  EXPECT_EQ(shown_buttons(v.dos, 1, 48), 0);
+  EXPECT_TRUE(v.tbToolBar->isHidden());
+  EXPECT_TRUE(v.TreeView1->isHidden());
+  EXPECT_FALSE(forms::Selem().isVisible());
+  EXPECT_FALSE(forms::Stipo().isVisible());
+}
+
+// The grid panel sized but not shown, the panel items marked as the panels
+// stand; in curve correction and contouring the options frame laid out too.
+void grid_panel_sized() {
+  auto& v = forms::Vorlan();
+  EXPECT_TRUE(v.ver_menu.at(0)->isChecked());
+  for (int i : {1, 2}) EXPECT_FALSE(v.ver_menu.at(i)->isChecked());
+  EXPECT_FALSE(forms::misco().isVisible());
+  EXPECT_NEAR(forms::misco().frameGeometry().width() * forms::kTwipsPerPixel, 3060, 15);
+  EXPECT_NEAR(forms::misco().frameGeometry().height() * forms::kTwipsPerPixel, 4575, 15);
+  EXPECT_NEAR(forms::misco().flex1->width() * forms::kTwipsPerPixel, 2895, 15);
+  EXPECT_NEAR(forms::misco().flex1->height() * forms::kTwipsPerPixel, 4095, 15);
+  EXPECT_FALSE(combo_shown());
+}
+void correction_panels_laid_out() {
+  grid_panel_sized();
+  auto& v = forms::Vorlan();
+  // The window's resize step lays the frame out again; the set's own layout
+  // is seen right after the set.
+  const int mode = frame::state().app_mode;
+  app::run_menu_set("menus_" + std::to_string(mode) + " ", app::menu_set_steps(mode));
+  EXPECT_NEAR(v.width_tw(v.opciones_frame[1]), 3035, 15);
+  EXPECT_NEAR(v.height_tw(v.opciones_frame[1]), 7835, 15);
+}
+
+const Face kFaces[] = {
+    {2, kGeneral, 0, {}, {}},
+    {3, {"Contorneado", "graficos", "opciones", "parametros_", "cofigu_racion", "configuracion_med", "mnuHelp"}, 0,
+     range(22, 34, {0, 6, 16}),
+     [] {
+       auto& v = forms::Vorlan();
+       bar_and_toolbar_hidden();
+       EXPECT_FALSE(v.verdos.at(0)->isChecked());
+       EXPECT_TRUE(v.ver_menus->isChecked());
+       EXPECT_TRUE(forms::aproximacion().isVisible());
+     }},
+    {4, {"limitar_por_restriccion", "graficos", "opciones", "parametros_", "cofigu_racion", "configuracion_med"}, 0,
+     range(27, 34, {0, 1, 2, 3, 4, 6, 7, 10, 11, 16}),
+     [] {
+       // The command panel and the bar stay as the load step left them.
+       auto& v = forms::Vorlan();
+       EXPECT_EQ(shown_buttons(v.dos, 1, 48), 48);
+       EXPECT_TRUE(v.tbToolBar->isHidden());
+       EXPECT_TRUE(v.TreeView1->isHidden());
+     }},
+    {5, {"Invertir", "parametros_", "cofigu_racion", "configuracion_med"}, 0, {}, [] {
+       auto& v = forms::Vorlan();
+       EXPECT_EQ(shown_buttons(v.uno, 1, 18), 0);
+       EXPECT_TRUE(v.verdos.at(12)->isVisible());
+       EXPECT_FALSE(v.verdos.at(12)->isChecked());
+     }},
+    {6, {"guiones", "graficos", "parametros_", "cofigu_racion", "configuracion_med"}, 0, {}, bar_and_toolbar_hidden},
+    {7, {"iso_a_tnc", "parametros_", "cofigu_racion", "configuracion_med"}, 0, {},
+     [] { EXPECT_EQ(shown_buttons(forms::Vorlan().uno, 1, 18), 0); }},
+    {9, {"correccionesmetrolog", "parametros_", "cofigu_racion", "configuracion_med"}, 0, {}, bar_and_toolbar_hidden},
+    {10, {"correccionespcdmis", "parametros_", "cofigu_racion"}, 0, {}, bar_and_toolbar_hidden},
+    {11, {"isovda", "graficos", "parametros_", "cofigu_racion"}, 0, {}, bar_and_toolbar_hidden},
+    {12, {"anula_zetas", "parametros_", "cofigu_racion"}, 0, {}, bar_and_toolbar_hidden},
+    {14, {"plantillas", "opciones", "filtros_de_entrada", "ficheros_filtros", "mnuHelp"}, 805,
+     {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 16, 17, 19, 20, 21, 33, 34},
+     [] {
+       auto& v = forms::Vorlan();
+       EXPECT_EQ(shown_buttons(v.uno, 1, 18), 0);
+       EXPECT_EQ(shown_buttons(v.dos, 1, 48), 0);
+       for (QLineEdit* box : {v.Text8, v.Text9, v.Text10}) EXPECT_TRUE(box->isHidden());
+       EXPECT_EQ(v.flex1->fixed_rows(), 1);
+     }},
+    {143, {"filtros_de_entrada", "ficheros_filtros", "mnuHelp"}, 805, {}, {}},
+    {144, {"plantillas", "opciones", "mis_cosas", "filtros_de_entrada", "ficheros_filtros", "opciones_trevo", "mnuHelp"},
+     805, {}, {}},
+    {145, {"plantillas", "opciones", "filtros_de_entrada", "ficheros_filtros", "opciones_trevo", "mnuHelp"}, 805, {},
+     {}},
+    {15, {"secciones", "graficos", "parametros_", "cofigu_racion", "mnuHelp"}, 806, range(27, 34, {0, 12, 13, 16}), [] {
+       auto& v = forms::Vorlan();
+       for (int i = 0; i <= 2; ++i) EXPECT_FALSE(v.Text15.at(i)->isEnabled()) << i;
+       EXPECT_FALSE(v.mnuHelpSearchForHelpOn->isVisible());
+       EXPECT_EQ(forms::frmAbout().windowTitle(), QStringLiteral("About:"));
+       EXPECT_EQ(rt::from_qstring(forms::frmAbout().lblVersion->text()), frame::text(2658) + "v2.1.006");
+     }},
+    {16, {"mnuFile", "geometria", "graficos", "opciones", "parametros_", "cofigu_racion", "mis_cosas", "configuracion_med"},
+     810, range(27, 34, {0, 16}), {}},
+    {17, {"mnuficheros", "mnuVer", "crearpuntos", "anadirpuntos", "curvacorregida", "lineacero", "graficos",
+          "verificar_", "opciones", "parametros_", "cofigu_racion", "mnuHelp"},
+     818, range(27, 34, {12, 13, 15, 16, 18}),
+     [] {
+       auto& v = forms::Vorlan();
+       correction_panels_laid_out();
+       for (int p : {1, 2, 3, 5, 9, 11}) EXPECT_FALSE(tool_shown(p)) << p;
+       for (int p : {9, 11}) EXPECT_FALSE(tool_enabled(p)) << p;
+       EXPECT_EQ(shown_items(v.leevda, 0, 7), (std::vector<int>{1, 2}));
+       EXPECT_EQ(shown_items(v.ver_menu, 0, 4), (std::vector<int>{0, 1, 2}));
+       EXPECT_FALSE(v.verificaciones.at(3)->isVisible());
+       QPushButton* compute = forms::Corr_Curv().Command4.at(2);
+       EXPECT_TRUE(compute->font().italic());
+       EXPECT_EQ(rt::from_qstring(compute->toolTip()), frame::text(819));
+       EXPECT_TRUE(forms::Corr_Curv().isVisible());
+       EXPECT_FALSE(v.opciones_frame[1]->isVisible());
+     }},
+    {18, {"mnuficheros", "graficos", "verificar_", "opciones", "parametros_", "cofigu_racion", "mnuHelp"}, 820,
+     range(22, 34, {6, 12, 13, 15, 16}),
+     [] {
+       correction_panels_laid_out();
+       for (int p : {1, 7, 9, 11}) EXPECT_FALSE(tool_enabled(p)) << p;
+       EXPECT_FALSE(forms::Corr_Curv().isVisible());
+       EXPECT_EQ(shown_items(forms::Vorlan().leevda, 0, 7), (std::vector<int>{1, 2, 6}));
+     }},
+    {20, {"mnuficheros", "mnuVer", "graficos", "parametros_", "cofigu_racion", "mnuHelp"}, 821, {}, [] {
+       auto& v = forms::Vorlan();
+       EXPECT_EQ(shown_items(v.ver_menu, 0, 4), (std::vector<int>{3}));
+       // The punch results are on screen, and their item says so.
+       EXPECT_TRUE(forms::resulpunzones().isVisible());
+       EXPECT_TRUE(v.ver_menu.at(3)->isChecked());
+       auto* systems = forms::resulpunzones().findChild<QListWidget*>("Sist_Ref");
+       ASSERT_TRUE(systems);
+       ASSERT_EQ(systems->count(), 1);
+       EXPECT_EQ(rt::from_qstring(systems->item(0)->text()), frame::text(822));
+       EXPECT_FALSE(combo_shown());
+       for (int p : {9, 11}) EXPECT_FALSE(tool_enabled(p)) << p;
+     }},
+    {21, {"mnuficheros", "graficos", "verificar_", "opciones", "parametros_", "cofigu_racion", "mnuHelp"}, 823,
+     range(27, 34, {6, 12, 13, 15, 16}),
+     [] {
+       grid_panel_sized();
+       auto& v = forms::Vorlan();
+       EXPECT_EQ(shown_items(v.leevda, 0, 17), (std::vector<int>{1, 2, 13, 14, 15, 16, 17}));
+       for (int p : {1, 7, 9, 11}) EXPECT_FALSE(tool_enabled(p)) << p;
+     }},
+    {22, {"mnuficheros", "geometria", "graficos", "opciones", "parametros_", "cofigu_racion", "mis_cosas",
+          "configuracion_med"},
+     824, range(27, 34, {0, 16}), {}},
+};
+
+class MenuWalk : public AppTest, public ::testing::WithParamInterface<Face> {};
+
+TEST_P(MenuWalk, TheApplicationOpensWithItsOwnMenusItemsAndPanels) {
+  const Face& f = GetParam();
+  ASSERT_FALSE(start(f.mode));
+  forms::VorlanForm& v = forms::Vorlan();
+  EXPECT_EQ(shown_menus(), f.menus);
+  if (f.caption) {
+    EXPECT_EQ(rt::from_qstring(v.windowTitle()), frame::text(f.caption));
+  }
+  if (!f.options.empty()) {
+    EXPECT_EQ(shown_items(v.verdos, 0, 34), f.options);
+  }
+  // The shared popup is never in the bar, whatever the application.
+  for (QAction* a : v.menuBar()->actions()) EXPECT_NE(a->objectName(), QStringLiteral("contextual1"));
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+  if (f.more) f.more();
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, MenuWalk, ::testing::ValuesIn(kFaces),
+                         [](const auto& info) { return "mode_" + std::to_string(info.param.mode); });
+
+class MenuSets : public AppTest {};
+
+TEST_F(MenuSets, TheCmmApplicationsKeepTheirMeasuringMenuAndEightyEightOnlyItsEnd) {
+  platform::set_cmm_part_program("c:\\K_T_R\\temp\\partprog.txt");
+  std::string program;
+  for (int i = 1; i <= 50; ++i) program += "cmd" + std::to_string(i) + ";point;" + (i == 42 ? "1" : "0") + ";0;1;2\n";
+  drive.write_text("c:\\K_T_R\\temp\\partprog.txt", program);
+  const std::pair<int, std::vector<bool>> cases[] = {{8, {true, true, true}}, {88, {false, false, true}}};
+  for (const auto& [mode, items] : cases) {
+    forms::unload_all_forms();
+    frame::state() = {};
+    ASSERT_FALSE(start(mode)) << mode;
+    auto& v = forms::Vorlan();
+    EXPECT_EQ(shown_menus(), (Names{"medic_pcdmis", "parametros_", "cofigu_racion", "configuracion_med"})) << mode;
+    EXPECT_EQ(std::vector<bool>({v.geo_pcdmis->isVisible(), v.medir_pcdmis->isVisible(), v.fin_de_programa->isVisible()}),
+              items)
+        << mode;
+  }
+}
+
+TEST_F(MenuSets, AFailingStepIsSkippedAloneAndTheRunGoesOn) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  using app::MenuOp;
+  std::vector<app::MenuStep> steps = {
+      {MenuOp::kHide, "verdos", 1}, {MenuOp::kHide, "no_such_menu"}, {MenuOp::kHide, "dos", 47, 49},
+      {MenuOp::kDisable, "tbToolBar", 7}};
+  app::run_menu_set("menus_test ", steps);
+  EXPECT_FALSE(v.verdos.at(1)->isVisible());
+  // Two reports: the unknown menu and the 49th button; the run still hides 47
+  // and 48 and goes on to the toolbar.
+  EXPECT_EQ(error_reports().size(), 2u);
+  EXPECT_TRUE(v.dos.at(47)->isHidden());
+  EXPECT_TRUE(v.dos.at(48)->isHidden());
+  EXPECT_FALSE(v.tbButtons.at(7)->isEnabled());
+}
+
+TEST_F(MenuSets, ValueItemsShowTheSettingsInForceInBothLanguages) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  auto& s = frame::state();
+  s.active_param_1 = 200;
+  s.safety_plane_z = 0.5;
+  s.active_param_14 = 0.25;
+  s.start_tension = 1;
+  s.active_param_9 = 0.5;
+  for (int language : {1, 2}) {
+    if (language == 2) commands::verdost_Click(1);
+    ASSERT_EQ(s.language, language);
+    if (language == 1) app::captions();
+    auto caption = [](QAction* a) { return rt::from_qstring(a->text()); };
+    EXPECT_EQ(caption(v.para_metros.at(2)), frame::text(1689) + frame::text(1690) + " 200");
+    EXPECT_EQ(caption(v.verdos.at(30)), frame::text(1770) + frame::text(1771) + " 200");
+    EXPECT_EQ(caption(v.para_metros_b.at(0)), "Plano de seguridad en cota Z:  .5");
+    EXPECT_EQ(caption(v.verdosx.at(0)), "Plano de seguridad en cota Z:  .5");
+    EXPECT_EQ(caption(v.para_metros.at(10)), frame::text(1698) + ".25");
+    EXPECT_EQ(caption(v.curva_corregida.at(3)), frame::text(1828) + " 1.0 ");
+    // The plain number keeps its zero and the point on any system.
+    EXPECT_EQ(caption(v.para_metros.at(5)), frame::text(1693) + "0.5");
+    EXPECT_EQ(caption(v.verdos.at(23)), frame::text(1764) + "0.5");
+    // Every item of the new menus has its text.
+    for (auto* items : {&v.busca_secciones, &v.cambia_hyper, &v.filtros_inn, &v.ficheros_filtross,
+                        &v.definir_restriccion, &v.inicio_guiones}) {
+      for (auto& [i, a] : *items) {
+        EXPECT_FALSE(a->text().isEmpty()) << rt::from_qstring(a->objectName()) << " " << i;
+        EXPECT_NE(a->text().at(0).isDigit() && a->text().size() == 4, true) << rt::from_qstring(a->text());
+      }
+    }
+    for (const char* item : {"openpcdemis", "fintablas"})
+      EXPECT_FALSE(v.findChild<QAction*>(item)->text().isEmpty()) << item;
+  }
+  EXPECT_EQ(rt::from_qstring(v.leevda.at(17)->text()), frame::text(1729));
+  EXPECT_EQ(frame::text(1729), "Exit");
+}
+
+TEST_F(MenuSets, TheSectionsMarksAreSetOnceAndALanguageSwitchKeepsTheUsersChoice) {
+  ASSERT_FALSE(start(15));
+  auto& v = forms::Vorlan();
+  EXPECT_EQ(shown_items(v.busca_secciones, 0, 8), range(0, 8));
+  for (int i : {5, 6, 7}) EXPECT_TRUE(v.busca_secciones.at(i)->isChecked()) << i;
+  v.busca_secciones.at(6)->setChecked(false);
+  commands::verdost_Click(1);
+  EXPECT_FALSE(v.busca_secciones.at(6)->isChecked());
+  EXPECT_TRUE(v.busca_secciones.at(5)->isChecked());
+}
+
+TEST_F(MenuSets, TheTemplatesStartWithEveryFilterOffAndOnlyOneWordForAMissingStandardSet) {
+  struct Case {
+    int mode;
+    bool standard_set;
+  };
+  for (const Case c : {Case{14, true}, Case{142, false}, Case{143, false}}) {
+    SCOPED_TRACE(c.mode);
+    forms::unload_all_forms();
+    frame::state() = {};
+    templates::grid_state() = {};
+    drive.write_text("c:\\K_T_R\\temp\\filtrelem.dat", "ELEMENTO1\n");
+    const std::string kept = drive.read("c:\\K_T_R\\temp\\filtrelem.dat");
+    if (c.standard_set)
+      drive.write_text("c:\\K_T_R\\data\\filtros_estandard.dat", "F.ELEMENTOS\nCIRCULO\nF.ELEMENTOS_FIN\nF.DATOS\n1\n");
+    else
+      drive.remove("c:\\K_T_R\\data\\filtros_estandard.dat");
+    const size_t boxes_before = drive.boxes().count();
+    ASSERT_FALSE(start(c.mode));
+    const auto& g = templates::grid_state();
+    EXPECT_EQ(g.element_filter_on + g.value_filter_on + g.data_filter_on, 0);
+    EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\filtrelem.dat"), c.mode == 143 ? kept : "");
+    EXPECT_EQ(app::face_state().filter_messages_on, c.mode == 143 ? 0 : 1);
+    std::vector<std::string> shown;
+    for (size_t i = boxes_before; i < drive.boxes().count(); ++i) shown.push_back(drive.boxes().asked(i).text());
+    const bool told = std::count(shown.begin(), shown.end(), frame::text(4679)) == 1;
+    EXPECT_EQ(told, !c.standard_set && c.mode != 143);
+    EXPECT_EQ(error_reports(), std::vector<std::string>{});
+    if (c.standard_set) EXPECT_EQ(g.element_filter_names.at(1), "CIRCULO");
+  }
+}
+
+TEST_F(MenuSets, TheMeasuringApplicationsSendTheStartUpOrdersOnceOrSayWhyNot) {
+  const std::string orders = " INITCM\r ENABLE FLY\r SHOW HAVE_PH9\r SHOW AUTZER\r SHOW MOVPAR\r";
+  for (int mode : {16, 22}) {
+    SCOPED_TRACE(mode);
+    forms::unload_all_forms();
+    frame::state() = {};
+    measurement::machine() = {};
+    platform::MSComm1().set_PortOpen(false);
+    port_output();
+    const size_t boxes_before = drive.boxes().count();
+    ASSERT_FALSE(start(mode));
+    EXPECT_EQ(measurement::machine().serial_port_open, 1);
+    EXPECT_EQ(port_output(), orders);
+    std::vector<std::string> shown;
+    for (size_t i = boxes_before; i < drive.boxes().count(); ++i) shown.push_back(drive.boxes().asked(i).text());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "empieza"), mode == 16 ? 1 : 0);
+  }
+
+  // A port that does not open: one message naming it, nothing sent, the link
+  // stays closed.
+  forms::unload_all_forms();
+  frame::state() = {};
+  measurement::machine() = {};
+  platform::MSComm1().set_PortOpen(false);
+  setenv("KTR_COM1", "/nonexistent/com1", 1);
+  const size_t boxes_before = drive.boxes().count();
+  ASSERT_FALSE(start(16));
+  EXPECT_EQ(measurement::machine().serial_port_open, 0);
+  std::vector<std::string> shown;
+  for (size_t i = boxes_before; i < drive.boxes().count(); ++i) shown.push_back(drive.boxes().asked(i).text());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), frame::text(826) + "1 (/nonexistent/com1)"), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "empieza"), 0);
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+  setenv("KTR_COM1", quiet_port().name.c_str(), 1);
+}
+
+TEST_F(MenuSets, AnEmptiedBarButtonArmsNothing) {
+  ASSERT_FALSE(start(17));
+  auto& v = forms::Vorlan();
+  for (int code : {2998, 29982}) {
+    frame::state().dos_button_codes[11] = code;
+    v.handlers.dos_mouse_down(v, 11, Qt::LeftButton);
+    EXPECT_EQ(commands::state().current_command, 0) << code;
+    EXPECT_EQ(commands::state().view_command, 0) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// ui-dump run as a child: the face it prints for an application is the one
+// the applications' descriptions give, in either language.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> ui_dump(const std::string& args) {
+  std::vector<std::string> lines;
+  FILE* p = popen(("QT_QPA_PLATFORM=offscreen " + std::string(UI_DUMP) + " " + args + " 2>/dev/null").c_str(), "r");
+  if (!p) return lines;
+  std::string line;
+  for (int c; (c = std::fgetc(p)) != EOF;) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(char(c));
+    }
+  }
+  pclose(p);
+  return lines;
+}
+
+bool has(const std::string& line, const std::string& piece) { return line.find(piece) != std::string::npos; }
+
+std::vector<std::string> shown_menus(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (!has(l, R"({"kind":"menu")") || !has(l, R"("visible":true)")) continue;
+    const size_t at = l.find(R"("name":")") + 8;
+    out.push_back(l.substr(at, l.find('"', at) - at));
+  }
+  return out;
+}
+
+std::string help_record(int n) {
+  std::ifstream in(std::string(TEXTS_DIR) + "/textinfo.es.tsv");
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(std::to_string(n) + "\t", 0) == 0) return l.substr(l.find('\t') + 1);
+  return {};
+}
+
+TEST(UiDump, CurveCorrectionShowsItsMenusPanelSizesAndHelpLine) {
+  const auto lines = ui_dump("--mode 17 --then hover:anadirpuntos");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(shown_menus(lines),
+            (std::vector<std::string>{"mnuficheros", "mnuVer", "crearpuntos", "anadirpuntos", "curvacorregida",
+                                      "lineacero", "graficos", "verificar_", "opciones", "parametros_",
+                                      "cofigu_racion", "mnuHelp"}));
+  int checked = 0;
+  for (const std::string& l : lines) {
+    if (has(l, R"({"kind":"form","name":"misco")")) {
+      EXPECT_TRUE(has(l, R"("width_tw":3060)")) << l;
+      EXPECT_TRUE(has(l, R"("height_tw":4575)")) << l;
+      EXPECT_TRUE(has(l, R"("visible":false)")) << l;
+      ++checked;
+    }
+    if (has(l, R"({"kind":"global","name":"point_pick_mode")")) {
+      EXPECT_TRUE(has(l, R"("value":1)")) << l;
+      ++checked;
+    }
+    if (has(l, R"({"kind":"help_line")")) {
+      // The fourth menu's title: record 33.
+      EXPECT_EQ(l, R"({"kind":"help_line","text":")" + help_record(33) + R"("})");
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 3);
+}
+
+TEST(UiDump, TheTemplatesApplicationInEnglishShowsItsOwnMenusAndNoBox) {
+  const auto lines = ui_dump("--mode 145 --language 2");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(shown_menus(lines), (std::vector<std::string>{"plantillas", "opciones", "filtros_de_entrada",
+                                                          "ficheros_filtros", "opciones_trevo", "mnuHelp"}));
+  for (const std::string& l : lines) {
+    EXPECT_FALSE(has(l, R"({"kind":"box")")) << l;
+    if (has(l, R"({"kind":"menu","name":"plantillas")")) {
+      EXPECT_TRUE(has(l, R"("caption":"Templates")")) << l;
+    }
+    if (has(l, R"({"kind":"global","name":"element_filter_on")")) {
+      EXPECT_TRUE(has(l, R"("value":0)")) << l;
+    }
+  }
+}
+
+TEST(UiDump, AWrongCommandLineIsRefused) {
+  EXPECT_TRUE(ui_dump("--mode 17 --then drag:1").empty());
+  EXPECT_TRUE(ui_dump("--language 3 --mode 17").empty());
+}
+
+}  // namespace
