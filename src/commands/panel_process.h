@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
+#include <string_view>
 
 #include "commands/panel_parts.h"
 #include "frame/working_files.h"
@@ -38,5 +40,26 @@ std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line)
 // questions of 59 and 67.
 Flow process_stage(int16_t& index);
 Flow process_second_step(int16_t& index);
+
+// The three lists of the process commands: a process of the catalogue
+// chosen in `procesos` fills `proceso` with its operation lines and a blank
+// line; a line chosen in `proceso` (55 and 57) shows the edit actions of
+// `procesoptions`, which set the line up as an operation of kind 0 or 1
+// (actions 0, 1), change its diameter or allowance (2, 3) or clear it (4).
+// An answer left empty or cancelled keeps the line as it was.
+void procesos_Click();
+void proceso_Click();
+void procesoptions_Click();
+
+// The operation lines of process `process` (counted from 0) of a catalogue
+// file's bytes; the walk stops at the end mark or the end of the bytes.
+// `stopped_at` is the record at which a header ran past the end (0 none).
+std::vector<rt::Bytes> process_lines(std::string_view catalogue, int process, int64_t& stopped_at);
+// The number that starts the text after label `label` plus nine columns
+// (0 when the label is missing), as the process lines carry their values.
+double line_value(const rt::Bytes& line, const rt::Bytes& label);
+// Writes `text` into columns first..first+width-1 (from 1), no further than
+// the text is long; the rest of the field keeps what it held.
+void put_field(rt::Bytes& line, int first, int width, const rt::Bytes& text);
 
 }  // namespace commands

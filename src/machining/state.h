@@ -5,6 +5,7 @@
 // The offset radius in use is geometry::model().current_radius.
 
 #include <array>
+#include <string>
 
 namespace machining {
 
@@ -106,6 +107,15 @@ struct State {
   // regs44prev.tad records.
   int current_repass = 0, job_pass_count = 0;
   int prev_pls_record_count = 0;
+
+  // NC output. nc_output_in_work_folder: 1 while a form has the program of
+  // the job it ran named after work_folder and numbered from the run's
+  // counter; nc_output_cancelled: 1 when the user cancelled the save dialog
+  // of the overwrite question; nc_program_path: the program file written
+  // last.
+  int nc_output_in_work_folder = 0;
+  int nc_output_cancelled = 0;
+  std::string nc_program_path;
 };
 
 State& state();
