@@ -9,22 +9,10 @@
 
 #include "commands/panel_parts.h"
 #include "frame/working_files.h"
+#include "commands/process_catalogue.h"
 #include "runtime/record.h"
 
 namespace commands {
-
-// The process catalogue: each process a header record (the count of its
-// operation records that follow, and its name), then its operations; a count
-// of kCatalogueEnd or below 0 ends the catalogue.
-inline constexpr frame::DataFile kProcessCataloguePath{"process.dat", 93};
-inline constexpr int kProcessSlot = 75;
-inline constexpr int16_t kCatalogueEnd = -1234;
-struct ProcessHeaderRecord {
-  int16_t count = 0;
-  rt::FixedText<73> name;
-};
-inline constexpr auto process_header_layout = rt::record_layout<ProcessHeaderRecord, kProcessSlot>(
-    rt::field(&ProcessHeaderRecord::count, 0), rt::field(&ProcessHeaderRecord::name, 2));
 
 // One number field of an operation line: blanks around it are ignored and
 // a field of blanks reads as 0; anything but exactly one number gives
@@ -51,15 +39,5 @@ void procesos_Click();
 void proceso_Click();
 void procesoptions_Click();
 
-// The operation lines of process `process` (counted from 0) of a catalogue
-// file's bytes; the walk stops at the end mark or the end of the bytes.
-// `stopped_at` is the record at which a header ran past the end (0 none).
-std::vector<rt::Bytes> process_lines(std::string_view catalogue, int process, int64_t& stopped_at);
-// The number that starts the text after label `label` plus nine columns
-// (0 when the label is missing), as the process lines carry their values.
-double line_value(const rt::Bytes& line, const rt::Bytes& label);
-// Writes `text` into columns first..first+width-1 (from 1), no further than
-// the text is long; the rest of the field keeps what it held.
-void put_field(rt::Bytes& line, int first, int width, const rt::Bytes& text);
 
 }  // namespace commands

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -68,53 +69,19 @@ struct Selected {
 int read_counter(const Bytes& path, Bytes& note) {
   note.clear();
   if (!rt::file_exists(path)) return 0;
-  const Bytes bytes = rt::file_bytes(path);
-  const size_t end = bytes.find_first_of("\r\n");
-  const Bytes line = rt::trim(bytes.substr(0, end));
-  // One whole number, optionally signed, and nothing else on the line.
-  size_t k = (!line.empty() && (line[0] == '-' || line[0] == '+')) ? 1 : 0;
-  const bool digits = k < line.size() && std::all_of(line.begin() + long(k), line.end(), [](char c) {
-                        return c >= '0' && c <= '9';
-                      });
-  if (!digits || line.size() - k > 9) {
+  const std::optional<int> n = parse_counter(rt::file_bytes(path));
+  if (!n) {
     // texts: 7462
     note = file_note(path, 1, 7462);
     return 0;
   }
-  return int(std::stol(line));
+  return *n;
 }
 
 Bytes automatic_name(const Bytes& base, float tool_radius, float allowance_a, float allowance_b) {
   const float sum = allowance_a + allowance_b;
   return base + "_R_" + underscored(rt::trim(frame::formato(double(2 * tool_radius), "########0.0####"))) + "_OF_" +
          underscored(rt::trim(frame::formato(double(sum), "########0.0####"))) + ".h";
-}
-
-ContinuedProgram continued_program(std::string_view bytes) {
-  ContinuedProgram c;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", at);
-    const size_t next = end == std::string_view::npos
-                            ? bytes.size()
-                            : end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
-    if (end == std::string_view::npos) end = bytes.size();
-    Bytes line = rt::decimal_points(Bytes(bytes.substr(at, end - at)));
-    const size_t m30 = line.find("M30");
-    if (m30 != Bytes::npos) {
-      const double n = rt::read_number(line.substr(0, m30));
-      c.line_number = (n > 0 && n < 2e9) ? int(n) : 0;
-      c.complete = true;
-      return c;
-    }
-    c.kept += line;
-    c.kept += "\r\n";
-    // A TNC line without M30 carries its number in front.
-    const double n = rt::read_number(line);
-    if (n > 0 && n < 2e9) c.line_number = int(n);
-    at = next;
-  }
-  return c;
 }
 
 void pospro() {

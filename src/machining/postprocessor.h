@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frame/working_files.h"
+#include "machining/program_files.h"
 #include "runtime/text.h"
 
 namespace machining {
@@ -38,15 +39,5 @@ int read_counter(const rt::Bytes& path, rt::Bytes& note);
 // the allowance sum and ".h", the numbers with "_" for their point.
 rt::Bytes automatic_name(const rt::Bytes& base, float tool_radius, float allowance_a, float allowance_b);
 
-// A continued program: its lines up to the first that holds "M30" (commas
-// made points), and the number in front of M30 there, the TNC line number
-// to go on from. A program without such a line keeps every line; `note`
-// then names the file and its last line.
-struct ContinuedProgram {
-  rt::Bytes kept;  // CR LF ended lines
-  int line_number = 0;
-  bool complete = false;
-};
-ContinuedProgram continued_program(std::string_view bytes);
 
 }  // namespace machining
