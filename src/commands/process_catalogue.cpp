@@ -31,7 +31,12 @@ double line_value(const rt::Bytes& line, const rt::Bytes& label) {
   if (label.empty()) return 0;
   const size_t p = line.find(label);
   if (p == rt::Bytes::npos || p + 9 >= line.size()) return 0;
-  return rt::read_number(std::string_view(line).substr(p + 9));
+  // A value beyond the range of reals is no value.
+  try {
+    return rt::read_number(std::string_view(line).substr(p + 9));
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 void put_field(rt::Bytes& line, int first, int width, const rt::Bytes& text) {

@@ -180,10 +180,13 @@ void pospro() {
   // Name base and program number.
   int program = 0;
   if (s.auto_file_name == 1) {
-    program = t.value([&] {
+    // A base that starts with no number, or one out of range, numbers 0.
+    try {
       const double v = rt::read_number(base);
-      return (v > -2e9 && v < 2e9) ? rt::round_half_even(v) : 0;
-    });
+      program = (v > -2e9 && v < 2e9) ? rt::round_half_even(v) : 0;
+    } catch (const std::exception&) {
+      program = 0;
+    }
     Bytes note;
     if (m.nc_output_in_work_folder == 1) {
       program = read_counter(kProgramCounterFile, note) + 1;
