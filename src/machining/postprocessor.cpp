@@ -216,6 +216,8 @@ void pospro() {
   std::set<Bytes> files_written;
   t([&] { rt::replace_file(kProgramNamesFile, ""); });
   ProgramRun run;
+  // The save dialog's Cancel, passed over while the dialog is up.
+  int dialog_cancel = 0;
   t([&] { f.close(kToolPathPointsFile.channel); });
   t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
   for (const Selected& sel : chosen) {
@@ -260,8 +262,7 @@ void pospro() {
         s.message_text = frame::text(1003) + file;
         if (answer == platform::kYes) break;
         Bytes chosen_name;
-        int cancelled = 0;
-        t.probe(cancelled, {rt::kCancelled});
+        t.probe(dialog_cancel, {rt::kCancelled});
         // texts: 1004 1005
         t([&] {
           platform::FileDialog d;
@@ -271,7 +272,8 @@ void pospro() {
           d.filter = frame::text(1005);
           chosen_name = platform::dialogs().file(d);
         });
-        cancelled = cancelled == -1 ? 1 : 0;
+        const bool cancelled = dialog_cancel == -1;
+        dialog_cancel = 0;
         if (cancelled || chosen_name.empty()) {
           m.nc_output_cancelled = 1;
           stop = true;
