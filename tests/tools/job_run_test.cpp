@@ -87,7 +87,7 @@ TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
   const std::filesystem::path paths = tmp.filePath("paths").toStdString(), out = tmp.filePath("out").toStdString();
   std::filesystem::create_directories(paths);
   write_paths(paths);
-  const ToolRun r = job_run("--paths " + paths.string() + " --out " + out.string() +
+  const ToolRun r = job_run("--set active_param_13=0 --paths " + paths.string() + " --out " + out.string() +
                             " --answer 'c:\\K_T_R\\temp\\Q' --post 3 --select 1,3 --order 2 --post 2 --base W");
   ASSERT_EQ(r.exit_code, 0);
   const auto elements = r.of("element");
