@@ -133,6 +133,8 @@ bool curvademec(int element) {
     f.print_part(kBlockFile, block + geometry::kTextBlockEnd);
     f.close(kBlockFile);
   });
+  // The store and refit steps use the shared value; the last step's turn is kept.
+  const double turn_sign = g.contour_point_u_signed;
   geometry::numerics().saved_curve_count = g.curve_count;
   auto& c = frame::command_state();
   const int keep = c.command_panel_active;
@@ -142,6 +144,7 @@ bool curvademec(int element) {
   if (stored) t([&] { geometry::nuevacurva(-g.curve_count); });
   c.command_panel_active = keep;
   t([&] { geometry::nuevacurvatrasmin(-1); });
+  g.contour_point_u_signed = turn_sign;
   if (s.int_settings[frame::kCurrentCurve] == 1) {
     t([&] {
       f.close(33);

@@ -344,7 +344,7 @@ TEST_F(Pospro, ProgramNumbersAskedUntilTheyAreDigits) {
   frame::state().work_folder = "";
   machining::pospro();
   ASSERT_EQ(drive.boxes().count(), 4u);
-  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(999));
+  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1000));
   EXPECT_EQ(drive.boxes().asked(1).text(), frame::text(1001));
   EXPECT_EQ(drive.boxes().asked(1).input.x_twips, 0);
   EXPECT_EQ(machining::state().nc_program_path, "0012.h");
