@@ -69,6 +69,9 @@ class ProcessLists : public PanelTest {
     m.chosen_process_index = 0;
     m.current_process_item = m.process_item_max = 0;
     commands::state().current_command = 57;
+    // Arming the command fills the five edit actions.
+    QListWidget* actions = forms::Vorlan().procesoptions;
+    while (actions->count() < 5) actions->addItem(QString::number(actions->count()));
     list()->clear();
     list()->addItem(QString(73, QLatin1Char(' ')));
   }
