@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   }
   auto& s = frame::state();
   s.auto_file_name = 1;
-  s.element_order_mode = 1;
+  s.element_order_mode = argc > 4 ? std::atoi(argv[4]) : 1;
   s.active_param_8 = 1;
   write_paths(records, elements);
 
@@ -136,11 +136,14 @@ int main(int argc, char** argv) {
       f.close(47);
       f.close(44);
     });
-    std::printf("%s program of %d records in %d elements: post-processor %.3f s (text alone %.3f s), %lld bytes\n",
-                command == 3 ? "ISO" : "TNC", records, elements, whole, text,
-                static_cast<long long>(std::filesystem::file_size(drive.host(program))));
+    std::error_code ec;
+    std::printf("%s program of %d records in %d elements: post-processor %.3f s (%s), text alone %.3f s\n",
+                command == 3 ? "ISO" : "TNC", records, elements, whole, program.empty() ? "no program written" : program.c_str(),
+                text);
+    const std::string text_file = drive.host("c:\\K_T_R\\temp\\text_only.txt").string();
+    std::printf("  text alone: %lld bytes\n", static_cast<long long>(std::filesystem::file_size(text_file, ec)));
     if (command == 3 && std::system("command -v rs274 >/dev/null 2>&1") == 0) {
-      const std::string host = drive.host(program).string();
+      const std::string host = text_file;
       const double peer = best_of(1, [&] {
         const std::string cmd = "timeout 600 sh -c 'rs274 -n 0 -g \"" + host + "\" 2>&1 | sed \"/^File ended/q\" | wc -l'";
         std::system(cmd.c_str());
