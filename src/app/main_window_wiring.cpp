@@ -24,6 +24,7 @@
 #include "commands/panel.h"
 #include "correction/correction_menus.h"
 #include "forms/forms.h"
+#include "forms/option_panels.h"
 #include "measurement/customer_menu.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
@@ -41,7 +42,9 @@ namespace {
 // bar's buttons and the labels, handed to their handlers.
 class MainWindowEvents : public QObject {
  public:
-  explicit MainWindowEvents(forms::VorlanForm& v) : QObject(&v), v_(v) {}
+  explicit MainWindowEvents(forms::VorlanForm& v) : QObject(&v), v_(v) {
+    setObjectName(QString::fromLatin1(forms::kWindowFilterName));
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "forms/forms.h"
+#include "forms/option_panels.h"
 #include "measurement/metrolog_order.h"
 #include "templates/assignments.h"
 #include "templates/sheet_assign.h"
@@ -44,7 +45,9 @@ int shift_of(Qt::KeyboardModifiers m) {
 // release (the carry of a result or of the marked block).
 class GridEvents : public QObject {
  public:
-  explicit GridEvents(forms::VorlanForm& v) : QObject(&v), v_(v) {}
+  explicit GridEvents(forms::VorlanForm& v) : QObject(&v), v_(v) {
+    setObjectName(QString::fromLatin1(forms::kWindowFilterName));
+  }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     QWidget* results = v_.flex1->viewport();

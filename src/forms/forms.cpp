@@ -246,7 +246,7 @@ VorlanForm::VorlanForm() {
   resize(1200, 800);
 }
 
-VorlanForm::~VorlanForm() { remove_option_panel_filters(*this); }
+VorlanForm::~VorlanForm() { remove_window_filters(*this); }
 
 void VorlanForm::set_picture(view::DrawingSurface* surface, QWidget* widget) {
   Picture1 = surface;

@@ -158,17 +158,14 @@ class SurfaceMoves : public QObject {
 
 }  // namespace
 
-// The name the panels' event filters carry, so that they can be found again.
-constexpr char kPanelFilterName[] = "option_panel_filter";
-
-void remove_option_panel_filters(VorlanForm& v) {
+void remove_window_filters(VorlanForm& v) {
   // Deleting a filter takes it off every object it watches.
-  for (QObject* f : v.findChildren<QObject*>(QString::fromLatin1(kPanelFilterName), Qt::FindDirectChildrenOnly)) delete f;
+  for (QObject* f : v.findChildren<QObject*>(QString::fromLatin1(kWindowFilterName), Qt::FindDirectChildrenOnly)) delete f;
 }
 
 void build_option_panels(VorlanForm& v) {
   auto* events = new PanelEvents(v);
-  events->setObjectName(QString::fromLatin1(kPanelFilterName));
+  events->setObjectName(QString::fromLatin1(kWindowFilterName));
   QGroupBox* sections = v.opciones_frame.at(0);
   QGroupBox* twin = v.opciones_frame.at(1);
   sections->setTitle(QStringLiteral("Opciones_secciones"));
@@ -298,7 +295,7 @@ void build_option_panels(VorlanForm& v) {
 void watch_surface_moves(VorlanForm& v) {
   if (v.picture_widget()) {
     auto* moves = new SurfaceMoves(v);
-    moves->setObjectName(QString::fromLatin1(kPanelFilterName));
+    moves->setObjectName(QString::fromLatin1(kWindowFilterName));
     v.picture_widget()->installEventFilter(moves);
   }
 }

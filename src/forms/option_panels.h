@@ -36,9 +36,11 @@ std::optional<double> typed_scale(const rt::Bytes& text);
 // Creates the panels' controls with their design values (run once by the
 // window's constructor).
 void build_option_panels(VorlanForm& v);
-// Deletes the panels' event filters, which read the window's control maps:
-// the window's destructor calls it before those maps go.
-void remove_option_panel_filters(VorlanForm& v);
+// Event filters on the main window's controls read its control maps; they
+// carry this name and are children of the window, which deletes them before
+// its controls and maps go.
+inline constexpr char kWindowFilterName[] = "window_event_filter";
+void remove_window_filters(VorlanForm& v);
 // A drop of a panel on the drawing surface moves the panel there (run when
 // the surface is placed in the window).
 void watch_surface_moves(VorlanForm& v);
