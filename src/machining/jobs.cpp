@@ -24,7 +24,6 @@
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
 #include "machining/contour_segments.h"
-#include "machining/further_loops.h"
 #include "machining/state.h"
 #include "machining/tool_path.h"
 #include "machining/trajectory_check.h"
@@ -70,12 +69,29 @@ bool extract_contour(rt::Trap& t, int curve) {
   // The sampled points of the curve, as the contour choice takes them.
   if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0)
     t([&] { geometry::nuevacurvatrasmin(curve); });
-  // A curve not yet searched for further loops on this side is searched
-  // first (split whole, gridded and walked); a loop-free path it finds is
-  // what the contour is then prepared from.
-  const int loop_field = state().tool_side == 2 ? 12 : 11;
+  // A curve not yet searched for further loops on this side is first split
+  // whole (repeated points dropped), as that search takes it.
+  const int loop_field = state().tool_side_sign == -1 ? 12 : 11;
   const bool split_whole = curve <= st.last_curve() && st.width() >= 17 && st.at(loop_field, curve) == 0;
-  if (split_whole) t([&] { search_further_loops(curve); });
+  if (split_whole) {
+    bool copied = false;
+    t([&] { copied = copy_cached_points(curve); });
+    if (copied) {
+      state().whole_curve_split = 1;
+      t([&] { tramossolo(); });
+      t([&] { cuadricula(); });
+      state().whole_curve_split = 0;
+      // ======== FURTHER-LOOP SEARCH CALL SPOT ========
+      // The search for further loops of a self-crossing contour runs here, on
+      // the whole curve just split and gridded, once per curve and side:
+      //   bool found = false;
+      //   t([&] { found = machining::search_further_loops(curve); });
+      //   if (found)  // a loop-free path was stored for the curve: text 922
+      //     t([&] { platform::msgbox(frame::text(922), platform::kInformation, frame::main_caption()); });
+      // texts: 922
+      // ===============================================
+    }
+  }
   if (curve <= st.last_curve() && st.width() >= 17 && (split_whole || st.at(17, curve) == 0)) {
     if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
       t([&] { cogeori_cerrada(); });
