@@ -127,6 +127,18 @@ enum IntSetting : size_t {
   kMarkReversalPoints = 86,
   kShowCleanupCounts = 87,
   kShowReversals = 91,
+
+  // The tool path of one operation: raised by 1 on every run; 1 draws every
+  // contour record of the pass placement and lists the path segments; 1
+  // lists the contour segments examined in trusados.lis; 1 asks whether the
+  // affected segments are shown; the contour segment of the path segment
+  // under check; 1 logs and shows the placement's summaries.
+  kOperationRunCount = 10,
+  kDrawPassRecords = 27,
+  kListCheckedSegments = 90,
+  kAskAffectedSegments = 92,
+  kCheckedContourSegment = 93,
+  kShowPlacementSummary = 78,
   // 1 makes a template run write the values that read as numbers as
   // numbers; otherwise every value goes to the workbook as text.
   kRunNumbersAsNumbers = 99,
@@ -178,6 +190,12 @@ enum RealSetting : size_t {
   // The base margin of a curve's box (the grid check widens the contour
   // curve's box by twice this plus 50, or by 2R + 50 for a larger radius).
   kCurveBoxMargin = 10,
+
+  // The tool path of one operation: the cell size of its working box, and
+  // the start and end Z of the move the new-segment check measures.
+  kWorkingBoxCell = 14,
+  kCheckedMoveStartZ = 86,
+  kCheckedMoveEndZ = 87,
 };
 
 }  // namespace frame

@@ -1,10 +1,15 @@
 #pragma once
-// The contour point text file c:\K_T_R\temp\paradib.num, written and read
-// here only (the repaint and the printout draw it): one linear-move line per
-// contour point, "G01 X x Y y Z z C c I i J j K k S s R r U u W w",
-// numbers in the general number form with "." as the decimal separator.
+// The one reader and writer of contour point lines. The lettered form of
+// c:\K_T_R\temp\paradib.num, written here (the repaint, the printout and
+// the tool path read it): one linear-move line per contour point,
+// "G01 X x Y y Z z C c I i J j K k S s R r U u W w", numbers in the general
+// number form with "." as the decimal separator. The nine-value form of the
+// point lists curv1.1mm, curv1.crd, curv1.mm1 and the records of
+// fiche1mm.dat: "X,Y,Z,C,I,J,K,R,U".
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "runtime/text.h"
@@ -32,8 +37,27 @@ void write_contour_points(const std::vector<ContourPoint>& points);
 double contour_field(const rt::Bytes& line, char letter);
 
 // Every field of a line; C, S and W rounded to whole numbers (a value out of
-// their range raises overflow). A missing field reads as 0.
+// their range raises overflow). A missing field reads as 0, except U, which
+// reads as 1.0 (a point that no corner rolls around).
 ContourPoint parse_contour_line(const rt::Bytes& line);
+
+// Which letters a line names (bit letter - 'A'), so that a reader keeps its
+// previous value for a missing one.
+uint32_t contour_letters(const rt::Bytes& line);
+inline bool names_letter(uint32_t letters, char letter) { return (letters >> (letter - 'A')) & 1u; }
+
+// One line of a nine-value point list: X, Y, Z, C, I, J, K, R, U.
+struct ListPoint {
+  double x = 0, y = 0, z = 0;
+  int32_t c = 0;
+  double i = 0, j = 0, k = 0, r = 0, u = 0;
+};
+
+// The points of a point list, nine numbers a line separated by commas or
+// blanks; blank lines are passed over. False with the number of the first
+// bad line: not nine numbers, a value that is not finite, a C that is no
+// whole 32-bit number.
+bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line);
 
 // The point of a line as the drawings take it: none when the line does not
 // name X, Y and Z, which no point can do without.

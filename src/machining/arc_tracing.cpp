@@ -14,6 +14,7 @@
 #include "machining/contour_index.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
+#include "machining/tool_path.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -171,7 +172,8 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
     }
     if (a.segment_record > 0)
       t([&] {
-        seg = segment_layout.decode(rt::files().get(kSegmentsChannel, a.segment_record));
+        seg = a.path ? a.path->segment(a.segment_record)
+                     : segment_layout.decode(rt::files().get(kSegmentsChannel, a.segment_record));
         if (seg.end[0] != px || seg.end[1] != py) px = seg.end[0], py = seg.end[1];
       });
     seg.start = {px, py, pz};
@@ -198,7 +200,10 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
     // With four points the third segment and those after it replace one
     // another.
     if (is[frame::kArcFourPoints] == 1 && written >= 3) --a.segment_record;
-    t([&] { rt::files().put(kSegmentsChannel, a.segment_record, segment_layout.encode(seg)); });
+    t([&] {
+      if (a.path) a.path->put_segment(a.segment_record, seg);
+      else rt::files().put(kSegmentsChannel, a.segment_record, segment_layout.encode(seg));
+    });
     ++written;
     // A chord of no length is replaced by the next one.
     if (std::fabs(px - qx) < 0.0001 && std::fabs(py - qy) < 0.0001) --a.segment_record;

@@ -27,6 +27,8 @@
 
 namespace machining {
 
+struct OperationPath;
+
 // The by-reference arguments of circulo1, in the order the callers know
 // them (the unused ones left out).
 struct ArcArgs {
@@ -47,6 +49,8 @@ struct ArcArgs {
   // Written to each segment: repass_run_mark (0 or 1) and element.
   int segment_flag = 0;
   int segment_extra = 0;
+  // The machining run's segments in memory; null: tramos.dat on channel 5.
+  OperationPath* path = nullptr;
 };
 
 // What chooses the sweep and the point count.

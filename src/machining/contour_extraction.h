@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/working_files.h"
+#include "geometry/contour_points.h"
 #include "geometry/fitting.h"
 #include "geometry/records.h"
 #include "machining/contour_records.h"
@@ -26,18 +27,9 @@
 
 namespace machining {
 
-// One line of a point list: X, Y, Z, C, I, J, K, R, U.
-struct ListPoint {
-  double x = 0, y = 0, z = 0;
-  int32_t c = 0;
-  double i = 0, j = 0, k = 0, r = 0, u = 0;
-};
-
-// The points of a point list, nine numbers a line separated by commas or
-// blanks; blank lines are passed over. False with the number of the first
-// bad line: not nine numbers, a value that is not finite, a C that is no
-// whole 32-bit number.
-bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line);
+// The point lists are read by the one reader of contour point lines.
+using geometry::ListPoint;
+using geometry::parse_point_list;
 
 // The stretch: it starts on the chord from line a to line a + 1 at the
 // fraction fa and ends on the chord from line b to b + 1 at fb; it wraps

@@ -16,44 +16,6 @@ namespace {
 // Beyond this no fraction along a chord is meant.
 constexpr double kLargestFraction = 1e6;
 
-bool separator(char ch) { return ch == ',' || ch == ' ' || ch == '\t'; }
-
-// One number of a list, the whole token: digits, ".", exponent, a sign.
-bool list_number(std::string_view token, double& v) {
-  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
-  const char* end = token.data() + token.size();
-  auto [at, ec] = std::from_chars(token.data(), end, v, std::chars_format::general);
-  return ec == std::errc() && at == end && std::isfinite(v);
-}
-
-bool parse_line(std::string_view line, ListPoint& p) {
-  double v[9];
-  int count = 0;
-  size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at >= line.size()) break;
-    size_t end = at;
-    while (end < line.size() && !separator(line[end])) ++end;
-    if (end == at || count == 9 || !list_number(line.substr(at, end - at), v[count])) return false;
-    ++count;
-    at = end;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at < line.size() && line[at] == ',') {
-      ++at;
-      // A comma ends a value: another value must follow it.
-      size_t next = at;
-      while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
-      if (next >= line.size()) return false;
-    }
-  }
-  if (count != 9 || std::fabs(v[3]) > 2147483647.0) return false;
-  p.x = v[0], p.y = v[1], p.z = v[2];
-  p.c = rt::round_half_even(v[3]);
-  p.i = v[4], p.j = v[5], p.k = v[6], p.r = v[7], p.u = v[8];
-  return true;
-}
-
 }  // namespace
 
 ContourPointRecord contour_point(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s,
@@ -92,35 +54,6 @@ bool contour_parameters(const geometry::CurveParameterRecord& rec, ContourParame
   out.reverse = rec.head.contour_option;
   out.largest_element = rec.tail.end_option;
   out.whole = rec.tail.whole_curve;
-  return true;
-}
-
-bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
-  points.clear();
-  points.reserve(text.size() / 60);
-  int64_t line_number = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = at;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    std::string_view line = text.substr(at, end - at);
-    ++line_number;
-    // A line ends at CR LF, LF or CR.
-    at = end;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
-    bool blank = true;
-    for (char ch : line)
-      if (ch != ' ' && ch != '\t' && ch != '\x1a') blank = false;
-    if (blank) continue;
-    ListPoint p;
-    if (!parse_line(line, p)) {
-      bad_line = line_number;
-      points.clear();
-      return false;
-    }
-    points.push_back(p);
-  }
   return true;
 }
 

@@ -22,9 +22,14 @@
 #include "machining/path_writers.h"
 #include "machining/curve_reversal.h"
 #include "machining/contour_extraction.h"
+#include "machining/contour_index.h"
 #include "machining/contour_segments.h"
+#include "machining/further_loops.h"
 #include "machining/state.h"
+#include "machining/tool_path.h"
 #include "machining/trajectory_check.h"
+#include "machining/move_checks.h"
+#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -33,113 +38,12 @@ namespace machining {
 
 namespace {
 constexpr int kOperationFile = 87;
-constexpr int kStepsPerSegment = 32;
-
-using geometry::Vec3;
-
-// The contour of the job as points along its segments.
-std::vector<Vec3> contour_points(int curve) {
-  const geometry::Model& g = geometry::model();
-  if (curve < 1 || curve > g.curve_table.last_curve()) rt::raise(rt::kSubscriptOutOfRange, "contour");
-  std::vector<Vec3> points;
-  for (const geometry::SegmentCoefficients& seg : geometry::read_segments(int(g.curve_table.at(10, curve)))) {
-    for (int i = points.empty() ? 0 : 1; i <= kStepsPerSegment; ++i) {
-      const double s = double(i) / kStepsPerSegment;
-      Vec3 p{};
-      double power = 1;
-      for (const auto& c : seg) {
-        for (size_t k = 1; k <= 3; ++k) p[k] += c[k - 1] * power;
-        power *= s;
-      }
-      points.push_back(p);
-    }
-  }
-  return points;
-}
-
-// The unit offset direction at each contour point: across the contour in
-// its plane, to the tool's side. The side is the one the tool drawing shows:
-// the curve's start normal times the side sign.
-std::vector<Vec3> offset_directions(const std::vector<Vec3>& contour, int side_sign, int curve) {
-  const geometry::Model& g = geometry::model();
-  if (curve >= 1 && curve <= g.curve_end_table.last_curve() && g.curve_end_table.width() >= 14 && contour.size() >= 2) {
-    // With the normals reversed (contour option 1) the drawing turns them round.
-    const double d = frame::state().int_settings[frame::kContourOption] == 1 ? -1.0 : 1.0;
-    const double nx = d * g.curve_end_table.at(12, curve), ny = d * g.curve_end_table.at(13, curve);
-    const double tx = contour[1][1] - contour[0][1], ty = contour[1][2] - contour[0][2];
-    // (ty, -tx) lies on the right of the run; the normal says which side is +1.
-    if (ty * nx - tx * ny < 0) side_sign = -side_sign;
-  }
-  std::vector<Vec3> dirs;
-  const size_t n = contour.size();
-  for (size_t i = 0; i < n; ++i) {
-    const Vec3& a = contour[i == 0 ? 0 : i - 1];
-    const Vec3& b = contour[i + 1 < n ? i + 1 : n - 1];
-    const double tx = b[1] - a[1], ty = b[2] - a[2], len = std::hypot(tx, ty);
-    Vec3 d{};
-    if (len > 1e-12) {
-      d[1] = side_sign * ty / len;
-      d[2] = -side_sign * tx / len;
-    }
-    dirs.push_back(d);
-  }
-  return dirs;
-}
 
 // An operation: the tool radius, the two allowances and the element kind.
 struct Operation {
   double tool_radius = 0, allowance_a = 0, allowance_b = 0;
   int16_t kind = 1;
 };
-
-// Each operation's path: the contour points with their offset directions,
-// first as the run's preliminary path, then as one element of the tool
-// path whose points the readers move by the operation's total radius.
-void write_path(const std::vector<Vec3>& contour, const std::vector<Operation>& ops) {
-  State& m = state();
-  frame::State& s = frame::state();
-  geometry::Model& g = geometry::model();
-  const std::vector<Vec3> dirs = offset_directions(contour, m.tool_side_sign, std::abs(s.int_settings[frame::kCurrentCurve]));
-  const size_t n = contour.size();
-  // Each operation runs with its own total radius; the one in force comes
-  // back afterwards, also when a write fails.
-  struct Restore {
-    double& radius;
-    double kept;
-    ~Restore() { radius = kept; }
-  } restore{g.current_radius, g.current_radius};
-  ToolPathWriter w;
-  ToolPathRecord rec;
-  for (const Operation& op : ops) {
-    g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
-    auto centre = [&](size_t i) {
-      return std::array<double, 3>{contour[i][1] + g.current_radius * dirs[i][1],
-                                   contour[i][2] + g.current_radius * dirs[i][2], contour[i][3]};
-    };
-    begin_preliminary_path();
-    for (size_t i = 0; i < n; ++i) {
-      const int element = i == 0 ? 1 : int((i - 1) / kStepsPerSegment) + 1;
-      const auto next = centre(i + 1 < n ? i + 1 : i);
-      m.segment_tag = element;
-      ponereg44_new(0, 0, 29, contour[i][1], contour[i][2], contour[i][3], dirs[i][1] * 1000, dirs[i][2] * 1000,
-                    element, m.tool_side_sign, next[0], next[1], next[2]);
-    }
-    end_preliminary_path();
-    for (size_t i = 0; i < n; ++i)
-      w.ponereg44(rec, 29, contour[i][1], contour[i][2], contour[i][3], dirs[i][1] * 1000, dirs[i][2] * 1000,
-                  0, 1);
-    ToolPathIndexRecord idx = w.element_template();
-    idx.element_kind = op.kind;
-    idx.tool_radius = rt::single(op.tool_radius);
-    idx.allowance_a = rt::single(op.allowance_a);
-    idx.allowance_b = rt::single(op.allowance_b);
-    idx.element_flag = 1;
-    idx.job_flag = 1;
-    idx.contour_curve = s.int_settings[frame::kCurrentCurve];
-    w.end_element(idx);
-  }
-  w.close();
-}
 
 // The operations of a process list: (tool diameter, allowance) pairs; a
 // negative diameter runs with its magnitude.
@@ -166,20 +70,12 @@ bool extract_contour(rt::Trap& t, int curve) {
   // The sampled points of the curve, as the contour choice takes them.
   if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0)
     t([&] { geometry::nuevacurvatrasmin(curve); });
-  // A curve not yet searched for further loops on this side is first split
-  // whole (repeated points dropped), as that search takes it.
-  const int loop_field = state().tool_side_sign == -1 ? 12 : 11;
+  // A curve not yet searched for further loops on this side is searched
+  // first (split whole, gridded and walked); a loop-free path it finds is
+  // what the contour is then prepared from.
+  const int loop_field = state().tool_side == 2 ? 12 : 11;
   const bool split_whole = curve <= st.last_curve() && st.width() >= 17 && st.at(loop_field, curve) == 0;
-  if (split_whole) {
-    bool copied = false;
-    t([&] { copied = copy_cached_points(curve); });
-    if (copied) {
-      state().whole_curve_split = 1;
-      t([&] { tramossolo(); });
-      t([&] { cuadricula(); });
-      state().whole_curve_split = 0;
-    }
-  }
+  if (split_whole) t([&] { search_further_loops(curve); });
   if (curve <= st.last_curve() && st.width() >= 17 && (split_whole || st.at(17, curve) == 0)) {
     if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
       t([&] { cogeori_cerrada(); });
@@ -201,29 +97,158 @@ bool extract_contour(rt::Trap& t, int curve) {
   return true;
 }
 
+namespace {
+
+// The element of an operation: its index record appended before the path is
+// generated (the assembly reviews from its first record) and completed after.
+struct ElementSlot {
+  int number = 0;
+  ToolPathIndexRecord rec;
+};
+
+void put_index(int number, const ToolPathIndexRecord& rec) {
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_random(ch, kToolPathIndexFile, kToolPathSlot);
+  try {
+    f.put(ch, number, tool_path_index_layout.encode(rec));
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+}
+
+ElementSlot open_element(const Operation& op) {
+  frame::State& s = frame::state();
+  ElementSlot e;
+  {
+    ToolPathWriter w;  // only for the template of the last element
+    e.rec = w.element_template();
+  }
+  e.rec.element_kind = op.kind;
+  e.rec.tool_radius = rt::single(op.tool_radius);
+  e.rec.allowance_a = rt::single(op.allowance_a);
+  e.rec.allowance_b = rt::single(op.allowance_b);
+  e.rec.element_flag = 1;
+  e.rec.job_flag = 1;
+  e.rec.contour_curve = s.int_settings[frame::kCurrentCurve];
+  e.rec.first_record = s.int_settings[frame::kToolPathRecordCount] + 1;
+  e.rec.last_record = s.int_settings[frame::kToolPathRecordCount];
+  e.number = s.int_settings[frame::kToolPathElementCount] + 1;
+  put_index(e.number, e.rec);
+  s.int_settings[frame::kToolPathElementCount] = e.number;
+  return e;
+}
+
+// The path written: the element names its records. A path that wrote none,
+// or an operation that failed or was stopped, leaves no element.
+void close_element(ElementSlot& e, bool keep) {
+  frame::State& s = frame::state();
+  const int last = s.int_settings[frame::kToolPathRecordCount];
+  if (!keep || last < e.rec.first_record) {
+    if (s.int_settings[frame::kToolPathElementCount] == e.number) --s.int_settings[frame::kToolPathElementCount];
+    return;
+  }
+  e.rec.last_record = last;
+  put_index(e.number, e.rec);
+}
+
+// Four values of a zone file: start segment, start parameter, end segment,
+// end parameter. False when it holds fewer.
+bool read_zone(int n, std::array<double, 4>& v) {
+  rt::FileTable& f = rt::files();
+  const rt::Bytes path = repass_copy_path(n);
+  if (!rt::file_exists(path)) return false;
+  const int ch = f.free_number();
+  f.open_input(ch, path);
+  int got = 0;
+  try {
+    for (; got < 4 && !f.eof(ch); ++got) v[size_t(got)] = f.input_number(ch);
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+  return got == 4;
+}
+
+// The start of a re-pass: the zone read from its copy, its contour taken as
+// the zone mode takes it.
+bool siguiente_repas(rt::Trap& t, int n) {
+  State& m = state();
+  std::array<double, 4> v{};
+  if (!read_zone(n, v)) return false;
+  m.zone_start_point = std::abs(int(std::lround(v[0])));
+  m.zone_start_param = v[1];
+  m.zone_end_point = std::abs(int(std::lround(v[2])));
+  m.zone_end_param = v[3];
+  auto& command = frame::command_state().current_command;
+  const int kept = command;
+  command = 45;
+  const bool ok = t([&] { cogeori(); });
+  command = kept;
+  return ok && m.contour_point_count > 0;
+}
+
+// The link from the end of the path written so far to the next pass: true
+// when the direct move keeps clear of the contour by more than the radius and
+// most of a lead (the routing along the previous pass when it does not, and
+// the linking move itself, belong to the re-pass linking).
+bool entrerepasos(double lead_in, double lead_out) {
+  frame::State& s = frame::state();
+  const double r = geometry::model().current_radius;
+  const int last = s.int_settings[frame::kToolPathRecordCount];
+  if (last < 1) return false;
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_random(ch, kToolPathPointsFile, kToolPathSlot);
+  ToolPathRecord p;
+  try {
+    p = tool_path_point_layout.decode(f.get(ch, last));
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+  const double cx = p.x + r / 1000 * p.dir_x, cy = p.y + r / 1000 * p.dir_y;
+  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+  const size_t eol = text.find_first_of("\r\n");
+  const geometry::ContourPoint q = geometry::parse_contour_line(text.substr(0, eol));
+  const double sign = state().tool_side_sign;
+  const double nx = q.x + r * q.i * sign, ny = q.y + r * q.j * sign;
+  if (std::hypot(nx - cx, ny - cy) > s.active_param_1) return false;
+  double d = 9999;
+  check_repass_path(cx, cy, nx, ny, d);
+  return d > r + 0.8 * std::max(lead_in, lead_out);
+}
+
+}  // namespace
+
 void opciones_mecanizado(int& result) {
+  // texts: 884 932 933
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
   frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  rt::FileTable& f = rt::files();
   result = 0;
   m.job_stopped = 0;
   m.pass_step_a = std::min(m.pass_limit_a, 10.0);
   m.pass_step_b = std::min(m.pass_limit_b, 10.0);
+  double lead_in = std::max(m.pass_step_a, 0.01), lead_out = std::max(m.pass_step_b, 0.01);
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
-  if (curve != 0 && !extract_contour(t, curve)) {
+  if (curve == 0 || !extract_contour(t, curve)) {
     m.job_stopped = 1;
     return;
   }
-  if (curve != 0) m.prepared_contour_curve = curve;
-  std::vector<Vec3> contour;
-  if (curve == 0 || !t([&] { contour = contour_points(curve); }) || contour.size() < 2) {
-    m.job_stopped = 1;
-    return;
-  }
+  m.prepared_contour_curve = curve;
   s.int_settings[frame::kContourPointsCurrent] = 1;
+  auto& command = frame::command_state().current_command;
+  const int job_command = command;
   // One operation with the tool in force, or the operations of the list.
   std::vector<Operation> ops;
-  if (frame::command_state().current_command == -67) {
+  if (job_command == -67) {
     std::vector<std::pair<double, double>> listed;
     if (!t([&] { listed = listed_operations(); }) || listed.empty()) {
       m.job_stopped = 1;
@@ -232,16 +257,107 @@ void opciones_mecanizado(int& result) {
     for (auto [diameter, allowance] : listed)
       ops.push_back({std::fabs(diameter) / 2, allowance, 0.0, int16_t(diameter < 0 ? 2 : 1)});
   } else {
-    const double total = geometry::model().current_radius;
+    const double total = g.current_radius;
     ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
-                   m.machining_allowance_b, 1});
+                   m.machining_allowance_b, int16_t(job_command == 45 ? 2 : 1)});
   }
-  const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
-  if (!t([&] { write_path(contour, ops); })) {
-    m.job_stopped = 1;
-    return;
+  // The active range of the contour curve, which the lead checks pass over.
+  t([&] {
+    const int ch = f.free_number();
+    f.open_random(ch, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+    const rt::Bytes slot = f.get(ch, curve);
+    f.close(ch);
+    const geometry::CurveParameterRecord rec = geometry::decode_curve_parameters(slot);
+    m.active_range_first_segment = rec.head.first_segment;
+    m.active_range_last_segment = rec.head.last_segment;
+  });
+  // A closed contour is prepared from its start point round to it again: the
+  // segments that bound its range, which the lead lines start beside, are
+  // the first and the last of the loop.
+  if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
+    m.active_range_first_segment = 1;
+    m.active_range_last_segment = contour_index().segment_records();
   }
-  check_job_elements(first_element);
+  const double kept_radius = g.current_radius;
+  struct Restore {
+    double& radius;
+    double r;
+    int& command;
+    int c;
+    ~Restore() {
+      radius = r;
+      command = c;
+    }
+  } restore{g.current_radius, kept_radius, command, job_command};
+  t([&] { f.close(kZonesChannel); });
+  t([&] { f.open_output(kZonesChannel, kZonesFile); });
+  m.repass_count = 0;
+  bool contour_current = true;
+  for (size_t k = 0; k < ops.size() && m.job_stopped == 0; ++k) {
+    const Operation& op = ops[k];
+    if (!contour_current) {
+      s.int_settings[frame::kContourPointsCurrent] = 0;
+      if (!extract_contour(t, curve)) {
+        m.job_stopped = 1;
+        break;
+      }
+      contour_current = true;
+    }
+    g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
+    if (job_command == -67) command = op.kind == 2 ? 45 : 39;
+    m.current_repass = 1;
+    m.job_pass_count = 1;
+    s.int_settings[frame::kMachiningFailed] = 0;
+    const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
+    const int zones_before = m.repass_count;
+    ElementSlot e;
+    if (!t([&] { e = open_element(op); })) {
+      m.job_stopped = 1;
+      break;
+    }
+    OperationOutcome out = OperationOutcome::kFailed;
+    t([&] { out = mecaniza(lead_in, lead_out, 0, m.current_repass, m.repass_count, 0); });
+    const bool done = out == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
+    t([&] { close_element(e, done); });
+    if (out == OperationOutcome::kCancelled) {
+      // Stopped with Esc: the job ends as cancelled, nothing more is written.
+      m.job_stopped = 1;
+      t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
+      break;
+    }
+    if (!done) {
+      m.job_stopped = 1;
+      break;
+    }
+    // One run per zone this operation left, each from its own entry point.
+    const int zones = m.repass_count;
+    m.job_pass_count = 1 + (zones - zones_before);
+    for (int z = zones_before + 1; z <= zones && m.job_stopped == 0; ++z) {
+      t([&] {
+        if (rt::file_exists(repass_path(z))) rt::file_copy(repass_path(z), repass_copy_path(z));
+        if (rt::file_exists(repass_entry_path(z))) rt::file_copy(repass_entry_path(z), repass_entry_copy_path(z));
+      });
+      contour_current = false;
+      if (!siguiente_repas(t, z)) continue;
+      if (z > zones_before + 1) t([&] { entrerepasos(lead_in, lead_out); });
+      m.current_repass = 1 + z - zones_before;
+      ElementSlot ze;
+      if (!t([&] { ze = open_element(op); })) break;
+      int dummy_zones = m.repass_count;
+      OperationOutcome zo = OperationOutcome::kFailed;
+      s.int_settings[frame::kMachiningFailed] = 0;
+      t([&] { zo = mecaniza(lead_in, lead_out, 1, m.current_repass, dummy_zones, 0); });
+      const bool zdone = zo == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
+      t([&] { close_element(ze, zdone); });
+      if (zo == OperationOutcome::kCancelled) {
+        t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
+      }
+      if (!zdone) m.job_stopped = 1;
+    }
+    if (m.job_stopped == 0) check_job_elements(first_element);
+  }
+  t([&] { f.close(kZonesChannel); });
+  t([&] { f.close(kRepassEntryChannel); });
 }
 
 void invcurv(int& curve) {

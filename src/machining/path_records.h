@@ -144,3 +144,27 @@ inline rt::Bytes repass_path(int n) { return frame::temp_path("repasu." + std::t
 inline constexpr frame::TempFile kCoordinateListFile{"curv1.crd"};
 
 }  // namespace machining
+
+// ---- The tool path of one operation: the checked copies of the path
+// segments (only their first 104 bytes written, a mark at offset 102), the
+// link from each contour point line (record number W) to its path segments,
+// the empty intersection file and the optional listing of what was checked.
+namespace machining {
+inline constexpr frame::TempFile kCheckedSegmentsFile{"tramrep.dat", 112};
+inline constexpr frame::TempFile kPointLinksFile{"curvmeca.rel", 355};
+inline constexpr int kPointLinkSlot = 12;
+struct CurveMachiningLinkRecord {
+  int32_t first_record = 0, last_record = 0;
+  int32_t element = 0;  // C of the point line
+};
+inline constexpr auto point_link_layout = rt::record_layout<CurveMachiningLinkRecord, kPointLinkSlot>(
+    rt::field(&CurveMachiningLinkRecord::first_record, 0), rt::field(&CurveMachiningLinkRecord::last_record, 4),
+    rt::field(&CurveMachiningLinkRecord::element, 8));
+inline constexpr frame::TempFile kIntersectionsFile{"intersec.mec", 111};
+inline constexpr frame::TempFile kCheckedListFile{"trusados.lis", 98};
+inline constexpr int kZoneChannel = 45;
+inline constexpr int kZonesChannel = 74;  // zonasmec.1, held open by the job driver
+// The copies the job driver reads a zone from (repasp.<n>, entres.<n>).
+inline rt::Bytes repass_copy_path(int n) { return frame::temp_path("repasp." + std::to_string(n)); }
+inline rt::Bytes repass_entry_copy_path(int n) { return frame::temp_path("entres." + std::to_string(n)); }
+}  // namespace machining

@@ -110,6 +110,21 @@ struct State {
   // The further-loop search: 1 when its last walk took a crossing and
   // stored a loop-free path.
   int further_loop_found = 0;
+  // The tool path of one operation. R and U (times the side sign) of the
+  // contour point line read last; the look-back along the path (the end
+  // and normal of the contour segment found, the path record where it was
+  // found, the lowest path record the walk may visit); the exchange of the
+  // segment check loop with the new-segment check; the re-pass zone
+  // bookkeeping; the extracted range is contour_start/end_point/param.
+  double contour_point_r = 0, contour_point_u_signed = 0;
+  double lookback_end_x = 0, lookback_end_y = 0, lookback_end_i = 0, lookback_end_j = 0;
+  int lookback_path_record = 0, lookback_first_record = 1, last_clear_record = 1;
+  int interfering_segment = 0, interference_aborted = 0, interference_at_segment_end = 0;
+  int preceding_contour_segment = 0;
+  int repass_zone_open = 0;
+  double repass_zone_length = 0, largest_skip_distance = 0;
+  // The affected-segments question: 1 shows them (answered per check).
+  int show_affected_segments = 0;
 };
 
 State& state();

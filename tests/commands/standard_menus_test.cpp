@@ -4,6 +4,9 @@
 
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 #include "../geometry/geo_fixture.h"
 #include "commands/execution.h"
 #include "commands/menus.h"
@@ -137,19 +140,21 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   ASSERT_EQ(points.size() % machining::kToolPathSlot, 0u);
   const size_t n = points.size() / machining::kToolPathSlot;
   ASSERT_GT(n, 2u);
-  // The points as drawn: each moved by the element's radius along its
-  // direction.
+  // The points as drawn (each moved by the element's radius along its
+  // direction): none nearer the line than the radius, and those at the
+  // radius (all but the leads) follow the whole line.
   const auto element = machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile));
-  struct At {
-    double x, y;
-  };
+  double from = 1e9, to = -1e9;
   for (size_t i = 0; i < n; ++i) {
     const auto drawn = view::tool_path_position(
         element, machining::tool_path_point_layout.decode(points.substr(i * machining::kToolPathSlot, machining::kToolPathSlot)));
-    const At p{drawn[1], drawn[2]};
-    EXPECT_NEAR(std::abs(p.y), 5.0, 1e-4) << i;
-    EXPECT_NEAR(p.x, 100.0 * double(i) / double(n - 1), 1e-3) << i;
+    const double x = drawn[1], y = drawn[2];
+    const double least = std::hypot(x - std::clamp(x, 0.0, 100.0), y);
+    EXPECT_GE(least, 5.0 - 0.03) << i;
+    if (std::fabs(least - 5.0) < 0.05) from = std::min(from, x), to = std::max(to, x);
   }
+  EXPECT_LE(from, 0.01);
+  EXPECT_GE(to, 99.99);
 
   // A process list runs each of its operations with its own tool.
   drive.write_text("c:\\K_T_R\\temp\\operac.dat", "1\n10\n0.5\n-20\n1\n");

@@ -115,8 +115,9 @@ TEST(PathRun, PreparesTheContourAsTheJobDriverDoes) {
 }
 
 // A single machining of the open contour: the element the job wrote, its
-// radius (tool and allowance) and contour curve, and every tool centre at
-// that radius from the contour's segments.
+// radius (tool and allowance) and contour curve; no tool centre comes nearer
+// the contour's segments than that radius, and those that follow the
+// contour (all but the leads) lie at it.
 TEST(PathRun, MachinesTheContourAndPrintsTheElement) {
   const ToolRun r = path_run("--radius 5 --allowance 1 --side 1 --grid " + kContours);
   ASSERT_EQ(r.exit_code, 0);
@@ -129,6 +130,7 @@ TEST(PathRun, MachinesTheContourAndPrintsTheElement) {
   EXPECT_EQ(points.front()["record"].toInt(), elements[0]["first"].toInt());
   const auto segments = r.of("segment");
   ASSERT_FALSE(segments.empty());
+  size_t following = 0;
   for (const QJsonObject& p : points) {
     const QJsonArray c = p["centre"].toArray();
     const double cx = c[0].toDouble(), cy = c[1].toDouble();
@@ -140,11 +142,51 @@ TEST(PathRun, MachinesTheContourAndPrintsTheElement) {
       const double t = l2 > 0 ? std::clamp(((cx - ax) * dx + (cy - ay) * dy) / l2, 0.0, 1.0) : 0;
       least = std::min(least, std::hypot(cx - ax - t * dx, cy - ay - t * dy));
     }
-    EXPECT_NEAR(least, 6, 0.05) << p["record"].toInt();
+    EXPECT_GE(least, 6 - 0.03) << p["record"].toInt();
+    if (std::fabs(least - 6) < 0.05) ++following;
   }
+  EXPECT_GT(following, points.size() / 2);
   ASSERT_EQ(r.of("contour").size(), 1u);
   EXPECT_GT(r.of("contour")[0]["segments"].toInt(), 0);
   EXPECT_FALSE(r.lines.back()["failed"].toBool());
+}
+
+// The point list the job used, one line per point with its element and
+// normal, and a line per re-pass zone file the job left.
+TEST(PathRun, PrintsTheContourPointsAndZones) {
+  const ToolRun r = path_run("--radius 5 --side 1 --contour-points " + kContours);
+  ASSERT_EQ(r.exit_code, 0);
+  const auto points = r.of("contour_point");
+  ASSERT_GT(points.size(), 2u);
+  for (const QJsonObject& p : points) {
+    EXPECT_EQ(p["xyz"].toArray().size(), 3);
+    EXPECT_EQ(p["ij"].toArray().size(), 2);
+    EXPECT_GE(p["c"].toInt(), 1);
+    const QJsonArray n = p["ij"].toArray();
+    EXPECT_NEAR(std::hypot(n[0].toDouble(), n[1].toDouble()), 1, 1e-3);
+  }
+  const auto zones = r.of("zone");
+  EXPECT_EQ(int(zones.size()), r.lines.back()["repass_count"].toInt());
+  for (size_t k = 0; k < zones.size(); ++k) {
+    EXPECT_EQ(zones[k]["n"].toInt(), int(k) + 1);
+    EXPECT_EQ(zones[k]["start"].toArray().size(), 2);
+    EXPECT_EQ(zones[k]["end"].toArray().size(), 2);
+  }
+}
+
+// pyclipper's offsets and Shapely's distances on contours of lines and arcs,
+// both sides, with and without an allowance (peer_tool_path.py).
+TEST(PathRun, PathsAgreeWithThePeersOffsetsAndDistances) {
+  const std::string work = ::testing::TempDir() + "/peer_tool_path";
+  const std::string command =
+      std::string(PATH_PEER_PYTHON) + " " + PEER_TOOL_PATH_SCRIPT + " " + PATH_RUN + " " + work + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
 }
 
 // The elements an NC program read through the ISO reader gives, after the

@@ -1,6 +1,7 @@
 // path-run [--curve N] --radius R [--allowance A] [--side 1|2] [--lead-in D]
 //          [--lead-out D] [--setting int:N=V|real:N=V|active:N=V]...
-//          [--check-only] [--grid] [--moves FILE] [--program FILE] CONTOUR.vda
+//          [--check-only] [--grid] [--contour-points] [--moves FILE] [--program FILE]
+//          CONTOUR.vda
 //
 // Reads CONTOUR.vda through the VDA-FS reader into a fresh drive (every box
 // answering its default), takes curve N (1) as the contour, enters the tool
@@ -21,6 +22,11 @@
 //              per element its trajectory check, trajectory {element, min,
 //              gouges [{record, xyz, distance, segment}]}, and for a program's
 //              elements the retract check, turns {element, at [[x,y,z]...]}
+//   zone       {n, start [segment, parameter], end [segment, parameter]} per
+//              re-pass zone file repasu.<n> the job left (1 .. repass_count)
+//   with --contour-points: contour_point {xyz, c, ij} per point of the point
+//              list the job used (curv1.1mm, or curv1.crd for a closed
+//              contour), after the further-loop search
 //   result     {failed, cancelled, further_loop, repass_count}, last
 // Exits 0 when the run ended, 1 when a file was refused or nothing started,
 // 2 on a wrong command line.
@@ -86,14 +92,15 @@ struct Options {
   std::optional<double> lead_in, lead_out;
   // kind ("int", "real", "active"), number, value
   std::vector<std::tuple<std::string, int, double>> settings;
-  bool check_only = false, grid = false;
+  bool check_only = false, grid = false, contour_points = false;
   std::string moves, program, contour;
 };
 
 int usage(const char* why) {
   std::fprintf(stderr,
                "path-run: %s\nusage: path-run [--curve N] --radius R [--allowance A] [--side 1|2] [--lead-in D] "
-               "[--lead-out D] [--setting int:N=V|real:N=V|active:N=V] [--check-only] [--grid] [--moves FILE] "
+               "[--lead-out D] [--setting int:N=V|real:N=V|active:N=V] [--check-only] [--grid] [--contour-points] "
+               "[--moves FILE] "
                "[--program FILE] CONTOUR.vda\n",
                why);
   return 2;
@@ -126,6 +133,8 @@ std::optional<Options> parse(int argc, char** argv) {
       o.check_only = true;
     } else if (a == "--grid") {
       o.grid = true;
+    } else if (a == "--contour-points") {
+      o.contour_points = true;
     } else if (a == "--curve" || a == "--side") {
       const auto v = real();
       if (!v || *v != std::floor(*v) || *v < 1 || (a == "--side" && *v > 2)) return usage(("bad " + a).c_str()), std::nullopt;
@@ -445,6 +454,41 @@ bool read_program(toolkit::Session& run, const std::string& file) {
   return run.run("the ISO reader", [] { cad_io::leeiso_Click(); });
 }
 
+// The four values of re-pass zone file n, as the job driver reads them.
+void print_zone(int n) {
+  std::vector<double> v;
+  const rt::Bytes text = rt::file_bytes(machining::repass_path(n));
+  size_t at = 0;
+  while (at < text.size() && v.size() < 4) {
+    while (at < text.size() && (text[at] == '\r' || text[at] == '\n' || text[at] == ' ' || text[at] == ',')) ++at;
+    size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != ',') ++end;
+    if (end > at) v.push_back(rt::read_number(text.substr(at, end - at)));
+    at = end;
+  }
+  while (v.size() < 4) v.push_back(std::nan(""));
+  Line("zone")
+      .integer("n", n)
+      .raw("start", toolkit::json_array({json_number(v[0]), json_number(v[1])}))
+      .raw("end", toolkit::json_array({json_number(v[2]), json_number(v[3])}))
+      .print();
+}
+
+// The point list the job's contour came from.
+void print_contour_points() {
+  const bool closed = frame::state().int_settings[frame::kCurrentCurveClosed] == 1;
+  const rt::Bytes path = closed ? rt::Bytes(machining::kCoordinateListFile) : rt::Bytes(geometry::kSampledPath);
+  std::vector<machining::ListPoint> points;
+  int64_t bad = 0;
+  if (!machining::parse_point_list(rt::file_bytes(path), points, bad)) return;
+  for (const auto& p : points)
+    Line("contour_point")
+        .raw("xyz", toolkit::json_array({json_number(p.x), json_number(p.y), json_number(p.z)}))
+        .integer("c", p.c)
+        .raw("ij", toolkit::json_array({json_number(p.i), json_number(p.j)}))
+        .print();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -534,6 +578,8 @@ int main(int argc, char** argv) {
   }
 
   const machining::State& m = machining::state();
+  for (int n = 1; n <= m.repass_count; ++n) print_zone(n);
+  if (o.contour_points) print_contour_points();
   const auto& st = geometry::model().curve_state_table;
   const int loop_field = m.tool_side_sign == -1 ? 12 : 11;
   const bool further_loop =

@@ -1,0 +1,325 @@
+// The new-segment check veriseg_new: one path segment against the zones of
+// the contour segments (nearer than current_radius - 0.0025), found through
+// the segment grid; the segment is cut where it first enters a zone of a
+// segment further on, the rest appended as a new path segment.
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/numbered_settings.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "geometry/model.h"
+#include "geometry/numerics.h"
+#include "machining/contour_index.h"
+#include "machining/state.h"
+#include "machining/tool_path.h"
+#include "platform/dialogs.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/canvas.h"
+#include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
+
+namespace machining {
+
+namespace {
+
+constexpr double kOutside = 1.1, kBeyondEnd = 1.05;
+
+bool inside(double v) { return v > 0 && v < 1; }
+
+}  // namespace
+
+ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
+                     double radius, double tolerance) {
+  ZoneEntry z;
+  const double rr = radius - 0.0025;
+  if ((E.x - S.x) * (bx - ax) + (E.y - S.y) * (by - ay) < 0) {
+    z.swapped = true;
+    std::swap(ax, bx), std::swap(ay, by);
+  }
+  const double L = std::hypot(bx - ax, by - ay);
+  if (L < 1e-5) return z;
+  double a1 = kOutside, a2 = kOutside, l1 = kOutside, l2 = kOutside, b1 = kOutside, b2 = kOutside;
+  const double ux = (bx - ax), uy = (by - ay);
+  // Signed distances of S and E from the line A-B.
+  const double dA = std::hypot(ax - S.x, ay - S.y);
+  const double pS = ((S.x - ax) * ux + (S.y - ay) * uy) / L;
+  double dS = pS * pS < dA * dA ? std::sqrt(dA * dA - pS * pS) : 0;
+  if ((S.x - ax) * nx + (S.y - ay) * ny < 0) dS = -dS;
+  const double dBE = std::hypot(bx - E.x, by - E.y);
+  const double pE = ((E.x - bx) * ux + (E.y - by) * uy) / L;
+  double dE = pE * pE < dBE * dBE ? std::sqrt(dBE * dBE - pE * pE) : 0;
+  if ((E.x - ax) * nx + (E.y - ay) * ny < 0) dE = -dE;
+  auto at = [&](double t, double& x, double& y) { x = S.x + t * (E.x - S.x), y = S.y + t * (E.y - S.y); };
+  if (std::fabs(dS - dE) < 1e-6) {
+    if (std::fabs((ax - S.x) * nx + (ay - S.y) * ny) > radius - tolerance) return z;
+  } else {
+    l1 = (rr - dS) / (dE - dS);
+    l2 = (-rr - dS) / (dE - dS);
+    for (double* l : {&l1, &l2}) {
+      double qx, qy;
+      at(*l, qx, qy);
+      if (*l >= 1) *l = kBeyondEnd;
+      if ((qx - ax) * ux + (qy - ay) * uy < 0 || (qx - bx) * (-ux) + (qy - by) * (-uy) < 0) *l = kOutside;
+    }
+  }
+  const double Ls = std::hypot(E.x - S.x, E.y - S.y);
+  auto circle = [&](double cx, double cy, double& c1, double& c2, bool around_a) {
+    const double dc = std::hypot(cx - S.x, cy - S.y);
+    const double p = ((cx - S.x) * (E.x - S.x) + (cy - S.y) * (E.y - S.y)) / Ls;
+    const double h = std::fabs(p) < dc ? std::sqrt(dc * dc - p * p) : 0;
+    if (h >= rr) return;
+    const double f = h * h >= rr * rr ? 0 : std::sqrt(rr * rr - h * h);
+    c1 = (p - f) / Ls, c2 = (p + f) / Ls;
+    for (double* c : {&c1, &c2}) {
+      double qx, qy;
+      at(*c, qx, qy);
+      if (*c >= 1) *c = kBeyondEnd;
+      const double along = around_a ? (qx - ax) * ux + (qy - ay) * uy : (qx - bx) * (-ux) + (qy - by) * (-uy);
+      if (along > 0) *c = kOutside;
+    }
+  };
+  circle(ax, ay, a1, a2, true);
+  circle(bx, by, b1, b2, false);
+  auto remainder = [&](double x) {
+    z.remainder = true;
+    z.exit = x;
+    z.remainder_start = {S.x + x * (E.x - S.x), S.y + x * (E.y - S.y), S.z + x * (E.z - S.z)};
+    z.remainder_end = E;
+  };
+  auto cut_end = [&](double t) { E = {S.x + t * (E.x - S.x), S.y + t * (E.y - S.y), S.z + t * (E.z - S.z)}; };
+  auto move_start = [&](double t) {
+    S = {S.x + t * (E.x - S.x), S.y + t * (E.y - S.y), S.z + t * (E.z - S.z)};
+    z.start_moved = true;
+  };
+  const bool off_radius = std::fabs(dS - radius) >= tolerance || std::fabs(dE - radius) >= tolerance;
+  int rule = 0;
+  if (inside(a1)) rule = 1;
+  else if (inside(l1)) rule = 2;
+  else if (inside(l2)) rule = 3;
+  else if (inside(b1)) rule = 4;
+  else if (inside(b2)) rule = 5;
+  else rule = 6;
+  for (int guard = 0; guard < 6; ++guard) {
+    switch (rule) {
+      case 1: {
+        z.entry = 1;
+        z.t = a1;
+        double x = -1;
+        if (a2 >= 0 && a2 <= 1) x = a2;
+        else if (inside(l1)) x = l1;
+        else if (inside(l2)) x = l2;
+        else if (inside(b2)) x = b2;
+        if (x >= 0) remainder(x);
+        cut_end(z.t);
+        return z;
+      }
+      case 2:
+        z.entry = 2;
+        if (inside(l2)) {
+          if (l1 < l2) z.t = l1, remainder(l2);
+          else z.t = l2, remainder(l1);
+          cut_end(z.t);
+          return z;
+        }
+        if (inside(b2)) {
+          z.t = l1;
+          remainder(b2);
+          cut_end(z.t);
+          return z;
+        }
+        if (off_radius) {
+          z.t = l1;
+          if (dS > rr) cut_end(z.t);
+          else move_start(z.t);
+          return z;
+        }
+        rule = 3;
+        continue;
+      case 3:
+        if (!inside(l2)) {
+          rule = 4;
+          continue;
+        }
+        z.entry = 3;
+        if (inside(b2)) {
+          z.t = l2;
+          remainder(b2);
+          cut_end(z.t);
+          return z;
+        }
+        if (off_radius) {
+          z.t = l2;
+          if (std::fabs(dS) > rr) cut_end(z.t);
+          else move_start(z.t);
+          return z;
+        }
+        rule = 4;
+        continue;
+      case 4:
+        if (!inside(b1)) {
+          rule = inside(b2) ? 5 : 6;
+          continue;
+        }
+        z.entry = 4;
+        if (inside(b2)) {
+          z.t = b1;
+          remainder(b2);
+          cut_end(z.t);
+        } else if (a1 >= 0 && l1 >= 0 && l2 >= 0) {
+          z.t = b1;
+          cut_end(z.t);
+        } else {
+          z.t = -1;
+        }
+        return z;
+      case 5:
+        if (!inside(b2)) {
+          rule = 6;
+          continue;
+        }
+        z.entry = 4;
+        z.t = b2;
+        move_start(z.t);
+        return z;
+      default: {
+        auto any = [](std::initializer_list<double> v) {
+          for (double x : v)
+            if (x == kBeyondEnd) return true;
+          return false;
+        };
+        if ((a1 < 0 && any({a2, l1, b2, l2})) || (l1 < 0 && any({a2, b2, l2})) || (l2 < 0 && any({a2, b2, l1})))
+          z.t = -1;
+        return z;
+      }
+    }
+  }
+  return z;
+}
+
+namespace {
+
+// The modal question of the affected segments; closing it answers No.
+bool ask_affected() {
+  platform::MessageBox box;
+  box.title = "Afectados";
+  box.text = "Ver Afectados?";
+  box.buttons = platform::kYesNo;
+  return platform::dialogs().message(box) == platform::kYes;
+}
+
+}  // namespace
+
+void veriseg_new(NewSegmentCheck& c) {
+  rt::Trap trap("veriseg_new ");
+  frame::State& f = frame::state();
+  State& m = state();
+  auto& rs = f.real_settings;
+  auto& is = f.int_settings;
+  const double radius = geometry::model().current_radius;
+  const double tolerance = rs[frame::kGougeTolerance];
+  m.interference_at_segment_end = 0;
+  c.degenerate = 0;
+  ZonePoint S{rs[frame::kCheckedMoveStart], rs[frame::kCheckedMoveStart + 1], rs[frame::kCheckedMoveStartZ]};
+  ZonePoint E{rs[frame::kCheckedMoveEnd], rs[frame::kCheckedMoveEnd + 1], rs[frame::kCheckedMoveEndZ]};
+  const PlaneBox box = PlaneBox::of_move({S.x, S.y}, {E.x, E.y});
+  c.hit_segment = 0;
+  bool showing = false;
+  geometry::TransformMatrix mat = view::state().view_matrix;
+  if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);
+  view::Canvas* canvas = view::picture().canvas;
+  auto draw_box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {
+    if (!canvas) return;
+    const auto a = view::project_through(mat, x1, y1, z1), b = view::project_through(mat, x2, y2, z2);
+    canvas->box(a.x, a.y, b.x, b.y, colour);
+  };
+  if (is[frame::kAskAffectedSegments] == 1) {
+    draw_box(S.x, S.y, S.z, E.x, E.y, E.z, 4);
+    m.show_affected_segments = ask_affected() ? 1 : 0;
+    if (m.show_affected_segments == 1) {
+      showing = true;
+      if (canvas) canvas->cls();
+      view::painting();
+      draw_box(S.x, S.y, S.z, E.x, E.y, E.z, 4);
+    }
+  }
+  const double margin = radius + 1;
+  m.interfering_segment = 0;
+  m.interference_aborted = 0;
+  const int preceding = std::abs(m.preceding_contour_segment);
+  const bool list = is[frame::kListCheckedSegments] == 1 && rt::files().is_open(kCheckedListFile.channel);
+  OperationPath& op = operation_path();
+  const ContourIndex& contour = contour_index();
+  contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
+    if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
+    const auto [first, last] = contour.segment_range(step);
+    for (int k = first; k <= last; ++k) {
+      if (k == preceding || (m.preceding_contour_segment == 0 && k == 1)) continue;
+      if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
+      if (std::hypot(E.x - S.x, E.y - S.y) < 1e-6) {
+        m.interference_aborted = 1;
+        c.degenerate = 1;
+        return false;
+      }
+      const ContourSegmentRecord& seg = contour.segment(k);
+      const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
+      const double R = radius;
+      const bool near = (seg.start_x >= box.min_x - R || seg.end_x >= box.min_x - R) &&
+                        (seg.start_x <= box.max_x + R || seg.end_x <= box.max_x + R) &&
+                        (seg.start_y >= box.min_y - R || seg.end_y >= box.min_y - R) &&
+                        (seg.start_y <= box.max_y + R || seg.end_y <= box.max_y + R);
+      if (showing)
+        draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, near ? 9 : 4);
+      if (!near) continue;
+      const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
+      if (z.remainder) {
+        // The rest of the path segment beyond the zone, as a segment of its
+        // own that the loop reaches in turn; it keeps the element it was
+        // cut from.
+        SegmentRecord r;
+        r.start = {z.remainder_start.x, z.remainder_start.y, c.start_z + (c.end_z - c.start_z) * z.exit};
+        r.end = {z.remainder_end.x, z.remainder_end.y, c.end_z};
+        r.kind = c.kind;
+        r.start_normal = r.end_normal = {c.end_i, c.end_j};
+        r.repass_run_mark = 0;
+        r.fixed_mark = -1;
+        r.pass_index = 1;
+        r.element = c.element;
+        r.corner_mark = 0;
+        r.origin_number = 0;
+        r.start_r = 0;
+        r.end_r = rt::single(m.contour_point_r);
+        r.start_u = rt::single(geometry::numerics().previous_point_u_signed);
+        r.end_u = rt::single(m.contour_point_u_signed);
+        r.point_number = is[frame::kCheckedContourSegment];
+        ++c.record_count;
+        ++c.loop_end;
+        op.put_segment(c.record_count, r);
+      }
+      if (z.t < 0) {
+        m.interfering_segment = 0;
+        m.interference_aborted = 1;
+        return false;
+      }
+      if (z.t > 0 && z.t < 1 && k > preceding && !z.start_moved) {
+        m.interfering_segment = k;
+        c.hit_segment = k;
+        c.hit_cleared = 0;
+        c.hit_i = nx, c.hit_j = ny;
+        m.interference_at_segment_end = (z.entry == 1 && z.swapped) || (z.entry == 4 && !z.swapped) ? 1 : 0;
+      }
+    }
+    return true;
+  });
+  rt::files().close(11);
+  rs[frame::kCheckedMoveClearance] = 9999;
+  m.gouge_verdict = std::fabs(radius - 9999) > tolerance && 9999 < radius ? 1 : 0;
+  rs[frame::kCheckedMoveStart] = S.x, rs[frame::kCheckedMoveStart + 1] = S.y;
+  rs[frame::kCheckedMoveEnd] = E.x, rs[frame::kCheckedMoveEnd + 1] = E.y;
+  rs[frame::kCheckedMoveStartZ] = S.z, rs[frame::kCheckedMoveEndZ] = E.z;
+}
+
+}  // namespace machining

@@ -1,0 +1,444 @@
+// The tool path of one operation: the pass placement along point lines, the
+// zone test of the new-segment check, the look-back along the path, the
+// decoded kinds and box groups, and whole operations on small contours
+// (their path checked against the contour by distance).
+
+#include <QTimer>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "commands/state.h"
+#include "frame/texts.h"
+#include "geometry/contour_points.h"
+#include "geometry/numerics.h"
+#include "machining/tool_path.h"
+#include "path_assembly_fixture.h"
+
+namespace {
+
+using machining::OperationOutcome;
+using machining::SegmentRecord;
+
+// A point of a test contour: position, element, normal towards the tool, U.
+struct Pt {
+  double x, y;
+  int c;
+  double i, j;
+  double u = 1, r = 0;
+};
+
+class ToolPathTest : public PathAssemblyTest {
+ protected:
+  ToolPathTest() {
+    auto& f = frame::state();
+    f.real_settings[frame::kCornerJoinTolerance] = 0.5;
+    f.real_settings[frame::kWorkingBoxCell] = 1;
+    f.real_settings[frame::kCurveBoxMargin] = 5;
+    f.active_param_9 = 2;
+    f.active_param_10 = 5;
+    f.active_param_14 = 0;
+    machining::state().tool_side = 1;
+    machining::state().tool_side_sign = 1;
+    machining::operation_path().clear();
+  }
+
+  static geometry::ContourPoint point(const Pt& p, int w) {
+    geometry::ContourPoint q;
+    q.x = p.x, q.y = p.y, q.c = p.c, q.i = p.i, q.j = p.j, q.u = p.u, q.r = p.r, q.w = w, q.s = p.c;
+    return q;
+  }
+  // The contour split and gridded, and its point lines in paradib.num.
+  static void prepare(const std::vector<Pt>& pts) {
+    std::vector<machining::ListPoint> list;
+    std::vector<geometry::ContourPoint> lines;
+    int w = 0;
+    for (const Pt& p : pts) {
+      list.push_back({p.x, p.y, 0, p.c, p.i, p.j, 0, p.r, p.u});
+      lines.push_back(point(p, ++w));
+    }
+    machining::split_contour(list);
+    machining::cuadricula();
+    geometry::write_contour_points(lines);
+  }
+  static std::vector<rt::Bytes> point_lines(const std::vector<Pt>& pts) {
+    std::vector<rt::Bytes> out;
+    int w = 0;
+    for (const Pt& p : pts) out.push_back(*geometry::contour_point_line(point(p, ++w)));
+    return out;
+  }
+  // A pass placement from the first point, after one record ending at the
+  // tool position there.
+  static machining::PassPlacement start_at(const Pt& p, double gap = 0) {
+    SegmentRecord lead;
+    lead.end = {p.x + radius() * p.i, p.y + radius() * p.j + gap, 0};
+    machining::operation_path().put_segment(1, lead);
+    machining::PassPlacement a;
+    a.record_count = 1;
+    a.prev_x = p.x, a.prev_y = p.y;
+    a.element_c = a.prev_element_c = p.c;
+    a.prev_normal_i = p.i, a.prev_normal_j = p.j;
+    geometry::numerics().previous_point_u_signed = p.u;
+    return a;
+  }
+  static SegmentRecord seg(int n) { return machining::operation_path().segment(n); }
+
+  // The least plane distance from (x, y) to the contour's segments.
+  static double distance_to_contour(double x, double y) {
+    const machining::ContourIndex& c = machining::contour_index();
+    double d = 1e300;
+    for (int k = 1; k <= c.segment_records(); ++k) {
+      const auto& s = c.segment(k);
+      const double ax = s.start_x, ay = s.start_y, bx = s.end_x, by = s.end_y;
+      const double l2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+      double t = l2 > 0 ? ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / l2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      d = std::min(d, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
+    }
+    return d;
+  }
+  // The least distance of the steps between consecutive valid records of
+  // reg44.dat (sampled every 0.01).
+  double least_path_distance() const {
+    const auto recs = output();
+    double d = 1e300;
+    bool have = false;
+    std::array<double, 3> prev{};
+    for (const auto& r : recs) {
+      if (machining::removed_point(r) || r.code != 29) continue;
+      const auto c = centre(r);
+      if (have) {
+        const double l = std::hypot(c[0] - prev[0], c[1] - prev[1]);
+        const int n = std::max(1, int(l / 0.01));
+        for (int k = 0; k <= n; ++k)
+          d = std::min(d, distance_to_contour(prev[0] + (c[0] - prev[0]) * k / n, prev[1] + (c[1] - prev[1]) * k / n));
+      }
+      prev = c;
+      have = true;
+    }
+    return d;
+  }
+  OperationOutcome run(double lead = 2) {
+    double in = lead, out = lead;
+    int zones = machining::state().repass_count;
+    const OperationOutcome o = machining::mecaniza(in, out, 0, 1, zones, 0);
+    machining::state().repass_count = zones;
+    return o;
+  }
+};
+
+// ---------------------------------------------------------------- pass placement
+
+TEST_F(ToolPathTest, PassPlacementOfStraightLines) {
+  geometry::model().current_radius = 2;
+  struct Case {
+    const char* name;
+    std::vector<Pt> pts;
+    double gap;           // of the record before the pass from the first tool position
+    int records;          // written after the first record
+    double second_start;  // Y where record 2 starts
+    int second_point;     // its point_number
+  };
+  const std::vector<Case> cases = {
+      {"parallel normals: one record, no arc, no join", {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}}, 0, 1, 2, 2},
+      {"a repeated point is dropped", {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {10, 0, 1, 0, 1}}, 0, 1, 2, 2},
+      // The first line's record runs from the moved start to its own place.
+      {"a gap below 0.001 moves the start", {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}}, 0.0005, 2, 2.0005, 1},
+      {"a gap of 0.001 or more is joined", {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}}, 0.01, 2, 2.01, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machining::operation_path().clear();
+    machining::PassPlacement a = start_at(c.pts[0], c.gap);
+    ASSERT_TRUE(machining::mecaniza_1(a, point_lines(c.pts)));
+    EXPECT_EQ(a.record_count, 1 + c.records);
+    EXPECT_NEAR(seg(2).start[1], c.second_start, 1e-12);
+    EXPECT_EQ(seg(2).point_number, c.second_point);
+    const SegmentRecord last = seg(a.record_count);
+    EXPECT_NEAR(last.start[1], 2, 1e-12);
+    EXPECT_DOUBLE_EQ(last.end[0], 10);
+    EXPECT_DOUBLE_EQ(last.end[1], 2);
+    EXPECT_EQ(last.kind, 1);
+    EXPECT_EQ(last.element, 1);
+    EXPECT_EQ(last.point_number, 2);
+    EXPECT_FLOAT_EQ(last.end_u, 1.0f);
+  }
+}
+
+TEST_F(ToolPathTest, LineWithoutUReadsOne) {
+  const geometry::ContourPoint p = geometry::parse_contour_line("G01 X 1 Y 2 Z 0 C 3 I 0 J 1 K 0 S 3 R 0 W 4");
+  EXPECT_DOUBLE_EQ(p.u, 1.0);
+  EXPECT_DOUBLE_EQ(geometry::parse_contour_line("G01 X 1 U -0.5").u, -0.5);
+}
+
+TEST_F(ToolPathTest, G07StretchLeavesAndReentersWithArcs) {
+  geometry::model().current_radius = 1;
+  std::vector<rt::Bytes> lines = point_lines({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {20, 0, 1, 0, 1}, {30, 0, 1, 0, 1}});
+  lines[1] += " G07";
+  lines[2] += " G07";
+  machining::PassPlacement a = start_at({0, 0, 1, 0, 1});
+  a.lead_out_distance = 2;
+  ASSERT_TRUE(machining::mecaniza_1(a, lines));
+  // In record order: the lead-out arc at the first point, the two segments
+  // ending at the G07 points (negative, with the join back from the arc),
+  // the lead-in arc at the last G07 point, the segment beyond it (positive).
+  std::vector<int> kinds;
+  for (int k = 2; k <= a.record_count; ++k) {
+    const int kind = seg(k).kind;
+    if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+  }
+  ASSERT_EQ(kinds.size(), 4u);
+  EXPECT_EQ(kinds[0], -80001);
+  EXPECT_EQ(kinds[1], -1);
+  EXPECT_EQ(kinds[2], -80002);
+  EXPECT_EQ(kinds[3], 1);
+  EXPECT_EQ(seg(a.record_count).point_number, 4);
+}
+
+TEST_F(ToolPathTest, FailedLeadOutBeforeG07IsReported) {
+  // A wall across the lead-out arc that leaves the contour before the G07 line.
+  prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {1, 0.5, 2, 1, 0}, {1, 10, 2, 1, 0}});
+  geometry::model().current_radius = 1;
+  std::vector<rt::Bytes> lines = point_lines({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
+  lines[1] += " G07";
+  machining::PassPlacement a = start_at({0, 0, 1, 0, 1});
+  a.lead_out_distance = 2;
+  frame::state().int_settings[frame::kMachiningFailed] = 0;
+  if (!rt::files().is_open(frame::kMessageLog.channel))
+    rt::files().open_output(frame::kMessageLog.channel, frame::kMessageLog);
+  EXPECT_FALSE(machining::mecaniza_1(a, lines));
+  rt::files().flush(frame::kMessageLog.channel);
+  EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 1);
+  ASSERT_GE(drive.boxes().count(), 1u);
+  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).text(), frame::text(891));
+  EXPECT_NE(drive.read(frame::kMessageLog.path()).find(frame::text(892)), std::string::npos);
+}
+
+TEST_F(ToolPathTest, FirstLineLinksNothingAndLinksOverlap) {
+  geometry::model().current_radius = 1;
+  machining::PassPlacement a = start_at({0, 0, 7, 0, 1});
+  machining::state().current_element_w = 0;
+  ASSERT_TRUE(machining::mecaniza_1(a, point_lines({{0, 0, 7, 0, 1}, {5, 0, 7, 0, 1}, {9, 0, 7, 0, 1}})));
+  const auto& p = machining::operation_path();
+  // Line 1 is linked when line 2 is read (it wrote nothing), line 2 when
+  // line 3 is, line 3 at the end; each earlier link ends where the next does.
+  ASSERT_EQ(p.links.size(), 3u);
+  EXPECT_EQ(p.link(1).first_record, 2);
+  EXPECT_EQ(p.link(2).first_record, 2);
+  EXPECT_EQ(p.link(3).first_record, 3);
+  EXPECT_EQ(p.link(1).last_record, 2);
+  EXPECT_EQ(p.link(2).last_record, 3);
+  EXPECT_EQ(p.link(3).last_record, 3);
+  EXPECT_EQ(p.link(3).element, 7);
+}
+
+// ---------------------------------------------------------------- zone test
+
+TEST_F(ToolPathTest, ZoneEntriesOfOneContourSegment) {
+  // Contour segment (0,0)-(10,0), tool side +y, radius 1, tolerance 0.01.
+  struct Case {
+    const char* name;
+    double sx, sy, ex, ey;
+    double t;  // expected entry (1.1 none, -1 a start it never leaves)
+    int entry;
+    bool moved, swapped;
+  };
+  const std::vector<Case> cases = {
+      {"entry through the band line", 2, 3, 8, 0.5, (0.9975 - 3) / (0.5 - 3), 2, false, false},
+      {"an end on the band (within rounding): no entry", 2, 3, 8, 0.9975 + 1e-12, 1.1, 0, false, false},
+      {"a start in the band leaving through the far line is moved, not hit", 2, 0.9, 8, -2,
+       (-0.9975 - 0.9) / (-2 - 0.9), 3, true, false},
+      {"parallel beyond the tolerance: clear", 2, 1.005, 8, 1.005, 1.1, 0, false, false},
+      {"parallel within it: a start in the zone it never leaves", 2, 0.5, 8, 0.5, -1, 0, false, false},
+      {"against the segment: swapped, entering round its second end", 12, 0.5, 5, 0.5, 0, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machining::ZonePoint s{c.sx, c.sy, 0}, e{c.ex, c.ey, 0};
+    const machining::ZoneEntry z = machining::zone_entry(s, e, 0, 0, 10, 0, 0, 1, 1, 0.01);
+    if (c.entry == 1) {
+      EXPECT_GT(z.t, 0);
+      EXPECT_LT(z.t, 1);
+      EXPECT_NEAR(std::hypot(e.x - 10, e.y), 0.9975, 1e-9);  // cut where it enters the circle round B
+    } else {
+      EXPECT_NEAR(z.t, c.t, 1e-9);
+    }
+    EXPECT_EQ(z.entry, c.entry);
+    EXPECT_EQ(z.start_moved, c.moved);
+    EXPECT_EQ(z.swapped, c.swapped);
+  }
+}
+
+TEST_F(ToolPathTest, AffectedSegmentsAreAskedModallyAndClosingMeansNo) {
+  prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
+  geometry::model().current_radius = 1;
+  frame::state().int_settings[frame::kAskAffectedSegments] = 1;
+  auto& rs = frame::state().real_settings;
+  rs[frame::kCheckedMoveStart] = 2, rs[frame::kCheckedMoveStart + 1] = 3;
+  rs[frame::kCheckedMoveEnd] = 8, rs[frame::kCheckedMoveEnd + 1] = 3;
+  machining::state().show_affected_segments = 1;
+  machining::NewSegmentCheck c;
+  machining::veriseg_new(c);  // no answer queued: the box is closed
+  EXPECT_EQ(machining::state().show_affected_segments, 0);
+  EXPECT_EQ(drive.boxes().unanswered(), 1);
+}
+
+// ---------------------------------------------------------------- look-back, kinds, boxes
+
+TEST_F(ToolPathTest, DecodedKinds) {
+  for (auto [raw, decoded] : std::vector<std::pair<int, int>>{
+           {-1000012345, -12345}, {-200012345, -12345}, {-12345, -12345}, {-80001, -80001}, {12, 12}})
+    EXPECT_EQ(machining::decoded_kind(raw), decoded) << raw;
+}
+
+TEST_F(ToolPathTest, FortyFiveGroupBoxesMakeThreeTopBoxes) {
+  std::vector<machining::PathSampleRecord> tad(45);
+  for (int k = 0; k < 45; ++k) tad[size_t(k)] = {float(k), 0, float(k + 1), 1, k * 10 + 1, k * 10 + 10};
+  const auto top = machining::group_boxes(tad);
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0].first_record, 1);
+  EXPECT_EQ(top[0].last_record, 20);
+  EXPECT_EQ(top[2].first_record, 41);
+  EXPECT_EQ(top[2].last_record, 45);
+  EXPECT_FLOAT_EQ(top[2].min_x, 40);
+  EXPECT_FLOAT_EQ(top[2].max_x, 45);
+}
+
+TEST_F(ToolPathTest, LookBackBelowTheLimitAndOnARecordOfNoLength) {
+  prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {20, 0, 1, 0, 1}});
+  geometry::model().current_radius = 1;
+  auto& p = machining::operation_path();
+  SegmentRecord arc;
+  arc.kind = -80001;
+  arc.start = {0, 1, 0}, arc.end = {1, 1, 0};
+  SegmentRecord flat;
+  flat.kind = 1;
+  flat.start = flat.end = {5, 1, 0};
+  flat.start_normal = flat.end_normal = {0, 1};
+  flat.point_number = 2;
+  p.put_segment(1, arc), p.put_checked(1, arc, 1);
+  p.put_segment(2, flat), p.put_checked(2, flat, 1);
+  machining::state().lookback_first_record = 1;
+  int found = 0;
+  // Only arcs below: the walk runs out.
+  frame::state().active_param_9 = 3;
+  EXPECT_EQ(machining::tramoprev(1, 0, 0, found).found, -1);
+  EXPECT_EQ(found, 0);
+  // No length and no look-back length: the point is the record's start.
+  frame::state().active_param_9 = 0;
+  const machining::LookbackResult r = machining::tramoprev(2, 5, 0, found);
+  EXPECT_EQ(r.found, 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(std::isfinite(r.parameter));
+  EXPECT_NEAR(r.parameter, 0.5, 1e-12);
+}
+
+// ---------------------------------------------------------------- whole operations
+
+// An open outline over the tool: a step up with a convex and a concave
+// corner, each straight piece its own element.
+std::vector<Pt> stepped_outline() {
+  return {{0, 0, 1, 0, 1},   {10, 0, 1, 0, 1},  {10, 0, 2, -1, 0}, {10, 10, 2, -1, 0},
+          {10, 10, 3, 0, 1}, {20, 10, 3, 0, 1}, {20, 10, 4, 1, 0}, {20, 0, 4, 1, 0},
+          {20, 0, 5, 0, 1},  {30, 0, 5, 0, 1}};
+}
+
+TEST_F(ToolPathTest, OperationKeepsTheToolOffTheContour) {
+  prepare(stepped_outline());
+  geometry::model().current_radius = 2;
+  ASSERT_EQ(run(), OperationOutcome::kDone);
+  EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 0);
+  ASSERT_GT(frame::state().int_settings[frame::kToolPathRecordCount], 0);
+  EXPECT_GE(least_path_distance(), 2 - 0.03);
+  EXPECT_GT(view::state().path_segment_count, 0);
+  // The hand-over files as the view and the stepper read them.
+  EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).size() % machining::kSegmentSlot, 0u);
+  EXPECT_GE(drive.read(machining::kSegmentsFile.path()).size(),
+            size_t(view::state().path_segment_count) * machining::kSegmentSlot);
+  EXPECT_TRUE(rt::file_exists(machining::kIntersectionsFile.path()));
+  EXPECT_EQ(drive.read(machining::kIntersectionsFile.path()), "");
+}
+
+TEST_F(ToolPathTest, FirstPointOnATightConcaveArcFailsWithNothingWritten) {
+  struct Case {
+    double r, u;
+    bool fails;
+  };
+  for (const Case& c : std::vector<Case>{{1, 1, true}, {1, -1, false}, {0.0000005, 1, false}}) {
+    SCOPED_TRACE(c.r);
+    std::vector<Pt> pts = {{0, 0, 1, 0, 1, c.u, c.r}, {10, 0, 1, 0, 1}};
+    prepare(pts);
+    geometry::model().current_radius = 2;
+    frame::state().int_settings[frame::kMachiningFailed] = 0;
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    const size_t asked = drive.boxes().count();
+    const OperationOutcome o = run();
+    EXPECT_EQ(o == OperationOutcome::kFailed, c.fails);
+    if (c.fails) {
+      EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 1);
+      EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 0);
+      ASSERT_GT(drive.boxes().count(), asked);
+      EXPECT_EQ(drive.boxes().asked(asked).text(), frame::text(854, 855));
+    }
+  }
+}
+
+TEST_F(ToolPathTest, LeadsStartAndEndOnOppositeSidesOfTheirNormals) {
+  prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
+  geometry::model().current_radius = 1;
+  ASSERT_EQ(run(3), OperationOutcome::kDone);
+  const auto& p = machining::operation_path();
+  // Lead-in: a quarter circle of radius 3 about (0, 4) from (-3, 4) (side
+  // sign +1: A - d u, u = (1, 0)) to (0, 1).
+  const SegmentRecord first = p.segment(1);
+  EXPECT_NEAR(std::hypot(first.start[0] - 0, first.start[1] - 4), 3, 0.1);
+  EXPECT_LT(first.start[0], -2);
+  // Lead-out about (10, 4) ends at (13, 4).
+  const SegmentRecord last = p.segment(view::state().path_segment_count);
+  EXPECT_NEAR(last.end[0], 13, 1e-6);
+  EXPECT_NEAR(last.end[1], 4, 1e-6);
+}
+
+// Each zone file the operation leaves holds its four values; a zone dropped
+// as too shallow is closed with it and leaves none.
+TEST_F(ToolPathTest, ZonesHoldFourValuesAndDroppedZonesClose) {
+  for (double depth : {0.0, 1e6}) {
+    SCOPED_TRACE(depth);
+    prepare(stepped_outline());
+    geometry::model().current_radius = 2;
+    frame::state().active_param_14 = depth;
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    machining::state().repass_count = 0;
+    ASSERT_EQ(run(), OperationOutcome::kDone);
+    EXPECT_EQ(machining::state().repass_zone_open, 0);
+    const int zones = machining::state().repass_count;
+    if (depth > 0) {
+      EXPECT_EQ(zones, 0);
+    }
+    for (int n = 1; n <= zones; ++n) {
+      const std::string text = drive.read(machining::repass_path(n));
+      int values = 0;
+      for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find_first_of("\r\n", at);
+        if (end != at && rt::trim(text.substr(at, end - at)) != "") ++values;
+        if (end == std::string::npos) break;
+        at = end + 1;
+      }
+      EXPECT_EQ(values, 4) << n << ": " << text;
+    }
+  }
+}
+
+TEST_F(ToolPathTest, EscStopsTheOperationWithNothingAssembled) {
+  prepare(stepped_outline());
+  geometry::model().current_radius = 2;
+  frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+  QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
+  EXPECT_EQ(run(), OperationOutcome::kCancelled);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 0);
+  EXPECT_FALSE(rt::files().is_open(machining::kRepassEntryChannel));
+  EXPECT_FALSE(rt::files().is_open(machining::kPrevMovesFile.channel));
+}
+
+}  // namespace
