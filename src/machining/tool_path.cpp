@@ -113,8 +113,8 @@ class Operation {
   void set_up();
   void working_box(double margin);
   void first_line();
-  void lead_in();
-  void lead_out();
+  // The lead-in (in) or the lead-out arc at the current point line.
+  void lead(bool in);
   void check_loop();
   int check_range_to(int from, int to);
   void zone_start(const ZonePoint& contact, const ZonePoint& p2);
@@ -277,54 +277,37 @@ bool Operation::place_lead(double sx, double sy, double cx, double cy, double ex
   return m.gouge_verdict == 0;
 }
 
-void Operation::lead_in() {
+void Operation::lead(bool in) {
   State& m = state();
-  const double d = lead_in_, tss = m.tool_side_sign;
+  const double d = in ? lead_in_ : lead_out_, tss = m.tool_side_sign;
+  int& check = in ? m.lead_in_check : m.lead_out_check;
+  const int title = in ? 859 : 869;
+  // The anchor beside the contour and the tool position on it.
   const double ax = px_ + (r_ + d) * ni_, ay = py_ + (r_ + d) * nj_;
   const double tx = ax - d * ni_, ty = ay - d * nj_;
   if (repass_run_ != 1) {
     double t = 2;
     int seg = 0;
     m.gouge_verdict = 0;
-    m.lead_in_check = 1;
+    check = 1;
     verirect(px_, py_, tx, ty, t, seg);
-    m.lead_in_check = 0;
-    if (m.gouge_verdict == 1) fail(859, 861);
+    check = 0;
+    if (m.gouge_verdict == 1) fail(title, in ? 861 : 871);
   }
   double ux = ay - py_, uy = -(ax - px_);
   const double ul = std::hypot(ux, uy);
   if (ul > 0) ux /= ul, uy /= ul;
-  const double sx = ax - tss * d * ux, sy = ay - tss * d * uy;
-  m.lead_in_check = 1;
-  const bool ok = place_lead(sx, sy, ax, ay, tx, ty);
-  m.lead_in_check = 0;
-  if (!ok) fail(859, 864);
-  show_progress(1);
-  show_step(868);
-}
-
-void Operation::lead_out() {
-  State& m = state();
-  const double d = lead_out_, tss = m.tool_side_sign;
-  const double ax = px_ + (r_ + d) * ni_, ay = py_ + (r_ + d) * nj_;
-  const double tx = ax - d * ni_, ty = ay - d * nj_;
-  if (repass_run_ != 1) {
-    double t = 2;
-    int seg = 0;
-    m.gouge_verdict = 0;
-    m.lead_out_check = 1;
-    verirect(px_, py_, tx, ty, t, seg);
-    m.lead_out_check = 0;
-    if (m.gouge_verdict == 1) fail(869, 871);
+  // The lead-in comes from before the anchor, the lead-out goes on past it.
+  const double side = in ? -tss * d : tss * d;
+  const double ox = ax + side * ux, oy = ay + side * uy;
+  check = 1;
+  const bool ok = in ? place_lead(ox, oy, ax, ay, tx, ty) : place_lead(tx, ty, ax, ay, ox, oy);
+  check = 0;
+  if (!ok) fail(title, in ? 864 : 874);
+  if (in) {
+    show_progress(1);
+    show_step(868);
   }
-  double ux = ay - py_, uy = -(ax - px_);
-  const double ul = std::hypot(ux, uy);
-  if (ul > 0) ux /= ul, uy /= ul;
-  const double ex = ax + tss * d * ux, ey = ay + tss * d * uy;
-  m.lead_out_check = 1;
-  const bool ok = place_lead(tx, ty, ax, ay, ex, ey);
-  m.lead_out_check = 0;
-  if (!ok) fail(869, 874);
 }
 
 void Operation::run() {
@@ -332,7 +315,7 @@ void Operation::run() {
   State& m = state();
   set_up();
   first_line();
-  lead_in();
+  lead(true);
   // The pass placement reads every point line from the first on.
   m.prev_path_record_count = 0;
   PassPlacement a;
@@ -359,7 +342,7 @@ void Operation::run() {
   ni_ = a.prev_normal_i, nj_ = a.prev_normal_j;
   c_ = a.element_c;
   view::painting();
-  lead_out();
+  lead(false);
   n0_ = count_;
   view::state().path_segment_count = count_;
   if (f.int_settings[frame::kDrawPassRecords] == 1) {
