@@ -137,6 +137,7 @@ VorlanForm::VorlanForm() {
   name_control(Text1, "Text1");
   Text1->hide();
   const std::pair<QLineEdit**, const char*> edits[] = {{&Text2, "Text2"}, {&Text3, "Text3"}, {&Text4, "Text4"},
+                                                       {&Text5, "Text5"},
                                                        {&Text6, "Text6"}, {&Text7, "Text7"}, {&Text8, "Text8"},
                                                        {&Text9, "Text9"}, {&Text10, "Text10"}};
   for (auto [e, n] : edits) {

@@ -122,7 +122,7 @@ class VorlanForm : public QMainWindow {
   std::map<int, QPushButton*> dos;    // 0 (hidden) .. 48
   QListWidget* masinfo = nullptr;     // the message list
   QPlainTextEdit* Text1 = nullptr;
-  QLineEdit *Text2 = nullptr, *Text3 = nullptr, *Text4 = nullptr, *Text6 = nullptr, *Text7 = nullptr,
+  QLineEdit *Text2 = nullptr, *Text3 = nullptr, *Text4 = nullptr, *Text5 = nullptr, *Text6 = nullptr, *Text7 = nullptr,
             *Text8 = nullptr, *Text9 = nullptr, *Text10 = nullptr;
   QLabel* textoinf = nullptr;     // help line
   QLabel* pictureinfb = nullptr;  // info box

@@ -20,6 +20,7 @@
 #include "geometry/vec3.h"
 #include "machining/job_files.h"
 #include "machining/path_writers.h"
+#include "machining/progress_display.h"
 #include "machining/curve_reversal.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
@@ -356,6 +357,7 @@ void opciones_mecanizado(int& result) {
     }
     if (m.job_stopped == 0) check_job_elements(first_element);
   }
+  t([&] { hide_progress(); });
   t([&] { f.close(kZonesChannel); });
   t([&] { f.close(kRepassEntryChannel); });
 }

@@ -1,8 +1,5 @@
 #include "machining/path_assembly.h"
 
-#include <QProgressBar>
-#include <QLineEdit>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -21,6 +18,7 @@
 #include "geometry/model.h"
 #include "machining/grid_check.h"
 #include "machining/path_records.h"
+#include "machining/progress_display.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
@@ -187,22 +185,10 @@ Element read_element(int appended_from) {
   return e;
 }
 
-void show_progress(double percent) {
-  auto& f = frame::state();
-  f.message_text = frame::formato(percent, "##0");
-  if (!forms::vorlan_loaded()) return;
-  auto& win = forms::Vorlan();
-  if (win.ProgressBar1) {
-    win.ProgressBar1->setRange(0, 100);
-    win.ProgressBar1->setValue(int(std::lround(percent)));
-    win.ProgressBar1->setFormat(rt::to_qstring(rt::trim(f.message_text) + " %"));
-  }
-}
-
-void show_step(int text) {
-  if (!forms::vorlan_loaded()) return;
-  auto& win = forms::Vorlan();
-  if (win.Text4) win.Text4->setText(rt::to_qstring(frame::text(text)));
+// The assembly leaves its last percentage in message_text.
+void show_assembly_progress(double percent) {
+  frame::state().message_text = frame::formato(percent, "##0");
+  show_progress(percent);
 }
 
 class Assembly {
@@ -483,7 +469,7 @@ class Assembly {
     c_ = move(n).end;
     element_code_ = move(n).element;
     show_step(968);
-    show_progress(45);
+    show_assembly_progress(45);
 
     const int first_run = is[frame::kPreliminaryFirstRunCount];
     bool was_direct = false;
@@ -601,7 +587,7 @@ class Assembly {
       if (last > start) {
         const double p = double(i - start) / double(last - start) * 25 + 45;
         if (p - shown_percent >= 5) {
-          show_progress(p);
+          show_assembly_progress(p);
           shown_percent = p;
         }
       }

@@ -4,9 +4,6 @@
 
 #include "machining/tool_path.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +27,7 @@
 #include "machining/move_checks.h"
 #include "machining/path_assembly.h"
 #include "machining/path_writers.h"
+#include "machining/progress_display.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -56,29 +54,6 @@ Matrix drawing_matrix() {
   Matrix m = view::state().view_matrix;
   if (frame::state().transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, m);
   return m;
-}
-
-// The progress display: the bar with the percentage on it (as the final
-// assembly shows it), the step's name above.
-void show_progress(double percent) {
-  if (!forms::vorlan_loaded()) return;
-  auto& win = forms::Vorlan();
-  const rt::Bytes text = frame::formato(percent, "##0") + " %";
-  if (win.ProgressBar1) {
-    win.ProgressBar1->setRange(0, 100);
-    win.ProgressBar1->setValue(int(float(percent)));
-    win.ProgressBar1->setFormat(rt::to_qstring(rt::trim(text)));
-    win.ProgressBar1->show();
-    win.ProgressBar1->repaint();
-  }
-}
-void show_step(int text) {
-  if (!forms::vorlan_loaded()) return;
-  auto& win = forms::Vorlan();
-  if (win.Text4) {
-    win.Text4->setText(rt::to_qstring(frame::text(text)));
-    win.Text4->show();
-  }
 }
 
 // The lines of paradib.num, read once.
@@ -178,7 +153,7 @@ void Operation::set_up() {
     files.close(kCheckedListFile.channel);
     files.open_output(kCheckedListFile.channel, kCheckedListFile);
   }
-  show_progress(0);
+  place_progress();
   show_step(852);
   log_line(frame::text(853) + frame::formato(2 * r_, "#####0.00##"));
   // regs44prev.dat, regs44prev.tad and the entry file entrer.<n>.

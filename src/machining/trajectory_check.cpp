@@ -1,6 +1,5 @@
 #include "machining/trajectory_check.h"
 
-#include <QProgressBar>
 #include <QPushButton>
 #include <QLineEdit>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "frame/working_files.h"
 #include "geometry/model.h"
 #include "machining/jobs.h"
+#include "machining/progress_display.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
@@ -153,14 +153,7 @@ class Shown : public TrajectoryWatcher {
     const double pct = 70 + 30.0 * (span > 0 ? double(record - m.element_first_record) / span : 1.0);
     if (pct - shown_ < 5) return;
     shown_ = pct;
-    t_([&] {
-      if (QProgressBar* bar = forms::Vorlan().ProgressBar1) {
-        bar->setRange(0, 100);
-        bar->setValue(int(float(pct)));
-        bar->show();
-        bar->repaint();
-      }
-    });
+    t_([&] { show_progress(pct); });
   }
   void step(const ElementPoint& a, const ElementPoint& b) override {
     t_([&] { line(d_, a.x, a.y, a.z, b.x, b.y, b.z, 5); });
@@ -319,13 +312,7 @@ void check_job_elements(int first_element) {
     for (int e = first_element; e <= last; ++e) check(e);
   m.show_check_progress = 1;
   check(last);
-  t([&] {
-    if (QProgressBar* bar = forms::Vorlan().ProgressBar1) {
-      bar->setRange(0, 100);
-      bar->setValue(100);
-      bar->show();
-    }
-  });
+  t([&] { show_progress(100); });
   m.show_check_progress = 0;
 }
 

@@ -3,6 +3,7 @@
 // segments and gridded as the job driver does, drawn on a recording canvas
 // in a top view at scale 1.
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
@@ -289,6 +290,8 @@ TEST_F(MoveChecks, TrajectoryCheckReportsDrawsAndShowsItsResult) {
   EXPECT_TRUE(files.is_open(11));
   // Progress from 70 in steps of at least 5: records 2 and 3 of 3.
   EXPECT_EQ(shown, (std::vector<int>{85, 100}));
+  // The percentage beside the bar says the same.
+  EXPECT_EQ(forms::Vorlan().Text5->text().toStdString(), "100 %");
   // The gouging steps went light red, then back; command 169 adds the
   // contour segment and its offset line.
   EXPECT_EQ(in_colour(12, {view::Primitive::kLine}).size(), 2u);

@@ -3,12 +3,14 @@
 // decoded kinds and box groups, and whole operations on small contours
 // (their path checked against the contour by distance).
 
+#include <QLineEdit>
 #include <QTimer>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "commands/state.h"
+#include "forms/forms.h"
 #include "frame/texts.h"
 #include "geometry/contour_points.h"
 #include "geometry/numerics.h"
@@ -351,6 +353,9 @@ TEST_F(ToolPathTest, OperationKeepsTheToolOffTheContour) {
   ASSERT_GT(frame::state().int_settings[frame::kToolPathRecordCount], 0);
   EXPECT_GE(least_path_distance(), 2 - 0.03);
   EXPECT_GT(view::state().path_segment_count, 0);
+  // The percentage stands beside the bar.
+  EXPECT_FALSE(forms::Vorlan().Text5->isHidden());
+  EXPECT_TRUE(forms::Vorlan().Text5->text().endsWith(" %"));
   // The hand-over files as the view and the stepper read them.
   EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).size() % machining::kSegmentSlot, 0u);
   EXPECT_GE(drive.read(machining::kSegmentsFile.path()).size(),

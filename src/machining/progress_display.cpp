@@ -1,0 +1,59 @@
+// The progress display of a machining computation.
+
+#include "machining/progress_display.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include "forms/forms.h"
+#include "frame/formatting.h"
+#include "frame/texts.h"
+#include "runtime/text.h"
+
+namespace machining {
+
+void place_progress() {
+  if (!forms::vorlan_loaded()) return;
+  auto& win = forms::Vorlan();
+  win.place(win.ProgressBar1, -990, 500, 450, 50);
+  win.ProgressBar1->setRange(0, 100);
+  win.ProgressBar1->setValue(0);
+  win.ProgressBar1->setTextVisible(false);
+  win.place(win.Text5, -770, 510, 50, 40);
+  win.Text5->setText(QStringLiteral("  0 %"));
+  win.Text4->show();
+  win.Text5->show();
+  win.ProgressBar1->show();
+  win.Text4->repaint();
+  win.Text5->repaint();
+}
+
+void show_progress(double percent) {
+  if (!forms::vorlan_loaded()) return;
+  auto& win = forms::Vorlan();
+  win.ProgressBar1->setRange(0, 100);
+  win.ProgressBar1->setValue(int(float(percent)));
+  win.Text5->setText(rt::to_qstring(frame::formato(percent, "##0") + " %"));
+  win.ProgressBar1->show();
+  win.Text5->show();
+  win.ProgressBar1->repaint();
+  win.Text5->repaint();
+}
+
+void show_step(int text) {
+  if (!forms::vorlan_loaded()) return;
+  auto& win = forms::Vorlan();
+  win.Text4->setText(rt::to_qstring(frame::text(text)));
+  win.Text4->show();
+  win.Text4->repaint();
+}
+
+void hide_progress() {
+  if (!forms::vorlan_loaded()) return;
+  auto& win = forms::Vorlan();
+  win.Text4->hide();
+  win.ProgressBar1->hide();
+  win.Text5->hide();
+}
+
+}  // namespace machining
