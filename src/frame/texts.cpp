@@ -106,7 +106,10 @@ Bytes help_text(const Bytes& record) {
 }
 
 Bytes hover_text(const Bytes& record) {
-  return hover_record_layout.decode(record).text.str().substr(0, record.size());
+  Bytes text = hover_record_layout.decode(record).text.str().substr(0, record.size());
+  // A button with no hover line of its own reads a record never written:
+  // its zero bytes are no text.
+  return text.substr(0, text.find('\0'));
 }
 
 }  // namespace frame

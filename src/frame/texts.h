@@ -66,7 +66,8 @@ Bytes panel_help_table_path(int language);
 
 // The text a help record shows: positions 51 to 199, trailing blanks removed.
 Bytes help_text(const Bytes& record);
-// The text a hover record shows: its first 69 characters.
+// The text a hover record shows: its first 69 characters, up to a zero
+// byte (a record never written shows nothing).
 Bytes hover_text(const Bytes& record);
 
 }  // namespace frame

@@ -86,6 +86,8 @@ TEST_F(TextLookup, HelpAndHoverRecordsShowTheirOwnPositions) {
   hover.replace(0, 5, "Zoom ");
   EXPECT_EQ(frame::hover_text(hover).size(), 69u);
   EXPECT_EQ(frame::hover_text(hover).substr(0, 5), "Zoom ");
+  // A button without a hover line reads a record of zero bytes.
+  EXPECT_EQ(frame::hover_text(std::string(77, '\0')), "");
 }
 
 TEST_F(AppTest, TheErrorReporterNamesTheProcedureInTheLanguageOfTheRun) {
