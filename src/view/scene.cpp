@@ -14,6 +14,7 @@
 #include "geometry/contour_points.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "machining/path_records.h"
@@ -250,7 +251,9 @@ void SceneLayers::drawing_points() {
 void SceneLayers::contour_points() {
   auto& f = rt::files();
   auto& a = frame::state();
-  const double radius = geometry::model().current_radius;
+  // The tool centre stands on the tool's side of the contour: the normals of
+  // the point lines follow the curve, the tool side turns them.
+  const double radius = geometry::model().current_radius * geometry::numerics().tool_side_sign;
   // Contour points exist only after a contour was prepared; without the file
   // there is nothing to draw.
   if (!open_optional(kContourFile, geometry::kContourDumpPath)) return;
