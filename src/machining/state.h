@@ -34,9 +34,6 @@ struct State {
   int process_item_max = 0;
   int chosen_process_index = -1;
 
-  // 1 while the curve-correction menus are in force: the repaint marks the
-  // correction limits instead of drawing the tool.
-  int correction_marks_active = 0;
   // Surface positions (x, y) of the limit marks, slots 1..6: the two
   // add-points marks, then the points taken on other curves (start 54..56,
   // end 66..68, start 60..62, end 72..74 of real_settings).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "frame/state.h"
+#include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
@@ -84,7 +85,9 @@ void dibutil() {
   auto& canvas = *view::picture().canvas;
   auto surface = [&](const Vec3& p) { return view::project_through(m, p[1], p[2], p[3]); };
 
-  if (s.correction_marks_active == 1) {
+  // While the curve-correction menus are in force the limits of the
+  // correction are marked instead.
+  if (correction::menu_state().correction_approx_mode == 1) {
     // slot 0: a range limit, whose position the pick does not need.
     auto mark = [&](const Vec3& p, int colour, int slot) {
       t([&] {

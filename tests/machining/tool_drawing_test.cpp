@@ -7,6 +7,7 @@
 
 #include "../geometry/geo_fixture.h"
 #include "../view/view_fixture.h"
+#include "correction/correction_menus.h"
 #include "correction/state.h"
 #include "geometry/records.h"
 #include "machining/state.h"
@@ -217,7 +218,7 @@ TEST_F(ToolDrawing, CorrectionModeMarksTheLimitsAndKeepsTheirSurfacePositions) {
   ASSERT_TRUE(started);
   straight_tool();
   auto& m = machining::state();
-  m.correction_marks_active = 1;
+  correction::menu_state().correction_approx_mode = 1;
   // The limits as the picks on the curve leave them.
   auto& corr = correction::state();
   corr.correction_start_parameter = 0.25;
@@ -260,6 +261,7 @@ TEST_F(ToolDrawing, CorrectionModeMarksTheLimitsAndKeepsTheirSurfacePositions) {
   EXPECT_EQ(canvas.of(Primitive::kCircle).size(), 8u);
   EXPECT_NEAR(m.marker_screen_points[4][0], 25, 1e-3);
   EXPECT_NEAR(m.marker_screen_points[6][1], -36, 1e-3);
+  correction::menu_state().correction_approx_mode = 0;
 }
 
 TEST_F(ToolDrawing, TheRepaintDrawsTheToolExceptInTheModesThatHideIt) {
