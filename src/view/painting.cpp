@@ -439,7 +439,7 @@ void Repaint::correction_points() {
     correction::MeasuredPointRecord r;
     if (!step([&] { r = read_measured_point(completed.channel, i); })) continue;
     if (std::abs(r.in_fit) != 1) continue;
-    const bool selected = size_t(i) < c.correction_point_selected.size() && c.correction_point_selected[size_t(i)] != 0;
+    const bool selected = size_t(i) < c.point_highlight.size() && c.point_highlight[size_t(i)] != 0;
     step([&] {
       const auto s = project(r.nominal_x, r.nominal_y, r.nominal_z);
       c_.circle(s.x, s.y, 3, selected ? 7 : 4);
@@ -587,7 +587,7 @@ bool Repaint::curves() {
       c = 4;
       if (commands::state().pending_command == -123) c = 7;
       if (correction::asociar_visible() &&
-          (selected == cc.association_first_curve || selected == cc.association_second_curve))
+          (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;
     }
     step([&] { dibunew(k, scratch_, c); });
