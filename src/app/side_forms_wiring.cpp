@@ -89,6 +89,13 @@ std::pair<std::string, int> control_of(const QObject* o) {
   return {name, index.isValid() ? index.toInt() : number};
 }
 
+// Whether a mouse event on a window or frame lies over one of its controls
+// (a move the control did not take reaches its parent too).
+bool over_a_child(QObject* watched, QEvent* event) {
+  const auto* w = qobject_cast<QWidget*>(watched);
+  return w && w->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) != nullptr;
+}
+
 // The correction window's events beyond clicks and changes: a release on a
 // label, the mouse over a control or a frame, Enter in a box and leaving a
 // Text15 box.
@@ -106,7 +113,10 @@ class Corr_CurvEvents : public QObject {
           correction::corrcurvLabel10_Click(i);
         }
         break;
-      case QEvent::MouseMove: correction::corrcurv_MouseMove(array, index); break;
+      case QEvent::MouseMove:
+        // A move a control passed on to its frame is the control's.
+        if (!over_a_child(watched, event)) correction::corrcurv_MouseMove(array, index);
+        break;
       case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) correction::corrcurvText_KeyDown(array, index, 13);
@@ -128,7 +138,7 @@ class AsociarHover : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseMove && !over_a_child(watched, event)) {
       const auto [array, index] = control_of(watched);
       correction::asociar_MouseMove(array, index);
     }

@@ -140,7 +140,7 @@ void add_grid_row(QTableWidget* g, int row, const std::vector<rt::Bytes>& cells)
 
 void append_grid_rows(QTableWidget* g, const std::vector<std::vector<rt::Bytes>>& rows) {
   if (!g || rows.empty()) return;
-  const bool updates = g->updatesEnabled(), signals = g->signalsBlocked();
+  const bool updates = g->updatesEnabled(), quiet = g->signalsBlocked();
   g->setUpdatesEnabled(false);
   g->blockSignals(true);
   const int first = g->rowCount(), columns = g->columnCount();
@@ -155,7 +155,7 @@ void append_grid_rows(QTableWidget* g, const std::vector<std::vector<rt::Bytes>>
   }
   model->blockSignals(model_signals);
   emit model->dataChanged(model->index(first, 0), model->index(g->rowCount() - 1, std::max(0, columns - 1)));
-  g->blockSignals(signals);
+  g->blockSignals(quiet);
   g->setUpdatesEnabled(updates);
 }
 
@@ -273,7 +273,7 @@ void crear_puntos() {
   if (n > 0 && cs.end_on_other_curve > 0) t([&] { take_end_on_other_curve(records.back(), frame::kEndOnOtherCurve); });
   t([&] { write_both_point_files(1, records); });
   t([&] {
-    std::vector<std::vector<rt::Bytes>> rows(size_t(n));
+    std::vector<std::vector<rt::Bytes>> rows(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) rows[size_t(i - 1)] = {num(i), "P" + num(i), "   0.0   ", "1", "NO", "SI"};
     append_grid_rows(grid(), rows);
   });
@@ -425,7 +425,7 @@ void calcular_resto() {
   t([&] { write_point_file(kCompletedPointsFile, 1, list); });
 
   t([&] {
-    std::vector<std::vector<rt::Bytes>> rows(size_t(n));
+    std::vector<std::vector<rt::Bytes>> rows(static_cast<size_t>(n));
     for (int r = 1; r <= n; ++r) {
       const MeasuredPointRecord& p = list[size_t(r - 1)];
       const double wx = double(p.current_x) - p.nominal_x, wy = double(p.current_y) - p.nominal_y,

@@ -19,6 +19,7 @@
 #include "correction/panel_help.h"
 #include "correction/state.h"
 #include "frame/command_state.h"
+#include "frame/formatting.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -206,6 +207,8 @@ namespace {
 
 // What fuzzing kept of the correction readers' inputs reads without a fault.
 TEST(CorrectionFuzzReplay, KeptInputsOfTheThreeReaders) {
+  // A failing read is passed over (Ignore), as the fuzzer's throw ends it.
+  rt::set_reporter([](int&, std::string&) { return 5; });
   struct Reader {
     const char* folder;
     void (*run)(std::string_view);
