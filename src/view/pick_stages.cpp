@@ -1,6 +1,7 @@
 #include "view/pick_stages.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -94,8 +95,14 @@ double parameter_on(rt::Trap& t, const geometry::Vec3& p, int curve, double tole
 }
 
 // A box of the correction panel beside "Punto inicio" (4) or "Punto final" (5).
-void range_box(rt::Trap& t, int index, double parameter) {
-  t([&] { correction::Corr_Curv().Text15.at(index)->setText(rt::to_qstring(frame::formato(parameter, "###0.0######"))); });
+// Shown only, the range keeps its parameter: the foot of a pick taken on
+// another curve.
+void range_box(rt::Trap& t, int index, double parameter, bool shown_only = false) {
+  t([&] {
+    QLineEdit* box = correction::Corr_Curv().Text15.at(index);
+    const QSignalBlocker quiet(shown_only ? box : nullptr);
+    box->setText(rt::to_qstring(frame::formato(parameter, "###0.0######")));
+  });
 }
 
 geometry::Vec3 settings_point(int first) {
@@ -487,8 +494,8 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
       return false;
     }
     const double u = parameter_on(t, p, current, 0.1);
-    if (kind == 1) range_box(t, 4, u);
-    if (kind == 2) range_box(t, 5, u);
+    if (kind == 1) range_box(t, 4, u, true);
+    if (kind == 2) range_box(t, 5, u, true);
     if (cs.start_on_other_curve == 1) keep_foot(60, m.other_start_foot_marker);
     if (cs.end_on_other_curve == 1) keep_foot(72, m.other_end_foot_marker);
   }
