@@ -105,7 +105,7 @@ void fit_alone(benchmark::State& state) {
 
 void transfer(benchmark::State& state) {
   auto& cs = correction::state();
-  cs.association_first_curve = 1, cs.association_second_curve = 2;
+  cs.origin_curve = 1, cs.destination_curve = 2;
   cs.association_point_count = 1000;
   cs.association_points.redim_preserve(6, 1100);
   for (int i = 1; i <= 1000; ++i) {

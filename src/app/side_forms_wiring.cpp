@@ -2,10 +2,13 @@
 // app/forms_wiring.h).
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <string>
+#include <utility>
 
 #include "app/forms_wiring.h"
 #include "commands/execution.h"
@@ -72,25 +75,76 @@ class AsociarEvents : public QObject {
   forms::AsociarForm& f_;
 };
 
-// A release on a point-mode label of the correction panel.
+// The array name and index of a form's control (objectName, "Index").
+std::pair<std::string, int> control_of(const QObject* o) {
+  std::string name = o->objectName().toStdString();
+  // A control named with its index ("Command4_5") reads as its array.
+  const size_t cut = name.find_last_of('_');
+  if (cut != std::string::npos && cut + 1 < name.size() &&
+      name.find_first_not_of("0123456789", cut + 1) == std::string::npos)
+    name.resize(cut);
+  int number = -1;
+  if (name.size() != o->objectName().size()) number = std::stoi(o->objectName().toStdString().substr(name.size() + 1));
+  const QVariant index = o->property("Index");
+  return {name, index.isValid() ? index.toInt() : number};
+}
+
+// Whether a mouse event on a window or frame lies over one of its controls
+// (a move the control did not take reaches its parent too).
+bool over_a_child(QObject* watched, QEvent* event) {
+  const auto* w = qobject_cast<QWidget*>(watched);
+  return w && w->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) != nullptr;
+}
+
+// The correction window's events beyond clicks and changes: a release on a
+// label, the mouse over a control or a frame, Enter in a box and leaving a
+// Text15 box.
 class Corr_CurvEvents : public QObject {
  public:
-  explicit Corr_CurvEvents(forms::Corr_CurvForm& f) : QObject(&f), f_(f) {}
+  explicit Corr_CurvEvents(forms::Corr_CurvForm& f) : QObject(&f) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      for (auto& [i, l] : f_.Label10) {
-        if (l != watched) continue;
-        int16_t index = int16_t(i);
-        correction::corrcurvLabel10_Click(index);
+    const auto [array, index] = control_of(watched);
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease:
+        if (array == "Label10") {
+          int16_t i = int16_t(index);
+          correction::corrcurvLabel10_Click(i);
+        }
+        break;
+      case QEvent::MouseMove:
+        // A move a control passed on to its frame is the control's.
+        if (!over_a_child(watched, event)) correction::corrcurv_MouseMove(array, index);
+        break;
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) correction::corrcurvText_KeyDown(array, index, 13);
+        break;
       }
+      case QEvent::FocusOut:
+        if (array == "Text15") correction::corrcurvText15_LostFocus(index);
+        break;
+      default: break;
     }
     return QObject::eventFilter(watched, event);
   }
+};
 
- private:
-  forms::Corr_CurvForm& f_;
+// The association panel's hover texts; moving over the window clears them.
+class AsociarHover : public QObject {
+ public:
+  explicit AsociarHover(QObject* parent) : QObject(parent) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove && !over_a_child(watched, event)) {
+      const auto [array, index] = control_of(watched);
+      correction::asociar_MouseMove(array, index);
+    }
+    if (event->type() == QEvent::WindowDeactivate && watched == parent()) correction::asociar_MouseMove("Form", 0);
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 // A press on a mode button of the displacement dialog goes to its handler,
@@ -172,11 +226,29 @@ void bind_corr_curv(forms::Corr_CurvForm& f) {
   for (int i : {2, 3}) QObject::connect(f.Text12[i], &QLineEdit::textChanged, &f, [i] { corrcurvText12_Change(i); });
   QObject::connect(f.Text12[1], &QLineEdit::textChanged, &f, [] { corrcurvText12_Change(1); });
   QObject::connect(f.Text13[1], &QLineEdit::textChanged, &f, [] { corrcurvText13_Change(1); });
-  for (int i : {7, 0, 6}) QObject::connect(f.Text15[i], &QLineEdit::textChanged, &f, [i] { corrcurvText15_Change(i); });
+  for (auto& [i, x] : f.Text15)
+    QObject::connect(x, &QLineEdit::textChanged, &f, [i = i] { corrcurvText15_Change(i); });
   auto* events = new Corr_CurvEvents(f);
-  for (auto& [i, l] : f.Label10) l->installEventFilter(events);
+  auto watch = [events](QWidget* w) {
+    w->setMouseTracking(true);
+    w->installEventFilter(events);
+  };
+  for (auto& [i, x] : f.Label10) watch(x);
+  for (auto& [i, x] : f.Label11) watch(x);
+  for (auto& [i, x] : f.Label12) watch(x);
+  for (auto& [i, x] : f.Command4) watch(x);
+  for (auto& [i, x] : f.Check1) watch(x);
+  for (auto& [i, x] : f.Option2) watch(x);
+  for (auto& [i, x] : f.Text12) watch(x);
+  for (auto& [i, x] : f.Text13) watch(x);
+  for (auto& [i, x] : f.Text15) watch(x);
+  for (auto& [i, x] : f.Frame3) watch(x);
+  for (auto& [i, x] : f.opciones_frame) watch(x);
+  f.Form_Resize_handler = corrcurvForm_Resize;
+  f.Form_QueryUnload_handler = corrcurvForm_QueryUnload;
   // The sampling reads the spacing and range boxes of the panel.
   geometry::numerics().panel_text = corrcurv_panel_text;
+  corrcurvForm_Load();
 }
 
 void bind_asociar(forms::AsociarForm& f) {
@@ -188,6 +260,17 @@ void bind_asociar(forms::AsociarForm& f) {
   auto* events = new AsociarEvents(f);
   for (auto& [index, l] : f.Label10) l->installEventFilter(events);
   f.Command4[1]->installEventFilter(events);
+  auto* hover = new AsociarHover(&f);
+  auto watch = [hover](QWidget* w) {
+    w->setMouseTracking(true);
+    w->installEventFilter(hover);
+  };
+  watch(&f);
+  for (auto& [i, x] : f.Command4) watch(x);
+  for (auto& [i, x] : f.Label10) watch(x);
+  for (auto& [i, x] : f.Text12) watch(x);
+  for (auto& [i, x] : f.Text15) watch(x);
+  f.Form_QueryUnload_handler = correction::asociarForm_QueryUnload;
 }
 
 void bind_options(forms::frmOptionsForm& d) {

@@ -75,7 +75,7 @@ QWidget* panel_of(int index) {
 
 void associated_colour(int colour) {
   geometry::Model& g = geometry::model();
-  for (int curve : {correction::state().association_first_curve, correction::state().association_second_curve}) {
+  for (int curve : {correction::state().origin_curve, correction::state().destination_curve}) {
     const int k = std::abs(curve);
     if (k >= 1 && k <= g.curve_count) g.curve_table.at(3, k) = colour;
   }

@@ -1,6 +1,6 @@
 // The curve-correction stages of the panel: confirming a correction range
 // pick (38, 44, 50) and deleting picked correction points (-134). The
-// correction points keep their marks in correction_point_selected, apart
+// correction points keep their marks in point_highlight, apart
 // from the blanking records of curves and paths.
 #include <QPushButton>
 #include <QTableWidget>
@@ -110,8 +110,8 @@ Flow point_deletion_stage(int16_t& index) {
   c.command_panel_active = 0;
   t([&] { forms::Selem().hide(); });
   const int n = cs.correction_point_count;
-  if (cs.correction_point_selected.size() < size_t(n) + 1) cs.correction_point_selected.resize(size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) cs.correction_point_selected[size_t(i)] = 0;
+  if (cs.point_highlight.size() < size_t(n) + 1) cs.point_highlight.resize(size_t(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) cs.point_highlight[size_t(i)] = 0;
   t([&] {
     set_face(13, 0);
     set_face(14, 0);
@@ -157,8 +157,8 @@ Flow stored_points_stage(int16_t& index) {
     for (int i = 1; i <= last && size_t(i) < g.point_state_table.size(); ++i) g.point_state_table[size_t(i)][2] = 0;
     return end();
   }
-  const bool association = cs.association_point_pick == 1;
-  const int curve = association ? cs.association_first_curve : s.int_settings[frame::kCurrentCurve];
+  const bool association = cs.association_point_select == 1;
+  const int curve = association ? cs.origin_curve : s.int_settings[frame::kCurrentCurve];
   cs.added_point_count = 0;
   int rejected = 0;
   std::vector<int32_t> sel;
@@ -230,7 +230,7 @@ Flow stored_points_stage(int16_t& index) {
   // texts: 3417 3418
   if (rejected > 0) t([&] { tell(3417); });
   if (association) {
-    cs.association_point_pick = 0;
+    cs.association_point_select = 0;
     // texts: 3416
     t([&] {
       correction::Asociar().Text12.at(1)->setText(

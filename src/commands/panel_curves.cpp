@@ -233,7 +233,7 @@ Flow association_stage(int16_t& index) {
   geometry::Model& g = geometry::model();
   const bool origin = c.pending_command == -130;
   auto colour_ends = [&] {
-    for (int k : {cs.association_first_curve, cs.association_second_curve})
+    for (int k : {cs.origin_curve, cs.destination_curve})
       if (k >= 1 && k <= g.curve_table.last_curve()) g.curve_table.at(3, k) = 11;
   };
   auto unmark = [&] {
@@ -260,15 +260,15 @@ Flow association_stage(int16_t& index) {
     t([&] { tell(origin ? 3424 : 3427); });
     return Flow::End;
   }
-  if (origin && a == cs.association_second_curve) {
+  if (origin && a == cs.destination_curve) {
     t([&] { tell(3425); });
     return Flow::End;
   }
-  if (!origin && a == cs.association_first_curve) {
+  if (!origin && a == cs.origin_curve) {
     t([&] { tell(3428); });
     return Flow::End;
   }
-  (origin ? cs.association_first_curve : cs.association_second_curve) = a;
+  (origin ? cs.origin_curve : cs.destination_curve) = a;
   // texts: 3426 3429
   t([&] {
     correction::Asociar().Text12.at(origin ? 2 : 0)->setText(

@@ -1,12 +1,15 @@
 #include "correction/asociar.h"
 
 #include <QGridLayout>
+#include <cstdlib>
 #include <QMouseEvent>
 
 #include "commands/panel.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "correction/panel_help.h"
 #include "correction/state.h"
+#include "geometry/model.h"
 #include "correction/transfer.h"
 #include "frame/slots.h"
 #include "geometry/numerics.h"
@@ -68,7 +71,7 @@ void asociarCommand4_Click(int index) {
   auto& c = commands::state();
   c.selection_mode = 1;
   if (index == 1) {
-    state().association_point_pick = 1;
+    state().association_point_select = 1;
     t([&] {
       commands::clear_selection_file(commands::SelectionFile::Points,
                                      frame::state().int_settings[frame::kStoredPointCount]);
@@ -126,7 +129,7 @@ void asociarLabel10_Click(int index) {
   if (refused_as_busy(t, true)) return;
   const bool origin = index == 9 || index == 8;
   const State& cs = state();
-  if ((origin ? cs.association_first_curve : cs.association_second_curve) == 0) {
+  if ((origin ? cs.origin_curve : cs.destination_curve) == 0) {
     // texts: 106 107
     t([&] { platform::msgbox(frame::text(origin ? 106 : 107), platform::kOkOnly, forms::main_window_caption()); });
     return;
@@ -142,6 +145,42 @@ void asociarLabel10_Click(int index) {
   // texts: 108
   t([&] { commands::arm_side_step(index == 9 || index == 0 ? 38 : 44, {{15, frame::text(108)}}); });
   c.saved_command = c.pending_command;
+}
+
+// texts: 2417
+void asociarForm_QueryUnload(bool& cancel, int unload_mode) {
+  rt::Trap t("Form_QueryUnload ");
+  if (commands::panel_busy()) {
+    t([&] { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); });
+    cancel = true;
+    return;
+  }
+  if (unload_mode != 0) return;
+  cancel = true;
+  t([&] { Asociar().hide(); });
+  t([&] {
+    if (forms::vorlan_loaded() && forms::Vorlan().ver_menu.count(2)) forms::Vorlan().ver_menu.at(2)->setChecked(false);
+  });
+  geometry::Model& g = geometry::model();
+  for (int curve : {state().origin_curve, state().destination_curve}) {
+    const int k = std::abs(curve);
+    if (k >= 1 && k <= g.curve_count) t([&] { g.curve_table.at(3, k) = 10; });
+  }
+  t([&] { frame::upcalls().repaint(); });
+}
+
+// texts: 100 101
+void asociar_MouseMove(const std::string& array, int index) {
+  const int record = asociar_help_record(array, index);
+  if (record == 0) {
+    clear_panel_help(array == "Form" ? "Form_LostFocus" : "Form_MouseMove");
+    return;
+  }
+  if (array == "Command4" && index == 1) {
+    rt::Trap t("Command4_MouseMove");
+    t([&] { Asociar().Command4.at(1)->setToolTip(rt::to_qstring(frame::text(100, 101))); });
+  }
+  show_panel_help(record, array + "_MouseMove");
 }
 
 }  // namespace correction

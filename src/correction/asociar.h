@@ -4,6 +4,8 @@
 // stored points to carry over, the labels the picks of the curves' parameter
 // stretches. The picks are confirmed on the command panel.
 
+#include <string>
+
 #include "forms/asociar.h"
 
 namespace correction {
@@ -25,5 +27,13 @@ void asociarCommand4_RightClick();
 // Arms the pick of a parameter: 9 origin start, 8 origin end, 0 destination
 // start, 1 destination end.
 void asociarLabel10_Click(int index);
+// A close while another command waits is refused with text 2417. Otherwise
+// a close from the title bar (unload mode 0) only hides the panel, clears
+// the view menu's check mark, draws the origin and destination curves in
+// colour 10 and repaints; any other close goes on.
+void asociarForm_QueryUnload(bool& cancel, int unload_mode);
+// The mouse over a control (array name and index) shows its help line; over
+// the panel itself, or when the panel loses the focus, the help box clears.
+void asociar_MouseMove(const std::string& array, int index);
 
 }  // namespace correction

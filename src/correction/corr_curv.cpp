@@ -4,12 +4,15 @@
 #include <QGroupBox>
 
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "commands/panel.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
+#include "correction/long_run.h"
 #include "correction/measured_points.h"
+#include "correction/panel_help.h"
 #include "correction/points.h"
 #include "geometry/model.h"
 #include "geometry/registration.h"
@@ -102,19 +105,19 @@ void corrcurvCheck1_Click(int index) {
   if (index == 2) s.tangent_at_end = on ? 1 : 0;
   if (index == 1) t([&] { frame::upcalls().repaint(); });
   if (index == 2 || index == 3) t([&] { fit_settings_to_twin(); });
-  if (menu_state().check_set_by_menu == 1) return;
+  if (menu_state().menu_sync_guard == 1) return;
   const int item = index == 3 ? 1 : index == 2 ? 2 : 6;
   t([&] { check_item(&forms::VorlanForm::curva_corregida, item, on); });
 }
 
-// texts: 1828 1829 1832
+// texts: 158 160 162
 void corrcurvText12_Change(int index) {
   auto& Text12 = Corr_Curv().Text12;
   rt::Trap t("Text12_Change ");
   frame::State& s = frame::state();
   const rt::Bytes typed = rt::from_qstring(Text12.at(index)->text());
   if (index == 1) {
-    t([&] { caption_item(&forms::VorlanForm::curva_corregida, 7, frame::text(1832) + box_text(Text12.at(1))); });
+    t([&] { caption_item(&forms::VorlanForm::curva_corregida, 7, frame::text(162) + typed); });
     t([&] { tell_busy_once(); });
     return;
   }
@@ -123,34 +126,117 @@ void corrcurvText12_Change(int index) {
   t([&] { fit_settings_to_twin(); });
   t([&] {
     caption_item(&forms::VorlanForm::curva_corregida, index == 2 ? 3 : 4,
-                 frame::text(index == 2 ? 1828 : 1829) + frame::formato(tension, " ######0.0## "));
+                 frame::text(index == 2 ? 158 : 160) + frame::formato(tension, " ######0.0## "));
   });
   t([&] { tell_busy_once(); });
 }
 
-// texts: 1830
+// texts: 165
 void corrcurvText13_Change(int index) {
   auto& Text13 = Corr_Curv().Text13;
   rt::Trap t("Text13_Change ");
   if (index != 1) return;
   t([&] { fit_settings_to_twin(); });
-  t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(1830) + box_text(Text13.at(1))); });
+  t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(165) + box_text(Text13.at(1))); });
 }
 
-// texts: 146-151
+// texts: 168-173
 void corrcurvText15_Change(int index) {
   auto& Text15 = Corr_Curv().Text15;
   rt::Trap t("Text15_Change ");
+  State& cs = state();
   const rt::Bytes value = box_text(Text15.at(index));
+  const double number = rt::read_number(rt::from_qstring(Text15.at(index)->text()));
+  if (index == 9) cs.add_start_parameter = number;
+  if (index == 8) cs.add_end_parameter = number;
+  if (index == 4) cs.range_start_parameter = number;
+  if (index == 5) cs.range_end_parameter = number;
   // The add menu's items 5..7 and the create menu's items 6..8 show the
   // count, the distance and the tolerance.
   const int k = index == 7 ? 0 : index == 0 ? 1 : index == 6 ? 2 : -1;
   if (k < 0) return;
-  static constexpr int kAddText[] = {147, 148, 146}, kCreateText[] = {150, 151, 149};
+  static constexpr int kAddText[] = {170, 172, 168}, kCreateText[] = {171, 173, 169};
   t([&] {
     caption_item(&forms::VorlanForm::anade_puntos, 5 + k, frame::text(kAddText[k]) + value);
     caption_item(&forms::VorlanForm::crea_puntos, 6 + k, frame::text(kCreateText[k]) + value);
   });
+}
+
+// texts: 146-151
+void corrcurvForm_Load() {
+  auto& f = Corr_Curv();
+  rt::Trap t("Form_Load ");
+  // The check marks of the chosen option: count, distance or tolerance.
+  t([&] {
+    const int chosen = f.Option2.at(5)->isChecked() ? 0 : f.Option2.at(0)->isChecked() ? 1 : f.Option2.at(4)->isChecked() ? 2 : -1;
+    if (chosen < 0) return;
+    for (int k = 0; k <= 2; ++k) {
+      check_item(&forms::VorlanForm::crea_puntos, 3 + k, k == chosen);
+      check_item(&forms::VorlanForm::anade_puntos, 2 + k, k == chosen);
+    }
+  });
+  t([&] {
+    auto box = [&](int i) { return box_text(f.Text15.at(i)); };
+    caption_item(&forms::VorlanForm::anade_puntos, 7, frame::text(146) + box(6));
+    caption_item(&forms::VorlanForm::anade_puntos, 5, frame::text(147) + box(7));
+    caption_item(&forms::VorlanForm::anade_puntos, 6, frame::text(148) + box(0));
+    caption_item(&forms::VorlanForm::crea_puntos, 8, frame::text(149) + box(6));
+    caption_item(&forms::VorlanForm::crea_puntos, 6, frame::text(150) + box(7));
+    caption_item(&forms::VorlanForm::crea_puntos, 7, frame::text(151) + box(0));
+  });
+}
+
+void corrcurvForm_Resize() {
+  auto& f = Corr_Curv();
+  rt::Trap t("Form_Resize ");
+  t([&] {
+    const QGroupBox* frame = f.opciones_frame.at(1);
+    // Sums in twips as 4-byte reals; the window's outer size against its frame.
+    const float wide = float(frame->x() * 15) + float(frame->width() * 15) + 130.0f;
+    const float tall = float(frame->y() * 15) + float(frame->height() * 15) + 400.0f;
+    const QRect outer = f.frameGeometry();
+    const int border_x = outer.width() - f.width(), border_y = outer.height() - f.height();
+    int w = f.width(), h = f.height();
+    if (wide < float(outer.width() * 15)) w = std::max(1, int(std::lround(wide / 15.0f)) - border_x);
+    if (tall < float(outer.height() * 15)) h = std::max(1, int(std::lround(tall / 15.0f)) - border_y);
+    if (w != f.width() || h != f.height()) f.resize(w, h);
+  });
+}
+
+void corrcurvForm_QueryUnload(bool& cancel, int unload_mode) {
+  rt::Trap t("Form_QueryUnload ");
+  if (unload_mode != 0) return;
+  cancel = true;
+  t([&] { Corr_Curv().hide(); });
+  t([&] { check_item(&forms::VorlanForm::ver_menu, 0, false); });
+}
+
+void corrcurvText_KeyDown(const std::string& array, int index, int key_code) {
+  if (key_code != 13) return;
+  if (array == "Text12") {
+    rt::Trap t("Text12_KeyDown");
+    t([&] { corrcurvText12_Change(index); });
+  } else if (array == "Text13") {
+    rt::Trap t("Text13_KeyDown");
+    t([&] { corrcurvText13_Change(index); });
+  } else if (array == "Text15") {
+    rt::Trap t("Text15_KeyDown");
+    t([&] { corrcurvText15_Change(index); });
+    t([&] { frame::upcalls().repaint(); });
+  }
+}
+
+void corrcurvText15_LostFocus(int) {
+  rt::Trap t("Text15_LostFocus");
+  t([&] { frame::upcalls().repaint(); });
+}
+
+void corrcurv_MouseMove(const std::string& array, int index) {
+  if (array == "Frame3" || array == "opciones_frame") {
+    clear_panel_help(array + "_MouseMove");
+    return;
+  }
+  if (const int record = corrcurv_help_record(array, index)) show_panel_help(record, array + "_MouseMove");
 }
 
 rt::Bytes corrcurv_panel_text(int index) {
@@ -231,7 +317,9 @@ void corrcurvCommand4_Click(int16_t& action) {
       t([&] { list = read_point_file(kCompletedPointsFile, n); });
       if (!list) break;
       c.current_command = -132;
+      LongRun run;
       for (const MeasuredPointRecord& r : *list) {
+        if (run.stopped(double(&r - list->data()), double(list->size()))) break;
         const double dx = double(r.current_x) - r.nominal_x, dy = double(r.current_y) - r.nominal_y,
                      dz = double(r.current_z) - r.nominal_z;
         std::string name;
@@ -279,15 +367,15 @@ void corrcurvCommand4_Click(int16_t& action) {
       }
       auto& boxes = Corr_Curv().Text15;
       auto number = [&](int i) { return boxes.count(i) ? rt::read_number(rt::from_qstring(boxes[i]->text())) : 0.0; };
-      if (number(4) > cs.add_points_start_parameter || number(5) < cs.add_points_end_parameter) {
+      if (number(4) > cs.add_start_parameter || number(5) < cs.add_end_parameter) {
         t([&] { tell(1582); });
         break;
       }
-      if (!(cs.add_points_start_parameter < cs.add_points_end_parameter)) {
+      if (!(cs.add_start_parameter < cs.add_end_parameter)) {
         t([&] { tell(1583); });
         break;
       }
-      nm.adding_points_active = 1;
+      nm.adding_between_parameters = 1;
       const MenuState& m = menu_state();
       if (m.points_by_count == 1) nm.point_add_mode = 3;
       if (m.point_spacing_mode[0] == 1) nm.point_add_mode = 4;
@@ -298,7 +386,12 @@ void corrcurvCommand4_Click(int16_t& action) {
         std::vector<machining::ListPoint> points;
         int64_t bad = 0;
         t([&] { machining::parse_point_list(rt::file_bytes(geometry::kThinnedPointsPath), points, bad); });
-        for (const auto& p : points) t([&] { anadir_punto(p.x, p.y, p.z, p.i, p.j, p.k, 0, 0, 0, 0, 0); });
+        // Esc stops the adding after the point in hand.
+        LongRun run;
+        for (size_t k = 0; k < points.size() && !run.stopped(double(k), double(points.size())); ++k) {
+          const auto& p = points[k];
+          t([&] { anadir_punto(p.x, p.y, p.z, p.i, p.j, p.k, 0, 0, 0, 0, 0); });
+        }
         if (cs.added_point_count != 0) {
           s.message_text = "  " + frame::formato(cs.added_point_count, "#####0") + frame::text(1584);
           t([&] { platform::msgbox(s.message_text, platform::kOkOnly, forms::main_window_caption()); });
@@ -307,7 +400,7 @@ void corrcurvCommand4_Click(int16_t& action) {
       s.int_settings[frame::kRegisteredCurveCount] = 0;
       repaint();
       nm.point_add_mode = 0;
-      nm.adding_points_active = 0;
+      nm.adding_between_parameters = 0;
       break;
     }
     case 8:

@@ -6,6 +6,7 @@
 // handlers keep the menus' check marks and value captions in step.
 
 #include <cstdint>
+#include <string>
 
 #include "forms/corr_curv.h"
 #include "runtime/text.h"
@@ -22,6 +23,22 @@ void corrcurvCheck1_Click(int index);
 void corrcurvText12_Change(int index);
 void corrcurvText13_Change(int index);
 void corrcurvText15_Change(int index);
+// Form_Load: the point menus' check marks and value captions from the
+// chosen option and the boxes.
+void corrcurvForm_Load();
+// Keeps the window no larger than its frame (a smaller one stays).
+void corrcurvForm_Resize();
+// A close from the title bar (unload mode 0) only hides the window and
+// clears the view menu's check mark.
+void corrcurvForm_QueryUnload(bool& cancel, int unload_mode);
+// Enter (key code 13) in a Text12, Text13 or Text15 box runs its Change
+// handler again; in a Text15 box it also repaints, as leaving one does.
+void corrcurvText_KeyDown(const std::string& array, int index, int key_code);
+void corrcurvText15_LostFocus(int index);
+// The mouse over a control (array name and index) shows its help line; over
+// a frame it clears the help box.
+void corrcurv_MouseMove(const std::string& array, int index);
+
 // The panel's boxes as the sampling reads them (geometry's panel_text).
 rt::Bytes corrcurv_panel_text(int index);
 

@@ -304,14 +304,14 @@ void curva_corregida_Click(int index) {
   MenuState& m = menu_state();
   Corr_CurvForm& f = Corr_Curv();
   auto toggle = [&](QAction* item, QCheckBox* box, int* flag) {
-    m.check_set_by_menu = 1;
+    m.menu_sync_guard = 1;
     const bool on = flag ? *flag == 0 : !item->isChecked();
     t([&] {
       item->setChecked(on);
       box->setChecked(on);
     });
     if (flag) *flag = on ? 1 : 0;
-    m.check_set_by_menu = 0;
+    m.menu_sync_guard = 0;
   };
   switch (index) {
     case 0: action(10); break;

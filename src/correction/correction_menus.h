@@ -21,7 +21,7 @@ struct MenuState {
   int point_marker1_shown = 0, point_marker2_shown = 0;
   // 1 while a menu sets one of the panel's check boxes: the box's handler
   // then leaves the menu's check marks alone.
-  int check_set_by_menu = 0;
+  int menu_sync_guard = 0;
   // The spacing of the point creation: by number of points (1), otherwise
   // element 0 = 1 by chord tolerance, element 1 = 1 by distance.
   int points_by_count = 0;

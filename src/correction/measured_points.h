@@ -53,6 +53,12 @@ inline constexpr int kMeasuredPointFixedBytes = 56;
 void set_note(MeasuredPointRecord& r, std::string_view text);
 std::string note_text(const MeasuredPointRecord& r);
 
+// Records 1..count from the bytes of a point file (count slots at least).
+// Nothing when a record holds a value that is not a finite number;
+// bad_record is then its number.
+std::optional<std::vector<MeasuredPointRecord>> decode_point_list(std::string_view bytes, int count,
+                                                                  int& bad_record);
+
 // Records 1..count of a point file, read in one block. A file shorter than
 // count records, or a record holding a value that is not a finite number, is
 // reported once (the file and the record) and gives nothing, so no caller

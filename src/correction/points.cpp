@@ -49,7 +49,7 @@ void empty_file(const frame::TempFile& path) {
 
 // The highlight of every point number given out stays addressable.
 void grow_highlight(int n) {
-  auto& h = state().correction_point_selected;
+  auto& h = state().point_highlight;
   if (int(h.size()) <= n) h.resize(size_t(n) + 100, 0);
   h[size_t(n)] = 0;
 }
@@ -138,6 +138,27 @@ void add_grid_row(QTableWidget* g, int row, const std::vector<rt::Bytes>& cells)
     g->setItem(row, int(c), new QTableWidgetItem(rt::to_qstring(parts[c])));
 }
 
+void append_grid_rows(QTableWidget* g, const std::vector<std::vector<rt::Bytes>>& rows) {
+  if (!g || rows.empty()) return;
+  const bool updates = g->updatesEnabled(), quiet = g->signalsBlocked();
+  g->setUpdatesEnabled(false);
+  g->blockSignals(true);
+  const int first = g->rowCount(), columns = g->columnCount();
+  g->setRowCount(first + int(rows.size()));
+  // The view learns of the cells once, not cell by cell.
+  QAbstractItemModel* model = g->model();
+  const bool model_signals = model->blockSignals(true);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const auto parts = grid_row_cells(rows[r]);
+    for (size_t c = 0; c < parts.size() && int(c) < columns; ++c)
+      g->setItem(first + int(r), int(c), new QTableWidgetItem(rt::to_qstring(parts[c])));
+  }
+  model->blockSignals(model_signals);
+  emit model->dataChanged(model->index(first, 0), model->index(g->rowCount() - 1, std::max(0, columns - 1)));
+  g->blockSignals(quiet);
+  g->setUpdatesEnabled(updates);
+}
+
 void reset_point_grid(QTableWidget* g) {
   if (!g) return;
   g->clearContents();
@@ -168,7 +189,7 @@ void crear_puntos() {
     }
     const double count = box_number(boxes, 7, 25);
     nm.fixed_point_count = std::isfinite(count) ? int(std::lround(std::clamp(count, -1e9, 1e9))) : 0;
-    if (nm.adding_points_active == 0 && m.points_by_count == 1 && nm.fixed_point_count < 3) {
+    if (nm.adding_between_parameters == 0 && m.points_by_count == 1 && nm.fixed_point_count < 3) {
       t([&] { tell(1534); });
       return;
     }
@@ -230,39 +251,31 @@ void crear_puntos() {
   t([&] { read = read_sampled_points(); });
   if (!read) return;
   const std::vector<machining::ListPoint>& sampled = *read;
-  cs.correction_points_created = 1;
-  cs.correction_point_count = 0;
-  std::vector<MeasuredPointRecord> records;
-  records.reserve(sampled.size());
   double length = 0.0;
-  for (size_t i = 0; i < sampled.size(); ++i) {
-    const auto& p = sampled[i];
-    if (i > 0) {
-      const auto& q = sampled[i - 1];
-      length += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
-    }
-    MeasuredPointRecord r;
-    r.nominal_x = r.current_x = float(p.x);
-    r.nominal_y = r.current_y = float(p.y);
-    r.nominal_z = r.current_z = float(p.z);
-    r.curve_distance = float(length);
-    r.direction_i = float(p.i), r.direction_j = float(p.j), r.direction_k = float(p.k);
-    records.push_back(r);
+  int bad = 0;
+  std::optional<std::vector<MeasuredPointRecord>> made = sampled_records(sampled, bad, length);
+  if (!made) {
+    // texts: 6909 6910
+    t([&] {
+      platform::msgbox(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)),
+                       platform::kOkOnly, forms::main_window_caption());
+    });
+    return;
   }
+  std::vector<MeasuredPointRecord>& records = *made;
+  cs.correction_points_created = 1;
   if (!sampled.empty()) geometry::model().contour_point_u_signed = sampled.back().u;
   const int n = int(records.size());
   cs.correction_point_count = n;
   grow_highlight(n);
-  for (int i = 1; i <= n; ++i) cs.correction_point_selected[size_t(i)] = 0;
+  for (int i = 1; i <= n; ++i) cs.point_highlight[size_t(i)] = 0;
   if (n > 0 && cs.start_on_other_curve > 0) t([&] { take_end_on_other_curve(records.front(), frame::kStartOnOtherCurve); });
   if (n > 0 && cs.end_on_other_curve > 0) t([&] { take_end_on_other_curve(records.back(), frame::kEndOnOtherCurve); });
   t([&] { write_both_point_files(1, records); });
   t([&] {
-    QTableWidget* g = grid();
-    if (!g) return;
-    g->setUpdatesEnabled(false);
-    for (int i = 1; i <= n; ++i) add_grid_row(g, -1, {num(i), "P" + num(i), "   0.0   ", "1", "NO", "SI"});
-    g->setUpdatesEnabled(true);
+    std::vector<std::vector<rt::Bytes>> rows(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) rows[size_t(i - 1)] = {num(i), "P" + num(i), "   0.0   ", "1", "NO", "SI"};
+    append_grid_rows(grid(), rows);
   });
   const auto& rs = s.real_settings;
   if (n > 0 && cs.start_on_other_curve > 0)
@@ -278,34 +291,6 @@ void crear_puntos() {
   nm.polyline_length = length;
   cs.sampled_curve_length = length;
   t([&] { repaint(); });
-}
-
-ListPlace place_on_list(const std::vector<MeasuredPointRecord>& records, double x, double y) {
-  ListPlace out;
-  if (records.empty()) return out;
-  double best = 9999.0;
-  double ax = records[0].nominal_x, ay = records[0].nominal_y;
-  for (size_t r = 2; r <= records.size(); ++r) {
-    const double bx = records[r - 1].nominal_x, by = records[r - 1].nominal_y;
-    const double pa = std::hypot(x - ax, y - ay), pb = std::hypot(x - bx, y - by);
-    if (pa < 0.01) return {int(r - 1), 0.0};
-    if (pb < 0.01) return {int(r), 0.0};
-    const double L = std::hypot(bx - ax, by - ay);
-    if (L < 0.0001) continue;
-    const double a = ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / L;
-    const double b = ((x - bx) * (ax - bx) + (y - by) * (ay - by)) / L;
-    if (a < 0 || b < 0) {
-      ax = bx, ay = by;
-      continue;
-    }
-    double d = 0;
-    if (a != 0 && b != 0) d = std::abs(a) >= pa ? 0.0 : std::sqrt(pa * pa - a * a);
-    else if (a == 0) d = pa;
-    else d = pb;
-    if (d < best) best = d, out = {int(r - 1), a / L};
-    ax = bx, ay = by;
-  }
-  return out;
 }
 
 // texts: 1524 1525 1526 1527 1528 1529
@@ -387,67 +372,6 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   end();
 }
 
-void complete_list(std::vector<MeasuredPointRecord>& records, const CompletionInputs& in) {
-  const size_t n = records.size();
-  if (n == 0) return;
-  records.front().fix_state = 1;
-  records.back().fix_state = 1;
-  for (size_t r = 0; r < n; ++r) {
-    MeasuredPointRecord& p = records[r];
-    if (p.fix_state != 1) continue;
-    const double dev = double(p.deviation) * p.deviation_factor;
-    double u[3] = {p.direction_i, p.direction_j, p.direction_k};
-    if (r == 0 || r == n - 1) {
-      const double len = std::hypot(double(p.direction_i), double(p.direction_j));
-      if (len > 0.00001) u[0] = -p.direction_j / len, u[1] = p.direction_i / len, u[2] = 0;
-      else u[0] = u[1] = u[2] = 0;
-    }
-    if (in.deviation_mode_3d != 0) {
-      p.current_x = float(p.nominal_x + double(p.deviation_factor) * (p.current_x - p.nominal_x));
-      p.current_y = float(p.nominal_y + double(p.deviation_factor) * (p.current_y - p.nominal_y));
-      p.current_z = float(p.nominal_z + double(p.deviation_factor) * (p.current_z - p.nominal_z));
-    } else {
-      p.current_x = float(p.nominal_x + dev * u[0]);
-      p.current_y = float(p.nominal_y + dev * u[1]);
-      p.current_z = float(p.nominal_z + dev * u[2]);
-    }
-    if (r == 0 && in.start_on_other_curve > 0)
-      p.current_x = float(in.start_point[0]), p.current_y = float(in.start_point[1]), p.current_z = float(in.start_point[2]);
-    if (r == n - 1 && in.end_on_other_curve > 0)
-      p.current_x = float(in.end_point[0]), p.current_y = float(in.end_point[1]), p.current_z = float(in.end_point[2]);
-  }
-  size_t previous = 0;
-  for (size_t r = 1; r + 1 < n; ++r) {
-    MeasuredPointRecord& p = records[r];
-    if (p.fix_state == 1) {
-      previous = r;
-      continue;
-    }
-    size_t next = r + 1;
-    while (records[next].fix_state != 1) ++next;  // the last record is fixed
-    const MeasuredPointRecord &a = records[previous], &b = records[next];
-    const double d0 = a.curve_distance, d1 = b.curve_distance;
-    const double e0 = double(a.deviation) * a.deviation_factor, e1 = double(b.deviation) * b.deviation_factor;
-    // Fixed neighbours at one place give no slope: the earlier one holds.
-    const double t = d1 != d0 ? (double(p.curve_distance) - d0) / (d1 - d0) : 0.0;
-    const double dev = e0 + (e1 - e0) * t;
-    p.deviation = float(dev);
-    p.fix_state = 2;
-    if (in.deviation_mode_3d == 1) {
-      p.current_x = float(p.nominal_x + (a.current_x - a.nominal_x) + ((b.current_x - b.nominal_x) - (a.current_x - a.nominal_x)) * t);
-      p.current_y = float(p.nominal_y + (a.current_y - a.nominal_y) + ((b.current_y - b.nominal_y) - (a.current_y - a.nominal_y)) * t);
-      p.current_z = float(p.nominal_z + (a.current_z - a.nominal_z) + ((b.current_z - b.nominal_z) - (a.current_z - a.nominal_z)) * t);
-    } else {
-      p.current_x = float(p.nominal_x + double(p.deviation) * p.direction_i);
-      p.current_y = float(p.nominal_y + double(p.deviation) * p.direction_j);
-      p.current_z = float(p.nominal_z + double(p.deviation) * p.direction_k);
-    }
-    p.stored_deviation = p.deviation;
-    p.deviation_factor = 1.0f;
-    if (p.in_fit == -1) p.in_fit = 1;
-  }
-}
-
 // texts: 1546 1547 1548 1549 1550 6961
 void calcular_resto() {
   rt::Trap t("calcular_resto ");
@@ -501,20 +425,18 @@ void calcular_resto() {
   t([&] { write_point_file(kCompletedPointsFile, 1, list); });
 
   t([&] {
-    if (!grid_) return;
-    grid_->setUpdatesEnabled(false);
+    std::vector<std::vector<rt::Bytes>> rows(static_cast<size_t>(n));
     for (int r = 1; r <= n; ++r) {
       const MeasuredPointRecord& p = list[size_t(r - 1)];
       const double wx = double(p.current_x) - p.nominal_x, wy = double(p.current_y) - p.nominal_y,
                    wz = double(p.current_z) - p.nominal_z;
       const bool fixed = p.fix_state == 1;
-      add_grid_row(grid_, -1,
-                   {num(r), names[size_t(r)], masked(std::sqrt(wx * wx + wy * wy + wz * wz), "#####0.0##"),
-                    fixed ? masked(p.deviation_factor, "####0.0###") : rt::Bytes("1"), fixed ? "SI" : "NO",
-                    p.in_fit == 1 ? "SI" : "NO", "", masked(wx, "#####0.0##"), masked(wy, "#####0.0##"),
-                    masked(wz, "#####0.0##") + "\t"});
+      rows[size_t(r - 1)] = {num(r), names[size_t(r)], masked(std::sqrt(wx * wx + wy * wy + wz * wz), "#####0.0##"),
+                             fixed ? masked(p.deviation_factor, "####0.0###") : rt::Bytes("1"), fixed ? "SI" : "NO",
+                             p.in_fit == 1 ? "SI" : "NO", "", masked(wx, "#####0.0##"), masked(wy, "#####0.0##"),
+                             masked(wz, "#####0.0##") + "\t"};
     }
-    grid_->setUpdatesEnabled(true);
+    append_grid_rows(grid_, rows);
   });
 
   // The fit's input, sized to the points in it. An end direction of no

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "correction/measured_points.h"
+#include "geometry/contour_points.h"
 #include "runtime/text.h"
 
 class QTableWidget;
@@ -34,6 +35,12 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
 // "Generar resto": completes filepunt.dat from filepuun.dat and fills the
 // fit's point list and end tangents.
 void calcular_resto();
+
+// The records of the sampled points as the point creation writes them,
+// each at its chord length from the first (length: the whole). Nothing when
+// a value does not fit a record; bad_point is then its number.
+std::optional<std::vector<MeasuredPointRecord>> sampled_records(const std::vector<geometry::ListPoint>& sampled,
+                                                                int& bad_point, double& length);
 
 // Where a point lies along the list, in the XY plane of the nominal points:
 // on the segment from record `place` to place + 1 at `fraction` of it;
@@ -61,6 +68,8 @@ void complete_list(std::vector<MeasuredPointRecord>& records, const CompletionIn
 std::vector<rt::Bytes> grid_row_cells(const std::vector<rt::Bytes>& cells);
 // Inserts that row at `row` (-1: at the end) of the grid.
 void add_grid_row(QTableWidget* grid, int row, const std::vector<rt::Bytes>& cells);
+// Those rows appended at the grid's end in one batch.
+void append_grid_rows(QTableWidget* grid, const std::vector<std::vector<rt::Bytes>>& rows);
 // The grid down to its header row, with the correction list's 10 columns.
 void reset_point_grid(QTableWidget* grid);
 

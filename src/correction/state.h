@@ -18,11 +18,11 @@ struct State {
   geometry::Array<double, 2> fitted_polyline{3, 300};
 
   // Records 1..correction_point_count of filepunt.dat and filepuun.dat;
-  // a point whose entry in correction_point_selected is not 0 is selected.
+  // a point whose entry in point_highlight is not 0 is selected.
   int correction_point_count = 0;
   // 1 once correction points exist on the selected curve.
   int correction_points_created = 0;
-  std::vector<int> correction_point_selected = std::vector<int>(101, 0);
+  std::vector<int> point_highlight = std::vector<int>(101, 0);
   // Deviations shown "3D", "2D-XY", or along the point's direction when
   // both are 0.
   int deviation_mode_3d = 0;
@@ -37,19 +37,19 @@ struct State {
   int correction_points_shown = 0;
   // The curve parameters of the range's ends, and of the stretch on which
   // points are added: the whole curve until a pick says otherwise.
-  double correction_start_parameter = 0.0, correction_end_parameter = 1.0;
-  double add_points_start_parameter = 0.0, add_points_end_parameter = 1.0;
+  double range_start_parameter = 0.0, range_end_parameter = 1.0;
+  double add_start_parameter = 0.0, add_end_parameter = 1.0;
 
   // The association: its points (coordinate 1..3, point 1..count) and the
   // curves taken by its commands.
   int association_point_count = 0;
   // 1 while the association panel's point selection armed -127.
-  int association_point_pick = 0;
+  int association_point_select = 0;
   // Points added to the correction point list by the last confirmation.
   int added_point_count = 0;
   geometry::Array<double, 2> association_points{3, 100};
-  int association_first_curve = 0;
-  int association_second_curve = 0;
+  int origin_curve = 0;
+  int destination_curve = 0;
 
   // The association's offset along the destination stretch, and 1 when the
   // transfer counts from the destination stretch's end.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "correction/points.h"
+#include "correction/long_run.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
@@ -44,10 +45,10 @@ std::optional<std::vector<MeasuredPointRecord>> sample_stretch(rt::Trap& t, int 
   geometry::Numerics& nm = geometry::numerics();
   const int kept = s.int_settings[frame::kCurrentCurve];
   s.int_settings[frame::kCurrentCurve] = curve;
-  nm.association_curve_side = mode;
+  nm.association_sampling_mode = mode;
   int status = 0;
   t([&] { geometry::recoef_puntos(status); });
-  nm.association_curve_side = 0;
+  nm.association_sampling_mode = 0;
   s.int_settings[frame::kCurrentCurve] = kept;
   if (status < 0) return std::nullopt;
   std::vector<machining::ListPoint> points;
@@ -125,7 +126,7 @@ void asociados_origen(int icrear) {
   rt::Trap t("asociados_origen ");
   State& cs = state();
   frame::State& s = frame::state();
-  const int origin = cs.association_first_curve, destination = cs.association_second_curve;
+  const int origin = cs.origin_curve, destination = cs.destination_curve;
   if (origin == 0 || destination == 0) {
     t([&] { tell(110); });
     return;
@@ -150,7 +151,9 @@ void asociados_origen(int icrear) {
   markers.clear();
   const double Ld = to->back().curve_distance;
   const bool inverted = cs.association_inverted == 1;
-  for (int i = 1; i <= count; ++i) {
+  // Esc stops the transfer after the point in hand; the points made stay.
+  LongRun run;
+  for (int i = 1; i <= count && !run.stopped(i - 1, count); ++i) {
     // A point that found no place on the origin stretch has none on the
     // destination either.
     if (table(5, i) == -1.0) continue;

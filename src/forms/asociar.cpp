@@ -1,5 +1,6 @@
 #include "forms/asociar.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 
 #include "forms/form_registry.h"
@@ -65,6 +66,13 @@ AsociarForm::AsociarForm() : SideForm("Asociar", "Asociar Curvas") {
   Command4[2] = associate;
   grid->addWidget(associate, 4, 2, 1, 2);
   grid->setRowStretch(5, 1);
+}
+
+void AsociarForm::closeEvent(QCloseEvent* event) {
+  bool cancel = false;
+  if (Form_QueryUnload_handler) Form_QueryUnload_handler(cancel, event->spontaneous() ? 0 : 1);
+  if (cancel) event->ignore();
+  else SideForm::closeEvent(event);
 }
 
 AsociarForm& Asociar() { return detail::form<AsociarForm>("Asociar"); }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <map>
 
 #include "forms/side_forms.h"
@@ -32,6 +33,13 @@ class AsociarForm : public SideForm {
   // 9 and 8 the start and end parameter of the origin curve, 0 and 1 those
   // of the destination curve.
   std::map<int, QLabel*> Label10;
+
+  // Form_QueryUnload with the unload mode (0 the user's close from the
+  // title bar); bound by app/.
+  std::function<void(bool& cancel, int unload_mode)> Form_QueryUnload_handler;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 };
 
 // The form, created on first use; one of the main window's side forms.

@@ -1,23 +1,30 @@
 #include "forms/corr_curv.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
+#include <QResizeEvent>
 
 #include "forms/form_registry.h"
 #include "forms/forms.h"
 
 namespace forms {
 
-Corr_CurvForm::Corr_CurvForm() : SideForm("Corr_Curv") {
-  setWindowFlags(Qt::Tool);
-  set_form_tw(this, std::nullopt, std::nullopt, 3900, 8400);
-  auto label = [](QWidget* parent, int index, const char* caption, double l, double t, double w) {
-    QLabel* x = new QLabel(QString::fromUtf8(caption), parent);
-    name_control(x, "Label10", index);
+Corr_CurvForm::Corr_CurvForm() : SideForm("Corr_Curv", "Corrección de Curvas") {
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  set_form_tw(this, 60, 300, 3570, 7875);
+  QGroupBox* frame = opciones_frame[1] = new QGroupBox(QStringLiteral("Opciones_correcciones"), this);
+  name_control(frame, "opciones_frame", 1);
+  set_form_tw(frame, 0, 0, 3495, 7815);
+
+  auto label = [](std::map<int, QLabel*>& array, const char* name, QWidget* parent, int index, const char* caption,
+                  double l, double t, double w) {
+    QLabel* x = array[index] = new QLabel(QString::fromUtf8(caption), parent);
+    name_control(x, name, index);
     set_form_tw(x, l, t, w, 255);
     return x;
   };
-  auto box = [](std::map<int, QLineEdit*>& array, const char* name, QWidget* parent, int index,
-                    const char* text, double l, double t, double w) {
+  auto box = [](std::map<int, QLineEdit*>& array, const char* name, QWidget* parent, int index, const char* text,
+                double l, double t, double w) {
     QLineEdit* x = array[index] = new QLineEdit(QString::fromUtf8(text), parent);
     name_control(x, name, index);
     set_form_tw(x, l, t, w, 285);
@@ -29,60 +36,90 @@ Corr_CurvForm::Corr_CurvForm() : SideForm("Corr_Curv") {
     set_form_tw(x, l, t, w, 375);
     return x;
   };
-  auto check = [this](int index, const char* caption, double top, bool on) {
-    QCheckBox* x = Check1[index] = new QCheckBox(QString::fromUtf8(caption), this);
+  auto option = [this](QWidget* parent, int index, double top) {
+    QRadioButton* x = Option2[index] = new QRadioButton(parent);
+    name_control(x, "Option2", index);
+    set_form_tw(x, 120, top, 255, 255);
+  };
+  auto check = [this, frame](int index, double top, bool on) {
+    QCheckBox* x = Check1[index] = new QCheckBox(frame);
     name_control(x, "Check1", index);
     x->setChecked(on);
-    set_form_tw(x, 120, top, 2400, 255);
+    set_form_tw(x, 120, top, 135, 195);
+  };
+  auto group = [this, frame](int index, const char* caption, double l, double w) {
+    QGroupBox* x = Frame3[index] = new QGroupBox(QString::fromUtf8(caption), frame);
+    name_control(x, "Frame3", index);
+    set_form_tw(x, l, 1440, w, 2415);
+    return x;
   };
 
-  Label10[6] = label(this, 6, "Punto inicio", 240, 240, 1215);
-  box(Text15, "Text15", this, 4, "0", 1800, 240, 615);
-  Label10[7] = label(this, 7, "Punto final", 240, 600, 1215);
-  box(Text15, "Text15", this, 5, "1", 1800, 600, 615);
+  button(frame, 1, "Seleccionar Curva", 840, 240, 1575);
+  label(Label10, "Label10", frame, 6, "Punto inicio", 240, 720, 1215);
+  box(Text15, "Text15", frame, 4, "0", 1200, 720, 615);
+  label(Label10, "Label10", frame, 0, "Inicio otra curva", 1920, 720, 1215);
+  label(Label10, "Label10", frame, 7, "Punto final", 240, 1080, 1215);
+  box(Text15, "Text15", frame, 5, "1", 1200, 1080, 615);
+  label(Label10, "Label10", frame, 10, "Final otra curva", 1920, 1080, 1215);
 
-  auto* create = new QGroupBox(QStringLiteral("Crear puntos"), this);
-  set_form_tw(create, 120, 960, 1755, 2895);
-  auto option = [this](QWidget* parent, int index, const char* caption, double top) {
-    QRadioButton* x = Option2[index] = new QRadioButton(QString::fromUtf8(caption), parent);
-    name_control(x, "Option2", index);
-    set_form_tw(x, 120, top, 1560, 255);
-  };
-  option(create, 5, "N\xc2\xba de puntos", 300);
-  box(Text15, "Text15", create, 7, "25", 480, 600, 615);
-  option(create, 0, "Por distancia", 960);
-  box(Text15, "Text15", create, 0, "50", 480, 1260, 615);
-  option(create, 4, "Por tolerancia", 1620);
-  box(Text15, "Text15", create, 6, "0.01", 480, 1920, 615);
+  QGroupBox* create = group(1, "Crear puntos", 120, 1575);
+  label(Label10, "Label10", create, 4, "Nº de puntos", 120, 240, 1095);
+  option(create, 5, 480);
+  box(Text15, "Text15", create, 7, "25", 480, 480, 615);
+  label(Label10, "Label10", create, 11, "Por distancia", 120, 800, 1095);
+  option(create, 0, 1040);
+  box(Text15, "Text15", create, 0, "50", 480, 1040, 615);
+  label(Label10, "Label10", create, 5, "Por tolerancia", 120, 1320, 1095);
+  option(create, 4, 1560);
+  box(Text15, "Text15", create, 6, "0.01", 480, 1560, 615);
   Option2[4]->setChecked(true);
-  button(create, 6, "Crear puntos", 120, 2400, 1455);
+  button(create, 6, "Crear puntos", 240, 1920, 1095);
 
-  auto* add = new QGroupBox(QString::fromUtf8("A\xc3\xb1" "adir puntos"), this);
-  set_form_tw(add, 1980, 960, 1815, 2895);
-  Label10[9] = label(add, 9, "Par\xc3\xa1metro inicio", 120, 360, 1575);
-  box(Text15, "Text15", add, 9, "0", 360, 600, 615);
-  Label10[8] = label(add, 8, "Par\xc3\xa1metro final", 120, 1200, 1575);
-  box(Text15, "Text15", add, 8, "1", 360, 1440, 615);
-  button(add, 7, "A\xc3\xb1" "adir puntos", 120, 2400, 1575);
+  QGroupBox* add = group(2, "Añadir puntos", 1680, 1695);
+  label(Label10, "Label10", add, 9, "Parámetro inicio", 120, 240, 1215);
+  box(Text15, "Text15", add, 9, "0", 360, 480, 615);
+  label(Label10, "Label10", add, 8, "Parámetro final", 120, 840, 1095);
+  box(Text15, "Text15", add, 8, "1", 360, 1080, 615);
+  button(add, 7, "Añadir puntos", 120, 1440, 1215);
+  button(add, 11, "Puntos Mouse", 120, 1920, 1335);
 
-  button(this, 9, "A\xc3\xb1" "adir puntos medidos", 600, 3960, 2535);
-  button(this, 10, "Generar resto", 1140, 4440, 1455);
-  button(this, 8, "Borrar puntos", 300, 4920, 1575);
-  button(this, 0, "Borrar todos", 1980, 4920, 1575);
-  check(3, "Tangente Origen", 5400, true);
-  box(Text12, "Text12", this, 2, "1", 2880, 5400, 735);
-  check(2, "Tangente Final", 5760, true);
-  box(Text12, "Text12", this, 3, "1", 2880, 5760, 735);
-  check(1, "Magnificar", 6120, false);
-  box(Text12, "Text12", this, 1, "1", 2880, 6120, 735);
-  label(this, -1, " Tolerancia", 360, 6480, 1095);
-  box(Text13, "Text13", this, 1, "0.1", 2880, 6480, 735);
-  button(this, 2, "Calcula curva", 1140, 6840, 1455);
-  button(this, 1, "Elegir curva", 300, 7320, 1575);
-  button(this, 3, "Guardar puntos", 1980, 7320, 1575);
-  QPushButton* store = button(this, 5, "Guarda Curva", 1140, 7800, 1455);
+  button(frame, 9, "Añade pts medidos", 100, 3960, 1575);
+  button(frame, 4, "Añade pts guardados", 1710, 3960, 1695);
+  button(frame, 10, "Generar resto", 1080, 4440, 1215);
+  button(frame, 8, "Borrar puntos", 240, 4920, 1335);
+  button(frame, 0, "Borrar puntos (todos)", 1680, 4920, 1695);
+  check(3, 5400, true);
+  label(Label11, "Label11", frame, 3, "Tangente Origen", 360, 5400, 1215);
+  label(Label10, "Label10", frame, 2, "Tensión:", 1680, 5400, 615);
+  box(Text12, "Text12", frame, 2, "1", 2400, 5400, 615);
+  check(2, 5760, true);
+  label(Label11, "Label11", frame, 2, "Tangente Final", 360, 5760, 1215);
+  label(Label10, "Label10", frame, 3, "Tensión:", 1680, 5760, 615);
+  box(Text12, "Text12", frame, 3, "1", 2400, 5760, 615);
+  check(1, 6120, false);
+  label(Label11, "Label11", frame, 1, "Magnificar", 360, 6120, 1215);
+  label(Label10, "Label10", frame, 1, "Factor:", 1680, 6120, 735);
+  box(Text12, "Text12", frame, 1, "1", 2400, 6120, 615);
+  label(Label12, "Label12", frame, 1, " Tolerancia", 360, 6480, 1095)->setWordWrap(true);
+  box(Text13, "Text13", frame, 1, "0.1", 1680, 6480, 495);
+  button(frame, 2, "Calcula curva", 1080, 6840, 1215);
+  QPushButton* store = button(frame, 5, "Guarda Curva", 360, 7320, 1215);
   store->setObjectName("Command4_5");
   store->setEnabled(false);
+  button(frame, 3, "Guarda puntos", 1800, 7320, 1215);
+}
+
+void Corr_CurvForm::resizeEvent(QResizeEvent* event) {
+  SideForm::resizeEvent(event);
+  if (Form_Resize_handler) Form_Resize_handler();
+}
+
+void Corr_CurvForm::closeEvent(QCloseEvent* event) {
+  // A close from the title bar only hides the window (unload mode 0).
+  bool cancel = false;
+  if (Form_QueryUnload_handler) Form_QueryUnload_handler(cancel, event->spontaneous() ? 0 : 1);
+  if (cancel) event->ignore();
+  else SideForm::closeEvent(event);
 }
 
 Corr_CurvForm& Corr_Curv() { return detail::form<Corr_CurvForm>("Corr_Curv"); }

@@ -5,10 +5,12 @@
 // correction/corr_curv.h's, bound by app/.
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <map>
 
 #include "forms/side_forms.h"
@@ -20,9 +22,9 @@ class Corr_CurvForm : public SideForm {
  public:
   Corr_CurvForm();
   // 0 delete all points, 1 choose the curve, 2 "Calcula curva", 3 save the
-  // points, 5 "Guarda Curva" (disabled until a corrected curve may be
-  // stored), 6 create points, 7 add points, 8 delete points, 9 add measured
-  // points, 10 generate the rest.
+  // points, 4 add stored points, 5 "Guarda Curva" (disabled until a
+  // corrected curve may be stored), 6 create points, 7 add points, 8 delete
+  // points, 9 add measured points, 10 generate the rest, 11 mouse points.
   std::map<int, QPushButton*> Command4;
   // 1 "Magnificar" (deviation marks magnified by Text12(1)), 2 keep the end
   // tangent, 3 keep the start tangent.
@@ -36,9 +38,24 @@ class Corr_CurvForm : public SideForm {
   std::map<int, QLineEdit*> Text15;
   // The spacing: 5 by number, 0 by distance, 4 by chord tolerance.
   std::map<int, QRadioButton*> Option2;
-  // 6 and 7 pick the range's start and end, 9 and 8 the parameters of the
-  // points to add.
+  // 6 and 7 pick the range's start and end, 0 and 10 take them on another
+  // curve, 9 and 8 the parameters of the points to add; 4, 11, 5 name the
+  // spacing options, 2 and 3 the tensions, 1 the factor.
   std::map<int, QLabel*> Label10;
+  // The names of the check boxes (3 start tangent, 2 end tangent, 1
+  // magnify) and of the tolerance (1).
+  std::map<int, QLabel*> Label11, Label12;
+  // 1 "Crear puntos", 2 "Añadir puntos"; opciones_frame(1) holds everything.
+  std::map<int, QGroupBox*> Frame3, opciones_frame;
+
+  // Form_Resize, and Form_QueryUnload with the unload mode (0 the user's
+  // close from the title bar); bound by app/.
+  std::function<void()> Form_Resize_handler;
+  std::function<void(bool& cancel, int unload_mode)> Form_QueryUnload_handler;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 };
 
 // The form, created on first use; one of the main window's side forms.

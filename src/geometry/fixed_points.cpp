@@ -112,7 +112,7 @@ void puntos_fijos() {
       double speed = 0;
       PTosce_icoef(g.contour_point_r, u, 0.0, counts[size_t(i)], 1, p, blocks, i, dir, g.contour_point_u_signed,
                    speed);
-      if ((j == 1 || j == N) && nm.adding_points_active == 0) dir = last_derivative();
+      if ((j == 1 || j == N) && nm.adding_between_parameters == 0) dir = last_derivative();
       out += point_line(p, 0, dir[1], dir[2], dir[3], std::fabs(g.contour_point_r), g.contour_point_u_signed);
       out += "\r\n";
     });
@@ -158,7 +158,7 @@ void puntos_fijos_new() {
   };
   int N = t.value([&] { return rt::round_half_even(rt::read_number(panel_box(7))); });
   nm.fixed_point_count = N;
-  if (nm.adding_points_active == 0 && s.points_by_count == 1 && N < 3) return refuse(322);
+  if (nm.adding_between_parameters == 0 && s.points_by_count == 1 && N < 3) return refuse(322);
   double h = N >= 3 ? L / (N - 1) : N == 1 ? L / 2 : 0.0;
   if (s.point_spacing_mode[1] == 1) {
     h = rt::read_number(panel_box(0));
@@ -173,7 +173,7 @@ void puntos_fijos_new() {
   if (N < 1) return refuse(322);
 
   rt::Bytes out;
-  const bool tangent_ends = nm.adding_points_active == 0;
+  const bool tangent_ends = nm.adding_between_parameters == 0;
   if (N > 1) t([&] { out += end_line(s0, tangent_ends) + "\r\n"; });
   if (N != 2 && !dense.empty()) {
     double a = 0.0, target = h;

@@ -43,11 +43,11 @@ struct Numerics {
   // curve correction before each call.
   double point_step_value = 0.01;
   int dense_points_only = 0;
-  int adding_points_active = 0;
+  int adding_between_parameters = 0;
   // 1 or 2 while the next pick takes the start or the end parameter of the
   // points to add; 3 to 5 while points are added between those parameters.
   int point_add_mode = 0;
-  int association_curve_side = 0;
+  int association_sampling_mode = 0;
   double origin_start_parameter = 0.0, origin_end_parameter = 1.0;
   double destination_start_parameter = 0.0, destination_end_parameter = 1.0;
   int fixed_point_count = 0;

@@ -480,14 +480,14 @@ void recoef_puntos(int& status) {
   frame::list_for_deletion(kDensePointsPath);
 
   // A tolerance below 0.001 would make the step vanish.
-  double tol = nm.association_curve_side != 0 ? 0.05 : nm.point_step_value;
+  double tol = nm.association_sampling_mode != 0 ? 0.05 : nm.point_step_value;
   if (!(tol >= 0.001)) tol = 0.001;
   double s0 = 0.0, e0 = 1.0;
   if (frame::command_state().current_command != -139) {
     s0 = rt::read_number(panel_box(4)), e0 = rt::read_number(panel_box(5));
     if (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) s0 = rt::read_number(panel_box(9)), e0 = rt::read_number(panel_box(8));
-    if (nm.association_curve_side == 1) s0 = nm.origin_start_parameter, e0 = nm.origin_end_parameter;
-    if (nm.association_curve_side == 2) s0 = nm.destination_start_parameter, e0 = nm.destination_end_parameter;
+    if (nm.association_sampling_mode == 1) s0 = nm.origin_start_parameter, e0 = nm.origin_end_parameter;
+    if (nm.association_sampling_mode == 2) s0 = nm.destination_start_parameter, e0 = nm.destination_end_parameter;
   }
   const int c = std::abs(s.int_settings[frame::kCurrentCurve]);
 
@@ -542,7 +542,7 @@ void recoef_puntos(int& status) {
   std::vector<rt::Bytes> lines;
   std::vector<Vec3> points;
   Vec3 prev_tangent{};
-  const int adding = nm.adding_points_active;
+  const int adding = nm.adding_between_parameters;
   t([&] {
     for (int j = first; j <= last; ++j) {
       const double w0 = u1[size_t(first)] - u0[size_t(first)], w1 = u1[size_t(last)] - u0[size_t(last)];

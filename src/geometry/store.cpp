@@ -11,6 +11,7 @@
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "geometry/neighbours.h"
+#include "geometry/text_block_read.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
@@ -157,7 +158,6 @@ bool store_text_block() {
   Model& g = model();
   NeighbourState& nb = neighbours();
   rt::Trap t("corrcurvCommand4_Click ");
-  rt::FileTable& f = rt::files();
 
   rt::Bytes busy;
   t([&] { frame::coge_cadtext(2417, 2417, busy); });
@@ -176,57 +176,15 @@ bool store_text_block() {
     }
   }
 
-  // Count the groups, then read them.
-  int groups = 0;
-  t([&] { f.close(kTextBlockFile); });
-  t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
-  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
-    if (!t([&] {
-          if (f.line_input(kTextBlockFile).find("CURVA VDA") != rt::Bytes::npos) ++groups;
-        }))
-      break;
-  }
-  t([&] { f.close(kTextBlockFile); });
-
+  TextBlockRead block;
+  block = read_text_block(t, kTextBlockFile, kTextBlockPath);
+  const int groups = block.groups;
   auto refuse = [&] {
     t([&] { show_message(frame::text(4531)); });
     return false;
   };
   if (groups < 1) return refuse();
-
-  struct Group {
-    int n = 0;
-    std::vector<std::array<double, 3>> c;
-  };
-  std::vector<Group> read;
-  t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
-  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
-    Group grp;
-    t([&] { f.line_input(kTextBlockFile); });
-    std::array<double, 4> first{};
-    if (!t([&] {
-          for (double& v : first) v = f.input_number(kTextBlockFile);
-        }))
-      break;
-    t([&] {
-      grp.n = rt::round_half_even(first[0]);
-      if (grp.n > 100) rt::raise(rt::kSubscriptOutOfRange, "more than 100 coefficients");
-    });
-    grp.c.push_back({first[1], first[2], first[3]});
-    if (grp.n < 0) {
-      t([&] { f.line_input(kTextBlockFile); });
-    } else {
-      for (int i = 2; i <= grp.n; ++i) {
-        std::array<double, 4> line{};
-        t([&] {
-          for (double& v : line) v = f.input_number(kTextBlockFile);
-        });
-        grp.c.push_back({line[1], line[2], line[3]});
-      }
-    }
-    read.push_back(std::move(grp));
-  }
-  t([&] { f.close(kTextBlockFile); });
+  const std::vector<TextBlockGroup>& read = block.read;
 
   // Only a complete block is stored: at least the terminating group, read as
   // the last group, and a real segment in every group before it. Anything
@@ -266,7 +224,7 @@ bool store_text_block() {
     at(b + 15) = m;
     int64_t last = int64_t(b) + 15 + m;
     for (int k = 1; k <= m; ++k) {
-      const Group& grp = read[size_t(k - 1)];
+      const TextBlockGroup& grp = read[size_t(k - 1)];
       const int64_t r = last + 1;
       at(b + 15 + k) = double(r);
       at(r) = grp.n;

@@ -107,10 +107,10 @@ void dibutil() {
     };
     // The limits as the picks on the curve leave them.
     const auto& corr = correction::state();
-    mark(on_curve(corr.correction_start_parameter), 4, 0);
-    mark(on_curve(corr.correction_end_parameter), 4, 0);
-    mark(on_curve(corr.add_points_start_parameter), 9, 1);
-    mark(on_curve(corr.add_points_end_parameter), 9, 2);
+    mark(on_curve(corr.range_start_parameter), 4, 0);
+    mark(on_curve(corr.range_end_parameter), 4, 0);
+    mark(on_curve(corr.add_start_parameter), 9, 1);
+    mark(on_curve(corr.add_end_parameter), 9, 2);
     if (corr.start_on_other_curve >= 1) {
       mark(taken(frame::kStartOnOtherCurve), 13, 3);
       mark(taken(frame::kStartOnCurrentCurve), 13, 5);

@@ -409,8 +409,12 @@ void Repaint::taken_points() {
 
 namespace {
 
-correction::MeasuredPointRecord read_measured_point(int file_number, int record) {
-  return correction::measured_point_layout.decode(rt::files().get(file_number, record));
+// Record `record` of a point file's block; a block cut short gives zeros.
+correction::MeasuredPointRecord measured_point_at(const rt::Bytes& all, int record) {
+  const size_t at = size_t(record - 1) * correction::kMeasuredPointSlot;
+  rt::Bytes slot = at < all.size() ? all.substr(at, correction::kMeasuredPointSlot) : rt::Bytes();
+  slot.resize(correction::kMeasuredPointSlot, '\0');
+  return correction::measured_point_layout.decode(slot);
 }
 
 // A fixed point carries its own factor.
@@ -435,11 +439,17 @@ void Repaint::correction_points() {
     return *panel_magnification;
   };
   const int n = c.correction_point_count;
+  // Both lists in one read each; records past a file's end read as zeros.
+  rt::Bytes completed_all, entered_all;
+  if (n > 0) {
+    step([&] { completed_all = rt::files().get_block(completed.channel, 1, n); });
+    step([&] { entered_all = rt::files().get_block(entered.channel, 1, n); });
+  }
   for (int i = 1; i <= n; ++i) {
     correction::MeasuredPointRecord r;
-    if (!step([&] { r = read_measured_point(completed.channel, i); })) continue;
+    if (!step([&] { r = measured_point_at(completed_all, i); })) continue;
     if (std::abs(r.in_fit) != 1) continue;
-    const bool selected = size_t(i) < c.correction_point_selected.size() && c.correction_point_selected[size_t(i)] != 0;
+    const bool selected = size_t(i) < c.point_highlight.size() && c.point_highlight[size_t(i)] != 0;
     step([&] {
       const auto s = project(r.nominal_x, r.nominal_y, r.nominal_z);
       c_.circle(s.x, s.y, 3, selected ? 7 : 4);
@@ -447,7 +457,7 @@ void Repaint::correction_points() {
     // Measured and corrected positions come from filepuun.dat; in the 3D
     // and 2D-XY modes the factor of filepunt.dat's record applies.
     const correction::MeasuredPointRecord completed_record = r;
-    if (!step([&] { r = read_measured_point(entered.channel, i); })) continue;
+    if (!step([&] { r = measured_point_at(entered_all, i); })) continue;
     std::array<double, 4> p{};
     step([&] {
       const auto shown = shown_measured_point(r, own_factor(completed_record), i, n, magnification());
@@ -587,7 +597,7 @@ bool Repaint::curves() {
       c = 4;
       if (commands::state().pending_command == -123) c = 7;
       if (correction::asociar_visible() &&
-          (selected == cc.association_first_curve || selected == cc.association_second_curve))
+          (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;
     }
     step([&] { dibunew(k, scratch_, c); });

@@ -64,7 +64,7 @@ void message(int text, long long n, const rt::Bytes& after = {}) {
 
 int curve_command_colour(int c) {
   const correction::State& cs = correction::state();
-  if (correction::asociar_visible() && (c == cs.association_first_curve || c == cs.association_second_curve)) return 11;
+  if (correction::asociar_visible() && (c == cs.origin_curve || c == cs.destination_curve)) return 11;
   return 10;
 }
 // The plain colour of a curve: 4 for the current curve where asked.
@@ -341,7 +341,7 @@ void Dispatch::single_curve() {
       case -131: {
         message(cmd == -130 ? 404 : 405, std::abs(n));
         const correction::State& cs = correction::state();
-        const int other = cmd == -130 ? cs.association_first_curve : cs.association_second_curve;
+        const int other = cmd == -130 ? cs.origin_curve : cs.destination_curve;
         if (other != 0) t_([&] { g.curve_table.at(3, std::abs(other)) = 10; });
         m.picked_curve = n;
         s.int_settings[frame::kCurrentCurve] = previous;
@@ -585,8 +585,8 @@ void Dispatch::toggle_correction(int k) {
     picture().canvas->circle(s.x, s.y, 3, colour);
   };
   auto mark = [&](int value) {
-    if (cs.correction_point_selected.size() <= size_t(k)) cs.correction_point_selected.resize(size_t(k) + 1, 0);
-    cs.correction_point_selected[size_t(k)] = value;
+    if (cs.point_highlight.size() <= size_t(k)) cs.point_highlight.resize(size_t(k) + 1, 0);
+    cs.point_highlight[size_t(k)] = value;
   };
   toggle(
       kSelCorrection, k,
@@ -769,7 +769,7 @@ void Dispatch::undo() {
   } else if (cmd == -134 && n > 0 && n != 1 && n != correction::state().correction_point_count) {
     message(399, n);
     correction::State& cs = correction::state();
-    if (cs.correction_point_selected.size() > size_t(n)) cs.correction_point_selected[size_t(n)] = 0;
+    if (cs.point_highlight.size() > size_t(n)) cs.point_highlight[size_t(n)] = 0;
     t_([&] { put_record(kSelCorrection, n, 0); });
   }
   redraw_selected();

@@ -1,6 +1,7 @@
 #include "view/pick_stages.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "commands/selection.h"
 #include "commands/state.h"
+#include "correction/asociar.h"
 #include "correction/corr_curv.h"
 #include "correction/measured_points.h"
 #include "correction/state.h"
@@ -93,8 +95,14 @@ double parameter_on(rt::Trap& t, const geometry::Vec3& p, int curve, double tole
 }
 
 // A box of the correction panel beside "Punto inicio" (4) or "Punto final" (5).
-void range_box(rt::Trap& t, int index, double parameter) {
-  t([&] { correction::Corr_Curv().Text15.at(index)->setText(rt::to_qstring(frame::formato(parameter, "###0.0######"))); });
+// Shown only, the range keeps its parameter: the foot of a pick taken on
+// another curve.
+void range_box(rt::Trap& t, int index, double parameter, bool shown_only = false) {
+  t([&] {
+    QLineEdit* box = correction::Corr_Curv().Text15.at(index);
+    const QSignalBlocker quiet(shown_only ? box : nullptr);
+    box->setText(rt::to_qstring(frame::formato(parameter, "###0.0######")));
+  });
 }
 
 geometry::Vec3 settings_point(int first) {
@@ -425,8 +433,8 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
     const double u = parameter_on(t, p, is_code(cmd, {26, 31, 33, -123}) ? found : current, 0.1);
     if (is_code(s.app_mode, {17, 18})) {
       t([&] { show(" u: " + frame::formato(u, "#0.0###"), 3); });
-      if (kind == 1) cs.correction_start_parameter = u, range_box(t, 4, u);
-      if (kind == 2) cs.correction_end_parameter = u, range_box(t, 5, u);
+      if (kind == 1) cs.range_start_parameter = u, range_box(t, 4, u);
+      if (kind == 2) cs.range_end_parameter = u, range_box(t, 5, u);
     }
   }
 
@@ -441,14 +449,14 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
       return false;
     }
     const double u = parameter_on(t, p, current, 0.1);
-    if (nm.point_add_mode == 1) cs.add_points_start_parameter = u;
-    if (nm.point_add_mode == 2) cs.add_points_end_parameter = u;
+    if (nm.point_add_mode == 1) cs.add_start_parameter = u;
+    if (nm.point_add_mode == 2) cs.add_end_parameter = u;
   }
 
   if (association && cmd != 0) {
     t([&] { circle(at, 9); });
     const bool destination = c.pick_destination_start == 1 || c.pick_destination_end == 1;
-    const int curve = std::abs(destination ? cs.association_second_curve : cs.association_first_curve);
+    const int curve = std::abs(destination ? cs.destination_curve : cs.origin_curve);
     if (curve == 0) {
       refuse(t, 495);
       return false;
@@ -458,6 +466,9 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
     if (c.pick_origin_end == 1) nm.origin_end_parameter = u;
     if (c.pick_destination_start == 1) nm.destination_start_parameter = u;
     if (c.pick_destination_end == 1) nm.destination_end_parameter = u;
+    // The flagged box of the association panel shows it (and sets it again).
+    const int box = c.pick_origin_start == 1 ? 9 : c.pick_origin_end == 1 ? 8 : c.pick_destination_start == 1 ? 0 : 1;
+    t([&] { correction::Asociar().Text15.at(box)->setText(rt::to_qstring(frame::formato(u, "####0.0####"))); });
   }
 
   if (other_curve && cmd != 0) {
@@ -483,8 +494,8 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
       return false;
     }
     const double u = parameter_on(t, p, current, 0.1);
-    if (kind == 1) range_box(t, 4, u);
-    if (kind == 2) range_box(t, 5, u);
+    if (kind == 1) range_box(t, 4, u, true);
+    if (kind == 2) range_box(t, 5, u, true);
     if (cs.start_on_other_curve == 1) keep_foot(60, m.other_start_foot_marker);
     if (cs.end_on_other_curve == 1) keep_foot(72, m.other_end_foot_marker);
   }

@@ -475,8 +475,8 @@ class Transfer : public CorrectionPoints {
     if (!started) return;
     read_vda(kTwoLines);
     auto& cs = correction::state();
-    cs.association_first_curve = 1;
-    cs.association_second_curve = 2;
+    cs.origin_curve = 1;
+    cs.destination_curve = 2;
     cs.association_point_count = 1;
     cs.association_points.redim_preserve(6, 100);
     cs.association_points(1, 1) = 25.0, cs.association_points(2, 1) = 0.0, cs.association_points(3, 1) = 0.0;
@@ -537,7 +537,7 @@ TEST_F(Transfer, RefusedStretchesAndPointsOffTheOriginCreateNothing) {
   correction::asociados_origen(1);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(319)});
   // No curves chosen: text 110.
-  correction::state().association_second_curve = 0;
+  correction::state().destination_curve = 0;
   first_box = drive.boxes().count();
   correction::asociados_origen(1);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(110)});

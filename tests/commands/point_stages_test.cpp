@@ -115,7 +115,7 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   EXPECT_EQ(boxes_with(3424), 1u);
   s.int_settings[52] = -2;
   click(17);
-  EXPECT_EQ(correction::state().association_first_curve, 2);
+  EXPECT_EQ(correction::state().origin_curve, 2);
   EXPECT_EQ(panel.Text12.at(2)->text(), rt::to_qstring(frame::text(3426) + "2"));
   EXPECT_EQ(s.int_settings[30], 2);
   EXPECT_EQ(s.int_settings[19], 1);
@@ -125,7 +125,7 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   click(17);
   EXPECT_EQ(boxes_with(3428), 1u);
   EXPECT_EQ(c.pending_command, -131);
-  EXPECT_EQ(correction::state().association_second_curve, 0);
+  EXPECT_EQ(correction::state().destination_curve, 0);
   EXPECT_TRUE(panel.Text12.at(0)->text().isEmpty());
   click(14);
   // With the origin chosen, its end parameter arms the pick of 44.
@@ -258,12 +258,12 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   EXPECT_EQ(g.point_state_table[1][2], 0);
   // The association takes the points onto its origin curve and grows past
   // its table.
-  cs.association_first_curve = curve;
+  cs.origin_curve = curve;
   cs.association_point_count = 150;
   cs.association_points.redim(3, 100);
   correction::Asociar().Command4.at(1)->click();  // "Seleccionar puntos"
   ASSERT_EQ(c.pending_command, -127);
-  EXPECT_EQ(cs.association_point_pick, 1);
+  EXPECT_EQ(cs.association_point_select, 1);
   EXPECT_EQ(selection(commands::SelectionFile::Points), (std::vector<int32_t>{0, 0, 0}));
   select(commands::SelectionFile::Points, {1, 1, 1});
   click(16);
@@ -271,7 +271,7 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   EXPECT_EQ(correction::Asociar().Text12.at(1)->text(), rt::to_qstring(frame::text(3416) + "152"));
   EXPECT_GE(cs.association_points.upper(1), 152);
   EXPECT_NEAR(cs.association_points(1, 151), 2.0, 1e-6);
-  EXPECT_EQ(cs.association_point_pick, 0);
+  EXPECT_EQ(cs.association_point_select, 0);
 }
 
 }  // namespace

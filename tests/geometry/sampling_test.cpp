@@ -281,7 +281,7 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
   auto& n = numerics();
   auto& s = frame::state();
   s.int_settings[19] = geometry::model().curve_count;
-  n.adding_points_active = 1;
+  n.adding_between_parameters = 1;
   panel({{4, "0"}, {5, "1"}, {7, "5"}});
   geometry::puntos_fijos();
   auto p = parse(lines(geometry::kThinnedPointsPath));

@@ -221,10 +221,10 @@ TEST_F(ToolDrawing, CorrectionModeMarksTheLimitsAndKeepsTheirSurfacePositions) {
   correction::menu_state().correction_approx_mode = 1;
   // The limits as the picks on the curve leave them.
   auto& corr = correction::state();
-  corr.correction_start_parameter = 0.25;
-  corr.correction_end_parameter = 0.75;
-  corr.add_points_start_parameter = 0.1;
-  corr.add_points_end_parameter = 0.9;
+  corr.range_start_parameter = 0.25;
+  corr.range_end_parameter = 0.75;
+  corr.add_start_parameter = 0.1;
+  corr.add_end_parameter = 0.9;
   for (auto& slot : m.marker_screen_points) slot = {-7, -7};
   auto& rs = frame::state().real_settings;
   rs[54] = 5, rs[55] = 6, rs[56] = 0;

@@ -450,7 +450,7 @@ TEST_F(CorrectionLayers, FittedPolylineTakenPointsDeviationMarksAndAssociation) 
   write_points("filepunt.dat", {first, second, third, last});
   write_points("filepuun.dat", {first, second, third, last});
   c.correction_point_count = 4;
-  c.correction_point_selected[2] = 1;
+  c.point_highlight[2] = 1;
   c.end_on_other_curve = 2;
   auto& rs = frame::state().real_settings;
   rs[66] = 50, rs[67] = 0, rs[68] = 50;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <tuple>
 
+#include "correction/asociar.h"
 #include "correction/corr_curv.h"
 #include "frame/slots.h"
 #include "geometry/sampling.h"
@@ -215,12 +216,12 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   EXPECT_EQ(circles(4, 40, -200), 1);
   EXPECT_EQ(pick().range_start_marker.x, 40);
   EXPECT_EQ(pick().range_end_marker.x, 40);
-  EXPECT_EQ(cs.correction_start_parameter, 0);
+  EXPECT_EQ(cs.range_start_parameter, 0);
   EXPECT_EQ(box.text(), design);
   // Command 38 takes the start.
   cmd().current_command = 38;
   click(60, -200);
-  EXPECT_NEAR(cs.correction_start_parameter, 0.6, 1e-6);
+  EXPECT_NEAR(cs.range_start_parameter, 0.6, 1e-6);
   EXPECT_EQ(box.text(), QStringLiteral("0.6"));
   // The start on another curve: the foot of the click on curve 3 is kept, the
   // box shows the parameter on the current curve.
@@ -230,18 +231,20 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   EXPECT_NEAR(s.real_settings[54], 25, 1e-6);
   EXPECT_NEAR(s.real_settings[56], 300, 1e-6);
   EXPECT_NEAR(s.real_settings[62], 200, 1e-6);  // its foot on the current curve
-  EXPECT_NEAR(cs.correction_start_parameter, 0.6, 1e-6);
+  EXPECT_NEAR(cs.range_start_parameter, 0.6, 1e-6);
   EXPECT_EQ(box.text(), QStringLiteral("0.25"));
   EXPECT_EQ(circles(13, 25, -300), 1);
   EXPECT_EQ(circles(13, 25, -200), 1);
   cs.start_on_other_curve = 0;
   // Association: both flags take the destination curve's parameter.
   cmd().pick_origin_start = cmd().pick_destination_start = 1;
-  cs.association_second_curve = 4;
+  cs.destination_curve = 4;
   click(70, -200);
   EXPECT_NEAR(geometry::numerics().origin_start_parameter, 0.7, 1e-6);
   EXPECT_NEAR(geometry::numerics().destination_start_parameter, 0.7, 1e-6);
-  cs.association_second_curve = 0;
+  // The flagged box of the association panel shows the parameter.
+  EXPECT_EQ(correction::Asociar().Text15.at(9)->text(), QStringLiteral("0.7"));
+  cs.destination_curve = 0;
   click(70, -200);
   ASSERT_FALSE(drive.boxes().records().empty());
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(495));
@@ -255,17 +258,17 @@ TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
   frame::state().int_settings[19] = 2;
   auto& cs = correction::state();
   cs.correction_points_shown = 1;
-  const double range_start = cs.correction_start_parameter, range_end = cs.correction_end_parameter;
+  const double range_start = cs.range_start_parameter, range_end = cs.range_end_parameter;
   // "Parámetro inicio" then "Parámetro final", each followed by its pick.
   for (auto [label, command, x] : {std::tuple<int16_t, int, double>{9, 38, 30}, {8, 44, 80}}) {
     correction::corrcurvLabel10_Click(label);
     cmd().current_command = command;
     click(x, -200);
   }
-  EXPECT_NEAR(cs.add_points_start_parameter, 0.3, 1e-6);
-  EXPECT_NEAR(cs.add_points_end_parameter, 0.8, 1e-6);
-  EXPECT_EQ(cs.correction_start_parameter, range_start);  // the range is left alone
-  EXPECT_EQ(cs.correction_end_parameter, range_end);
+  EXPECT_NEAR(cs.add_start_parameter, 0.3, 1e-6);
+  EXPECT_NEAR(cs.add_end_parameter, 0.8, 1e-6);
+  EXPECT_EQ(cs.range_start_parameter, range_start);  // the range is left alone
+  EXPECT_EQ(cs.range_end_parameter, range_end);
   EXPECT_TRUE(error_reports().empty());
   geometry::numerics().point_add_mode = 0;  // as the panel's end button leaves it
 }

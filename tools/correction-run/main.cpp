@@ -273,8 +273,8 @@ void run_line(toolkit::Session& run, const std::string& line) {
     const bool range = action == "range";
     set_box(f.Text15, range ? 4 : 9, (*v)[0]);
     set_box(f.Text15, range ? 5 : 8, (*v)[1]);
-    (range ? cs.correction_start_parameter : cs.add_points_start_parameter) = (*v)[0];
-    (range ? cs.correction_end_parameter : cs.add_points_end_parameter) = (*v)[1];
+    (range ? cs.range_start_parameter : cs.add_start_parameter) = (*v)[0];
+    (range ? cs.range_end_parameter : cs.add_end_parameter) = (*v)[1];
   } else if (action == "create") {
     // The question over an existing list is answered Yes.
     if (cs.correction_point_count > 0) run.boxes().queue(platform::kYes);
@@ -339,8 +339,8 @@ void run_line(toolkit::Session& run, const std::string& line) {
     in >> direction;
     if (!v || (direction != "forward" && direction != "inverted")) return wrong();
     const auto& a = *v;
-    cs.association_first_curve = int(a[0]);
-    cs.association_second_curve = int(a[1]);
+    cs.origin_curve = int(a[0]);
+    cs.destination_curve = int(a[1]);
     auto& nm = geometry::numerics();
     nm.origin_start_parameter = a[2], nm.origin_end_parameter = a[3];
     nm.destination_start_parameter = a[4], nm.destination_end_parameter = a[5];

@@ -1,0 +1,29 @@
+#pragma once
+// A long run of curve correction (adding many points, storing the points,
+// the transfer): the main window's progress bar at most four times a second
+// and Esc to stop; other clicks and keys are passed over meanwhile.
+
+#include <QElapsedTimer>
+#include <QObject>
+
+namespace correction {
+
+class LongRun : public QObject {
+ public:
+  LongRun();
+  ~LongRun() override;
+  LongRun(const LongRun&) = delete;
+  LongRun& operator=(const LongRun&) = delete;
+  // Shows done of total; true once the user pressed Esc.
+  bool stopped(double done, double total);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QElapsedTimer clock_;
+  bool stop_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace correction

@@ -1,0 +1,232 @@
+// The correction window and the association panel as windows in the
+// curve-correction application: their size, closing, Enter and leaving a
+// box, help lines, and the picks and closing of the association panel.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/fuzz/correction_inputs.h"
+#include "app_fixture.h"
+#include "cad_io/file_menu.h"
+#include "correction/asociar.h"
+#include "correction/corr_curv.h"
+#include "correction/correction_menus.h"
+#include "correction/panel_help.h"
+#include "correction/state.h"
+#include "frame/command_state.h"
+#include "frame/formatting.h"
+#include "frame/slots.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+
+namespace {
+
+class CorrectionWindows : public AppTest {
+ protected:
+  CorrectionWindows() {
+    correction::menu_state() = {};
+    correction::state() = {};
+    started = !start(17);
+    kept_repaint = frame::upcalls().repaint;
+    frame::upcalls().repaint = [this] { ++repaints; };
+  }
+  ~CorrectionWindows() override { frame::upcalls().repaint = kept_repaint; }
+  static rt::Bytes caption(std::map<int, QAction*>& items, int index) { return rt::from_qstring(items.at(index)->text()); }
+  static rt::Bytes help_box() { return rt::from_qstring(forms::Vorlan().textoinf->text()); }
+  static void move_over(QWidget* w) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  // The help line of a record as the table holds it.
+  static rt::Bytes help_record(int record) {
+    return frame::help_text(rt::files().get(frame::kPanelHelpTableFile, record));
+  }
+  // Two straight curves 100 long, 10 apart, read as curves 1 and 2.
+  void read_curves() {
+    constexpr const char* kFile = "c:\\K_T_R\\temp\\lines.vda";
+    drive.write_text(kFile,
+                     "LINES = HEADER / 1\n"
+                     "two straight curves\n"
+                     "C1 = CURVE / 1, 0., 1., 2, 0., 100., 0., 0., 0., 0.\n"
+                     "C2 = CURVE / 1, 0., 1., 2, 0., 100., 10., 0., 0., 0.\n");
+    drive.boxes().queue(rt::Bytes(kFile));
+    cad_io::gesvdb_new();
+  }
+  std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    const auto& all = drive.boxes().records();
+    for (size_t i = first_box; i < all.size(); ++i)
+      if (all[i].kind == platform::ScriptedDialogs::Record::kMessage) out.push_back(all[i].message.text);
+    return out;
+  }
+
+  bool started = false;
+  int repaints = 0;
+  size_t first_box = 0;
+  std::function<void()> kept_repaint;
+};
+
+TEST_F(CorrectionWindows, TheCorrectionWindowKeepsToItsFrameAndHidesWhenClosed) {
+  ASSERT_TRUE(started);
+  auto& f = correction::Corr_Curv();
+  auto& v = forms::Vorlan();
+  f.show();
+  v.ver_menu.at(0)->setChecked(true);
+  const QGroupBox* frame = f.opciones_frame.at(1);
+  const int wide = (frame->x() * 15 + frame->width() * 15 + 130) / 15;
+  const int tall = (frame->y() * 15 + frame->height() * 15 + 400) / 15;
+  f.resize(wide + 200, tall + 300);
+  EXPECT_NEAR(f.frameGeometry().width(), wide, 1);
+  EXPECT_NEAR(f.frameGeometry().height(), tall, 1);
+  f.resize(wide - 60, tall - 90);  // smaller is the user's choice
+  EXPECT_EQ(f.width(), wide - 60);
+  EXPECT_EQ(f.height(), tall - 90);
+
+  // The title bar's close hides the window and clears the view menu's mark;
+  // the boxes keep what they hold.
+  f.Text15.at(7)->setText("40");
+  bool cancel = false;
+  correction::corrcurvForm_QueryUnload(cancel, 0);
+  EXPECT_TRUE(cancel);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(v.ver_menu.at(0)->isChecked());
+  EXPECT_EQ(rt::from_qstring(f.Text15.at(7)->text()), "40");
+  // A close by the program goes on.
+  cancel = false;
+  correction::corrcurvForm_QueryUnload(cancel, 1);
+  EXPECT_FALSE(cancel);
+}
+
+TEST_F(CorrectionWindows, EnterRunsTheBoxAgainAndLeavingATextBoxRepaints) {
+  ASSERT_TRUE(started);
+  auto& f = correction::Corr_Curv();
+  auto& v = forms::Vorlan();
+  f.Text15.at(0)->setText("12.5");
+  // The caption is changed behind the box's back; Enter writes it again.
+  v.crea_puntos.at(7)->setText("x");
+  v.anade_puntos.at(6)->setText("x");
+  repaints = 0;
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(f.Text15.at(0), &enter);
+  EXPECT_EQ(caption(v.crea_puntos, 7), frame::text(173) + "12.5");
+  EXPECT_EQ(caption(v.anade_puntos, 6), frame::text(172) + "12.5");
+  EXPECT_EQ(repaints, 1);
+  // Another key does nothing; Enter in a tension box runs its change, no repaint.
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QApplication::sendEvent(f.Text15.at(0), &other);
+  v.curva_corregida.at(3)->setText("x");
+  QApplication::sendEvent(f.Text12.at(2), &enter);
+  EXPECT_EQ(caption(v.curva_corregida, 3), frame::text(158) + frame::formato(1.0, " ######0.0## "));
+  EXPECT_EQ(repaints, 1);
+  // Leaving any Text15 box repaints, changed or not.
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(f.Text15.at(4), &out);
+  EXPECT_EQ(repaints, 2);
+  // The range and add boxes set their parameters as typed.
+  f.Text15.at(4)->setText("0.25");
+  f.Text15.at(8)->setText("0.75 end");
+  EXPECT_EQ(correction::state().range_start_parameter, 0.25);
+  EXPECT_EQ(correction::state().add_end_parameter, 0.75);
+}
+
+TEST_F(CorrectionWindows, EveryControlShowsItsHelpLineAndAFrameClearsIt) {
+  ASSERT_TRUE(started);
+  auto& f = correction::Corr_Curv();
+  struct Control {
+    QWidget* widget;
+    int record;
+  };
+  const Control controls[] = {{f.Check1.at(1), 4},   {f.Command4.at(1), 7},  {f.Command4.at(3), 18},
+                              {f.Label10.at(6), 19}, {f.Label10.at(1), 30},  {f.Label11.at(3), 31},
+                              {f.Label12.at(1), 34}, {f.Option2.at(4), 37},  {f.Text12.at(1), 40},
+                              {f.Text13.at(1), 41},  {f.Text15.at(8), 48},   {f.Command4.at(11), 9}};
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.record);
+    move_over(c.widget);
+    EXPECT_FALSE(help_record(c.record).empty());
+    EXPECT_EQ(help_box(), help_record(c.record));
+    EXPECT_EQ(commands::state().help_text_shown, 1);
+  }
+  move_over(f.Frame3.at(1));
+  EXPECT_EQ(help_box(), "");
+  EXPECT_EQ(commands::state().help_text_shown, 0);
+  // Every record of both windows has its line in the table.
+  for (int record = 4; record <= 67; ++record) EXPECT_FALSE(help_record(record).empty()) << record;
+}
+
+TEST_F(CorrectionWindows, TheAssociationPanelsHoverTextsAndClosing) {
+  ASSERT_TRUE(started);
+  auto& a = correction::Asociar();
+  auto& v = forms::Vorlan();
+  move_over(a.Command4.at(1));
+  EXPECT_EQ(help_box(), help_record(51));
+  EXPECT_EQ(rt::from_qstring(a.Command4.at(1)->toolTip()), frame::text(100, 101));
+  move_over(a.Text15.at(1));
+  EXPECT_EQ(help_box(), help_record(67));
+  move_over(&a);
+  EXPECT_EQ(help_box(), "");
+
+  // Closing from the title bar while a command waits: text 2417, it stays.
+  read_curves();
+  auto& cs = correction::state();
+  cs.origin_curve = 1, cs.destination_curve = 2;
+  auto& g = geometry::model();
+  g.curve_table.at(3, 1) = g.curve_table.at(3, 2) = 11;
+  a.show();
+  v.ver_menu.at(2)->setChecked(true);
+  commands::state().command_panel_active = 1;
+  frame::command_state().current_command = 51;
+  first_box = drive.boxes().count();
+  bool cancel = false;
+  correction::asociarForm_QueryUnload(cancel, 0);
+  EXPECT_TRUE(cancel);
+  EXPECT_TRUE(a.isVisible());
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  // Free: hidden, unmarked, both curves back to colour 10, repainted.
+  commands::state().command_panel_active = 0;
+  repaints = 0;
+  cancel = false;
+  correction::asociarForm_QueryUnload(cancel, 0);
+  EXPECT_TRUE(cancel);
+  EXPECT_FALSE(a.isVisible());
+  EXPECT_FALSE(v.ver_menu.at(2)->isChecked());
+  EXPECT_EQ(g.curve_table.at(3, 1), 10);
+  EXPECT_EQ(g.curve_table.at(3, 2), 10);
+  EXPECT_EQ(repaints, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What fuzzing kept of the correction readers' inputs reads without a fault.
+TEST(CorrectionFuzzReplay, KeptInputsOfTheThreeReaders) {
+  // A failing read is passed over (Ignore), as the fuzzer's throw ends it.
+  rt::set_reporter([](int&, std::string&) { return 5; });
+  struct Reader {
+    const char* folder;
+    void (*run)(std::string_view);
+  };
+  for (const Reader r : {Reader{"point_file", correction_fuzz::point_file},
+                         Reader{"sampled_file", correction_fuzz::sampled_file},
+                         Reader{"text_block", correction_fuzz::text_block}}) {
+    const QDir dir(QStringLiteral(KTR_SOURCE_DIR "/tests/app/fixtures/fuzz/") + r.folder);
+    const QStringList names = dir.entryList(QDir::Files);
+    EXPECT_FALSE(names.isEmpty()) << r.folder;
+    for (const QString& name : names) {
+      SCOPED_TRACE(name.toStdString());
+      QFile f(dir.filePath(name));
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      const QByteArray bytes = f.readAll();
+      r.run(std::string_view(bytes.constData(), size_t(bytes.size())));
+    }
+  }
+}
+
+}  // namespace
