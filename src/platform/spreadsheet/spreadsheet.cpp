@@ -873,8 +873,10 @@ void Worksheet::SetComments(const std::vector<CellComment>& comments) {
     }
   });
   // Then the new ones, in slices that each stay well inside a call's time
-  // bound.
-  constexpr size_t kSlice = 500;
+  // bound: the office spends longer on each note the more the sheet holds
+  // (a few milliseconds each up to 10,000; in a run of 150,000 one slice of
+  // 500 took over a minute).
+  constexpr size_t kSlice = 100;
   for (size_t from = 0; from < comments.size(); from += kSlice) {
     on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
       Reference<sheet::XSheetAnnotations> notes =
