@@ -1,11 +1,13 @@
 // Filling a workbook: 10,000 numeric cells written and saved as .xlsx, in
-// one block per call against one call per cell. One office serves all runs.
+// one block per call against one call per cell; comments in one sweep
+// against cell by cell. One office serves all runs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/spreadsheet/spreadsheet.h"
 
@@ -44,11 +46,38 @@ void fill_and_save(benchmark::State& state, bool block) {
   std::filesystem::remove(path);
 }
 
+// Comments on 10,000 cells: one sweep against two calls per cell (the
+// latter on a tenth of the cells).
+void comment(benchmark::State& state, bool sweep) {
+  const int cells = sweep ? kRows * kColumns : kRows * kColumns / 10;
+  for (auto _ : state) {
+    platform::Workbook book = app().Workbooks().Add();
+    platform::Worksheet sheet = book.Worksheets()(1);
+    if (sweep) {
+      std::vector<platform::Worksheet::CellComment> notes;
+      for (int i = 0; i < cells; ++i) notes.push_back({1 + i / kColumns, 1 + i % kColumns, "LOC1 PNT1 - X - MED / 10.0123 - "});
+      sheet.SetComments(notes);
+    } else {
+      for (int i = 0; i < cells; ++i) {
+        platform::Cell c = sheet.Cells(1 + i / kColumns, 1 + i % kColumns);
+        c.ClearComments();
+        c.AddComment("LOC1 PNT1 - X - MED / 10.0123 - ");
+      }
+    }
+    book.Close(false);
+  }
+  state.counters["cells"] = cells;
+}
+
 void BM_FillBlockAndSaveXlsx(benchmark::State& state) { fill_and_save(state, true); }
+void BM_CommentsInOneSweep(benchmark::State& state) { comment(state, true); }
+void BM_CommentsCellByCell(benchmark::State& state) { comment(state, false); }
 void BM_FillCellByCellAndSaveXlsx(benchmark::State& state) { fill_and_save(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_FillBlockAndSaveXlsx)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FillCellByCellAndSaveXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CommentsInOneSweep)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CommentsCellByCell)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

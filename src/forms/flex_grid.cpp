@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace forms {
@@ -151,18 +152,30 @@ int FlexGrid::cell_text_style(int row, int col) const {
   return it ? it->data(kTextStyleRole).toInt() : 0;
 }
 
+namespace {
+// The selected range the current cell belongs to, the latest first: a Ctrl
+// click adds a range of its own beside the earlier ones.
+std::optional<QTableWidgetSelectionRange> current_range(const QTableWidget& t) {
+  const auto ranges = t.selectedRanges();
+  for (auto it = ranges.crbegin(); it != ranges.crend(); ++it)
+    if (it->topRow() <= t.currentRow() && t.currentRow() <= it->bottomRow() &&
+        it->leftColumn() <= t.currentColumn() && t.currentColumn() <= it->rightColumn())
+      return *it;
+  if (ranges.isEmpty()) return std::nullopt;
+  return ranges.front();
+}
+}  // namespace
+
 int FlexGrid::row_sel() const {
-  const auto ranges = selectedRanges();
-  if (ranges.isEmpty()) return currentRow();
-  const auto& s = ranges.front();
-  return s.topRow() == currentRow() ? s.bottomRow() : s.topRow();
+  const auto s = current_range(*this);
+  if (!s) return currentRow();
+  return s->topRow() == currentRow() ? s->bottomRow() : s->topRow();
 }
 
 int FlexGrid::col_sel() const {
-  const auto ranges = selectedRanges();
-  if (ranges.isEmpty()) return currentColumn();
-  const auto& s = ranges.front();
-  return s.leftColumn() == currentColumn() ? s.rightColumn() : s.leftColumn();
+  const auto s = current_range(*this);
+  if (!s) return currentColumn();
+  return s->leftColumn() == currentColumn() ? s->rightColumn() : s->leftColumn();
 }
 
 void FlexGrid::select(int row, int col, int row_sel, int col_sel) {

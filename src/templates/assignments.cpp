@@ -151,6 +151,26 @@ TemplateRead read_template_text(std::string_view text) {
   return out;
 }
 
+TemplateTail read_template_tail(std::string_view rest) {
+  TemplateTail tail;
+  const auto lines = lines_of(rest);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Bytes line = rt::trim(lines[i]);
+    if (rt::upper(line) == rt::upper(kNamesListMarker)) {
+      tail.has_names_list = true;
+      for (size_t j = i; j < lines.size(); ++j) tail.names_list += Bytes(lines[j]) + "\r\n";
+      break;
+    }
+    if (rt::upper(line).starts_with("ORDENADO")) {
+      Bytes number = rt::trim(std::string_view(line).substr(8));
+      if (number.empty() && i + 1 < lines.size()) number = rt::trim(lines[++i]);
+      int n = 0;
+      tail.sort_column = whole_number(number, n) ? n : 0;
+    }
+  }
+  return tail;
+}
+
 Bytes relation_line(int result_col, int result_row, int sheet_col, int sheet_row, std::string_view separator) {
   auto four = [](int v) {
     Bytes s = std::to_string(v);

@@ -98,6 +98,17 @@ struct TemplateRead {
 };
 TemplateRead read_template_text(std::string_view text);
 
+// What follows the assignment lines: the sort the template was saved with
+// (a line "ORDENADO" and its number, on that line or the next; 0 none) and
+// the names list (the line "list de noms" and every line after it).
+struct TemplateTail {
+  int sort_column = 0;
+  bool has_names_list = false;
+  Bytes names_list;
+};
+inline constexpr std::string_view kNamesListMarker = "list de noms";
+TemplateTail read_template_tail(std::string_view rest);
+
 // The assignment list's line: four numbers right-aligned in four characters,
 // "-" after the first and the third, `separator` after the second. A wider
 // number keeps all its digits.

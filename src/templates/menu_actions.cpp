@@ -8,8 +8,11 @@
 #include "forms/flex_grid.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/trap.h"
 #include "templates/assignments.h"
+#include "templates/report_state.h"
+#include "templates/workbook_open.h"
 
 namespace templates {
 
@@ -51,10 +54,36 @@ void ordena_ficheros_Click() { toggle(frame::state().ordena_ficheros_flag, 9); }
 void encadena_celdas_Click() { toggle(frame::state().encadena_celdas_flag, 10); }
 void memorizar_orden_pulsacion_Click() { toggle(commands::options().memorize_click_order, 11); }
 
-// The sheet grid keeps no sign actions on selected cells yet.
-void quitar_signo_Click() {}
-void poner_signo_inverso_Click() {}
-void quitarsinsigno_Click() {}
+// The assignments whose sheet cells a press highlighted (colour 2) take the
+// sign mode, and their cells show the result as that mode shows it.
+static void sign_of_selected(int sign_mode) {
+  rt::Trap t("signo_seleccionados ");
+  auto& v = forms::Vorlan();
+  forms::FlexGrid& sheet = *v.Flex2;
+  forms::FlexGrid& results = *v.flex1;
+  const int sheet_row = sheet.row(), sheet_col = sheet.col();
+  const int results_row = results.row(), results_col = results.col();
+  constexpr int kSelected = forms::rgb(0, 128, 0);
+  for (int k = 1; k <= assignment_count(); ++k) {
+    TemplateAssignment& a = assignment(k);
+    if (a.sheet_row >= sheet.rows() || a.sheet_col >= sheet.cols()) continue;
+    if (sheet.cell_back_color(a.sheet_row, a.sheet_col) != kSelected) continue;
+    t([&] {
+      const rt::Bytes result = a.result_row < results.rows() && a.result_col < results.cols()
+                                   ? results.text(a.result_row, a.result_col)
+                                   : rt::Bytes();
+      a.sign_mode = sign_mode;
+      sheet.set_text(a.sheet_row, a.sheet_col, marked_sheet_text(result, sign_mode));
+      report_state().assignments_changed = 1;
+    });
+  }
+  if (sheet_row >= 0 && sheet_col >= 0) sheet.setCurrentCell(sheet_row, sheet_col);
+  if (results_row >= 0 && results_col >= 0) results.setCurrentCell(results_row, results_col);
+}
+
+void quitar_signo_Click() { sign_of_selected(1); }
+void poner_signo_inverso_Click() { sign_of_selected(2); }
+void quitarsinsigno_Click() { sign_of_selected(0); }
 
 void borra_selecccionados() {
   rt::Trap t("borra_selecccionados ");
@@ -108,6 +137,30 @@ void anade_file_a_la_lista(const rt::Bytes& path) {
     if (rt::upper(w) == rt::upper(p)) return;
   }
   list.push_back(p);
+}
+
+void quita_file_de_la_lista(const rt::Bytes& path) {
+  const rt::Bytes p = rt::upper(rt::trim(path));
+  for (rt::Bytes& w : frame::state().opened_workbooks)
+    if (!w.empty() && rt::upper(rt::trim(w)) == p) w.clear();
+}
+
+void close_workbook_unsaved(platform::Workbook& book) {
+  const rt::Bytes name = book.FullName();
+  book.Close(false);
+  quita_file_de_la_lista(name);
+}
+
+void close_workbook_unsaved(platform::SpreadsheetApp& xl, const rt::Bytes& path) {
+  platform::Workbooks books = xl.Workbooks();
+  for (int i = 1; i <= books.Count(); ++i) {
+    platform::Workbook w = books.Item(i);
+    if (rt::upper(rt::trim(w.FullName())) == rt::upper(rt::trim(path))) {
+      close_workbook_unsaved(w);
+      return;
+    }
+  }
+  quita_file_de_la_lista(path);
 }
 
 }  // namespace templates

@@ -2,10 +2,15 @@
 // What the options menu asks of the measurement-data templates and the
 // result files: the assignment options with their check marks, the sign
 // actions on the selected sheet cells, the merge of result files and the
-// list of workbooks the program opened. The sign actions on selected cells
-// change nothing yet; the deletion of the selected assignments asks first.
+// list of workbooks the program opened. The deletion of the selected
+// assignments asks first.
 
 #include "runtime/text.h"
+
+namespace platform {
+class SpreadsheetApp;
+class Workbook;
+}  // namespace platform
 
 namespace templates {
 
@@ -35,5 +40,11 @@ rt::Bytes& sheet_workbook_path();
 // Adds a workbook to the list closed at exit: trimmed, once, letter case
 // ignored.
 void anade_file_a_la_lista(const rt::Bytes& path);
+// Takes a workbook off that list (its entry is emptied).
+void quita_file_de_la_lista(const rt::Bytes& path);
+// Closes a workbook without saving and takes it off the list; the second
+// form closes the open workbook whose full name is `path`, if any.
+void close_workbook_unsaved(platform::Workbook& book);
+void close_workbook_unsaved(platform::SpreadsheetApp& xl, const rt::Bytes& path);
 
 }  // namespace templates

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
+#include "measurement/metrolog_order.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/errors.h"
@@ -23,6 +25,7 @@
 #include "templates/report_open.h"
 #include "templates/report_state.h"
 #include "templates/results_popup.h"
+#include "templates/results_sort.h"
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
 
@@ -156,6 +159,115 @@ Bytes search_key(const std::vector<Bytes>& parts) {
   for (size_t i = 0; i < parts.size(); ++i) k += (i ? " " : "") + rt::trim(parts[i]);
   if (k.size() > 100) k.resize(100);
   return rt::rtrim(k);
+}
+
+void leeplant_Click() {
+  rt::Trap t("leeplant_Click ");
+  frame::State& s = frame::state();
+  GridState& g = grid_state();
+  TemplateState& ts = template_state();
+  ReportState& rs = report_state();
+  auto& v = forms::Vorlan();
+  forms::FlexGrid& sheet = *v.Flex2;
+
+  if (rs.assignments_changed == 1) {
+    if (command_armed()) {
+      tell(frame::text(2417));
+      return;
+    }
+    if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
+  }
+  platform::FileDialog box;
+  box.file_name = g.template_path;
+  box.initial_folder = s.last_dialog_folder;
+  box.filter = frame::text(4578);
+  box.cancel_error = false;
+  Bytes path;
+  t([&] { path = platform::dialogs().file(box); });
+  if (path.empty()) return;
+  g.template_path = rs.template_path = path;
+  if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
+
+  struct Finish {
+    ~Finish() {
+      forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
+      sheet.set_left_col(template_state().sheet_left_col);
+      sheet.set_top_row(template_state().sheet_top_row);
+      forms::Vorlan().Text4->hide();
+    }
+  } finish;
+  {
+    QLineEdit* t4 = v.Text4;
+    Bytes shown = rt::ltrim(path);
+    if (const size_t dot = shown.find('.'); dot != Bytes::npos) shown.resize(dot);
+    t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
+    t4->raise();
+    t4->setVisible(true);
+    t4->setText(rt::to_qstring(frame::text(4579) + shown));
+    t4->repaint();
+  }
+  ts.sheet_left_col = sheet.left_col();
+  ts.sheet_top_row = sheet.top_row();
+
+  Bytes content;
+  bool read = false;
+  t([&] {
+    content = read_whole_file(path);
+    read = true;
+  });
+  if (!read) return;
+  t([] { borrarasignaciones_mClick(); });
+  v.relacplant->clear();
+
+  const TemplateRead tr = read_template_text(content);
+  // Bad lines are skipped and named in the log; what does not fit the table
+  // is named there too.
+  Bytes log;
+  for (int line : tr.skipped_lines)
+    log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
+  int max_col = 0, max_row = 0;
+  for (size_t i = 0; i < tr.rows.size(); ++i) {
+    const TemplateAssignment& a = tr.rows[i];
+    if (!append_assignment(a)) {
+      log += frame::text(2629) + " " + path + "\r\n";
+      break;
+    }
+    max_col = std::max(max_col, a.sheet_col);
+    max_row = std::max(max_row, a.sheet_row);
+    v.relacplant->addItem(
+        rt::to_qstring(relation_line(a.result_col, a.result_row, a.sheet_col, a.sheet_row, frame::text(2639))));
+  }
+  t([&] { rt::replace_file(run_log_path(), log); });
+
+  const TemplateTail tail = read_template_tail(tr.rest);
+  if (tail.has_names_list) {
+    frame::list_for_deletion(measurement::kNamesListPath.path());
+    t([&] { rt::replace_file(measurement::kNamesListPath.path(), tail.names_list); });
+    rs.names_list_state = 1;
+    rs.names_list_on = 1;
+    g.names_list_on = 1;
+    g.names_reorder_state = 1;
+  }
+  // The results grid in the order the template was made on.
+  if (tail.sort_column != 0 && std::abs(tail.sort_column) <= v.flex1->cols() && g.results_loaded == 1) {
+    const int column = std::abs(tail.sort_column) - 1;
+    g.results_menu_column = column;
+    t([&] { sort_results(*v.flex1, column, tail.sort_column > 0, frame::text(4560)); });
+  }
+
+  if (max_col > g.sheet_grid_cols) g.sheet_grid_cols = max_col + 2;
+  if (max_row > g.sheet_grid_rows) g.sheet_grid_rows = max_row + 2;
+  if (g.output_workbook_loaded == 1) {
+    // The workbook shown again marks every assigned cell.
+    g.redisplay_without_dialog = 1;
+    t([] { openoutput_Click(); });
+    g.redisplay_without_dialog = 0;
+  } else {
+    if (sheet.cols() < g.sheet_grid_cols + 1) sheet.set_cols(g.sheet_grid_cols + 1);
+    if (sheet.rows() < g.sheet_grid_rows + 1) sheet.set_rows(g.sheet_grid_rows + 1);
+    mark_assigned_cells();
+  }
+  if (!log.empty()) tell(frame::text(7654) + run_log_path());
 }
 
 void leeplantilla_buscando_Click() { leeplantilla_buscando_miClick(); }

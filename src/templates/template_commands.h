@@ -2,9 +2,9 @@
 // The templates menu's commands around a run: choosing the reports of a run
 // into plantList (each report once, whatever the letter case; sorted when the
 // option asks), clearing the list or all assignments, removing one report
-// with the right button, reading a template into the assignments by looking
-// every one of them up again in the report of the results grid, the copy
-// popup from the menu and the end of the program.
+// with the right button, reading a template into the assignments (as saved,
+// or by looking every one of them up again in the report of the results
+// grid), the copy popup from the menu and the end of the program.
 
 #include <string_view>
 #include <vector>
@@ -19,6 +19,11 @@ void borrarasignaciones_Click();
 void plantList_MouseDown(int button);
 void copiaportap_Click();
 void fintablas_Click();
+
+// The ordinary template reader: every assignment kept where the template
+// put it, the sheet grid marked, the template's sort applied to the results
+// grid and its names list kept for ordering reports.
+void leeplant_Click();
 
 // The template reader that looks the assignments up in the results grid:
 // the menu item and the call with TemplateState::reload_from_planttemp.

@@ -213,18 +213,36 @@ class Progress {
   bool shown_ = false;
 };
 
+// The run's trap: a failure that no step expects first names the report
+// being run (text 2539) and hides the status box, then goes to the error
+// reporter, whose Retry runs the failed step again.
+class RunTrap {
+ public:
+  explicit RunTrap(const Bytes& report) : report_(report) {}
+  template <class F>
+  bool operator()(F&& step) {
+    return trap_([&] {
+      try {
+        step();
+      } catch (const std::exception&) {
+        tell(frame::text(2539) + report_);
+        forms::Vorlan().Text4->hide();
+        throw;
+      }
+    });
+  }
+
+ private:
+  rt::Trap trap_{"ejecuplant_Click "};
+  const Bytes& report_;
+};
+
 Bytes report_path_at(int i) {
   if (template_state().run_single_file == 1) return grid_state().current_report_path;
   QListWidget* list = forms::Vorlan().plantList;
   if (i < 0 || i >= list->count()) return Bytes();
   list->setCurrentRow(i);
   return rt::from_qstring(list->item(i)->text());
-}
-
-void remember_workbook_closed(const Bytes& path) {
-  auto& list = frame::state().opened_workbooks;
-  for (Bytes& w : list)
-    if (!w.empty() && rt::upper(rt::trim(w)) == rt::upper(rt::trim(path))) w.clear();
 }
 
 // What a run holds open, closed on every way out: the result pages, the log
@@ -245,9 +263,7 @@ struct RunScope {
     }
     if (book && close_book) {
       try {
-        const Bytes name = book->FullName();
-        book->Close(false);
-        remember_workbook_closed(name);
+        close_workbook_unsaved(*book);
       } catch (const rt::Error&) {
       }
     }
@@ -297,7 +313,8 @@ void ejecuta_con_uno_solo_Click() {
 }
 
 void ejecuplant_Click() {
-  rt::Trap t("ejecuplant_Click ");
+  Bytes first;
+  RunTrap t(first);
   TemplateState& ts = template_state();
   GridState& g = grid_state();
   auto& v = forms::Vorlan();
@@ -320,7 +337,7 @@ void ejecuplant_Click() {
     }
     rt::replace_file(kCorrelationFile.path(), lines);
   });
-  const Bytes first = report_path_at(0);
+  first = report_path_at(0);
   if (g.output_workbook_loaded == 1 && g.template_run_done == 1 &&
       tell(frame::text(2466), platform::kYesNo) == platform::kYes) {
     g.redisplay_without_dialog = 1;
@@ -340,7 +357,8 @@ void ejecuplant_Click() {
 }
 
 void ejecuplant_pcdmis() {
-  rt::Trap t("ejecuplant_Click ");
+  Bytes path = report_path_at(0);  // the report being run
+  RunTrap t(path);
   TemplateState& ts = template_state();
   GridState& g = grid_state();
   frame::State& s = frame::state();
@@ -401,7 +419,7 @@ void ejecuplant_pcdmis() {
   int grid_rows = v.Flex2->rows(), grid_cols = v.Flex2->cols();
   Progress progress;
   for (int i = 0; i <= last_report; ++i) {
-    const Bytes path = report_path_at(i);
+    path = report_path_at(i);
     paths.push_back(path);
     begin_report(table, reader, fixed_header, frame::text(2478));
     const Bytes copy = run_copy_path(path);
@@ -478,10 +496,16 @@ void ejecuplant_pcdmis() {
     xl.SetCalculateBeforeSave(true);
   });
   std::optional<platform::Worksheet> sheet;
-  try {
-    sheet = scope.book->Worksheets().Item(g.output_sheet_index);
-  } catch (const rt::Error& e) {
-    if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet) throw;
+  bool no_sheet = false;
+  t([&] {
+    try {
+      sheet = scope.book->Worksheets().Item(g.output_sheet_index);
+    } catch (const rt::Error& e) {
+      if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet) throw;
+      no_sheet = true;
+    }
+  });
+  if (no_sheet || !sheet) {
     tell(frame::text(2521) + "\r\r" + frame::text(2522));
     return;
   }
@@ -490,7 +514,7 @@ void ejecuplant_pcdmis() {
   const bool numbers = s.int_settings[frame::kRunNumbersAsNumbers] == 1;
   const bool comments = item_checked(33);
   // The block writes drop the comments of their cells: the template's own
-  // are put back unless the run writes its comments there.
+  // are put back unless the run writes its comments there, all in one sweep.
   std::vector<platform::Worksheet::CellComment> kept;
   if (!comments)
     t([&] {
@@ -505,29 +529,33 @@ void ejecuplant_pcdmis() {
         const std::optional<double> n = numbers ? number_of_text(text) : std::nullopt;
         values[size_t(r)][size_t(c)] = n ? platform::CellValue(*n) : platform::CellValue(std::string(text));
       }
-    try {
-      sheet->SetValues(b.row + 1, b.col + 1, values);
-    } catch (const rt::Error& e) {
-      if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet && e.number() != rt::kApplicationError) throw;
+    bool refused = false;
+    t([&] {
+      try {
+        sheet->SetValues(b.row + 1, b.col + 1, values);
+      } catch (const rt::Error& e) {
+        if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet &&
+            e.number() != rt::kApplicationError)
+          throw;
+        refused = true;
+      }
+    });
+    if (refused) {
       const bool horizontal = assignment(staged.at({b.row, b.col}).assignment).horizontal == 1;
       tell(horizontal ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));
       return;
     }
     progress.step(frame::text(2520));
   }
-  for (const auto& c : kept) t([&] { sheet->Cells(c.row, c.column).AddComment(c.text); });
   if (comments) {
     const bool with_path = item_checked(34);
-    for (const auto& [at, cell] : staged) {
-      t([&, &at = at, &cell = cell] {
-        platform::Cell c = sheet->Cells(at.first + 1, at.second + 1);
-        c.ClearComments();
-        c.AddComment(run_comment(assignment(cell.assignment), cell.text,
-                                 with_path ? paths[size_t(cell.report)] : Bytes()));
-      });
-      progress.step(frame::text(2520));
-    }
+    kept.reserve(staged.size());
+    for (const auto& [at, cell] : staged)
+      kept.push_back({at.first + 1, at.second + 1,
+                      run_comment(assignment(cell.assignment), cell.text,
+                                  with_path ? paths[size_t(cell.report)] : Bytes())});
   }
+  t([&] { sheet->SetComments(kept); });
 
   if (written_twice) tell(frame::text(2529, 2530));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
@@ -539,7 +567,7 @@ void ejecuplant_pcdmis() {
   // The save dialog until the workbook is saved or the user lets it go.
   for (;;) {
     v.Text4->hide();
-    xl.SetDisplayAlerts(true);
+    t([&] { xl.SetDisplayAlerts(true); });
     platform::FileDialog box;
     box.save = true;
     box.initial_folder = s.last_dialog_folder;
@@ -559,17 +587,21 @@ void ejecuplant_pcdmis() {
       continue;
     }
     show_status(frame::text(2537) + chosen);
-    try {
-      sheet->SaveAs(chosen);
-      break;
-    } catch (const rt::Error& e) {
-      if (e.number() != rt::kApplicationError && e.number() != rt::kFileNotFound &&
-          e.number() != rt::kPathNotFound && e.number() != rt::kTypeMismatch)
-        throw;
-    }
+    bool saved = false;
+    t([&] {
+      try {
+        sheet->SaveAs(chosen);
+        saved = true;
+      } catch (const rt::Error& e) {
+        if (e.number() != rt::kApplicationError && e.number() != rt::kFileNotFound &&
+            e.number() != rt::kPathNotFound && e.number() != rt::kTypeMismatch)
+          throw;
+      }
+    });
+    if (saved) break;
   }
   v.Text4->hide();
-  remember_workbook_closed(template_path);
+  quita_file_de_la_lista(template_path);
   if (s.spreadsheet_visible == 1) {
     show_status(frame::text(2538) + template_path);
     t([&] {

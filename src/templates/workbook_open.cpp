@@ -14,6 +14,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
+#include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
 #include "templates/number_text.h"
@@ -36,24 +37,6 @@ void show_status(const rt::Bytes& text, bool red) {
   t4->repaint();
 }
 
-void forget_workbook(const rt::Bytes& path) {
-  auto& list = frame::state().opened_workbooks;
-  for (rt::Bytes& w : list)
-    if (!w.empty() && rt::upper(rt::trim(w)) == rt::upper(rt::trim(path))) w.clear();
-}
-
-// Closes, unsaved, the open workbook saved under `path`.
-void close_workbook(platform::SpreadsheetApp& xl, const rt::Bytes& path) {
-  platform::Workbooks books = xl.Workbooks();
-  for (int i = 1; i <= books.Count(); ++i) {
-    platform::Workbook w = books.Item(i);
-    if (rt::upper(rt::trim(w.FullName())) == rt::upper(rt::trim(path))) {
-      w.Close(false);
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 rt::Bytes marked_sheet_text(std::string_view result, int sign_mode) {
@@ -73,6 +56,23 @@ void fill_sheet_grid(forms::FlexGrid& grid, const platform::UsedRangeTexts& rang
       if (c < 1 || c > grid.cols()) break;
       if (!row[size_t(j)].empty()) grid.set_text(r - 1, c - 1, row[size_t(j)]);
     }
+  }
+}
+
+void mark_assigned_cells() {
+  auto& v = forms::Vorlan();
+  forms::FlexGrid& sheet = *v.Flex2;
+  const forms::FlexGrid& results = *v.flex1;
+  for (int k = 1; k <= assignment_count(); ++k) {
+    const TemplateAssignment& a = assignment(k);
+    if (a.sheet_row < 0 || a.sheet_col < 0 || a.sheet_row >= sheet.rows() || a.sheet_col >= sheet.cols()) continue;
+    const bool in_results = a.result_row >= 0 && a.result_col >= 0 && a.result_row < results.rows() &&
+                            a.result_col < results.cols();
+    sheet.set_text(a.sheet_row, a.sheet_col,
+                   marked_sheet_text(in_results ? results.text(a.result_row, a.result_col) : rt::Bytes(), a.sign_mode));
+    sheet.set_cell_fore_color(a.sheet_row, a.sheet_col, forms::rgb(128, 0, 0));
+    sheet.set_cell_bold(a.sheet_row, a.sheet_col, true);
+    sheet.set_cell_alignment(a.sheet_row, a.sheet_col, forms::FlexGrid::kAlignLeftCentre);
   }
 }
 
@@ -178,8 +178,7 @@ void openoutput_mClick() {
   // Only the workbook the grid showed before goes; others the user or the
   // runs opened stay.
   if (!previous.empty() && rt::upper(rt::trim(previous)) != rt::upper(rt::trim(excel_workbook_path))) {
-    forget_workbook(previous);
-    t([&] { close_workbook(xl, previous); });
+    t([&] { close_workbook_unsaved(xl, previous); });
   }
 
   forms::FlexGrid& grid = *v.Flex2;
@@ -212,6 +211,7 @@ void openoutput_mClick() {
   grid.set_text(0, g.sheet_grid_cols, frame::text(4603));
   grid.set_text(g.sheet_grid_rows, 0, frame::text(4604));
   grid.set_cell_alignment(g.sheet_grid_rows, 0, forms::FlexGrid::kAlignLeftCentre);
+  if (g.template_read_running != 1) mark_assigned_cells();
   g.output_workbook_loaded = 1;
   g.redisplay_without_dialog = 0;
 }

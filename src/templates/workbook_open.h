@@ -3,7 +3,8 @@
 // application: the workbook chosen (or the current one shown again), its
 // sheets listed, the used range of the shown sheet read in one office call
 // into the grid (worksheet row r, column c in grid cell (r - 1, c - 1)), the
-// grid's two growth cells set, and only the sheet grid's previous workbook
+// grid's two growth cells set, the assigned cells marked (unless a template
+// reader marks them itself), and only the sheet grid's previous workbook
 // closed. The text a marked sheet cell shows is made here for every caller.
 
 #include <string_view>
@@ -28,6 +29,10 @@ rt::Bytes marked_sheet_text(std::string_view result, int sign_mode);
 // The used range into the grid: cells beyond the grid's columns or rows are
 // left out; texts keep their TABs and line breaks.
 void fill_sheet_grid(forms::FlexGrid& grid, const platform::UsedRangeTexts& range);
+
+// Every assignment's sheet cell inside the grid in the assigned-cell look:
+// the text of its results cell as its sign mode shows it, dark red, bold.
+void mark_assigned_cells();
 
 // The templates menu's item and the loader the other commands call again
 // (GridState's redisplay_without_dialog).

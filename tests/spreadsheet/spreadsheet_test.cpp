@@ -352,6 +352,42 @@ TEST_F(SharedOffice, SheetNamesAreFoundWithoutRegardToCaseOfAccentedLetters) {
   EXPECT_EQ(error_of([&] { book.Worksheets()("MEDICION"); }), rt::kSubscriptOutOfRange);
 }
 
+// Comments put in one sweep replace the listed cells' own, leave the others
+// alone and survive a save; a long list goes out in several calls.
+TEST_F(SharedOffice, CommentsInOneSweep) {
+  TempFolder dir;
+  SpreadsheetApp& app = office();
+  platform::Workbook book = app.Workbooks().Add();
+  platform::Worksheet sheet = book.Worksheets()(1);
+  sheet.SetValues(2, 2, CellGrid{{"a", "b"}, {"c", "d"}});
+  sheet.Cells(2, 2).AddComment("old");
+  sheet.Cells(3, 3).AddComment("goes");
+  sheet.Cells(9, 9).AddComment("kept");
+  sheet.SetComments({{2, 2, "new"}, {3, 3, ""}, {4, 4, "four \xD8"}});
+  auto text = [&](int r, int c) {
+    const auto note = sheet.Cells(r, c).Comment();
+    return note ? note->Text() : std::string("(none)");
+  };
+  EXPECT_EQ(text(2, 2), "new");
+  EXPECT_EQ(text(3, 3), "(none)");
+  EXPECT_EQ(text(4, 4), "four \xD8");
+  EXPECT_EQ(text(9, 9), "kept");
+  EXPECT_EQ(sheet.Cells(2, 2).Value(), CellValue("a"));
+
+  std::vector<platform::Worksheet::CellComment> many;
+  for (int i = 0; i < 2500; ++i) many.push_back({20 + i / 50, 1 + i % 50, "n" + std::to_string(i)});
+  sheet.SetComments(many);
+  EXPECT_EQ(sheet.Comments().size(), 2500u + 3u);
+  EXPECT_EQ(text(69, 50), "n2499");
+  const std::string path = dir.file("notes.xlsx");
+  sheet.SaveAs(path);
+  book.Close();
+  platform::Worksheet back = app.Workbooks().Open(path).Worksheets()(1);
+  EXPECT_EQ(back.Comments().size(), 2503u);
+  EXPECT_EQ(back.Cells(20, 1).Comment()->Text(), "n0");
+  app.ActiveWorkbook().Close();
+}
+
 TEST_F(SharedOffice, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
   TempFolder dir;
   SpreadsheetApp& app = office();

@@ -28,6 +28,14 @@ TEST(FlexGrid, FixedCellsColoursAndSelection) {
   EXPECT_EQ(g.row(), 3);
   EXPECT_EQ(g.row_sel(), 1);
   EXPECT_EQ(g.col_sel(), 1);
+  // A Ctrl click adds a range of its own: the selection is that one cell,
+  // not the box around both.
+  g.select(1, 1, 2, 1);
+  g.setRangeSelected(QTableWidgetSelectionRange(3, 1, 3, 1), true);
+  g.setCurrentCell(3, 1, QItemSelectionModel::NoUpdate);
+  EXPECT_EQ(g.row(), 3);
+  EXPECT_EQ(g.row_sel(), 3);
+  EXPECT_EQ(g.col_sel(), 1);
 
   g.set_text(10, 10, "outside");  // nothing, no growth
   EXPECT_EQ(g.rows(), 6);

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   run.boxes().queue(folder + "\\" + names.front());
   run.run("openpcdemis_Click", templates::openpcdemis_Click);
   run.boxes().queue(rt::Bytes(fs::absolute(o.templ).string()));
-  run.run("leeplantilla_buscando_Click", templates::leeplantilla_buscando_Click);
+  run.run("leeplant_Click", templates::leeplant_Click);
 
   v.verdos.at(33)->setChecked(has(o, "comments"));
   v.verdos.at(34)->setChecked(has(o, "report-path"));

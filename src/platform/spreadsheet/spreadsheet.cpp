@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/spreadsheet/cp1252.h"
@@ -851,6 +852,43 @@ std::vector<Worksheet::CellComment> Worksheet::Comments() const {
     }
     return out;
   });
+}
+
+void Worksheet::SetComments(const std::vector<CellComment>& comments) {
+  if (comments.empty()) return;
+  std::set<std::pair<int, int>> cells;  // (row, column) from 0
+  for (const CellComment& c : comments) {
+    check_position(c.row, c.column);
+    cells.insert({c.row - 1, c.column - 1});
+  }
+  // The old comments of the cells go first, found among the sheet's own
+  // (a template holds few), from the last so the indexes stay.
+  on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    Reference<sheet::XSheetAnnotations> notes =
+        Reference<sheet::XSheetAnnotationsSupplier>(s, UNO_QUERY_THROW)->getAnnotations();
+    Reference<container::XIndexAccess> all(notes, UNO_QUERY_THROW);
+    for (sal_Int32 i = all->getCount() - 1; i >= 0; --i) {
+      const table::CellAddress a = Reference<sheet::XSheetAnnotation>(all->getByIndex(i), UNO_QUERY_THROW)->getPosition();
+      if (cells.count({a.Row, a.Column})) notes->removeByIndex(i);
+    }
+  });
+  // Then the new ones, in slices that each stay well inside a call's time
+  // bound: the office spends longer on each note the more the sheet holds
+  // (a few milliseconds each up to 10,000; in a run of 150,000 one slice of
+  // 500 took over a minute).
+  constexpr size_t kSlice = 100;
+  for (size_t from = 0; from < comments.size(); from += kSlice) {
+    on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+      Reference<sheet::XSheetAnnotations> notes =
+          Reference<sheet::XSheetAnnotationsSupplier>(s, UNO_QUERY_THROW)->getAnnotations();
+      const sal_Int16 tab = Reference<sheet::XCellRangeAddressable>(s, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+      for (size_t i = from; i < std::min(comments.size(), from + kSlice); ++i) {
+        const CellComment& c = comments[i];
+        if (c.text.empty()) continue;
+        notes->insertNew(table::CellAddress(tab, c.column - 1, c.row - 1), ou(c.text));
+      }
+    });
+  }
 }
 
 namespace {

@@ -157,6 +157,10 @@ class Worksheet {
     std::string text;
   };
   std::vector<CellComment> Comments() const;
+  // Replaces the comments of the listed cells: each cell's old comment goes
+  // and its new one is put, an empty text leaving it without one. A few
+  // office calls for the whole list, however long.
+  void SetComments(const std::vector<CellComment>& comments);
 
  private:
   friend class Worksheets;

@@ -194,6 +194,14 @@ TEST_F(TemplateRunOffice, AReadOnlyNameIsRefusedACancelIsAskedAboutAMissingSheet
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2535, 2536)});
   EXPECT_TRUE(fs::exists(host("nuevo.ods")));
   EXPECT_EQ(templates::template_state().output_save_path, temp("nuevo.ods"));
+  // The office reads the .ods back: the value at C6, the template's cells kept.
+  if (!QStandardPaths::findExecutable("soffice").isEmpty()) {
+    const auto sheets = csv("nuevo.ods");
+    ASSERT_EQ(sheets.count("nuevo-Datos"), 1u);
+    const std::string& data = sheets.at("nuevo-Datos");
+    EXPECT_NE(data.find(",,\"10.0123\",,,,,\"keep\""), std::string::npos) << data;
+    EXPECT_NE(data.find("\"Pieza\""), std::string::npos) << data;
+  }
 
   // A cancelled dialog asks before the values go; Yes shows the dialog again.
   const size_t before = messages().size();

@@ -1,0 +1,213 @@
+// Reading a saved template as it is: every assignment where the template put
+// it, the sheet grid marked from the loaded report, bad lines named in the
+// log, the recorded sort and the names list taken from the template's tail;
+// the sign actions on the highlighted sheet cells; and the run's general
+// error path, which names the report before the error reporter.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_fixture.h"
+#include "frame/texts.h"
+#include "measurement/metrolog_order.h"
+#include "templates/assignments.h"
+#include "templates/grid_state.h"
+#include "templates/menu_actions.h"
+#include "templates/report_open.h"
+#include "templates/report_state.h"
+#include "templates/template_commands.h"
+#include "templates/template_run.h"
+#include "templates/workbook_open.h"
+
+namespace {
+
+using templates::TemplateAssignment;
+
+TEST(TemplateTail, SortLineAndNamesList) {
+  struct Case {
+    const char* rest;
+    int sort;
+    bool names;
+    const char* list;
+  } cases[] = {
+      {"", 0, false, ""},
+      {"ORDENADO 3\r\n", 3, false, ""},
+      {"filtros\r\nORDENADO\r\n-2\r\n", -2, false, ""},
+      {"ORDENADO x\r\n", 0, false, ""},
+      {"ORDENADO -4\r\nlist de noms\r\n;PNT1;\r\n;PNT2;\r\n", -4, true, "list de noms\r\n;PNT1;\r\n;PNT2;\r\n"},
+      // Everything after the marker belongs to the list, a sort line too.
+      {"  LIST DE NOMS \r\nORDENADO 5\r\n", 0, true, "  LIST DE NOMS \r\nORDENADO 5\r\n"},
+  };
+  for (const Case& c : cases) {
+    const templates::TemplateTail tail = templates::read_template_tail(c.rest);
+    EXPECT_EQ(tail.sort_column, c.sort) << c.rest;
+    EXPECT_EQ(tail.has_names_list, c.names) << c.rest;
+    EXPECT_EQ(tail.names_list, c.list) << c.rest;
+  }
+}
+
+const char* const kReport =
+    "{\\rtf1\\ansi\r\n"
+    "DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
+    "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
+    "X      10.0000     0.0500   -0.0500  10.0123  0.0123  0.0000 ---#---\\par\r\n"
+    "Y      20.0000     0.0500   -0.0500  19.9000  -0.1000 0.0500 #------\\par\r\n"
+    "}\r\n";
+
+class TemplateRead : public AppTest {
+ protected:
+  TemplateRead() {
+    templates::grid_state() = {};
+    templates::template_state() = {};
+    templates::report_state() = {};
+    EXPECT_EQ(start(14), std::nullopt);
+    put("p1.rtf", kReport);
+    drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
+    templates::openpcdemis_Click();
+    for (int c = 0; c < results().cols(); ++c) {
+      if (results().text(0, c) == "MED") meas = c;
+      if (results().text(0, c) == "DESV") dev = c;
+    }
+  }
+  ~TemplateRead() override {
+    templates::grid_state() = {};
+    templates::template_state() = {};
+    templates::report_state() = {};
+  }
+
+  static std::string temp(const std::string& name) { return "c:\\K_T_R\\temp\\" + name; }
+  void put(const std::string& name, const std::string& content) {
+    std::ofstream(drive.host("c:\\K_T_R\\temp") / name, std::ios::binary) << content;
+  }
+  static forms::FlexGrid& results() { return *forms::Vorlan().flex1; }
+  static forms::FlexGrid& sheet() { return *forms::Vorlan().Flex2; }
+  std::vector<std::string> messages() {
+    std::vector<std::string> m;
+    for (const auto& r : drive.boxes().records())
+      if (r.kind == platform::ScriptedDialogs::Record::kMessage) m.push_back(r.message.text);
+    return m;
+  }
+  // Reads `text` as the template t.plt through the templates menu's reader.
+  void read_template(const std::string& text) {
+    put("t.plt", text);
+    drive.boxes().queue(rt::Bytes(temp("t.plt")));
+    templates::leeplant_Click();
+  }
+
+  int meas = 0, dev = 0;
+};
+
+TEST_F(TemplateRead, AssignmentsStayWhereTheTemplatePutThemAndTheTailIsApplied) {
+  ASSERT_GT(meas, 0);
+  ASSERT_GT(dev, 0);
+  const std::vector<TemplateAssignment> rows = {
+      {meas, 1, 2, 5, 0, 0, 1, "LOC1 PNT1", "X", "MED"},
+      {dev, 2, 3, 7, 1, 2, 0, "LOC1 PNT1", "Y", "DESV"},
+      // Not in this report: kept all the same, its cell shows nothing.
+      {meas, 40, 30, 25, 0, 1, 0, "LOC9 PNT9", "Z", "MED"},
+  };
+  // Title, empty line, count, then a bad line (line 5) among the rows: it
+  // is skipped and named with its line number.
+  std::vector<std::string> lines;
+  const std::string written = templates::template_text("Plantilla", rows);
+  for (size_t at = 0, end; (end = written.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(written.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 6u);
+  lines[2] = " 4 ";
+  lines.insert(lines.begin() + 4, "  1  2  x  4");
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  text += "ORDENADO 1\r\nlist de noms\r\n;PNT1;\r\n";
+  read_template(text);
+
+  ASSERT_EQ(templates::assignment_count(), 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(templates::assignment(k), rows[size_t(k - 1)]) << k;
+  auto& v = forms::Vorlan();
+  ASSERT_EQ(v.relacplant->count(), 3);
+  EXPECT_EQ(rt::from_qstring(v.relacplant->item(1)->text()), templates::relation_line(dev, 2, 3, 7, frame::text(2639)));
+  // The cells show their results as their sign modes show them.
+  EXPECT_EQ(sheet().text(5, 2), "10.0123");
+  EXPECT_EQ(sheet().text(7, 3), " 0.1000 si");
+  EXPECT_EQ(sheet().text(25, 30), " ss");
+  EXPECT_TRUE(sheet().cell_bold(7, 3));
+  EXPECT_EQ(sheet().cell_fore_color(7, 3), forms::rgb(128, 0, 0));
+  // The grid grew to the farthest assignment.
+  EXPECT_EQ(templates::grid_state().sheet_grid_cols, 32);
+  EXPECT_EQ(templates::grid_state().sheet_grid_rows, 27);
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
+
+  EXPECT_EQ(templates::grid_state().results_sort_column, 1);
+  EXPECT_EQ(drive.read(measurement::kNamesListPath.path()), "list de noms\r\n;PNT1;\r\n");
+  EXPECT_EQ(templates::report_state().names_list_state, 1);
+  EXPECT_EQ(templates::report_state().names_list_on, 1);
+
+  EXPECT_EQ(drive.read(templates::run_log_path()),
+            frame::text(6909) + temp("t.plt") + frame::text(6910) + "5\r\n");
+  EXPECT_EQ(messages().back(), frame::text(7654) + templates::run_log_path());
+  EXPECT_EQ(templates::grid_state().template_path, temp("t.plt"));
+}
+
+TEST_F(TemplateRead, UnsavedAssignmentsAreAskedAboutAndACancelledDialogChangesNothing) {
+  templates::append_assignment({meas, 1, 1, 1, 0, 0, 0, "LOC1 PNT1", "X", "MED"});
+  templates::report_state().assignments_changed = 1;
+  drive.boxes().queue(platform::kNo);
+  templates::leeplant_Click();
+  EXPECT_EQ(messages().back(), frame::text(4576, 4577));
+  EXPECT_EQ(templates::assignment_count(), 1);
+
+  drive.boxes().queue(platform::kYes);
+  drive.boxes().queue(rt::Bytes());
+  templates::leeplant_Click();
+  EXPECT_EQ(templates::assignment_count(), 1);
+
+  // A clean template: no log entry, no message, the old assignment gone.
+  const size_t before = messages().size();
+  templates::report_state().assignments_changed = 0;
+  read_template(templates::template_text("T", {{dev, 2, 4, 4, 0, 0, 0, "LOC1 PNT1", "Y", "DESV"}}));
+  EXPECT_EQ(messages().size(), before);
+  ASSERT_EQ(templates::assignment_count(), 1);
+  EXPECT_EQ(templates::assignment(1).sheet_col, 4);
+  EXPECT_EQ(forms::Vorlan().relacplant->count(), 1);
+  EXPECT_EQ(drive.read(templates::run_log_path()), "");
+}
+
+TEST_F(TemplateRead, SignActionsChangeOnlyTheHighlightedAssignments) {
+  read_template(templates::template_text("T", {{meas, 1, 2, 2, 0, 0, 0, "LOC1 PNT1", "X", "MED"},
+                                               {dev, 2, 3, 3, 0, 0, 0, "LOC1 PNT1", "Y", "DESV"}}));
+  sheet().set_cell_back_color(3, 3, forms::rgb(0, 128, 0));
+  struct Step {
+    void (*action)();
+    int mode;
+    const char* text;
+  } steps[] = {
+      {templates::poner_signo_inverso_Click, 2, " 0.1000 si"},
+      {templates::quitar_signo_Click, 1, " 0.1000 ss"},
+      {templates::quitarsinsigno_Click, 0, "-0.1000"},
+  };
+  for (const Step& s : steps) {
+    s.action();
+    EXPECT_EQ(templates::assignment(2).sign_mode, s.mode);
+    EXPECT_EQ(sheet().text(3, 3), s.text);
+    EXPECT_EQ(templates::assignment(1).sign_mode, 0);
+    EXPECT_EQ(sheet().text(2, 2), "10.0123");
+  }
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+}
+
+TEST_F(TemplateRead, AFailedRunNamesItsReportBeforeTheErrorReporter) {
+  // The office cannot be started here: the run's general error path.
+  templates::append_assignment({meas, 1, 2, 2, 0, 0, 0, "LOC1 PNT1", "X", "MED"});
+  templates::grid_state().current_report_path = temp("p1.rtf");
+  drive.boxes().queue(platform::kIgnore);
+  templates::ejecuta_con_uno_solo_Click();
+  const auto m = messages();
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[m.size() - 2], frame::text(2539) + temp("p1.rtf"));
+  ASSERT_EQ(error_reports().size(), 1u);
+  EXPECT_NE(error_reports()[0].find("ejecuplant_Click"), std::string::npos) << error_reports()[0];
+  EXPECT_FALSE(forms::Vorlan().Text4->isVisible());
+}
+
+}  // namespace
