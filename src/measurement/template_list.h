@@ -43,11 +43,6 @@ int characteristic_kind(const Bytes& code);
 // text 1238 after the second.
 Bytes assignment_line(int result_col, int result_row, int sheet_col, int sheet_row);
 
-// The cells a paste writes one below the other: the clipboard's text, blanks
-// at either end dropped, cut at every TAB, CR, LF or CR LF (blanks after a
-// break dropped); an empty text is one empty cell.
-std::vector<Bytes> paste_pieces(const Bytes& clipboard);
-
 // The drop of the pending worksheet block at grid cell (row, col).
 void drop_sheet_cells(int row, int col);
 // The right-button popup of the list for `mode`.
