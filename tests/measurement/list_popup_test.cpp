@@ -8,6 +8,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "forms/forms.h"
+#include "measurement/list_files.h"
 #include "measurement/points_state.h"
 #include "measurement/template_list.h"
 #include "measurement_fixture.h"
