@@ -27,10 +27,6 @@ QTableWidgetItem* FlexGrid::cell(int row, int col) {
   QTableWidgetItem* it = item(row, col);
   if (!it) {
     it = new QTableWidgetItem;
-    // A cell made after its column was aligned takes the column's alignment.
-    if (const QTableWidgetItem* h = horizontalHeaderItem(col); h && h->data(Qt::UserRole).isValid())
-      it->setTextAlignment(h->data(Qt::UserRole).toInt() == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter)
-                                                                              : Qt::AlignCenter);
     if (row < fixed_rows_ || col < fixed_cols_) {
       it->setBackground(kFixedShade);
       it->setFlags(Qt::ItemIsEnabled);
@@ -90,9 +86,6 @@ rt::Bytes FlexGrid::text(int row, int col) const {
 }
 
 void FlexGrid::set_text(int row, int col, const rt::Bytes& text) {
-  // An empty text in a cell never made leaves it as it is: a bulk fill of a
-  // sparse table makes no item for its blanks.
-  if (text.empty() && row >= 0 && col >= 0 && row < rowCount() && col < columnCount() && !item(row, col)) return;
   if (QTableWidgetItem* it = cell(row, col)) it->setText(rt::to_qstring(text));
 }
 
@@ -101,9 +94,8 @@ void FlexGrid::set_col_alignment(int col, int alignment) {
   const Qt::Alignment a = alignment == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
   horizontalHeaderItem(col) ? void() : setHorizontalHeaderItem(col, new QTableWidgetItem);
   horizontalHeaderItem(col)->setData(Qt::UserRole, alignment);
-  // Cells made later take it when they are made.
   for (int r = 0; r < rowCount(); ++r)
-    if (QTableWidgetItem* it = item(r, col)) it->setTextAlignment(a);
+    if (QTableWidgetItem* it = cell(r, col)) it->setTextAlignment(a);
 }
 
 void FlexGrid::set_cell_alignment(int row, int col, int alignment) {

@@ -1,7 +1,6 @@
 #include "templates/result_files.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <algorithm>
 
 #include "forms/flex_grid.h"
@@ -64,9 +63,6 @@ void show_result_table(forms::FlexGrid& grid, int fixed_headers) {
   for (int c = 0; c < s.results_grid_cols; ++c) grid.set_col_alignment(c, forms::FlexGrid::kAlignLeftCentre);
   if (grid.rows() < s.results_grid_rows) grid.set_rows(s.results_grid_rows);
   auto& f = rt::files();
-  // The cells change under a quiet model: one repaint at the end instead of
-  // a change notice per cell (the rows and columns are already in place).
-  const QSignalBlocker quiet(grid.model());
   for (int c = 0; c < s.results_grid_cols; ++c) {
     const Bytes block = f.get_block(kResultTableFiles[c].channel, 1, s.results_grid_rows);
     for (int r = 0; r < s.results_grid_rows; ++r) {
@@ -78,7 +74,6 @@ void show_result_table(forms::FlexGrid& grid, int fixed_headers) {
       grid.set_text(r, c, start == std::string_view::npos ? Bytes() : Bytes(cell.substr(start)));
     }
   }
-  grid.viewport()->update();
 }
 
 void fill_result_pages(QComboBox& pages, std::string_view first, std::string_view second) {
