@@ -114,8 +114,10 @@ TEST_F(WorkbookOpen, AnOpenpyxlWorkbookShowsAsOpenpyxlReadsIt) {
       // "C4": column letters, then the row.
       const std::string ref = it.key().toStdString();
       const int col = ref[0] - 'A' + 1, row = std::stoi(ref.substr(1));
-      EXPECT_EQ(sheet().text(row - 1, col - 1), rt::from_utf8(it.value().toObject().value("value").toString().toStdString()))
-          << ref;
+      // The office keeps a CR LF inside a text as one LF when it opens the file.
+      QString want = it.value().toObject().value("value").toString();
+      want.replace("\r\n", "\n");
+      EXPECT_EQ(sheet().text(row - 1, col - 1), rt::from_utf8(want.toStdString())) << ref;
       ++shown;
     }
     // Nothing else in the worksheet's part of the grid.
