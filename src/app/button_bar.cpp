@@ -1,13 +1,12 @@
 // The second-level button bar of the main window.
 #include <QCursor>
 
-#include "templates/results_popup.h"
+#include "templates/popup_actions.h"
 #include "app/captions.h"
 #include "forms/bar_files.h"
 #include "app/main_window.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
-#include "measurement/template_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel.h"
@@ -125,16 +124,7 @@ void dos_MouseDown(VorlanForm& v, int k, Qt::MouseButton button) {
   } else if (button == Qt::RightButton) {
     s.current_dos_button = k;
     // texts: 2459 2460
-    t([&] {
-      v.contextual1_items[0]->setText(rt::to_qstring(text(2459)));
-      v.contextual1_items[1]->setText(rt::to_qstring(text(2460)));
-      v.contextual1_items[0]->setVisible(true);
-      v.contextual1_items[1]->setVisible(true);
-      for (int i = 2; i <= 6; ++i) v.contextual1_items[i]->setText(QStringLiteral("-"));
-      for (int i = 2; i <= 11; ++i) v.contextual1_items[i]->setVisible(false);
-    });
-    s.popup_menu_owner = 1;
-    v.contextual1->popup(QCursor::pos());
+    t([&] { templates::open_shared_popup(templates::kBarButtonOwner, 0, {{0, text(2459)}, {1, text(2460)}}); });
   }
 }
 
@@ -158,11 +148,6 @@ void dos_MouseMove(VorlanForm& v, int k) {
 void contextual_Click(VorlanForm& v, int index) {
   State& s = state();
   rt::Trap t("contextual_Click ");
-  // The list panel's popup answers first while its context stands.
-  if (measurement::misco_popup_Click(index)) {
-    s.popup_menu_owner = 0;
-    return;
-  }
   if (s.popup_menu_owner == 1) {
     if (index == 0) {
       int answer = platform::kCancel;
@@ -183,8 +168,8 @@ void contextual_Click(VorlanForm& v, int index) {
       });
       commands::state().command_panel_active = 1;
     }
-  } else if (s.popup_menu_owner == templates::kResultsPopupOwner) {
-    templates::results_popup_Click(index);
+  } else {
+    templates::popup_actions_Click(index);
   }
   s.popup_menu_owner = 0;
 }

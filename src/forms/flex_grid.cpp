@@ -1,6 +1,9 @@
 #include "forms/flex_grid.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDragMoveEvent>
+#include <QMimeData>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -203,6 +206,7 @@ void FlexGrid::note_mouse(int x_twips, int y_twips) {
     if (row_pos(i) <= y_twips) r = i;
   mouse_col_ = c;
   mouse_row_ = r;
+  mouse_y_ = y_twips;
 }
 
 void FlexGrid::add_item(const rt::Bytes& text, int index) {
@@ -239,6 +243,7 @@ int shift_of(Qt::KeyboardModifiers m) {
 // Events reach the viewport; the hooks get the place in the grid's own twips.
 void FlexGrid::mousePressEvent(QMouseEvent* e) {
   QTableWidget::mousePressEvent(e);
+  press_point_ = e->position().toPoint();
   const QPoint p = e->position().toPoint() + viewport()->pos();
   note_mouse(p.x() * kTwips, p.y() * kTwips);
   if (on_mouse_down) on_mouse_down(button_of(e->button()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
@@ -257,6 +262,14 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint() + viewport()->pos();
   note_mouse(p.x() * kTwips, p.y() * kTwips);
   if (on_mouse_move) on_mouse_move(buttons_of(e->buttons()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
+  if (drags_rows_ && (e->buttons() & Qt::LeftButton) &&
+      (e->position().toPoint() - press_point_).manhattanLength() >= QApplication::startDragDistance()) {
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-ktr-grid-row"), QByteArray::number(mouse_row_));
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+  }
 }
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {

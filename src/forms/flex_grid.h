@@ -91,7 +91,12 @@ class FlexGrid : public QTableWidget {
   // MouseCol); a point in twips is noted by the form's event hooks.
   int mouse_row() const { return mouse_row_; }
   int mouse_col() const { return mouse_col_; }
+  // The pointer's height in twips at that event.
+  int mouse_y_twips() const { return mouse_y_; }
   void note_mouse(int x_twips, int y_twips);
+  // A left press moved past the drag distance starts a drag of the grid
+  // (the receiving grid's on_drop reads what it needs from the program).
+  void set_drags_rows(bool on) { drags_rows_ = on; }
   // AddItem: a row whose cells are the tab-separated pieces of `text`,
   // inserted at `index` (appended when -1 or past the end).
   void add_item(const rt::Bytes& text, int index = -1);
@@ -132,7 +137,9 @@ class FlexGrid : public QTableWidget {
   QTableWidgetItem* cell(int row, int col);
   void shade_fixed(int row, int col);
   int fixed_rows_ = 0, fixed_cols_ = 0;
-  int mouse_row_ = 0, mouse_col_ = 0;
+  int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
+  bool drags_rows_ = false;
+  QPoint press_point_;
 };
 
 // RGB numbers of the program (0x00BBGGRR) to and from Qt colours.

@@ -121,4 +121,28 @@ std::vector<std::pair<Bytes, Bytes>> read_alias_list(std::string_view content) {
   return out;
 }
 
+std::vector<Bytes> paste_pieces(const Bytes& clipboard) {
+  // Blanks only: a TAB at either end is an empty cell.
+  const auto skip_blanks = [](const Bytes& t, size_t at) {
+    while (at < t.size() && t[at] == ' ') ++at;
+    return at;
+  };
+  size_t end = clipboard.size();
+  while (end > 0 && clipboard[end - 1] == ' ') --end;
+  size_t at = skip_blanks(clipboard.substr(0, end), 0);
+  const Bytes s = clipboard.substr(0, end);
+  std::vector<Bytes> pieces;
+  do {
+    const size_t brk = s.find_first_of("\t\r\n", at);
+    if (brk == Bytes::npos) {
+      pieces.push_back(s.substr(at));
+      break;
+    }
+    pieces.push_back(s.substr(at, brk - at));
+    at = brk + (s.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
+    at = skip_blanks(s, at);
+  } while (at < s.size());
+  return pieces;
+}
+
 }  // namespace measurement

@@ -4,7 +4,7 @@
 // row after it) and the template's element-name list (a name, one blank or
 // tab, its alternative). The readers take a whole file's bytes and refuse a
 // damaged file as a whole, naming the line, so a caller never shows half a
-// list.
+// list. Also the splitter of a column pasted into the list.
 
 #include <optional>
 #include <string>
@@ -54,5 +54,10 @@ int combined_group_of(const Bytes& first_cell);
 // The (name, alternative) pairs of an element-name list, in file order;
 // lines without a separator or with a blank in the alternative are skipped.
 std::vector<std::pair<Bytes, Bytes>> read_alias_list(std::string_view content);
+
+// The cells a paste writes one below the other: the clipboard's text, blanks
+// at either end dropped, cut at every TAB, CR, LF or CR LF (blanks after a
+// break dropped); an empty text is one empty cell.
+std::vector<Bytes> paste_pieces(const Bytes& clipboard);
 
 }  // namespace measurement

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "commands/execution.h"
-#include "forms/combinadas.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -16,6 +15,7 @@
 #include "platform/drive.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
+#include "video/combined.h"
 #include "video/ostiva.h"
 #include "video/state.h"
 
@@ -161,24 +161,6 @@ void remove() {
   --ps.sequence_last_row;
 }
 
-// texts: 1274-1280
-void combination_grid() {
-  forms::CombinadasForm& f = forms::Combinadas();
-  FlexGrid& g = *f.flex1;
-  g.set_rows(8);
-  g.set_cols(5);
-  g.setSelectionMode(QAbstractItemView::NoSelection);
-  f.show();
-  f.resize(10000 / FlexGrid::kTwips, 10000 / FlexGrid::kTwips);
-  for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(1273 + c));
-  g.set_col_width_twips(3, 2000);
-  g.set_col_width_twips(4, 5000);
-  f.Command1[0]->setText(rt::to_qstring(frame::text(1278)));
-  f.Command1[2]->setText(rt::to_qstring(frame::text(1279)));
-  f.Command1[5]->setText(rt::to_qstring(frame::text(1280)));
-  for (int i : {1, 3, 4}) f.Command1[i]->hide();
-}
-
 Bytes folder_of(const Bytes& path) {
   const size_t at = path.find_last_of("\\/");
   return at == Bytes::npos ? Bytes() : path.substr(0, at + 1);
@@ -312,7 +294,7 @@ void sequence_button(int index) {
     case 3: play(t); return;
     case 4: t([] { remove(); }); return;
     case 5: write_file(t); return;
-    case 6: t([] { combination_grid(); }); return;
+    case 6: t([] { video::open_combined_window(); }); return;
     default: return;
   }
 }

@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QMimeData>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "commands/execution.h"
 #include "forms/forms.h"
@@ -22,6 +21,7 @@
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
 #include "templates/list_dialogs.h"
+#include "templates/popup_actions.h"
 
 namespace measurement {
 
@@ -63,47 +63,23 @@ Bytes right4(int v) {
   return s.size() < 4 ? Bytes(4 - s.size(), ' ') + s : s;
 }
 
-void set_items(const std::vector<std::pair<int, Bytes>>& shown) {
-  forms::VorlanForm& v = forms::Vorlan();
-  for (auto& [i, a] : v.contextual1_items) {
-    a->setVisible(false);
-    a->setText("-");
-  }
-  for (const auto& [i, caption] : shown)
-    if (v.contextual1_items.count(i)) {
-      v.contextual1_items[i]->setText(rt::to_qstring(caption));
-      v.contextual1_items[i]->setVisible(true);
-    }
-}
-
 bool clipboard_has_text() {
   const QMimeData* d = QApplication::clipboard()->mimeData();
   return d && d->hasText();
 }
 
-// The selected rows: current row to selection end (`either_way` takes the
-// two ends in either order; else nothing when the end lies above).
-std::pair<int, int> selected_rows(bool either_way) {
+// The selected rows, from the smaller to the larger of the current row and
+// the selection's end, whichever way the selection was made.
+void fill_column(int col, const Bytes& text) {
   FlexGrid& g = grid();
-  int a = g.row(), b = g.row_sel();
-  if (either_way && b < a) std::swap(a, b);
-  return {a, b};
-}
-
-void fill_column(int col, const Bytes& text, bool either_way) {
-  FlexGrid& g = grid();
-  const auto [a, b] = selected_rows(either_way);
+  const int a = std::min(g.row(), g.row_sel()), b = std::max(g.row(), g.row_sel());
   for (int r = std::max(1, a); r <= b; ++r) g.set_text(r, col, text);
 }
 
 void paste_column(int col) {
   FlexGrid& g = grid();
-  const Bytes text = rt::from_qstring(QApplication::clipboard()->text());
-  std::istringstream in(text);
-  std::string piece;
   int r = std::max(1, g.row());
-  while (std::getline(in, piece)) {
-    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+  for (const Bytes& piece : paste_pieces(rt::from_qstring(QApplication::clipboard()->text()))) {
     if (r >= g.rows()) g.set_rows(r + 1);
     g.set_text(r++, col, piece);
   }
@@ -209,48 +185,34 @@ void drop_sheet_cells(int row, int col) {
 
 // texts: 1294 1300-1317 4905
 void open_list_popup(int mode) {
-  PointsState& ps = points_state();
   FlexGrid& g = grid();
-  forms::VorlanForm& v = forms::Vorlan();
   std::vector<std::pair<int, Bytes>> items;
+  int context = 0;
   const bool clip = clipboard_has_text();
   if (mode == 145) {
     const int col = g.col();
     if (col == 1 || col == 4) {
       items = {{0, frame::text(1301)}};
       if (clip) items.push_back({1, frame::text(4905)});
-      ps.misco_popup_context = col == 1 ? 4 : 5;
+      context = col == 1 ? 4 : 5;
     } else if (col == 2) {
       items = {{0, frame::text(1302)}, {1, frame::text(1300)}, {2, frame::text(1294)}, {3, frame::text(1303)},
                {4, frame::text(1304)}, {5, frame::text(1305)}, {6, frame::text(1306)}};
       if (clip) items.push_back({7, frame::text(4905)});
-      ps.misco_popup_context = 2;
+      context = 2;
     } else if (col == 3) {
       for (int i = 0; i <= 7; ++i) items.push_back({i, frame::text(1307 + i)});
       if (clip) items.push_back({8, frame::text(4905)});
-      ps.misco_popup_context = 3;
+      context = 3;
     } else {
       return;
     }
-    set_items(items);
   } else {
-    for (int i = 0; i <= 2; ++i) {
-      v.contextual1_items[i]->setText(rt::to_qstring(frame::text(1315 + i)));
-      v.contextual1_items[i]->setVisible(true);
-    }
-    for (int i = 3; i <= 6; ++i) v.contextual1_items[i]->setText("-");
-    ps.misco_popup_context = 1;
+    for (int i = 0; i <= 2; ++i) items.push_back({i, frame::text(1315 + i)});
+    for (int i = 3; i <= 6; ++i) items.push_back({i, "-"});
+    context = 1;
   }
-  // A popup closed without a choice gives the panel's context up, so that
-  // the next popup of the shared menu runs its own owner's action.
-  static QMenu* watched = nullptr;
-  if (watched != v.contextual1) {
-    watched = v.contextual1;
-    QObject::connect(v.contextual1, &QMenu::aboutToHide, v.contextual1, [] {
-      QTimer::singleShot(0, [] { points_state().misco_popup_context = 0; });
-    });
-  }
-  v.contextual1->popup(QCursor::pos());
+  templates::open_shared_popup(0, context, items);
 }
 
 // texts: 4549-4553
@@ -264,22 +226,31 @@ bool misco_popup_Click(int index) {
   t([&] {
     if (context == 4 || context == 5) {
       const int col = context == 4 ? 1 : 4;
-      if (index == 0) fill_column(col, "", false);
+      if (index == 0) fill_column(col, "");
       if (index == 1) paste_column(col);
     } else if (context == 2) {
       static const char* codes[] = {"D.N.", "T", "TP", "X", "Y", "Z", ""};
-      if (index >= 0 && index <= 6) fill_column(2, codes[index], true);
+      if (index >= 0 && index <= 6) fill_column(2, codes[index]);
       if (index == 7) paste_column(2);
     } else if (context == 3) {
       const Bytes values[] = {frame::text(4549), "MED", frame::text(4550), "DESV", frame::text(4551),
                               frame::text(4552), frame::text(4553), ""};
-      if (index >= 0 && index <= 7) fill_column(3, values[index], false);
+      if (index >= 0 && index <= 7) fill_column(3, values[index]);
       if (index == 8) paste_column(3);
     } else if (context == 1 && (index == 0 || index == 1)) {
+      const int flag = index == 0 ? 1 : 0;
+      cad_io::IgesSession& iges = cad_io::iges_session();
+      cad_io::State& cad = cad_io::state();
+      // The flags belong to the list of the CAD file loaded last; without
+      // one only the column changes.
+      std::vector<int>* flags = iges.iges_file_loaded  ? &iges.iges_entity_selected
+                                : cad.vda_file_loaded ? &cad.entity_import_flags
+                                                      : nullptr;
       for (int r = 1; r < g.rows(); ++r) {
         g.set_text(r, 6, index == 0 ? "SI" : "NO");
-        auto& on = cad_io::iges_session().iges_entity_selected;
-        if (cad_io::iges_session().iges_file_loaded && size_t(r) <= on.size()) on[size_t(r - 1)] = index == 0 ? 1 : 0;
+        if (!flags) continue;
+        const double e = iges.iges_file_loaded ? r : number_or_zero(g.text(r, 3));
+        if (e >= 1 && e <= double(flags->size())) (*flags)[size_t(e) - 1] = flag;
       }
     }
   });

@@ -1,32 +1,21 @@
 #include "templates/results_popup.h"
 
-#include <QCursor>
-#include <QMenu>
-
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
+#include "templates/popup_actions.h"
 #include "templates/results_sort.h"
 
 namespace templates {
 
 void flex1_right_button(int row, int column) {
-  auto& v = forms::Vorlan();
   if (row != 0 || column < 0) return;
   grid_state().results_menu_column = column;
-  auto& items = v.contextual1_items;
   // texts: 2615-2617
-  const int captions[] = {2615, 2616, 2617};
-  for (int i = 0; i < 3; ++i) {
-    items[i]->setText(rt::to_qstring(frame::text(captions[i])));
-    items[i]->setVisible(true);
-  }
-  for (int i = 3; i <= 11 && items.count(i); ++i) items[i]->setVisible(false);
-  // The popup is ours from now on, whatever opened it before and was dismissed.
-  frame::state().popup_menu_owner = kResultsPopupOwner;
-  v.contextual1->popup(QCursor::pos());
+  open_shared_popup(kResultsPopupOwner, 0,
+                    {{1, frame::text(2615)}, {2, frame::text(2616)}, {3, frame::text(2617)}});
 }
 
 void results_popup_Click(int index) {

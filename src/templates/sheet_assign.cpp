@@ -27,6 +27,7 @@
 #include "templates/report_open.h"
 #include "templates/report_state.h"
 #include "templates/result_files.h"
+#include "templates/popup_actions.h"
 #include "templates/results_popup.h"
 #include "templates/results_sort.h"
 #include "templates/workbook_open.h"
@@ -428,12 +429,7 @@ void flex1_MouseUp(int button, int shift, int x, int y) {
     if (g.row() == 0 || g.row() == g.top_row() - 1) {
       flex1_right_button(0, g.col());
     } else {
-      auto& items = v.contextual1_items;
-      for (auto& [i, a] : items) a->setVisible(false);
-      items.at(0)->setText(rt::to_qstring(frame::text(2617)));
-      items.at(0)->setVisible(true);
-      frame::state().popup_menu_owner = kResultsPopupOwner;
-      v.contextual1->popup(QCursor::pos());
+      open_shared_popup(kResultsPopupOwner, 0, {{1, frame::text(2617)}});
     }
     return;
   }
@@ -652,12 +648,7 @@ void Flex2_MouseDown(int button, int shift, int x, int y) {
   }
   if (button == 2) {
     if (several) {
-      auto& items = v.contextual1_items;
-      for (auto& [i, a] : items) a->setVisible(false);
-      items.at(0)->setText(rt::to_qstring(frame::text(2619)));
-      items.at(0)->setVisible(true);
-      frame::state().popup_menu_owner = -125;
-      v.contextual1->popup(QCursor::pos());
+      open_shared_popup(kSheetNamesOwner, 0, {{0, frame::text(2619)}});
     }
     for (int k = 1; k <= assignment_count(); ++k) {
       const TemplateAssignment& a = assignment(k);

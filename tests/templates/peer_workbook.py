@@ -1,8 +1,11 @@
 #!/usr/bin/python3
-"""Writes the template workbook of the run tests, or reads a saved workbook
-back as an independent peer: every non-empty cell of every sheet with its
-value, its kind (text or number), its formula and its comment, as JSON.
+"""Writes the template workbook of the run tests, or a three-sheet workbook
+of texts (used range from B3, Windows-1252 letters, cells holding a TAB or a
+line break), or reads a saved workbook back as an independent peer: every
+non-empty cell of every sheet with its value, its kind (text or number), its
+formula and its comment, as JSON.
   peer_workbook.py make OUT.xlsx
+  peer_workbook.py sheets OUT.xlsx
   peer_workbook.py read FILE.xlsx"""
 import json
 import sys
@@ -26,6 +29,24 @@ def make(path):
     book.save(path)
 
 
+def sheets(path):
+    book = openpyxl.Workbook()
+    first = book.active
+    first.title = "Medidas"
+    first["B3"] = "B3"
+    first["C3"] = "Señal ñ €"
+    first["D4"] = "a\tb"
+    first["C5"] = "x\ny"
+    first["E7"] = "Ü ä ç ß"
+    second = book.create_sheet("Segunda")
+    second["A1"] = "A1 two"
+    second["B2"] = "café"
+    third = book.create_sheet("Tercera")
+    third["B2"] = "B2 three"
+    third["C4"] = "línea\r\notra"
+    book.save(path)
+
+
 def read(path):
     out = {}
     for data_only in (False, True):
@@ -45,4 +66,4 @@ def read(path):
 
 
 if __name__ == "__main__":
-    make(sys.argv[2]) if sys.argv[1] == "make" else read(sys.argv[2])
+    {"make": make, "sheets": sheets, "read": read}[sys.argv[1]](sys.argv[2])

@@ -784,6 +784,15 @@ UsedRangeTexts Worksheet::UsedRange() const {
     Reference<table::XCellRange> range = s->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow);
     if (auto texts = copied_texts(*sheet_->doc, range, r.rows, r.columns)) {
       r.texts = std::move(*texts);
+      // The copy shows a TAB or a line break inside a text as a blank: such
+      // texts are taken as the cells hold them, from one more call.
+      const auto data = Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+      for (int i = 0; i < r.rows && i < data.getLength(); ++i)
+        for (int j = 0; j < r.columns && j < data[i].getLength(); ++j) {
+          OUString held;
+          if ((data[i][j] >>= held) && (held.indexOf('\t') >= 0 || held.indexOf('\r') >= 0 || held.indexOf('\n') >= 0))
+            r.texts[size_t(i)][size_t(j)] = cp(held);
+        }
     } else {
       // No view to copy from: cell by cell.
       r.texts.assign(r.rows, std::vector<std::string>(r.columns));

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "app/app_fixture.h"
@@ -78,6 +80,52 @@ TEST_F(WorkbookOpen, ThreeSheetsUsedRangeFromB3AndOnlyThePreviousWorkbookClosed)
   templates::openoutput_mClick();
   EXPECT_EQ(sheet().text(0, 0), "A1 two");
   EXPECT_EQ(v.Hojas2->count(), 3);
+}
+
+// A workbook written by openpyxl shows, sheet by sheet, every cell as
+// openpyxl reads it back: accented and euro letters, TABs and line breaks
+// kept inside their cells.
+TEST_F(WorkbookOpen, AnOpenpyxlWorkbookShowsAsOpenpyxlReadsIt) {
+  const std::string path = "c:\\K_T_R\\temp\\peer.xlsx";
+  const QString host = QString::fromStdString(drive.host(path).string());
+  const QString script = KTR_SOURCE_DIR "/tests/templates/peer_workbook.py";
+  ASSERT_EQ(QProcess::execute("/usr/bin/python3", {script, "sheets", host}), 0);
+  QProcess peer;
+  peer.start("/usr/bin/python3", {script, "read", host});
+  ASSERT_TRUE(peer.waitForFinished(60000));
+  const QJsonObject book = QJsonDocument::fromJson(peer.readAllStandardOutput()).object();
+  const QStringList names{"Medidas", "Segunda", "Tercera"};
+  ASSERT_EQ(book.keys().size(), 3);
+
+  drive.boxes().queue(rt::Bytes(path));
+  templates::openoutput_Click();
+  ASSERT_EQ(forms::Vorlan().Hojas2->count(), 3);
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(names[k - 1].toStdString());
+    if (k > 1) {
+      templates::grid_state().output_sheet_index = k;
+      templates::grid_state().redisplay_without_dialog = 1;
+      templates::openoutput_mClick();
+    }
+    const QJsonObject cells = book.value(names[k - 1]).toObject();
+    ASSERT_FALSE(cells.isEmpty());
+    size_t shown = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+      // "C4": column letters, then the row.
+      const std::string ref = it.key().toStdString();
+      const int col = ref[0] - 'A' + 1, row = std::stoi(ref.substr(1));
+      // The office keeps a CR LF inside a text as one LF when it opens the file.
+      QString want = it.value().toObject().value("value").toString();
+      want.replace("\r\n", "\n");
+      EXPECT_EQ(sheet().text(row - 1, col - 1), rt::from_utf8(want.toStdString())) << ref;
+      ++shown;
+    }
+    // Nothing else in the worksheet's part of the grid.
+    size_t filled = 0;
+    for (int r = 0; r < sheet().rows() - 1; ++r)
+      for (int c = 0; c < sheet().cols() - 1; ++c) filled += !sheet().text(r, c).empty();
+    EXPECT_EQ(filled, shown);
+  }
 }
 
 TEST(MarkedSheetText, SignModes) {

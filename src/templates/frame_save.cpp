@@ -1,0 +1,96 @@
+#include "templates/frame_save.h"
+
+#include <filesystem>
+
+#include "forms/forms.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "platform/dialogs.h"
+#include "platform/drive.h"
+#include "runtime/trap.h"
+#include "templates/grid_state.h"
+#include "video/state.h"
+
+namespace templates {
+
+namespace {
+
+bool exists(const rt::Bytes& path) {
+  std::error_code ec;
+  return std::filesystem::exists(platform::map_path(path), ec);
+}
+
+bool read_only(const rt::Bytes& path) {
+  std::error_code ec;
+  const auto perms = std::filesystem::status(platform::map_path(path), ec).permissions();
+  return !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
+rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
+
+}  // namespace
+
+rt::Bytes numbered_frame_name(const rt::Bytes& chosen, int j, bool& numbered) {
+  rt::Bytes stem = rt::trim(chosen);
+  const size_t dot = stem.find_last_of('.');
+  const size_t slash = stem.find_last_of("\\/");
+  if (dot != rt::Bytes::npos && (slash == rt::Bytes::npos || dot > slash)) stem.resize(dot);
+  const rt::Bytes base = stem + std::to_string(j);
+  if (!exists(base + ".bmp")) return base + ".bmp";
+  for (int k = 1;; ++k) {
+    const rt::Bytes name = base + "(" + std::to_string(k) + ").bmp";
+    if (!exists(name)) {
+      numbered = true;
+      return name;
+    }
+  }
+}
+
+// texts: 443-444 468 2725 2726 2728-2729 2730 2731
+void save_frames(int picture, bool all) {
+  rt::Trap t("contextual_Click ");
+  // Exactly the frames grabbed in this run.
+  const int count = all ? video::state().photo_count : 1;
+  if (count < 1) return;
+  frame::State& fs = frame::state();
+  platform::FileDialog d;
+  d.save = true;
+  d.initial_folder = fs.last_dialog_folder;
+  d.title = frame::text(2726);
+  d.file_name = grid_state().template_path;
+  d.filter = frame::text(2725);
+  d.cancel_error = false;
+  rt::Bytes chosen;
+  t([&] { chosen = platform::dialogs().file(d); });
+  if (chosen.empty()) return;
+  bool numbered = false;
+  for (int j = 1; j <= count; ++j) {
+    const rt::Bytes target = all ? numbered_frame_name(chosen, j, numbered) : chosen;
+    if (!all && exists(target)) {
+      if (read_only(target)) {
+        t([&] { platform::msgbox(frame::text(2728, 2729), platform::kOkOnly, title()); });
+        return;
+      }
+      int answer = platform::kNo;
+      t([&] {
+        answer = platform::msgbox(frame::text(2730), platform::kYesNo + platform::kQuestion, frame::text(2731) + target);
+      });
+      if (answer != platform::kYes) return;
+    }
+    const rt::Bytes source = video::clip_path(all ? j : picture + 1);
+    std::error_code ec;
+    t([&] {
+      if (!exists(source)) throw rt::Error(53);
+      std::filesystem::copy_file(platform::map_path(source), platform::map_path(target),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec == std::errc::permission_denied || ec == std::errc::read_only_file_system) {
+        ec.clear();
+        platform::msgbox(frame::text(468), platform::kOkOnly, title());
+      }
+      if (ec) throw rt::Error(75);
+    });
+  }
+  if (numbered) t([&] { platform::msgbox(frame::text(443, 444), platform::kOkOnly, title()); });
+}
+
+}  // namespace templates
