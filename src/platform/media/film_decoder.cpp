@@ -1,9 +1,11 @@
 #include "platform/media/film_decoder.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMediaPlayer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
@@ -53,7 +55,19 @@ QMediaPlayer& FilmDecoder::player() {
   }
   if (!player_loaded_ && info_.opened) {
     player_loaded_ = true;
-    player_->setSource(QUrl::fromLocalFile(path_));
+    QString source = path_;
+    // A film the backend could not place plays from a copy it can.
+    if (!reader_.info().stream_lengths) {
+      auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/film-XXXXXX.mp4"));
+      if (copy->open()) {
+        copy->close();
+        if (remux_for_playback(path_, copy->fileName())) {
+          source = copy->fileName();
+          playback_copy_ = std::move(copy);
+        }
+      }
+    }
+    player_->setSource(QUrl::fromLocalFile(source));
   }
   return *player_;
 }
@@ -101,6 +115,7 @@ void FilmDecoder::close() {
     player_->setSource(QUrl());
   }
   player_loaded_ = false;
+  playback_copy_.reset();
   reader_.close();
   path_.clear();
   info_ = {};

@@ -21,6 +21,7 @@
 
 class QAudioOutput;
 class QMediaPlayer;
+class QTemporaryFile;
 class QVideoSink;
 
 namespace platform::media {
@@ -91,6 +92,8 @@ class FilmDecoder : public QObject {
   FrameReader reader_;
   QString path_;
   bool player_loaded_ = false;
+  // The copy the backend plays when it cannot seek in the film itself.
+  std::unique_ptr<QTemporaryFile> playback_copy_;
   FilmInfo info_;
   Frame last_;
   std::function<void(const Frame&)> shown_;

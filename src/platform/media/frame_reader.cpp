@@ -10,6 +10,7 @@ extern "C" {
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::media {
 
@@ -209,8 +210,10 @@ bool FrameReader::open(const QString& host_path, QString* why) {
   Info info;
   for (unsigned i = 0; i < d->fmt->nb_streams; ++i) {
     const AVStream* st = d->fmt->streams[i];
-    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE)
+    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
       info.duration = std::max(info.duration, st->duration * av_q2d(st->time_base));
+      info.stream_lengths = true;
+    }
   }
   if (info.duration <= 0 && d->fmt->duration > 0) info.duration = d->fmt->duration / double(AV_TIME_BASE);
   // A cover picture of a sound file is no film.
@@ -267,6 +270,54 @@ bool FrameReader::frame_at(int64_t target_us, int64_t* pts_us, QImage* picture) 
   if (pts_us) *pts_us = d.cur_us;
   if (picture) *picture = d.picture(d.cur);
   return true;
+}
+
+bool remux_for_playback(const QString& in_path, const QString& out_path) {
+  AVFormatContext* in = nullptr;
+  AVFormatContext* out = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  std::vector<int> map;
+  bool ok = false;
+  const QByteArray src = in_path.toUtf8(), dst = out_path.toUtf8();
+  if (packet && avformat_open_input(&in, src.constData(), nullptr, nullptr) >= 0 &&
+      avformat_find_stream_info(in, nullptr) >= 0 &&
+      avformat_alloc_output_context2(&out, nullptr, "mp4", dst.constData()) >= 0) {
+    bool video = false;
+    int next = 0;
+    map.assign(in->nb_streams, -1);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+      const AVCodecParameters* par = in->streams[i]->codecpar;
+      const bool wanted = (par->codec_type == AVMEDIA_TYPE_VIDEO &&
+                           !(in->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) ||
+                          par->codec_type == AVMEDIA_TYPE_AUDIO;
+      if (!wanted || avformat_query_codec(out->oformat, par->codec_id, FF_COMPLIANCE_NORMAL) != 1) continue;
+      AVStream* o = avformat_new_stream(out, nullptr);
+      if (!o || avcodec_parameters_copy(o->codecpar, par) < 0) break;
+      o->codecpar->codec_tag = 0;
+      o->time_base = in->streams[i]->time_base;
+      map[i] = next++;
+      video = video || par->codec_type == AVMEDIA_TYPE_VIDEO;
+    }
+    if (video && avio_open(&out->pb, dst.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0) {
+      ok = true;
+      while (ok && av_read_frame(in, packet) >= 0) {
+        const int to = packet->stream_index < static_cast<int>(map.size()) ? map[packet->stream_index] : -1;
+        if (to >= 0) {
+          av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base, out->streams[to]->time_base);
+          packet->stream_index = to;
+          packet->pos = -1;
+          ok = av_interleaved_write_frame(out, packet) >= 0;
+        }
+        av_packet_unref(packet);
+      }
+      ok = av_write_trailer(out) >= 0 && ok;
+    }
+  }
+  if (out && out->pb) avio_closep(&out->pb);
+  avformat_free_context(out);
+  avformat_close_input(&in);
+  av_packet_free(&packet);
+  return ok;
 }
 
 }  // namespace platform::media

@@ -21,6 +21,10 @@ class FrameReader {
     double duration = 0;        // seconds
     QSize size;                 // the picture's own size
     double frame_duration = 0;  // seconds, nominal (0 unknown)
+    // Whether a stream tells its own length. Qt's backend measures a film
+    // by its streams and cannot seek in one without (Matroska keeps the
+    // length for the whole film only).
+    bool stream_lengths = false;
   };
 
   FrameReader();
@@ -48,5 +52,10 @@ class FrameReader {
   std::unique_ptr<Impl> d_;
   Info info_;
 };
+
+// Copies the film's picture and sound packets unchanged into an MP4 file at
+// `out_path`, whose streams tell their lengths; false when they do not fit
+// that container or the copy fails.
+bool remux_for_playback(const QString& in_path, const QString& out_path);
 
 }  // namespace platform::media
