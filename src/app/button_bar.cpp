@@ -17,6 +17,7 @@
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "video/capture.h"
 
 namespace app {
 
@@ -185,6 +186,9 @@ void contextual_Click(VorlanForm& v, int index) {
     }
   } else if (s.popup_menu_owner == templates::kResultsPopupOwner) {
     templates::results_popup_Click(index);
+  } else if (s.popup_menu_owner >= video::kClipPopupFirst && s.popup_menu_owner <= video::kClipPopupLast) {
+    // A picture of the video application's clips window.
+    video::clips_popup_Click(index);
   }
   s.popup_menu_owner = 0;
 }

@@ -1,6 +1,9 @@
 #include "video/capture.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -8,12 +11,16 @@
 #include <filesystem>
 
 #include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "platform/media/film_decoder.h"
 #include "platform/media/player.h"
+#include "runtime/errors.h"
+#include "runtime/trap.h"
 #include "video/ostiva.h"
 #include "video/state.h"
 
@@ -32,22 +39,32 @@ constexpr int k = platform::kTwipsPerPixel;
 // texts: 9 96
 void capture_failed() { frame::show_message(text(9) + "\r" + text(96)); }
 
-// Writes a frame at the size the frame-size switch selects, as a 24-bit bitmap.
-bool write_frame(const Frame& f, const Bytes& path) {
-  if (!f.valid()) return false;
+// Writes a picture at the size the frame-size switch selects, as a 24-bit
+// bitmap.
+bool write_picture(QImage image, const Bytes& path) {
   const State& s = state();
   QSize size = s.frame_size_switch == 1 ? QSize(s.video_window_width, s.video_window_height)
                                         : QSize(s.open_video_width, s.open_video_height);
-  QImage image = f.image();
   if (image.isNull()) return false;
   if (size.isValid() && !size.isEmpty() && size != image.size())
     image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image.convertToFormat(QImage::Format_RGB888).save(host(path), "BMP");
 }
 
+bool write_frame(const Frame& f, const Bytes& path) { return f.valid() && write_picture(f.image(), path); }
+
 void show_file(QLabel* picture, const Bytes& path) {
   picture->setPixmap(QPixmap(host(path)));
   picture->repaint();
+}
+
+// The counters move only once the photo is written.
+void photo_taken(int number, const Bytes& file) {
+  State& s = state();
+  show_file(imagenes().Image1[s.clip_slot], file);
+  s.clip_number = number;
+  s.photo_count = std::min(s.photo_count + 1, kPhotoLimit);
+  if (++s.clip_slot > kPhotoLimit - 1) s.clip_slot = 0;
 }
 
 }  // namespace
@@ -83,6 +100,19 @@ void capture(const Bytes& film, int mode) {
     s.still_position = rt::read_number(rt::from_qstring(cienfotos().Text1[mode - 2]->text()));
     at = s.still_position;
   }
+  // A placed player shows the frame of its position, decoded from the film:
+  // the photo takes it rather than decoding it once more.
+  if (mode == kPhoto && player().state() != platform::media::Player::kRunning && player().shows_position()) {
+    const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
+    s.frame_file_base = kFrameFileBase.path();
+    const Bytes file = clip_path(number);
+    if (!write_picture(player().shown_image(), file)) {
+      capture_failed();
+      return;
+    }
+    photo_taken(number, file);
+    return;
+  }
   FilmDecoder decoder;
   const auto info = decoder.open(host(film));
   const auto restore = [&] {
@@ -105,11 +135,7 @@ void capture(const Bytes& film, int mode) {
         capture_failed();
         return;
       }
-      // The counters move only once the photo is written.
-      show_file(imagenes().Image1[s.clip_slot], file);
-      s.clip_number = number;
-      s.photo_count = std::min(s.photo_count + 1, kPhotoLimit);
-      if (++s.clip_slot > kPhotoLimit - 1) s.clip_slot = 0;
+      photo_taken(number, file);
       return;
     }
     case kStartPreview:
@@ -182,8 +208,88 @@ ImagenesForm::ImagenesForm() {
     l->setScaledContents(true);
     l->setFrameShape(QFrame::Box);
     l->setGeometry((240 + 2160 * (i / 3)) / k, (240 + 1800 * (i % 3)) / k, 2055 / k, 1695 / k);
+    l->installEventFilter(this);
     Image1[i] = l;
   }
+}
+
+bool ImagenesForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    for (const auto& [i, l] : Image1)
+      if (l == watched) {
+        Image1_Click(i);
+        return true;
+      }
+  return QWidget::eventFilter(watched, event);
+}
+
+// texts: 28 29
+void ImagenesForm::Image1_Click(int index) {
+  forms::VorlanForm& v = forms::Vorlan();
+  v.contextual1_items[0]->setText(q(text(28)));
+  v.contextual1_items[1]->setText(q(text(29)));
+  v.contextual1_items[0]->setVisible(true);
+  v.contextual1_items[1]->setVisible(true);
+  for (int i = 2; i <= 11; ++i) v.contextual1_items[i]->setVisible(false);
+  frame::state().popup_menu_owner = kClipPopupLast - index;
+  v.contextual1->popup(QCursor::pos());
+}
+
+// texts: 28 29 443 444 468 2725 2726 2728 2729 2730 2731
+void clips_popup_Click(int index) {
+  frame::State& fs = frame::state();
+  const int picture = kClipPopupLast - fs.popup_menu_owner;
+  rt::Trap t("contextual_Click ");
+  t([&] {
+    forms::VorlanForm& v = forms::Vorlan();
+    const Bytes caption = rt::from_qstring(v.contextual1_items[index]->text());
+    const Bytes title = rt::from_qstring(v.windowTitle());
+    // Save all takes exactly the photos taken.
+    const int count = caption == text(28) ? 1 : caption == text(29) ? state().photo_count : 0;
+    if (count < 1) return;
+    platform::FileDialog d;
+    d.save = true;
+    d.initial_folder = fs.last_dialog_folder;
+    d.title = text(2726);
+    d.filter = text(2725);
+    d.file_name = clip_path(count == 1 ? picture + 1 : 1);
+    d.cancel_error = false;
+    const Bytes chosen = platform::dialogs().file(d);
+    if (chosen.empty()) return;
+    const Bytes stem = count > 1 ? [&] {
+      const Bytes b = rt::trim(chosen);
+      return b.substr(0, b.size() >= 4 ? b.size() - 4 : 0);
+    }() : Bytes();
+    bool renamed = false;
+    for (int j = 1; j <= count; ++j) {
+      Bytes target = chosen;
+      if (count > 1) {
+        target = series_file_name(stem, j);
+        renamed = renamed || target != stem + std::to_string(j) + ".bmp";
+      }
+      const auto host_target = platform::map_path(target);
+      if (count == 1 && std::filesystem::exists(host_target)) {
+        const auto perms = std::filesystem::status(host_target).permissions();
+        if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+          platform::msgbox(text(2728, 2729), platform::kOkOnly, title);
+          return;
+        }
+        if (platform::msgbox(text(2730), platform::kYesNo + platform::kQuestion, text(2731) + target) != platform::kYes)
+          return;
+      }
+      const Bytes source = clip_path(count == 1 ? picture + 1 : j);
+      const auto host_source = platform::map_path(source);
+      if (!std::filesystem::exists(host_source)) rt::raise(rt::kFileNotFound, source);
+      std::error_code ec;
+      std::filesystem::copy_file(host_source, host_target, std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        platform::msgbox(text(468), platform::kOkOnly, title);
+      else if (ec)
+        rt::raise(rt::kPathNotFound, target);
+    }
+    if (renamed) platform::msgbox(text(443, 444), platform::kOkOnly, title);
+  });
+  fs.popup_menu_owner = 0;
 }
 
 void ImagenesForm::Form_Unload() {

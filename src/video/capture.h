@@ -34,10 +34,21 @@ class ImagenesForm : public QWidget {
   ImagenesForm();
   std::map<int, QLabel*> Image1;  // 0 to 8
   void Form_Unload();
+  // A click on a picture pops up the main window's shared menu with its
+  // two save items.
+  void Image1_Click(int index);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// The popup's owner numbers of the pictures: -300 - picture.
+inline constexpr int kClipPopupFirst = -309, kClipPopupLast = -300;
+// An item of the popup opened over picture -300 - owner: saves that
+// picture's photo (text 28) or every photo taken (text 29) under names the
+// user chooses.
+void clips_popup_Click(int index);
 
 class CienfotosForm : public QWidget {
   Q_OBJECT

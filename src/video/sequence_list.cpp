@@ -11,6 +11,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/sequence_panel.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "video/ostiva.h"
@@ -268,6 +269,10 @@ void sequence_list_click(int index) {
         return;
       }
     }
+    case 6:
+      // The combination grid is the result grids' own window.
+      measurement::sequence_button(6);
+      return;
     default:
       return;
   }

@@ -235,7 +235,9 @@ bool FrameReader::open(const QString& host_path, QString* why) {
     d->ahead = av_frame_alloc();
     if (!d->codec || !d->packet || !d->cur || !d->ahead) return fail(QStringLiteral("out of memory"));
     if ((r = avcodec_parameters_to_context(d->codec, st->codecpar)) < 0) return fail(av_error(r));
-    d->codec->thread_count = 0;
+    // Threads pay for themselves on large pictures only: starting them costs
+    // more than decoding a small film.
+    d->codec->thread_count = st->codecpar->width * st->codecpar->height >= 1280 * 720 ? 0 : 1;
     d->codec->pkt_timebase = st->time_base;
     if ((r = avcodec_open2(d->codec, c, nullptr)) < 0) return fail(av_error(r));
     const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
