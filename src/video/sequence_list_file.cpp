@@ -17,7 +17,16 @@ SequenceListRead read_sequence_list(const std::string& content, const std::vecto
   {
     std::istringstream in(content);
     std::string l;
-    while (std::getline(in, l)) lines.push_back(rt::trim(l.substr(0, l.find_last_not_of('\r') + 1)));
+    // The line end's CR and the blanks go, also a CR the blanks hid, so that
+    // a value reads the same once written back.
+    while (std::getline(in, l)) {
+      Bytes t = l;
+      for (size_t before = t.size() + 1; t.size() != before;) {
+        before = t.size();
+        t = rt::trim(t.substr(0, t.find_last_not_of('\r') + 1));
+      }
+      lines.push_back(std::move(t));
+    }
   }
   const auto fail = [&](int line, int record) {
     out.rows.clear();
