@@ -104,16 +104,18 @@ TEST(PlayerRules, PlayingRunsOnFromThePlacedFrame) {
     player.set_position(at);
     const int placed = frame_index_at(times, at);
     EXPECT_EQ(frame_number(player.shown_image()), placed) << name;
+    const double placed_time = player.shown_time();
     player.play();
+    // The first frame the running film shows.
     QElapsedTimer clock;
     clock.start();
-    while (player.shown_time() <= at && clock.elapsed() < 5000) {
+    while (player.shown_time() == placed_time && clock.elapsed() < 5000) {
       QEventLoop loop;
-      QTimer::singleShot(5, &loop, &QEventLoop::quit);
+      QTimer::singleShot(1, &loop, &QEventLoop::quit);
       loop.exec();
     }
+    EXPECT_GT(player.shown_time(), placed_time) << name;
     EXPECT_GE(frame_number(player.shown_image()), placed) << name;
-    EXPECT_GT(player.shown_time(), at) << name;
     player.release();
   }
 }
