@@ -152,6 +152,15 @@ struct FrameReader::Impl {
     }
   }
 
+  // True when the key frame a seek to target_us would start from is not
+  // later than the frame on hand: decoding on then costs no more.
+  bool key_frame_behind(int64_t target_us) {
+    AVStream* st = fmt->streams[stream];
+    const int64_t at = av_rescale_q_rnd(target_us, AV_TIME_BASE_Q, time_base, AV_ROUND_DOWN);
+    const AVIndexEntry* e = avformat_index_get_entry_from_timestamp(st, at, AVSEEK_FLAG_BACKWARD);
+    return e && av_rescale_q(e->timestamp, time_base, AV_TIME_BASE_Q) <= cur_us;
+  }
+
   QImage picture(const AVFrame* f) {
     if (f->width <= 0 || f->height <= 0) return {};
     sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
@@ -265,7 +274,8 @@ bool FrameReader::frame_at(int64_t target_us, int64_t* pts_us, QImage* picture) 
   if (!is_open() || !info_.has_video) return false;
   Impl& d = *d_;
   d.start_budget();
-  const bool on = d.has_cur && d.cur_us <= target_us && target_us - d.cur_us <= kForwardReachUs;
+  const bool on = d.has_cur && d.cur_us <= target_us &&
+                  (target_us - d.cur_us <= kForwardReachUs || d.key_frame_behind(target_us));
   if (!on && !d.seek_to(target_us)) return false;
   d.decode_on(target_us);
   if (!d.has_cur) return false;

@@ -1,9 +1,10 @@
 #pragma once
 // A film's pictures read straight from the file through libavformat and
 // libavcodec: the exact frame at a position, found by decoding forward from
-// the frame last read when the position lies a little ahead, else from the
-// key frame before it; and the film's length, from the container, else from
-// its streams, else by reading the file through to its last frame.
+// the frame last read when the position lies a little ahead of it or no key
+// frame lies between, else from the key frame before it; and the film's
+// length, from its streams, else from the container, else by reading the
+// file through to its last frame.
 
 #include <QImage>
 #include <QSize>
@@ -44,7 +45,7 @@ class FrameReader {
   // decoded.
   bool frame_at(int64_t target_us, int64_t* pts_us, QImage* picture);
 
-  // Targets no further ahead than this are reached by decoding on.
+  // Targets no further ahead than this are always reached by decoding on.
   static constexpr int64_t kForwardReachUs = 2'000'000;
 
  private:
