@@ -1,8 +1,9 @@
 // The film player and grabber on a 10-minute 1080p H.264 film at 25 frames a
 // second with a key frame every 10 s (made by ffmpeg on first use, or
 // $VIDEO_BENCH_FILM), beside the ffmpeg command decoding the same frame:
-// open to the first frame, a 1 s and a one-frame step while paused, a photo,
-// 100 series frames, and one tick of the video window's clock.
+// open to the first frame, a 1 s and a one-frame step while paused, a photo
+// by the grabber and by the photo button, 100 series frames, and one tick of
+// the video window's clock.
 
 #include <benchmark/benchmark.h>
 
@@ -111,25 +112,51 @@ void BM_Series100(benchmark::State& st) {
 }
 BENCHMARK(BM_Series100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One tick of the clock while the film plays, in the video application.
-void BM_ClockTick(benchmark::State& st) {
-  static QTemporaryDir dir;
-  installer::lay_out_fresh_drive(dir.path().toStdString());
-  {
+// The video application started once, on a fresh drive, its clock stopped.
+video::OstivaForm& started() {
+  static video::OstivaForm* o = [] {
+    static QTemporaryDir dir;
+    installer::lay_out_fresh_drive(dir.path().toStdString());
     std::FILE* list = std::fopen((dir.path().toStdString() + "/drive_c/K_T_R/data/lisdeapli.dat").c_str(), "wb");
     if (list) {
       std::fputs("19 SI\r\n", list);
       std::fclose(list);
     }
-  }
-  startup::start_program();
-  video::OstivaForm& o = video::Ostiva();
-  o.set_clock(0);
+    startup::start_program();
+    video::Ostiva().set_clock(0);
+    return &video::Ostiva();
+  }();
+  return *o;
+}
+
+// One tick of the clock while the film plays, in the video application.
+void BM_ClockTick(benchmark::State& st) {
+  video::OstivaForm& o = started();
   o.open_film(rt::Bytes(film()));
   for (auto _ : st) o.Timer1_Timer();
   video::player().release();
 }
 BENCHMARK(BM_ClockTick)->Unit(benchmark::kMicrosecond);
+
+// The photo button of the video window on a film placed at a new position
+// (the placing not timed): the clip written from the frame on show.
+void BM_PhotoButton(benchmark::State& st) {
+  video::OstivaForm& o = started();
+  o.open_film(rt::Bytes(film()));
+  auto& p = video::player();
+  p.pause();
+  double t = 123.4;
+  for (auto _ : st) {
+    st.PauseTiming();
+    double at = t;
+    p.set_position(at);
+    t += 7.3;
+    st.ResumeTiming();
+    o.Command3_Click(15);
+  }
+  p.release();
+}
+BENCHMARK(BM_PhotoButton)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "video/capture.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -8,12 +9,17 @@
 #include <filesystem>
 
 #include "forms/form_registry.h"
+#include "forms/forms.h"
+#include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "platform/media/film_decoder.h"
 #include "platform/media/player.h"
+#include "runtime/errors.h"
+#include "runtime/trap.h"
+#include "templates/popup_actions.h"
 #include "video/ostiva.h"
 #include "video/state.h"
 
@@ -32,22 +38,32 @@ constexpr int k = platform::kTwipsPerPixel;
 // texts: 9 96
 void capture_failed() { frame::show_message(text(9) + "\r" + text(96)); }
 
-// Writes a frame at the size the frame-size switch selects, as a 24-bit bitmap.
-bool write_frame(const Frame& f, const Bytes& path) {
-  if (!f.valid()) return false;
+// Writes a picture at the size the frame-size switch selects, as a 24-bit
+// bitmap.
+bool write_picture(QImage image, const Bytes& path) {
   const State& s = state();
   QSize size = s.frame_size_switch == 1 ? QSize(s.video_window_width, s.video_window_height)
                                         : QSize(s.open_video_width, s.open_video_height);
-  QImage image = f.image();
   if (image.isNull()) return false;
   if (size.isValid() && !size.isEmpty() && size != image.size())
     image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image.convertToFormat(QImage::Format_RGB888).save(host(path), "BMP");
 }
 
+bool write_frame(const Frame& f, const Bytes& path) { return f.valid() && write_picture(f.image(), path); }
+
 void show_file(QLabel* picture, const Bytes& path) {
   picture->setPixmap(QPixmap(host(path)));
   picture->repaint();
+}
+
+// The counters move only once the photo is written.
+void photo_taken(int number, const Bytes& file) {
+  State& s = state();
+  show_file(imagenes().Image1[s.clip_slot], file);
+  s.clip_number = number;
+  s.photo_count = std::min(s.photo_count + 1, kPhotoLimit);
+  if (++s.clip_slot > kPhotoLimit - 1) s.clip_slot = 0;
 }
 
 }  // namespace
@@ -83,6 +99,19 @@ void capture(const Bytes& film, int mode) {
     s.still_position = rt::read_number(rt::from_qstring(cienfotos().Text1[mode - 2]->text()));
     at = s.still_position;
   }
+  // A placed player shows the frame of its position, decoded from the film:
+  // the photo takes it rather than decoding it once more.
+  if (mode == kPhoto && player().state() != platform::media::Player::kRunning && player().shows_position()) {
+    const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
+    s.frame_file_base = kFrameFileBase.path();
+    const Bytes file = clip_path(number);
+    if (!write_picture(player().shown_image(), file)) {
+      capture_failed();
+      return;
+    }
+    photo_taken(number, file);
+    return;
+  }
   FilmDecoder decoder;
   const auto info = decoder.open(host(film));
   const auto restore = [&] {
@@ -105,11 +134,7 @@ void capture(const Bytes& film, int mode) {
         capture_failed();
         return;
       }
-      // The counters move only once the photo is written.
-      show_file(imagenes().Image1[s.clip_slot], file);
-      s.clip_number = number;
-      s.photo_count = std::min(s.photo_count + 1, kPhotoLimit);
-      if (++s.clip_slot > kPhotoLimit - 1) s.clip_slot = 0;
+      photo_taken(number, file);
       return;
     }
     case kStartPreview:
@@ -182,8 +207,25 @@ ImagenesForm::ImagenesForm() {
     l->setScaledContents(true);
     l->setFrameShape(QFrame::Box);
     l->setGeometry((240 + 2160 * (i / 3)) / k, (240 + 1800 * (i % 3)) / k, 2055 / k, 1695 / k);
+    l->installEventFilter(this);
     Image1[i] = l;
   }
+}
+
+bool ImagenesForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    for (const auto& [i, l] : Image1)
+      if (l == watched) {
+        Image1_Click(i);
+        return true;
+      }
+  return QWidget::eventFilter(watched, event);
+}
+
+// texts: 28 29
+void ImagenesForm::Image1_Click(int index) {
+  // Saving is the shared popup's: one picture or every photo taken.
+  templates::open_shared_popup(templates::kFramePictureOwner - index, 0, {{0, text(28)}, {1, text(29)}});
 }
 
 void ImagenesForm::Form_Unload() {

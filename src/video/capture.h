@@ -34,10 +34,15 @@ class ImagenesForm : public QWidget {
   ImagenesForm();
   std::map<int, QLabel*> Image1;  // 0 to 8
   void Form_Unload();
+  // A click on a picture pops up the main window's shared menu with its
+  // two save items.
+  void Image1_Click(int index);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
 
 class CienfotosForm : public QWidget {
   Q_OBJECT

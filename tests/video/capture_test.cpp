@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 
 #include "video/video_fixture.h"
 
@@ -68,6 +69,77 @@ TEST(SeriesNames, TheBaseIsCutBeforeBmpAndExistingFilesAreKept) {
   std::ofstream(base + "1(1).bmp") << "x";
   EXPECT_EQ(video::series_file_name(base, 1), base + "1(2).bmp");
   EXPECT_EQ(video::series_file_name(base, 2), base + "2.bmp");
+}
+
+// A click on a clip offers its two save items; saving one clip asks before
+// replacing and refuses a read-only file; saving all numbers the files,
+// stepping past names taken, and says so; Cancel copies nothing.
+TEST_F(VideoTest, TheClipPopupSavesOneClipOrAllPhotos) {
+  ASSERT_TRUE(start());
+  const std::string f = make_film(film_folder(), standard_films()[0]);
+  const auto times = frame_times(f);
+  open(f);
+  auto& p = video::player();
+  p.pause();
+  for (double t : {0.5, 1.0, 1.5}) {
+    p.set_position(t);
+    o().Command3_Click(15);
+  }
+  ASSERT_EQ(video::state().photo_count, 3);
+  forms::VorlanForm& v = forms::Vorlan();
+  video::imagenes().Image1_Click(1);
+  EXPECT_EQ(frame::state().popup_menu_owner, -301);
+  EXPECT_EQ(rt::from_qstring(v.contextual1_items[0]->text()), text(28));
+  EXPECT_EQ(rt::from_qstring(v.contextual1_items[1]->text()), text(29));
+  EXPECT_TRUE(v.contextual1_items[1]->isVisible());
+  for (int i = 2; i <= 11; ++i) EXPECT_FALSE(v.contextual1_items[i]->isVisible()) << i;
+  v.contextual1->hide();
+
+  QTemporaryDir out;
+  const std::string one = out.path().toStdString() + "/clip.bmp";
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const auto save = [&](int picture, int item, std::vector<platform::ScriptedDialogs::Reply> answers) {
+    video::imagenes().Image1_Click(picture);
+    v.contextual1->hide();
+    for (auto& a : answers) drive.boxes().queue(std::move(a));
+    const size_t before = drive.boxes().count();
+    v.contextual_Click(item);
+    EXPECT_EQ(frame::state().popup_menu_owner, 0);
+    return messages(before);
+  };
+  EXPECT_TRUE(save(1, 0, {rt::Bytes(one)}).empty());
+  EXPECT_EQ(code_of(one), frame_index_at(times, 1.0));
+  std::ofstream(one) << "kept";
+  auto said = save(2, 0, {rt::Bytes(one), platform::kNo});
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], text(2730));
+  EXPECT_EQ(read(one), "kept");
+  save(2, 0, {rt::Bytes(one), platform::kYes});
+  EXPECT_EQ(code_of(one), frame_index_at(times, 1.5));
+  std::filesystem::permissions(one, std::filesystem::perms::owner_read);
+  said = save(0, 0, {rt::Bytes(one)});
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], text(2728, 2729));
+  EXPECT_EQ(code_of(one), frame_index_at(times, 1.5));
+
+  const std::string all = out.path().toStdString() + "/all";
+  std::ofstream(all + "2.bmp") << "taken";
+  said = save(0, 1, {rt::Bytes(all + ".bmp")});
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], text(443, 444));
+  EXPECT_EQ(code_of(all + "1.bmp"), frame_index_at(times, 0.5));
+  EXPECT_EQ(code_of(all + "2(1).bmp"), frame_index_at(times, 1.0));
+  EXPECT_EQ(code_of(all + "3.bmp"), frame_index_at(times, 1.5));
+  EXPECT_FALSE(std::filesystem::exists(all + "4.bmp"));
+  EXPECT_EQ(read(all + "2.bmp"), "taken");
+
+  const auto files = [&] { return std::distance(std::filesystem::directory_iterator(out.path().toStdString()), {}); };
+  const auto before = files();
+  EXPECT_TRUE(save(0, 1, {rt::Bytes()}).empty());
+  EXPECT_EQ(files(), before);
 }
 
 // Through the series window: 20 frames, every file the frame at its

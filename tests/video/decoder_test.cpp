@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <fstream>
@@ -85,6 +88,37 @@ INSTANTIATE_TEST_SUITE_P(Films, FilmFrames, ::testing::ValuesIn(standard_films()
                            for (char& c : n) if (c == '.') c = '_';
                            return n;
                          });
+
+// Played on from a placed position, the running film shows frames from
+// there on, also in a container whose streams tell no length (Matroska).
+TEST(PlayerRules, PlayingRunsOnFromThePlacedFrame) {
+  for (const FilmSpec& spec : standard_films()) {
+    const std::string name = spec.name;
+    if (name != "ntsc.mp4" && name != "film.mkv") continue;
+    const std::string film = make_film(film_folder(), spec);
+    const std::vector<double> times = frame_times(film);
+    Player player;
+    ASSERT_TRUE(player.open(QString::fromStdString(film))) << name;
+    player.pause();
+    double at = 2.0;
+    player.set_position(at);
+    const int placed = frame_index_at(times, at);
+    EXPECT_EQ(frame_number(player.shown_image()), placed) << name;
+    const double placed_time = player.shown_time();
+    player.play();
+    // The first frame the running film shows.
+    QElapsedTimer clock;
+    clock.start();
+    while (player.shown_time() == placed_time && clock.elapsed() < 5000) {
+      QEventLoop loop;
+      QTimer::singleShot(1, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    EXPECT_GT(player.shown_time(), placed_time) << name;
+    EXPECT_GE(frame_number(player.shown_image()), placed) << name;
+    player.release();
+  }
+}
 
 // Files that are no film: each open fails with a reason and leaves nothing
 // open, and the next film opens.

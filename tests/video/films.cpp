@@ -84,6 +84,10 @@ const std::vector<FilmSpec>& standard_films() {
       {"pal.avi", "12.5", 4.0, "-c:v mpeg4 -q:v 2 -g 12"},
       {"slow.mp4", "7", 4.0, "-c:v libx264 -pix_fmt yuv420p -g 14"},
       {"fast.mp4", "60000/1001", 2.0, "-c:v libx264 -pix_fmt yuv420p -g 60"},
+      // Matroska keeps no length per stream and times in milliseconds.
+      {"film.mkv", "24000/1001", 3.0, "-c:v libx264 -pix_fmt yuv420p -g 24"},
+      // Stretches of 25, 10 and 29.97 frames a second, a second each.
+      {"variable.mp4", "vfr", 3.0, "-c:v libx264 -pix_fmt yuv420p -g 20"},
   };
   return films;
 }

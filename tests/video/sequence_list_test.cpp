@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/combinadas.h"
 #include "video/video_fixture.h"
 
 namespace {
@@ -108,6 +109,20 @@ TEST_F(VideoTest, TheGridSavesLoadsAndUsesLists) {
   EXPECT_EQ(o().inicial->text(), " 2");
   ASSERT_EQ(messages(said).size(), 1u);
   EXPECT_EQ(messages(said)[0], text(4878));
+}
+
+// The combine button opens the combination grid, shaped and captioned.
+TEST_F(VideoTest, TheCombineButtonOpensTheCombinationGrid) {
+  ASSERT_TRUE(start());
+  o().Command3_Click(11);
+  video::sequence_list_click(6);
+  forms::CombinadasForm& c = forms::Combinadas();
+  EXPECT_TRUE(c.isVisible());
+  EXPECT_EQ(c.flex1->rows(), 8);
+  EXPECT_EQ(c.flex1->cols(), 5);
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(c.flex1->text(0, col), text(1273 + col)) << col;
+  EXPECT_EQ(rt::from_qstring(c.Command1[2]->text()), text(1279));
+  EXPECT_TRUE(c.Command1[1]->isHidden());
 }
 
 }  // namespace

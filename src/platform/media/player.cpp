@@ -112,8 +112,8 @@ void Player::play() {
   }
   ended_ = false;
   run_from_ = placed_;
-  decoder_->player().setPlaybackRate(rate_);
-  decoder_->player().play();
+  // The backend starts where the film was placed, not where it last played.
+  decoder_->play_from(placed_, rate_);
   state_ = kRunning;
 }
 
