@@ -186,7 +186,10 @@ void page_captions(rt::Trap& t, std::initializer_list<std::pair<int, int>> butto
   for (auto [b, n] : button_texts) t([&] { uno(b)->setText(rt::to_qstring(frame::text(n))); });
 }
 void page_caption_run(rt::Trap& t, std::initializer_list<int> buttons, int first) {
-  for (int b : buttons) t([&] { uno(b)->setText(rt::to_qstring(frame::text(first++))); });
+  for (int b : buttons) {
+    const int n = first++;  // a retried step fetches its own text again
+    t([&] { uno(b)->setText(rt::to_qstring(frame::text(n))); });
+  }
 }
 void page_hide(rt::Trap& t, std::initializer_list<int> buttons) {
   for (int b : buttons) t([&] { uno(b)->hide(); });
