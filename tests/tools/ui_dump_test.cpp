@@ -114,7 +114,7 @@ TEST(UiDump, ABarButtonTakesADraggedPanelButtonKeepsItAndIsCleared) {
   const std::string bar5 = R"({"kind":"button","form":"Vorlan","name":"dos","index":5,)";
   const auto dragged = ui_dump(drive + " --then click:uno:2 --then drag:1:5");
   ASSERT_FALSE(dragged.empty());
-  EXPECT_TRUE(has(line_of(dragged, bar5), R"("no_drop":false,"caption":")" + message_text(4373) + """))
+  EXPECT_TRUE(has(line_of(dragged, bar5), R"("no_drop":false,"caption":")" + message_text(4373) + "\""))
       << line_of(dragged, bar5);
   EXPECT_TRUE(has(line_of(dragged, R"({"kind":"global","name":"filter_messages_on")"), R"("value":0)"));
   const auto restarted = ui_dump(drive);
@@ -130,7 +130,7 @@ TEST(UiDump, TheVideoApplicationDumpsItsFormsInEnglish) {
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(has(line_of(lines, R"({"kind":"form","name":"Ostiva")"), R"("caption":")" + message_text(4931, "en")));
   EXPECT_TRUE(has(line_of(lines, R"({"kind":"control","form":"Ostiva","name":"cmdopen")"),
-                  R"("caption":")" + message_text(5011, "en") + """));
+                  R"("caption":")" + message_text(5011, "en") + "\""));
   EXPECT_TRUE(has(line_of(lines, R"({"kind":"form","name":"Combinadas")"), message_text(4932, "en")));
   int resets = 0;
   for (const std::string& l : lines)

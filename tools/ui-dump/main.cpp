@@ -167,7 +167,11 @@ void dump(toolkit::Session& run, size_t boxes_before) {
     for (const auto& [i, b] : buttons) {
       Line line("button");
       line.text("form", "Vorlan").text("name", array).integer("index", i);
-      if (std::string(array) == "dos") line.boolean("no_drop", frame::state().dos_button_codes.at(size_t(i)) == 2998);
+      // An emptied bar button, before or after a restart, holds no command.
+      if (std::string(array) == "dos") {
+        const int code = frame::state().dos_button_codes.at(size_t(i));
+        line.boolean("no_drop", code == 2998 || code == 29982);
+      }
       with_state(std::move(line), b).print();
     }
   }
