@@ -45,23 +45,34 @@ void set_background(QPushButton* b, const QColor& c) {
 }
 }  // namespace
 
+namespace {
+// texts: 827
+void tell_damaged_file(const Bytes& path) { show_message(text(827) + path); }
+}  // namespace
+
 void fill_button_bar(VorlanForm& v) {
   rt::Trap t(text(2701));
   State& s = state();
+  Bytes bar, profile;
   t([&] { rt::files().close(kBarFile); });
   t([&] { rt::files().open_random(kBarFile, kBarButtonsPath, kBarButtonSlot); });
-  for (int i = 1; i <= kBarButtonCount; ++i) {
-    Bytes slot;
-    t([&] { slot = rt::files().get(kBarFile, i); });
-    slot.resize(kBarButtonSlot, ' ');
-    const BarButtonRecord record = bar_button_layout.decode(slot);
-    t([&] {
-      s.dos_button_codes[size_t(i)] = rt::round_half_even(rt::read_number(record.code.str()));
-      v.dos[i]->setText(s.dos_button_codes[size_t(i)] == 2998 ? QString()
-                                                              : rt::to_qstring(rt::trim(record.caption.str())));
-    });
-  }
+  t([&] { bar = whole_random_file(kBarFile); });
   t([&] { rt::files().close(kBarFile); });
+  // A damaged file gives what it can: the buttons are filled all the same
+  // and the user is told once, not once a record.
+  const BarFile f = read_bar_file(bar);
+  for (int i = 1; i <= kBarButtonCount; ++i) {
+    const BarButton& b = f.buttons[size_t(i)];
+    s.dos_button_codes[size_t(i)] = b.code;
+    t([&] { v.dos[i]->setText(b.code == 2998 ? QString() : rt::to_qstring(b.caption)); });
+  }
+  if (f.damaged) tell_damaged_file(kBarButtonsPath);
+  // The panel reads its profile page by page; a damaged one is told here,
+  // once for the run.
+  t([&] { rt::files().open_random(kBarFile, kPanelProfilePath, panel_profile_layout.size); });
+  t([&] { profile = whole_random_file(kBarFile); });
+  t([&] { rt::files().close(kBarFile); });
+  if (read_panel_profile(profile).damaged) tell_damaged_file(kPanelProfilePath);
 }
 
 void dos_MouseDown(VorlanForm& v, int k, Qt::MouseButton button) {

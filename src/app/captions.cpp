@@ -1,9 +1,26 @@
 #include "app/captions.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <iterator>
+#include <map>
 
 #include "app/about.h"
+#include "app/app_files.h"
+#include "app/template_filters.h"
+#include "forms/combinadas.h"
+#include "forms/puntosurf.h"
+#include "forms/side_forms.h"
+#include "machining/state.h"
+#include "platform/drive.h"
+#include "video/capture.h"
+#include "video/ostiva.h"
+#include "video/state.h"
 #include "forms/bar_files.h"
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -22,11 +39,6 @@ namespace app {
 
 using namespace frame;
 using namespace forms;
-
-FaceState& face_state() {
-  static FaceState face;
-  return face;
-}
 
 namespace {
 
@@ -48,6 +60,11 @@ Bytes plain_number(double v) {
 
 const Bytes kOutputZ = "Sacar trayectoria en cota Z: ", kSafetyZ = "Plano de seguridad en cota Z: ";
 const Bytes kTensionMask = " ######0.0## ";
+
+// The window titles of the templates and the video applications.
+const char* const kTemplatesProductTitle = "TablaMed";
+const char* const kVideoTitleEs = "KTR Vídeo - películas";
+const char* const kVideoTitleEn = "KTR Video - films";
 
 }  // namespace
 
@@ -180,36 +197,274 @@ void captions() {
   for (int i = 3; i <= 5; ++i) set(v.config_med.at(i), "");
   set(v.config_com.at(0), text(1874));
   set(v.config_com.at(1), "USB");
-  // The correction menus speak the user's language wherever they show; the
-  // application's own menu titles are curve correction's alone.
-  title(v.crearpuntos, text(1876));
-  title(v.anadirpuntos, text(1877));
-  title(v.curvacorregida, text(1878));
-  title(v.lineacero, text(1879));
+  // The correction application's own menu titles.
   if (s.app_mode == 17) {
     title(v.mnuficheros, text(1875));
     title(v.mnuVer, "Ver");
+    title(v.crearpuntos, text(1876));
+    title(v.anadirpuntos, text(1877));
+    title(v.curvacorregida, text(1878));
+    title(v.lineacero, text(1879));
     title(v.graficos, text(1880));
     title(v.opciones, text(1881));
     title(v.verificar_, text(1882));
   }
-  // The correction panel's value items show its boxes.
-  t([&] {
-    for (int i : {7, 0, 6}) correction::corrcurvText15_Change(i);
-  });
+  // The video window's row of buttons, in the video application only.
+  // texts: 1883-1896
+  if (s.app_mode == 19) {
+    video::OstivaForm& o = video::Ostiva();
+    for (int i = 0; i <= 13; ++i) t([&] { o.Command3.at(i)->setText(rt::to_qstring(text(1883 + i))); });
+  }
   captions_b();
 }
 
+namespace {
+
+// The filter trees' relabelling: (node key, text number or fixed word).
+struct NodeText {
+  int place;
+  int number;
+  const char* word;
+};
+// clang-format off
+const NodeText kValueTreeTexts[] = {
+    {1, 0, "METROLOG"}, {2, 0, "PCDMIS"}, {3, 0, "TUTOR"}, {4, 4629, nullptr}, {8, 4630, nullptr},
+    {9, 4631, nullptr}, {15, 4632, nullptr}, {16, 4633, nullptr}, {20, 4634, nullptr}, {21, 4635, nullptr},
+    {22, 4632, nullptr}, {23, 4636, nullptr}, {27, 4634, nullptr}, {28, 4635, nullptr}, {29, 4632, nullptr},
+    {30, 4637, nullptr}, {31, 0, "DIST"}, {35, 4632, nullptr}, {36, 4629, nullptr}, {40, 0, "TP"},
+    {41, 0, "T"}, {42, 4638, nullptr}, {46, 0, "TP"}, {47, 0, "T"}, {48, 4631, nullptr}, {52, 0, "DF"},
+    {53, 0, "TP"}, {54, 0, "T"}, {55, 4639, nullptr}, {59, 0, "DF"}, {60, 0, "TP"}, {61, 0, "T"},
+    {62, 4637, nullptr}, {66, 0, "TP"}, {67, 0, "T"}, {68, 0, "Picks"}, {72, 4638, nullptr},
+    {73, 0, "DS"}, {74, 0, "AXY"}, {75, 0, "AXZ"}, {76, 0, "AYZ"}, {77, 4631, nullptr}};
+// clang-format on
+
+// Relabels the nodes of `tree` found by their keys. A tree built smaller
+// (one software's branch alone) lacks some keys: those nodes are not there
+// to relabel, and the others keep their own texts.
+void relabel_tree(rt::Trap& t, QTreeWidget* tree, bool value_tree, const NodeText* first, const NodeText* last) {
+  if (tree->topLevelItemCount() == 0) return;
+  std::map<Bytes, QTreeWidgetItem*> by_key;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) by_key[filter_node_key(*it)] = *it;
+  for (const NodeText* n = first; n != last; ++n) {
+    const Bytes caption = n->word ? Bytes(n->word) : text(n->number);
+    const auto found = by_key.find(filter_tree_key(n->place, value_tree));
+    if (found != by_key.end()) t([&] { found->second->setText(0, rt::to_qstring(caption)); });
+  }
+}
+
+// The caption of the video window's frame-size button follows the switch as
+// it stands: a language switch must not change the size of grabbed frames.
+int frame_size_caption(int flag) { return flag == 1 ? 217 : 200; }
+
+}  // namespace
+
+// texts: 563 2565 2566 3104 3105 4906 4907 4629-4639 2025-2027 2317-2325 2657-2659 2680-2694
+// texts: 2787-2796 2807-2828 4993-4995 3100-3103 3623-3636 117 23-27 146-151 1274-1280 4846
+// texts: 4931 4932 41 44 47 90 93 4997-5027 4764-4766 4908-4929 200 217
 void captions_b() {
-  rt::Trap t("captions_b ");
+  rt::Trap t("captions_b");
   State& s = state();
+  const int m = s.app_mode;
+  const bool templates = template_mode(m);
+  auto q = [](const Bytes& b) { return rt::to_qstring(b); };
+  auto label = [&](QLabel* l, const Bytes& caption) { t([&] { l->setText(q(caption)); }); };
+  auto button = [&](QAbstractButton* b, const Bytes& caption) { t([&] { b->setText(q(caption)); }); };
+  auto item = [&](QAction* a, const Bytes& caption) { t([&] { a->setText(q(caption)); }); };
+  auto title = [&](QMenu* menu, const Bytes& caption) { t([&] { menu->setTitle(q(caption)); }); };
+  VorlanForm& v = Vorlan();
+
+  // 1. The surface-point panel's placeholders (step 17 gives the words).
+  PuntosurfForm& p = Puntosurf();
+  for (int i = 0; i <= 3; ++i) label(p.Label1.at(i), text(563));
+  for (int i = 0; i <= 2; ++i) button(p.Command1.at(i), text(563));
+  t([&] { p.Combo1->clear(); });
+  for (int i = 0; i < 2; ++i) t([&] { p.Combo1->addItem(q(text(563))); });
+
+  // 2. The window's title by application and language.
+  auto window_title = [&](const Bytes& caption) { t([&] { v.setWindowTitle(q(caption)); }); };
+  for (int language : {1, 2}) {
+    if (s.language != language) continue;
+    const bool es = language == 1;
+    if (templates) window_title(Bytes(kTemplatesProductTitle) + (es ? " (Plantillas)" : " (Templates)"));
+    if (m == 16 || m == 22) window_title(rt::from_utf8(es ? "Medición" : "Measurement"));
+    if (m == 17) window_title(es ? "Correcciones" : "Corrections");
+    if (m == 18) window_title(es ? "Contorneado" : "Contouring");
+    if (m == 19) window_title(rt::from_utf8(es ? kVideoTitleEs : kVideoTitleEn));
+    if (m == 20) window_title("Punzones");
+    if (m == 21) window_title(rt::from_utf8(es ? "Verifica Medición" : "Verif Measurement"));
+  }
+
+  // 3. The templates' grid heads, buttons and filter trees.
+  if (templates) {
+    miscoForm& g = misco();
+    const int heads[] = {3104, 3105, 4906, 4907};
+    for (int c = 1; c <= 4; ++c) t([&] { g.flex1->set_text(0, c, text(heads[c - 1])); });
+    button(v.Command1, text(2565));
+    button(v.Command2, text(2566));
+    relabel_tree(t, v.TreeView1, true, std::begin(kValueTreeTexts), std::end(kValueTreeTexts));
+    NodeText elements[3], data[9];
+    for (int i = 0; i < 3; ++i) elements[i] = {i + 1, 2025 + i, nullptr};
+    for (int i = 0; i < 9; ++i) data[i] = {i + 1, 2317 + i, nullptr};
+    relabel_tree(t, v.TreeView2, false, std::begin(elements), std::end(elements));
+    relabel_tree(t, v.TreeView3, false, std::begin(data), std::end(data));
+  }
+
+  // 4, 5. The About box of the running application.
   t([&] { aplicaciones(); });
-  // texts: 2652
+  frmAboutForm& about = frmAbout();
+  t([&] { about.setWindowTitle(q("About:" + s.about_title)); });
+  label(about.lblDisclaimer, "");
   t([&] {
-    Bytes title = text(2652);
-    if (!s.about_title.empty()) title += " - " + s.about_title;
-    Vorlan().setWindowTitle(rt::to_qstring(title));
+    const QIcon icon(QString::fromStdString(platform::map_path(kIconPath.path()).string()));
+    about.setWindowIcon(icon);
+    about.picIcon->setPixmap(icon.pixmap(32, 32));
   });
+  t([&] { about.cmdSysInfo->hide(); });
+  label(about.lblTitle, text(2657) + s.about_title);
+  t([&] { s.message_text = text(2658); });
+  label(about.lblVersion, s.message_text + "v2.1.006");
+  t([&] {
+    about.lblDescription->setText(
+        q(text(2659) + s.about_description + "\r" + s.about_contact).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  });
+
+  // 6. The point-taking options.
+  cogepunForm& pick = cogepun();
+  label(pick.Label12.at(1), text(2680));
+  label(pick.Label12.at(2), "Fin");
+  for (int i = 3; i <= 12; ++i) label(pick.Label12.at(i), text(2678 + i));
+  for (int i = 1; i <= 4; ++i) t([&] { pick.Label12.at(i)->setToolTip(q(text(2690 + i))); });
+
+  // 7, 8. The approximation panel's two earlier sets; 11 to 13 leave the
+  // contouring set on it.
+  aproximacionForm& a = aproximacion();
+  auto panel_title = [&](const Bytes& caption) { t([&] { a.setWindowTitle(q(caption)); }); };
+  panel_title(text(2787));
+  for (int i = 1; i <= 6; ++i) label(a.Label1.at(i), text(2787 + i));
+  t([&] { s.message_text = text(2794) + std::to_string(geometry::numerics().fixed_point_count); });
+  label(a.Label1.at(7), s.message_text);
+  label(a.Label1.at(8), text(2795));
+  label(a.Label1.at(9), text(2796));
+  panel_title(text(2807));
+  label(a.Label1.at(1), text(2808));
+  t([&] { a.Label1.at(2)->setVisible(true); });
+  for (int i = 2; i <= 5; ++i) label(a.Label1.at(i), text(2807 + i));
+  label(a.Label1.at(6), " " + formato(double(geometry::numerics().fixed_point_count), "#####0") + text(2813));
+  label(a.Label1.at(7), text(2814));
+  label(a.Label1.at(8), text(2815));
+  label(a.Label1.at(9), text(4993));
+  label(a.Label1.at(10), text(2816));
+  label(a.Label1.at(11), text(2817));
+  const struct {
+    int script, label, on, off;
+  } marks[] = {{1, 7, 2818, 2819}, {2, 8, 2820, 2821}, {3, 9, 4994, 4995}, {4, 10, 2822, 2823}, {5, 11, 2824, 2825}};
+  for (const auto& k : marks) {
+    const Bytes on = text(k.on), off = text(k.off);
+    label(a.Label1.at(k.label), v.inicio_guiones.at(k.script)->isChecked() ? on : off);
+  }
+  for (int i = 12; i <= 14; ++i) label(a.Label1.at(i), text(2814 + i));
+
+  // 9. The templates' list panel.
+  if (templates) {
+    miscoForm& g = misco();
+    t([&] { g.setWindowTitle(q(text(3100))); });
+    button(g.Command1.at(0), text(3101));
+    button(g.Command1.at(1), text(3102));
+    button(g.Command1.at(3), text(3103));
+    const int heads[] = {3104, 3105, 4906, 4907};
+    for (int c = 1; c <= 4; ++c) t([&] { g.flex1->set_text(0, c, text(heads[c - 1])); });
+  }
+
+  // 10, 11. The contouring set, its values in force.
+  if (compensation_mode(m)) panel_title(text(3623));
+  const machining::State& mach = machining::state();
+  const Bytes mask = "####0.0###";
+  label(a.Label1.at(1), text(3624));
+  label(a.Label1.at(2), text(3625));
+  label(a.Label1.at(3), text(3626) + formato(mach.machining_tool_radius * 2, mask));
+  label(a.Label1.at(4), text(3627) + formato(mach.machining_allowance_a, mask));
+  label(a.Label1.at(5), "EP: " + formato(mach.machining_allowance_b, mask));
+  for (int i = 6; i <= 10; ++i) label(a.Label1.at(i), text(3622 + i));
+  label(a.Label1.at(11), text(3633) + formato(mach.pass_step_a, mask));
+  // Text 3634 is fetched and at once replaced by 3635, as it always was.
+  t([&] { s.message_text = text(3634); });
+  label(a.Label1.at(12), text(3635) + formato(mach.pass_step_b, mask));
+  label(a.Label1.at(13), text(3636));
+
+  // 12, 13. The panels' own captions and the tangents in force.
+  t([&] { pick.setWindowTitle(q(text(117))); });
+  panel_title(text(23));
+  label(a.Label1.at(3), text(s.tangent_at_start == 1 ? 24 : 25));
+  label(a.Label1.at(4), text(s.tangent_at_end == 1 ? 26 : 27));
+
+  // 14. The point-creation items with the correction panel's boxes.
+  Corr_CurvForm& corr = Corr_Curv();
+  const struct {
+    std::map<int, QAction*>* items;
+    int index, number, box;
+  } points[] = {{&v.anade_puntos, 7, 146, 6}, {&v.anade_puntos, 5, 147, 7}, {&v.anade_puntos, 6, 148, 0},
+                {&v.crea_puntos, 8, 149, 6},  {&v.crea_puntos, 6, 150, 7},  {&v.crea_puntos, 7, 151, 0}};
+  for (const auto& k : points)
+    t([&] { k.items->at(k.index)->setText(q(text(k.number) + rt::trim(rt::from_qstring(corr.Text15.at(k.box)->text())))); });
+
+  // 15. The video forms, in the video application only.
+  if (m == 19) {
+    video::OstivaForm& o = video::Ostiva();
+    button(o.Command3.at(18), text(frame_size_caption(video::state().frame_size_switch)));
+    CombinadasForm& c = Combinadas();
+    t([&] { c.flex1->set_text(c.flex1->row(), c.flex1->col(), text(1274)); });
+    for (int col = 2; col <= 4; ++col) {
+      t([&] { c.flex1->set_current(c.flex1->row(), col); });
+      t([&] { c.flex1->set_text(c.flex1->row(), c.flex1->col(), text(1273 + col)); });
+    }
+    button(c.Command1.at(0), text(1278));
+    button(c.Command1.at(2), text(1279));
+    button(c.Command1.at(5), text(1280));
+    t([&] {
+      const int speed = o.Slider3->value() * 20;
+      o.inici.at(9)->setText(q(text(4846) + (speed < 0 ? "" : " ") + std::to_string(speed) + "%"));
+    });
+    t([&] { o.setWindowTitle(q(text(4931))); });
+    t([&] { c.setWindowTitle(q(text(4932))); });
+    video::CienfotosForm& series = video::cienfotos();
+    button(series.Command1.at(0), "Reset");
+    button(series.Command1.at(1), "Reset");
+    button(series.Command1.at(2), text(41));
+    button(series.Command1.at(3), text(44));
+    label(series.Label1.at(0), text(47));
+    label(series.Label1.at(1), text(90));
+    label(series.Label1.at(2), text(93));
+    for (int i = 13; i >= 0; --i) button(o.Command3.at(i), text(5010 - i));
+    const std::pair<QAbstractButton*, int> buttons[] = {
+        {o.cmdopen, 5011},  {o.repeat, 5012},  {o.cmdforward, 5013}, {o.cmdpause, 5014}, {o.cmdbackward, 5015},
+        {o.Command4, 5016}, {o.cmdexit, 5017}, {o.cmdclose, 5018},   {o.cmdplay, 5019}};
+    for (auto [b, n] : buttons) button(b, text(n));
+    const std::pair<QLabel*, int> labels[] = {{o.inici.at(10), 5020}, {o.inici.at(8), 5021}, {o.inici.at(7), 5022},
+                                              {o.inici.at(4), 4764},  {o.inici.at(3), 5023}, {o.inici.at(2), 5024},
+                                              {o.inici.at(1), 5025},  {o.fina, 5026},        {o.inici.at(0), 5027}};
+    for (auto [l, n] : labels) label(l, text(n));
+    button(o.Command3.at(15), text(4765));
+    button(o.Command3.at(16), text(4766));
+  }
+
+  // 16. The filter and help menus, in every application.
+  title(v.filtros_de_entrada, text(4908));
+  for (int i = 0; i <= 7; ++i) item(v.filtros_inn.at(i), text(4909 + i));
+  title(v.ficheros_filtros, text(4917));
+  for (int i = 0; i <= 7; ++i) item(v.ficheros_filtross.at(i), text(4918 + i));
+  title(v.mnuHelp, text(4926));
+  item(v.mnuHelpContents, text(4927));
+  item(v.mnuHelpSearchForHelpOn, text(4928));
+  item(v.mnuHelpAbout, text(4929));
+
+  // 17. The surface-point panel's words, the same in both languages.
+  const char* const words[] = {"Elemento", "Tipo-Medición", "Espesor", "Sin asignar"};
+  for (int i = 0; i <= 3; ++i) label(p.Label1.at(i), rt::from_utf8(words[i]));
+  const char* const commands[] = {"Borrar último", "Cancelar", "Terminar"};
+  for (int i = 0; i <= 2; ++i) button(p.Command1.at(i), rt::from_utf8(commands[i]));
+  t([&] { p.Combo1->clear(); });
+  t([&] { p.Combo1->addItem(QStringLiteral("Superficie")); });
+  t([&] { p.Combo1->addItem(QStringLiteral("Borde")); });
 }
 
 void menudos(const int& code, const int& index) {
@@ -219,7 +474,7 @@ void menudos(const int& code, const int& index) {
   int16_t entry = 0;
   t([&] { rt::files().close(kFile); });
   t([&] { rt::files().open_random(kFile, kPanelProfilePath, panel_profile_layout.size); });
-  t([&] { entry = panel_profile_layout.decode(rt::files().get(kFile, kBarAssignmentEntry)).entry; });
+  t([&] { entry = read_panel_profile(whole_random_file(kFile)).entry(kBarAssignmentEntry); });
   t([&] { rt::files().close(kFile); });
   if (entry == -1) return;
   BarButtonRecord record;

@@ -2,21 +2,23 @@
 // The captions of the main window by language and application, and the
 // assignment of a panel command to a second-level button.
 
+#include "commands/options.h"
+
 namespace app {
 
-// The window caption by application and language and the About box data.
+// The first caption pass: every menu of the main window in the current
+// language with the values in force, and the video window's row of buttons;
+// it ends with the second pass.
 void captions();
+// The second caption pass: the window title by application and language,
+// the filter trees, the side panels and grids, the About box, the video
+// forms, and the filter and help menus.
 void captions_b();
 
-// What the start-up of this run has set once and leaves to the user after.
-struct FaceState {
-  // 1 once the templates application has loaded its standard filters: from
-  // then on loading filters tells the user what was loaded.
-  int filter_messages_on = 0;
-  // 1 once the first caption pass has marked the sections items.
-  int sections_marked = 0;
-};
-FaceState& face_state();
+// What the start-up has set once and leaves to the user after; kept with
+// the menus' run-wide options so that the test tools can read it.
+using commands::FaceState;
+using commands::face_state;
 
 // Assigns panel position `code` (menu_page * 18 + button, or 30000 to
 // empty the button) to second-level button `index` and writes its record of

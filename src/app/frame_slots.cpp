@@ -85,6 +85,7 @@ void fill_frame_slots() {
   s.start_spreadsheet = [](const rt::Bytes& progid) { return create_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
   commands::caption_passes() = captions;
+  commands::second_caption_pass() = captions_b;
 }
 
 }  // namespace app

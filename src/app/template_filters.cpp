@@ -56,6 +56,15 @@ void restore_standard_filters(rt::Trap& t) {
 
 }  // namespace
 
+rt::Bytes filter_tree_key(int place, bool value_tree) {
+  if (value_tree && place >= 1 && place <= 3) return rt::Bytes(1, "MPT"[place - 1]);
+  return "#" + std::to_string(place);
+}
+
+rt::Bytes filter_node_key(const QTreeWidgetItem* node) { return rt::from_qstring(node->data(0, Qt::UserRole).toString()); }
+
+void set_filter_node_key(QTreeWidgetItem* node, const rt::Bytes& key) { node->setData(0, Qt::UserRole, rt::to_qstring(key)); }
+
 void eltreeview() {
   forms::VorlanForm& v = forms::Vorlan();
   for (QTreeWidget* tree : {v.TreeView1, v.TreeView2, v.TreeView3}) {

@@ -3,7 +3,21 @@
 // made ready, every value filter opened, the installation's standard filter
 // set loaded without a word, and every filter left off.
 
+#include "runtime/text.h"
+
+class QTreeWidgetItem;
+
 namespace app {
+
+// Filter-tree nodes are found by key, never by their place: a tree built
+// with fewer branches (one software alone) keeps the keys of the nodes it
+// has. The key of the node at `place` (from 1, in the order the whole tree
+// is built): the value tree's three software branches are "M", "P" and "T",
+// every other node "#" and its place.
+rt::Bytes filter_tree_key(int place, bool value_tree);
+// The key a node carries, set when it is built.
+rt::Bytes filter_node_key(const QTreeWidgetItem* node);
+void set_filter_node_key(QTreeWidgetItem* node, const rt::Bytes& key);
 
 // Check boxes on the value, element and data trees, which are then shown.
 void eltreeview();

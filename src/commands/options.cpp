@@ -33,6 +33,16 @@ std::function<void()>& caption_passes() {
   return passes;
 }
 
+std::function<void()>& second_caption_pass() {
+  static std::function<void()> pass;
+  return pass;
+}
+
+FaceState& face_state() {
+  static FaceState face;
+  return face;
+}
+
 using rt::Bytes;
 
 Options& options() {

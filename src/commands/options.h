@@ -19,6 +19,19 @@ namespace commands {
 // The main window's caption passes, which a language switch runs once the
 // new tables are open; the application installs them.
 std::function<void()>& caption_passes();
+// The second caption pass alone, which gives the surface-point panel its
+// words when the command panel opens it.
+std::function<void()>& second_caption_pass();
+
+// What the start-up of this run has set once and leaves to the user after.
+struct FaceState {
+  // 1 once the templates application has loaded its standard filters: from
+  // then on loading filters tells the user what was loaded.
+  int filter_messages_on = 0;
+  // 1 once the first caption pass has marked the sections items.
+  int sections_marked = 0;
+};
+FaceState& face_state();
 
 // The run-wide options that these menus keep, with their start values.
 struct Options {

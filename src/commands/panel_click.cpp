@@ -15,6 +15,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
+#include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
@@ -138,6 +139,8 @@ void uno_Click(int16_t& index) {
         f->setVisible(true);
       }
     });
+    // The panel takes its words from the second caption pass.
+    if (second_caption_pass()) t([&] { second_caption_pass()(); });
   }
   if (code == 269) c.edge_point_count_saved = c.edge_point_count;
 }

@@ -80,15 +80,15 @@ void menuactivo(int16_t page) {
   rt::Trap t("menuactivo ");
   constexpr int kFile = 5;
   if (page == 18) page = 0;
+  rt::Bytes bytes;
   t([&] { rt::files().close(kFile); });
   t([&] { rt::files().open_random(kFile, forms::kPanelProfilePath, forms::panel_profile_layout.size); });
-  // A record past the end of a short profile reads as 0 and hides nothing.
-  for (int b = 1; b <= 18; ++b) {
-    int16_t entry = 0;
-    t([&] { entry = forms::panel_profile_layout.decode(rt::files().get(kFile, page * 18 + b)).entry; });
-    if (entry == -1) t([&] { uno(b)->hide(); });
-  }
+  t([&] { bytes = forms::whole_random_file(kFile); });
   t([&] { rt::files().close(kFile); });
+  // A record past the end of a short profile reads as 0 and hides nothing.
+  const forms::PanelProfile profile = forms::read_panel_profile(bytes);
+  for (int b = 1; b <= 18; ++b)
+    if (profile.entry(page * 18 + b) == -1) t([&] { uno(b)->hide(); });
 }
 
 // ------------------------------------------------------------ pages
@@ -96,10 +96,6 @@ void menuactivo(int16_t page) {
 namespace {
 
 bool skipping_group(int m) { return m == 17 || m == 18 || m == 20; }
-
-void captions(std::initializer_list<std::pair<int, int>> button_texts) {
-  for (auto [b, n] : button_texts) uno(b)->setText(rt::to_qstring(frame::text(n)));
-}
 
 // Captions of `buttons` from consecutive texts starting at `first`.
 void caption_run(std::initializer_list<int> buttons, int first) {
@@ -182,68 +178,80 @@ void reset_panel_buttons() {
   if (frame::compensation_mode(frame::state().app_mode)) hide_buttons({6, 12});
 }
 
+namespace {
+
+// The page procedures' steps, each button its own statement, so that a
+// failure skipped with Ignore leaves the rest of the page drawn.
+void page_captions(rt::Trap& t, std::initializer_list<std::pair<int, int>> button_texts) {
+  for (auto [b, n] : button_texts) t([&] { uno(b)->setText(rt::to_qstring(frame::text(n))); });
+}
+void page_caption_run(rt::Trap& t, std::initializer_list<int> buttons, int first) {
+  for (int b : buttons) {
+    const int n = first++;  // a retried step fetches its own text again
+    t([&] { uno(b)->setText(rt::to_qstring(frame::text(n))); });
+  }
+}
+void page_hide(rt::Trap& t, std::initializer_list<int> buttons) {
+  for (int b : buttons) t([&] { uno(b)->hide(); });
+}
+void page_no_drop(rt::Trap& t, std::initializer_list<int> buttons) {
+  for (int b : buttons) t([&] { set_available(b, false); });
+}
+
+}  // namespace
+
 void textos_menu_general() {
-  rt::Trap t("textos_menu_general ");
+  rt::Trap t("textos_menu_general");
   const int m = frame::state().app_mode;
-  t([&] {
-    // texts: 4349-4361
-    caption_run({1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15}, 4349);
-    set_available(4, false);
-    if (m == 17) {
-      for (int b : {3, 4, 5}) set_available(b, false);
-      hide_buttons({15});
-    }
-    hide_buttons({16, 17});
-    if (frame::compensation_mode(m)) hide_buttons({1, 2, 4, 5, 7, 8, 6, 11, 12, 15});
-  });
+  // texts: 4349-4361
+  page_caption_run(t, {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15}, 4349);
+  page_hide(t, {16, 17});
+  page_no_drop(t, {4});
+  if (m == 17) {
+    page_no_drop(t, {3, 4, 5});
+    page_hide(t, {15});
+  }
+  if (frame::compensation_mode(m)) page_hide(t, {1, 2, 4, 5, 6, 7, 8, 11, 12, 15});
   state().menu_page = 0;
 }
 
 void textos_menu_fichero() {
-  rt::Trap t("textos_menu_fichero ");
-  t([&] {
-    // texts: 4362-4372
-    caption_run({1, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15}, 4362);
-    if (frame::state().app_mode == 17) hide_buttons({2, 3, 4, 5, 8, 9, 10, 11, 14, 15});
-    hide_buttons({7, 13, 16, 17});
-  });
+  rt::Trap t("textos_menu_fichero");
+  // texts: 4362-4372
+  page_caption_run(t, {1, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15}, 4362);
+  page_hide(t, {7, 13, 16, 17});
+  if (frame::state().app_mode == 17) page_hide(t, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15});
   state().menu_page = 1;
 }
 
 void textos_menu_creacion() {
-  rt::Trap t("textos_menu_creacion ");
-  t([&] {
-    // texts: 4373-4378
-    captions({{1, 4373}, {3, 4374}, {8, 4375}, {13, 4376}, {15, 4377}, {17, 4378}});
-    if (skipping_group(frame::state().app_mode)) hide_buttons({3, 14, 15, 16, 17});
-    hide_buttons({2, 4, 5, 7, 9, 10, 11, 14, 16});
-  });
+  rt::Trap t("textos_menu_creacion");
+  // texts: 4373-4378
+  page_captions(t, {{1, 4373}, {3, 4374}, {8, 4375}, {13, 4376}, {15, 4377}, {17, 4378}});
+  page_hide(t, {2, 4, 5, 7, 9, 10, 11, 14, 16});
+  if (skipping_group(frame::state().app_mode)) page_hide(t, {3, 15, 17});
   state().menu_page = 2;
 }
 
 void textos_menu_gestion() {
-  rt::Trap t("textos_menu_gestion ");
+  rt::Trap t("textos_menu_gestion");
   const int m = frame::state().app_mode;
-  t([&] {
-    // texts: 4379-4383 5074
-    captions({{1, 4379}, {7, 4380}, {13, 4381}, {3, 4382}, {4, 4383}, {10, 5074}});
-    if (skipping_group(m)) {
-      hide_buttons({1});
-    } else if (m != 2) {
-      hide_buttons({1, 7});
-    }
-    hide_buttons({2, 5, 8, 9, 11, 14, 15, 16, 17});
-  });
+  // texts: 4379-4383 5074
+  page_captions(t, {{1, 4379}, {3, 4382}, {4, 4383}, {7, 4380}, {10, 5074}, {13, 4381}});
+  page_hide(t, {2, 5, 8, 9, 11, 14, 15, 16, 17});
+  if (skipping_group(m)) {
+    page_hide(t, {1});
+  } else if (m != 2) {
+    page_hide(t, {1, 7});
+  }
   state().menu_page = 8;
 }
 
 void textos_menu_medicion() {
-  rt::Trap t("textos_menu_medicion ");
-  t([&] {
-    // texts: 4384-4386 5075-5077
-    captions({{7, 4384}, {13, 5075}, {14, 5076}, {15, 4385}, {16, 5077}, {17, 4386}});
-    hide_buttons({1, 2, 3, 4, 5, 8, 9, 10, 11});
-  });
+  rt::Trap t("textos_menu_medicion");
+  // texts: 4384-4386 5075-5077
+  page_captions(t, {{7, 4384}, {13, 5075}, {14, 5076}, {15, 4385}, {16, 5077}, {17, 4386}});
+  page_hide(t, {1, 2, 3, 4, 5, 8, 9, 10, 11});
   state().menu_page = 15;
 }
 

@@ -4,9 +4,11 @@
 // the activation profile of the command panel (one entry per panel button
 // of each page, -1 hidden) with the presets it is made from.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/working_files.h"
 #include "runtime/record.h"
@@ -37,5 +39,35 @@ inline constexpr int kBarAssignmentEntry = 18;
 inline rt::Bytes panel_preset_path(std::string_view extension) {
   return frame::data_path("menuacti." + std::string(extension));
 }
+
+// What the readers make of the two files. A file of the wrong length or with
+// a code that is no whole number is `damaged`: what can be read is used (a
+// missing record reads as blanks, a garbled code as an empty button), and
+// the start-up tells the user once.
+struct BarButton {
+  int code = 0;
+  rt::Bytes caption;
+};
+struct BarFile {
+  std::array<BarButton, kBarButtonCount + 1> buttons;  // 1 to 48
+  bool damaged = false;
+};
+BarFile read_bar_file(std::string_view bytes);
+
+// 18 buttons on each of the pages 0 to 17.
+inline constexpr int kPanelProfileRecords = 18 * 18;
+struct PanelProfile {
+  std::vector<int16_t> entries;  // entries[r - 1] is record r
+  bool damaged = false;
+  // Record r, 0 past the end of a short file.
+  int16_t entry(int record) const {
+    return record >= 1 && size_t(record) <= entries.size() ? entries[size_t(record) - 1] : 0;
+  }
+};
+PanelProfile read_panel_profile(std::string_view bytes);
+
+// The whole of the random-access file open on channel `number`, as long as
+// the file is (a last record cut short stays short).
+rt::Bytes whole_random_file(int number);
 
 }  // namespace forms

@@ -29,7 +29,14 @@ PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf") {
     b->setGeometry(8, 40 + 28 * i, 96, 24);
     Command1[i] = b;
   }
-  resize(200, 130);
+  for (int i = 0; i < 4; ++i) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QStringLiteral("Label1"));
+    l->setProperty("Index", i);
+    l->setGeometry(200, 8 + 28 * i, 112, 24);
+    Label1[i] = l;
+  }
+  resize(320, 130);
 }
 
 PuntosurfForm& Puntosurf() { return detail::form<PuntosurfForm>("Puntosurf"); }

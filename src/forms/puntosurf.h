@@ -1,9 +1,11 @@
 #pragma once
 // The surface-point measuring form Puntosurf: the kind of point measured
 // (Combo1: 0 surface point, 1 edge point), the read-out of the number of
-// points measured (MorphDisplay1) and its buttons Command1(0) to (2).
+// points measured (MorphDisplay1), its buttons Command1(0) to (2) and the
+// labels Label1(0) to (3).
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <map>
 
@@ -20,6 +22,7 @@ class PuntosurfForm : public SideForm {
   QComboBox* Combo1;
   widgets::MorphDisplay* MorphDisplay1;
   std::map<int, QPushButton*> Command1;
+  std::map<int, QLabel*> Label1;
 };
 
 // The form, created on first use; one of the main window's side forms.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "commands/options.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -284,15 +285,8 @@ CienfotosForm::CienfotosForm() {
   }
 }
 
-// texts: 41 44 47 90 93
 void CienfotosForm::apply_captions() {
-  Command1[0]->setText(QStringLiteral("Reset"));
-  Command1[1]->setText(QStringLiteral("Reset"));
-  Command1[2]->setText(q(text(41)));
-  Command1[3]->setText(q(text(44)));
-  Label1[0]->setText(q(text(47)));
-  Label1[1]->setText(q(text(90)));
-  Label1[2]->setText(q(text(93)));
+  if (commands::caption_passes()) commands::caption_passes()();
 }
 
 void CienfotosForm::Form_Load() { apply_captions(); }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "commands/options.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "frame/errors.h"
@@ -190,32 +191,12 @@ void OstivaForm::mouseMoveEvent(QMouseEvent* e) {
   hide_main_window();
 }
 
-// texts: 4931 5011 5012 5013 5014 5015 5016 5017 5018 5019 5020 5021 5022 5023
-// 5024 5025 5026 5027 4764 4765 4766 4846 200 217 4868 4869
+// texts: 4868 4869
 void OstivaForm::apply_captions() {
-  setWindowTitle(q(text(4931)));
-  for (int i = 0; i <= 13; ++i) Command3[i]->setText(q(text(5010 - i)));
-  Command3[15]->setText(q(text(4765)));
-  Command3[16]->setText(q(text(4766)));
-  cmdopen->setText(q(text(5011)));
-  repeat->setText(q(text(5012)));
-  cmdforward->setText(q(text(5013)));
-  cmdpause->setText(q(text(5014)));
-  cmdbackward->setText(q(text(5015)));
-  Command4->setText(q(text(5016)));
-  cmdexit->setText(q(text(5017)));
-  cmdclose->setText(q(text(5018)));
-  cmdplay->setText(q(text(5019)));
-  const std::pair<int, int> labels[] = {{0, 5027}, {1, 5025}, {2, 5024}, {3, 5023}, {4, 4764},
-                                        {7, 5022}, {8, 5021}, {10, 5020}};
-  for (auto [i, t] : labels) inici[i]->setText(q(text(t)));
-  fina->setText(q(text(5026)));
-  inici[9]->setText(q(text(4846) + number_text(Slider3->value() * 20) + "%"));
-  // The frame-size button shows the switch as it stands.
-  Command3[18]->setText(q(text(state().frame_size_switch == 1 ? 217 : 200)));
+  // The program's caption passes caption this window with the others.
+  if (commands::caption_passes()) commands::caption_passes()();
   loupe_value_text_ = text(4868);
   film_value_text_ = text(4869);
-  cienfotos().apply_captions();
 }
 
 void OstivaForm::Form_Load() {

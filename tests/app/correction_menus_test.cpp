@@ -564,7 +564,7 @@ TEST_F(ContouringApplication, ThePanelStaysOpenAndReadsItsEntries) {
 
 namespace {
 
-TEST_F(CorrectionMenus, CaptionsFollowTheLanguage) {
+TEST_F(CorrectionApplication, CaptionsFollowTheLanguage) {
   ASSERT_TRUE(started);
   auto& v = forms::Vorlan();
   EXPECT_EQ(text_of(v.crearpuntos->menuAction()), frame::text(1876));

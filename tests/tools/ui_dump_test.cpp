@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,6 +90,52 @@ TEST(UiDump, TheTemplatesApplicationInEnglishShowsItsOwnMenusAndNoBox) {
       EXPECT_TRUE(has(l, R"("value":0)")) << l;
     }
   }
+}
+
+std::string message_text(int n, const char* language = "es") {
+  std::ifstream in(std::string(TEXTS_DIR) + "/text_gen." + language + ".tsv");
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(std::to_string(n) + "\t", 0) == 0) return l.substr(l.find('\t') + 1);
+  return {};
+}
+
+std::string line_of(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& l : lines)
+    if (l.rfind(start, 0) == 0) return l;
+  return {};
+}
+
+// A creation-page button dragged onto the bar stays there after a restart,
+// and the clear item of its popup empties it.
+TEST(UiDump, ABarButtonTakesADraggedPanelButtonKeepsItAndIsCleared) {
+  char dir[] = "/tmp/ui-dump-drag-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string drive = std::string("--drive ") + dir + " --mode 2";
+  const std::string bar5 = R"({"kind":"button","form":"Vorlan","name":"dos","index":5,)";
+  const auto dragged = ui_dump(drive + " --then click:uno:2 --then drag:1:5");
+  ASSERT_FALSE(dragged.empty());
+  EXPECT_TRUE(has(line_of(dragged, bar5), R"("no_drop":false,"caption":")" + message_text(4373) + "\""))
+      << line_of(dragged, bar5);
+  EXPECT_TRUE(has(line_of(dragged, R"({"kind":"global","name":"filter_messages_on")"), R"("value":0)"));
+  const auto restarted = ui_dump(drive);
+  EXPECT_EQ(line_of(restarted, bar5), line_of(dragged, bar5));
+  const auto cleared = ui_dump(drive + " --then clear:5");
+  EXPECT_TRUE(has(line_of(cleared, bar5), R"("no_drop":true,"caption":"")")) << line_of(cleared, bar5);
+  EXPECT_TRUE(has(line_of(cleared, R"({"kind":"box")"), message_text(4554))) << line_of(cleared, R"({"kind":"box")");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(UiDump, TheVideoApplicationDumpsItsFormsInEnglish) {
+  const auto lines = ui_dump("--mode 19 --language 2");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(has(line_of(lines, R"({"kind":"form","name":"Ostiva")"), R"("caption":")" + message_text(4931, "en")));
+  EXPECT_TRUE(has(line_of(lines, R"({"kind":"control","form":"Ostiva","name":"cmdopen")"),
+                  R"("caption":")" + message_text(5011, "en") + "\""));
+  EXPECT_TRUE(has(line_of(lines, R"({"kind":"form","name":"Combinadas")"), message_text(4932, "en")));
+  int resets = 0;
+  for (const std::string& l : lines)
+    resets += has(l, R"({"kind":"control","form":"cienfotos","name":"Command1")") && has(l, R"("caption":"Reset")");
+  EXPECT_EQ(resets, 2);
 }
 
 TEST(UiDump, AWrongCommandLineIsRefused) {

@@ -9,14 +9,20 @@
 // (point_pick_mode, serial_port_open, menu_page and the filter flags),
 // the boxes shown and, after a hover, the help line.
 //
-// ACTION: click:uno:B (command-panel button B), language:L (the options
-// menu's language item, 1 Spanish, 2 English), hover:MENU (that top-level
-// menu opened with only its title highlighted).
+// ACTION: click:uno:B (command-panel button B), drag:B:D (panel button B
+// pressed, the pointer moved onto bar button D and released there),
+// clear:D (the clear item of bar button D's popup, answered OK),
+// language:L (the options menu's language item, 1 Spanish, 2 English),
+// hover:MENU (that top-level menu opened with only its title highlighted).
+// Every action goes through the widgets' own events or items. In the video
+// application the video forms are dumped as well.
 // --drive DIR keeps the installation in DIR (laid out when DIR has none), so
 // a second run sees what the first left. Exits 1 when the program ended
 // during its start, 2 on a wrong command line.
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +43,7 @@
 #include <vector>
 
 #include "commands/options.h"
+#include "forms/combinadas.h"
 #include "commands/state.h"
 #include "correction/correction_menus.h"
 #include "forms/form_registry.h"
@@ -53,6 +60,8 @@
 #include "templates/grid_state.h"
 #include "toolkit/json_lines.h"
 #include "toolkit/session.h"
+#include "video/capture.h"
+#include "video/ostiva.h"
 
 namespace {
 
@@ -60,7 +69,7 @@ using toolkit::Line;
 
 int usage() {
   std::fprintf(stderr, "usage: ui-dump --mode N [--drive DIR] [--language 1|2] [--then ACTION]...\n"
-                       "       ACTION: click:uno:B | language:L | hover:MENU\n");
+                       "       ACTION: click:uno:B | drag:B:D | clear:D | language:L | hover:MENU\n");
   return 2;
 }
 
@@ -78,7 +87,8 @@ Line with_state(Line line, const QObject* c) {
 }
 
 void index_of(Line& line, const QObject* c) {
-  const QVariant i = c->property("Index");
+  QVariant i = c->property("Index");
+  if (!i.isValid()) i = c->property("index");
   if (i.isValid()) line.integer("index", i.toInt());
   else line.raw("index", "null");
 }
@@ -105,6 +115,47 @@ void dump_form(const QWidget* f, const std::string& name) {
       .print();
 }
 
+// The named buttons and labels of a form that is not the main window.
+void dump_controls(const QWidget* f, const std::string& form) {
+  for (const QWidget* w : f->findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || !(qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w)))
+      continue;
+    Line line("control");
+    line.text("form", form).text("name", rt::from_qstring(w->objectName()));
+    index_of(line, w);
+    with_state(std::move(line), w).print();
+  }
+}
+
+// The video application's own windows.
+void dump_video_forms() {
+  const std::pair<const char*, const QWidget*> forms[] = {
+      {"Ostiva", &video::Ostiva()}, {"cienfotos", &video::cienfotos()}, {"Combinadas", &forms::Combinadas()}};
+  for (auto [name, f] : forms) {
+    dump_form(f, name);
+    dump_controls(f, name);
+  }
+}
+
+// A mouse event sent to `w` as the window system would, at the global point `at`.
+void send_mouse(QWidget* w, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+  const QPointF local = w->mapFromGlobal(QPointF(at));
+  QMouseEvent e(type, local, QPointF(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Presses panel button `from`, moves the pointer onto bar button `to` in a
+// few steps and releases it there. The pressed button holds the mouse, so
+// every move and the release go to it, as they do under a real pointer.
+void drag(QWidget* from, QWidget* to) {
+  const QPoint start = from->mapToGlobal(from->rect().center());
+  const QPoint end = to->mapToGlobal(to->rect().center());
+  send_mouse(from, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  for (int step = 1; step <= 8; ++step)
+    send_mouse(from, QEvent::MouseMove, start + (end - start) * step / 8, Qt::NoButton, Qt::LeftButton);
+  send_mouse(from, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+}
+
 void dump(toolkit::Session& run, size_t boxes_before) {
   forms::VorlanForm& v = forms::Vorlan();
   for (const QAction* top : v.menuBar()->actions()) {
@@ -116,7 +167,11 @@ void dump(toolkit::Session& run, size_t boxes_before) {
     for (const auto& [i, b] : buttons) {
       Line line("button");
       line.text("form", "Vorlan").text("name", array).integer("index", i);
-      if (std::string(array) == "dos") line.boolean("no_drop", frame::state().dos_button_codes.at(size_t(i)) == 2998);
+      // An emptied bar button, before or after a restart, holds no command.
+      if (std::string(array) == "dos") {
+        const int code = frame::state().dos_button_codes.at(size_t(i));
+        line.boolean("no_drop", code == 2998 || code == 29982);
+      }
       with_state(std::move(line), b).print();
     }
   }
@@ -149,8 +204,10 @@ void dump(toolkit::Session& run, size_t boxes_before) {
       {"menu_page", commands::state().menu_page},
       {"element_filter_on", g.element_filter_on},
       {"value_filter_on", g.value_filter_on},
-      {"data_filter_on", g.data_filter_on}};
+      {"data_filter_on", g.data_filter_on},
+      {"filter_messages_on", commands::face_state().filter_messages_on}};
   for (auto [name, value] : globals) Line("global").text("name", name).integer("value", value).print();
+  if (frame::state().app_mode == 19) dump_video_forms();
   for (size_t i = boxes_before; i < run.boxes().count(); ++i) {
     const auto& r = run.boxes().asked(i);
     Line("box").text("text", r.text()).text("title", r.message.title).print();
@@ -214,6 +271,22 @@ int main(int argc, char** argv) {
       const int b = std::atoi(action.c_str() + 10);
       if (!v.uno.count(b)) return usage();
       run.run(action.c_str(), [&] { v.uno.at(b)->click(); });
+    } else if (action.rfind("drag:", 0) == 0) {
+      int b = 0, d = 0;
+      if (std::sscanf(action.c_str() + 5, "%d:%d", &b, &d) != 2 || !v.uno.count(b) || d < 1 || d > 48) return usage();
+      run.run(action.c_str(), [&] { drag(v.uno.at(b), v.dos.at(d)); });
+    } else if (action.rfind("clear:", 0) == 0) {
+      const int d = std::atoi(action.c_str() + 6);
+      if (d < 1 || d > 48) return usage();
+      run.run(action.c_str(), [&] {
+        QWidget* button = v.dos.at(d);
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        send_mouse(button, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        send_mouse(button, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+        run.boxes().queue(platform::kOk);
+        v.contextual1_items.at(0)->trigger();
+        v.contextual1->hide();
+      });
     } else if (action.rfind("language:", 0) == 0) {
       const int l = std::atoi(action.c_str() + 9);
       if (l != 1 && l != 2) return usage();
