@@ -85,6 +85,9 @@ bool extract_contour(rt::Trap& t, int curve) {
   if (curve <= st.last_curve() && st.width() >= 17 && (split_whole || st.at(17, curve) == 0)) {
     if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
       t([&] { cogeori_cerrada(); });
+      // A loop that gave no point has said so: the extraction below would
+      // say it again.
+      if (state().contour_point_count == 0) return false;
     } else {
       bool copied = false;
       t([&] { copied = copy_cached_points(curve); });

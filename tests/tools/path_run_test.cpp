@@ -272,6 +272,32 @@ TEST(PathRun, ProgramElementsAreCheckedAgainstTheContour) {
   EXPECT_EQ(at[0].toArray()[1].toDouble(), 30);
 }
 
+// A line into a concave arc of radius 6 and out along a line, tool radius 5:
+// the check opens a re-pass zone in the arc, whose run would start its
+// leads of 2 beyond the material skipped there; the job shortens both
+// (one box each with the new length) and the re-pass is machined without a
+// gouge.
+TEST(PathRun, RepassRunsShortenLeadsThatReachPastTheSkippedMaterial) {
+  const ToolRun r = path_run("--radius 5 --side 1 --lead-in 2 --lead-out 2 " + std::string(TOOLS_FIXTURES) + "/fillet.vda");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_FALSE(r.lines.back()["failed"].toBool());
+  ASSERT_GE(r.lines.back()["repass_count"].toInt(), 1);
+  int shortened = 0;
+  for (const QJsonObject& m : r.of("message")) {
+    // "Lead distance too long for the re-pass: shortened to 0.01 mm."
+    if (m["text"].toString().startsWith("Distancia de entrada o salida demasiado larga para el repaso: se acorta a ")) {
+      ++shortened;
+      EXPECT_TRUE(m["text"].toString().endsWith(" 0.01 mm.")) << m["text"].toString().toStdString();
+    }
+    EXPECT_NE(m["number"].toInt(), 869);  // the lead-out gouged before
+  }
+  EXPECT_EQ(shortened, 2);
+  const auto elements = r.of("element");
+  ASSERT_GE(elements.size(), 2u);
+  for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
+}
+
 // What the job's geometry fuzzer kept (each contour with its command line):
 // every run ends well within the fuzzer's bound with a result line; a job
 // that failed said so in a message and left no element and no zone. The
@@ -308,7 +334,8 @@ TEST(PathRun, JobFuzzFindsEndWithAResult) {
       EXPECT_TRUE(result["failed"].toBool()) << name;
       const auto messages = r.of("message");
       ASSERT_EQ(messages.size(), 1u) << name;
-      EXPECT_EQ(messages[0]["text"].toString().left(24), "Curve 1 is not sampled: ") << name;
+      // The installation's language is Spanish: "Curve 1 is not sampled: ...".
+      EXPECT_TRUE(messages[0]["text"].toString().startsWith("La curva 1 no se muestrea: ")) << name;
     }
   }
   EXPECT_GE(replayed, 5);
