@@ -109,6 +109,12 @@ int main(int argc, char** argv) {
     geometry::write_contour_points(points);
   });
 
+  // A closed contour: the lead lines start beside its first and last
+  // segments, which their checks pass over (as the job driver sets them).
+  f.int_settings[frame::kCurrentCurveClosed] = 1;
+  m.active_range_first_segment = 1;
+  m.active_range_last_segment = machining::contour_index().segment_records();
+
   auto fresh_output = [&] {
     f.int_settings[frame::kToolPathRecordCount] = 0;
     f.int_settings[frame::kToolPathElementCount] = 0;
@@ -183,6 +189,10 @@ int main(int argc, char** argv) {
     offset_points = out.empty() ? 0 : out[0].size();
   });
 
+  // What a failed run said.
+  if (outcome != machining::OperationOutcome::kDone)
+    for (size_t k = 0; k < drive.boxes().count() && k < 3; ++k)
+      std::printf("box: %s\n", drive.boxes().asked(k).text().c_str());
   const double job = prepare + operation + trajectory;
   const double loop = std::max(operation - placement - assembly, 0.0);
   std::printf("contour: %d segments, tool radius %g; operation %s, %d path records, %d reg44.dat records, "

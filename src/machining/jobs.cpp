@@ -26,6 +26,7 @@
 #include "machining/curve_reversal.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
+#include "machining/contour_records.h"
 #include "machining/contour_segments.h"
 #include "machining/further_loops.h"
 #include "machining/state.h"
@@ -64,6 +65,15 @@ std::vector<std::pair<double, double>> listed_operations() {
   f.close(kOperationFile);
   return ops;
 }
+// One message naming the curve and what failed.
+void refuse_curve(rt::Trap& t, int curve, int why) {
+  // texts: 6900 6904
+  t([&] {
+    platform::msgbox(frame::text(6900) + std::to_string(curve) + frame::text(why), platform::kOkOnly,
+                     frame::main_caption());
+  });
+}
+
 }  // namespace
 
 bool extract_contour(rt::Trap& t, int curve) {
@@ -75,6 +85,13 @@ bool extract_contour(rt::Trap& t, int curve) {
     t([&] { geometry::nuevacurvatrasmin(curve); });
     // Refused as too long: its message was the job's one.
     if (geometry::sampling_refused()) return false;
+  }
+  // More sampled points than a contour holds: the extraction would refuse
+  // them after the whole curve had been split and walked for minutes.
+  if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 1 &&
+      st.at(10, curve) - st.at(9, curve) + 1 > kContourPointLimit) {
+    refuse_curve(t, curve, 6904);
+    return false;
   }
   // A curve not yet searched for further loops on this side is searched
   // first (split whole, gridded and walked); a loop-free path it finds is
@@ -261,15 +278,6 @@ int contour_refusal(double radius) {
     else if (std::hypot(p.x - x0, p.y - y0) > 0.001) apart = true;
   }
   return apart ? 0 : 6902;
-}
-
-// One message naming the curve and what failed.
-void refuse_curve(rt::Trap& t, int curve, int why) {
-  // texts: 6900
-  t([&] {
-    platform::msgbox(frame::text(6900) + std::to_string(curve) + frame::text(why), platform::kOkOnly,
-                     frame::main_caption());
-  });
 }
 
 // A lead whose sum with the radius reaches past the deepest skipped

@@ -301,8 +301,8 @@ TEST(PathRun, RepassRunsShortenLeadsThatReachPastTheSkippedMaterial) {
 // What the job's geometry fuzzer kept (each contour with its command line):
 // every run ends well within the fuzzer's bound with a result line; a job
 // that failed said so in a message and left no element and no zone. The
-// contours some 10^7 mm across are refused by the sampling, in one message
-// naming the curve.
+// contours some 10^5 to 10^7 mm across (the sampling's refusal, or more
+// points than a contour holds) end in one message naming the curve.
 TEST(PathRun, JobFuzzFindsEndWithAResult) {
   const std::filesystem::path dir = JOB_FUZZ_FIXTURES;
   int replayed = 0;
@@ -334,8 +334,8 @@ TEST(PathRun, JobFuzzFindsEndWithAResult) {
       EXPECT_TRUE(result["failed"].toBool()) << name;
       const auto messages = r.of("message");
       ASSERT_EQ(messages.size(), 1u) << name;
-      // The installation's language is Spanish: "Curve 1 is not sampled: ...".
-      EXPECT_TRUE(messages[0]["text"].toString().startsWith("La curva 1 no se muestrea: ")) << name;
+      // The installation's language is Spanish: "... curve 1 ...".
+      EXPECT_TRUE(messages[0]["text"].toString().contains("curva 1 ")) << name;
     }
   }
   EXPECT_GE(replayed, 5);
