@@ -50,9 +50,7 @@ def sample(pieces, step=0.005):
     pts = []
     for p in pieces:
         if p[0] == "line":
-            a, b = p[1], p[2]
-            n = max(1, int(math.dist(a, b) / step))
-            seg = [(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n) for k in range(n + 1)]
+            seg = [p[1], p[2]]  # exact as it stands
         else:
             _, c, r, a0, a1 = p
             n = max(2, int(abs(a1 - a0) * r / step))
