@@ -10,6 +10,7 @@
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
+#include "geometry/sampling.h"
 #include "geometry/store.h"
 #include "geometry/transforms.h"
 #include "runtime/files.h"
@@ -45,7 +46,8 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   t([&] { f.close(kPointFile); });
   t([&] { f.open_input(kPointFile, kSampledPath); });
   if (t.value([&] { return f.eof(kPointFile); })) {
-    no_points();
+    // A sampling that refused the curve has told why already.
+    if (!sampling_refused()) no_points();
     t([&] { f.close(kPointFile); });
     t([&] { f.close(kParametersFile); });
     return;

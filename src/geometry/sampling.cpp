@@ -7,6 +7,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/command_state.h"
+#include "frame/formatting.h"
 #include "frame/working_files.h"
 #include "geometry/conversions.h"
 #include "geometry/fitting.h"
@@ -29,6 +30,20 @@ constexpr int kThinnedFile = 56;
 // makes at most this many trials.
 constexpr double kMinStep = 1e-7;
 constexpr long kMaxTrials = 1'000'000;
+// What one curve may cost: a curve that would need more point lines than
+// this (some hundreds of metres at the installed 5 mm spacing), or more
+// trials all told, is refused whole with one message rather than walked
+// for minutes into a cache of gigabytes.
+constexpr size_t kMaxCurveLines = 200'000;
+constexpr long kMaxCurveTrials = 4'000'000;
+
+// The budget of the curve being sampled, shared by the walks of its
+// segments; `spent` once a walk ran over it.
+struct Budget {
+  long trials_left = kMaxCurveTrials;
+  bool spent = false;
+};
+bool last_refused = false;
 
 // An evaluation that gave no number ends the walk of its segment.
 void check_finite(const Vec3& p, double speed) {
@@ -79,8 +94,9 @@ bool cache_holds(int c, int& first, int& last) {
 // The walk of one segment of a curve text block over t in [0, 1].
 class SegmentWalk {
  public:
-  SegmentWalk(const PoleArray& coefficients, int n, bool bspline, int& piece, std::vector<rt::Bytes>& lines)
-      : c_(coefficients), n_(n), bspline_(bspline), piece_(piece), lines_(lines) {
+  SegmentWalk(const PoleArray& coefficients, int n, bool bspline, int& piece, std::vector<rt::Bytes>& lines,
+              Budget& budget)
+      : c_(coefficients), n_(n), bspline_(bspline), piece_(piece), lines_(lines), budget_(budget) {
     const frame::State& s = frame::state();
     eps_ = s.real_settings[frame::kVanishingLength];
     // A limit of 1 mm or less would make the step factor of the distance
@@ -97,8 +113,25 @@ class SegmentWalk {
     }
   }
 
+  // Point lines the walk writes at least: no step is longer than the
+  // spacing, so the chord of a power-basis segment over the spacing.
+  double fewest_lines() const {
+    if (bspline_ || n_ < 1) return 0.0;
+    double d = 0.0;
+    for (int a = 1; a <= 3; ++a) {
+      double chord = 0.0;
+      for (int i = 2; i <= n_; ++i) chord += c_(i, 1, a);
+      d += chord * chord;
+    }
+    return std::sqrt(d) / limit_;
+  }
+
   void run() {
     Numerics& nm = numerics();
+    if (!(double(lines_.size()) + fewest_lines() <= double(kMaxCurveLines))) {
+      budget_.spent = true;
+      return;
+    }
     double t = 0.0, tp = 0.0;
     Sample cur = eval(0.0);
     double h = step_for(cur);
@@ -110,6 +143,10 @@ class SegmentWalk {
     // Every trial either accepts a point or shrinks the step, and a step of
     // kMinStep is taken as it stands.
     for (long trials = 0; trials < kMaxTrials; ++trials) {
+      if (--budget_.trials_left < 0 || lines_.size() > kMaxCurveLines) {
+        budget_.spent = true;
+        return;
+      }
       if (clamp && h > 1.0) h = 1.0;
       clamp = false;
       ++k;
@@ -260,6 +297,7 @@ class SegmentWalk {
   bool bspline_;
   int& piece_;
   std::vector<rt::Bytes>& lines_;
+  Budget& budget_;
   double eps_ = 0.0, limit_ = 0.0, target_ = 0.0;
   bool smoothing_ = false;
   std::vector<Vec3> poles_, portion_;
@@ -304,6 +342,8 @@ void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, s
   }
 }
 
+bool sampling_refused() { return last_refused; }
+
 void recoef(const std::string& path) {
   rt::Trap t("recoef ");
   rt::FileTable& f = rt::files();
@@ -340,7 +380,9 @@ void recoef(const std::string& path) {
   t([&] { f.open_output(kPointFile, path); });
   int piece = 0;
   PoleArray coefficients(100, 1, 3);
-  while (t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
+  Budget budget;
+  last_refused = false;
+  while (!budget.spent && t.value([&] { return f.is_open(kTextBlockFile) && !f.eof(kTextBlockFile); })) {
     rt::Bytes header;
     if (!t([&] { header = f.line_input(kTextBlockFile); })) break;
     if (rt::trim(header).empty() && t.value([&] { return f.eof(kTextBlockFile); })) break;
@@ -395,18 +437,28 @@ void recoef(const std::string& path) {
           if (!f.eof(kTextBlockFile)) f.line_input(kTextBlockFile);
         });
         piece = 0;
+        budget = Budget{};
         continue;
       }
       if (n == 0) continue;
     }
     ++piece;
     t([&] {
-      SegmentWalk walk(coefficients, n, bspline, piece, lines);
+      SegmentWalk walk(coefficients, n, bspline, piece, lines, budget);
       walk.run();
     });
   }
   t([&] { f.close(kTextBlockFile); });
   nm.bspline_mode = saved_mode;
+  if (budget.spent) {
+    // Nothing of the curve is kept; the check after the sampling stays
+    // quiet about the empty point file (this message says why).
+    lines.clear();
+    last_refused = true;
+    t([&] {
+      show_message(frame::text(6898) + rt::trim(frame::formato(double(c), "")) + frame::text(6899));
+    });
+  }
   t([&] { f.print_part(kPointFile, joined(lines)); });
   t([&] { f.close(kPointFile); });
 

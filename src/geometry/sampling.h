@@ -28,6 +28,11 @@ rt::Bytes point_line(const Vec3& p, int whole, double d1, double d2, double d3, 
 // the parameters a and b (R(1) = C(a), R(n) = C(b)), for any a and b.
 void bezier_portion(int n, const std::vector<Vec3>& poles, double a, double b, std::vector<Vec3>& out);
 
+// True when the last sampling of a curve text block (recoef) refused its
+// curve as needing too many point lines: no line was written or filed, and
+// one message named the curve.
+bool sampling_refused();
+
 // Samples the range of curve |int_settings[kCurrentCurve]| that the correction panel
 // (or the association, or command -139) names into curv0.mm1 and, unless
 // dense_points_only is 1, thins it into curv0.1mm. status is 0, or -1 when

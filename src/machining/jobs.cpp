@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/command_state.h"
+#include "frame/formatting.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -14,7 +15,9 @@
 #include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/contour_points.h"
 #include "geometry/records.h"
+#include "geometry/sampling.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "geometry/vec3.h"
@@ -24,6 +27,7 @@
 #include "machining/curve_reversal.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
+#include "machining/contour_records.h"
 #include "machining/contour_segments.h"
 #include "machining/further_loops.h"
 #include "machining/state.h"
@@ -62,6 +66,15 @@ std::vector<std::pair<double, double>> listed_operations() {
   f.close(kOperationFile);
   return ops;
 }
+// One message naming the curve and what failed.
+void refuse_curve(rt::Trap& t, int curve, int why) {
+  // texts: 6900 6904
+  t([&] {
+    platform::msgbox(frame::text(6900) + std::to_string(curve) + frame::text(why), platform::kOkOnly,
+                     frame::main_caption());
+  });
+}
+
 }  // namespace
 
 bool extract_contour(rt::Trap& t, int curve) {
@@ -69,8 +82,18 @@ bool extract_contour(rt::Trap& t, int curve) {
   geometry::Model& g = geometry::model();
   auto& st = g.curve_state_table;
   // The sampled points of the curve, as the contour choice takes them.
-  if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0)
+  if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 0) {
     t([&] { geometry::nuevacurvatrasmin(curve); });
+    // Refused as too long: its message was the job's one.
+    if (geometry::sampling_refused()) return false;
+  }
+  // More sampled points than a contour holds: the extraction would refuse
+  // them after the whole curve had been split and walked for minutes.
+  if (curve <= st.last_curve() && st.width() >= 17 && st.at(8, curve) == 1 &&
+      st.at(10, curve) - st.at(9, curve) + 1 > kContourPointLimit) {
+    refuse_curve(t, curve, 6904);
+    return false;
+  }
   // A curve not yet searched for further loops on this side is searched
   // first (split whole, gridded and walked); a loop-free path it finds is
   // what the contour is then prepared from.
@@ -80,6 +103,9 @@ bool extract_contour(rt::Trap& t, int curve) {
   if (curve <= st.last_curve() && st.width() >= 17 && (split_whole || st.at(17, curve) == 0)) {
     if (s.int_settings[frame::kCurrentCurveClosed] == 1) {
       t([&] { cogeori_cerrada(); });
+      // A loop that gave no point has said so: the extraction below would
+      // say it again.
+      if (state().contour_point_count == 0) return false;
     } else {
       bool copied = false;
       t([&] { copied = copy_cached_points(curve); });
@@ -224,10 +250,54 @@ bool entrerepasos(double lead_in, double lead_out) {
   return d > r + 0.8 * std::max(lead_in, lead_out);
 }
 
+// What makes a prepared contour one the generation cannot take: 0 when it
+// can, else the text that ends the message naming the curve. The point
+// lines of paradib.num are read as the generation reads them.
+int contour_refusal(double radius) {
+  // texts: 6901-6903
+  if (!(radius > 0) || !std::isfinite(radius)) return 6901;
+  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+  double x0 = 0, y0 = 0;
+  bool first = true, apart = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == rt::Bytes::npos) end = text.size();
+    const rt::Bytes line = text.substr(at, end - at);
+    at = end + 1;
+    if (rt::trim(line).empty()) continue;
+    geometry::ContourPoint p;
+    try {
+      p = geometry::parse_contour_line(line);
+    } catch (const rt::Error&) {
+      return 6903;  // a whole number beyond its range
+    }
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.i) ||
+        !std::isfinite(p.j))
+      return 6903;
+    if (first) x0 = p.x, y0 = p.y, first = false;
+    else if (std::hypot(p.x - x0, p.y - y0) > 0.001) apart = true;
+  }
+  return apart ? 0 : 6902;
+}
+
+// A lead whose sum with the radius reaches past the deepest skipped
+// material found so far would start a re-pass inside it: it is cut to
+// that depth less the radius and half a millimetre.
+void shorten_lead(rt::Trap& t, double& lead, double radius, double skipped) {
+  // texts: 932 933
+  if (!(skipped > 0) || lead + radius <= skipped) return;
+  lead = std::max(skipped - radius - 0.5, 0.01);
+  t([&] {
+    platform::msgbox(frame::text(932) + rt::trim(frame::formato(lead, "#####0.00")) + frame::text(933),
+                     platform::kOkOnly, frame::main_caption());
+  });
+}
+
 }  // namespace
 
 void opciones_mecanizado(int& result) {
-  // texts: 884 932 933
+  // texts: 884
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
   frame::State& s = frame::state();
@@ -293,6 +363,8 @@ void opciones_mecanizado(int& result) {
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
   m.repass_count = 0;
+  // The deepest skipped material of the job's runs so far.
+  double skipped = 0;
   bool contour_current = true;
   for (size_t k = 0; k < ops.size() && m.job_stopped == 0; ++k) {
     const Operation& op = ops[k];
@@ -305,6 +377,13 @@ void opciones_mecanizado(int& result) {
       contour_current = true;
     }
     g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
+    int why = 0;
+    t([&] { why = contour_refusal(g.current_radius); });
+    if (why != 0) {
+      refuse_curve(t, curve, why);
+      m.job_stopped = 1;
+      break;
+    }
     if (job_command == -67) command = op.kind == 2 ? 45 : 39;
     m.current_repass = 1;
     m.job_pass_count = 1;
@@ -330,10 +409,16 @@ void opciones_mecanizado(int& result) {
       m.job_stopped = 1;
       break;
     }
-    // One run per zone this operation left, each from its own entry point.
+    // One run per zone this operation's first computation saved, each from
+    // its own entry point. A re-pass run's own zones take the numbers after
+    // (their files stay for the record) but get no run: a zone the tool
+    // cannot enter would otherwise call for itself for ever.
+    skipped = std::max(skipped, m.largest_skip_distance);
     const int zones = m.repass_count;
     m.job_pass_count = 1 + (zones - zones_before);
     for (int z = zones_before + 1; z <= zones && m.job_stopped == 0; ++z) {
+      shorten_lead(t, lead_in, g.current_radius, skipped);
+      shorten_lead(t, lead_out, g.current_radius, skipped);
       t([&] {
         if (rt::file_exists(repass_path(z))) rt::file_copy(repass_path(z), repass_copy_path(z));
         if (rt::file_exists(repass_entry_path(z))) rt::file_copy(repass_entry_path(z), repass_entry_copy_path(z));
@@ -344,10 +429,10 @@ void opciones_mecanizado(int& result) {
       m.current_repass = 1 + z - zones_before;
       ElementSlot ze;
       if (!t([&] { ze = open_element(op); })) break;
-      int dummy_zones = m.repass_count;
       OperationOutcome zo = OperationOutcome::kFailed;
       s.int_settings[frame::kMachiningFailed] = 0;
-      t([&] { zo = mecaniza(lead_in, lead_out, 1, m.current_repass, dummy_zones, 0); });
+      t([&] { zo = mecaniza(lead_in, lead_out, 1, m.current_repass, m.repass_count, 0); });
+      skipped = std::max(skipped, m.largest_skip_distance);
       const bool zdone = zo == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
       t([&] { close_element(ze, zdone); });
       if (zo == OperationOutcome::kCancelled) {

@@ -158,6 +158,43 @@ TEST_F(Sampling, EveryWalkEndsWhateverTheSettings) {
   EXPECT_TRUE(error_reports().empty());
 }
 
+TEST_F(Sampling, CurveTooLongToSampleIsRefusedWithOneMessageNamingIt) {
+  // A straight 10 km line (refused before its walk) and a segment that runs
+  // out 1 km and back, whose chord is nothing (refused during it); a 100 m
+  // line still samples.
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 3>> segment;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"straight", {{0, 0, 0}, {1e7, 0, 0}}, true},
+      {"out and back", {{0, 0, 0}, {4e6, 0, 0}, {-4e6, 0, 0}}, true},
+      {"100 m", {{0, 0, 0}, {1e5, 0, 0}}, false},
+  };
+  auto& st = geometry::model().curve_state_table;
+  for (const Case& k : cases) {
+    const int c = add_curve({k.segment});
+    ASSERT_GT(c, 0) << k.name;
+    const size_t before = messages().size();
+    frame::state().int_settings[19] = c;
+    geometry::nuevacurvatrasmin(c);
+    const auto lines = this->lines(geometry::kSampledPath);
+    const auto said = messages();
+    if (!k.refused) {
+      EXPECT_EQ(said.size(), before) << k.name;
+      EXPECT_GT(lines.size(), 20000u) << k.name;
+      EXPECT_EQ(st.at(8, c), 1) << k.name;
+      continue;
+    }
+    EXPECT_TRUE(lines.empty()) << k.name;
+    EXPECT_EQ(st.at(8, c), 0) << k.name;
+    ASSERT_EQ(said.size(), before + 1) << k.name;
+    EXPECT_EQ(said.back(), frame::text(6898) + std::to_string(c) + frame::text(6899)) << k.name;
+  }
+  EXPECT_TRUE(error_reports().empty());
+}
+
 TEST_F(Sampling, CacheServesTheSameCurveAndNeverATentativeOne) {
   const int c = add_curve(s_curve());
   ASSERT_GT(c, 0);

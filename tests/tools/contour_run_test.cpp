@@ -276,7 +276,7 @@ double distance_to(const std::vector<QJsonObject>& list, double x, double y) {
 // job as well.
 TEST(ContourRun, JobWritesAPathBesideTheContour) {
   const ToolRun r =
-      contour_run("--vda " + kContours, "contour 1\nside 1\ntool 10 0 0\njob\nzone 2 0.5 5 0.5\njob\n");
+      contour_run("--vda " + kContours, "contour 1\nside 1\ntool 10 0 0 0.5 0.5\njob\nzone 2 0.5 5 0.5\njob\n");
   ASSERT_EQ(r.exit_code, 0);
   ASSERT_EQ(r.actions.size(), 6u);
   size_t before = 0;

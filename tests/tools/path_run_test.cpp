@@ -10,8 +10,11 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,75 @@ TEST(PathRun, ProgramElementsAreCheckedAgainstTheContour) {
   ASSERT_EQ(at.size(), 1);
   EXPECT_EQ(at[0].toArray()[0].toDouble(), 320);
   EXPECT_EQ(at[0].toArray()[1].toDouble(), 30);
+}
+
+// A line into a concave arc of radius 6 and out along a line, tool radius 5:
+// the check opens a re-pass zone in the arc, whose run would start its
+// leads of 2 beyond the material skipped there; the job shortens both
+// (one box each with the new length) and the re-pass is machined without a
+// gouge.
+TEST(PathRun, RepassRunsShortenLeadsThatReachPastTheSkippedMaterial) {
+  const ToolRun r = path_run("--radius 5 --side 1 --lead-in 2 --lead-out 2 " + std::string(TOOLS_FIXTURES) + "/fillet.vda");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_FALSE(r.lines.back()["failed"].toBool());
+  ASSERT_GE(r.lines.back()["repass_count"].toInt(), 1);
+  int shortened = 0;
+  for (const QJsonObject& m : r.of("message")) {
+    // "Lead distance too long for the re-pass: shortened to 0.01 mm."
+    if (m["text"].toString().startsWith("Distancia de entrada o salida demasiado larga para el repaso: se acorta a ")) {
+      ++shortened;
+      EXPECT_TRUE(m["text"].toString().endsWith(" 0.01 mm.")) << m["text"].toString().toStdString();
+    }
+    EXPECT_NE(m["number"].toInt(), 869);  // the lead-out gouged before
+  }
+  EXPECT_EQ(shortened, 2);
+  const auto elements = r.of("element");
+  ASSERT_GE(elements.size(), 2u);
+  for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
+}
+
+// What the job's geometry fuzzer kept (each contour with its command line):
+// every run ends well within the fuzzer's bound with a result line; a job
+// that failed said so in a message and left no element and no zone. The
+// contours some 10^5 to 10^7 mm across (the sampling's refusal, or more
+// points than a contour holds) end in one message naming the curve.
+TEST(PathRun, JobFuzzFindsEndWithAResult) {
+  const std::filesystem::path dir = JOB_FUZZ_FIXTURES;
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::ifstream in(entry.path());
+    std::string note, line;
+    std::getline(in, note);
+    std::getline(in, line);
+    // The command line names the contour last, by its name in the folder.
+    const size_t cut = line.rfind(' ');
+    ASSERT_NE(cut, std::string::npos) << entry.path();
+    const std::string name = entry.path().stem().string();
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun r = path_run(line.substr(0, cut) + " " + (dir / line.substr(cut + 1)).string());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ++replayed;
+    EXPECT_LT(took, 30) << name;
+    ASSERT_EQ(r.exit_code, 0) << name;
+    ASSERT_FALSE(r.lines.empty()) << name;
+    const QJsonObject result = r.lines.back();
+    ASSERT_EQ(result["kind"].toString(), "result") << name;
+    if (result["failed"].toBool()) {
+      EXPECT_FALSE(r.of("message").empty()) << name;
+      EXPECT_TRUE(r.of("element").empty()) << name;
+      EXPECT_TRUE(r.of("zone").empty()) << name;
+    }
+    if (name.rfind("hang-", 0) == 0) {
+      EXPECT_TRUE(result["failed"].toBool()) << name;
+      const auto messages = r.of("message");
+      ASSERT_EQ(messages.size(), 1u) << name;
+      // The installation's language is Spanish: "... curve 1 ...".
+      EXPECT_TRUE(messages[0]["text"].toString().contains("curva 1 ")) << name;
+    }
+  }
+  EXPECT_GE(replayed, 5);
 }
 
 TEST(PathRun, RefusesWrongCommandLinesAndMissingFiles) {

@@ -5,8 +5,8 @@ pyclipper (offsets) and Shapely (distances).
     peer_tool_path.py PATH_RUN WORK_DIR
 
 For each contour of the table (lines and arcs written as VDA-FS curves: convex
-fillets, sharp and rounded concave corners, open S-curves, both sides, an
-allowance) it runs path-run with a tool radius R and checks:
+fillets, sharp and rounded concave corners, a concave arc tighter than the
+tool, a slot narrower than it, open S-curves, both sides, an allowance) it runs path-run with a tool radius R and checks:
   gouge     every step between consecutive valid records of the job's
             elements lies at least R - 0.03 from the contour (the true lines
             and arcs, not our sampling);
@@ -50,9 +50,7 @@ def sample(pieces, step=0.005):
     pts = []
     for p in pieces:
         if p[0] == "line":
-            a, b = p[1], p[2]
-            n = max(1, int(math.dist(a, b) / step))
-            seg = [(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n) for k in range(n + 1)]
+            seg = [p[1], p[2]]  # exact as it stands
         else:
             _, c, r, a0, a1 = p
             n = max(2, int(abs(a1 - a0) * r / step))
@@ -144,6 +142,17 @@ def case_table():
     rc = [line((0, 0), (30, 0)), arc((30, 10), 10, -math.pi / 2, 0), line((40, 10), (40, 40))]
     for side in (1, 2):
         cases.append(("open rounded corner side %d" % side, rc, False, r, 0.0, side))
+    # Closed outline with a slot 6 wide (narrower than the tool) in its top
+    # edge: the path crosses the slot mouth.
+    slot = [line((10, 0), (60, 0)), line((60, 0), (60, 40)), line((60, 40), (33, 40)), line((33, 40), (33, 25)),
+            line((33, 25), (27, 25)), line((27, 25), (27, 40)), line((27, 40), (0, 40)), line((0, 40), (0, 0)),
+            line((0, 0), (10, 0))]
+    for side in (1, 2):
+        cases.append(("outline with a narrow slot side %d" % side, slot, True, r, 0.0, side))
+    # Open contour with a concave arc of radius 3, tighter than the tool.
+    tight = [line((0, 0), (30, 0)), arc((30, 3), 3, -math.pi / 2, 0), line((33, 3), (33, 40))]
+    for side in (1, 2):
+        cases.append(("open tight concave arc side %d" % side, tight, False, r, 0.0, side))
     return cases
 
 

@@ -12,7 +12,8 @@
 //   stretch A FA B FB [whole]   the stretch in the curve's parameter record
 //   side 1|2                    the tool side
 //   reversed 0|1                the normal-reversal option
-//   tool R A B                  tool radius and the two allowances
+//   tool R A B [IN OUT]         tool radius and the two allowances, and the
+//                               lead-in and lead-out distances (10 unless given)
 //   zone A FA B FB              the zone of a zone job; the next job runs as command 45
 //   extract                     the contour extraction, as the job driver runs it
 //   reverse                     command 53
@@ -271,6 +272,11 @@ void set_tool(const std::vector<double>& v) {
   m.machining_allowance_a = v[1];
   m.machining_allowance_b = v[2];
   geometry::model().current_radius = v[0] + v[1] + v[2];
+  // The lead distances of the machining command, when given.
+  if (v.size() == 5) {
+    m.pass_limit_a = m.pass_step_a = std::max(v[3], 0.01);
+    m.pass_limit_b = m.pass_step_b = std::max(v[4], 0.01);
+  }
 }
 
 void reverse(toolkit::Session& run) {
@@ -543,8 +549,8 @@ void run_line(toolkit::Session& run, const std::string& line) {
     if (action == "side") set_side(int((*v)[0]));
     else set_reversed(int((*v)[0]));
   } else if (action == "tool") {
-    const auto v = numbers(in, 3);
-    if (!v) return wrong();
+    const auto v = numbers(in, 3, 2);
+    if (!v || v->size() == 4) return wrong();
     set_tool(*v);
   } else if (action == "zone") {
     const auto v = numbers(in, 4);

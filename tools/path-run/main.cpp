@@ -58,6 +58,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/records.h"
+#include "geometry/sampling.h"
 #include "geometry/store.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
@@ -523,9 +524,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "path-run: no curve %d in %s\n", o.curve, o.contour.c_str());
     return 1;
   }
+  frame::State& s = frame::state();
+  // A curve the sampling refused (it said why) leaves nothing to machine.
+  const auto& states = geometry::model().curve_state_table;
+  if (geometry::sampling_refused() && o.curve <= states.last_curve() && states.at(8, o.curve) == 0) {
+    print_messages(run, seen);
+    Line("result")
+        .boolean("failed", true)
+        .boolean("cancelled", false)
+        .boolean("further_loop", false)
+        .integer("repass_count", 0)
+        .print();
+    return 0;
+  }
   enter_job(o);
 
-  frame::State& s = frame::state();
   const int elements_before = s.int_settings[frame::kToolPathElementCount];
   bool ended = true;
   if (o.check_only) {
