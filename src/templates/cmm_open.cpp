@@ -47,8 +47,9 @@ Bytes file_title(const Bytes& path) {
 Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 void tell(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
 
-// Writes the table's columns (heads in record 1) and leaves the files open.
-void write_table(const GridTable& t) {
+}  // namespace
+
+void write_grid_table(const GridTable& t) {
   auto& f = rt::files();
   const size_t rows = t.rows.size();
   for (int c = 0; c < t.shown && c < 20; ++c) {
@@ -62,9 +63,7 @@ void write_table(const GridTable& t) {
   }
 }
 
-// The kept table into the grid: rows 0 to results_grid_rows - 1, columns 0
-// to shown_value_columns - 1, one block read per column.
-void fill_grid(forms::FlexGrid& grid, int fixed_headers) {
+void show_grid_table(forms::FlexGrid& grid, int fixed_headers) {
   GridState& s = grid_state();
   s.results_grid_rows = std::max(s.results_grid_rows, s.report_table_rows);
   s.results_grid_cols = std::min(s.shown_value_columns, 20);
@@ -86,6 +85,8 @@ void fill_grid(forms::FlexGrid& grid, int fixed_headers) {
   }
   grid.set_fixed(fixed_headers == 1 ? 1 : 0, fixed_headers == 1 ? 1 : 0);
 }
+
+namespace {
 
 void open_cmm_ascii(const Bytes& path, Kind kind) {
   GridState& s = grid_state();
@@ -145,7 +146,7 @@ void open_cmm_ascii(const Bytes& path, Kind kind) {
                               {"Nom. Elem.", "Nom. elem.", "Nome da Car.", "Feat. Name"});
     }
     s.results_page = 1;
-    write_table(t);
+    write_grid_table(t);
     s.report_table_rows = int(t.rows.size());
     s.report_table_cols = 8;
     s.shown_value_columns = t.shown;
@@ -166,7 +167,7 @@ void open_cmm_ascii(const Bytes& path, Kind kind) {
       tell(frame::text(6909) + path + frame::text(6910) + std::to_string(t.first_broken_line) + frame::text(7282) +
            std::to_string(t.broken_lines));
   }
-  fill_grid(*v.flex1, commands::options().results_grid_headers);
+  show_grid_table(*v.flex1, commands::options().results_grid_headers);
   s.results_loaded = 1;
   s.metrolog_report_loaded = tutor ? 0 : 1;
   s.tutor_report_loaded = tutor ? 1 : 0;

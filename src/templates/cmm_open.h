@@ -9,6 +9,10 @@
 #include "runtime/text.h"
 #include "templates/cmm_reports.h"
 
+namespace forms {
+class FlexGrid;
+}
+
 namespace templates {
 
 // The filters in force, as the readers and the Tutor run take them.
@@ -23,6 +27,13 @@ TutorTexts tutor_run_texts();
 // name cut after the "." of its first `ext` (".TXT" or ".MEA", found in upper
 // case), "jjj" after it. Empty when the name holds no `ext`.
 rt::Bytes stale_file_name(const rt::Bytes& path, std::string_view ext);
+
+// Writes a table's shown columns into the open result table files (heads in
+// record 1), one block per column.
+void write_grid_table(const GridTable& t);
+// The kept table into the grid in one pass: rows 0 to results_grid_rows - 1,
+// columns 0 to shown_value_columns - 1, one block read per column.
+void show_grid_table(forms::FlexGrid& grid, int fixed_headers);
 
 // The readers the report command calls (its path kept for redisplays).
 void open_metrolog_ascii(const rt::Bytes& path);
