@@ -31,10 +31,10 @@ bool has(const Out& o, const std::string& what) { return o.text.find(what) != st
 TEST(CmmDump, MetrologInThreeLanguagesWithHeadsAndTheLinesLeftOut) {
   const Out es = dump({"read", fixture("PIEZA7.TXT")});
   ASSERT_EQ(es.code, 0) << es.text;
-  EXPECT_TRUE(has(es, R"({"kind":"table","reader":"metrolog","rows":9,"cols":8,"shown":8})")) << es.text;
-  EXPECT_TRUE(has(es, R"({"kind":"row","row":0,"cells":["","VALOR","MED","NOMINAL","DESV","TOL(MINUS)","TOL(PLUS)","FUERATOL"]})"));
+  EXPECT_TRUE(has(es, R"j({"kind":"table","reader":"metrolog","rows":9,"cols":8,"shown":8})j")) << es.text;
+  EXPECT_TRUE(has(es, R"j({"kind":"row","row":0,"cells":["","VALOR","MED","NOMINAL","DESV","TOL(MINUS)","TOL(PLUS)","FUERATOL"]})j"));
   // Blanks before a field go, those after it stay until the grid trims them.
-  EXPECT_TRUE(has(es, R"("cells":["P1","Y","20.100","20.000","0.100","-0.050","0.050","0.050"])"));
+  EXPECT_TRUE(has(es, R"j("cells":["P1","Y","20.100","20.000","0.100","-0.050","0.050","0.050"])j"));
   EXPECT_TRUE(has(es, "\"kind\":\"box\"") && has(es, "PIEZA7.TXT, line 10"));
 
   // The names come out as iconv decodes the report's bytes.
@@ -47,32 +47,32 @@ TEST(CmmDump, MetrologInThreeLanguagesWithHeadsAndTheLinesLeftOut) {
 
   const Out pt = dump({"read", fixture("pieza_pt.txt")});
   ASSERT_EQ(pt.code, 0);
-  EXPECT_TRUE(has(pt, R"("rows":4,)"));
+  EXPECT_TRUE(has(pt, R"j("rows":4,)j"));
   EXPECT_TRUE(has(pt, "\"RETÂNG1\",\"LAR\""));
   const Out en = dump({"read", "--language", "2", fixture("part_en.TXT")});
   ASSERT_EQ(en.code, 0);
-  EXPECT_TRUE(has(en, R"("rows":4,)"));
+  EXPECT_TRUE(has(en, R"j("rows":4,)j"));
   EXPECT_FALSE(has(en, "Feat. Name"));
 }
 
 TEST(CmmDump, MetrologFiltersAndTheRememberedSort) {
   const Out six = dump({"read", "--data-filter", "2,5", fixture("PIEZA7.TXT")});
-  EXPECT_TRUE(has(six, R"("shown":6})"));
-  EXPECT_TRUE(has(six, R"({"kind":"row","row":0,"cells":["","MED","NOMINAL","TOL(MINUS)","TOL(PLUS)","FUERATOL"]})"));
+  EXPECT_TRUE(has(six, R"j("shown":6})j"));
+  EXPECT_TRUE(has(six, R"j({"kind":"row","row":0,"cells":["","MED","NOMINAL","TOL(MINUS)","TOL(PLUS)","FUERATOL"]})j"));
   const Out eighth = dump({"read", "--data-filter", "8", fixture("PIEZA7.TXT")});
-  EXPECT_TRUE(has(eighth, R"("shown":8})"));
-  EXPECT_TRUE(has(eighth, R"("cells":["P1","X","10.012","10.000","0.012","-0.050","0.050",""])"));
+  EXPECT_TRUE(has(eighth, R"j("shown":8})j"));
+  EXPECT_TRUE(has(eighth, R"j("cells":["P1","X","10.012","10.000","0.012","-0.050","0.050",""])j"));
 
   const Out p1 = dump({"read", "--element-filter", "p1", fixture("PIEZA7.TXT")});
-  EXPECT_TRUE(has(p1, R"("rows":5,)")) << p1.text;
+  EXPECT_TRUE(has(p1, R"j("rows":5,)j")) << p1.text;
   EXPECT_FALSE(has(p1, "\"P10\""));
   EXPECT_FALSE(has(p1, "\"P12\""));
   EXPECT_TRUE(has(p1, "\"P2\""));
 
   // Slots' X dropped: the RAN line goes, GRANITO's X stays.
-  const Out slots = dump({"read", "--value-filter", "4:1", fixture("PIEZA7.TXT")});
-  EXPECT_FALSE(has(slots, "\"R1\""));
-  EXPECT_TRUE(has(slots, "\"GRANITO\""));
+  const Out slot_x = dump({"read", "--value-filter", "4:1", fixture("PIEZA7.TXT")});
+  EXPECT_FALSE(has(slot_x, "\"R1\""));
+  EXPECT_TRUE(has(slot_x, "\"GRANITO\""));
 
   // -3: descending on the third grid column (MED).
   const Out sorted = dump({"read", "--sort", "-3", fixture("PIEZA7.TXT")});
@@ -88,19 +88,19 @@ TEST(CmmDump, MetrologFiltersAndTheRememberedSort) {
 TEST(CmmDump, TutorHeadersBlocksAndFilters) {
   const Out all = dump({"read", fixture("PART7.MEA")});
   ASSERT_EQ(all.code, 0) << all.text;
-  EXPECT_TRUE(has(all, R"({"kind":"table","reader":"tutor","rows":9,"cols":8,"shown":9})")) << all.text;
-  EXPECT_TRUE(has(all, R"({"kind":"row","row":0,"cells":["","NOMBRE","EJE","MED","NOMINAL","DESV","TOL(PLUS)","TOL(MINUS)","FUERATOL"]})"));
-  EXPECT_TRUE(has(all, R"("cells":["# P12","PICK","Y","20.100","20.000","0.100","0.050","-0.050","***"])"));
+  EXPECT_TRUE(has(all, R"j({"kind":"table","reader":"tutor","rows":9,"cols":8,"shown":9})j")) << all.text;
+  EXPECT_TRUE(has(all, R"j({"kind":"row","row":0,"cells":["","NOMBRE","EJE","MED","NOMINAL","DESV","TOL(PLUS)","TOL(MINUS)","FUERATOL"]})j"));
+  EXPECT_TRUE(has(all, R"j("cells":["# P12","PICK","Y","20.100","20.000","0.100","0.050","-0.050","***"])j"));
   EXPECT_TRUE(has(all, "\"# CÍRC1\",\"CIRCLE\",\"D\""));
 
   const Out some = dump({"read", "--element-filter", "p1", "--value-filter", "2:5", fixture("PART7.MEA")});
-  EXPECT_TRUE(has(some, R"("rows":4,)")) << some.text;
+  EXPECT_TRUE(has(some, R"j("rows":4,)j")) << some.text;
   EXPECT_FALSE(has(some, "\"# P1"));
   EXPECT_FALSE(has(some, "\"AXY\""));
   EXPECT_TRUE(has(some, "\"DS\""));
 
   const Out lf = dump({"read", fixture("tutor_lf.txt")});
-  EXPECT_TRUE(has(lf, R"("reader":"tutor","rows":2,)")) << lf.text;
+  EXPECT_TRUE(has(lf, R"j("reader":"tutor","rows":2,)j")) << lf.text;
 }
 
 TEST(CmmDump, ARefusedFileExitsNonZero) {
