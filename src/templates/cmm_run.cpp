@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <filesystem>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "commands/options.h"
 #include "forms/forms.h"
@@ -362,6 +364,9 @@ void run_cmm(Kind kind) {
     tell(two(tx.no_sheet, tx.no_sheet + 1));
     return;
   }
+  // Written into from here on: closed at the end even when the sheet grid
+  // had it open, as the template file itself is never rewritten.
+  scope.close_book = true;
 
   const bool numbers = s.int_settings[frame::kRunNumbersAsNumbers] == 1;
   const bool comments = item_checked(33);

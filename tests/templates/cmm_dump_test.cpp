@@ -35,7 +35,7 @@ TEST(CmmDump, MetrologInThreeLanguagesWithHeadsAndTheLinesLeftOut) {
   EXPECT_TRUE(has(es, R"j({"kind":"row","row":0,"cells":["","VALOR","MED","NOMINAL","DESV","TOL(MINUS)","TOL(PLUS)","FUERATOL"]})j"));
   // Blanks before a field go, those after it stay until the grid trims them.
   EXPECT_TRUE(has(es, R"j("cells":["P1","Y","20.100","20.000","0.100","-0.050","0.050","0.050"])j"));
-  EXPECT_TRUE(has(es, "\"kind\":\"box\"") && has(es, "PIEZA7.TXT, line 10"));
+  EXPECT_TRUE(has(es, "\"kind\":\"box\"") && has(es, "PIEZA7.TXT, línea 10"));
 
   // The names come out as iconv decodes the report's bytes.
   QProcess iconv;

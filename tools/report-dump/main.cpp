@@ -238,7 +238,9 @@ void apply_options(const Options& o) {
 }
 
 void print_boxes(toolkit::Session& run, size_t from) {
-  for (size_t i = from; i < run.boxes().count(); ++i) toolkit::Line("box").text("text", run.boxes().asked(i).text()).print();
+  for (size_t i = from; i < run.boxes().count(); ++i)
+    if (run.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage)
+      toolkit::Line("box").text("text", run.boxes().asked(i).message.text).print();
 }
 
 // A flat JSON object's value of `key`: a whole number or a string (UTF-8,

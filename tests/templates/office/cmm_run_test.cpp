@@ -179,7 +179,8 @@ TEST_F(CmmRunOffice, TutorReportsSignsCellsWrittenTwiceAndNumbers) {
   EXPECT_TRUE(field(book, "F6", "number").toBool());
   EXPECT_EQ(field(book, "D9").toDouble(), 12.0);
   EXPECT_EQ(field(book, "E9").toString().toStdString(), "abc");
-  EXPECT_EQ(field(book, "C6", "comment").toString().toStdString(), "");
+  // Without the run's comments the template's own stays.
+  EXPECT_EQ(field(book, "C6", "comment").toString().toStdString(), "viejo");
 }
 
 TEST_F(CmmRunOffice, AReadOnlyNameAndAFailedSaveAreAskedAgainACancelSavesNothing) {
