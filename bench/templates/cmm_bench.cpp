@@ -105,6 +105,30 @@ BENCHMARK(BM_Tutor100kLinesIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_Tutor1kLinesIntoGrid(benchmark::State& state) { into_grid(state, tutor(100, 7), true); }
 BENCHMARK(BM_Tutor1kLinesIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The parts of the read alone: the parse with its filters, and the table
+// files written and shown.
+void BM_Metrolog100kLinesParseOnly(benchmark::State& state) {
+  const std::string text = metrolog(100000 / 7, 7);
+  templates::ReportFilters21 f;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(templates::metrolog_grid_table(text, f, {"VALOR", "NOMINAL", "TOL(MINUS)", "TOL(PLUS)",
+                                                                      "FUERATOL"}, {"Nom. Elem."}).rows.size());
+}
+BENCHMARK(BM_Metrolog100kLinesParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Metrolog100kLinesFilesOnly(benchmark::State& state) {
+  files_in_temp();
+  templates::ReportFilters21 f;
+  const templates::GridTable t = templates::metrolog_grid_table(
+      metrolog(100000 / 7, 7), f, {"VALOR", "NOMINAL", "TOL(MINUS)", "TOL(PLUS)", "FUERATOL"}, {"Nom. Elem."});
+  for (auto _ : state) {
+    templates::open_result_files();
+    templates::write_grid_table(t);
+    templates::close_result_files();
+  }
+}
+BENCHMARK(BM_Metrolog100kLinesFilesOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The run's first pass: every report read into the values table, indexed
 // and looked up by each assignment.
 void BM_MetrologRunThousandReports(benchmark::State& state) {
