@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
+#include "templates/menu_actions.h"
 
 namespace app {
 
@@ -95,34 +96,7 @@ void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait
   poll->start();
 }
 
-void cierra_appworldb() {
-  rt::Trap t("cierra_appworldb");
-  State& s = state();
-  if (!s.excel_app) return;
-  platform::SpreadsheetApp& xl = *s.excel_app;
-  std::vector<Bytes> ours;
-  for (const Bytes& w : s.opened_workbooks) {
-    if (!rt::trim(w).empty()) ours.push_back(rt::upper(rt::trim(w)));
-  }
-  int count = 0;
-  t([&] { count = xl.Workbooks().Count(); });
-  // From the last, so that closing one does not move the ones still to see.
-  for (int i = count; i >= 1; --i) {
-    t([&] {
-      platform::Workbook book = xl.Workbooks().Item(i);
-      const Bytes name = rt::upper(rt::trim(book.FullName()));
-      for (const Bytes& o : ours) {
-        if (o == name) {
-          book.Close(false);
-          break;
-        }
-      }
-    });
-  }
-  t([&] {
-    if (xl.Workbooks().Count() == 0) xl.Quit();
-  });
-}
+void cierra_appworldb() { templates::cierra_appworldb(); }
 
 void close_spreadsheet_at_exit() {
   wait_for_spreadsheet_check();

@@ -12,6 +12,7 @@
 #include "forms/option_panels.h"
 #include "measurement/metrolog_order.h"
 #include "templates/assignments.h"
+#include "templates/cmm_run.h"
 #include "templates/sheet_assign.h"
 #include "templates/template_commands.h"
 #include "templates/template_run.h"
@@ -124,6 +125,10 @@ void bind_templates(forms::VorlanForm& v) {
   };
   for (const auto& [name, handler] : items)
     if (QAction* a = named(v.plantillas, name)) QObject::connect(a, &QAction::triggered, &v, handler);
+
+  // The runs over Metrolog and Tutor reports, which the run command calls.
+  templates::ejecuplant_metrolog_b() = templates::ejecuplant_metrolog_run;
+  templates::ejecuplant_tutor_b() = templates::ejecuplant_tutor_run;
 
   auto* events = new GridEvents(v);
   // The results grid's popup opens on its right release.

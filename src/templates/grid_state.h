@@ -54,6 +54,10 @@ struct GridState {
   int value_filter_on = 0;
   // Entry (element kind 1..6, characteristic 1..6); below 0 drops the pair.
   std::array<std::array<int, 7>, 7> pcdmis_value_filter{};
+
+  // The value filters of Metrolog and Tutor reports: entry (element kind,
+  // characteristic), 1..20 each; below 0 drops the pair.
+  std::array<std::array<int, 21>, 21> metrolog_value_filter{}, tutor_value_filter{};
 };
 
 GridState& grid_state();

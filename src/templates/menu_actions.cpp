@@ -141,8 +141,13 @@ void anade_file_a_la_lista(const rt::Bytes& path) {
 
 void quita_file_de_la_lista(const rt::Bytes& path) {
   const rt::Bytes p = rt::upper(rt::trim(path));
-  for (rt::Bytes& w : frame::state().opened_workbooks)
-    if (!w.empty() && rt::upper(rt::trim(w)) == p) w.clear();
+  if (p.empty()) return;
+  auto& list = frame::state().opened_workbooks;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (rt::upper(rt::trim(*it)) == p) {
+      list.erase(it);
+      return;
+    }
 }
 
 void close_workbook_unsaved(platform::Workbook& book) {
@@ -161,6 +166,33 @@ void close_workbook_unsaved(platform::SpreadsheetApp& xl, const rt::Bytes& path)
     }
   }
   quita_file_de_la_lista(path);
+}
+
+void cierra_appworldb() {
+  rt::Trap t("cierra_appworldb");
+  frame::State& s = frame::state();
+  if (!s.excel_app) return;
+  platform::SpreadsheetApp& xl = *s.excel_app;
+  std::vector<rt::Bytes> ours;
+  for (const rt::Bytes& w : s.opened_workbooks)
+    if (!rt::trim(w).empty()) ours.push_back(rt::upper(rt::trim(w)));
+  int count = 0;
+  t([&] { count = xl.Workbooks().Count(); });
+  // From the last, so that closing one does not move the ones still to see.
+  for (int i = count; i >= 1; --i) {
+    t([&] {
+      platform::Workbook book = xl.Workbooks().Item(i);
+      const rt::Bytes name = rt::upper(rt::trim(book.FullName()));
+      for (const rt::Bytes& o : ours)
+        if (o == name) {
+          book.Close(false);
+          break;
+        }
+    });
+  }
+  t([&] {
+    if (xl.Workbooks().Count() == 0) xl.Quit();
+  });
 }
 
 }  // namespace templates

@@ -40,11 +40,16 @@ rt::Bytes& sheet_workbook_path();
 // Adds a workbook to the list closed at exit: trimmed, once, letter case
 // ignored.
 void anade_file_a_la_lista(const rt::Bytes& path);
-// Takes a workbook off that list (its entry is emptied).
+// Takes a workbook off that list (the same comparison); the later entries
+// move down. An unlisted path changes nothing.
 void quita_file_de_la_lista(const rt::Bytes& path);
 // Closes a workbook without saving and takes it off the list; the second
 // form closes the open workbook whose full name is `path`, if any.
 void close_workbook_unsaved(platform::Workbook& book);
 void close_workbook_unsaved(platform::SpreadsheetApp& xl, const rt::Bytes& path);
+// At program end: closes, without saving, every workbook of the spreadsheet
+// application that is on the list, and quits the application when no
+// workbook is left open. The user's own workbooks stay open.
+void cierra_appworldb();
 
 }  // namespace templates

@@ -18,6 +18,7 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/assignments.h"
+#include "templates/cmm_open.h"
 #include "templates/grid_state.h"
 #include "templates/report_state.h"
 #include "templates/workbook_open.h"
@@ -223,8 +224,8 @@ void openpcdemis_mClick() {
 
   // What the file is decides whether anything of the user's is dropped.
   const ReportKind kind = report_kind(path);
-  if (kind == ReportKind::kUnknown || kind == ReportKind::kMetrolog || kind == ReportKind::kTutor) {
-    tell((kind == ReportKind::kUnknown ? frame::text(7281) : frame::text(7283)) + path);
+  if (kind == ReportKind::kUnknown) {
+    tell(frame::text(7281) + path);
     v.Text4->hide();
     return;
   }
@@ -232,6 +233,11 @@ void openpcdemis_mClick() {
   if (dialog_mode) {
     borrarasignaciones_mClick();
     s.names_list_on = 0;
+  }
+  if (kind == ReportKind::kMetrolog || kind == ReportKind::kTutor) {
+    t([&] { kind == ReportKind::kMetrolog ? open_metrolog_ascii(path) : open_tutor_ascii(path); });
+    s.template_run_done = 0;
+    return;
   }
 
   status(frame::text(4618) + rt::ltrim(file_title(path)), true);
