@@ -1,6 +1,7 @@
 #include "templates/menu_actions.h"
 
 #include <QAction>
+#include <vector>
 
 #include "forms/forms.h"
 #include "frame/state.h"
