@@ -29,6 +29,7 @@
 #include "machining/tool_path.h"
 #include "machining/trajectory_check.h"
 #include "machining/move_checks.h"
+#include "machining/repass_sets.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -358,6 +359,8 @@ void opciones_mecanizado(int& result) {
   }
   t([&] { f.close(kZonesChannel); });
   t([&] { f.close(kRepassEntryChannel); });
+  // The zones left for a smaller tool are kept as a set the user can return to.
+  if (m.job_stopped == 0 && m.repass_count > 0) t([&] { guardarepas(m.repass_count); });
 }
 
 void invcurv(int& curve) {
