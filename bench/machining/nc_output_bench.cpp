@@ -1,8 +1,9 @@
 // The NC output on a fresh drive: ISO and TNC programs of 10^6 path records
 // in 200 elements written by the post-processor (best of three runs, the
 // element text alone beside it), rs274 reading the ISO program, and the
-// output order of 500 elements:
-//   nc_output_bench [RECORDS] [ELEMENTS] [ORDERED]
+// output order of 500 elements, one move of the affected-segments view over
+// 100,000 path segments (the first move reads them, later ones do not):
+//   nc_output_bench [RECORDS] [ELEMENTS] [ORDERED] [ORDER MODE] [SEGMENTS]
 
 #include <QApplication>
 #include <chrono>
@@ -18,7 +19,10 @@
 #include "commands/state.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/model.h"
+#include "machining/affected_segments.h"
 #include "machining/nc_program_text.h"
+#include "machining/path_records.h"
 #include "machining/operation_order.h"
 #include "machining/postprocessor.h"
 #include "machining/state.h"
@@ -28,6 +32,8 @@
 #include "support/test_drive.h"
 #include "view/canvas.h"
 #include "view/painting.h"
+#include "view/projection.h"
+#include "view/state.h"
 
 namespace {
 
@@ -169,5 +175,37 @@ int main(int argc, char** argv) {
     f.close(44);
   });
   std::printf("optimiza on %d elements: %.3f s\n", ordered, order);
+
+  // The affected-segments view: a zigzag of path segments, the pointer on one.
+  const int segments = argc > 5 ? std::atoi(argv[5]) : 100'000;
+  {
+    std::string bytes;
+    bytes.reserve(size_t(segments) * machining::kSegmentSlot);
+    for (int i = 0; i < segments; ++i) {
+      machining::SegmentRecord r;
+      r.start = {double(i % 1000), double(i / 1000) + (i % 2) * 0.5, 0};
+      r.end = {double(i % 1000) + 1, double(i / 1000) + ((i + 1) % 2) * 0.5, 0};
+      bytes += machining::segment_layout.encode(r);
+    }
+    rt::replace_file(machining::kSegmentsFile, bytes);
+  }
+  geometry::model().current_radius = 5;
+  auto& v = view::state();  // a top view at scale 1
+  v.view_matrix = {};
+  v.view_matrix[1] = 1;
+  v.view_matrix[7] = -1;
+  v.view_matrix[10] = 1;
+  v.view_scale_x = v.view_scale_y = 1;
+  v.view_origin_x = v.view_origin_y = 0;
+  v.view_screen_centre_x = v.view_screen_centre_y = 0;
+  const auto at = view::project(500.5, 50.25, 0);
+  int shown = 0;
+  const double first_move = best_of(1, [&] { shown = machining::ver_afectados(at.x, at.y); });
+  const double move = best_of(5, [&] {
+    canvas.ops.clear();
+    machining::ver_afectados(at.x, at.y);
+  });
+  std::printf("affected segments over %d path segments: first move %.2f ms, later moves %.2f ms (segment %d)\n",
+              segments, 1e3 * first_move, 1e3 * move, shown);
   return 0;
 }
