@@ -143,7 +143,12 @@ bool curvademec(int element) {
   t([&] { stored = geometry::store_text_block(); });
   if (stored) t([&] { geometry::nuevacurva(-g.curve_count); });
   c.command_panel_active = keep;
-  t([&] { geometry::nuevacurvatrasmin(-1); });
+  // The refit of curve 1. When the new curve is curve 1 itself (the
+  // contouring panel's program read starts from no curve) it is refitted in
+  // place, as the reversal refits it: refitted as a further row, curve 1's
+  // parameter record no longer matches its sample lines and the reversal
+  // refuses it.
+  t([&] { geometry::nuevacurvatrasmin(g.curve_count == 1 ? 1 : -1); });
   g.contour_point_u_signed = turn_sign;
   if (s.int_settings[frame::kCurrentCurve] == 1) {
     t([&] {
