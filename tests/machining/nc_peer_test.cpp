@@ -51,8 +51,10 @@ struct Reading {
 };
 Reading rs274(const std::string& host_file) {
   Reading r;
+  // rs274 repeats "File ended" without end: once sed has it, this shell's
+  // own rs274 is stopped rather than left to the time-out.
   const std::string cmd = "flock \"${TMPDIR:-/tmp}/ktr-rs274.lock\" timeout 60 sh -c 'rs274 -n 0 -g \"" + host_file +
-                          "\" 2>&1 | sed \"/^File ended/q\"'";
+                          "\" 2>&1 | (sed \"/^File ended/q\"; kill $(pgrep -P $$ -x rs274) 2>/dev/null)'";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::string out;
