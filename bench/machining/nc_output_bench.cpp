@@ -17,6 +17,7 @@
 #include <string>
 
 #include "commands/state.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
     rt::Trap t("bench ");
     frame::open_message_table(t, 2);
   }
+  // The main window is made on the first call for its caption, and its start
+  // resets the path counts: made before the paths are laid out (else the
+  // first output found no element).
+  frame::main_caption();
   auto& s = frame::state();
   s.auto_file_name = 1;
   s.element_order_mode = argc > 4 ? std::atoi(argv[4]) : 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/state.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -109,6 +110,10 @@ class Fixture {
     geometry::model() = {};
     rt::Trap t("test ");
     frame::open_message_table(t, 2);
+    // The main window is made on the first call for its caption, and its
+    // start resets the path counts: made here, before a test lays out its
+    // paths, not in the middle of the first question a test answers.
+    frame::main_caption();
   }
   ~Fixture() { rt::files().close_all(); }
 
