@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
     if (command == 3 && std::system("command -v rs274 >/dev/null 2>&1") == 0) {
       const std::string host = text_file;
       const double peer = best_of(1, [&] {
-        const std::string cmd = "timeout 600 sh -c 'rs274 -n 0 -g \"" + host + "\" 2>&1 | sed \"/^File ended/q\" | wc -l'";
+        // rs274 repeats "File ended" without end: stopped once sed has it.
+        const std::string cmd = "timeout 600 sh -c 'rs274 -n 0 -g \"" + host +
+                                "\" 2>&1 | (sed \"/^File ended/q\"; kill $(pgrep -P $$ -x rs274) 2>/dev/null) | wc -l'";
         std::system(cmd.c_str());
       });
       std::printf("rs274 reading the ISO program: %.3f s\n", peer);
