@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <optional>
 #include <set>
 #include <vector>
@@ -57,6 +60,38 @@ Bytes slot_of(int16_t v) {
   Bytes b(2, '\0');
   std::memcpy(b.data(), &v, sizeof v);
   return b;
+}
+
+// A program this run wrote ends with the closing lines it wrote: only its
+// tail is read and cut off, not the whole program for every element that
+// continues it. False when the tail holds no closing line.
+bool continue_own_program(const Bytes& file, ProgramRun& run) {
+  constexpr std::uintmax_t kTail = 4096;
+  std::error_code ec;
+  const std::filesystem::path host = rt::host_path(file);
+  const std::uintmax_t size = std::filesystem::file_size(host, ec);
+  if (ec) return false;
+  std::uintmax_t from = size > kTail ? size - kTail : 0;
+  std::ifstream in(host, std::ios::binary);
+  in.seekg(std::streamoff(from));
+  Bytes tail(size_t(size - from), '\0');
+  if (!in.read(tail.data(), std::streamsize(tail.size()))) return false;
+  in.close();
+  if (from > 0) {
+    const size_t eol = tail.find('\n');
+    if (eol == Bytes::npos) return false;
+    tail.erase(0, eol + 1);
+    from += eol + 1;
+  }
+  const ContinuedProgram old = continued_program(tail);
+  if (!old.complete) return false;
+  std::filesystem::resize_file(host, from, ec);
+  if (ec) return false;
+  std::ofstream out(host, std::ios::binary | std::ios::app);
+  out << old.kept;
+  if (!out.flush()) return false;
+  run.line_number = old.line_number;
+  return true;
 }
 
 struct Selected {
@@ -294,7 +329,9 @@ void pospro() {
     if (continuation && !rt::file_exists(file)) continuation = false;
 
     t([&] { f.close(kProgramChannel); });
-    if (continuation) {
+    if (continuation && files_written.count(rt::upper(file)) && continue_own_program(file, run)) {
+      t([&] { f.open_append(kProgramChannel, file); });
+    } else if (continuation) {
       t([&] {
         const ContinuedProgram old = continued_program(rt::file_bytes(file));
         if (!old.complete) {
