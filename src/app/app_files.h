@@ -5,13 +5,14 @@
 // controls.
 
 #include "frame/working_files.h"
+#include "machining/postprocessor.h"
 
 namespace app {
 
 // Written at start with one line (text 2651).
 inline constexpr frame::TempFile kStartNotePath{"popo.lis", 3};
-// Emptied at start.
-inline constexpr frame::TempFile kFileListPath{"lisdefil.dat"};
+// Emptied at start (the post-processor owns it).
+inline constexpr const frame::TempFile& kFileListPath = machining::kProgramNamesFile;
 // The message buttons' left, top and height, one number a line.
 inline constexpr frame::DataFile kOwnPlacementPath{"datos_propios.txt", 3};
 inline constexpr frame::DataFile kIconPath{"aplicacion.ico"};

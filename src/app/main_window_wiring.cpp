@@ -1,6 +1,7 @@
 // The main window's handlers bound to its controls (see app/forms_wiring.h):
 // the drawing surface it holds, the command panel's buttons, the
 // second-level bar, the timers, the popup of the bar and every menu item.
+#include <QListWidget>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include "app/office.h"
 #include "app/templates_wiring.h"
 #include "cad_io/file_menu.h"
+#include "commands/panel_process.h"
 #include "commands/menus.h"
 #include "commands/options.h"
 #include "commands/panel.h"
@@ -276,6 +278,10 @@ void bind_main_window(forms::VorlanForm& v) {
   bind_menus(v);
   bind_measurement(v);
   bind_templates(v);
+  // The process lists of the process commands.
+  QObject::connect(v.procesos, &QListWidget::itemClicked, &v, [] { commands::procesos_Click(); });
+  QObject::connect(v.proceso, &QListWidget::itemClicked, &v, [] { commands::proceso_Click(); });
+  QObject::connect(v.procesoptions, &QListWidget::itemClicked, &v, [] { commands::procesoptions_Click(); });
 }
 
 }  // namespace app

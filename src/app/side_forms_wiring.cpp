@@ -205,6 +205,7 @@ void bind_misco(forms::miscoForm& m) {
 void bind_datos(forms::DatosForm& f) {
   f.Command1_Click_handler = machining::datosCommand1_Click;
   f.Text1_Change_handler = machining::datosText1_Change;
+  f.Form_QueryUnload_handler = machining::datosForm_QueryUnload;
   for (auto& [i, x] : f.Text1)
     QObject::connect(x, &QLineEdit::textChanged, &f, [&f, i = i] { f.Text1_Change(i); });
   for (auto& [i, x] : f.Command1)

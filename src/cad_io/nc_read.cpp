@@ -325,6 +325,27 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     size_t first = 0;
     if (!tokens.empty() && std::all_of(tokens[0].begin(), tokens[0].end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       first = 1;
+    // A line block may join its words ("LX10.0Y-2.5Z0.0", "LNX1.0NX0.6"):
+    // the block word, then a word at each letter after a number.
+    if (first < tokens.size() && tokens[first].size() > 2 && tokens[first][0] == 'L') {
+      const std::string_view joined = tokens[first];
+      const size_t head = joined.rfind("LN", 0) == 0 ? 2 : 1;
+      if (joined[head] >= 'X' && joined[head] <= 'Z') {
+        std::vector<std::string_view> split{joined.substr(0, head)};
+        size_t b = head;
+        for (size_t k = head + 1; k <= joined.size(); ++k) {
+          const bool boundary = k == joined.size() || (std::isalpha(static_cast<unsigned char>(joined[k])) &&
+                                                       (std::isdigit(static_cast<unsigned char>(joined[k - 1])) ||
+                                                        joined[k - 1] == '.'));
+          if (boundary) {
+            split.push_back(joined.substr(b, k - b));
+            b = k;
+          }
+        }
+        tokens.erase(tokens.begin() + long(first));
+        tokens.insert(tokens.begin() + long(first), split.begin(), split.end());
+      }
+    }
     const std::string_view kw = first < tokens.size() ? tokens[first] : std::string_view();
     count_line(prog, label ? 0 : tnc_line_kind(work, tokens, first), in.line_number());
     if (kw == "BEGIN" || kw == "END" || kw == "TOOL" || kw == "CYCL" ||
@@ -337,6 +358,8 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     int dr = 0;
     bool unread = false;  // a word that is no coordinate of a CC block
     V3 normal{};
+    // The axis words after M118 are its limits, no point.
+    bool m118 = false;
     for (size_t t = first + 1; t < tokens.size(); ++t) {
       const std::string_view tok = tokens[t];
       size_t n = 0;
@@ -345,6 +368,8 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
       double v = 0;
       size_t p = n;
       const bool num = word_number(tok, p, v) && p == tok.size();
+      if (letters == "M" && num && v == 118) m118 = true;
+      if (m118 && letters.size() == 1 && letters[0] >= 'X' && letters[0] <= 'Z') continue;
       if (letters == "FMAX") {
         code = 0;
       } else if (letters == "F" && num) {

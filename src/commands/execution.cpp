@@ -218,6 +218,12 @@ void open_process_lists(rt::Trap& t, int code) {
     v.proceso->show();
     v.proceso->clear();
   });
+  // The five edit actions, bound to their positions.
+  // texts: 7467-7471
+  t([&] {
+    if (v.procesoptions->count() == 0)
+      for (int n = 7467; n <= 7471; ++n) v.procesoptions->addItem(rt::to_qstring(frame::text(n)));
+  });
   if (code == 55 || code == 57) t([&] { v.procesoptions->show(); });
   t([&] {
     for (int l : {1, 2, 3}) v.Labels.at(l)->show();

@@ -21,6 +21,8 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "frame/formatting.h"
+#include "frame/slots.h"
 
 namespace commands {
 
@@ -219,6 +221,159 @@ Flow process_second_step(int16_t& index) {
   if (code == 67) return run_job(index);
   rename_process(t);
   return Flow::End;
+}
+
+namespace {
+
+rt::Bytes item_text(QListWidget* list, int row) {
+  QListWidgetItem* it = list->item(row);
+  return it ? rt::from_qstring(it->text()) : rt::Bytes();
+}
+
+void set_item(QListWidget* list, int row, const rt::Bytes& text) {
+  if (QListWidgetItem* it = list->item(row)) it->setText(rt::to_qstring(text));
+  else list->insertItem(row, rt::to_qstring(text));
+}
+
+// texts: 3325-3327
+bool operation_line(const rt::Bytes& line) {
+  for (int n : {3325, 3326, 3327}) {
+    const rt::Bytes mark = frame::text(n);
+    if (!mark.empty() && line.find(mark) != rt::Bytes::npos) return true;
+  }
+  return false;
+}
+
+// A value asked of the user; nothing when the answer is empty (or the
+// box cancelled), so that the line keeps what it held.
+std::optional<double> ask_value(int prompt) {
+  platform::InputBox box;
+  box.prompt = frame::text(prompt);
+  box.title = forms::main_window_caption();
+  const rt::Bytes answer = rt::trim(platform::dialogs().input(box));
+  if (answer.empty()) return std::nullopt;
+  return rt::read_number(rt::decimal_points(answer));
+}
+
+rt::Bytes value_text(double v) { return frame::formato(v, "####0.####").substr(0, 10); }
+
+}  // namespace
+
+void procesos_Click() {
+  rt::Trap t("procesos_Click ");
+  State& c = state();
+  if (c.pending_command == 55) return;
+  forms::VorlanForm& v = forms::Vorlan();
+  machining::State& m = machining::state();
+  t([&] { v.proceso->clear(); });
+  m.process_item_max = 0;
+  t([&] { m.chosen_process_index = v.procesos->currentRow(); });
+  std::vector<rt::Bytes> lines;
+  int64_t stopped = 0;
+  t([&] { lines = process_lines(rt::file_bytes(kProcessCataloguePath), m.chosen_process_index, stopped); });
+  if (stopped > 0) {
+    // texts: 7460 7464
+    t([&] {
+      platform::dialogs().message({frame::text(7460) + kProcessCataloguePath.path() + frame::text(7464) +
+                                       std::to_string(stopped),
+                                   forms::main_window_caption(), platform::kOkOnly});
+    });
+  }
+  for (const rt::Bytes& l : lines) t([&] { v.proceso->addItem(rt::to_qstring(l)); });
+  m.current_process_item = int(lines.size());
+  m.process_item_max = std::max(m.process_item_max, m.current_process_item);
+  t([&] { v.proceso->addItem(QString(73, QLatin1Char(' '))); });
+}
+
+void proceso_Click() {
+  rt::Trap t("proceso_Click ");
+  const int code = state().current_command;
+  if (code != 55 && code != 57) return;
+  forms::VorlanForm& v = forms::Vorlan();
+  machining::State& m = machining::state();
+  t([&] { m.current_process_item = v.proceso->currentRow(); });
+  m.process_item_max = std::max(m.process_item_max, m.current_process_item);
+  t([&] { v.procesoptions->show(); });
+}
+
+void procesoptions_Click() {
+  rt::Trap t("procesoptions_Click ");
+  forms::VorlanForm& v = forms::Vorlan();
+  machining::State& m = machining::state();
+  if (m.chosen_process_index == -1) {
+    // texts: 3324
+    t([&] { tell(3324); });
+    return;
+  }
+  int action = 0;
+  rt::Bytes line;
+  t([&] { action = v.procesoptions->currentRow(); });
+  t([&] { line = item_text(v.proceso, m.current_process_item); });
+  const rt::Bytes diameter_label = frame::text(3328), allowance_label = frame::text(3331);
+  bool store = false;
+  if (action == 0 || action == 1) {
+    const bool new_line = !operation_line(line);
+    rt::Bytes out = line;
+    bool complete = true;
+    if (!(line_value(out, diameter_label) > 0)) {
+      // texts: 3329 3330
+      const auto d = t.value([&] { return ask_value(3329); });
+      if (!d) complete = false;
+      else {
+        out = rt::Bytes(53, ' ');
+        put_field(out, 14, 10, frame::text(3330));
+        put_field(out, 24, 10, value_text(*d));
+      }
+    }
+    if (complete && !(line_value(out, allowance_label) > 0)) {
+      // texts: 3332 3333
+      const auto a = t.value([&] { return ask_value(3332); });
+      if (!a) complete = false;
+      else {
+        put_field(out, 34, 10, frame::text(3333));
+        put_field(out, 44, 10, value_text(*a));
+      }
+    }
+    if (complete) {
+      // texts: 3334 3335
+      put_field(out, 1, 12, frame::text(action == 0 ? 3334 : 3335));
+      t([&] { set_item(v.proceso, m.current_process_item, out); });
+      if (new_line && m.current_process_item == m.process_item_max) {
+        ++m.current_process_item;
+        m.process_item_max = std::max(m.process_item_max, m.current_process_item);
+        t([&] { v.proceso->insertItem(m.current_process_item, QString(73, QLatin1Char(' '))); });
+      }
+    }
+  } else if (action == 2 || action == 3) {
+    // texts: 3336-3343
+    const int kind_a = action == 2 ? 3336 : 3340, kind_b = action == 2 ? 3337 : 3341;
+    const bool kind = line.find(frame::text(kind_a)) != rt::Bytes::npos ||
+                      line.find(frame::text(kind_b)) != rt::Bytes::npos;
+    if (!kind) {
+      t([&] { tell(action == 2 ? 3338 : 3342); });
+      return;
+    }
+    const auto value = t.value([&] { return ask_value(action == 2 ? 3339 : 3343); });
+    if (value) {
+      const int first = action == 2 ? 24 : 44;
+      put_field(line, first, 10, rt::Bytes(10, ' '));
+      put_field(line, first, 10, value_text(*value));
+      store = true;
+    }
+  } else if (action == 4) {
+    line = rt::Bytes(33, ' ');
+    store = true;
+  }
+  if (store) t([&] { set_item(v.proceso, m.current_process_item, line); });
+  // The chosen line alone stays selected.
+  t([&] {
+    const int keep = m.current_process_item;
+    for (int i = 0; i <= m.process_item_max && i < v.proceso->count(); ++i)
+      if (QListWidgetItem* it = v.proceso->item(i)) it->setSelected(false);
+    m.current_process_item = keep;
+    v.proceso->setCurrentRow(keep);
+    if (QListWidgetItem* it = v.proceso->item(keep)) it->setSelected(true);
+  });
 }
 
 }  // namespace commands

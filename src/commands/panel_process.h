@@ -4,25 +4,15 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
+#include <string_view>
 
 #include "commands/panel_parts.h"
 #include "frame/working_files.h"
+#include "commands/process_catalogue.h"
 #include "runtime/record.h"
 
 namespace commands {
-
-// The process catalogue: each process a header record (the count of its
-// operation records that follow, and its name), then its operations; a count
-// of kCatalogueEnd or below 0 ends the catalogue.
-inline constexpr frame::DataFile kProcessCataloguePath{"process.dat", 93};
-inline constexpr int kProcessSlot = 75;
-inline constexpr int16_t kCatalogueEnd = -1234;
-struct ProcessHeaderRecord {
-  int16_t count = 0;
-  rt::FixedText<73> name;
-};
-inline constexpr auto process_header_layout = rt::record_layout<ProcessHeaderRecord, kProcessSlot>(
-    rt::field(&ProcessHeaderRecord::count, 0), rt::field(&ProcessHeaderRecord::name, 2));
 
 // One number field of an operation line: blanks around it are ignored and
 // a field of blanks reads as 0; anything but exactly one number gives
@@ -38,5 +28,16 @@ std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line)
 // questions of 59 and 67.
 Flow process_stage(int16_t& index);
 Flow process_second_step(int16_t& index);
+
+// The three lists of the process commands: a process of the catalogue
+// chosen in `procesos` fills `proceso` with its operation lines and a blank
+// line; a line chosen in `proceso` (55 and 57) shows the edit actions of
+// `procesoptions`, which set the line up as an operation of kind 0 or 1
+// (actions 0, 1), change its diameter or allowance (2, 3) or clear it (4).
+// An answer left empty or cancelled keeps the line as it was.
+void procesos_Click();
+void proceso_Click();
+void procesoptions_Click();
+
 
 }  // namespace commands

@@ -52,6 +52,7 @@ void DatosForm::fit_to_controls() {
 
 void DatosForm::closeEvent(QCloseEvent* event) {
   frame::command_state().command_panel_active = 0;
+  if (Form_QueryUnload_handler) Form_QueryUnload_handler();
   SideForm::closeEvent(event);
 }
 

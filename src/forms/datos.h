@@ -31,6 +31,8 @@ class DatosForm : public SideForm {
     if (Text1_Change_handler) Text1_Change_handler(index);
   }
   std::function<void(int index)> Command1_Click_handler, Text1_Change_handler;
+  // The close box.
+  std::function<void()> Form_QueryUnload_handler;
   // Places the buttons under the lowest visible field and shrinks the
   // dialog around its visible controls.
   void fit_to_controls();

@@ -16,6 +16,11 @@
 #include "view/painting.h"
 #include "view/state.h"
 #include "view/surface.h"
+#include "view/projection.h"
+#include "frame/slots.h"
+#include "geometry/records.h"
+#include "geometry/store.h"
+#include "runtime/files.h"
 
 namespace machining {
 
@@ -62,14 +67,56 @@ void renew_captions(int s, double value) {
   }
 }
 
-void end_editing() {
-  commands::state().command_panel_active = 0;
-  if (forms::vorlan_loaded()) {
-    auto* lines = forms::Vorlan().Picture1 ? &forms::Vorlan().Picture1->Line1 : nullptr;
-    if (lines && lines->count(0)) (*lines)[0].Visible = false;
+view::LineControl* preview_line() {
+  if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return nullptr;
+  view::DrawingSurface* p = forms::Vorlan().Picture1;
+  return &p->Line1[0];
+}
+
+void hide_preview() {
+  if (view::LineControl* l = preview_line(); l && l->Visible) {
+    l->Visible = false;
+    forms::Vorlan().Picture1->update();
   }
 }
+
+void end_editing() {
+  commands::state().command_panel_active = 0;
+  hide_preview();
+}
+
+// The chosen contour is taken again under the new axis.
+void rearm_contour() {
+  frame::State& s = frame::state();
+  const int signed_curve = s.int_settings[frame::kCurrentCurve];
+  if (signed_curve == 0) return;
+  const int c = std::abs(signed_curve);
+  if (signed_curve < 0) s.int_settings[frame::kCheckedCurve] = c;
+  rt::FileTable& f = rt::files();
+  constexpr int kParameters = 33;
+  f.close(kParameters);
+  f.open_random(kParameters, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+  const geometry::CurveParameterRecord rec = geometry::decode_curve_parameters(f.get(kParameters, c));
+  f.close(kParameters);
+  s.int_settings[frame::kContourEndOption] = rec.tail.end_option;
+  commands::state().whole_curve_flag = rec.tail.whole_curve;
+  s.int_settings[frame::kCurrentCurveClosed] = geometry::model().curve_state_table.at(7, c);
+  s.int_settings[frame::kContourCurve] = c;
+  s.int_settings[frame::kContourPointsCurrent] = 0;
+  commands::clear_surface();
+}
 }  // namespace
+
+void datosForm_QueryUnload() {
+  rt::Trap t("Form_QueryUnload ");
+  commands::state().command_panel_active = 0;
+  // The preview ends with the dialog: the axis typed last is not in force.
+  if (view::state().axis_angle_mode == 1) {
+    view::state().axis_angle_mode = 0;
+    t([&] { hide_preview(); });
+    t([&] { view::painting(); });
+  }
+}
 
 void datosCommand1_Click(int index) {
   DatosForm& f = Datos();
@@ -110,6 +157,7 @@ void datosCommand1_Click(int index) {
       s.transform_active = 1;
       t([&] { geometry::inicializa_curvas(); });
       if (*a == 0 && *b == 0) s.transform_active = 0;
+      t([&] { rearm_contour(); });
       t([&] { view::painting(); });
       t([&] { f.hide(); });
     }
@@ -123,7 +171,8 @@ void datosCommand1_Click(int index) {
   if (index >= 3 && index <= 6) {
     QLineEdit* field = Text1[index <= 4 ? 0 : 1];
     const double step = (index == 3 || index == 5) ? 1.0 : -1.0;
-    t([&] { field->setText(rt::to_qstring(rt::trim(rt::print_number(rt::read_number(rt::from_qstring(field->text())) + step)))); });
+    // A value not below 0 keeps its leading blank.
+    t([&] { field->setText(rt::to_qstring(rt::rtrim(rt::print_number(rt::read_number(rt::from_qstring(field->text())) + step)))); });
   }
 }
 
@@ -133,7 +182,24 @@ void datosText1_Change(int index) {
   if (v.axis_angle_mode != 1 || index > 1) return;
   rt::Trap t("Text1_Change ");
   v.axis_angle_texts = {rt::from_qstring(Text1[0]->text()), rt::from_qstring(Text1[1]->text())};
-  t([&] { view::painting(); });
+  // The typed axis beside the present Z axis, without putting it in force.
+  geometry::Model& g = geometry::model();
+  const geometry::TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
+  geometry::TransformMatrix through{};
+  t([&] {
+    geometry::matrizeje(rt::read_number(v.axis_angle_texts[0]), rt::read_number(v.axis_angle_texts[1]),
+                        geometry::AxisMatrixUse::Preview);
+    geometry::produmat(g.axis_matrix, v.view_matrix, through);
+  });
+  g.axis_matrix = keep;
+  g.axis_matrix_inverse = keep_inverse;
+  const view::SurfacePoint s1 = view::project(0, 0, 100), s2 = view::project(0, 0, 0);
+  const view::SurfacePoint s3 = view::project_through(through, 0, 0, 100);
+  if (view::LineControl* l = preview_line()) {
+    *l = view::LineControl{s1.x, s1.y, s3.x, s3.y, 7, 1, true};
+    t([&] { forms::Vorlan().Picture1->update(); });
+  }
+  t([&] { frame::surface_line(float(s2.x), float(s2.y), float(s1.x), float(s1.y), 7); });
 }
 
 

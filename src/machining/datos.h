@@ -17,6 +17,8 @@ using forms::Datos;
 void datosCommand1_Click(int index);
 // While the angles are typed, the drawing follows every change.
 void datosText1_Change(int index);
+// The close box: ends the panel's hold and, for the axis, the preview.
+void datosForm_QueryUnload();
 
 
 }  // namespace machining

@@ -34,6 +34,7 @@
 #include "machining/tool_path.h"
 #include "machining/trajectory_check.h"
 #include "machining/move_checks.h"
+#include "machining/repass_sets.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -445,6 +446,8 @@ void opciones_mecanizado(int& result) {
   t([&] { hide_progress(); });
   t([&] { f.close(kZonesChannel); });
   t([&] { f.close(kRepassEntryChannel); });
+  // The zones left for a smaller tool are kept as a set the user can return to.
+  if (m.job_stopped == 0 && m.repass_count > 0) t([&] { guardarepas(m.repass_count); });
 }
 
 void invcurv(int& curve) {

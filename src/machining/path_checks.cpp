@@ -1,78 +1,201 @@
 #include "machining/path_checks.h"
 
-#include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "forms/forms.h"
+#include "commands/state.h"
+#include "frame/command_state.h"
+#include "frame/slots.h"
+#include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/fitting.h"
+#include "geometry/model.h"
+#include "geometry/records.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
+#include "geometry/numerics.h"
 #include "geometry/segments.h"
+#include "machining/nc_program_text.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "view/elements.h"
+#include "view/projection.h"
 
 namespace machining {
 
 namespace {
-constexpr int kIndexFile = 343, kPointFile = 342;
+constexpr int kIndexFile = 44, kPointFile = 340, kBlockFile = 54;
 
-struct Element {
-  machining::ToolPathIndexRecord index;
-  std::vector<int> records;
-};
-
-Element read_element(int element) {
+ToolPathIndexRecord read_index(int element) {
   rt::FileTable& f = rt::files();
-  Element e;
   f.close(kIndexFile);
-  f.open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot);
-  e.index = view::read_tool_path_index(kIndexFile, element);
+  f.open_random(kIndexFile, kToolPathIndexFile, kToolPathSlot);
+  const ToolPathIndexRecord r = tool_path_index_layout.decode(f.get(kIndexFile, element));
   f.close(kIndexFile);
-  for (int r = e.index.first_record; r >= 1 && r <= e.index.last_record; ++r) e.records.push_back(r);
-  return e;
+  return r;
 }
+
+void tell(int number) { platform::dialogs().message({frame::text(number), frame::main_caption(), platform::kOkOnly}); }
+
+Bytes coefficient_line(double x, double y, double z) {
+  return "2," + nc_plain(x) + "," + nc_plain(y) + "," + nc_plain(z) + "\r\n";
+}
+
 }  // namespace
+
+Bytes straight_step_blocks(std::array<double, 3> p, const std::array<double, 3>& q, double longest) {
+  Bytes out;
+  for (;;) {
+    const double dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(length > longest)) break;
+    const double k = (longest - 1) / length;
+    const std::array<double, 3> move{dx * k, dy * k, dz * k};
+    out += "CURVA VDA\r\n" + coefficient_line(p[0], p[1], p[2]) + coefficient_line(move[0], move[1], move[2]);
+    for (int a = 0; a < 3; ++a) p[size_t(a)] += move[size_t(a)];
+  }
+  out += "CURVA VDA\r\n" + coefficient_line(p[0], p[1], p[2]) +
+         coefficient_line(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
+  return out;
+}
 
 bool curvademec(int element) {
   rt::Trap t("curvademec ");
-  Element e;
-  if (!t([&] { e = read_element(element); })) return false;
-  std::vector<machining::ToolPathRecord> points;
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  rt::trap_globals().error_number = 0;
+  g.contour_point_u_signed = 0;
+  const double longest = s.real_settings[frame::kLongestPointStep];
+  // Cutting a long step into pieces of longest - 1 makes no progress otherwise.
+  if (!(longest > 1)) {
+    // texts: 7466
+    tell(7466);
+    return false;
+  }
+  ToolPathIndexRecord e;
+  if (!t([&] { e = read_index(element); })) return false;
+  const double off = double(e.tool_radius) + double(e.allowance_a) + double(e.allowance_b);
+  const geometry::TransformMatrix* matrix = nullptr;
+  if (e.transform_number != 0) {
+    if (e.transform_number < 0 || size_t(e.transform_number) >= g.axis_matrix_list.size()) return false;
+    matrix = &g.axis_matrix_list[size_t(e.transform_number)];
+  }
+  std::vector<PathLine> lines;
+  rt::FileTable& f = rt::files();
   t([&] {
-    rt::FileTable& f = rt::files();
     f.close(kPointFile);
-    f.open_random(kPointFile, machining::kToolPathPointsFile, machining::kToolPathSlot);
-    for (int r : e.records) {
-      const machining::ToolPathRecord p = view::read_tool_path_point(kPointFile, r);
-      if (!removed_point(p)) points.push_back(p);
-    }
+    f.open_random(kPointFile, kToolPathPointsFile, kToolPathSlot);
+    lines = read_path_lines(kPointFile, e.first_record, e.last_record);
     f.close(kPointFile);
   });
-  if (points.size() < 2) return false;
-  geometry::CurveSegments curve;
-  for (size_t i = 1; i < points.size(); ++i) {
-    const auto& a = points[i - 1];
-    const auto& b = points[i];
-    curve.push_back({{a.x, a.y, a.z}, {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z}});
+  Bytes block;
+  bool taken = false;
+  int steps = 0;
+  std::array<double, 3> p{}, n_prev{};
+  for (const PathLine& pl : lines) {
+    const ToolPathRecord& r = pl.point;
+    if (r.code <= 0 || r.path_state < 0 || r.check_state < -1) continue;
+    const double k = r.code == 29 ? off / 1000 : 0.0;
+    std::array<double, 3> q{r.x + r.dir_x * k, r.y + r.dir_y * k, r.z + r.dir_z * k};
+    if (matrix) {
+      const auto m = view::apply(*matrix, q[0], q[1], q[2]);
+      q = {m[1], m[2], m[3]};
+    }
+    if (!taken) {
+      p = q;
+      taken = true;
+    }
+    const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (length <= 0.01) continue;
+    // The normal of the step in the plane, and the turn from the last one.
+    const double plane = std::hypot(dx, dy);
+    std::array<double, 3> n{0, 0, 0};
+    if (plane / length >= 1e-50) n = {dy / plane, -dx / plane, 0};
+    const double turn = n_prev[0] * n[1] - n_prev[1] * n[0];
+    g.contour_point_u_signed = turn >= 1e-50 ? 33.0 : -33.0;
+    // A vertical feed step draws nothing in the plane; its end is kept.
+    if (!(r.code == 1 && plane < 1e-7)) {
+      block += straight_step_blocks(p, q, longest);
+      ++steps;
+    }
+    p = q;
+    n_prev = n;
   }
+  if (steps == 0) {
+    // texts: 7465
+    tell(7465);
+    return false;
+  }
+  t([&] {
+    f.close(kBlockFile);
+    f.open_output(kBlockFile, geometry::kTextBlockPath);
+    f.print_part(kBlockFile, block + geometry::kTextBlockEnd);
+    f.close(kBlockFile);
+  });
+  // The store and refit steps use the shared value; the last step's turn is kept.
+  const double turn_sign = g.contour_point_u_signed;
+  geometry::numerics().saved_curve_count = g.curve_count;
+  auto& c = frame::command_state();
+  const int keep = c.command_panel_active;
+  c.command_panel_active = 0;
   bool stored = false;
-  t([&] { stored = geometry::store_segments(curve); });
+  t([&] { stored = geometry::store_text_block(); });
+  if (stored) t([&] { geometry::nuevacurva(-g.curve_count); });
+  c.command_panel_active = keep;
+  // The refit of curve 1. When the new curve is curve 1 itself (the
+  // contouring panel's program read starts from no curve) it is refitted in
+  // place, as the reversal refits it: refitted as a further row, curve 1's
+  // parameter record no longer matches its sample lines and the reversal
+  // refuses it.
+  t([&] { geometry::nuevacurvatrasmin(g.curve_count == 1 ? 1 : -1); });
+  g.contour_point_u_signed = turn_sign;
+  if (s.int_settings[frame::kCurrentCurve] == 1) {
+    t([&] {
+      f.close(33);
+      f.open_random(33, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+      const geometry::CurveParameterRecord rec = geometry::decode_curve_parameters(f.get(33, 1));
+      f.close(33);
+      s.int_settings[frame::kContourCurve] = 1;
+      s.int_settings[frame::kContourPointsCurrent] = 0;
+      commands::state().whole_curve_flag = rec.tail.whole_curve;
+    });
+  }
   return stored;
 }
 
 void inviertemec(int element) {
   rt::Trap t("inviertemec ");
-  Element e;
-  if (!t([&] { e = read_element(element); })) return;
+  frame::State& s = frame::state();
+  rt::trap_globals().error_number = 0;
+  ToolPathIndexRecord e;
+  if (!t([&] { e = read_index(element); })) return;
+  rt::FileTable& f = rt::files();
+  int count = s.int_settings[frame::kToolPathRecordCount];
+  const int first_new = count + 1;
   t([&] {
-    rt::FileTable& f = rt::files();
-    f.close(kPointFile);
-    f.open_random(kPointFile, machining::kToolPathPointsFile, machining::kToolPathSlot);
-    std::vector<rt::Bytes> recs;
-    for (int r : e.records) recs.push_back(f.get(kPointFile, r));
-    std::reverse(recs.begin(), recs.end());
-    for (size_t i = 0; i < recs.size(); ++i) f.put(kPointFile, e.records[i], recs[i]);
-    f.close(kPointFile);
+    f.close(kIndexFile);
+    f.open_random(kIndexFile, kToolPathPointsFile, kToolPathSlot);
+    if (e.last_record >= e.first_record && e.first_record >= 1) {
+      const int m = e.last_record - e.first_record + 1;
+      const Bytes block = f.get_block(kIndexFile, e.first_record, m);
+      Bytes reversed;
+      reversed.reserve(block.size());
+      for (int k = m - 1; k >= 0; --k) reversed.append(block, size_t(k) * kToolPathSlot, kToolPathSlot);
+      f.put_block(kIndexFile, first_new, reversed);
+      count += m;
+    }
+    f.close(kIndexFile);
+  });
+  // The given element stays; the reversed copy is the last element.
+  e.first_record = first_new;
+  e.last_record = count;
+  t([&] {
+    f.open_random(kIndexFile, kToolPathIndexFile, kToolPathSlot);
+    f.put(kIndexFile, s.int_settings[frame::kToolPathElementCount] + 1, tool_path_index_layout.encode(e));
+    f.close(kIndexFile);
+    s.int_settings[frame::kToolPathElementCount] += 1;
+    s.int_settings[frame::kToolPathRecordCount] = count;
   });
 }
 

@@ -3,17 +3,26 @@
 // the trajectory checks of a path element and the path element turned back
 // into a curve or reversed.
 
+#include <array>
+
 #include "machining/trajectory_check.h"
+#include "runtime/text.h"
 
 namespace machining {
 
-// Stores and registers the points of path element `element` (reg44.dat
-// records first..last of its index record, text lines passed over) as a
-// curve of straight segments. False when the element has fewer than two
-// points.
+// Stores and registers path element `element` as a curve of straight
+// segments: every step of its points (code-29 points moved by the offset
+// radius along their direction, all through the element's axis matrix)
+// longer than 0.01, a vertical feed step excepted, steps longer than
+// real_settings 13 cut into pieces of that less 1. Sets
+// contour_point_u_signed to +33 after a left turn, -33 otherwise. An
+// element without a step stores nothing and says so. False when nothing was
+// stored.
 bool curvademec(int element);
-// Reverses the order of the point records of path element `element`, so
-// that it is machined in the other direction.
+// The curve text blocks of the straight step p..q, cut as above.
+rt::Bytes straight_step_blocks(std::array<double, 3> p, const std::array<double, 3>& q, double longest);
+// Appends a reversed copy of path element `element`'s records to reg44.dat
+// and a new element for it to regs44.dat; the element itself stays.
 void inviertemec(int element);
 
 }  // namespace machining

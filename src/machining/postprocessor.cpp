@@ -1,7 +1,368 @@
 #include "machining/postprocessor.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "commands/state.h"
+#include "frame/formatting.h"
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "machining/nc_program_text.h"
+#include "machining/operation_order.h"
+#include "machining/state.h"
+#include "machining/tool_path_records.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/elements.h"
+
 namespace machining {
 
-void pospro() {}
+using rt::Bytes;
+
+namespace {
+
+// The channel on which regs44.dat stays open while the groups are ordered.
+constexpr int kIndexChannel = 44;
+
+bool all_digits(const Bytes& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Bytes underscored(Bytes s) {
+  for (char& c : s)
+    if (c == '.' || c == ',') c = '_';
+  return s;
+}
+
+Bytes file_note(const Bytes& path, int line, int tail_text) {
+  // texts: 7460 7461
+  return frame::text(7460) + path + frame::text(7461) + std::to_string(line) + frame::text(tail_text);
+}
+
+void tell(const Bytes& text) { platform::dialogs().message({text, frame::main_caption(), platform::kOkOnly}); }
+
+int16_t entry_of(const Bytes& slot) {
+  int16_t v = 0;
+  std::memcpy(&v, slot.data(), sizeof v);
+  return v;
+}
+
+Bytes slot_of(int16_t v) {
+  Bytes b(2, '\0');
+  std::memcpy(b.data(), &v, sizeof v);
+  return b;
+}
+
+// A program this run wrote ends with the closing lines it wrote: only its
+// tail is read and cut off, not the whole program for every element that
+// continues it. False when the tail holds no closing line.
+bool continue_own_program(const Bytes& file, ProgramRun& run) {
+  constexpr std::uintmax_t kTail = 4096;
+  std::error_code ec;
+  const std::filesystem::path host = rt::host_path(file);
+  const std::uintmax_t size = std::filesystem::file_size(host, ec);
+  if (ec) return false;
+  std::uintmax_t from = size > kTail ? size - kTail : 0;
+  std::ifstream in(host, std::ios::binary);
+  in.seekg(std::streamoff(from));
+  Bytes tail(size_t(size - from), '\0');
+  if (!in.read(tail.data(), std::streamsize(tail.size()))) return false;
+  in.close();
+  if (from > 0) {
+    const size_t eol = tail.find('\n');
+    if (eol == Bytes::npos) return false;
+    tail.erase(0, eol + 1);
+    from += eol + 1;
+  }
+  const ContinuedProgram old = continued_program(tail);
+  if (!old.complete) return false;
+  std::filesystem::resize_file(host, from, ec);
+  if (ec) return false;
+  std::ofstream out(host, std::ios::binary | std::ios::app);
+  out << old.kept;
+  if (!out.flush()) return false;
+  run.line_number = old.line_number;
+  return true;
+}
+
+struct Selected {
+  int element = 0;
+  ToolPathIndexRecord index;
+};
+
+}  // namespace
+
+int read_counter(const Bytes& path, Bytes& note) {
+  note.clear();
+  if (!rt::file_exists(path)) return 0;
+  const std::optional<int> n = parse_counter(rt::file_bytes(path));
+  if (!n) {
+    // texts: 7462
+    note = file_note(path, 1, 7462);
+    return 0;
+  }
+  return *n;
+}
+
+Bytes automatic_name(const Bytes& base, float tool_radius, float allowance_a, float allowance_b) {
+  const float sum = allowance_a + allowance_b;
+  return base + "_R_" + underscored(rt::trim(frame::formato(double(2 * tool_radius), "########0.0####"))) + "_OF_" +
+         underscored(rt::trim(frame::formato(double(sum), "########0.0####"))) + ".h";
+}
+
+void pospro() {
+  // texts: 1040
+  rt::Trap t(frame::text(1040));
+  frame::State& s = frame::state();
+  auto& c = commands::state();
+  State& m = state();
+  rt::FileTable& f = rt::files();
+  m.nc_output_cancelled = 0;
+  s.int_settings[frame::kRunStartValue] = 0;
+  c.previous_command = c.current_command;
+  const int command = c.current_command;
+  const bool tnc = tnc_dialect(command);
+
+  // The base is asked before anything changes: an empty answer leaves the
+  // selection and the counters as they were.
+  Bytes base;
+  if (s.auto_file_name == 1) {
+    if (m.nc_output_in_work_folder == 1) {
+      base = s.work_folder;
+    } else {
+      // texts: 997 998
+      base = platform::dialogs().input({frame::text(997), frame::main_caption(), frame::text(998)});
+      if (base.empty()) return;
+    }
+  }
+
+  // Selection order, then falling tool radius; the index is read once.
+  std::vector<Selected> chosen;
+  Bytes index;
+  const int elements = s.int_settings[frame::kToolPathElementCount];
+  t([&] { f.close(kIndexChannel); });
+  t([&] { f.open_random(kIndexChannel, kToolPathIndexFile, kToolPathSlot); });
+  if (elements > 0) t([&] { index = f.get_block(kIndexChannel, 1, elements); });
+  std::vector<ToolPathIndexRecord> records(size_t(std::max(elements, 0)));
+  for (int e = 1; e <= elements; ++e) {
+    ToolPathIndexRecord& r = records[size_t(e - 1)];
+    r = tool_path_index_layout.decode(std::string_view(index).substr(size_t(e - 1) * kToolPathSlot, kToolPathSlot));
+    if (r.output_order > 0) chosen.push_back({e, r});
+    r.output_order = 0;
+    r.output_mark = ' ';
+  }
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const Selected& a, const Selected& b) { return a.index.output_order < b.index.output_order; });
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const Selected& a, const Selected& b) { return a.index.tool_radius > b.index.tool_radius; });
+  if (elements > 0) {
+    Bytes block;
+    block.reserve(index.size());
+    for (const auto& r : records) block += tool_path_index_layout.encode(r);
+    t([&] { f.put_block(kIndexChannel, 1, block); });
+  }
+
+  // The shortest tour within each run of equal offset radius.
+  if (s.element_order_mode == 1 && !chosen.empty()) {
+    std::vector<Selected> ordered;
+    size_t from = 0;
+    auto offset = [](const Selected& e) {
+      return e.index.tool_radius + e.index.allowance_a + e.index.allowance_b;
+    };
+    while (from < chosen.size()) {
+      size_t to = from + 1;
+      while (to < chosen.size() && offset(chosen[to]) == offset(chosen[from])) ++to;
+      int k = int(to - from);
+      t([&] { f.close(kGroupFile.channel); });
+      t([&] { f.open_random(kGroupFile.channel, kGroupFile, kGroupSlot); });
+      for (int i = 0; i < k; ++i)
+        t([&] { f.put(kGroupFile.channel, i + 1, slot_of(int16_t(chosen[from + size_t(i)].element))); });
+      t([&] { optimiza(k); });
+      for (int i = 0; i < k; ++i) {
+        const int e = t.value([&] { return int(entry_of(f.get(kGroupOrderFile.channel, i + 1))); });
+        auto it = std::find_if(chosen.begin() + long(from), chosen.begin() + long(to),
+                               [&](const Selected& x) { return x.element == e; });
+        if (it != chosen.begin() + long(to)) ordered.push_back(*it);
+      }
+      t([&] { f.close(kGroupFile.channel); });
+      t([&] { f.close(kGroupOrderFile.channel); });
+      from = to;
+    }
+    // Nothing is lost should the order files have failed.
+    if (ordered.size() == chosen.size()) chosen = ordered;
+  }
+  t([&] { f.close(kIndexChannel); });
+
+  // The output list.
+  t([&] { f.close(kGroupOrderFile.channel); });
+  t([&] { f.open_random(kGroupOrderFile.channel, kGroupOrderFile, kGroupSlot); });
+  for (size_t i = 0; i < chosen.size(); ++i)
+    t([&] { f.put(kGroupOrderFile.channel, int(i) + 1, slot_of(int16_t(chosen[i].element))); });
+  t([&] { f.close(kGroupOrderFile.channel); });
+  frame::list_for_deletion(kGroupOrderFile);
+  frame::list_for_deletion(kGroupFile);
+  frame::list_for_deletion(kGroupTrialFile);
+
+  // Name base and program number.
+  int program = 0;
+  if (s.auto_file_name == 1) {
+    // A base that starts with no number, or one out of range, numbers 0.
+    try {
+      const double v = rt::read_number(base);
+      program = (v > -2e9 && v < 2e9) ? rt::round_half_even(v) : 0;
+    } catch (const std::exception&) {
+      program = 0;
+    }
+    Bytes note;
+    if (m.nc_output_in_work_folder == 1) {
+      program = read_counter(kProgramCounterFile, note) + 1;
+      if (!note.empty()) {
+        tell(note);
+        program = 1;
+      }
+      t([&] { rt::replace_file(kProgramCounterFile, rt::print_number(program) + "\r\n"); });
+    }
+    if (s.app_mode == 35) {
+      const size_t cut = base.rfind('\\');
+      base = cut == Bytes::npos ? Bytes() : base.substr(0, cut + 1);
+      int last = read_counter(kLastFileCounterFile, note);
+      if (!note.empty()) {
+        tell(note);
+        last = 0;
+      }
+      int next = last + 1;
+      if (next > 9999 || next < 1) next = 1;
+      t([&] { rt::replace_file(kLastFileCounterFile, rt::print_number(next) + "\r\n"); });
+      base += "0" + std::to_string(10000 + next);
+    }
+  }
+
+  // The working names and the files of this run.
+  std::vector<Bytes> names;
+  std::set<Bytes> files_written;
+  t([&] { rt::replace_file(kProgramNamesFile, ""); });
+  ProgramRun run;
+  // The save dialog's Cancel, passed over while the dialog is up.
+  int dialog_cancel = 0;
+  t([&] { f.close(kToolPathPointsFile.channel); });
+  t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
+  for (const Selected& sel : chosen) {
+    const ToolPathIndexRecord& e = sel.index;
+    Bytes working;
+    if (s.auto_file_name == 2) {
+      // texts: 999 1000 1001
+      working = platform::dialogs().input({frame::text(command == 2 ? 999 : 1000), frame::main_caption(), ""});
+      if (command == 8) {
+        while (!all_digits(working))
+          working = platform::dialogs().input({frame::text(1001), frame::main_caption(), "", 0, 0});
+        program = t.value([&] { return rt::round_half_even(rt::read_number(working)); });
+        working += ".h";
+      }
+    } else {
+      working = automatic_name(base, e.tool_radius, e.allowance_a, e.allowance_b);
+    }
+    const Bytes key = rt::upper(working);
+    bool continuation = std::find(names.begin(), names.end(), key) != names.end();
+    names.push_back(key);
+    t([&] {
+      f.close(kProgramChannel);
+      f.open_append(kProgramChannel, kProgramNamesFile);
+      f.print(kProgramChannel, working);
+      f.close(kProgramChannel);
+    });
+
+    Bytes file = working;
+    if (m.nc_output_in_work_folder == 1) {
+      if (s.app_mode == 35) file = base + ".PIM";
+      else file = base + "_" + rt::trim(frame::formato(double(2 * e.tool_radius), "########")) + (tnc ? ".h" : ".iso");
+    }
+    m.nc_program_path = file;
+    // A program written earlier in this run is continued, never replaced.
+    if (files_written.count(rt::upper(file))) continuation = true;
+    bool stop = false;
+    if (m.nc_output_in_work_folder == 1 && !files_written.count(rt::upper(file))) {
+      while (rt::file_exists(file)) {
+        // texts: 1002 1003
+        const int answer = platform::dialogs().message(
+            {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
+        s.message_text = frame::text(1003) + file;
+        if (answer == platform::kYes) break;
+        Bytes chosen_name;
+        t.probe(dialog_cancel, {rt::kCancelled});
+        // texts: 1004 1005
+        t([&] {
+          platform::FileDialog d;
+          d.save = true;
+          d.title = frame::text(1004);
+          d.file_name = file;
+          d.filter = frame::text(1005);
+          chosen_name = platform::dialogs().file(d);
+        });
+        const bool cancelled = dialog_cancel == -1;
+        dialog_cancel = 0;
+        if (cancelled || chosen_name.empty()) {
+          m.nc_output_cancelled = 1;
+          stop = true;
+          break;
+        }
+        if (chosen_name.find('.') == Bytes::npos) chosen_name += ".h";
+        file = chosen_name;
+        m.nc_program_path = file;
+        if (files_written.count(rt::upper(file))) {
+          continuation = true;
+          break;
+        }
+      }
+    }
+    if (stop) break;
+    // A program to continue must exist: a file renamed in the save dialog
+    // starts a new program.
+    if (continuation && !rt::file_exists(file)) continuation = false;
+
+    t([&] { f.close(kProgramChannel); });
+    if (continuation && files_written.count(rt::upper(file)) && continue_own_program(file, run)) {
+      t([&] { f.open_append(kProgramChannel, file); });
+    } else if (continuation) {
+      t([&] {
+        const ContinuedProgram old = continued_program(rt::file_bytes(file));
+        if (!old.complete) {
+          int lines = int(std::count(old.kept.begin(), old.kept.end(), '\n'));
+          // texts: 7463
+          tell(file_note(file, lines, 7463));
+        }
+        run.line_number = old.line_number;
+        rt::replace_file(file, old.kept);
+      });
+      t([&] { f.open_append(kProgramChannel, file); });
+    } else {
+      t([&] { f.open_output(kProgramChannel, file); });
+    }
+    files_written.insert(rt::upper(file));
+    t([&] { view::dibunmeca(sel.element, 4); });
+    t([&] {
+      ProgramWriter out(kProgramChannel);
+      const auto lines = read_path_lines(kToolPathPointsFile.channel, e.first_record, e.last_record);
+      write_element_text(out, e, lines, continuation, program, command, run);
+      out.flush();
+    });
+    t([&] { f.close(kProgramChannel); });
+  }
+  t([&] { f.close(kProgramChannel); });
+  t([&] { f.close(kToolPathPointsFile.channel); });
+  if (run.rapid_lines > 2 && s.active_param_13 == 1) {
+    // texts: 1006-1008
+    s.message_text = frame::text(1006) + "\n" + frame::text(1007, 1008);
+    tell(s.message_text);
+  }
+}
 
 }  // namespace machining

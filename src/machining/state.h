@@ -5,6 +5,7 @@
 // The offset radius in use is geometry::model().current_radius.
 
 #include <array>
+#include <string>
 
 namespace machining {
 
@@ -122,6 +123,14 @@ struct State {
   double repass_zone_length = 0, largest_skip_distance = 0;
   // The affected-segments question: 1 shows them (answered per check).
   int show_affected_segments = 0;
+  // NC output. nc_output_in_work_folder: 1 while a form has the program of
+  // the job it ran named after work_folder and numbered from the run's
+  // counter; nc_output_cancelled: 1 when the user cancelled the save dialog
+  // of the overwrite question; nc_program_path: the program file written
+  // last.
+  int nc_output_in_work_folder = 0;
+  int nc_output_cancelled = 0;
+  std::string nc_program_path;
 };
 
 State& state();

@@ -28,6 +28,7 @@
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "machining/affected_segments.h"
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -157,8 +158,8 @@ void Dispatch::run() {
   m.selection_redraw = 0;
   const int cmd = command();
   if (cmd == -151) {
-    // The affected segments belong to the machining jobs; nothing to show
-    // until they have run.
+    // The affected segments follow the pointer; the position does nothing else.
+    t_([&] { machining::ver_afectados(x_, y_); });
     return;
   }
   geometry::Model& g = geometry::model();

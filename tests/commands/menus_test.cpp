@@ -21,6 +21,8 @@
 #include "platform/drive.h"
 #include "view/pick_state.h"
 #include "view/projection.h"
+#include "view/surface.h"
+#include "geometry/model.h"
 #include "app/presets.h"
 #include "forms/side_forms.h"
 #include <cstring>
@@ -519,4 +521,35 @@ TEST_F(MenusTest, ADoubleClickOnAMeasuringPointOpensItInTheDisplacementDialog) {
   EXPECT_TRUE(d.Option1.at(1)->isChecked());
   EXPECT_EQ(commands::state().command_panel_active, 1);
   EXPECT_EQ(boxes(), shown + 1);
+}
+
+TEST_F(MenusTest, TheValueDialogStoresSubjectSixOnLineTenAndTheCloseBoxEndsThePreview) {
+  ASSERT_TRUE(started);
+  const auto before = lines(kActivo);
+  commands::para_metros_Click(6);
+  ASSERT_EQ(commands::options().datos_subject, 6);
+  accept("3.5");
+  EXPECT_EQ(frame::state().active_param_10, 3.5);
+  EXPECT_EQ(lines(kActivo), with_line(before, 10, " 3.5  '"));
+
+  // The step buttons write a blank before a value not below 0.
+  commands::verdos_Click(22);
+  datos().Text1.at(0)->setText("x");
+  datos().Command1_Click(3);
+  EXPECT_EQ(datos().Text1.at(0)->text(), " 1");
+  datos().Command1_Click(4);
+  datos().Command1_Click(4);
+  EXPECT_EQ(datos().Text1.at(0)->text(), "-1");
+  // Typing an angle shows the preview line; the close box ends it and the
+  // axis entry, and no axis is put in force.
+  const int matrices = geometry::model().axis_matrix_count;
+  datos().Text1.at(1)->setText("30");
+  const view::LineControl& line = v().Picture1->Line1[0];
+  EXPECT_TRUE(line.Visible);
+  EXPECT_EQ(line.BorderColor, 7);
+  datos().close();
+  EXPECT_FALSE(v().Picture1->Line1[0].Visible);
+  EXPECT_EQ(view::state().axis_angle_mode, 0);
+  EXPECT_EQ(commands::state().command_panel_active, 0);
+  EXPECT_EQ(geometry::model().axis_matrix_count, matrices);
 }

@@ -1,0 +1,132 @@
+#include "machining/affected_segments.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "frame/numbered_settings.h"
+#include "frame/state.h"
+#include "geometry/model.h"
+#include "machining/contour_index.h"
+#include "machining/path_records.h"
+#include "runtime/files.h"
+#include "runtime/trap.h"
+#include "view/canvas.h"
+#include "view/painting.h"
+#include "view/projection.h"
+
+namespace machining {
+
+namespace {
+
+constexpr double kPickRadius = 20.0;
+
+struct SegmentEnds {
+  std::array<double, 3> a{}, b{};
+};
+
+// The end points of the path segments, read again only when tramos.dat
+// changed: the hover repeats the whole scan on every pointer move.
+const std::vector<SegmentEnds>& path_segments() {
+  static std::vector<SegmentEnds> held;
+  static std::filesystem::file_time_type held_time{};
+  static std::uintmax_t held_size = ~std::uintmax_t(0);
+  const std::filesystem::path host = rt::host_path(kSegmentsFile);
+  std::error_code e1, e2;
+  const auto size = std::filesystem::file_size(host, e1);
+  const auto time = std::filesystem::last_write_time(host, e2);
+  if (e1 || e2) {
+    held.clear();
+    held_size = ~std::uintmax_t(0);
+    return held;
+  }
+  if (size == held_size && time == held_time) return held;
+  held.clear();
+  const rt::Bytes bytes = rt::file_bytes(kSegmentsFile);
+  const size_t n = bytes.size() / kSegmentSlot;
+  held.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const SegmentRecord r = segment_layout.decode(std::string_view(bytes).substr(i * kSegmentSlot, kSegmentSlot));
+    held.push_back({r.start, r.end});
+  }
+  held_size = size;
+  held_time = time;
+  return held;
+}
+
+// The distance on the surface from c to the segment p1 p2: the nearer end,
+// or the perpendicular when its foot lies on a segment longer than `shortest`.
+double surface_distance(view::SurfacePoint c, view::SurfacePoint p1, view::SurfacePoint p2, double shortest) {
+  const double d1 = std::hypot(p1.x - c.x, p1.y - c.y), d2 = std::hypot(p2.x - c.x, p2.y - c.y);
+  double d = std::min({99999.0, d1, d2});
+  const double ux = p2.x - p1.x, uy = p2.y - p1.y;
+  const double dot1 = (p1.x - c.x) * ux + (p1.y - c.y) * uy, dot2 = (p2.x - c.x) * ux + (p2.y - c.y) * uy;
+  const bool beside = (dot1 > 0 && dot2 > 0) || (dot1 < 0 && dot2 < 0);
+  const double length = std::hypot(ux, uy);
+  if (!beside && length > shortest) {
+    const double t = dot1 / length;
+    const double perpendicular = std::fabs(t) > d1 ? 0.0 : std::sqrt(d1 * d1 - t * t);
+    d = std::min(d, perpendicular);
+  }
+  return d;
+}
+
+}  // namespace
+
+int ver_afectados(double x, double y) {
+  rt::Trap t("ver_afectados ");
+  frame::State& s = frame::state();
+  s.int_settings[frame::kDrawPathSegments] = 1;
+  const view::SurfacePoint c{x, y};
+  const double shortest = s.real_settings[frame::kVanishingLength];
+  const std::vector<SegmentEnds>* segments = nullptr;
+  if (!t([&] { segments = &path_segments(); }) || !segments) return 0;
+  int best = 0;
+  double best_distance = 9999.0;
+  for (size_t i = 0; i < segments->size(); ++i) {
+    const SegmentEnds& g = (*segments)[i];
+    const double d = surface_distance(c, view::project(g.a[0], g.a[1], g.a[2]), view::project(g.b[0], g.b[1], g.b[2]),
+                                      shortest);
+    if (d < kPickRadius && d < best_distance) {
+      best = int(i) + 1;
+      best_distance = d;
+    }
+  }
+  if (best == 0) return 0;
+
+  const double radius = geometry::model().current_radius;
+  const SegmentEnds g = (*segments)[size_t(best - 1)];
+  view::Canvas* canvas = view::picture().canvas;
+  auto box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {
+    if (!canvas) return;
+    const auto a = view::project(x1, y1, z1), b = view::project(x2, y2, z2);
+    canvas->box(float(a.x), float(a.y), float(b.x), float(b.y), colour);
+  };
+  if (canvas) canvas->cls();
+  t([&] { view::painting(); });
+  box(g.a[0], g.a[1], g.a[2], g.b[0], g.b[1], g.b[2], 4);
+
+  const PlaneBox reach{std::min(g.a[0], g.b[0]), std::min(g.a[1], g.b[1]), std::max(g.a[0], g.b[0]),
+                       std::max(g.a[1], g.b[1])};
+  const ContourIndex* contour = nullptr;
+  if (!t([&] { contour = &contour_index(); }) || !contour) return best;
+  contour->walk_grid(reach, radius + 1, [&](const ContourStepRecord& step) {
+    box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
+    const auto [first, last] = contour->segment_range(step);
+    for (int m = first; m <= last; ++m) {
+      const ContourSegmentRecord& k = contour->segment(m);
+      const bool near = (reach.min_x - radius <= k.start_x || reach.min_x - radius <= k.end_x) &&
+                        (reach.max_x + radius >= k.start_x || reach.max_x + radius >= k.end_x) &&
+                        (reach.min_y - radius <= k.start_y || reach.min_y - radius <= k.end_y) &&
+                        (reach.max_y + radius >= k.start_y || reach.max_y + radius >= k.end_y);
+      box(k.start_x, k.start_y, k.start_z, k.end_x, k.end_y, k.end_z, near ? 9 : 4);
+    }
+    return true;
+  });
+  return best;
+}
+
+}  // namespace machining

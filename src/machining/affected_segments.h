@@ -1,0 +1,15 @@
+#pragma once
+// The affected-segments view (command -151 armed, the pointer over the
+// drawing): the path segment of tramos.dat nearest the pointer, within 20
+// surface units, is drawn over a fresh repaint with the grid boxes of the
+// contour steps near it and the contour segments of those steps, blue when
+// they lie within the offset radius of the segment's box, dark red when not.
+
+namespace machining {
+
+// (x, y): the pointer in drawing-surface units. Sets int_settings 61 so the
+// repaint draws the path segments from then on. Returns the segment shown,
+// 0 when none lies near (nothing is drawn then).
+int ver_afectados(double x, double y);
+
+}  // namespace machining

@@ -1,0 +1,362 @@
+#include "machining/nc_program_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "frame/slots.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "geometry/model.h"
+#include "platform/dialogs.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
+#include "view/projection.h"
+
+namespace machining {
+
+namespace {
+
+// |v| in its shortest fixed form, rounded half up at `decimals` and cut to
+// at least `min_decimals` and at most `decimals` digits after the point, as
+// the run time's Format does with "#...0.0##"; written into `out`.
+void fixed(Bytes& out, double v, int decimals, int min_decimals) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
+  if (ec != std::errc()) rt::raise(rt::kOverflow);
+  const char* dot = static_cast<const char*>(std::memchr(buf, '.', size_t(end - buf)));
+  char ip[360];
+  char fp[32];
+  size_t ni = size_t((dot ? dot : end) - buf);
+  std::memcpy(ip, buf, ni);
+  size_t nf = 0;
+  bool up = false;
+  if (dot) {
+    const char* f = dot + 1;
+    const size_t have = size_t(end - f);
+    nf = std::min(have, size_t(decimals));
+    std::memcpy(fp, f, nf);
+    up = have > size_t(decimals) && f[decimals] >= '5';
+  }
+  while (nf < size_t(decimals)) fp[nf++] = '0';
+  if (up) {
+    int k = int(nf) - 1;
+    for (; k >= 0; --k) {
+      if (fp[k] == '9') fp[k] = '0';
+      else {
+        ++fp[k];
+        break;
+      }
+    }
+    if (k < 0) {
+      int j = int(ni) - 1;
+      for (; j >= 0; --j) {
+        if (ip[j] == '9') ip[j] = '0';
+        else {
+          ++ip[j];
+          break;
+        }
+      }
+      if (j < 0) {
+        std::memmove(ip + 1, ip, ni);
+        ip[0] = '1';
+        ++ni;
+      }
+    }
+  }
+  while (nf > size_t(min_decimals) && fp[nf - 1] == '0') --nf;
+  size_t lead = 0;
+  while (lead + 1 < ni && ip[lead] == '0') ++lead;
+  bool zero = true;
+  for (size_t i = lead; i < ni; ++i) zero = zero && ip[i] == '0';
+  for (size_t i = 0; i < nf; ++i) zero = zero && fp[i] == '0';
+  if (v < 0 && !zero) out.push_back('-');
+  out.append(ip + lead, ni - lead);
+  out.push_back('.');
+  out.append(fp, nf);
+}
+
+// A general form with at most `digits` significant digits, without the zero
+// before the point of a magnitude below 1.
+Bytes general(double v, int digits) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+  Bytes s(buf, ec == std::errc() ? end : buf);
+  if (s == "-0") s = "0";
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.erase(0, 1);
+  else if (s.size() > 2 && s[0] == '-' && s[1] == '0' && s[2] == '.') s.erase(1, 1);
+  return s;
+}
+
+void coordinate_to(Bytes& out, double v) { fixed(out, v, 3, 1); }
+
+}  // namespace
+
+Bytes nc_coordinate(double v) {
+  Bytes s;
+  coordinate_to(s, v);
+  return s;
+}
+Bytes nc_normal(double v) {
+  Bytes s;
+  fixed(s, v, 9, 1);
+  return s;
+}
+Bytes nc_line_number(int v) { return v == 0 ? Bytes() : std::to_string(v); }
+Bytes nc_data(float v) { return general(double(v), 7); }
+Bytes nc_plain(double v) { return general(v, 15); }
+
+ProgramWriter::~ProgramWriter() {
+  try {
+    flush();
+  } catch (...) {
+    // The owner flushes before closing; a failure there was reported.
+  }
+}
+
+void ProgramWriter::end_line() {
+  buf_ += "\r\n";
+  if (buf_.size() >= (1u << 20)) flush();
+}
+
+void ProgramWriter::flush() {
+  if (buf_.empty()) return;
+  std::string block;
+  block.swap(buf_);
+  rt::files().print_part(channel_, block);
+}
+
+bool tnc_dialect(int command) { return command == 2 || command == 8 || command == 14 || command == 15; }
+
+int output_kind(int command) {
+  switch (command) {
+    case 2:
+    case 8:
+      return 88;
+    case 3:
+    case 9:
+      return 1;
+    case 4:
+    case 10:
+      return 29;
+    case 5:
+    case 11:
+      return 44;
+    case 14:
+    case 15:
+      return 45;
+    default:
+      return 0;
+  }
+}
+
+std::vector<PathLine> read_path_lines(int channel, int first, int last) {
+  std::vector<PathLine> lines;
+  if (first < 1 || last < first) return lines;
+  const Bytes block = rt::files().get_block(channel, first, int64_t(last) - first + 1);
+  lines.resize(size_t(last - first + 1));
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view slot = std::string_view(block).substr(k * kToolPathSlot, kToolPathSlot);
+    tool_path_point_layout.decode_into(slot, lines[k].point);
+    if (lines[k].point.code < 0) lines[k].text = tool_path_text_layout.decode(slot).text.str();
+  }
+  return lines;
+}
+
+namespace {
+
+// The words of ISO text lines that the comment block replaces.
+bool header_keyword(std::string_view text) {
+  static constexpr std::string_view kWords[] = {"%1", "G16", "INIT=", "TOOL", "G15", "G90", "G17", "T1D1M"};
+  for (std::string_view w : kWords)
+    if (text.find(w) != std::string_view::npos) return true;
+  return false;
+}
+
+struct Writer {
+  ProgramWriter& out;
+  const ToolPathIndexRecord& e;
+  int command;
+  ProgramRun& run;
+  bool tnc;
+  int kind;
+  const geometry::TransformMatrix* matrix = nullptr;
+  int flat = 0, z_word = 0;
+  double z_out = 0;
+  double last[3] = {999999, 999999, 999999};
+  bool rapid_feed = false, work_feed = false;
+
+  std::array<double, 3> place(double x, double y, double z) const {
+    if (!matrix) return {x, y, z};
+    const auto p = view::apply(*matrix, x, y, z);
+    return {p[1], p[2], p[3]};
+  }
+  double distance(const std::array<double, 3>& p) const {
+    const double dx = p[0] - last[0], dy = p[1] - last[1];
+    if (flat == 1) return std::sqrt(dx * dx + dy * dy);
+    const double dz = p[2] - last[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  void coordinates(const std::array<double, 3>& p) {
+    Bytes& s = line;
+    s.push_back('X');
+    coordinate_to(s, p[0]);
+    s.push_back('Y');
+    coordinate_to(s, p[1]);
+    if (flat == 0) {
+      s.push_back('Z');
+      coordinate_to(s, p[2]);
+    } else if (z_word == 1) {
+      s.push_back('Z');
+      coordinate_to(s, z_out);
+    }
+  }
+  void start_line(std::string_view iso_start, std::string_view tnc_start) {
+    if (tnc) {
+      ++run.line_number;
+      line += nc_line_number(run.line_number);
+      line += tnc_start;
+    } else {
+      line += iso_start;
+    }
+  }
+  void take(const std::array<double, 3>& p) {
+    last[0] = p[0];
+    last[1] = p[1];
+    last[2] = p[2];
+  }
+  Bytes line;
+};
+
+}  // namespace
+
+void write_element_text(ProgramWriter& out, const ToolPathIndexRecord& element, const std::vector<PathLine>& lines,
+                        bool continuation, int program, int command, ProgramRun& run) {
+  const frame::State& s = frame::state();
+  Writer w{out, element, command, run, tnc_dialect(command), output_kind(command), nullptr, 0, 0, 0, {999999, 999999, 999999}, false, false, {}};
+  w.flat = s.active_param_13;
+  w.z_word = s.active_param_6;
+  w.z_out = s.path_output_z;
+  if (element.transform_number != 0) {
+    const auto& list = geometry::model().axis_matrix_list;
+    if (element.transform_number < 0 || size_t(element.transform_number) >= list.size()) rt::raise(rt::kSubscriptOutOfRange);
+    w.matrix = &list[size_t(element.transform_number)];
+  }
+  const float r = element.tool_radius, o = element.allowance_a, b = element.allowance_b;
+  const float big_r = r + o + b;
+  const float d = 2 * r, big_d = 2 * big_r;
+  // texts: 1009
+  if (w.tnc && continuation && b != run.tnc_allowance_b)
+    platform::dialogs().message({frame::text(1009), frame::main_caption(), platform::kOkOnly});
+  // The program number 0 is written as 0: an empty field is refused by the control.
+  const Bytes pgm = program == 0 ? Bytes("0") : nc_line_number(program);
+  if (w.tnc && !continuation) {
+    run.tnc_allowance_b = b;
+    out.line("0 BEGIN PGM " + pgm + " MM");
+    out.line("1 TOOL DEF 41 L0 R" + nc_data(big_r));
+    out.line("2 TOOL CALL 41 Z S900 DR" + nc_data(big_r));
+    out.line("3 CYCL DEF 8.0 SPIEGELN");
+    out.line("4 CYCL DEF 8.1");
+    out.line("5 CYCL DEF 11.0 MASSFAKTOR");
+    out.line("6 CYCL DEF 11.1 SCL 1.000");
+    out.line("7 CYCL DEF 32.0 TOLERANCIA");
+    out.line("8 CYCL DEF 32.1 T0.02");
+    out.line("9 ;  ");
+    out.line("10 ; DIAMETRO: " + nc_data(d));
+    out.line("11 ; OFFSET: " + nc_data(o));
+    out.line("11 ; OFFSET-B: " + nc_data(b));
+    out.line("12 ; ");
+    out.line(frame::text(w.kind == 45 ? 1023 : 1024) + nc_data(big_d));
+    out.line("14 ; ");
+    run.line_number = 15;
+    run.first_move_written = false;
+  }
+  if (s.active_param_8 == 1) {
+    out.line("%1");
+    out.line(frame::text(1026) + nc_data(d) + ")");
+    out.line("( OFFSET: " + nc_data(o) + ")");
+    out.line("( OFFSET-B: " + nc_data(b) + ")");
+    // texts: 1029 1030
+    out.line(frame::text(w.kind == 45 ? 1029 : 1030) + nc_data(big_d) + ")");
+  }
+  const double shift = (w.kind == 88 || w.kind == 1 || w.kind == 0) ? double(big_r) : 0.0;
+  const Bytes first_words = Bytes(s.active_param_8 == 1 ? " M03" : " M118 Z100") + (w.kind == 45 ? " M107" : "");
+  for (const PathLine& pl : lines) {
+    const ToolPathRecord& p = pl.point;
+    if (p.path_state == -2 || p.path_state == -3) continue;
+    Bytes& ln = w.line;
+    ln.clear();
+    bool written = false;
+    if (p.code < 0) {
+      if (w.tnc) continue;
+      const Bytes text = rt::trim(pl.text);
+      if (text.empty() || (s.active_param_8 == 1 && header_keyword(text))) continue;
+      out.line(text);
+      continue;
+    }
+    // A link point (77) is a feed move, as the view draws it: a blocked
+    // link's detour must reach the program.
+    const int code = (p.code == 40 || p.code == 77) ? 1 : p.code;
+    if (code == 0 || code == 1) {
+      const auto at = w.place(p.x, p.y, p.z);
+      if (w.distance(at) > 0.02) {
+        w.start_line(code == 1 ? "G01" : "G0", " L");
+        w.coordinates(at);
+        if (code == 0 && !w.rapid_feed) ln += " F9999";
+        else if (code == 1 && !w.work_feed) ln += " F1500";
+        written = true;
+        w.take(at);
+        if (!w.tnc && code == 0) ++run.rapid_lines;
+      }
+      w.rapid_feed = code == 0;
+      w.work_feed = code == 1;
+    } else if (code == 29 && p.check_state >= -1) {
+      const auto at = w.place(p.x + p.dir_x * shift / 1000, p.y + p.dir_y * shift / 1000, p.z + p.dir_z * shift / 1000);
+      if (w.distance(at) > 0.02) {
+        if (w.tnc) {
+          w.start_line("", (command == 14 || command == 15) ? " LN" : " L");
+        } else {
+          ln += 'G';
+          ln += std::to_string(w.kind);
+          if (w.kind == 0) ++run.rapid_lines;
+        }
+        w.coordinates(at);
+        if (w.kind == 29 || w.kind == 44 || w.kind == 45) {
+          const double scale = w.kind == 29 ? 1.0 : 1.0 / 1000;
+          std::array<double, 3> n{p.dir_x * scale, p.dir_y * scale, p.dir_z * scale};
+          if (w.matrix) n = w.place(n[0], n[1], n[2]);
+          const char* const names[3][3] = {{"P", "Q", "R"}, {"DX", "DY", "DZ"}, {"NX", "NY", "NZ"}};
+          const int which = w.kind == 29 ? 0 : (w.kind == 44 ? 1 : 2);
+          for (int k = 0; k < 3; ++k) {
+            ln += names[which][k];
+            if (which == 2) fixed(ln, n[size_t(k)], 9, 1);
+            else coordinate_to(ln, n[size_t(k)]);
+          }
+        }
+        if (!w.work_feed) ln += " F3333";
+        w.rapid_feed = false;
+        w.work_feed = true;
+        written = true;
+        w.take(at);
+      }
+    }
+    if (!run.first_move_written) {
+      ln += first_words;
+      run.first_move_written = true;
+    }
+    // Without a written line the words stand at the start of the next one.
+    out.part(ln);
+    if (written) out.end_line();
+  }
+  if (w.tnc) {
+    out.line(nc_line_number(++run.line_number) + " M30");
+    const int end = ++run.line_number;
+    out.line(nc_line_number(end) + " END PGM " + pgm + " MM");
+  } else {
+    out.line("M02M30");
+  }
+}
+
+}  // namespace machining

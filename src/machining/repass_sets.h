@@ -1,0 +1,28 @@
+#pragma once
+// Saved re-pass sets: guardarepas copies the zone files of the current set
+// (repasu.<k>, entrer.<k> for k = 1..count, then zonasmec.1) with the job's
+// values into the numbered set file rpsguard.<n>; restore_repass_set puts a
+// saved set back into those working files and into repass_count and the
+// offset radius. The set file is text, one value or content line a line:
+//
+//   marker (text 1094), count, offset radius, allowance 1, allowance 2,
+//   tool side, 0, job kind (text 1095 machining / 1096 re-pass), then
+//   "<file> <line>" for every line of every file of the set.
+
+#include "runtime/text.h"
+
+namespace machining {
+
+rt::Bytes repass_set_path(int n);
+
+// Saves the set of `count` zones as rpsguard.<repass_set_count + 1> and
+// raises the counter. The entry file the driver holds open is closed first.
+void guardarepas(int count);
+
+// Puts set `set_number` back. The whole file is read before any working file
+// is touched; then every file of the set is rewritten (a zone file the set
+// holds no line of comes back empty). On a refusal or an error the message
+// is shown and set_number becomes -1, the working files as they were.
+void restore_repass_set(int& set_number);
+
+}  // namespace machining

@@ -1,0 +1,119 @@
+// job-run: path files or a contour's job written as NC programs on a fresh
+// drive, and the JSON lines it printed.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "machining/tool_path_records.h"
+
+namespace {
+
+struct ToolRun {
+  int exit_code = -1;
+  std::vector<QJsonObject> lines;
+  std::vector<QJsonObject> of(const char* kind) const {
+    std::vector<QJsonObject> out;
+    for (const QJsonObject& o : lines)
+      if (o["kind"] == kind) out.push_back(o);
+    return out;
+  }
+};
+
+ToolRun job_run(const std::string& args) {
+  ToolRun r;
+  FILE* p = popen((std::string(JOB_RUN) + " " + args + " 2>/dev/null").c_str(), "r");
+  char buf[1 << 16];
+  std::string line;
+  while (fgets(buf, sizeof buf, p)) {
+    line += buf;
+    if (line.empty() || line.back() != '\n') continue;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    line.clear();
+    EXPECT_FALSE(o.isEmpty()) << "not a JSON object";
+    r.lines.push_back(o);
+  }
+  const int status = pclose(p);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Two elements of one tool and a third of another.
+void write_paths(const std::filesystem::path& dir) {
+  std::string points, index;
+  int r = 0;
+  for (int e = 0; e < 3; ++e) {
+    machining::ToolPathIndexRecord x;
+    x.element_kind = 1;
+    x.tool_radius = e == 2 ? 3.f : 5.f;
+    x.first_record = r + 1;
+    x.element_flag = 1;
+    x.output_mark = ' ';
+    for (int k = 0; k < 3; ++k) {
+      machining::ToolPathRecord p;
+      p.code = int16_t(k == 0 ? 0 : 1);
+      p.x = float(100 * e + 10 * k);
+      p.z = k == 0 ? 50.f : 0.f;
+      points += machining::tool_path_point_layout.encode(p);
+      ++r;
+    }
+    x.last_record = r;
+    index += machining::tool_path_index_layout.encode(x);
+  }
+  std::ofstream(dir / "reg44.dat", std::ios::binary) << points;
+  std::ofstream(dir / "regs44.dat", std::ios::binary) << index;
+}
+
+TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
+  QTemporaryDir tmp;
+  const std::filesystem::path paths = tmp.filePath("paths").toStdString(), out = tmp.filePath("out").toStdString();
+  std::filesystem::create_directories(paths);
+  write_paths(paths);
+  const ToolRun r = job_run("--set active_param_13=0 --paths " + paths.string() + " --out " + out.string() +
+                            " --answer 'c:\\K_T_R\\temp\\Q' --post 3 --select 1,3 --order 2 --post 2 --base W");
+  ASSERT_EQ(r.exit_code, 0);
+  const auto elements = r.of("element");
+  ASSERT_EQ(elements.size(), 3u);
+  EXPECT_EQ(elements[2]["tool_radius"].toDouble(), 3.0);
+  EXPECT_EQ(elements[0]["mark"].toString(), " ");
+  const auto programs = r.of("program");
+  std::vector<std::string> files;
+  for (const auto& p : programs) files.push_back(p["file"].toString().toStdString());
+  EXPECT_EQ(files, (std::vector<std::string>{"c:\\K_T_R\\temp\\Q_R_10_0_OF_0_0.h", "c:\\K_T_R\\temp\\Q_R_6_0_OF_0_0.h",
+                                             "c:\\K_T_R\\nc\\W_10.h", "c:\\K_T_R\\nc\\W_6.h"}));
+  // The first-move words once per ISO run.
+  EXPECT_EQ(read(out / "Q_R_6_0_OF_0_0.h"), "G0X200.0Y0.0Z50.0 F9999\r\nG01X210.0Y0.0Z0.0 F1500\r\n"
+                                            "G01X220.0Y0.0Z0.0\r\nM02M30\r\n");
+  // Both elements of tool 10 in one TNC program.
+  const std::string w10 = read(out / "W_10.h");
+  EXPECT_EQ(w10.rfind("0 BEGIN PGM 1 MM\r\n", 0), 0u);
+  EXPECT_NE(w10.find("\r\n18 LX20.0Y0.0Z0.0\r\n20 LX100.0Y0.0Z50.0 F9999\r\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(out / "reg44.dat"));
+  EXPECT_TRUE(r.of("message").empty());
+}
+
+TEST(JobRun, AWrongCommandLineIsRefused) {
+  EXPECT_EQ(job_run("--paths x").exit_code, 2);
+  EXPECT_EQ(job_run("--out x --post 3").exit_code, 2);
+  EXPECT_EQ(job_run("--out x --paths y --post 99").exit_code, 2);
+}
+
+}  // namespace
