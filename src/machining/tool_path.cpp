@@ -4,6 +4,8 @@
 
 #include "machining/tool_path.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +46,9 @@ namespace machining {
 namespace {
 
 using Matrix = geometry::TransformMatrix;
+
+// How often the segment check loop lets Esc through, in milliseconds.
+constexpr qint64 kEscPollMs = 20;
 
 void log_line(const rt::Bytes& text) {
   rt::FileTable& f = rt::files();
@@ -386,6 +391,7 @@ int Operation::check_range_to(int from, int to) {
   bool loaded = false, appended = false;
   int prev_interfering = 0, jump_start = 0;
   double last_shown = 5;
+  QElapsedTimer esc_poll;
   SegmentRecord buf;
   const int end0 = to;
   int i = from;
@@ -397,11 +403,16 @@ int Operation::check_range_to(int from, int to) {
         show_progress(pct);
         last_shown = pct;
       }
-      // 2: one round of pending events, for Esc.
-      commands::state().long_operation_state = 1;
-      if (QCoreApplication::instance()) QCoreApplication::processEvents();
-      if (commands::state().long_operation_state == -1) throw OperationCancelled{};
-      commands::state().long_operation_state = 0;
+      // 2: a round of pending events, for Esc: at the first record and then
+      // every few milliseconds, which a user cannot tell from every record
+      // while a round per record would cost a system call each.
+      if (!esc_poll.isValid() || esc_poll.hasExpired(kEscPollMs)) {
+        esc_poll.start();
+        commands::state().long_operation_state = 1;
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (commands::state().long_operation_state == -1) throw OperationCancelled{};
+        commands::state().long_operation_state = 0;
+      }
       // 3.
       if (!loaded) buf = op.segment(i);
       loaded = false;
