@@ -398,16 +398,16 @@ void run_cmm(Kind kind) {
       return;
     }
   }
-  for (const auto& c : kept) t([&] { sheet->Cells(c.row, c.column).AddComment(c.text); });
+  // The template's kept comments or the run's own, in one sweep.
   if (comments) {
     const bool with_path = item_checked(34);
+    kept.reserve(staged.size());
     for (const auto& [at, cell] : staged)
-      t([&, &at = at, &cell = cell] {
-        platform::Cell c = sheet->Cells(at.first + 1, at.second + 1);
-        c.ClearComments();
-        c.AddComment(run_comment(assignment(cell.assignment), cell.text, with_path ? paths[size_t(cell.report)] : Bytes()));
-      });
+      kept.push_back({at.first + 1, at.second + 1,
+                      run_comment(assignment(cell.assignment), cell.text,
+                                  with_path ? paths[size_t(cell.report)] : Bytes())});
   }
+  t([&] { sheet->SetComments(kept); });
 
   if (written_twice) tell(frame::text(tx.twice, tx.twice + 1));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
