@@ -338,23 +338,10 @@ void run_cmm(Kind kind) {
   // The workbook: the template opened, the staged cells written in blocks.
   show_status(frame::text(tx.writing));
   const Bytes template_path = g.output_workbook_path;
-  bool was_open = false, opened = false;
-  t([&] {
-    xl.SetDisplayAlerts(false);
-    platform::Workbooks books = xl.Workbooks();
-    for (int i = 1; i <= books.Count(); ++i)
-      if (rt::upper(rt::trim(books.Item(i).FullName())) == rt::upper(rt::trim(template_path))) was_open = true;
-    scope.book = books.Open(template_path);
-    scope.close_book = !was_open;
-    opened = true;
-  });
-  if (!opened) return;
-  anade_file_a_la_lista(template_path);
-  t([&] {
-    xl.SetDisplayAlerts(true);
-    xl.SetCalculation(platform::kCalculationManual);
-    xl.SetCalculateBeforeSave(true);
-  });
+  bool was_open = false;
+  scope.book = open_run_workbook(step_of(t), xl, template_path, was_open);
+  if (!scope.book) return;
+  scope.close_book = !was_open;
   std::optional<platform::Worksheet> sheet;
   try {
     sheet = scope.book->Worksheets().Item(g.output_sheet_index);
@@ -373,11 +360,7 @@ void run_cmm(Kind kind) {
   // The block writes drop the comments of their cells: the template's own
   // are put back unless the run writes its comments there.
   std::vector<platform::Worksheet::CellComment> kept;
-  if (!comments)
-    t([&] {
-      for (auto& c : sheet->Comments())
-        if (staged.count({c.row - 1, c.column - 1})) kept.push_back(std::move(c));
-    });
+  if (!comments) kept = staged_cell_comments(step_of(t), *sheet, staged);
   for (const WriteBlock& b : write_blocks(staged)) {
     platform::CellGrid values(size_t(b.rows), std::vector<platform::CellValue>(size_t(b.cols)));
     for (int r = 0; r < b.rows; ++r)
@@ -398,16 +381,7 @@ void run_cmm(Kind kind) {
       return;
     }
   }
-  // The template's kept comments or the run's own, in one sweep.
-  if (comments) {
-    const bool with_path = item_checked(34);
-    kept.reserve(staged.size());
-    for (const auto& [at, cell] : staged)
-      kept.push_back({at.first + 1, at.second + 1,
-                      run_comment(assignment(cell.assignment), cell.text,
-                                  with_path ? paths[size_t(cell.report)] : Bytes())});
-  }
-  t([&] { sheet->SetComments(kept); });
+  put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
 
   if (written_twice) tell(frame::text(tx.twice, tx.twice + 1));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());

@@ -122,6 +122,50 @@ std::vector<WriteBlock> write_blocks(const StagedSheet& cells) {
   return blocks;
 }
 
+std::optional<platform::Workbook> open_run_workbook(const RunStep& t, platform::SpreadsheetApp& xl, const Bytes& path,
+                                                    bool& was_open) {
+  std::optional<platform::Workbook> book;
+  was_open = false;
+  t([&] {
+    xl.SetDisplayAlerts(false);
+    platform::Workbooks books = xl.Workbooks();
+    for (int i = 1; i <= books.Count(); ++i)
+      if (rt::upper(rt::trim(books.Item(i).FullName())) == rt::upper(rt::trim(path))) was_open = true;
+    book = books.Open(path);
+  });
+  if (!book) return book;
+  anade_file_a_la_lista(path);
+  t([&] {
+    xl.SetDisplayAlerts(true);
+    xl.SetCalculation(platform::kCalculationManual);
+    xl.SetCalculateBeforeSave(true);
+  });
+  return book;
+}
+
+std::vector<platform::Worksheet::CellComment> staged_cell_comments(const RunStep& t, platform::Worksheet& sheet,
+                                                                   const StagedSheet& staged) {
+  std::vector<platform::Worksheet::CellComment> kept;
+  t([&] {
+    for (auto& c : sheet.Comments())
+      if (staged.count({c.row - 1, c.column - 1})) kept.push_back(std::move(c));
+  });
+  return kept;
+}
+
+void put_run_comments(const RunStep& t, platform::Worksheet& sheet, const StagedSheet& staged,
+                      std::vector<platform::Worksheet::CellComment> kept, bool comments, bool with_path,
+                      const std::vector<Bytes>& paths) {
+  if (comments) {
+    kept.reserve(staged.size());
+    for (const auto& [at, cell] : staged)
+      kept.push_back({at.first + 1, at.second + 1,
+                      run_comment(assignment(cell.assignment), cell.text,
+                                  with_path ? paths[size_t(cell.report)] : Bytes())});
+  }
+  t([&] { sheet.SetComments(kept); });
+}
+
 namespace {
 
 bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
@@ -478,23 +522,9 @@ void ejecuplant_pcdmis() {
   show_status(frame::text(2520));
   const Bytes template_path = g.output_workbook_path;
   bool was_open = false;
-  bool opened = false;
-  t([&] {
-    xl.SetDisplayAlerts(false);
-    platform::Workbooks books = xl.Workbooks();
-    for (int i = 1; i <= books.Count(); ++i)
-      if (rt::upper(rt::trim(books.Item(i).FullName())) == rt::upper(rt::trim(template_path))) was_open = true;
-    scope.book = books.Open(template_path);
-    scope.close_book = !was_open;
-    opened = true;
-  });
-  if (!opened) return;
-  anade_file_a_la_lista(template_path);
-  t([&] {
-    xl.SetDisplayAlerts(true);
-    xl.SetCalculation(platform::kCalculationManual);
-    xl.SetCalculateBeforeSave(true);
-  });
+  scope.book = open_run_workbook(step_of(t), xl, template_path, was_open);
+  if (!scope.book) return;
+  scope.close_book = !was_open;
   std::optional<platform::Worksheet> sheet;
   bool no_sheet = false;
   t([&] {
@@ -516,11 +546,7 @@ void ejecuplant_pcdmis() {
   // The block writes drop the comments of their cells: the template's own
   // are put back unless the run writes its comments there, all in one sweep.
   std::vector<platform::Worksheet::CellComment> kept;
-  if (!comments)
-    t([&] {
-      for (auto& c : sheet->Comments())
-        if (staged.count({c.row - 1, c.column - 1})) kept.push_back(std::move(c));
-    });
+  if (!comments) kept = staged_cell_comments(step_of(t), *sheet, staged);
   for (const WriteBlock& b : write_blocks(staged)) {
     platform::CellGrid values(size_t(b.rows), std::vector<platform::CellValue>(size_t(b.cols)));
     for (int r = 0; r < b.rows; ++r)
@@ -547,15 +573,7 @@ void ejecuplant_pcdmis() {
     }
     progress.step(frame::text(2520));
   }
-  if (comments) {
-    const bool with_path = item_checked(34);
-    kept.reserve(staged.size());
-    for (const auto& [at, cell] : staged)
-      kept.push_back({at.first + 1, at.second + 1,
-                      run_comment(assignment(cell.assignment), cell.text,
-                                  with_path ? paths[size_t(cell.report)] : Bytes())});
-  }
-  t([&] { sheet->SetComments(kept); });
+  put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
 
   if (written_twice) tell(frame::text(2529, 2530));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -85,6 +86,33 @@ struct WriteBlock {
   int rows = 0, cols = 0;
 };
 std::vector<WriteBlock> write_blocks(const StagedSheet& cells);
+
+// ---- the workbook phase that every kind of run shares ----
+
+// A run's trap: runs a step, true when it went through (each run reports
+// its failures its own way).
+using RunStep = std::function<bool(const std::function<void()>&)>;
+template <class Trap>
+RunStep step_of(Trap& t) {
+  return [&t](const std::function<void()>& step) { return bool(t(step)); };
+}
+
+// Opens the run's template workbook, the office's alerts off while it opens;
+// lists it for closing at exit and leaves the office calculating by hand and
+// before saving. `was_open`: the office had it open already. Empty when the
+// office refused it (reported through `t`).
+std::optional<platform::Workbook> open_run_workbook(const RunStep& t, platform::SpreadsheetApp& xl, const Bytes& path,
+                                                    bool& was_open);
+// The sheet's own comments on the staged cells, taken before the block
+// writes drop them.
+std::vector<platform::Worksheet::CellComment> staged_cell_comments(const RunStep& t, platform::Worksheet& sheet,
+                                                                   const StagedSheet& staged);
+// Leaves the run's comments in one sweep: `kept` (the template's own) or,
+// with `comments`, every staged cell's run comment (with its report's path
+// when `with_path`).
+void put_run_comments(const RunStep& t, platform::Worksheet& sheet, const StagedSheet& staged,
+                      std::vector<platform::Worksheet::CellComment> kept, bool comments, bool with_path,
+                      const std::vector<Bytes>& paths);
 
 // The kind of run the first report asks for: the path decides (".TXT",
 // ".MEA", in any case and anywhere in it) and, for those, the first 100 lines
