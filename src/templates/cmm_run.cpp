@@ -362,19 +362,7 @@ void run_cmm(Kind kind) {
   std::vector<platform::Worksheet::CellComment> kept;
   if (!comments) kept = staged_cell_comments(step_of(t), *sheet, staged);
   for (const WriteBlock& b : write_blocks(staged)) {
-    platform::CellGrid values(size_t(b.rows), std::vector<platform::CellValue>(size_t(b.cols)));
-    for (int r = 0; r < b.rows; ++r)
-      for (int c = 0; c < b.cols; ++c) {
-        const Bytes& text = staged.at({b.row + r, b.col + c}).text;
-        const std::optional<double> n = numbers ? number_of_text(text) : std::nullopt;
-        values[size_t(r)][size_t(c)] = n ? platform::CellValue(*n) : platform::CellValue(std::string(text));
-      }
-    try {
-      sheet->SetValues(b.row + 1, b.col + 1, values);
-    } catch (const rt::Error& e) {
-      if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet &&
-          e.number() != rt::kApplicationError)
-        throw;
+    if (!write_block(*sheet, staged, b, numbers)) {
       const bool horizontal = assignment(staged.at({b.row, b.col}).assignment).horizontal != 0;
       scope.hide_status = false;
       tell(horizontal ? two(tx.horizontal, tx.horizontal + 1) : two(tx.vertical, tx.vertical + 1));

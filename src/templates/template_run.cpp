@@ -122,6 +122,25 @@ std::vector<WriteBlock> write_blocks(const StagedSheet& cells) {
   return blocks;
 }
 
+bool write_block(platform::Worksheet& sheet, const StagedSheet& staged, const WriteBlock& b, bool numbers) {
+  platform::CellGrid values(size_t(b.rows), std::vector<platform::CellValue>(size_t(b.cols)));
+  for (int r = 0; r < b.rows; ++r)
+    for (int c = 0; c < b.cols; ++c) {
+      const Bytes& text = staged.at({b.row + r, b.col + c}).text;
+      const std::optional<double> n = numbers ? number_of_text(text) : std::nullopt;
+      values[size_t(r)][size_t(c)] = n ? platform::CellValue(*n) : platform::CellValue(std::string(text));
+    }
+  try {
+    sheet.SetValues(b.row + 1, b.col + 1, values);
+  } catch (const rt::Error& e) {
+    if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet &&
+        e.number() != rt::kApplicationError)
+      throw;
+    return false;
+  }
+  return true;
+}
+
 std::optional<platform::Workbook> open_run_workbook(const RunStep& t, platform::SpreadsheetApp& xl, const Bytes& path,
                                                     bool& was_open) {
   std::optional<platform::Workbook> book;
@@ -548,24 +567,8 @@ void ejecuplant_pcdmis() {
   std::vector<platform::Worksheet::CellComment> kept;
   if (!comments) kept = staged_cell_comments(step_of(t), *sheet, staged);
   for (const WriteBlock& b : write_blocks(staged)) {
-    platform::CellGrid values(size_t(b.rows), std::vector<platform::CellValue>(size_t(b.cols)));
-    for (int r = 0; r < b.rows; ++r)
-      for (int c = 0; c < b.cols; ++c) {
-        const Bytes& text = staged.at({b.row + r, b.col + c}).text;
-        const std::optional<double> n = numbers ? number_of_text(text) : std::nullopt;
-        values[size_t(r)][size_t(c)] = n ? platform::CellValue(*n) : platform::CellValue(std::string(text));
-      }
     bool refused = false;
-    t([&] {
-      try {
-        sheet->SetValues(b.row + 1, b.col + 1, values);
-      } catch (const rt::Error& e) {
-        if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet &&
-            e.number() != rt::kApplicationError)
-          throw;
-        refused = true;
-      }
-    });
+    t([&] { refused = !write_block(*sheet, staged, b, numbers); });
     if (refused) {
       const bool horizontal = assignment(staged.at({b.row, b.col}).assignment).horizontal == 1;
       tell(horizontal ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));

@@ -103,6 +103,10 @@ RunStep step_of(Trap& t) {
 // office refused it (reported through `t`).
 std::optional<platform::Workbook> open_run_workbook(const RunStep& t, platform::SpreadsheetApp& xl, const Bytes& path,
                                                     bool& was_open);
+// Writes block `b` of the staged cells into `sheet` in one office call, a
+// number's text as a number when `numbers`; false when the office refuses
+// the block (a target off the sheet or protected), other errors go on.
+bool write_block(platform::Worksheet& sheet, const StagedSheet& staged, const WriteBlock& b, bool numbers);
 // The sheet's own comments on the staged cells, taken before the block
 // writes drop them.
 std::vector<platform::Worksheet::CellComment> staged_cell_comments(const RunStep& t, platform::Worksheet& sheet,
