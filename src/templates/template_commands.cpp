@@ -161,11 +161,40 @@ Bytes search_key(const std::vector<Bytes>& parts) {
   return rt::rtrim(k);
 }
 
+
+namespace {
+// While a template is read: the template's name on a red status box, and
+// the sheet grid scrolled back where it was at the end, whatever way out.
+class ReadingTemplate {
+ public:
+  explicit ReadingTemplate(const Bytes& path) {
+    QLineEdit* t4 = forms::Vorlan().Text4;
+    Bytes shown = rt::ltrim(path);
+    if (const size_t dot = shown.find('.'); dot != Bytes::npos) shown.resize(dot);
+    t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
+    t4->raise();
+    t4->setVisible(true);
+    t4->setText(rt::to_qstring(frame::text(4579) + shown));
+    t4->repaint();
+    const forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
+    template_state().sheet_left_col = sheet.left_col();
+    template_state().sheet_top_row = sheet.top_row();
+  }
+  ~ReadingTemplate() {
+    forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
+    sheet.set_left_col(template_state().sheet_left_col);
+    sheet.set_top_row(template_state().sheet_top_row);
+    forms::Vorlan().Text4->hide();
+  }
+  ReadingTemplate(const ReadingTemplate&) = delete;
+  ReadingTemplate& operator=(const ReadingTemplate&) = delete;
+};
+}  // namespace
+
 void leeplant_Click() {
   rt::Trap t("leeplant_Click ");
   frame::State& s = frame::state();
   GridState& g = grid_state();
-  TemplateState& ts = template_state();
   ReportState& rs = report_state();
   auto& v = forms::Vorlan();
   forms::FlexGrid& sheet = *v.Flex2;
@@ -188,26 +217,7 @@ void leeplant_Click() {
   g.template_path = rs.template_path = path;
   if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
 
-  struct Finish {
-    ~Finish() {
-      forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
-      sheet.set_left_col(template_state().sheet_left_col);
-      sheet.set_top_row(template_state().sheet_top_row);
-      forms::Vorlan().Text4->hide();
-    }
-  } finish;
-  {
-    QLineEdit* t4 = v.Text4;
-    Bytes shown = rt::ltrim(path);
-    if (const size_t dot = shown.find('.'); dot != Bytes::npos) shown.resize(dot);
-    t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
-    t4->raise();
-    t4->setVisible(true);
-    t4->setText(rt::to_qstring(frame::text(4579) + shown));
-    t4->repaint();
-  }
-  ts.sheet_left_col = sheet.left_col();
-  ts.sheet_top_row = sheet.top_row();
+  ReadingTemplate reading(path);
 
   Bytes content;
   bool read = false;
@@ -309,28 +319,7 @@ void leeplantilla_buscando_miClick() {
     if (path.empty()) return;
     g.template_path = report_state().template_path = path;
   }
-  struct Finish {
-    ~Finish() {
-      GridState& g = grid_state();
-      forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
-      sheet.set_left_col(template_state().sheet_left_col);
-      sheet.set_top_row(template_state().sheet_top_row);
-      forms::Vorlan().Text4->hide();
-      (void)g;
-    }
-  } finish;
-  {
-    QLineEdit* t4 = v.Text4;
-    Bytes shown = rt::ltrim(path);
-    if (const size_t dot = shown.find('.'); dot != Bytes::npos) shown.resize(dot);
-    t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
-    t4->raise();
-    t4->setVisible(true);
-    t4->setText(rt::to_qstring(frame::text(4579) + shown));
-    t4->repaint();
-  }
-  ts.sheet_left_col = sheet.left_col();
-  ts.sheet_top_row = sheet.top_row();
+  ReadingTemplate reading(path);
   t([] { borrarasignaciones_mClick(); });
   v.relacplant->clear();
 
