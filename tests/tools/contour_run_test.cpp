@@ -3,15 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <cstdio>
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -19,46 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "support/tool_run.h"
+
 namespace {
 
-struct ToolRun {
-  int exit_code = -1;
-  std::vector<QJsonObject> lines;
-  // The lines printed for the i-th action (its own line not included).
-  std::vector<std::vector<QJsonObject>> actions;
-  // Before the first action (the reader's messages).
-  std::vector<QJsonObject> prelude;
-};
+using support::ToolRun;
+using support::of_kind;
 
 ToolRun contour_run(const std::string& args, const std::string& script) {
-  QTemporaryDir dir;
-  const std::string script_path = dir.filePath("script").toStdString();
-  std::ofstream(script_path) << script;
-  ToolRun r;
-  FILE* p = popen((std::string(CONTOUR_RUN) + " " + args + " < " + script_path + " 2>/dev/null").c_str(), "r");
-  char buf[1 << 16];
-  std::string line;
-  while (fgets(buf, sizeof buf, p)) {
-    line += buf;
-    if (line.empty() || line.back() != '\n') continue;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-    line.clear();
-    EXPECT_FALSE(o.isEmpty()) << "not a JSON object";
-    r.lines.push_back(o);
-    if (o["kind"] == "action") r.actions.emplace_back();
-    else if (r.actions.empty()) r.prelude.push_back(o);
-    else r.actions.back().push_back(o);
-  }
-  const int status = pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::vector<QJsonObject> of_kind(const std::vector<QJsonObject>& lines, const char* kind) {
-  std::vector<QJsonObject> out;
-  for (const QJsonObject& o : lines)
-    if (o["kind"] == kind) out.push_back(o);
-  return out;
+  return support::run_tool(std::string(CONTOUR_RUN) + " " + args, script);
 }
 
 // A text of the installation's Spanish table, the language of a fresh drive.
@@ -175,7 +140,9 @@ TEST(ContourRun, TracesAQuarterAsTheArcTracingDoes) {
     SCOPED_TRACE(k);
     EXPECT_EQ(segments[k]["record"].toInt(), int(k) + 1);
     EXPECT_EQ(segments[k]["element"].toInt(), -1);
-    if (k > 0) EXPECT_EQ(xyz(segments[k], "start"), xyz(segments[k - 1], "end"));
+    if (k > 0) {
+      EXPECT_EQ(xyz(segments[k], "start"), xyz(segments[k - 1], "end"));
+    }
     const auto e = xyz(segments[k], "end");
     EXPECT_EQ(e[2], 1.5);
     if (k % 2 == 1) EXPECT_NEAR(std::hypot(e[0], e[1]), 10, 1e-9);

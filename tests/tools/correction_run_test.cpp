@@ -18,43 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "support/tool_run.h"
+
 namespace {
 
-struct ToolRun {
-  int exit_code = -1;
-  // The lines printed for the i-th action (its own line not included).
-  std::vector<std::vector<QJsonObject>> actions;
-};
+using support::ToolRun;
+using support::of_kind;
 
 ToolRun correction_run(const std::string& script) {
-  QTemporaryDir dir;
-  const std::string script_path = dir.filePath("script").toStdString();
-  std::ofstream(script_path) << script;
-  ToolRun r;
-  const std::string command =
-      std::string(CORRECTION_RUN) + " --vda " + TOOLS_FIXTURES + "/wave.vda < " + script_path + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  std::string line;
-  char buf[1 << 16];
-  while (fgets(buf, sizeof buf, p)) {
-    line += buf;
-    if (line.empty() || line.back() != '\n') continue;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-    line.clear();
-    EXPECT_FALSE(o.isEmpty()) << "not a JSON object";
-    if (o["kind"] == "action") r.actions.emplace_back();
-    else if (!r.actions.empty()) r.actions.back().push_back(o);
-  }
-  const int status = pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::vector<QJsonObject> of_kind(const std::vector<QJsonObject>& lines, const char* kind) {
-  std::vector<QJsonObject> out;
-  for (const QJsonObject& o : lines)
-    if (o["kind"] == kind) out.push_back(o);
-  return out;
+  return support::run_tool(std::string(CORRECTION_RUN) + " --vda " + TOOLS_FIXTURES + "/wave.vda", script);
 }
 
 TEST(CorrectionRun, FromPointsToAStoredCorrectedCurve) {

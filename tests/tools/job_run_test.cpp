@@ -3,13 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,36 +13,14 @@
 #include <vector>
 
 #include "machining/tool_path_records.h"
+#include "support/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-  int exit_code = -1;
-  std::vector<QJsonObject> lines;
-  std::vector<QJsonObject> of(const char* kind) const {
-    std::vector<QJsonObject> out;
-    for (const QJsonObject& o : lines)
-      if (o["kind"] == kind) out.push_back(o);
-    return out;
-  }
-};
+using support::ToolRun;
 
 ToolRun job_run(const std::string& args) {
-  ToolRun r;
-  FILE* p = popen((std::string(JOB_RUN) + " " + args + " 2>/dev/null").c_str(), "r");
-  char buf[1 << 16];
-  std::string line;
-  while (fgets(buf, sizeof buf, p)) {
-    line += buf;
-    if (line.empty() || line.back() != '\n') continue;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-    line.clear();
-    EXPECT_FALSE(o.isEmpty()) << "not a JSON object";
-    r.lines.push_back(o);
-  }
-  const int status = pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return support::run_tool(std::string(JOB_RUN) + " " + args);
 }
 
 std::string read(const std::filesystem::path& p) {

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -18,35 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "support/tool_run.h"
+
 namespace {
 
-struct ToolRun {
-  int exit_code = -1;
-  std::vector<QJsonObject> lines;
-  std::vector<QJsonObject> of(const char* kind) const {
-    std::vector<QJsonObject> out;
-    for (const QJsonObject& o : lines)
-      if (o["kind"] == kind) out.push_back(o);
-    return out;
-  }
-};
+using support::ToolRun;
 
 ToolRun path_run(const std::string& args) {
-  ToolRun r;
-  FILE* p = popen((std::string(PATH_RUN) + " " + args + " 2>/dev/null").c_str(), "r");
-  char buf[1 << 16];
-  std::string line;
-  while (fgets(buf, sizeof buf, p)) {
-    line += buf;
-    if (line.empty() || line.back() != '\n') continue;
-    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-    line.clear();
-    EXPECT_FALSE(o.isEmpty()) << "not a JSON object";
-    r.lines.push_back(o);
-  }
-  const int status = pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return support::run_tool(std::string(PATH_RUN) + " " + args);
 }
 
 const std::string kContours = std::string(TOOLS_FIXTURES) + "/contours.vda";

@@ -30,9 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +59,7 @@
 #include "runtime/text.h"
 #include "runtime/trap.h"
 #include "toolkit/json_lines.h"
+#include "toolkit/script.h"
 #include "toolkit/session.h"
 #include "view/canvas.h"
 #include "view/painting.h"
@@ -70,6 +69,8 @@ namespace {
 namespace fs = std::filesystem;
 using toolkit::json_number;
 using toolkit::Line;
+using toolkit::numbers;
+using toolkit::print_message;
 
 // The application whose file menu reads FILE and whose commands the script
 // runs: contouring.
@@ -78,44 +79,6 @@ constexpr int kContouring = 18;
 constexpr int kReverseCommand = 53;
 // A free channel for the tool's own reads.
 constexpr int kToolChannel = 250;
-
-struct Reader {
-  const char* option;
-  const char* extension;
-  std::function<void()> read;
-};
-
-const std::vector<Reader>& readers() {
-  static const std::vector<Reader> table = {
-      {"--vda", ".vda", cad_io::gesvdb_new},
-      {"--iges", ".igs", [] { cad_io::leeiges_Click(); cad_io::iges_import_listed(); }},
-      {"--iso", ".iso", cad_io::leeiso_Click},
-      {"--tnc", ".h", cad_io::leetcn_Click},
-  };
-  return table;
-}
-
-void message(const std::string& text) { Line("message").text("text", text).print(); }
-
-// The numbers of a script line after its action word; nothing when one is
-// not a number or there are not `count` of them (`optional` more allowed).
-std::optional<std::vector<double>> numbers(std::istringstream& in, size_t count, size_t optional = 0) {
-  std::vector<double> out;
-  std::string word;
-  while (out.size() < count + optional && in >> word) {
-    size_t used = 0;
-    double v = 0;
-    try {
-      v = std::stod(word, &used);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-    if (used != word.size() || !std::isfinite(v)) return std::nullopt;
-    out.push_back(v);
-  }
-  if (out.size() < count) return std::nullopt;
-  return out;
-}
 
 int contour_curve() { return std::abs(frame::state().int_settings[frame::kCurrentCurve]); }
 
@@ -215,25 +178,14 @@ void print_point_files() {
 
 // The contour choice as the panel accepts it: the curve sampled into its
 // point list when it has none yet, and the settings loaded with it.
-void choose_contour(toolkit::Session& run, int n) {
-  frame::State& s = frame::state();
-  geometry::Model& g = geometry::model();
-  if (n < 1 || n > g.curve_count) return message("no curve " + std::to_string(n));
-  s.int_settings[frame::kCurrentCurve] = n;
-  if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, n) == 0) {
-    if (!run.run("the sampling", [&] { geometry::nuevacurvatrasmin(n); })) return;
-    if (n <= g.curve_state_table.last_curve()) g.curve_state_table.at(1, n) = 1;
-  }
-  s.int_settings[frame::kContourCurve] = n;
-  s.int_settings[frame::kContourEndOption] = parameter_record(n).tail.end_option;
-  if (n <= g.curve_state_table.last_curve()) s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, n);
-  s.int_settings[frame::kContourPointsCurrent] = 0;
-  print_parameters();
+void choose(toolkit::Session& run, int n) {
+  if (n < 1 || n > geometry::model().curve_count) return print_message("no curve " + std::to_string(n));
+  if (toolkit::choose_contour(run, n)) print_parameters();
 }
 
 void set_stretch(const std::vector<double>& v, bool whole) {
   const int c = contour_curve();
-  if (c == 0) return message("no contour");
+  if (c == 0) return print_message("no contour");
   parameter_record(c, [&](geometry::CurveParameterRecord& rec) {
     rec.head.first_segment = int32_t(v[0]);
     rec.head.start_parameter = float(v[1]);
@@ -531,11 +483,11 @@ void run_line(toolkit::Session& run, const std::string& line) {
   std::string action;
   if (!(in >> action)) return;
   Line("action").text("text", line).print();
-  auto wrong = [&] { message("wrong line: " + line); };
+  auto wrong = [&] { print_message("wrong line: " + line); };
   if (action == "contour") {
     const auto v = numbers(in, 1);
     if (!v) return wrong();
-    choose_contour(run, int((*v)[0]));
+    choose(run, int((*v)[0]));
   } else if (action == "stretch") {
     const auto v = numbers(in, 4);
     std::string word;
@@ -589,56 +541,8 @@ void run_line(toolkit::Session& run, const std::string& line) {
   }
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: contour-run [--vda|--iges|--iso|--tnc FILE] [--keep DIR] < SCRIPT\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Declared first: every return below ends the run in the program's order.
-  toolkit::Session run(argc, argv);
-  const Reader* reader = nullptr;
-  std::string file, keep;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--keep" && i + 1 < argc) {
-      keep = argv[++i];
-      continue;
-    }
-    const Reader* r = nullptr;
-    for (const Reader& candidate : readers())
-      if (a == candidate.option) r = &candidate;
-    if (!r || i + 1 >= argc || reader) return usage();
-    reader = r;
-    file = argv[++i];
-  }
-  if (reader && !toolkit::file_head(file)) {
-    std::fprintf(stderr, "contour-run: cannot read %s\n", file.c_str());
-    return 1;
-  }
-
-  if (!run.start(kContouring, startup::start_program)) return 1;
-  if (reader) {
-    const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
-    run.put_file(file, program_path);
-    run.boxes().queue(rt::Bytes(program_path));
-    const size_t before = run.boxes().count();
-    if (!run.run("the reader", reader->read)) return 1;
-    for (const std::string& t : run.messages_since(before)) message(rt::from_utf8(t));
-  }
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t before = run.boxes().count();
-    if (!run.run("the script", [&] { run_line(run, line); })) return 1;
-    // What the program said in boxes while the action ran.
-    for (const std::string& t : run.messages_since(before)) message(rt::from_utf8(t));
-  }
-  if (!keep.empty()) {
-    rt::files().close_all();
-    if (!run.keep_temp_files(keep)) std::fprintf(stderr, "contour-run: cannot keep the files in %s\n", keep.c_str());
-  }
-  return 0;
+  return toolkit::run_script_tool(argc, argv, {"contour-run", "contour-run [--vda|--iges|--iso|--tnc FILE] [--keep DIR] < SCRIPT", kContouring, toolkit::readers({"--vda", "--iges", "--iso", "--tnc"}), run_line});
 }

@@ -37,9 +37,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +68,7 @@
 #include "startup/start.h"
 #include "toolkit/curve_dump.h"
 #include "toolkit/json_lines.h"
+#include "toolkit/script.h"
 #include "toolkit/session.h"
 
 namespace {
@@ -78,43 +76,11 @@ namespace {
 namespace fs = std::filesystem;
 using toolkit::json_number;
 using toolkit::Line;
+using toolkit::numbers;
+using toolkit::print_message;
 
 constexpr int kCurveCorrection = 17;
 constexpr int kToolChannel = 250;
-
-struct Reader {
-  const char* option;
-  const char* extension;
-  std::function<void()> read;
-};
-
-const std::vector<Reader>& readers() {
-  static const std::vector<Reader> table = {
-      {"--vda", ".vda", cad_io::gesvdb_new},
-      {"--iges", ".igs", [] { cad_io::leeiges_Click(); cad_io::iges_import_listed(); }},
-  };
-  return table;
-}
-
-void message(const std::string& text) { Line("message").text("text", text).print(); }
-
-std::optional<std::vector<double>> numbers(std::istringstream& in, size_t count, size_t optional = 0) {
-  std::vector<double> out;
-  std::string word;
-  while (out.size() < count + optional && in >> word) {
-    size_t used = 0;
-    double v = 0;
-    try {
-      v = std::stod(word, &used);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-    if (used != word.size() || !std::isfinite(v)) return std::nullopt;
-    out.push_back(v);
-  }
-  if (out.size() < count) return std::nullopt;
-  return out;
-}
 
 void click(int index) {
   // The window's button: the store step needs the curve count meanwhile.
@@ -254,7 +220,7 @@ void run_line(toolkit::Session& run, const std::string& line) {
   std::string action;
   if (!(in >> action)) return;
   Line("action").text("text", line).print();
-  auto wrong = [&] { message("wrong line: " + line); };
+  auto wrong = [&] { print_message("wrong line: " + line); };
   auto& f = correction::Corr_Curv();
   auto& cs = correction::state();
   if (action == "select") {
@@ -365,53 +331,8 @@ void run_line(toolkit::Session& run, const std::string& line) {
   }
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: correction-run [--vda|--iges FILE] [--keep DIR] < SCRIPT\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  toolkit::Session run(argc, argv);
-  const Reader* reader = nullptr;
-  std::string file, keep;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--keep" && i + 1 < argc) {
-      keep = argv[++i];
-      continue;
-    }
-    const Reader* r = nullptr;
-    for (const Reader& candidate : readers())
-      if (a == candidate.option) r = &candidate;
-    if (!r || i + 1 >= argc || reader) return usage();
-    reader = r;
-    file = argv[++i];
-  }
-  if (reader && !toolkit::file_head(file)) {
-    std::fprintf(stderr, "correction-run: cannot read %s\n", file.c_str());
-    return 1;
-  }
-  if (!run.start(kCurveCorrection, startup::start_program)) return 1;
-  if (reader) {
-    const std::string program_path = frame::temp_path(std::string("input") + reader->extension);
-    run.put_file(file, program_path);
-    run.boxes().queue(rt::Bytes(program_path));
-    const size_t before = run.boxes().count();
-    if (!run.run("the reader", reader->read)) return 1;
-    for (const std::string& t : run.messages_since(before)) message(rt::from_utf8(t));
-  }
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t before = run.boxes().count();
-    if (!run.run("the script", [&] { run_line(run, line); })) return 1;
-    for (const std::string& t : run.messages_since(before)) message(rt::from_utf8(t));
-  }
-  if (!keep.empty()) {
-    rt::files().close_all();
-    if (!run.keep_temp_files(keep)) std::fprintf(stderr, "correction-run: cannot keep the files in %s\n", keep.c_str());
-  }
-  return 0;
+  return toolkit::run_script_tool(argc, argv, {"correction-run", "correction-run [--vda|--iges FILE] [--keep DIR] < SCRIPT", kCurveCorrection, toolkit::readers({"--vda", "--iges"}), run_line});
 }

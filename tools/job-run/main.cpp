@@ -53,6 +53,7 @@
 #include "runtime/text.h"
 #include "startup/start.h"
 #include "toolkit/json_lines.h"
+#include "toolkit/script.h"
 #include "toolkit/session.h"
 
 namespace fs = std::filesystem;
@@ -309,23 +310,9 @@ Snapshot programs_on(const fs::path& root) {
 }
 
 bool choose_contour(toolkit::Session& run, const Options& o) {
-  frame::State& s = frame::state();
-  geometry::Model& g = geometry::model();
   const int n = o.curve;
-  if (n < 1 || n > g.curve_count) return false;
-  s.int_settings[frame::kCurrentCurve] = n;
-  if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, n) == 0) {
-    if (!run.run("the sampling", [&] { geometry::nuevacurvatrasmin(n); })) return false;
-    if (n <= g.curve_state_table.last_curve()) g.curve_state_table.at(1, n) = 1;
-  }
-  s.int_settings[frame::kContourCurve] = n;
-  rt::FileTable& f = rt::files();
-  f.close(kToolChannel);
-  f.open_random(kToolChannel, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
-  s.int_settings[frame::kContourEndOption] = geometry::decode_curve_parameters(f.get(kToolChannel, n)).tail.end_option;
-  f.close(kToolChannel);
-  if (n <= g.curve_state_table.last_curve()) s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, n);
-  s.int_settings[frame::kContourPointsCurrent] = 0;
+  if (!toolkit::choose_contour(run, n)) return false;
+  geometry::Model& g = geometry::model();
   machining::State& m = machining::state();
   m.tool_side = o.side;
   m.tool_side_sign = o.side == 2 ? -1 : 1;

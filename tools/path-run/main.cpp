@@ -70,6 +70,7 @@
 #include "runtime/trap.h"
 #include "startup/start.h"
 #include "toolkit/json_lines.h"
+#include "toolkit/script.h"
 #include "toolkit/session.h"
 
 namespace {
@@ -378,28 +379,6 @@ void print_element(const PathElement& e) {
   f.close(kToolChannel);
 }
 
-// The contour choice as the panel accepts it: the curve sampled into its
-// point list when it has none yet, and the settings loaded with it.
-bool choose_contour(toolkit::Session& run, int n) {
-  frame::State& s = frame::state();
-  geometry::Model& g = geometry::model();
-  if (n < 1 || n > g.curve_count) return false;
-  s.int_settings[frame::kCurrentCurve] = n;
-  if (n <= g.curve_state_table.last_curve() && g.curve_state_table.at(8, n) == 0) {
-    if (!run.run("the sampling", [&] { geometry::nuevacurvatrasmin(n); })) return false;
-    if (n <= g.curve_state_table.last_curve()) g.curve_state_table.at(1, n) = 1;
-  }
-  s.int_settings[frame::kContourCurve] = n;
-  rt::FileTable& f = rt::files();
-  f.close(kToolChannel);
-  f.open_random(kToolChannel, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
-  s.int_settings[frame::kContourEndOption] = geometry::decode_curve_parameters(f.get(kToolChannel, n)).tail.end_option;
-  f.close(kToolChannel);
-  if (n <= g.curve_state_table.last_curve()) s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, n);
-  s.int_settings[frame::kContourPointsCurrent] = 0;
-  return true;
-}
-
 // The tool, side, leads and settings of the command line, entered as the
 // machining commands enter them.
 void enter_job(const Options& o) {
@@ -519,7 +498,7 @@ int main(int argc, char** argv) {
   if (!run.run("the VDA-FS reader", cad_io::gesvdb_new)) return 1;
   print_messages(run, seen);
   seen = run.boxes().count();
-  if (!choose_contour(run, o.curve)) {
+  if (!toolkit::choose_contour(run, o.curve)) {
     print_messages(run, seen);
     std::fprintf(stderr, "path-run: no curve %d in %s\n", o.curve, o.contour.c_str());
     return 1;
