@@ -7,6 +7,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/edge_point.h"
 #include "measurement/probe_link.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -16,7 +17,7 @@
 namespace measurement {
 
 std::function<void(EdgeMeasurement&)>& edge_measurement() {
-  static std::function<void(EdgeMeasurement&)> f;
+  static std::function<void(EdgeMeasurement&)> f = mesure_bor;
   return f;
 }
 
