@@ -131,6 +131,14 @@ void abre_puerto_maquina() {
   m.serial_port_open = 1;
 }
 
+void reopen_machine_port() {
+  if (machine().machine_index < 1) return;
+  platform::SerialLink& com = platform::MSComm1();
+  if (com.PortOpen()) com.set_PortOpen(false);
+  machine().serial_port_open = 0;
+  abre_puerto_maquina();
+}
+
 void configuracion_med_Click() {
   rt::Trap t("configuracion_med_Click");
   t([&] { refused_by_panel(); });
@@ -195,6 +203,7 @@ void maquinas_Command1_Click(int index) {
     machine().machine_index = f.List1->row(chosen.front());
     frame::state().no_machine = machine().machine_index == 0 ? 1 : 0;
     graba_datos_maquina();
+    reopen_machine_port();
   }
   frame::command_state().command_panel_active = 0;
   t([&] { f.hide(); });
@@ -209,6 +218,7 @@ void conexion_Command1_Click(int index) {
     for (const OptionValue& o : kOptions)
       if (f.Option1.at(o.button)->isChecked()) machine().serial_settings[size_t(o.setting)] = o.value;
     graba_datos_maquina();
+    reopen_machine_port();
   }
   t([&] { f.hide(); });
 }
