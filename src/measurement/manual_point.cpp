@@ -68,6 +68,9 @@ void Sin_Maquina_Command1_Click(int index) {
     // texts: 6979
     t([&] { frame::show_message(frame::text(6979)); });
   } else if (type == 2 && edge_measurement()) {
+    // Armed without a machine, the typed point is the one measured, however
+    // the panel left the pending command.
+    if (commands::state().current_command == -152) m.source = int(PointSource::kTyped);
     t([&] { edge_measurement()(m); });
   }
   t([&] { f.close(kPointResultPath.channel); });

@@ -72,9 +72,11 @@ TEST_F(ManualPoint, ASurfacePointIsNotMeasuredAndTheUserIsTold) {
 }
 
 TEST_F(MeasurementTest, ENVIARMeasuresATypedEdgePointAgainstTheLoadedGeometry) {
-  // Nothing loaded: the measurement runs and finds no edge near the point.
+  // Armed without a machine, as the panel leaves it (nothing pending), and
+  // nothing loaded: the typed point is measured and no edge is near it.
   commands::state().measurement_type = 2;
-  commands::state().pending_command = -152;
+  commands::state().current_command = -152;
+  commands::state().pending_command = 0;
   forms::Sin_Maquina().Text1.at(0)->setText("5");
   Sin_Maquina_Command1_Click(0);
   ASSERT_EQ(last_edge_run().points.size(), 1u);
