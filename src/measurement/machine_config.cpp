@@ -12,6 +12,7 @@
 #include "measurement/probe_link.h"
 #include "platform/dialogs.h"
 #include "platform/serial.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -125,7 +126,16 @@ void abre_puerto_maquina() {
   com.Settings = machine_settings_text();
   com.Handshaking = s[6] == 2 ? 1 : s[6] == 3 ? 2 : 0;
   com.DTREnable = true;
-  if (!t([&] { com.set_PortOpen(true); })) return;
+  try {
+    com.set_PortOpen(true);
+  } catch (const rt::Error&) {
+  }
+  if (!com.PortOpen()) {
+    // A port that does not open gets nothing and one message naming it.
+    // texts: 826
+    t([&] { frame::show_message(frame::text(826) + std::to_string(com.CommPort) + " (" + platform::serial_device(com.CommPort) + ")"); });
+    return;
+  }
   for (const char* c : {" INITCM", " ENABLE FLY", " SHOW HAVE_PH9", " SHOW AUTZER", " SHOW MOVPAR"})
     if (!t([&] { com.Output(rt::Bytes(c) + "\r"); })) return;
   m.serial_port_open = 1;

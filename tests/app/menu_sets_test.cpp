@@ -428,6 +428,23 @@ TEST_F(MenuSets, TheMeasurementApplicationOpensThePortOfAConfiguredMachineWithIt
   EXPECT_EQ(measurement::machine().serial_port_open, 1);
   EXPECT_EQ(port_output(), orders);
   EXPECT_EQ(error_reports(), std::vector<std::string>{});
+
+  // The next start, the machine on a port that does not open: one message
+  // naming it, nothing else.
+  forms::unload_all_forms();
+  frame::state() = {};
+  measurement::machine() = {};
+  platform::MSComm1().set_PortOpen(false);
+  setenv("KTR_COM2", "/nonexistent/com2", 1);
+  drive.write_text("c:\\K_T_R\\data\\machine_config.dat", " 1 \n 1 \n 2 \n 9600 \n 1 \n 8 \n 1 \n 1 \n 0 \n 0 \n 0 \n 0 \n");
+  const size_t boxes_before = drive.boxes().count();
+  ASSERT_FALSE(start(22));
+  unsetenv("KTR_COM2");
+  EXPECT_EQ(measurement::machine().serial_port_open, 0);
+  std::vector<std::string> shown;
+  for (size_t i = boxes_before; i < drive.boxes().count(); ++i) shown.push_back(drive.boxes().asked(i).text());
+  EXPECT_EQ(shown, std::vector<std::string>{frame::text(826) + "2 (/nonexistent/com2)"});
+  EXPECT_EQ(port_output(), "");
 }
 
 TEST_F(MenuSets, AnEmptiedBarButtonArmsNothing) {
