@@ -52,7 +52,6 @@ void bind_measurement(forms::VorlanForm& v) {
   for (int i : {0, 1})
     QObject::connect(s.Command1.at(i), &QPushButton::clicked, &s,
                      [i] { measurement::Sin_Maquina_Command1_Click(i); });
-  measurement::edge_measurement() = [](measurement::EdgeMeasurement& e) { measurement::mesure_bor(e); };
   forms::resultados().resized = [] { measurement::resultados_Form_Resize(); };
   forms::ResulpunzonesForm& punches = forms::resulpunzones();
   punches.closed = [] { measurement::resulpunzones_closed(); };

@@ -233,10 +233,13 @@ constexpr const char* kMachineStartOrders[] = {" INITCM\r", " ENABLE FLY\r", " S
 
 // Opens port 1 with the settings of the application's text and sends the
 // start-up orders, once per run. A port that does not open gets nothing and
-// one message naming it; the link stays marked closed.
+// one message naming it; the link stays marked closed. The measurement
+// application opens its machine's port at the end of the start instead,
+// with the stored settings, once it knows a machine is configured.
 // texts: 805 806 810 818 820 821 823 824
 void start_machine() {
   const int mode = state().app_mode;
+  if (mode == 22) return;
   rt::Trap t(mode == 16 ? "menus_16 " : "menus_22 ");
   measurement::MachineState& m = measurement::machine();
   if (m.serial_port_open != 0) return;

@@ -87,8 +87,9 @@ class IgesOutput : public commands::OutputWriter {
   rt::Bytes path_;
 };
 
-// Measured and saved points as a Metrolog point list, each with its
-// direction in the place of the nominal point.
+// Measured and saved points as a Metrolog point list. A measured point's
+// record keeps its nominal point where other points keep a direction; a
+// saved point is its own nominal, so its deviations are 0.
 class MetrologOutput : public commands::OutputWriter {
  public:
   bool open() override {
@@ -97,7 +98,10 @@ class MetrologOutput : public commands::OutputWriter {
     return !path_.empty();
   }
   bool curve(const commands::OutputCurve&) override { return false; }
-  void point(const commands::OutputPoint& p) override { list_.point(p.x, p.y, p.z, p.i, p.j, p.k, p.value); }
+  void point(const commands::OutputPoint& p) override {
+    if (p.kind == 2) list_.point(p.x, p.y, p.z, p.x, p.y, p.z, p.value);
+    else list_.point(p.x, p.y, p.z, p.i, p.j, p.k, p.value);
+  }
   void close() override { write_whole(path_, list_.text()); }
 
  private:

@@ -92,9 +92,14 @@ void read_dmis_file(const Bytes& path) {
     const auto pieces = nominal_circle(c, n, r, nullptr);
     if (!pieces.empty()) {
       bool stored = false;
+      // The hand-over file is read back at once and never kept: written
+      // plainly, not synced to disk for every circle.
       t([&] {
-        rt::files().close(geometry::kTextBlockFile);
-        rt::replace_file(geometry::kTextBlockPath, circle_block(pieces));
+        rt::FileTable& f = rt::files();
+        f.close(geometry::kTextBlockFile);
+        f.open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
+        f.print_part(geometry::kTextBlockFile, circle_block(pieces));
+        f.close(geometry::kTextBlockFile);
       });
       const int noted_curve = s.int_settings[frame::kCurrentCurve], noted_command = command;
       command = -135;

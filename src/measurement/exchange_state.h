@@ -19,9 +19,6 @@ struct ExchangeState {
   // The workbook dialogs' folder and the PDF text chosen last.
   rt::Bytes workbook_folder, pdf_text_last_file, output_workbook_path;
   rt::Bytes current_workbook_path, exchange_file_path, output_save_path;
-  // 1 once a report is loaded in the results grid flex1 (its readers set
-  // it); the workbook filling needs one.
-  int results_loaded = 0;
   // The comments option of the Opciones menu: the filling adds a comment to
   // each cell it writes.
   int comments_option = 0;

@@ -31,8 +31,9 @@ using rt::Bytes;
 
 namespace {
 
-// The store's records travel in blocks of this many.
-constexpr size_t kBlock = 1000;
+// The store's records travel in blocks of this many (half a megabyte): few
+// enough system calls for a hundred megabytes, little memory of its own.
+constexpr size_t kBlock = 65536;
 
 void put_real(std::vector<double>& out, double v) { out.push_back(v); }
 
@@ -129,7 +130,14 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   int64_t at = last + 6;
 
   geometry::Model& g = geometry::model();
-  if (last >= 2) geometry::geo_put_run(2, std::vector<double>(file.begin() + 2, file.begin() + last + 1));
+  // The tables follow the store in the file; the store's part is handed on
+  // in the file's own memory, not copied into a second run of its size.
+  std::vector<double> tables(file.begin() + std::min<int64_t>(last + 1, records + 1), file.end());
+  if (last >= 2) {
+    file.erase(file.begin(), file.begin() + 2);
+    file.resize(size_t(last - 1));
+    geometry::geo_put_run(2, std::move(file));
+  }
   g.geo_last_record = int(last);
   g.curve_count = count;
   g.store_curve_count = layout.store_count;
@@ -147,7 +155,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   g.curve_state_table.resize(widths[2], count);
   g.curve_end_table.resize(widths[3], count);
   at = last + 6;
-  auto next = [&] { return file[size_t(++at)]; };
+  auto next = [&] { return tables[size_t(++at - (last + 1))]; };
   for (int f = 1; f <= widths[0]; ++f)
     for (int c = 1; c <= count; ++c) g.curve_table.at(f, c) = int(std::nearbyint(next()));
   for (int f = 1; f <= widths[1]; ++f)

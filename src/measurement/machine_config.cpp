@@ -12,6 +12,7 @@
 #include "measurement/probe_link.h"
 #include "platform/dialogs.h"
 #include "platform/serial.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -125,10 +126,27 @@ void abre_puerto_maquina() {
   com.Settings = machine_settings_text();
   com.Handshaking = s[6] == 2 ? 1 : s[6] == 3 ? 2 : 0;
   com.DTREnable = true;
-  if (!t([&] { com.set_PortOpen(true); })) return;
+  try {
+    com.set_PortOpen(true);
+  } catch (const rt::Error&) {
+  }
+  if (!com.PortOpen()) {
+    // A port that does not open gets nothing and one message naming it.
+    // texts: 826
+    t([&] { frame::show_message(frame::text(826) + std::to_string(com.CommPort) + " (" + platform::serial_device(com.CommPort) + ")"); });
+    return;
+  }
   for (const char* c : {" INITCM", " ENABLE FLY", " SHOW HAVE_PH9", " SHOW AUTZER", " SHOW MOVPAR"})
     if (!t([&] { com.Output(rt::Bytes(c) + "\r"); })) return;
   m.serial_port_open = 1;
+}
+
+void reopen_machine_port() {
+  if (machine().machine_index < 1) return;
+  platform::SerialLink& com = platform::MSComm1();
+  if (com.PortOpen()) com.set_PortOpen(false);
+  machine().serial_port_open = 0;
+  abre_puerto_maquina();
 }
 
 void configuracion_med_Click() {
@@ -195,6 +213,7 @@ void maquinas_Command1_Click(int index) {
     machine().machine_index = f.List1->row(chosen.front());
     frame::state().no_machine = machine().machine_index == 0 ? 1 : 0;
     graba_datos_maquina();
+    reopen_machine_port();
   }
   frame::command_state().command_panel_active = 0;
   t([&] { f.hide(); });
@@ -209,6 +228,7 @@ void conexion_Command1_Click(int index) {
     for (const OptionValue& o : kOptions)
       if (f.Option1.at(o.button)->isChecked()) machine().serial_settings[size_t(o.setting)] = o.value;
     graba_datos_maquina();
+    reopen_machine_port();
   }
   t([&] { f.hide(); });
 }

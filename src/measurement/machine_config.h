@@ -41,6 +41,9 @@ std::string machine_settings_text();
 // Opens the machine's port with the stored settings and sends the start-up
 // commands, once a run; a port that cannot be opened is reported.
 void abre_puerto_maquina();
+// After a dialog stored new choices: with a machine configured, its port is
+// opened again with the stored settings and gets the start-up commands.
+void reopen_machine_port();
 
 // The menu "Configuración" and the dialogs' handlers.
 void configuracion_med_Click();

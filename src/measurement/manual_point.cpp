@@ -7,6 +7,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/edge_point.h"
 #include "measurement/probe_link.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -16,7 +17,7 @@
 namespace measurement {
 
 std::function<void(EdgeMeasurement&)>& edge_measurement() {
-  static std::function<void(EdgeMeasurement&)> f;
+  static std::function<void(EdgeMeasurement&)> f = mesure_bor;
   return f;
 }
 
@@ -67,6 +68,9 @@ void Sin_Maquina_Command1_Click(int index) {
     // texts: 6979
     t([&] { frame::show_message(frame::text(6979)); });
   } else if (type == 2 && edge_measurement()) {
+    // Armed without a machine, the typed point is the one measured, however
+    // the panel left the pending command.
+    if (commands::state().current_command == -152) m.source = int(PointSource::kTyped);
     t([&] { edge_measurement()(m); });
   }
   t([&] { f.close(kPointResultPath.channel); });

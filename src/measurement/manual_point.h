@@ -31,8 +31,8 @@ struct EdgeMeasurement {
   // armed command says, 1 typed, 2 picked in the view, 3 the machine.
   int source = 0;
 };
-// The measured points' edge-point measurement (mesure_bor); empty until they
-// install it.
+// The edge-point measurement ENVIAR calls: mesure_bor, unless a test puts
+// a recorder in its place.
 std::function<void(EdgeMeasurement&)>& edge_measurement();
 
 // The call ENVIAR makes from the typed texts: the identity transformation,

@@ -21,6 +21,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "templates/grid_state.h"
 #include "templates/menu_actions.h"
 
 // texts: 640-643 646 650-657 4574 4767
@@ -62,7 +63,7 @@ void busca_en_excel_de_pci(int mode) {
   ExchangeState& x = exchange();
   frame::State& s = frame::state();
   QTableWidget* grid = forms::Vorlan().flex1;
-  if (x.results_loaded == 0 || !grid) {
+  if (templates::grid_state().results_loaded == 0 || !grid) {
     frame::show_message(frame::text(4574));
     return;
   }

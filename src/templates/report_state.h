@@ -14,8 +14,6 @@ struct ReportState {
   rt::Bytes current_report_path;
   // The report that the results grid reloads.
   rt::Bytes reload_report_path;
-  // 1 after a report was read into the results grid.
-  int results_loaded = 0;
   // 0 no names list, 1 written, -1 while the reordered report is reloaded.
   int names_list_state = 0;
   int names_list_on = 0;

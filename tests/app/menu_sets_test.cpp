@@ -22,6 +22,7 @@
 #include "app_fixture.h"
 #include "commands/options.h"
 #include "forms/corr_curv.h"
+#include "forms/machine_forms.h"
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "platform/cmm.h"
@@ -369,6 +370,9 @@ TEST_F(MenuSets, TheMeasuringApplicationsSendTheStartUpOrdersOnceOrSayWhyNot) {
     measurement::machine() = {};
     platform::MSComm1().set_PortOpen(false);
     port_output();
+    // The measurement application talks to a configured machine: port 1, 9600, no parity, 8, 1, no flow control.
+    drive.write_text("c:\\K_T_R\\data\\machine_config.dat",
+                     " 1 \n 1 \n 1 \n 9600 \n 1 \n 8 \n 1 \n 1 \n 0 \n 0 \n 0 \n 0 \n");
     const size_t boxes_before = drive.boxes().count();
     ASSERT_FALSE(start(mode));
     EXPECT_EQ(measurement::machine().serial_port_open, 1);
@@ -394,6 +398,53 @@ TEST_F(MenuSets, TheMeasuringApplicationsSendTheStartUpOrdersOnceOrSayWhyNot) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "empieza"), 0);
   EXPECT_EQ(error_reports(), std::vector<std::string>{});
   setenv("KTR_COM1", quiet_port().name.c_str(), 1);
+}
+
+TEST_F(MenuSets, TheMeasurementApplicationOpensThePortOfAConfiguredMachineWithItsStoredSettings) {
+  const std::string orders = " INITCM\r ENABLE FLY\r SHOW HAVE_PH9\r SHOW AUTZER\r SHOW MOVPAR\r";
+  forms::unload_all_forms();
+  measurement::machine() = {};
+  platform::MSComm1().set_PortOpen(false);
+  port_output();
+  drive.remove("c:\\K_T_R\\data\\machine_config.dat");
+  ASSERT_FALSE(start(22));
+  // No machine: points are typed, no port is opened and nothing is sent.
+  EXPECT_EQ(frame::state().no_machine, 1);
+  EXPECT_FALSE(platform::MSComm1().PortOpen());
+  EXPECT_EQ(port_output(), "");
+
+  // The line set to 4800, even parity, 7 data bits, no flow control; then
+  // the machine chosen: its port opens with those settings.
+  measurement::config_med_Click(2);
+  for (int n : {5, 7, 9, 15}) forms::conexion().Option1.at(n)->setChecked(true);
+  measurement::conexion_Command1_Click(0);
+  EXPECT_FALSE(platform::MSComm1().PortOpen());
+  measurement::config_med_Click(0);
+  forms::maquinas().List1->setCurrentRow(1);
+  measurement::maquinas_Command1_Click(0);
+  EXPECT_EQ(frame::state().no_machine, 0);
+  EXPECT_TRUE(platform::MSComm1().PortOpen());
+  EXPECT_EQ(platform::MSComm1().Settings, "4800,e,7,1");
+  EXPECT_EQ(measurement::machine().serial_port_open, 1);
+  EXPECT_EQ(port_output(), orders);
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+
+  // The next start, the machine on a port that does not open: one message
+  // naming it, nothing else.
+  forms::unload_all_forms();
+  frame::state() = {};
+  measurement::machine() = {};
+  platform::MSComm1().set_PortOpen(false);
+  setenv("KTR_COM2", "/nonexistent/com2", 1);
+  drive.write_text("c:\\K_T_R\\data\\machine_config.dat", " 1 \n 1 \n 2 \n 9600 \n 1 \n 8 \n 1 \n 1 \n 0 \n 0 \n 0 \n 0 \n");
+  const size_t boxes_before = drive.boxes().count();
+  ASSERT_FALSE(start(22));
+  unsetenv("KTR_COM2");
+  EXPECT_EQ(measurement::machine().serial_port_open, 0);
+  std::vector<std::string> shown;
+  for (size_t i = boxes_before; i < drive.boxes().count(); ++i) shown.push_back(drive.boxes().asked(i).text());
+  EXPECT_EQ(shown, std::vector<std::string>{frame::text(826) + "2 (/nonexistent/com2)"});
+  EXPECT_EQ(port_output(), "");
 }
 
 TEST_F(MenuSets, AnEmptiedBarButtonArmsNothing) {

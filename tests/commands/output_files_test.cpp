@@ -229,8 +229,8 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
 TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
-  // Point 1 plain, 2 measured with direction (0, 0, 1), 3 saved with its
-  // second position 2 below it.
+  // Point 1 plain, 2 measured with nominal (0, 0, 1), 3 saved with its
+  // second position 2 below it: its own nominal.
   struct Stored {
     int kind;
     float x, y, z, value;
@@ -271,9 +271,9 @@ TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {
         "Pnt. Sup.;BRD-1;Y;2.0;0.0;2.0;;;;",
         "Pnt. Sup.;BRD-1;Z;3.0;1.0;2.0;;;;",
         "Pnt. Sup.;BRD-2;D.N.;0.25;0.0;0.25;;;;En Borde FACE-000 [Espesor :  0.0]",
-        "Pnt. Sup.;BRD-2;X;4.0;0.0;4.0;;;;",
-        "Pnt. Sup.;BRD-2;Y;5.0;0.0;5.0;;;;",
-        "Pnt. Sup.;BRD-2;Z;6.0;1.0;5.0;;;;"};
+        "Pnt. Sup.;BRD-2;X;4.0;4.0;0.0;;;;",
+        "Pnt. Sup.;BRD-2;Y;5.0;5.0;0.0;;;;",
+        "Pnt. Sup.;BRD-2;Z;6.0;6.0;0.0;;;;"};
     EXPECT_EQ(lines(path), expected);  // lines ended by CR LF
   }
 }

@@ -7,6 +7,7 @@
 #include "commands/state.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "measurement/edge_point.h"
 #include "measurement/manual_point.h"
 #include "measurement_fixture.h"
 
@@ -22,7 +23,7 @@ class ManualPoint : public MeasurementTest {
       rt::files().print(kPointResultPath.channel, "measured");
     };
   }
-  ~ManualPoint() override { edge_measurement() = nullptr; }
+  ~ManualPoint() override { edge_measurement() = mesure_bor; }
   void type(const std::array<const char*, 6>& texts) {
     for (int i = 0; i < 6; ++i) forms::Sin_Maquina().Text1.at(i)->setText(texts[size_t(i)]);
   }
@@ -68,6 +69,20 @@ TEST_F(ManualPoint, ASurfacePointIsNotMeasuredAndTheUserIsTold) {
   const size_t shown = messages().size();
   Sin_Maquina_Command1_Click(1);
   EXPECT_EQ(messages().size(), shown);
+}
+
+TEST_F(MeasurementTest, ENVIARMeasuresATypedEdgePointAgainstTheLoadedGeometry) {
+  // Armed without a machine, as the panel leaves it (nothing pending), and
+  // nothing loaded: the typed point is measured and no edge is near it.
+  commands::state().measurement_type = 2;
+  commands::state().current_command = -152;
+  commands::state().pending_command = 0;
+  forms::Sin_Maquina().Text1.at(0)->setText("5");
+  Sin_Maquina_Command1_Click(0);
+  ASSERT_EQ(last_edge_run().points.size(), 1u);
+  EXPECT_EQ(last_edge_run().points[0].error, "no edge");
+  EXPECT_DOUBLE_EQ(last_edge_run().points[0].p[1], 5.0);
+  EXPECT_EQ(messages().back(), frame::text(7341));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/forms.h"
+#include "measurement/customer_menu.h"
 #include "measurement/metrolog_order.h"
 #include "measurement_fixture.h"
+#include "templates/grid_state.h"
+#include "templates/report_open.h"
 
 namespace {
 
@@ -111,3 +115,77 @@ TEST_F(MetrologOrder, ReportReorderingWritesItsFilesInTheTempFolder) {
 }
 
 }  // namespace
+
+// The report in the results grid, reordered from the templates menu, and the
+// workbook filling's guard: both go by the grid's readers.
+class SortedReport : public MeasurementTest {
+ protected:
+  SortedReport() {
+    templates::grid_state() = {};
+    EXPECT_EQ(start(14), std::nullopt);
+  }
+  ~SortedReport() override { templates::grid_state() = {}; }
+  void open_report(const std::string& path) {
+    drive.boxes().queue(rt::Bytes(path));
+    templates::openpcdemis_Click();
+  }
+  std::vector<std::string> names() {
+    const forms::FlexGrid& g = *forms::Vorlan().flex1;
+    std::vector<std::string> out;
+    for (int r = 1; r < g.rows(); ++r) out.push_back(g.text(r, 0));
+    return out;
+  }
+};
+
+const char* const kMetrologReport =
+    "Elemento;Nom. Elem.;Car.;Med.;Nom.;Desv.;Tol-;Tol+;FueraTol;\r\n"
+    "Punto;P1;X;10.012;10.000;0.012;-0.050;0.050;0.000;\r\n"
+    "Punto;P2;X;1.5;1.4;0.1;-0.05;0.05;0.05;\r\n"
+    "Punto;P3;Z;3.0;3.0;0.0;-0.05;0.05;0.0;\r\n"
+    "Punto;P1;Y;20.1;20.0;0.1;-0.05;0.05;0.05;\r\n";
+
+TEST_F(SortedReport, TheNamesListReordersTheLoadedReportAndTheGridShowsIt) {
+  const std::string report = "c:\\K_T_R\\temp\\pieza.txt";
+  put(report, kMetrologReport);
+  measurement::fileordenado_Click();
+  EXPECT_EQ(messages().back(), frame::text(2568, 2569));
+  put("c:\\K_T_R\\temp\\lista_de_nom.txt", "lista\r\n;P3;\r\n;P1;\r\n");
+  templates::report_state().names_list_state = 1;
+  measurement::fileordenado_Click();
+  EXPECT_EQ(messages().back(), frame::text(2570));
+
+  open_report(report);
+  ASSERT_EQ(templates::grid_state().results_loaded, 1);
+  const std::vector<std::string> before = names();
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before.front(), "P1");
+  const size_t boxes = messages().size();
+  measurement::fileordenado_Click();
+  EXPECT_EQ(messages().size(), boxes) << messages().back();
+  const auto& g = templates::grid_state();
+  EXPECT_EQ(g.current_report_path, "c:\\K_T_R\\temp\\pieza" + frame::text(3986));
+  EXPECT_EQ(g.results_loaded, 1);
+  EXPECT_EQ(g.names_reorder_state, 1);
+  EXPECT_EQ(g.redisplay_without_dialog, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"P3", "P1", "P1", "P2"}));
+}
+
+TEST_F(SortedReport, FillingAndCheckingAWorkbookNeedAReportReadIntoTheGrid) {
+  for (int item : {2, 3}) {
+    measurement::opcionesTrevo_Click(item);
+    EXPECT_EQ(messages().back(), frame::text(4574));
+  }
+  const std::string report = "c:\\K_T_R\\temp\\pieza.txt";
+  put(report, kMetrologReport);
+  open_report(report);
+  ASSERT_EQ(templates::grid_state().results_loaded, 1);
+  // Past the guard: now the missing cell listing is what stops it.
+  for (int item : {2, 3}) {
+    measurement::opcionesTrevo_Click(item);
+    EXPECT_EQ(messages().back(), frame::text(4767));
+  }
+  // A report that is not there takes the loaded one away.
+  open_report("c:\\K_T_R\\temp\\falta.txt");
+  measurement::opcionesTrevo_Click(2);
+  EXPECT_EQ(messages().back(), frame::text(4574));
+}

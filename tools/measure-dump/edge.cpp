@@ -105,8 +105,6 @@ int run_edge(int argc, char** argv) {
   toolkit::Session run(argc, argv);
   if (!run.start(22, startup::start_program)) return 1;
   if (!read_geometry(run, geometry_file)) return 1;
-  if (!measurement::edge_measurement())
-    measurement::edge_measurement() = [](measurement::EdgeMeasurement& m) { measurement::mesure_bor(m); };
   measurement::probe().probe_radius = radius;
   commands::State& c = commands::state();
   // Command 259 as the panel arms it, with or without a machine; "Borde".

@@ -19,6 +19,7 @@
 #include "measurement/exchange_state.h"
 #include "measurement/workbook_compare.h"
 #include "measurement/workbook_fill.h"
+#include "templates/grid_state.h"
 #include "platform/spreadsheet/spreadsheet.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST_F(Workbooks, FillingWritesTheDeviationsAndTheCheckColoursThem) {
   put(2, 0, "D01_A01"), put(2, 1, "Y"), put(2, 5, "-0.25");
   put(3, 0, "P3"), put(3, 5, "0.125");
   put(4, 0, "XYZ"), put(4, 1, "X"), put(4, 5, "9");
-  measurement::exchange().results_loaded = 1;
+  templates::grid_state().results_loaded = 1;
   drive.boxes().queue(rt::Bytes(listing));
   drive.boxes().queue(rt::Bytes(out));
   measurement::opcionesTrevo_Click(2);
