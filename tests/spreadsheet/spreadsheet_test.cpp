@@ -389,10 +389,11 @@ TEST_F(SharedOffice, CommentsInOneSweep) {
   app.ActiveWorkbook().Close();
 }
 
-// A sweep long enough to wait for the save lands in the saved .xlsx beside
-// the template's own comments, as a second reader and the office read it
-// back, and reaches an .ods through the office; cells written after the
-// sweep lose theirs, as with comments the office holds.
+// A sweep long enough to wait for the save lands in the saved .xlsx, beside
+// the template's own comments (second sheet) or replacing all of them
+// (first sheet), as a second reader and the office read it back, and
+// reaches an .ods through the office; cells written after the sweep lose
+// theirs, as with comments the office holds.
 TEST_F(SharedOffice, LongCommentSweepLandsInTheSavedFiles) {
   TempFolder dir;
   const std::string tpl = dir.file("plantilla.xlsx"), listing = dir.file("notes.txt");
@@ -410,10 +411,14 @@ TEST_F(SharedOffice, LongCommentSweepLandsInTheSavedFiles) {
   for (int i = 0; i < 300; ++i) sweep.push_back({10 + i / 10, 1 + i % 10, "n" + std::to_string(i) + " \xD8"});
   sheet.SetComments(sweep);
   sheet.SetValues(10, 1, CellGrid{{1.5, "x"}});
+  std::vector<platform::Worksheet::CellComment> first{{1, 1, "only"}};
+  for (int i = 1; i <= 250; ++i) first.push_back({1 + i, 2, "f" + std::to_string(i)});
+  book.Worksheets()(1).SetComments(first);
   EXPECT_EQ(error_of([&] { sheet.Cells(11, 1).AddComment("twice"); }), platform::kSpreadsheetError);
   EXPECT_EQ(sheet.Cells(3, 3).Comment()->Text(), "new & <C3>");
 
-  std::vector<std::string> expected{"Dos!B2=kept", "Dos!C3=new & <C3>", "Uno!A1=first"};
+  std::vector<std::string> expected{"Dos!B2=kept", "Dos!C3=new & <C3>", "Uno!A1=only"};
+  for (int i = 1; i <= 250; ++i) expected.push_back("Uno!B" + std::to_string(1 + i) + "=f" + std::to_string(i));
   for (int i = 2; i < 300; ++i) {
     const std::string cell = std::string(1, char('A' + i % 10)) + std::to_string(10 + i / 10);
     expected.push_back("Dos!" + cell + "=n" + std::to_string(i) + " \xC3\x98");

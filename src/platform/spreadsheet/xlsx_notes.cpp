@@ -40,7 +40,8 @@ struct Entry {
   uint32_t made_by = 20, needed = 20, flags = 0, method = 0, time = 0, date = 0, crc = 0;
   uint32_t packed_size = 0, size = 0, internal_attr = 0, external_attr = 0;
   size_t data = 0;          // offset of the packed bytes in the old file
-  std::string new_packed;   // replaced or added part, deflated
+  std::string new_text;     // replaced or added part
+  std::string new_packed;   // the same, deflated
   bool replaced = false;
 };
 
@@ -59,6 +60,7 @@ class Package {
     auto it = index_.find(name);
     if (it == index_.end()) refuse(path_, "it has no part " + name);
     const Entry& e = entries_[it->second];
+    if (e.replaced) return e.new_text;  // a part changed for an earlier sheet
     if (e.method == 0) return bytes_.substr(e.data, e.packed_size);
     if (e.method != 8) refuse(path_, "part " + name + " is packed in an unknown way");
     std::string out(e.size, '\0');
@@ -89,6 +91,7 @@ class Package {
     e.size = uint32_t(text.size());
     e.crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
     e.new_packed = deflate_raw(text);
+    e.new_text = text;
     e.packed_size = uint32_t(e.new_packed.size());
   }
 
