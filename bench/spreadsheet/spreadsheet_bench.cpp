@@ -1,6 +1,6 @@
 // Filling a workbook: 10,000 numeric cells written and saved as .xlsx, in
 // one block per call against one call per cell; comments in one sweep
-// against cell by cell. One office serves all runs.
+// against cell by cell, saved as .xlsx. One office serves all runs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -46,10 +46,11 @@ void fill_and_save(benchmark::State& state, bool block) {
   std::filesystem::remove(path);
 }
 
-// Comments on 10,000 cells: one sweep against two calls per cell (the
-// latter on a tenth of the cells).
+// Comments on 10,000 cells, saved as .xlsx: one sweep against two calls per
+// cell (the latter on a tenth of the cells).
 void comment(benchmark::State& state, bool sweep) {
   const int cells = sweep ? kRows * kColumns : kRows * kColumns / 10;
+  std::string path = out_file();
   for (auto _ : state) {
     platform::Workbook book = app().Workbooks().Add();
     platform::Worksheet sheet = book.Worksheets()(1);
@@ -64,9 +65,11 @@ void comment(benchmark::State& state, bool sweep) {
         c.AddComment("LOC1 PNT1 - X - MED / 10.0123 - ");
       }
     }
+    book.SaveAs(path);
     book.Close(false);
   }
   state.counters["cells"] = cells;
+  std::filesystem::remove(path);
 }
 
 void BM_FillBlockAndSaveXlsx(benchmark::State& state) { fill_and_save(state, true); }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -386,6 +387,76 @@ TEST_F(SharedOffice, CommentsInOneSweep) {
   EXPECT_EQ(back.Comments().size(), 2503u);
   EXPECT_EQ(back.Cells(20, 1).Comment()->Text(), "n0");
   app.ActiveWorkbook().Close();
+}
+
+// A sweep long enough to wait for the save lands in the saved .xlsx, beside
+// the template's own comments (second sheet) or replacing all of them
+// (first sheet), as a second reader and the office read it back, and
+// reaches an .ods through the office; cells written after the sweep lose
+// theirs, as with comments the office holds.
+TEST_F(SharedOffice, LongCommentSweepLandsInTheSavedFiles) {
+  TempFolder dir;
+  const std::string tpl = dir.file("plantilla.xlsx"), listing = dir.file("notes.txt");
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, openpyxl\n"
+                         "from openpyxl.comments import Comment\n"
+                         "wb = openpyxl.Workbook(); a = wb.active; a.title = 'Uno'; a['A1'].comment = Comment('first', 'q')\n"
+                         "b = wb.create_sheet('Dos'); b['D4'] = 7\n"
+                         "b['B2'].comment = Comment('kept', 'q'); b['C3'].comment = Comment('replaced', 'q')\n"
+                         "wb.save(sys.argv[1])\" '" + tpl + "'").c_str()),
+            0);
+  SpreadsheetApp& app = office();
+  platform::Workbook book = app.Workbooks().Open(tpl);
+  platform::Worksheet sheet = book.Worksheets()(2);
+  std::vector<platform::Worksheet::CellComment> sweep{{3, 3, "new & <C3>"}};
+  for (int i = 0; i < 300; ++i) sweep.push_back({10 + i / 10, 1 + i % 10, "n" + std::to_string(i) + " \xD8"});
+  sheet.SetComments(sweep);
+  sheet.SetValues(10, 1, CellGrid{{1.5, "x"}});
+  std::vector<platform::Worksheet::CellComment> first{{1, 1, "only"}};
+  for (int i = 1; i <= 250; ++i) first.push_back({1 + i, 2, "f" + std::to_string(i)});
+  book.Worksheets()(1).SetComments(first);
+  EXPECT_EQ(error_of([&] { sheet.Cells(11, 1).AddComment("twice"); }), platform::kSpreadsheetError);
+  EXPECT_EQ(sheet.Cells(3, 3).Comment()->Text(), "new & <C3>");
+
+  std::vector<std::string> expected{"Dos!B2=kept", "Dos!C3=new & <C3>", "Uno!A1=only"};
+  for (int i = 1; i <= 250; ++i) expected.push_back("Uno!B" + std::to_string(1 + i) + "=f" + std::to_string(i));
+  for (int i = 2; i < 300; ++i) {
+    const std::string cell = std::string(1, char('A' + i % 10)) + std::to_string(10 + i / 10);
+    expected.push_back("Dos!" + cell + "=n" + std::to_string(i) + " \xC3\x98");
+  }
+  std::sort(expected.begin(), expected.end());
+  auto office_notes = [&](const std::string& path) {
+    platform::Workbook back = app.Workbooks().Open(path);
+    std::vector<std::string> out;
+    for (int k = 1; k <= 2; ++k)
+      for (const auto& c : back.Worksheets()(k).Comments())
+        out.push_back(back.Worksheets()(k).Name() + "!" + std::string(1, char('A' + c.column - 1)) +
+                      std::to_string(c.row) + "=" + platform::cp1252::to_utf8(c.text));
+    EXPECT_EQ(back.Worksheets()(2).Cells(4, 4).Value(), CellValue(7.0));
+    back.Close();
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  const std::string xlsx = dir.file("salida.xlsx"), ods = dir.file("salida.ods");
+  sheet.SaveAs(xlsx);
+  sheet.SaveAs(ods);
+  book.Close();
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import sys, openpyxl\n"
+                         "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                         "out = open(sys.argv[2], 'w', encoding='utf-8')\n"
+                         "for ws in wb:\n"
+                         "  for row in ws.iter_rows():\n"
+                         "    for c in row:\n"
+                         "      if c.comment: out.write(ws.title + '!' + c.coordinate + '=' + c.comment.text + '\\\\n')\n"
+                         "\" '" + xlsx + "' '" + listing + "'").c_str()),
+            0);
+  std::ifstream in(listing);
+  std::vector<std::string> peer;
+  for (std::string line; std::getline(in, line);) peer.push_back(line);
+  std::sort(peer.begin(), peer.end());
+  EXPECT_EQ(peer, expected);
+  EXPECT_EQ(office_notes(xlsx), expected);
+  EXPECT_EQ(office_notes(ods), expected);
 }
 
 TEST_F(SharedOffice, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {

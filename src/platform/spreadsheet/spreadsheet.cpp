@@ -50,12 +50,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "platform/spreadsheet/cp1252.h"
 #include "platform/spreadsheet/office_process.h"
+#include "platform/spreadsheet/xlsx_notes.h"
 #include "runtime/errors.h"
 #include "runtime/text.h"
 
@@ -237,6 +239,10 @@ struct DocRecord {
   std::string full_name;  // as the program gave it
   std::string host_path;  // empty while never saved
   std::string filter;
+  // Comments of long sweeps not handed to the office yet, by sheet position
+  // (from 0) and (row, column) from 1: an .xlsx save writes them into the
+  // file, any other save gives them to the office first.
+  std::map<int, std::map<std::pair<int, int>, std::string>> pending_notes;
 };
 
 struct SheetRecord {
@@ -513,6 +519,64 @@ void check_position(int row, int column) {
     rt::raise(kSpreadsheetError, "no cell at row " + std::to_string(row) + ", column " + std::to_string(column));
 }
 
+// A sweep of more comments than this waits for the save: the office spends
+// longer on each comment the more the sheet holds (10,000 take half a
+// minute, 150,000 hours), an .xlsx file takes them at the cost of their text.
+constexpr size_t kDeferredNotes = 200;
+
+using PendingNotes = std::map<std::pair<int, int>, std::string>;
+
+int tab_of(const Reference<sheet::XSpreadsheet>& s) {
+  return Reference<sheet::XCellRangeAddressable>(s, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+}
+
+// The comments of the sheet still waiting for the save, or null.
+PendingNotes* pending_of(DocRecord& d, const Reference<sheet::XSpreadsheet>& s) {
+  if (d.pending_notes.empty()) return nullptr;
+  auto it = d.pending_notes.find(tab_of(s));
+  return it == d.pending_notes.end() ? nullptr : &it->second;
+}
+
+// Puts comments on cells that have none, through the office, in slices
+// that each stay well inside a call's time bound (in a run of 150,000 one
+// slice of 500 took over a minute).
+void insert_notes(const std::shared_ptr<DocRecord>& doc, int tab, const std::vector<std::pair<table::CellAddress, OUString>>& notes) {
+  constexpr size_t kSlice = 100;
+  for (size_t from = 0; from < notes.size(); from += kSlice) {
+    on_doc(doc, [&](AppImpl&) {
+      Reference<container::XIndexAccess> sheets(
+          Reference<sheet::XSpreadsheetDocument>(doc->doc, UNO_QUERY_THROW)->getSheets(), UNO_QUERY_THROW);
+      Reference<sheet::XSheetAnnotationsSupplier> s(sheets->getByIndex(tab), UNO_QUERY_THROW);
+      Reference<sheet::XSheetAnnotations> all = s->getAnnotations();
+      for (size_t i = from; i < std::min(notes.size(), from + kSlice); ++i) all->insertNew(notes[i].first, notes[i].second);
+    });
+  }
+}
+
+// Hands the waiting comments to the office, for a save in a format that
+// cannot take them otherwise.
+void flush_pending(const std::shared_ptr<DocRecord>& doc) {
+  while (!doc->pending_notes.empty()) {
+    auto node = doc->pending_notes.extract(doc->pending_notes.begin());
+    std::vector<std::pair<table::CellAddress, OUString>> notes;
+    for (const auto& [at, text] : node.mapped())
+      notes.push_back({table::CellAddress(sal_Int16(node.key()), at.second - 1, at.first - 1), ou(text)});
+    insert_notes(doc, node.key(), notes);
+  }
+}
+
+// Writes the waiting comments into the .xlsx file the office has just saved.
+void write_pending(const DocRecord& doc) {
+  std::vector<xlsx::SheetNotes> sheets;
+  for (const auto& [tab, notes] : doc.pending_notes) {
+    sheets.push_back({tab, {}});
+    for (const auto& [at, text] : notes) sheets.back().notes.push_back({at.first, at.second, cp1252::to_utf8(text)});
+  }
+  xlsx::add_notes(doc.host_path, sheets);
+}
+
+bool saves_xlsx(const std::string& filter) { return filter == "Calc MS Excel 2007 XML"; }
+
 CellValue from_any(const Any& a) {
   double n = 0;
   if (a >>= n) return CellValue(n);
@@ -632,12 +696,16 @@ std::string UsedRangeTexts::tab_text() const {
 
 std::string Comment::Text() const {
   return on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    if (PendingNotes* p = pending_of(*sheet_->doc, s); p && p->count({row_, column_})) return p->at({row_, column_});
     return annotation_text(cell_at(s, row_, column_));
   });
 }
 
 void Comment::Delete() {
-  on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) { clear_annotation(cell_at(s, row_, column_)); });
+  on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    if (PendingNotes* p = pending_of(*sheet_->doc, s)) p->erase({row_, column_});
+    clear_annotation(cell_at(s, row_, column_));
+  });
 }
 
 CellValue Cell::Value() const {
@@ -684,13 +752,18 @@ void Cell::SetFormula(const std::string& formula) {
 }
 
 void Cell::ClearComments() {
-  on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) { clear_annotation(cell_at(s, row_, column_)); });
+  on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    if (PendingNotes* p = pending_of(*sheet_->doc, s)) p->erase({row_, column_});
+    clear_annotation(cell_at(s, row_, column_));
+  });
 }
 
 Comment Cell::AddComment(const std::string& text) {
   on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
     Reference<table::XCell> cell = cell_at(s, row_, column_);
-    if (!annotation_text(cell).empty()) rt::raise(kSpreadsheetError, "the cell already has a comment");
+    PendingNotes* p = pending_of(*sheet_->doc, s);
+    if (!annotation_text(cell).empty() || (p && p->count({row_, column_})))
+      rt::raise(kSpreadsheetError, "the cell already has a comment");
     table::CellAddress at = Reference<sheet::XCellAddressable>(cell, UNO_QUERY_THROW)->getCellAddress();
     Reference<sheet::XSheetAnnotationsSupplier>(s, UNO_QUERY_THROW)->getAnnotations()->insertNew(at, ou(text));
   });
@@ -699,6 +772,7 @@ Comment Cell::AddComment(const std::string& text) {
 
 std::optional<Comment> Cell::Comment() const {
   bool has = on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    if (PendingNotes* p = pending_of(*sheet_->doc, s); p && p->count({row_, column_})) return true;
     return !annotation_text(cell_at(s, row_, column_)).empty();
   });
   if (!has) return std::nullopt;
@@ -846,6 +920,12 @@ void Worksheet::SetValues(int row, int column, const CellGrid& values) {
     Reference<table::XCellRange> range =
         s->getCellRangeByPosition(column - 1, row - 1, column + columns - 2, row + rows - 2);
     Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->setDataArray(data);
+    if (PendingNotes* p = pending_of(*sheet_->doc, s)) {
+      for (auto it = p->lower_bound({row, column}); it != p->end() && it->first.first < row + rows;) {
+        const bool inside = it->first.second >= column && it->first.second < column + columns;
+        it = inside ? p->erase(it) : std::next(it);
+      }
+    }
   });
 }
 
@@ -859,6 +939,8 @@ std::vector<Worksheet::CellComment> Worksheet::Comments() const {
       const table::CellAddress a = note->getPosition();
       out.push_back({a.Row + 1, a.Column + 1, cp(Reference<css_text::XTextRange>(note, UNO_QUERY_THROW)->getString())});
     }
+    if (PendingNotes* p = pending_of(*sheet_->doc, s))
+      for (const auto& [at, text] : *p) out.push_back({at.first, at.second, text});
     return out;
   });
 }
@@ -881,23 +963,26 @@ void Worksheet::SetComments(const std::vector<CellComment>& comments) {
       if (cells.count({a.Row, a.Column})) notes->removeByIndex(i);
     }
   });
-  // Then the new ones, in slices that each stay well inside a call's time
-  // bound: the office spends longer on each note the more the sheet holds
-  // (a few milliseconds each up to 10,000; in a run of 150,000 one slice of
-  // 500 took over a minute).
-  constexpr size_t kSlice = 100;
-  for (size_t from = 0; from < comments.size(); from += kSlice) {
-    on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
-      Reference<sheet::XSheetAnnotations> notes =
-          Reference<sheet::XSheetAnnotationsSupplier>(s, UNO_QUERY_THROW)->getAnnotations();
-      const sal_Int16 tab = Reference<sheet::XCellRangeAddressable>(s, UNO_QUERY_THROW)->getRangeAddress().Sheet;
-      for (size_t i = from; i < std::min(comments.size(), from + kSlice); ++i) {
-        const CellComment& c = comments[i];
-        if (c.text.empty()) continue;
-        notes->insertNew(table::CellAddress(tab, c.column - 1, c.row - 1), ou(c.text));
-      }
-    });
-  }
+  // Then the new ones: a long list waits for the save, a short one goes to
+  // the office at once (unless others wait already, so the order holds).
+  int tab = 0;
+  std::vector<std::pair<table::CellAddress, OUString>> notes;
+  on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+    DocRecord& d = *sheet_->doc;
+    tab = tab_of(s);
+    PendingNotes* waiting = pending_of(d, s);
+    if (waiting)
+      for (const CellComment& c : comments) waiting->erase({c.row, c.column});
+    if (!waiting && comments.size() > kDeferredNotes) waiting = &d.pending_notes[tab];
+    for (const CellComment& c : comments) {
+      if (c.text.empty()) continue;
+      if (waiting)
+        (*waiting)[{c.row, c.column}] = c.text;
+      else
+        notes.push_back({table::CellAddress(sal_Int16(tab), c.column - 1, c.row - 1), ou(c.text)});
+    }
+  });
+  insert_notes(sheet_->doc, tab, notes);
 }
 
 namespace {
@@ -955,6 +1040,13 @@ Worksheets Workbook::Worksheets() const {
 }
 
 void Workbook::SaveAs(const std::string& path) {
+  if (!doc_->pending_notes.empty()) {
+    const std::string filter = on_doc(doc_, [&](AppImpl& a) {
+      const char* f = filter_for_extension(a.host(path));
+      return std::string(f ? f : (doc_->filter.empty() ? "Calc MS Excel 2007 XML" : doc_->filter));
+    });
+    if (!saves_xlsx(filter)) flush_pending(doc_);
+  }
   on_doc(doc_, [&](AppImpl& a) {
     std::string host = a.host(path);
     if (auto other = a.find_file(host); other && other != doc_)
@@ -975,9 +1067,14 @@ void Workbook::SaveAs(const std::string& path) {
     doc_->host_path = host;
     doc_->filter = filter;
   });
+  // The office keeps the workbook without them, so every later save of it
+  // writes them again.
+  if (!doc_->pending_notes.empty()) write_pending(*doc_);
 }
 
 void Workbook::Close(bool save_changes) {
+  if (save_changes && !doc_->pending_notes.empty() && !saves_xlsx(doc_->filter)) flush_pending(doc_);
+  bool write_notes = false;
   on_doc(doc_, [&](AppImpl& a) {
     if (save_changes) {
       if (doc_->host_path.empty())
@@ -985,6 +1082,7 @@ void Workbook::Close(bool save_changes) {
       a.before_save(*doc_);
       failing_as("cannot save \"" + doc_->full_name + "\"",
                  [&] { Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)->store(); });
+      write_notes = !doc_->pending_notes.empty();
     }
     try {
       Reference<util::XCloseable>(doc_->doc, UNO_QUERY_THROW)->close(true);
@@ -993,6 +1091,7 @@ void Workbook::Close(bool save_changes) {
     }
     a.remove(doc_);
   });
+  if (write_notes) write_pending(*doc_);
 }
 
 void Workbook::Activate() {

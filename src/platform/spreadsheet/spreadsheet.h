@@ -159,7 +159,10 @@ class Worksheet {
   std::vector<CellComment> Comments() const;
   // Replaces the comments of the listed cells: each cell's old comment goes
   // and its new one is put, an empty text leaving it without one. A few
-  // office calls for the whole list, however long.
+  // office calls for the whole list, however long. A long list stays with
+  // the workbook until it is saved: an .xlsx file gets it written into its
+  // parts after the office saved it, any other format through the office
+  // (slow: its cost per comment grows with the comments on the sheet).
   void SetComments(const std::vector<CellComment>& comments);
 
  private:

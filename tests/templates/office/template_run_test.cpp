@@ -165,6 +165,31 @@ TEST_F(TemplateRunOffice, ThreeReportsSideBySideAndDownWithTheirComments) {
   EXPECT_NE(sheets.at("salida-Portada").find("\"Cliente\""), std::string::npos);
 }
 
+// An .xls output as the office's CSV conversion reads it, its comments as
+// the office reads them back.
+TEST_F(TemplateRunOffice, AnXlsOutputHoldsTheValuesAndCommentsWhereTheyBelong) {
+  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "no office to read the .xls";
+  forms::Vorlan().verdos.at(33)->setChecked(true);
+  assign(2, 5, 0, 1, "X", "MEAS");  // C6, E6, G6
+  choose_reports(3);
+  drive.boxes().queue(rt::Bytes(temp("salida.xls")));
+  templates::ejecuplant_Click();
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  const auto sheets = csv("salida.xls");
+  ASSERT_EQ(sheets.size(), 2u);
+  const std::string& data = sheets.at("salida-Datos");
+  EXPECT_NE(data.find(",,\"10.0123\",,\"10.0456\",,\"9.9789\",\"keep\""), std::string::npos) << data;
+  EXPECT_NE(data.find("\"Pieza\""), std::string::npos) << data;
+  EXPECT_NE(data.find("\n,2,"), std::string::npos) << data;  // B2's formula, recalculated
+  EXPECT_NE(data.find(",,,7.5"), std::string::npos) << data;
+  EXPECT_NE(sheets.at("salida-Portada").find("\"Cliente\""), std::string::npos);
+
+  platform::Worksheet back = frame::state().excel_app->Workbooks().Open(temp("salida.xls")).Worksheets().Item(2);
+  ASSERT_TRUE(back.Cells(6, 7).Comment().has_value());
+  EXPECT_EQ(back.Cells(6, 7).Comment()->Text(), "LOC1 PNT1 - X - MEAS / 9.9789 - ");
+  EXPECT_EQ(back.Comments().size(), 3u);
+}
+
 TEST_F(TemplateRunOffice, CellsWrittenTwiceNumbersAndAnOldCommentKept) {
   frame::state().int_settings[frame::kRunNumbersAsNumbers] = 1;
   forms::Vorlan().verdos.at(33)->setChecked(false);
