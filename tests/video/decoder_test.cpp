@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -118,6 +119,40 @@ TEST(PlayerRules, PlayingRunsOnFromThePlacedFrame) {
     EXPECT_GE(frame_number(player.shown_image()), placed) << name;
     player.release();
   }
+}
+
+// A film whose streams tell no length plays from an MP4 copy: the copy is
+// made while the event loop runs (a timer set before the open fires during
+// it), reports a growing share of the film, and stops, failing, when told.
+TEST(PlaybackCopy, MadeOffTheGuiThreadWithProgressAndAStop) {
+  const FilmSpec* mkv = nullptr;
+  for (const FilmSpec& spec : standard_films())
+    if (std::string(spec.name) == "film.mkv") mkv = &spec;
+  ASSERT_NE(mkv, nullptr);
+  const QString film = QString::fromStdString(make_film(film_folder(), *mkv));
+  QTemporaryDir out;
+  std::vector<double> shares;
+  ASSERT_TRUE(platform::media::remux_for_playback(film, out.filePath("whole.mp4"), [&](double share) {
+    shares.push_back(share);
+    return true;
+  }));
+  ASSERT_GT(shares.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_LT(shares.front(), 0.2);
+  EXPECT_GT(shares.back(), 0.8);
+  platform::media::FrameReader copy;
+  ASSERT_TRUE(copy.open(out.filePath("whole.mp4"), nullptr));
+  EXPECT_TRUE(copy.info().stream_lengths);
+  int heard = 0;
+  EXPECT_FALSE(platform::media::remux_for_playback(film, out.filePath("stopped.mp4"), [&](double) { return ++heard < 3; }));
+  EXPECT_EQ(heard, 3);
+
+  bool ticked = false;
+  QTimer::singleShot(0, [&] { ticked = true; });
+  Player player;
+  ASSERT_TRUE(player.open(film));
+  EXPECT_TRUE(ticked);
+  player.release();
 }
 
 // Files that are no film: each open fails with a reason and leaves nothing
