@@ -155,6 +155,25 @@ TEST(PlaybackCopy, MadeOffTheGuiThreadWithProgressAndAStop) {
   player.release();
 }
 
+// A film with sound on a machine without a sound device plays mute: the
+// program stays up and the picture runs on.
+TEST(PlayerRules, AFilmWithSoundPlaysWhereThereIsNoSoundDevice) {
+  const std::string film = film_folder() + "/with_sound.mp4";
+  ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc2=s=160x96:r=25:d=3 -f lavfi -i sine=d=3 -c:v libx264 "
+                "-pix_fmt yuv420p -c:a aac -shortest \"" + film + "\" </dev/null"), 0);
+  Player player;
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  QElapsedTimer clock;
+  clock.start();
+  while (player.shown_time() < 1.0 && clock.elapsed() < 5000) {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  EXPECT_GE(player.shown_time(), 1.0);
+  player.release();
+}
+
 // Files that are no film: each open fails with a reason and leaves nothing
 // open, and the next film opens.
 TEST(FilmOpen, FilesThatAreNoFilmFailAndTheNextOpens) {

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QProgressDialog>
 #include <QTemporaryFile>
@@ -50,7 +52,9 @@ QMediaPlayer& FilmDecoder::player() {
     player_ = std::make_unique<QMediaPlayer>();
     sink_ = std::make_unique<QVideoSink>();
     player_->setVideoSink(sink_.get());
-    if (sound_) {
+    // Without a sound device the backend's sound thread fails on the first
+    // sound frame and takes the program with it: the film then plays mute.
+    if (sound_ && !QMediaDevices::audioOutputs().isEmpty()) {
       audio_ = std::make_unique<QAudioOutput>();
       player_->setAudioOutput(audio_.get());
     }
@@ -127,7 +131,7 @@ void FilmDecoder::play_from(double seconds, double rate) {
 }
 
 void FilmDecoder::set_volume(double amplitude) {
-  if (!audio_ && sound_) player();
+  if (!player_) player();
   if (audio_) audio_->setVolume(static_cast<float>(std::clamp(amplitude, 0.0, 1.0)));
 }
 
