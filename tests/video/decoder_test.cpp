@@ -155,6 +155,39 @@ TEST(PlaybackCopy, MadeOffTheGuiThreadWithProgressAndAStop) {
   player.release();
 }
 
+// Play on a running film (as a speed change gives) runs on from where the
+// film is, not from where it was last placed.
+TEST(PlayerRules, PlayOnARunningFilmRunsOnFromWhereItIs) {
+  const std::string film = make_film(film_folder(), standard_films()[0]);
+  Player player;
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  player.pause();
+  double at = 0.5;
+  player.set_position(at);
+  player.play();
+  const auto wait_past = [&](double t) {
+    QElapsedTimer clock;
+    clock.start();
+    while (player.shown_time() < t && clock.elapsed() < 5000) {
+      QEventLoop loop;
+      QTimer::singleShot(5, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    return player.shown_time();
+  };
+  ASSERT_GE(wait_past(1.2), 1.2);
+  double rate = 0.5;
+  player.set_rate(rate);
+  player.play();
+  EXPECT_GE(player.position(), 1.0);  // the backend's clock trails the frame on show a little
+  EXPECT_EQ(player.state(), Player::kRunning);
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_GE(player.shown_time(), 1.2);
+  player.release();
+}
+
 // A film with sound on a machine without a sound device plays mute: the
 // program stays up and the picture runs on.
 TEST(PlayerRules, AFilmWithSoundPlaysWhereThereIsNoSoundDevice) {
