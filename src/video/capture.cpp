@@ -100,7 +100,10 @@ void release_grabber() {
 namespace {
 
 void show_file(QLabel* picture, const Bytes& path) {
-  picture->setPixmap(QPixmap(host(path)));
+  // Read afresh: a pixmap loaded by name is cached by name, size and
+  // modification second, so a preview or clip rewritten within the same
+  // second would show the picture it replaced.
+  picture->setPixmap(QPixmap::fromImage(QImage(host(path))));
   picture->repaint();
 }
 
