@@ -107,8 +107,9 @@ void BM_Series100(benchmark::State& st) {
     std::vector<double> at;
     for (int i = 0; i < 100; ++i) at.push_back(200.0 + i * 0.04);
     int n = 0;
+    // Two names in turn: a hundred 1080p bitmaps would take 600 MB of disk.
     d.frames_at(at, [&](const Frame& f) {
-      return f.image().save(dir.filePath(QString("s%1.bmp").arg(++n)), "BMP");
+      return f.image().save(dir.filePath(QString("s%1.bmp").arg(++n % 2)), "BMP");
     });
     if (n != 100) st.SkipWithError("series short");
   }
