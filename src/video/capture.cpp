@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -53,8 +54,56 @@ bool write_picture(QImage image, const Bytes& path) {
 
 bool write_frame(const Frame& f, const Bytes& path) { return f.valid() && write_picture(f.image(), path); }
 
+// The grabber's own decoder, kept open on the film last grabbed from: opening
+// a large film costs more than decoding its frame, so every grab after the
+// first goes straight to the key frame before its position.
+struct Grabber {
+  FilmDecoder decoder;
+  QString path;
+  QDateTime modified;
+  qint64 size = -1;
+};
+
+Grabber& grabber() {
+  static Grabber* g = new Grabber;  // outlives the forms that grab
+  return *g;
+}
+
+// The grabber open on `film`; reopened when the file is another or has
+// changed on disk.
+FilmDecoder* open_grabber(const Bytes& film) {
+  Grabber& g = grabber();
+  const QString path = host(film);
+  const QFileInfo file(path);
+  if (g.decoder.is_open() && g.path == path && file.lastModified() == g.modified && file.size() == g.size)
+    return &g.decoder;
+  g.path.clear();
+  if (!g.decoder.open(path).opened) return nullptr;
+  g.path = path;
+  g.modified = file.lastModified();
+  g.size = file.size();
+  return &g.decoder;
+}
+
+}  // namespace
+
+Frame grab_frame(const Bytes& film, double seconds) {
+  FilmDecoder* d = open_grabber(film);
+  return d ? d->frame_at(seconds) : Frame{};
+}
+
+void release_grabber() {
+  grabber().decoder.close();
+  grabber().path.clear();
+}
+
+namespace {
+
 void show_file(QLabel* picture, const Bytes& path) {
-  picture->setPixmap(QPixmap(host(path)));
+  // Read afresh: a pixmap loaded by name is cached by name, size and
+  // modification second, so a preview or clip rewritten within the same
+  // second would show the picture it replaced.
+  picture->setPixmap(QPixmap::fromImage(QImage(host(path))));
   picture->repaint();
 }
 
@@ -113,16 +162,16 @@ void capture(const Bytes& film, int mode) {
     photo_taken(number, file);
     return;
   }
-  FilmDecoder decoder;
-  const auto info = decoder.open(host(film));
+  FilmDecoder* opened = open_grabber(film);
   const auto restore = [&] {
     if (mode == kStartPreview || mode == kEndPreview) s.still_position = kept;
   };
-  if (!info.opened) {
+  if (!opened) {
     capture_failed();
     return;
   }
-  if (!info.has_video) {
+  FilmDecoder& decoder = *opened;
+  if (!decoder.info().has_video) {
     restore();
     return;
   }

@@ -12,6 +12,7 @@
 
 #include <map>
 
+#include "platform/media/film_decoder.h"
 #include "runtime/text.h"
 
 namespace video {
@@ -22,6 +23,12 @@ enum CaptureMode { kPhoto = 1, kStartPreview = 2, kEndPreview = 3, kSeries = 4 }
 
 // Grabs for `mode` from `film`; shows its own message on failure.
 void capture(const Bytes& film, int mode);
+
+// The frame at `seconds` of `film` as the grabber decodes it, from the film
+// it keeps open since its last grab of the same unchanged file (invalid when
+// none can be decoded); release_grabber lets the file go.
+platform::media::Frame grab_frame(const Bytes& film, double seconds);
+void release_grabber();
 
 // The name of series frame i: base, i, "(k)" for the first free k, ".bmp".
 Bytes series_file_name(const Bytes& base, int i);

@@ -230,6 +230,7 @@ bool OstivaForm::Form_Unload() {
   // The run ends through the main window's clean-up: working files go, the
   // film is given up.
   set_clock(0);
+  release_grabber();
   release_player();
   frame::end_program(0);
 }
@@ -274,6 +275,7 @@ void OstivaForm::cmdopen_Click() {
 void OstivaForm::no_film_state() {
   State& s = state();
   player().release();
+  release_grabber();
   s.film_open = 0;
   s.film_file_name.clear();
   s.grab_disabled = -1;

@@ -177,4 +177,36 @@ TEST_F(VideoTest, ASeriesWritesEachFrameAtItsPosition) {
   EXPECT_FALSE(std::filesystem::exists(base + "1(2).bmp"));
 }
 
+// The series window's two previews, written one after the other to the same
+// file, each show their own frame.
+TEST_F(VideoTest, TheSeriesPreviewsShowTheStartAndTheEndFrame) {
+  ASSERT_TRUE(start());
+  const std::string f = make_film(film_folder(), standard_films()[0]);
+  const auto times = frame_times(f);
+  open(f);
+  o().inicial->setText("1");
+  o().ultimo->setText("2");
+  o().Command3_Click(16);
+  auto& c = video::cienfotos();
+  EXPECT_EQ(frame_number(c.Image1[0]->pixmap().toImage()), frame_index_at(times, 1.0));
+  EXPECT_EQ(frame_number(c.Image1[1]->pixmap().toImage()), frame_index_at(times, 2.0));
+}
+
+// The grabber keeps its film open between grabs, and reads the file afresh
+// once another film has been written over it.
+TEST(Grabber, AFilmWrittenOverIsReadAfresh) {
+  const auto& films = standard_films();
+  const std::string ntsc = make_film(film_folder(), films[0]), slow = make_film(film_folder(), films[3]);
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/film.mp4";
+  std::filesystem::copy_file(ntsc, path);
+  EXPECT_EQ(frame_number(video::grab_frame(rt::Bytes(path), 1.0).image()), frame_index_at(frame_times(ntsc), 1.0));
+  EXPECT_EQ(frame_number(video::grab_frame(rt::Bytes(path), 2.0).image()), frame_index_at(frame_times(ntsc), 2.0));
+  std::filesystem::copy_file(slow, path, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(frame_number(video::grab_frame(rt::Bytes(path), 1.0).image()), frame_index_at(frame_times(slow), 1.0));
+  video::release_grabber();
+  std::filesystem::remove(path);
+  EXPECT_FALSE(video::grab_frame(rt::Bytes(path), 1.0).valid());
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -118,6 +119,92 @@ TEST(PlayerRules, PlayingRunsOnFromThePlacedFrame) {
     EXPECT_GE(frame_number(player.shown_image()), placed) << name;
     player.release();
   }
+}
+
+// A film whose streams tell no length plays from an MP4 copy: the copy is
+// made while the event loop runs (a timer set before the open fires during
+// it), reports a growing share of the film, and stops, failing, when told.
+TEST(PlaybackCopy, MadeOffTheGuiThreadWithProgressAndAStop) {
+  const FilmSpec* mkv = nullptr;
+  for (const FilmSpec& spec : standard_films())
+    if (std::string(spec.name) == "film.mkv") mkv = &spec;
+  ASSERT_NE(mkv, nullptr);
+  const QString film = QString::fromStdString(make_film(film_folder(), *mkv));
+  QTemporaryDir out;
+  std::vector<double> shares;
+  ASSERT_TRUE(platform::media::remux_for_playback(film, out.filePath("whole.mp4"), [&](double share) {
+    shares.push_back(share);
+    return true;
+  }));
+  ASSERT_GT(shares.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_LT(shares.front(), 0.2);
+  EXPECT_GT(shares.back(), 0.8);
+  platform::media::FrameReader copy;
+  ASSERT_TRUE(copy.open(out.filePath("whole.mp4"), nullptr));
+  EXPECT_TRUE(copy.info().stream_lengths);
+  int heard = 0;
+  EXPECT_FALSE(platform::media::remux_for_playback(film, out.filePath("stopped.mp4"), [&](double) { return ++heard < 3; }));
+  EXPECT_EQ(heard, 3);
+
+  bool ticked = false;
+  QTimer::singleShot(0, [&] { ticked = true; });
+  Player player;
+  ASSERT_TRUE(player.open(film));
+  EXPECT_TRUE(ticked);
+  player.release();
+}
+
+// Play on a running film (as a speed change gives) runs on from where the
+// film is, not from where it was last placed.
+TEST(PlayerRules, PlayOnARunningFilmRunsOnFromWhereItIs) {
+  const std::string film = make_film(film_folder(), standard_films()[0]);
+  Player player;
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  player.pause();
+  double at = 0.5;
+  player.set_position(at);
+  player.play();
+  const auto wait_past = [&](double t) {
+    QElapsedTimer clock;
+    clock.start();
+    while (player.shown_time() < t && clock.elapsed() < 5000) {
+      QEventLoop loop;
+      QTimer::singleShot(5, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    return player.shown_time();
+  };
+  ASSERT_GE(wait_past(1.2), 1.2);
+  double rate = 0.5;
+  player.set_rate(rate);
+  player.play();
+  EXPECT_GE(player.position(), 1.0);  // the backend's clock trails the frame on show a little
+  EXPECT_EQ(player.state(), Player::kRunning);
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_GE(player.shown_time(), 1.2);
+  player.release();
+}
+
+// A film with sound on a machine without a sound device plays mute: the
+// program stays up and the picture runs on.
+TEST(PlayerRules, AFilmWithSoundPlaysWhereThereIsNoSoundDevice) {
+  const std::string film = film_folder() + "/with_sound.mp4";
+  ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i testsrc2=s=160x96:r=25:d=3 -f lavfi -i sine=d=3 -c:v libx264 "
+                "-pix_fmt yuv420p -c:a aac -shortest \"" + film + "\" </dev/null"), 0);
+  Player player;
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  QElapsedTimer clock;
+  clock.start();
+  while (player.shown_time() < 1.0 && clock.elapsed() < 5000) {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  EXPECT_GE(player.shown_time(), 1.0);
+  player.release();
 }
 
 // Files that are no film: each open fails with a reason and leaves nothing

@@ -1,10 +1,15 @@
 #include "platform/media/film_decoder.h"
 
+#include <QApplication>
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QProgressDialog>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -12,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace platform::media {
 
@@ -46,7 +52,9 @@ QMediaPlayer& FilmDecoder::player() {
     player_ = std::make_unique<QMediaPlayer>();
     sink_ = std::make_unique<QVideoSink>();
     player_->setVideoSink(sink_.get());
-    if (sound_) {
+    // Without a sound device the backend's sound thread fails on the first
+    // sound frame and takes the program with it: the film then plays mute.
+    if (sound_ && !QMediaDevices::audioOutputs().isEmpty()) {
       audio_ = std::make_unique<QAudioOutput>();
       player_->setAudioOutput(audio_.get());
     }
@@ -54,22 +62,62 @@ QMediaPlayer& FilmDecoder::player() {
     connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &FilmDecoder::deliver, Qt::QueuedConnection);
   }
   if (!player_loaded_ && info_.opened) {
+    // Set first: a timer that asks for the player while the copy is made
+    // finds it unloaded rather than starting a second copy.
     player_loaded_ = true;
-    QString source = path_;
-    // A film the backend could not place plays from a copy it can.
-    if (!reader_.info().stream_lengths) {
-      auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/film-XXXXXX.mp4"));
-      if (copy->open()) {
-        copy->close();
-        if (remux_for_playback(path_, copy->fileName())) {
-          source = copy->fileName();
-          playback_copy_ = std::move(copy);
-        }
-      }
-    }
-    player_->setSource(QUrl::fromLocalFile(source));
+    const int film = generation_;
+    const QString source = playback_source();
+    // The film was closed meanwhile: nothing to load.
+    if (film == generation_) player_->setSource(QUrl::fromLocalFile(source));
   }
   return *player_;
+}
+
+QString FilmDecoder::playback_source() {
+  if (reader_.info().stream_lengths) return path_;
+  auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/film-XXXXXX.mp4"));
+  if (!copy->open()) return path_;
+  copy->close();
+  auto job = std::make_shared<CopyJob>();
+  copy_job_ = job;
+  std::thread worker([job, in = path_, out = copy->fileName()] {
+    job->ok = remux_for_playback(in, out, [&job](double share) {
+      job->per_mille = static_cast<int>(share * 1000);
+      return !job->stop;
+    });
+    job->done = true;
+  });
+  // The copy runs on its own thread while this one keeps the windows
+  // painting; past half a second a progress box shows, and Esc in it gives
+  // the copy up.
+  std::unique_ptr<QProgressDialog> box;
+  QElapsedTimer clock;
+  clock.start();
+  while (!job->done) {
+    if (!box && clock.elapsed() >= 500 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      box = std::make_unique<QProgressDialog>();
+      box->setWindowTitle(QFileInfo(path_).fileName());
+      box->setLabelText(QFileInfo(path_).fileName());
+      box->setCancelButton(nullptr);
+      box->setRange(0, 1000);
+      box->setMinimumDuration(0);
+      box->setWindowModality(Qt::ApplicationModal);
+      connect(box.get(), &QProgressDialog::canceled, [job] { job->stop = true; });
+      connect(box.get(), &QDialog::rejected, [job] { job->stop = true; });
+      box->show();
+    }
+    if (box) box->setValue(job->per_mille);
+    QEventLoop loop;
+    QTimer::singleShot(15, &loop, &QEventLoop::quit);
+    // Until the box stands modal, the user's input waits for the film.
+    loop.exec(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  }
+  worker.join();
+  box.reset();
+  if (copy_job_ == job) copy_job_.reset();
+  if (!job->ok || job->stop) return path_;
+  playback_copy_ = std::move(copy);
+  return playback_copy_->fileName();
 }
 
 void FilmDecoder::play_from(double seconds, double rate) {
@@ -83,7 +131,7 @@ void FilmDecoder::play_from(double seconds, double rate) {
 }
 
 void FilmDecoder::set_volume(double amplitude) {
-  if (!audio_ && sound_) player();
+  if (!player_) player();
   if (audio_) audio_->setVolume(static_cast<float>(std::clamp(amplitude, 0.0, 1.0)));
 }
 
@@ -110,6 +158,8 @@ bool FilmDecoder::wait_until(const std::function<bool()>& done, int timeout_ms) 
 }
 
 void FilmDecoder::close() {
+  ++generation_;
+  if (copy_job_) copy_job_->stop = true;
   if (player_) {
     player_->stop();
     player_->setSource(QUrl());

@@ -4,7 +4,8 @@
 // position t is the last frame whose presentation time is not later than
 // t + 1 µs; a stretch of frames is decoded forward, never one seek per frame.
 // The backend's frames arrive on a worker thread and reach this object
-// queued on its own thread.
+// queued on its own thread. A film the backend cannot place plays from a
+// copy made on a worker thread while the event loop runs.
 
 #include <QImage>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QVideoFrame>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +84,8 @@ class FilmDecoder : public QObject {
 
  private:
   void deliver(const QVideoFrame& f);
+  // The file the backend plays: the film, or a playable copy of it.
+  QString playback_source();
   // Runs the event loop until `done` or `timeout_ms`.
   bool wait_until(const std::function<bool()>& done, int timeout_ms);
 
@@ -94,6 +98,14 @@ class FilmDecoder : public QObject {
   bool player_loaded_ = false;
   // The copy the backend plays when it cannot seek in the film itself.
   std::unique_ptr<QTemporaryFile> playback_copy_;
+  // The copy being made, which a close stops.
+  struct CopyJob {
+    std::atomic<bool> stop{false}, done{false}, ok{false};
+    std::atomic<int> per_mille{0};
+  };
+  std::shared_ptr<CopyJob> copy_job_;
+  // Counts the films opened and closed.
+  int generation_ = 0;
   FilmInfo info_;
   Frame last_;
   std::function<void(const Frame&)> shown_;

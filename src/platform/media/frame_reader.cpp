@@ -284,7 +284,7 @@ bool FrameReader::frame_at(int64_t target_us, int64_t* pts_us, QImage* picture) 
   return true;
 }
 
-bool remux_for_playback(const QString& in_path, const QString& out_path) {
+bool remux_for_playback(const QString& in_path, const QString& out_path, const std::function<bool(double)>& going) {
   AVFormatContext* in = nullptr;
   AVFormatContext* out = nullptr;
   AVPacket* packet = av_packet_alloc();
@@ -312,7 +312,13 @@ bool remux_for_playback(const QString& in_path, const QString& out_path) {
     }
     if (video && avio_open(&out->pb, dst.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0) {
       ok = true;
+      const int64_t total = in->pb ? avio_size(in->pb) : -1;
       while (ok && av_read_frame(in, packet) >= 0) {
+        if (going && !going(total > 0 && packet->pos >= 0 ? std::min(1.0, double(packet->pos) / double(total)) : 0.0)) {
+          ok = false;
+          av_packet_unref(packet);
+          break;
+        }
         const int to = packet->stream_index < static_cast<int>(map.size()) ? map[packet->stream_index] : -1;
         if (to >= 0) {
           av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base, out->streams[to]->time_base);

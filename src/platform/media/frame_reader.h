@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform::media {
@@ -56,7 +57,10 @@ class FrameReader {
 
 // Copies the film's picture and sound packets unchanged into an MP4 file at
 // `out_path`, whose streams tell their lengths; false when they do not fit
-// that container or the copy fails.
-bool remux_for_playback(const QString& in_path, const QString& out_path);
+// that container or the copy fails. `going`, when given, hears the share of
+// the film copied so far (0 to 1) after each packet; false from it stops the
+// copy, which then fails.
+bool remux_for_playback(const QString& in_path, const QString& out_path,
+                        const std::function<bool(double)>& going = {});
 
 }  // namespace platform::media

@@ -105,6 +105,10 @@ void Player::play() {
     double zero = 0;
     state_ = kPaused;
     set_position(zero);
+  } else if (state_ == kRunning && !ended_) {
+    // A running film runs on from where it is, at the rate now set.
+    decoder_->player().setPlaybackRate(rate_);
+    return;
   } else if (ended_ || state_ == kStopped) {
     double here = at;
     state_ = kPaused;
