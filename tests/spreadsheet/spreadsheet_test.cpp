@@ -16,10 +16,15 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/spreadsheet/cp1252.h"
+#include "platform/spreadsheet/xlsx_notes.h"
+#include "spreadsheet/fuzz/xlsx_input.h"
 #include "runtime/errors.h"
 #include "support/error_of.h"
 
@@ -564,4 +569,38 @@ TEST(Spreadsheet, EachApplicationHasItsOwnOfficeAndEndsIt) {
     EXPECT_TRUE(process_exists(b.OfficeProcessId()));
   }
   EXPECT_FALSE(process_exists(pid_a));  // the destructor ended it
+}
+
+// The comment writer over the kept inputs of its fuzzing: a file it cannot
+// read is refused with the program's error, one it rewrote takes a second
+// round of comments, and nothing else escapes it.
+TEST(XlsxNotes, KeptFuzzInputsAreRefusedOrRewritten) {
+  const fs::path dir = fs::temp_directory_path() / ("xlsx_notes_replay." + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "book.xlsx").string();
+  int rewritten = 0, files = 0;
+  for (const auto& kept : fs::directory_iterator(XLSX_FUZZ_INPUTS)) {
+    SCOPED_TRACE(kept.path().filename().string());
+    std::ifstream in(kept.path(), std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << fuzz::xlsx_file(input);
+    ++files;
+    bool first = false;
+    for (int round = 0; round < 2; ++round) {
+      const std::vector<platform::xlsx::SheetNotes> notes = {{0, {{2 + 10 * round, 3, "a <b> & c"}}},
+                                                             {1, {{40 + 10 * round, 700, "second"}}}};
+      try {
+        platform::xlsx::add_notes(path, notes);
+        if (round == 0) first = true;
+        else ++rewritten;
+      } catch (const rt::Error& e) {
+        EXPECT_FALSE(first) << "a rewritten file refused: " << e.what();
+        break;
+      }
+    }
+  }
+  fs::remove_all(dir);
+  EXPECT_GT(files, 0);
+  // The seeds written by openpyxl and by the office are real workbooks.
+  EXPECT_GE(rewritten, 3);
 }
