@@ -184,6 +184,13 @@ void Operation::set_up() {
   ++f.int_settings[frame::kOperationRunCount];
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
   lines_ = point_lines();
+  // Room for the path: a record or two per point line, a few arcs besides.
+  OperationPath& op = operation_path();
+  const size_t room = 2 * lines_.size() + 256;
+  op.segments.reserve(room);
+  op.checked.reserve(room);
+  op.checked_mark.reserve(room);
+  op.links.reserve(lines_.size() + 16);
 }
 
 // The curve's box widened by `margin` on every side.
@@ -392,6 +399,7 @@ int Operation::check_range_to(int from, int to) {
   int prev_interfering = 0, jump_start = 0;
   double last_shown = 5;
   QElapsedTimer esc_poll;
+  unsigned since_poll = 0;  // the clock is read every 32 records
   SegmentRecord buf;
   const int end0 = to;
   int i = from;
@@ -405,8 +413,9 @@ int Operation::check_range_to(int from, int to) {
       }
       // 2: a round of pending events, for Esc: at the first record and then
       // every few milliseconds, which a user cannot tell from every record
-      // while a round per record would cost a system call each.
-      if (!esc_poll.isValid() || esc_poll.hasExpired(kEscPollMs)) {
+      // while a round per record would cost a system call each (the clock
+      // itself is looked at only every few records).
+      if ((++since_poll & 31) == 1 && (!esc_poll.isValid() || esc_poll.hasExpired(kEscPollMs))) {
         esc_poll.start();
         commands::state().long_operation_state = 1;
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
