@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -223,6 +224,12 @@ LookbackResult tramoprev(int path_record, double x, double y, int& found_count) 
 
 // ---------------------------------------------------------------- pass placement
 
+rt::Bytes naming_curve(const rt::Bytes& text) {
+  // texts: 6900
+  const int curve = std::abs(frame::state().int_settings[frame::kCurrentCurve]);
+  return curve >= 1 ? frame::text(6900) + std::to_string(curve) + ": " + text : text;
+}
+
 PassMeeting meet_pass_lines(double a0x, double a0y, double a1x, double a1y, double b0x, double b0y, double b1x,
                             double b1y) {
   PassMeeting m;
@@ -300,7 +307,7 @@ class Placement {
   }
   bool abort(int log_text) {
     auto& f = frame::state();
-    platform::msgbox(frame::text(891), platform::kOkOnly, frame::main_caption());
+    platform::msgbox(naming_curve(frame::text(891)), platform::kOkOnly, frame::main_caption());
     f.message_text = frame::text(891);
     log_line(frame::text(log_text) + f.message_text);
     f.int_settings[frame::kMachiningFailed] = 1;
