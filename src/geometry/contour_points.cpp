@@ -1,5 +1,6 @@
 #include "geometry/contour_points.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -88,14 +89,38 @@ double contour_field(const rt::Bytes& line, char letter) {
 }
 
 ContourPoint parse_contour_line(const rt::Bytes& line) {
+  // One pass finds where each letter's first field lies (as contour_field
+  // would), then the fields are read in the same order as one by one.
+  std::array<std::string_view, 26> field{};
+  std::array<bool, 26> named{};
+  const std::string_view text = line;
+  for (size_t at = 0; at < text.size();) {
+    const char ch = text[at];
+    if (!(ch >= 'A' && ch <= 'Z')) {
+      ++at;
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < text.size() && !(text[end] >= 'A' && text[end] <= 'Z' && text[end] != 'E')) ++end;
+    const int letter = ch - 'A';
+    if (!named[size_t(letter)]) named[size_t(letter)] = true, field[size_t(letter)] = text.substr(at + 1, end - at - 1);
+    // An E is never a field's end, so the text after it belongs to the field
+    // before; its own first occurrence still counts.
+    at = ch == 'E' ? at + 1 : end;
+  }
+  auto value = [&](char letter) {
+    const std::string_view f = field[size_t(letter - 'A')];
+    if (f.find(',') == std::string_view::npos) return rt::read_number(f);
+    return rt::read_number(rt::decimal_points(rt::Bytes(f)));
+  };
   ContourPoint p;
-  p.x = contour_field(line, 'X'), p.y = contour_field(line, 'Y'), p.z = contour_field(line, 'Z');
-  p.c = rt::round_half_even(contour_field(line, 'C'));
-  p.i = contour_field(line, 'I'), p.j = contour_field(line, 'J'), p.k = contour_field(line, 'K');
-  p.s = rt::round_half_even(contour_field(line, 'S'));
-  p.r = contour_field(line, 'R');
-  p.u = line.find('U') == rt::Bytes::npos ? 1.0 : contour_field(line, 'U');
-  p.w = rt::round_half_even(contour_field(line, 'W'));
+  p.x = value('X'), p.y = value('Y'), p.z = value('Z');
+  p.c = rt::round_half_even(value('C'));
+  p.i = value('I'), p.j = value('J'), p.k = value('K');
+  p.s = rt::round_half_even(value('S'));
+  p.r = value('R');
+  p.u = named['U' - 'A'] ? value('U') : 1.0;
+  p.w = rt::round_half_even(value('W'));
   return p;
 }
 

@@ -19,11 +19,6 @@ PlaneBox PlaneBox::of_move(PlanePoint a, PlanePoint b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-bool box_passes(double min_x, double min_y, double max_x, double max_y, const PlaneBox& q, double margin) {
-  return min_x + 0.005 - q.max_x <= margin && q.min_x - (max_x - 0.005) <= margin && min_y + 0.005 - q.max_y <= margin &&
-         q.min_y - (max_y - 0.005) <= margin;
-}
-
 LineMeeting meet_lines(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b) {
   LineMeeting m;
   const double dpx = p2.x - p1.x, dpy = p2.y - p1.y;

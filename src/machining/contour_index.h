@@ -27,7 +27,10 @@ struct PlaneBox {
 
 // A stored box passes when, shrunk by 0.005 on every side, it comes within
 // `margin` of the query box along both axes (equality passes).
-bool box_passes(double min_x, double min_y, double max_x, double max_y, const PlaneBox& q, double margin);
+inline bool box_passes(double min_x, double min_y, double max_x, double max_y, const PlaneBox& q, double margin) {
+  return min_x + 0.005 - q.max_x <= margin && q.min_x - (max_x - 0.005) <= margin && min_y + 0.005 - q.max_y <= margin &&
+         q.min_y - (max_y - 0.005) <= margin;
+}
 inline bool box_passes(const ContourStepRecord& s, const PlaneBox& q, double margin) {
   return box_passes(s.x1, s.y1, s.x2, s.y2, q, margin);
 }

@@ -30,6 +30,33 @@ constexpr double kOutside = 1.1, kBeyondEnd = 1.05;
 
 bool inside(double v) { return v > 0 && v < 1; }
 
+double point_segment_sq(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double qx = ax + t * dx - px, qy = ay + t * dy - py;
+  return qx * qx + qy * qy;
+}
+
+// Whether segments S-E and A-B lie further apart than `reach` in the plane,
+// with a margin for rounding. Every entry zone_entry finds is a point of S-E
+// within current_radius - 0.0025 of A-B, so a pair further apart is passed
+// over without it.
+bool apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
+  auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
+    return ux * (py - oy) - uy * (px - ox);
+  };
+  const double d1 = cross(ax, ay, bx - ax, by - ay, S.x, S.y), d2 = cross(ax, ay, bx - ax, by - ay, E.x, E.y);
+  const double d3 = cross(S.x, S.y, E.x - S.x, E.y - S.y, ax, ay), d4 = cross(S.x, S.y, E.x - S.x, E.y - S.y, bx, by);
+  if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;  // crossing, touching or in line
+  const double scale = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(E.x), std::fabs(E.y), std::fabs(ax),
+                                 std::fabs(ay), std::fabs(bx), std::fabs(by)});
+  const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale;
+  const double d = std::min({point_segment_sq(S.x, S.y, ax, ay, bx, by), point_segment_sq(E.x, E.y, ax, ay, bx, by),
+                             point_segment_sq(ax, ay, S.x, S.y, E.x, E.y), point_segment_sq(bx, by, S.x, S.y, E.x, E.y)});
+  return d > limit * limit;
+}
+
 }  // namespace
 
 ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
@@ -253,13 +280,15 @@ void veriseg_new(NewSegmentCheck& c) {
   const bool list = is[frame::kListCheckedSegments] == 1 && rt::files().is_open(kCheckedListFile.channel);
   OperationPath& op = operation_path();
   const ContourIndex& contour = contour_index();
+  // The move's length, again whenever a zone moved its ends.
+  double move_length = std::hypot(E.x - S.x, E.y - S.y);
   contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
     if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
     const auto [first, last] = contour.segment_range(step);
     for (int k = first; k <= last; ++k) {
       if (k == preceding || (m.preceding_contour_segment == 0 && k == 1)) continue;
       if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
-      if (std::hypot(E.x - S.x, E.y - S.y) < 1e-6) {
+      if (move_length < 1e-6) {
         m.interference_aborted = 1;
         c.degenerate = 1;
         return false;
@@ -274,7 +303,9 @@ void veriseg_new(NewSegmentCheck& c) {
       if (showing)
         draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, near ? 9 : 4);
       if (!near) continue;
+      if (apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
       const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
+      move_length = std::hypot(E.x - S.x, E.y - S.y);
       if (z.remainder) {
         // The rest of the path segment beyond the zone, as a segment of its
         // own that the loop reaches in turn; it keeps the element it was

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -57,7 +58,13 @@ void OperationPath::put_checked(int n, const SegmentRecord& r, int16_t mark) {
 SegmentRecord OperationPath::checked_record(int n) const {
   return n >= 1 && size_t(n) <= checked.size() ? checked[size_t(n - 1)] : SegmentRecord{};
 }
-void OperationPath::clear() { *this = OperationPath{}; }
+// Keeps the room of the last operation: the next one is usually as long.
+void OperationPath::clear() {
+  segments.clear();
+  checked.clear();
+  checked_mark.clear();
+  links.clear();
+}
 
 OperationPath& operation_path() {
   static OperationPath p;
@@ -97,7 +104,7 @@ void write_operation_files() {
   const OperationPath& p = operation_path();
   rt::Bytes seg;
   seg.reserve(p.segments.size() * kSegmentSlot);
-  for (const SegmentRecord& r : p.segments) seg += segment_layout.encode(r);
+  for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
@@ -112,20 +119,28 @@ void write_operation_files() {
     f.close(ch);
     return b;
   }();
+  rt::Bytes enc;
   for (size_t k = 0; k < p.checked.size(); ++k) {
-    rt::Bytes slot = old_checked.substr(k * kSegmentSlot, kSegmentSlot);
+    const size_t at = chk.size();
+    // The slot as the file held it (zeros past its end), then the record.
+    const size_t held = old_checked.size() > k * kSegmentSlot
+                            ? std::min<size_t>(kSegmentSlot, old_checked.size() - k * kSegmentSlot)
+                            : 0;
+    chk.append(old_checked, k * kSegmentSlot, held);
+    chk.resize(at + kSegmentSlot, '\0');
     if (p.checked_mark[k] != 0) {
-      rt::Bytes enc = segment_layout.encode(p.checked[k]);
+      enc.clear();
+      segment_layout.encode_append(p.checked[k], enc);
       const int16_t mark = p.checked_mark[k];
       enc[102] = char(uint16_t(mark) & 0xff);
       enc[103] = char(uint16_t(mark) >> 8);
-      slot.replace(0, 104, enc.substr(0, 104));
+      chk.replace(at, 104, enc, 0, 104);
     }
-    chk += slot;
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);
   rt::Bytes links;
-  for (const CurveMachiningLinkRecord& l : p.links) links += point_link_layout.encode(l);
+  links.reserve(p.links.size() * kPointLinkSlot);
+  for (const CurveMachiningLinkRecord& l : p.links) point_link_layout.encode_append(l, links);
   write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);
 }
 
@@ -209,6 +224,12 @@ LookbackResult tramoprev(int path_record, double x, double y, int& found_count) 
 
 // ---------------------------------------------------------------- pass placement
 
+rt::Bytes naming_curve(const rt::Bytes& text) {
+  // texts: 6900
+  const int curve = std::abs(frame::state().int_settings[frame::kCurrentCurve]);
+  return curve >= 1 ? frame::text(6900) + std::to_string(curve) + ": " + text : text;
+}
+
 PassMeeting meet_pass_lines(double a0x, double a0y, double a1x, double a1y, double b0x, double b0y, double b1x,
                             double b1y) {
   PassMeeting m;
@@ -240,6 +261,16 @@ V2 unit(V2 a) {
 void log_line(const rt::Bytes& text) {
   rt::FileTable& f = rt::files();
   if (f.is_open(frame::kMessageLog.channel)) f.print(frame::kMessageLog.channel, text);
+}
+
+// The number a whole line reads as: 0 at once when it opens with a letter,
+// as point lines do.
+double leading_number(const rt::Bytes& line) {
+  const size_t at = line.find_first_not_of(" \t\r\n");
+  if (at == rt::Bytes::npos) return 0;
+  const char ch = line[at];
+  if (!(ch == '+' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))) return 0;
+  return rt::read_number(line);
 }
 
 class Placement {
@@ -276,7 +307,7 @@ class Placement {
   }
   bool abort(int log_text) {
     auto& f = frame::state();
-    platform::msgbox(frame::text(891), platform::kOkOnly, frame::main_caption());
+    platform::msgbox(naming_curve(frame::text(891)), platform::kOkOnly, frame::main_caption());
     f.message_text = frame::text(891);
     log_line(frame::text(log_text) + f.message_text);
     f.int_settings[frame::kMachiningFailed] = 1;
@@ -352,12 +383,19 @@ bool Placement::run() {
   // A letter a line leaves out keeps the value of the line before.
   V2 own = nP;
   double kk = 0;
+  rt::Bytes with_points;
   for (int k = 0; k < int(lines_.size()); ++k) {
-    rt::Bytes line = lines_[size_t(k)];
-    for (char& ch : line)
-      if (ch == ',') ch = '.';
+    // Commas read as decimal points; a line without one is read in place.
+    const rt::Bytes* lp = &lines_[size_t(k)];
+    if (lp->find(',') != rt::Bytes::npos) {
+      with_points = *lp;
+      for (char& ch : with_points)
+        if (ch == ',') ch = '.';
+      lp = &with_points;
+    }
+    const rt::Bytes& line = *lp;
     ++line_number;
-    if (rt::trim(line).empty()) continue;
+    if (line.find_first_not_of(' ') == rt::Bytes::npos) continue;
     const bool g07 = line.find("G07") != rt::Bytes::npos;
     // 3: the tool leaves the contour before a "G07" stretch.
     if (a_.in_g07 == 0 && g07) {
@@ -385,7 +423,7 @@ bool Placement::run() {
       m.previous_element_w = m.current_element_w;
       m.current_element_w = pt.w;
     }
-    m.contour_point_r = geometry::names_letter(letters, 'R') ? pt.r : rt::read_number(line);
+    m.contour_point_r = geometry::names_letter(letters, 'R') ? pt.r : leading_number(line);
     m.contour_point_u_signed = pt.u * a_.side_sign;
     const double uP = nm.previous_point_u_signed, uN = m.contour_point_u_signed, rN = m.contour_point_r;
     // The link of the line before.

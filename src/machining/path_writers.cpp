@@ -214,11 +214,8 @@ void write_blocks() {
   b.groups.clear();
 }
 
-void append_number(rt::Bytes& line, double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  line.append(buf, r.ptr);
-}
+// Appends the shortest form of v at `at` (room for 32 characters).
+char* append_number(char* at, double v) { return std::to_chars(at, at + 32, v).ptr; }
 
 }  // namespace
 
@@ -272,23 +269,22 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
   });
   t([&] {
     m.prev_path_record_count = next_count(m.prev_path_record_count);
-    b.records += tool_path_prev_layout.encode(rec);
+    tool_path_prev_layout.encode_append(rec, b.records);
   });
   const double r = geometry::model().current_radius;
   const double ox = x + r * dir_x / 1000, oy = y + r * dir_y / 1000;
   t([&] {
-    rt::Bytes line;
-    line.reserve(96);
-    append_number(line, code == 29 ? ox : x);
-    line += ',';
-    append_number(line, code == 29 ? oy : y);
-    line += ',';
-    append_number(line, z - lift);
-    line += ',';
-    append_number(line, double(element_number));
-    line += ',';
-    append_number(line, double(side));
-    rt::files().print(kRepassEntryChannel, line);
+    char line[5 * 33];
+    char* at = append_number(line, code == 29 ? ox : x);
+    *at++ = ',';
+    at = append_number(at, code == 29 ? oy : y);
+    *at++ = ',';
+    at = append_number(at, z - lift);
+    *at++ = ',';
+    at = append_number(at, double(element_number));
+    *at++ = ',';
+    at = append_number(at, double(side));
+    rt::files().print(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
   });
   // The box takes the moved point whatever the code; an equal value leaves it.
   auto widen = [&](double px, double py) {
@@ -313,7 +309,7 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
       g.max_y = rt::single(m.prev_box_max_y);
     });
     g.last_record = m.prev_path_record_count;
-    b.groups += path_sample_layout.encode(g);
+    path_sample_layout.encode_append(g, b.groups);
     m.prev_box_min_x = m.prev_box_min_y = 99999;
     m.prev_box_max_x = m.prev_box_max_y = -99999;
     // The next group's record starts from the closed one's buffer.

@@ -130,7 +130,7 @@ class Operation {
 };
 
 [[noreturn]] void Operation::fail(int box_text, int log_text, int icon) {
-  platform::msgbox(frame::text(box_text), platform::kOkOnly + icon, frame::main_caption());
+  platform::msgbox(naming_curve(frame::text(box_text)), platform::kOkOnly + icon, frame::main_caption());
   log_line(frame::text(box_text) + frame::text(log_text));
   throw OperationFailed{};
 }
@@ -184,6 +184,13 @@ void Operation::set_up() {
   ++f.int_settings[frame::kOperationRunCount];
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
   lines_ = point_lines();
+  // Room for the path: a record or two per point line, a few arcs besides.
+  OperationPath& op = operation_path();
+  const size_t room = 2 * lines_.size() + 256;
+  op.segments.reserve(room);
+  op.checked.reserve(room);
+  op.checked_mark.reserve(room);
+  op.links.reserve(lines_.size() + 16);
 }
 
 // The curve's box widened by `margin` on every side.
@@ -224,7 +231,7 @@ void Operation::first_line() {
     nm.previous_point_u_signed = m.contour_point_u_signed;
     const double rr = std::fabs(m.contour_point_r);
     if (rr < r_ && m.contour_point_u_signed > 0 && rr > 0.000001) {
-      platform::msgbox(frame::text(854, 855), platform::kOkOnly, frame::main_caption());
+      platform::msgbox(naming_curve(frame::text(854, 855)), platform::kOkOnly, frame::main_caption());
       frame::state().message_text = frame::text(856, 857);
       log_line(frame::state().message_text + frame::text(858));
       throw OperationFailed{};
@@ -392,6 +399,7 @@ int Operation::check_range_to(int from, int to) {
   int prev_interfering = 0, jump_start = 0;
   double last_shown = 5;
   QElapsedTimer esc_poll;
+  unsigned since_poll = 0;  // the clock is read every 32 records
   SegmentRecord buf;
   const int end0 = to;
   int i = from;
@@ -405,8 +413,9 @@ int Operation::check_range_to(int from, int to) {
       }
       // 2: a round of pending events, for Esc: at the first record and then
       // every few milliseconds, which a user cannot tell from every record
-      // while a round per record would cost a system call each.
-      if (!esc_poll.isValid() || esc_poll.hasExpired(kEscPollMs)) {
+      // while a round per record would cost a system call each (the clock
+      // itself is looked at only every few records).
+      if ((++since_poll & 31) == 1 && (!esc_poll.isValid() || esc_poll.hasExpired(kEscPollMs))) {
         esc_poll.start();
         commands::state().long_operation_state = 1;
         if (QCoreApplication::instance()) QCoreApplication::processEvents();

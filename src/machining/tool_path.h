@@ -84,6 +84,11 @@ struct PassPlacement {
   double lead_out_distance = 10;      // the arcs around a "G07" stretch
 };
 
+// The text of a box that ends the operation, after the curve it was made
+// for ("The tool path of curve N: "); as it stands when the contour is no
+// curve (current_curve 0).
+rt::Bytes naming_curve(const rt::Bytes& text);
+
 // Places the tool along the point lines (paradib.num lines, blank ones
 // count). False after an abort (int_settings 18 = 1, a box and a log line).
 bool mecaniza_1(PassPlacement& a, const std::vector<rt::Bytes>& lines);

@@ -404,8 +404,14 @@ void replace_file(const std::string& path, std::string_view content) {
 }
 
 Bytes file_bytes(const std::string& path) {
+  // Read in large blocks: a character at a time costs more than the disk on
+  // files of megabytes.
   std::ifstream in(host_path(path), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  Bytes out;
+  if (!in) return out;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
+  return out;
 }
 
 void replace_records(const std::string& path, int record_length, const std::map<int64_t, Bytes>& records) {

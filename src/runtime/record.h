@@ -132,6 +132,16 @@ class RecordLayout {
     return out;
   }
 
+  // Appends the slot to `out`: a file of many records is built without a
+  // string per record.
+  void encode_append(const T& rec, Bytes& out) const {
+    const size_t at = out.size();
+    out.resize(at + Size, '\0');
+    std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
+                                            out.data() + at + f.offset, rec.*(f.member)), ...); },
+               fields_);
+  }
+
   // Decodes a slot; a shorter slot is read as if zero-filled.
   T decode(std::string_view data) const {
     T rec{};

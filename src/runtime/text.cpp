@@ -62,44 +62,69 @@ Bytes from_utf8(std::string_view utf8) {
 std::string to_utf8(std::string_view cp1252) { return to_qstring(cp1252).toUtf8().toStdString(); }
 
 double read_number(std::string_view text) {
-  // Blanks, tabs and line feeds are skipped anywhere in the number.
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s.push_back(c);
+  // Blanks, tabs and line feeds are skipped anywhere in the number. The
+  // number is gathered on the stack: readers call this once per field of
+  // files of 10^5 lines.
+  char small[64];
+  std::string large;
+  char* num = small;
+  if (text.size() + 2 > sizeof small) {
+    large.resize(text.size() + 2);
+    num = large.data();
   }
+  size_t n = 0;
   size_t i = 0;
-  std::string num;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) num.push_back(s[i++]);
+  auto skip = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  };
+  auto digit = [&] {
+    skip();
+    return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+  };
+  skip();
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) num[n++] = text[i++];
   bool digits = false;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-    num.push_back(s[i++]);
+  while (digit()) {
+    num[n++] = text[i++];
     digits = true;
   }
-  if (i < s.size() && s[i] == '.') {
-    num.push_back(s[i++]);
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-      num.push_back(s[i++]);
+  skip();
+  if (i < text.size() && text[i] == '.') {
+    num[n++] = text[i++];
+    while (digit()) {
+      num[n++] = text[i++];
       digits = true;
     }
   }
   if (!digits) return 0.0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+  skip();
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     size_t j = i + 1;
-    std::string exp = "e";
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
+    const size_t mantissa = n;
+    num[n++] = 'e';
+    auto skip_j = [&] {
+      while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) ++j;
+    };
+    skip_j();
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) num[n++] = text[j++];
     bool exp_digits = false;
-    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
-      exp.push_back(s[j++]);
+    for (skip_j(); j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])); skip_j()) {
+      num[n++] = text[j++];
       exp_digits = true;
     }
-    if (exp_digits) num += exp;
+    if (!exp_digits) n = mantissa;
   }
-  // strtod in the "C" locale: unlike from_chars it tells an overflow (an
+  num[n] = '\0';
+  // from_chars rounds as strtod does; an out-of-range result goes through
+  // strtod in the "C" locale, which unlike from_chars tells an overflow (an
   // infinite result) from an underflow, which reads as 0 or a subnormal.
+  double v = 0;
+  const char* first = num[0] == '+' ? num + 1 : num;
+  const auto r = std::from_chars(first, num + n, v);
+  if (r.ec == std::errc() && r.ptr == num + n) return v;
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
   errno = 0;
-  const double v = strtod_l(num.c_str(), nullptr, c_locale);
+  v = strtod_l(num, nullptr, c_locale);
   if (errno == ERANGE && std::isinf(v)) raise(kOverflow, "number out of range");
   return v;
 }

@@ -1,6 +1,9 @@
 // Curve evaluation in B-spline mode, the sampling of curve text blocks and
 // of stored curves into point files, fixed points and the contour point file.
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "geo_fixture.h"
 #include "geometry/arcs.h"
@@ -376,4 +379,34 @@ TEST_F(Sampling, ContourPointLines) {
   EXPECT_DOUBLE_EQ(back.r, 12.25);
   EXPECT_DOUBLE_EQ(back.u, -0.5);
   EXPECT_DOUBLE_EQ(geometry::parse_contour_line(l[1]).i, 0.0000002);
+}
+
+// Reading a whole line at once gives each field as reading it letter by
+// letter does: the first of a repeated letter, exponents (E never ends a
+// field), commas, glued letters, lower case, a field longer than most.
+TEST_F(Sampling, ContourLineFieldsAsLetterByLetter) {
+  const std::string long_field = "1" + std::string(70, '0') + ".5";
+  const std::vector<rt::Bytes> lines = {
+      "G01 X 1.5 Y -2 Z 0 C 3 I 0.6 J 0.8 K 0 S -4 R 12.25 U -0.5 W 7",
+      "X1E-3Y2.5e+2ZE5 C 2 X 9",
+      "G07 X 3,25 Y -1,5 I 1 J 0 W 2 W 3",
+      "x 4 X 5 y 6 Y7R",
+      "Y " + long_field + " X - 1 . 5 U",
+      "E 4 X 2 E 7 Y 3",
+      "",
+  };
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const rt::Bytes& line : lines) {
+    const geometry::ContourPoint p = geometry::parse_contour_line(line);
+    for (auto [letter, value] : {std::pair{'X', p.x}, {'Y', p.y}, {'Z', p.z}, {'I', p.i}, {'J', p.j}, {'K', p.k},
+                                 {'R', p.r}, {'C', double(p.c)}, {'S', double(p.s)}, {'W', double(p.w)}}) {
+      double expected = geometry::contour_field(line, letter);
+      if (letter == 'C' || letter == 'S' || letter == 'W') expected = std::nearbyint(expected);
+      EXPECT_TRUE(same(value, expected)) << line << " " << letter << ": " << value << " vs " << expected;
+    }
+    EXPECT_DOUBLE_EQ(p.u, line.find('U') == rt::Bytes::npos ? 1.0 : geometry::contour_field(line, 'U')) << line;
+  }
+  EXPECT_DOUBLE_EQ(geometry::parse_contour_line(lines[1]).x, 0.001);
+  EXPECT_DOUBLE_EQ(geometry::parse_contour_line(lines[2]).x, 3.25);
+  EXPECT_DOUBLE_EQ(geometry::parse_contour_line(lines[4]).y, 1e70 + 0.5);
 }

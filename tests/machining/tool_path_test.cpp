@@ -388,6 +388,47 @@ TEST_F(ToolPathTest, FirstPointOnATightConcaveArcFailsWithNothingWritten) {
   }
 }
 
+// The boxes that end an operation name the curve it was made for.
+TEST_F(ToolPathTest, FailureBoxesNameTheCurve) {
+  struct Case {
+    const char* what;
+    std::vector<Pt> pts;
+    double radius;
+    rt::Bytes box;
+  };
+  const std::vector<Case> cases = {
+      {"first point on a tight concave arc", {{0, 0, 1, 0, 1, 1, 1}, {10, 0, 1, 0, 1}}, 2, frame::text(854, 855)},
+      // A wall left of the start, across the lead-in arc.
+      {"lead-in gouges",
+       {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {-1, 0.5, 2, -1, 0}, {-1, 10, 2, -1, 0}},
+       1,
+       frame::text(859)},
+  };
+  frame::state().int_settings[frame::kCurrentCurve] = -7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare(c.pts);
+    geometry::model().current_radius = c.radius;
+    const size_t asked = drive.boxes().count();
+    EXPECT_EQ(run(), OperationOutcome::kFailed);
+    // The line check's own prompt may come first; the operation's box ends it.
+    ASSERT_GT(drive.boxes().count(), asked);
+    EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).text(), frame::text(6900) + "7: " + c.box);
+  }
+  // A placement that gives up says so of the curve too.
+  prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {1, 0.5, 2, 1, 0}, {1, 10, 2, 1, 0}});
+  geometry::model().current_radius = 1;
+  std::vector<rt::Bytes> lines = point_lines({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
+  lines[1] += " G07";
+  machining::operation_path().clear();
+  machining::PassPlacement a = start_at({0, 0, 1, 0, 1});
+  a.lead_out_distance = 2;
+  EXPECT_FALSE(machining::mecaniza_1(a, lines));
+  ASSERT_GE(drive.boxes().count(), 1u);
+  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).text(), frame::text(6900) + "7: " + frame::text(891));
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
+}
+
 TEST_F(ToolPathTest, LeadsStartAndEndOnOppositeSidesOfTheirNormals) {
   prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
   geometry::model().current_radius = 1;
