@@ -183,7 +183,7 @@ namespace {
 // The page procedures' steps, each button its own statement, so that a
 // failure skipped with Ignore leaves the rest of the page drawn.
 void page_captions(rt::Trap& t, std::initializer_list<std::pair<int, int>> button_texts) {
-  for (auto [b, n] : button_texts) t([&] { uno(b)->setText(rt::to_qstring(frame::text(n))); });
+  for (const auto& bn : button_texts) t([&] { uno(bn.first)->setText(rt::to_qstring(frame::text(bn.second))); });
 }
 void page_caption_run(rt::Trap& t, std::initializer_list<int> buttons, int first) {
   for (int b : buttons) {

@@ -25,4 +25,25 @@ void guardarepas(int count);
 // is shown and set_number becomes -1, the working files as they were.
 void restore_repass_set(int& set_number);
 
+// Where the next re-pass starts, from the first contour point line of
+// paradib.num (its X Y Z, normal I J times `sign`; S, W, R and U go to the
+// machining state): at current radius + first margin along the normal, moved
+// back by the margin along the contour. An empty file leaves x, y, z as they
+// were.
+void siguiente_repas(double& x, double& y, double& z, int sign);
+
+// The link from the end of the path written so far (the last record of
+// reg44.dat) to the start (sx, sy, sz) of re-pass k >= 2: lifted over when
+// farther than active_param_1, straight when it keeps clear of the contour,
+// else along the links of the previous re-pass (entres.<k - 1>). Each point
+// goes to reg44.dat and to entrer.<repass_count>.
+void entrerepasos(int k, double sx, double sy, double sz);
+
+// The two re-pass margins for a tool of offset radius `radius` after one of
+// `previous`: the gap less 0.1, at most the limits and 10.
+struct RepassMargins {
+  double first = 0, second = 0;
+};
+RepassMargins repass_margins(double previous, double radius, double limit_1, double limit_2);
+
 }  // namespace machining
