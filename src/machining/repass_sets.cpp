@@ -74,6 +74,21 @@ void tell(const Bytes& text) { frame::show_message(text); }
 
 Bytes repass_set_path(int n) { return frame::temp_path("rpsguard." + std::to_string(n)); }
 
+std::vector<Bytes> repass_set_header(int n) {
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_input(ch, repass_set_path(n));
+  std::vector<Bytes> out;
+  try {
+    while (out.size() < 8 && !f.eof(ch)) out.push_back(f.line_input(ch));
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
+  return out;
+}
+
 void guardarepas(int count) {
   // texts: 1094-1099
   rt::Trap t("guardarepas ");

@@ -9,11 +9,17 @@
 //   tool side, 0, job kind (text 1095 machining / 1096 re-pass), then
 //   "<file> <line>" for every line of every file of the set.
 
+#include <vector>
+
 #include "runtime/text.h"
 
 namespace machining {
 
 rt::Bytes repass_set_path(int n);
+
+// The eight head lines of set file n (fewer when it holds fewer); a missing
+// file raises the run time's error.
+std::vector<rt::Bytes> repass_set_header(int n);
 
 // Saves the set of `count` zones as rpsguard.<repass_set_count + 1> and
 // raises the counter. The entry file the driver holds open is closed first.

@@ -140,6 +140,12 @@ struct State {
   double previous_radius = 0;
   int listed_repass_files = 0;
   int contour_point_s = 0;
+  // The re-pass sequence form: the set fixed as the active one, the set
+  // chosen from the list (and the one Aceptar applied last), and 1 while the
+  // list is open to fix the active set.
+  int chosen_repass_row = 0;
+  int selected_repass_set = 0;
+  int repass_list_fix_mode = 0;
 };
 
 State& state();
