@@ -169,10 +169,33 @@ void restore_repass_set(int& set_number) {
     file(lines[i].substr(0, blank)).push_back(rt::trim(lines[i].substr(blank + 1)));
   }
 
+  // Names the installation's texts make (an empty or odd text) must be
+  // plain files too, or nothing is written.
+  for (const Bytes& name : order)
+    if (!plain_name(name)) {
+      tell(frame::text(1103));
+      set_number = -1;
+      return;
+    }
+  // What the files held before, put back when a write fails, so that a set
+  // comes back whole or not at all.
+  std::vector<std::pair<Bytes, std::optional<Bytes>>> before;
   try {
     if (f.is_open(kZonesChannel)) f.close(kZonesChannel);
+    for (const Bytes& name : order) {
+      const Bytes target = frame::temp_path(name);
+      before.emplace_back(target, rt::file_exists(target) ? std::optional<Bytes>(rt::file_bytes(target)) : std::nullopt);
+    }
     for (const Bytes& name : order) rt::replace_file(frame::temp_path(name), joined(files[name]));
   } catch (const rt::Error&) {
+    for (const auto& [target, bytes] : before) {
+      try {
+        if (bytes) rt::replace_file(target, *bytes);
+        else if (rt::file_exists(target)) rt::kill(target);
+      } catch (const rt::Error&) {
+        // The disk refuses: the message below is all that can be done.
+      }
+    }
     tell(frame::text(1103));
     set_number = -1;
     return;

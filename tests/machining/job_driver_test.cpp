@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "machining/contour_index.h"
 #include "machining/jobs.h"
 #include "machining/repass_sets.h"
 #include "nc_output_fixture.h"
+#include "view/state.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ TEST(JobDriver, MarginsOfASmallerToolAreTheGapLessATenthWithinTheLimits) {
 class RepassLinks : public ::testing::Test, public nc_test::Fixture {
  protected:
   void SetUp() override {
+    // No contour in force: the earlier tests' counts are forgotten.
+    machining::state() = {};
+    frame::state().grid_sss_count = 0;
+    view::state().grid_rrr_count = 0;
+    machining::contour_files_changed();
     auto& m = machining::state();
     m.pass_step_a = m.pass_step_b = 1;
     m.tool_side_sign = 1;
