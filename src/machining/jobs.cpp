@@ -491,10 +491,13 @@ void repass_job(int& result) {
     return;
   }
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
-  if (curve == 0 || !extract_contour(t, curve)) {
+  if (curve == 0) {
     m.job_stopped = 1;
     return;
   }
+  // The contour prepared once; each zone takes its own points below, so a
+  // zone left over from before that gives none does not stop the job.
+  extract_contour(t, curve);
   m.prepared_contour_curve = curve;
   const int zones = m.repass_count;
   const double a1 = m.machining_allowance_a, a2 = m.machining_allowance_b;

@@ -12,6 +12,7 @@
 #include "forms/flex_grid.h"
 #include "forms/repasos.h"
 #include "measurement/misco_panel.h"
+#include "machining/jobs.h"
 #include "machining/state.h"
 #include "panel_fixture.h"
 
@@ -121,6 +122,36 @@ TEST_F(RepassForm, AceptarIsRefusedWithoutASetAContourOrAJobAndKeepsThePaths) {
   commands::repasosCommand1_Click(3);
   EXPECT_EQ(last_box().message.text, frame::text(1102));
   EXPECT_EQ(m.chosen_repass_row, 2);
+}
+
+// The re-pass's own questions: an empty diameter or Cancel at the
+// confirmation ends the job with the re-pass set still in force.
+TEST_F(RepassForm, ACancelledRePassKeepsTheSetInForce) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  auto& s = frame::state();
+  auto& m = machining::state();
+  s.int_settings[frame::kCurrentCurve] = 1;
+  s.int_settings[frame::kContourCurve] = 1;
+  geometry::model().current_radius = 5;
+  const struct {
+    std::vector<platform::ScriptedDialogs::Reply> answers;
+  } cases[] = {{{rt::Bytes()}}, {{rt::Bytes("3"), platform::kCancel}}};
+  for (const auto& c : cases) {
+    m.job_record_written = 1;
+    m.repass_count = 2;
+    for (const auto& a : c.answers) drive.boxes().queue(a);
+    cad_io::state().operation_cancelled = 0;
+    commands::state().current_command = 45;
+    int result = 0;
+    machining::opciones_mecanizado(result);
+    EXPECT_EQ(m.job_stopped, 0);
+    EXPECT_EQ(cad_io::state().operation_cancelled, -1);
+    EXPECT_EQ(m.repass_count, 2);
+    EXPECT_EQ(geometry::model().current_radius, 5);
+    EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 0);
+    EXPECT_EQ(drive.boxes().pending(), 0u);
+  }
 }
 
 }  // namespace
