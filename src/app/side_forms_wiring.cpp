@@ -18,6 +18,7 @@
 #include "forms/asociar.h"
 #include "forms/corr_curv.h"
 #include "forms/datos.h"
+#include "forms/repasos.h"
 #include "forms/desplazamientos.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
@@ -25,6 +26,7 @@
 #include "forms/side_forms.h"
 #include "geometry/numerics.h"
 #include "machining/datos.h"
+#include "commands/repass_form.h"
 #include "frame/texts.h"
 #include "measurement/displacement.h"
 #include "measurement/misco_panel.h"
@@ -293,6 +295,9 @@ void wire_forms() {
              [](QWidget& w) { bind_desplazamientos(static_cast<forms::DesplazamientosForm&>(w)); });
   set_binder("misco", [](QWidget& w) { bind_misco(static_cast<forms::miscoForm&>(w)); });
   set_binder("Datos", [](QWidget& w) { bind_datos(static_cast<forms::DatosForm&>(w)); });
+  set_binder("Repasos", [](QWidget& w) {
+    static_cast<forms::RepasosForm&>(w).Command1_Click_handler = commands::repasosCommand1_Click;
+  });
   set_binder("Asociar", [](QWidget& w) { bind_asociar(static_cast<forms::AsociarForm&>(w)); });
   set_binder("frmOptions", [](QWidget& w) { bind_options(static_cast<forms::frmOptionsForm&>(w)); });
   set_binder("cogepun", [](QWidget& w) { bind_cogepun(static_cast<forms::cogepunForm&>(w)); });

@@ -1,5 +1,7 @@
 #include "commands/approximation_panel.h"
 
+#include "commands/repass_form.h"
+
 #include <functional>
 #include <optional>
 
@@ -165,7 +167,8 @@ bool run_job(rt::Trap& t) {
   State& c = state();
   forms::VorlanForm& v = forms::Vorlan();
   c.current_command = entry_caption(2) == frame::text(71) ? 39 : 45;
-  if (frame::compensation_mode(s.app_mode))
+  // A re-pass keeps the path files until its form has checked its choice.
+  if (frame::compensation_mode(s.app_mode) && c.current_command != 45)
     s.int_settings[frame::kToolPathElementCount] = s.int_settings[frame::kToolPathRecordCount] = 0;
   if (s.int_settings[frame::kCurrentCurve] == 0) {
     s.message_text = rt::trim(frame::formato(double(message(72)), ""));
@@ -175,6 +178,10 @@ bool run_job(rt::Trap& t) {
   // A job with re-passes runs from the re-pass form once an operation
   // record exists; none is written before the first job.
   if (c.current_command == 45) {
+    if (machining::state().job_record_written == 1) {
+      show_repass_form();
+      return true;
+    }
     message(73);
     t([&] { view::painting(); });
     return true;

@@ -275,6 +275,8 @@ void sacar(int16_t& index) {
       c.current_command = -133;
       c.check_from_menu = 1;
       break;
+    // Page 10's button 15: the affected segments follow the pointer.
+    case 177: c.current_command = -151; break;
     default: break;
   }
   // 2. The correction range needs a picked curve; tested on the code as the

@@ -142,6 +142,10 @@ void lay_out_page(int page, int m) {
       hide_buttons({2, 4, 10, 15, 17});
       if (frame::compensation_mode(m) || skipping_group(m)) hide_buttons({3, 7, 8, 9, 13, 14, 16});
       if (m == 17) show_button(17, 3508);
+      // texts: 7760
+      // The affected segments under the pointer (code -151 once armed), in
+      // the applications that run machining jobs.
+      if (m == 3 || m == 18 || m == 20) show_button(15, 7760);
       break;
     case 11:
       // texts: 3509-3514
@@ -183,7 +187,7 @@ namespace {
 // The page procedures' steps, each button its own statement, so that a
 // failure skipped with Ignore leaves the rest of the page drawn.
 void page_captions(rt::Trap& t, std::initializer_list<std::pair<int, int>> button_texts) {
-  for (auto [b, n] : button_texts) t([&] { uno(b)->setText(rt::to_qstring(frame::text(n))); });
+  for (const auto& bn : button_texts) t([&] { uno(bn.first)->setText(rt::to_qstring(frame::text(bn.second))); });
 }
 void page_caption_run(rt::Trap& t, std::initializer_list<int> buttons, int first) {
   for (int b : buttons) {

@@ -35,6 +35,9 @@
 #include "machining/trajectory_check.h"
 #include "machining/move_checks.h"
 #include "machining/repass_sets.h"
+#include "machining/nc_program_text.h"
+#include "cad_io/file_menu.h"
+#include "forms/forms.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -159,27 +162,44 @@ ElementSlot open_element(const Operation& op) {
   e.rec.allowance_a = rt::single(op.allowance_a);
   e.rec.allowance_b = rt::single(op.allowance_b);
   e.rec.element_flag = 1;
-  e.rec.job_flag = 1;
+  // A re-pass element counts as complete from its start.
+  e.rec.job_flag = op.kind == 2 ? 1 : 0;
   e.rec.contour_curve = s.int_settings[frame::kCurrentCurve];
-  e.rec.first_record = s.int_settings[frame::kToolPathRecordCount] + 1;
-  e.rec.last_record = s.int_settings[frame::kToolPathRecordCount];
+  e.rec.transform_number = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
+  auto& count = s.int_settings[frame::kToolPathRecordCount];
+  e.rec.first_record = count + 1;
+  e.rec.last_record = count;
   e.number = s.int_settings[frame::kToolPathElementCount] + 1;
   put_index(e.number, e.rec);
   s.int_settings[frame::kToolPathElementCount] = e.number;
+  // The element's program head, one text record a line.
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_random(ch, kToolPathPointsFile, kToolPathSlot);
+  try {
+    for (const rt::Bytes& line : element_header_lines(op.tool_radius + op.allowance_a + op.allowance_b)) {
+      ToolPathTextRecord text;
+      text.text.set("  " + line);
+      f.put(ch, count + 1, tool_path_text_layout.encode(text));
+      ++count;
+    }
+  } catch (...) {
+    f.close(ch);
+    throw;
+  }
+  f.close(ch);
   return e;
 }
 
-// The path written: the element names its records. A path that wrote none,
-// or an operation that failed or was stopped, leaves no element.
-void close_element(ElementSlot& e, bool keep) {
+// The element completed with what the operation wrote; one whose operation
+// gave up stays, hidden (state 0), so that its records belong to an element.
+void close_element(ElementSlot& e, bool done) {
   frame::State& s = frame::state();
-  const int last = s.int_settings[frame::kToolPathRecordCount];
-  if (!keep || last < e.rec.first_record) {
-    if (s.int_settings[frame::kToolPathElementCount] == e.number) --s.int_settings[frame::kToolPathElementCount];
-    return;
-  }
-  e.rec.last_record = last;
+  e.rec.last_record = s.int_settings[frame::kToolPathRecordCount];
+  e.rec.job_flag = 1;
+  if (!done) e.rec.element_flag = 0;
   put_index(e.number, e.rec);
+  if (done) state().job_record_written = 1;
 }
 
 // Four values of a zone file: start segment, start parameter, end segment,
@@ -201,9 +221,9 @@ bool read_zone(int n, std::array<double, 4>& v) {
   return got == 4;
 }
 
-// The start of a re-pass: the zone read from its copy, its contour taken as
-// the zone mode takes it.
-bool siguiente_repas(rt::Trap& t, int n) {
+// The zone of re-pass n read from its copy, its contour taken as the zone
+// mode takes it.
+bool prepare_zone(rt::Trap& t, int n) {
   State& m = state();
   std::array<double, 4> v{};
   if (!read_zone(n, v)) return false;
@@ -217,38 +237,6 @@ bool siguiente_repas(rt::Trap& t, int n) {
   const bool ok = t([&] { cogeori(); });
   command = kept;
   return ok && m.contour_point_count > 0;
-}
-
-// The link from the end of the path written so far to the next pass: true
-// when the direct move keeps clear of the contour by more than the radius and
-// most of a lead (the routing along the previous pass when it does not, and
-// the linking move itself, belong to the re-pass linking).
-bool entrerepasos(double lead_in, double lead_out) {
-  frame::State& s = frame::state();
-  const double r = geometry::model().current_radius;
-  const int last = s.int_settings[frame::kToolPathRecordCount];
-  if (last < 1) return false;
-  rt::FileTable& f = rt::files();
-  const int ch = f.free_number();
-  f.open_random(ch, kToolPathPointsFile, kToolPathSlot);
-  ToolPathRecord p;
-  try {
-    p = tool_path_point_layout.decode(f.get(ch, last));
-  } catch (...) {
-    f.close(ch);
-    throw;
-  }
-  f.close(ch);
-  const double cx = p.x + r / 1000 * p.dir_x, cy = p.y + r / 1000 * p.dir_y;
-  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
-  const size_t eol = text.find_first_of("\r\n");
-  const geometry::ContourPoint q = geometry::parse_contour_line(text.substr(0, eol));
-  const double sign = state().tool_side_sign;
-  const double nx = q.x + r * q.i * sign, ny = q.y + r * q.j * sign;
-  if (std::hypot(nx - cx, ny - cy) > s.active_param_1) return false;
-  double d = 9999;
-  check_repass_path(cx, cy, nx, ny, d);
-  return d > r + 0.8 * std::max(lead_in, lead_out);
 }
 
 // What makes a prepared contour one the generation cannot take: 0 when it
@@ -297,7 +285,11 @@ void shorten_lead(rt::Trap& t, double& lead, double radius, double skipped) {
 
 }  // namespace
 
-void opciones_mecanizado(int& result) {
+namespace {
+
+// One operation with the tool in force (39; 45 on the zone set before, the
+// zone job) or the operations of operac.dat (-67).
+void run_operations(int& result) {
   // texts: 884
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
@@ -399,7 +391,7 @@ void opciones_mecanizado(int& result) {
     OperationOutcome out = OperationOutcome::kFailed;
     t([&] { out = mecaniza(lead_in, lead_out, 0, m.current_repass, m.repass_count, 0); });
     const bool done = out == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
-    t([&] { close_element(e, done); });
+    t([&] { close_element(e, done || out == OperationOutcome::kCancelled); });
     if (out == OperationOutcome::kCancelled) {
       // Stopped with Esc: the job ends as cancelled, nothing more is written.
       m.job_stopped = 1;
@@ -425,8 +417,7 @@ void opciones_mecanizado(int& result) {
         if (rt::file_exists(repass_entry_path(z))) rt::file_copy(repass_entry_path(z), repass_entry_copy_path(z));
       });
       contour_current = false;
-      if (!siguiente_repas(t, z)) continue;
-      if (z > zones_before + 1) t([&] { entrerepasos(lead_in, lead_out); });
+      if (!prepare_zone(t, z)) continue;
       m.current_repass = 1 + z - zones_before;
       ElementSlot ze;
       if (!t([&] { ze = open_element(op); })) break;
@@ -435,7 +426,7 @@ void opciones_mecanizado(int& result) {
       t([&] { zo = mecaniza(lead_in, lead_out, 1, m.current_repass, m.repass_count, 0); });
       skipped = std::max(skipped, m.largest_skip_distance);
       const bool zdone = zo == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
-      t([&] { close_element(ze, zdone); });
+      t([&] { close_element(ze, zdone || zo == OperationOutcome::kCancelled); });
       if (zo == OperationOutcome::kCancelled) {
         t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
       }
@@ -448,6 +439,195 @@ void opciones_mecanizado(int& result) {
   t([&] { f.close(kRepassEntryChannel); });
   // The zones left for a smaller tool are kept as a set the user can return to.
   if (m.job_stopped == 0 && m.repass_count > 0) t([&] { guardarepas(m.repass_count); });
+}
+
+}  // namespace
+
+std::vector<rt::Bytes> element_header_lines(double offset_radius) {
+  const rt::Bytes d = nc_plain(2 * offset_radius), r = nc_plain(offset_radius);
+  return {"%1",          "($$INIT=DIS.INT;)", "N2T1D1M6",
+          "N3G15D1ED" + d + "R", "($$TOOL/T1D" + d + "R0.E" + r + "F0.A0.B0.L100.G0.)",
+          "N5G90F1000", "N6G17", "N7G16R Z150", "N8G16IJK1", "N9G16NF0.02"};
+}
+
+std::optional<double> repass_diameter(const rt::Bytes& answer) {
+  rt::Bytes text = rt::ltrim(answer);
+  std::replace(text.begin(), text.end(), ',', '.');
+  size_t used = 0;
+  double v = 0;
+  try {
+    v = std::stod(text, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used == 0 || !std::isfinite(v) || std::isspace((unsigned char)text[0]) || text[0] == '+') return std::nullopt;
+  return v;
+}
+
+void machine_zone(int& result) { run_operations(result); }
+
+namespace {
+
+// A re-pass job: the zones of the set in force machined one after the other
+// by a smaller tool, as one element, each entered from the end of the last.
+void repass_job(int& result) {
+  // texts: 923-931 934-938
+  rt::Trap t("opciones_mecanizado ");
+  State& m = state();
+  frame::State& s = frame::state();
+  geometry::Model& g = geometry::model();
+  rt::FileTable& f = rt::files();
+  int& cancelled = cad_io::state().operation_cancelled;
+  result = 0;
+  m.job_stopped = 0;
+  m.pass_step_a = m.pass_limit_a;
+  m.pass_step_b = m.pass_limit_b;
+  m.job_pass_count = 1;
+  auto tell = [&](const rt::Bytes& text) { t([&] { frame::show_message(text); }); };
+  if (m.job_record_written == 0) return tell(frame::text(923));
+  if (m.repass_count == 0) {
+    tell(frame::text(924));
+    cancelled = -1;
+    return;
+  }
+  const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
+  if (curve == 0) {
+    m.job_stopped = 1;
+    return;
+  }
+  // The contour prepared once; each zone takes its own points below, so a
+  // zone left over from before that gives none does not stop the job.
+  extract_contour(t, curve);
+  m.prepared_contour_curve = curve;
+  const int zones = m.repass_count;
+  const double a1 = m.machining_allowance_a, a2 = m.machining_allowance_b;
+  const double previous = g.current_radius;
+  m.previous_radius = previous;
+  if (s.int_settings[frame::kAskToolRadius] == 1)
+    t([&] { platform::dialogs().input({frame::text(925), {}, {}, -1, -1}); });
+  // The diameter of the smaller tool: asked until it is a number whose tool
+  // is at least 1 smaller than the last and leaves a margin.
+  double radius = previous;
+  for (;;) {
+    const double largest = 2 * (previous - a1 - a2);
+    const rt::Bytes prompt = frame::text(926) + frame::formato(a1, "###0.0##") + frame::text(927) +
+                             frame::formato(a2, "###0.0##") + frame::text(928) + frame::formato(largest, "####0.0## ") +
+                             ")";
+    const double proposal = 2 * (previous - a1 - a2 - std::max(m.pass_step_a, m.pass_step_b));
+    rt::Bytes answer;
+    t([&] { answer = platform::dialogs().input({prompt, frame::text(929), rt::trim(rt::print_number(proposal)), -1, -1}); });
+    if (answer.empty()) {
+      cancelled = -1;
+      return;
+    }
+    const std::optional<double> d = repass_diameter(answer);
+    if (!d || !(*d > 0)) continue;
+    radius = *d / 2;
+    if (std::fabs(radius - previous) < 1) continue;
+    if (previous - radius - 0.1 < 0) {
+      tell(frame::text(930));
+      continue;
+    }
+    break;
+  }
+  const RepassMargins margins = repass_margins(previous, radius, m.pass_limit_a, m.pass_limit_b);
+  m.pass_step_a = margins.first;
+  m.pass_step_b = margins.second;
+  if (margins.first < 0.1) tell(frame::text(930));
+  if (margins.second < 0.1) tell(frame::text(931));
+  for (int n = 1; n <= zones; ++n) {
+    t([&] {
+      if (rt::file_exists(repass_path(n))) rt::file_copy(repass_path(n), repass_copy_path(n));
+      if (rt::file_exists(repass_entry_path(n))) rt::file_copy(repass_entry_path(n), repass_entry_copy_path(n));
+    });
+  }
+  const rt::Bytes question = frame::text(934) + frame::formato(2 * radius, "###0.0# ") + frame::text(935) +
+                             frame::formato(a1, "###0.0# ") + frame::text(936) + frame::formato(a2, "###0.0# ");
+  int answer = platform::kCancel;
+  t([&] { answer = platform::msgbox(question, platform::kYesNoCancel, frame::main_caption()); });
+  if (answer == platform::kCancel) {
+    cancelled = -1;
+    return;
+  }
+  // Only now is the set in force given up for the zones this job leaves.
+  g.current_radius = radius + a1 + a2;
+  m.repass_count = 0;
+  const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
+  ElementSlot e;
+  if (!t([&] { e = open_element({radius, a1, a2, 2}); })) {
+    g.current_radius = previous;
+    m.repass_count = zones;
+    m.job_stopped = 1;
+    return;
+  }
+  t([&] { f.close(kZonesChannel); });
+  t([&] { f.open_output(kZonesChannel, kZonesFile); });
+  double lead_in = std::max(m.pass_step_a, 0.01), lead_out = std::max(m.pass_step_b, 0.01);
+  double deepest = 0;
+  int passes_leaving_zones = 0;
+  m.job_pass_count = zones;
+  bool gave_up = false;
+  for (int k = 1; k <= zones; ++k) {
+    if (k == 1) {
+      t([&] { f.close(kRepassEntryChannel); });
+      t([&] { f.open_output(kRepassEntryChannel, repass_entry_path(m.repass_count)); });
+    }
+    if (!prepare_zone(t, k)) continue;
+    double x = 0, y = 0, z = 0;
+    siguiente_repas(x, y, z, m.tool_side_sign);
+    if (k > 1) {
+      t([&] { f.close(kRepassEntryChannel); });
+      entrerepasos(k, x, y, z);
+    }
+    t([&] { f.close(kRepassEntryChannel); });
+    m.current_repass = k;
+    s.int_settings[frame::kMachiningFailed] = 0;
+    const int zones_before = m.repass_count;
+    OperationOutcome out = OperationOutcome::kFailed;
+    t([&] { out = mecaniza(lead_in, lead_out, 1, k, m.repass_count, 0); });
+    if (out == OperationOutcome::kFailed || s.int_settings[frame::kMachiningFailed] == 1) {
+      gave_up = true;
+      break;
+    }
+    deepest = std::max(deepest, m.largest_skip_distance);
+    if (m.repass_count != zones_before) ++passes_leaving_zones;
+    if (out == OperationOutcome::kCancelled) break;
+  }
+  t([&] { close_element(e, !gave_up); });
+  t([&] { f.close(kZonesChannel); });
+  t([&] { f.close(kRepassEntryChannel); });
+  if (gave_up) {
+    // What was written stays as a hidden element; the tool in force is the
+    // one before the job.
+    g.current_radius = previous;
+    m.job_stopped = 1;
+    t([&] { hide_progress(); });
+    return;
+  }
+  if (passes_leaving_zones == 0) tell(frame::text(937));
+  check_job_elements(first_element);
+  for (int n = 1; n <= zones; ++n)
+    t([&] {
+      if (rt::file_exists(repass_path(n))) rt::file_copy(repass_path(n), repass_copy_path(n));
+    });
+  if (m.repass_count > 0) t([&] { guardarepas(m.repass_count); });
+  if (forms::vorlan_loaded()) {
+    const rt::Bytes caption = frame::text(938) + frame::formato(deepest, "#####0.0") + " mm";
+    t([&] {
+      forms::VorlanForm& v = forms::Vorlan();
+      v.lastmensajec->setText(rt::to_qstring(caption));
+      v.lastmensajec->show();
+      v.lastmensajec->raise();
+    });
+  }
+  t([&] { hide_progress(); });
+}
+
+}  // namespace
+
+void opciones_mecanizado(int& result) {
+  if (frame::command_state().current_command == 45) return repass_job(result);
+  run_operations(result);
 }
 
 void invcurv(int& curve) {

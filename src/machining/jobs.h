@@ -3,6 +3,11 @@
 // current curve, moved across by the tool radius (or by each operation of
 // the process list) to the tool's side, appended as a tool path.
 
+#include <optional>
+#include <vector>
+
+#include "runtime/text.h"
+
 namespace rt {
 class Trap;
 }
@@ -15,10 +20,23 @@ namespace machining {
 // came out.
 bool extract_contour(rt::Trap& t, int curve);
 
-// The job driver: current_command 39 and 45 run one operation with the
-// current tool values, -67 the operations of operac.dat. Sets job_stopped
-// to 1 when the job did not run to its end; result is 0.
+// The job driver: current_command 39 runs one operation with the current
+// tool values, -67 the operations of operac.dat, 45 a re-pass of the zones
+// in force with a smaller tool that it asks for. Every element starts with
+// ten program head lines. Sets job_stopped to 1 when the job did not run to
+// its end; result is 0.
 void opciones_mecanizado(int& result);
+
+// One operation with the current tool on the zone already set
+// (zone_start_point ..), as one element.
+void machine_zone(int& result);
+
+// The program head of an element for an offset radius.
+std::vector<rt::Bytes> element_header_lines(double offset_radius);
+
+// A typed re-pass diameter: "," read as ".", leading blanks skipped; none
+// when the answer does not begin with a number.
+std::optional<double> repass_diameter(const rt::Bytes& answer);
 
 // Reverses the running direction of contour curve |curve| (command 53):
 // the tool goes to the other side, the curve's sampled lists, ends, stretch

@@ -131,6 +131,21 @@ struct State {
   int nc_output_in_work_folder = 0;
   int nc_output_cancelled = 0;
   std::string nc_program_path;
+
+  // The job driver. job_record_written: 1 once an element was completed
+  // this run (a re-pass needs one); previous_radius: the offset radius when
+  // a re-pass starts; listed_repass_files: the highest zone whose files are
+  // listed for deletion; contour_point_s: S of the first contour point line.
+  int job_record_written = 0;
+  double previous_radius = 0;
+  int listed_repass_files = 0;
+  int contour_point_s = 0;
+  // The re-pass sequence form: the set fixed as the active one, the set
+  // chosen from the list (and the one Aceptar applied last), and 1 while the
+  // list is open to fix the active set.
+  int chosen_repass_row = 0;
+  int selected_repass_set = 0;
+  int repass_list_fix_mode = 0;
 };
 
 State& state();

@@ -1,5 +1,7 @@
 #include "measurement/misco_panel.h"
 
+#include "commands/repass_form.h"
+
 #include <QFont>
 #include <algorithm>
 #include <cmath>
@@ -448,8 +450,10 @@ void flex1_Click() {
     return;
   }
   if (mode == 3 || mode == 18 || mode == 20) {
-    // The re-pass sets are restored by the re-pass form's own list.
-    t([&] { highlight(g.row()); });
+    // A row of the re-pass sets list: the set restored and its passes drawn.
+    const int row = g.row();
+    t([&] { highlight(row); });
+    if (row >= 1) commands::repass_list_row_click(row);
     return;
   }
   t([] { panel().Text1->hide(); });
@@ -465,7 +469,8 @@ void Flex1_MouseMove(int, int, int x, int y) {
   const int mode = app_mode();
   if (point_mode(mode)) {
     if (ps.misco_mouse_down == 1) return;
-    const auto [row, col] = cell_under(x, y);
+    const auto cell = cell_under(x, y);
+    const int row = cell.first, col = cell.second;
     t([&] { g.set_current(row, col); });
     if (g.row() <= 0) return;
     t([&] { draw_markers(g.row()); });
@@ -561,6 +566,10 @@ void miscoCommand1_Click(int index) {
   const int mode = app_mode();
   if (mode == 145) {
     template_button(index);
+    return;
+  }
+  if (mode == 3 || mode == 18 || mode == 20) {
+    commands::repass_list_button(index);
     return;
   }
   complete_cad_import(t);

@@ -264,4 +264,16 @@ TEST_F(PanelTest, MeasuringSurfacePointsOpensItsFormsOnTheSurfacePointWithTheCou
   EXPECT_EQ(p.MorphDisplay1->digitCount(), 2);
 }
 
+// In the contouring application the path-check page arms the affected
+// segments under the pointer (-151) from its button 15.
+TEST_F(PanelTest, ThePathCheckPageArmsTheAffectedSegments) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 18;
+  open_page(10);
+  ASSERT_TRUE(shown().count(15));
+  EXPECT_EQ(caption(15), text_of(7760));
+  click(15);
+  EXPECT_EQ(commands::state().current_command, -151);
+}
+
 }  // namespace

@@ -146,8 +146,10 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   const auto element = machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile));
   double from = 1e9, to = -1e9;
   for (size_t i = 0; i < n; ++i) {
-    const auto drawn = view::tool_path_position(
-        element, machining::tool_path_point_layout.decode(points.substr(i * machining::kToolPathSlot, machining::kToolPathSlot)));
+    const auto record =
+        machining::tool_path_point_layout.decode(points.substr(i * machining::kToolPathSlot, machining::kToolPathSlot));
+    if (record.code < 0) continue;  // the element's program head
+    const auto drawn = view::tool_path_position(element, record);
     const double x = drawn[1], y = drawn[2];
     const double least = std::hypot(x - std::clamp(x, 0.0, 100.0), y);
     EXPECT_GE(least, 5.0 - 0.03) << i;

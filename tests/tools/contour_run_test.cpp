@@ -252,7 +252,11 @@ TEST(ContourRun, JobWritesAPathBesideTheContour) {
     const auto& out = r.actions[action];
     for (const QJsonObject& o : of_kind(out, "message")) ADD_FAILURE() << o["text"].toString().toStdString();
     const auto elements = of_kind(out, "path_element");
-    const auto points = of_kind(out, "path_point");
+    // Every record of reg44.dat in order: the points and each element's
+    // program head lines (no code, so never a contact point).
+    std::vector<QJsonObject> points;
+    for (const QJsonObject& o : out)
+      if (o["kind"] == "path_point" || o["kind"] == "path_text") points.push_back(o);
     const auto list = of_kind(out, "list");
     ASSERT_GE(list.size(), 2u);
     // The job's operation is the first element it wrote.

@@ -84,6 +84,51 @@ TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
   EXPECT_TRUE(r.of("message").empty());
 }
 
+// A re-pass needs a completed element; a machining element starts with its
+// program head; the re-pass asks until the smaller tool fits (a larger one,
+// one within 1 of the last and a text are asked again; "3,5" is 3.5) and
+// makes one re-pass element of that tool.
+TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
+  QTemporaryDir tmp;
+  const std::filesystem::path out = tmp.filePath("out").toStdString();
+  const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
+                            "/fillet.vda --job 45 --job 39:10,0 --answer 12 --answer 9.5 --answer abc --answer 3,5 "
+                            "--job 45");
+  ASSERT_EQ(r.exit_code, 0);
+  std::vector<int> told;
+  for (const auto& m : r.of("message"))
+    if (m["first_text"].toInt() != 932) told.push_back(m["first_text"].toInt());
+  EXPECT_EQ(told, (std::vector<int>{923, 930, 934, 937}));
+  const auto elements = r.of("element");
+  ASSERT_GE(elements.size(), 2u);
+  EXPECT_EQ(elements.front()["first"].toInt(), 1);
+  EXPECT_EQ(elements.front()["element_kind"].toInt(), 1);
+  const QJsonObject repass = elements.back();
+  EXPECT_EQ(repass["element_kind"].toInt(), 2);
+  EXPECT_EQ(repass["tool_radius"].toDouble(), 1.75);
+  EXPECT_EQ(repass["element_flag"].toInt(), 1);
+  EXPECT_GT(repass["last"].toInt(), repass["first"].toInt() + 10);
+  const auto states = r.of("state");
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[2]["current_radius"].toDouble(), 1.75);
+  EXPECT_EQ(states[2]["operation_cancelled"].toInt(), 0);
+  // The ten head lines of each element, two blanks before each.
+  const std::string points = read(out / "reg44.dat");
+  for (const QJsonObject& e : elements) {
+    const size_t first = size_t(e["first"].toInt());
+    std::vector<std::string> head;
+    for (size_t n = first; n < first + 10; ++n) {
+      const auto t = machining::tool_path_text_layout.decode(points.substr((n - 1) * machining::kToolPathSlot));
+      EXPECT_EQ(t.code, -1);
+      head.push_back(t.text.str());
+    }
+    const std::string d = e["element_kind"].toInt() == 1 ? "10" : "3.5";
+    EXPECT_EQ(head[0].substr(0, 4), "  %1");
+    EXPECT_EQ(head[3].substr(0, 13 + d.size()), "  N3G15D1ED" + d + "R ");
+    EXPECT_EQ(head[9].find_last_not_of(' '), std::string("  N9G16NF0.02").size() - 1);
+  }
+}
+
 TEST(JobRun, AWrongCommandLineIsRefused) {
   EXPECT_EQ(job_run("--paths x").exit_code, 2);
   EXPECT_EQ(job_run("--out x --post 3").exit_code, 2);

@@ -108,7 +108,8 @@ TEST(PathRun, MachinesTheContourAndPrintsTheElement) {
   EXPECT_EQ(elements[0]["curve"].toInt(), 1);
   const auto points = r.of("point");
   ASSERT_FALSE(points.empty());
-  EXPECT_EQ(points.front()["record"].toInt(), elements[0]["first"].toInt());
+  // The points follow the element's ten program head lines.
+  EXPECT_EQ(points.front()["record"].toInt(), elements[0]["first"].toInt() + 10);
   const auto segments = r.of("segment");
   ASSERT_FALSE(segments.empty());
   size_t following = 0;

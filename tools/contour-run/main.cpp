@@ -448,8 +448,20 @@ void print_tool_path() {
 // after `zone`), then the tool path and the point files.
 void job(toolkit::Session& run) {
   frame::command_state().current_command = zone_pending ? kZoneJobCommand : kJobCommand;
+  if (zone_pending) {
+    // The zone job: one operation of the tool in force on the zone given,
+    // as the panel prepares a job.
+    auto& is = frame::state().int_settings;
+    is[frame::kContourCurve] = std::abs(is[frame::kCurrentCurve]);
+    is[frame::kContourPointsCurrent] = 0;
+    run.run("the job", [] {
+      int result = 0;
+      machining::machine_zone(result);
+    });
+  } else {
+    run.run("the job", [] { commands::tratamiento(); });
+  }
   zone_pending = false;
-  run.run("the job", [] { commands::tratamiento(); });
   print_tool_path();
   print_point_files();
 }

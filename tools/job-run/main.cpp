@@ -49,6 +49,7 @@
 #include "machining/postprocessor.h"
 #include "machining/state.h"
 #include "machining/tool_path_records.h"
+#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "startup/start.h"
@@ -321,6 +322,35 @@ bool choose_contour(toolkit::Session& run, const Options& o) {
   return true;
 }
 
+// The session's scripted dialogs, but a message box nobody queued an answer
+// for takes its default button, as Enter would; an error report (Abort,
+// Retry, Ignore) keeps the safe answer.
+class DefaultButtons : public platform::Dialogs {
+ public:
+  explicit DefaultButtons(std::unique_ptr<platform::Dialogs> inner)
+      : inner_(std::move(inner)), boxes_(static_cast<platform::ScriptedDialogs&>(*inner_)) {}
+  int message(const platform::MessageBox& box) override {
+    const int unanswered = boxes_.unanswered();
+    const int answer = boxes_.message(box);
+    if (boxes_.unanswered() == unanswered || box.buttons == platform::kAbortRetryIgnore) return answer;
+    static const std::vector<int> sets[] = {{platform::kOk},
+                                            {platform::kOk, platform::kCancel},
+                                            {platform::kAbort, platform::kRetry, platform::kIgnore},
+                                            {platform::kYes, platform::kNo, platform::kCancel},
+                                            {platform::kYes, platform::kNo},
+                                            {platform::kRetry, platform::kCancel}};
+    const auto& set = sets[box.buttons >= 0 && box.buttons <= 5 ? box.buttons : 0];
+    return set[size_t(std::clamp(box.default_button, 1, int(set.size())) - 1)];
+  }
+  rt::Bytes input(const platform::InputBox& box) override { return boxes_.input(box); }
+  rt::Bytes file(const platform::FileDialog& box) override { return boxes_.file(box); }
+  bool printer(const platform::PrinterDialog& box) override { return boxes_.printer(box); }
+
+ private:
+  std::unique_ptr<platform::Dialogs> inner_;
+  platform::ScriptedDialogs& boxes_;
+};
+
 // One run of the job driver, as the panel starts it.
 bool run_job(toolkit::Session& run, const Job& j) {
   machining::State& m = machining::state();
@@ -356,11 +386,16 @@ int main(int argc, char** argv) {
   if (!run.start(o.app, startup::start_program)) return 1;
   for (const auto& [name, v] : o.settings)
     if (!apply_setting(name, v)) return usage("unknown setting " + name);
-  for (const std::string& a : o.answers) run.boxes().queue(rt::Bytes(rt::from_utf8(a)));
+  platform::set_dialogs(std::make_unique<DefaultButtons>(platform::set_dialogs(nullptr)));
+  // The --answers follow the file dialog of the contour read.
+  auto queue_answers = [&] {
+    for (const std::string& a : o.answers) run.boxes().queue(rt::Bytes(rt::from_utf8(a)));
+  };
   frame::State& s = frame::state();
   size_t seen = run.boxes().count();
 
   if (!o.paths.empty()) {
+    queue_answers();
     for (const frame::TempFile* file : {&machining::kToolPathPointsFile, &machining::kToolPathIndexFile}) {
       const fs::path from = fs::path(o.paths) / std::string(file->name());
       if (!toolkit::file_head(from, 1) && !fs::exists(from)) {
@@ -379,6 +414,7 @@ int main(int argc, char** argv) {
     run.put_file(o.contour, contour_path);
     run.boxes().queue(rt::Bytes(contour_path));
     const bool read = run.run("the VDA-FS reader", cad_io::gesvdb_new);
+    queue_answers();
     print_messages(run, seen);
     seen = run.boxes().count();
     if (!read) return 1;
