@@ -12,7 +12,6 @@
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "templates/popup_actions.h"
-#include "video/sequence_list.h"
 #include "video/state.h"
 
 namespace video {
@@ -20,6 +19,11 @@ namespace video {
 namespace {
 
 using forms::FlexGrid;
+
+// One stretch as its four cells: start, end, film, name.
+struct SequenceItem {
+  Bytes start, end, film, name;
+};
 
 constexpr int kMarkedHead = forms::rgb(128, 0, 0);
 // A count cell of a list row is read as a whole number; a damaged one must
@@ -33,10 +37,7 @@ bool video_mode() { return frame::state().app_mode == 19; }
 
 // The row the sequence list and this grid share as current.
 int current_row() { return measurement::points_state().misco_current_row; }
-void set_current_row(int r) {
-  measurement::points_state().misco_current_row = r;
-  sequence_list_current_row() = r;
-}
+void set_current_row(int r) { measurement::points_state().misco_current_row = r; }
 
 // The last row of the sequence list with a start or an end.
 int sequence_last_row() {
@@ -53,11 +54,8 @@ void grow_to(int row) {
   g.set_rows(row + 1);
 }
 
-// The stored list `number`: the sequence list's saved lists, or the panel's
-// groups when the list came through the panel's own loader.
+// The stored list `number`: group `number` of the sequence list's groups.
 std::vector<SequenceItem> members_of(int number) {
-  const auto found = saved_lists().find(number);
-  if (found != saved_lists().end()) return found->second;
   const auto& groups = measurement::points_state().combined_elements;
   std::vector<SequenceItem> out;
   if (number >= 1 && size_t(number) <= groups.size())
@@ -290,12 +288,8 @@ void combined_button(int index) {
     for (int r = 1; r <= s.combined_row_count && r < g.rows(); ++r)
       if (!g.text(r, 1).empty()) members.push_back({g.text(r, 1), g.text(r, 2), g.text(r, 3), g.text(r, 4)});
     if (members.empty()) return;
-    int number = 0;
-    for (const auto& [k, list] : saved_lists()) number = std::max(number, k);
     auto& ps = measurement::points_state();
-    number = std::max(number, ps.combined_count) + 1;
-    saved_lists()[number] = members;
-    // The panel's own list keeps the same groups.
+    const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
     if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
     auto& stored = ps.combined_elements[size_t(number - 1)];
     stored.clear();
