@@ -7,6 +7,7 @@
 #include "forms/combinadas.h"
 #include "forms/forms.h"
 #include "frame/state.h"
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
@@ -47,6 +48,15 @@ int sequence_last_row() {
     if (!rt::trim(g.text(r, 1)).empty() || !rt::trim(g.text(r, 2)).empty()) last = r;
   return last;
 }
+
+// The hourglass over the grid while a drop is written into it: a release
+// on the grid meanwhile is told to wait.
+struct Busy {
+  Busy() { grid().setCursor(Qt::WaitCursor); }
+  ~Busy() { grid().unsetCursor(); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+};
 
 void grow_to(int row) {
   FlexGrid& g = grid();
@@ -103,6 +113,7 @@ void bind_once() {
   forms::CombinadasForm& f = window();
   for (auto& [i, b] : f.Command1) QObject::connect(b, &QPushButton::clicked, b, [i = i] { combined_button(i); });
   f.flex1->on_click = [] { combined_click(); };
+  f.flex1->on_mouse_up = [](int, int, int, int) { combined_mouse_up(); };
   f.flex1->on_dbl_click = [] { combined_dbl_click(); };
   f.flex1->on_drop = [] {
     combined_drop(measurement::points_state().misco_pressed_row, grid().mouse_y_twips());
@@ -201,10 +212,17 @@ void combined_dbl_click() {
   });
 }
 
+// texts: 138
+void combined_mouse_up() {
+  rt::Trap t("flex1_MouseUp ");
+  if (grid().cursor().shape() == Qt::WaitCursor) t([] { frame::show_message(frame::text(138)); });
+}
+
 // texts: 134 135
 void combined_drop(int source_row, int y_twips) {
   rt::Trap t("Flex1_DragDrop");
   if (!video_mode()) return;
+  const Busy busy;
   FlexGrid& g = grid();
   CombinedState& s = combined_state();
   int r = 0;
@@ -247,6 +265,7 @@ void combined_popup_Click(int owner, int index) {
     return;
   }
   if (owner != templates::kCombinedDropOwner || (index != 0 && index != 1)) return;
+  const Busy busy;
   const std::vector<SequenceItem> rows = std::move(pending_drop());
   pending_drop().clear();
   const int n = int(rows.size());

@@ -237,4 +237,20 @@ TEST(CombinedLayout, ListNumbersAreReadFromTheSixthCharacter) {
   EXPECT_EQ(video::list_number("Lista x"), 0);
 }
 
+// A release on the grid tells to wait only while the grid shows the hourglass.
+TEST_F(CombinedTest, AReleaseWhileBusySaysToWait) {
+  ASSERT_TRUE(started);
+  const size_t before = drive.boxes().count();
+  video::combined_mouse_up();
+  EXPECT_TRUE(messages(before).empty());
+  grid().setCursor(Qt::WaitCursor);
+  video::combined_mouse_up();
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], frame::text(138));
+  // A drop leaves the grid's own pointer behind.
+  grid().unsetCursor();
+  drop(1, 2);
+  EXPECT_NE(grid().cursor().shape(), Qt::WaitCursor);
+}
+
 }  // namespace
