@@ -29,6 +29,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/neighbours.h"
 #include "frame/working_files.h"
 #include "measurement/machine_config.h"
 #include "platform/dialogs.h"
@@ -324,6 +325,9 @@ void first_reference_system() {
   }
   // texts: 822
   list->addItem(rt::to_qstring(text(822)));
+  // The names given to new systems are checked against the whole list.
+  auto& names = geometry::neighbours().sist_ref;
+  if (names.empty()) names.push_back(text(822));
 }
 
 void hide_correction_panel() { Corr_Curv().hide(); }

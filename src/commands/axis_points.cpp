@@ -1,8 +1,13 @@
 #include "commands/axis_points.h"
 
+#include <QListWidget>
+
 #include "commands/state.h"
+#include "forms/side_forms.h"
+#include "frame/state.h"
 #include "frame/slots.h"
 #include "geometry/model.h"
+#include "geometry/neighbours.h"
 #include "geometry/transforms.h"
 #include "runtime/trap.h"
 
@@ -15,6 +20,15 @@ void end_command_197(int16_t& button) {
   frame::request_repaint();
   state().menu_page = 0;
   button = 11;
+}
+
+// The punch window's list of reference systems shows every name the
+// systems were given (entry 0, the base system, is the list's first).
+void list_reference_systems() {
+  if (frame::state().app_mode != 20) return;
+  QListWidget* list = forms::resulpunzones().Sist_Ref;
+  const auto& names = geometry::neighbours().sist_ref;
+  for (size_t k = size_t(list->count()); k < names.size(); ++k) list->addItem(rt::to_qstring(names[k]));
 }
 
 }  // namespace
@@ -41,6 +55,7 @@ void eje_por_3_ptos(int16_t& button) {
   if (button != 16) return;
   bool ended = false;
   t([&] { ended = geometry::eje_por_3_ptos(); });
+  t([] { list_reference_systems(); });
   if (ended) t([&] { end_command_197(button); });
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -23,53 +24,175 @@ const QColor kFixedShade(0xE0, 0xE0, 0xE0);
 QColor color_of_rgb(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 int rgb_of_color(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
+// Paints the texts fill_column keeps and the head shading of cells that
+// have no cell object: the same look an item would give them.
+class FlexGridDelegate : public QStyledItemDelegate {
+ public:
+  explicit FlexGridDelegate(FlexGrid* g) : QStyledItemDelegate(g), g_(g) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    const int r = index.row(), c = index.column();
+    if (g_->QTableWidget::item(r, c)) return;
+    const std::string_view kept = g_->stored(r, c);
+    if (!kept.empty()) {
+      o->text = rt::to_qstring(kept);
+      o->features |= QStyleOptionViewItem::HasDisplay;
+      if (const int a = g_->col_alignment(c))
+        o->displayAlignment = a == FlexGrid::kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+    }
+    if (r < g_->fixed_rows_ || c < g_->fixed_cols_) o->backgroundBrush = kFixedShade;
+  }
+
+ private:
+  FlexGrid* g_;
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent) { follow_model(); }
+FlexGrid::FlexGrid(int rows, int cols, QWidget* parent) : QTableWidget(rows, cols, parent) { follow_model(); }
+// The model goes after the grid's own members: it must not reach them then.
+FlexGrid::~FlexGrid() { model()->disconnect(this); }
+
+// The kept texts follow rows and columns however they are added or removed
+// (also through QTableWidget's own calls); emptying the contents drops them.
+void FlexGrid::follow_model() {
+  setItemDelegate(new FlexGridDelegate(this));
+  QAbstractItemModel* m = model();
+  connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    if (store_.empty()) return;
+    store_.insert(store_.begin() + ptrdiff_t(first) * store_cols_, size_t(last - first + 1) * size_t(store_cols_),
+                  Span{});
+  });
+  connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+    if (store_.empty()) return;
+    store_.erase(store_.begin() + ptrdiff_t(first) * store_cols_, store_.begin() + ptrdiff_t(last + 1) * store_cols_);
+  });
+  const auto reshape = [this](int first, int count) {
+    // count > 0: columns inserted at first; < 0: removed from first.
+    if (store_.empty()) return;
+    const int cols = store_cols_ + count;
+    const size_t rows = store_.size() / size_t(std::max(1, store_cols_));
+    std::vector<Span> out(rows * size_t(std::max(0, cols)));
+    for (size_t r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const int from = count > 0 ? (c < first ? c : c < first + count ? -1 : c - count) : (c < first ? c : c - count);
+        if (from >= 0) out[r * size_t(cols) + size_t(c)] = store_[r * size_t(store_cols_) + size_t(from)];
+      }
+    store_ = std::move(out);
+    store_cols_ = cols;
+    if (cols <= 0) store_.clear();
+  };
+  connect(m, &QAbstractItemModel::columnsInserted, this,
+          [reshape](const QModelIndex&, int first, int last) { reshape(first, last - first + 1); });
+  connect(m, &QAbstractItemModel::columnsRemoved, this,
+          [reshape](const QModelIndex&, int first, int last) { reshape(first, -(last - first + 1)); });
+  connect(m, &QAbstractItemModel::modelReset, this, [this] {
+    store_.clear();
+    store_bytes_.clear();
+    store_cols_ = 0;
+  });
+}
+
+std::string_view FlexGrid::stored(int row, int col) const {
+  if (store_.empty() || row < 0 || col < 0 || col >= store_cols_) return {};
+  const size_t i = size_t(row) * size_t(store_cols_) + size_t(col);
+  if (i >= store_.size()) return {};
+  return std::string_view(store_bytes_).substr(store_[i].at, store_[i].size);
+}
+
+void FlexGrid::forget_stored(int row, int col) {
+  if (store_.empty() || row < 0 || col < 0 || col >= store_cols_) return;
+  const size_t i = size_t(row) * size_t(store_cols_) + size_t(col);
+  if (i < store_.size()) store_[i] = Span{};
+}
+
 QTableWidgetItem* FlexGrid::cell(int row, int col) {
   if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return nullptr;
-  QTableWidgetItem* it = item(row, col);
+  QTableWidgetItem* it = QTableWidget::item(row, col);
   if (!it) {
     it = new QTableWidgetItem;
+    const std::string_view kept = stored(row, col);
+    if (!kept.empty()) it->setText(rt::to_qstring(kept));
+    if (const int a = col_alignment(col))
+      it->setTextAlignment(a == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
     if (row < fixed_rows_ || col < fixed_cols_) {
       it->setBackground(kFixedShade);
       it->setFlags(Qt::ItemIsEnabled);
     }
     setItem(row, col, it);
+    forget_stored(row, col);
   }
   return it;
 }
 
+QTableWidgetItem* FlexGrid::item(int row, int col) const {
+  if (QTableWidgetItem* it = QTableWidget::item(row, col)) return it;
+  if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount()) return nullptr;
+  if (stored(row, col).empty() && row >= fixed_rows_ && col >= fixed_cols_) return nullptr;
+  return const_cast<FlexGrid*>(this)->cell(row, col);
+}
+
+QTableWidgetItem* FlexGrid::takeItem(int row, int col) {
+  item(row, col);
+  return QTableWidget::takeItem(row, col);
+}
+
+void FlexGrid::fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of) {
+  if (col < 0 || col >= columnCount()) return;
+  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
+  if (begin >= end) return;
+  size_t total = 0;
+  for (int r = begin; r < end; ++r) total += text_of(r).size();
+  if (store_bytes_.size() + total > UINT32_MAX) {
+    // Beyond what a span can address: cell objects, as set_text makes them.
+    for (int r = begin; r < end; ++r) set_text(r, col, rt::Bytes(text_of(r)));
+    return;
+  }
+  if (store_.empty()) {
+    store_cols_ = columnCount();
+    store_.assign(size_t(rowCount()) * size_t(store_cols_), Span{});
+  }
+  store_bytes_.reserve(store_bytes_.size() + total);
+  for (int r = begin; r < end; ++r) {
+    const std::string_view t = text_of(r);
+    // A cell that has its object keeps it, and its formatting.
+    if (QTableWidgetItem* it = QTableWidget::item(r, col)) {
+      it->setText(rt::to_qstring(t));
+      continue;
+    }
+    store_[size_t(r) * size_t(store_cols_) + size_t(col)] = Span{uint32_t(store_bytes_.size()), uint32_t(t.size())};
+    store_bytes_.append(t);
+  }
+  viewport()->update();
+}
+
 void FlexGrid::shade_fixed(int row, int col) {
-  QTableWidgetItem* it = cell(row, col);
+  QTableWidgetItem* it = QTableWidget::item(row, col);
+  if (!it) return;  // the delegate shades a cell without its object
   it->setBackground(kFixedShade);
   it->setFlags(Qt::ItemIsEnabled);
 }
 
-void FlexGrid::set_rows(int n) {
-  const int before = rowCount();
-  setRowCount(std::max(0, n));
-  for (int r = before; r < rowCount(); ++r)
-    for (int c = 0; c < std::min(fixed_cols_, columnCount()); ++c) shade_fixed(r, c);
-}
+void FlexGrid::set_rows(int n) { setRowCount(std::max(0, n)); }
 
-void FlexGrid::set_cols(int n) {
-  const int before = columnCount();
-  setColumnCount(std::max(0, n));
-  for (int c = before; c < columnCount(); ++c)
-    for (int r = 0; r < std::min(fixed_rows_, rowCount()); ++r) shade_fixed(r, c);
-}
+void FlexGrid::set_cols(int n) { setColumnCount(std::max(0, n)); }
 
 void FlexGrid::set_fixed(int rows, int cols) {
   // Former heads become ordinary cells again.
   for (int r = 0; r < rowCount(); ++r)
     for (int c = 0; c < columnCount(); ++c)
-      if ((r < fixed_rows_ || c < fixed_cols_) && item(r, c)) {
-        item(r, c)->setBackground(QBrush());
-        item(r, c)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-      }
+      if (r < fixed_rows_ || c < fixed_cols_)
+        if (QTableWidgetItem* it = QTableWidget::item(r, c)) {
+          it->setBackground(QBrush());
+          it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        }
   fixed_rows_ = std::max(0, rows);
   fixed_cols_ = std::max(0, cols);
   for (int r = 0; r < rowCount(); ++r)
     for (int c = 0; c < columnCount(); ++c)
       if (r < fixed_rows_ || c < fixed_cols_) shade_fixed(r, c);
+  viewport()->update();
 }
 
 void FlexGrid::clear_cells() {
@@ -82,8 +205,9 @@ void FlexGrid::clear_cells() {
 }
 
 rt::Bytes FlexGrid::text(int row, int col) const {
-  const QTableWidgetItem* it = item(row, col);
-  return it ? rt::from_qstring(it->text()) : rt::Bytes();
+  if (const QTableWidgetItem* it = QTableWidget::item(row, col)) return rt::from_qstring(it->text());
+  if (row >= rowCount()) return {};
+  return rt::Bytes(stored(row, col));
 }
 
 void FlexGrid::set_text(int row, int col, const rt::Bytes& text) {
@@ -95,8 +219,9 @@ void FlexGrid::set_col_alignment(int col, int alignment) {
   const Qt::Alignment a = alignment == kAlignLeftCentre ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
   horizontalHeaderItem(col) ? void() : setHorizontalHeaderItem(col, new QTableWidgetItem);
   horizontalHeaderItem(col)->setData(Qt::UserRole, alignment);
+  // Cells made later take the column's alignment when they are made.
   for (int r = 0; r < rowCount(); ++r)
-    if (QTableWidgetItem* it = cell(r, col)) it->setTextAlignment(a);
+    if (QTableWidgetItem* it = QTableWidget::item(r, col)) it->setTextAlignment(a);
 }
 
 void FlexGrid::set_cell_alignment(int row, int col, int alignment) {
@@ -122,12 +247,12 @@ void FlexGrid::set_cell_back_color(int row, int col, int rgb) {
 }
 
 int FlexGrid::cell_fore_color(int row, int col) const {
-  const QTableWidgetItem* it = item(row, col);
+  const QTableWidgetItem* it = QTableWidget::item(row, col);
   return it && it->foreground().style() != Qt::NoBrush ? rgb_of_color(it->foreground().color()) : 0;
 }
 
 int FlexGrid::cell_back_color(int row, int col) const {
-  const QTableWidgetItem* it = item(row, col);
+  const QTableWidgetItem* it = QTableWidget::item(row, col);
   if (!it || it->background().style() == Qt::NoBrush) return 0;
   if ((row < fixed_rows_ || col < fixed_cols_) && it->background().color() == kFixedShade) return 0;
   return rgb_of_color(it->background().color());
@@ -142,7 +267,7 @@ void FlexGrid::set_cell_bold(int row, int col, bool bold) {
 }
 
 bool FlexGrid::cell_bold(int row, int col) const {
-  const QTableWidgetItem* it = item(row, col);
+  const QTableWidgetItem* it = QTableWidget::item(row, col);
   return it && it->font().bold();
 }
 
@@ -151,7 +276,7 @@ void FlexGrid::set_cell_text_style(int row, int col, int style) {
 }
 
 int FlexGrid::cell_text_style(int row, int col) const {
-  const QTableWidgetItem* it = item(row, col);
+  const QTableWidgetItem* it = QTableWidget::item(row, col);
   return it ? it->data(kTextStyleRole).toInt() : 0;
 }
 
@@ -302,7 +427,9 @@ int FlexGrid::top_row() const { return std::max(0, rowAt(0)); }
 int FlexGrid::left_col() const { return std::max(0, columnAt(0)); }
 
 void FlexGrid::set_top_row(int row) {
-  if (QTableWidgetItem* it = cell(row, std::max(0, left_col()))) scrollToItem(it, QAbstractItemView::PositionAtTop);
+  const int col = std::max(0, left_col());
+  if (row >= 0 && row < rowCount() && col < columnCount())
+    scrollTo(model()->index(row, col), QAbstractItemView::PositionAtTop);
 }
 
 void FlexGrid::set_left_col(int col) {
@@ -332,10 +459,29 @@ void FlexGrid::sort_rows(int first, int last, int key, int setting) {
   const int cols = columnCount();
   std::vector<QTableWidgetItem*> taken(static_cast<size_t>(n) * static_cast<size_t>(cols));
   for (int i = 0; i < n; ++i)
-    for (int c = 0; c < cols; ++c) taken[size_t(i) * size_t(cols) + size_t(c)] = takeItem(first + i, c);
+    for (int c = 0; c < cols; ++c)
+      taken[size_t(i) * size_t(cols) + size_t(c)] = QTableWidget::takeItem(first + i, c);
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < cols; ++c)
       if (QTableWidgetItem* it = taken[size_t(order[size_t(i)]) * size_t(cols) + size_t(c)]) setItem(first + i, c, it);
+  // The kept texts move with their rows.
+  if (!store_.empty()) {
+    const size_t w = size_t(store_cols_);
+    const std::vector<Span> before(store_.begin() + ptrdiff_t(first) * store_cols_,
+                                   store_.begin() + ptrdiff_t(last + 1) * store_cols_);
+    for (int i = 0; i < n; ++i)
+      std::copy_n(before.begin() + ptrdiff_t(size_t(order[size_t(i)]) * w), w,
+                  store_.begin() + ptrdiff_t((size_t(first) + size_t(i)) * w));
+  }
+  viewport()->update();
+}
+
+QItemSelectionModel::SelectionFlags FlexGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  // A head cell without its object is not selectable, as one with it.
+  if (index.isValid() && (index.row() < fixed_rows_ || index.column() < fixed_cols_) &&
+      !QTableWidget::item(index.row(), index.column()))
+    return QItemSelectionModel::NoUpdate;
+  return QTableWidget::selectionCommand(index, event);
 }
 
 FlexGrid::BulkFill::BulkFill(FlexGrid& g) : g_(g), updates_(g.updatesEnabled()), signals_(g.signalsBlocked()) {

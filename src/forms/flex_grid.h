@@ -5,14 +5,22 @@
 // current cell and the far corner of the selection, the first visible row
 // and column, colours by RGB number (0 the grid's default), bold, a per-cell
 // text style, column alignment, and the sort settings the grids use. Bulk
-// fills hold repaints and signals through a BulkFill guard.
+// fills hold repaints and signals through a BulkFill guard; a whole column
+// of texts goes in through fill_column, which keeps the texts in one buffer
+// of the grid and makes no cell object for them (a cell gets its object,
+// text and all, only when something formats, edits or asks for its item).
 //
 //   forms::FlexGrid::BulkFill hold(grid);
 //   grid.set_rows(n);
 //   grid.set_text(r, c, bytes);
+//   grid.fill_column(c, 0, n, [&](int r) { return std::string_view(...); });
 
 #include <QTableWidget>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/text.h"
 
@@ -20,8 +28,9 @@ namespace forms {
 
 class FlexGrid : public QTableWidget {
  public:
-  explicit FlexGrid(QWidget* parent = nullptr) : QTableWidget(parent) {}
-  FlexGrid(int rows, int cols, QWidget* parent = nullptr) : QTableWidget(rows, cols, parent) {}
+  explicit FlexGrid(QWidget* parent = nullptr);
+  FlexGrid(int rows, int cols, QWidget* parent = nullptr);
+  ~FlexGrid() override;
 
   // Alignment values the program gives: 1 left and vertically centred.
   static constexpr int kAlignLeftCentre = 1;
@@ -44,6 +53,14 @@ class FlexGrid : public QTableWidget {
   rt::Bytes text(int row, int col) const;
   // Outside the grid: nothing happens (a stored cell may lie past the rows).
   void set_text(int row, int col, const rt::Bytes& text);
+  // Rows first .. first+count-1 of column `col` (those inside the grid) take
+  // the texts text_of(r) gives, copied once into the grid's buffer: no cell
+  // object each. The views need only live through the call.
+  void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
+  // A cell's item, made (with its text and head shading) when the cell holds
+  // a text or is a head; nullptr for an empty ordinary cell or outside.
+  QTableWidgetItem* item(int row, int col) const;
+  QTableWidgetItem* takeItem(int row, int col);
 
   void set_col_alignment(int col, int alignment);
   int col_alignment(int col) const;
@@ -132,10 +149,23 @@ class FlexGrid : public QTableWidget {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
  private:
+  friend class FlexGridDelegate;
   QTableWidgetItem* cell(int row, int col);
   void shade_fixed(int row, int col);
+  void follow_model();
+  // The column texts fill_column keeps: bytes in one buffer, a span per
+  // cell (row-major over the grid's rows and columns, while any is kept).
+  struct Span {
+    uint32_t at = 0, size = 0;
+  };
+  std::string_view stored(int row, int col) const;
+  void forget_stored(int row, int col);
+  std::string store_bytes_;
+  std::vector<Span> store_;
+  int store_cols_ = 0;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
   bool drags_rows_ = false;

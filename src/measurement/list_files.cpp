@@ -92,6 +92,15 @@ SequenceFile read_sequence_file(std::string_view content, const SequenceWords& w
   return out;
 }
 
+SequenceFile read_sequence_file(std::string_view content, const std::vector<SequenceWords>& languages) {
+  if (languages.empty()) return read_sequence_file(content, SequenceWords{});
+  const size_t end = content.find_first_of("\r\n");
+  const Bytes first = rt::trim(Bytes(content.substr(0, end)));
+  for (const SequenceWords& w : languages)
+    if (!w.title.empty() && w.title == first) return read_sequence_file(content, w);
+  return read_sequence_file(content, languages.front());
+}
+
 std::string write_sequence_file(const std::vector<SequenceCells>& rows,
                                 const std::vector<std::vector<SequenceCells>>& members, const SequenceWords& words) {
   std::string out = words.title + "\r\n\r\n" + words.heading + "\r\n\r\n\r\n";

@@ -38,6 +38,9 @@ inline constexpr int kSequenceCutText = 5031;      // ends inside a member block
 inline constexpr int kSequenceTooManyText = 5032;  // groups or members beyond the table
 
 SequenceFile read_sequence_file(std::string_view content, const SequenceWords& words);
+// The same with the words of whichever language's title opens the file (a
+// list saved in one language opens in the other); none: the first's refusal.
+SequenceFile read_sequence_file(std::string_view content, const std::vector<SequenceWords>& languages);
 // rows[i] with, for a combined row, the members of its group; CR LF lines.
 std::string write_sequence_file(const std::vector<SequenceCells>& rows,
                                 const std::vector<std::vector<SequenceCells>>& members, const SequenceWords& words);

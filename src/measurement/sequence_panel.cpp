@@ -102,7 +102,7 @@ void insert() {
   put_stretch(c, 1251, true);
 }
 
-// texts: 1262 5032
+// texts: 1262 4878 5032
 void play(rt::Trap& t) {
   PointsState& ps = points_state();
   FlexGrid& g = grid();
@@ -114,13 +114,17 @@ void play(rt::Trap& t) {
     const int group = combined_group_of(first);
     const double count = number_or_zero(g.text(c, 2));
     // A group or a count beyond the tables is refused, not played in part.
-    if (group < 1 || group > kMaxCombinedGroups || size_t(group) > ps.combined_elements.size() || !(count >= 0) ||
-        count > video::kSequenceTableSize) {
+    if (group < 1 || group > kMaxCombinedGroups || size_t(group) > ps.combined_elements.size() || !(count >= 0)) {
       t([] { commands::tell(kSequenceTooManyText); });
       return;
     }
     const auto& members = ps.combined_elements[size_t(group - 1)];
-    const int n = std::min(int(std::lround(count)), int(members.size()));
+    int n = std::min(int(std::lround(std::min(count, double(kMaxGroupMembers)))), int(members.size()));
+    if (n > video::kSequenceTableSize) {
+      // The player's table holds 100 stretches: the first 100 play.
+      t([] { commands::tell(4878); });
+      n = video::kSequenceTableSize;
+    }
     if (n < 1) return;
     for (int i = 1; i <= n; ++i) {
       const auto& m = members[size_t(i - 1)];
@@ -159,6 +163,18 @@ void remove() {
   for (int i = ps.misco_current_row + 1; i <= ps.sequence_last_row; ++i) copy_row(i, i - 1);
   for (int c = 1; c <= 4; ++c) g.set_text(ps.sequence_last_row, c, "");
   --ps.sequence_last_row;
+}
+
+// Record n of a language's message table, cut at its first "#" and trimmed:
+// the other language's titles are read without switching the tables.
+Bytes table_text(int language, int n) {
+  std::ifstream in(platform::map_path(frame::message_table_path(language)), std::ios::binary);
+  if (!in) return {};
+  in.seekg(static_cast<std::streamoff>(n - 1) * frame::kMessageRecord);
+  std::string record(frame::kMessageRecord, '\0');
+  in.read(record.data(), frame::kMessageRecord);
+  record.resize(static_cast<size_t>(in.gcount()));
+  return rt::trim(record.substr(0, record.find('#')));
 }
 
 Bytes folder_of(const Bytes& path) {
@@ -228,6 +244,12 @@ SequenceWords sequence_words_written() {
 SequenceWords sequence_words_read() {
   return {rt::trim(frame::text(1257)), rt::trim(frame::text(1259)), rt::trim(frame::text(1261))};
 }
+SequenceWords sequence_words_written(int language) {
+  return {table_text(language, 1271), table_text(language, 1272), table_text(language, 1273)};
+}
+SequenceWords sequence_words_read(int language) {
+  return {table_text(language, 1257), table_text(language, 1259), table_text(language, 1261)};
+}
 
 // texts: 1256 1258 1260 5031 5032
 bool load_sequence_file(const Bytes& path) {
@@ -238,7 +260,8 @@ bool load_sequence_file(const Bytes& path) {
     return false;
   }
   const std::string content((std::istreambuf_iterator<char>(in)), {});
-  const SequenceFile f = read_sequence_file(content, sequence_words_read());
+  const int language = frame::state().language == 1 ? 1 : 2;
+  const SequenceFile f = read_sequence_file(content, {sequence_words_read(), sequence_words_read(3 - language)});
   if (f.error_text != 0) {
     t([&] {
       commands::tell_text(frame::text(f.error_text) + "\r" + path + " (" + std::to_string(f.error_line) + ")");

@@ -13,9 +13,12 @@ void sequence_button(int index);
 // The list's file words of the running language: titles and markers.
 SequenceWords sequence_words_written();
 SequenceWords sequence_words_read();
+// The same from the tables of a given language (1 Spanish, 2 English).
+SequenceWords sequence_words_written(int language);
+SequenceWords sequence_words_read(int language);
 
 // Replaces the list by a file's rows and groups (sequence_last_row = the
-// rows read); a refused file is told once with its path and line and
+// rows read); a file titled in either language is read. A refused file is told once with its path and line and
 // leaves the list as it was. False when refused.
 bool load_sequence_file(const Bytes& path);
 // The list's rows 1..sequence_last_row as a sequence-list file.

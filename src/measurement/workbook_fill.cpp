@@ -32,12 +32,9 @@ using rt::Bytes;
 
 namespace {
 
-Bytes cell_text(QTableWidget* g, int r, int c) {
-  const QTableWidgetItem* i = g->item(r, c);
-  return i ? rt::from_qstring(i->text()) : Bytes();
-}
+Bytes cell_text(forms::FlexGrid* g, int r, int c) { return g->text(r, c); }
 
-void paint(QTableWidget* g, int r, const QColor& colour) {
+void paint(forms::FlexGrid* g, int r, const QColor& colour) {
   if (g->columnCount() <= 7) return;
   QTableWidgetItem* i = g->item(r, 7);
   if (!i) g->setItem(r, 7, i = new QTableWidgetItem);
@@ -62,7 +59,7 @@ void status(const Bytes& text) {
 void busca_en_excel_de_pci(int mode) {
   ExchangeState& x = exchange();
   frame::State& s = frame::state();
-  QTableWidget* grid = forms::Vorlan().flex1;
+  forms::FlexGrid* grid = forms::Vorlan().flex1;
   if (templates::grid_state().results_loaded == 0 || !grid) {
     frame::show_message(frame::text(4574));
     return;

@@ -72,16 +72,9 @@ void show_grid_table(forms::FlexGrid& grid, int fixed_headers) {
   if (grid.cols() < s.results_grid_cols) grid.set_cols(s.results_grid_cols);
   for (int c = 0; c < s.results_grid_cols; ++c) grid.set_col_alignment(c, forms::FlexGrid::kAlignLeftCentre);
   auto& f = rt::files();
-  constexpr size_t kRec = kResultColumnRecord;
   for (int c = 0; c < s.results_grid_cols; ++c) {
     const Bytes block = f.get_block(kResultTableFiles[c].channel, 1, s.results_grid_rows);
-    for (int r = 0; r < s.results_grid_rows; ++r) {
-      std::string_view cell = std::string_view(block).substr(std::min(block.size(), size_t(r) * kRec), kRec);
-      const size_t end = cell.find_last_not_of(std::string_view(" \0", 2));
-      cell = end == std::string_view::npos ? std::string_view() : cell.substr(0, end + 1);
-      const size_t start = cell.find_first_not_of(' ');
-      grid.set_text(r, c, start == std::string_view::npos ? Bytes() : Bytes(cell.substr(start)));
-    }
+    grid.fill_column(c, 0, s.results_grid_rows, [&](int r) { return record_text(block, r); });
   }
   grid.set_fixed(fixed_headers == 1 ? 1 : 0, fixed_headers == 1 ? 1 : 0);
 }

@@ -27,6 +27,17 @@ std::string ltrim(std::string_view s) {
   return i == std::string_view::npos ? std::string() : std::string(s.substr(i));
 }
 
+// Drops the leading blanks of s where it stands (no new buffer).
+void ltrim_here(std::string& s) {
+  const size_t i = s.find_first_not_of(' ');
+  s.erase(0, i == std::string::npos ? s.size() : i);
+}
+
+// Every "\par" becomes four blanks, in place: the same length.
+void blank_pars(std::string& s) {
+  for (size_t at = 0; (at = s.find("\\par", at)) != std::string::npos; at += 4) s.replace(at, 4, 4, ' ');
+}
+
 std::string rtrim(std::string_view s) {
   const size_t i = s.find_last_not_of(' ');
   return i == std::string_view::npos ? std::string() : std::string(s.substr(0, i + 1));
@@ -163,18 +174,22 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
   };
 
   int n = 0;
+  // One line buffer for the whole report: a line is copied into it, not into
+  // a string of its own.
+  std::string s;
   for (std::string_view raw : split_report_lines(content)) {
     ++n;
     if (has(raw, "END OF MEASUREMENT")) break;
-    std::string s(raw);
-    replace_all(s, "\\par", "    ");
-    s = ltrim(s);
+    s.assign(raw);
+    blank_pars(s);
+    ltrim_here(s);
     for (HeadWord& w : words) w.used = false;
 
     if (s.compare(0, 4, "DIM ") == 0) {
       last_dim = s;
       skip_block = false;
-      s = ltrim(std::string_view(s).substr(3));
+      s.erase(0, 3);
+      ltrim_here(s);
       const size_t eq = s.find('=');
       if (eq == std::string::npos) {
         out.failed_line = n;
@@ -223,11 +238,11 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
     const size_t backslash = s.rfind('\\');
     if (backslash != std::string::npos) {
       std::fill(s.begin(), s.begin() + std::ptrdiff_t(backslash) + 1, ' ');
-      s = ltrim(s);
+      ltrim_here(s);
       const size_t blank = s.find(' ');
       if (blank != std::string::npos) std::fill(s.begin(), s.begin() + std::ptrdiff_t(blank) + 1, ' ');
     }
-    s = ltrim(s);
+    ltrim_here(s);
     const size_t blank = s.find(' ');
     if (blank == std::string::npos) {
       skip(n);

@@ -50,6 +50,15 @@ void write_pcdmis_table(const std::vector<ReportRow>& rows) {
   }
 }
 
+std::string_view record_text(std::string_view block, int r) {
+  const std::string_view cell = block.substr(std::min(block.size(), size_t(r) * kRec), kRec);
+  // A plain loop: a set of two characters costs a search per character.
+  size_t end = cell.size(), start = 0;
+  while (end > 0 && (cell[end - 1] == ' ' || cell[end - 1] == '\0')) --end;
+  while (start < end && cell[start] == ' ') ++start;
+  return cell.substr(start, end - start);
+}
+
 void show_result_table(forms::FlexGrid& grid, int fixed_headers) {
   GridState& s = grid_state();
   s.results_grid_rows = std::max(s.results_grid_rows, s.report_table_rows);
@@ -65,14 +74,7 @@ void show_result_table(forms::FlexGrid& grid, int fixed_headers) {
   auto& f = rt::files();
   for (int c = 0; c < s.results_grid_cols; ++c) {
     const Bytes block = f.get_block(kResultTableFiles[c].channel, 1, s.results_grid_rows);
-    for (int r = 0; r < s.results_grid_rows; ++r) {
-      std::string_view cell = std::string_view(block).substr(size_t(r) * kRec, kRec);
-      // Past the end of a file the records read as NULs: an empty cell.
-      const size_t end = cell.find_last_not_of(std::string_view(" \0", 2));
-      cell = end == std::string_view::npos ? std::string_view() : cell.substr(0, end + 1);
-      const size_t start = cell.find_first_not_of(' ');
-      grid.set_text(r, c, start == std::string_view::npos ? Bytes() : Bytes(cell.substr(start)));
-    }
+    grid.fill_column(c, 0, s.results_grid_rows, [&](int r) { return record_text(block, r); });
   }
 }
 

@@ -47,6 +47,11 @@ void close_result_files();
 // columns only, so a hidden column keeps its earlier head.
 void write_pcdmis_table(const std::vector<ReportRow>& rows);
 
+// Record r (from 0) of a block read from a result table file without its
+// padding: blanks at both ends, and the NULs a record past the file's end
+// reads as (an empty text).
+std::string_view record_text(std::string_view block, int r);
+
 // Shows the kept table in the results grid (rows and columns from
 // GridState); a cell beyond the end of its file shows empty. Fails with 9
 // when the table has more columns than files.

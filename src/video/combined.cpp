@@ -7,12 +7,12 @@
 #include "forms/combinadas.h"
 #include "forms/forms.h"
 #include "frame/state.h"
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "templates/popup_actions.h"
-#include "video/sequence_list.h"
 #include "video/state.h"
 
 namespace video {
@@ -20,6 +20,11 @@ namespace video {
 namespace {
 
 using forms::FlexGrid;
+
+// One stretch as its four cells: start, end, film, name.
+struct SequenceItem {
+  Bytes start, end, film, name;
+};
 
 constexpr int kMarkedHead = forms::rgb(128, 0, 0);
 // A count cell of a list row is read as a whole number; a damaged one must
@@ -33,10 +38,7 @@ bool video_mode() { return frame::state().app_mode == 19; }
 
 // The row the sequence list and this grid share as current.
 int current_row() { return measurement::points_state().misco_current_row; }
-void set_current_row(int r) {
-  measurement::points_state().misco_current_row = r;
-  sequence_list_current_row() = r;
-}
+void set_current_row(int r) { measurement::points_state().misco_current_row = r; }
 
 // The last row of the sequence list with a start or an end.
 int sequence_last_row() {
@@ -47,17 +49,23 @@ int sequence_last_row() {
   return last;
 }
 
+// The hourglass over the grid while a drop is written into it: a release
+// on the grid meanwhile is told to wait.
+struct Busy {
+  Busy() { grid().setCursor(Qt::WaitCursor); }
+  ~Busy() { grid().unsetCursor(); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+};
+
 void grow_to(int row) {
   FlexGrid& g = grid();
   if (row <= g.rows() - 1) return;
   g.set_rows(row + 1);
 }
 
-// The stored list `number`: the sequence list's saved lists, or the panel's
-// groups when the list came through the panel's own loader.
+// The stored list `number`: group `number` of the sequence list's groups.
 std::vector<SequenceItem> members_of(int number) {
-  const auto found = saved_lists().find(number);
-  if (found != saved_lists().end()) return found->second;
   const auto& groups = measurement::points_state().combined_elements;
   std::vector<SequenceItem> out;
   if (number >= 1 && size_t(number) <= groups.size())
@@ -105,6 +113,7 @@ void bind_once() {
   forms::CombinadasForm& f = window();
   for (auto& [i, b] : f.Command1) QObject::connect(b, &QPushButton::clicked, b, [i = i] { combined_button(i); });
   f.flex1->on_click = [] { combined_click(); };
+  f.flex1->on_mouse_up = [](int, int, int, int) { combined_mouse_up(); };
   f.flex1->on_dbl_click = [] { combined_dbl_click(); };
   f.flex1->on_drop = [] {
     combined_drop(measurement::points_state().misco_pressed_row, grid().mouse_y_twips());
@@ -203,10 +212,17 @@ void combined_dbl_click() {
   });
 }
 
+// texts: 138
+void combined_mouse_up() {
+  rt::Trap t("flex1_MouseUp ");
+  if (grid().cursor().shape() == Qt::WaitCursor) t([] { frame::show_message(frame::text(138)); });
+}
+
 // texts: 134 135
 void combined_drop(int source_row, int y_twips) {
   rt::Trap t("Flex1_DragDrop");
   if (!video_mode()) return;
+  const Busy busy;
   FlexGrid& g = grid();
   CombinedState& s = combined_state();
   int r = 0;
@@ -249,6 +265,7 @@ void combined_popup_Click(int owner, int index) {
     return;
   }
   if (owner != templates::kCombinedDropOwner || (index != 0 && index != 1)) return;
+  const Busy busy;
   const std::vector<SequenceItem> rows = std::move(pending_drop());
   pending_drop().clear();
   const int n = int(rows.size());
@@ -290,12 +307,8 @@ void combined_button(int index) {
     for (int r = 1; r <= s.combined_row_count && r < g.rows(); ++r)
       if (!g.text(r, 1).empty()) members.push_back({g.text(r, 1), g.text(r, 2), g.text(r, 3), g.text(r, 4)});
     if (members.empty()) return;
-    int number = 0;
-    for (const auto& [k, list] : saved_lists()) number = std::max(number, k);
     auto& ps = measurement::points_state();
-    number = std::max(number, ps.combined_count) + 1;
-    saved_lists()[number] = members;
-    // The panel's own list keeps the same groups.
+    const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
     if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
     auto& stored = ps.combined_elements[size_t(number - 1)];
     stored.clear();

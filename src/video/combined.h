@@ -31,8 +31,10 @@ void open_combined_window();
 // The window's buttons: 0 deletes the current row, 2 stores the rows as a
 // list, 5 closes (asking first when rows are filled).
 void combined_button(int index);
-// A click marks the clicked row; a double click opens the cell editor.
+// A click marks the clicked row; a double click opens the cell editor; a
+// release while the grid shows the hourglass says to wait.
 void combined_click();
+void combined_mouse_up();
 void combined_dbl_click();
 // A drop of the sequence list's row `source_row` at height `y_twips` of the
 // grid: copied into free rows, or the popup asks insert or write over.

@@ -15,6 +15,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "platform/help.h"
@@ -22,7 +23,6 @@
 #include "runtime/trap.h"
 #include "video/barraminima.h"
 #include "video/capture.h"
-#include "video/sequence_list.h"
 #include "video/state.h"
 
 namespace video {
@@ -597,6 +597,31 @@ void OstivaForm::clear_selections() {
 namespace {
 int mark_start(const MarkSlider* s) { return s->SelLength > 0 ? s->SelStart : s->value(); }
 int mark_end(const MarkSlider* s) { return s->SelLength > 0 ? s->SelStart + s->SelLength : s->value(); }
+
+// texts: 4832-4843
+// Shapes the panel misco as the sequence list and shows it; its buttons and
+// grid answer through the panel's own handlers.
+void show_sequence_list() {
+  forms::miscoForm& m = forms::misco();
+  forms::FlexGrid& g = *m.flex1;
+  g.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g.set_rows(8);
+  g.set_cols(5);
+  m.show();
+  measurement::points_state().misco_resize_guard = 1;
+  if (!m.isMinimized() && !m.isMaximized()) m.resize_twips(10000, 10000);
+  for (int c = 1; c <= 4; ++c) g.set_text(0, c, text(4831 + c));
+  g.set_col_width_twips(3, 2000);
+  g.set_col_width_twips(4, 5000);
+  g.setSelectionMode(QAbstractItemView::NoSelection);
+  for (int i = 0; i <= 6; ++i) {
+    m.Command1[i]->setText(q(text(4836 + i)));
+    m.Command1[i]->show();
+  }
+  m.setWindowTitle(q(text(4843)));
+}
+
 }  // namespace
 
 void OstivaForm::range_copy(QSlider* s, int m, int n) {
@@ -700,7 +725,7 @@ void OstivaForm::Command3_Click(int index) {
       inici[4]->setText(q(number_text(Slider2->maximum())));
       break;
     case 11:
-      sequence_list_setup();
+      show_sequence_list();
       return;
     case 12: {
       const Bytes& help = frame::state().help_file;

@@ -1,8 +1,10 @@
+#include <QListWidget>
 #include <cmath>
 #include <map>
 
 #include "commands/axis_points.h"
 #include "commands/state.h"
+#include "forms/side_forms.h"
 #include "frame/slots.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
@@ -201,6 +203,10 @@ TEST_F(GeoTest, PunchApplicationNamesEachNewSystemOnce) {
   int16_t button = 16;
   commands::eje_por_3_ptos(button);
   EXPECT_EQ(geometry::neighbours().sist_ref, (std::vector<std::string>{"Base", "Fixture"}));
+  // The punch window's list shows the new system after the base one.
+  QListWidget* list = forms::resulpunzones().Sist_Ref;
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), "Fixture");
   EXPECT_EQ(drive.boxes().pending(), 0u);
   int duplicates = 0;
   for (const auto& r : drive.boxes().records()) duplicates += r.message.text == frame::text(4520) ? 1 : 0;

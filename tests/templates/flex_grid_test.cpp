@@ -1,8 +1,11 @@
 // The grid control: heads as cells, colours by RGB number with 0 the
-// default, the selection's far corner whichever way it was dragged, and the
-// sort settings.
+// default, the selection's far corner whichever way it was dragged, the sort
+// settings, and columns filled in bulk without a cell object each.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "forms/flex_grid.h"
 
@@ -60,6 +63,51 @@ TEST(FlexGrid, SortSettings) {
   EXPECT_EQ(sorted(forms::FlexGrid::kSortTextDescending), "04231");
   EXPECT_EQ(sorted(forms::FlexGrid::kSortNumericAscending), "02431");  // texts read as 0, kept in order
   EXPECT_EQ(sorted(forms::FlexGrid::kSortNumericDescending), "13024");
+}
+
+// Texts filled in bulk read, move with their rows and give way to a cell
+// object exactly as texts set one by one.
+TEST(FlexGrid, BulkColumnsBehaveAsCellsSetOneByOne) {
+  forms::FlexGrid g(6, 3);
+  g.set_fixed(1, 1);
+  g.set_text(2, 2, "kept");
+  g.set_cell_bold(2, 2, true);
+  const std::vector<std::string> names = {"H", "b", "", "a", "c", "d"};
+  g.fill_column(1, 0, 6, [&](int r) { return std::string_view(names[size_t(r)]); });
+  g.fill_column(2, 3, 10, [](int r) { return std::string_view(r == 3 ? "x" : "yy"); });  // past the last row: cut
+  EXPECT_EQ(g.rows(), 6);
+  EXPECT_EQ(g.text(1, 1), "b");
+  EXPECT_EQ(g.text(2, 1), "");
+  EXPECT_EQ(g.text(2, 2), "kept");  // a cell set one by one stays
+  EXPECT_TRUE(g.cell_bold(2, 2));
+  EXPECT_EQ(g.text(5, 2), "yy");
+  EXPECT_EQ(g.item(2, 1), nullptr);  // an empty ordinary cell has no object
+  EXPECT_FALSE(g.item(0, 1)->flags() & Qt::ItemIsSelectable);  // a filled head
+  EXPECT_EQ(g.item(0, 1)->text(), "H");
+
+  g.sort_rows(1, 5, 1, forms::FlexGrid::kSortTextAscending);
+  const auto column = [&](int c) {
+    std::string out;
+    for (int r = 1; r < g.rows(); ++r) out += g.text(r, c) + "|";
+    return out;
+  };
+  EXPECT_EQ(column(1), "|a|b|c|d|");
+  EXPECT_EQ(column(2), "kept|x||yy|yy|");
+
+  // Rows added or removed, also through the table's own calls, keep the
+  // texts on their rows; an item asked for carries its text.
+  g.insertRow(1);
+  g.removeRow(4);
+  EXPECT_EQ(column(1), "||a|c|d|");
+  g.item(4, 1)->setText("D");
+  g.set_text(3, 1, "C");
+  EXPECT_EQ(column(1), "||C|D|d|");
+  g.insertColumn(0);
+  EXPECT_EQ(g.text(4, 3), "yy");
+
+  g.clear_cells();
+  EXPECT_EQ(g.text(3, 3), "");
+  EXPECT_EQ(g.rows(), 6);
 }
 
 }  // namespace

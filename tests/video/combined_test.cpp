@@ -27,7 +27,10 @@ class CombinedTest : public VideoTest {
     // Row 1 a stretch, row 2 a stored list of three stretches.
     put(l, 1, {" 10", " 20", "a.mp4", "uno"});
     put(l, 2, {frame::text(125) + " 4", " 3", "b.mp4", ""});
-    video::saved_lists()[4] = {{" 1", " 2", "b.mp4", "x"}, {" 3", " 4", "b.mp4", "y"}, {" 5", " 6", "b.mp4", "z"}};
+    auto& ps = measurement::points_state();
+    ps.combined_elements.resize(4);
+    ps.combined_elements[3] = {{" 1", " 2", "b.mp4", "x"}, {" 3", " 4", "b.mp4", "y"}, {" 5", " 6", "b.mp4", "z"}};
+    ps.combined_count = 4;
   }
 
   static FlexGrid& grid() { return *forms::Combinadas().flex1; }
@@ -110,7 +113,7 @@ TEST_F(CombinedTest, CombineStoresTheFilledRowsAsAListOfTheSequenceList) {
   video::state().film_file_name = "c:\\films\\b.mp4";
   // Nothing filled in column 1: nothing stored.
   video::combined_button(2);
-  EXPECT_EQ(video::saved_lists().size(), 1u);
+  EXPECT_EQ(measurement::points_state().combined_elements.size(), 4u);
 
   put(grid(), 1, {"1", "2", "f", "a"});
   put(grid(), 2, {"3", "4", "f", "b"});
@@ -119,10 +122,10 @@ TEST_F(CombinedTest, CombineStoresTheFilledRowsAsAListOfTheSequenceList) {
   video::combined_state().combined_row_count = 4;
   measurement::points_state().misco_current_row = 1;
   video::combined_button(2);
-  ASSERT_EQ(video::saved_lists().count(5), 1u);
-  const auto& members = video::saved_lists()[5];
+  ASSERT_EQ(measurement::points_state().combined_elements.size(), 5u);
+  const auto& members = measurement::points_state().combined_elements[4];
   ASSERT_EQ(members.size(), 3u);
-  EXPECT_EQ(members[2].name, "c");
+  EXPECT_EQ(members[2][3], "c");
   // The first free row of the sequence list from the current row on.
   EXPECT_EQ(list().text(3, 1), frame::text(125) + " 5");
   EXPECT_EQ(list().text(3, 2), " 3");
@@ -232,6 +235,22 @@ TEST(CombinedLayout, ListNumbersAreReadFromTheSixthCharacter) {
   EXPECT_EQ(video::list_number("  Lista 7  "), 7);
   EXPECT_EQ(video::list_number("Lista"), 0);
   EXPECT_EQ(video::list_number("Lista x"), 0);
+}
+
+// A release on the grid tells to wait only while the grid shows the hourglass.
+TEST_F(CombinedTest, AReleaseWhileBusySaysToWait) {
+  ASSERT_TRUE(started);
+  const size_t before = drive.boxes().count();
+  video::combined_mouse_up();
+  EXPECT_TRUE(messages(before).empty());
+  grid().setCursor(Qt::WaitCursor);
+  video::combined_mouse_up();
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], frame::text(138));
+  // A drop leaves the grid's own pointer behind.
+  grid().unsetCursor();
+  drop(1, 2);
+  EXPECT_NE(grid().cursor().shape(), Qt::WaitCursor);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "platform/media/frame_reader.h"
-#include "video/sequence_list.h"
+#include "measurement/list_files.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(FilmFuzzReplay, KeptFilmsOpenOrSayWhyAndSeekWithoutFault) {
 }
 
 TEST(FilmFuzzReplay, KeptSequenceListsReadBackToTheirRows) {
-  const std::vector<video::SequenceListWords> words = {
+  const std::vector<measurement::SequenceWords> words = {
       {"Lista de secuencias", "Inicio, fin, pelicula y nombre", "Lista"},
       {"Sequence list", "Start, end, film and name", "List"}};
   const QStringList lists = kept("video_sequence_list");
@@ -51,20 +51,25 @@ TEST(FilmFuzzReplay, KeptSequenceListsReadBackToTheirRows) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const auto r = video::read_sequence_list(bytes.toStdString(), words);
+    const auto r = measurement::read_sequence_file(bytes.toStdString(), words);
     if (r.error_text != 0) {
       EXPECT_TRUE(r.rows.empty()) << path.toStdString();
       EXPECT_GE(r.error_line, 1) << path.toStdString();
       continue;
     }
-    const auto again = video::read_sequence_list(video::write_sequence_list(r.rows, words[1]), words);
+    // The groups go back behind their list rows, in the order they were read.
+    const auto& used = measurement::read_sequence_file(bytes.toStdString(), words[0]).error_text == 0 ? words[0] : words[1];
+    std::vector<std::vector<measurement::SequenceCells>> members(r.rows.size());
+    for (size_t i = 0, g = 0; i < r.rows.size() && g < r.groups.size(); ++i)
+      if (r.rows[i][0].find(used.marker) != std::string::npos) members[i] = r.groups[g++];
+    const auto again = measurement::read_sequence_file(measurement::write_sequence_file(r.rows, members, used), words);
     ASSERT_EQ(again.error_text, 0) << path.toStdString();
     ASSERT_EQ(again.rows.size(), r.rows.size()) << path.toStdString();
     for (size_t i = 0; i < r.rows.size(); ++i) {
-      EXPECT_EQ(again.rows[i].item.start, r.rows[i].item.start);
-      EXPECT_EQ(again.rows[i].item.name, r.rows[i].item.name);
-      EXPECT_EQ(again.rows[i].list.size(), r.rows[i].list.size());
+      EXPECT_EQ(again.rows[i][0], r.rows[i][0]);
+      EXPECT_EQ(again.rows[i][3], r.rows[i][3]);
     }
+    EXPECT_EQ(again.groups, r.groups) << path.toStdString();
   }
 }
 

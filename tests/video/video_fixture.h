@@ -28,7 +28,8 @@
 #include "video/capture.h"
 #include "video/films.h"
 #include "video/ostiva.h"
-#include "video/sequence_list.h"
+#include "measurement/list_files.h"
+#include "measurement/sequence_panel.h"
 #include "video/state.h"
 
 namespace video_test {
@@ -59,8 +60,7 @@ class VideoTest : public ::testing::Test {
     forms::unload_all_forms();
     frame::state() = {};
     video::state() = {};
-    video::saved_lists().clear();
-    video::sequence_list_current_row() = 0;
+    measurement::points_state() = {};
     rt::trap_globals() = {};
     frame::install_error_reporter();
   }
