@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "frame/errors.h"
+#include "frame/state.h"
 #include "frame/working_files.h"
 #include "forms/forms.h"
 #include "app/startup.h"
@@ -34,7 +35,10 @@ void route_termination_signals() {
     char c;
     [[maybe_unused]] auto n = ::read(signal_pipe[0], &c, 1);
     if (start_up_done) {
-      QCoreApplication::quit();
+      // The program's own closing, without a question; the loop is left
+      // directly, as a quit request is dropped when a window refuses it.
+      frame::state().closing_flag = 1;
+      QCoreApplication::exit(0);
       return;
     }
     // During the start-up (the chooser open): its modal boxes are closed as

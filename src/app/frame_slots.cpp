@@ -82,7 +82,7 @@ void fill_frame_slots() {
     p.setColor(QPalette::Button, platform::palette_colour(colour));
     b->setPalette(p);
   };
-  s.start_spreadsheet = [](const rt::Bytes& progid) { return create_spreadsheet(progid); };
+  s.start_spreadsheet = [](const rt::Bytes& progid) { return started_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
   commands::caption_passes() = captions;
   commands::second_caption_pass() = captions_b;

@@ -245,17 +245,23 @@ void load_first_stage(VorlanForm& win, rt::Trap& t, int& automation_failed) {
   }
   t([&] { apply_menu_set_first_stage(); });                                 // 28
   if (template_mode(m)) {                                                   // 29
-    automation_failed = 1;
-    std::shared_ptr<platform::SpreadsheetApp> created;
-    t([&] { created = create_spreadsheet(text(2660)); });
-    if (automation_failed == -1 && m != 143) {
-      automation_failed = 0;
-      win.Timer2->stop();
-      fatal_start(text(2661), rt::from_qstring(win.windowTitle()));
-    }
+    // One application object serves the run. Its office takes seconds to
+    // start: the window is painted and answers meanwhile, the object is
+    // handed over once there (or at once to a command that needs it), and a
+    // failure ends the program as one found now (mode 143 passes over it).
+    start_run_spreadsheet(text(2660), std::chrono::milliseconds(150), [self = QPointer<VorlanForm>(&win), m](
+                                                                          std::exception_ptr failure) {
+      if (!self || self->unloaded()) return;
+      rt::Trap check(text(2701));
+      int failed = 0;
+      check.probe(failed, {rt::kCannotCreateObject, 463}, 1, -1);
+      check([&] { std::rethrow_exception(failure); });
+      if (failed == -1 && m != 143) {
+        self->Timer2->stop();
+        fatal_start(text(2661), rt::from_qstring(self->windowTitle()));
+      }
+    });
     automation_failed = 0;
-    // One application object serves the run.
-    s.excel_app = created;
     t([&] { menus_4_14_141_142_143_144_145(); });
   }
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -96,6 +98,131 @@ void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait
   poll->start();
 }
 
+namespace {
+// The run's office of the template modes while it starts. The office ends
+// with the thread that started it, so that thread stays until the
+// application is handed over and the program ends.
+struct RunStart {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool ready = false;
+  bool taken = false;
+  bool release = false;
+  std::shared_ptr<platform::SpreadsheetApp> app;
+  std::exception_ptr failure;
+  std::thread keeper;
+};
+std::shared_ptr<RunStart>& run_start() {
+  static std::shared_ptr<RunStart> r;
+  return r;
+}
+
+// Lets the keeper thread of the last start go (it releases an application
+// nobody took) and waits for it.
+void end_run_start() {
+  std::shared_ptr<RunStart> r = std::move(run_start());
+  if (!r) return;
+  {
+    std::lock_guard lock(r->mu);
+    r->release = true;
+  }
+  r->cv.notify_all();
+  if (r->keeper.joinable()) r->keeper.join();
+}
+
+// The result of the start once it is there; the first caller takes it.
+// False when there is no start or it was taken already.
+bool take_run_start(std::shared_ptr<platform::SpreadsheetApp>& app, std::exception_ptr& failure, bool wait) {
+  const std::shared_ptr<RunStart> r = run_start();
+  if (!r) return false;
+  std::unique_lock lock(r->mu);
+  if (!wait && !r->ready) return false;
+  r->cv.wait(lock, [&] { return r->ready; });
+  if (r->taken) return false;
+  r->taken = true;
+  app = std::move(r->app);
+  failure = r->failure;
+  return true;
+}
+
+void hand_over(const std::shared_ptr<platform::SpreadsheetApp>& app) {
+  State& s = state();
+  if (!s.excel_app) s.excel_app = app;
+}
+}  // namespace
+
+void start_run_spreadsheet(const Bytes& progid, std::chrono::milliseconds wait,
+                           std::function<void(std::exception_ptr)> failed) {
+  static const bool ends_at_exit = (qAddPostRoutine(end_run_start), true);
+  (void)ends_at_exit;
+  end_run_start();
+  auto r = std::make_shared<RunStart>();
+  run_start() = r;
+  r->keeper = std::thread([made_by = factory(), progid, r] {
+    std::shared_ptr<platform::SpreadsheetApp> app;
+    std::exception_ptr failure;
+    try {
+      app = make_spreadsheet(made_by, progid);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::unique_lock lock(r->mu);
+    r->app = std::move(app);
+    r->failure = failure;
+    r->ready = true;
+    r->cv.notify_all();
+    r->cv.wait(lock, [&] { return r->release; });
+    // Not handed over: it goes with this thread.
+    app = std::move(r->app);
+    lock.unlock();
+    app.reset();
+  });
+  auto deliver = [failed](bool block) {
+    std::shared_ptr<platform::SpreadsheetApp> app;
+    std::exception_ptr failure;
+    if (!take_run_start(app, failure, block)) return;
+    if (failure) {
+      failed(failure);
+      return;
+    }
+    hand_over(app);
+  };
+  {
+    std::unique_lock lock(r->mu);
+    if (r->cv.wait_for(lock, wait, [&] { return r->ready; })) {
+      lock.unlock();
+      deliver(true);
+      return;
+    }
+  }
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(25);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, r, deliver] {
+    {
+      std::lock_guard lock(r->mu);
+      if (!r->ready && !r->release) return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    if (run_start() == r) deliver(false);
+  });
+  poll->start();
+}
+
+std::shared_ptr<platform::SpreadsheetApp> started_spreadsheet(const Bytes& progid) {
+  std::shared_ptr<platform::SpreadsheetApp> app;
+  std::exception_ptr failure;
+  if (!take_run_start(app, failure, true)) return create_spreadsheet(progid);
+  if (failure) std::rethrow_exception(failure);
+  return app;
+}
+
+void wait_for_run_spreadsheet() {
+  std::shared_ptr<platform::SpreadsheetApp> app;
+  std::exception_ptr failure;
+  if (take_run_start(app, failure, true) && !failure) hand_over(app);
+}
+
 void cierra_appworldb() { templates::cierra_appworldb(); }
 
 void close_spreadsheet_at_exit() {
@@ -110,6 +237,7 @@ void close_spreadsheet_at_exit() {
   }
   s.excel_app.reset();
   s.excel_started = 0;
+  end_run_start();
 }
 
 }  // namespace app

@@ -35,6 +35,20 @@ void check_spreadsheet_start(const rt::Bytes& progid, std::chrono::milliseconds 
 // Waits for a proof still under way (the program ends or a new one starts).
 void wait_for_spreadsheet_check();
 
+// The template modes' application of the run, started on a thread of its
+// own so that the main window paints and answers meanwhile. When it has
+// started it becomes excel_app (unless one is set by then); a failure goes
+// to `failed` on the GUI thread. As with the proof, a start that ends
+// within `wait` is handed over before this returns.
+void start_run_spreadsheet(const rt::Bytes& progid, std::chrono::milliseconds wait,
+                           std::function<void(std::exception_ptr)> failed);
+// The application for a caller that needs one now: the one of the run's
+// start when it has not been handed over (waiting for it while it starts,
+// its failure thrown), else a new one.
+std::shared_ptr<platform::SpreadsheetApp> started_spreadsheet(const rt::Bytes& progid);
+// Waits for the run's start and hands its application over to excel_app.
+void wait_for_run_spreadsheet();
+
 // The ProgID the office answers to.
 inline constexpr const char* kSpreadsheetProgId = "KTR.Calc.Application";
 

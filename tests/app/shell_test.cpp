@@ -19,6 +19,7 @@
 #include "frame/message_list.h"
 #include "app/office.h"
 #include "frame/settings_files.h"
+#include "frame/slots.h"
 #include "forms/asociar.h"
 #include "forms/corr_curv.h"
 #include "forms/side_forms.h"
@@ -261,6 +262,38 @@ TEST_F(ShellTest, TheGeneralApplicationShowsItsWindowWhileTheOfficeStarts) {
   const auto messages = message_texts();
   EXPECT_EQ(std::count(messages.begin(), messages.end(), frame::text(2644)), 0);
   EXPECT_FALSE(forms::Vorlan().unloaded());
+}
+
+TEST_F(ShellTest, TheTemplateModesShowTheirWindowWhileTheOfficeStartsAndUseThatOffice) {
+  for (int mode : {14, 145}) {
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0};
+    app::set_spreadsheet_factory([&](const std::string&) -> std::shared_ptr<platform::SpreadsheetApp> {
+      ++started;
+      for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return nullptr;
+    });
+    forms::unload_all_forms();
+    frame::state() = {};
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(start(mode)) << mode;
+    EXPECT_LT(clock.elapsed(), 1500) << mode;
+    EXPECT_TRUE(forms::Vorlan().isVisible()) << mode;
+    // A command that needs the office meanwhile waits for the one being
+    // started instead of starting a second one.
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      release = true;
+    });
+    frame::start_spreadsheet(frame::text(2643));
+    releaser.join();
+    EXPECT_EQ(started, 1) << mode;
+    // Once taken, a later command starts its own.
+    frame::start_spreadsheet(frame::text(2643));
+    EXPECT_EQ(started, 2) << mode;
+    EXPECT_FALSE(forms::Vorlan().unloaded()) << mode;
+  }
 }
 
 TEST_F(ShellTest, TheCmmApplicationsNeedTheCmmSoftwareAndAMarkedCommand) {
@@ -614,6 +647,7 @@ TEST_F(ShellTest, LanguageMarksAndTheHelpFileFollowTheLanguage) {
 TEST_F(ShellTest, TheTemplateModesStartTheSpreadsheetAndTheExitQuitsIt) {
   app::set_spreadsheet_factory(nullptr);
   ASSERT_FALSE(start(145));
+  app::wait_for_run_spreadsheet();
   auto xl = frame::state().excel_app;
   ASSERT_TRUE(xl);
   const int pid = xl->OfficeProcessId();
