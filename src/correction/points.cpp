@@ -71,6 +71,15 @@ rt::Bytes cell(QTableWidget* g, int row, int column) {
 
 void repaint() { frame::upcalls().repaint(); }
 
+// The list window fits itself to the grid only when it is resized, and an
+// empty grid at start-up shrinks it to a speck: a new list gives it its
+// designed size back, which it then fits to the rows it shows.
+void fit_list_window() {
+  forms::miscoForm& m = forms::misco();
+  m.resize_twips(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
+  if (m.Form_Resize_handler) m.Form_Resize_handler();
+}
+
 double box_number(std::map<int, QLineEdit*>& boxes, int index, double fallback) {
   const auto it = boxes.find(index);
   return it == boxes.end() ? fallback : rt::read_number(rt::from_qstring(it->second->text()));
@@ -277,6 +286,7 @@ void crear_puntos() {
     for (int i = 1; i <= n; ++i) rows[size_t(i - 1)] = {num(i), "P" + num(i), "   0.0   ", "1", "NO", "SI"};
     append_grid_rows(grid(), rows);
   });
+  t([] { fit_list_window(); });
   const auto& rs = s.real_settings;
   if (n > 0 && cs.start_on_other_curve > 0)
     t([&] {

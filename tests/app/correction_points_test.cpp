@@ -120,6 +120,12 @@ TEST(MeasuredPointRecord, AnEmptyNoteFills58BytesAndANoteIsCutAt42) {
 
 TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   ASSERT_TRUE(started);
+  // The list window as the empty grid of start-up leaves it.
+  auto& misco = forms::misco();
+  misco.flex1->setRowCount(0);
+  misco.flex1->setColumnCount(0);
+  ASSERT_TRUE(misco.Form_Resize_handler);
+  misco.Form_Resize_handler();
   create_points(25);
   const auto& cs = correction::state();
   ASSERT_EQ(cs.correction_point_count, 25) << ::testing::PrintToString(messages()) << geometry::model().curve_count
@@ -142,6 +148,11 @@ TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   EXPECT_EQ(row(7), (std::vector<std::string>{"7", "P7", "0.0", "1", "NO", "SI", "", "", "", ""}));
   EXPECT_EQ(row(0)[4], "Fijo");
   EXPECT_EQ(row(0)[0], frame::text(1536));
+  // The list window has room for the grid, not the speck an empty grid
+  // left at start-up.
+  EXPECT_GE(misco.flex1->height(), 8 * misco.flex1->rowHeight(1));
+  EXPECT_GE(misco.flex1->width(), 5 * misco.flex1->columnWidth(1));
+  EXPECT_GE(misco.height(), misco.flex1->height());
 }
 
 TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {
