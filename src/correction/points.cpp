@@ -10,6 +10,7 @@
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
+#include "correction/long_run.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
@@ -225,11 +226,20 @@ void crear_puntos() {
     }
   }
 
-  // Sampling.
+  // Sampling, with the progress shown and Esc to stop it. A list stopped
+  // this way stays empty: the old one was dropped and the grid cleared.
   int status = 0;
+  std::optional<LongRun> run(std::in_place);
+  const auto stopped = [&run](double done, double total) { return run->stopped(done, total); };
+  const auto drop_stopped_list = [&] {
+    if (status != -2 || zero_line || adding) return;
+    cs.correction_point_count = 0;
+    cs.correction_points_created = 0;
+  };
   auto dense_then_reduce = [&] {
     nm.point_step_value = 0.01;
-    t([&] { geometry::recoef_puntos(status); });
+    t([&] { geometry::recoef_puntos(status, stopped); });
+    drop_stopped_list();
     if (status < 0) return false;
     t([&] { geometry::puntos_fijos_new(); });
     return true;
@@ -247,12 +257,14 @@ void crear_puntos() {
     if (!(step >= 0.001)) step = 0.001;
     if (zero_line) step = zero_line_tolerance();
     nm.point_step_value = step;
-    t([&] { geometry::recoef_puntos(status); });
+    t([&] { geometry::recoef_puntos(status, stopped); });
+    drop_stopped_list();
     if (status < 0) {
       t([&] { empty_file(geometry::kThinnedPointsPath); });
       return;
     }
   }
+  run.reset();
   if (zero_line || adding) return;
 
   // The list: every sampled point one record in both files and one grid row.
