@@ -434,6 +434,24 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   EXPECT_EQ(frame::state().int_settings[101], 0);
 }
 
+// The window's buttons, clicked: "Calcula curva" then "Guarda Curva" stores
+// the fitted curve as a new curve.
+TEST_F(CorrectionPoints, TheWindowsStoreButtonStoresTheFittedCurve) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  auto& panel = correction::Corr_Curv();
+  const int curves = geometry::model().curve_count;
+  first_box = drive.boxes().count();
+  panel.Command4.at(2)->click();
+  ASSERT_TRUE(panel.Command4.at(5)->isEnabled());
+  panel.Command4.at(5)->click();
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(geometry::model().curve_count, curves + 1);
+  EXPECT_FALSE(panel.Command4.at(5)->isEnabled());
+  EXPECT_EQ(frame::state().int_settings[20], 0);
+}
+
 TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
   ASSERT_TRUE(started);
   create_points(3);
