@@ -217,10 +217,7 @@ void bind_datos(forms::DatosForm& f) {
 void bind_corr_curv(forms::Corr_CurvForm& f) {
   using namespace correction;
   for (auto& [index, x] : f.Command4)
-    QObject::connect(x, &QPushButton::clicked, &f, [index = index] {
-      int16_t action = int16_t(index);
-      corrcurvCommand4_Click(action);
-    });
+    QObject::connect(x, &QPushButton::clicked, &f, [index = index] { corrcurvCommand4_WindowClick(index); });
   // A value set from code raises the handler as a click does.
   for (auto& [index, x] : f.Check1)
     QObject::connect(x, &QCheckBox::toggled, &f, [index = index] { corrcurvCheck1_Click(index); });

@@ -263,6 +263,14 @@ void empty_point_grid() {
 }  // namespace
 
 // texts: 1576 1577 1578 1580 1581 1582 1583 1584 1585 1586 1587 1588 1589 1590 1591 1592 1593 1594 1595 1596 2417
+void corrcurvCommand4_WindowClick(int index) {
+  auto& entry = frame::state().int_settings[frame::kRegisteredCurveCount];
+  if (entry == 0) entry = geometry::model().curve_count;
+  int16_t action = int16_t(index);
+  corrcurvCommand4_Click(action);
+  entry = 0;
+}
+
 void corrcurvCommand4_Click(int16_t& action) {
   rt::Trap t("corrcurvCommand4_Click ");
   State& cs = state();

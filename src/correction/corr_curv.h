@@ -46,6 +46,9 @@ rt::Bytes corrcurv_panel_text(int index);
 // The panel's action procedure. Action 5 stores the curve text block of
 // coeficie_pri.dat (geometry::store_text_block).
 void corrcurvCommand4_Click(int16_t& action);
+// A click on the window's button Command4(index): int_settings entry 20
+// holds the curve count while the action runs, which the store step needs.
+void corrcurvCommand4_WindowClick(int index);
 // Chooses the point-mode label Label10(index) (9 start parameter, 8 end
 // parameter); the correction points made so far no longer count.
 void corrcurvLabel10_Click(int16_t& index);

@@ -10,6 +10,7 @@
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
+#include "correction/long_run.h"
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
@@ -70,6 +71,15 @@ rt::Bytes cell(QTableWidget* g, int row, int column) {
 }
 
 void repaint() { frame::upcalls().repaint(); }
+
+// The list window fits itself to the grid only when it is resized, and an
+// empty grid at start-up shrinks it to a speck: a new list gives it its
+// designed size back, which it then fits to the rows it shows.
+void fit_list_window() {
+  forms::miscoForm& m = forms::misco();
+  m.resize_twips(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
+  if (m.Form_Resize_handler) m.Form_Resize_handler();
+}
 
 double box_number(std::map<int, QLineEdit*>& boxes, int index, double fallback) {
   const auto it = boxes.find(index);
@@ -216,11 +226,20 @@ void crear_puntos() {
     }
   }
 
-  // Sampling.
+  // Sampling, with the progress shown and Esc to stop it. A list stopped
+  // this way stays empty: the old one was dropped and the grid cleared.
   int status = 0;
+  std::optional<LongRun> run(std::in_place);
+  const auto stopped = [&run](double done, double total) { return run->stopped(done, total); };
+  const auto drop_stopped_list = [&] {
+    if (status != -2 || zero_line || adding) return;
+    cs.correction_point_count = 0;
+    cs.correction_points_created = 0;
+  };
   auto dense_then_reduce = [&] {
     nm.point_step_value = 0.01;
-    t([&] { geometry::recoef_puntos(status); });
+    t([&] { geometry::recoef_puntos(status, stopped); });
+    drop_stopped_list();
     if (status < 0) return false;
     t([&] { geometry::puntos_fijos_new(); });
     return true;
@@ -238,12 +257,14 @@ void crear_puntos() {
     if (!(step >= 0.001)) step = 0.001;
     if (zero_line) step = zero_line_tolerance();
     nm.point_step_value = step;
-    t([&] { geometry::recoef_puntos(status); });
+    t([&] { geometry::recoef_puntos(status, stopped); });
+    drop_stopped_list();
     if (status < 0) {
       t([&] { empty_file(geometry::kThinnedPointsPath); });
       return;
     }
   }
+  run.reset();
   if (zero_line || adding) return;
 
   // The list: every sampled point one record in both files and one grid row.
@@ -277,6 +298,7 @@ void crear_puntos() {
     for (int i = 1; i <= n; ++i) rows[size_t(i - 1)] = {num(i), "P" + num(i), "   0.0   ", "1", "NO", "SI"};
     append_grid_rows(grid(), rows);
   });
+  t([] { fit_list_window(); });
   const auto& rs = s.real_settings;
   if (n > 0 && cs.start_on_other_curve > 0)
     t([&] {

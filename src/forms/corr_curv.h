@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "forms/side_forms.h"
 
@@ -53,9 +54,29 @@ class Corr_CurvForm : public SideForm {
   std::function<void()> Form_Resize_handler;
   std::function<void(bool& cancel, int unload_mode)> Form_QueryUnload_handler;
 
+  // Makes every caption readable in the platform's font without moving a
+  // control: a label widens to its text as far as the next control to its
+  // right, then a caption that still does not fit takes a smaller font, and
+  // only one cut by too small a window is elided (its full text then shows
+  // as the tooltip). Runs when the window shows, resizes or a caption
+  // changes.
+  void fit_captions();
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Caption {
+    QWidget* widget = nullptr;
+    QRect designed;    // the designed place and size, in the parent
+    QString full;      // the caption as set, before any eliding
+    QString shown;     // what fit_captions last put there
+  };
+  std::vector<Caption> captions_;
+  bool fitting_ = false;
 };
 
 // The form, created on first use; one of the main window's side forms.

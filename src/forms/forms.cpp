@@ -752,7 +752,7 @@ miscoForm::miscoForm() {
   Combo1->setObjectName("Combo1");
   place(Combo1, 3360, 5760, 4455, 315);
   Combo1->hide();
-  resize(12465 / 15, 6555 / 15);
+  resize_twips(kDesignedWidth, kDesignedHeight);
 }
 
 void miscoForm::closeEvent(QCloseEvent* e) {

@@ -293,6 +293,8 @@ class miscoForm : public QWidget {
   QLineEdit* Text1 = nullptr;
   QListWidget* List1 = nullptr;
   QComboBox* Combo1 = nullptr;
+  // The designed size in twips.
+  static constexpr int kDesignedWidth = 12465, kDesignedHeight = 6555;
   // Place and size in twips.
   int width_twips() const { return width() * 15; }
   int height_twips() const { return height() * 15; }

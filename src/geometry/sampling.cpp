@@ -520,7 +520,7 @@ std::vector<size_t> thin_points(const std::vector<Vec3>& points, double tol) {
   return kept;
 }
 
-void recoef_puntos(int& status) {
+void recoef_puntos(int& status, const std::function<bool(double done, double total)>& stopped) {
   rt::Trap t("recoef_puntos ");
   rt::FileTable& f = rt::files();
   frame::State& s = frame::state();
@@ -595,8 +595,9 @@ void recoef_puntos(int& status) {
   std::vector<Vec3> points;
   Vec3 prev_tangent{};
   const int adding = nm.adding_between_parameters;
+  bool stop = false;
   t([&] {
-    for (int j = first; j <= last; ++j) {
+    for (int j = first; j <= last && !stop; ++j) {
       const double w0 = u1[size_t(first)] - u0[size_t(first)], w1 = u1[size_t(last)] - u0[size_t(last)];
       const double a = j == first && w0 != 0 ? (s0 - u0[size_t(first)]) / w0 : 0.0;
       const double b = j == last && w1 != 0 ? (e0 - u0[size_t(last)]) / w1 : 1.0;
@@ -628,7 +629,9 @@ void recoef_puntos(int& status) {
       nm.previous_point_u_signed = g.contour_point_u_signed;
       double sp = a;
       bool done = false;
-      for (long guard = 0; !done && guard < kMaxTrials; ++guard) {
+      for (long guard = 0; !done && !stop && guard < kMaxTrials; ++guard) {
+        if (stopped && b > a) stop = stopped(double(j - first) + (sp - a) / (b - a), double(last - first + 1));
+        if (stop) break;
         if (h > b) h = b;
         for (; guard < kMaxTrials; ++guard) {
           double s1 = sp + h;
@@ -671,6 +674,11 @@ void recoef_puntos(int& status) {
       }
     }
   });
+  if (stop) {
+    t([&] { f.close(kPointFile); });
+    status = -2;
+    return;
+  }
   t([&] { f.print_part(kPointFile, joined(lines)); });
   t([&] { f.close(kPointFile); });
   if (nm.dense_points_only == 1) return;

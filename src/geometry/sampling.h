@@ -8,6 +8,7 @@
 // direction, the absolute radius of curvature and a last value that depends
 // on the writer.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ bool sampling_refused();
 // Samples the range of curve |int_settings[kCurrentCurve]| that the correction panel
 // (or the association, or command -139) names into curv0.mm1 and, unless
 // dense_points_only is 1, thins it into curv0.1mm. status is 0, or -1 when
-// the range is refused (text 319; curv0.mm1 left empty). Errors under
-// "recoef_puntos ".
-void recoef_puntos(int& status);
+// the range is refused (text 319; curv0.mm1 left empty). `stopped` is told
+// the progress (done of total) as the sampling goes; when it answers true
+// the sampling ends with status -2, curv0.mm1 empty and curv0.1mm
+// untouched. Errors under "recoef_puntos ".
+void recoef_puntos(int& status, const std::function<bool(double done, double total)>& stopped = {});
 
 // Keeps the lines of `dense` needed to stay within `tol` of the polyline
 // (first and last always kept); `points` are their x, y, z.

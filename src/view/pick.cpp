@@ -460,7 +460,9 @@ void Pick::curve_search() {
     int found = 0, segment = 0, nu = 0, nv = 0;
     double d = 9999.0, t = 0;
     t_([&] { view::busca_curva(c, scratch_, found, d, best_, pos_.x, pos_.y, 1, segment, t, nu, nv); });
-    if (!(d < kPickTolerance)) continue;
+    // A mouse point is taken at every press, beside the selected curve as
+    // well as on it: the only curve searched then gives its nearest point.
+    if (!(d < kPickTolerance) && !(cmd == 119 && found == 1)) continue;
     if (general) readout_button(frame::text(477) + frame::formato(c, "") + frame::text(478));
     hit_ = 1;
     if (found == 1 && d < best_) {

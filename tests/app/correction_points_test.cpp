@@ -120,6 +120,12 @@ TEST(MeasuredPointRecord, AnEmptyNoteFills58BytesAndANoteIsCutAt42) {
 
 TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   ASSERT_TRUE(started);
+  // The list window as the empty grid of start-up leaves it.
+  auto& misco = forms::misco();
+  misco.flex1->setRowCount(0);
+  misco.flex1->setColumnCount(0);
+  ASSERT_TRUE(misco.Form_Resize_handler);
+  misco.Form_Resize_handler();
   create_points(25);
   const auto& cs = correction::state();
   ASSERT_EQ(cs.correction_point_count, 25) << ::testing::PrintToString(messages()) << geometry::model().curve_count
@@ -142,6 +148,11 @@ TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   EXPECT_EQ(row(7), (std::vector<std::string>{"7", "P7", "0.0", "1", "NO", "SI", "", "", "", ""}));
   EXPECT_EQ(row(0)[4], "Fijo");
   EXPECT_EQ(row(0)[0], frame::text(1536));
+  // The list window has room for the grid, not the speck an empty grid
+  // left at start-up.
+  EXPECT_GE(misco.flex1->height(), 8 * misco.flex1->rowHeight(1));
+  EXPECT_GE(misco.flex1->width(), 5 * misco.flex1->columnWidth(1));
+  EXPECT_GE(misco.height(), misco.flex1->height());
 }
 
 TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {
@@ -421,6 +432,24 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   correction::corrcurvCommand4_Click(store);
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
   EXPECT_EQ(frame::state().int_settings[101], 0);
+}
+
+// The window's buttons, clicked: "Calcula curva" then "Guarda Curva" stores
+// the fitted curve as a new curve.
+TEST_F(CorrectionPoints, TheWindowsStoreButtonStoresTheFittedCurve) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  auto& panel = correction::Corr_Curv();
+  const int curves = geometry::model().curve_count;
+  first_box = drive.boxes().count();
+  panel.Command4.at(2)->click();
+  ASSERT_TRUE(panel.Command4.at(5)->isEnabled());
+  panel.Command4.at(5)->click();
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(geometry::model().curve_count, curves + 1);
+  EXPECT_FALSE(panel.Command4.at(5)->isEnabled());
+  EXPECT_EQ(frame::state().int_settings[20], 0);
 }
 
 TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {

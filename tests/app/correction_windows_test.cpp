@@ -103,6 +103,57 @@ TEST_F(CorrectionWindows, TheCorrectionWindowKeepsToItsFrameAndHidesWhenClosed) 
   EXPECT_FALSE(cancel);
 }
 
+// Every caption shows whole in the platform's font at its designed place;
+// a window made too small elides the captions it cuts, and they come back
+// whole when it grows again.
+TEST_F(CorrectionWindows, CaptionsAreReadableAtTheirDesignedPlaces) {
+  ASSERT_TRUE(started);
+  auto& f = correction::Corr_Curv();
+  std::vector<std::pair<QWidget*, QPoint>> placed;
+  std::vector<QString> full;
+  for (QWidget* w : f.findChildren<QWidget*>()) {
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QPushButton*>(w)) continue;
+    placed.emplace_back(w, w->pos());
+    full.push_back(qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text() : static_cast<QPushButton*>(w)->text());
+  }
+  ASSERT_GE(placed.size(), 25u);
+  auto text = [](QWidget* w) {
+    return qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text() : static_cast<QPushButton*>(w)->text();
+  };
+  // What of a caption is visible: up to the first control on top of it on
+  // its right, and the window's edge.
+  auto visible_width = [&](QWidget* w) {
+    int right = w->geometry().right();
+    for (QWidget* o : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QRect r = o->geometry();
+      if (o != w && r.left() > w->x() && r.top() < w->geometry().bottom() && r.bottom() > w->y())
+        right = std::min(right, r.left() - 1);
+    }
+    right = std::min(right, f.width() - 1 - w->parentWidget()->mapTo(&f, QPoint(0, 0)).x());
+    return right - w->x() + 1;
+  };
+  f.show();
+  for (size_t i = 0; i < placed.size(); ++i) {
+    QWidget* w = placed[i].first;
+    SCOPED_TRACE(full[i].toStdString());
+    EXPECT_EQ(w->pos(), placed[i].second);
+    EXPECT_EQ(text(w), full[i]);
+    EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(full[i]), visible_width(w));
+  }
+  EXPECT_TRUE(f.Command4.at(2)->font().italic());
+
+  // Narrower than the frame: the captions cut by the edge are elided.
+  f.resize(160, f.height());
+  const QLabel* cut = f.Label10.at(0);  // "Inicio otra curva", on the right
+  EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
+  EXPECT_EQ(cut->toolTip(), full[size_t(std::find_if(placed.begin(), placed.end(),
+                                                      [&](const auto& p) { return p.first == cut; }) -
+                                         placed.begin())]);
+  f.resize(400, f.height());
+  for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(text(placed[i].first), full[i]);
+  EXPECT_TRUE(cut->toolTip().isEmpty());
+}
+
 TEST_F(CorrectionWindows, EnterRunsTheBoxAgainAndLeavingATextBoxRepaints) {
   ASSERT_TRUE(started);
   auto& f = correction::Corr_Curv();

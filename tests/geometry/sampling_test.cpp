@@ -291,6 +291,36 @@ TEST_F(Sampling, RangeOfAStoredCurveIntoDenseAndThinnedFiles) {
   EXPECT_TRUE(error_reports().empty());
 }
 
+// The sampling tells its progress and ends when told to stop, leaving the
+// dense file empty and the thinned one as it was.
+TEST_F(Sampling, ARangeSamplingShowsProgressAndStopsWhenAsked) {
+  ASSERT_GT(add_curve(s_curve()), 0);
+  frame::state().int_settings[19] = geometry::model().curve_count;
+  panel({{4, "0"}, {5, "1"}});
+  numerics().point_step_value = 0.001;
+  std::vector<std::pair<double, double>> told;
+  int status = 0;
+  geometry::recoef_puntos(status, [&](double done, double total) {
+    told.emplace_back(done, total);
+    return false;
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_GE(told.size(), 10u);
+  for (size_t i = 1; i < told.size(); ++i) {
+    EXPECT_GE(told[i].first, told[i - 1].first);
+    EXPECT_LE(told[i].first, told[i].second);
+  }
+
+  drive.write_text(geometry::kThinnedPointsPath, "kept\n");
+  size_t asked = 0;
+  geometry::recoef_puntos(status, [&](double, double) { return ++asked == 5; });
+  EXPECT_EQ(status, -2);
+  EXPECT_EQ(asked, 5u);
+  EXPECT_EQ(drive.read(geometry::kDensePointsPath), "");
+  EXPECT_EQ(lines(geometry::kThinnedPointsPath), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(error_reports().empty());
+}
+
 TEST_F(Sampling, ThinningKeepsTheEndsAndStaysWithinTheTolerance) {
   std::vector<Vec3> pts;
   for (int i = 0; i <= 400; ++i) pts.push_back({0, i * 0.5, 5 * std::sin(i * 0.02), 0});

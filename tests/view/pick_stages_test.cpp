@@ -195,6 +195,25 @@ TEST_F(PickStages, MousePointsShowTheirNeighboursAndCollectClicks) {
   EXPECT_EQ(in_colour(4, {view::Primitive::kCircle}).size(), 101u);
 }
 
+// A click well beside the selected curve (beyond the pick tolerance, within
+// its extent) takes the curve's nearest point; nothing is reported missed.
+TEST_F(PickStages, MousePointsBesideTheSelectedCurveTakeItsNearestPoint) {
+  frame::state().int_settings[19] = 2;
+  cmd().current_command = 119;
+  correction_points({10, 50, 90});
+  struct Case {
+    double x, y;
+  };
+  const Case clicks[] = {{30, -240}, {70, -165}, {50, -245}};
+  for (const Case k : clicks) click(k.x, k.y);
+  ASSERT_EQ(cmd().added_point_picks, 3);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(cmd().added_point_table.at(size_t(i))[1], clicks[i - 1].x, 1e-4) << i;
+    EXPECT_NEAR(cmd().added_point_table.at(size_t(i))[3], 200, 1e-4) << i;
+  }
+  EXPECT_EQ(frame::state().message_text.find(frame::text(480)), std::string::npos);
+}
+
 TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   auto& s = frame::state();
   auto& cs = correction::state();
