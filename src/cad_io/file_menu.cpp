@@ -73,7 +73,7 @@ void paint_fitted() {
 }
 
 rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder, const rt::Bytes& name, bool save,
-                      const rt::Bytes& title) {
+                      const rt::Bytes& title, bool must_exist) {
   platform::FileDialog d;
   d.filter = filter;
   d.initial_folder = folder;
@@ -81,6 +81,7 @@ rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder, const rt
   d.save = save;
   d.title = title;
   d.cancel_error = false;
+  d.must_exist = must_exist;
   return platform::dialogs().file(d);
 }
 

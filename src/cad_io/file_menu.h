@@ -45,9 +45,10 @@ std::function<void()>& fit_view();
 // Repaints the drawing zoomed to everything it shows.
 void paint_fitted();
 
-// The file chosen in the open (or save) dialog; empty on Cancel.
+// The file chosen in the open (or save) dialog; empty on Cancel. An open
+// dialog takes only a file that exists unless `must_exist` is false.
 rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
-                      bool save = false, const rt::Bytes& title = {});
+                      bool save = false, const rt::Bytes& title = {}, bool must_exist = true);
 // The name of a file without its folder.
 rt::Bytes file_name_of(const rt::Bytes& path);
 

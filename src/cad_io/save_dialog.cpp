@@ -18,7 +18,7 @@ bool read_only_file(const rt::Bytes& path) {
 
 rt::Bytes ask_save_path(const SaveQuestion& q) {
   for (;;) {
-    const rt::Bytes path = choose_file(q.filter, q.folder, q.name, !q.open_kind, q.title);
+    const rt::Bytes path = choose_file(q.filter, q.folder, q.name, !q.open_kind, q.title, /*must_exist=*/false);
     if (path.empty()) return {};
     if (!rt::file_exists(path)) return path;
     if (read_only_file(path)) {

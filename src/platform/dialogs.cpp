@@ -164,7 +164,9 @@ Bytes QtDialogs::file(const FileDialog& box) {
   QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(dialog_start_folder(box.initial_folder)),
                   qt_filter(box.filter));
   dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(box.save ? QFileDialog::AnyFile : box.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dlg.setFileMode(box.save || !box.must_exist ? QFileDialog::AnyFile
+                 : box.multiple              ? QFileDialog::ExistingFiles
+                                             : QFileDialog::ExistingFile);
   // Overwriting is asked by the program itself where it matters.
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = dlg.nameFilters();

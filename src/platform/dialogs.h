@@ -62,6 +62,9 @@ struct FileDialog {
   // An open dialog that takes several files: several chosen come back as the
   // folder and the names, separated by NUL characters; one as its path.
   bool multiple = false;
+  // An open dialog that also takes a name not written yet (an open dialog
+  // used to choose where to save).
+  bool must_exist = true;
 };
 
 // The printer dialog of Print, or the page set-up of the chosen printer.

@@ -196,19 +196,24 @@ TEST(QtDialogs, TextsArriveAsCodePageBytes) {
   EXPECT_EQ(real.input({"Valor", "Entrada", "3.5"}), "");
 }
 
-TEST(QtDialogs, CancelOfAFileDialog) {
-  // The file dialog keeps its history in the user's Qt settings: keep them here.
+// The file dialog keeps its history in the user's Qt settings: kept in a
+// folder of the test's own while it lives.
+struct DialogSettings {
   QTemporaryDir config;
-  ASSERT_TRUE(config.isValid());
-  for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-    QSettings::setPath(format, QSettings::UserScope, config.path());
-  struct Restore {
-    ~Restore() {
-      const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-      for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, home);
-    }
-  } restore;
+  DialogSettings() {
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, config.path());
+  }
+  ~DialogSettings() {
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, home);
+  }
+};
+
+TEST(QtDialogs, CancelOfAFileDialog) {
+  DialogSettings settings;
+  ASSERT_TRUE(settings.config.isValid());
   QtDialogs real;
   FileDialog open;
   open.filter = "Geometr\xED" "a|*.boe|Todos|*.*";
@@ -222,6 +227,35 @@ TEST(QtDialogs, CancelOfAFileDialog) {
   open.cancel_error = false;
   when_shown<QFileDialog>([](QFileDialog& box) { box.reject(); });
   EXPECT_EQ(real.file(open), "");
+}
+
+// An open dialog that chooses where to save takes a name not written yet;
+// an ordinary one only a file that exists.
+TEST(QtDialogs, AnOpenDialogForSavingTakesANewName) {
+  DialogSettings settings;
+  QTemporaryDir folder;
+  ASSERT_TRUE(settings.config.isValid() && folder.isValid());
+  QtDialogs real;
+  FileDialog open;
+  open.filter = "Todos|*.*";
+  open.initial_folder = folder.path().toStdString();
+  open.cancel_error = false;
+  for (bool must_exist : {true, false}) {
+    SCOPED_TRACE(must_exist);
+    open.must_exist = must_exist;
+    when_shown<QFileDialog>([must_exist](QFileDialog& box) {
+      EXPECT_EQ(box.fileMode(), must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+      EXPECT_EQ(box.acceptMode(), QFileDialog::AcceptOpen);
+      // A name that must exist and does not would stop at the dialog's own
+      // warning box: only the new name's road is taken here.
+      if (must_exist) return box.reject();
+      box.selectFile("nueva.geo");
+      QMetaObject::invokeMethod(&box, "accept", Qt::DirectConnection);
+    });
+    const std::string chosen = real.file(open);
+    if (must_exist) EXPECT_EQ(chosen, "");
+    else EXPECT_EQ(chosen, folder.filePath("nueva.geo").toStdString());
+  }
 }
 
 }  // namespace
