@@ -72,4 +72,11 @@ BENCHMARK(BM_LanguageSwitch)->Arg(17)->Arg(145)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_main::run_offscreen(argc, argv); }
+int main(int argc, char** argv) {
+  // The forms and the drive end before the application object, as in the program.
+  return bench_main::run_offscreen(argc, argv, [] {
+    rt::files().close_all();
+    forms::unload_all_forms();
+    drive.reset();
+  });
+}
