@@ -63,6 +63,7 @@ namespace {
 
 using toolkit::json_number;
 using toolkit::Line;
+using toolkit::number;
 
 constexpr int kToolChannel = 250;
 constexpr int kMessageChannel = 406;
@@ -94,16 +95,6 @@ int usage(const std::string& why) {
                "[--post CMD [--select E,...] [--order 1|2] [--base NAME]]...\n",
                why.c_str());
   return 2;
-}
-
-std::optional<double> number(const std::string& word) {
-  try {
-    size_t used = 0;
-    const double v = std::stod(word, &used);
-    if (used == word.size() && std::isfinite(v)) return v;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
 }
 
 std::optional<std::vector<double>> numbers(const std::string& list) {

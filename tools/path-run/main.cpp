@@ -77,6 +77,7 @@ namespace {
 
 using toolkit::json_number;
 using toolkit::Line;
+using toolkit::number;
 
 // The application whose commands machine a contour: contouring.
 constexpr int kContouring = 18;
@@ -106,16 +107,6 @@ int usage(const char* why) {
                "[--program FILE] CONTOUR.vda\n",
                why);
   return 2;
-}
-
-std::optional<double> number(const std::string& word) {
-  try {
-    size_t used = 0;
-    const double v = std::stod(word, &used);
-    if (used == word.size() && std::isfinite(v)) return v;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
 }
 
 // The command line; nothing (after a line on stderr) when it is wrong.

@@ -52,19 +52,23 @@ std::vector<Reader> readers(std::initializer_list<const char*> options) {
 
 void print_message(const std::string& text) { Line("message").text("text", text).print(); }
 
+std::optional<double> number(const std::string& word) {
+  try {
+    size_t used = 0;
+    const double v = std::stod(word, &used);
+    if (used == word.size() && std::isfinite(v)) return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<double>> numbers(std::istringstream& in, size_t count, size_t optional) {
   std::vector<double> out;
   std::string word;
   while (out.size() < count + optional && in >> word) {
-    size_t used = 0;
-    double v = 0;
-    try {
-      v = std::stod(word, &used);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-    if (used != word.size() || !std::isfinite(v)) return std::nullopt;
-    out.push_back(v);
+    const std::optional<double> v = number(word);
+    if (!v) return std::nullopt;
+    out.push_back(*v);
   }
   if (out.size() < count) return std::nullopt;
   return out;

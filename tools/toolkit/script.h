@@ -29,6 +29,9 @@ std::vector<Reader> readers(std::initializer_list<const char*> options);
 // A {"kind":"message","text":...} line.
 void print_message(const std::string& text);
 
+// A whole word read as a finite number; nothing when it is not one.
+std::optional<double> number(const std::string& word);
+
 // The numbers of a script line after its action word; nothing when one is
 // not a number or there are not `count` of them (`optional` more allowed).
 std::optional<std::vector<double>> numbers(std::istringstream& in, size_t count, size_t optional = 0);
