@@ -295,12 +295,21 @@ struct IntervalData {
   std::vector<int> count;
 };
 
+// Next to an end whose derivative is held, a knot at a data point that the
+// interpolating spline leaves without one (the second point of a quintic)
+// leaves the first free B-splines almost no data of their own: the
+// least-squares system turns nearly singular and the curve loops between the
+// first two points. Knots there keep to the interpolation's data points;
+// ends without a held derivative take any interior point.
 IntervalData interval_data(const FitData& d, const std::vector<double>& t) {
   const int n = knot_count(t);
+  const int half = d.k / 2;
+  const int first_usable = d.ib >= 2 ? half + 2 - d.ib : 1;
+  const int last_usable = d.ie >= 2 ? d.m - half - 3 + d.ie : d.m - 2;
   IntervalData out;
   for (int l = d.k; l <= n - d.k - 2; ++l) {
-    const int lo = static_cast<int>(std::upper_bound(d.u, d.u + d.m, t[l]) - d.u);
-    const int hi = static_cast<int>(std::lower_bound(d.u, d.u + d.m, t[l + 1]) - d.u);
+    const int lo = std::max(first_usable, static_cast<int>(std::upper_bound(d.u, d.u + d.m, t[l]) - d.u));
+    const int hi = std::min(last_usable + 1, static_cast<int>(std::lower_bound(d.u, d.u + d.m, t[l + 1]) - d.u));
     out.first.push_back(lo);
     out.count.push_back(std::max(0, hi - lo));
   }
@@ -469,7 +478,11 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
     fpold = fp;
     IntervalData data = interval_data(d, t);
     for (int added = 0; added < nplus; ++added) {
-      if (!add_knot(d, t, fpint, data)) break;
+      if (!add_knot(d, t, fpint, data)) {
+        // No data point left for a knot: only interpolation is closer.
+        if (added == 0) t = interpolation_knots(d);
+        break;
+      }
       if (knot_count(t) == nmax) {
         t = interpolation_knots(d);
         break;

@@ -193,6 +193,50 @@ TEST(ConcurPolynomial, LargeSmoothingGivesConstrainedLeastSquaresPolynomial) {
   }
 }
 
+// A wave (amplitude 50, period 500) sampled about every 90 along its length,
+// three points put in by hand, fitted as a quintic with both end tangents held
+// and s small. A knot at the second point once left the first free B-splines
+// without data of their own: the curve looped between the first two points,
+// its control points over a thousand units off the wave.
+TEST(ConcurConditioning, HeldEndTangentsKeepTheQuinticAlongTheWave) {
+  const float xy[][2] = {
+      {0.0f, 0.0f}, {81.4266357421875f, 38.62135314941406f}, {170.62249755859375f, 40.85462188720703f},
+      {251.23744201660156f, 0.5221152305603027f}, {331.72998046875f, -40.33021545410156f},
+      {400.0f, -47.553001403808594f}, {420.16400146484375f, -42.037086486816406f},
+      {500.00006103515625f, -7.78076282585971e-05f}, {579.8359985351562f, 42.03700256347656f},
+      {668.27001953125f, 40.330223083496094f}, {748.7626953125f, -0.5219374895095825f},
+      {829.3775024414062f, -40.85464859008789f}, {918.5733642578125f, -38.62136459350586f},
+      {1000.0f, -1.5744350267965501e-12f}, {1009.5880126953125f, 5.879000186920166f},
+      {1081.4266357421875f, 38.62135314941406f}, {1170.62255859375f, 40.85462188720703f},
+      {1251.2374267578125f, 0.5221152305603027f}, {1331.72998046875f, -40.33021545410156f},
+      {1420.1640625f, -42.037086486816406f}, {1500.0f, -7.78076282585971e-05f},
+      {1501.3199462890625f, 0.8130000233650208f}, {1579.8360595703125f, 42.03700256347656f},
+      {1668.27001953125f, 40.330223083496094f}, {1748.7626953125f, -0.5219374895095825f},
+      {1829.37744140625f, -40.85464859008789f}, {1918.5733642578125f, -38.62136459350586f},
+      {2000.0f, 2.1316282072803006e-14f}};
+  std::vector<double> x;
+  for (const auto& p : xy) x.insert(x.end(), {double(p[0]), double(p[1]), 0.0});
+  const std::vector<double> u = chord_parameters(x, 3);
+  const double tx = 0.84673302020854, ty = 0.5320180377473344;  // the wave's unit tangent at both ends
+  ConcurCall call(3, u, x, 5, 0.05);
+  call.constrain(2, {0.0, 0.0, 0.0, tx, ty, 0.0}, 2, {2000.0, 0.0, 0.0, tx, ty, 0.0});
+  call.run();
+  ASSERT_EQ(call.ier, 0);
+  // Every control point within one amplitude of the points' box.
+  for (int i = 0; i < call.n - call.k - 1; ++i) {
+    EXPECT_GE(call.c[i], -50.0) << "control point " << i;
+    EXPECT_LE(call.c[i], 2050.0) << "control point " << i;
+    EXPECT_GE(call.c[call.n + i], -47.6 - 50.0) << "control point " << i;
+    EXPECT_LE(call.c[call.n + i], 42.1 + 50.0) << "control point " << i;
+  }
+  // The wave runs forward in x: the curve never turns back.
+  std::vector<double> at(2001);
+  for (size_t i = 0; i < at.size(); ++i) at[i] = u.back() * double(i) / double(at.size() - 1);
+  const std::vector<double> curve = call.at(at);
+  ASSERT_EQ(curve.size(), 3 * at.size());
+  for (size_t i = 1; i < at.size(); ++i) ASSERT_GE(curve[3 * i], curve[3 * (i - 1)]) << "at u = " << at[i];
+}
+
 // iopt = 1 goes on from the knots of the previous call; iopt = -1 fits on
 // the caller's knots and gives back the least-squares spline of them.
 TEST(ConcurModes, ContinuationAndGivenKnots) {

@@ -50,6 +50,30 @@ TEST(CorrectionRun, FromPointsToAStoredCorrectedCurve) {
   EXPECT_EQ(of_kind(r.actions[6], "stored_point").size(), 25u);
 }
 
+// Three points put in beside the wave before the list is completed: the
+// corrected quintic with both end tangents held stays along the wave instead
+// of looping near its start.
+TEST(CorrectionRun, InsertedPointsLeaveTheCorrectedCurveAlongTheWave) {
+  const ToolRun r = correction_run(
+      "select 1\ncount 25\ncreate\nadd 400 -47.553 0 200 38.832 0\nadd 1009.588 5.879 0 200 119.528 0\n"
+      "add 1501.32 0.813 0 200 123.228 0\nrest\nfit 0.1 1 1 1 1\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 8u);
+  const auto fit = of_kind(r.actions[7], "fit");
+  ASSERT_EQ(fit.size(), 1u);
+  ASSERT_EQ(fit[0]["points"].toArray().size(), 28);
+  const int n = fit[0]["knots"].toArray().size(), k = fit[0]["k"].toInt();
+  const QJsonArray c = fit[0]["coefficients"].toArray();
+  // The wave spans x 0 to 2000 and y -50 to 50: no control point is more
+  // than one amplitude outside that.
+  for (int i = 0; i < n - k - 1; ++i) {
+    EXPECT_GT(c[i].toDouble(), -50.0) << i;
+    EXPECT_LT(c[i].toDouble(), 2050.0) << i;
+    EXPECT_LT(std::abs(c[n + i].toDouble()), 100.0) << i;
+  }
+  EXPECT_LT(fit[0]["max_distance"].toDouble(), 0.5);
+}
+
 TEST(CorrectionRun, TransferBetweenTheWaves) {
   const ToolRun r = correction_run(
       "stored 500 0 0 0.5 2 500 -0.5 0\nassoc 1 2 0 1 0 1 0 forward\nassocpoints\nassociate\n");
