@@ -477,9 +477,6 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   // The laser read-out follows setting 81, which is known only from here on.
   t([&] {
     if (s.int_settings[frame::kLaserPoints] == 0) win.leevda[4]->setVisible(false);
-    // The outputs of the selection belong to the general application, where
-    // the geometry is read, picked and written out.
-    for (int i = 9; i <= 11; ++i) win.leevda[i]->setVisible(m == 2);
   });
   if (m != 143 && s.int_settings[frame::kLaserPoints] == 1) {
     // Not in the start list: listed here, where the run creates them.

@@ -11,6 +11,10 @@
 
 #include "app_fixture.h"
 #include "cad_io/file_menu.h"
+#include "commands/panel_selection.h"
+#include "commands/state.h"
+#include "commands/panel.h"
+#include "geometry/segments.h"
 #include "correction/corr_curv.h"
 #include "correction/corrected_curve.h"
 #include "correction/correction_menus.h"
@@ -450,6 +454,53 @@ TEST_F(CorrectionPoints, TheWindowsStoreButtonStoresTheFittedCurve) {
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
   EXPECT_FALSE(panel.Command4.at(5)->isEnabled());
   EXPECT_EQ(frame::state().int_settings[20], 0);
+}
+
+// The stored corrected curve leaves the application as VDA-FS through the
+// file menu's output of the selection, and reads back as the same curve.
+TEST_F(CorrectionPoints, TheStoredCorrectedCurveIsWrittenAsVdaFs) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  auto list = records(kEntered);
+  list[4].deviation = -0.5f, list[4].fix_state = 1;
+  correction::write_both_point_files(1, list);
+  correction::calcular_resto();
+  auto& panel = correction::Corr_Curv();
+  panel.Command4.at(2)->click();
+  panel.Command4.at(5)->click();
+  geometry::Model& g = geometry::model();
+  const int corrected = g.curve_count;
+  ASSERT_EQ(corrected, 3);
+  QAction* vda = forms::Vorlan().leevda.at(9);
+  ASSERT_TRUE(vda->isVisible());
+  vda->trigger();
+  ASSERT_EQ(commands::state().current_command, -128);
+  {
+    const std::string marks = std::string(8, '\0') + std::string("\1\0\0\0", 4);  // curve 3 only
+    rt::files().close(91);
+    rt::files().open_output(91, commands::selection_path(commands::SelectionFile::CurvesB));
+    rt::files().close(91);
+    rt::files().open_binary(91, commands::selection_path(commands::SelectionFile::CurvesB));
+    rt::files().put_bytes(91, 1, marks);
+    rt::files().close(91);
+  }
+  constexpr const char* kOut = "c:\\K_T_R\\temp\\corrected.vda";
+  drive.boxes().queue(rt::Bytes(kOut));
+  commands::uno_Click(16);
+  EXPECT_EQ(commands::state().pending_command, 0);
+  ASSERT_TRUE(drive.exists(kOut));
+  drive.boxes().queue(rt::Bytes(kOut));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(g.curve_count, corrected + 1);
+  const auto a = geometry::read_segments(g.curve_table.at(10, corrected));
+  const auto b = geometry::read_segments(g.curve_table.at(10, corrected + 1));
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_FALSE(a.empty());
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i].size(), b[i].size());
+    for (size_t c = 0; c < a[i].size(); ++c)
+      for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(a[i][c][k], b[i][c][k], 1e-6 * (1 + std::abs(a[i][c][k])));
+  }
 }
 
 TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
