@@ -24,6 +24,8 @@
 #include "platform/modal.h"
 #include "runtime/files.h"
 #include "commands/state.h"
+#include "correction/correction_menus.h"
+#include "correction/state.h"
 #include "runtime/trap.h"
 #include "support/test_drive.h"
 #include "view/mouse.h"
@@ -39,6 +41,10 @@ class AppTest : public ::testing::Test {
     measurement::machine() = {};
     view::state() = {};
     commands::state() = {};
+    // The correction list and its options, as a fresh run has them: a list
+    // left by an earlier test is drawn by every later repaint and print.
+    correction::state() = {};
+    correction::menu_state() = {};
     rt::trap_globals() = {};
     frame::install_error_reporter();
     // No office is started unless a test asks for the real one: the stand-in
