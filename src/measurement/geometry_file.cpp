@@ -122,6 +122,18 @@ GeometryLoad read_geometry_file(const Bytes& path) {
     map = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (map == MAP_FAILED) map = nullptr;
   }
+  // Where the file cannot be mapped it is read whole.
+  std::vector<double> copy;
+  bool read_whole = true;
+  if (bytes > 0 && !map) {
+    copy.resize(size_t(records));
+    const size_t want = size_t(records) * 8;
+    for (size_t got = 0; got < want && read_whole;) {
+      const ssize_t n = ::pread(fd, reinterpret_cast<char*>(copy.data()) + got, want - got, off_t(got));
+      if (n > 0) got += size_t(n);
+      else read_whole = false;
+    }
+  }
   ::close(fd);
   struct Unmap {
     void* p;
@@ -130,12 +142,13 @@ GeometryLoad read_geometry_file(const Bytes& path) {
       if (p) ::munmap(p, n);
     }
   } unmap{map, bytes};
-  if ((bytes > 0 && !map) || bytes % 8 != 0) {
+  if (!read_whole || bytes % 8 != 0) {
     out.error = at_record(path, records + 1);
     return out;
   }
   // The whole file is checked before anything changes.
-  const std::span<const double> file(static_cast<const double*>(map), size_t(map ? records : 0));
+  const std::span<const double> file =
+      map ? std::span<const double>(static_cast<const double*>(map), size_t(records)) : std::span<const double>(copy);
   const GeometryLayout layout = check_geometry_records(file);
   if (layout.bad_record) {
     out.error = at_record(path, layout.bad_record);
