@@ -64,32 +64,42 @@ void geo_put(int64_t record, double value) {
 
 namespace {
 // Checks the run and writes it to the file; the memory image is the caller's.
-GeoStoreMirror& put_run_in_file(int64_t first, const std::vector<double>& values) {
+GeoStoreMirror& put_run_in_file(int64_t first, const double* values, size_t count) {
   if (first < 1) rt::raise(rt::kBadRecordNumber);
-  for (double v : values) rt::finite(v);
+  for (size_t i = 0; i < count; ++i) rt::finite(values[i]);
   GeoStoreMirror& m = mirror();
   // The values as they lie in memory are the records' bytes.
   rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,
-                        std::string_view(reinterpret_cast<const char*>(values.data()), values.size() * 8));
+                        std::string_view(reinterpret_cast<const char*>(values), count * 8));
   return m;
+}
+GeoStoreMirror& put_run_in_file(int64_t first, const std::vector<double>& values) {
+  return put_run_in_file(first, values.data(), values.size());
 }
 
 // The run written into the memory image.
-void into_image(GeoStoreMirror& m, int64_t first, const std::vector<double>& values) {
-  if (values.empty()) return;
+void into_image(GeoStoreMirror& m, int64_t first, const double* values, size_t count) {
+  if (count == 0) return;
   // Appending at the end (an import's block write) fills nothing twice.
   if (size_t(first) == m.records.size()) {
-    m.records.insert(m.records.end(), values.begin(), values.end());
+    m.records.insert(m.records.end(), values, values + count);
     return;
   }
-  const size_t end = size_t(first) + values.size();
+  const size_t end = size_t(first) + count;
   if (end > m.records.size()) m.records.resize(end, 0.0);
-  std::memcpy(&m.records[size_t(first)], values.data(), values.size() * sizeof(double));
+  std::memcpy(&m.records[size_t(first)], values, count * sizeof(double));
+}
+void into_image(GeoStoreMirror& m, int64_t first, const std::vector<double>& values) {
+  into_image(m, first, values.data(), values.size());
 }
 }  // namespace
 
 void geo_put_run(int64_t first, const std::vector<double>& values) {
   into_image(put_run_in_file(first, values), first, values);
+}
+
+void geo_put_run(int64_t first, const double* values, size_t count) {
+  into_image(put_run_in_file(first, values, count), first, values, count);
 }
 
 void geo_put_run(int64_t first, std::vector<double>&& values) {
@@ -153,12 +163,12 @@ void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coeffici
   t([&] { read_block(block_record, nu, nv, coefficients, block_index); });
 }
 
-bool store_text_block() {
-  frame::State& s = frame::state();
-  Model& g = model();
-  NeighbourState& nb = neighbours();
-  rt::Trap t("corrcurvCommand4_Click ");
+namespace {
 
+// Whether the command panel and the registration allow a curve to be stored;
+// says why not in a message box.
+bool may_store(rt::Trap& t) {
+  frame::State& s = frame::state();
   rt::Bytes busy;
   t([&] { frame::coge_cadtext(2417, 2417, busy); });
   if (frame::command_state().command_panel_active >= 1 && frame::command_state().current_command != 38 && frame::command_state().current_command != 44 &&
@@ -175,9 +185,31 @@ bool store_text_block() {
       return false;
     }
   }
+  return true;
+}
 
-  TextBlockRead block;
-  block = read_text_block(t, kTextBlockFile, kTextBlockPath);
+bool store_read_block(rt::Trap& t, const TextBlockRead& block);
+
+}  // namespace
+
+bool store_text_block() {
+  rt::Trap t("corrcurvCommand4_Click ");
+  if (!may_store(t)) return false;
+  return store_read_block(t, read_text_block(t, kTextBlockFile, kTextBlockPath));
+}
+
+bool store_text_block(const TextBlockRead& block) {
+  rt::Trap t("corrcurvCommand4_Click ");
+  if (!may_store(t)) return false;
+  return store_read_block(t, block);
+}
+
+namespace {
+
+bool store_read_block(rt::Trap& t, const TextBlockRead& block) {
+  frame::State& s = frame::state();
+  Model& g = model();
+  NeighbourState& nb = neighbours();
   const int groups = block.groups;
   auto refuse = [&] {
     t([&] { show_message(frame::text(4531)); });
@@ -249,5 +281,7 @@ bool store_text_block() {
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace geometry

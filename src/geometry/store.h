@@ -30,6 +30,7 @@
 #include "frame/working_files.h"
 #include "geometry/arrays.h"
 #include "geometry/model.h"
+#include "geometry/text_block_read.h"
 
 namespace geometry {
 
@@ -51,6 +52,8 @@ void geo_put_run(int64_t first, const std::vector<double>& values);
 // The same for a run the caller gives up (left empty): an append to a smaller
 // store image takes over its memory instead of copying it.
 void geo_put_run(int64_t first, std::vector<double>&& values);
+// The same for `count` values read in place, such as a mapped file's.
+void geo_put_run(int64_t first, const double* values, size_t count);
 // Drops the memory image; the next read loads the file again.
 void geo_reload();
 
@@ -86,5 +89,8 @@ void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coeffici
 // separated by commas, blanks or line ends. Errors under
 // "corrcurvCommand4_Click ".
 bool store_text_block();
+// The same step for a block already in memory, as read_text_block gives it:
+// a routine that makes many curves hands each over without the file.
+bool store_text_block(const TextBlockRead& block);
 
 }  // namespace geometry

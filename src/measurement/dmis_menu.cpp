@@ -32,8 +32,8 @@ Bytes at_line(const Bytes& path, int line) {
   return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6910) + std::to_string(line);
 }
 
-// The four Bezier pieces as the store step's text block.
-Bytes circle_block(const std::vector<std::array<Vec3, 4>>& pieces) {
+// The four Bezier pieces as power-basis segments.
+geometry::CurveSegments circle_segments(const std::vector<std::array<Vec3, 4>>& pieces) {
   geometry::CurveSegments segments;
   for (const auto& p : pieces) {
     geometry::SegmentCoefficients s(4);
@@ -45,7 +45,25 @@ Bytes circle_block(const std::vector<std::array<Vec3, 4>>& pieces) {
     }
     segments.push_back(std::move(s));
   }
-  return geometry::curve_text_block(segments);
+  return segments;
+}
+
+// The segments as the store step reads them from their text block: one
+// group of coefficients a segment, then the terminating group.
+geometry::TextBlockRead circle_block(const geometry::CurveSegments& segments) {
+  geometry::TextBlockRead block;
+  for (const geometry::SegmentCoefficients& s : segments) {
+    geometry::TextBlockGroup g;
+    g.n = int(s.size());
+    for (const auto& c : s) g.c.push_back({c[0], c[1], c[2]});
+    block.read.push_back(std::move(g));
+  }
+  geometry::TextBlockGroup end;
+  end.n = -1;
+  end.c.push_back({3.45, 3.45, 3.45});
+  block.read.push_back(std::move(end));
+  block.groups = int(block.read.size());
+  return block;
 }
 
 }  // namespace
@@ -78,6 +96,15 @@ void read_dmis_file(const Bytes& path) {
   frame::State& s = frame::state();
   int& command = frame::command_state().current_command;
   if (x.dmis_feature_count == 0) x.dmis_feature_labels.assign(11, {});
+  // Each circle goes to the store straight from memory and the curves are
+  // registered together at the end: a thousand circles would otherwise
+  // write and read the hand-over file and curvas.par a thousand times each.
+  // The hand-over file is left holding the last circle, as it would be.
+  Bytes last_block;
+  int first_stored = 0, last_stored = 0;
+  // Storing and registering make a new curve the current one; the read
+  // leaves the current curve as it was.
+  const int noted_curve = s.int_settings[frame::kCurrentCurve];
   for (const DmisFeature& f : out.features) {
     const Vec3 c = f.centre(), m = f.measured_centre(), n = f.normal(), mn = f.measured_normal();
     const double r = f.radius();
@@ -92,28 +119,33 @@ void read_dmis_file(const Bytes& path) {
     const auto pieces = nominal_circle(c, n, r, nullptr);
     if (!pieces.empty()) {
       bool stored = false;
-      // The hand-over file is read back at once and never kept: written
-      // plainly, not synced to disk for every circle.
-      t([&] {
-        rt::FileTable& f = rt::files();
-        f.close(geometry::kTextBlockFile);
-        f.open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
-        f.print_part(geometry::kTextBlockFile, circle_block(pieces));
-        f.close(geometry::kTextBlockFile);
-      });
-      const int noted_curve = s.int_settings[frame::kCurrentCurve], noted_command = command;
+      const geometry::CurveSegments segments = circle_segments(pieces);
+      last_block = geometry::curve_text_block(segments);
+      const int noted_command = command;
       command = -135;
-      t([&] { stored = geometry::store_text_block(); });
+      t([&] { stored = geometry::store_text_block(circle_block(segments)); });
       // Only a stored curve is registered; a refusal leaves the last one be.
-      if (stored) t([&] { geometry::nuevacurva(g.curve_count); });
+      if (stored) {
+        if (first_stored == 0) first_stored = g.curve_count;
+        last_stored = g.curve_count;
+      }
       command = noted_command;
-      s.int_settings[frame::kCurrentCurve] = noted_curve;
     }
     ++x.dmis_feature_count;
     if (x.dmis_feature_count >= int(x.dmis_feature_labels.size()))
       x.dmis_feature_labels.resize(x.dmis_feature_labels.size() + 10);
     x.dmis_feature_labels[size_t(x.dmis_feature_count)] = f.label;
   }
+  if (!last_block.empty())
+    t([&] {
+      rt::FileTable& f = rt::files();
+      f.close(geometry::kTextBlockFile);
+      f.open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
+      f.print_part(geometry::kTextBlockFile, last_block);
+      f.close(geometry::kTextBlockFile);
+    });
+  if (first_stored > 0) t([&] { geometry::nuevacurvas(first_stored, last_stored); });
+  s.int_settings[frame::kCurrentCurve] = noted_curve;
   if (out.fault.line) frame::show_message(at_line(path, out.fault.line));
 }
 

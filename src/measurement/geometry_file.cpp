@@ -5,8 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cad_io/file_menu.h"
 #include "cad_io/save_dialog.h"
@@ -100,24 +105,50 @@ void write_geometry_file(const Bytes& path) {
 GeometryLoad read_geometry_file(const Bytes& path) {
   GeometryLoad out;
   const std::filesystem::path host = rt::host_path(path);
-  std::ifstream in(host, std::ios::binary);
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(host, ec);
-  if (!in || ec) {
+  // The file is mapped, not read into memory of its own: checking it and
+  // handing its store part on then touch each byte once, and a hundred
+  // megabytes cost no page faults of a fresh buffer.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
     out.error = frame::text(6909) + cad_io::file_name_of(path);
     return out;
   }
-  // The whole file is read and checked before anything changes.
+  const size_t bytes = size_t(st.st_size);
   const int64_t records = int64_t(bytes / 8);
-  std::vector<double> file(size_t(records) + 1, 0.0);
-  for (int64_t r = 1; r <= records; r += int64_t(kBlock)) {
-    const int64_t n = std::min<int64_t>(int64_t(kBlock), records - r + 1);
-    in.read(reinterpret_cast<char*>(file.data() + r), std::streamsize(n * 8));
+  void* map = nullptr;
+  if (bytes > 0) {
+    map = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map == MAP_FAILED) map = nullptr;
   }
-  if (!in || bytes % 8 != 0) {
+  // Where the file cannot be mapped it is read whole.
+  std::vector<double> copy;
+  bool read_whole = true;
+  if (bytes > 0 && !map) {
+    copy.resize(size_t(records));
+    const size_t want = size_t(records) * 8;
+    for (size_t got = 0; got < want && read_whole;) {
+      const ssize_t n = ::pread(fd, reinterpret_cast<char*>(copy.data()) + got, want - got, off_t(got));
+      if (n > 0) got += size_t(n);
+      else read_whole = false;
+    }
+  }
+  ::close(fd);
+  struct Unmap {
+    void* p;
+    size_t n;
+    ~Unmap() {
+      if (p) ::munmap(p, n);
+    }
+  } unmap{map, bytes};
+  if (!read_whole || bytes % 8 != 0) {
     out.error = at_record(path, records + 1);
     return out;
   }
+  // The whole file is checked before anything changes.
+  const std::span<const double> file =
+      map ? std::span<const double>(static_cast<const double*>(map), size_t(records)) : std::span<const double>(copy);
   const GeometryLayout layout = check_geometry_records(file);
   if (layout.bad_record) {
     out.error = at_record(path, layout.bad_record);
@@ -130,14 +161,10 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   int64_t at = last + 6;
 
   geometry::Model& g = geometry::model();
-  // The tables follow the store in the file; the store's part is handed on
-  // in the file's own memory, not copied into a second run of its size.
-  std::vector<double> tables(file.begin() + std::min<int64_t>(last + 1, records + 1), file.end());
-  if (last >= 2) {
-    file.erase(file.begin(), file.begin() + 2);
-    file.resize(size_t(last - 1));
-    geometry::geo_put_run(2, std::move(file));
-  }
+  // The tables follow the store in the file (record L + 1 at file[L]); the
+  // store's part goes on straight from the mapping.
+  const std::span<const double> tables = file.subspan(size_t(std::min<int64_t>(last, records)));
+  if (last >= 2) geometry::geo_put_run(2, file.data() + 1, size_t(last - 1));
   g.geo_last_record = int(last);
   g.curve_count = count;
   g.store_curve_count = layout.store_count;

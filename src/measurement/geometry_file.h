@@ -11,6 +11,7 @@
 // 0 then).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct GeometryLayout {
   int64_t bad_record = 0;  // 0 when the file is taken
 };
 GeometryLayout check_geometry_records(const std::vector<double>& file);
+// The same for the records in place, record 1 first (a mapped file).
+GeometryLayout check_geometry_records(std::span<const double> records_from_1);
 
 // Writes the geometry of the run to `path` (a program or host path): the
 // whole file to a temporary beside it, renamed over the old one when

@@ -80,6 +80,10 @@ void parametros_relaciones_trevo() {
       forms::set_form_tw(&e, forms::form_left_tw(&v) + b.left + b.width + 200, b.top + b.height + 400);
     }
   });
+  // A command that used one row left the form fitted to it, and the fit
+  // only shrinks: the form goes back to its designed size, which the fit
+  // brings down to the five rows.
+  t([&] { forms::set_form_tw(&e, std::nullopt, std::nullopt, 4680, 4185); });
   for (int i = 0; i <= 4; ++i) {
     e.Label1.at(i)->setText(rt::to_qstring(frame::text(718 + i)));
     e.Text1.at(i)->setText(rt::to_qstring(rt::trim(frame::formato(s.workbook_search_params[size_t(i)], "#########0"))));

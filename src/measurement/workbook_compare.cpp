@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cad_io/file_menu.h"
+#include "correction/long_run.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -108,9 +109,14 @@ void compara_excels() {
   std::vector<CellDifference> found;
   bool compared = false;
   if (first && second) {
+    // 64 block reads through the office: the window keeps painting with the
+    // progress bar, and Esc ends the comparison with nothing listed.
+    correction::LongRun run;
     t([&] {
+      int done = 0;
       for (const Pass& p : kPasses)
-        for (int k = 16; k <= 47; ++k) {
+        for (int k = 16; k <= 47; ++k, ++done) {
+          if (run.stopped(done, 64)) return;
           status(frame::text(731) + std::to_string(k));
           compare_blocks(texts_of(first->Worksheets().Item(k), p), texts_of(second->Worksheets().Item(k), p), k,
                          p.first_row, p.first_column, found);

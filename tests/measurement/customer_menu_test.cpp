@@ -65,6 +65,20 @@ TEST_F(CustomerMenu, RelationParametersAreShownAndTypedValuesKeptInEveryApplicat
   EXPECT_EQ(drive.boxes().count(), before);
 }
 
+// After a command that used only the first row shrank the form, the
+// relation parameters still show all five rows.
+TEST_F(CustomerMenu, RelationParametersShowFiveRowsAfterAOneRowCommand) {
+  ASSERT_TRUE(started);
+  forms::EntradadatosForm& e = forms::Entradadatos();
+  frame::state().entry_panel_last_row = 0;
+  e.show();
+  e.resize(e.width(), 40);
+  e.hide();
+  measurement::opcionesTrevo_Click(4);
+  ASSERT_TRUE(e.isVisible());
+  for (int i = 0; i <= 4; ++i) EXPECT_LE(e.Text1.at(i)->geometry().bottom(), e.height()) << i;
+}
+
 TEST_F(CustomerMenu, TheGeometrySaveAsksAgainAfterAReadOnlyFileOrANo) {
   ASSERT_TRUE(started);
   const std::string locked = "c:\\K_T_R\\temp\\locked.geo", kept = "c:\\K_T_R\\temp\\kept.geo",

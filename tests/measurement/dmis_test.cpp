@@ -10,7 +10,14 @@
 
 #include <QTemporaryDir>
 
+#include "../geometry/geo_fixture.h"
+#include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "geometry/records.h"
+#include "geometry/segments.h"
 #include "measurement/dmis.h"
+#include "measurement/dmis_menu.h"
+#include "measurement/exchange_state.h"
 
 namespace {
 
@@ -179,6 +186,93 @@ TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
   while (fgets(buf, sizeof buf, q)) verdict += buf;
   EXPECT_EQ(pclose(q), 0);
   EXPECT_EQ(verdict, "ok\n");
+}
+
+// File item 12 in the running program on several circles: every circle
+// its own stored and registered curve on the right circle, the labels in
+// order, the current curve left as it was and the hand-over file holding
+// the last circle; with a command armed no curve is stored and none is
+// registered, while the points and labels still are.
+class DmisRead : public GeoTest {
+ protected:
+  struct Circle {
+    const char* label;
+    Vec3 centre, normal;
+    double diameter;
+  };
+  static std::string dmis_of(const std::vector<Circle>& circles) {
+    std::string t;
+    auto n = [](double v) { return rt::round_trip_number(v); };
+    for (const Circle& c : circles) {
+      const std::string nums = n(c.centre[0]) + "," + n(c.centre[1]) + "," + n(c.centre[2]) + "," +
+                               n(c.normal[0]) + "," + n(c.normal[1]) + "," + n(c.normal[2]) + ",";
+      t += std::string("F(") + c.label + ")=FEAT/CIRCLE,INNER,CART," + nums + n(c.diameter) + "\r\n";
+      t += std::string("FA(") + c.label + ")=FEAT/CIRCLE,INNER,CART," + nums + n(c.diameter + 0.01) + "\r\n";
+    }
+    return t;
+  }
+  static constexpr const char* kIn = "c:\\K_T_R\\temp\\part.dmo";
+};
+
+TEST_F(DmisRead, EachCircleIsStoredAndRegisteredOnItsCircle) {
+  ASSERT_TRUE(started);
+  ASSERT_GT(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 0);
+  geometry::Model& g = geometry::model();
+  frame::State& s = frame::state();
+  s.int_settings[frame::kCurrentCurve] = 1;
+  const int before = g.curve_count, labels = measurement::exchange().dmis_feature_count;
+  const std::vector<Circle> circles = {{"C1", {10, 20, 0}, {0, 0, 1}, 8},
+                                       {"C2", {-5, 0, 3}, {0, 1, 0}, 6},
+                                       {"C3", {1, 2, 3}, {1, 1, 1}, 2.5}};
+  drive.write_text(kIn, dmis_of(circles));
+  measurement::read_dmis_file(kIn);
+
+  ASSERT_EQ(g.curve_count, before + 3);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 1);
+  const std::string params = drive.read(geometry::kCurveParametersPath);
+  for (int k = 0; k < 3; ++k) {
+    const Circle& c = circles[size_t(k)];
+    const int curve = before + 1 + k;
+    EXPECT_EQ(measurement::exchange().dmis_feature_labels.at(size_t(labels + k + 1)), c.label);
+    const double nn = std::sqrt(c.normal[0] * c.normal[0] + c.normal[1] * c.normal[1] + c.normal[2] * c.normal[2]);
+    const geometry::CurveSegments segs = geometry::read_segments(g.curve_table.at(10, curve));
+    ASSERT_EQ(segs.size(), 4u) << c.label;
+    for (const auto& seg : segs)
+      for (double u : {0.0, 0.5, 1.0}) {
+        Vec3 p{0, 0, 0};
+        for (size_t i = 0; i < seg.size(); ++i)
+          for (size_t a = 0; a < 3; ++a) p[a] += seg[i][a] * std::pow(u, double(i));
+        const Vec3 d{p[0] - c.centre[0], p[1] - c.centre[1], p[2] - c.centre[2]};
+        EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), c.diameter / 2, 3e-4 * c.diameter / 2)
+            << c.label;
+        EXPECT_NEAR((d[0] * c.normal[0] + d[1] * c.normal[1] + d[2] * c.normal[2]) / nn, 0, 1e-9) << c.label;
+      }
+    ASSERT_GE(params.size(), size_t(curve) * geometry::kCurveParameterSlot);
+    const geometry::CurveParameterRecord rec = geometry::decode_curve_parameters(
+        std::string_view(params).substr(size_t(curve - 1) * geometry::kCurveParameterSlot, geometry::kCurveParameterSlot));
+    EXPECT_EQ(rec.tail.registered, -1) << c.label;
+    EXPECT_EQ(rec.tail.block_count, 4) << c.label;
+  }
+  // The hand-over file holds the last circle's block.
+  const geometry::CurveSegments last = geometry::read_segments(g.curve_table.at(10, before + 3));
+  EXPECT_EQ(drive.read(geometry::kTextBlockPath), geometry::curve_text_block(last));
+}
+
+TEST_F(DmisRead, WithACommandArmedNoCurveIsStoredOrRegistered) {
+  ASSERT_TRUE(started);
+  ASSERT_GT(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 0);
+  geometry::Model& g = geometry::model();
+  const int before = g.curve_count, points = frame::state().int_settings[frame::kStoredPointCount];
+  const int labels = measurement::exchange().dmis_feature_count;
+  const std::string params = drive.read(geometry::kCurveParametersPath);
+  frame::command_state().command_panel_active = 1;
+  frame::command_state().current_command = 5;
+  drive.write_text(kIn, dmis_of({{"C1", {10, 20, 0}, {0, 0, 1}, 8}, {"C2", {0, 0, 0}, {0, 0, 1}, 4}}));
+  measurement::read_dmis_file(kIn);
+  EXPECT_EQ(g.curve_count, before);
+  EXPECT_EQ(drive.read(geometry::kCurveParametersPath), params);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], points + 2);
+  EXPECT_EQ(measurement::exchange().dmis_feature_labels.at(size_t(labels + 2)), "C2");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -15,6 +17,7 @@
 #include <sstream>
 
 #include "../../app/app_fixture.h"
+#include "forms/forms.h"
 #include "measurement/customer_menu.h"
 #include "measurement/exchange_state.h"
 #include "measurement/workbook_compare.h"
@@ -277,6 +280,24 @@ TEST_F(Workbooks, TheComparisonListsEachDifferenceOnceInOneBox) {
   EXPECT_NE(list.find("56, columna 29"), std::string::npos) << list;
   EXPECT_EQ(list.find("columna 1 "), std::string::npos) << list;
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
+}
+
+// Esc pressed while the comparison reads the sheets ends it: the difference
+// on the last sheet compared is never listed.
+TEST_F(Workbooks, EscEndsTheComparisonWithNothingListed) {
+  ASSERT_TRUE(started);
+  std::vector<Sheet> a(47), b(47);
+  a[46][{56, 29}] = "1";  // compared last
+  const std::string fa = host("a.fods"), fb = host("b.fods");
+  write_fods(fa, a);
+  write_fods(fb, b);
+  drive.boxes().queue(rt::Bytes(fa));
+  drive.boxes().queue(rt::Bytes(fb));
+  QCoreApplication::postEvent(&forms::Vorlan(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  const size_t before = drive.boxes().count();
+  measurement::compara_excels();
+  for (size_t i = before; i < drive.boxes().count(); ++i)
+    EXPECT_NE(drive.boxes().asked(i).kind, platform::ScriptedDialogs::Record::kMessage) << drive.boxes().asked(i).text();
 }
 
 }  // namespace
