@@ -270,7 +270,7 @@ std::optional<std::vector<LinkPoint>> parse_link_points(const Bytes& text, size_
         at = comma + 1;
       }
     }
-    for (int n = 3; n < 5 && good; ++n) good = v[n] == std::trunc(v[n]) && std::fabs(v[n]) <= 32768 && v[n] != 32768;
+    for (int n = 3; n < 5 && good; ++n) good = v[n] == std::trunc(v[n]) && std::fabs(v[n]) <= 2147483647.0;
     if (!good) {
       stopped = i + 1;
       return std::nullopt;

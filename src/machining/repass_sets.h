@@ -58,7 +58,7 @@ struct LinkPoint {
 // The points of a link file's text, one "X,Y,Z,a,b" a line (blanks around
 // each value and blank lines allowed); nothing, with `stopped` the 1-based
 // line, when a line holds anything else (a missing or extra value, a real a
-// or b, a whole number beyond 16 bits, a coordinate beyond the reals).
+// or b, a whole number beyond 32 bits, a coordinate beyond the reals).
 std::optional<std::vector<LinkPoint>> parse_link_points(const rt::Bytes& text, size_t& stopped);
 
 // The two re-pass margins for a tool of offset radius `radius` after one of
