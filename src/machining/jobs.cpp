@@ -312,7 +312,7 @@ bool repass_operation(std::optional<double> listed_radius);
 
 // One operation with the tool in force (39; 45 on the zone set before, the
 // zone job) or the operations of operac.dat (-67).
-void run_operations(int& result) {
+void run_operations(int& result, bool zone_job = false) {
   // texts: 884 947 948
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
@@ -478,9 +478,10 @@ void run_operations(int& result) {
       if (!zdone) m.job_stopped = 1;
     }
     if (m.job_stopped == 0) check_job_elements(first_element);
-    if (m.job_stopped == 0 && m.repass_count == 0) t([&] { frame::show_message(frame::text(947)); });
+    // A zone job machines what a set left: its result is not the contour's.
+    if (m.job_stopped == 0 && m.repass_count == 0 && !zone_job) t([&] { frame::show_message(frame::text(947)); });
     // The result of a single operation: how far its path reached.
-    if (m.job_stopped == 0 && job_command != -67)
+    if (m.job_stopped == 0 && job_command != -67 && !zone_job)
       show_result(t, 948, std::max(m.largest_skip_distance, g.current_radius) - g.current_radius);
   }
   t([&] { hide_progress(); });
@@ -513,7 +514,7 @@ std::optional<double> repass_diameter(const rt::Bytes& answer) {
   return v;
 }
 
-void machine_zone(int& result) { run_operations(result); }
+void machine_zone(int& result) { run_operations(result, true); }
 
 namespace {
 
