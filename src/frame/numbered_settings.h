@@ -196,6 +196,13 @@ enum RealSetting : size_t {
   kWorkingBoxCell = 14,
   kCheckedMoveStartZ = 86,
   kCheckedMoveEndZ = 87,
+
+  // The job driver's re-pass bookkeeping: each re-pass operation clears
+  // entry 45 and counts itself in entry 9, and clears entry 1 before its
+  // path is generated.
+  kRepassPathFlag = 1,
+  kRepassOperationsRun = 9,
+  kRepassStartFlag = 45,
 };
 
 }  // namespace frame

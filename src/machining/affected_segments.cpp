@@ -86,10 +86,24 @@ int ver_afectados(double x, double y) {
   if (!t([&] { segments = &path_segments(); }) || !segments) return 0;
   int best = 0;
   double best_distance = 9999.0;
+  // A path's segments join end to start: the shared end is projected once.
+  std::array<double, 3> last_end{};
+  view::SurfacePoint last_projected{};
+  bool have_last = false;
   for (size_t i = 0; i < segments->size(); ++i) {
     const SegmentEnds& g = (*segments)[i];
-    const double d = surface_distance(c, view::project(g.a[0], g.a[1], g.a[2]), view::project(g.b[0], g.b[1], g.b[2]),
-                                      shortest);
+    const view::SurfacePoint p1 =
+        have_last && g.a == last_end ? last_projected : view::project(g.a[0], g.a[1], g.a[2]);
+    const view::SurfacePoint p2 = view::project(g.b[0], g.b[1], g.b[2]);
+    last_end = g.b;
+    last_projected = p2;
+    have_last = true;
+    // No point of the segment comes nearer than its box: one beyond the pick
+    // radius needs no distance.
+    if (std::min(p1.x, p2.x) - c.x >= kPickRadius || c.x - std::max(p1.x, p2.x) >= kPickRadius ||
+        std::min(p1.y, p2.y) - c.y >= kPickRadius || c.y - std::max(p1.y, p2.y) >= kPickRadius)
+      continue;
+    const double d = surface_distance(c, p1, p2, shortest);
     if (d < kPickRadius && d < best_distance) {
       best = int(i) + 1;
       best_distance = d;

@@ -287,10 +287,33 @@ void shorten_lead(rt::Trap& t, double& lead, double radius, double skipped) {
 
 namespace {
 
+// The result button lastmensajec: a text and a distance in millimetres.
+void show_result(rt::Trap& t, int text, double distance) {
+  if (!forms::vorlan_loaded()) return;
+  const rt::Bytes caption = frame::text(text) + frame::formato(distance, "#####0.0") + " mm";
+  t([&] {
+    forms::VorlanForm& v = forms::Vorlan();
+    v.lastmensajec->setText(rt::to_qstring(caption));
+    v.lastmensajec->show();
+    v.lastmensajec->raise();
+  });
+}
+
+// The re-pass files of zones new to this run, listed once for deletion at exit.
+void list_repass_files() {
+  State& m = state();
+  for (int n = m.listed_repass_files + 1; n <= m.repass_count; ++n)
+    for (const rt::Bytes& path : {repass_path(n), repass_copy_path(n), repass_entry_path(n), repass_entry_copy_path(n)})
+      frame::list_for_deletion(path);
+  m.listed_repass_files = std::max(m.listed_repass_files, m.repass_count);
+}
+
+bool repass_operation(std::optional<double> listed_radius);
+
 // One operation with the tool in force (39; 45 on the zone set before, the
 // zone job) or the operations of operac.dat (-67).
-void run_operations(int& result) {
-  // texts: 884
+void run_operations(int& result, bool zone_job = false) {
+  // texts: 884 947 948
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
   frame::State& s = frame::state();
@@ -319,7 +342,7 @@ void run_operations(int& result) {
       return;
     }
     for (auto [diameter, allowance] : listed)
-      ops.push_back({std::fabs(diameter) / 2, allowance, 0.0, int16_t(diameter < 0 ? 2 : 1)});
+      ops.push_back({std::fabs(diameter) / 2, allowance, m.machining_allowance_b, int16_t(diameter < 0 ? 2 : 1)});
   } else {
     const double total = g.current_radius;
     ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
@@ -343,24 +366,46 @@ void run_operations(int& result) {
     m.active_range_last_segment = contour_index().segment_records();
   }
   const double kept_radius = g.current_radius;
+  // A list's operations set the tool and the first allowance each; the
+  // job's are in force again afterwards.
   struct Restore {
     double& radius;
     double r;
+    double& allowance;
+    double a;
     int& command;
     int c;
     ~Restore() {
       radius = r;
+      allowance = a;
       command = c;
     }
-  } restore{g.current_radius, kept_radius, command, job_command};
+  } restore{g.current_radius, kept_radius, m.machining_allowance_a, m.machining_allowance_a, command, job_command};
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
   m.repass_count = 0;
   // The deepest skipped material of the job's runs so far.
   double skipped = 0;
   bool contour_current = true;
+  // The set the last operation leaves is saved by that operation itself
+  // when it is a re-pass.
+  bool repass_last = false;
   for (size_t k = 0; k < ops.size() && m.job_stopped == 0; ++k) {
     const Operation& op = ops[k];
+    if (job_command == -67) m.machining_allowance_a = op.allowance_a;
+    if (job_command == -67 && op.kind == 2) {
+      // A listed re-pass runs over the zones the operations before it left;
+      // when it cannot, the rest of the list is dropped.
+      t([&] { f.close(kZonesChannel); });
+      command = 45;
+      const bool went_on = repass_operation(op.tool_radius);
+      s.int_settings[frame::kContourPointsCurrent] = 0;
+      contour_current = false;
+      repass_last = true;
+      if (!went_on) break;
+      continue;
+    }
+    repass_last = false;
     if (!contour_current) {
       s.int_settings[frame::kContourPointsCurrent] = 0;
       if (!extract_contour(t, curve)) {
@@ -433,12 +478,17 @@ void run_operations(int& result) {
       if (!zdone) m.job_stopped = 1;
     }
     if (m.job_stopped == 0) check_job_elements(first_element);
+    // A zone job machines what a set left: its result is not the contour's.
+    if (m.job_stopped == 0 && m.repass_count == 0 && !zone_job) t([&] { frame::show_message(frame::text(947)); });
+    // The result of a single operation: how far its path reached.
+    if (m.job_stopped == 0 && job_command != -67 && !zone_job)
+      show_result(t, 948, std::max(m.largest_skip_distance, g.current_radius) - g.current_radius);
   }
   t([&] { hide_progress(); });
   t([&] { f.close(kZonesChannel); });
   t([&] { f.close(kRepassEntryChannel); });
   // The zones left for a smaller tool are kept as a set the user can return to.
-  if (m.job_stopped == 0 && m.repass_count > 0) t([&] { guardarepas(m.repass_count); });
+  if (m.job_stopped == 0 && m.repass_count > 0 && !repass_last) t([&] { guardarepas(m.repass_count); });
 }
 
 }  // namespace
@@ -464,13 +514,16 @@ std::optional<double> repass_diameter(const rt::Bytes& answer) {
   return v;
 }
 
-void machine_zone(int& result) { run_operations(result); }
+void machine_zone(int& result) { run_operations(result, true); }
 
 namespace {
 
-// A re-pass job: the zones of the set in force machined one after the other
-// by a smaller tool, as one element, each entered from the end of the last.
-void repass_job(int& result) {
+// A re-pass operation: the zones of the set in force machined one after the
+// other by a smaller tool, as one element, each entered from the end of the
+// last. `listed_radius` is the tool radius of an operation list's entry
+// (asked for when within 1 of the last); true when the operation ran to its
+// end, so that a list may go on.
+bool repass_operation(std::optional<double> listed_radius) {
   // texts: 923-931 934-938
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
@@ -478,22 +531,30 @@ void repass_job(int& result) {
   geometry::Model& g = geometry::model();
   rt::FileTable& f = rt::files();
   int& cancelled = cad_io::state().operation_cancelled;
-  result = 0;
   m.job_stopped = 0;
   m.pass_step_a = m.pass_limit_a;
   m.pass_step_b = m.pass_limit_b;
   m.job_pass_count = 1;
   auto tell = [&](const rt::Bytes& text) { t([&] { frame::show_message(text); }); };
-  if (m.job_record_written == 0) return tell(frame::text(923));
+  t([&] {
+    rt::replace_file(kRepassLinksPath, "");
+    frame::list_for_deletion(kRepassLinksPath);
+  });
+  s.int_settings[frame::kRepassStartFlag] = 0;
+  ++s.int_settings[frame::kRepassOperationsRun];
+  if (m.job_record_written == 0) {
+    tell(frame::text(923));
+    return false;
+  }
   if (m.repass_count == 0) {
     tell(frame::text(924));
     cancelled = -1;
-    return;
+    return false;
   }
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   if (curve == 0) {
     m.job_stopped = 1;
-    return;
+    return false;
   }
   // The contour prepared once; each zone takes its own points below, so a
   // zone left over from before that gives none does not stop the job.
@@ -506,9 +567,12 @@ void repass_job(int& result) {
   if (s.int_settings[frame::kAskToolRadius] == 1)
     t([&] { platform::dialogs().input({frame::text(925), {}, {}, -1, -1}); });
   // The diameter of the smaller tool: asked until it is a number whose tool
-  // is at least 1 smaller than the last and leaves a margin.
+  // is at least 1 smaller than the last and leaves a margin. A listed tool
+  // that is so is taken without a question.
   double radius = previous;
-  for (;;) {
+  if (listed_radius && std::fabs(*listed_radius - previous) >= 1 && previous - *listed_radius - 0.1 >= 0)
+    radius = *listed_radius;
+  else for (;;) {
     const double largest = 2 * (previous - a1 - a2);
     const rt::Bytes prompt = frame::text(926) + frame::formato(a1, "###0.0##") + frame::text(927) +
                              frame::formato(a2, "###0.0##") + frame::text(928) + frame::formato(largest, "####0.0## ") +
@@ -518,7 +582,7 @@ void repass_job(int& result) {
     t([&] { answer = platform::dialogs().input({prompt, frame::text(929), rt::trim(rt::print_number(proposal)), -1, -1}); });
     if (answer.empty()) {
       cancelled = -1;
-      return;
+      return false;
     }
     const std::optional<double> d = repass_diameter(answer);
     if (!d || !(*d > 0)) continue;
@@ -547,18 +611,19 @@ void repass_job(int& result) {
   t([&] { answer = platform::msgbox(question, platform::kYesNoCancel, frame::main_caption()); });
   if (answer == platform::kCancel) {
     cancelled = -1;
-    return;
+    return false;
   }
   // Only now is the set in force given up for the zones this job leaves.
   g.current_radius = radius + a1 + a2;
   m.repass_count = 0;
+  s.int_settings[frame::kRepassPathFlag] = 0;
   const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
   ElementSlot e;
   if (!t([&] { e = open_element({radius, a1, a2, 2}); })) {
     g.current_radius = previous;
     m.repass_count = zones;
     m.job_stopped = 1;
-    return;
+    return false;
   }
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
@@ -602,7 +667,7 @@ void repass_job(int& result) {
     g.current_radius = previous;
     m.job_stopped = 1;
     t([&] { hide_progress(); });
-    return;
+    return false;
   }
   if (passes_leaving_zones == 0) tell(frame::text(937));
   check_job_elements(first_element);
@@ -611,23 +676,19 @@ void repass_job(int& result) {
       if (rt::file_exists(repass_path(n))) rt::file_copy(repass_path(n), repass_copy_path(n));
     });
   if (m.repass_count > 0) t([&] { guardarepas(m.repass_count); });
-  if (forms::vorlan_loaded()) {
-    const rt::Bytes caption = frame::text(938) + frame::formato(deepest, "#####0.0") + " mm";
-    t([&] {
-      forms::VorlanForm& v = forms::Vorlan();
-      v.lastmensajec->setText(rt::to_qstring(caption));
-      v.lastmensajec->show();
-      v.lastmensajec->raise();
-    });
-  }
+  // Within a list the next operation follows instead of the result.
+  if (!listed_radius) show_result(t, 938, std::max(deepest, g.current_radius) - g.current_radius);
   t([&] { hide_progress(); });
+  return true;
 }
 
 }  // namespace
 
 void opciones_mecanizado(int& result) {
-  if (frame::command_state().current_command == 45) return repass_job(result);
-  run_operations(result);
+  result = 0;
+  if (frame::command_state().current_command == 45) repass_operation(std::nullopt);
+  else run_operations(result);
+  list_repass_files();
 }
 
 void invcurv(int& curve) {

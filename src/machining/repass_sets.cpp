@@ -250,6 +250,36 @@ void siguiente_repas(double& x, double& y, double& z, int sign) {
   z = zc - frame::state().active_param_11;
 }
 
+std::optional<std::vector<LinkPoint>> parse_link_points(const Bytes& text, size_t& stopped) {
+  std::vector<LinkPoint> out;
+  const std::vector<Bytes> lines = lines_of(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (rt::trim(lines[i]).empty()) continue;
+    double v[5] = {0, 0, 0, 0, 0};
+    size_t at = 0;
+    bool good = true;
+    for (int n = 0; n < 5 && good; ++n) {
+      const size_t comma = lines[i].find(',', at);
+      const bool last = n == 4;
+      // Five values: four commas, none after the last.
+      if ((comma == Bytes::npos) != last) good = false;
+      else {
+        const std::optional<double> d = number_line(lines[i].substr(at, last ? Bytes::npos : comma - at));
+        good = d.has_value();
+        if (good) v[n] = *d;
+        at = comma + 1;
+      }
+    }
+    for (int n = 3; n < 5 && good; ++n) good = v[n] == std::trunc(v[n]) && std::fabs(v[n]) <= 2147483647.0;
+    if (!good) {
+      stopped = i + 1;
+      return std::nullopt;
+    }
+    out.push_back({v[0], v[1], v[2], int(v[3]), int(v[4])});
+  }
+  return out;
+}
+
 void entrerepasos(int k, double sx, double sy, double sz) {
   // texts: 1105 1106
   rt::Trap t("entrerepasos ");
@@ -319,26 +349,17 @@ void entrerepasos(int k, double sx, double sy, double sz) {
     // Along the links of the previous re-pass, joined at the point nearest
     // the end reached while they still come nearer in one direction.
     Bytes previous;
-    t([&] { previous = rt::file_bytes(repass_entry_copy_path(k - 1)); });
-    struct LinkPoint {
-      double x = 0, y = 0, z = 0;
-      int a = 0, b = 0;
-    };
-    std::vector<LinkPoint> list;
-    for (const Bytes& l : lines_of(previous)) {
-      if (rt::trim(l).empty()) continue;
-      LinkPoint p;
-      size_t at = 0;
-      double v[5] = {0, 0, 0, 0, 0};
-      for (int i = 0; i < 5; ++i) {
-        const size_t comma = std::min(l.find(',', at), l.size());
-        v[i] = rt::read_number(std::string_view(l).substr(std::min(at, l.size()), comma - std::min(at, l.size())));
-        at = comma + 1;
-      }
-      if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) continue;
-      p = {v[0], v[1], v[2], int(std::clamp(v[3], -32768.0, 32767.0)), int(std::clamp(v[4], -32768.0, 32767.0))};
-      list.push_back(p);
+    const Bytes previous_path = repass_entry_copy_path(k - 1);
+    t([&] { previous = rt::file_bytes(previous_path); });
+    size_t stopped = 0;
+    const std::optional<std::vector<LinkPoint>> read = parse_link_points(previous, stopped);
+    if (!read) {
+      // texts: 7460 7461
+      t([&] { f.close(points); });
+      t([&] { tell(frame::text(7460) + previous_path + frame::text(7461) + std::to_string(stopped)); });
+      return;
     }
+    const std::vector<LinkPoint>& list = *read;
     bool searching = true, candidate = false;
     LinkPoint best;
     double best_distance = 9999, dx = 0, dy = 0;

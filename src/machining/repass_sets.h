@@ -9,6 +9,7 @@
 //   tool side, 0, job kind (text 1095 machining / 1096 re-pass), then
 //   "<file> <line>" for every line of every file of the set.
 
+#include <optional>
 #include <vector>
 
 #include "runtime/text.h"
@@ -43,7 +44,22 @@ void siguiente_repas(double& x, double& y, double& z, int sign);
 // farther than active_param_1, straight when it keeps clear of the contour,
 // else along the links of the previous re-pass (entres.<k - 1>). Each point
 // goes to reg44.dat and to entrer.<repass_count>.
+// A damaged entres.<k - 1> is refused whole with a message naming the file
+// and the line where its reading stopped: no link point is written.
 void entrerepasos(int k, double sx, double sy, double sz);
+
+// One point of a link file (entrer.<k>, entres.<k>): X, Y, Z, then a and b
+// (b = -30000 marks a link point).
+struct LinkPoint {
+  double x = 0, y = 0, z = 0;
+  int a = 0, b = 0;
+};
+
+// The points of a link file's text, one "X,Y,Z,a,b" a line (blanks around
+// each value and blank lines allowed); nothing, with `stopped` the 1-based
+// line, when a line holds anything else (a missing or extra value, a real a
+// or b, a whole number beyond 32 bits, a coordinate beyond the reals).
+std::optional<std::vector<LinkPoint>> parse_link_points(const rt::Bytes& text, size_t& stopped);
 
 // The two re-pass margins for a tool of offset radius `radius` after one of
 // `previous`: the gap less 0.1, at most the limits and 10.

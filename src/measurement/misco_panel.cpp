@@ -477,8 +477,8 @@ void Flex1_MouseMove(int, int, int x, int y) {
     return;
   }
   if (mode == 145 || cad_io::state().vda_file_loaded == 1 || cad_io::iges_session().iges_file_loaded) return;
-  const auto [row, col] = cell_under(x, y);
-  t([&] { g.set_current(row, col); });
+  const std::pair<int, int> under = cell_under(x, y);
+  t([&] { g.set_current(under.first, under.second); });
   const rt::Bytes cell = g.text(g.row(), g.col());
   if (cell.find("SFR") == rt::Bytes::npos) return;
   rt::Bytes number = cell;

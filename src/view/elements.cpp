@@ -1,5 +1,10 @@
 #include "view/elements.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
 #include "commands/auto_vectors.h"
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -71,9 +76,30 @@ void draw_element(Canvas& canvas, const char* name, bool screen, int element, in
   machining::ToolPathIndexRecord idx;
   step([&] { idx = read_tool_path_index(index_file, element); });
   SurfacePoint previous;
+  // The records are read a chunk at a time (one read, not one a record); a
+  // chunk that cannot be read so is read record by record, each failure
+  // reported as it stands.
+  constexpr int kChunk = 4096;
+  rt::Bytes chunk;
+  int chunk_first = 0, chunk_count = 0;
   for (int r = idx.first_record; r <= idx.last_record; ++r) {
     machining::ToolPathRecord p;
-    if (!step([&] { p = read_tool_path_point(point_file, r); })) continue;
+    if (r >= chunk_first + chunk_count) {
+      chunk_first = r;
+      chunk_count = int(std::min<int64_t>(kChunk, int64_t(idx.last_record) - r + 1));
+      try {
+        chunk = rt::files().get_block(point_file, r, chunk_count);
+      } catch (const std::exception&) {
+        chunk_count = 0;
+      }
+    }
+    if (chunk_count > 0) {
+      machining::tool_path_point_layout.decode_into(
+          std::string_view(chunk).substr(size_t(r - chunk_first) * machining::kToolPathSlot, machining::kToolPathSlot),
+          p);
+    } else if (!step([&] { p = read_tool_path_point(point_file, r); })) {
+      continue;
+    }
     if (p.code < 0 || p.path_state < 0 || (screen && p.check_state < -1)) continue;
     ++drawn;
     step([&] {

@@ -159,7 +159,7 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   EXPECT_GE(to, 99.99);
 
   // A process list runs each of its operations with its own tool.
-  drive.write_text("c:\\K_T_R\\temp\\operac.dat", "1\n10\n0.5\n-20\n1\n");
+  drive.write_text("c:\\K_T_R\\temp\\operac.dat", "1\n10\n0.5\n20\n1\n");
   c.current_command = -67;
   commands::tratamiento();
   EXPECT_EQ(s.int_settings[55], 3);

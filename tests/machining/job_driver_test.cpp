@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/command_state.h"
+#include "frame/working_files.h"
 #include "machining/contour_index.h"
 #include "machining/jobs.h"
 #include "machining/repass_sets.h"
@@ -158,6 +160,81 @@ TEST_F(RepassLinks, ABlockedLinkFollowsThePreviousLinksAndMergesLinkPoints) {
   drive.write_text(kTemp + "entres.1", "");
   machining::entrerepasos(2, 50, 50, 0);
   EXPECT_EQ(appended().size(), 3u);
+}
+
+TEST(RepassLinkFile, PointsAreFiveNumbersALineAndABadLineStopsTheReading) {
+  size_t stopped = 0;
+  // The path generation writes element numbers beyond 16 bits (-80001).
+  const auto good = machining::parse_link_points(" 1.5 , -2,3e1,-80001, -30000\r\n\r\n4,5,6,0,7\r\n", stopped);
+  ASSERT_TRUE(good);
+  ASSERT_EQ(good->size(), 2u);
+  EXPECT_EQ((*good)[0].x, 1.5);
+  EXPECT_EQ((*good)[0].z, 30);
+  EXPECT_EQ((*good)[0].a, -80001);
+  EXPECT_EQ((*good)[0].b, -30000);
+  EXPECT_EQ((*good)[1].b, 7);
+  const struct {
+    const char* text;
+    size_t line;
+  } bad[] = {{"1,2,3,1\n", 1},          {"1,2,3,1,-30000,9\n", 1}, {"1,2,3,1,-30000\nx,2,3,1,1\n", 2},
+             {"1,2,3,1.5,0\n", 1},      {"1,2,3,1,3e9\n", 1},    {"1,2,1e999,1,1\n", 1},
+             {"\n\n1,,3,1,1\n", 3},      {"1,2,3,1,-30000 mm\n", 1}};
+  for (const auto& c : bad) {
+    stopped = 0;
+    EXPECT_FALSE(machining::parse_link_points(c.text, stopped)) << c.text;
+    EXPECT_EQ(stopped, c.line) << c.text;
+  }
+}
+
+// A damaged list of the previous links is named with its line and gives no
+// link point: the path is not half joined.
+TEST_F(RepassLinks, ADamagedPreviousLinkListIsNamedAndAddsNothing) {
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
+  drive.write_text(kTemp + "entrer.1", "kept\n");
+  drive.write_text(kTemp + "entres.1", "10,0,0,1,-30000\n5,0,0,1,-30000\n4;5;0;1;7\n");
+  const size_t shown = drive.boxes().count();
+  machining::entrerepasos(2, 50, 50, 0);
+  EXPECT_TRUE(appended().empty());
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 1);
+  EXPECT_EQ(drive.read(kTemp + "entrer.1"), "kept\r\n");
+  // After the blocked link's own message.
+  ASSERT_EQ(drive.boxes().count(), shown + 2);
+  const std::string said = drive.boxes().asked(shown + 1).text();
+  EXPECT_NE(said.find("entres.1"), std::string::npos) << said;
+  EXPECT_NE(said.find(frame::text(7461) + "3"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// A re-pass asked for before any element was completed says so and writes
+// nothing; the re-pass files of the zones in force are listed for deletion
+// once a run, however many jobs end with them.
+TEST_F(RepassLinks, ARePassWithoutAnElementWritesNothingAndListsTheZoneFilesOnce) {
+  rt::FileTable& f = rt::files();
+  frame::deletion_list_started({});
+  f.open_output(frame::kDeletionList.channel, frame::kDeletionList);
+  auto& m = machining::state();
+  m.job_record_written = 0;
+  m.repass_count = 2;
+  frame::command_state().current_command = 45;
+  const size_t shown = drive.boxes().count();
+  const std::string points = drive.read(machining::kToolPathPointsFile);
+  int result = 0;
+  machining::opciones_mecanizado(result);
+  machining::opciones_mecanizado(result);
+  f.close(frame::kDeletionList.channel);
+  ASSERT_EQ(drive.boxes().count(), shown + 2);
+  EXPECT_EQ(drive.boxes().asked(shown).text(), frame::text(923));
+  EXPECT_EQ(drive.read(machining::kToolPathPointsFile), points);
+  std::vector<std::string> listed;
+  for (const std::string& l : nc_test::lines_of(drive.read(frame::kDeletionList)))
+    if (!l.empty()) listed.push_back(l);
+  EXPECT_EQ(listed, (std::vector<std::string>{kTemp + "entre.rep", kTemp + "repasu.1", kTemp + "repasp.1",
+                                              kTemp + "entrer.1", kTemp + "entres.1", kTemp + "repasu.2",
+                                              kTemp + "repasp.2", kTemp + "entrer.2", kTemp + "entres.2"}));
+  frame::deletion_list_started({});
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,6 +131,59 @@ TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
     EXPECT_EQ(head[3].substr(0, 13 + d.size()), "  N3G15D1ED" + d + "R ");
     EXPECT_EQ(head[9].find_last_not_of(' '), std::string("  N9G16NF0.02").size() - 1);
   }
+}
+
+// A list of 10 then -6 (allowance 0.2 each): a machining element of tool
+// radius 5 (offset 5.2), then a re-pass of its zones with radius 3 (offset
+// 3.2), taken without a question; the tool and allowance of before the list
+// (those of the refused re-pass before it) are in force again afterwards.
+TEST(JobRun, AnOperationListRunsARePassOverTheZonesOfTheOperationBefore) {
+  QTemporaryDir tmp;
+  const std::filesystem::path out = tmp.filePath("out").toStdString();
+  const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
+                            "/fillet.vda --job 45 --job -67:10,0.2,-6,0.2");
+  ASSERT_EQ(r.exit_code, 0);
+  const auto elements = r.of("element");
+  ASSERT_GE(elements.size(), 2u);
+  const QJsonObject machined = elements.front(), repass = elements.back();
+  EXPECT_EQ(machined["element_kind"].toInt(), 1);
+  EXPECT_EQ(machined["tool_radius"].toDouble(), 5.0);
+  EXPECT_NEAR(machined["allowance_a"].toDouble(), 0.2, 1e-6);
+  EXPECT_EQ(repass["element_kind"].toInt(), 2);
+  EXPECT_EQ(repass["tool_radius"].toDouble(), 3.0);
+  EXPECT_NEAR(repass["allowance_a"].toDouble(), 0.2, 1e-6);
+  EXPECT_EQ(repass["element_flag"].toInt(), 1);
+  EXPECT_GT(repass["last"].toInt(), repass["first"].toInt() + 10);
+  // The re-pass's program head is that of offset radius 3.2.
+  const std::string points = read(out / "reg44.dat");
+  const auto head = machining::tool_path_text_layout.decode(
+      points.substr(size_t(repass["first"].toInt() + 2) * machining::kToolPathSlot));
+  EXPECT_EQ(head.text.str().substr(0, 16), "  N3G15D1ED6.4R ");
+  // No diameter asked (no answer is queued): the confirmation alone.
+  std::vector<int> told;
+  for (const auto& m : r.of("message")) told.push_back(m["first_text"].toInt());
+  EXPECT_EQ(std::count(told.begin(), told.end(), 923), 1);
+  EXPECT_EQ(std::count(told.begin(), told.end(), 934), 1);
+  const auto states = r.of("state");
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[1]["current_radius"].toDouble(), states[0]["current_radius"].toDouble());
+  EXPECT_EQ(states[1]["allowance_1"].toDouble(), states[0]["allowance_1"].toDouble());
+  EXPECT_EQ(states[1]["job_stopped"].toInt(), 0);
+  EXPECT_EQ(states[1]["operation_cancelled"].toInt(), 0);
+}
+
+TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
+  const std::string work = ::testing::TempDir() + "/peer_job_output";
+  const std::string command =
+      std::string(PATH_PEER_PYTHON) + " " + PEER_JOB_OUTPUT_SCRIPT + " " + JOB_RUN + " " + work + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
 }
 
 TEST(JobRun, AWrongCommandLineIsRefused) {

@@ -1,11 +1,15 @@
 // libFuzzer target of the saved re-pass sets' reader (see
 // repass_set_input.h), on a drive of its own in a temporary folder.
 
+#include <QApplication>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/drive.h"
 
 #include "repass_set_input.h"
 
@@ -14,6 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(root.data())) std::abort();
   std::filesystem::create_directories(std::filesystem::path(root) / "K_T_R" / "temp");
   setenv("KTR_DRIVE_C", root.c_str(), 1);
+  platform::install_path_mapping();
+  // The message boxes take the main window's caption, a widget.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "repass_set_fuzz";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
   return 0;
 }
 

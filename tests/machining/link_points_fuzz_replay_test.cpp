@@ -1,0 +1,28 @@
+// The re-pass link list reader's fuzzing seeds and findings, replayed: each
+// runs through without a fault and a refused list writes nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fuzz/link_points_input.h"
+#include "support/file_bytes.h"
+#include "support/test_drive.h"
+
+namespace {
+
+TEST(LinkPointsFuzzFindings, EveryStoredInputRunsCleanly) {
+  testing_support::TestDrive drive;
+  std::filesystem::create_directories(drive.host("c:\\K_T_R\\temp"));
+  const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/link_points";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string());
+    link_points_fuzz::run(file_bytes(entry.path()));
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
