@@ -64,7 +64,10 @@ std::string to_utf8(std::string_view cp1252) { return to_qstring(cp1252).toUtf8(
 double read_number(std::string_view text) {
   // Blanks, tabs and line feeds are skipped anywhere in the number. The
   // number is gathered on the stack: readers call this once per field of
-  // files of 10^5 lines.
+  // files of 10^5 lines. Its digits are summed on the way: a number of at
+  // most 15 significant digits whose power of ten is within 10^22 either
+  // way is one exact product or quotient of two exact doubles, which rounds
+  // as from_chars would; only other numbers go to from_chars.
   char small[64];
   std::string large;
   char* num = small;
@@ -74,6 +77,8 @@ double read_number(std::string_view text) {
   }
   size_t n = 0;
   size_t i = 0;
+  uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
   auto skip = [&] {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
   };
@@ -81,38 +86,59 @@ double read_number(std::string_view text) {
     skip();
     return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
   };
+  auto take = [&] {
+    const int d = text[i] - '0';
+    if (mantissa != 0 || d != 0) ++significant;
+    if (significant <= 19) mantissa = mantissa * 10 + uint64_t(d);
+    num[n++] = text[i++];
+  };
   skip();
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) num[n++] = text[i++];
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i] == '-', num[n++] = text[i++];
   bool digits = false;
   while (digit()) {
-    num[n++] = text[i++];
+    take();
     digits = true;
   }
   skip();
   if (i < text.size() && text[i] == '.') {
     num[n++] = text[i++];
     while (digit()) {
-      num[n++] = text[i++];
+      take();
+      ++fraction;
       digits = true;
     }
   }
   if (!digits) return 0.0;
   skip();
+  int exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     size_t j = i + 1;
-    const size_t mantissa = n;
+    const size_t mantissa_end = n;
     num[n++] = 'e';
     auto skip_j = [&] {
       while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) ++j;
     };
     skip_j();
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) num[n++] = text[j++];
+    bool exp_negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exp_negative = text[j] == '-', num[n++] = text[j++];
     bool exp_digits = false;
     for (skip_j(); j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])); skip_j()) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
       num[n++] = text[j++];
       exp_digits = true;
     }
-    if (!exp_digits) n = mantissa;
+    if (!exp_digits) n = mantissa_end, exponent = 0;
+    if (exp_negative) exponent = -exponent;
+  }
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int power = exponent - fraction;
+  if (mantissa == 0 && significant == 0) return negative ? -0.0 : 0.0;
+  if (significant <= 15 && power >= -22 && power <= 22) {
+    const double m = double(mantissa);
+    const double v = power >= 0 ? m * kPowers[power] : m / kPowers[-power];
+    return negative ? -v : v;
   }
   num[n] = '\0';
   // from_chars rounds as strtod does; an out-of-range result goes through
