@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -265,9 +267,9 @@ void log_line(const rt::Bytes& text) {
 
 // The number a whole line reads as: 0 at once when it opens with a letter,
 // as point lines do.
-double leading_number(const rt::Bytes& line) {
+double leading_number(std::string_view line) {
   const size_t at = line.find_first_not_of(" \t\r\n");
-  if (at == rt::Bytes::npos) return 0;
+  if (at == std::string_view::npos) return 0;
   const char ch = line[at];
   if (!(ch == '+' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))) return 0;
   return rt::read_number(line);
@@ -275,7 +277,7 @@ double leading_number(const rt::Bytes& line) {
 
 class Placement {
  public:
-  Placement(PassPlacement& a, const std::vector<rt::Bytes>& lines) : a_(a), lines_(lines) {}
+  Placement(PassPlacement& a, const std::vector<std::string_view>& lines) : a_(a), lines_(lines) {}
   bool run();
 
  private:
@@ -350,7 +352,7 @@ class Placement {
   }
 
   PassPlacement& a_;
-  const std::vector<rt::Bytes>& lines_;
+  const std::vector<std::string_view>& lines_;
   double r_ = 0;
   V2 P_, Q_;
   double pz_ = 0;
@@ -386,17 +388,16 @@ bool Placement::run() {
   rt::Bytes with_points;
   for (int k = 0; k < int(lines_.size()); ++k) {
     // Commas read as decimal points; a line without one is read in place.
-    const rt::Bytes* lp = &lines_[size_t(k)];
-    if (lp->find(',') != rt::Bytes::npos) {
-      with_points = *lp;
+    std::string_view line = lines_[size_t(k)];
+    if (line.find(',') != std::string_view::npos) {
+      with_points = line;
       for (char& ch : with_points)
         if (ch == ',') ch = '.';
-      lp = &with_points;
+      line = with_points;
     }
-    const rt::Bytes& line = *lp;
     ++line_number;
-    if (line.find_first_not_of(' ') == rt::Bytes::npos) continue;
-    const bool g07 = line.find("G07") != rt::Bytes::npos;
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    const bool g07 = line.find("G07") != std::string_view::npos;
     // 3: the tool leaves the contour before a "G07" stretch.
     if (a_.in_g07 == 0 && g07) {
       const V2 M = P_ + (r_ + d) * p;
@@ -407,8 +408,8 @@ bool Placement::run() {
       if (!place_arc(S, M, E, 1, 1, a_.lead_arc_counter, true)) return abort(892);
     }
     // 4: the point line.
-    const geometry::ContourPoint pt = geometry::parse_contour_line(line);
-    const uint32_t letters = geometry::contour_letters(line);
+    uint32_t letters = 0;
+    const geometry::ContourPoint pt = geometry::parse_contour_line(line, &letters);
     V2 N = P_;
     double nz = pz_;
     if (geometry::names_letter(letters, 'X')) N.x = pt.x;
@@ -638,6 +639,11 @@ bool Placement::run() {
 }  // namespace
 
 bool mecaniza_1(PassPlacement& a, const std::vector<rt::Bytes>& lines) {
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  return mecaniza_1(a, views);
+}
+
+bool mecaniza_1(PassPlacement& a, const std::vector<std::string_view>& lines) {
   rt::Trap t("mecaniza_1 ");
   bool ok = false;
   if (!t([&] { ok = Placement(a, lines).run(); })) {

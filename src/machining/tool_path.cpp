@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "commands/state.h"
 #include "forms/forms.h"
@@ -61,18 +63,19 @@ Matrix drawing_matrix() {
   return m;
 }
 
-// The lines of paradib.num, read once.
-std::vector<rt::Bytes> point_lines() {
-  std::vector<rt::Bytes> lines;
-  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+// The lines of paradib.num, read once: views into `text`.
+std::vector<std::string_view> point_lines(const rt::Bytes& text) {
+  std::vector<std::string_view> lines;
+  lines.reserve(text.size() / 64 + 1);
+  const std::string_view all = text;
   size_t at = 0;
-  while (at < text.size()) {
+  while (at < all.size()) {
     size_t end = at;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.push_back(text.substr(at, end - at));
+    while (end < all.size() && all[end] != '\r' && all[end] != '\n') ++end;
+    lines.push_back(all.substr(at, end - at));
     at = end;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
+    if (at < all.size() && all[at] == '\r') ++at;
+    if (at < all.size() && all[at] == '\n') ++at;
   }
   return lines;
 }
@@ -119,7 +122,8 @@ class Operation {
   int n0_ = 0;
   double px_ = 0, py_ = 0, pz_ = 0, ni_ = 0, nj_ = 0;
   int c_ = 0;
-  std::vector<rt::Bytes> lines_;
+  rt::Bytes lines_text_;
+  std::vector<std::string_view> lines_;
   // The check loop.
   bool first_run_done_ = false;
   int loop_end_ = 0;
@@ -183,7 +187,8 @@ void Operation::set_up() {
   }
   ++f.int_settings[frame::kOperationRunCount];
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
-  lines_ = point_lines();
+  lines_text_ = rt::file_bytes(geometry::kContourDumpPath);
+  lines_ = point_lines(lines_text_);
   // Room for the path: a record or two per point line, a few arcs besides.
   OperationPath& op = operation_path();
   const size_t room = 2 * lines_.size() + 256;
@@ -212,13 +217,13 @@ void Operation::first_line() {
   State& m = state();
   geometry::Numerics& nm = geometry::numerics();
   const int tss = m.tool_side_sign;
-  for (const rt::Bytes& raw : lines_) {
-    rt::Bytes line = raw;
+  for (std::string_view raw : lines_) {
+    rt::Bytes line(raw);
     for (char& ch : line)
       if (ch == ',') ch = '.';
     if (rt::trim(line).empty()) continue;
-    const geometry::ContourPoint p = geometry::parse_contour_line(line);
-    const uint32_t letters = geometry::contour_letters(line);
+    uint32_t letters = 0;
+    const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
     px_ = p.x, py_ = p.y, pz_ = p.z;
     c_ = p.c;
     ni_ = p.i * tss, nj_ = p.j * tss;
