@@ -84,15 +84,17 @@ void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data,
   const int ch = f.free_number();
   f.open_random(ch, file, slot);
   try {
-    rt::Bytes out = data;
     if (written_bytes < slot) {
+      rt::Bytes out = data;
       const int64_t n = int64_t(data.size()) / slot;
       const rt::Bytes old = f.get_block(ch, 1, n);
       for (int64_t k = 0; k < n; ++k)
         out.replace(size_t(k * slot + written_bytes), size_t(slot - written_bytes),
                     old.substr(size_t(k * slot + written_bytes), size_t(slot - written_bytes)));
+      f.put_block(ch, 1, out);
+    } else {
+      f.put_block(ch, 1, data);
     }
-    f.put_block(ch, 1, out);
   } catch (...) {
     f.close(ch);
     throw;
@@ -104,13 +106,16 @@ void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data,
 
 void write_operation_files() {
   const OperationPath& p = operation_path();
-  rt::Bytes seg;
+  // The encoding buffers keep their room between operations: a path of 10^4
+  // records takes megabytes, which fresh memory would fault in page by page
+  // on every operation.
+  static rt::Bytes seg, chk, enc, links;
+  seg.clear(), chk.clear(), enc.clear(), links.clear();
   seg.reserve(p.segments.size() * kSegmentSlot);
   for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
-  rt::Bytes chk;
   chk.reserve(p.checked.size() * kSegmentSlot);
   const rt::Bytes old_checked = [&] {
     if (p.checked.empty()) return rt::Bytes();
@@ -121,7 +126,6 @@ void write_operation_files() {
     f.close(ch);
     return b;
   }();
-  rt::Bytes enc;
   for (size_t k = 0; k < p.checked.size(); ++k) {
     const size_t at = chk.size();
     // The slot as the file held it (zeros past its end), then the record.
@@ -140,7 +144,6 @@ void write_operation_files() {
     }
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);
-  rt::Bytes links;
   links.reserve(p.links.size() * kPointLinkSlot);
   for (const CurveMachiningLinkRecord& l : p.links) point_link_layout.encode_append(l, links);
   write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);

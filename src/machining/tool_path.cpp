@@ -63,19 +63,21 @@ Matrix drawing_matrix() {
   return m;
 }
 
-// The lines of paradib.num, read once: views into `text`.
-std::vector<std::string_view> point_lines(const rt::Bytes& text) {
-  std::vector<std::string_view> lines;
+// The lines of paradib.num, read once. Each line is a small block of its
+// own: the heap keeps them for the next operation, where one block of the
+// whole file would go back to the system and be faulted in again.
+std::vector<rt::Bytes> point_lines() {
+  std::vector<rt::Bytes> lines;
+  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
   lines.reserve(text.size() / 64 + 1);
-  const std::string_view all = text;
   size_t at = 0;
-  while (at < all.size()) {
+  while (at < text.size()) {
     size_t end = at;
-    while (end < all.size() && all[end] != '\r' && all[end] != '\n') ++end;
-    lines.push_back(all.substr(at, end - at));
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    lines.push_back(text.substr(at, end - at));
     at = end;
-    if (at < all.size() && all[at] == '\r') ++at;
-    if (at < all.size() && all[at] == '\n') ++at;
+    if (at < text.size() && text[at] == '\r') ++at;
+    if (at < text.size() && text[at] == '\n') ++at;
   }
   return lines;
 }
@@ -122,8 +124,7 @@ class Operation {
   int n0_ = 0;
   double px_ = 0, py_ = 0, pz_ = 0, ni_ = 0, nj_ = 0;
   int c_ = 0;
-  rt::Bytes lines_text_;
-  std::vector<std::string_view> lines_;
+  std::vector<rt::Bytes> lines_;
   // The check loop.
   bool first_run_done_ = false;
   int loop_end_ = 0;
@@ -187,8 +188,7 @@ void Operation::set_up() {
   }
   ++f.int_settings[frame::kOperationRunCount];
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
-  lines_text_ = rt::file_bytes(geometry::kContourDumpPath);
-  lines_ = point_lines(lines_text_);
+  lines_ = point_lines();
   // Room for the path: a record or two per point line, a few arcs besides.
   OperationPath& op = operation_path();
   const size_t room = 2 * lines_.size() + 256;
@@ -217,8 +217,8 @@ void Operation::first_line() {
   State& m = state();
   geometry::Numerics& nm = geometry::numerics();
   const int tss = m.tool_side_sign;
-  for (std::string_view raw : lines_) {
-    rt::Bytes line(raw);
+  for (const rt::Bytes& raw : lines_) {
+    rt::Bytes line = raw;
     for (char& ch : line)
       if (ch == ',') ch = '.';
     if (rt::trim(line).empty()) continue;
