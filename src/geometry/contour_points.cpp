@@ -88,12 +88,12 @@ double contour_field(const rt::Bytes& line, char letter) {
   return rt::read_number(rt::decimal_points(line.substr(at + 1, end - at - 1)));
 }
 
-ContourPoint parse_contour_line(const rt::Bytes& line) {
+ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
   // One pass finds where each letter's first field lies (as contour_field
   // would), then the fields are read in the same order as one by one.
   std::array<std::string_view, 26> field{};
-  std::array<bool, 26> named{};
-  const std::string_view text = line;
+  uint32_t named = 0;
+  bool inner_e = false;  // an E inside a field, which the walk steps over
   for (size_t at = 0; at < text.size();) {
     const char ch = text[at];
     if (!(ch >= 'A' && ch <= 'Z')) {
@@ -101,13 +101,20 @@ ContourPoint parse_contour_line(const rt::Bytes& line) {
       continue;
     }
     size_t end = at + 1;
-    while (end < text.size() && !(text[end] >= 'A' && text[end] <= 'Z' && text[end] != 'E')) ++end;
+    for (; end < text.size(); ++end) {
+      const char c = text[end];
+      if (c >= 'A' && c <= 'Z') {
+        if (c != 'E') break;
+        inner_e = true;
+      }
+    }
     const int letter = ch - 'A';
-    if (!named[size_t(letter)]) named[size_t(letter)] = true, field[size_t(letter)] = text.substr(at + 1, end - at - 1);
+    if (!(named >> letter & 1u)) named |= 1u << letter, field[size_t(letter)] = text.substr(at + 1, end - at - 1);
     // An E is never a field's end, so the text after it belongs to the field
     // before; its own first occurrence still counts.
     at = ch == 'E' ? at + 1 : end;
   }
+  if (letters) *letters = named | (inner_e ? 1u << ('E' - 'A') : 0u);
   auto value = [&](char letter) {
     const std::string_view f = field[size_t(letter - 'A')];
     if (f.find(',') == std::string_view::npos) return rt::read_number(f);
@@ -119,7 +126,7 @@ ContourPoint parse_contour_line(const rt::Bytes& line) {
   p.i = value('I'), p.j = value('J'), p.k = value('K');
   p.s = rt::round_half_even(value('S'));
   p.r = value('R');
-  p.u = named['U' - 'A'] ? value('U') : 1.0;
+  p.u = names_letter(named, 'U') ? value('U') : 1.0;
   p.w = rt::round_half_even(value('W'));
   return p;
 }

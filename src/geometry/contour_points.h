@@ -38,8 +38,9 @@ double contour_field(const rt::Bytes& line, char letter);
 
 // Every field of a line; C, S and W rounded to whole numbers (a value out of
 // their range raises overflow). A missing field reads as 0, except U, which
-// reads as 1.0 (a point that no corner rolls around).
-ContourPoint parse_contour_line(const rt::Bytes& line);
+// reads as 1.0 (a point that no corner rolls around). `letters`, when given,
+// receives what contour_letters gives for the line, from the same pass.
+ContourPoint parse_contour_line(std::string_view line, uint32_t* letters = nullptr);
 
 // Which letters a line names (bit letter - 'A'), so that a reader keeps its
 // previous value for a missing one.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -82,15 +84,17 @@ void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data,
   const int ch = f.free_number();
   f.open_random(ch, file, slot);
   try {
-    rt::Bytes out = data;
     if (written_bytes < slot) {
+      rt::Bytes out = data;
       const int64_t n = int64_t(data.size()) / slot;
       const rt::Bytes old = f.get_block(ch, 1, n);
       for (int64_t k = 0; k < n; ++k)
         out.replace(size_t(k * slot + written_bytes), size_t(slot - written_bytes),
                     old.substr(size_t(k * slot + written_bytes), size_t(slot - written_bytes)));
+      f.put_block(ch, 1, out);
+    } else {
+      f.put_block(ch, 1, data);
     }
-    f.put_block(ch, 1, out);
   } catch (...) {
     f.close(ch);
     throw;
@@ -102,13 +106,16 @@ void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data,
 
 void write_operation_files() {
   const OperationPath& p = operation_path();
-  rt::Bytes seg;
+  // The encoding buffers keep their room between operations: a path of 10^4
+  // records takes megabytes, which fresh memory would fault in page by page
+  // on every operation.
+  static rt::Bytes seg, chk, enc, links;
+  seg.clear(), chk.clear(), enc.clear(), links.clear();
   seg.reserve(p.segments.size() * kSegmentSlot);
   for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
-  rt::Bytes chk;
   chk.reserve(p.checked.size() * kSegmentSlot);
   const rt::Bytes old_checked = [&] {
     if (p.checked.empty()) return rt::Bytes();
@@ -119,7 +126,6 @@ void write_operation_files() {
     f.close(ch);
     return b;
   }();
-  rt::Bytes enc;
   for (size_t k = 0; k < p.checked.size(); ++k) {
     const size_t at = chk.size();
     // The slot as the file held it (zeros past its end), then the record.
@@ -138,7 +144,6 @@ void write_operation_files() {
     }
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);
-  rt::Bytes links;
   links.reserve(p.links.size() * kPointLinkSlot);
   for (const CurveMachiningLinkRecord& l : p.links) point_link_layout.encode_append(l, links);
   write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);
@@ -265,9 +270,9 @@ void log_line(const rt::Bytes& text) {
 
 // The number a whole line reads as: 0 at once when it opens with a letter,
 // as point lines do.
-double leading_number(const rt::Bytes& line) {
+double leading_number(std::string_view line) {
   const size_t at = line.find_first_not_of(" \t\r\n");
-  if (at == rt::Bytes::npos) return 0;
+  if (at == std::string_view::npos) return 0;
   const char ch = line[at];
   if (!(ch == '+' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9'))) return 0;
   return rt::read_number(line);
@@ -275,7 +280,7 @@ double leading_number(const rt::Bytes& line) {
 
 class Placement {
  public:
-  Placement(PassPlacement& a, const std::vector<rt::Bytes>& lines) : a_(a), lines_(lines) {}
+  Placement(PassPlacement& a, const std::vector<std::string_view>& lines) : a_(a), lines_(lines) {}
   bool run();
 
  private:
@@ -350,7 +355,7 @@ class Placement {
   }
 
   PassPlacement& a_;
-  const std::vector<rt::Bytes>& lines_;
+  const std::vector<std::string_view>& lines_;
   double r_ = 0;
   V2 P_, Q_;
   double pz_ = 0;
@@ -386,17 +391,16 @@ bool Placement::run() {
   rt::Bytes with_points;
   for (int k = 0; k < int(lines_.size()); ++k) {
     // Commas read as decimal points; a line without one is read in place.
-    const rt::Bytes* lp = &lines_[size_t(k)];
-    if (lp->find(',') != rt::Bytes::npos) {
-      with_points = *lp;
+    std::string_view line = lines_[size_t(k)];
+    if (line.find(',') != std::string_view::npos) {
+      with_points = line;
       for (char& ch : with_points)
         if (ch == ',') ch = '.';
-      lp = &with_points;
+      line = with_points;
     }
-    const rt::Bytes& line = *lp;
     ++line_number;
-    if (line.find_first_not_of(' ') == rt::Bytes::npos) continue;
-    const bool g07 = line.find("G07") != rt::Bytes::npos;
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    const bool g07 = line.find("G07") != std::string_view::npos;
     // 3: the tool leaves the contour before a "G07" stretch.
     if (a_.in_g07 == 0 && g07) {
       const V2 M = P_ + (r_ + d) * p;
@@ -407,8 +411,8 @@ bool Placement::run() {
       if (!place_arc(S, M, E, 1, 1, a_.lead_arc_counter, true)) return abort(892);
     }
     // 4: the point line.
-    const geometry::ContourPoint pt = geometry::parse_contour_line(line);
-    const uint32_t letters = geometry::contour_letters(line);
+    uint32_t letters = 0;
+    const geometry::ContourPoint pt = geometry::parse_contour_line(line, &letters);
     V2 N = P_;
     double nz = pz_;
     if (geometry::names_letter(letters, 'X')) N.x = pt.x;
@@ -638,6 +642,11 @@ bool Placement::run() {
 }  // namespace
 
 bool mecaniza_1(PassPlacement& a, const std::vector<rt::Bytes>& lines) {
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  return mecaniza_1(a, views);
+}
+
+bool mecaniza_1(PassPlacement& a, const std::vector<std::string_view>& lines) {
   rt::Trap t("mecaniza_1 ");
   bool ok = false;
   if (!t([&] { ok = Placement(a, lines).run(); })) {

@@ -120,11 +120,21 @@ struct Preliminary {
 Preliminary read_preliminary(double radius) {
   const State& m = state();
   Preliminary p;
-  const auto records =
-      read_all(kPrevMovesFile, kPrevMoveSlot, std::max(m.prev_path_record_count, 0), tool_path_prev_layout);
-  p.moves.reserve(records.size());
-  for (size_t k = 0; k < records.size(); ++k) {
-    const ToolPathPrevRecord& r = records[k];
+  // Each record is decoded straight from the file's block: no second copy
+  // of the whole path.
+  const int64_t count = std::max(m.prev_path_record_count, 0);
+  rt::Bytes block;
+  if (count > 0) {
+    Channel ch(kPrevMovesFile, kPrevMoveSlot);
+    rt::FileTable& f = rt::files();
+    const int64_t held = f.record_count(ch.number());
+    if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
+    block = f.get_block(ch.number(), 1, count);
+  }
+  p.moves.reserve(size_t(count));
+  for (size_t k = 0; k < size_t(count); ++k) {
+    const ToolPathPrevRecord r =
+        tool_path_prev_layout.decode(std::string_view(block).substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)));
     if (!finite_all({r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z}) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
@@ -213,6 +223,8 @@ class Assembly {
     const int appended_from = is[frame::kToolPathRecordCount] + 1;
     element_ = read_element(appended_from);
     appended_from_ = appended_from;
+    // About one record per preliminary move: grown once, not by doubling.
+    element_.records.reserve(element_.records.size() + p.moves.size() + 64);
     prev_ = std::move(p);
     review();
     clean_up();
@@ -696,7 +708,10 @@ class Assembly {
     std::sort(changed_.begin(), changed_.end());
     changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
     for (int n : changed_) f.put(ch.number(), n, tool_path_point_layout.encode(at_record(n)));
-    rt::Bytes block;
+    // The block's room stays for the next element: fresh megabytes would be
+    // faulted in page by page on every operation.
+    static rt::Bytes block;
+    block.clear();
     constexpr size_t kBlockBytes = size_t(1) << 22;
     int64_t from = appended_from_;
     const int last = frame::state().int_settings[frame::kToolPathRecordCount];

@@ -217,6 +217,13 @@ void write_blocks() {
 // Appends the shortest form of v at `at` (room for 32 characters).
 char* append_number(char* at, double v) { return std::to_chars(at, at + 32, v).ptr; }
 
+// The same for a whole number: below 10^5 the shortest form of its double is
+// its plain digits, which the whole-number writer gives without the search.
+char* append_whole(char* at, int v) {
+  if (v > -100000 && v < 100000) return std::to_chars(at, at + 32, v).ptr;
+  return append_number(at, double(v));
+}
+
 }  // namespace
 
 void begin_preliminary_path() {
@@ -281,9 +288,9 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     *at++ = ',';
     at = append_number(at, z - lift);
     *at++ = ',';
-    at = append_number(at, double(element_number));
+    at = append_whole(at, element_number);
     *at++ = ',';
-    at = append_number(at, double(side));
+    at = append_whole(at, side);
     rt::files().print(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
   });
   // The box takes the moved point whatever the code; an equal value leaves it.

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "commands/state.h"
 #include "forms/forms.h"
@@ -61,10 +63,13 @@ Matrix drawing_matrix() {
   return m;
 }
 
-// The lines of paradib.num, read once.
+// The lines of paradib.num, read once. Each line is a small block of its
+// own: the heap keeps them for the next operation, where one block of the
+// whole file would go back to the system and be faulted in again.
 std::vector<rt::Bytes> point_lines() {
   std::vector<rt::Bytes> lines;
   const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+  lines.reserve(text.size() / 64 + 1);
   size_t at = 0;
   while (at < text.size()) {
     size_t end = at;
@@ -217,8 +222,8 @@ void Operation::first_line() {
     for (char& ch : line)
       if (ch == ',') ch = '.';
     if (rt::trim(line).empty()) continue;
-    const geometry::ContourPoint p = geometry::parse_contour_line(line);
-    const uint32_t letters = geometry::contour_letters(line);
+    uint32_t letters = 0;
+    const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
     px_ = p.x, py_ = p.y, pz_ = p.z;
     c_ = p.c;
     ni_ = p.i * tss, nj_ = p.j * tss;

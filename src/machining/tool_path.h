@@ -15,6 +15,7 @@
 //   OperationOutcome o = mecaniza(in, out, 0, 1, zones, 0);
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "machining/path_records.h"
@@ -92,6 +93,8 @@ rt::Bytes naming_curve(const rt::Bytes& text);
 // Places the tool along the point lines (paradib.num lines, blank ones
 // count). False after an abort (int_settings 18 = 1, a box and a log line).
 bool mecaniza_1(PassPlacement& a, const std::vector<rt::Bytes>& lines);
+// The same over views of the lines, which it reads in place.
+bool mecaniza_1(PassPlacement& a, const std::vector<std::string_view>& lines);
 
 // Where two lines meet in the plane: t along A, u along B (2 and 2 when
 // parallel), and the point.

@@ -61,7 +61,84 @@ Bytes from_utf8(std::string_view utf8) {
 
 std::string to_utf8(std::string_view cp1252) { return to_qstring(cp1252).toUtf8().toStdString(); }
 
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool digit_char(char c) { return c >= '0' && c <= '9'; }
+
+// The common number in one pass, without copying: an optional sign, digits
+// with an optional point, an optional exponent, blanks only before and after
+// it. A number of at most 15 significant digits whose power of ten lies
+// within 10^22 either way is one exact product or quotient of two exact
+// doubles, correctly rounded as from_chars rounds. False (v untouched) for
+// anything else, which the general reader takes.
+bool plain_number(std::string_view text, double& v) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n && blank(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
+  bool digits = false, point = false;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (digit_char(c)) {
+      if (mantissa != 0 || c != '0') ++significant;
+      if (significant > 15) return false;
+      mantissa = mantissa * 10 + uint64_t(c - '0');
+      fraction += point;
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  int exponent = 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    size_t j = i + 1;
+    bool exp_negative = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) exp_negative = text[j++] == '-';
+    if (!(j < n && digit_char(text[j]))) return false;
+    for (; j < n && digit_char(text[j]); ++j) {
+      exponent = exponent * 10 + (text[j] - '0');
+      if (exponent > 1000) return false;
+    }
+    if (exp_negative) exponent = -exponent;
+    i = j;
+  }
+  // What follows the number must not continue it past blanks.
+  size_t k = i;
+  while (k < n && blank(text[k])) ++k;
+  if (k > i && k < n) {
+    const char c = text[k];
+    if (digit_char(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == 'd' || c == 'D')
+      return false;
+  }
+  if (i < n && text[i] == '.') return false;  // a second point
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int power = exponent - fraction;
+  double r = 0;
+  if (mantissa == 0) {
+    r = 0;
+  } else if (power >= 0 && power <= 22) {
+    r = double(mantissa) * kPowers[power];
+  } else if (power < 0 && power >= -22) {
+    r = double(mantissa) / kPowers[-power];
+  } else {
+    return false;
+  }
+  v = negative ? -r : r;
+  return true;
+}
+
+}  // namespace
+
 double read_number(std::string_view text) {
+  if (double v = 0; plain_number(text, v)) return v;
   // Blanks, tabs and line feeds are skipped anywhere in the number. The
   // number is gathered on the stack: readers call this once per field of
   // files of 10^5 lines.

@@ -427,7 +427,10 @@ TEST_F(Sampling, ContourLineFieldsAsLetterByLetter) {
   };
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (const rt::Bytes& line : lines) {
-    const geometry::ContourPoint p = geometry::parse_contour_line(line);
+    uint32_t letters = 0;
+    const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
+    // The letters found on the way are those a separate look finds.
+    EXPECT_EQ(letters, geometry::contour_letters(line)) << line;
     for (auto [letter, value] : {std::pair{'X', p.x}, {'Y', p.y}, {'Z', p.z}, {'I', p.i}, {'J', p.j}, {'K', p.k},
                                  {'R', p.r}, {'C', double(p.c)}, {'S', double(p.s)}, {'W', double(p.w)}}) {
       double expected = geometry::contour_field(line, letter);

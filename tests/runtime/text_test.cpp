@@ -4,11 +4,14 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/error_of.h"
 #include "runtime/errors.h"
@@ -52,6 +55,37 @@ TEST(ReadNumber, TakesTheLeadingNumberWithAPointOnly) {
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(rt::read_number(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(error_of([] { rt::read_number("1e400"); }), rt::kOverflow);
+}
+
+// Written numbers of every length and scale read to the same double as the
+// library's correctly rounded reader gives, bit for bit (the sign of a zero
+// too): short ones are summed digit by digit, long ones are not.
+TEST(ReadNumber, RoundsAsTheLibraryReaderDoes) {
+  auto library = [](std::string text) {
+    double v = 0;
+    const char* first = text[0] == '+' ? text.data() + 1 : text.data();
+    std::from_chars(first, text.data() + text.size(), v);
+    return v;
+  };
+  std::vector<std::string> texts = {"0.1",  "-0",    "-0.000", "0e500", "9007199254740993", "123456789012345",
+                                    "1234567890123456", "1e22", "1e23", "4.35", "-2.675e-3", "0.30000000000000004",
+                                    "1.7976931348623157e308", "5e-324", "000000000000000000012.5", "1e-22", "1e-23"};
+  std::mt19937_64 gen(5);
+  for (int k = 0; k < 20000; ++k) {
+    std::string t = gen() % 2 ? "-" : "";
+    const int ndigits = 1 + int(gen() % 18);
+    const int point = int(gen() % (ndigits + 1));
+    for (int d = 0; d < ndigits; ++d) {
+      if (d == point) t += '.';
+      t += char('0' + gen() % 10);
+    }
+    if (gen() % 2) t += "e" + std::to_string(int(gen() % 61) - 30);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const double got = rt::read_number(t), want = library(t);
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << ": " << got << " against " << want;
+  }
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
