@@ -459,3 +459,52 @@ TEST_F(MenuSets, AnEmptiedBarButtonArmsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class Toolbar : public AppTest {};
+
+// The toolbar's eleven places are New, Open, Save, -, Print, -, Help, -,
+// What's This, -, Delete; the start-up hides every button, so the strip shows
+// its separators alone and offers nothing to click.
+TEST_F(Toolbar, OnlyItsSeparatorsStandAfterStartUp) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  ASSERT_EQ(v.tbButtons.size(), 11u);
+  for (const auto& [position, a] : v.tbButtons) {
+    const bool separator = position == 4 || position == 6 || position == 8 || position == 10;
+    EXPECT_EQ(a->isSeparator(), separator) << position;
+    EXPECT_EQ(a->isVisible(), separator) << position;
+  }
+  EXPECT_EQ(rt::from_qstring(v.tbButtons.at(5)->toolTip()), "Imprimir");
+  EXPECT_EQ(rt::from_qstring(v.tbButtons.at(11)->toolTip()), "Eliminar");
+  for (int p : {9, 11}) EXPECT_FALSE(v.tbButtons.at(p)->isEnabled()) << p;
+}
+
+// Every item the general application's bar offers carries a text in both
+// languages: none empty and none a bare record number. The three reserved
+// items of the machine configuration are the only blanks the menus keep.
+TEST_F(Toolbar, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  std::function<void(QMenu*, std::vector<std::string>&)> walk = [&](QMenu* m, std::vector<std::string>& bad) {
+    for (QAction* a : m->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      if (a->menu()) walk(a->menu(), bad);
+      const std::string caption = rt::from_qstring(a->text());
+      const bool number = !caption.empty() && caption.find_first_not_of("0123456789 ") == std::string::npos;
+      const bool reserved = a->objectName() == QStringLiteral("config_med") && a->property("Index").toInt() >= 3;
+      if ((caption.empty() && !reserved) || number)
+        bad.push_back(rt::from_qstring(m->objectName() + "/" + a->objectName()) + ":" + caption);
+    }
+  };
+  for (int language : {1, 2}) {
+    if (language == 2) commands::verdost_Click(1);
+    std::vector<std::string> bad;
+    for (QAction* top : v.menuBar()->actions())
+      if (top->isVisible() && top->menu()) walk(top->menu(), bad);
+    EXPECT_EQ(bad, std::vector<std::string>{}) << language;
+  }
+}
+
+}  // namespace
