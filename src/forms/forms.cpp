@@ -613,9 +613,23 @@ double VorlanForm::height_tw(const QWidget* w) const {
   return box(w).height / ScaleHeight() * client_size().height() * kTwipsPerPixel;
 }
 
+void VorlanForm::dock_picture_at_top(double height_tw) {
+  picture_dock_height_tw_ = height_tw;
+  apply_picture_dock();
+  if (picture_widget_) picture_widget_->lower();
+}
+
+void VorlanForm::apply_picture_dock() {
+  if (!picture_docked() || !picture_widget_) return;
+  const QSize cs = client_size();
+  boxes_[picture_widget_] = {0, 0, 1, picture_dock_height_tw_ / kTwipsPerPixel / cs.height()};
+  apply_box(picture_widget_);
+}
+
 void VorlanForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   tbToolBar->setGeometry(0, 0, centralWidget()->width(), tbToolBar->sizeHint().height());
+  apply_picture_dock();
   Form_Resize();
 }
 

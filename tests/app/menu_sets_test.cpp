@@ -462,12 +462,12 @@ TEST_F(MenuSets, AnEmptiedBarButtonArmsNothing) {
 
 namespace {
 
-class Toolbar : public AppTest {};
+class StartFace : public AppTest {};
 
 // The toolbar's eleven places are New, Open, Save, -, Print, -, Help, -,
 // What's This, -, Delete; the start-up hides every button, so the strip shows
 // its separators alone and offers nothing to click.
-TEST_F(Toolbar, OnlyItsSeparatorsStandAfterStartUp) {
+TEST_F(StartFace, OnlyItsSeparatorsStandAfterStartUp) {
   ASSERT_FALSE(start(2));
   auto& v = forms::Vorlan();
   ASSERT_EQ(v.tbButtons.size(), 11u);
@@ -484,7 +484,7 @@ TEST_F(Toolbar, OnlyItsSeparatorsStandAfterStartUp) {
 // Every item the general application's bar offers carries a text in both
 // languages: none empty and none a bare record number. The three reserved
 // items of the machine configuration are the only blanks the menus keep.
-TEST_F(Toolbar, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
+TEST_F(StartFace, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
   ASSERT_FALSE(start(2));
   auto& v = forms::Vorlan();
   std::function<void(QMenu*, std::vector<std::string>&)> walk = [&](QMenu* m, std::vector<std::string>& bad) {
@@ -505,6 +505,30 @@ TEST_F(Toolbar, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
       if (top->isVisible() && top->menu()) walk(top->menu(), bad);
     EXPECT_EQ(bad, std::vector<std::string>{}) << language;
   }
+}
+
+// The templates' drawing surface is docked at the top and reaches past the
+// bottom, behind everything else: no corner of it stands over the grids, and
+// the empty command-panel and bar frames, laid out after it, fall outside.
+TEST_F(StartFace, TheTemplatesSurfaceLiesBehindTheGridsAndTheEmptyFramesOutside) {
+  ASSERT_FALSE(start(145));
+  auto& v = forms::Vorlan();
+  QWidget* surface = v.picture_widget();
+  QWidget* area = surface->parentWidget();
+  EXPECT_EQ(surface->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(surface->width(), area->width());
+  EXPECT_GE(surface->height(), area->height());
+  for (QWidget* frame : {static_cast<QWidget*>(v.Frame1), static_cast<QWidget*>(v.Frame4)})
+    EXPECT_FALSE(area->rect().intersects(frame->geometry())) << rt::from_qstring(frame->objectName());
+  QWidget* lowest = nullptr;
+  for (QObject* o : area->children())
+    if (o->isWidgetType()) {
+      lowest = static_cast<QWidget*>(o);
+      break;
+    }
+  EXPECT_EQ(lowest, surface);
+  const QPoint corner = v.flex1->mapTo(area, QPoint(2, 2));
+  EXPECT_NE(area->childAt(corner), surface);
 }
 
 }  // namespace
