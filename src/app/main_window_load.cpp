@@ -504,7 +504,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   t([&] {                                                                   // 35
     win.raise();
     win.Picture1->show();
-    win.Picture1->raise();
+    if (!win.picture_docked()) win.Picture1->raise();
     win.Picture1->update();
   });
 }

@@ -187,6 +187,11 @@ class Steps {
 // the window's outer place is in other units.
 void lay_out_surface() { Vorlan().Form_Resize(); }
 
+// The templates' drawing surface, 90000 twips each way, docked at the top:
+// it fills the client area behind the grids and trees laid over it, and the
+// empty panel frames placed after it fall outside the window.
+void dock_surface_at_top() { Vorlan().dock_picture_at_top(90000); }
+
 // The panel's outer size, frame and title bar included.
 void size_grid_panel() {
   miscoForm& g = misco();
@@ -439,7 +444,7 @@ std::vector<MenuStep> menu_set_steps(int mode) {
       if (mode == 144) s.show({"mis_cosas"});
       s.hide({"secciones", "TreeView1"}).hide("opciones_frame", {0, 1}).hide({"Frame2", "contextual1", "Selem"});
       s.hide({"Stipo", "mnuVer", "configuracion_med"}).show({"filtros_de_entrada"}).call(lay_out_surface);
-      s.hide({"lastcommand", "pictureinfb"}).call(lay_out_surface).call(eltreeview);
+      s.hide({"lastcommand", "pictureinfb"}).call(dock_surface_at_top).call(eltreeview);
       if (mode == 143) s.hide({"opciones", "plantillas"});
       s.call(open_all_value_filters);
       if (mode != 143) s.call(load_standard_filters_quietly);

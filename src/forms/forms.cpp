@@ -101,9 +101,15 @@ VorlanForm::VorlanForm() {
   // Creation order is the control order that the caption list writes.
   tbToolBar = new QToolBar(c);
   name_control(tbToolBar, "tbToolBar");
-  const char* const tools[] = {"Nuevo", "Abrir", "Guardar", "Imprimir", "Cortar", "Copiar", "Pegar",
-                               "Negrita", "Ayuda", "Deshacer", "Ayuda ¿Qué es esto?"};
+  // New, Open, Save, Print, Help, What's This and Delete, with separators at
+  // 4, 6, 8 and 10: the sets and the load step name the buttons by position.
+  const char* const tools[] = {"Nuevo", "Abrir", "Guardar", nullptr, "Imprimir", nullptr,
+                               "Ayuda", nullptr, "Ayuda ¿Qué es esto?", nullptr, "Eliminar"};
   for (int i = 1; i <= 11; ++i) {
+    if (!tools[i - 1]) {
+      tbButtons[i] = tbToolBar->addSeparator();
+      continue;
+    }
     tbButtons[i] = tbToolBar->addAction(q(tools[i - 1]));
     tbButtons[i]->setToolTip(q(tools[i - 1]));
   }
@@ -363,6 +369,9 @@ void VorlanForm::build_menus() {
 
   mnuVer = menu("Ver", "mnuVer");
   for (int i = 0; i <= 4; ++i) ver_menu[i] = item(mnuVer, "", "ver_menu", i, i <= 3);
+  // The fifth item has neither an action nor a text: an empty line in the
+  // general application's menu otherwise.
+  ver_menu[4]->setVisible(false);
 
   Invertir = menu("Invertir", "Invertir");
   item(Invertir, "Invertir ISO", "Invertir_ISO");
@@ -456,6 +465,8 @@ void VorlanForm::build_menus() {
 
   verificar_ = menu("Verificar", "verificar_");
   for (int i = 0; i <= 3; ++i) verificaciones[i] = item(verificar_, "", "verificaciones", i);
+  // The fourth check has neither an action nor a text.
+  verificaciones[3]->setVisible(false);
 
   // Options: 35 items; 12, 16, 18, 27, 28 and 29 open sub-menus.
   opciones = menu("Opciones", "opciones");
@@ -602,9 +613,23 @@ double VorlanForm::height_tw(const QWidget* w) const {
   return box(w).height / ScaleHeight() * client_size().height() * kTwipsPerPixel;
 }
 
+void VorlanForm::dock_picture_at_top(double height_tw) {
+  picture_dock_height_tw_ = height_tw;
+  apply_picture_dock();
+  if (picture_widget_) picture_widget_->lower();
+}
+
+void VorlanForm::apply_picture_dock() {
+  if (!picture_docked() || !picture_widget_) return;
+  const QSize cs = client_size();
+  boxes_[picture_widget_] = {0, 0, 1, picture_dock_height_tw_ / kTwipsPerPixel / cs.height()};
+  apply_box(picture_widget_);
+}
+
 void VorlanForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   tbToolBar->setGeometry(0, 0, centralWidget()->width(), tbToolBar->sizeHint().height());
+  apply_picture_dock();
   Form_Resize();
 }
 

@@ -239,6 +239,10 @@ class VorlanForm : public QMainWindow {
   double height_tw(const QWidget* control) const;
   // The client area in pixels.
   QSize client_size() const;
+  // Docks the drawing surface at the top: as wide as the client area at every
+  // size of the window, `height_tw` high, behind every other control.
+  void dock_picture_at_top(double height_tw);
+  bool picture_docked() const { return picture_dock_height_tw_ > 0; }
 
   bool unloaded() const { return unloaded_; }
 
@@ -249,11 +253,13 @@ class VorlanForm : public QMainWindow {
  private:
   void build_menus();
   void apply_box(QWidget* control);
+  void apply_picture_dock();
 
   Scale scale_;
   QWidget* picture_widget_ = nullptr;
   std::map<const QWidget*, Box> boxes_;  // in units of scale 0..1 of the client area
   bool unloaded_ = false;
+  double picture_dock_height_tw_ = 0;
   bool placement_restored_ = false;
 };
 

@@ -262,7 +262,8 @@ void start_program() {
     Vorlan().show();
     Vorlan().raise();
     Vorlan().Picture1->show();
-    Vorlan().Picture1->raise();
+    // A docked surface stays behind what is laid over it.
+    if (!Vorlan().picture_docked()) Vorlan().Picture1->raise();
   });
   t([&] {                                                             // 30
     VorlanForm& v = Vorlan();

@@ -459,3 +459,76 @@ TEST_F(MenuSets, AnEmptiedBarButtonArmsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class StartFace : public AppTest {};
+
+// The toolbar's eleven places are New, Open, Save, -, Print, -, Help, -,
+// What's This, -, Delete; the start-up hides every button, so the strip shows
+// its separators alone and offers nothing to click.
+TEST_F(StartFace, OnlyItsSeparatorsStandAfterStartUp) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  ASSERT_EQ(v.tbButtons.size(), 11u);
+  for (const auto& [position, a] : v.tbButtons) {
+    const bool separator = position == 4 || position == 6 || position == 8 || position == 10;
+    EXPECT_EQ(a->isSeparator(), separator) << position;
+    EXPECT_EQ(a->isVisible(), separator) << position;
+  }
+  EXPECT_EQ(rt::from_qstring(v.tbButtons.at(5)->toolTip()), "Imprimir");
+  EXPECT_EQ(rt::from_qstring(v.tbButtons.at(11)->toolTip()), "Eliminar");
+  for (int p : {9, 11}) EXPECT_FALSE(v.tbButtons.at(p)->isEnabled()) << p;
+}
+
+// Every item the general application's bar offers carries a text in both
+// languages: none empty and none a bare record number. The three reserved
+// items of the machine configuration are the only blanks the menus keep.
+TEST_F(StartFace, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
+  ASSERT_FALSE(start(2));
+  auto& v = forms::Vorlan();
+  std::function<void(QMenu*, std::vector<std::string>&)> walk = [&](QMenu* m, std::vector<std::string>& bad) {
+    for (QAction* a : m->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      if (a->menu()) walk(a->menu(), bad);
+      const std::string caption = rt::from_qstring(a->text());
+      const bool number = !caption.empty() && caption.find_first_not_of("0123456789 ") == std::string::npos;
+      const bool reserved = a->objectName() == QStringLiteral("config_med") && a->property("Index").toInt() >= 3;
+      if ((caption.empty() && !reserved) || number)
+        bad.push_back(rt::from_qstring(m->objectName() + "/" + a->objectName()) + ":" + caption);
+    }
+  };
+  for (int language : {1, 2}) {
+    if (language == 2) commands::verdost_Click(1);
+    std::vector<std::string> bad;
+    for (QAction* top : v.menuBar()->actions())
+      if (top->isVisible() && top->menu()) walk(top->menu(), bad);
+    EXPECT_EQ(bad, std::vector<std::string>{}) << language;
+  }
+}
+
+// The templates' drawing surface is docked at the top and reaches past the
+// bottom, behind everything else: no corner of it stands over the grids, and
+// the empty command-panel and bar frames, laid out after it, fall outside.
+TEST_F(StartFace, TheTemplatesSurfaceLiesBehindTheGridsAndTheEmptyFramesOutside) {
+  ASSERT_FALSE(start(145));
+  auto& v = forms::Vorlan();
+  QWidget* surface = v.picture_widget();
+  QWidget* area = surface->parentWidget();
+  EXPECT_EQ(surface->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(surface->width(), area->width());
+  EXPECT_GE(surface->height(), area->height());
+  for (QWidget* frame : {static_cast<QWidget*>(v.Frame1), static_cast<QWidget*>(v.Frame4)})
+    EXPECT_FALSE(area->rect().intersects(frame->geometry())) << rt::from_qstring(frame->objectName());
+  QWidget* lowest = nullptr;
+  for (QObject* o : area->children())
+    if (o->isWidgetType()) {
+      lowest = static_cast<QWidget*>(o);
+      break;
+    }
+  EXPECT_EQ(lowest, surface);
+  const QPoint corner = v.flex1->mapTo(area, QPoint(2, 2));
+  EXPECT_NE(area->childAt(corner), surface);
+}
+
+}  // namespace
