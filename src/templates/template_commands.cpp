@@ -431,4 +431,21 @@ void leeplantilla_buscando_miClick() {
   if (missing) tell(frame::text(4586, 4587) + run_log_path());
 }
 
+void relink_assignments() {
+  rt::Trap t("relink_assignments ");
+  std::vector<TemplateAssignment> rows;
+  for (int k = 1; k <= assignment_count(); ++k) rows.push_back(assignment(k));
+  // texts: 4564
+  if (!t([&] { rt::replace_file(kTemplateTempFile.path(), template_text(frame::text(4564), rows)); })) return;
+  frame::list_for_deletion(kTemplateTempFile.path());
+  // The look-up starts by clearing the table, which would forget that the
+  // user's assignments are not saved yet.
+  const int changed = report_state().assignments_changed;
+  TemplateState& ts = template_state();
+  ts.reload_from_planttemp = 1;
+  t([] { leeplantilla_buscando_miClick(); });
+  ts.reload_from_planttemp = 0;
+  report_state().assignments_changed = changed;
+}
+
 }  // namespace templates

@@ -17,6 +17,7 @@
 #include "templates/menu_actions.h"
 #include "templates/report_open.h"
 #include "templates/report_state.h"
+#include "templates/results_popup.h"
 #include "templates/template_commands.h"
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
@@ -147,6 +148,34 @@ TEST_F(TemplateRead, AssignmentsStayWhereTheTemplatePutThemAndTheTailIsApplied) 
             frame::text(6909) + temp("t.plt") + frame::text(6910) + "5\r\n");
   EXPECT_EQ(messages().back(), frame::text(7654) + templates::run_log_path());
   EXPECT_EQ(templates::grid_state().template_path, temp("t.plt"));
+}
+
+// A sort from the head row's popup moves the rows under the assignments:
+// each assignment follows its row, the sheet keeps showing its value, and
+// the assignments are still unsaved.
+TEST_F(TemplateRead, ASortFromTheHeadPopupTakesTheAssignmentsAlong) {
+  ASSERT_GT(meas, 0);
+  ASSERT_EQ(results().text(1, meas), "10.0123");
+  templates::append_assignment({meas, 1, 2, 5, 0, 0, 0, "LOC1 PNT1", "X", "MED"});
+  templates::append_assignment({meas, 2, 3, 6, 0, 0, 0, "LOC1 PNT1", "Y", "MED"});
+  templates::report_state().assignments_changed = 1;
+
+  auto& v = forms::Vorlan();
+  templates::flex1_right_button(0, meas);
+  v.contextual1->hide();
+  ASSERT_EQ(rt::from_qstring(v.contextual1_items.at(2)->text()), frame::text(2616));
+  v.contextual_Click(2);  // descending: Y (19.9000) comes first
+
+  ASSERT_EQ(results().text(1, meas), "19.9000");
+  ASSERT_EQ(templates::assignment_count(), 2);
+  EXPECT_EQ(templates::assignment(1).result_row, 2);
+  EXPECT_EQ(templates::assignment(2).result_row, 1);
+  EXPECT_EQ(sheet().text(5, 2), "10.0123");
+  EXPECT_EQ(sheet().text(6, 3), "19.9000");
+  ASSERT_EQ(v.relacplant->count(), 2);
+  EXPECT_EQ(rt::from_qstring(v.relacplant->item(0)->text()), templates::relation_line(meas, 2, 2, 5, frame::text(4583)));
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  EXPECT_EQ(templates::grid_state().results_sort_column, -(meas + 1));
 }
 
 TEST_F(TemplateRead, UnsavedAssignmentsAreAskedAboutAndACancelledDialogChangesNothing) {
