@@ -4,7 +4,11 @@
 // the sign actions on the highlighted sheet cells; and the run's general
 // error path, which names the report before the error reporter.
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QListWidget>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +180,51 @@ TEST_F(TemplateRead, ASortFromTheHeadPopupTakesTheAssignmentsAlong) {
   EXPECT_EQ(rt::from_qstring(v.relacplant->item(0)->text()), templates::relation_line(meas, 2, 2, 5, frame::text(4583)));
   EXPECT_EQ(templates::report_state().assignments_changed, 1);
   EXPECT_EQ(templates::grid_state().results_sort_column, -(meas + 1));
+}
+
+// A user's drag of a marked result onto the sheet grid, by mouse events: the
+// release is the sheet grid's drop on the cell under the pointer, and the
+// results grid neither scrolls after the pointer nor stretches its
+// selection on the way.
+TEST_F(TemplateRead, DraggingAMarkedResultOntoTheSheetLeavesTheResultsGridWhereItWas) {
+  ASSERT_GT(meas, 0);
+  auto& v = forms::Vorlan();
+  v.resize(900, 700);
+  v.show();
+  sheet().set_rows(std::max(sheet().rows(), 8));
+  sheet().set_cols(std::max(sheet().cols(), 5));
+  QWidget* from = results().viewport();
+  QWidget* to = sheet().viewport();
+  const auto send = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  const QPoint cell = results().visualRect(results().model()->index(1, meas)).center();
+  const int scrolled = results().horizontalScrollBar()->value();
+  // A click marks the result; a press on it starts the carry.
+  send(from, QEvent::MouseButtonPress, cell, Qt::LeftButton, Qt::LeftButton);
+  send(from, QEvent::MouseButtonRelease, cell, Qt::LeftButton, Qt::NoButton);
+  send(from, QEvent::MouseButtonPress, cell, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(templates::template_state().block_drag_active, 1);
+  const QPoint target = sheet().visualRect(sheet().model()->index(6, 2)).center();
+  const QPoint over = from->mapFromGlobal(to->mapToGlobal(target));
+  for (int step = 1; step <= 8; ++step) {
+    send(from, QEvent::MouseMove, cell + (over - cell) * step / 8, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300) QApplication::processEvents();  // the view's own scrolling runs on a timer
+  EXPECT_EQ(results().horizontalScrollBar()->value(), scrolled);
+  EXPECT_EQ(results().selectionModel()->selectedIndexes().size(), 1);
+  send(from, QEvent::MouseButtonRelease, over, Qt::LeftButton, Qt::NoButton);
+
+  // The release over the sheet grid is its drop, on the cell under the
+  // pointer (the office, which takes the value, is not part of this test).
+  EXPECT_EQ(templates::template_state().block_drag_active, 0);
+  EXPECT_EQ(sheet().row(), 6);
+  EXPECT_EQ(sheet().col(), 2);
+  v.hide();
 }
 
 TEST_F(TemplateRead, UnsavedAssignmentsAreAskedAboutAndACancelledDialogChangesNothing) {
