@@ -320,9 +320,9 @@ void leeplantilla_buscando_miClick() {
     g.template_path = report_state().template_path = path;
   }
   ReadingTemplate reading(path);
-  t([] { borrarasignaciones_mClick(); });
-  v.relacplant->clear();
-
+  // The template is read and checked before the table is cleared: a template
+  // that cannot be read, or holds more than the table takes, leaves the
+  // assignments as they were.
   Bytes content;
   bool read = false;
   t([&] {
@@ -331,6 +331,12 @@ void leeplantilla_buscando_miClick() {
   });
   if (!read) return;
   const TemplateRead tr = read_template_text(content);
+  if (tr.declared_count > kMaxAssignments || std::ssize(tr.rows) > kMaxAssignments) {
+    tell(frame::text(2629) + " " + path);
+    return;
+  }
+  t([] { borrarasignaciones_mClick(); });
+  v.relacplant->clear();
   Bytes log;
   for (int line : tr.skipped_lines)
     log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
