@@ -71,6 +71,9 @@ class GridEvents : public QObject {
               if (on_sheet) templates::Flex2_DragOver(over.x(), over.y());
             }
             templates::flex1_MouseMove(0, shift, p.x(), p.y());
+            // While a result is carried the grid neither stretches its
+            // selection nor scrolls after the pointer.
+            if (ts.block_drag_active == 1 || ts.results_carry_active == 1) return true;
           } else if (e->type() == QEvent::MouseButtonPress) {
             templates::flex1_MouseDown(button, shift, p.x(), p.y());
           } else if (on_sheet && button == 1 && ts.block_drag_active == 1) {

@@ -7,6 +7,7 @@
 #include "templates/grid_state.h"
 #include "templates/popup_actions.h"
 #include "templates/results_sort.h"
+#include "templates/template_commands.h"
 
 namespace templates {
 
@@ -27,7 +28,8 @@ void results_popup_Click(int index) {
     const rt::Bytes head = v.flex1->text(0, column);
     const bool text_column = head.empty() || head == frame::text(4561);
     const bool ascending = cap == frame::text(text_column ? 4562 : 4563);
-    t([&] { sort_results(*v.flex1, column, ascending, frame::text(4560)); });
+    // The assignments follow their rows.
+    if (t([&] { sort_results(*v.flex1, column, ascending, frame::text(4560)); })) relink_assignments();
   } else if (cap == frame::text(4565)) {
     t([] { copy_marked_results(); });
   }

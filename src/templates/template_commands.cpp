@@ -320,9 +320,9 @@ void leeplantilla_buscando_miClick() {
     g.template_path = report_state().template_path = path;
   }
   ReadingTemplate reading(path);
-  t([] { borrarasignaciones_mClick(); });
-  v.relacplant->clear();
-
+  // The template is read and checked before the table is cleared: a template
+  // that cannot be read, or holds more than the table takes, leaves the
+  // assignments as they were.
   Bytes content;
   bool read = false;
   t([&] {
@@ -331,6 +331,12 @@ void leeplantilla_buscando_miClick() {
   });
   if (!read) return;
   const TemplateRead tr = read_template_text(content);
+  if (tr.declared_count > kMaxAssignments || std::ssize(tr.rows) > kMaxAssignments) {
+    tell(frame::text(2629) + " " + path);
+    return;
+  }
+  t([] { borrarasignaciones_mClick(); });
+  v.relacplant->clear();
   Bytes log;
   for (int line : tr.skipped_lines)
     log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
@@ -429,6 +435,23 @@ void leeplantilla_buscando_miClick() {
     if (a.result_row != -1) append_assignment(a);
   t([&] { rt::replace_file(run_log_path(), log); });
   if (missing) tell(frame::text(4586, 4587) + run_log_path());
+}
+
+void relink_assignments() {
+  rt::Trap t("relink_assignments ");
+  std::vector<TemplateAssignment> rows;
+  for (int k = 1; k <= assignment_count(); ++k) rows.push_back(assignment(k));
+  // texts: 4564
+  if (!t([&] { rt::replace_file(kTemplateTempFile.path(), template_text(frame::text(4564), rows)); })) return;
+  frame::list_for_deletion(kTemplateTempFile.path());
+  // The look-up starts by clearing the table, which would forget that the
+  // user's assignments are not saved yet.
+  const int changed = report_state().assignments_changed;
+  TemplateState& ts = template_state();
+  ts.reload_from_planttemp = 1;
+  t([] { leeplantilla_buscando_miClick(); });
+  ts.reload_from_planttemp = 0;
+  report_state().assignments_changed = changed;
 }
 
 }  // namespace templates

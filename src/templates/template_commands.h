@@ -30,6 +30,11 @@ void leeplant_Click();
 void leeplantilla_buscando_Click();
 void leeplantilla_buscando_miClick();
 
+// After the results grid changed its rows (a sort, a reorder by names): the
+// current assignments written to planttemp.dat and looked up again, so each
+// follows its row. Unsaved assignments stay marked as changed.
+void relink_assignments();
+
 // The list's order after a choice: for each entry in turn the first of the
 // smallest following texts below it (bytes compared) changes place with it.
 void sort_report_list(std::vector<rt::Bytes>& entries);

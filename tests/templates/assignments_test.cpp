@@ -4,6 +4,7 @@
 // list of a run, and a template read back by looking every assignment up in
 // the loaded report.
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <fstream>
@@ -215,6 +216,34 @@ TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) 
   std::string text(std::istreambuf_iterator<char>(log), {});
   EXPECT_NE(text.find(frame::text(4584) + "LOC9 PNT9 X"), std::string::npos);
   EXPECT_EQ(templates::report_state().assignments_changed, 0);
+}
+
+// A template that cannot be taken is refused before anything is cleared:
+// the assignments the user has stay.
+TEST_F(Assignments, ATemplateThatCannotBeTakenLeavesTheAssignmentsAsTheyWere) {
+  load_report();
+  const std::vector<templates::TemplateAssignment> kept = {{9, 9, 2, 5, 0, 0, 0, "LOC1 PNT1", "Y", "MED"}};
+  std::ofstream(drive.host("c:\\K_T_R\\temp") / "p.plt", std::ios::binary) << templates::template_text("T", kept);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.plt"));
+  templates::leeplantilla_buscando_Click();
+  ASSERT_EQ(templates::assignment_count(), 1);
+
+  // One more than the table takes.
+  const std::vector<templates::TemplateAssignment> many(5001, kept[0]);
+  std::ofstream(drive.host("c:\\K_T_R\\temp") / "big.plt", std::ios::binary) << templates::template_text("T", many);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\big.plt"));
+  templates::leeplantilla_buscando_Click();
+  EXPECT_EQ(messages().back(), frame::text(2629) + " c:\\K_T_R\\temp\\big.plt");
+  EXPECT_EQ(templates::assignment_count(), 1);
+  EXPECT_EQ(forms::Vorlan().relacplant->count(), 1);
+  EXPECT_EQ(sheet().text(5, 2), "19.9000");
+
+  // A template file that is not there.
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\gone.plt"));
+  templates::leeplantilla_buscando_Click();
+  EXPECT_EQ(templates::assignment_count(), 1);
+  EXPECT_EQ(sheet().text(5, 2), "19.9000");
+  EXPECT_FALSE(forms::Vorlan().Text4->isVisible());
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // the sign actions on the highlighted sheet cells; and the run's general
 // error path, which names the report before the error reporter.
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QListWidget>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "templates/menu_actions.h"
 #include "templates/report_open.h"
 #include "templates/report_state.h"
+#include "templates/results_popup.h"
 #include "templates/template_commands.h"
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
@@ -147,6 +152,79 @@ TEST_F(TemplateRead, AssignmentsStayWhereTheTemplatePutThemAndTheTailIsApplied) 
             frame::text(6909) + temp("t.plt") + frame::text(6910) + "5\r\n");
   EXPECT_EQ(messages().back(), frame::text(7654) + templates::run_log_path());
   EXPECT_EQ(templates::grid_state().template_path, temp("t.plt"));
+}
+
+// A sort from the head row's popup moves the rows under the assignments:
+// each assignment follows its row, the sheet keeps showing its value, and
+// the assignments are still unsaved.
+TEST_F(TemplateRead, ASortFromTheHeadPopupTakesTheAssignmentsAlong) {
+  ASSERT_GT(meas, 0);
+  ASSERT_EQ(results().text(1, meas), "10.0123");
+  templates::append_assignment({meas, 1, 2, 5, 0, 0, 0, "LOC1 PNT1", "X", "MED"});
+  templates::append_assignment({meas, 2, 3, 6, 0, 0, 0, "LOC1 PNT1", "Y", "MED"});
+  templates::report_state().assignments_changed = 1;
+
+  auto& v = forms::Vorlan();
+  templates::flex1_right_button(0, meas);
+  v.contextual1->hide();
+  ASSERT_EQ(rt::from_qstring(v.contextual1_items.at(2)->text()), frame::text(2616));
+  v.contextual_Click(2);  // descending: Y (19.9000) comes first
+
+  ASSERT_EQ(results().text(1, meas), "19.9000");
+  ASSERT_EQ(templates::assignment_count(), 2);
+  EXPECT_EQ(templates::assignment(1).result_row, 2);
+  EXPECT_EQ(templates::assignment(2).result_row, 1);
+  EXPECT_EQ(sheet().text(5, 2), "10.0123");
+  EXPECT_EQ(sheet().text(6, 3), "19.9000");
+  ASSERT_EQ(v.relacplant->count(), 2);
+  EXPECT_EQ(rt::from_qstring(v.relacplant->item(0)->text()), templates::relation_line(meas, 2, 2, 5, frame::text(4583)));
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  EXPECT_EQ(templates::grid_state().results_sort_column, -(meas + 1));
+}
+
+// A user's drag of a marked result onto the sheet grid, by mouse events: the
+// release is the sheet grid's drop on the cell under the pointer, and the
+// results grid neither scrolls after the pointer nor stretches its
+// selection on the way.
+TEST_F(TemplateRead, DraggingAMarkedResultOntoTheSheetLeavesTheResultsGridWhereItWas) {
+  ASSERT_GT(meas, 0);
+  auto& v = forms::Vorlan();
+  v.resize(900, 700);
+  v.show();
+  sheet().set_rows(std::max(sheet().rows(), 8));
+  sheet().set_cols(std::max(sheet().cols(), 5));
+  QWidget* from = results().viewport();
+  QWidget* to = sheet().viewport();
+  const auto send = [](QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  const QPoint cell = results().visualRect(results().model()->index(1, meas)).center();
+  const int scrolled = results().horizontalScrollBar()->value();
+  // A click marks the result; a press on it starts the carry.
+  send(from, QEvent::MouseButtonPress, cell, Qt::LeftButton, Qt::LeftButton);
+  send(from, QEvent::MouseButtonRelease, cell, Qt::LeftButton, Qt::NoButton);
+  send(from, QEvent::MouseButtonPress, cell, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(templates::template_state().block_drag_active, 1);
+  const QPoint target = sheet().visualRect(sheet().model()->index(6, 2)).center();
+  const QPoint over = from->mapFromGlobal(to->mapToGlobal(target));
+  for (int step = 1; step <= 8; ++step) {
+    send(from, QEvent::MouseMove, cell + (over - cell) * step / 8, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300) QApplication::processEvents();  // the view's own scrolling runs on a timer
+  EXPECT_EQ(results().horizontalScrollBar()->value(), scrolled);
+  EXPECT_EQ(results().selectionModel()->selectedIndexes().size(), 1);
+  send(from, QEvent::MouseButtonRelease, over, Qt::LeftButton, Qt::NoButton);
+
+  // The release over the sheet grid is its drop, on the cell under the
+  // pointer (the office, which takes the value, is not part of this test).
+  EXPECT_EQ(templates::template_state().block_drag_active, 0);
+  EXPECT_EQ(sheet().row(), 6);
+  EXPECT_EQ(sheet().col(), 2);
+  v.hide();
 }
 
 TEST_F(TemplateRead, UnsavedAssignmentsAreAskedAboutAndACancelledDialogChangesNothing) {

@@ -108,6 +108,40 @@ TEST_F(CombinedTest, AnOccupiedTargetAsksAndTheAnswerInsertsOrWritesOver) {
   }
 }
 
+// A sequence row dropped back on the sequence list is no combination: the
+// list's drop takes only worksheet blocks of the templates application, so
+// nothing asks, and neither list nor combination grid changes.
+TEST_F(CombinedTest, ADropBackOnTheSequenceListAsksNothingAndChangesNothing) {
+  ASSERT_TRUE(started);
+  for (int r = 1; r <= 3; ++r) put(grid(), r, {"r" + std::to_string(r), "", "", ""});
+  video::combined_state().combined_row_count = 3;
+  video::combined_state().drop_target_row = 0;
+  auto& ps = measurement::points_state();
+  ps.misco_pressed_row = 1;
+  ps.sheet_drag_pending = 1;  // a worksheet block left pending stays for its own drop
+  const auto snapshot = [](FlexGrid& g) {
+    std::vector<rt::Bytes> cells;
+    for (int r = 0; r < g.rows(); ++r)
+      for (int c = 0; c < g.cols(); ++c) cells.push_back(g.text(r, c));
+    return cells;
+  };
+  const auto list_before = snapshot(list());
+  const auto grid_before = snapshot(grid());
+
+  ASSERT_TRUE(list().on_drop);
+  list().note_mouse(list().col_pos(1) + 30, list().row_pos(2) + 30);
+  ASSERT_EQ(list().mouse_row(), 2);
+  list().on_drop();
+
+  EXPECT_FALSE(forms::Vorlan().contextual1->isVisible());
+  EXPECT_EQ(frame::state().popup_menu_owner, 0);
+  EXPECT_EQ(video::combined_state().drop_target_row, 0);
+  EXPECT_EQ(ps.sheet_drag_pending, 1);
+  EXPECT_EQ(snapshot(list()), list_before);
+  EXPECT_EQ(snapshot(grid()), grid_before);
+  EXPECT_EQ(count(), 3);
+}
+
 TEST_F(CombinedTest, CombineStoresTheFilledRowsAsAListOfTheSequenceList) {
   ASSERT_TRUE(started);
   video::state().film_file_name = "c:\\films\\b.mp4";
