@@ -453,6 +453,7 @@ void flex1_Click() {
     // A row of the re-pass sets list: the set restored and its passes drawn.
     const int row = g.row();
     t([&] { highlight(row); });
+    t([&] { g.set_current(row, 0); });
     if (row >= 1) commands::repass_list_row_click(row);
     return;
   }

@@ -9,6 +9,7 @@
 #include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
+#include "measurement/list_files.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
@@ -115,6 +116,11 @@ void bind_once() {
   f.flex1->on_click = [] { combined_click(); };
   f.flex1->on_mouse_up = [](int, int, int, int) { combined_mouse_up(); };
   f.flex1->on_dbl_click = [] { combined_dbl_click(); };
+  // Moving over the grid brings its window forward, so a drag from the
+  // sequence list lands on the window the user sees.
+  f.flex1->on_mouse_move = [](int, int, int, int) {
+    if (!window().isActiveWindow()) window().activateWindow();
+  };
   f.flex1->on_drop = [] {
     combined_drop(measurement::points_state().misco_pressed_row, grid().mouse_y_twips());
   };
@@ -286,7 +292,7 @@ void combined_popup_Click(int owner, int index) {
   s.combined_row_count = std::max(s.combined_row_count, r + n - 1);
 }
 
-// texts: 125 128 129
+// texts: 125 128 129 5032
 void combined_button(int index) {
   rt::Trap t("Command1_Click ");
   if (!video_mode()) return;
@@ -309,6 +315,11 @@ void combined_button(int index) {
     if (members.empty()) return;
     auto& ps = measurement::points_state();
     const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
+    // The list file and play know ten lists: an eleventh is refused whole.
+    if (number > measurement::kMaxCombinedGroups) {
+      t([] { frame::show_message(frame::text(measurement::kSequenceTooManyText)); });
+      return;
+    }
     if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
     auto& stored = ps.combined_elements[size_t(number - 1)];
     stored.clear();

@@ -142,6 +142,28 @@ TEST_F(CombinedTest, CombineStoresTheFilledRowsAsAListOfTheSequenceList) {
   EXPECT_EQ(grid().text(3, 4), "c");
 }
 
+// The list file and play know ten lists: an eleventh is refused whole and
+// the sequence list keeps its rows.
+TEST_F(CombinedTest, AnEleventhListIsRefused) {
+  ASSERT_TRUE(started);
+  auto& ps = measurement::points_state();
+  put(grid(), 1, {"1", "2", "f", "a"});
+  video::combined_state().combined_row_count = 1;
+  measurement::points_state().misco_current_row = 1;
+  video::combined_button(2);
+  ASSERT_EQ(ps.combined_count, 5);
+  ps.combined_elements.resize(10, ps.combined_elements[3]);
+  ps.combined_count = 10;
+  const size_t before = drive.boxes().count();
+  const rt::Bytes row4 = list().text(4, 1);
+  video::combined_button(2);
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], frame::text(5032));
+  EXPECT_EQ(ps.combined_count, 10);
+  EXPECT_EQ(ps.combined_elements.size(), 10u);
+  EXPECT_EQ(list().text(4, 1), row4);
+}
+
 TEST_F(CombinedTest, DeleteCloseAndReopenKeepTheRowsInStep) {
   ASSERT_TRUE(started);
   for (int r = 1; r <= 9; ++r) {
