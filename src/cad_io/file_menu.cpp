@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include <unordered_set>
 
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -42,6 +42,7 @@
 #include "measurement/dmis_menu.h"
 #include "measurement/geometry_file.h"
 #include "measurement/geometry_points.h"
+#include "measurement/misco_panel.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -174,21 +175,6 @@ void entity_list_heads(QTableWidget* grid) {
   for (int c = 0; c < 6; ++c) grid->setItem(0, c + 1, new QTableWidgetItem(rt::to_qstring(heads[c])));
 }
 
-// A list window the user has not placed yet opens beside the main window,
-// not over its menus: right of it when the screen has room, else against
-// the screen's right edge and below the main window's menus and tool bar.
-void place_beside_main_window(QWidget& w) {
-  if (w.testAttribute(Qt::WA_Moved) || !forms::vorlan_loaded()) return;
-  forms::VorlanForm& v = forms::Vorlan();
-  const QRect main = v.frameGeometry();
-  const QRect screen = (w.screen() ? w.screen() : v.screen())->availableGeometry();
-  const int width = w.frameGeometry().width();
-  const int left = std::max(screen.left(), std::min(main.right() + 1, screen.right() + 1 - width));
-  int top = std::max(screen.top(), main.top());
-  if (left <= main.right() && v.centralWidget()) top = std::max(top, v.centralWidget()->mapToGlobal(QPoint(0, 0)).y());
-  w.move(left, top);
-}
-
 // The element list of a VDA-FS read: 9 columns, 350 rows, its heads, the
 // list's own controls, shown beside the main window.
 void open_entity_list() {
@@ -202,7 +188,7 @@ void open_entity_list() {
   m.List1->show();
   m.Combo1->show();
   if (m.Command1.count(0)) m.Command1[0]->show();
-  place_beside_main_window(m);
+  if (forms::vorlan_loaded()) forms::place_beside(m, forms::Vorlan());
   m.show();
   m.raise();
 }
@@ -240,10 +226,7 @@ void list_entities(const VdaIndex& index) {
   grid->setUpdatesEnabled(updates);
   // The window fits itself to its grid only on a size event, and it was
   // shown before the rows came: it is laid out now, from its designed size.
-  if (m.isVisible() && !m.isMinimized()) {
-    m.resize_twips(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
-    if (m.Form_Resize_handler) m.Form_Resize_handler();
-  }
+  if (m.isVisible()) measurement::misco_fit_from(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
 }
 
 bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; }

@@ -6,6 +6,7 @@
 
 #include "forms/combinadas.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
@@ -51,10 +52,18 @@ int sequence_last_row() {
 }
 
 // The hourglass over the grid while a drop is written into it: a release
-// on the grid meanwhile is told to wait.
+// on the grid meanwhile is told to wait. The rows written move the current
+// cell, but the grid stays scrolled where the user dropped.
 struct Busy {
-  Busy() { grid().setCursor(Qt::WaitCursor); }
-  ~Busy() { grid().unsetCursor(); }
+  Busy() : left(grid().horizontalScrollBar()->value()), top(grid().verticalScrollBar()->value()) {
+    grid().setCursor(Qt::WaitCursor);
+  }
+  ~Busy() {
+    grid().unsetCursor();
+    grid().horizontalScrollBar()->setValue(left);
+    grid().verticalScrollBar()->setValue(top);
+  }
+  const int left, top;
   Busy(const Busy&) = delete;
   Busy& operator=(const Busy&) = delete;
 };
@@ -140,6 +149,34 @@ void bind_once() {
   };
 }
 
+// The layout of a window of width x height twips.
+void lay_out(int width, int height) {
+  rt::Trap t("Form_Resize ");
+  forms::CombinadasForm& f = window();
+  FlexGrid& g = grid();
+  if (g.rows() < 8) return;
+  std::vector<int> widths, heights;
+  for (int c = 0; c < g.cols(); ++c) widths.push_back(g.col_width_twips(c));
+  for (int r = 0; r < 8; ++r) heights.push_back(g.row_height_twips(r));
+  constexpr int k = FlexGrid::kTwips;
+  const CombinedLayout l = combined_layout(g.x() * k, g.y() * k, widths, heights, width, height);
+  int& guard = measurement::points_state().misco_resize_guard;
+  t([&] {
+    for (int i : {0, 1, 2}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_1 / k);
+    for (int i : {3, 4, 5}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_2 / k);
+    g.resize(l.grid_width / k, l.grid_height / k);
+    // The window's own size change raises a resize that must not lay it
+    // out again; Qt may deliver it at once or not at all, so the guard is
+    // dropped once the change is made.
+    if (l.window_width / k != f.width() || l.window_height / k != f.height() || l.window_width != width ||
+        l.window_height != height) {
+      guard = 1;
+      f.resize(l.window_width / k, l.window_height / k);
+      guard = 0;
+    }
+  });
+}
+
 }  // namespace
 
 CombinedState& combined_state() {
@@ -168,9 +205,8 @@ void open_combined_window() {
     g.set_cols(5);
     g.set_fixed(1, 1);
     f.setWindowTitle(rt::to_qstring(frame::text(4932)));
-    f.show();
-    f.resize(10000 / FlexGrid::kTwips, f.height());
-    f.resize(f.width(), 10000 / FlexGrid::kTwips);
+    // Heads and widths before the window is sized, so that it fits the
+    // columns it shows.
     for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(1273 + c));
     g.set_col_width_twips(3, 2000);
     g.set_col_width_twips(4, 5000);
@@ -180,7 +216,16 @@ void open_combined_window() {
     for (int i : {1, 3, 4}) f.Command1[i]->hide();
     for (int i : {0, 2, 5}) f.Command1[i]->show();
     g.setSelectionMode(QAbstractItemView::NoSelection);
-    combined_resize();
+  });
+  // Laid out from 10000 x 10000 twips at once: the window system may tell
+  // the new size only later, and a layout from the old one would keep the
+  // window as narrow as it was. Sized, it opens beside the sequence list it
+  // takes its rows from.
+  t([&] { f.resize(10000 / FlexGrid::kTwips, 10000 / FlexGrid::kTwips); });
+  lay_out(10000, 10000);
+  t([&] {
+    forms::place_beside(f, forms::misco());
+    f.show();
   });
   // The sequence list's rows are dragged from now on.
   sequence_grid().set_drags_rows(true);
@@ -382,33 +427,13 @@ CombinedLayout combined_layout(int left, int top, const std::vector<int>& col_wi
 }
 
 void combined_resize() {
-  rt::Trap t("Form_Resize ");
   int& guard = measurement::points_state().misco_resize_guard;
   if (guard == 1) {
     guard = 0;
     return;
   }
-  forms::CombinadasForm& f = window();
-  FlexGrid& g = grid();
-  if (g.rows() < 8) return;
-  std::vector<int> widths, heights;
-  for (int c = 0; c < g.cols(); ++c) widths.push_back(g.col_width_twips(c));
-  for (int r = 0; r < 8; ++r) heights.push_back(g.row_height_twips(r));
   constexpr int k = FlexGrid::kTwips;
-  const CombinedLayout l = combined_layout(g.x() * k, g.y() * k, widths, heights, f.width() * k, f.height() * k);
-  t([&] {
-    for (int i : {0, 1, 2}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_1 / k);
-    for (int i : {3, 4, 5}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_2 / k);
-    g.resize(l.grid_width / k, l.grid_height / k);
-    // The window's own size change raises a resize that must not lay it
-    // out again; Qt may deliver it at once or not at all, so the guard is
-    // dropped once the change is made.
-    if (l.window_width / k != f.width() || l.window_height / k != f.height()) {
-      guard = 1;
-      f.resize(l.window_width / k, l.window_height / k);
-      guard = 0;
-    }
-  });
+  lay_out(window().width() * k, window().height() * k);
 }
 
 }  // namespace video

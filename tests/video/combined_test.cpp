@@ -2,6 +2,8 @@
 // the insert and write-over answers of the popup, the buttons that store a
 // list, delete a row and close, and the window's layout.
 
+#include <QScrollBar>
+
 #include "forms/combinadas.h"
 #include "measurement/points_state.h"
 #include "templates/popup_actions.h"
@@ -257,6 +259,18 @@ TEST(CombinedLayout, ListNumbersAreReadFromTheSixthCharacter) {
   EXPECT_EQ(video::list_number("  Lista 7  "), 7);
   EXPECT_EQ(video::list_number("Lista"), 0);
   EXPECT_EQ(video::list_number("Lista x"), 0);
+}
+
+// The rows a drop writes end on column 4, but the grid stays scrolled where
+// the user dropped: the start and end columns stay in view.
+TEST_F(CombinedTest, ADropLeavesTheGridScrolledWhereItWas) {
+  ASSERT_TRUE(started);
+  QScrollBar* across = grid().horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0);
+  across->setValue(0);
+  drop(2, 1);
+  EXPECT_EQ(grid().text(3, 4), "z");
+  EXPECT_EQ(across->value(), 0);
 }
 
 // A release on the grid tells to wait only while the grid shows the hourglass.
