@@ -51,19 +51,27 @@ int sequence_last_row() {
   return last;
 }
 
-// The hourglass over the grid while a drop is written into it: a release
-// on the grid meanwhile is told to wait. The rows written move the current
-// cell, but the grid stays scrolled where the user dropped.
-struct Busy {
-  Busy() : left(grid().horizontalScrollBar()->value()), top(grid().verticalScrollBar()->value()) {
-    grid().setCursor(Qt::WaitCursor);
+// Rows written move a grid's current cell, but the grid stays scrolled
+// where the user left it: the start and end columns stay in view.
+struct KeepScrolled {
+  explicit KeepScrolled(FlexGrid& grid)
+      : g(grid), left(grid.horizontalScrollBar()->value()), top(grid.verticalScrollBar()->value()) {}
+  ~KeepScrolled() {
+    g.horizontalScrollBar()->setValue(left);
+    g.verticalScrollBar()->setValue(top);
   }
-  ~Busy() {
-    grid().unsetCursor();
-    grid().horizontalScrollBar()->setValue(left);
-    grid().verticalScrollBar()->setValue(top);
-  }
+  KeepScrolled(const KeepScrolled&) = delete;
+  KeepScrolled& operator=(const KeepScrolled&) = delete;
+  FlexGrid& g;
   const int left, top;
+};
+
+// The hourglass over the grid while a drop is written into it: a release
+// on the grid meanwhile is told to wait.
+struct Busy {
+  Busy() { grid().setCursor(Qt::WaitCursor); }
+  ~Busy() { grid().unsetCursor(); }
+  const KeepScrolled scrolled{grid()};
   Busy(const Busy&) = delete;
   Busy& operator=(const Busy&) = delete;
 };
@@ -372,6 +380,7 @@ void combined_button(int index) {
     ps.combined_count = number;
 
     FlexGrid& list = sequence_grid();
+    const KeepScrolled scrolled(list);
     const int last = sequence_last_row();
     int row = last + 1;
     for (int i = std::max(1, current_row()); i <= last; ++i)
@@ -391,10 +400,12 @@ void combined_button(int index) {
   } else if (index == 5) {
     bool filled = false;
     for (int r = 1; r <= s.combined_row_count && r < g.rows() && !filled; ++r) filled = !g.text(r, 1).empty();
+    // Hidden first: hiding the window would close a question already shown,
+    // and the answer does not need the window.
+    window().hide();
     if (filled)
       templates::open_shared_popup(templates::kCombinedCloseOwner, 0,
                                    {{0, frame::text(128)}, {1, frame::text(129)}});
-    window().hide();
   }
 }
 

@@ -261,8 +261,9 @@ TEST(CombinedLayout, ListNumbersAreReadFromTheSixthCharacter) {
   EXPECT_EQ(video::list_number("Lista x"), 0);
 }
 
-// The rows a drop writes end on column 4, but the grid stays scrolled where
-// the user dropped: the start and end columns stay in view.
+// The rows a drop or a combination writes end on column 4, but the grids
+// stay scrolled where the user left them: the start and end columns stay in
+// view.
 TEST_F(CombinedTest, ADropLeavesTheGridScrolledWhereItWas) {
   ASSERT_TRUE(started);
   QScrollBar* across = grid().horizontalScrollBar();
@@ -271,6 +272,15 @@ TEST_F(CombinedTest, ADropLeavesTheGridScrolledWhereItWas) {
   drop(2, 1);
   EXPECT_EQ(grid().text(3, 4), "z");
   EXPECT_EQ(across->value(), 0);
+  // So does the sequence list when a combination's row goes into it.
+  forms::misco().show();
+  forms::misco().resize(300, 300);
+  QScrollBar* list_across = list().horizontalScrollBar();
+  ASSERT_GT(list_across->maximum(), 0);
+  list_across->setValue(0);
+  video::combined_button(2);
+  EXPECT_EQ(list().text(3, 2), " 3");
+  EXPECT_EQ(list_across->value(), 0);
 }
 
 // A release on the grid tells to wait only while the grid shows the hourglass.
