@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
 #include <QPalette>
 #include <filesystem>
 #include <string>
@@ -124,6 +125,14 @@ TEST_F(RepassForm, SetsSavedByJobsAreListedRestoredAndTakenInEachApplication) {
                                                       {frame::text(1096), " 12", " .5", " .25", " 2"}};
     for (int r = 1; r <= 2; ++r)
       for (int c = 1; c <= 5; ++c) EXPECT_EQ(g.text(r, c), rows[size_t(r - 1)][size_t(c - 1)]) << r << "," << c;
+    // Fitted to its rows with its buttons under them, clear of the main
+    // window's menus.
+    forms::miscoForm& p = forms::misco();
+    EXPECT_LE(p.width() - g.width(), 100 / 15 + 1);
+    EXPECT_GE(p.Command1.at(3)->y(), g.geometry().bottom());
+    EXPECT_LE(p.Command1.at(3)->geometry().bottom(), p.height());
+    QMenuBar* menus = forms::Vorlan().menuBar();
+    EXPECT_FALSE(p.frameGeometry().intersects(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size())));
 
     drive.write_text(kTemp + "repasu.1", "left over\n");
     g.setCurrentCell(2, 3);
