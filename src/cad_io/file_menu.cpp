@@ -1,5 +1,6 @@
 #include "cad_io/file_menu.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -40,6 +42,7 @@
 #include "measurement/dmis_menu.h"
 #include "measurement/geometry_file.h"
 #include "measurement/geometry_points.h"
+#include "measurement/misco_panel.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -165,8 +168,34 @@ void report(const std::vector<VdaMessage>& messages, const Bytes& path) {
   frame::show_message(text);
 }
 
+// texts: 1148-1152
+void entity_list_heads(QTableWidget* grid) {
+  const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
+                          frame::text(1152)};
+  for (int c = 0; c < 6; ++c) grid->setItem(0, c + 1, new QTableWidgetItem(rt::to_qstring(heads[c])));
+}
+
+// The element list of a VDA-FS read: 9 columns, 350 rows, its heads, the
+// list's own controls, shown beside the main window.
+void open_entity_list() {
+  forms::miscoForm& m = forms::misco();
+  QTableWidget* grid = m.flex1;
+  grid->clear();
+  grid->setColumnCount(9);
+  grid->setRowCount(350);
+  entity_list_heads(grid);
+  m.setWindowTitle(rt::to_qstring(frame::text(1147)));
+  m.List1->show();
+  m.Combo1->show();
+  if (m.Command1.count(0)) m.Command1[0]->show();
+  if (forms::vorlan_loaded()) forms::place_beside(m, forms::Vorlan());
+  m.show();
+  m.raise();
+}
+
 void list_entities(const VdaIndex& index) {
-  QTableWidget* grid = forms::misco().flex1;
+  forms::miscoForm& m = forms::misco();
+  QTableWidget* grid = m.flex1;
   if (!grid) return;
   int rows = 0;
   for (const auto& e : index.entries)
@@ -174,9 +203,7 @@ void list_entities(const VdaIndex& index) {
   grid->clear();
   grid->setColumnCount(9);
   grid->setRowCount(rows + 2);
-  const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
-                          frame::text(1152)};
-  for (int c = 0; c < 6; ++c) grid->setItem(0, c + 1, new QTableWidgetItem(rt::to_qstring(heads[c])));
+  entity_list_heads(grid);
   // A file of a million entities fills the grid in one batch: the kind
   // text is fetched once and the grid repaints when it is full.
   const bool updates = grid->updatesEnabled(), sorting = grid->isSortingEnabled();
@@ -197,6 +224,9 @@ void list_entities(const VdaIndex& index) {
   }
   grid->setSortingEnabled(sorting);
   grid->setUpdatesEnabled(updates);
+  // The window fits itself to its grid only on a size event, and it was
+  // shown before the rows came: it is laid out now, from its designed size.
+  if (m.isVisible()) measurement::misco_fit_from(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
 }
 
 bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; }
@@ -234,11 +264,7 @@ void read_vda_file(const Bytes& path) {
   frame::state().work_folder = st.cad_file_base;
   st.vda_file_loaded = 1;
   st.iges_file_loaded = 0;
-  if (!applies_reduced(mode)) {
-    forms::misco().setWindowTitle(rt::to_qstring(frame::text(1147)));
-    forms::misco().show();
-    forms::misco().raise();
-  }
+  if (!applies_reduced(mode)) open_entity_list();
   gesvdb_new_tratam();
 }
 

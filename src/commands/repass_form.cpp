@@ -11,6 +11,7 @@
 #include "forms/flex_grid.h"
 #include "forms/forms.h"
 #include "forms/repasos.h"
+#include "forms/side_forms.h"
 #include "frame/numbered_settings.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -22,6 +23,7 @@
 #include "machining/repass_sets.h"
 #include "machining/state.h"
 #include "machining/tool_path_records.h"
+#include "measurement/misco_panel.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -63,11 +65,6 @@ void open_set_list(rt::Trap& t, int fix_mode) {
     g.set_col_width_twips(2, 1200);
   });
   t([&] {
-    p.show();
-    p.resize_twips(10000, 10000);
-    p.raise();
-  });
-  t([&] {
     g.set_text(0, 1, frame::text(4136));
     g.set_text(0, 2, frame::text(4137));
     g.set_text(0, 3, frame::text(4138));
@@ -94,6 +91,14 @@ void open_set_list(rt::Trap& t, int fix_mode) {
     p.Command1.at(5)->setText(rt::to_qstring(frame::text(4141)));
     p.Command1.at(3)->show();
     p.Command1.at(5)->show();
+  });
+  // Fitted to its rows from 10000 x 10000 twips once they are in, then shown
+  // beside the main window.
+  measurement::misco_fit_from(10000, 10000);
+  t([&] {
+    forms::place_beside(p, forms::Vorlan());
+    p.show();
+    p.raise();
   });
 }
 

@@ -5,8 +5,10 @@
 #include <QFont>
 #include <QFrame>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,22 @@ void set_form_tw(QWidget* f, std::optional<double> left, std::optional<double> t
 void show_owned(QWidget* f) {
   f->show();
   f->raise();
+}
+
+void place_beside(QWidget& w, const QWidget& anchor) {
+  if (w.testAttribute(Qt::WA_Moved)) return;
+  const QRect a = anchor.frameGeometry();
+  const QScreen* screen = anchor.screen() ? anchor.screen() : w.screen();
+  if (!screen) return;
+  const QRect s = screen->availableGeometry();
+  const QSize size = w.frameGeometry().size();
+  if (a.right() + size.width() <= s.right()) return w.move(a.right() + 1, std::max(s.top(), a.top()));
+  if (a.bottom() + size.height() <= s.bottom())
+    return w.move(std::max(s.left(), std::min(a.left(), s.right() + 1 - size.width())), a.bottom() + 1);
+  int top = std::max(s.top(), a.top());
+  const auto* main = qobject_cast<const QMainWindow*>(&anchor);
+  if (main && main->centralWidget()) top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
+  w.move(std::max(s.left(), s.right() + 1 - size.width()), top);
 }
 
 SideForm::SideForm(const char* name, const char* title) {

@@ -29,6 +29,11 @@ void set_form_tw(QWidget* form, std::optional<double> left, std::optional<double
                  std::optional<double> width = std::nullopt, std::optional<double> height = std::nullopt);
 // Shows a form without waiting, owned by the main window.
 void show_owned(QWidget* form);
+// Where a list window opens the first time (until it is moved): beside
+// `anchor`, right of it when the screen has room, else under it, else
+// against the screen's right edge and, over a main window, below its menus
+// and tool bar.
+void place_beside(QWidget& form, const QWidget& anchor);
 
 class SideForm : public QWidget {
   Q_OBJECT

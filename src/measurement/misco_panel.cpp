@@ -331,16 +331,13 @@ void place_cell_editor() {
   m.Text1->setText(rt::to_qstring(g.text(g.row(), g.col())));
 }
 
-void misco_Form_Resize() {
-  rt::Trap t("Form_Resize ");
+namespace {
+
+// The layout of a panel of width x height twips.
+void lay_out(rt::Trap& t, int panel_width, int panel_height) {
   forms::miscoForm& m = panel();
   PointsState& ps = points_state();
   const int mode = app_mode();
-  if (m.isMinimized() || mode == 2) return;
-  if (ps.misco_resize_guard == 1) {
-    ps.misco_resize_guard = 0;
-    return;
-  }
   FlexGrid& g = grid();
   int w = g.x() * FlexGrid::kTwips;
   for (int c = 0; c < g.cols(); ++c) w += g.col_width_twips(c);
@@ -365,11 +362,11 @@ void misco_Form_Resize() {
   int sw = 0, sh = 0;
   const int extra = mode == 145 ? 600 : 0;
   for (int i = 0; i < 4; ++i) {
-    if (float(w + sw) > float(m.width_twips())) sh = 250;
-    if (float(h + sh + extra) > float(m.height_twips())) sw = 250;
-    if (mode == 145 && float(h + sh + extra) > float(m.height_twips())) sw = 280;
+    if (float(w + sw) > float(panel_width)) sh = 250;
+    if (float(h + sh + extra) > float(panel_height)) sw = 250;
+    if (mode == 145 && float(h + sh + extra) > float(panel_height)) sw = 280;
   }
-  int panel_w = m.width_twips(), panel_h = m.height_twips();
+  int panel_w = panel_width, panel_h = panel_height;
   int grid_w = w + sw, grid_h;
   if (w + sw < panel_w) {
     ps.misco_resize_guard = w + sw + 100 == panel_w ? 0 : 1;
@@ -390,9 +387,39 @@ void misco_Form_Resize() {
     if (ps.misco_resize_guard == 0) ps.misco_resize_guard = h + sh + 300 == panel_h ? 0 : 1;
     panel_h = h + sh + 300;
   }
-  g.resize(std::max(1, grid_w / FlexGrid::kTwips), std::max(1, grid_h / FlexGrid::kTwips));
-  if (panel_w != m.width_twips() || panel_h != m.height_twips()) m.resize_twips(panel_w, panel_h);
+  t([&] { g.resize(std::max(1, grid_w / FlexGrid::kTwips), std::max(1, grid_h / FlexGrid::kTwips)); });
+  if (panel_w != panel_width || panel_h != panel_height || panel_w != m.width_twips() || panel_h != m.height_twips())
+    t([&] { m.resize_twips(panel_w, panel_h); });
   else ps.misco_resize_guard = 0;
+}
+
+}  // namespace
+
+void misco_Form_Resize() {
+  rt::Trap t("Form_Resize ");
+  forms::miscoForm& m = panel();
+  PointsState& ps = points_state();
+  const int mode = app_mode();
+  if (m.isMinimized() || mode == 2) return;
+  if (ps.misco_resize_guard == 1) {
+    ps.misco_resize_guard = 0;
+    return;
+  }
+  lay_out(t, m.width_twips(), m.height_twips());
+}
+
+void misco_fit_from(int width_twips, int height_twips) {
+  rt::Trap t("Form_Resize ");
+  forms::miscoForm& m = panel();
+  if (m.isMinimized() || m.isMaximized()) return;
+  // The size event of this change is the panel's own.
+  points_state().misco_resize_guard = 1;
+  t([&] { m.resize_twips(width_twips, height_twips); });
+  if (app_mode() == 2) {
+    points_state().misco_resize_guard = 0;
+    return;
+  }
+  lay_out(t, width_twips, height_twips);
 }
 
 void misco_Form_QueryUnload(bool& cancel) {
@@ -453,6 +480,7 @@ void flex1_Click() {
     // A row of the re-pass sets list: the set restored and its passes drawn.
     const int row = g.row();
     t([&] { highlight(row); });
+    t([&] { g.set_current(row, 0); });
     if (row >= 1) commands::repass_list_row_click(row);
     return;
   }

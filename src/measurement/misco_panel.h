@@ -14,6 +14,10 @@
 namespace measurement {
 
 void misco_Form_Resize();
+// Sizes the panel to width x height twips and lays it out from that size at
+// once: the window system may report the new size only later, and a layout
+// from the old one would keep the panel as narrow as it was.
+void misco_fit_from(int width_twips, int height_twips);
 void misco_Form_QueryUnload(bool& cancel);
 void miscoText1_Change();
 void miscoText1_KeyPress(int key);

@@ -6,9 +6,11 @@
 
 #include "forms/combinadas.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
+#include "measurement/list_files.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
@@ -49,11 +51,27 @@ int sequence_last_row() {
   return last;
 }
 
+// Rows written move a grid's current cell, but the grid stays scrolled
+// where the user left it: the start and end columns stay in view.
+struct KeepScrolled {
+  explicit KeepScrolled(FlexGrid& grid)
+      : g(grid), left(grid.horizontalScrollBar()->value()), top(grid.verticalScrollBar()->value()) {}
+  ~KeepScrolled() {
+    g.horizontalScrollBar()->setValue(left);
+    g.verticalScrollBar()->setValue(top);
+  }
+  KeepScrolled(const KeepScrolled&) = delete;
+  KeepScrolled& operator=(const KeepScrolled&) = delete;
+  FlexGrid& g;
+  const int left, top;
+};
+
 // The hourglass over the grid while a drop is written into it: a release
 // on the grid meanwhile is told to wait.
 struct Busy {
   Busy() { grid().setCursor(Qt::WaitCursor); }
   ~Busy() { grid().unsetCursor(); }
+  const KeepScrolled scrolled{grid()};
   Busy(const Busy&) = delete;
   Busy& operator=(const Busy&) = delete;
 };
@@ -115,6 +133,11 @@ void bind_once() {
   f.flex1->on_click = [] { combined_click(); };
   f.flex1->on_mouse_up = [](int, int, int, int) { combined_mouse_up(); };
   f.flex1->on_dbl_click = [] { combined_dbl_click(); };
+  // Moving over the grid brings its window forward, so a drag from the
+  // sequence list lands on the window the user sees.
+  f.flex1->on_mouse_move = [](int, int, int, int) {
+    if (!window().isActiveWindow()) window().activateWindow();
+  };
   f.flex1->on_drop = [] {
     combined_drop(measurement::points_state().misco_pressed_row, grid().mouse_y_twips());
   };
@@ -132,6 +155,34 @@ void bind_once() {
     window().hide();
     return true;
   };
+}
+
+// The layout of a window of width x height twips.
+void lay_out(int width, int height) {
+  rt::Trap t("Form_Resize ");
+  forms::CombinadasForm& f = window();
+  FlexGrid& g = grid();
+  if (g.rows() < 8) return;
+  std::vector<int> widths, heights;
+  for (int c = 0; c < g.cols(); ++c) widths.push_back(g.col_width_twips(c));
+  for (int r = 0; r < 8; ++r) heights.push_back(g.row_height_twips(r));
+  constexpr int k = FlexGrid::kTwips;
+  const CombinedLayout l = combined_layout(g.x() * k, g.y() * k, widths, heights, width, height);
+  int& guard = measurement::points_state().misco_resize_guard;
+  t([&] {
+    for (int i : {0, 1, 2}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_1 / k);
+    for (int i : {3, 4, 5}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_2 / k);
+    g.resize(l.grid_width / k, l.grid_height / k);
+    // The window's own size change raises a resize that must not lay it
+    // out again; Qt may deliver it at once or not at all, so the guard is
+    // dropped once the change is made.
+    if (l.window_width / k != f.width() || l.window_height / k != f.height() || l.window_width != width ||
+        l.window_height != height) {
+      guard = 1;
+      f.resize(l.window_width / k, l.window_height / k);
+      guard = 0;
+    }
+  });
 }
 
 }  // namespace
@@ -162,9 +213,8 @@ void open_combined_window() {
     g.set_cols(5);
     g.set_fixed(1, 1);
     f.setWindowTitle(rt::to_qstring(frame::text(4932)));
-    f.show();
-    f.resize(10000 / FlexGrid::kTwips, f.height());
-    f.resize(f.width(), 10000 / FlexGrid::kTwips);
+    // Heads and widths before the window is sized, so that it fits the
+    // columns it shows.
     for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(1273 + c));
     g.set_col_width_twips(3, 2000);
     g.set_col_width_twips(4, 5000);
@@ -174,7 +224,16 @@ void open_combined_window() {
     for (int i : {1, 3, 4}) f.Command1[i]->hide();
     for (int i : {0, 2, 5}) f.Command1[i]->show();
     g.setSelectionMode(QAbstractItemView::NoSelection);
-    combined_resize();
+  });
+  // Laid out from 10000 x 10000 twips at once: the window system may tell
+  // the new size only later, and a layout from the old one would keep the
+  // window as narrow as it was. Sized, it opens beside the sequence list it
+  // takes its rows from.
+  t([&] { f.resize(10000 / FlexGrid::kTwips, 10000 / FlexGrid::kTwips); });
+  lay_out(10000, 10000);
+  t([&] {
+    forms::place_beside(f, forms::misco());
+    f.show();
   });
   // The sequence list's rows are dragged from now on.
   sequence_grid().set_drags_rows(true);
@@ -286,7 +345,7 @@ void combined_popup_Click(int owner, int index) {
   s.combined_row_count = std::max(s.combined_row_count, r + n - 1);
 }
 
-// texts: 125 128 129
+// texts: 125 128 129 5032
 void combined_button(int index) {
   rt::Trap t("Command1_Click ");
   if (!video_mode()) return;
@@ -309,6 +368,11 @@ void combined_button(int index) {
     if (members.empty()) return;
     auto& ps = measurement::points_state();
     const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
+    // The list file and play know ten lists: an eleventh is refused whole.
+    if (number > measurement::kMaxCombinedGroups) {
+      t([] { frame::show_message(frame::text(measurement::kSequenceTooManyText)); });
+      return;
+    }
     if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
     auto& stored = ps.combined_elements[size_t(number - 1)];
     stored.clear();
@@ -316,6 +380,7 @@ void combined_button(int index) {
     ps.combined_count = number;
 
     FlexGrid& list = sequence_grid();
+    const KeepScrolled scrolled(list);
     const int last = sequence_last_row();
     int row = last + 1;
     for (int i = std::max(1, current_row()); i <= last; ++i)
@@ -335,10 +400,12 @@ void combined_button(int index) {
   } else if (index == 5) {
     bool filled = false;
     for (int r = 1; r <= s.combined_row_count && r < g.rows() && !filled; ++r) filled = !g.text(r, 1).empty();
+    // Hidden first: hiding the window would close a question already shown,
+    // and the answer does not need the window.
+    window().hide();
     if (filled)
       templates::open_shared_popup(templates::kCombinedCloseOwner, 0,
                                    {{0, frame::text(128)}, {1, frame::text(129)}});
-    window().hide();
   }
 }
 
@@ -371,33 +438,13 @@ CombinedLayout combined_layout(int left, int top, const std::vector<int>& col_wi
 }
 
 void combined_resize() {
-  rt::Trap t("Form_Resize ");
   int& guard = measurement::points_state().misco_resize_guard;
   if (guard == 1) {
     guard = 0;
     return;
   }
-  forms::CombinadasForm& f = window();
-  FlexGrid& g = grid();
-  if (g.rows() < 8) return;
-  std::vector<int> widths, heights;
-  for (int c = 0; c < g.cols(); ++c) widths.push_back(g.col_width_twips(c));
-  for (int r = 0; r < 8; ++r) heights.push_back(g.row_height_twips(r));
   constexpr int k = FlexGrid::kTwips;
-  const CombinedLayout l = combined_layout(g.x() * k, g.y() * k, widths, heights, f.width() * k, f.height() * k);
-  t([&] {
-    for (int i : {0, 1, 2}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_1 / k);
-    for (int i : {3, 4, 5}) f.Command1[i]->move(f.Command1[i]->x(), l.buttons_top_2 / k);
-    g.resize(l.grid_width / k, l.grid_height / k);
-    // The window's own size change raises a resize that must not lay it
-    // out again; Qt may deliver it at once or not at all, so the guard is
-    // dropped once the change is made.
-    if (l.window_width / k != f.width() || l.window_height / k != f.height()) {
-      guard = 1;
-      f.resize(l.window_width / k, l.window_height / k);
-      guard = 0;
-    }
-  });
+  lay_out(window().width() * k, window().height() * k);
 }
 
 }  // namespace video

@@ -10,11 +10,13 @@
 #include "commands/options.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/errors.h"
 #include "frame/settings_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/misco_panel.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
@@ -601,16 +603,13 @@ int mark_end(const MarkSlider* s) { return s->SelLength > 0 ? s->SelStart + s->S
 // texts: 4832-4843
 // Shapes the panel misco as the sequence list and shows it; its buttons and
 // grid answer through the panel's own handlers.
-void show_sequence_list() {
+void show_sequence_list(const QWidget& video) {
   forms::miscoForm& m = forms::misco();
   forms::FlexGrid& g = *m.flex1;
   g.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   g.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   g.set_rows(8);
   g.set_cols(5);
-  m.show();
-  measurement::points_state().misco_resize_guard = 1;
-  if (!m.isMinimized() && !m.isMaximized()) m.resize_twips(10000, 10000);
   for (int c = 1; c <= 4; ++c) g.set_text(0, c, text(4831 + c));
   g.set_col_width_twips(3, 2000);
   g.set_col_width_twips(4, 5000);
@@ -620,6 +619,10 @@ void show_sequence_list() {
     m.Command1[i]->show();
   }
   m.setWindowTitle(q(text(4843)));
+  // Fitted to its columns and eight rows, then shown beside the video window.
+  measurement::misco_fit_from(10000, 10000);
+  forms::place_beside(m, video);
+  m.show();
 }
 
 }  // namespace
@@ -725,7 +728,7 @@ void OstivaForm::Command3_Click(int index) {
       inici[4]->setText(q(number_text(Slider2->maximum())));
       break;
     case 11:
-      show_sequence_list();
+      show_sequence_list(*this);
       return;
     case 12: {
       const Bytes& help = frame::state().help_file;

@@ -11,7 +11,11 @@
 #include <random>
 #include <sstream>
 
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include "../geometry/geo_fixture.h"
 #include "../view/view_fixture.h"
@@ -182,6 +186,36 @@ TEST_F(CadIo, ListButtonStartsAPendingReadAgain) {
   forms::misco().Command1[0]->click();
   EXPECT_EQ(cad_io::state().vda_file_loaded, 0);
   EXPECT_EQ(model().curve_count, 2);
+}
+
+// The element list opens beside the main window, not over its menus, with
+// its own controls; where the list fits itself to its grid (not in the
+// general application) the grid spans the window once the rows are in. A
+// list the user has moved stays where it is.
+TEST_F(CadIo, TheElementListOpensBesideTheMainWindowFittedToItsGrid) {
+  ASSERT_TRUE(started);
+  forms::miscoForm& m = forms::misco();
+  const QRect main = forms::Vorlan().frameGeometry();
+  for (const int mode : {2, 22}) {
+    SCOPED_TRACE(mode);
+    frame::state().app_mode = mode;
+    read_vda(kPart);
+    ASSERT_TRUE(m.isVisible());
+    EXPECT_EQ(m.windowTitle(), rt::to_qstring(frame::text(1147)));
+    EXPECT_EQ(m.flex1->item(0, 1)->text(), rt::to_qstring(frame::text(1148)));
+    for (QWidget* w : std::initializer_list<QWidget*>{m.List1, m.Combo1, m.Command1[0]}) EXPECT_TRUE(w->isVisibleTo(&m));
+    QMenuBar* menus = forms::Vorlan().menuBar();
+    EXPECT_FALSE(m.frameGeometry().intersects(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size())));
+    EXPECT_GT(m.frameGeometry().right(), main.left() + main.width() / 2);
+    EXPECT_TRUE(m.screen()->availableGeometry().contains(m.frameGeometry().topLeft()));
+    if (mode == 22) {
+      EXPECT_LE(m.width() - m.flex1->width(), 100 / 15 + 1);
+      EXPECT_LE(m.flex1->geometry().bottom(), m.height());
+    }
+  }
+  m.move(40, 50);
+  read_vda(kPart);
+  EXPECT_EQ(m.pos(), QPoint(40, 50));
 }
 
 TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
 #include <QPalette>
+#include <filesystem>
 #include <string>
 
 #include "cad_io/file_menu.h"
 #include "commands/repass_form.h"
 #include "forms/flex_grid.h"
 #include "forms/repasos.h"
+#include "frame/command_state.h"
 #include "measurement/misco_panel.h"
 #include "machining/jobs.h"
+#include "machining/repass_sets.h"
 #include "machining/state.h"
 #include "panel_fixture.h"
 
@@ -80,6 +84,99 @@ TEST_F(RepassForm, TheListShowsEachSavedSetAndARowIsTakenFromThePanel) {
   for (int k = 3; k <= 12; ++k) drive.write_text(kTemp + "rpsguard." + std::to_string(k), "x\n");
   commands::repasosCommand1_Click(2);
   EXPECT_EQ(g.rows(), 13);
+}
+
+// Sets saved by a machining job and by a re-pass, listed in each re-pass
+// application: a click on a row marks it and puts its set back into the
+// working files, a row whose set file is gone says so and leaves them, and
+// the row taken with the panel's button is the set Aceptar restores.
+TEST_F(RepassForm, SetsSavedByJobsAreListedRestoredAndTakenInEachApplication) {
+  ASSERT_TRUE(started);
+  auto& m = machining::state();
+  auto& radius = geometry::model().current_radius;
+  auto save = [&](int command, double r, int side, const std::string& zone1, const std::string& zone2) {
+    frame::command_state().current_command = command;
+    radius = r;
+    m.tool_side = side;
+    drive.write_text(kTemp + "repasu.1", zone1);
+    drive.write_text(kTemp + "repasu.2", zone2);
+    drive.write_text(kTemp + "entrer.1", "");
+    drive.write_text(kTemp + "entrer.2", "");
+    drive.write_text(kTemp + "zonasmec.1", "1\n");
+    machining::guardarepas(zone2.empty() ? 1 : 2);
+  };
+  m.repass_set_count = 0;
+  m.machining_allowance_a = .5;
+  m.machining_allowance_b = .25;
+  save(39, 4, 1, "1\n2\n", "");
+  save(45, 6, 2, "7\n8\n", "9\n");
+  ASSERT_EQ(m.repass_set_count, 2);
+  forms::FlexGrid& g = *forms::misco().flex1;
+  const int marked = forms::rgb(128, 0, 0);
+
+  for (const int mode : {3, 18, 20}) {
+    SCOPED_TRACE(mode);
+    frame::state().app_mode = mode;
+    m.chosen_repass_row = 0;
+    frame::state().int_settings[frame::kCurrentCurve] = 0;
+    commands::repasosCommand1_Click(4);
+    ASSERT_TRUE(forms::misco().isVisible());
+    const std::vector<std::vector<rt::Bytes>> rows = {{frame::text(1095), " 8", " .5", " .25", " 1"},
+                                                      {frame::text(1096), " 12", " .5", " .25", " 2"}};
+    for (int r = 1; r <= 2; ++r)
+      for (int c = 1; c <= 5; ++c) EXPECT_EQ(g.text(r, c), rows[size_t(r - 1)][size_t(c - 1)]) << r << "," << c;
+    // Fitted to its rows with its buttons under them, clear of the main
+    // window's menus.
+    forms::miscoForm& p = forms::misco();
+    EXPECT_LE(p.width() - g.width(), 100 / 15 + 1);
+    EXPECT_GE(p.Command1.at(3)->y(), g.geometry().bottom());
+    EXPECT_LE(p.Command1.at(3)->geometry().bottom(), p.height());
+    QMenuBar* menus = forms::Vorlan().menuBar();
+    EXPECT_FALSE(p.frameGeometry().intersects(QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size())));
+
+    drive.write_text(kTemp + "repasu.1", "left over\n");
+    g.setCurrentCell(2, 3);
+    measurement::flex1_Click();
+    EXPECT_EQ(g.cell_back_color(2, 0), marked);
+    EXPECT_EQ(g.col(), 0);
+    EXPECT_DOUBLE_EQ(radius, 6);
+    EXPECT_EQ(m.repass_count, 2);
+    EXPECT_EQ(drive.read(kTemp + "repasu.1"), "7\r\n8\r\n");
+    EXPECT_EQ(drive.read(kTemp + "repasu.2"), "9\r\n");
+    g.setCurrentCell(1, 2);
+    measurement::flex1_Click();
+    EXPECT_EQ(g.cell_back_color(1, 0), marked);
+    EXPECT_NE(g.cell_back_color(2, 0), marked);
+    EXPECT_DOUBLE_EQ(radius, 4);
+    EXPECT_EQ(drive.read(kTemp + "repasu.1"), "1\r\n2\r\n");
+
+    // The file of set 2 is gone: the click says so, the working files stay.
+    const auto set2 = drive.host(kTemp + "rpsguard.2");
+    std::filesystem::rename(set2, set2.string() + ".away");
+    const size_t before = drive.boxes().count();
+    g.setCurrentCell(2, 1);
+    measurement::flex1_Click();
+    ASSERT_EQ(drive.boxes().count(), before + 1);
+    EXPECT_EQ(last_box().message.text, frame::text(1103));
+    EXPECT_DOUBLE_EQ(radius, 4);
+    EXPECT_EQ(drive.read(kTemp + "repasu.1"), "1\r\n2\r\n");
+    std::filesystem::rename(set2.string() + ".away", set2);
+
+    // Row 2 taken as the fixed set; Aceptar with the fixed set restores it
+    // before it finds no contour chosen.
+    g.setCurrentCell(2, 1);
+    measurement::flex1_Click();
+    measurement::miscoCommand1_Click(3);
+    EXPECT_EQ(m.chosen_repass_row, 2);
+    EXPECT_FALSE(forms::misco().isVisible());
+    g.setCurrentCell(1, 1);
+    measurement::flex1_Click();
+    commands::repasosCommand1_Click(1);
+    commands::repasosCommand1_Click(3);
+    EXPECT_EQ(last_box().message.text, frame::text(4132));
+    EXPECT_DOUBLE_EQ(radius, 6);
+    EXPECT_EQ(drive.read(kTemp + "repasu.2"), "9\r\n");
+  }
 }
 
 TEST_F(RepassForm, AceptarIsRefusedWithoutASetAContourOrAJobAndKeepsThePaths) {

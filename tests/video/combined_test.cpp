@@ -2,6 +2,8 @@
 // the insert and write-over answers of the popup, the buttons that store a
 // list, delete a row and close, and the window's layout.
 
+#include <QScrollBar>
+
 #include "forms/combinadas.h"
 #include "measurement/points_state.h"
 #include "templates/popup_actions.h"
@@ -176,6 +178,28 @@ TEST_F(CombinedTest, CombineStoresTheFilledRowsAsAListOfTheSequenceList) {
   EXPECT_EQ(grid().text(3, 4), "c");
 }
 
+// The list file and play know ten lists: an eleventh is refused whole and
+// the sequence list keeps its rows.
+TEST_F(CombinedTest, AnEleventhListIsRefused) {
+  ASSERT_TRUE(started);
+  auto& ps = measurement::points_state();
+  put(grid(), 1, {"1", "2", "f", "a"});
+  video::combined_state().combined_row_count = 1;
+  measurement::points_state().misco_current_row = 1;
+  video::combined_button(2);
+  ASSERT_EQ(ps.combined_count, 5);
+  ps.combined_elements.resize(10, ps.combined_elements[3]);
+  ps.combined_count = 10;
+  const size_t before = drive.boxes().count();
+  const rt::Bytes row4 = list().text(4, 1);
+  video::combined_button(2);
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], frame::text(5032));
+  EXPECT_EQ(ps.combined_count, 10);
+  EXPECT_EQ(ps.combined_elements.size(), 10u);
+  EXPECT_EQ(list().text(4, 1), row4);
+}
+
 TEST_F(CombinedTest, DeleteCloseAndReopenKeepTheRowsInStep) {
   ASSERT_TRUE(started);
   for (int r = 1; r <= 9; ++r) {
@@ -269,6 +293,28 @@ TEST(CombinedLayout, ListNumbersAreReadFromTheSixthCharacter) {
   EXPECT_EQ(video::list_number("  Lista 7  "), 7);
   EXPECT_EQ(video::list_number("Lista"), 0);
   EXPECT_EQ(video::list_number("Lista x"), 0);
+}
+
+// The rows a drop or a combination writes end on column 4, but the grids
+// stay scrolled where the user left them: the start and end columns stay in
+// view.
+TEST_F(CombinedTest, ADropLeavesTheGridScrolledWhereItWas) {
+  ASSERT_TRUE(started);
+  QScrollBar* across = grid().horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0);
+  across->setValue(0);
+  drop(2, 1);
+  EXPECT_EQ(grid().text(3, 4), "z");
+  EXPECT_EQ(across->value(), 0);
+  // So does the sequence list when a combination's row goes into it.
+  forms::misco().show();
+  forms::misco().resize(300, 300);
+  QScrollBar* list_across = list().horizontalScrollBar();
+  ASSERT_GT(list_across->maximum(), 0);
+  list_across->setValue(0);
+  video::combined_button(2);
+  EXPECT_EQ(list().text(3, 2), " 3");
+  EXPECT_EQ(list_across->value(), 0);
 }
 
 // A release on the grid tells to wait only while the grid shows the hourglass.

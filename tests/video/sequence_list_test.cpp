@@ -1,10 +1,14 @@
 // The sequence list: its file written and read again in either language, a
 // malformed file refused with its line, and a list of more than 100.
 
+#include <QPushButton>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 
 #include "forms/combinadas.h"
+#include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "measurement/list_files.h"
 #include "measurement/sequence_panel.h"
 #include "video/video_fixture.h"
@@ -137,6 +141,62 @@ TEST_F(VideoTest, TheCombineButtonOpensTheCombinationGrid) {
   for (int col = 1; col <= 4; ++col) EXPECT_EQ(c.flex1->text(0, col), text(1273 + col)) << col;
   EXPECT_EQ(rt::from_qstring(c.Command1[2]->text()), text(1279));
   EXPECT_TRUE(c.Command1[1]->isHidden());
+}
+
+// Both lists open beside the window they serve, fitted to their columns and
+// first eight rows, with their buttons under the rows: the grid spans its
+// window whatever size the window had before.
+TEST_F(VideoTest, TheSequenceListAndTheCombinationGridFitTheirColumns) {
+  ASSERT_TRUE(start());
+  forms::miscoForm& m = forms::misco();
+  forms::CombinadasForm& c = forms::Combinadas();
+  m.resize(200, 150);
+  c.resize(200, 150);
+  o().Command3_Click(11);
+  measurement::sequence_button(6);
+  struct Case {
+    const char* name;
+    QWidget& window;
+    forms::FlexGrid& grid;
+    QPushButton* lowest;
+  } cases[] = {{"list", m, *m.flex1, m.Command1[3]}, {"combination", c, *c.flex1, c.Command1[5]}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_LE(k.window.width() - k.grid.width(), 100 / forms::FlexGrid::kTwips + 1);
+    EXPECT_GT(k.window.width(), 600);
+    EXPECT_GE(k.lowest->y(), k.grid.geometry().bottom());
+    EXPECT_LE(k.lowest->geometry().bottom(), k.window.height());
+  }
+  EXPECT_NE(m.pos(), o().pos());
+  EXPECT_NE(c.pos(), m.pos());
+}
+
+// A list window goes right of its anchor, else under it, else against the
+// screen's right edge; once placed or moved it stays.
+TEST_F(VideoTest, AListWindowOpensBesideItsAnchor) {
+  ASSERT_TRUE(start());
+  const QRect s = o().screen()->availableGeometry();
+  struct Case {
+    const char* name;
+    QRect anchor;
+    QPoint want;
+  } cases[] = {
+      {"right", {s.left(), s.top(), 200, 100}, {s.left() + 200, s.top()}},
+      {"under", {s.left() + 10, s.top(), s.width() - 100, 100}, {s.left() + 10, s.top() + 100}},
+      {"screen edge", {s.left(), s.top() + 5, s.width() - 100, s.height() - 50}, {s.right() + 1 - 300, s.top() + 5}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    QWidget anchor, form;
+    anchor.setGeometry(k.anchor);
+    form.resize(300, 100);
+    form.setAttribute(Qt::WA_Moved, false);
+    forms::place_beside(form, anchor);
+    EXPECT_EQ(form.pos(), k.want);
+    anchor.move(anchor.pos() + QPoint(7, 7));
+    forms::place_beside(form, anchor);
+    EXPECT_EQ(form.pos(), k.want);
+  }
 }
 
 }  // namespace
