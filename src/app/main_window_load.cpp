@@ -130,6 +130,9 @@ void load_first_stage(VorlanForm& win, rt::Trap& t, int& automation_failed) {
     win.para_metros[9]->setChecked(s.active_param_13 != 0);
   });
   reopen_text_tables(t, s.language);                                        // 3
+  // The office starts while the forms of step 5 load: step 6 waits only
+  // what is left of its bound.
+  if (m == 2) begin_spreadsheet_check(text(2643));
   t([&] { platform::QtDialogs::set_owner(&win); });                         // 4
   t([&] { hook_menu_select(win); });
   InitExample3();

@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "frame/state.h"
@@ -61,8 +62,19 @@ void wait_for_spreadsheet_check() {
   if (check_thread().joinable()) check_thread().join();
 }
 
-void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait,
-                             std::function<void(std::exception_ptr)> done) {
+namespace {
+// A proof begun ahead of the step that reports it.
+struct EarlyCheck {
+  Bytes progid;
+  std::shared_ptr<std::future<std::exception_ptr>> result;
+  std::chrono::steady_clock::time_point started;
+};
+std::optional<EarlyCheck>& early_check() {
+  static std::optional<EarlyCheck> e;
+  return e;
+}
+
+std::shared_ptr<std::future<std::exception_ptr>> start_check(const Bytes& progid) {
   // Whatever way the run ends, the proof is over before the application
   // object and the program's statics go.
   static const bool waits_at_exit = (qAddPostRoutine(wait_for_spreadsheet_check), true);
@@ -81,6 +93,28 @@ void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait
     }
     promise->set_value(failure);
   });
+  return result;
+}
+}  // namespace
+
+void begin_spreadsheet_check(const Bytes& progid) {
+  early_check() = EarlyCheck{progid, start_check(progid), std::chrono::steady_clock::now()};
+}
+
+void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait,
+                             std::function<void(std::exception_ptr)> done) {
+  std::shared_ptr<std::future<std::exception_ptr>> result;
+  std::optional<EarlyCheck> early = std::move(early_check());
+  early_check().reset();
+  if (early && early->progid == progid) {
+    // The time since it began counts against the wait.
+    result = early->result;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              early->started);
+    wait = std::max(std::chrono::milliseconds(0), wait - spent);
+  } else {
+    result = start_check(progid);
+  }
   if (result->wait_for(wait) == std::future_status::ready) {
     wait_for_spreadsheet_check();
     done(result->get());

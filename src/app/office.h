@@ -32,6 +32,10 @@ void set_spreadsheet_factory(SpreadsheetFactory factory);
 // failure, or null when the application started.
 void check_spreadsheet_start(const rt::Bytes& progid, std::chrono::milliseconds wait,
                              std::function<void(std::exception_ptr)> done);
+// Begins that proof ahead of the step that reports it, so that the office
+// starts while the steps before run: the next check_spreadsheet_start of the
+// same application takes it over, its wait shortened by the time spent.
+void begin_spreadsheet_check(const rt::Bytes& progid);
 // Waits for a proof still under way (the program ends or a new one starts).
 void wait_for_spreadsheet_check();
 

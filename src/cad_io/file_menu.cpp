@@ -193,6 +193,31 @@ void open_entity_list() {
   m.raise();
 }
 
+// A cell of the entity list holding its text as a number or a shared text,
+// made when it is asked for: a list of a million entities costs one
+// allocation a cell. A text set later replaces it as in any cell.
+class ListedCell final : public QTableWidgetItem {
+ public:
+  explicit ListedCell(QString text) : text_(std::move(text)) {}
+  explicit ListedCell(qulonglong number) : number_(number), is_number_(true) {}
+  QVariant data(int role) const override {
+    if (!replaced_ && (role == Qt::DisplayRole || role == Qt::EditRole))
+      return is_number_ ? QString::number(number_) : text_;
+    return QTableWidgetItem::data(role);
+  }
+  void setData(int role, const QVariant& value) override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) replaced_ = true;
+    QTableWidgetItem::setData(role, value);
+  }
+  QTableWidgetItem* clone() const override { return new ListedCell(*this); }
+
+ private:
+  QString text_;
+  qulonglong number_ = 0;
+  bool is_number_ = false;
+  bool replaced_ = false;
+};
+
 void list_entities(const VdaIndex& index) {
   forms::miscoForm& m = forms::misco();
   QTableWidget* grid = m.flex1;
@@ -215,12 +240,12 @@ void list_entities(const VdaIndex& index) {
     const auto& e = index.entries[i];
     if (!((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0)) continue;
     ++row;
-    grid->setItem(row, 1, new QTableWidgetItem(QString::number(row)));
-    grid->setItem(row, 2, new QTableWidgetItem(kind));
-    grid->setItem(row, 3, new QTableWidgetItem(QString::number(qulonglong(i + 1))));
-    grid->setItem(row, 4, new QTableWidgetItem(zero));
-    grid->setItem(row, 5, new QTableWidgetItem(rt::to_qstring(e.name)));
-    grid->setItem(row, 6, new QTableWidgetItem(yes));
+    grid->setItem(row, 1, new ListedCell(qulonglong(row)));
+    grid->setItem(row, 2, new ListedCell(kind));
+    grid->setItem(row, 3, new ListedCell(qulonglong(i + 1)));
+    grid->setItem(row, 4, new ListedCell(zero));
+    grid->setItem(row, 5, new ListedCell(rt::to_qstring(e.name)));
+    grid->setItem(row, 6, new ListedCell(yes));
   }
   grid->setSortingEnabled(sorting);
   grid->setUpdatesEnabled(updates);

@@ -34,11 +34,21 @@ template <class T>
 class CurveTable {
  public:
   void resize(int width, int last_curve) {
-    std::vector<T> grown(size_t(width + 1) * size_t(last_curve + 1), T{});
+    const size_t size = size_t(width + 1) * size_t(last_curve + 1);
+    if (width == width_) {
+      // A curve's fields lie together: more or fewer curves keep the rows
+      // they share, and growing one curve at a time costs no copy of the
+      // table each time.
+      data_.resize(size, T{});
+      last_curve_ = last_curve;
+      return;
+    }
+    std::vector<T> grown(size, T{});
     const int keep_curves = std::min(last_curve, last_curve_);
     const int keep_width = std::min(width, width_);
     for (int c = 0; c <= keep_curves && !data_.empty(); ++c)
-      for (int f = 0; f <= keep_width; ++f) grown[size_t(c) * size_t(width + 1) + size_t(f)] = at(f, c);
+      for (int f = 0; f <= keep_width; ++f)
+        grown[size_t(c) * size_t(width + 1) + size_t(f)] = data_[size_t(c) * size_t(width_ + 1) + size_t(f)];
     data_ = std::move(grown);
     width_ = width;
     last_curve_ = last_curve;

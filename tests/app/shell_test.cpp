@@ -264,6 +264,39 @@ TEST_F(ShellTest, TheGeneralApplicationShowsItsWindowWhileTheOfficeStarts) {
   EXPECT_FALSE(forms::Vorlan().unloaded());
 }
 
+// A proof begun early is the one the start-up step reports: one office is
+// started, and the step waits only what is left of its bound.
+TEST_F(ShellTest, AnOfficeProofBegunEarlyIsTakenOverByTheStep) {
+  std::atomic<bool> release{false};
+  std::atomic<int> starts{0};
+  app::set_spreadsheet_factory([&](const std::string&) -> std::shared_ptr<platform::SpreadsheetApp> {
+    ++starts;
+    for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return nullptr;
+  });
+  const rt::Bytes progid = "Excel.Application";
+  app::begin_spreadsheet_check(progid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int reports = 0;
+  std::exception_ptr failure;
+  QElapsedTimer clock;
+  clock.start();
+  app::check_spreadsheet_start(progid, std::chrono::milliseconds(150), [&](std::exception_ptr f) {
+    ++reports;
+    failure = f;
+  });
+  EXPECT_LT(clock.elapsed(), 100);
+  EXPECT_EQ(reports, 0);
+  release = true;
+  QElapsedTimer settle;
+  settle.start();
+  while (reports == 0 && settle.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(failure);
+  EXPECT_EQ(starts, 1);
+  app::set_spreadsheet_factory({});
+}
+
 TEST_F(ShellTest, TheTemplateModesShowTheirWindowWhileTheOfficeStartsAndUseThatOffice) {
   for (int mode : {14, 145}) {
     std::atomic<bool> release{false};

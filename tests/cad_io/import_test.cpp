@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 
 #include "../geometry/geo_fixture.h"
 #include "../view/view_fixture.h"
@@ -98,6 +99,32 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   EXPECT_NE(m[0].find("8"), std::string::npos);
   EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastcommand->text()), frame::text(1507) + "3" + frame::text(1508));
   EXPECT_EQ(cad_io::state().curve_names[1], "C1");
+}
+
+// The entity list shows each listed entity's row, kind, entry, level, name
+// and mark; a text set in a cell later, and a copy of the cell, keep it.
+TEST_F(CadIo, TheEntityListShowsTheReadEntitiesAndTakesEdits) {
+  ASSERT_TRUE(started);
+  read_vda(kPart);
+  QTableWidget* grid = forms::misco().flex1;
+  ASSERT_EQ(grid->rowCount(), 5);
+  const auto cell = [&](int r, int c) { return grid->item(r, c) ? rt::from_qstring(grid->item(r, c)->text()) : "-"; };
+  std::vector<std::string> names, entries;
+  for (int r = 1; r <= grid->rowCount() - 2; ++r) {
+    EXPECT_EQ(cell(r, 1), std::to_string(r));
+    EXPECT_EQ(cell(r, 2), frame::text(1992));
+    EXPECT_EQ(cell(r, 4), "0");
+    EXPECT_EQ(cell(r, 6), "SI");
+    names.push_back(cell(r, 5));
+    entries.push_back(cell(r, 3));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"C1", "K1", "BAD"}));
+  EXPECT_EQ(entries, (std::vector<std::string>{"1", "2", "3"}));
+  grid->item(2, 6)->setText(QStringLiteral("NO"));
+  EXPECT_EQ(cell(2, 6), "NO");
+  std::unique_ptr<QTableWidgetItem> copy(grid->item(1, 5)->clone());
+  EXPECT_EQ(rt::from_qstring(copy->text()), "C1");
+  EXPECT_EQ(rt::from_qstring(grid->item(1, 5)->data(Qt::EditRole).toString()), "C1");
 }
 
 // 64-bit FNV-1a, to pin the exact bytes a read leaves behind.

@@ -212,3 +212,27 @@ TEST_F(GeoTest, EachStoredElementRecordsTheLevelInForce) {
     EXPECT_EQ(store_file().at(size_t(b + 3)), double(level)) << level;
   }
 }
+
+// The curve tables keep each curve's fields through any change of size: one
+// more curve at a time, fewer curves, then more fields; rows and fields that
+// are new start at zero.
+TEST(CurveTable, ResizingKeepsTheSharedCurvesAndZeroesTheNewOnes) {
+  geometry::CurveTable<int> t;
+  t.resize(3, 0);
+  for (int c = 1; c <= 50; ++c) {
+    t.resize(3, c);
+    for (int f = 0; f <= 3; ++f) t.at(f, c) = 100 * c + f;
+  }
+  t.resize(3, 20);
+  t.resize(3, 22);
+  EXPECT_EQ(t.at(2, 20), 2002);
+  EXPECT_EQ(t.at(2, 21), 0);
+  t.resize(5, 22);
+  EXPECT_EQ(t.last_curve(), 22);
+  for (int c : {1, 7, 20}) {
+    for (int f = 0; f <= 3; ++f) EXPECT_EQ(t.at(f, c), 100 * c + f) << c << " " << f;
+    EXPECT_EQ(t.at(5, c), 0);
+  }
+  EXPECT_THROW(t.at(0, 23), std::out_of_range);
+  EXPECT_THROW(t.at(6, 1), std::out_of_range);
+}

@@ -65,6 +65,20 @@ TEST_P(FilmFrames, EverySeekShowsTheFrameFfprobePutsAtThePosition) {
   }
 }
 
+// Every frame, last to first: each one decoded afresh from its key frame,
+// with the frames shown before it and referred to by none passed over.
+TEST_P(FilmFrames, EveryFrameBackwardsDecodedFromItsKeyFrame) {
+  const std::string film = make_film(film_folder(), GetParam());
+  const std::vector<double> times = frame_times(film);
+  FilmDecoder decoder;
+  ASSERT_TRUE(decoder.open(QString::fromStdString(film)).opened);
+  for (size_t i = times.size(); i-- > 0;) {
+    const auto frame = decoder.frame_at(times[i]);
+    ASSERT_TRUE(frame.valid()) << "at " << times[i];
+    EXPECT_EQ(frame_number(frame.image()), frame_index_at(times, times[i])) << GetParam().name << " at " << times[i];
+  }
+}
+
 // A series decodes forward: every frame of a stretch, and a spacing finer
 // than the frames, each the frame at its own position.
 TEST_P(FilmFrames, AForwardSeriesTakesTheFrameOfEachPosition) {

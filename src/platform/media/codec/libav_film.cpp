@@ -10,7 +10,9 @@ extern "C" {
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace platform::media {
@@ -41,6 +43,11 @@ namespace {
 constexpr qint64 kBudgetMs = 8000;
 // How many packets one search reads at most before it gives up.
 constexpr int kPacketLimit = 200000;
+// How many picture packets are read ahead of the decoder: enough to cover
+// the reordering of B-frames, so that a frame shown before another one
+// already read is known before it is decoded.
+constexpr size_t kReadAhead = 16;
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 
 QString av_error(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -66,6 +73,19 @@ struct LibavFilm::Impl {
   bool flushing = false;
   int64_t last_raw = AV_NOPTS_VALUE;
   int64_t first_us = 0;
+  // The picture packets read ahead of the decoder, and the presentation
+  // times (µs) of those read since the last seek, not before the frame on hand.
+  std::deque<AVPacket*> queued;
+  std::vector<int64_t> read_us;
+  bool reading_done = false;
+  // The time sought, and the latest packet time read that is not later than
+  // it: a frame shown before that one is not the one sought, and is decoded
+  // only when later frames refer to it. kNoTime: every frame is decoded.
+  int64_t target_us = kNoTime;
+  int64_t latest_us = kNoTime;
+  // Frames are known to carry their packets' times; a film whose decoder
+  // gives a frame other times than its packet's decodes every frame.
+  bool times_kept = true;
   QElapsedTimer clock;
   qint64 deadline_ms = 0;
 
@@ -80,6 +100,7 @@ struct LibavFilm::Impl {
   bool over_budget() const { return clock.isValid() && clock.elapsed() > deadline_ms; }
 
   ~Impl() {
+    drop_queue();
     av_frame_free(&cur);
     av_frame_free(&ahead);
     av_packet_free(&packet);
@@ -98,39 +119,101 @@ struct LibavFilm::Impl {
     return av_rescale_q(raw, time_base, AV_TIME_BASE_Q);
   }
 
+  void drop_queue() {
+    for (AVPacket*& p : queued) av_packet_free(&p);
+    queued.clear();
+  }
+
+  int64_t packet_us(const AVPacket* p) const {
+    return p->pts == AV_NOPTS_VALUE ? kNoTime : av_rescale_q(p->pts, time_base, AV_TIME_BASE_Q);
+  }
+
+  void note_read(int64_t us) {
+    if (us == kNoTime) return;
+    read_us.push_back(us);
+    if (us <= target_us) latest_us = std::max(latest_us, us);
+  }
+
+  // Aims the decoding at `us` (kNoTime: every frame wanted).
+  void aim_at(int64_t us) {
+    target_us = us;
+    latest_us = kNoTime;
+    if (us == kNoTime) return;
+    // Times before the frame on hand can no longer be the latest one.
+    if (has_cur) std::erase_if(read_us, [&](int64_t t) { return t < cur_us; });
+    for (int64_t t : read_us)
+      if (t <= us) latest_us = std::max(latest_us, t);
+  }
+
+  // Fills the read-ahead; false when nothing is left to read.
+  bool read_ahead() {
+    while (queued.size() < kReadAhead && !reading_done) {
+      AVPacket* p = av_packet_alloc();
+      if (!p) break;
+      if (av_read_frame(fmt, p) < 0) {
+        av_packet_free(&p);
+        reading_done = true;
+        break;
+      }
+      if (p->stream_index != stream) {
+        av_packet_free(&p);
+        continue;
+      }
+      note_read(packet_us(p));
+      queued.push_back(p);
+    }
+    return !queued.empty();
+  }
+
   // The next frame in presentation order into `out`: 1, or 0 at the end.
   int next_frame(AVFrame* out) {
     for (int guard = 0; guard < kPacketLimit && !over_budget(); ++guard) {
       const int r = avcodec_receive_frame(codec, out);
-      if (r == 0) return 1;
+      if (r == 0) {
+        if (out->pts != AV_NOPTS_VALUE && out->best_effort_timestamp != out->pts) times_kept = false;
+        return 1;
+      }
       if (r != AVERROR(EAGAIN) || flushing) return 0;
-      if (av_read_frame(fmt, packet) < 0) {
+      if (!read_ahead()) {
         flushing = true;
         avcodec_send_packet(codec, nullptr);
         continue;
       }
+      AVPacket* p = queued.front();
+      queued.pop_front();
+      // A frame shown before another frame read that is still not later
+      // than the target is never shown: when no later frame refers to it
+      // (no reference frame), the decoder passes it over.
+      const int64_t us = packet_us(p);
+      const bool passed = times_kept && us != kNoTime && latest_us != kNoTime && us < latest_us;
+      codec->skip_frame = passed ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
       // A packet the decoder refuses (damaged data) is passed over.
-      if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-      av_packet_unref(packet);
+      avcodec_send_packet(codec, p);
+      av_packet_free(&p);
     }
     return 0;
   }
 
   void reset_decoder() {
     avcodec_flush_buffers(codec);
+    drop_queue();
+    read_us.clear();
+    reading_done = false;
     flushing = false;
     has_cur = has_ahead = false;
     last_raw = AV_NOPTS_VALUE;
+    latest_us = kNoTime;
   }
 
-  // Places the demuxer at the key frame before `target_us` and decodes the
+  // Places the demuxer at the key frame before `target` and decodes the
   // first frame from there into cur; when that frame still lies after the
   // target, tries further back.
-  bool seek_to(int64_t target_us) {
+  bool seek_to(int64_t target) {
     int64_t back = 0;
     for (int round = 0; round < 16 && !over_budget(); ++round) {
-      const int64_t at_us = target_us - back;
+      const int64_t at_us = target - back;
       reset_decoder();
+      aim_at(target);
       const bool from_start = at_us <= first_us;
       // Rounded down: a key frame just after the target is not before it.
       const int64_t at = av_rescale_q_rnd(from_start ? first_us : at_us, AV_TIME_BASE_Q, time_base, AV_ROUND_DOWN);
@@ -145,17 +228,17 @@ struct LibavFilm::Impl {
       }
       cur_us = time_of(cur);
       has_cur = true;
-      if (cur_us <= target_us || from_start) return true;
+      if (cur_us <= target || from_start) return true;
       back = back == 0 ? 1'000'000 : back * 2;
     }
     return false;
   }
 
-  // Decodes on from cur to the last frame not later than target_us.
-  void decode_on(int64_t target_us) {
+  // Decodes on from cur to the last frame not later than `target`.
+  void decode_on(int64_t target) {
     while (!over_budget()) {
       if (has_ahead) {
-        if (ahead_us > target_us) return;
+        if (ahead_us > target) return;
         std::swap(cur, ahead);
         cur_us = ahead_us;
         has_cur = true;
@@ -173,11 +256,11 @@ struct LibavFilm::Impl {
     }
   }
 
-  // True when the key frame a seek to target_us would start from is not
+  // True when the key frame a seek to `target` would start from is not
   // later than the frame on hand: decoding on then costs no more.
-  bool key_frame_behind(int64_t target_us) {
+  bool key_frame_behind(int64_t target) {
     AVStream* st = fmt->streams[stream];
-    const int64_t at = av_rescale_q_rnd(target_us, AV_TIME_BASE_Q, time_base, AV_ROUND_DOWN);
+    const int64_t at = av_rescale_q_rnd(target, AV_TIME_BASE_Q, time_base, AV_ROUND_DOWN);
     const AVIndexEntry* e = avformat_index_get_entry_from_timestamp(st, at, AVSEEK_FLAG_BACKWARD);
     return e && av_rescale_q(e->timestamp, time_base, AV_TIME_BASE_Q) <= cur_us;
   }
@@ -294,6 +377,7 @@ bool LibavFilm::frame_at(int64_t target_us, int64_t* pts_us, QImage* picture) {
   d.start_budget();
   const bool on = d.has_cur && d.cur_us <= target_us &&
                   (target_us - d.cur_us <= kForwardReachUs || d.key_frame_behind(target_us));
+  if (on) d.aim_at(target_us);
   if (!on && !d.seek_to(target_us)) return false;
   d.decode_on(target_us);
   if (!d.has_cur) return false;
