@@ -28,6 +28,13 @@ LongRun::~LongRun() {
 }
 
 bool LongRun::stopped(double done, double total) {
+  // The first call looks at the queue at once: an Esc pressed as the run
+  // began stops it however short the run. The bar waits its quarter second.
+  if (!polled_) {
+    polled_ = true;
+    QCoreApplication::processEvents();
+    return stop_;
+  }
   if (clock_.elapsed() < 250) return stop_;
   clock_.restart();
   if (QProgressBar* b = bar()) {

@@ -24,6 +24,7 @@ class LongRun : public QObject {
   QElapsedTimer clock_;
   bool stop_ = false;
   bool shown_ = false;
+  bool polled_ = false;
 };
 
 }  // namespace correction

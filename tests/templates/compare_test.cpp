@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "templates/list_dialogs.h"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "templates/pcdmis_rtf.h"
+#include "templates/result_comparison.h"
 
 namespace {
 
@@ -42,6 +48,37 @@ TEST(Compare, ElementsCompleteAtTheirFourthLine) {
   int bad = 0;
   EXPECT_FALSE(templates::compared_elements("P;N1;DN;0;0;0;\nP;N1;X;1\n", ";", out, bad));
   EXPECT_EQ(bad, 2);
+  // So does a value beyond a double's range, instead of ending the program.
+  out.clear();
+  EXPECT_FALSE(templates::compared_elements("P;N1;DN;0;0;0;\r\nP;N1;Y;-4e999;0;0;\r\n", ";", out, bad));
+  EXPECT_EQ(bad, 2);
+}
+
+// The kept fuzz inputs, cut in two as the fuzzer cuts them: a refused file
+// names one of its lines, and the difference file has a line per element.
+TEST(Compare, KeptFuzzInputsAreReadOrRefusedByLine) {
+  const auto dir = std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / "comparison";
+  int inputs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename() == "README") continue;
+    ++inputs;
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string_view all(text);
+    const std::string_view halves[2] = {all.substr(0, all.size() / 2), all.substr(all.size() / 2)};
+    std::vector<ComparedElement> found[2];
+    for (int k = 0; k < 2; ++k) {
+      int bad = 0;
+      if (!templates::compared_elements(halves[k], k == 0 ? ";" : "P", found[k], bad)) {
+        EXPECT_GE(bad, 1) << e.path();
+        EXPECT_LE(size_t(bad), templates::split_report_lines(halves[k]).size()) << e.path();
+        found[k].clear();
+      }
+    }
+    const std::string lines = templates::comparison_lines(found[0], found[1]);
+    EXPECT_EQ(size_t(std::count(lines.begin(), lines.end(), '\n')), found[0].size()) << e.path();
+  }
+  EXPECT_GE(inputs, 3);
 }
 
 }  // namespace
