@@ -1,14 +1,19 @@
 // The customer menu's relation parameters in the data-entry form, the keys
-// by which a grid row finds its workbook cell, and the save loop of the geometry file (read-only refusal, overwrite question).
+// by which a grid row finds its workbook cell, an error box answered during
+// the comparison's long run, and the save loop of the geometry file (read-only refusal, overwrite question).
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <filesystem>
 
 #include "../geometry/geo_fixture.h"
 #include "cad_io/file_menu.h"
+#include "correction/long_run.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -142,6 +147,33 @@ TEST(WorkbookKeys, GridNamesLookUpTheKeysTheListingMakes) {
   const Find finds[] = {{"d01_a01_x", 0}, {"D01A01_X_", 1}, {"P1_*", 2}, {"D01*", 0}, {"D01A*_", 1}, {"P1_", -1},
                         {"*", -1},        {"", -1}};
   for (const Find& f : finds) EXPECT_EQ(measurement::find_value_cell(cells, f.lookup), f.entry) << f.lookup;
+}
+
+// A workbook with too few sheets raises an error box in the middle of the
+// comparison's run: the box must get its clicks and keys, the windows of
+// before the run none.
+TEST(LongRunInput, ABoxOpenedDuringTheRunTakesItsInputAndEscLeavesTheRunGoing) {
+  auto press = [](QWidget* w, Qt::Key key, const QString& text) {
+    QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &k);
+  };
+  QLineEdit before;
+  before.show();
+  correction::LongRun run;
+  press(&before, Qt::Key_A, "a");
+  EXPECT_EQ(before.text(), "");
+  {
+    QDialog box;
+    QLineEdit answer(&box);
+    box.setModal(true);
+    box.show();
+    press(&answer, Qt::Key_A, "a");
+    EXPECT_EQ(answer.text(), "a");
+    press(&answer, Qt::Key_Escape, "");
+  }
+  press(&before, Qt::Key_A, "a");
+  EXPECT_EQ(before.text(), "");
+  EXPECT_FALSE(run.stopped(0, 1));
 }
 
 }  // namespace
