@@ -1,5 +1,6 @@
 #include "correction/long_run.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,7 +15,7 @@ namespace {
 QProgressBar* bar() { return forms::vorlan_loaded() ? forms::Vorlan().ProgressBar1 : nullptr; }
 }  // namespace
 
-LongRun::LongRun() {
+LongRun::LongRun() : modal_(QApplication::activeModalWidget()) {
   commands::state().long_operation_state = 1;
   if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
   clock_.start();
@@ -46,6 +47,8 @@ bool LongRun::stopped(double done, double total) {
 }
 
 bool LongRun::eventFilter(QObject*, QEvent* e) {
+  // A box the run opened waits for its answer: it would never get one.
+  if (QWidget* m = QApplication::activeModalWidget(); m && m != modal_) return false;
   if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
     stop_ = true;
     return true;

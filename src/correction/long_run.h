@@ -1,10 +1,14 @@
 #pragma once
 // A long run of curve correction (adding many points, storing the points,
 // the transfer): the main window's progress bar at most four times a second
-// and Esc to stop; other clicks and keys are passed over meanwhile.
+// and Esc to stop; other clicks and keys are passed over meanwhile, except
+// in a box opened during the run (an error report, a question), which takes
+// its own.
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 namespace correction {
 
@@ -22,6 +26,8 @@ class LongRun : public QObject {
 
  private:
   QElapsedTimer clock_;
+  // The modal window of before the run, if any: its input is passed over too.
+  QPointer<QWidget> modal_;
   bool stop_ = false;
   bool shown_ = false;
   bool polled_ = false;

@@ -1,7 +1,5 @@
 #include "measurement/machine_config.h"
 
-#include <vector>
-
 #include "forms/forms.h"
 #include "forms/machine_forms.h"
 #include "frame/command_state.h"
@@ -10,6 +8,7 @@
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "measurement/probe_link.h"
+#include "measurement/save_loop.h"
 #include "platform/dialogs.h"
 #include "platform/serial.h"
 #include "runtime/errors.h"
@@ -68,34 +67,19 @@ void lee_datos_maquina() {
     return;
   }
   // All twelve numbers first: a short or damaged file changes nothing.
-  std::vector<int> values;
-  int bad_line = 0;
-  t([&] {
-    rt::FileTable& f = rt::files();
-    while (values.size() < 12 && bad_line == 0) {
-      if (f.eof(kMachineFile)) {
-        bad_line = int(values.size()) + 1;
-        break;
-      }
-      const rt::Bytes line = rt::trim(f.line_input(kMachineFile));
-      const size_t first = !line.empty() && line[0] == '-' ? 1 : 0;
-      if (line.size() <= first || line.size() > 10 || line.find_first_not_of("0123456789", first) != rt::Bytes::npos) {
-        bad_line = int(values.size()) + 1;
-        break;
-      }
-      values.push_back(rt::round_half_even(rt::read_number(line)));
-    }
-  });
   t([&] { rt::files().close(kMachineFile); });
-  if (bad_line > 0) {
+  MachineConfigRead r;
+  r.bad_line = -1;
+  t([&] { r = parse_machine_config(read_whole_file(path)); });
+  if (r.bad_line < 0) return;
+  if (r.bad_line > 0) {
     // texts: 6909 6910
-    t([&] { frame::show_message(frame::text(6909) + path + frame::text(6910) + std::to_string(bad_line)); });
+    t([&] { frame::show_message(frame::text(6909) + path + frame::text(6910) + std::to_string(r.bad_line)); });
     return;
   }
-  if (values.size() < 12) return;
-  m.machine_index = values[0];
-  m.comm_menu_choice = values[1];
-  for (int i = 1; i <= 10; ++i) m.serial_settings[size_t(i)] = values[size_t(i) + 1];
+  m.machine_index = r.values[0];
+  m.comm_menu_choice = r.values[1];
+  for (int i = 1; i <= 10; ++i) m.serial_settings[size_t(i)] = r.values[size_t(i) + 1];
 }
 
 void graba_datos_maquina() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "frame/working_files.h"
 
@@ -27,6 +28,16 @@ MachineState& machine();
 
 inline constexpr frame::DataFile kMachineConfigPath{"machine_config.dat", 135};
 inline constexpr int kMachineFile = kMachineConfigPath.channel;
+
+// The twelve numbers of a machine file's text. Lines end in CR LF, LF or CR;
+// each holds a whole number of at most ten characters within an int's
+// range, blanks around it allowed.
+struct MachineConfigRead {
+  std::array<int, 12> values{};
+  // The 1-based line of the first missing or malformed line, 0 when none.
+  int bad_line = 0;
+};
+MachineConfigRead parse_machine_config(std::string_view text);
 
 // Reads the file; when it is missing, says so and takes the defaults
 // (no machine, port 1 at 9600 baud, no parity, 8 data bits, 1 stop bit, RTS/CTS).

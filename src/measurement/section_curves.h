@@ -7,7 +7,8 @@
 //
 // The reader finds the element's header by text 4086 and its second list by
 // text 4089; it stops at the end of the file, and an element that ends
-// before its second list writes nothing.
+// before its second list writes nothing, and so does one with a number
+// beyond a number's range, which is reported with its line.
 
 #include <array>
 #include <string>
@@ -26,6 +27,9 @@ struct SectionElement {
   bool found = false;
   // Set when the second-list marker came before the end.
   bool complete = false;
+  // The 1-based line of a point whose number is beyond a number's range,
+  // 0 when none; reading stops there.
+  int bad_line = 0;
   std::vector<std::array<double, 3>> list[2];
   std::array<double, 3> min{10000, 10000, 10000}, max{-10000, -10000, -10000};
 };

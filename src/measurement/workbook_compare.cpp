@@ -106,6 +106,7 @@ void compara_excels() {
     xl.SetCalculateBeforeSave(true);
   });
   x.output_workbook_path = b;
+  t([&] { frame::show_message(kOpeningNote); });
   std::vector<CellDifference> found;
   bool compared = false;
   if (first && second) {

@@ -2,7 +2,8 @@
 // Two inspection workbooks compared cell by cell (key Y of the drawing
 // surface): columns 1 to 19, rows 8 to 17 and columns 20 to 29, rows 8 to
 // 56, of sheets 16 to 47, the texts without their end blanks; every
-// difference listed once, in one box.
+// difference listed once, in one box, after the opening note that the
+// passes are two.
 
 #include <vector>
 
@@ -19,6 +20,9 @@ struct CellDifference {
 // cell is (row, column) of sheet `sheet`, in row order.
 void compare_blocks(const std::vector<std::vector<rt::Bytes>>& a, const std::vector<std::vector<rt::Bytes>>& b,
                     int sheet, int row, int column, std::vector<CellDifference>& out);
+
+// The note shown once both workbooks are open, before the passes.
+inline constexpr const char* kOpeningNote = " hay que hacer el paso dos veces ";
 
 // Asks for the two workbooks, opens them, compares the files opened (not
 // whatever other workbook the application holds) and shows the differences.

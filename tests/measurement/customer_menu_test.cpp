@@ -1,19 +1,25 @@
-// The customer menu's relation parameters in the data-entry form, and the
-// save loop of the geometry file (read-only refusal, overwrite question).
+// The customer menu's relation parameters in the data-entry form, the keys
+// by which a grid row finds its workbook cell, an error box answered during
+// the comparison's long run, and the save loop of the geometry file (read-only refusal, overwrite question).
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <filesystem>
 
 #include "../geometry/geo_fixture.h"
 #include "cad_io/file_menu.h"
+#include "correction/long_run.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/customer_menu.h"
 #include "measurement/exchange_state.h"
+#include "measurement/workbook_fill.h"
 #include "geometry/model.h"
 
 namespace {
@@ -100,6 +106,74 @@ TEST_F(CustomerMenu, TheGeometrySaveAsksAgainAfterAReadOnlyFileOrANo) {
   EXPECT_EQ(drive.read(kept), "old");
   const geometry::Model& g = geometry::model();
   EXPECT_EQ(drive.read(fresh).size(), size_t(8 * (g.geo_last_record + 6 + g.curve_count * 77)));
+}
+
+// A listing data line: 8-character fields from column 1, field 2 and field 4
+// the key's parts, the axis at column 41.
+std::string data_line(const std::string& a, const std::string& b, char axis) {
+  std::string l(48, ' ');
+  l.replace(16, a.size(), a);
+  l.replace(32, b.size(), b);
+  l[40] = axis;
+  return l;
+}
+
+TEST(WorkbookKeys, GridNamesLookUpTheKeysTheListingMakes) {
+  using measurement::lookup_name;
+  struct Lookup {
+    const char *name, *axis, *expected;
+  };
+  const Lookup lookups[] = {{"P1X", "X", "P1X_"}, {"P1", "X", "P1_X"}, {"P1XY", "Z", "P1Z_"},
+                            {"P1", "", "P1_*"},   {"XYZ", "X", ""},     {"xy", "", ""}};
+  for (const Lookup& l : lookups) EXPECT_EQ(lookup_name(l.name, l.axis), l.expected) << l.name << "/" << l.axis;
+
+  const std::string listing = "Hoja n: 2  fila n: 7\r\n" + data_line("D01", "A01", 'X') + "\r\n" +
+                              data_line("D01A01", "X", 'X') + "\r\n" + data_line("P 1", "", ' ') + "\r\n" +
+                              data_line("", "skip", 'Y') + "\r\n" + data_line("P1", "", 'Z') + "\r\n";
+  const auto cells = measurement::read_cell_listing(listing, 3);
+  ASSERT_EQ(cells.size(), 4u);  // a blank field 2 makes no entry
+  EXPECT_EQ(cells[0].dash_key, "D01-A01_X");
+  EXPECT_EQ(cells[0].underscore_key, "D01_A01_X");
+  EXPECT_EQ(cells[1].dash_key, "D01A01-X_");
+  EXPECT_EQ(cells[2].dash_key, "P1-_");
+  EXPECT_EQ(cells[3].underscore_key, "P1__Z");
+  EXPECT_EQ(cells[0].sheet_number, 2);
+  EXPECT_EQ(cells[0].row_number, 7);
+  EXPECT_EQ(cells[0].column_number, 3);  // before any column line: the base column
+  struct Find {
+    const char* lookup;
+    int entry;
+  };
+  const Find finds[] = {{"d01_a01_x", 0}, {"D01A01_X_", 1}, {"P1_*", 2}, {"D01*", 0}, {"D01A*_", 1}, {"P1_", -1},
+                        {"*", -1},        {"", -1}};
+  for (const Find& f : finds) EXPECT_EQ(measurement::find_value_cell(cells, f.lookup), f.entry) << f.lookup;
+}
+
+// A workbook with too few sheets raises an error box in the middle of the
+// comparison's run: the box must get its clicks and keys, the windows of
+// before the run none.
+TEST(LongRunInput, ABoxOpenedDuringTheRunTakesItsInputAndEscLeavesTheRunGoing) {
+  auto press = [](QWidget* w, Qt::Key key, const QString& text) {
+    QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &k);
+  };
+  QLineEdit before;
+  before.show();
+  correction::LongRun run;
+  press(&before, Qt::Key_A, "a");
+  EXPECT_EQ(before.text(), "");
+  {
+    QDialog box;
+    QLineEdit answer(&box);
+    box.setModal(true);
+    box.show();
+    press(&answer, Qt::Key_A, "a");
+    EXPECT_EQ(answer.text(), "a");
+    press(&answer, Qt::Key_Escape, "");
+  }
+  press(&before, Qt::Key_A, "a");
+  EXPECT_EQ(before.text(), "");
+  EXPECT_FALSE(run.stopped(0, 1));
 }
 
 }  // namespace

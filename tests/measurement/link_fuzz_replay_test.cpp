@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "measurement/machine_config.h"
 #include "measurement/metrolog_order.h"
 #include "measurement/metrolog_results.h"
 #include "measurement/parameter_set.h"
 #include "measurement/probe_link.h"
+#include "measurement/section_curves.h"
 
 namespace {
 
@@ -56,6 +59,13 @@ TEST(FuzzReplay, KeptInputsPassEveryReader) {
   for (const std::string& in : inputs("machine_reply")) {
     const auto o = measurement::parse_orientations(in);
     EXPECT_EQ(o.rows.size(), o.offsets.size());
+    EXPECT_LE(measurement::parse_machine_config(in).bad_line, 12);
+  }
+  for (const std::string& in : inputs("section_list")) {
+    const auto e = measurement::read_section_element(in, "S1", "Elemento:", "con direcciones");
+    for (int app_mode : {2, 15})
+      for (const std::string& f : measurement::section_files(e, app_mode, -1))
+        EXPECT_EQ(std::count(f.begin(), f.end(), ','), 8 * std::count(f.begin(), f.end(), '\n'));
   }
 }
 

@@ -89,7 +89,9 @@ TEST_F(MachineConfig, ShortOrDamagedFileIsReportedWithItsLineAndChangesNothing) 
   };
   const Case cases[] = {{" 1 \r\n 1 \r\n 2 \r\n", 4},
                         {" 1 \r\n 1 \r\n 2 \r\n 9600 \r\n x \r\n", 5},
-                        {" 1 \r\n 2.5 \r\n", 2}};
+                        {" 1 \r\n 2.5 \r\n", 2},
+                        // Beyond an int's range, and lines ended by CR alone.
+                        {" 1 \r 1 \r 9999999999 \r", 3}};
   for (const Case& c : cases) {
     machine() = {};
     machine().machine_index = 7;

@@ -139,6 +139,9 @@ TEST_F(MetrologResults, TheExportedPointListReadsBackAsTheSamePoints) {
   MetrologExport list;
   list.point(12.3456, 2, 3, 12, 2.5, 3.25, -0.5);
   list.point(-4, 5.125, 6, -4, 5, 6, 0.25);
+  // The value in the measured and deviation fields; three decimals, rounded.
+  EXPECT_NE(list.text().find("\r\nPnt. Sup.;BRD-1;D.N.;-0.5;0.0;-0.5;;;;En Borde"), std::string::npos);
+  EXPECT_NE(list.text().find("\r\nPnt. Sup.;BRD-1;X;12.346;12.0;0.346;;;;\r\n"), std::string::npos);
   const MetrologConversion c = convert(list.text());
   EXPECT_EQ(c.bad_line, 0);
   ASSERT_EQ(c.points.size(), 2u);

@@ -76,6 +76,13 @@ TEST_F(SectionCurveFiles, ADoubleClickNameWritesBothFilesOrTellsWhy) {
   cogesec("S9");
   EXPECT_EQ(messages().back(), frame::text(4090));
   EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\curv2.1mm").size(), 2u);
+  // A coordinate beyond a number's range is told with its line; nothing is written.
+  put("c:\\K_T_R\\temp\\salida.sal", "Elemento: S3\r\ncon direcciones\r\n x-1: 1 y-1: 2e400 z-1: 0\r\n");
+  const size_t shown = messages().size();
+  cogesec("S3");
+  ASSERT_EQ(messages().size(), shown + 1);
+  EXPECT_EQ(messages().back(), frame::text(6909) + "c:\\K_T_R\\temp\\salida.sal" + frame::text(6910) + "3");
+  EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\curv2.1mm").size(), 2u);
 }
 
 }  // namespace

@@ -274,8 +274,9 @@ TEST_F(Workbooks, TheComparisonListsEachDifferenceOnceInOneBox) {
   for (size_t i = again; i < drive.boxes().count(); ++i)
     if (drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage)
       boxes.push_back(drive.boxes().asked(i).text());
-  ASSERT_EQ(boxes.size(), 1u);
-  const std::string& list = boxes[0];
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], measurement::kOpeningNote);
+  const std::string& list = boxes[1];
   EXPECT_NE(list.find("17, columna 19"), std::string::npos) << list;
   EXPECT_NE(list.find("56, columna 29"), std::string::npos) << list;
   EXPECT_EQ(list.find("columna 1 "), std::string::npos) << list;
@@ -283,7 +284,7 @@ TEST_F(Workbooks, TheComparisonListsEachDifferenceOnceInOneBox) {
 }
 
 // Esc pressed while the comparison reads the sheets ends it: the difference
-// on the last sheet compared is never listed.
+// on the last sheet compared is never listed, only the opening note shown.
 TEST_F(Workbooks, EscEndsTheComparisonWithNothingListed) {
   ASSERT_TRUE(started);
   std::vector<Sheet> a(47), b(47);
@@ -297,7 +298,8 @@ TEST_F(Workbooks, EscEndsTheComparisonWithNothingListed) {
   const size_t before = drive.boxes().count();
   measurement::compara_excels();
   for (size_t i = before; i < drive.boxes().count(); ++i)
-    EXPECT_NE(drive.boxes().asked(i).kind, platform::ScriptedDialogs::Record::kMessage) << drive.boxes().asked(i).text();
+    if (drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage)
+      EXPECT_EQ(drive.boxes().asked(i).text(), measurement::kOpeningNote);
 }
 
 }  // namespace
