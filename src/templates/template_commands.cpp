@@ -157,8 +157,7 @@ void fintablas_Click() {
 Bytes search_key(const std::vector<Bytes>& parts) {
   Bytes k;
   for (size_t i = 0; i < parts.size(); ++i) k += (i ? " " : "") + rt::trim(parts[i]);
-  if (k.size() > 100) k.resize(100);
-  return rt::rtrim(k);
+  return k;
 }
 
 
@@ -389,6 +388,9 @@ void leeplantilla_buscando_miClick() {
     if (!metrolog) parts.push_back(results.text(r, 2));
     const Bytes key = search_key(parts);
     first_row.emplace(key, r);
+    // The file keeps the 100-character records its readers know; the look-up
+    // compares whole keys, so long names that share their first 100
+    // characters stay apart.
     Bytes record = key;
     record.resize(100, ' ');
     keys += record;
@@ -426,7 +428,7 @@ void leeplantilla_buscando_miClick() {
       a.result_row = -1;
       missing = true;
       Bytes padded = key;
-      padded.resize(100, ' ');
+      if (padded.size() < 100) padded.resize(100, ' ');
       log += frame::text(4584) + padded + "\r\n" + frame::text(4585) + "\r\n";
       sheet.set_text(a.sheet_row, a.sheet_col, " ");
     }

@@ -40,7 +40,7 @@ void relink_assignments();
 void sort_report_list(std::vector<rt::Bytes>& entries);
 
 // The key of a results row or an assignment: the texts trimmed, joined by
-// blanks, as a text of 100 characters (cut, trailing blanks dropped).
+// blanks, whole (however long).
 rt::Bytes search_key(const std::vector<rt::Bytes>& parts);
 
 }  // namespace templates

@@ -218,6 +218,43 @@ TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) 
   EXPECT_EQ(templates::report_state().assignments_changed, 0);
 }
 
+// The look-up compares whole keys: two names that share their first 100
+// characters are two rows. Of equal keys the first row wins, of equal heads
+// the last column.
+TEST_F(Assignments, TheSearchComparesWholeKeysFirstRowAndLastColumnWin) {
+  auto& g = templates::grid_state();
+  g.results_loaded = 1;
+  g.report_table_rows = 4;
+  results().set_rows(4);
+  results().set_cols(5);
+  results().set_text(0, 3, "MED");
+  results().set_text(0, 4, " MED ");
+  const std::string stem(100, 'A');
+  const struct {
+    const char* tail;
+    const char* value;
+  } rows[] = {{"1", "1.5"}, {"2", "2.5"}, {"2", "3.5"}};
+  for (int r = 1; r <= 3; ++r) {
+    results().set_text(r, 0, stem + rows[r - 1].tail);
+    results().set_text(r, 1, "P");
+    results().set_text(r, 2, "X");
+    results().set_text(r, 4, rows[r - 1].value);
+  }
+  const std::vector<templates::TemplateAssignment> wanted = {
+      {9, 9, 2, 3, 0, 0, 0, stem + "2 P", "X", "MED"},
+      {9, 9, 2, 4, 0, 0, 0, stem + "1 P", "X", "MED"},
+  };
+  std::ofstream(drive.host("c:\\K_T_R\\temp") / "w.plt", std::ios::binary) << templates::template_text("T", wanted);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\w.plt"));
+  templates::leeplantilla_buscando_Click();
+  ASSERT_EQ(templates::assignment_count(), 2);
+  EXPECT_EQ(templates::assignment(1).result_row, 2);
+  EXPECT_EQ(templates::assignment(1).result_col, 4);
+  EXPECT_EQ(templates::assignment(2).result_row, 1);
+  EXPECT_EQ(sheet().text(3, 2), "2.5");
+  EXPECT_EQ(sheet().text(4, 2), "1.5");
+}
+
 // A template that cannot be taken is refused before anything is cleared:
 // the assignments the user has stay.
 TEST_F(Assignments, ATemplateThatCannotBeTakenLeavesTheAssignmentsAsTheyWere) {
