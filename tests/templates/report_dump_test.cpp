@@ -56,30 +56,49 @@ std::string shell(const std::string& command) {
   return p.readAllStandardOutput().toStdString();
 }
 
-// The name cells of the row lines, in order.
-std::vector<std::string> names(const std::string& out) {
+// Cell `col` of every data row line, in order (the escapes the dump writes
+// for quotes and backslashes undone; the fixtures' values need no others).
+std::vector<std::string> cells_of(const std::string& out, size_t col) {
   std::vector<std::string> v;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find("\"cells\":[\"");
+    size_t at = line.find("\"cells\":[");
     if (at == std::string::npos || line.find("\"row\":0,") != std::string::npos) continue;
-    const size_t second = line.find("\",\"", at) + 3;
-    v.push_back(line.substr(second, line.find('"', second) - second));
+    at += 9;
+    std::vector<std::string> cells;
+    while (at < line.size() && line[at] == '"') {
+      std::string cell;
+      for (++at; at < line.size() && line[at] != '"'; ++at) cell += line[at] == '\\' ? line[++at] : line[at];
+      cells.push_back(cell);
+      at += 2;  // the closing quote and the comma or bracket
+    }
+    if (col < cells.size()) v.push_back(cells[col]);
   }
   return v;
 }
 
-TEST(ReportDump, SortByNameAgreesWithVersionSort) {
-  const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", "1", "--ascending"});
-  ASSERT_EQ(sorted.code, 0);
-  EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":2})"), std::string::npos);
-  const std::vector<std::string> got = names(sorted.text);
-  ASSERT_GT(got.size(), 10u);
-  std::string plain;
-  for (const auto& n : got) plain += n + "\n";
-  const std::string tmp = testing::TempDir() + "/names.txt";
-  std::ofstream(tmp) << plain;
-  EXPECT_EQ(shell("sort -V " + tmp), plain);
+// A text column sorts as GNU sort -V orders it, a numeric one as sort -g.
+TEST(ReportDump, SortAgreesWithGnuSort) {
+  const struct {
+    const char* column;
+    const char* order;
+    const char* peer;
+  } cases[] = {{"1", "--ascending", "sort -V"}, {"3", "--ascending", "sort -g"}, {"3", "--descending", "sort -g -r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + c.order);
+    const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", c.column, c.order});
+    ASSERT_EQ(sorted.code, 0);
+    const int stored = (std::stoi(c.column) + 1) * (std::string(c.order) == "--ascending" ? 1 : -1);
+    EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":)" + std::to_string(stored) + "}"),
+              std::string::npos);
+    const std::vector<std::string> got = cells_of(sorted.text, std::stoul(c.column));
+    ASSERT_GT(got.size(), 10u);
+    std::string plain;
+    for (const auto& n : got) plain += n + "\n";
+    const std::string tmp = testing::TempDir() + "/column.txt";
+    std::ofstream(tmp) << plain;
+    EXPECT_EQ(shell(std::string("LC_ALL=C ") + c.peer + " " + tmp), plain);
+  }
 }
 
 TEST(ReportDump, CopyAndMerge) {
