@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "templates/assignments.h"
 #include "templates/pcdmis_rtf.h"
 
 namespace {
@@ -139,6 +140,44 @@ TEST(ReportDump, KeptFuzzInputsReadWithoutACrash) {
       EXPECT_FALSE(r.rows.empty()) << e.path();
     }
   }
+}
+
+// A three-sheet workbook as its worksheet list names it and the chosen
+// sheet's cells where the grid shows them (worksheet B2 in cell 1, 1); a
+// template read by search keeps what the report holds, names the rest in
+// the log and tells the user once.
+TEST(ReportDump, WorkbookSheetsAndATemplateReadBySearch) {
+  const std::string book = testing::TempDir() + "/three.xlsx";
+  if (QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "sheets",
+                                             QString::fromStdString(book)}) != 0)
+    GTEST_SKIP() << "python3-openpyxl is not installed";
+  const Out shown = dump({"--sheet", "3", "workbook", QString::fromStdString(book)});
+  ASSERT_EQ(shown.code, 0) << shown.text;
+  EXPECT_NE(shown.text.find(R"({"kind":"sheets","names":["Medidas","Segunda","Tercera"]})"), std::string::npos);
+  EXPECT_NE(shown.text.find(R"({"kind":"cell","row":1,"col":1,"text":"B2 three"})"), std::string::npos);
+
+  const std::vector<templates::TemplateAssignment> rows = {
+      {9, 9, 2, 5, 0, 0, 0, "DIA2 CIR2", "D", "MEAS"},
+      {9, 9, 2, 6, 0, 0, 0, "DIA9 CIR9", "D", "MEAS"},
+  };
+  const std::string plt = testing::TempDir() + "/search.plt";
+  std::ofstream(plt, std::ios::binary) << templates::template_text("T", rows);
+  const Out found = dump({"--language", "2", "search", "--template", QString::fromStdString(plt), "--workbook",
+                          QString::fromStdString(book), QString::fromStdString(kEnglish)});
+  ASSERT_EQ(found.code, 0) << found.text;
+  EXPECT_NE(found.text.find(R"({"kind":"assignment","result_col":3,)"), std::string::npos) << found.text;
+  EXPECT_NE(found.text.find(R"("label":"DIA2 CIR2","value_text":"D","column_header":"MEAS"})"), std::string::npos);
+  EXPECT_EQ(found.text.find("\"label\":\"DIA9 CIR9\""), std::string::npos);
+  EXPECT_NE(found.text.find(R"({"kind":"sheet","row":5,"col":2,"text":")"), std::string::npos);
+  EXPECT_EQ(found.text.find(R"({"kind":"sheet","row":6,)"), std::string::npos);
+  EXPECT_NE(found.text.find(R"({"kind":"relation","text":"   3-)"), std::string::npos);
+  EXPECT_NE(found.text.find("DIA9 CIR9 D"), std::string::npos);
+  size_t boxes = 0;
+  for (size_t at = found.text.find("\"kind\":\"box\""); at != std::string::npos;
+       at = found.text.find("\"kind\":\"box\"", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_NE(found.text.find(R"({"kind":"end","sheet_grid_cols":)"), std::string::npos);
 }
 
 }  // namespace
