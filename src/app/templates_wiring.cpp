@@ -124,6 +124,7 @@ void bind_templates(forms::VorlanForm& v) {
       {"borramultfich", templates::borramultfich_Click},
       {"leeplantilla_buscando", templates::leeplantilla_buscando_Click},
       {"leeplant", templates::leeplant_Click},
+      {"guardaplant", templates::guardaplant_Click},
       {"fileordenado", measurement::fileordenado_Click},
       {"copiaportap", templates::copiaportap_Click},
       {"fintablas", templates::fintablas_Click},

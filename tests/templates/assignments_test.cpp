@@ -4,13 +4,16 @@
 // list of a run, and a template read back by looking every assignment up in
 // the loaded report.
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <filesystem>
 #include <fstream>
 
 #include "app/app_fixture.h"
 #include "frame/texts.h"
+#include "measurement/metrolog_order.h"
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/report_open.h"
@@ -253,6 +256,51 @@ TEST_F(Assignments, TheSearchComparesWholeKeysFirstRowAndLastColumnWin) {
   EXPECT_EQ(templates::assignment(2).result_row, 1);
   EXPECT_EQ(sheet().text(3, 2), "2.5");
   EXPECT_EQ(sheet().text(4, 2), "1.5");
+}
+
+// The templates menu's save writes what the readers read back: the
+// assignments, the results grid's sort and the names list; a cancelled
+// dialog writes nothing.
+TEST_F(Assignments, TheSavedTemplateReadsBackWithItsSortAndNamesList) {
+  const std::vector<templates::TemplateAssignment> rows = {
+      {3, 2, 4, 5, 0, 2, 1, "LOC1 PNT1", "Y", "MED"},
+      {6, 4, 1, 8, 1, 0, 0, "DIA2 CIR2", "D", "TOL(MINUS)"},
+  };
+  for (const auto& a : rows) templates::append_assignment(a);
+  auto& g = templates::grid_state();
+  g.results_sort_column = -4;
+  g.names_list_on = 1;
+  std::ofstream(drive.host(measurement::kNamesListPath.path()), std::ios::binary) << "LISTA DE NOMBRES\r\n;P1;\r\n";
+  templates::report_state().assignments_changed = 1;
+
+  QAction* save = nullptr;
+  for (QAction* a : forms::Vorlan().plantillas->actions())
+    if (a->objectName() == "guardaplant") save = a;
+  ASSERT_NE(save, nullptr);
+  drive.boxes().queue(rt::Bytes());  // cancelled
+  save->trigger();
+  EXPECT_FALSE(std::filesystem::exists(drive.host("c:\\K_T_R\\temp\\saved.plt")));
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\saved.plt"));
+  save->trigger();
+  std::ifstream in(drive.host("c:\\K_T_R\\temp\\saved.plt"), std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const templates::TemplateRead back = templates::read_template_text(text);
+  ASSERT_EQ(back.rows.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(back.rows[i].label, rows[i].label);
+    EXPECT_EQ(back.rows[i].value_text, rows[i].value_text);
+    EXPECT_EQ(back.rows[i].column_header, rows[i].column_header);
+    EXPECT_EQ(back.rows[i].sheet_row, rows[i].sheet_row);
+    EXPECT_EQ(back.rows[i].sign_mode, rows[i].sign_mode);
+  }
+  const templates::TemplateTail tail = templates::read_template_tail(back.rest);
+  EXPECT_EQ(tail.sort_column, -4);
+  ASSERT_TRUE(tail.has_names_list);
+  EXPECT_NE(tail.names_list.find(";P1;"), std::string::npos);
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
+  EXPECT_EQ(templates::grid_state().template_path, "c:\\K_T_R\\temp\\saved.plt");
 }
 
 // A template that cannot be taken is refused before anything is cleared:
