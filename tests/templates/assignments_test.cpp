@@ -10,12 +10,14 @@
 #include <QPlainTextEdit>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "app/app_fixture.h"
 #include "frame/texts.h"
 #include "measurement/metrolog_order.h"
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
+#include "templates/menu_actions.h"
 #include "templates/report_open.h"
 #include "templates/report_state.h"
 #include "templates/result_files.h"
@@ -153,6 +155,41 @@ TEST_F(Assignments, TheMiddleButtonDeletesTheLaterAssignmentOfACellAfterAsking) 
   const QPoint empty = centre(sheet(), 6, 6);
   templates::Flex2_MouseDown(4, 0, empty.x(), empty.y());
   EXPECT_EQ(messages().back(), frame::text(2622));
+}
+
+// Options > delete selected: the later assignment of each selected cell
+// goes, whichever way the selection was dragged, and the deletion counts as
+// an unsaved change; Cancel deletes nothing.
+TEST_F(Assignments, DeletingTheSelectedCellsTakesTheLaterAssignmentAndCountsAsAChange) {
+  auto& v = forms::Vorlan();
+  sheet().set_rows(10);
+  sheet().set_cols(10);
+  for (const auto& [label, row, col] : {std::tuple{"A", 3, 2}, {"B", 3, 2}, {"C", 4, 3}}) {
+    templates::TemplateAssignment a;
+    a.sheet_row = row;
+    a.sheet_col = col;
+    a.label = label;
+    templates::append_assignment(a);
+    v.relacplant->addItem(label);
+  }
+  templates::report_state().assignments_changed = 0;
+  sheet().select(4, 3, 3, 2);  // dragged up and to the left
+  drive.boxes().queue(platform::kCancel);
+  templates::borra_selecccionados();
+  EXPECT_EQ(templates::assignment_count(), 3);
+  EXPECT_EQ(sheet().cell_back_color(3, 2), 0);
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
+
+  drive.boxes().queue(platform::kOk);
+  templates::borra_selecccionados();
+  ASSERT_EQ(templates::assignment_count(), 1);
+  EXPECT_EQ(templates::assignment(1).label, "A");
+  ASSERT_EQ(v.relacplant->count(), 1);
+  EXPECT_EQ(v.relacplant->item(0)->text(), "A");
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  drive.boxes().queue(platform::kOk);
+  templates::borra_selecccionados();
+  EXPECT_EQ(templates::assignment_count(), 0);
 }
 
 TEST_F(Assignments, TheHoverShowsTheAssignmentAndColoursItsResult) {
