@@ -70,10 +70,12 @@ class GridEvents : public QObject {
               v_.Text1->move(v_.Text1->parentWidget()->mapFromGlobal(m->globalPosition().toPoint()));
               if (on_sheet) templates::Flex2_DragOver(over.x(), over.y());
             }
-            templates::flex1_MouseMove(0, shift, p.x(), p.y());
-            // While a result is carried the grid neither stretches its
-            // selection nor scrolls after the pointer.
+            // While a result is carried the moves are the carry's: the grid
+            // neither stretches its selection nor scrolls after the pointer,
+            // and its hover does not follow it either (the sheet grid takes
+            // the focus on the way, which ends the press the hover waits for).
             if (ts.block_drag_active == 1 || ts.results_carry_active == 1) return true;
+            templates::flex1_MouseMove(0, shift, p.x(), p.y());
           } else if (e->type() == QEvent::MouseButtonPress) {
             templates::flex1_MouseDown(button, shift, p.x(), p.y());
           } else if (on_sheet && button == 1 && ts.block_drag_active == 1) {
@@ -122,6 +124,7 @@ void bind_templates(forms::VorlanForm& v) {
       {"borramultfich", templates::borramultfich_Click},
       {"leeplantilla_buscando", templates::leeplantilla_buscando_Click},
       {"leeplant", templates::leeplant_Click},
+      {"guardaplant", templates::guardaplant_Click},
       {"fileordenado", measurement::fileordenado_Click},
       {"copiaportap", templates::copiaportap_Click},
       {"fintablas", templates::fintablas_Click},

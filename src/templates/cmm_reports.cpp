@@ -126,8 +126,10 @@ std::vector<Bytes> compacted(const std::vector<Bytes>& full, const Shown& s) {
 
 bool ReportLines::next(std::string_view& line) {
   if (at_ >= s_.size()) return false;
-  const size_t end = s_.find_first_of("\r\n", at_);
-  if (end == std::string_view::npos) {
+  // A plain scan: find_first_of tests each byte against the set by a call.
+  size_t end = at_;
+  while (end < s_.size() && s_[end] != '\r' && s_[end] != '\n') ++end;
+  if (end == s_.size()) {
     line = s_.substr(at_);
     at_ = s_.size();
   } else {

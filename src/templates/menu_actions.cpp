@@ -123,6 +123,9 @@ void borra_selecccionados() {
         results.set_cell_text_style(a.result_row, a.result_col, 0);
       }
       remove_assignment(found);
+      // The deletion is a change the user has not saved: the commands that
+      // replace the assignments ask before they drop it.
+      report_state().assignments_changed = 1;
     }
 }
 

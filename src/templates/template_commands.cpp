@@ -157,12 +157,25 @@ void fintablas_Click() {
 Bytes search_key(const std::vector<Bytes>& parts) {
   Bytes k;
   for (size_t i = 0; i < parts.size(); ++i) k += (i ? " " : "") + rt::trim(parts[i]);
-  if (k.size() > 100) k.resize(100);
-  return rt::rtrim(k);
+  return k;
 }
 
 
 namespace {
+// The template files' dialog: the current template offered, in the folder
+// of the last dialog; Cancel gives an empty name.
+Bytes template_dialog(rt::Trap& t, bool save) {
+  platform::FileDialog box;
+  box.save = save;
+  box.file_name = grid_state().template_path;
+  box.initial_folder = frame::state().last_dialog_folder;
+  box.filter = frame::text(4578);
+  box.cancel_error = false;
+  Bytes path;
+  t([&] { path = platform::dialogs().file(box); });
+  return path;
+}
+
 // While a template is read: the template's name on a red status box, and
 // the sheet grid scrolled back where it was at the end, whatever way out.
 class ReadingTemplate {
@@ -206,13 +219,7 @@ void leeplant_Click() {
     }
     if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
   }
-  platform::FileDialog box;
-  box.file_name = g.template_path;
-  box.initial_folder = s.last_dialog_folder;
-  box.filter = frame::text(4578);
-  box.cancel_error = false;
-  Bytes path;
-  t([&] { path = platform::dialogs().file(box); });
+  const Bytes path = template_dialog(t, false);
   if (path.empty()) return;
   g.template_path = rs.template_path = path;
   if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
@@ -280,13 +287,39 @@ void leeplant_Click() {
   if (!log.empty()) tell(frame::text(7654) + run_log_path());
 }
 
+// texts: 4564 4578
+void guardaplant_Click() {
+  rt::Trap t("guardaplant_Click ");
+  GridState& g = grid_state();
+  frame::State& s = frame::state();
+  const Bytes path = template_dialog(t, true);
+  if (path.empty()) return;
+  std::vector<TemplateAssignment> rows;
+  for (int k = 1; k <= assignment_count(); ++k) rows.push_back(assignment(k));
+  Bytes text = template_text(frame::text(4564), rows);
+  // The tail the template readers apply: the results grid's sort, then the
+  // names list the report is ordered by (its own heading line replaced by
+  // the marker the readers look for).
+  if (g.results_sort_column != 0) text += print_zones({"ORDENADO", std::to_string(g.results_sort_column)}) + "\r\n";
+  if (g.names_list_on == 1) {
+    t([&] {
+      const Bytes list = read_whole_file(measurement::kNamesListPath.path());
+      const size_t first = list.find('\n');
+      text += Bytes(kNamesListMarker) + "\r\n" + (first == Bytes::npos ? Bytes() : list.substr(first + 1));
+    });
+  }
+  if (!t([&] { rt::replace_file(path, text); })) return;
+  g.template_path = report_state().template_path = path;
+  if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
+  report_state().assignments_changed = 0;
+}
+
 void leeplantilla_buscando_Click() { leeplantilla_buscando_miClick(); }
 
 void leeplantilla_buscando_miClick() {
   rt::Trap t("leeplantilla_buscando_miClick ");
   GridState& g = grid_state();
   TemplateState& ts = template_state();
-  frame::State& s = frame::state();
   auto& v = forms::Vorlan();
   forms::FlexGrid& sheet = *v.Flex2;
   forms::FlexGrid& results = *v.flex1;
@@ -310,12 +343,7 @@ void leeplantilla_buscando_miClick() {
       }
       if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
     }
-    platform::FileDialog box;
-    box.file_name = g.template_path;
-    box.initial_folder = s.last_dialog_folder;
-    box.filter = frame::text(4578);
-    box.cancel_error = false;
-    t([&] { path = platform::dialogs().file(box); });
+    path = template_dialog(t, false);
     if (path.empty()) return;
     g.template_path = report_state().template_path = path;
   }
@@ -389,6 +417,9 @@ void leeplantilla_buscando_miClick() {
     if (!metrolog) parts.push_back(results.text(r, 2));
     const Bytes key = search_key(parts);
     first_row.emplace(key, r);
+    // The file keeps the 100-character records its readers know; the look-up
+    // compares whole keys, so long names that share their first 100
+    // characters stay apart.
     Bytes record = key;
     record.resize(100, ' ');
     keys += record;
@@ -426,7 +457,7 @@ void leeplantilla_buscando_miClick() {
       a.result_row = -1;
       missing = true;
       Bytes padded = key;
-      padded.resize(100, ' ');
+      if (padded.size() < 100) padded.resize(100, ' ');
       log += frame::text(4584) + padded + "\r\n" + frame::text(4585) + "\r\n";
       sheet.set_text(a.sheet_row, a.sheet_col, " ");
     }

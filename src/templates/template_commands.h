@@ -25,6 +25,11 @@ void fintablas_Click();
 // grid and its names list kept for ordering reports.
 void leeplant_Click();
 
+// The template writer: the assignments in the template layout, then the
+// results grid's sort and the names list in use, under a name the user
+// chooses; the assignments count as saved afterwards.
+void guardaplant_Click();
+
 // The template reader that looks the assignments up in the results grid:
 // the menu item and the call with TemplateState::reload_from_planttemp.
 void leeplantilla_buscando_Click();
@@ -40,7 +45,7 @@ void relink_assignments();
 void sort_report_list(std::vector<rt::Bytes>& entries);
 
 // The key of a results row or an assignment: the texts trimmed, joined by
-// blanks, as a text of 100 characters (cut, trailing blanks dropped).
+// blanks, whole (however long).
 rt::Bytes search_key(const std::vector<rt::Bytes>& parts);
 
 }  // namespace templates

@@ -160,13 +160,21 @@ void openoutput_mClick() {
     anade_file_a_la_lista(excel_workbook_path);
   }
 
+  // A workbook the office cannot open (damaged, or no workbook at all) is
+  // named once; the grid keeps showing the workbook it showed.
   bool opened = false;
-  t([&] {
+  try {
     xl.SetDisplayAlerts(false);
     xl.Workbooks().Open(excel_workbook_path);
     opened = true;
-  });
-  if (!opened) return;
+  } catch (const rt::Error&) {
+  }
+  if (!opened) {
+    t([&] { xl.SetDisplayAlerts(true); });
+    platform::msgbox(frame::text(4598) + "\r" + excel_workbook_path, platform::kOkOnly, title());
+    if (choice) g.output_workbook_path = excel_workbook_path = previous;
+    return;
+  }
   anade_file_a_la_lista(excel_workbook_path);
   t([&] {
     xl.SetDisplayAlerts(true);

@@ -4,15 +4,20 @@
 // list of a run, and a template read back by looking every assignment up in
 // the loaded report.
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "app/app_fixture.h"
 #include "frame/texts.h"
+#include "measurement/metrolog_order.h"
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
+#include "templates/menu_actions.h"
 #include "templates/report_open.h"
 #include "templates/report_state.h"
 #include "templates/result_files.h"
@@ -152,6 +157,41 @@ TEST_F(Assignments, TheMiddleButtonDeletesTheLaterAssignmentOfACellAfterAsking) 
   EXPECT_EQ(messages().back(), frame::text(2622));
 }
 
+// Options > delete selected: the later assignment of each selected cell
+// goes, whichever way the selection was dragged, and the deletion counts as
+// an unsaved change; Cancel deletes nothing.
+TEST_F(Assignments, DeletingTheSelectedCellsTakesTheLaterAssignmentAndCountsAsAChange) {
+  auto& v = forms::Vorlan();
+  sheet().set_rows(10);
+  sheet().set_cols(10);
+  for (const auto& [label, row, col] : {std::tuple{"A", 3, 2}, {"B", 3, 2}, {"C", 4, 3}}) {
+    templates::TemplateAssignment a;
+    a.sheet_row = row;
+    a.sheet_col = col;
+    a.label = label;
+    templates::append_assignment(a);
+    v.relacplant->addItem(label);
+  }
+  templates::report_state().assignments_changed = 0;
+  sheet().select(4, 3, 3, 2);  // dragged up and to the left
+  drive.boxes().queue(platform::kCancel);
+  templates::borra_selecccionados();
+  EXPECT_EQ(templates::assignment_count(), 3);
+  EXPECT_EQ(sheet().cell_back_color(3, 2), 0);
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
+
+  drive.boxes().queue(platform::kOk);
+  templates::borra_selecccionados();
+  ASSERT_EQ(templates::assignment_count(), 1);
+  EXPECT_EQ(templates::assignment(1).label, "A");
+  ASSERT_EQ(v.relacplant->count(), 1);
+  EXPECT_EQ(v.relacplant->item(0)->text(), "A");
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  drive.boxes().queue(platform::kOk);
+  templates::borra_selecccionados();
+  EXPECT_EQ(templates::assignment_count(), 0);
+}
+
 TEST_F(Assignments, TheHoverShowsTheAssignmentAndColoursItsResult) {
   load_report();
   sheet().set_rows(10);
@@ -216,6 +256,88 @@ TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) 
   std::string text(std::istreambuf_iterator<char>(log), {});
   EXPECT_NE(text.find(frame::text(4584) + "LOC9 PNT9 X"), std::string::npos);
   EXPECT_EQ(templates::report_state().assignments_changed, 0);
+}
+
+// The look-up compares whole keys: two names that share their first 100
+// characters are two rows. Of equal keys the first row wins, of equal heads
+// the last column.
+TEST_F(Assignments, TheSearchComparesWholeKeysFirstRowAndLastColumnWin) {
+  auto& g = templates::grid_state();
+  g.results_loaded = 1;
+  g.report_table_rows = 4;
+  results().set_rows(4);
+  results().set_cols(5);
+  results().set_text(0, 3, "MED");
+  results().set_text(0, 4, " MED ");
+  const std::string stem(100, 'A');
+  const struct {
+    const char* tail;
+    const char* value;
+  } rows[] = {{"1", "1.5"}, {"2", "2.5"}, {"2", "3.5"}};
+  for (int r = 1; r <= 3; ++r) {
+    results().set_text(r, 0, stem + rows[r - 1].tail);
+    results().set_text(r, 1, "P");
+    results().set_text(r, 2, "X");
+    results().set_text(r, 4, rows[r - 1].value);
+  }
+  const std::vector<templates::TemplateAssignment> wanted = {
+      {9, 9, 2, 3, 0, 0, 0, stem + "2 P", "X", "MED"},
+      {9, 9, 2, 4, 0, 0, 0, stem + "1 P", "X", "MED"},
+  };
+  std::ofstream(drive.host("c:\\K_T_R\\temp") / "w.plt", std::ios::binary) << templates::template_text("T", wanted);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\w.plt"));
+  templates::leeplantilla_buscando_Click();
+  ASSERT_EQ(templates::assignment_count(), 2);
+  EXPECT_EQ(templates::assignment(1).result_row, 2);
+  EXPECT_EQ(templates::assignment(1).result_col, 4);
+  EXPECT_EQ(templates::assignment(2).result_row, 1);
+  EXPECT_EQ(sheet().text(3, 2), "2.5");
+  EXPECT_EQ(sheet().text(4, 2), "1.5");
+}
+
+// The templates menu's save writes what the readers read back: the
+// assignments, the results grid's sort and the names list; a cancelled
+// dialog writes nothing.
+TEST_F(Assignments, TheSavedTemplateReadsBackWithItsSortAndNamesList) {
+  const std::vector<templates::TemplateAssignment> rows = {
+      {3, 2, 4, 5, 0, 2, 1, "LOC1 PNT1", "Y", "MED"},
+      {6, 4, 1, 8, 1, 0, 0, "DIA2 CIR2", "D", "TOL(MINUS)"},
+  };
+  for (const auto& a : rows) templates::append_assignment(a);
+  auto& g = templates::grid_state();
+  g.results_sort_column = -4;
+  g.names_list_on = 1;
+  std::ofstream(drive.host(measurement::kNamesListPath.path()), std::ios::binary) << "LISTA DE NOMBRES\r\n;P1;\r\n";
+  templates::report_state().assignments_changed = 1;
+
+  QAction* save = nullptr;
+  for (QAction* a : forms::Vorlan().plantillas->actions())
+    if (a->objectName() == "guardaplant") save = a;
+  ASSERT_NE(save, nullptr);
+  drive.boxes().queue(rt::Bytes());  // cancelled
+  save->trigger();
+  EXPECT_FALSE(std::filesystem::exists(drive.host("c:\\K_T_R\\temp\\saved.plt")));
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\saved.plt"));
+  save->trigger();
+  std::ifstream in(drive.host("c:\\K_T_R\\temp\\saved.plt"), std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const templates::TemplateRead back = templates::read_template_text(text);
+  ASSERT_EQ(back.rows.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(back.rows[i].label, rows[i].label);
+    EXPECT_EQ(back.rows[i].value_text, rows[i].value_text);
+    EXPECT_EQ(back.rows[i].column_header, rows[i].column_header);
+    EXPECT_EQ(back.rows[i].sheet_row, rows[i].sheet_row);
+    EXPECT_EQ(back.rows[i].sign_mode, rows[i].sign_mode);
+  }
+  const templates::TemplateTail tail = templates::read_template_tail(back.rest);
+  EXPECT_EQ(tail.sort_column, -4);
+  ASSERT_TRUE(tail.has_names_list);
+  EXPECT_NE(tail.names_list.find(";P1;"), std::string::npos);
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
+  EXPECT_EQ(templates::grid_state().template_path, "c:\\K_T_R\\temp\\saved.plt");
 }
 
 // A template that cannot be taken is refused before anything is cleared:

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "templates/assignments.h"
 #include "templates/pcdmis_rtf.h"
 
 namespace {
@@ -56,30 +57,49 @@ std::string shell(const std::string& command) {
   return p.readAllStandardOutput().toStdString();
 }
 
-// The name cells of the row lines, in order.
-std::vector<std::string> names(const std::string& out) {
+// Cell `col` of every data row line, in order (the escapes the dump writes
+// for quotes and backslashes undone; the fixtures' values need no others).
+std::vector<std::string> cells_of(const std::string& out, size_t col) {
   std::vector<std::string> v;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find("\"cells\":[\"");
+    size_t at = line.find("\"cells\":[");
     if (at == std::string::npos || line.find("\"row\":0,") != std::string::npos) continue;
-    const size_t second = line.find("\",\"", at) + 3;
-    v.push_back(line.substr(second, line.find('"', second) - second));
+    at += 9;
+    std::vector<std::string> cells;
+    while (at < line.size() && line[at] == '"') {
+      std::string cell;
+      for (++at; at < line.size() && line[at] != '"'; ++at) cell += line[at] == '\\' ? line[++at] : line[at];
+      cells.push_back(cell);
+      at += 2;  // the closing quote and the comma or bracket
+    }
+    if (col < cells.size()) v.push_back(cells[col]);
   }
   return v;
 }
 
-TEST(ReportDump, SortByNameAgreesWithVersionSort) {
-  const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", "1", "--ascending"});
-  ASSERT_EQ(sorted.code, 0);
-  EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":2})"), std::string::npos);
-  const std::vector<std::string> got = names(sorted.text);
-  ASSERT_GT(got.size(), 10u);
-  std::string plain;
-  for (const auto& n : got) plain += n + "\n";
-  const std::string tmp = testing::TempDir() + "/names.txt";
-  std::ofstream(tmp) << plain;
-  EXPECT_EQ(shell("sort -V " + tmp), plain);
+// A text column sorts as GNU sort -V orders it, a numeric one as sort -g.
+TEST(ReportDump, SortAgreesWithGnuSort) {
+  const struct {
+    const char* column;
+    const char* order;
+    const char* peer;
+  } cases[] = {{"1", "--ascending", "sort -V"}, {"3", "--ascending", "sort -g"}, {"3", "--descending", "sort -g -r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + c.order);
+    const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", c.column, c.order});
+    ASSERT_EQ(sorted.code, 0);
+    const int stored = (std::stoi(c.column) + 1) * (std::string(c.order) == "--ascending" ? 1 : -1);
+    EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":)" + std::to_string(stored) + "}"),
+              std::string::npos);
+    const std::vector<std::string> got = cells_of(sorted.text, std::stoul(c.column));
+    ASSERT_GT(got.size(), 10u);
+    std::string plain;
+    for (const auto& n : got) plain += n + "\n";
+    const std::string tmp = testing::TempDir() + "/column.txt";
+    std::ofstream(tmp) << plain;
+    EXPECT_EQ(shell(std::string("LC_ALL=C ") + c.peer + " " + tmp), plain);
+  }
 }
 
 TEST(ReportDump, CopyAndMerge) {
@@ -120,6 +140,44 @@ TEST(ReportDump, KeptFuzzInputsReadWithoutACrash) {
       EXPECT_FALSE(r.rows.empty()) << e.path();
     }
   }
+}
+
+// A three-sheet workbook as its worksheet list names it and the chosen
+// sheet's cells where the grid shows them (worksheet B2 in cell 1, 1); a
+// template read by search keeps what the report holds, names the rest in
+// the log and tells the user once.
+TEST(ReportDump, WorkbookSheetsAndATemplateReadBySearch) {
+  const std::string book = testing::TempDir() + "/three.xlsx";
+  if (QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "sheets",
+                                             QString::fromStdString(book)}) != 0)
+    GTEST_SKIP() << "python3-openpyxl is not installed";
+  const Out shown = dump({"--sheet", "3", "workbook", QString::fromStdString(book)});
+  ASSERT_EQ(shown.code, 0) << shown.text;
+  EXPECT_NE(shown.text.find(R"({"kind":"sheets","names":["Medidas","Segunda","Tercera"]})"), std::string::npos);
+  EXPECT_NE(shown.text.find(R"({"kind":"cell","row":1,"col":1,"text":"B2 three"})"), std::string::npos);
+
+  const std::vector<templates::TemplateAssignment> rows = {
+      {9, 9, 2, 5, 0, 0, 0, "DIA2 CIR2", "D", "MEAS"},
+      {9, 9, 2, 6, 0, 0, 0, "DIA9 CIR9", "D", "MEAS"},
+  };
+  const std::string plt = testing::TempDir() + "/search.plt";
+  std::ofstream(plt, std::ios::binary) << templates::template_text("T", rows);
+  const Out found = dump({"--language", "2", "search", "--template", QString::fromStdString(plt), "--workbook",
+                          QString::fromStdString(book), QString::fromStdString(kEnglish)});
+  ASSERT_EQ(found.code, 0) << found.text;
+  EXPECT_NE(found.text.find(R"({"kind":"assignment","result_col":3,)"), std::string::npos) << found.text;
+  EXPECT_NE(found.text.find(R"("label":"DIA2 CIR2","value_text":"D","column_header":"MEAS"})"), std::string::npos);
+  EXPECT_EQ(found.text.find("\"label\":\"DIA9 CIR9\""), std::string::npos);
+  EXPECT_NE(found.text.find(R"({"kind":"sheet","row":5,"col":2,"text":")"), std::string::npos);
+  EXPECT_EQ(found.text.find(R"({"kind":"sheet","row":6,)"), std::string::npos);
+  EXPECT_NE(found.text.find(R"({"kind":"relation","text":"   3-)"), std::string::npos);
+  EXPECT_NE(found.text.find("DIA9 CIR9 D"), std::string::npos);
+  size_t boxes = 0;
+  for (size_t at = found.text.find("\"kind\":\"box\""); at != std::string::npos;
+       at = found.text.find("\"kind\":\"box\"", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_NE(found.text.find(R"({"kind":"end","sheet_grid_cols":)"), std::string::npos);
 }
 
 }  // namespace

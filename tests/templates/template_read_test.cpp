@@ -210,6 +210,12 @@ TEST_F(TemplateRead, DraggingAMarkedResultOntoTheSheetLeavesTheResultsGridWhereI
   const QPoint over = from->mapFromGlobal(to->mapToGlobal(target));
   for (int step = 1; step <= 8; ++step) {
     send(from, QEvent::MouseMove, cell + (over - cell) * step / 8, Qt::NoButton, Qt::LeftButton);
+    // Over the sheet grid it takes the focus, as the window system tells
+    // the results grid on a real screen.
+    if (step == 6) {
+      QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+      QApplication::sendEvent(&results(), &out);
+    }
     QApplication::processEvents();
   }
   QElapsedTimer clock;

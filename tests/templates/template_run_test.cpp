@@ -198,7 +198,7 @@ TEST(TemplateRun, TheReportListSortsByBytes) {
   templates::sort_report_list(list);
   EXPECT_EQ(list, (std::vector<rt::Bytes>{"c:\\r\\B.rtf", "c:\\r\\a.rtf", "c:\\r\\b.rtf", "c:\\r\\b.rtf"}));
   EXPECT_EQ(templates::search_key({" LOC1 CIR1 ", "X"}), "LOC1 CIR1 X");
-  EXPECT_EQ(templates::search_key({std::string(120, 'A'), "X"}).size(), 100u);
+  EXPECT_EQ(templates::search_key({std::string(120, 'A'), "X"}), std::string(120, 'A') + " X");
 }
 
 }  // namespace

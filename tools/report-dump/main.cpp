@@ -4,6 +4,8 @@
 // report-dump copy REPORT --cell R,C [--cell R,C]...
 // report-dump merge --kind 1|2 [--digits] --out OUT FILE...
 // report-dump [OPTIONS] run --assignments A.jsonl --workbook W --save OUT REPORT...
+// report-dump [--sheet N] workbook W
+// report-dump search --template T --workbook W REPORT
 //
 // Opens REPORT into the results grid through the templates menu, exactly as
 // a user does (the file dialog answers REPORT, every other box its default),
@@ -20,6 +22,15 @@
 // {"kind":"clipboard","text":...}; merge merges the FILEs where they are
 // (their modification times count) into OUT through the options menu's
 // merge and prints {"kind":"merge","bytes":n}.
+//
+// workbook opens W into the sheet grid through the templates menu, chooses
+// its sheet N and prints {"kind":"sheets","names":[...]} and one
+// {"kind":"cell","row":r,"col":c,"text":...} per non-empty sheet-grid cell.
+// search opens W into the sheet grid and REPORT into the results grid, reads
+// the template T by looking every assignment up in the report and prints
+// each kept assignment ({"kind":"assignment",...}, its ten fields by name),
+// each marked sheet cell, each line of the relation list and of the run log,
+// then {"kind":"end","sheet_grid_cols":..,"sheet_grid_rows":..}.
 
 #include <QApplication>
 #include <QAction>
@@ -49,6 +60,7 @@
 #include "templates/report_open.h"
 #include "templates/result_files.h"
 #include "templates/results_sort.h"
+#include "templates/template_commands.h"
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
 #include "toolkit/json_lines.h"
@@ -63,7 +75,9 @@ int usage() {
                "       report-dump sort REPORT --column C --ascending|--descending\n"
                "       report-dump copy REPORT --cell R,C [--cell R,C]...\n"
                "       report-dump merge --kind 1|2 [--digits] --out OUT FILE...\n"
-               "       report-dump [OPTIONS] run --assignments A.jsonl --workbook W --save OUT REPORT...\n");
+               "       report-dump [OPTIONS] run --assignments A.jsonl --workbook W --save OUT REPORT...\n"
+               "       report-dump [--sheet N] workbook W\n"
+               "       report-dump search --template T --workbook W REPORT\n");
   return 2;
 }
 
@@ -87,7 +101,7 @@ struct Options {
   std::vector<int> data_filter;
   int fixed_headers = -1, sort = 0, sheet = 1;
   bool comments = false, comment_path = false, numbers = false;
-  std::string assignments, workbook, save;
+  std::string assignments, workbook, save, template_file;
   std::vector<std::string> reports;
 };
 
@@ -137,13 +151,14 @@ bool parse(int argc, char** argv, Options& o) {
     if (o.command.empty() && a.rfind("--", 0) != 0) {
       o.command = a;
       if (o.command != "read" && o.command != "sort" && o.command != "copy" && o.command != "merge" &&
-          o.command != "run")
+          o.command != "run" && o.command != "workbook" && o.command != "search")
         return false;
     } else if (common_option(a, i, argc, argv, o, bad)) {
       if (bad) return false;
     } else if (a == "--assignments" && has_value) o.assignments = argv[++i];
     else if (a == "--workbook" && has_value) o.workbook = argv[++i];
     else if (a == "--save" && has_value) o.save = argv[++i];
+    else if (a == "--template" && has_value) o.template_file = argv[++i];
     else if (a == "--language" && has_value) o.language = std::atoi(argv[++i]);
     else if (a == "--hide" && has_value) o.hidden.push_back(std::atoi(argv[++i]));
     else if (a == "--element" && has_value) o.elements.push_back(argv[++i]);
@@ -165,8 +180,11 @@ bool parse(int argc, char** argv, Options& o) {
     else if (o.command.empty()) return false;
     else if (o.command == "merge") o.files.push_back(a);
     else if (o.command == "run") o.reports.push_back(a);
+    else if (o.command == "workbook") o.workbook = a;
     else o.report = a;
   }
+  if (o.command == "workbook") return !o.workbook.empty();
+  if (o.command == "search" && (o.template_file.empty() || o.workbook.empty())) return false;
   if (o.command == "run") return !o.assignments.empty() && !o.workbook.empty() && !o.save.empty() && !o.reports.empty();
   if (o.command == "merge") return (o.kind == 1 || o.kind == 2) && !o.out.empty() && !o.files.empty();
   if (o.command == "sort" && (o.column < 0 || o.ascending < 0)) return false;
@@ -305,21 +323,52 @@ bool read_assignments(const std::string& path) {
   return true;
 }
 
-int run_template(toolkit::Session& run, const Options& o) {
-  namespace fs = std::filesystem;
-  if (!run.start(14, startup::start_program)) return 1;
-  apply_options(o);
+// The workbook into the sheet grid through the templates menu, its sheet
+// `o.sheet` chosen in the worksheet list.
+void open_workbook(toolkit::Session& run, const Options& o) {
   auto& v = forms::Vorlan();
-  auto& g = templates::grid_state();
-  const size_t before = run.boxes().count();
-  run.boxes().queue(rt::Bytes(fs::absolute(o.workbook).string()));
+  run.boxes().queue(rt::Bytes(std::filesystem::absolute(o.workbook).string()));
   run.run("openoutput_Click", templates::openoutput_Click);
   if (o.sheet - 1 < v.Hojas2->count()) {
     v.Hojas2->setCurrentIndex(o.sheet - 1);
     run.run("Hojas2_Click", [&] { templates::Hojas2_Click(o.sheet - 1); });
   } else {
-    g.output_sheet_index = o.sheet;  // a sheet the workbook does not have
+    templates::grid_state().output_sheet_index = o.sheet;  // a sheet the workbook does not have
   }
+}
+
+// Every sheet-grid cell in the assigned-cell look (dark red, bold).
+void print_marked_sheet_cells() {
+  forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
+  for (int r = 0; r < sheet.rows(); ++r)
+    for (int c = 0; c < sheet.cols(); ++c)
+      if (sheet.cell_bold(r, c) && sheet.cell_fore_color(r, c) == forms::rgb(128, 0, 0))
+        toolkit::Line("sheet").integer("row", r).integer("col", c).text("text", sheet.text(r, c)).print();
+}
+
+void print_run_log() {
+  try {
+    const rt::Bytes log = templates::read_whole_file(templates::run_log_path());
+    size_t start = 0;
+    while (start < log.size()) {
+      size_t end = log.find('\n', start);
+      if (end == rt::Bytes::npos) end = log.size();
+      rt::Bytes line = log.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      toolkit::Line("log").text("text", line).print();
+      start = end + 1;
+    }
+  } catch (const rt::Error&) {
+  }
+}
+
+int run_template(toolkit::Session& run, const Options& o) {
+  namespace fs = std::filesystem;
+  if (!run.start(14, startup::start_program)) return 1;
+  apply_options(o);
+  auto& v = forms::Vorlan();
+  const size_t before = run.boxes().count();
+  open_workbook(run, o);
   if (!read_assignments(o.assignments)) {
     std::fprintf(stderr, "report-dump: cannot read %s\n", o.assignments.c_str());
     return 1;
@@ -341,24 +390,8 @@ int run_template(toolkit::Session& run, const Options& o) {
   run.run("ejecuplant_Click", templates::ejecuplant_Click);
   std::fprintf(stderr, "report-dump: the run took %.3f s\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-  forms::FlexGrid& sheet = *v.Flex2;
-  for (int r = 0; r < sheet.rows(); ++r)
-    for (int c = 0; c < sheet.cols(); ++c)
-      if (sheet.cell_bold(r, c) && sheet.cell_fore_color(r, c) == forms::rgb(128, 0, 0))
-        toolkit::Line("sheet").integer("row", r).integer("col", c).text("text", sheet.text(r, c)).print();
-  try {
-    const rt::Bytes log = templates::read_whole_file(templates::run_log_path());
-    size_t start = 0;
-    while (start < log.size()) {
-      size_t end = log.find('\n', start);
-      if (end == rt::Bytes::npos) end = log.size();
-      rt::Bytes line = log.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      toolkit::Line("log").text("text", line).print();
-      start = end + 1;
-    }
-  } catch (const rt::Error&) {
-  }
+  print_marked_sheet_cells();
+  print_run_log();
   print_boxes(run, before);
   const char* runner = kind == templates::RunKind::kMetrolog ? "metrolog"
                        : kind == templates::RunKind::kTutor  ? "tutor"
@@ -367,6 +400,69 @@ int run_template(toolkit::Session& run, const Options& o) {
       .text("runner", runner)
       .integer("mismatch", templates::template_state().label_mismatch_found)
       .print();
+  return 0;
+}
+
+int show_workbook(toolkit::Session& run, const Options& o) {
+  if (!run.start(14, startup::start_program)) return 1;
+  const size_t before = run.boxes().count();
+  open_workbook(run, o);
+  auto& v = forms::Vorlan();
+  std::vector<std::string> names;
+  for (int k = 0; k < v.Hojas2->count(); ++k) {
+    // Each entry is its number's caption, then ": " and the sheet's name.
+    const rt::Bytes entry = rt::from_qstring(v.Hojas2->itemText(k));
+    const size_t colon = entry.find(": ");
+    names.push_back(toolkit::json_text(colon == rt::Bytes::npos ? entry : entry.substr(colon + 2)));
+  }
+  toolkit::Line("sheets").raw("names", toolkit::json_array(names)).print();
+  forms::FlexGrid& sheet = *v.Flex2;
+  for (int r = 0; r < sheet.rows(); ++r)
+    for (int c = 0; c < sheet.cols(); ++c)
+      if (!sheet.text(r, c).empty())
+        toolkit::Line("cell").integer("row", r).integer("col", c).text("text", sheet.text(r, c)).print();
+  print_boxes(run, before);
+  return templates::grid_state().output_workbook_loaded == 1 ? 0 : 1;
+}
+
+int search_template(toolkit::Session& run, const Options& o) {
+  namespace fs = std::filesystem;
+  if (!run.start(14, startup::start_program)) return 1;
+  apply_options(o);
+  const size_t before = run.boxes().count();
+  open_workbook(run, o);
+  const std::string program_path = frame::temp_path(fs::path(o.report).filename().string());
+  run.put_file(o.report, program_path);
+  run.boxes().queue(rt::Bytes(program_path));
+  if (!run.run("openpcdemis_Click", templates::openpcdemis_Click) || templates::grid_state().results_loaded != 1) {
+    print_boxes(run, before);
+    return 1;
+  }
+  run.boxes().queue(rt::Bytes(fs::absolute(o.template_file).string()));
+  run.run("leeplantilla_buscando_Click", templates::leeplantilla_buscando_Click);
+  for (int k = 1; k <= templates::assignment_count(); ++k) {
+    const templates::TemplateAssignment& a = templates::assignment(k);
+    toolkit::Line("assignment")
+        .integer("result_col", a.result_col)
+        .integer("result_row", a.result_row)
+        .integer("sheet_col", a.sheet_col)
+        .integer("sheet_row", a.sheet_row)
+        .integer("horizontal", a.horizontal)
+        .integer("sign_mode", a.sign_mode)
+        .integer("span", a.span)
+        .text("label", a.label)
+        .text("value_text", a.value_text)
+        .text("column_header", a.column_header)
+        .print();
+  }
+  print_marked_sheet_cells();
+  const QListWidget& relations = *forms::Vorlan().relacplant;
+  for (int i = 0; i < relations.count(); ++i)
+    toolkit::Line("relation").text("text", rt::from_qstring(relations.item(i)->text())).print();
+  print_run_log();
+  print_boxes(run, before);
+  const auto& g = templates::grid_state();
+  toolkit::Line("end").integer("sheet_grid_cols", g.sheet_grid_cols).integer("sheet_grid_rows", g.sheet_grid_rows).print();
   return 0;
 }
 
@@ -380,10 +476,12 @@ int main(int argc, char** argv) {
     if (n < 1 || n > 30) return usage();
   if (o.command == "merge") return merge(run, o);
   if (o.command == "run") return run_template(run, o);
+  if (o.command == "workbook") return show_workbook(run, o);
   if (!toolkit::file_head(o.report)) {
     std::fprintf(stderr, "report-dump: cannot read %s\n", o.report.c_str());
     return 1;
   }
+  if (o.command == "search") return search_template(run, o);
   if (!run.start(14, startup::start_program)) return 1;
   apply_options(o);
   auto& s = templates::grid_state();
