@@ -25,10 +25,19 @@ trap '[ -n "$XVFB_PID" ] && [ "$XVFB_PID" -gt 0 ] && kill "$XVFB_PID" 2>/dev/nul
 "$BUILD_DIR/tools/make-installation" "$WORK/drive_c" >/dev/null
 printf '%s SI \x27bench\r\n' "$APP" > "$WORK/drive_c/K_T_R/data/lisdeapli.dat"
 
-DISPLAY_NUM=:$((100 + RANDOM % 100))
-Xvfb "$DISPLAY_NUM" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number once it
+# accepts clients (a number guessed here could be another run's server,
+# which may end under this one); it does not reset when a run's program
+# ends, so the next run does not find it resetting.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB_PID=$!
-sleep 0.5
+for _ in $(seq 1 200); do
+  [ -s "$WORK/display" ] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$WORK/display" ] || { echo "Xvfb gave no display within 10 s" >&2; exit 1; }
+DISPLAY_NUM=:$(head -n 1 "$WORK/display")
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 # The id of the main window once it is mapped, or nothing: the largest
@@ -63,17 +72,28 @@ painted_times=()
 mapped_times=()
 for i in $(seq 1 "$RUNS"); do
   start=$(now_ms)
-  DISPLAY=$DISPLAY_NUM KTR_DRIVE_C="$WORK/drive_c" XDG_RUNTIME_DIR="$WORK" "$BIN" >/dev/null 2>&1 &
+  DISPLAY=$DISPLAY_NUM KTR_DRIVE_C="$WORK/drive_c" XDG_RUNTIME_DIR="$WORK" "$BIN" >"$WORK/run.log" 2>&1 &
   pid=$!
   id=
   mapped=
   painted=
+  round=0
   while [ -z "$painted" ]; do
-    if ! kill -0 "$pid" 2>/dev/null; then echo "the workbench ended early" >&2; exit 1; fi
-    if [ -z "$id" ]; then
-      id=$(main_window || true)
-      [ -n "$id" ] && mapped=$(( $(now_ms) - start ))
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" || status=$?
+      echo "the workbench ended early (status $status) in run $i:" >&2
+      tail -n 5 "$WORK/run.log" >&2
+      exit 1
     fi
+    # Looked for again every fifth round while nothing is painted: a side
+    # form of 200 pixels or more can be mapped before the main window and
+    # then lie under it, black.
+    if [ -z "$id" ] || [ $((round % 5)) -eq 4 ]; then
+      id=$(main_window || true)
+      [ -n "$id" ] && [ -z "$mapped" ] && mapped=$(( $(now_ms) - start ))
+    fi
+    round=$((round + 1))
     if [ -n "$id" ]; then
       colour=$(probe "$id" || true)
       # An unpainted window shows black; the drawing area's background is not.

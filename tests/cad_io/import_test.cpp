@@ -538,6 +538,37 @@ TEST_F(CadIoDrawn, NcProgramIsShownInTheFittedView) {
   }
 }
 
+// A program read through the File menu is drawn once, in the view fitted to
+// it: neither move by move while it is read nor first in the old view.
+TEST_F(CadIoDrawn, AProgramReadIsDrawnOnceInItsFittedView) {
+  ASSERT_TRUE(started);
+  front_view_at_scale_1();
+  std::string program = "G0 X5000 Y5000\n";
+  constexpr int kMoves = 40;
+  for (int i = 1; i <= kMoves; ++i) program += "G1 X" + std::to_string(5000 + 10 * i) + "\n";
+  drive.write_text("c:\\K_T_R\\temp\\line.iso", program);
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\line.iso"));
+  canvas.ops.clear();
+  cad_io::leeiso_Click();
+  ASSERT_NE(view::state().view_scale_x, 1.0);
+  const auto is_stroke = [](const view::Primitive& p) {
+    return p.kind == view::Primitive::kLine || p.kind == view::Primitive::kLineTo;
+  };
+  // The stroke to the last move's end in the fitted view gives the path's
+  // colour; every stroke of that colour is one of the path's moves or of its
+  // start mark, each drawn once.
+  const auto end = view::project(5000 + 10 * kMoves, 5000, 0);
+  const auto last = std::find_if(canvas.ops.begin(), canvas.ops.end(), [&](const view::Primitive& p) {
+    return is_stroke(p) && std::abs(p.x2 - end.x) < 1e-3 && std::abs(p.y2 - end.y) < 1e-3;
+  });
+  ASSERT_NE(last, canvas.ops.end());
+  const auto in_path_colour = [&](const view::Primitive& p) { return is_stroke(p) && p.colour == last->colour; };
+  EXPECT_EQ(std::count_if(last + 1, canvas.ops.end(), in_path_colour), 0);
+  const auto strokes = std::count_if(canvas.ops.begin(), canvas.ops.end(), in_path_colour);
+  EXPECT_GE(strokes, kMoves);
+  EXPECT_LE(strokes, kMoves + 4);
+}
+
 TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {
   ASSERT_TRUE(started);
   frame::state().int_settings[78] = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -452,3 +454,30 @@ TEST(ConcurFace, LeftoversInTheWorkArraysDoNotChangeTheFit) {
 }
 
 }  // namespace
+
+// A one-off interpolation of 20,000 points needs some 4 MB of work space;
+// taken fresh and zeroed on every call, it costs over 600 page faults a call,
+// more than the fit itself. After the first call the next ones find their
+// room already there: what faults is the result's own arrays (the fitted
+// points, knots and coefficients, about 1 MB, handed to the caller).
+TEST(ConcurFace, RepeatedOneOffFitsTakeNoFreshPages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator holds freed memory back";
+#endif
+  const std::vector<double> x = noisy_curve(20000, kSigma, 9);
+  const std::vector<double> u = chord_parameters(x, 3);
+  fitpack::CurveFitRequest request;
+  request.u = u;
+  request.x = x;
+  request.k = 3;
+  const auto minor_faults = [] {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+  };
+  ASSERT_LE(fitpack::fit_constrained_curve(request).ier, 0);
+  constexpr int kCalls = 5;
+  const long before = minor_faults();
+  for (int i = 0; i < kCalls; ++i) ASSERT_LE(fitpack::fit_constrained_curve(request).ier, 0);
+  EXPECT_LT((minor_faults() - before) / kCalls, 400);
+}
