@@ -514,6 +514,50 @@ TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
   EXPECT_EQ(frame::state().int_settings[101], 0);
 }
 
+// The store step refuses the fitted curve (here: a command waits on the
+// panel): it is told once, nothing is registered or measured, and the real
+// last curve keeps its registration.
+TEST_F(CorrectionPoints, AFitTheStoreRefusesLeavesTheCurvesAsTheyWere) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  geometry::Model& g = geometry::model();
+  const int curves = g.curve_count, stored = g.store_curve_count, last_record = g.geo_last_record;
+  std::vector<int> last_curve;
+  for (int f = 1; f <= 13; ++f) last_curve.push_back(g.curve_table.at(f, curves));
+  commands::state().command_panel_active = 1;
+  frame::command_state().current_command = 51;
+  first_box = drive.boxes().count();
+  int result = 0;
+  correction::curvas_corregidas(result);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  EXPECT_EQ(g.curve_count, curves);
+  EXPECT_EQ(g.store_curve_count, stored);
+  EXPECT_EQ(g.geo_last_record, last_record);
+  for (int f = 1; f <= 13; ++f) EXPECT_EQ(g.curve_table.at(f, curves), last_curve[size_t(f - 1)]) << f;
+  EXPECT_FALSE(correction::Corr_Curv().Command4.at(5)->isEnabled());
+  EXPECT_TRUE(row(1)[6].empty());
+}
+
+// Rows whose "En ajuste" is not "SI" are passed over when the distances go
+// into the grid; the pass ends at the grid's last row.
+TEST_F(CorrectionPoints, DistancesSkipRowsOutOfTheFitAndStopAtTheGridsEnd) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  QTableWidget* grid = forms::misco().flex1;
+  const int rows = grid->rowCount();
+  ASSERT_EQ(rows, 11);
+  for (int r = 4; r <= 10; ++r) grid->setItem(r, 5, new QTableWidgetItem("NO"));
+  int result = 0;
+  correction::curvas_corregidas(result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(grid->rowCount(), rows);
+  for (int r = 1; r <= 3; ++r) EXPECT_FALSE(row(r)[6].empty()) << r;
+  for (int r = 4; r <= 10; ++r) EXPECT_TRUE(row(r)[6].empty()) << r;
+}
+
 TEST_F(CorrectionPoints, ThePolylineNeedsAFitAndTwoPoints) {
   ASSERT_TRUE(started);
   first_box = drive.boxes().count();
@@ -573,15 +617,19 @@ class Transfer : public CorrectionPoints {
 
 TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNormal) {
   ASSERT_TRUE(started);
+  // Kind 1 stores the displaced point with the foot as companion; kind 2
+  // the foot with the displaced point as companion.
   struct Case {
     int inverted;
     double offset;
     double x;
+    int kind;
   };
-  for (const Case c : {Case{0, 0.0, 25.0}, Case{1, 0.0, 75.0}, Case{0, 10.0, 35.0}}) {
-    SCOPED_TRACE(c.x);
+  for (const Case c : {Case{0, 0.0, 25.0, 1}, Case{1, 0.0, 75.0, 1}, Case{0, 10.0, 35.0, 1}, Case{0, 0.0, 25.0, 2}}) {
+    SCOPED_TRACE(c.x + 1000 * c.kind);
     correction::state().association_inverted = c.inverted;
     correction::state().association_offset = c.offset;
+    correction::state().association_points(6, 1) = c.kind;
     const int before = frame::state().int_settings[frame::kStoredPointCount];
     first_box = drive.boxes().count();
     correction::asociados_origen(1);
@@ -589,7 +637,11 @@ TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNor
     ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], before + 1);
     const auto r = last_stored();
     EXPECT_NEAR(r.point_x, c.x, 0.05);
-    EXPECT_NEAR(std::abs(r.point_y - 10.0), 0.5, 1e-3);  // -d along the normal
+    const float displaced = c.kind == 1 ? r.point_y : r.second_vector[1];
+    const float foot = c.kind == 1 ? r.first_vector[1] : r.point_y;
+    EXPECT_NEAR(std::abs(displaced - 10.0), 0.5, 1e-3);  // -d along the normal
+    EXPECT_NEAR(foot, 10.0, 1e-3);
+    EXPECT_EQ(r.second_vector_set, c.kind == 2 ? 1 : 0);
     EXPECT_NEAR(r.label_value, 0.5, 1e-6);
     EXPECT_NEAR(correction::state().association_points(5, 1), 0.25, 1e-4);
     EXPECT_EQ(frame::command_state().current_command, 0);
