@@ -4,10 +4,13 @@
 // through iges.dat, measured and drawn.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "app_fixture.h"
 #include "cad_io/file_menu.h"
@@ -23,6 +26,8 @@
 #include "correction/state.h"
 #include "correction/transfer.h"
 #include "forms/option_panels.h"
+#include "geometry/numerics.h"
+#include "platform/palette.h"
 #include "view/state.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
@@ -585,6 +590,157 @@ TEST_F(CorrectionPoints, DroppingTheListEmptiesTheGrid) {
   EXPECT_EQ(correction::state().correction_point_count, 0);
   EXPECT_EQ(grid_rows(), 0);
   EXPECT_TRUE(correction::compute_action_unavailable());
+}
+
+std::string caption(const QAbstractButton* b) { return rt::from_qstring(b->text()); }
+
+// The window's actions by index: without a point list the list actions are
+// refused with their own texts; with one each arms its command with the
+// panel buttons it needs; a waiting command or an index beyond the buttons
+// changes nothing.
+TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
+  ASSERT_TRUE(started);
+  read_vda(kTwoLines);
+  frame::state().int_settings[19] = 1;
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  auto& v = forms::Vorlan();
+  auto idle = [&] { c.command_panel_active = 0, c.current_command = c.pending_command = 0; };
+  auto click = [&](int16_t index) {
+    first_box = drive.boxes().count();
+    correction::corrcurvCommand4_Click(index);
+  };
+  for (auto [index, text] : {std::pair<int16_t, int>{7, 1581}, {8, 1585}, {4, 1590}, {9, 1590}, {11, 1593}}) {
+    click(index);
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(text)}) << index;
+    EXPECT_EQ(c.command_panel_active, 0) << index;
+  }
+
+  create_points(5);
+  struct Armed {
+    int16_t index;
+    int command;
+    std::vector<std::pair<int, int>> buttons;  // panel button and its text
+  };
+  const Armed armed[] = {{4, -127, {{16, 1591}, {17, 1592}}},
+                         {9, -127, {{16, 1591}, {17, 1592}}},
+                         {8, -134, {{13, 1586}, {14, 1587}, {16, 1588}, {17, 1589}}},
+                         {11, 119, {{14, 1594}, {15, 1595}, {16, 1596}}},
+                         {1, 51, {{14, 1576}, {17, 1577}}}};
+  for (const Armed& a : armed) {
+    SCOPED_TRACE(a.index);
+    idle();
+    click(a.index);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+    EXPECT_EQ(c.current_command, a.command);
+    EXPECT_EQ(c.pending_command, a.command);
+    EXPECT_EQ(c.command_panel_active, 1);
+    for (auto [b, text] : a.buttons) {
+      EXPECT_FALSE(v.uno[b]->isHidden()) << b;
+      EXPECT_EQ(caption(v.uno[b]), frame::text(text)) << b;
+    }
+    if (a.command == -134) EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
+  }
+  // "Seleccionar Curva" empties the list but keeps it created.
+  EXPECT_EQ(cs.correction_point_count, 0);
+  EXPECT_EQ(cs.correction_points_created, 1);
+  EXPECT_EQ(grid_rows(), 0);
+
+  // While a command waits, an action is refused.
+  click(6);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  idle();
+
+  // "Añadir puntos" outside the point range, or from a start not below its end.
+  auto& boxes = correction::Corr_Curv().Text15;
+  boxes.at(4)->setText("0.5");
+  boxes.at(5)->setText("1");
+  cs.add_start_parameter = 0.2, cs.add_end_parameter = 0.8;
+  click(7);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1582)});
+  boxes.at(4)->setText("0");
+  cs.add_start_parameter = cs.add_end_parameter = 0.5;
+  click(7);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1583)});
+
+  // "Guarda puntos" with no points stores none; other indexes do nothing.
+  const int stored = frame::state().int_settings[frame::kStoredPointCount];
+  for (int16_t index : {3, 12, -1}) {
+    click(index);
+    EXPECT_EQ(messages(), std::vector<std::string>{}) << index;
+    EXPECT_EQ(c.current_command, 0) << index;
+    EXPECT_EQ(c.command_panel_active, 0) << index;
+  }
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], stored);
+}
+
+// The window's labels: the range and parameter labels arm their picks on
+// the selected curve, and are refused without one; the others only close a
+// pending pick on another curve.
+TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  auto& nm = geometry::numerics();
+  auto& labels = correction::Corr_Curv().Label10;
+  auto idle = [&] { c.command_panel_active = 0, c.current_command = c.pending_command = 0; };
+  auto click = [&](int16_t index) {
+    first_box = drive.boxes().count();
+    correction::corrcurvLabel10_Click(index);
+  };
+  frame::state().int_settings[19] = 0;
+  for (auto [index, text] : {std::pair<int16_t, int>{6, 1568}, {7, 1568}, {0, 1568}, {10, 1568}, {9, 1571}, {8, 1571}}) {
+    click(index);
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(text)}) << index;
+    EXPECT_EQ(c.command_panel_active, 0) << index;
+  }
+  // A parameter label without a point list: its mode and colour, no pick.
+  read_vda(kTwoLines);
+  frame::state().int_settings[19] = 1;
+  click(8);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1572)});
+  EXPECT_EQ(nm.point_add_mode, 2);
+  EXPECT_EQ(labels.at(8)->palette().color(QPalette::WindowText), platform::palette_colour(4));
+  EXPECT_EQ(c.command_panel_active, 0);
+
+  create_points(5);
+  struct Pick {
+    int16_t index;
+    int command;
+    int button_text;
+    int start_other, end_other, add_mode;
+  };
+  const Pick picks[] = {{6, 38, 1570, 0, 0, 0}, {7, 44, 1570, 0, 0, 0}, {0, 38, 1570, 1, 0, 0},
+                        {10, 44, 1570, 2, 1, 0}, {9, 38, 1573, 2, 2, 1}, {8, 44, 1573, 2, 2, 2}};
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.index);
+    idle();
+    nm.point_add_mode = 0;
+    click(p.index);
+    // Over a point list the range labels ask whether to drop it (No here).
+    const bool range = p.button_text == 1570;
+    EXPECT_EQ(messages(), range ? std::vector<std::string>{frame::text(1569)} : std::vector<std::string>{});
+    EXPECT_EQ(cs.correction_point_count, 5);
+    EXPECT_EQ(c.current_command, p.command);
+    EXPECT_EQ(c.pending_command, p.command);
+    EXPECT_EQ(c.saved_command, p.command);
+    EXPECT_EQ(c.command_panel_active, 1);
+    EXPECT_EQ(caption(forms::Vorlan().uno[15]), frame::text(p.button_text));
+    EXPECT_EQ((std::tuple{cs.start_on_other_curve, cs.end_on_other_curve, nm.point_add_mode}),
+              (std::tuple{p.start_other, p.end_other, p.add_mode}));
+    EXPECT_EQ(labels.at(p.index)->palette().color(QPalette::WindowText), platform::palette_colour(4));
+  }
+  // While another command waits only "Nº de puntos" and "Por tolerancia"
+  // pass; the other labels are refused.
+  idle();
+  c.command_panel_active = 1, c.current_command = 51;
+  for (int16_t index : {4, 5, 1, 2, 3, 11}) {
+    click(index);
+    const bool passes = index == 4 || index == 5;
+    EXPECT_EQ(messages(), passes ? std::vector<std::string>{} : std::vector<std::string>{frame::text(2417)}) << index;
+  }
+  idle();
+  nm.point_add_mode = 0;
 }
 
 }  // namespace
