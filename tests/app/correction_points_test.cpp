@@ -318,6 +318,26 @@ TEST_F(CorrectionPoints, EqualPlacesAndAZeroEndDirectionDoNotBreakTheCompletion)
   EXPECT_EQ(correction::menu_state().corrected_start_tangent, (std::array<double, 4>{}));
 }
 
+// The sampled points that "Añadir puntos" adds: a line that is no point is
+// told once with its number, and none is taken.
+TEST_F(CorrectionPoints, ASampledFileWithABadLineGivesNoPoints) {
+  ASSERT_TRUE(started);
+  constexpr const char* kSampled = "c:\\K_T_R\\temp\\curv0.1mm";
+  const std::string good = "1,2,0,0,1,0,0,0,0\n";
+  drive.write_text(kSampled, good + good);
+  first_box = drive.boxes().count();
+  ASSERT_TRUE(correction::read_sampled_points());
+  EXPECT_EQ(correction::read_sampled_points()->size(), 2u);
+  for (const char* bad : {"1,2,x,0,1,0,0,0,0\n", "1,2\n"}) {
+    drive.write_text(kSampled, good + bad + good);
+    first_box = drive.boxes().count();
+    EXPECT_FALSE(correction::read_sampled_points()) << bad;
+    ASSERT_EQ(messages().size(), 1u) << bad;
+    EXPECT_NE(messages()[0].find("curv0.1mm"), std::string::npos) << messages()[0];
+    EXPECT_EQ(messages()[0].back(), '2') << messages()[0];
+  }
+}
+
 TEST_F(CorrectionPoints, ReadingAShortPointFileChangesNothing) {
   ASSERT_TRUE(started);
   create_points(6);
