@@ -211,6 +211,35 @@ TEST_F(CorrectionWindows, EveryControlShowsItsHelpLineAndAFrameClearsIt) {
   for (int record = 4; record <= 67; ++record) EXPECT_FALSE(help_record(record).empty()) << record;
 }
 
+// A help table cut short: the first hover past its end tells the table and
+// the record once; later ones show an empty line and no box.
+TEST_F(CorrectionWindows, AHelpTableCutShortIsToldOnce) {
+  ASSERT_TRUE(started);
+  const std::string path = rt::files().path(frame::kPanelHelpTableFile);
+  const std::string whole = drive.read(path);
+  ASSERT_GE(whole.size(), 48u * frame::kHelpRecord);
+  rt::files().close(frame::kPanelHelpTableFile);
+  rt::files().close(91);
+  rt::files().open_output(91, path);
+  rt::files().close(91);
+  rt::files().open_binary(91, path);
+  rt::files().put_bytes(91, 1, whole.substr(0, 10 * frame::kHelpRecord));
+  rt::files().close(91);
+  rt::files().open_random(frame::kPanelHelpTableFile, path, frame::kHelpRecord);
+  auto& f = correction::Corr_Curv();
+  const size_t before = drive.boxes().count();
+  move_over(f.Check1.at(1));  // record 4, in the table
+  EXPECT_EQ(help_box(), help_record(4));
+  for (QWidget* past : {static_cast<QWidget*>(f.Text15.at(8)), static_cast<QWidget*>(f.Command4.at(3))}) {
+    move_over(past);
+    EXPECT_EQ(help_box(), "");
+  }
+  ASSERT_EQ(drive.boxes().count(), before + 1);
+  const std::string told = drive.boxes().asked(before).text();
+  EXPECT_NE(told.find("textvari"), std::string::npos) << told;
+  EXPECT_EQ(told.substr(told.size() - 2), "48") << told;
+}
+
 TEST_F(CorrectionWindows, TheAssociationPanelsHoverTextsAndClosing) {
   ASSERT_TRUE(started);
   auto& a = correction::Asociar();
