@@ -296,7 +296,7 @@ TEST_F(CorrectionPoints, APointOutOfTheFitIsLeftOutWithText1550) {
 }
 
 // Faults of the completion: fixed neighbours at one place, an end without
-// direction.
+// direction, more points than the fit list held at first.
 TEST_F(CorrectionPoints, EqualPlacesAndAZeroEndDirectionDoNotBreakTheCompletion) {
   std::vector<MeasuredPointRecord> list(4);
   for (int i = 0; i < 4; ++i) list[size_t(i)].nominal_x = float(i), list[size_t(i)].direction_j = 1;
@@ -316,6 +316,15 @@ TEST_F(CorrectionPoints, EqualPlacesAndAZeroEndDirectionDoNotBreakTheCompletion)
   correction::calcular_resto();
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(6961)});
   EXPECT_EQ(correction::menu_state().corrected_start_tangent, (std::array<double, 4>{}));
+
+  // More points than the fit's list held at first: the list takes them all.
+  create_points(1200);
+  correction::calcular_resto();
+  const geometry::Model& g = geometry::model();
+  ASSERT_EQ(g.point_count, 1200);
+  ASSERT_GT(g.point_table.size(), 1200u);
+  EXPECT_NEAR(g.point_table.at(1200)[1], 100.0, 1e-3);
+  EXPECT_NEAR(g.point_table.at(600)[1], 100.0 * 599 / 1199, 1e-3);
 }
 
 // The sampled points that "Añadir puntos" adds: a line that is no point is
