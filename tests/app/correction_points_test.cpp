@@ -34,6 +34,8 @@
 #include "geometry/records.h"
 #include "forms/forms.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
+#include "runtime/files.h"
 #include "geometry/creation.h"
 #include "machining/state.h"
 
@@ -831,6 +833,13 @@ TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNor
     EXPECT_NEAR(correction::state().association_points(5, 1), 0.25, 1e-4);
     EXPECT_EQ(frame::command_state().current_command, 0);
   }
+  // The stretch file is listed for deletion once, however many runs used it.
+  ASSERT_TRUE(rt::files().is_open(frame::kDeletionList.channel));
+  rt::files().flush(frame::kDeletionList.channel);
+  const std::string listed = drive.read("c:\\K_T_R\\temp\\aborrar.dat");
+  size_t lines = 0;
+  for (size_t at = listed.find("filepunb.dat"); at != std::string::npos; at = listed.find("filepunb.dat", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << listed;
   // A preview keeps a marker and stores nothing.
   const int before = frame::state().int_settings[frame::kStoredPointCount];
   correction::state().association_offset = 0;
