@@ -4,8 +4,11 @@
 // from the blanking records of curves and paths.
 #include <QPushButton>
 #include <QTableWidget>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "correction/measured_points.h"
 #include "forms/forms.h"
@@ -178,11 +181,33 @@ Flow stored_points_stage(int16_t& index) {
       rt::files().open_random(kPointFile, geometry::kStoredPointsPath, geometry::kPointParamRecord);
     });
   }
-  for (int i = 1; any && i <= last && size_t(i) < sel.size(); ++i) {
-    if (sel[size_t(i)] == 0) continue;
-    if (size_t(i) < g.point_state_table.size()) g.point_state_table[size_t(i)][2] = 0;
-    geometry::PointParamRecord r;
-    t([&] { r = geometry::point_param_layout.decode(rt::files().get(kPointFile, i)); });
+  // Every marked record is read and checked before one is carried: a record
+  // beyond the file's end or holding what is no number is told once, and
+  // none is carried.
+  std::vector<std::pair<int, geometry::PointParamRecord>> marked;
+  if (any) {
+    int64_t held = 0;
+    t([&] { held = rt::files().record_count(kPointFile); });
+    int bad = 0;
+    for (int i = 1; i <= last && size_t(i) < sel.size() && bad == 0; ++i) {
+      if (sel[size_t(i)] == 0) continue;
+      if (size_t(i) < g.point_state_table.size()) g.point_state_table[size_t(i)][2] = 0;
+      geometry::PointParamRecord r;
+      if (i <= held) t([&] { r = geometry::point_param_layout.decode(rt::files().get(kPointFile, i)); });
+      const int kind = size_t(i) < g.point_state_table.size() ? g.point_state_table[size_t(i)][1] : 0;
+      const auto& other = kind == 1 ? r.first_vector : kind == 2 ? r.second_vector : std::array<float, 3>{};
+      const bool numbers = std::isfinite(r.point_x) && std::isfinite(r.point_y) && std::isfinite(r.point_z) &&
+                           std::isfinite(r.label_value) && std::isfinite(other[0]) && std::isfinite(other[1]) &&
+                           std::isfinite(other[2]);
+      if (i > held || !numbers) bad = i;
+      marked.emplace_back(i, r);
+    }
+    if (bad != 0) {
+      t([&] { correction::report_bad_record(geometry::kStoredPointsPath, bad); });
+      marked.clear();
+    }
+  }
+  for (const auto& [i, r] : marked) {
     const int kind = size_t(i) < g.point_state_table.size() ? g.point_state_table[size_t(i)][1] : 0;
     // The reference point projected onto the curve, and where it was
     // measured from: kind 1 from its position towards its reference, kind 2

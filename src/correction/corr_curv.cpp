@@ -16,11 +16,8 @@
 #include "correction/points.h"
 #include "geometry/model.h"
 #include "geometry/registration.h"
-#include "geometry/sampling.h"
-#include "machining/contour_extraction.h"
 #include "platform/dialogs.h"
 #include "platform/palette.h"
-#include "runtime/files.h"
 #include "view/pick_state.h"
 #include "view/state.h"
 #include "view/zoom.h"
@@ -391,9 +388,9 @@ void corrcurvCommand4_Click(int16_t& action) {
       t([&] { crear_puntos(); });
       if (s.int_settings[frame::kCurrentCurve] != 0) {
         cs.added_point_count = 0;
-        std::vector<machining::ListPoint> points;
-        int64_t bad = 0;
-        t([&] { machining::parse_point_list(rt::file_bytes(geometry::kThinnedPointsPath), points, bad); });
+        // A damaged sampled file is told once and adds nothing.
+        std::vector<geometry::ListPoint> points;
+        t([&] { points = read_sampled_points().value_or(std::vector<geometry::ListPoint>{}); });
         // Esc stops the adding after the point in hand.
         LongRun run;
         for (size_t k = 0; k < points.size() && !run.stopped(double(k), double(points.size())); ++k) {

@@ -17,12 +17,11 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/arcs.h"
 #include "geometry/creation.h"
 #include "geometry/smoothing.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
-#include "geometry/registration.h"
-#include "geometry/store.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -190,8 +189,7 @@ void curvas_corregidas(int& result) {
   // The store step wants a curve count; before any curve there is none to
   // give, yet the fitted curve is still to be measured.
   s.int_settings[frame::kRegisteredCurveCount] = std::max(saved_curve_count, 1);
-  bool stored = false;
-  if (converted) t([&] { stored = geometry::store_text_block(); });
+  const bool stored = converted && t.value([&] { return geometry::store_and_register(); });
   s.int_settings[frame::kRegisteredCurveCount] = 0;
   if (!stored) {
     g.curve_count = saved_curve_count, g.store_curve_count = saved_store_count, g.geo_last_record = saved_last_record;
@@ -199,7 +197,6 @@ void curvas_corregidas(int& result) {
     return;
   }
   const int fitted = g.curve_count;
-  t([&] { geometry::nuevacurva(-fitted); });
   t([&] {
     g.curve_table.at(12, fitted) = 0;
     g.curve_table.at(13, fitted) = 0;

@@ -11,13 +11,11 @@
 
 namespace correction {
 
-namespace {
 void report_bad_record(const frame::TempFile& file, int record) {
   // texts: 6909 6911
   platform::msgbox(frame::text(6909) + file.path() + frame::text(6911) + frame::formato(double(record), ""),
                    platform::kOkOnly, forms::main_window_caption());
 }
-}  // namespace
 
 std::optional<std::vector<MeasuredPointRecord>> read_point_file(const frame::TempFile& file, int count) {
   std::vector<MeasuredPointRecord> out;

@@ -64,6 +64,9 @@ std::optional<std::vector<MeasuredPointRecord>> decode_point_list(std::string_vi
 // reported once (the file and the record) and gives nothing, so no caller
 // works on half a list.
 std::optional<std::vector<MeasuredPointRecord>> read_point_file(const frame::TempFile& file, int count);
+// The one message of a damaged working file: its path and the record that
+// cannot be read.
+void report_bad_record(const frame::TempFile& file, int record);
 // Writes records first, first + 1, ... in one block; the file is opened
 // and closed here.
 void write_point_file(const frame::TempFile& file, int first, const std::vector<MeasuredPointRecord>& records);

@@ -5,8 +5,10 @@
 
 #include "commands/state.h"
 #include "forms/forms.h"
+#include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -15,8 +17,23 @@ namespace correction {
 void show_panel_help(int record, const std::string& handler) {
   rt::Trap t(handler);
   rt::Bytes text;
-  if (!frame::table_missing(frame::kPanelHelpTableFile))
+  if (!frame::table_missing(frame::kPanelHelpTableFile)) {
     t([&] { text = frame::help_text(rt::files().get(frame::kPanelHelpTableFile, record)); });
+    // A table cut short is told once a run, not at every hover.
+    static bool told = false;
+    int64_t held = record;
+    if (rt::files().is_open(frame::kPanelHelpTableFile))
+      t([&] { held = rt::files().record_count(frame::kPanelHelpTableFile); });
+    if (record > held && !told) {
+      told = true;
+      // texts: 6909 6911
+      t([&] {
+        platform::msgbox(frame::text(6909) + rt::files().path(frame::kPanelHelpTableFile) + frame::text(6911) +
+                             frame::formato(double(record), ""),
+                         platform::kOkOnly, forms::main_window_caption());
+      });
+    }
+  }
   // A record past the end of the table holds no text.
   text = text.substr(0, text.find('\0'));
   t([&] {

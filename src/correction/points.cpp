@@ -86,20 +86,7 @@ double box_number(std::map<int, QLineEdit*>& boxes, int index, double fallback) 
   return it == boxes.end() ? fallback : rt::read_number(rt::from_qstring(it->second->text()));
 }
 
-// The sampled points of curv0.1mm; a bad line is reported once and gives
-// nothing.
-std::optional<std::vector<machining::ListPoint>> read_sampled_points() {
-  const rt::Bytes text = rt::file_bytes(geometry::kThinnedPointsPath);
-  std::vector<machining::ListPoint> points;
-  int64_t bad = 0;
-  if (!machining::parse_point_list(text, points, bad)) {
-    // texts: 6909 6910
-    platform::msgbox(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)),
-                     platform::kOkOnly, forms::main_window_caption());
-    return std::nullopt;
-  }
-  return points;
-}
+
 
 // The row of a point taken onto another curve: its name, factor and in-fit
 // cells kept, its offset shown unsigned.
@@ -126,6 +113,19 @@ void take_end_on_other_curve(MeasuredPointRecord& r, size_t at) {
 }
 
 }  // namespace
+
+std::optional<std::vector<geometry::ListPoint>> read_sampled_points() {
+  const rt::Bytes text = rt::file_bytes(geometry::kThinnedPointsPath);
+  std::vector<machining::ListPoint> points;
+  int64_t bad = 0;
+  if (!machining::parse_point_list(text, points, bad)) {
+    // texts: 6909 6910
+    platform::msgbox(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)),
+                     platform::kOkOnly, forms::main_window_caption());
+    return std::nullopt;
+  }
+  return points;
+}
 
 std::vector<rt::Bytes> grid_row_cells(const std::vector<rt::Bytes>& cells) {
   rt::Bytes text;

@@ -36,6 +36,10 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
 // fit's point list and end tangents.
 void calcular_resto();
 
+// The sampled points of curv0.1mm; a bad line is reported once (the file and
+// the line) and gives nothing.
+std::optional<std::vector<geometry::ListPoint>> read_sampled_points();
+
 // The records of the sampled points as the point creation writes them,
 // each at its chord length from the first (length: the whole). Nothing when
 // a value does not fit a record; bad_point is then its number.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "forms/designed_captions.h"
 #include "forms/side_forms.h"
 
 namespace forms {
@@ -38,8 +39,17 @@ class AsociarForm : public SideForm {
   // title bar); bound by app/.
   std::function<void(bool& cancel, int unload_mode)> Form_QueryUnload_handler;
 
+  // Keeps every caption readable at its designed place (designed_captions.h).
+  void fit_captions();
+
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  DesignedCaptions captions_;
 };
 
 // The form, created on first use; one of the main window's side forms.

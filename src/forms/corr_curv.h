@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "forms/designed_captions.h"
 #include "forms/side_forms.h"
 
 namespace forms {
@@ -54,12 +55,8 @@ class Corr_CurvForm : public SideForm {
   std::function<void()> Form_Resize_handler;
   std::function<void(bool& cancel, int unload_mode)> Form_QueryUnload_handler;
 
-  // Makes every caption readable in the platform's font without moving a
-  // control: a label widens to its text as far as the next control to its
-  // right, then a caption that still does not fit takes a smaller font, and
-  // only one cut by too small a window is elided (its full text then shows
-  // as the tooltip). Runs when the window shows, resizes or a caption
-  // changes.
+  // Keeps every caption readable at its designed place (designed_captions.h).
+  // Runs when the window shows, resizes or a caption changes.
   void fit_captions();
 
  protected:
@@ -69,14 +66,7 @@ class Corr_CurvForm : public SideForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Caption {
-    QWidget* widget = nullptr;
-    QRect designed;    // the designed place and size, in the parent
-    QString full;      // the caption as set, before any eliding
-    QString shown;     // what fit_captions last put there
-  };
-  std::vector<Caption> captions_;
-  bool fitting_ = false;
+  DesignedCaptions captions_;
 };
 
 // The form, created on first use; one of the main window's side forms.

@@ -4,10 +4,13 @@
 // through iges.dat, measured and drawn.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "app_fixture.h"
 #include "cad_io/file_menu.h"
@@ -23,12 +26,16 @@
 #include "correction/state.h"
 #include "correction/transfer.h"
 #include "forms/option_panels.h"
+#include "geometry/numerics.h"
+#include "platform/palette.h"
 #include "view/state.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "geometry/records.h"
 #include "forms/forms.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
+#include "runtime/files.h"
 #include "geometry/creation.h"
 #include "machining/state.h"
 
@@ -291,7 +298,7 @@ TEST_F(CorrectionPoints, APointOutOfTheFitIsLeftOutWithText1550) {
 }
 
 // Faults of the completion: fixed neighbours at one place, an end without
-// direction.
+// direction, more points than the fit list held at first.
 TEST_F(CorrectionPoints, EqualPlacesAndAZeroEndDirectionDoNotBreakTheCompletion) {
   std::vector<MeasuredPointRecord> list(4);
   for (int i = 0; i < 4; ++i) list[size_t(i)].nominal_x = float(i), list[size_t(i)].direction_j = 1;
@@ -311,6 +318,35 @@ TEST_F(CorrectionPoints, EqualPlacesAndAZeroEndDirectionDoNotBreakTheCompletion)
   correction::calcular_resto();
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(6961)});
   EXPECT_EQ(correction::menu_state().corrected_start_tangent, (std::array<double, 4>{}));
+
+  // More points than the fit's list held at first: the list takes them all.
+  create_points(1200);
+  correction::calcular_resto();
+  const geometry::Model& g = geometry::model();
+  ASSERT_EQ(g.point_count, 1200);
+  ASSERT_GT(g.point_table.size(), 1200u);
+  EXPECT_NEAR(g.point_table.at(1200)[1], 100.0, 1e-3);
+  EXPECT_NEAR(g.point_table.at(600)[1], 100.0 * 599 / 1199, 1e-3);
+}
+
+// The sampled points that "Añadir puntos" adds: a line that is no point is
+// told once with its number, and none is taken.
+TEST_F(CorrectionPoints, ASampledFileWithABadLineGivesNoPoints) {
+  ASSERT_TRUE(started);
+  constexpr const char* kSampled = "c:\\K_T_R\\temp\\curv0.1mm";
+  const std::string good = "1,2,0,0,1,0,0,0,0\n";
+  drive.write_text(kSampled, good + good);
+  first_box = drive.boxes().count();
+  ASSERT_TRUE(correction::read_sampled_points());
+  EXPECT_EQ(correction::read_sampled_points()->size(), 2u);
+  for (const char* bad : {"1,2,x,0,1,0,0,0,0\n", "1,2\n"}) {
+    drive.write_text(kSampled, good + bad + good);
+    first_box = drive.boxes().count();
+    EXPECT_FALSE(correction::read_sampled_points()) << bad;
+    ASSERT_EQ(messages().size(), 1u) << bad;
+    EXPECT_NE(messages()[0].find("curv0.1mm"), std::string::npos) << messages()[0];
+    EXPECT_EQ(messages()[0].back(), '2') << messages()[0];
+  }
 }
 
 TEST_F(CorrectionPoints, ReadingAShortPointFileChangesNothing) {
@@ -514,6 +550,50 @@ TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
   EXPECT_EQ(frame::state().int_settings[101], 0);
 }
 
+// The store step refuses the fitted curve (here: a command waits on the
+// panel): it is told once, nothing is registered or measured, and the real
+// last curve keeps its registration.
+TEST_F(CorrectionPoints, AFitTheStoreRefusesLeavesTheCurvesAsTheyWere) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  geometry::Model& g = geometry::model();
+  const int curves = g.curve_count, stored = g.store_curve_count, last_record = g.geo_last_record;
+  std::vector<int> last_curve;
+  for (int f = 1; f <= 13; ++f) last_curve.push_back(g.curve_table.at(f, curves));
+  commands::state().command_panel_active = 1;
+  frame::command_state().current_command = 51;
+  first_box = drive.boxes().count();
+  int result = 0;
+  correction::curvas_corregidas(result);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  EXPECT_EQ(g.curve_count, curves);
+  EXPECT_EQ(g.store_curve_count, stored);
+  EXPECT_EQ(g.geo_last_record, last_record);
+  for (int f = 1; f <= 13; ++f) EXPECT_EQ(g.curve_table.at(f, curves), last_curve[size_t(f - 1)]) << f;
+  EXPECT_FALSE(correction::Corr_Curv().Command4.at(5)->isEnabled());
+  EXPECT_TRUE(row(1)[6].empty());
+}
+
+// Rows whose "En ajuste" is not "SI" are passed over when the distances go
+// into the grid; the pass ends at the grid's last row.
+TEST_F(CorrectionPoints, DistancesSkipRowsOutOfTheFitAndStopAtTheGridsEnd) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  QTableWidget* grid = forms::misco().flex1;
+  const int rows = grid->rowCount();
+  ASSERT_EQ(rows, 11);
+  for (int r = 4; r <= 10; ++r) grid->setItem(r, 5, new QTableWidgetItem("NO"));
+  int result = 0;
+  correction::curvas_corregidas(result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(grid->rowCount(), rows);
+  for (int r = 1; r <= 3; ++r) EXPECT_FALSE(row(r)[6].empty()) << r;
+  for (int r = 4; r <= 10; ++r) EXPECT_TRUE(row(r)[6].empty()) << r;
+}
+
 TEST_F(CorrectionPoints, ThePolylineNeedsAFitAndTwoPoints) {
   ASSERT_TRUE(started);
   first_box = drive.boxes().count();
@@ -541,6 +621,157 @@ TEST_F(CorrectionPoints, DroppingTheListEmptiesTheGrid) {
   EXPECT_EQ(correction::state().correction_point_count, 0);
   EXPECT_EQ(grid_rows(), 0);
   EXPECT_TRUE(correction::compute_action_unavailable());
+}
+
+std::string caption(const QAbstractButton* b) { return rt::from_qstring(b->text()); }
+
+// The window's actions by index: without a point list the list actions are
+// refused with their own texts; with one each arms its command with the
+// panel buttons it needs; a waiting command or an index beyond the buttons
+// changes nothing.
+TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
+  ASSERT_TRUE(started);
+  read_vda(kTwoLines);
+  frame::state().int_settings[19] = 1;
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  auto& v = forms::Vorlan();
+  auto idle = [&] { c.command_panel_active = 0, c.current_command = c.pending_command = 0; };
+  auto click = [&](int16_t index) {
+    first_box = drive.boxes().count();
+    correction::corrcurvCommand4_Click(index);
+  };
+  for (auto [index, text] : {std::pair<int16_t, int>{7, 1581}, {8, 1585}, {4, 1590}, {9, 1590}, {11, 1593}}) {
+    click(index);
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(text)}) << index;
+    EXPECT_EQ(c.command_panel_active, 0) << index;
+  }
+
+  create_points(5);
+  struct Armed {
+    int16_t index;
+    int command;
+    std::vector<std::pair<int, int>> buttons;  // panel button and its text
+  };
+  const Armed armed[] = {{4, -127, {{16, 1591}, {17, 1592}}},
+                         {9, -127, {{16, 1591}, {17, 1592}}},
+                         {8, -134, {{13, 1586}, {14, 1587}, {16, 1588}, {17, 1589}}},
+                         {11, 119, {{14, 1594}, {15, 1595}, {16, 1596}}},
+                         {1, 51, {{14, 1576}, {17, 1577}}}};
+  for (const Armed& a : armed) {
+    SCOPED_TRACE(a.index);
+    idle();
+    click(a.index);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+    EXPECT_EQ(c.current_command, a.command);
+    EXPECT_EQ(c.pending_command, a.command);
+    EXPECT_EQ(c.command_panel_active, 1);
+    for (auto [b, text] : a.buttons) {
+      EXPECT_FALSE(v.uno[b]->isHidden()) << b;
+      EXPECT_EQ(caption(v.uno[b]), frame::text(text)) << b;
+    }
+    if (a.command == -134) EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
+  }
+  // "Seleccionar Curva" empties the list but keeps it created.
+  EXPECT_EQ(cs.correction_point_count, 0);
+  EXPECT_EQ(cs.correction_points_created, 1);
+  EXPECT_EQ(grid_rows(), 0);
+
+  // While a command waits, an action is refused.
+  click(6);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2417)});
+  idle();
+
+  // "Añadir puntos" outside the point range, or from a start not below its end.
+  auto& boxes = correction::Corr_Curv().Text15;
+  boxes.at(4)->setText("0.5");
+  boxes.at(5)->setText("1");
+  cs.add_start_parameter = 0.2, cs.add_end_parameter = 0.8;
+  click(7);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1582)});
+  boxes.at(4)->setText("0");
+  cs.add_start_parameter = cs.add_end_parameter = 0.5;
+  click(7);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1583)});
+
+  // "Guarda puntos" with no points stores none; other indexes do nothing.
+  const int stored = frame::state().int_settings[frame::kStoredPointCount];
+  for (int16_t index : {3, 12, -1}) {
+    click(index);
+    EXPECT_EQ(messages(), std::vector<std::string>{}) << index;
+    EXPECT_EQ(c.current_command, 0) << index;
+    EXPECT_EQ(c.command_panel_active, 0) << index;
+  }
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], stored);
+}
+
+// The window's labels: the range and parameter labels arm their picks on
+// the selected curve, and are refused without one; the others only close a
+// pending pick on another curve.
+TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& cs = correction::state();
+  auto& nm = geometry::numerics();
+  auto& labels = correction::Corr_Curv().Label10;
+  auto idle = [&] { c.command_panel_active = 0, c.current_command = c.pending_command = 0; };
+  auto click = [&](int16_t index) {
+    first_box = drive.boxes().count();
+    correction::corrcurvLabel10_Click(index);
+  };
+  frame::state().int_settings[19] = 0;
+  for (auto [index, text] : {std::pair<int16_t, int>{6, 1568}, {7, 1568}, {0, 1568}, {10, 1568}, {9, 1571}, {8, 1571}}) {
+    click(index);
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(text)}) << index;
+    EXPECT_EQ(c.command_panel_active, 0) << index;
+  }
+  // A parameter label without a point list: its mode and colour, no pick.
+  read_vda(kTwoLines);
+  frame::state().int_settings[19] = 1;
+  click(8);
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1572)});
+  EXPECT_EQ(nm.point_add_mode, 2);
+  EXPECT_EQ(labels.at(8)->palette().color(QPalette::WindowText), platform::palette_colour(4));
+  EXPECT_EQ(c.command_panel_active, 0);
+
+  create_points(5);
+  struct Pick {
+    int16_t index;
+    int command;
+    int button_text;
+    int start_other, end_other, add_mode;
+  };
+  const Pick picks[] = {{6, 38, 1570, 0, 0, 0}, {7, 44, 1570, 0, 0, 0}, {0, 38, 1570, 1, 0, 0},
+                        {10, 44, 1570, 2, 1, 0}, {9, 38, 1573, 2, 2, 1}, {8, 44, 1573, 2, 2, 2}};
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.index);
+    idle();
+    nm.point_add_mode = 0;
+    click(p.index);
+    // Over a point list the range labels ask whether to drop it (No here).
+    const bool range = p.button_text == 1570;
+    EXPECT_EQ(messages(), range ? std::vector<std::string>{frame::text(1569)} : std::vector<std::string>{});
+    EXPECT_EQ(cs.correction_point_count, 5);
+    EXPECT_EQ(c.current_command, p.command);
+    EXPECT_EQ(c.pending_command, p.command);
+    EXPECT_EQ(c.saved_command, p.command);
+    EXPECT_EQ(c.command_panel_active, 1);
+    EXPECT_EQ(caption(forms::Vorlan().uno[15]), frame::text(p.button_text));
+    EXPECT_EQ((std::tuple{cs.start_on_other_curve, cs.end_on_other_curve, nm.point_add_mode}),
+              (std::tuple{p.start_other, p.end_other, p.add_mode}));
+    EXPECT_EQ(labels.at(p.index)->palette().color(QPalette::WindowText), platform::palette_colour(4));
+  }
+  // While another command waits only "Nº de puntos" and "Por tolerancia"
+  // pass; the other labels are refused.
+  idle();
+  c.command_panel_active = 1, c.current_command = 51;
+  for (int16_t index : {4, 5, 1, 2, 3, 11}) {
+    click(index);
+    const bool passes = index == 4 || index == 5;
+    EXPECT_EQ(messages(), passes ? std::vector<std::string>{} : std::vector<std::string>{frame::text(2417)}) << index;
+  }
+  idle();
+  nm.point_add_mode = 0;
 }
 
 }  // namespace
@@ -573,15 +804,19 @@ class Transfer : public CorrectionPoints {
 
 TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNormal) {
   ASSERT_TRUE(started);
+  // Kind 1 stores the displaced point with the foot as companion; kind 2
+  // the foot with the displaced point as companion.
   struct Case {
     int inverted;
     double offset;
     double x;
+    int kind;
   };
-  for (const Case c : {Case{0, 0.0, 25.0}, Case{1, 0.0, 75.0}, Case{0, 10.0, 35.0}}) {
-    SCOPED_TRACE(c.x);
+  for (const Case c : {Case{0, 0.0, 25.0, 1}, Case{1, 0.0, 75.0, 1}, Case{0, 10.0, 35.0, 1}, Case{0, 0.0, 25.0, 2}}) {
+    SCOPED_TRACE(c.x + 1000 * c.kind);
     correction::state().association_inverted = c.inverted;
     correction::state().association_offset = c.offset;
+    correction::state().association_points(6, 1) = c.kind;
     const int before = frame::state().int_settings[frame::kStoredPointCount];
     first_box = drive.boxes().count();
     correction::asociados_origen(1);
@@ -589,11 +824,22 @@ TEST_F(Transfer, APointGoesToTheSameFractionOfTheDestinationDisplacedAlongTheNor
     ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], before + 1);
     const auto r = last_stored();
     EXPECT_NEAR(r.point_x, c.x, 0.05);
-    EXPECT_NEAR(std::abs(r.point_y - 10.0), 0.5, 1e-3);  // -d along the normal
+    const float displaced = c.kind == 1 ? r.point_y : r.second_vector[1];
+    const float foot = c.kind == 1 ? r.first_vector[1] : r.point_y;
+    EXPECT_NEAR(std::abs(displaced - 10.0), 0.5, 1e-3);  // -d along the normal
+    EXPECT_NEAR(foot, 10.0, 1e-3);
+    EXPECT_EQ(r.second_vector_set, c.kind == 2 ? 1 : 0);
     EXPECT_NEAR(r.label_value, 0.5, 1e-6);
     EXPECT_NEAR(correction::state().association_points(5, 1), 0.25, 1e-4);
     EXPECT_EQ(frame::command_state().current_command, 0);
   }
+  // The stretch file is listed for deletion once, however many runs used it.
+  ASSERT_TRUE(rt::files().is_open(frame::kDeletionList.channel));
+  rt::files().flush(frame::kDeletionList.channel);
+  const std::string listed = drive.read("c:\\K_T_R\\temp\\aborrar.dat");
+  size_t lines = 0;
+  for (size_t at = listed.find("filepunb.dat"); at != std::string::npos; at = listed.find("filepunb.dat", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << listed;
   // A preview keeps a marker and stores nothing.
   const int before = frame::state().int_settings[frame::kStoredPointCount];
   correction::state().association_offset = 0;

@@ -58,6 +58,41 @@ class CorrectionWindows : public AppTest {
     drive.boxes().queue(rt::Bytes(kFile));
     cad_io::gesvdb_new();
   }
+  // The labels and buttons of a window, where they are and what they say.
+  struct Placed {
+    QWidget* widget;
+    QPoint pos;
+    QString full;
+  };
+  using Captions = std::vector<Placed>;
+  static QString caption_text(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) ? static_cast<const QLabel*>(w)->text()
+                                          : static_cast<const QPushButton*>(w)->text();
+  }
+  static Captions captions_of(QWidget& window) {
+    Captions out;
+    for (QWidget* w : window.findChildren<QWidget*>())
+      if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) out.push_back({w, w->pos(), caption_text(w)});
+    return out;
+  }
+  // Every caption in its place, whole, and as wide as what of it is visible:
+  // up to the first control on top of it on its right, and the window's edge.
+  static void expect_whole_at_their_places(QWidget& window, const Captions& placed) {
+    for (const Placed& p : placed) {
+      QWidget* w = p.widget;
+      SCOPED_TRACE(p.full.toStdString());
+      int right = w->geometry().right();
+      for (QWidget* o : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = o->geometry();
+        if (o != w && r.left() > w->x() && r.top() < w->geometry().bottom() && r.bottom() > w->y())
+          right = std::min(right, r.left() - 1);
+      }
+      right = std::min(right, window.width() - 1 - w->parentWidget()->mapTo(&window, QPoint(0, 0)).x());
+      EXPECT_EQ(w->pos(), p.pos);
+      EXPECT_EQ(caption_text(w), p.full);
+      EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(p.full), right - w->x() + 1);
+    }
+  }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
     const auto& all = drive.boxes().records();
@@ -109,49 +144,40 @@ TEST_F(CorrectionWindows, TheCorrectionWindowKeepsToItsFrameAndHidesWhenClosed) 
 TEST_F(CorrectionWindows, CaptionsAreReadableAtTheirDesignedPlaces) {
   ASSERT_TRUE(started);
   auto& f = correction::Corr_Curv();
-  std::vector<std::pair<QWidget*, QPoint>> placed;
-  std::vector<QString> full;
-  for (QWidget* w : f.findChildren<QWidget*>()) {
-    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QPushButton*>(w)) continue;
-    placed.emplace_back(w, w->pos());
-    full.push_back(qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text() : static_cast<QPushButton*>(w)->text());
-  }
+  const Captions placed = captions_of(f);
   ASSERT_GE(placed.size(), 25u);
-  auto text = [](QWidget* w) {
-    return qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text() : static_cast<QPushButton*>(w)->text();
-  };
-  // What of a caption is visible: up to the first control on top of it on
-  // its right, and the window's edge.
-  auto visible_width = [&](QWidget* w) {
-    int right = w->geometry().right();
-    for (QWidget* o : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      const QRect r = o->geometry();
-      if (o != w && r.left() > w->x() && r.top() < w->geometry().bottom() && r.bottom() > w->y())
-        right = std::min(right, r.left() - 1);
-    }
-    right = std::min(right, f.width() - 1 - w->parentWidget()->mapTo(&f, QPoint(0, 0)).x());
-    return right - w->x() + 1;
-  };
   f.show();
-  for (size_t i = 0; i < placed.size(); ++i) {
-    QWidget* w = placed[i].first;
-    SCOPED_TRACE(full[i].toStdString());
-    EXPECT_EQ(w->pos(), placed[i].second);
-    EXPECT_EQ(text(w), full[i]);
-    EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(full[i]), visible_width(w));
-  }
+  expect_whole_at_their_places(f, placed);
   EXPECT_TRUE(f.Command4.at(2)->font().italic());
 
   // Narrower than the frame: the captions cut by the edge are elided.
   f.resize(160, f.height());
   const QLabel* cut = f.Label10.at(0);  // "Inicio otra curva", on the right
   EXPECT_TRUE(cut->text().endsWith(QChar(0x2026))) << cut->text().toStdString();
-  EXPECT_EQ(cut->toolTip(), full[size_t(std::find_if(placed.begin(), placed.end(),
-                                                      [&](const auto& p) { return p.first == cut; }) -
-                                         placed.begin())]);
+  EXPECT_EQ(cut->toolTip(), std::find_if(placed.begin(), placed.end(), [&](const Placed& p) {
+                              return p.widget == cut;
+                            })->full);
   f.resize(400, f.height());
-  for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(text(placed[i].first), full[i]);
+  for (const Placed& p : placed) EXPECT_EQ(caption_text(p.widget), p.full);
   EXPECT_TRUE(cut->toolTip().isEmpty());
+}
+
+// The association panel at its designed places (twips over 15), its
+// captions whole in the platform's font.
+TEST_F(CorrectionWindows, TheAssociationPanelKeepsItsDesignedPlaces) {
+  ASSERT_TRUE(started);
+  auto& a = correction::Asociar();
+  const std::pair<QWidget*, QRect> designed[] = {
+      {a.Command4.at(8), {8, 24, 105, 17}},  {a.Text12.at(2), {120, 24, 89, 19}},
+      {a.Text15.at(9), {296, 8, 41, 19}},    {a.Text15.at(1), {296, 56, 41, 19}},
+      {a.Text12.at(3), {224, 112, 105, 19}}, {a.Command4.at(2), {192, 144, 89, 25}},
+      {a.Command4.at(5), {24, 152, 137, 17}}};
+  for (const auto& [w, r] : designed) EXPECT_EQ(w->geometry(), r) << w->objectName().toStdString();
+  const Captions placed = captions_of(a);
+  ASSERT_EQ(placed.size(), 11u);
+  a.show();
+  expect_whole_at_their_places(a, placed);
+  a.hide();
 }
 
 TEST_F(CorrectionWindows, EnterRunsTheBoxAgainAndLeavingATextBoxRepaints) {
@@ -209,6 +235,35 @@ TEST_F(CorrectionWindows, EveryControlShowsItsHelpLineAndAFrameClearsIt) {
   EXPECT_EQ(commands::state().help_text_shown, 0);
   // Every record of both windows has its line in the table.
   for (int record = 4; record <= 67; ++record) EXPECT_FALSE(help_record(record).empty()) << record;
+}
+
+// A help table cut short: the first hover past its end tells the table and
+// the record once; later ones show an empty line and no box.
+TEST_F(CorrectionWindows, AHelpTableCutShortIsToldOnce) {
+  ASSERT_TRUE(started);
+  const std::string path = rt::files().path(frame::kPanelHelpTableFile);
+  const std::string whole = drive.read(path);
+  ASSERT_GE(whole.size(), 48u * frame::kHelpRecord);
+  rt::files().close(frame::kPanelHelpTableFile);
+  rt::files().close(91);
+  rt::files().open_output(91, path);
+  rt::files().close(91);
+  rt::files().open_binary(91, path);
+  rt::files().put_bytes(91, 1, whole.substr(0, 10 * frame::kHelpRecord));
+  rt::files().close(91);
+  rt::files().open_random(frame::kPanelHelpTableFile, path, frame::kHelpRecord);
+  auto& f = correction::Corr_Curv();
+  const size_t before = drive.boxes().count();
+  move_over(f.Check1.at(1));  // record 4, in the table
+  EXPECT_EQ(help_box(), help_record(4));
+  for (QWidget* past : {static_cast<QWidget*>(f.Text15.at(8)), static_cast<QWidget*>(f.Command4.at(3))}) {
+    move_over(past);
+    EXPECT_EQ(help_box(), "");
+  }
+  ASSERT_EQ(drive.boxes().count(), before + 1);
+  const std::string told = drive.boxes().asked(before).text();
+  EXPECT_NE(told.find("textvari"), std::string::npos) << told;
+  EXPECT_EQ(told.substr(told.size() - 2), "48") << told;
 }
 
 TEST_F(CorrectionWindows, TheAssociationPanelsHoverTextsAndClosing) {

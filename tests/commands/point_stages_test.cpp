@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <functional>
+#include <limits>
 
 #include "forms/side_forms.h"
 #include "cad_io/curve_commands.h"
@@ -464,6 +465,59 @@ TEST_F(PanelTest, AChainIsUndoneLinkByLinkAndJoinedIntoOneCurve) {
   EXPECT_EQ(geometry::chain_layout.decode(after.substr(0, 8)).curve_number, 0);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Stored points marked to be carried whose records cannot be: a position
+// that is no number, or a record beyond the end of puntos.par. The first is
+// told, naming the file and the record, and none of the marked points is
+// carried.
+TEST_F(PanelTest, MarkedStoredPointsAreCarriedOnlyWhenEveryRecordReads) {
+  ASSERT_TRUE(started);
+  auto& c = commands::state();
+  auto& s = frame::state();
+  auto& cs = correction::state();
+  auto& g = geometry::model();
+  s.int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  g.point_state_table.assign(110, {});
+  rt::files().close(91);
+  rt::files().open_random(91, geometry::kStoredPointsPath, geometry::kPointParamRecord);
+  const float xs[] = {2, std::numeric_limits<float>::quiet_NaN()};
+  for (int i = 0; i < 2; ++i) {
+    geometry::PointParamRecord r;
+    r.point_x = xs[i], r.label_value = 0.5f;
+    rt::files().put(91, i + 1, geometry::point_param_layout.encode(r));
+  }
+  rt::files().close(91);
+  for (int i = 1; i <= 3; ++i) g.point_state_table[size_t(i)] = {0, 0, 1, 1};
+  s.int_settings[70] = 3;  // one more than the file holds
+  struct Case {
+    std::vector<int32_t> marks;
+    int told;  // the record named; 0: carried
+    int count;
+  };
+  for (const Case& k : {Case{{1, 1, 1}, 2, 2}, Case{{1, 0, 1}, 3, 2}, Case{{1, 0, 0}, 0, 3}}) {
+    SCOPED_TRACE(k.told);
+    preset_correction_points({1, 9});
+    c.current_command = c.pending_command = -127;
+    select(commands::SelectionFile::Points, k.marks);
+    const size_t before = drive.boxes().count();
+    click(16);
+    std::vector<std::string> told;
+    for (size_t i = before; i < drive.boxes().count(); ++i) told.push_back(drive.boxes().asked(i).text());
+    if (k.told == 0) {
+      EXPECT_EQ(told, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find("puntos.par"), std::string::npos) << told[0];
+      EXPECT_EQ(told[0].substr(told[0].size() - 1), std::to_string(k.told)) << told[0];
+    }
+    EXPECT_EQ(cs.correction_point_count, k.count);
+    EXPECT_EQ(c.pending_command, 0);
+  }
 }
 
 }  // namespace

@@ -74,6 +74,20 @@ TEST(CorrectionRun, InsertedPointsLeaveTheCorrectedCurveAlongTheWave) {
   EXPECT_LT(fit[0]["max_distance"].toDouble(), 0.5);
 }
 
+// A box shown by the program names its text's number; the tool's own
+// complaint about a script line has none.
+TEST(CorrectionRun, MessagesNameTheirTextNumber) {
+  const ToolRun r = correction_run("select 1\ncount 2\ncreate\nbogus\n");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 4u);
+  const auto refused = of_kind(r.actions[2], "message");
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]["number"].toInt(), 1534);
+  const auto wrong = of_kind(r.actions[3], "message");
+  ASSERT_EQ(wrong.size(), 1u);
+  EXPECT_TRUE(wrong[0]["number"].isNull());
+}
+
 TEST(CorrectionRun, TransferBetweenTheWaves) {
   const ToolRun r = correction_run(
       "stored 500 0 0 0.5 2 500 -0.5 0\nassoc 1 2 0 1 0 1 0 forward\nassocpoints\nassociate\n");

@@ -26,7 +26,8 @@
 //   associate                    "Asociar puntos"
 //   preview                      "Visualizar relación"
 // Output after the actions that change them: record (both point files), grid,
-// fit, stored_point, association, marker, curve; message for every box shown.
+// fit, stored_point, association, marker, curve; message for every box shown,
+// with the number of its text (null when it is not one text of the table).
 // Exits 2 on a wrong command line, 1 when the program ended or the reader
 // refused FILE; a wrong script line prints a message and the run goes on.
 

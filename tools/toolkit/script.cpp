@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <map>
 
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
+#include "frame/texts.h"
 #include "frame/working_files.h"
 #include "geometry/fitting.h"
 #include "geometry/model.h"
@@ -50,7 +52,29 @@ std::vector<Reader> readers(std::initializer_list<const char*> options) {
   return out;
 }
 
-void print_message(const std::string& text) { Line("message").text("text", text).print(); }
+std::optional<int> text_number(const std::string& text) {
+  // The table of the run's language, read once: the tools do not switch it.
+  static const std::map<std::string, int> numbers = [] {
+    std::map<std::string, int> out;
+    rt::FileTable& f = rt::files();
+    const int64_t count = f.is_open(frame::kMessageTableFile) ? f.record_count(frame::kMessageTableFile) : 0;
+    for (int n = 1; n <= count; ++n) {
+      const rt::Bytes t = frame::text(n);
+      if (!t.empty()) out.emplace(t, n);
+    }
+    return out;
+  }();
+  const auto it = numbers.find(text);
+  if (it == numbers.end()) return std::nullopt;
+  return it->second;
+}
+
+void print_message(const std::string& text) {
+  Line line("message");
+  if (const auto n = text_number(text)) line.integer("number", *n);
+  else line.raw("number", "null");
+  line.text("text", text).print();
+}
 
 std::optional<double> number(const std::string& word) {
   try {

@@ -26,7 +26,12 @@ struct Reader {
 // ("--vda", "--iges", "--iso", "--tnc").
 std::vector<Reader> readers(std::initializer_list<const char*> options);
 
-// A {"kind":"message","text":...} line.
+// The record of the message table whose text is `text` exactly; nothing for
+// a text put together from several records or not from the table.
+std::optional<int> text_number(const std::string& text);
+
+// A {"kind":"message","number":...,"text":...} line, the number null when
+// the text is not one record of the message table.
 void print_message(const std::string& text);
 
 // A whole word read as a finite number; nothing when it is not one.

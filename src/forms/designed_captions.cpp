@@ -1,0 +1,83 @@
+#include "forms/designed_captions.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+QString caption_of(const QWidget* w) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (const auto* b = qobject_cast<const QPushButton*>(w)) return b->text();
+  return {};
+}
+
+void set_caption(QWidget* w, const QString& text) {
+  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+  else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(text);
+}
+
+// The width a caption needs beside its text: a button's bevel and margins.
+int caption_margin(const QWidget* w) { return qobject_cast<const QPushButton*>(w) ? 8 : 2; }
+
+}  // namespace
+
+void DesignedCaptions::take(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) captions_.push_back({w, w->geometry(), {}, {}});
+  }
+}
+
+void DesignedCaptions::fit(QWidget* window) {
+  if (fitting_) return;
+  fitting_ = true;
+  constexpr double kSmallestPoint = 6.5;
+  for (Caption& c : captions_) {
+    QWidget* w = c.widget;
+    QWidget* parent = w->parentWidget();
+    const QString now = caption_of(w);
+    if (c.full.isNull() || now != c.shown) c.full = now;
+    // Room: a label may grow to the next control on its right, a button
+    // keeps its designed width; neither passes its frame nor the window.
+    int room = c.designed.width();
+    if (qobject_cast<QLabel*>(w)) {
+      room = parent->width() - 2 - c.designed.left();
+      for (QWidget* o : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (o == w || o->isHidden()) continue;
+        const QRect r = o->geometry();
+        if (r.left() > c.designed.left() && r.top() < c.designed.bottom() && r.bottom() > c.designed.top())
+          room = std::min(room, r.left() - c.designed.left());
+      }
+      room = std::max(room, 1);
+    }
+    const int visible = parent->mapTo(window, QPoint(0, 0)).x() + c.designed.left();
+    const int window_room = std::max(1, window->width() - visible);
+
+    // The caption's own font (the compute button's italic is a state) at
+    // the window's size.
+    QFont font = w->font();
+    const double base = window->font().pointSizeF();
+    if (base > 0) font.setPointSizeF(base);
+    auto needed = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(c.full) + caption_margin(w); };
+    while (needed(font) > room && font.pointSizeF() - 0.5 >= kSmallestPoint && base > 0)
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+    w->setFont(font);
+    const int width = qobject_cast<QLabel*>(w) ? std::max(c.designed.width(), std::min(needed(font), room))
+                                               : c.designed.width();
+    w->setGeometry(c.designed.left(), c.designed.top(), width, c.designed.height());
+    // Eliding is left to a window too small for the caption.
+    const int shown_width = std::min(width, window_room);
+    QString text = c.full;
+    if (needed(font) > shown_width && shown_width < width)
+      text = QFontMetrics(font).elidedText(c.full, Qt::ElideRight, shown_width - caption_margin(w));
+    c.shown = text;
+    set_caption(w, text);
+    w->setToolTip(text == c.full ? QString() : c.full);
+  }
+  fitting_ = false;
+}
+
+}  // namespace forms

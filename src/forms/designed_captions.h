@@ -1,0 +1,34 @@
+#pragma once
+// The captions of a window laid out at its designed places, kept readable in
+// the platform's font without moving a control: a label widens to its text as
+// far as the next control to its right, then a caption that still does not
+// fit takes a smaller font, and only one cut by too small a window is elided
+// (its full text then shows as the tooltip).
+
+#include <QRect>
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace forms {
+
+class DesignedCaptions {
+ public:
+  // The labels and buttons under `window`, at the places they have now.
+  void take(QWidget* window);
+  // Fits every caption taken to the window's present size and font.
+  void fit(QWidget* window);
+
+ private:
+  struct Caption {
+    QWidget* widget = nullptr;
+    QRect designed;  // the designed place and size, in the parent
+    QString full;    // the caption as set, before any eliding
+    QString shown;   // what fit last put there
+  };
+  std::vector<Caption> captions_;
+  bool fitting_ = false;
+};
+
+}  // namespace forms
