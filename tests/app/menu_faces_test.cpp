@@ -255,7 +255,7 @@ struct Face {
 };
 
 std::vector<Face> faces() {
-  std::vector<Face> out = {{2, ""},          {3, kCompensation}, {34, kCompensation}, {35, kCompensation},
+  std::vector<Face> out = {{2, ""},          {19, ""},          {3, kCompensation}, {34, kCompensation}, {35, kCompensation},
                            {4, kMode4},      {44, kMode4},       {5, kMode5},         {6, kMode6},
                            {7, kMode7},      {77, kMode7},       {8, kMode8},         {88, kMode88},
                            {15, kMode15},    {16, measuring_set(16)}, {17, kMode17},   {18, kMode18},
@@ -384,10 +384,16 @@ TEST_P(MenuFaces, EveryControlTheStartUpNamesEndsAsItsStepsLeaveIt) {
     start_in(language);
     if (HasFatalFailure()) return;
     Model m;
-    play(m, kLoadStep);
-    play(m, language == 1 ? "check verdost(0) para_metros_c(0); uncheck verdost(1) para_metros_c(1)"
-                          : "uncheck verdost(0) para_metros_c(0); check verdost(1) para_metros_c(1)");
-    play(m, GetParam().set);
+    if (GetParam().mode == 19) {
+      // The film application shows its own window only.
+      play(m, "hide Vorlan");
+    } else {
+      play(m, kLoadStep);
+      play(m, language == 1 ? "check verdost(0) para_metros_c(0); uncheck verdost(1) para_metros_c(1)"
+                            : "uncheck verdost(0) para_metros_c(0); check verdost(1) para_metros_c(1)");
+      // The second-level bar's frame comes forward after the set.
+      play(m, GetParam().set + "; show Frame4");
+    }
 
     for (const auto& [c, e] : m.controls) {
       QObject* o = find(c);
