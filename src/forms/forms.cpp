@@ -442,6 +442,9 @@ void VorlanForm::build_menus() {
   salirisovda = item(isovda, "1242", "salirisovda");
 
   anula_zetas = menu("Anula Zetas", "anula_zetas");
+  item(anula_zetas, "1251", "anula_z_de_TNC");
+  item(anula_zetas, "1252", "anula_z_de_ISO");
+  item(anula_zetas, "1253", "fin_de_anula_z");
 
   // The templates menu; its handlers find the items by name.
   plantillas = menu("Plantillas", "plantillas");

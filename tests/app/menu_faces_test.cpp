@@ -8,9 +8,11 @@
 // command panel's pages, each by its text number, in both languages.
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -255,7 +257,8 @@ struct Face {
 };
 
 std::vector<Face> faces() {
-  std::vector<Face> out = {{2, ""},          {19, ""},          {3, kCompensation}, {34, kCompensation}, {35, kCompensation},
+  std::vector<Face> out = {{2, ""},          {19, ""},          {3, kCompensation}, {34, kCompensation},
+                           {35, kCompensation},
                            {4, kMode4},      {44, kMode4},       {5, kMode5},         {6, kMode6},
                            {7, kMode7},      {77, kMode7},       {8, kMode8},         {88, kMode88},
                            {15, kMode15},    {16, measuring_set(16)}, {17, kMode17},   {18, kMode18},
@@ -408,8 +411,14 @@ TEST_P(MenuFaces, EveryControlTheStartUpNamesEndsAsItsStepsLeaveIt) {
       auto e = m.controls.find({name});
       if (e == m.controls.end() || e->second.visible.value_or(true)) expected_bar.push_back(name);
     }
-    for (QAction* a : forms::Vorlan().menuBar()->actions())
-      if (a->isVisible()) bar.push_back(rt::from_qstring(a->objectName()));
+    for (QAction* a : forms::Vorlan().menuBar()->actions()) {
+      if (!a->isVisible()) continue;
+      bar.push_back(rt::from_qstring(a->objectName()));
+      // A menu on the bar opens onto something to choose.
+      const QList<QAction*> items = a->menu()->actions();
+      const auto offered = [](QAction* i) { return i->isVisible() && !i->isSeparator(); };
+      EXPECT_TRUE(std::any_of(items.begin(), items.end(), offered)) << bar.back() << " opens empty";
+    }
     EXPECT_EQ(bar, expected_bar);
 
     if (m.caption) {
