@@ -442,6 +442,9 @@ void VorlanForm::build_menus() {
   salirisovda = item(isovda, "1242", "salirisovda");
 
   anula_zetas = menu("Anula Zetas", "anula_zetas");
+  item(anula_zetas, "1251", "anula_z_de_TNC");
+  item(anula_zetas, "1252", "anula_z_de_ISO");
+  item(anula_zetas, "1253", "fin_de_anula_z");
 
   // The templates menu; its handlers find the items by name.
   plantillas = menu("Plantillas", "plantillas");
@@ -541,7 +544,11 @@ void VorlanForm::build_menus() {
   config_com[0] = item(communication, "1874", "config_com", 0);
   config_com[1] = item(communication, "USB", "config_com", 1);
   config_med[2] = item(configuracion_med, "1873", "config_med", 2);
-  for (int i = 3; i <= 5; ++i) config_med[i] = item(configuracion_med, "", "config_med", i);
+  // The last three have neither an action nor a text: blank lines otherwise.
+  for (int i = 3; i <= 5; ++i) {
+    config_med[i] = item(configuracion_med, "", "config_med", i);
+    config_med[i]->setVisible(false);
+  }
 
   mnuHelp = menu("Ayuda", "mnuHelp");
   mnuHelpContents = item(mnuHelp, "1034", "mnuHelpContents");

@@ -3,6 +3,7 @@
 
 #include "app/menu_help.h"
 #include "app/system_info.h"
+#include "commands/options.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
 
@@ -94,6 +95,23 @@ TEST_F(AppTest, HighlightedMenuItemsShowTheirHelpRecordAndClosingClearsIt) {
 TEST_F(AppTest, EveryMenuItemOfTheTemplatesApplicationHasItsHelpLine) {
   ASSERT_FALSE(start(145));
   expect_help_for_every_item(145);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+TEST_F(AppTest, EveryShownItemHasItsHelpLineInBothTablesInEachApplicationWithHelp) {
+  for (int mode : {17, 14, 141, 142, 143, 144, 145}) {
+    forms::unload_all_forms();
+    frame::state() = {};
+    ASSERT_FALSE(start(mode)) << mode;
+    for (int language : {1, 2}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " language " + std::to_string(language));
+      if (language == 2) commands::verdost_Click(1);
+      ASSERT_EQ(frame::state().language, language);
+      expect_help_for_every_item(mode);
+    }
+    // The next start is in Spanish again.
+    commands::verdost_Click(0);
+  }
   EXPECT_TRUE(error_reports().empty());
 }
 

@@ -482,8 +482,7 @@ TEST_F(StartFace, OnlyItsSeparatorsStandAfterStartUp) {
 }
 
 // Every item the general application's bar offers carries a text in both
-// languages: none empty and none a bare record number. The three reserved
-// items of the machine configuration are the only blanks the menus keep.
+// languages: none empty and none a bare record number.
 TEST_F(StartFace, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
   ASSERT_FALSE(start(2));
   auto& v = forms::Vorlan();
@@ -493,8 +492,7 @@ TEST_F(StartFace, TheGeneralMenusOfferNoEmptyOrNumberedItemInEitherLanguage) {
       if (a->menu()) walk(a->menu(), bad);
       const std::string caption = rt::from_qstring(a->text());
       const bool number = !caption.empty() && caption.find_first_not_of("0123456789 ") == std::string::npos;
-      const bool reserved = a->objectName() == QStringLiteral("config_med") && a->property("Index").toInt() >= 3;
-      if ((caption.empty() && !reserved) || number)
+      if (caption.empty() || number)
         bad.push_back(rt::from_qstring(m->objectName() + "/" + a->objectName()) + ":" + caption);
     }
   };
