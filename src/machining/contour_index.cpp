@@ -41,7 +41,7 @@ bool crosses(const LineMeeting& m, CrossingRule rule) {
 
 namespace {
 
-double dist(PlanePoint a, PlanePoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dist(PlanePoint a, PlanePoint b) { return plane_length(a.x - b.x, a.y - b.y); }
 double dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
 
 }  // namespace

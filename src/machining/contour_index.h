@@ -5,6 +5,7 @@
 // files. Beside it the one box test, crossing test, move-to-segment distance
 // and grid walk that every check and the path generation use.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,11 @@ namespace machining {
 struct PlanePoint {
   double x = 0, y = 0;
 };
+
+// The length of a plane vector. The library's hypot guards against overflow
+// at a cost of several square roots; the checks call this per segment and
+// move, with coordinates far from that range.
+inline double plane_length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 struct PlaneBox {
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;

@@ -26,9 +26,16 @@ constexpr int kStepsPerBox = 3, kBoxesPerTopBox = 15;
 // A 4-byte real field; values beyond its range are held at its ends.
 float single(double v) { return std::isnan(v) ? 0.0f : float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX))); }
 
+// A step's box. It starts at +/-9999, and a contour lying wholly beyond
+// that (a part some 10 m across or more) would leave every box reaching
+// from 9999 to its far corner: each box would hold every other one's
+// segments and each check search them all. The box therefore starts at its
+// first point; for any contour within +/-9999 it is the same box.
 struct Box {
   double x1 = 9999, y1 = 9999, x2 = -9999, y2 = -9999;
+  bool empty = true;
   void add(double x, double y) {
+    if (empty) x1 = x2 = x, y1 = y2 = y, empty = false;
     x1 = std::min(x1, x), y1 = std::min(y1, y);
     x2 = std::max(x2, x), y2 = std::max(y2, y);
   }
@@ -43,11 +50,14 @@ void write_block(const rt::Bytes& path, const rt::Bytes& block) {
   f.close(ch);
 }
 
-// The running box of the grid build: starts at +/-99999 and takes a
-// record's value where the running value, as a 4-byte real, is beyond it.
+// The running box of the grid build: starts at +/-99999 (at its first
+// record's box, for the reason the step box does) and takes a record's
+// value where the running value, as a 4-byte real, is beyond it.
 struct GridBox {
   double x1 = 99999, y1 = 99999, x2 = -99999, y2 = -99999;
+  bool empty = true;
   void merge(float a1, float b1, float a2, float b2) {
+    if (empty) x1 = a1, y1 = b1, x2 = a2, y2 = b2, empty = false;
     if (float(x1) > a1) x1 = a1;
     if (float(y1) > b1) y1 = b1;
     if (float(x2) < a2) x2 = a2;

@@ -660,12 +660,13 @@ void Operation::zone_end_test(int dk, const SegmentRecord& rec, const ZonePoint&
 }
 
 // A zone still open at the end of the path ends at the end of the range
-// machined, and is closed.
+// machined, and is closed. A re-pass run machines its zone's range (its
+// contour was extracted as the zone job extracts one), not the curve's.
 void Operation::zone_at_path_end() {
   State& m = state();
   rt::FileTable& files = rt::files();
   double seg = 0, param = 0;
-  if (frame::command_state().current_command == 45) {
+  if (frame::command_state().current_command == 45 || repass_run_ == 1) {
     seg = m.contour_end_point, param = m.contour_end_param;
   } else {
     const int c = std::abs(frame::state().int_settings[frame::kCurrentCurve]);

@@ -180,6 +180,45 @@ TEST_F(ContourSegments, GridBoxesThreeStepsAndFifteenBoxes) {
   EXPECT_TRUE(error_reports().empty());
 }
 
+// A contour wholly beyond +/-9999 (and +/-99999) on either side of the
+// origin: each step and grid box is the hull of its own segments, not a box
+// reaching back to where the running box started.
+TEST_F(ContourSegments, BoxesFarFromTheOriginHoldOnlyTheirOwnSegments) {
+  for (double at : {2e5, -2e5}) {
+    SCOPED_TRACE(at);
+    std::vector<ListPoint> p;
+    for (int k = 0; k < 100; ++k) p.push_back({at + k, at + 2 * k, 0, 1, 0, 1, 0, 2, 3});
+    machining::split_contour(p);
+    machining::cuadricula();
+    const int steps = machining::state().segment_count;
+    ASSERT_EQ(steps, 5);
+    const auto st = read<machining::ContourStepRecord>("c:\\K_T_R\\temp\\curv1.trm", machining::contour_step_layout, 26,
+                                                       steps);
+    // A step's box lies within a segment of its range's ends.
+    for (const auto& s : st) {
+      EXPECT_GE(s.x1, float(at + s.first - 1)) << s.first;
+      EXPECT_LE(s.x1, float(at + s.first)) << s.first;
+      EXPECT_GE(s.y1, float(at + 2 * (s.first - 1))) << s.first;
+      EXPECT_LE(s.y1, float(at + 2 * s.first)) << s.first;
+      EXPECT_GE(s.x2, float(at + s.last)) << s.first;
+      EXPECT_LE(s.x2, float(at + s.last + 1)) << s.first;
+    }
+    const int n1 = view::state().grid_rrr_count, n2 = frame::state().grid_sss_count;
+    const auto r1 = read<machining::PathSampleRecord>("c:\\K_T_R\\temp\\regs44prev.rrr", machining::path_sample_layout,
+                                                      24, n1);
+    const auto r2 = read<machining::PathSampleRecord>("c:\\K_T_R\\temp\\regs44prev.sss", machining::path_sample_layout,
+                                                      24, n2);
+    ASSERT_EQ(r1.size(), 2u);
+    EXPECT_EQ(r1[0].min_x, st[0].x1);
+    EXPECT_EQ(r1[0].max_x, st[2].x2);
+    EXPECT_EQ(r1[1].min_x, st[3].x1);
+    ASSERT_EQ(r2.size(), 1u);
+    EXPECT_EQ(r2[0].min_x, st[0].x1);
+    EXPECT_EQ(r2[0].max_y, st[4].y2);
+  }
+  EXPECT_TRUE(error_reports().empty());
+}
+
 // The two files as their readers expect them, field by field at the stated
 // offsets: a joined element (the 0.004 gap closed) written as a zero-length
 // segment with its element change.

@@ -277,6 +277,33 @@ TEST(PathRun, RepassRunsShortenLeadsThatReachPastTheSkippedMaterial) {
   for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
 }
 
+// A closed outline 100 x 60 with a slot 6 wide and a concave corner, the
+// tool of radius 5 outside: the first computation leaves a zone at the slot
+// and one at the corner, and each re-pass run finds its zone again. A zone
+// that a re-pass run leaves open at its end ends where that run's range
+// ends, inside the zone it re-passes, not at the end of the whole curve.
+TEST(PathRun, ZonesOfARepassRunLieInsideTheZoneItRuns) {
+  const ToolRun r = path_run("--radius 5 --side 2 --lead-in 2 --lead-out 2 " + std::string(TOOLS_FIXTURES) + "/slot.vda");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_FALSE(r.lines.back()["failed"].toBool());
+  const auto zones = r.of("zone");
+  ASSERT_EQ(zones.size(), 4u);
+  auto at = [](const QJsonObject& z, const char* end) {
+    const QJsonArray a = z[end].toArray();
+    return a[0].toDouble() + a[1].toDouble();
+  };
+  for (size_t k = 0; k < 2; ++k) {
+    const QJsonObject& first = zones[k];
+    const QJsonObject& again = zones[k + 2];
+    SCOPED_TRACE(k);
+    EXPECT_LT(at(first, "start"), at(first, "end"));
+    EXPECT_GE(at(again, "start"), at(first, "start") - 1e-9);
+    EXPECT_LE(at(again, "end"), at(first, "end") + 1e-9);
+  }
+  for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
+}
+
 // What the job's geometry fuzzer kept (each contour with its command line):
 // every run ends well within the fuzzer's bound with a result line; a job
 // that failed said so in a message and left no element and no zone. The
