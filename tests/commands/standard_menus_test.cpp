@@ -10,9 +10,12 @@
 #include "../geometry/geo_fixture.h"
 #include "commands/execution.h"
 #include "commands/menus.h"
+#include "commands/options.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "machining/state.h"
+#include "machining/tool_path_records.h"
 #include "platform/help.h"
 #include "view/elements.h"
 #include "view/printing.h"
@@ -172,4 +175,32 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   EXPECT_EQ(s.int_settings[55], 3);
   EXPECT_EQ(last_box().message.text, frame::text(516));
   EXPECT_TRUE(error_reports().empty());
+}
+
+// The contouring panel's job writes every element it made as one program in
+// the work folder and names that program on the result button.
+TEST_F(StandardMenus, ThePanelsJobWritesItsElementsAsAProgramAndNamesIt) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  auto& s = frame::state();
+  s.int_settings[19] = 1;
+  s.work_folder = "c:\\K_T_R\\temp\\W";
+  s.active_param_8 = 1;
+  geometry::model().current_radius = 5;
+  commands::options().contour_panel_mode = 1;
+  forms::aproximacionForm& panel = forms::aproximacion();
+  panel.Label1.at(2)->setText(rt::to_qstring(frame::text(71)));
+  panel.Label1_Click(13);
+  const machining::State& m = machining::state();
+  ASSERT_EQ(s.int_settings[55], 1);
+  EXPECT_EQ(m.nc_program_path, "c:\\K_T_R\\temp\\W_10.iso");
+  ASSERT_TRUE(drive.exists(m.nc_program_path));
+  const std::string program = drive.read(m.nc_program_path);
+  EXPECT_EQ(program.rfind("%1\r\n", 0), 0u) << program;
+  EXPECT_NE(program.find("\r\nG1X"), std::string::npos) << program;
+  EXPECT_EQ(program.substr(program.size() - 8), "M02M30\r\n");
+  EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastmensajeb->text()), frame::text(74) + m.nc_program_path);
+  EXPECT_EQ(m.nc_output_in_work_folder, 0);
+  // Written, the element is no longer chosen for the next output.
+  EXPECT_EQ(machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile)).output_order, 0);
 }
