@@ -130,6 +130,8 @@ void ask_allowance(rt::Trap& t, int entry) {
   const std::optional<double> v = typed_value(answer);
   if (!v) return;
   value = *v;
+  // The tool keeps its diameter: the offset radius takes the stock on top.
+  geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
   caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(value, kLengthMask));
   t([&] { clear_and_paint(); });
 }

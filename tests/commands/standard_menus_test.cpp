@@ -177,8 +177,9 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   EXPECT_TRUE(error_reports().empty());
 }
 
-// The contouring panel's job writes every element it made as one program in
-// the work folder and names that program on the result button.
+// The contouring panel's job, with the stock typed on the panel, writes every
+// element it made as one program in the work folder and names that program
+// on the result button.
 TEST_F(StandardMenus, ThePanelsJobWritesItsElementsAsAProgramAndNamesIt) {
   ASSERT_TRUE(started);
   ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
@@ -186,9 +187,14 @@ TEST_F(StandardMenus, ThePanelsJobWritesItsElementsAsAProgramAndNamesIt) {
   s.int_settings[19] = 1;
   s.work_folder = "c:\\K_T_R\\temp\\W";
   s.active_param_8 = 1;
+  machining::state().machining_tool_radius = 5;
   geometry::model().current_radius = 5;
   commands::options().contour_panel_mode = 1;
   forms::aproximacionForm& panel = forms::aproximacion();
+  // The stock typed on the panel comes on top of the tool.
+  drive.boxes().queue(std::string("0,5"));
+  panel.Label1_Click(4);
+  EXPECT_EQ(geometry::model().current_radius, 5.5);
   panel.Label1.at(2)->setText(rt::to_qstring(frame::text(71)));
   panel.Label1_Click(13);
   const machining::State& m = machining::state();
@@ -197,6 +203,7 @@ TEST_F(StandardMenus, ThePanelsJobWritesItsElementsAsAProgramAndNamesIt) {
   ASSERT_TRUE(drive.exists(m.nc_program_path));
   const std::string program = drive.read(m.nc_program_path);
   EXPECT_EQ(program.rfind("%1\r\n", 0), 0u) << program;
+  EXPECT_NE(program.find("( DIAMETRO: 10)\r\n( OFFSET: .5)\r\n"), std::string::npos) << program;
   EXPECT_NE(program.find("\r\nG1X"), std::string::npos) << program;
   EXPECT_EQ(program.substr(program.size() - 8), "M02M30\r\n");
   EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastmensajeb->text()), frame::text(74) + m.nc_program_path);
