@@ -343,10 +343,14 @@ void run_operations(int& result, bool zone_job = false) {
     }
     for (auto [diameter, allowance] : listed)
       ops.push_back({std::fabs(diameter) / 2, allowance, m.machining_allowance_b, int16_t(diameter < 0 ? 2 : 1)});
-  } else {
+  } else if (job_command == 45) {
     const double total = g.current_radius;
     ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
-                   m.machining_allowance_b, int16_t(job_command == 45 ? 2 : 1)});
+                   m.machining_allowance_b, 2});
+  } else {
+    // The tool in force, not the offset of the last operation: a re-pass
+    // before leaves its smaller radius there.
+    ops.push_back({m.machining_tool_radius, m.machining_allowance_a, m.machining_allowance_b, 1});
   }
   // The active range of the contour curve, which the lead checks pass over.
   t([&] {
@@ -367,8 +371,11 @@ void run_operations(int& result, bool zone_job = false) {
   }
   const double kept_radius = g.current_radius;
   // A list's operations set the tool and the first allowance each; the
-  // job's are in force again afterwards.
+  // job's are in force again afterwards, and after a job that stopped. A
+  // single operation done leaves its offset radius for a re-pass to follow.
   struct Restore {
+    const bool listed;
+    const int& stopped;
     double& radius;
     double r;
     double& allowance;
@@ -376,11 +383,13 @@ void run_operations(int& result, bool zone_job = false) {
     int& command;
     int c;
     ~Restore() {
+      if (!listed && stopped == 0) return;
       radius = r;
       allowance = a;
       command = c;
     }
-  } restore{g.current_radius, kept_radius, m.machining_allowance_a, m.machining_allowance_a, command, job_command};
+  } restore{job_command == -67, m.job_stopped, g.current_radius, kept_radius,
+            m.machining_allowance_a, m.machining_allowance_a, command, job_command};
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
   m.repass_count = 0;

@@ -133,6 +133,7 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   auto& s = frame::state();
   auto& c = commands::state();
   s.int_settings[19] = 1;
+  machining::state().machining_tool_radius = 5;
   geometry::model().current_radius = 5;
   c.current_command = 39;
   commands::tratamiento();
