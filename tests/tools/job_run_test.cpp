@@ -88,11 +88,11 @@ TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
   EXPECT_TRUE(r.of("message").empty());
 }
 
-// A re-pass needs a completed element; a machining element starts with its
-// program head; the re-pass asks until the smaller tool fits (a larger one,
-// one within 1 of the last and a text are asked again; "3,5" is 3.5) and
-// makes one re-pass element of that tool; a machining job after it takes
-// the tool in force again.
+// A re-pass needs a completed element; a machining job is confirmed and its
+// element starts with its program head; the re-pass asks until the smaller
+// tool fits (a larger one, one within 1 of the last and a text are asked
+// again; "3,5" is 3.5) and makes one re-pass element of that tool; a
+// machining job after it takes the tool in force again.
 TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
   QTemporaryDir tmp;
   const std::filesystem::path out = tmp.filePath("out").toStdString();
@@ -103,8 +103,8 @@ TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
   std::vector<int> told;
   for (const auto& m : r.of("message"))
     if (m["first_text"].toInt() != 932) told.push_back(m["first_text"].toInt());
-  ASSERT_GE(told.size(), 4u);
-  EXPECT_EQ(std::vector<int>(told.begin(), told.begin() + 4), (std::vector<int>{923, 930, 934, 937}));
+  // Each machining job is confirmed (944) with the tool in force.
+  EXPECT_EQ(told, (std::vector<int>{923, 944, 930, 934, 937, 944}));
   const auto elements = r.of("element");
   ASSERT_GE(elements.size(), 3u);
   EXPECT_EQ(elements.front()["first"].toInt(), 1);
