@@ -61,7 +61,7 @@ std::optional<double> typed_value(const Bytes& answer) {
   return v;
 }
 
-constexpr int kParametersFile = 33, kIndexFile = 44;
+constexpr int kParametersFile = 33;
 const Bytes kLengthMask = "####0.0###";
 
 // Reads, changes and writes back the contour's parameter record.
@@ -130,6 +130,8 @@ void ask_allowance(rt::Trap& t, int entry) {
   const std::optional<double> v = typed_value(answer);
   if (!v) return;
   value = *v;
+  // The tool keeps its diameter: the offset radius takes the stock on top.
+  geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
   caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(value, kLengthMask));
   t([&] { clear_and_paint(); });
 }
@@ -186,35 +188,29 @@ bool run_job(rt::Trap& t) {
     t([&] { view::painting(); });
     return true;
   }
+  const int elements_before = s.int_settings[frame::kToolPathElementCount];
   int status = 0;
   t([&] { machining::opciones_mecanizado(status); });
   t([&] { clear_surface(); });
   if (s.int_settings[frame::kMachiningFailed] == 1 || cad_io::state().operation_cancelled == -1 ||
       machining::state().job_stopped == 1)
     return true;
-  // The job's last path element is marked as the program's; a job that
-  // left no element has none to mark.
-  const int element = s.int_settings[frame::kToolPathElementCount];
-  if (element >= 1) {
-    rt::FileTable& f = rt::files();
-    t([&] { f.close(kIndexFile); });
-    t([&] {
-      f.open_random(kIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot);
-      machining::ToolPathIndexRecord r = view::read_tool_path_index(kIndexFile, element);
-      r.element_flag = 1;
-      r.transform_number = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
-      f.put(kIndexFile, element, machining::tool_path_index_layout.encode(r));
-    });
-    t([&] { f.close(kIndexFile); });
-  }
+  // Every element the job wrote is the program's: the operation's own and
+  // one for each zone it left.
+  t([&] { machining::choose_for_output(elements_before + 1, s.int_settings[frame::kToolPathElementCount]); });
+  machining::State& m = machining::state();
   s.auto_file_name = 1;
+  m.nc_output_in_work_folder = 1;
   c.current_command = (s.app_mode == 34 || s.app_mode == 35 || s.active_param_8 == 1) ? 3 : 2;
   t([&] { machining::pospro(); });
+  s.message_text = m.nc_output_cancelled == 0 ? frame::text(74) + rt::Bytes(m.nc_program_path) : frame::text(75);
   t([&] {
-    v.lastmensajeb->setText(rt::to_qstring(frame::text(74)));
+    v.lastmensajeb->setText(rt::to_qstring(s.message_text));
     v.lastmensajeb->show();
     v.lastmensajeb->raise();
   });
+  m.nc_output_cancelled = 0;
+  m.nc_output_in_work_folder = 0;
   c.current_command = 0;
   if (!frame::compensation_mode(s.app_mode)) t([&] { v.Picture1->raise(); });
   t([&] { clear_and_paint(); });

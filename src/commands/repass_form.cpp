@@ -16,17 +16,15 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "geometry/model.h"
 #include "machining/jobs.h"
 #include "machining/nc_program_text.h"
 #include "machining/postprocessor.h"
 #include "machining/repass_sets.h"
 #include "machining/state.h"
-#include "machining/tool_path_records.h"
 #include "measurement/misco_panel.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
-#include "runtime/files.h"
+#include "runtime/text.h"
 #include "runtime/trap.h"
 #include "view/elements.h"
 #include "view/painting.h"
@@ -148,18 +146,7 @@ void accept(rt::Trap& t) {
   clear_picture(t);
   if (cancelled == -1 || m.job_stopped == 1) return;
   const int element = s.int_settings[frame::kToolPathElementCount];
-  if (element >= 1) {
-    t([&] {
-      rt::FileTable& f = rt::files();
-      const int ch = f.free_number();
-      f.open_random(ch, machining::kToolPathIndexFile, machining::kToolPathSlot);
-      machining::ToolPathIndexRecord r = machining::tool_path_index_layout.decode(f.get(ch, element));
-      r.output_order = 1;
-      r.transform_number = s.transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : 0;
-      f.put(ch, element, machining::tool_path_index_layout.encode(r));
-      f.close(ch);
-    });
-  }
+  t([&] { machining::choose_for_output(element, element); });
   s.auto_file_name = 1;
   m.nc_output_in_work_folder = 1;
   c.current_command = s.active_param_8 == 1 ? 3 : 2;

@@ -17,6 +17,7 @@
 #include "view/canvas.h"
 #include "view/painting.h"
 #include "view/projection.h"
+#include "view/state.h"
 
 namespace machining {
 
@@ -30,8 +31,14 @@ struct SegmentEnds {
 
 // The end points of the path segments, read again only when tramos.dat
 // changed: the hover repeats the whole scan on every pointer move.
-const std::vector<SegmentEnds>& path_segments() {
-  static std::vector<SegmentEnds> held;
+struct HeldSegments {
+  std::vector<SegmentEnds> ends;
+  // Raised on every read, so that their projection is made again.
+  unsigned generation = 0;
+};
+
+const HeldSegments& path_segments() {
+  static HeldSegments held;
   static std::filesystem::file_time_type held_time{};
   static std::uintmax_t held_size = ~std::uintmax_t(0);
   const std::filesystem::path host = rt::host_path(kSegmentsFile);
@@ -39,22 +46,72 @@ const std::vector<SegmentEnds>& path_segments() {
   const auto size = std::filesystem::file_size(host, e1);
   const auto time = std::filesystem::last_write_time(host, e2);
   if (e1 || e2) {
-    held.clear();
+    if (!held.ends.empty()) ++held.generation;
+    held.ends.clear();
     held_size = ~std::uintmax_t(0);
     return held;
   }
   if (size == held_size && time == held_time) return held;
-  held.clear();
+  held.ends.clear();
+  ++held.generation;
   const rt::Bytes bytes = rt::file_bytes(kSegmentsFile);
   const size_t n = bytes.size() / kSegmentSlot;
-  held.reserve(n);
+  held.ends.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const SegmentRecord r = segment_layout.decode(std::string_view(bytes).substr(i * kSegmentSlot, kSegmentSlot));
-    held.push_back({r.start, r.end});
+    held.ends.push_back({r.start, r.end});
   }
   held_size = size;
   held_time = time;
   return held;
+}
+
+struct ProjectedSegment {
+  view::SurfacePoint a, b;
+};
+
+// What the projection of the segments depends on.
+struct ViewKey {
+  geometry::TransformMatrix matrix{};
+  std::array<double, 6> frame{};
+  bool operator==(const ViewKey&) const = default;
+};
+
+ViewKey view_key() {
+  const view::State& v = view::state();
+  return {v.view_matrix,
+          {v.view_origin_x, v.view_origin_y, v.view_scale_x, v.view_scale_y, v.view_screen_centre_x,
+           v.view_screen_centre_y}};
+}
+
+// The segments on the drawing surface, projected again only when they were
+// read again or the view moved: between two pointer moves neither happens.
+const std::vector<ProjectedSegment>& projected_segments(const HeldSegments& held) {
+  static std::vector<ProjectedSegment> projected;
+  static unsigned projected_generation = 0;
+  static ViewKey projected_view;
+  static bool made = false;
+  const ViewKey key = view_key();
+  if (made && projected_generation == held.generation && projected_view == key) return projected;
+  projected.clear();
+  projected.reserve(held.ends.size());
+  // A path's segments join end to start: the shared end is projected once.
+  std::array<double, 3> last_end{};
+  view::SurfacePoint last_projected{};
+  bool have_last = false;
+  for (const SegmentEnds& g : held.ends) {
+    const view::SurfacePoint p1 =
+        have_last && g.a == last_end ? last_projected : view::project(g.a[0], g.a[1], g.a[2]);
+    const view::SurfacePoint p2 = view::project(g.b[0], g.b[1], g.b[2]);
+    last_end = g.b;
+    last_projected = p2;
+    have_last = true;
+    projected.push_back({p1, p2});
+  }
+  projected_generation = held.generation;
+  projected_view = key;
+  made = true;
+  return projected;
 }
 
 // The distance on the surface from c to the segment p1 p2: the nearer end,
@@ -82,22 +139,18 @@ int ver_afectados(double x, double y) {
   s.int_settings[frame::kDrawPathSegments] = 1;
   const view::SurfacePoint c{x, y};
   const double shortest = s.real_settings[frame::kVanishingLength];
-  const std::vector<SegmentEnds>* segments = nullptr;
-  if (!t([&] { segments = &path_segments(); }) || !segments) return 0;
+  const HeldSegments* held = nullptr;
+  const std::vector<ProjectedSegment>* projected = nullptr;
+  if (!t([&] {
+        held = &path_segments();
+        projected = &projected_segments(*held);
+      }) ||
+      !held || !projected)
+    return 0;
   int best = 0;
   double best_distance = 9999.0;
-  // A path's segments join end to start: the shared end is projected once.
-  std::array<double, 3> last_end{};
-  view::SurfacePoint last_projected{};
-  bool have_last = false;
-  for (size_t i = 0; i < segments->size(); ++i) {
-    const SegmentEnds& g = (*segments)[i];
-    const view::SurfacePoint p1 =
-        have_last && g.a == last_end ? last_projected : view::project(g.a[0], g.a[1], g.a[2]);
-    const view::SurfacePoint p2 = view::project(g.b[0], g.b[1], g.b[2]);
-    last_end = g.b;
-    last_projected = p2;
-    have_last = true;
+  for (size_t i = 0; i < projected->size(); ++i) {
+    const view::SurfacePoint p1 = (*projected)[i].a, p2 = (*projected)[i].b;
     // No point of the segment comes nearer than its box: one beyond the pick
     // radius needs no distance.
     if (std::min(p1.x, p2.x) - c.x >= kPickRadius || c.x - std::max(p1.x, p2.x) >= kPickRadius ||
@@ -112,7 +165,7 @@ int ver_afectados(double x, double y) {
   if (best == 0) return 0;
 
   const double radius = geometry::model().current_radius;
-  const SegmentEnds g = (*segments)[size_t(best - 1)];
+  const SegmentEnds g = held->ends[size_t(best - 1)];
   view::Canvas* canvas = view::picture().canvas;
   auto box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {
     if (!canvas) return;

@@ -310,10 +310,22 @@ void list_repass_files() {
 
 bool repass_operation(std::optional<double> listed_radius);
 
+// The question before a machining operation: the tool's diameter and both
+// allowances, worded for an operation of a list or a single one; Yes goes on.
+// texts: 941-946
+bool confirm_machining(rt::Trap& t, const Operation& op, bool listed) {
+  const rt::Bytes question = frame::text(listed ? 941 : 944) + frame::formato(2 * op.tool_radius, "###0.0# ") +
+                             frame::text(listed ? 942 : 945) + frame::formato(op.allowance_a, "###0.0# ") +
+                             frame::text(listed ? 943 : 946) + frame::formato(op.allowance_b, "###0.0# ");
+  int answer = platform::kCancel;
+  t([&] { answer = platform::msgbox(question, platform::kYesNoCancel, frame::main_caption()); });
+  return answer == platform::kYes;
+}
+
 // One operation with the tool in force (39; 45 on the zone set before, the
 // zone job) or the operations of operac.dat (-67).
 void run_operations(int& result, bool zone_job = false) {
-  // texts: 884 947 948
+  // texts: 884 939 940 947 948
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
   frame::State& s = frame::state();
@@ -343,10 +355,14 @@ void run_operations(int& result, bool zone_job = false) {
     }
     for (auto [diameter, allowance] : listed)
       ops.push_back({std::fabs(diameter) / 2, allowance, m.machining_allowance_b, int16_t(diameter < 0 ? 2 : 1)});
-  } else {
+  } else if (job_command == 45) {
     const double total = g.current_radius;
     ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
-                   m.machining_allowance_b, int16_t(job_command == 45 ? 2 : 1)});
+                   m.machining_allowance_b, 2});
+  } else {
+    // The tool in force, not the offset of the last operation: a re-pass
+    // before leaves its smaller radius there.
+    ops.push_back({m.machining_tool_radius, m.machining_allowance_a, m.machining_allowance_b, 1});
   }
   // The active range of the contour curve, which the lead checks pass over.
   t([&] {
@@ -367,8 +383,11 @@ void run_operations(int& result, bool zone_job = false) {
   }
   const double kept_radius = g.current_radius;
   // A list's operations set the tool and the first allowance each; the
-  // job's are in force again afterwards.
+  // job's are in force again afterwards, and after a job that stopped. A
+  // single operation done leaves its offset radius for a re-pass to follow.
   struct Restore {
+    const bool listed;
+    const int& stopped;
     double& radius;
     double r;
     double& allowance;
@@ -376,11 +395,13 @@ void run_operations(int& result, bool zone_job = false) {
     int& command;
     int c;
     ~Restore() {
+      if (!listed && stopped == 0) return;
       radius = r;
       allowance = a;
       command = c;
     }
-  } restore{g.current_radius, kept_radius, m.machining_allowance_a, m.machining_allowance_a, command, job_command};
+  } restore{job_command == -67, m.job_stopped, g.current_radius, kept_radius,
+            m.machining_allowance_a, m.machining_allowance_a, command, job_command};
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
   m.repass_count = 0;
@@ -413,6 +434,18 @@ void run_operations(int& result, bool zone_job = false) {
         break;
       }
       contour_current = true;
+    }
+    // A tool whose stock leaves an offset radius below zero cannot run; the
+    // user confirms the tool and its stock before anything is written.
+    if (op.tool_radius + op.allowance_a + op.allowance_b < 0) {
+      t([&] { frame::show_message(frame::text(939) + frame::text(940)); });
+      m.job_stopped = 1;
+      break;
+    }
+    if (op.kind == 1 && !zone_job && !confirm_machining(t, op, job_command == -67)) {
+      m.job_stopped = 1;
+      cad_io::state().operation_cancelled = -1;
+      break;
     }
     g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
     int why = 0;

@@ -14,6 +14,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "geometry/model.h"
 #include "machining/nc_program_text.h"
 #include "machining/operation_order.h"
 #include "machining/state.h"
@@ -117,6 +118,22 @@ Bytes automatic_name(const Bytes& base, float tool_radius, float allowance_a, fl
   const float sum = allowance_a + allowance_b;
   return base + "_R_" + underscored(rt::trim(frame::formato(double(2 * tool_radius), "########0.0####"))) + "_OF_" +
          underscored(rt::trim(frame::formato(double(sum), "########0.0####"))) + ".h";
+}
+
+void choose_for_output(int first, int last) {
+  if (first < 1 || last < first) return;
+  const int16_t transform =
+      frame::state().transform_active == 1 ? int16_t(geometry::model().axis_matrix_count) : int16_t(0);
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_random(ch, kToolPathIndexFile, kToolPathSlot);
+  for (int e = first; e <= last; ++e) {
+    ToolPathIndexRecord r = tool_path_index_layout.decode(f.get(ch, e));
+    r.output_order = 1;
+    r.transform_number = transform;
+    f.put(ch, e, tool_path_index_layout.encode(r));
+  }
+  f.close(ch);
 }
 
 void pospro() {

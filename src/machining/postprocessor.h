@@ -39,5 +39,9 @@ int read_counter(const rt::Bytes& path, rt::Bytes& note);
 // the allowance sum and ".h", the numbers with "_" for their point.
 rt::Bytes automatic_name(const rt::Bytes& base, float tool_radius, float allowance_a, float allowance_b);
 
+// Chooses the path elements first to last for the next output (output order
+// 1, so that they come out in file order) under the part transformation in
+// force.
+void choose_for_output(int first, int last);
 
 }  // namespace machining

@@ -8,11 +8,17 @@
 #include <cmath>
 
 #include "../geometry/geo_fixture.h"
+#include "cad_io/file_menu.h"
 #include "commands/execution.h"
 #include "commands/menus.h"
+#include "commands/options.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/texts.h"
+#include "machining/jobs.h"
 #include "machining/state.h"
+#include "machining/tool_path_records.h"
+#include "platform/dialogs.h"
 #include "platform/help.h"
 #include "view/elements.h"
 #include "view/printing.h"
@@ -30,6 +36,15 @@ class StandardMenus : public GeoTest {
     platform::set_help_viewer({});
   }
   const platform::ScriptedDialogs::Record& last_box() { return drive.boxes().asked(drive.boxes().count() - 1); }
+  // A line 100 long chosen as the contour, a 10 mm tool in force; the
+  // curve's number.
+  int line_contour() {
+    const int curve = add_curve({{{0, 0, 0}, {100, 0, 0}}});
+    frame::state().int_settings[19] = curve;
+    machining::state().machining_tool_radius = 5;
+    geometry::model().current_radius = 5;
+    return curve;
+  }
 };
 
 }  // namespace
@@ -126,11 +141,10 @@ TEST_F(StandardMenus, HelpContentsOpensTheHelpFileOrSaysWhyNot) {
 
 TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   ASSERT_TRUE(started);
-  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  ASSERT_EQ(line_contour(), 1);
   auto& s = frame::state();
   auto& c = commands::state();
-  s.int_settings[19] = 1;
-  geometry::model().current_radius = 5;
+  drive.boxes().queue(platform::kYes);
   c.current_command = 39;
   commands::tratamiento();
   EXPECT_EQ(machining::state().job_stopped, 0);
@@ -160,6 +174,8 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
 
   // A process list runs each of its operations with its own tool.
   drive.write_text("c:\\K_T_R\\temp\\operac.dat", "1\n10\n0.5\n20\n1\n");
+  // Yes to each operation's question and OK to the note after it.
+  for (int box = 0; box < 4; ++box) drive.boxes().queue(platform::kYes);
   c.current_command = -67;
   commands::tratamiento();
   EXPECT_EQ(s.int_settings[55], 3);
@@ -172,4 +188,69 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   EXPECT_EQ(s.int_settings[55], 3);
   EXPECT_EQ(last_box().message.text, frame::text(516));
   EXPECT_TRUE(error_reports().empty());
+}
+
+// A machining job asks before it writes: No or Cancel stops it with nothing
+// written and the tool as it was; a stock that leaves an offset below zero is
+// refused before the question.
+TEST_F(StandardMenus, AMachiningJobIsConfirmedAndANegativeOffsetRefused) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(line_contour(), 1);
+  auto& s = frame::state();
+  auto& m = machining::state();
+  for (const int answer : {platform::kNo, platform::kCancel}) {
+    drive.boxes().queue(answer);
+    cad_io::state().operation_cancelled = 0;
+    commands::state().current_command = 39;
+    int result = 0;
+    machining::opciones_mecanizado(result);
+    EXPECT_EQ(last_box().message.text.rfind(frame::text(944), 0), 0u) << last_box().message.text;
+    EXPECT_EQ(m.job_stopped, 1);
+    EXPECT_EQ(cad_io::state().operation_cancelled, -1);
+    EXPECT_EQ(s.int_settings[55], 0);
+    EXPECT_EQ(geometry::model().current_radius, 5);
+  }
+  m.machining_allowance_a = -6;
+  const size_t shown = drive.boxes().count();
+  commands::state().current_command = 39;
+  int result = 0;
+  machining::opciones_mecanizado(result);
+  ASSERT_EQ(drive.boxes().count(), shown + 1);
+  EXPECT_EQ(last_box().message.text, frame::text(939) + frame::text(940));
+  EXPECT_EQ(m.job_stopped, 1);
+  EXPECT_EQ(s.int_settings[55], 0);
+  m.machining_allowance_a = 0;
+}
+
+// The contouring panel's job, with the stock typed on the panel, writes every
+// element it made as one program in the work folder and names that program
+// on the result button.
+TEST_F(StandardMenus, ThePanelsJobWritesItsElementsAsAProgramAndNamesIt) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(line_contour(), 1);
+  auto& s = frame::state();
+  s.work_folder = "c:\\K_T_R\\temp\\W";
+  s.active_param_8 = 1;
+  commands::options().contour_panel_mode = 1;
+  forms::aproximacionForm& panel = forms::aproximacion();
+  // The stock typed on the panel comes on top of the tool.
+  drive.boxes().queue(std::string("0,5"));
+  panel.Label1_Click(4);
+  EXPECT_EQ(geometry::model().current_radius, 5.5);
+  panel.Label1.at(2)->setText(rt::to_qstring(frame::text(71)));
+  drive.boxes().queue(platform::kYes);
+  panel.Label1_Click(13);
+  const machining::State& m = machining::state();
+  ASSERT_EQ(s.int_settings[55], 1);
+  EXPECT_EQ(m.nc_program_path, "c:\\K_T_R\\temp\\W_10.iso");
+  ASSERT_TRUE(drive.exists(m.nc_program_path));
+  const std::string program = drive.read(m.nc_program_path);
+  EXPECT_EQ(program.rfind("%1\r\n", 0), 0u) << program;
+  EXPECT_NE(program.find("( DIAMETRO: 10)\r\n( OFFSET: .5)\r\n"), std::string::npos) << program;
+  EXPECT_NE(program.find("\r\nG1X"), std::string::npos) << program;
+  EXPECT_EQ(program.substr(program.size() - 8), "M02M30\r\n");
+  EXPECT_EQ(rt::from_qstring(forms::Vorlan().lastmensajeb->text()), frame::text(74) + m.nc_program_path);
+  EXPECT_EQ(m.nc_output_in_work_folder, 0);
+  // Written, the element is no longer chosen for the next output.
+  EXPECT_EQ(machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile)).output_order, 0);
 }

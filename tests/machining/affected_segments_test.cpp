@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "machining/affected_segments.h"
 #include "path_assembly_fixture.h"
 #include "view/projection.h"
+#include "view/state.h"
 
 namespace {
 
@@ -83,6 +85,25 @@ TEST_F(AffectedSegments, NothingWithinTwentyUnitsDrawsNothing) {
   }
   // Beside the extension of segment 1, only the nearer end counts: 19 away.
   EXPECT_EQ(at(-19, 5), 1);
+}
+
+// Between pointer moves the segments keep their place on the surface; once
+// the view moves the hover finds them where they are drawn now.
+TEST_F(AffectedSegments, TheHoverFollowsTheViewWhenItMoves) {
+  const auto before = view::project(5, 5, 0);
+  EXPECT_EQ(machining::ver_afectados(before.x, before.y), 1);
+  auto& v = view::state();
+  const double scale = v.view_scale_x;
+  v.view_scale_x *= 4;
+  v.view_scale_y *= 4;
+  v.view_origin_x += 50;
+  const auto after = view::project(5, 5, 0);
+  ASSERT_GT(std::hypot(after.x - before.x, after.y - before.y), 40.0);
+  EXPECT_EQ(machining::ver_afectados(after.x, after.y), 1);
+  EXPECT_EQ(machining::ver_afectados(before.x, before.y), 0);
+  v.view_scale_x = v.view_scale_y = scale;
+  v.view_origin_x -= 50;
+  EXPECT_EQ(at(5, 5), 1);
 }
 
 }  // namespace

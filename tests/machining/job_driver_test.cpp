@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "frame/command_state.h"
+#include "frame/numbered_settings.h"
+#include "frame/state.h"
 #include "frame/working_files.h"
 #include "machining/contour_index.h"
 #include "machining/jobs.h"
@@ -209,7 +211,7 @@ TEST_F(RepassLinks, ADamagedPreviousLinkListIsNamedAndAddsNothing) {
 namespace {
 
 // A re-pass asked for before any element was completed says so and writes
-// nothing; the re-pass files of the zones in force are listed for deletion
+// no path; the re-pass files of the zones in force are listed for deletion
 // once a run, however many jobs end with them.
 TEST_F(RepassLinks, ARePassWithoutAnElementWritesNothingAndListsTheZoneFilesOnce) {
   rt::FileTable& f = rt::files();
@@ -219,12 +221,20 @@ TEST_F(RepassLinks, ARePassWithoutAnElementWritesNothingAndListsTheZoneFilesOnce
   m.job_record_written = 0;
   m.repass_count = 2;
   frame::command_state().current_command = 45;
+  auto& settings = frame::state().int_settings;
+  settings[frame::kRepassStartFlag] = 1;
+  settings[frame::kRepassOperationsRun] = 3;
+  drive.write_text(kTemp + "entre.rep", "left over\n");
   const size_t shown = drive.boxes().count();
   const std::string points = drive.read(machining::kToolPathPointsFile);
   int result = 0;
   machining::opciones_mecanizado(result);
   machining::opciones_mecanizado(result);
   f.close(frame::kDeletionList.channel);
+  // Each re-pass asked for counts, clears its start flag and the links list.
+  EXPECT_EQ(settings[frame::kRepassStartFlag], 0);
+  EXPECT_EQ(settings[frame::kRepassOperationsRun], 5);
+  EXPECT_EQ(drive.read(kTemp + "entre.rep"), "");
   ASSERT_EQ(drive.boxes().count(), shown + 2);
   EXPECT_EQ(drive.boxes().asked(shown).text(), frame::text(923));
   EXPECT_EQ(drive.read(machining::kToolPathPointsFile), points);

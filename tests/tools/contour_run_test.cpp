@@ -250,7 +250,10 @@ TEST(ContourRun, JobWritesAPathBesideTheContour) {
   for (size_t action : {3u, 5u}) {
     SCOPED_TRACE(action);
     const auto& out = r.actions[action];
-    for (const QJsonObject& o : of_kind(out, "message")) ADD_FAILURE() << o["text"].toString().toStdString();
+    // The job's question on the tool is its only box.
+    for (const QJsonObject& o : of_kind(out, "message"))
+      if (!o["text"].toString().startsWith(QString::fromUtf8("\u00bfMecanizar con di\u00e1metro 20.0 ")))
+        ADD_FAILURE() << o["text"].toString().toStdString();
     const auto elements = of_kind(out, "path_element");
     // Every record of reg44.dat in order: the points and each element's
     // program head lines (no code, so never a contact point).

@@ -88,34 +88,44 @@ TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
   EXPECT_TRUE(r.of("message").empty());
 }
 
-// A re-pass needs a completed element; a machining element starts with its
-// program head; the re-pass asks until the smaller tool fits (a larger one,
-// one within 1 of the last and a text are asked again; "3,5" is 3.5) and
-// makes one re-pass element of that tool.
+// A re-pass needs a completed element; a machining job is confirmed and its
+// element starts with its program head; the re-pass asks until the smaller
+// tool fits (a larger one, one within 1 of the last and a text are asked
+// again; "3,5" is 3.5) and makes one re-pass element of that tool; a
+// machining job after it takes the tool in force again.
 TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
   QTemporaryDir tmp;
   const std::filesystem::path out = tmp.filePath("out").toStdString();
   const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
                             "/fillet.vda --job 45 --job 39:10,0 --answer 12 --answer 9.5 --answer abc --answer 3,5 "
-                            "--job 45");
+                            "--job 45 --job 39");
   ASSERT_EQ(r.exit_code, 0);
   std::vector<int> told;
   for (const auto& m : r.of("message"))
     if (m["first_text"].toInt() != 932) told.push_back(m["first_text"].toInt());
-  EXPECT_EQ(told, (std::vector<int>{923, 930, 934, 937}));
+  // Each machining job is confirmed (944) with the tool in force.
+  EXPECT_EQ(told, (std::vector<int>{923, 944, 930, 934, 937, 944}));
   const auto elements = r.of("element");
-  ASSERT_GE(elements.size(), 2u);
+  ASSERT_GE(elements.size(), 3u);
   EXPECT_EQ(elements.front()["first"].toInt(), 1);
   EXPECT_EQ(elements.front()["element_kind"].toInt(), 1);
-  const QJsonObject repass = elements.back();
+  const auto repasses = std::count_if(elements.begin(), elements.end(),
+                                      [](const QJsonObject& e) { return e["element_kind"].toInt() == 2; });
+  EXPECT_EQ(repasses, 1);
+  const QJsonObject repass = *std::find_if(elements.begin(), elements.end(),
+                                           [](const QJsonObject& e) { return e["element_kind"].toInt() == 2; });
+  const QJsonObject again = elements.back();
+  EXPECT_EQ(again["element_kind"].toInt(), 1);
+  EXPECT_EQ(again["tool_radius"].toDouble(), 5.0);
   EXPECT_EQ(repass["element_kind"].toInt(), 2);
   EXPECT_EQ(repass["tool_radius"].toDouble(), 1.75);
   EXPECT_EQ(repass["element_flag"].toInt(), 1);
   EXPECT_GT(repass["last"].toInt(), repass["first"].toInt() + 10);
   const auto states = r.of("state");
-  ASSERT_EQ(states.size(), 3u);
+  ASSERT_EQ(states.size(), 4u);
   EXPECT_EQ(states[2]["current_radius"].toDouble(), 1.75);
   EXPECT_EQ(states[2]["operation_cancelled"].toInt(), 0);
+  EXPECT_EQ(states[3]["current_radius"].toDouble(), 5.0);
   // The ten head lines of each element, two blanks before each.
   const std::string points = read(out / "reg44.dat");
   for (const QJsonObject& e : elements) {

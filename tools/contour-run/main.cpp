@@ -55,6 +55,7 @@
 #include "machining/state.h"
 #include "machining/tool_drawing.h"
 #include "machining/tool_path_records.h"
+#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
@@ -459,6 +460,8 @@ void job(toolkit::Session& run) {
       machining::machine_zone(result);
     });
   } else {
+    // Yes to the job's question on the tool, as the user gives it.
+    run.boxes().queue(platform::kYes);
     run.run("the job", [] { commands::tratamiento(); });
   }
   zone_pending = false;

@@ -65,6 +65,7 @@
 #include "machining/contour_segments.h"
 #include "machining/state.h"
 #include "machining/tool_path_records.h"
+#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
@@ -515,6 +516,8 @@ int main(int argc, char** argv) {
     ended = run.run("the contour preparation", [&] { prepare_whole_curve(o.curve); });
   } else {
     frame::command_state().current_command = kJobCommand;
+    // Yes to the job's question on the tool, as the user gives it.
+    run.boxes().queue(platform::kYes);
     ended = run.run("the job", [] { commands::tratamiento(); });
   }
   print_messages(run, seen);
