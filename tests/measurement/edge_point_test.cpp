@@ -193,6 +193,12 @@ TEST_F(EdgePoint, ATypedPointGivesNominalAxisAndDeviationAndTheirOutputs) {
   EXPECT_TRUE(forms::Vorlan().Picture1->Line1[12].Visible);
   EXPECT_EQ(edge_state().chosen_edge_candidate, 1);
   EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
+  // Armed again (the panel shows 0 and counts from nothing): the first point
+  // shows 1 again.
+  commands::state().measured_point_count = 0;
+  forms::Puntosurf().MorphDisplay1->display(QStringLiteral("0"));
+  measure({0, 30, -0.3, 2}, {0, 0, 1, 0}, 20.0, 0.1);
+  EXPECT_EQ(forms::readout_value(forms::Puntosurf().MorphDisplay1), QStringLiteral("1"));
 }
 
 TEST_F(EdgePoint, CandidatesTiesTheSearchDistanceAndTheTolerance) {
@@ -243,7 +249,7 @@ TEST_F(EdgePoint, TheTwentyFirstCandidateGrowsTheTableAndTheHundredthPointTheCou
   }
   forms::PuntosurfForm& p = forms::Puntosurf();
   EXPECT_EQ(forms::readout_value(p.MorphDisplay1), QStringLiteral("100"));
-  EXPECT_EQ(p.MorphDisplay1->property("NumDigits").toInt(), 3);
+  EXPECT_EQ(p.MorphDisplay1->digitCount(), 3);
   EXPECT_EQ(p.MorphDisplay1->x(), forms::twips_to_pixels(1380));
   EXPECT_EQ(p.MorphDisplay1->width(), forms::twips_to_pixels(1495));
   EXPECT_EQ(p.Command1.at(0)->width(), forms::twips_to_pixels(1235));
