@@ -304,6 +304,19 @@ TEST_F(EdgePoint, PointsOfTheGeometryOnePerElementWithItsNormal) {
   EXPECT_EQ(list[5], "50,-10,0,0,0,0,50,-10,0,0,0,0,50,-10,0,0,0,0,0");
   EXPECT_EQ(drawn[2], "50,-10,0,10");
   EXPECT_EQ(frame::state().int_settings[frame::kDrawDrawingPoints], 1);
+
+  // A segment of 12 coefficients (more than 10, within 30) is sampled like
+  // any other: x = 1 + 2t + ... + 12t^11, y = 0.5 (1 - t + t^2 ...), z = 2t^11.
+  std::string high = name8("HIGH") + "CURVE/1,0.,1.,12";
+  for (int axis = 0; axis < 3; ++axis)
+    for (int i = 0; i < 12; ++i)
+      high += "," + num(axis == 0 ? i + 1 : axis == 1 ? 0.5 * (i % 2 ? -1 : 1) : (i == 11 ? 2 : 0));
+  read(vda_file({high}));
+  ASSERT_EQ(geometry::model().curve_count, 4);
+  ptos_de_geo_Click();
+  const std::vector<std::string> more = lines("c:\\K_T_R\\temp\\puntos.dib");
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_EQ(more[3], "3.9931640625,0.333251953125,0.0009765625,10");
 }
 
 // ---------------------------------------------------------------- read-out and punches
