@@ -8,9 +8,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
+#include "forms/flex_grid.h"
 #include "forms/forms.h"
 #include "forms/option_panels.h"
 #include "measurement/metrolog_order.h"
+#include "measurement/points_state.h"
 #include "templates/assignments.h"
 #include "templates/cmm_run.h"
 #include "templates/sheet_assign.h"
@@ -86,6 +88,7 @@ class GridEvents : public QObject {
             templates::flex1_MouseUp(button, shift, p.x(), p.y());
           }
         } else if (watched == sheet) {
+          if (carry_block_to_list(e->type(), *m)) return true;
           if (e->type() == QEvent::MouseMove) templates::Flex2_MouseMove(0, shift, p.x(), p.y());
           else if (e->type() == QEvent::MouseButtonPress) templates::Flex2_MouseDown(button, shift, p.x(), p.y());
           else templates::Flex2_MouseUp(button, shift, p.x(), p.y());
@@ -110,6 +113,29 @@ class GridEvents : public QObject {
   }
 
  private:
+  // A block pressed on the sheet grid (its cells already in the hand-over
+  // file) travels under the pointer as the drag image and, released over
+  // the template element list, is that list's drop. Released anywhere else
+  // it stays pending for the list's next drop.
+  bool carry_block_to_list(QEvent::Type type, const QMouseEvent& m) {
+    if (measurement::points_state().sheet_drag_pending != 1 || !v_.Text1 || !v_.Text1->isVisible()) return false;
+    const QPoint global = m.globalPosition().toPoint();
+    if (type == QEvent::MouseMove && (m.buttons() & Qt::LeftButton)) {
+      v_.Text1->move(v_.Text1->parentWidget()->mapFromGlobal(global));
+      return true;
+    }
+    if (type != QEvent::MouseButtonRelease || m.button() != Qt::LeftButton) return false;
+    v_.Text1->hide();
+    forms::miscoForm& list = forms::misco();
+    forms::FlexGrid& g = *list.flex1;
+    const QPoint over = g.viewport()->mapFromGlobal(global);
+    if (!list.isVisible() || !g.viewport()->rect().contains(over) || !g.on_drop) return false;
+    const QPoint at = over + g.viewport()->pos();
+    g.note_mouse(at.x() * forms::FlexGrid::kTwips, at.y() * forms::FlexGrid::kTwips);
+    g.on_drop();
+    return true;
+  }
+
   forms::VorlanForm& v_;
 };
 
@@ -127,6 +153,7 @@ void bind_templates(forms::VorlanForm& v) {
       {"guardaplant", templates::guardaplant_Click},
       {"fileordenado", measurement::fileordenado_Click},
       {"copiaportap", templates::copiaportap_Click},
+      {"plantilla_auto", templates::plantilla_auto_Click},
       {"fintablas", templates::fintablas_Click},
   };
   for (const auto& [name, handler] : items)

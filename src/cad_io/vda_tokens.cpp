@@ -69,7 +69,10 @@ bool scan_decimal(const char*& at, const char* end, double& value) {
     if (p < end && (*p == '-' || *p == '+')) down = *p++ == '-';
     const char* const e0 = p;
     int e = 0;
-    for (; p < end && unsigned(*p - '0') < 10; ++p) e = e * 10 + (*p - '0');
+    // Past three digits the general converter takes it; the count stops
+    // growing there, so a long exponent cannot overflow it.
+    for (; p < end && unsigned(*p - '0') < 10; ++p)
+      if (e < 1000) e = e * 10 + (*p - '0');
     if (p == e0 || p - e0 > 3) return false;
     scale += down ? -e : e;
   }

@@ -5,12 +5,12 @@
 
 namespace forms {
 
-PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf") {
+PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf", "Punto Superficie") {
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->addItems({QStringLiteral("Superficie"), QStringLiteral("Borde")});
   Combo1->setGeometry(8, 8, 104, 24);
-  MorphDisplay1 = new widgets::MorphDisplay(this);
+  MorphDisplay1 = make_readout(this);
   MorphDisplay1->setObjectName(QStringLiteral("MorphDisplay1"));
   // The counter's stored settings: two cells of tall rectangles, no burn-in.
   MorphDisplay1->readProperties(widgets::MapPropertyBag({{QStringLiteral("NumDigits"), 2},

@@ -39,6 +39,10 @@ class NamedReadout : public widgets::MorphDisplay {
 
 Readout* make_readout(QWidget* parent) { return new NamedReadout(parent); }
 
-QString readout_value(const QWidget* r) { return r->property("Value").toString(); }
+QString readout_value(const QWidget* r) {
+  // What the display shows, however it was set.
+  if (const auto* d = qobject_cast<const widgets::MorphDisplay*>(r)) return d->value();
+  return r->property("Value").toString();
+}
 
 }  // namespace forms

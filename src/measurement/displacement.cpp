@@ -130,8 +130,9 @@ bool choose_deviation_mode(const char* name, int index, int editing, const int (
     return false;
   }
   correction::State& c = correction::state();
+  // 3D outranks the 2D-XY flag and leaves it as it was.
   c.deviation_mode_3d = index == 2 ? 1 : 0;
-  c.deviation_mode_2d_xy = index == 1 ? 1 : 0;
+  if (index != 2) c.deviation_mode_2d_xy = index == 1 ? 1 : 0;
   forms::VorlanForm& v = forms::Vorlan();
   t([&] {
     for (int i = 0; i <= 2; ++i) v.verdosu.at(i)->setChecked(i == index);

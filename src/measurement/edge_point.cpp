@@ -135,10 +135,12 @@ void count_point() {
   if (c.measured_point_count > 99) {
     // Three digit cells from the hundredth point on.
     forms::set_form_tw(f.MorphDisplay1, 1380, std::nullopt, 1495, std::nullopt);
-    f.MorphDisplay1->setProperty("NumDigits", 3);
+    f.MorphDisplay1->setNumDigits(3);
     forms::set_form_tw(f.Command1.at(0), std::nullopt, std::nullopt, 1235, std::nullopt);
   }
-  f.MorphDisplay1->setProperty("Value", QString::number(c.measured_point_count));
+  // Straight to the display: the arming resets it with display(), so a
+  // dynamic property left at the last run's count would not change again.
+  f.MorphDisplay1->setValue(QString::number(c.measured_point_count));
 }
 
 // The trimmed faces whose trimming curves pass within `search` of p, nearest

@@ -52,12 +52,13 @@ struct TemplateState {
   int results_sel_row1 = 0, results_sel_row2 = 0, results_sel_col1 = 0, results_sel_col2 = 0;
 
   // The sheet grid (its selection at the last left release is GridState's):
-  // scroll kept over a drop, the Shift anchor, the hover cell, a carried
-  // block of sheet cells.
+  // scroll kept over a drop, the Shift anchor, the hover cell. (A carried
+  // block of sheet cells and the picked column are the template list's:
+  // measurement::PointsState.)
   int sheet_left_col = 0, sheet_top_row = 0;
   int sheet_anchor_col = 0, sheet_anchor_row = 0;
   int hover_sheet_col = 0, hover_sheet_row = 0;
-  int sheet_block_carried = 0, sheet_refresh_pending = 0, sheet_column_pick = 0;
+  int sheet_refresh_pending = 0;
   // The pair of cells the assignment list coloured (-1: none).
   int drag_cell_col = -1, drag_cell_row = -1, drag_sheet_col = -1, drag_sheet_row = -1;
 };
@@ -74,7 +75,6 @@ void remove_assignment(int k);
 // Working files of the template commands.
 inline constexpr frame::TempFile kTemplateTempFile{"planttemp.dat"};
 inline constexpr frame::TempFile kCorrelationFile{"correlacion.dat"};
-inline constexpr frame::TempFile kSheetBlockFile{"pppp.txt"};
 inline constexpr frame::TempFile kRowKeyFile{"cadenasayb.dat"};
 inline constexpr frame::TempFile kValueFilterFile{"filtrval.dat"};
 inline constexpr frame::TempFile kDataFilterFile{"filtrdatos.dat"};

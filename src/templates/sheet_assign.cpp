@@ -15,6 +15,8 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/points_state.h"
+#include "measurement/template_list.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "platform/spreadsheet/spreadsheet.h"
@@ -564,17 +566,22 @@ void Flex2_MouseDown(int button, int shift, int x, int y) {
   const Cell under = cell_at(sheet, x, y);
   const bool several = g.sheet_sel_row1 != g.sheet_sel_row2 || g.sheet_sel_col1 != g.sheet_sel_col2;
   if (button == 1) {
-    if (ts.sheet_column_pick < 0) {
-      ts.sheet_column_pick = under.second;
+    // The press ends a column pick of the template list and starts the drag
+    // of a block onto it: both are the list's own state, which its button
+    // and its drop read.
+    measurement::PointsState& ps = measurement::points_state();
+    if (ps.assign_target_col < 0) {
+      ps.assign_target_col = under.second;
       v.unsetCursor();
+      t([] { forms::misco().Command1.at(1)->unsetCursor(); });
     }
     const bool inside = g.sheet_sel_row1 <= under.first && under.first <= g.sheet_sel_row2 &&
                         g.sheet_sel_col1 <= under.second && under.second <= g.sheet_sel_col2;
     if (inside || several) {
-      ts.sheet_block_carried = 1;
-      frame::list_for_deletion(kSheetBlockFile.path());
+      ps.sheet_drag_pending = 1;
+      frame::list_for_deletion(measurement::kSheetDragFile.path());
       t([&] {
-        rt::replace_file(kSheetBlockFile.path(),
+        rt::replace_file(measurement::kSheetDragFile.path(),
                          sheet_block_text(sheet, g.sheet_sel_row1, g.sheet_sel_row2, g.sheet_sel_col1, g.sheet_sel_col2));
       });
       sheet.setCurrentCell(g.sheet_sel_row1, g.sheet_sel_col1);

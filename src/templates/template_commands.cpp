@@ -3,18 +3,23 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
 
+#include "forms/flex_grid.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
+#include "forms/side_forms.h"
 #include "measurement/metrolog_order.h"
+#include "measurement/misco_panel.h"
+#include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/errors.h"
@@ -138,6 +143,43 @@ void plantList_MouseDown(int button) {
 void copiaportap_Click() {
   rt::Trap t("copiaportap_Click");
   t([] { flex1_right_button(0, 0); });
+}
+
+void plantilla_auto_Click() {
+  rt::Trap t("plantilla_auto_Click ");
+  // texts: 3100-3105 32 35 4906 4907
+  forms::miscoForm& p = forms::misco();
+  forms::FlexGrid& g = *p.flex1;
+  auto q = [](int n) { return rt::to_qstring(frame::text(n)); };
+  t([&] {
+    // Rows dropped before stay; the list has at least its 20.
+    if (g.rows() < 20) g.set_rows(20);
+    g.set_cols(5);
+    const int widths[] = {10, 1400, 1200, 1200, 1400};
+    for (int c = 0; c < 5; ++c) g.set_col_width_twips(c, widths[c]);
+    const int heads[] = {3104, 3105, 4906, 4907};
+    for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(heads[c - 1]));
+  });
+  t([&] {
+    p.setWindowTitle(q(3100));
+    const std::pair<int, int> captions[] = {{0, 3101}, {1, 3102}, {2, 32}, {3, 3103}, {5, 35}};
+    for (const auto& [b, text] : captions) {
+      p.Command1.at(b)->setText(q(text));
+      p.Command1.at(b)->show();
+    }
+    for (int b : {4, 6}) p.Command1.at(b)->hide();
+    p.List1->hide();
+  });
+  t([&] {
+    if (measurement::points_state().assign_target_col < 1) p.Command1.at(1)->setCursor(Qt::ForbiddenCursor);
+  });
+  measurement::misco_fit_from(6000, p.height_twips());
+  t([&] {
+    forms::place_beside(p, forms::Vorlan());
+    forms::show_owned(&p);
+    p.show();
+    p.raise();
+  });
 }
 
 void fintablas_Click() {

@@ -20,6 +20,12 @@ void plantList_MouseDown(int button);
 void copiaportap_Click();
 void fintablas_Click();
 
+// The automatic template: the list panel misco set up as the template's
+// element list (20 rows, captions, headings, widths, 6000 twips wide) and
+// shown beside the main window; its assignment button shows the no-drop
+// pointer until a sheet column is picked.
+void plantilla_auto_Click();
+
 // The ordinary template reader: every assignment kept where the template
 // put it, the sheet grid marked, the template's sort applied to the results
 // grid and its names list kept for ordering reports.

@@ -209,6 +209,17 @@ TEST_F(CadIo, ListButtonStartsAPendingReadAgain) {
   cad_io::gesvdb_new();
   EXPECT_EQ(cad_io::state().vda_file_loaded, 1);
   EXPECT_EQ(model().curve_count, 0);
+  // Still missing at the press: told again, then no longer pending, so a
+  // second press tells nothing.
+  const size_t told = messages().size();
+  forms::misco().Command1[0]->click();
+  EXPECT_EQ(cad_io::state().vda_file_loaded, 0);
+  EXPECT_EQ(messages().size(), told + 1);
+  forms::misco().Command1[0]->click();
+  EXPECT_EQ(messages().size(), told + 1);
+  drive.boxes().queue(rt::Bytes(kFile));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(cad_io::state().vda_file_loaded, 1);
   drive.write_text(kFile, kPart);
   forms::misco().Command1[0]->click();
   EXPECT_EQ(cad_io::state().vda_file_loaded, 0);

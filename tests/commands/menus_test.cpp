@@ -163,11 +163,16 @@ TEST_F(MenusTest, TwinSwitchesAgreeAndTheLanguageSwitchesWholly) {
   EXPECT_EQ(v().verdos.at(6)->isChecked(), marked);
   EXPECT_EQ(frame::state().active_param_13, marked ? 1 : 0);
 
-  // The deviation mode 3D clears 2D-XY.
+  // The deviation mode 3D outranks 2D-XY and leaves its flag; back to
+  // 2D-XY, 3D is off again.
   commands::verdosu_Click(1);
   commands::verdosu_Click(2);
   EXPECT_EQ(correction::state().deviation_mode_3d, 1);
-  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 0);
+  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 1);
+  EXPECT_EQ(measurement::deviation_mode(), 2);
+  commands::verdosu_Click(1);
+  EXPECT_EQ(correction::state().deviation_mode_3d, 0);
+  EXPECT_EQ(correction::state().deviation_mode_2d_xy, 1);
 
   ASSERT_EQ(frame::state().language, 1);
   frame::state().help_file = "c:\\K_T_R\\data\\general_sp.chm";

@@ -193,6 +193,12 @@ TEST_F(EdgePoint, ATypedPointGivesNominalAxisAndDeviationAndTheirOutputs) {
   EXPECT_TRUE(forms::Vorlan().Picture1->Line1[12].Visible);
   EXPECT_EQ(edge_state().chosen_edge_candidate, 1);
   EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
+  // Armed again (the panel shows 0 and counts from nothing): the first point
+  // shows 1 again.
+  commands::state().measured_point_count = 0;
+  forms::Puntosurf().MorphDisplay1->display(QStringLiteral("0"));
+  measure({0, 30, -0.3, 2}, {0, 0, 1, 0}, 20.0, 0.1);
+  EXPECT_EQ(forms::readout_value(forms::Puntosurf().MorphDisplay1), QStringLiteral("1"));
 }
 
 TEST_F(EdgePoint, CandidatesTiesTheSearchDistanceAndTheTolerance) {
@@ -243,7 +249,7 @@ TEST_F(EdgePoint, TheTwentyFirstCandidateGrowsTheTableAndTheHundredthPointTheCou
   }
   forms::PuntosurfForm& p = forms::Puntosurf();
   EXPECT_EQ(forms::readout_value(p.MorphDisplay1), QStringLiteral("100"));
-  EXPECT_EQ(p.MorphDisplay1->property("NumDigits").toInt(), 3);
+  EXPECT_EQ(p.MorphDisplay1->digitCount(), 3);
   EXPECT_EQ(p.MorphDisplay1->x(), forms::twips_to_pixels(1380));
   EXPECT_EQ(p.MorphDisplay1->width(), forms::twips_to_pixels(1495));
   EXPECT_EQ(p.Command1.at(0)->width(), forms::twips_to_pixels(1235));
@@ -298,6 +304,19 @@ TEST_F(EdgePoint, PointsOfTheGeometryOnePerElementWithItsNormal) {
   EXPECT_EQ(list[5], "50,-10,0,0,0,0,50,-10,0,0,0,0,50,-10,0,0,0,0,0");
   EXPECT_EQ(drawn[2], "50,-10,0,10");
   EXPECT_EQ(frame::state().int_settings[frame::kDrawDrawingPoints], 1);
+
+  // A segment of 12 coefficients (more than 10, within 30) is sampled like
+  // any other: x = 1 + 2t + ... + 12t^11, y = 0.5 (1 - t + t^2 ...), z = 2t^11.
+  std::string high = name8("HIGH") + "CURVE/1,0.,1.,12";
+  for (int axis = 0; axis < 3; ++axis)
+    for (int i = 0; i < 12; ++i)
+      high += "," + num(axis == 0 ? i + 1 : axis == 1 ? 0.5 * (i % 2 ? -1 : 1) : (i == 11 ? 2 : 0));
+  read(vda_file({high}));
+  ASSERT_EQ(geometry::model().curve_count, 4);
+  ptos_de_geo_Click();
+  const std::vector<std::string> more = lines("c:\\K_T_R\\temp\\puntos.dib");
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_EQ(more[3], "3.9931640625,0.333251953125,0.0009765625,10");
 }
 
 // ---------------------------------------------------------------- read-out and punches

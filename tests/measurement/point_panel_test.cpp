@@ -3,6 +3,7 @@
 // the template element list and the film sequence list with its file.
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -335,6 +336,42 @@ TEST_F(PointPanelTest, ADroppedBlockFillsTheListBelowTheHeadings) {
   EXPECT_EQ(grid().text(3, 1), "");
   // No popup context: the shared menu's own owner answers.
   EXPECT_FALSE(measurement::misco_popup_Click(0));
+}
+
+TEST_F(PointPanelTest, AutomaticAssignmentMakesEachAssignmentOnceAndStopsAtAFullTable) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 145;
+  auto& ps = measurement::points_state();
+  auto& a = measurement::element_assignments();
+  a = {};
+  forms::FlexGrid& results = *forms::Vorlan().flex1;
+  forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
+  forms::Vorlan().relacplant->clear();
+  results.set_rows(3), results.set_cols(4);
+  results.set_text(0, 2, "DESV");
+  results.set_text(1, 0, "CIR1"), results.set_text(1, 1, "X"), results.set_text(1, 2, "0.05");
+  sheet.set_rows(10), sheet.set_cols(6);
+  grid().set_rows(3), grid().set_cols(5);
+  grid().set_text(1, 1, "CIR1"), grid().set_text(1, 2, "X"), grid().set_text(1, 3, "DESV");
+  ps.misco_sheet_rows[1] = 4;
+  ps.assign_target_col = 3;
+  for (int press = 0; press < 2; ++press) {
+    measurement::template_button(1);
+    ASSERT_EQ(a.entries.size(), 1u) << press;
+    EXPECT_EQ(forms::Vorlan().relacplant->count(), 1) << press;
+  }
+  EXPECT_EQ(sheet.text(4, 3), "0.05");
+  // A full table takes no more and says so.
+  a.entries.resize(measurement::kMaxAssignments);
+  ps.assign_target_col = 5;
+  const size_t before = messages().size();
+  measurement::template_button(1);
+  EXPECT_EQ(a.entries.size(), size_t(measurement::kMaxAssignments));
+  ASSERT_EQ(messages().size(), before + 1);
+  EXPECT_EQ(messages().back(), frame::text(5033));
+  EXPECT_TRUE(sheet.text(4, 5).empty());
+  a = {};
+  ps = {};
 }
 
 // The titles and marker of the program's own tables.

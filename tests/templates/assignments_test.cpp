@@ -5,16 +5,22 @@
 // the loaded report.
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
 
 #include "app/app_fixture.h"
+#include "forms/forms.h"
 #include "frame/texts.h"
 #include "measurement/metrolog_order.h"
+#include "measurement/points_state.h"
+#include "measurement/template_list.h"
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
@@ -190,6 +196,74 @@ TEST_F(Assignments, DeletingTheSelectedCellsTakesTheLaterAssignmentAndCountsAsAC
   drive.boxes().queue(platform::kOk);
   templates::borra_selecccionados();
   EXPECT_EQ(templates::assignment_count(), 0);
+}
+
+// The sheet grid hands the automatic template what its press takes: a
+// dragged block lands in the element list shown by the menu item, and a press
+// after the list's column button picks the column its assignment fills.
+TEST_F(Assignments, ASheetPressFeedsTheTemplateListsDropAndColumnPick) {
+  frame::state().app_mode = 145;
+  auto& ps = measurement::points_state();
+  ps = {};
+  auto& v = forms::Vorlan();
+  sheet().set_rows(8);
+  sheet().set_cols(6);
+  v.Flex2->show();
+  sheet().set_text(2, 1, "CIR1"), sheet().set_text(2, 2, "D.N.");
+  sheet().set_text(3, 1, "PL2"), sheet().set_text(3, 2, "T");
+
+  templates::plantilla_auto_Click();
+  forms::miscoForm& list = forms::misco();
+  forms::FlexGrid& g = *list.flex1;
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_EQ(list.windowTitle(), rt::to_qstring(frame::text(3100)));
+  EXPECT_EQ(g.rows(), 20);
+  EXPECT_EQ(g.cols(), 5);
+  EXPECT_EQ(g.text(0, 3), frame::text(4906));
+  EXPECT_EQ(list.Command1.at(2)->text(), rt::to_qstring(frame::text(32)));
+  EXPECT_TRUE(list.Command1.at(4)->isHidden());
+  EXPECT_TRUE(list.Command1.at(6)->isHidden());
+  EXPECT_EQ(list.Command1.at(1)->cursor().shape(), Qt::ForbiddenCursor);
+
+  // A block of two rows pressed and dropped on row 1.
+  auto& gs = templates::grid_state();
+  gs.sheet_sel_row1 = 2, gs.sheet_sel_row2 = 3, gs.sheet_sel_col1 = 1, gs.sheet_sel_col2 = 2;
+  const QPoint block = centre(sheet(), 2, 1);
+  templates::Flex2_MouseDown(1, 0, block.x(), block.y());
+  EXPECT_EQ(ps.sheet_drag_pending, 1);
+  measurement::drop_sheet_cells(1, 1);
+  EXPECT_EQ(g.text(1, 1), "CIR1");
+  EXPECT_EQ(g.text(1, 2), "D.N.");
+  EXPECT_EQ(g.text(2, 1), "PL2");
+  EXPECT_EQ(ps.misco_sheet_rows[2], 3);
+
+  // Through the mouse: pressed on the block, moved and released over the
+  // list's row 4, the block lands there.
+  QWidget* from = sheet().viewport();
+  QWidget* onto = g.viewport();
+  auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(from->mapFromGlobal(global)), QPointF(global),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(from, &e);
+  };
+  gs.sheet_sel_row1 = 2, gs.sheet_sel_row2 = 3, gs.sheet_sel_col1 = 1, gs.sheet_sel_col2 = 2;
+  const QPoint target = onto->mapToGlobal(g.visualRect(g.model()->index(4, 1)).center());
+  send(QEvent::MouseButtonPress, from->mapToGlobal(block), Qt::LeftButton);
+  send(QEvent::MouseMove, target, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, target, Qt::NoButton);
+  EXPECT_EQ(ps.sheet_drag_pending, 0);
+  EXPECT_EQ(g.text(4, 1), "CIR1");
+  EXPECT_EQ(g.text(5, 1), "PL2");
+  EXPECT_FALSE(v.Text1->isVisible());
+
+  // The column button, then a press in sheet column 4.
+  measurement::template_button(0);
+  EXPECT_EQ(ps.assign_target_col, -1);
+  const QPoint column = centre(sheet(), 5, 4);
+  templates::Flex2_MouseDown(1, 0, column.x(), column.y());
+  EXPECT_EQ(ps.assign_target_col, 4);
+  EXPECT_FALSE(list.Command1.at(1)->testAttribute(Qt::WA_SetCursor));
+  ps = {};
 }
 
 TEST_F(Assignments, TheHoverShowsTheAssignmentAndColoursItsResult) {
