@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -159,7 +160,10 @@ TEST(PathRun, PrintsTheContourPointsAndZones) {
 // pyclipper's offsets and Shapely's distances on contours of lines and arcs,
 // both sides, with and without an allowance (peer_tool_path.py).
 TEST(PathRun, PathsAgreeWithThePeersOffsetsAndDistances) {
-  const std::string work = ::testing::TempDir() + "/peer_tool_path";
+  // A folder of this run's own: two runs side by side must not share the peer's files.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string work = dir.path().toStdString() + "/peer_tool_path";
   const std::string command =
       std::string(PATH_PEER_PYTHON) + " " + PEER_TOOL_PATH_SCRIPT + " " + PATH_RUN + " " + work + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
