@@ -427,7 +427,7 @@ TEST_F(MenuSets, TheTemplatesFilterTreesHoldEachSoftwaresKindsAndFollowTheFilter
       {48, 4631, nullptr, 1, "P", 0}, {52, 0, "DF", 2, "P", 5},       {55, 4639, nullptr, 1, "P", 0},
       {59, 0, "DF", 2, "P", 5},       {62, 4637, nullptr, 1, "P", 0}, {67, 0, "T", 2, "P", 6},
       {68, 0, "Picks", 1, "T", 0},    {72, 4638, nullptr, 1, "T", 0}, {73, 0, "DS", 2, "T", 4},
-      {76, 0, "AYZ", 2, "T", 7},      {77, 4631, nullptr, 1, "T", 0}};
+      {76, 0, "AYZ", 2, "T", 7},      {77, 4631, nullptr, 1, "T", 0}, {81, 2304, nullptr, 1, "P", 0}};
   for (int language : {1, 2}) {
     if (language == 2) commands::verdost_Click(1);
     ASSERT_EQ(frame::state().language, language);
