@@ -539,6 +539,24 @@ TEST_F(MenuSets, TheStandardFilterSetFillsTheFiltersTheirFilesAndTheTreesAndTell
   EXPECT_EQ(error_reports(), std::vector<std::string>{});
 }
 
+TEST_F(MenuSets, AGarbledStandardFilterSetIsReadAsFarAsItMakesSense) {
+  ASSERT_FALSE(start(14));
+  auto& g = templates::grid_state();
+  // Numbers out of range and a pair left half, an element block never closed.
+  drive.write_text("c:\\K_T_R\\data\\filtros_estandard.dat",
+                   std::string("\xff\x01 F.PCDMIS 99999999999999999999 -5 3 2 1\nF.DATOS 0 31 -1 x9\n7\n") +
+                       "F.ELEMENTOS\nCIR\n" + std::string(5000, 'A') + "\n");
+  app::restaura_filtros_estandar_Click();
+  EXPECT_EQ(g.value_filter_on + g.data_filter_on + g.element_filter_on, 3);
+  EXPECT_EQ(g.pcdmis_value_filter[3][2], 0);
+  EXPECT_EQ(g.pcdmis_value_filter[1][1], -1);
+  EXPECT_EQ(g.data_filter_flags[9] + g.data_filter_flags[7], -2);
+  EXPECT_EQ(g.data_filter_flags[1], 0);
+  EXPECT_EQ(g.element_filter_count, 2);
+  EXPECT_EQ(g.element_filter_names.at(1), "CIR");
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+}
+
 TEST_F(MenuSets, TheMeasuringApplicationsSendTheStartUpOrdersOnceOrSayWhyNot) {
   const std::string orders = " INITCM\r ENABLE FLY\r SHOW HAVE_PH9\r SHOW AUTZER\r SHOW MOVPAR\r";
   for (int mode : {16, 22}) {
