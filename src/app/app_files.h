@@ -20,6 +20,8 @@ inline constexpr frame::DataFile kIconPath{"aplicacion.ico"};
 // the template applications.
 inline constexpr frame::DataFile kStandardFiltersPath{"filtros_estandard.dat"};
 inline constexpr frame::TempFile kElementFiltersPath{"filtrelem.dat"};
+// The element block of the filter set last loaded.
+inline constexpr frame::TempFile kElementBlockPath{"filtrelem.tad"};
 // One line per control of the main window (the developer's Q key).
 inline constexpr frame::TempFile kControlListPath{"loadrestrings.lis", 454};
 

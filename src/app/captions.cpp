@@ -235,7 +235,9 @@ const NodeText kValueTreeTexts[] = {
     {41, 0, "T"}, {42, 4638, nullptr}, {46, 0, "TP"}, {47, 0, "T"}, {48, 4631, nullptr}, {52, 0, "DF"},
     {53, 0, "TP"}, {54, 0, "T"}, {55, 4639, nullptr}, {59, 0, "DF"}, {60, 0, "TP"}, {61, 0, "T"},
     {62, 4637, nullptr}, {66, 0, "TP"}, {67, 0, "T"}, {68, 0, "Picks"}, {72, 4638, nullptr},
-    {73, 0, "DS"}, {74, 0, "AXY"}, {75, 0, "AXZ"}, {76, 0, "AYZ"}, {77, 4631, nullptr}};
+    {73, 0, "DS"}, {74, 0, "AXY"}, {75, 0, "AXZ"}, {76, 0, "AYZ"}, {77, 4631, nullptr},
+    // The PC-DMIS kind made after the three branches follows the language too.
+    {81, 2304, nullptr}};
 // clang-format on
 
 // Relabels the nodes of `tree` found by their keys. A tree built smaller
@@ -258,7 +260,7 @@ int frame_size_caption(int flag) { return flag == 1 ? 217 : 200; }
 
 }  // namespace
 
-// texts: 563 2565 2566 3104 3105 4906 4907 4629-4639 2025-2027 2317-2325 2657-2659 2680-2694
+// texts: 563 2565 2566 3104 3105 4906 4907 4629-4639 2304 2025-2027 2317-2325 2657-2659 2680-2694
 // texts: 2787-2796 2807-2828 4993-4995 3100-3103 3623-3636 117 23-27 146-151 1274-1280 4846
 // texts: 4931 4932 41 44 47 90 93 4997-5027 4764-4766 4908-4929 200 217
 void captions_b() {

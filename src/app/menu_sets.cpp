@@ -446,7 +446,7 @@ std::vector<MenuStep> menu_set_steps(int mode) {
       s.hide({"Stipo", "mnuVer", "configuracion_med"}).show({"filtros_de_entrada"}).call(lay_out_surface);
       s.hide({"lastcommand", "pictureinfb"}).call(dock_surface_at_top).call(eltreeview);
       if (mode == 143) s.hide({"opciones", "plantillas"});
-      s.call(open_all_value_filters);
+      s.call(open_all_value_filters).call(show_filters_in_trees).call(refresh_value_tree_parents);
       if (mode != 143) s.call(load_standard_filters_quietly);
       s.call(switch_filters_off);
       break;

@@ -4,21 +4,26 @@
 // applications. The tables are written from the applications' descriptions.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/captions.h"
 #include "app/menu_sets.h"
+#include "app/template_filters.h"
 #include "app_fixture.h"
 #include "commands/options.h"
 #include "forms/corr_curv.h"
@@ -359,6 +364,197 @@ TEST_F(MenuSets, TheTemplatesStartWithEveryFilterOffAndOnlyOneWordForAMissingSta
     EXPECT_EQ(error_reports(), std::vector<std::string>{});
     if (c.standard_set) EXPECT_EQ(g.element_filter_names.at(1), "CIRCULO");
   }
+}
+
+// The filter trees' nodes by key, and the depth of each (0 a software).
+std::map<std::string, QTreeWidgetItem*> nodes_by_key(QTreeWidget* tree) {
+  std::map<std::string, QTreeWidgetItem*> out;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) out[app::filter_node_key(*it)] = *it;
+  return out;
+}
+int depth(const QTreeWidgetItem* n) {
+  int d = 0;
+  for (; n->parent(); n = n->parent()) ++d;
+  return d;
+}
+std::string node_text(const QTreeWidgetItem* n) { return rt::from_qstring(n->text(0)); }
+
+TEST_F(MenuSets, TheTemplatesFilterTreesHoldEachSoftwaresKindsAndFollowTheFilters) {
+  ASSERT_FALSE(start(14));
+  auto& v = forms::Vorlan();
+  auto nodes = nodes_by_key(v.TreeView1);
+  // Every node has a key of its own; the three softwares stand at the top.
+  EXPECT_EQ(nodes.size(), 89u);
+  ASSERT_EQ(v.TreeView1->topLevelItemCount(), 3);
+  const char* roots[][2] = {{"M", "METROLOG"}, {"P", "PCDMIS"}, {"T", "TUTOR"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(app::filter_node_key(v.TreeView1->topLevelItem(i)), roots[i][0]);
+    EXPECT_EQ(node_text(v.TreeView1->topLevelItem(i)), roots[i][1]);
+  }
+  EXPECT_FALSE(v.TreeView1->isHidden());
+  for (const auto& [key, n] : nodes) EXPECT_EQ(n->checkState(0), Qt::Checked) << key;
+
+  // The PC-DMIS circles and lines offer every characteristic the report has.
+  for (const char* kind : {"#48", "#42"}) {
+    QTreeWidgetItem* k = nodes.at(kind);
+    std::vector<std::string> shown;
+    std::vector<int> numbers;
+    for (int i = 0; i < k->childCount(); ++i) {
+      shown.push_back(node_text(k->child(i)));
+      numbers.push_back(app::filter_node_characteristic(k->child(i)));
+      EXPECT_EQ(app::filter_node_kind(k->child(i)), app::filter_node_kind(k));
+    }
+    EXPECT_EQ(shown, (Names{"X", "Y", "Z", "DF", "TP", "T"})) << kind;
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 5, 4, 6})) << kind;
+  }
+  EXPECT_EQ(app::filter_node_kind(nodes.at("#48")), 3);
+
+  // The relabelled nodes by place: the depth they stand at (1 a kind, 2 a
+  // characteristic), the software above, and their characteristic number.
+  struct Relabel {
+    int place, number;
+    const char* word;
+    int depth;
+    const char* software;
+    int characteristic;
+  };
+  const Relabel relabels[] = {
+      {4, 4629, nullptr, 1, "M", 0},  {8, 4630, nullptr, 2, "M", 4},  {9, 4631, nullptr, 1, "M", 0},
+      {15, 4632, nullptr, 2, "M", 9}, {16, 4633, nullptr, 1, "M", 0}, {20, 4634, nullptr, 2, "M", 11},
+      {21, 4635, nullptr, 2, "M", 10}, {23, 4636, nullptr, 1, "M", 0}, {30, 4637, nullptr, 1, "M", 0},
+      {31, 0, "DIST", 2, "M", 5},     {35, 4632, nullptr, 2, "M", 9}, {36, 4629, nullptr, 1, "P", 0},
+      {40, 0, "TP", 2, "P", 4},       {41, 0, "T", 2, "P", 6},        {42, 4638, nullptr, 1, "P", 0},
+      {48, 4631, nullptr, 1, "P", 0}, {52, 0, "DF", 2, "P", 5},       {55, 4639, nullptr, 1, "P", 0},
+      {59, 0, "DF", 2, "P", 5},       {62, 4637, nullptr, 1, "P", 0}, {67, 0, "T", 2, "P", 6},
+      {68, 0, "Picks", 1, "T", 0},    {72, 4638, nullptr, 1, "T", 0}, {73, 0, "DS", 2, "T", 4},
+      {76, 0, "AYZ", 2, "T", 7},      {77, 4631, nullptr, 1, "T", 0}, {81, 2304, nullptr, 1, "P", 0}};
+  for (int language : {1, 2}) {
+    if (language == 2) commands::verdost_Click(1);
+    ASSERT_EQ(frame::state().language, language);
+    for (const Relabel& r : relabels) {
+      SCOPED_TRACE(r.place);
+      QTreeWidgetItem* n = nodes.at(app::filter_tree_key(r.place, true));
+      EXPECT_EQ(node_text(n), r.word ? std::string(r.word) : frame::text(r.number));
+      EXPECT_EQ(depth(n), r.depth);
+      const QTreeWidgetItem* root = n;
+      while (root->parent()) root = root->parent();
+      EXPECT_EQ(app::filter_node_key(root), r.software);
+      EXPECT_EQ(app::filter_node_characteristic(n), r.characteristic);
+    }
+    ASSERT_EQ(v.TreeView3->topLevelItemCount(), 9);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(node_text(v.TreeView3->topLevelItem(i)), frame::text(2317 + i));
+    ASSERT_GE(v.TreeView2->topLevelItemCount(), 1);
+    EXPECT_EQ(node_text(v.TreeView2->topLevelItem(0)), frame::text(2025));
+    EXPECT_EQ(nodes_by_key(v.TreeView2).size(), 3u);
+  }
+
+  // A dropped pair unchecks its node alone and marks the branches above it
+  // as mixed; a dropped data item unchecks its node.
+  auto& g = templates::grid_state();
+  g.pcdmis_value_filter[3][5] = -1;
+  g.data_filter_flags[4] = -1;
+  app::show_filters_in_trees();
+  app::refresh_value_tree_parents();
+  std::vector<std::string> unchecked;
+  for (const auto& [key, n] : nodes)
+    if (n->checkState(0) == Qt::Unchecked) unchecked.push_back(key);
+  EXPECT_EQ(unchecked, (Names{"#48", "#52", "P"}));
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  for (const auto& [key, n] : nodes) {
+    if (n->childCount() == 0) continue;
+    const bool mixed = key == "#48" || key == "P";
+    EXPECT_EQ(n->background(0).color(), mixed ? face : QColor(Qt::white)) << key;
+  }
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(v.TreeView3->topLevelItem(i)->checkState(0), i + 1 == 4 ? Qt::Unchecked : Qt::Checked) << i;
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+}
+
+TEST_F(MenuSets, TheSecondTemplatesApplicationBuildsThePcdmisBranchAloneAndRelabelsItByKey) {
+  ASSERT_FALSE(start(142));
+  auto& v = forms::Vorlan();
+  const auto nodes = nodes_by_key(v.TreeView1);
+  EXPECT_EQ(nodes.size(), 42u);
+  ASSERT_EQ(v.TreeView1->topLevelItemCount(), 1);
+  EXPECT_EQ(node_text(nodes.at("P")), "PCDMIS");
+  EXPECT_EQ(node_text(nodes.at("#36")), frame::text(4629));
+  EXPECT_EQ(node_text(nodes.at("#41")), "T");
+  EXPECT_EQ(nodes.count("#4") + nodes.count("#68"), 0u);
+  // The kind no report line names keeps its own text, shown before the planes.
+  EXPECT_EQ(node_text(nodes.at("#81")), frame::text(2304));
+  EXPECT_EQ(nodes.at("P")->indexOfChild(nodes.at("#81")), 4);
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+}
+
+TEST_F(MenuSets, TheStandardFilterSetFillsTheFiltersTheirFilesAndTheTreesAndTellsOnlyWhenAsked) {
+  ASSERT_FALSE(start(14));
+  auto& v = forms::Vorlan();
+  auto& g = templates::grid_state();
+  drive.write_text("c:\\K_T_R\\temp\\filtrval.dat", "old\n");
+  drive.write_text("c:\\K_T_R\\data\\filtros_estandard.dat",
+                   "F.PCDMIS 1 1\n1 2\nF.ELEMENTOS\nCIR\nPLN1\nF.ELEMENTOS_FIN\nF.DATOS 4 6\nF.TUTOR 2 4\n");
+  for (int messages : {0, 1}) {
+    SCOPED_TRACE(messages);
+    app::face_state().filter_messages_on = messages;
+    for (QLineEdit* box : {v.Text8, v.Text9, v.Text10}) box->hide();
+    const size_t boxes_before = drive.boxes().count();
+    app::restaura_filtros_estandar_Click();
+    EXPECT_EQ(g.value_filter_on + g.element_filter_on + g.data_filter_on, 3);
+    // Listed pairs are kept, every other pair of that software dropped; the
+    // softwares not listed keep all.
+    EXPECT_EQ(g.pcdmis_value_filter[1][1], 0);
+    EXPECT_EQ(g.pcdmis_value_filter[1][2], 0);
+    EXPECT_EQ(g.pcdmis_value_filter[1][3], -1);
+    EXPECT_EQ(g.tutor_value_filter[2][4], 0);
+    EXPECT_EQ(g.tutor_value_filter[1][1], -1);
+    EXPECT_EQ(g.metrolog_value_filter[1][1], 0);
+    EXPECT_EQ(g.data_filter_flags[4] + g.data_filter_flags[6], -2);
+    EXPECT_EQ(g.data_filter_flags[5], 0);
+    EXPECT_EQ(g.element_filter_count, 2);
+    EXPECT_EQ(g.element_filter_names.at(2), "PLN1");
+    EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\filtrval.dat"), "");
+    EXPECT_NE(drive.read("c:\\K_T_R\\temp\\filtrelem.tad").find("CIR"), std::string::npos);
+    // The trees show it: the element names ticked, the dropped pairs and items unchecked.
+    const auto nodes = nodes_by_key(v.TreeView1);
+    EXPECT_EQ(nodes.at("#37")->checkState(0), Qt::Checked);
+    EXPECT_EQ(nodes.at("#39")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(nodes.at("#36")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(nodes.at("#73")->checkState(0), Qt::Checked);
+    EXPECT_EQ(nodes.at("M")->checkState(0), Qt::Checked);
+    EXPECT_EQ(v.TreeView3->topLevelItem(3)->checkState(0), Qt::Unchecked);
+    std::vector<std::string> names;
+    for (const auto& [key, n] : nodes_by_key(v.TreeView2))
+      if (n->checkState(0) == Qt::Checked) names.push_back(node_text(n));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"CIR", "PLN1"}));
+    // Only while messages are on: one message and the three boxes.
+    std::vector<std::string> shown;
+    for (size_t i = boxes_before; i < drive.boxes().count(); ++i) shown.push_back(drive.boxes().asked(i).text());
+    EXPECT_EQ(shown, messages ? Names{frame::text(4686, 4687)} : Names{});
+    EXPECT_EQ(!v.Text9->isHidden(), messages == 1);
+    if (messages) {
+      EXPECT_EQ(rt::from_qstring(v.Text10->text()), frame::text(4690));
+    }
+  }
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
+}
+
+TEST_F(MenuSets, AGarbledStandardFilterSetIsReadAsFarAsItMakesSense) {
+  ASSERT_FALSE(start(14));
+  auto& g = templates::grid_state();
+  // Numbers out of range and a pair left half, an element block never closed.
+  drive.write_text("c:\\K_T_R\\data\\filtros_estandard.dat",
+                   std::string("\xff\x01 F.PCDMIS 99999999999999999999 -5 3 2 1\nF.DATOS 0 31 -1 x9\n7\n") +
+                       "F.ELEMENTOS\nCIR\n" + std::string(5000, 'A') + "\n");
+  app::restaura_filtros_estandar_Click();
+  EXPECT_EQ(g.value_filter_on + g.data_filter_on + g.element_filter_on, 3);
+  EXPECT_EQ(g.pcdmis_value_filter[3][2], 0);
+  EXPECT_EQ(g.pcdmis_value_filter[1][1], -1);
+  EXPECT_EQ(g.data_filter_flags[9] + g.data_filter_flags[7], -2);
+  EXPECT_EQ(g.data_filter_flags[1], 0);
+  EXPECT_EQ(g.element_filter_count, 2);
+  EXPECT_EQ(g.element_filter_names.at(1), "CIR");
+  EXPECT_EQ(error_reports(), std::vector<std::string>{});
 }
 
 TEST_F(MenuSets, TheMeasuringApplicationsSendTheStartUpOrdersOnceOrSayWhyNot) {
