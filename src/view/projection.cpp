@@ -91,17 +91,36 @@ SurfacePoint project(double x, double y, double z) { return project_through(stat
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
   const size_t d = size_t(std::max(nu, 1) - 1);
   const double h = b - a;
-  // Every chord of a pick or a drawing asks: the scratch is kept.
+  // Every chord of a pick or a drawing asks: a segment of the usual orders
+  // works on the stack, a longer one in a kept scratch.
+  constexpr size_t kOnStack = 32;
+  double local[4 * kOnStack];
   thread_local std::vector<double> scratch;
-  scratch.assign(5 * (d + 1), 0.0);
-  double* q[4] = {nullptr, &scratch[0], &scratch[d + 1], &scratch[2 * (d + 1)]};
-  double* over_d = &scratch[3 * (d + 1)];
-  double* row = &scratch[4 * (d + 1)];
+  double* base = local;
+  if (d + 1 > kOnStack) {
+    scratch.resize(4 * (d + 1));
+    base = scratch.data();
+  }
+  double* qx = base;
+  double* qy = base + (d + 1);
+  double* over_d = base + 2 * (d + 1);
+  double* row = base + 3 * (d + 1);
+  // The projection is affine: the power-basis coefficients are carried onto
+  // the surface first (the constant one as a point, the others as vectors),
+  // and the piece is measured there in two axes.
+  const State& v = state();
+  const auto& m = v.view_matrix;
+  for (size_t i = 0; i <= d; ++i) {
+    const int k = int(i) + 1;
+    const double x = c(slot, k, 1, 1), y = c(slot, k, 1, 2), z = c(slot, k, 1, 3);
+    qx[i] = (m[1] * x + m[2] * y + m[3] * z) * v.view_scale_x;
+    qy[i] = -(m[9] * x + m[10] * y + m[11] * z) * v.view_scale_y;
+    row[i] = 0.0;
+  }
   // Power-basis coefficients of the piece over its own 0..1 (a Taylor shift
-  // to a, then a scale by h), and from them its Bezier poles.
-  for (int axis = 1; axis <= 3; ++axis) {
-    double* w = q[axis];
-    for (size_t i = 0; i <= d; ++i) w[i] = c(slot, int(i) + 1, 1, axis);
+  // to a, then a scale by h), and from them its Bezier poles. The surface
+  // offset moves every pole alike and so leaves the reach as it is.
+  for (double* w : {qx, qy}) {
     for (size_t k = 0; k < d; ++k)
       for (size_t i = d; i-- > k;) w[i] += a * w[i + 1];
     double scale = 1.0;
@@ -114,16 +133,19 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
     over_d[j] = 1.0 / cdj;
     cdj = cdj * double(d - j) / double(j + 1);
   }
-  SurfacePoint reach, previous;
+  SurfacePoint reach;
+  double px = 0, py = 0;
   for (size_t k = 0; k <= d; ++k) {
     for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
     row[0] = 1.0;
-    double p[4] = {};
-    for (int axis = 1; axis <= 3; ++axis)
-      for (size_t j = 0; j <= k; ++j) p[axis] += row[j] * over_d[j] * q[axis][j];
-    const SurfacePoint s = project(p[1], p[2], p[3]);
-    if (k > 0) reach.x += std::fabs(s.x - previous.x), reach.y += std::fabs(s.y - previous.y);
-    previous = s;
+    double x = 0, y = 0;
+    for (size_t j = 0; j <= k; ++j) {
+      const double w = row[j] * over_d[j];
+      x += w * qx[j];
+      y += w * qy[j];
+    }
+    if (k > 0) reach.x += std::fabs(x - px), reach.y += std::fabs(y - py);
+    px = x, py = y;
   }
   return reach;
 }
