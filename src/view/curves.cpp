@@ -43,6 +43,8 @@ constexpr double kCacheTolerance = 10, kDrawTolerance = 20, kReplayLimit = 50;
 // A chord whose parameter interval halved below this is taken as it is: the
 // evaluation cannot come any closer (only a broken segment gets there).
 constexpr double kSmallestStep = 1e-9;
+// A curve measured for a fit is followed to this width on the surface.
+constexpr double kMeasureResolution = 1e-3;
 // The evaluation's table of powers holds exponents up to 30.
 constexpr int kMostCoefficients = 30;
 
@@ -55,7 +57,7 @@ std::set<int>& unusable_blocks() {
 class CurveDrawing {
  public:
   CurveDrawing(int curve, CurveScratch& scratch, int& colour)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas) {
+      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas), measuring_(canvas_.measures_only()) {
     // Overflows (also non-finite values) are passed over: the step is left
     // out and the drawing goes on.
     t_.pass_over(overflow_, {rt::kOverflow}, 1, 1);
@@ -82,6 +84,9 @@ class CurveDrawing {
   CurveScratch& scratch_;
   int& colour_;
   Canvas& canvas_;
+  // Only the extents are asked for: the curve is neither cut into chords
+  // nor cached.
+  bool measuring_ = false;
   bool caching_ = false;
 };
 
@@ -90,7 +95,8 @@ void CurveDrawing::run() {
   if (culled() || replayed()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
-  caching_ = t_.value([&] { return g.curve_table.at(13, k_) == 0; }) && state().smoothing_segment_only == 0;
+  caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
+             state().smoothing_segment_only == 0;
   if (caching_) t_([&] { g.curve_table.at(12, k_) = state().curve_cache_count + 1; });
   std::vector<int> lists;
   t_([&] { lists = geometry::block_lists(g.curve_table.at(10, k_)); });
@@ -171,6 +177,10 @@ void CurveDrawing::block_list(int list_record) {
         t_([&] { rt::raise(rt::kSubscriptOutOfRange, "block " + std::to_string(block)); });
       continue;
     }
+    if (measuring_ && t_.value([&] {
+          return widen_by_segment(scratch_, 1, nu, kMeasureResolution, geometry::model().drawn_extents);
+        }))
+      continue;
     Vec3 start{}, end{};
     for (int a = 1; a <= 3; ++a) {
       start[size_t(a)] = scratch_(1, 1, 1, a);
