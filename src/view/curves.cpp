@@ -210,9 +210,14 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   g.drawn_curve_point_flags[size_t(count)] = pen;
 }
 
+bool outside_window(const SurfacePoint& p) {
+  return p.x > kWindow || p.x < -kWindow || p.y > kWindow || p.y < -kWindow;
+}
+
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
+
 void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   SurfacePoint p;
@@ -225,6 +230,21 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   bool first_trial = true;
   for (;;) {
     if (t > 1) t = 1;
+    const auto short_on_surface = [&] {
+      return t_.value([&] {
+        const SurfacePoint reach = segment_reach(scratch_, 1, nu, t0, t);
+        return reach.x <= tol && reach.y <= tol;
+      });
+    };
+    // From a point inside the window no chord lies wholly beyond one edge:
+    // a piece that reaches too far is halved before its end is evaluated.
+    const bool measured_first = !first_trial && nu > 2 && !outside_window(p);
+    const bool short_piece = measured_first && short_on_surface();
+    if (measured_first && !short_piece && t - t0 >= kSmallestStep) {
+      t = t0 + (t - t0) / 2;
+      step = (t - t0) / 2;
+      continue;
+    }
     Vec3 at{};
     SurfacePoint q;
     const bool evaluated = t_([&] {
@@ -244,10 +264,7 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     bool accept = beyond_same_edge(p, q) || nu <= 2;
     // The piece is short when all of it is, not only its ends: a closed
     // segment's ends coincide.
-    if (!accept && t_.value([&] {
-          const SurfacePoint reach = segment_reach(scratch_, 1, nu, t0, t);
-          return reach.x <= tol && reach.y <= tol;
-        })) {
+    if (!accept && (measured_first ? short_piece : short_on_surface())) {
       accept = true;
       step = 1;
     }
