@@ -319,6 +319,9 @@ void gesvdb_new_tratam() {
       };
       store_vda(statements, set, result);
       stopped = result.stopped;
+      // The statements are in the store now: their memory goes before the
+      // drawing asks for its own.
+      std::vector<VdaStatement>().swap(statements);
     }
   }
   if (stopped) {
