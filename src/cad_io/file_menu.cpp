@@ -193,60 +193,38 @@ void open_entity_list() {
   m.raise();
 }
 
-// A cell of the entity list holding its text as a number or a shared text,
-// made when it is asked for: a list of a million entities costs one
-// allocation a cell. A text set later replaces it as in any cell.
-class ListedCell final : public QTableWidgetItem {
- public:
-  explicit ListedCell(QString text) : text_(std::move(text)) {}
-  explicit ListedCell(qulonglong number) : number_(number), is_number_(true) {}
-  QVariant data(int role) const override {
-    if (!replaced_ && (role == Qt::DisplayRole || role == Qt::EditRole))
-      return is_number_ ? QString::number(number_) : text_;
-    return QTableWidgetItem::data(role);
-  }
-  void setData(int role, const QVariant& value) override {
-    if (role == Qt::DisplayRole || role == Qt::EditRole) replaced_ = true;
-    QTableWidgetItem::setData(role, value);
-  }
-  QTableWidgetItem* clone() const override { return new ListedCell(*this); }
-
- private:
-  QString text_;
-  qulonglong number_ = 0;
-  bool is_number_ = false;
-  bool replaced_ = false;
-};
-
 void list_entities(const VdaIndex& index) {
   forms::miscoForm& m = forms::misco();
-  QTableWidget* grid = m.flex1;
+  forms::FlexGrid* grid = m.flex1;
   if (!grid) return;
-  int rows = 0;
-  for (const auto& e : index.entries)
-    if ((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0) ++rows;
+  std::vector<uint32_t> listed;  // entry numbers of the listed rows
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const auto& e = index.entries[i];
+    if ((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0) listed.push_back(uint32_t(i + 1));
+  }
+  const int rows = int(listed.size());
   grid->clear();
   grid->setColumnCount(9);
   grid->setRowCount(rows + 2);
   entity_list_heads(grid);
-  // A file of a million entities fills the grid in one batch: the kind
-  // text is fetched once and the grid repaints when it is full.
+  // A file of a million entities fills the grid column by column into the
+  // grid's own text buffer: no cell object until a cell is formatted or
+  // edited, and one repaint when it is full.
   const bool updates = grid->updatesEnabled(), sorting = grid->isSortingEnabled();
   grid->setUpdatesEnabled(false);
   grid->setSortingEnabled(false);
-  const QString kind = rt::to_qstring(frame::text(1992)), zero = QStringLiteral("0"), yes = QStringLiteral("SI");
-  int row = 0;
-  for (size_t i = 0; i < index.entries.size(); ++i) {
-    const auto& e = index.entries[i];
-    if (!((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0)) continue;
-    ++row;
-    grid->setItem(row, 1, new ListedCell(qulonglong(row)));
-    grid->setItem(row, 2, new ListedCell(kind));
-    grid->setItem(row, 3, new ListedCell(qulonglong(i + 1)));
-    grid->setItem(row, 4, new ListedCell(zero));
-    grid->setItem(row, 5, new ListedCell(rt::to_qstring(e.name)));
-    grid->setItem(row, 6, new ListedCell(yes));
-  }
+  const Bytes kind = frame::text(1992);
+  char number[24];
+  const auto as_text = [&](uint64_t n) {
+    const int k = std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(n));
+    return std::string_view(number, size_t(k));
+  };
+  grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
+  grid->fill_column(2, 1, rows, [&](int) { return std::string_view(kind); });
+  grid->fill_column(3, 1, rows, [&](int r) { return as_text(listed[size_t(r - 1)]); });
+  grid->fill_column(4, 1, rows, [](int) { return std::string_view("0"); });
+  grid->fill_column(5, 1, rows, [&](int r) { return std::string_view(index.entries[listed[size_t(r - 1)] - 1].name); });
+  grid->fill_column(6, 1, rows, [](int) { return std::string_view("SI"); });
   grid->setSortingEnabled(sorting);
   grid->setUpdatesEnabled(updates);
   // The window fits itself to its grid only on a size event, and it was
@@ -341,6 +319,9 @@ void gesvdb_new_tratam() {
       };
       store_vda(statements, set, result);
       stopped = result.stopped;
+      // The statements are in the store now: their memory goes before the
+      // drawing asks for its own.
+      std::vector<VdaStatement>().swap(statements);
     }
   }
   if (stopped) {

@@ -36,6 +36,10 @@ class Canvas {
  public:
   virtual ~Canvas() = default;
 
+  // A canvas that only measures what a repaint would reach draws nothing:
+  // a curve then gives its extents without being cut into chords.
+  virtual bool measures_only() const { return false; }
+
   // The user scale: the left and top edges and the extent of the target.
   void set_scale(double left, double top, double width, double height);
   double scale_left() const { return left_; }

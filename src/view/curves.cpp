@@ -43,6 +43,8 @@ constexpr double kCacheTolerance = 10, kDrawTolerance = 20, kReplayLimit = 50;
 // A chord whose parameter interval halved below this is taken as it is: the
 // evaluation cannot come any closer (only a broken segment gets there).
 constexpr double kSmallestStep = 1e-9;
+// A curve measured for a fit is followed to this width on the surface.
+constexpr double kMeasureResolution = 1e-3;
 // The evaluation's table of powers holds exponents up to 30.
 constexpr int kMostCoefficients = 30;
 
@@ -55,7 +57,7 @@ std::set<int>& unusable_blocks() {
 class CurveDrawing {
  public:
   CurveDrawing(int curve, CurveScratch& scratch, int& colour)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas) {
+      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas), measuring_(canvas_.measures_only()) {
     // Overflows (also non-finite values) are passed over: the step is left
     // out and the drawing goes on.
     t_.pass_over(overflow_, {rt::kOverflow}, 1, 1);
@@ -82,6 +84,9 @@ class CurveDrawing {
   CurveScratch& scratch_;
   int& colour_;
   Canvas& canvas_;
+  // Only the extents are asked for: the curve is neither cut into chords
+  // nor cached.
+  bool measuring_ = false;
   bool caching_ = false;
 };
 
@@ -90,7 +95,8 @@ void CurveDrawing::run() {
   if (culled() || replayed()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
-  caching_ = t_.value([&] { return g.curve_table.at(13, k_) == 0; }) && state().smoothing_segment_only == 0;
+  caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
+             state().smoothing_segment_only == 0;
   if (caching_) t_([&] { g.curve_table.at(12, k_) = state().curve_cache_count + 1; });
   std::vector<int> lists;
   t_([&] { lists = geometry::block_lists(g.curve_table.at(10, k_)); });
@@ -171,6 +177,10 @@ void CurveDrawing::block_list(int list_record) {
         t_([&] { rt::raise(rt::kSubscriptOutOfRange, "block " + std::to_string(block)); });
       continue;
     }
+    if (measuring_ && t_.value([&] {
+          return widen_by_segment(scratch_, 1, nu, kMeasureResolution, geometry::model().drawn_extents);
+        }))
+      continue;
     Vec3 start{}, end{};
     for (int a = 1; a <= 3; ++a) {
       start[size_t(a)] = scratch_(1, 1, 1, a);
@@ -200,9 +210,14 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   g.drawn_curve_point_flags[size_t(count)] = pen;
 }
 
+bool outside_window(const SurfacePoint& p) {
+  return p.x > kWindow || p.x < -kWindow || p.y > kWindow || p.y < -kWindow;
+}
+
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
+
 void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   SurfacePoint p;
@@ -215,6 +230,21 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   bool first_trial = true;
   for (;;) {
     if (t > 1) t = 1;
+    const auto short_on_surface = [&] {
+      return t_.value([&] {
+        const SurfacePoint reach = segment_reach(scratch_, 1, nu, t0, t);
+        return reach.x <= tol && reach.y <= tol;
+      });
+    };
+    // From a point inside the window no chord lies wholly beyond one edge:
+    // a piece that reaches too far is halved before its end is evaluated.
+    const bool measured_first = !first_trial && nu > 2 && !outside_window(p);
+    const bool short_piece = measured_first && short_on_surface();
+    if (measured_first && !short_piece && t - t0 >= kSmallestStep) {
+      t = t0 + (t - t0) / 2;
+      step = (t - t0) / 2;
+      continue;
+    }
     Vec3 at{};
     SurfacePoint q;
     const bool evaluated = t_([&] {
@@ -234,10 +264,7 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     bool accept = beyond_same_edge(p, q) || nu <= 2;
     // The piece is short when all of it is, not only its ends: a closed
     // segment's ends coincide.
-    if (!accept && t_.value([&] {
-          const SurfacePoint reach = segment_reach(scratch_, 1, nu, t0, t);
-          return reach.x <= tol && reach.y <= tol;
-        })) {
+    if (!accept && (measured_first ? short_piece : short_on_surface())) {
       accept = true;
       step = 1;
     }

@@ -701,6 +701,9 @@ void painting() { Repaint().run(); }
 
 namespace {
 class MeasuringCanvas : public Canvas {
+ public:
+  bool measures_only() const override { return true; }
+
  protected:
   void render(const Primitive&) override {}
 };

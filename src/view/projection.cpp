@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/transforms.h"
+#include "runtime/errors.h"
 #include "runtime/trap.h"
 #include "view/state.h"
 
@@ -15,6 +16,14 @@ namespace {
 // Sines and cosines this small are exact zeros, so that right angles built
 // with the eight-decimal pi come out exact.
 double snap(double v) { return std::fabs(v) < 1e-7 ? 0.0 : v; }
+
+// The first of the n coefficients of `slot` (axis 0 of coefficient 1 at
+// v index 1), the next one a v row further; the ranges are checked once.
+const double* coefficient(const geometry::CoefficientArray& c, int slot, size_t n) {
+  if (slot < 0 || slot > c.upper(0) || int(n) > c.upper(1) || c.upper(2) < 1 || c.upper(3) < 3)
+    rt::raise(rt::kSubscriptOutOfRange, "segment outside the coefficient array");
+  return c.data() + c.offset_unchecked(slot, 1, 1, 0);
+}
 
 }  // namespace
 
@@ -88,44 +97,147 @@ void widen_drawn_extents(const SurfacePoint& s) {
 
 SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
 
+namespace {
+
+// The power-basis coefficients of `slot` carried onto the surface as
+// vectors (the projection is affine: its offset moves the constant one
+// only, as a point).
+void projected_coefficients(const geometry::CoefficientArray& c, int slot, size_t n, double* qx, double* qy) {
+  const State& v = state();
+  const auto& m = v.view_matrix;
+  const double* at = coefficient(c, slot, n);
+  const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
+  for (size_t i = 0; i < n; ++i, at += step) {
+    qx[i] = (m[1] * at[1] + m[2] * at[2] + m[3] * at[3]) * v.view_scale_x;
+    qy[i] = -(m[9] * at[1] + m[10] * at[2] + m[11] * at[3]) * v.view_scale_y;
+  }
+}
+
+// The n Bezier poles over 0..1 of power-basis coefficients q (x, y): pole k
+// is the sum over j <= k of C(k, j) / C(d, j) times q_j. `work` holds 2 n.
+void bezier_poles(size_t n, const double* qx, const double* qy, double* work, double* px, double* py) {
+  const size_t d = n - 1;
+  double* over_d = work;
+  double* row = work + n;  // C(k, j) for the current k
+  double cdj = 1.0;
+  for (size_t j = 0; j <= d; ++j) {
+    over_d[j] = 1.0 / cdj;
+    cdj = cdj * double(d - j) / double(j + 1);
+    row[j] = 0.0;
+  }
+  for (size_t k = 0; k <= d; ++k) {
+    for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
+    row[0] = 1.0;
+    double x = 0, y = 0;
+    for (size_t j = 0; j <= k; ++j) {
+      const double w = row[j] * over_d[j];
+      x += w * qx[j];
+      y += w * qy[j];
+    }
+    px[k] = x;
+    py[k] = y;
+  }
+}
+
+}  // namespace
+
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
-  const size_t d = size_t(std::max(nu, 1) - 1);
+  const size_t n = size_t(std::max(nu, 1)), d = n - 1;
   const double h = b - a;
-  // Every chord of a pick or a drawing asks: the scratch is kept.
+  // Every chord of a pick or a drawing asks: a segment of the usual orders
+  // works on the stack, a longer one in a kept scratch.
+  constexpr size_t kOnStack = 32;
+  double local[6 * kOnStack];
   thread_local std::vector<double> scratch;
-  scratch.assign(5 * (d + 1), 0.0);
-  double* q[4] = {nullptr, &scratch[0], &scratch[d + 1], &scratch[2 * (d + 1)]};
-  double* over_d = &scratch[3 * (d + 1)];
-  double* row = &scratch[4 * (d + 1)];
+  double* base = local;
+  if (n > kOnStack) {
+    scratch.resize(6 * n);
+    base = scratch.data();
+  }
+  double *qx = base, *qy = base + n, *px = base + 2 * n, *py = base + 3 * n;
+  // The piece is measured on the surface, where the offset moves every pole
+  // alike and so leaves the reach as it is.
+  projected_coefficients(c, slot, n, qx, qy);
   // Power-basis coefficients of the piece over its own 0..1 (a Taylor shift
   // to a, then a scale by h), and from them its Bezier poles.
-  for (int axis = 1; axis <= 3; ++axis) {
-    double* w = q[axis];
-    for (size_t i = 0; i <= d; ++i) w[i] = c(slot, int(i) + 1, 1, axis);
+  for (double* w : {qx, qy}) {
     for (size_t k = 0; k < d; ++k)
       for (size_t i = d; i-- > k;) w[i] += a * w[i + 1];
     double scale = 1.0;
     for (size_t i = 0; i <= d; ++i, scale *= h) w[i] *= scale;
   }
-  // Pole k is the sum over j <= k of C(k, j) / C(d, j) times q_j; row holds
-  // C(k, j) for the current k.
-  double cdj = 1.0;
-  for (size_t j = 0; j <= d; ++j) {
-    over_d[j] = 1.0 / cdj;
-    cdj = cdj * double(d - j) / double(j + 1);
-  }
-  SurfacePoint reach, previous;
-  for (size_t k = 0; k <= d; ++k) {
-    for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
-    row[0] = 1.0;
-    double p[4] = {};
-    for (int axis = 1; axis <= 3; ++axis)
-      for (size_t j = 0; j <= k; ++j) p[axis] += row[j] * over_d[j] * q[axis][j];
-    const SurfacePoint s = project(p[1], p[2], p[3]);
-    if (k > 0) reach.x += std::fabs(s.x - previous.x), reach.y += std::fabs(s.y - previous.y);
-    previous = s;
-  }
+  bezier_poles(n, qx, qy, base + 4 * n, px, py);
+  SurfacePoint reach;
+  for (size_t k = 1; k <= d; ++k) reach.x += std::fabs(px[k] - px[k - 1]), reach.y += std::fabs(py[k] - py[k - 1]);
   return reach;
+}
+
+bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
+                      std::array<double, 4>& extents) {
+  const size_t n = size_t(std::max(nu, 1));
+  const size_t d = n - 1;
+  thread_local std::vector<double> work;
+  work.assign(4 * n, 0.0);
+  double *qx = work.data(), *qy = qx + n;
+  projected_coefficients(c, slot, n, qx, qy);
+  const State& v = state();
+  const auto& m = v.view_matrix;
+  qx[0] += (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
+  qy[0] += -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
+  // Pieces to look at, each as its n poles (x then y).
+  thread_local std::vector<double> pieces;
+  thread_local std::vector<int> depths;
+  pieces.assign(2 * n, 0.0);
+  depths.assign(1, 0);
+  bezier_poles(n, qx, qy, qy + n, pieces.data(), pieces.data() + n);
+  for (size_t k = 0; k < 2 * n; ++k)
+    if (!std::isfinite(pieces[k])) return false;
+  const auto widen = [&](double x0, double x1, double y0, double y1) {
+    extents[0] = std::min(extents[0], x0);
+    extents[1] = std::max(extents[1], x1);
+    extents[2] = std::min(extents[2], y0);
+    extents[3] = std::max(extents[3], y1);
+  };
+  // The ends lie on the segment.
+  widen(std::min(pieces[0], pieces[d]), std::max(pieces[0], pieces[d]), std::min(pieces[n], pieces[n + d]),
+        std::max(pieces[n], pieces[n + d]));
+  constexpr int kDeepest = 48;
+  std::vector<double> left(2 * n), right(2 * n);
+  while (!depths.empty()) {
+    const int depth = depths.back();
+    depths.pop_back();
+    const size_t at = pieces.size() - 2 * n;
+    const double* px = &pieces[at];
+    const double* py = px + n;
+    const auto [x0, x1] = std::minmax_element(px, px + n);
+    const auto [y0, y1] = std::minmax_element(py, py + n);
+    const double lx = *x0, hx = *x1, ly = *y0, hy = *y1;
+    if (lx >= extents[0] && hx <= extents[1] && ly >= extents[2] && hy <= extents[3]) {
+      pieces.resize(at);
+      continue;
+    }
+    if ((hx - lx <= resolution && hy - ly <= resolution) || depth >= kDeepest) {
+      widen(lx, hx, ly, hy);
+      pieces.resize(at);
+      continue;
+    }
+    // Halved at 0.5 (de Casteljau); the middle point lies on the segment.
+    for (size_t axis = 0; axis < 2; ++axis) {
+      double* w = &work[0];
+      std::copy(px + axis * n, px + axis * n + n, w);
+      for (size_t r = 0; r <= d; ++r) {
+        left[axis * n + r] = w[0];
+        right[axis * n + d - r] = w[d - r];
+        for (size_t i = 0; i + r < d; ++i) w[i] = 0.5 * (w[i] + w[i + 1]);
+      }
+    }
+    pieces.resize(at);
+    pieces.insert(pieces.end(), left.begin(), left.end());
+    depths.push_back(depth + 1);
+    pieces.insert(pieces.end(), right.begin(), right.end());
+    depths.push_back(depth + 1);
+  }
+  return true;
 }
 
 std::array<double, 4> unproject(double sx, double sy, double depth) {

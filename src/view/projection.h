@@ -40,6 +40,14 @@ inline bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
 // taken for a short chord.
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b);
 
+// The widest the whole segment in `slot` (nu power-basis coefficients) lies
+// on the surface, widened into `extents` (least x, most x, least y, most y):
+// its Bezier poles are split until a piece's hull lies within the extents or
+// is narrower than `resolution`. False, with nothing widened, when a pole
+// is not a finite number.
+bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
+                      std::array<double, 4>& extents);
+
 // A world point on the drawing surface through view_matrix.
 SurfacePoint project(double x, double y, double z);
 // The same through another 3 x 4 matrix in place of view_matrix.

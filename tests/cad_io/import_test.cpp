@@ -106,7 +106,7 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
 TEST_F(CadIo, TheEntityListShowsTheReadEntitiesAndTakesEdits) {
   ASSERT_TRUE(started);
   read_vda(kPart);
-  QTableWidget* grid = forms::misco().flex1;
+  forms::FlexGrid* grid = forms::misco().flex1;
   ASSERT_EQ(grid->rowCount(), 5);
   const auto cell = [&](int r, int c) { return grid->item(r, c) ? rt::from_qstring(grid->item(r, c)->text()) : "-"; };
   std::vector<std::string> names, entries;

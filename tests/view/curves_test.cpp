@@ -133,6 +133,32 @@ TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
   EXPECT_LT(g.drawn_curve_points.size(), 50000u);
 }
 
+// Measuring for a fit takes a curve's extents to within a thousandth of a
+// unit (the cubic's z reaches +-100/sqrt(3), between two chord ends of a
+// drawing) and leaves the point cache to the drawing that follows.
+TEST_F(CurveView, MeasuringForAFitTakesTheExtremesOfTheCurvesWithoutCachingThem) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {300, 0, 600}, {0, 0, -1800}, {0, 0, 1200}}}), 1);
+  ASSERT_EQ(add_curve({{{-40, 0, 10}, {20, 0, 0}}}), 2);
+  auto& g = geometry::model();
+  canvas.ops.clear();
+  view::measure_painting();
+  EXPECT_TRUE(canvas.ops.empty());
+  const double top = 100 / std::sqrt(3.0);
+  const auto& e = g.drawn_extents;
+  EXPECT_NEAR(e[0], -40, 1e-3);
+  EXPECT_NEAR(e[1], 300, 1e-3);
+  EXPECT_NEAR(e[2], -top, 2e-3);
+  EXPECT_NEAR(e[3], top, 2e-3);
+  EXPECT_EQ(view::state().curve_cache_count, 0);
+  for (int k = 1; k <= 2; ++k) EXPECT_EQ(g.curve_table.at(13, k), 0) << k;
+  // The drawing after it caches and draws as ever.
+  view::painting();
+  EXPECT_GT(lines_in(10).size(), 20u);
+  EXPECT_GT(view::state().curve_cache_count, 0);
+  EXPECT_TRUE(error_reports().empty());
+}
+
 // A segment is followed as far as it reaches, not as far as its ends lie
 // apart: a closed one and one that bulges between near ends are drawn whole.
 // A curve number reused after a discard draws the new curve, not the points
