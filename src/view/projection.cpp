@@ -202,6 +202,11 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   widen(std::min(pieces[0], pieces[d]), std::max(pieces[0], pieces[d]), std::min(pieces[n], pieces[n + d]),
         std::max(pieces[n], pieces[n + d]));
   constexpr int kDeepest = 48;
+  // Poles of a high order taken from far-off coefficients carry rounding
+  // noise wider than the resolution, and halving would never settle them:
+  // past this many halvings the pieces left widen the extents as they stand.
+  constexpr int kMostHalvings = 2000;
+  int halvings = 0;
   std::vector<double> left(2 * n), right(2 * n);
   while (!depths.empty()) {
     const int depth = depths.back();
@@ -209,6 +214,9 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     const size_t at = pieces.size() - 2 * n;
     const double* px = &pieces[at];
     const double* py = px + n;
+    // A piece's end poles lie on the segment: widening by them first leaves
+    // only the pieces near an extreme to be halved.
+    widen(std::min(px[0], px[d]), std::max(px[0], px[d]), std::min(py[0], py[d]), std::max(py[0], py[d]));
     const auto [x0, x1] = std::minmax_element(px, px + n);
     const auto [y0, y1] = std::minmax_element(py, py + n);
     const double lx = *x0, hx = *x1, ly = *y0, hy = *y1;
@@ -216,7 +224,7 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
       pieces.resize(at);
       continue;
     }
-    if ((hx - lx <= resolution && hy - ly <= resolution) || depth >= kDeepest) {
+    if ((hx - lx <= resolution && hy - ly <= resolution) || depth >= kDeepest || ++halvings > kMostHalvings) {
       widen(lx, hx, ly, hy);
       pieces.resize(at);
       continue;
