@@ -368,6 +368,17 @@ void otros_lazos() {
     return;
   }
   m.further_loop_found = 1;
+  // The walk's normals and U signs point to the tool; the job's point list
+  // and the stored path hold them in the curve's own sense, as every other
+  // list does, since the extraction turns them to the tool side itself: kept
+  // as walked, the other side would take them back to the side the walk
+  // turned away from and run the tool inside the outline.
+  const double sign = m.tool_side_sign;
+  text.clear();
+  for (const ListPoint& p : walk.points) {
+    text += geometry::point_line({0, p.x, p.y, p.z}, p.c, p.i * sign, p.j * sign, p.k, p.r, p.u * sign);
+    text += "\r\n";
+  }
   write_text(t, geometry::kSampledPath, text);
   if (!listed) return;
   geometry::Numerics& nm = geometry::numerics();

@@ -236,6 +236,15 @@ std::optional<T> ScriptedDialogs::take() {
 
 int ScriptedDialogs::message(const MessageBox& box) {
   records_.push_back(Record{Record::kMessage, box, {}, {}, {}});
+  // A button the box does not have waits for a box that has it: a Yes meant
+  // for a question is not spent on a notice that comes up before it.
+  if (!replies_.empty() && std::holds_alternative<int>(replies_.front())) {
+    const std::vector<int>& set = answers(box.buttons);
+    if (std::find(set.begin(), set.end(), std::get<int>(replies_.front())) == set.end()) {
+      ++unanswered_;
+      return safe_answer(box.buttons);
+    }
+  }
   return take<int>().value_or(safe_answer(box.buttons));
 }
 

@@ -87,6 +87,17 @@ class FurtherLoops : public PathAssemblyTest {
     }
     return out;
   }
+  // The comma-separated numbers of a point line.
+  static std::vector<double> values_of(const std::string& line) {
+    std::vector<double> out;
+    for (size_t at = 0; at <= line.size();) {
+      size_t end = line.find(',', at);
+      if (end == std::string::npos) end = line.size();
+      out.push_back(std::stod(line.substr(at, end - at)));
+      at = end + 1;
+    }
+    return out;
+  }
   static constexpr const char* kWalked = "c:\\K_T_R\\temp\\curv1.mm1";
   static constexpr const char* kList = "c:\\K_T_R\\temp\\curv1.1mm";
 
@@ -303,14 +314,27 @@ TEST_F(FurtherLoops, TheJobDriversSearchStoresALoopFreePathPerSide) {
     // The walked path replaces the job's list and is appended to the
     // cache behind what it held, one 202-character record a line.
     const std::vector<std::string> walked = lines_of(kWalked);
-    EXPECT_EQ(lines_of(kList), walked);
+    const std::vector<std::string> list = lines_of(kList);
+    ASSERT_EQ(list.size(), walked.size());
     ASSERT_GT(walked.size(), 3u);
+    // The walk's normals and U signs point to the tool; the list holds them
+    // in the curve's own sense, which the extraction turns to the tool side:
+    // on side 2, I, J and U change sign, everything else stays.
+    for (size_t n = 0; n < walked.size(); ++n) {
+      const std::vector<double> w = values_of(walked[n]), l = values_of(list[n]);
+      ASSERT_EQ(w.size(), 9u) << walked[n];
+      ASSERT_EQ(l.size(), 9u) << list[n];
+      for (size_t k = 0; k < 9; ++k) {
+        const double sign = side == 2 && (k == 4 || k == 5 || k == 8) ? -1 : 1;
+        EXPECT_DOUBLE_EQ(l[k], sign * w[k]) << n << " " << k;
+      }
+    }
     EXPECT_EQ(st.at(first_field, c), before + 1);
     EXPECT_EQ(st.at(first_field + 1, c), before + int(walked.size()));
     EXPECT_EQ(geometry::numerics().sampled_line_count, before + int(walked.size()));
     const std::string stored = rt::files().get_block(frame::kFicheFile, before + 1, int64_t(walked.size()));
     for (size_t n = 0; n < walked.size(); ++n) {
-      EXPECT_EQ(stored.substr(n * 202, 202), walked[n] + std::string(202 - walked[n].size(), ' ')) << n;
+      EXPECT_EQ(stored.substr(n * 202, 202), list[n] + std::string(202 - list[n].size(), ' ')) << n;
       // X, Y, Z, C, I, J, then K 0 and R 30000.
       EXPECT_NE(walked[n].find(",0,30000,"), std::string::npos) << walked[n];
     }
@@ -322,7 +346,7 @@ TEST_F(FurtherLoops, TheJobDriversSearchStoresALoopFreePathPerSide) {
     ASSERT_TRUE(machining::copy_cached_points(c));
     const std::vector<std::string> again = lines_of(kList);
     ASSERT_EQ(again.size(), walked.size());
-    EXPECT_EQ(again.front(), walked.front() + std::string(202 - walked.front().size(), ' '));
+    EXPECT_EQ(again.front(), list.front() + std::string(202 - list.front().size(), ' '));
     // A side searched once is not searched again.
     EXPECT_FALSE(machining::search_further_loops(c));
     EXPECT_EQ(drive.boxes().count(), boxes + 1);

@@ -79,6 +79,10 @@ TEST(ScriptedDialogs, AnAnswerOfTheWrongKindIsNotTaken) {
   EXPECT_EQ(msgbox("?", kYesNo), kNo);  // the text waits for an input box
   EXPECT_EQ(boxes->unanswered(), 1);
   EXPECT_EQ(dialogs().input({"?", "", ""}), "texto");
+  // A button the box lacks waits for a box that has it: a notice shown
+  // before a question does not spend the question's Yes.
+  EXPECT_EQ(msgbox("!", kOkOnly | kInformation), kOk);
+  EXPECT_EQ(boxes->unanswered(), 2);
   EXPECT_EQ(msgbox("?", kYesNo), kYes);
 }
 

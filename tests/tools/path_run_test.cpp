@@ -308,6 +308,57 @@ TEST(PathRun, ZonesOfARepassRunLieInsideTheZoneItRuns) {
   for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
 }
 
+// A bow-tie, its two lobes crossing at (30, 20), tool radius 5: the job cuts
+// the further loop (922) and machines what is left on each side, the left
+// lobe's inside or the outline round both lobes outside, into the crossing
+// without cutting either lobe. Every tool centre lies on the tool side, and
+// each re-pass zone is a corner's, not a lobe the path jumped over.
+TEST(PathRun, ASelfCrossingContourIsMachinedOnTheToolSide) {
+  const double left[][2] = {{0, 0}, {30, 20}, {0, 40}}, right[][2] = {{30, 20}, {60, 0}, {60, 40}};
+  auto inside = [](const double (&t)[3][2], double x, double y) {
+    int sign = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double* a = t[k];
+      const double* b = t[(k + 1) % 3];
+      const double c = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+      const int s = c > 0 ? 1 : -1;
+      if (sign != 0 && s != sign) return false;
+      sign = s;
+    }
+    return true;
+  };
+  struct Case {
+    int side;
+    bool in_left, in_right;  // where the tool centres lie
+  } cases[] = {{1, true, false}, {2, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    const ToolRun r = path_run("--radius 5 --side " + std::to_string(c.side) + " --lead-in 2 --lead-out 2 " +
+                               std::string(TOOLS_FIXTURES) + "/bowtie.vda");
+    ASSERT_EQ(r.exit_code, 0);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_FALSE(r.lines.back()["failed"].toBool());
+    EXPECT_TRUE(r.lines.back()["further_loop"].toBool());
+    const auto messages = r.of("message");
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QJsonObject& m) { return m["number"].toInt() == 922; }));
+    ASSERT_FALSE(r.of("element").empty());
+    for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
+    size_t following = 0;
+    for (const QJsonObject& p : r.of("point")) {
+      if (p["code"].toInt() != 29 || p["state"].toInt() < -1) continue;
+      const QJsonArray centre = p["centre"].toArray();
+      const double x = centre[0].toDouble(), y = centre[1].toDouble();
+      EXPECT_EQ(inside(left, x, y), c.in_left) << x << " " << y;
+      EXPECT_EQ(inside(right, x, y), c.in_right) << x << " " << y;
+      ++following;
+    }
+    EXPECT_GT(following, 40u);
+    const int segments = r.of("contour")[0]["segments"].toInt();
+    for (const QJsonObject& z : r.of("zone"))
+      EXPECT_LT(z["end"].toArray()[0].toInt() - z["start"].toArray()[0].toInt(), segments / 4) << z["n"].toInt();
+  }
+}
+
 // What the job's geometry fuzzer kept (each contour with its command line):
 // every run ends well within the fuzzer's bound with a result line; a job
 // that failed said so in a message and left no element and no zone. The
