@@ -9,6 +9,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/auto_vectors.h"
+#include "commands/panel_process.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/state.h"
@@ -218,6 +219,8 @@ void open_process_lists(rt::Trap& t, int code) {
     v.proceso->show();
     v.proceso->clear();
   });
+  // The processes to choose from.
+  t([&] { refill_process_list(); });
   // The five edit actions, bound to their positions.
   // texts: 7467-7471
   t([&] {
@@ -228,6 +231,13 @@ void open_process_lists(rt::Trap& t, int code) {
   t([&] {
     for (int l : {1, 2, 3}) v.Labels.at(l)->show();
     if (code == 67) v.Labels.at(3)->hide();
+  });
+  // The lists stand over the drawing surface, which would hide them.
+  t([&] {
+    for (QWidget* w : {static_cast<QWidget*>(v.procesos), static_cast<QWidget*>(v.proceso),
+                       static_cast<QWidget*>(v.procesoptions), static_cast<QWidget*>(v.Labels.at(1)),
+                       static_cast<QWidget*>(v.Labels.at(2)), static_cast<QWidget*>(v.Labels.at(3))})
+      w->raise();
   });
   machining::State& m = machining::state();
   m.current_process_item = 0;

@@ -70,12 +70,6 @@ std::vector<std::pair<int64_t, ProcessHeaderRecord>> catalogue_headers() {
   return out;
 }
 
-void refill_process_list() {
-  QListWidget* list = forms::Vorlan().procesos;
-  list->clear();
-  for (const auto& [r, rec] : catalogue_headers()) list->addItem(rt::to_qstring(rec.name.str()));
-}
-
 // Step D: the chosen process gets the name the user types.
 void rename_process(rt::Trap& t) {
   forms::VorlanForm& v = forms::Vorlan();
@@ -154,6 +148,12 @@ Flow run_job(int16_t& index) {
 }
 
 }  // namespace
+
+void refill_process_list() {
+  QListWidget* list = forms::Vorlan().procesos;
+  list->clear();
+  for (const auto& [r, rec] : catalogue_headers()) list->addItem(rt::to_qstring(rec.name.str()));
+}
 
 std::optional<double> field_number(const rt::Bytes& field) {
   const rt::Bytes s = rt::trim(field);

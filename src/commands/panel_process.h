@@ -35,6 +35,9 @@ Flow process_second_step(int16_t& index);
 // `procesoptions`, which set the line up as an operation of kind 0 or 1
 // (actions 0, 1), change its diameter or allowance (2, 3) or clear it (4).
 // An answer left empty or cancelled keeps the line as it was.
+// Fills `procesos` with the names of the catalogue's processes, in file
+// order.
+void refill_process_list();
 void procesos_Click();
 void proceso_Click();
 void procesoptions_Click();

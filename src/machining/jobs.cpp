@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "frame/command_state.h"
@@ -245,16 +246,19 @@ bool prepare_zone(rt::Trap& t, int n) {
 int contour_refusal(double radius) {
   // texts: 6901-6903
   if (!(radius > 0) || !std::isfinite(radius)) return 6901;
-  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+  // The lines are looked at in place: a copy of each would cost more than
+  // the check itself on contours of many thousand points.
+  const rt::Bytes bytes = rt::file_bytes(geometry::kContourDumpPath);
+  const std::string_view text(bytes);
   double x0 = 0, y0 = 0;
   bool first = true, apart = false;
   size_t at = 0;
   while (at < text.size()) {
-    size_t end = text.find_first_of("\r\n", at);
-    if (end == rt::Bytes::npos) end = text.size();
-    const rt::Bytes line = text.substr(at, end - at);
+    size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    const std::string_view line = text.substr(at, end - at);
     at = end + 1;
-    if (rt::trim(line).empty()) continue;
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
     geometry::ContourPoint p;
     try {
       p = geometry::parse_contour_line(line);

@@ -388,6 +388,28 @@ TEST_F(ProcessTest, ADiameterThatIsNoToolIsRefusedLikeABadNumber) {
   }
 }
 
+// Each process command opens with the catalogue's processes to choose
+// from, and its lists stand in front of the drawing surface.
+TEST_F(ProcessTest, EachCommandListsTheCatalogueInFrontOfTheDrawing) {
+  ASSERT_TRUE(started);
+  catalogue({{"First", {line("a", "1", "0")}}, {"Second", {}}}, true);
+  forms::VorlanForm& v = forms::Vorlan();
+  v.show();
+  for (const int b : {1, 3, 5, 13}) {  // 55, 57, 59, 67
+    SCOPED_TRACE(b);
+    arm(4, b);
+    ASSERT_EQ(v.procesos->count(), 2);
+    EXPECT_EQ(v.procesos->item(0)->text().trimmed(), QStringLiteral("First"));
+    EXPECT_EQ(v.procesos->item(1)->text().trimmed(), QStringLiteral("Second"));
+    for (QWidget* list : {static_cast<QWidget*>(v.procesos), static_cast<QWidget*>(v.proceso)}) {
+      const QPoint centre = list->mapTo(&v, list->rect().center());
+      QWidget* top = v.childAt(centre);
+      EXPECT_TRUE(top == list || list->isAncestorOf(top)) << list->objectName().toStdString();
+    }
+    click(b == 13 ? 14 : b == 5 ? 16 : 15);
+  }
+}
+
 TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndStops) {
   ASSERT_TRUE(started);
   auto& c = commands::state();

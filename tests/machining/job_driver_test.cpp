@@ -211,7 +211,7 @@ TEST_F(RepassLinks, ADamagedPreviousLinkListIsNamedAndAddsNothing) {
 namespace {
 
 // A re-pass asked for before any element was completed says so and writes
-// no path; the re-pass files of the zones in force are listed for deletion
+// no path (so leaves the path flag as it was); the re-pass files of the zones in force are listed for deletion
 // once a run, however many jobs end with them.
 TEST_F(RepassLinks, ARePassWithoutAnElementWritesNothingAndListsTheZoneFilesOnce) {
   rt::FileTable& f = rt::files();
@@ -224,6 +224,7 @@ TEST_F(RepassLinks, ARePassWithoutAnElementWritesNothingAndListsTheZoneFilesOnce
   auto& settings = frame::state().int_settings;
   settings[frame::kRepassStartFlag] = 1;
   settings[frame::kRepassOperationsRun] = 3;
+  settings[frame::kRepassPathFlag] = 1;
   drive.write_text(kTemp + "entre.rep", "left over\n");
   const size_t shown = drive.boxes().count();
   const std::string points = drive.read(machining::kToolPathPointsFile);
@@ -234,6 +235,8 @@ TEST_F(RepassLinks, ARePassWithoutAnElementWritesNothingAndListsTheZoneFilesOnce
   // Each re-pass asked for counts, clears its start flag and the links list.
   EXPECT_EQ(settings[frame::kRepassStartFlag], 0);
   EXPECT_EQ(settings[frame::kRepassOperationsRun], 5);
+  // Entry 1 is cleared only when a re-pass path is generated: none was.
+  EXPECT_EQ(settings[frame::kRepassPathFlag], 1);
   EXPECT_EQ(drive.read(kTemp + "entre.rep"), "");
   ASSERT_EQ(drive.boxes().count(), shown + 2);
   EXPECT_EQ(drive.boxes().asked(shown).text(), frame::text(923));
