@@ -245,6 +245,9 @@ void open_process_lists(rt::Trap& t, int code) {
   t([&] { v.proceso->addItem(QString(73, QLatin1Char(' '))); });
   state().pending_command = state().current_command;
   if (code == 57) m.chosen_process_index = -1;
+  // Page 4 shows none of the buttons that close the lists or run the
+  // process: without them the lists could only be left by another page.
+  t([&] { show_process_buttons(code); });
 }
 
 // Tells message n when no contour is selected; true then.

@@ -44,6 +44,22 @@ void question_buttons(int text14, int text16) {
   show_button(16, text16);
 }
 
+}  // namespace
+
+void show_process_buttons(int code) {
+  // texts: 3410 3411 3438
+  if (code == 55 || code == 57) {
+    show_button(15, 3410);
+    set_available(15, true);
+  } else if (code == 59) {
+    question_buttons(3438, 3410);
+  } else if (code == 67) {
+    question_buttons(3410, 3411);
+  }
+}
+
+namespace {
+
 Flow close_process_panel(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();

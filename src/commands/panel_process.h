@@ -28,6 +28,10 @@ std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line)
 // questions of 59 and 67.
 Flow process_stage(int16_t& index);
 Flow process_second_step(int16_t& index);
+// The buttons that stage answers once the command is armed: 15 closes the
+// lists of 55 and 57; 14 and 16 rename or close under 59, close or run the
+// process under 67.
+void show_process_buttons(int code);
 
 // The three lists of the process commands: a process of the catalogue
 // chosen in `procesos` fills `proceso` with its operation lines and a blank

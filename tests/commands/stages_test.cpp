@@ -406,7 +406,30 @@ TEST_F(ProcessTest, EachCommandListsTheCatalogueInFrontOfTheDrawing) {
       QWidget* top = v.childAt(centre);
       EXPECT_TRUE(top == list || list->isAncestorOf(top)) << list->objectName().toStdString();
     }
-    click(b == 13 ? 14 : b == 5 ? 16 : 15);
+    // The buttons its confirmation answers are there to press, each
+    // captioned by what it does; the closing one closes the lists.
+    struct Row {
+      int button, expect_close;
+      std::set<int> shown;
+      int text_a, text_b;  // captions of the shown confirm buttons, in order
+    };
+    const Row row = b == 13 ? Row{13, 14, {14, 16}, 3410, 3411}
+                  : b == 5  ? Row{5, 16, {14, 16}, 3438, 3410}
+                            : Row{b, 15, {}, 3410, 0};
+    if (row.text_b == 0) {
+      // The page's own buttons stay beside it.
+      const std::set<int> now = shown();
+      EXPECT_TRUE(now.count(15) && now.count(1) && now.count(13));
+      EXPECT_FALSE(now.count(14) || now.count(16) || now.count(17));
+      EXPECT_EQ(caption(15), text_of(row.text_a));
+    } else {
+      EXPECT_EQ(shown(), row.shown);
+      EXPECT_EQ(caption(14), text_of(row.text_a));
+      EXPECT_EQ(caption(16), text_of(row.text_b));
+    }
+    click(row.expect_close);
+    EXPECT_TRUE(v.procesos->isHidden());
+    EXPECT_EQ(commands::state().pending_command, 0);
   }
 }
 
