@@ -191,7 +191,6 @@ Flow stored_points_stage(int16_t& index) {
     int bad = 0;
     for (int i = 1; i <= last && size_t(i) < sel.size() && bad == 0; ++i) {
       if (sel[size_t(i)] == 0) continue;
-      if (size_t(i) < g.point_state_table.size()) g.point_state_table[size_t(i)][2] = 0;
       geometry::PointParamRecord r;
       if (i <= held) t([&] { r = geometry::point_param_layout.decode(rt::files().get(kPointFile, i)); });
       const int kind = size_t(i) < g.point_state_table.size() ? g.point_state_table[size_t(i)][1] : 0;
@@ -208,6 +207,8 @@ Flow stored_points_stage(int16_t& index) {
     }
   }
   for (const auto& [i, r] : marked) {
+    // The mark goes as the point is carried, so a refused set keeps its marks.
+    if (size_t(i) < g.point_state_table.size()) g.point_state_table[size_t(i)][2] = 0;
     const int kind = size_t(i) < g.point_state_table.size() ? g.point_state_table[size_t(i)][1] : 0;
     // The reference point projected onto the curve, and where it was
     // measured from: kind 1 from its position towards its reference, kind 2

@@ -217,7 +217,6 @@ bool outside_window(const SurfacePoint& p) {
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
-
 void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   SurfacePoint p;

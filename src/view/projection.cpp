@@ -207,7 +207,9 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   // past this many halvings the pieces left widen the extents as they stand.
   constexpr int kMostHalvings = 2000;
   int halvings = 0;
-  std::vector<double> left(2 * n), right(2 * n);
+  thread_local std::vector<double> left, right;
+  left.assign(2 * n, 0.0);
+  right.assign(2 * n, 0.0);
   while (!depths.empty()) {
     const int depth = depths.back();
     depths.pop_back();

@@ -348,16 +348,7 @@ void print_marked_sheet_cells() {
 
 void print_run_log() {
   try {
-    const rt::Bytes log = templates::read_whole_file(templates::run_log_path());
-    size_t start = 0;
-    while (start < log.size()) {
-      size_t end = log.find('\n', start);
-      if (end == rt::Bytes::npos) end = log.size();
-      rt::Bytes line = log.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      toolkit::Line("log").text("text", line).print();
-      start = end + 1;
-    }
+    toolkit::print_text_lines("log", "text", templates::read_whole_file(templates::run_log_path()));
   } catch (const rt::Error&) {
   }
 }

@@ -104,17 +104,6 @@ int first_text(const rt::Bytes& box) {
   return best;
 }
 
-void print_lines(const char* kind, const rt::Bytes& content) {
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == rt::Bytes::npos) end = content.size();
-    rt::Bytes line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    toolkit::Line(kind).text("line", line).print();
-    start = end + 1;
-  }
-}
 
 }  // namespace
 
@@ -192,11 +181,11 @@ int main(int argc, char** argv) {
   print_boxes();
 
   try {
-    print_lines("log", templates::read_whole_file(templates::run_log_path()));
+    toolkit::print_text_lines("log", "line", templates::read_whole_file(templates::run_log_path()));
   } catch (const rt::Error&) {
   }
   try {
-    print_lines("correlation", templates::read_whole_file(templates::kCorrelationFile.path()));
+    toolkit::print_text_lines("correlation", "line", templates::read_whole_file(templates::kCorrelationFile.path()));
   } catch (const rt::Error&) {
   }
   for (int k = 1; k <= templates::assignment_count(); ++k) {

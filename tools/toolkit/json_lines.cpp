@@ -83,4 +83,16 @@ Line& Line::raw(std::string_view k, std::string_view json) {
 
 void Line::print() const { std::puts(str().c_str()); }
 
+void print_text_lines(std::string_view kind, std::string_view key, std::string_view content) {
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Line(kind).text(key, line).print();
+    start = end + 1;
+  }
+}
+
 }  // namespace toolkit

@@ -43,4 +43,8 @@ class Line {
   std::string out_;
 };
 
+// One line of `kind` per line of `content` (its text under `key`), for lines
+// ended by CR LF or LF; a last line without an end counts.
+void print_text_lines(std::string_view kind, std::string_view key, std::string_view content);
+
 }  // namespace toolkit
