@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -74,11 +75,15 @@ void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines) {
   char block[1 << 16];
   while (in && (in.read(block, sizeof block) || in.gcount() > 0)) text.append(block, size_t(in.gcount()));
   lines.reserve(text.size() / 64 + 1);
+  // A line ends at CR LF, LF or CR: the first LF, unless a CR comes before.
+  const char* const base = text.data();
+  const size_t size = text.size();
   size_t at = 0;
-  while (at < text.size()) {
-    size_t end = at;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.emplace_back(text.data() + at, end - at);
+  while (at < size) {
+    const void* lf = std::memchr(base + at, '\n', size - at);
+    size_t end = lf ? size_t(static_cast<const char*>(lf) - base) : size;
+    if (const void* cr = std::memchr(base + at, '\r', end - at)) end = size_t(static_cast<const char*>(cr) - base);
+    lines.emplace_back(base + at, end - at);
     at = end;
     if (at < text.size() && text[at] == '\r') ++at;
     if (at < text.size() && text[at] == '\n') ++at;
