@@ -115,9 +115,13 @@ ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
     at = ch == 'E' ? at + 1 : end;
   }
   if (letters) *letters = named | (inner_e ? 1u << ('E' - 'A') : 0u);
+  // A letter the line leaves out reads 0, as its empty field would; a line
+  // without a comma has none in any field.
+  const bool commas = text.find(',') != std::string_view::npos;
   auto value = [&](char letter) {
+    if (!(named >> (letter - 'A') & 1u)) return 0.0;
     const std::string_view f = field[size_t(letter - 'A')];
-    if (f.find(',') == std::string_view::npos) return rt::read_number(f);
+    if (!commas || f.find(',') == std::string_view::npos) return rt::read_number(f);
     return rt::read_number(rt::decimal_points(rt::Bytes(f)));
   };
   ContourPoint p;

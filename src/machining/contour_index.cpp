@@ -68,6 +68,22 @@ void lower_move_distance(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint 
   for (PlanePoint q : {a, b}) foot(q, p2, p1);
 }
 
+bool boxes_farther_than(const PlaneBox& move, PlanePoint a, PlanePoint b, double reach) {
+  const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+  const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+  const double gx = std::max({0.0, lo_x - move.max_x, move.min_x - hi_x});
+  const double gy = std::max({0.0, lo_y - move.max_y, move.min_y - hi_y});
+  if (gx == 0 && gy == 0) return false;
+  // A foot's distance h comes from a difference of squares of lengths up to
+  // the span, so its rounding is of the order of span^2 / h times the
+  // precision.
+  const double span = std::max(std::max(hi_x, move.max_x) - std::min(lo_x, move.min_x),
+                               std::max(hi_y, move.max_y) - std::min(lo_y, move.min_y));
+  const double room = 1e-6 + 1e-14 * span * span / std::max(reach, 1e-3);
+  const double limit = reach + room;
+  return gx * gx + gy * gy > limit * limit;
+}
+
 std::pair<int, int> ContourIndex::segment_range(const ContourStepRecord& s) const {
   return {std::max(s.first, 1), std::min(s.last, segment_records())};
 }

@@ -68,6 +68,13 @@ inline bool crosses(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, Cr
 // gives no perpendicular of its own.
 void lower_move_distance(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b, double min_length, double& d);
 
+// Whether the segment a b lies further than `reach` from every point of the
+// move whose box is `move`, told by the gap between the two boxes alone:
+// such a segment neither crosses the move nor lowers a distance of `reach`
+// in lower_move_distance. The room left for the rounding of the measured
+// distances grows with the extent of the two boxes.
+bool boxes_farther_than(const PlaneBox& move, PlanePoint a, PlanePoint b, double reach);
+
 // The first record that makes the contour files unusable: a count beyond
 // its file, a range out of order, leaving a gap or beyond the level below, a
 // coordinate that is no finite number. `record` counts from 1; `file` is the

@@ -32,13 +32,16 @@ GridClearance grid_clearance(const ContourIndex& contour, PlanePoint p1, PlanePo
                              double tolerance, double min_length, const PlaneBox* curve_box) {
   GridClearance out;
   double& dmin = out.distance;
-  contour.walk_grid(PlaneBox::of_move(p1, p2), radius + 1, [&](const ContourStepRecord& s) {
+  const PlaneBox move = PlaneBox::of_move(p1, p2);
+  contour.walk_grid(move, radius + 1, [&](const ContourStepRecord& s) {
     double d = 9999;
     const auto [first, last] = contour.segment_range(s);
     for (int k = first; k <= last; ++k) {
       const ContourSegmentRecord& r = contour.segment(k);
       const PlanePoint a{r.start_x, r.start_y}, b{r.end_x, r.end_y};
       if (curve_box && beyond(*curve_box, a, b)) continue;
+      // Only a segment nearer than the least distance yet can lower it.
+      if (boxes_farther_than(move, a, b, dmin)) continue;
       // A move through the contour away from every end and foot would
       // otherwise measure clear.
       if (crosses(p1, p2, a, b, CrossingRule::kStrict)) {

@@ -243,10 +243,16 @@ void begin_preliminary_path() {
   t([&] { f.put(kGroupChannel, 1, path_sample_layout.encode(b.open_group)); });
   const rt::Bytes entry = repass_entry_path(m.repass_count);
   t([&] { f.close(kRepassEntryChannel); });
-  if (frame::command_state().current_command == 45)
+  if (frame::command_state().current_command == 45) {
     t([&] { f.open_append(kRepassEntryChannel, entry); });
-  else
+  } else {
+    // Made afresh rather than cut to nothing: the system would first let go
+    // of the old file's pages, which may still be on their way to the disk.
+    t([&] {
+      if (rt::file_exists(entry)) rt::kill(entry);
+    });
     t([&] { f.open_output(kRepassEntryChannel, entry); });
+  }
 }
 
 void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
@@ -281,7 +287,7 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
   const double r = geometry::model().current_radius;
   const double ox = x + r * dir_x / 1000, oy = y + r * dir_y / 1000;
   t([&] {
-    char line[5 * 33];
+    char line[5 * 33 + 2];
     char* at = append_number(line, code == 29 ? ox : x);
     *at++ = ',';
     at = append_number(at, code == 29 ? oy : y);
@@ -291,7 +297,10 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     at = append_whole(at, element_number);
     *at++ = ',';
     at = append_whole(at, side);
-    rt::files().print(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
+    // The line and its end in one write.
+    *at++ = '\r';
+    *at++ = '\n';
+    rt::files().print_part(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
   });
   // The box takes the moved point whatever the code; an equal value leaves it.
   auto widen = [&](double px, double py) {

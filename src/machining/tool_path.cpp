@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -63,23 +65,29 @@ Matrix drawing_matrix() {
   return m;
 }
 
-// The lines of paradib.num, read once. Each line is a small block of its
-// own: the heap keeps them for the next operation, where one block of the
-// whole file would go back to the system and be faulted in again.
-std::vector<rt::Bytes> point_lines() {
-  std::vector<rt::Bytes> lines;
-  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+// The lines of paradib.num, read once, as views into `text`. The caller's
+// buffer keeps its room for the next operation: a fresh block of a megabyte
+// would go back to the system and be faulted in again each time.
+void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines) {
+  text.clear();
+  lines.clear();
+  std::ifstream in(rt::host_path(geometry::kContourDumpPath), std::ios::binary);
+  char block[1 << 16];
+  while (in && (in.read(block, sizeof block) || in.gcount() > 0)) text.append(block, size_t(in.gcount()));
   lines.reserve(text.size() / 64 + 1);
+  // A line ends at CR LF, LF or CR: the first LF, unless a CR comes before.
+  const char* const base = text.data();
+  const size_t size = text.size();
   size_t at = 0;
-  while (at < text.size()) {
-    size_t end = at;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    lines.push_back(text.substr(at, end - at));
+  while (at < size) {
+    const void* lf = std::memchr(base + at, '\n', size - at);
+    size_t end = lf ? size_t(static_cast<const char*>(lf) - base) : size;
+    if (const void* cr = std::memchr(base + at, '\r', end - at)) end = size_t(static_cast<const char*>(cr) - base);
+    lines.emplace_back(base + at, end - at);
     at = end;
     if (at < text.size() && text[at] == '\r') ++at;
     if (at < text.size() && text[at] == '\n') ++at;
   }
-  return lines;
 }
 
 // A failure the operation reports itself: int_settings 18 = 1 and nothing
@@ -124,7 +132,7 @@ class Operation {
   int n0_ = 0;
   double px_ = 0, py_ = 0, pz_ = 0, ni_ = 0, nj_ = 0;
   int c_ = 0;
-  std::vector<rt::Bytes> lines_;
+  std::vector<std::string_view> lines_;
   // The check loop.
   bool first_run_done_ = false;
   int loop_end_ = 0;
@@ -188,7 +196,8 @@ void Operation::set_up() {
   }
   ++f.int_settings[frame::kOperationRunCount];
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
-  lines_ = point_lines();
+  static rt::Bytes text;
+  read_point_lines(text, lines_);
   // Room for the path: a record or two per point line, a few arcs besides.
   OperationPath& op = operation_path();
   const size_t room = 2 * lines_.size() + 256;
@@ -217,8 +226,8 @@ void Operation::first_line() {
   State& m = state();
   geometry::Numerics& nm = geometry::numerics();
   const int tss = m.tool_side_sign;
-  for (const rt::Bytes& raw : lines_) {
-    rt::Bytes line = raw;
+  for (std::string_view raw : lines_) {
+    rt::Bytes line(raw);
     for (char& ch : line)
       if (ch == ',') ch = '.';
     if (rt::trim(line).empty()) continue;

@@ -74,11 +74,15 @@ TrajectoryReport measure_trajectory(const ContourIndex& c, const std::vector<Ele
     const PlanePoint s{p0.x, p0.y}, e{p.x, p.y};
     double step_min = 9999, gouge_distance = 9999;
     int gouge_segment = 0;
-    c.walk_grid(PlaneBox::of_move(s, e), lim.margin, [&](const ContourStepRecord& st) {
+    const PlaneBox move = PlaneBox::of_move(s, e);
+    c.walk_grid(move, lim.margin, [&](const ContourStepRecord& st) {
       const auto [first, last] = c.segment_range(st);
       for (int k = first; k <= last; ++k) {
         const ContourSegmentRecord& r = c.segment(k);
         const PlanePoint a{r.start_x, r.start_y}, b{r.end_x, r.end_y};
+        // A segment that cannot lower the step's least distance changes
+        // neither it nor the gouge it names.
+        if (boxes_farther_than(move, a, b, step_min)) continue;
         if (crosses(s, e, a, b, CrossingRule::kStrict))
           step_min = report.min = 0;
         else

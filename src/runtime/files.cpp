@@ -251,16 +251,20 @@ Bytes FileTable::input_item(int number) {
 }
 
 void FileTable::write(int number, const std::vector<WriteItem>& items) {
+  // One line built in place: files of 10^5 lines are written this way.
   Bytes line;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) line.push_back(',');
     if (items[i].is_text) {
-      line += "\"" + items[i].text + "\"";
+      line += '"';
+      line += items[i].text;
+      line += '"';
     } else {
-      line += trim(print_number(items[i].number));
+      append_number_digits(line, items[i].number);
     }
   }
-  print(number, line);
+  line += "\r\n";
+  print_part(number, line);
 }
 
 bool FileTable::eof(int number) {

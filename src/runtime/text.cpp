@@ -300,14 +300,19 @@ Bytes format_mask(double value, std::string_view mask) {
   return out;
 }
 
-Bytes print_number(double value) {
+void append_number_digits(Bytes& out, double value) {
   finite(value);
   // to_chars, unlike printf, ignores the C locale that QApplication sets from
   // the environment, so a decimal-comma desktop still writes a point.
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  std::string digits(buf, ec == std::errc() ? end : buf);
-  if (digits == "-0") digits = "0";
+  const std::string_view digits(buf, size_t((ec == std::errc() ? end : buf) - buf));
+  out += digits == "-0" ? std::string_view("0") : digits;
+}
+
+Bytes print_number(double value) {
+  Bytes digits;
+  append_number_digits(digits, value);
   Bytes out;
   if (digits[0] != '-') out.push_back(' ');
   out += digits;

@@ -42,6 +42,8 @@ Bytes format_mask(double value, std::string_view mask);
 // the shortest digits that give the value back, no trailing zeros, and one
 // blank after (the form a BASIC "Print" gives a number).
 Bytes print_number(double value);
+// Appends the digits of print_number(value) without its blanks.
+void append_number_digits(Bytes& out, double value);
 
 // A real for the program's own number files (curve text blocks, point
 // lists): the fewest significant digits, 15 to 17, that read back as the

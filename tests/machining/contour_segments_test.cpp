@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -299,6 +300,38 @@ TEST_F(ContourSegments, BoxExactlyAtTheMarginPasses) {
   EXPECT_EQ(lasts((210 + 0.005) - m), (std::vector<int>{21, 22}));
   EXPECT_EQ(lasts(210 - m), (std::vector<int>{21}));
   EXPECT_EQ(drive.boxes().count(), 0u);
+}
+
+// A segment passed over by its box is one the distance measure would not
+// have lowered and that does not cross the move, near the origin and ten
+// kilometres from it, with moves of every length; and the boxes alone do
+// pass over most of the far segments.
+TEST_F(ContourSegments, SegmentsPassedOverByTheirBoxesLowerNoDistance) {
+  using machining::PlanePoint;
+  std::mt19937_64 g(11);
+  for (const double origin : {0.0, 1e7}) {
+    int passed = 0, lowered = 0;
+    for (int n = 0; n < 200000; ++n) {
+      auto u = [&](double span) { return (double(g() % 1000001) / 1e6 - 0.5) * span; };
+      const double span = n % 3 == 0 ? 0.01 : n % 3 == 1 ? 1 : 100;
+      const PlanePoint p1{origin + u(40), origin + u(40)}, p2{p1.x + u(span), p1.y + u(span)};
+      const PlanePoint a{origin + u(40), origin + u(40)}, b{a.x + u(span), a.y + u(span)};
+      const double reach = 0.001 + double(g() % 1000) / 100;
+      if (!machining::boxes_farther_than(machining::PlaneBox::of_move(p1, p2), a, b, reach)) continue;
+      ++passed;
+      double d = reach;
+      machining::lower_move_distance(p1, p2, a, b, 0.001, d);
+      if (d != reach || machining::crosses(p1, p2, a, b, machining::CrossingRule::kStrict)) ++lowered;
+    }
+    EXPECT_EQ(lowered, 0) << origin;
+    EXPECT_GT(passed, 50000) << origin;
+  }
+  // Touching and crossing segments are never passed over.
+  const machining::PlaneBox move = machining::PlaneBox::of_move({0, 0}, {10, 0});
+  EXPECT_FALSE(machining::boxes_farther_than(move, {5, -1}, {5, 1}, 0));
+  EXPECT_FALSE(machining::boxes_farther_than(move, {10, 0}, {12, 3}, 0));
+  EXPECT_TRUE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 5));
+  EXPECT_FALSE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 6));
 }
 
 // Malformed contour files are refused once, naming the file and the record;
