@@ -38,6 +38,7 @@
 #include "machining/repass_sets.h"
 #include "machining/nc_program_text.h"
 #include "cad_io/file_menu.h"
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
@@ -297,7 +298,7 @@ void show_result(rt::Trap& t, int text, double distance) {
   const rt::Bytes caption = frame::text(text) + frame::formato(distance, "#####0.0") + " mm";
   t([&] {
     forms::VorlanForm& v = forms::Vorlan();
-    v.lastmensajec->setText(rt::to_qstring(caption));
+    forms::set_fitted_caption(v.lastmensajec, rt::to_qstring(caption));
     v.lastmensajec->show();
     v.lastmensajec->raise();
   });
