@@ -12,6 +12,16 @@
 
 namespace machining {
 
+namespace {
+// The bar, its percentage and the step name stand in front of the drawing
+// surface they are placed over.
+void raise_progress(forms::VorlanForm& win) {
+  win.ProgressBar1->raise();
+  win.Text5->raise();
+  win.Text4->raise();
+}
+}  // namespace
+
 void place_progress() {
   if (!forms::vorlan_loaded()) return;
   auto& win = forms::Vorlan();
@@ -21,9 +31,12 @@ void place_progress() {
   win.ProgressBar1->setTextVisible(false);
   win.place(win.Text5, -770, 510, 50, 40);
   win.Text5->setText(QStringLiteral("  0 %"));
+  // The step name beside the bar, wide enough for the longest one.
+  win.place(win.Text4, -530, 500, 600, 50);
   win.Text4->show();
   win.Text5->show();
   win.ProgressBar1->show();
+  raise_progress(win);
   win.Text4->repaint();
   win.Text5->repaint();
 }
@@ -36,6 +49,7 @@ void show_progress(double percent) {
   win.Text5->setText(rt::to_qstring(frame::formato(percent, "##0") + " %"));
   win.ProgressBar1->show();
   win.Text5->show();
+  raise_progress(win);
   win.ProgressBar1->repaint();
   win.Text5->repaint();
 }
@@ -45,6 +59,7 @@ void show_step(int text) {
   auto& win = forms::Vorlan();
   win.Text4->setText(rt::to_qstring(frame::text(text)));
   win.Text4->show();
+  win.Text4->raise();
   win.Text4->repaint();
 }
 
