@@ -2,8 +2,10 @@
 
 #include "machining/progress_display.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QStyle>
 
 #include "forms/forms.h"
 #include "frame/formatting.h"
@@ -20,6 +22,12 @@ void raise_progress(forms::VorlanForm& win) {
   win.Text5->raise();
   win.Text4->raise();
 }
+
+// The room the percentage's longest text takes in its box.
+int percentage_width(const QLineEdit* e) {
+  const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+  return QFontMetrics(e->font()).horizontalAdvance(QStringLiteral("100 %")) + 2 * frame + 6;
+}
 }  // namespace
 
 void place_progress() {
@@ -30,6 +38,10 @@ void place_progress() {
   win.ProgressBar1->setValue(0);
   win.ProgressBar1->setTextVisible(false);
   win.place(win.Text5, -770, 510, 50, 40);
+  // It widens over the bar where the font needs more than its place for
+  // "100 %", which would otherwise show scrolled as ".00 %".
+  if (win.Text5->width() < percentage_width(win.Text5))
+    win.Text5->resize(percentage_width(win.Text5), win.Text5->height());
   win.Text5->setText(QStringLiteral("  0 %"));
   // The step name beside the bar, wide enough for the longest one.
   win.place(win.Text4, -530, 500, 600, 50);

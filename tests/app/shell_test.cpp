@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -198,6 +199,37 @@ TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {
   EXPECT_TRUE(shrunk);
   // The short caption keeps the window's font at the largest size.
   EXPECT_EQ(v.lastmensaje->font().pointSizeF(), v.lastmensaje->parentWidget()->font().pointSizeF());
+}
+
+// The contouring panel's entries carry the values in force; each caption
+// shows whole in its entry, in a smaller font where it needs one, also when
+// a value typed later makes it longer.
+TEST_F(ShellTest, TheContouringPanelsEntriesShowTheirWholeCaptions) {
+  ASSERT_FALSE(start(3));
+  forms::aproximacionForm& a = forms::aproximacion();
+  a.show();
+  QCoreApplication::processEvents();
+  auto fits = [](const QLabel* l) {
+    return QFontMetrics(l->font()).horizontalAdvance(l->text()) + 2 <= l->width();
+  };
+  int shown = 0;
+  for (int i = 1; i <= 17; ++i) {
+    const QLabel* l = a.Label1.at(i);
+    if (l->isHidden() || l->text().isEmpty()) continue;
+    EXPECT_TRUE(fits(l)) << i << " " << rt::from_qstring(l->text());
+    EXPECT_LE(l->geometry().right(), a.width()) << i;
+    ++shown;
+  }
+  EXPECT_GE(shown, 10);
+  const double base = a.font().pointSizeF();
+  for (const char* value : {"10.0", "70.0", "1234.5678"}) {
+    const QString caption = rt::to_qstring(frame::text(3626) + value);
+    a.Label1.at(3)->setText(caption);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.Label1.at(3)->text(), caption);
+    EXPECT_TRUE(fits(a.Label1.at(3))) << value;
+    EXPECT_LE(a.Label1.at(3)->font().pointSizeF(), base) << value;
+  }
 }
 
 TEST_F(ShellTest, StartUpPlacesTheMessageButtonsAndSetsTheView) {

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 #include <string>
@@ -374,6 +375,10 @@ TEST_F(ToolPathTest, OperationKeepsTheToolOffTheContour) {
   EXPECT_FALSE(v.Text4->isHidden());
   EXPECT_FALSE(v.Text4->geometry().intersects(v.ProgressBar1->geometry()));
   EXPECT_LT(QFontMetrics(v.Text4->font()).horizontalAdvance(rt::to_qstring(frame::text(1067))), v.Text4->width());
+  // The percentage's box holds "100 %" with its frame and margins.
+  const int frame = v.Text5->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, v.Text5);
+  EXPECT_GE(v.Text5->width(), QFontMetrics(v.Text5->font()).horizontalAdvance(QStringLiteral("100 %")) + 2 * frame + 4);
+  EXPECT_LT(v.Text5->geometry().right(), v.ProgressBar1->geometry().right());
   // The hand-over files as the view and the stepper read them.
   EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).size() % machining::kSegmentSlot, 0u);
   EXPECT_GE(drive.read(machining::kSegmentsFile.path()).size(),
