@@ -8,6 +8,7 @@
 #include "cad_io/file_menu.h"
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
@@ -205,7 +206,7 @@ bool run_job(rt::Trap& t) {
   t([&] { machining::pospro(); });
   s.message_text = m.nc_output_cancelled == 0 ? frame::text(74) + rt::Bytes(m.nc_program_path) : frame::text(75);
   t([&] {
-    v.lastmensajeb->setText(rt::to_qstring(s.message_text));
+    forms::set_fitted_caption(v.lastmensajeb, rt::to_qstring(s.message_text));
     v.lastmensajeb->show();
     v.lastmensajeb->raise();
   });

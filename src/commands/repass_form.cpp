@@ -8,6 +8,7 @@
 #include "cad_io/file_menu.h"
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "forms/designed_captions.h"
 #include "forms/flex_grid.h"
 #include "forms/forms.h"
 #include "forms/repasos.h"
@@ -156,7 +157,7 @@ void accept(rt::Trap& t) {
   s.message_text = caption;
   t([&] {
     forms::VorlanForm& v = forms::Vorlan();
-    v.lastmensajeb->setText(rt::to_qstring(caption));
+    forms::set_fitted_caption(v.lastmensajeb, rt::to_qstring(caption));
     v.lastmensajeb->show();
     v.lastmensajeb->raise();
   });

@@ -1,5 +1,6 @@
 #include "forms/designed_captions.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +24,46 @@ void set_caption(QWidget* w, const QString& text) {
 // The width a caption needs beside its text: a button's bevel and margins.
 int caption_margin(const QWidget* w) { return qobject_cast<const QPushButton*>(w) ? 8 : 2; }
 
+constexpr double kSmallestPoint = 6.5;
+
+// The width `text` takes on `w` in `font`, margins included.
+int needed_width(const QWidget* w, const QFont& font, const QString& text) {
+  return QFontMetrics(font).horizontalAdvance(text) + caption_margin(w);
+}
+
+// `font` at `base` points, made smaller by half points until `text` takes no
+// more than `room` or the smallest readable size is reached.
+QFont font_to_fit(const QWidget* w, QFont font, double base, const QString& text, int room) {
+  if (base <= 0) return font;
+  font.setPointSizeF(base);
+  while (needed_width(w, font, text) > room && font.pointSizeF() - 0.5 >= kSmallestPoint)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  return font;
+}
+
+// Fits a button's caption to its width each time it is resized.
+class ButtonCaptionFitter : public QObject {
+ public:
+  explicit ButtonCaptionFitter(QPushButton* button) : QObject(button) { setObjectName(kName); }
+  static constexpr const char* kName = "caption_fitter";
+  static void fit(QPushButton* b) {
+    const QWidget* from = b->parentWidget() ? b->parentWidget() : b;
+    b->setFont(font_to_fit(b, b->font(), from->font().pointSizeF(), b->text(), b->width()));
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) fit(static_cast<QPushButton*>(watched));
+    return false;
+  }
+};
+
 }  // namespace
+
+void set_fitted_caption(QPushButton* button, const QString& caption) {
+  if (!button->findChild<QObject*>(ButtonCaptionFitter::kName, Qt::FindDirectChildrenOnly))
+    button->installEventFilter(new ButtonCaptionFitter(button));
+  button->setText(caption);
+  ButtonCaptionFitter::fit(button);
+}
 
 void DesignedCaptions::take(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -34,7 +74,6 @@ void DesignedCaptions::take(QWidget* window) {
 void DesignedCaptions::fit(QWidget* window) {
   if (fitting_) return;
   fitting_ = true;
-  constexpr double kSmallestPoint = 6.5;
   for (Caption& c : captions_) {
     QWidget* w = c.widget;
     QWidget* parent = w->parentWidget();
@@ -58,12 +97,8 @@ void DesignedCaptions::fit(QWidget* window) {
 
     // The caption's own font (the compute button's italic is a state) at
     // the window's size.
-    QFont font = w->font();
-    const double base = window->font().pointSizeF();
-    if (base > 0) font.setPointSizeF(base);
-    auto needed = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(c.full) + caption_margin(w); };
-    while (needed(font) > room && font.pointSizeF() - 0.5 >= kSmallestPoint && base > 0)
-      font.setPointSizeF(font.pointSizeF() - 0.5);
+    const QFont font = font_to_fit(w, w->font(), window->font().pointSizeF(), c.full, room);
+    auto needed = [&](const QFont& f) { return needed_width(w, f, c.full); };
     w->setFont(font);
     const int width = qobject_cast<QLabel*>(w) ? std::max(c.designed.width(), std::min(needed(font), room))
                                                : c.designed.width();

@@ -9,9 +9,16 @@
 #include <QString>
 #include <vector>
 
+class QPushButton;
 class QWidget;
 
 namespace forms {
+
+// A button whose caption comes while the program runs (the result of a job
+// or of an output) keeps its place and width: a caption too long for it
+// takes a smaller font, down to the smallest readable size, and is fitted
+// again whenever the button is resized.
+void set_fitted_caption(QPushButton* button, const QString& caption);
 
 class DesignedCaptions {
  public:

@@ -144,6 +144,8 @@ void cogepunForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 aproximacionForm::aproximacionForm() : SideForm("aproximacion") {
   setWindowTitle(QStringLiteral("Form1"));
   set_form_tw(this, std::nullopt, std::nullopt, 6540, 7170);
+  // The entries' font, from which a caption too long for its entry steps down.
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
   for (int i = 0; i <= 17; ++i) {
     QLabel* l = Label1[i] = new QLabel(QStringLiteral("Label1"), this);
     name_control(l, "Label1", i);
@@ -156,6 +158,15 @@ aproximacionForm::aproximacionForm() : SideForm("aproximacion") {
     if (i == 0) l->hide();
   }
   Form_Load();
+  captions_.take(this);
+}
+
+bool aproximacionForm::event(QEvent* event) {
+  const bool handled = SideForm::event(event);
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::Resize) && isVisible())
+    captions_.fit(this);
+  return handled;
 }
 
 // texts: 23-27

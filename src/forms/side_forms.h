@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 
+#include "forms/designed_captions.h"
 #include "forms/readout.h"
 #include "runtime/text.h"
 
@@ -86,9 +87,13 @@ class aproximacionForm : public SideForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The tool compensation applications keep their contouring panel open.
   void closeEvent(QCloseEvent* event) override;
+  // The entries' captions, which carry the values in force, are fitted to
+  // the panel whenever they change or it is shown or resized.
+  bool event(QEvent* event) override;
 
  private:
   int last_hovered_ = 0;
+  DesignedCaptions captions_;
 };
 
 // The data-entry dialog: rows 0 to 4 of a label and a text box, no

@@ -38,6 +38,7 @@
 #include "machining/repass_sets.h"
 #include "machining/nc_program_text.h"
 #include "cad_io/file_menu.h"
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
@@ -297,7 +298,7 @@ void show_result(rt::Trap& t, int text, double distance) {
   const rt::Bytes caption = frame::text(text) + frame::formato(distance, "#####0.0") + " mm";
   t([&] {
     forms::VorlanForm& v = forms::Vorlan();
-    v.lastmensajec->setText(rt::to_qstring(caption));
+    forms::set_fitted_caption(v.lastmensajec, rt::to_qstring(caption));
     v.lastmensajec->show();
     v.lastmensajec->raise();
   });
@@ -473,7 +474,9 @@ void run_operations(int& result, bool zone_job = false) {
     OperationOutcome out = OperationOutcome::kFailed;
     t([&] { out = mecaniza(lead_in, lead_out, 0, m.current_repass, m.repass_count, 0); });
     const bool done = out == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
-    t([&] { close_element(e, done || out == OperationOutcome::kCancelled); });
+    // An operation stopped with Esc is no path: its element stays hidden,
+    // and no re-pass can be started on it.
+    t([&] { close_element(e, done); });
     if (out == OperationOutcome::kCancelled) {
       // Stopped with Esc: the job ends as cancelled, nothing more is written.
       m.job_stopped = 1;
@@ -508,7 +511,7 @@ void run_operations(int& result, bool zone_job = false) {
       t([&] { zo = mecaniza(lead_in, lead_out, 1, m.current_repass, m.repass_count, 0); });
       skipped = std::max(skipped, m.largest_skip_distance);
       const bool zdone = zo == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
-      t([&] { close_element(ze, zdone || zo == OperationOutcome::kCancelled); });
+      t([&] { close_element(ze, zdone); });
       if (zo == OperationOutcome::kCancelled) {
         t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
       }

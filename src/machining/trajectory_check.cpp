@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
@@ -236,7 +237,7 @@ TrajectoryReport veritray(int element) {
     if (QPushButton* b = forms::Vorlan().lastmensaje) {
       rt::Bytes caption = frame::text(1075) + frame::formato(report.min, "#######0.##");
       std::replace(caption.begin(), caption.end(), ',', '.');
-      b->setText(rt::to_qstring(caption));
+      forms::set_fitted_caption(b, rt::to_qstring(caption));
       b->show();
       b->raise();
     }

@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include "frame/slots.h"
 #include "forms/asociar.h"
 #include "forms/corr_curv.h"
+#include "forms/designed_captions.h"
 #include "forms/side_forms.h"
 #include "frame/texts.h"
 #include "app_fixture.h"
@@ -145,6 +149,87 @@ TEST_F(ShellTest, ToolCompensationShowsItsOwnPanelAndNoBar) {
   EXPECT_TRUE(forms::aproximacion().isVisible());
   EXPECT_EQ(commands::state().current_command, 0);
   EXPECT_TRUE(v.ver_menus->isChecked());
+}
+
+// The result buttons keep the width the layout gives them; a caption longer
+// than that takes a smaller font, fitted again at every size of the window,
+// and the full caption stays the button's text.
+TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {
+  ASSERT_FALSE(start(3));
+  forms::VorlanForm& v = forms::Vorlan();
+  v.show();
+  struct Case {
+    QPushButton* button;
+    rt::Bytes caption;
+  } cases[] = {
+      {v.lastmensaje, frame::text(1075) + "5."},
+      {v.lastmensajec, frame::text(948) + "5.6 mm"},
+      {v.lastmensajeb, frame::text(74) + "c:\\K_T_R\\temp\\contorno_de_prueba_1.iso"},
+  };
+  v.resize(1600, 1000);
+  v.Form_Resize();
+  for (const Case& c : cases) {
+    forms::set_fitted_caption(c.button, rt::to_qstring(c.caption));
+    c.button->show();
+  }
+  bool shrunk = false;
+  for (QSize size : {QSize(1600, 1000), QSize(900, 600), QSize(1300, 800), QSize(1600, 1000)}) {
+    v.resize(size);
+    v.Form_Resize();
+    QCoreApplication::processEvents();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.caption + " at " + std::to_string(size.width()));
+      const QPushButton* b = c.button;
+      const double base = b->parentWidget()->font().pointSizeF();
+      const double point = b->font().pointSizeF();
+      const int needed = QFontMetrics(b->font()).horizontalAdvance(b->text()) + 8;
+      EXPECT_EQ(b->text(), rt::to_qstring(c.caption));
+      EXPECT_LE(point, base);
+      // It fits, or it is at the smallest readable size.
+      EXPECT_TRUE(needed <= b->width() || point == 6.5) << needed << " " << b->width() << " " << point;
+      // Never smaller than it must be.
+      if (point < base) {
+        QFont larger = b->font();
+        larger.setPointSizeF(point + 0.5);
+        EXPECT_GT(QFontMetrics(larger).horizontalAdvance(b->text()) + 8, b->width());
+        shrunk = true;
+      }
+    }
+  }
+  EXPECT_TRUE(shrunk);
+  // The short caption keeps the window's font at the largest size.
+  EXPECT_EQ(v.lastmensaje->font().pointSizeF(), v.lastmensaje->parentWidget()->font().pointSizeF());
+}
+
+// The contouring panel's entries carry the values in force; each caption
+// shows whole in its entry, in a smaller font where it needs one, also when
+// a value typed later makes it longer.
+TEST_F(ShellTest, TheContouringPanelsEntriesShowTheirWholeCaptions) {
+  ASSERT_FALSE(start(3));
+  forms::aproximacionForm& a = forms::aproximacion();
+  a.show();
+  QCoreApplication::processEvents();
+  auto fits = [](const QLabel* l) {
+    return QFontMetrics(l->font()).horizontalAdvance(l->text()) + 2 <= l->width();
+  };
+  int shown = 0;
+  for (int i = 1; i <= 17; ++i) {
+    const QLabel* l = a.Label1.at(i);
+    if (l->isHidden() || l->text().isEmpty()) continue;
+    EXPECT_TRUE(fits(l)) << i << " " << rt::from_qstring(l->text());
+    EXPECT_LE(l->geometry().right(), a.width()) << i;
+    ++shown;
+  }
+  EXPECT_GE(shown, 10);
+  const double base = a.font().pointSizeF();
+  for (const char* value : {"10.0", "70.0", "1234.5678"}) {
+    const QString caption = rt::to_qstring(frame::text(3626) + value);
+    a.Label1.at(3)->setText(caption);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.Label1.at(3)->text(), caption);
+    EXPECT_TRUE(fits(a.Label1.at(3))) << value;
+    EXPECT_LE(a.Label1.at(3)->font().pointSizeF(), base) << value;
+  }
 }
 
 TEST_F(ShellTest, StartUpPlacesTheMessageButtonsAndSetsTheView) {

@@ -3,6 +3,7 @@
 // general application with curves in the store.
 
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,39 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   commands::tratamiento();
   EXPECT_EQ(s.int_settings[55], 3);
   EXPECT_EQ(last_box().message.text, frame::text(516));
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// Esc during a machining job ends it as cancelled: the message says so, the
+// element it began stays hidden with nothing of the path, no program is
+// written and no re-pass can be started on it.
+TEST_F(StandardMenus, AJobStoppedWithEscEndsAsCancelledWithNoPathShown) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(line_contour(), 1);
+  auto& s = frame::state();
+  auto& m = machining::state();
+  drive.boxes().queue(platform::kYes);
+  // The key comes with the first round of events of the computation.
+  QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
+  commands::state().current_command = 39;
+  int result = 0;
+  machining::opciones_mecanizado(result);
+  commands::state().long_operation_state = 0;
+  EXPECT_EQ(last_box().message.text, frame::text(884));
+  EXPECT_EQ(m.job_stopped, 1);
+  EXPECT_EQ(m.job_record_written, 0);
+  ASSERT_EQ(s.int_settings[55], 1);
+  const auto element = machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile));
+  EXPECT_EQ(element.element_flag, 0);
+  // Only the element's program head was written.
+  const std::string points = drive.read(machining::kToolPathPointsFile);
+  for (size_t i = 0; i * machining::kToolPathSlot < points.size(); ++i)
+    EXPECT_LT(machining::tool_path_point_layout
+                  .decode(points.substr(i * machining::kToolPathSlot, machining::kToolPathSlot))
+                  .code,
+              0)
+        << i;
+  EXPECT_FALSE(forms::Vorlan().lastmensajec->isVisible());
   EXPECT_TRUE(error_reports().empty());
 }
 

@@ -3,7 +3,10 @@
 // decoded kinds and box groups, and whole operations on small contours
 // (their path checked against the contour by distance).
 
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 #include <string>
@@ -348,6 +351,7 @@ std::vector<Pt> stepped_outline() {
 TEST_F(ToolPathTest, OperationKeepsTheToolOffTheContour) {
   prepare(stepped_outline());
   geometry::model().current_radius = 2;
+  forms::Vorlan().resize(1200, 800);
   ASSERT_EQ(run(), OperationOutcome::kDone);
   EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 0);
   ASSERT_GT(frame::state().int_settings[frame::kToolPathRecordCount], 0);
@@ -356,6 +360,25 @@ TEST_F(ToolPathTest, OperationKeepsTheToolOffTheContour) {
   // The percentage stands beside the bar.
   EXPECT_FALSE(forms::Vorlan().Text5->isHidden());
   EXPECT_TRUE(forms::Vorlan().Text5->text().endsWith(" %"));
+  // The bar, its percentage and the step name stand in front of the drawing
+  // surface they lie over, the longest step name whole beside the bar.
+  forms::VorlanForm& v = forms::Vorlan();
+  const QWidget* surface = v.findChild<QWidget*>(QStringLiteral("Picture1"));
+  ASSERT_NE(surface, nullptr);
+  const QObjectList& stack = surface->parentWidget()->children();
+  for (const QWidget* w : {static_cast<QWidget*>(v.ProgressBar1), static_cast<QWidget*>(v.Text5),
+                           static_cast<QWidget*>(v.Text4)}) {
+    EXPECT_EQ(w->parentWidget(), surface->parentWidget()) << w->objectName().toStdString();
+    EXPECT_GT(stack.indexOf(w), stack.indexOf(surface)) << w->objectName().toStdString();
+    EXPECT_TRUE(surface->geometry().intersects(w->geometry())) << w->objectName().toStdString();
+  }
+  EXPECT_FALSE(v.Text4->isHidden());
+  EXPECT_FALSE(v.Text4->geometry().intersects(v.ProgressBar1->geometry()));
+  EXPECT_LT(QFontMetrics(v.Text4->font()).horizontalAdvance(rt::to_qstring(frame::text(1067))), v.Text4->width());
+  // The percentage's box holds "100 %" with its frame and margins.
+  const int frame = v.Text5->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, v.Text5);
+  EXPECT_GE(v.Text5->width(), QFontMetrics(v.Text5->font()).horizontalAdvance(QStringLiteral("100 %")) + 2 * frame + 4);
+  EXPECT_LT(v.Text5->geometry().right(), v.ProgressBar1->geometry().right());
   // The hand-over files as the view and the stepper read them.
   EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).size() % machining::kSegmentSlot, 0u);
   EXPECT_GE(drive.read(machining::kSegmentsFile.path()).size(),

@@ -183,7 +183,10 @@ TEST(JobRun, AnOperationListRunsARePassOverTheZonesOfTheOperationBefore) {
 }
 
 TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
-  const std::string work = ::testing::TempDir() + "/peer_job_output";
+  // A folder of its own: two runs side by side would read each other's files.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string work = dir.path().toStdString() + "/peer_job_output";
   const std::string command =
       std::string(PATH_PEER_PYTHON) + " " + PEER_JOB_OUTPUT_SCRIPT + " " + JOB_RUN + " " + work + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
