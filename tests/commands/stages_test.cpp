@@ -484,6 +484,23 @@ TEST_F(ProcessTest, AnEditedProcessIsWhatTheJobRuns) {
   EXPECT_EQ(v.proceso->count(), 1);
 }
 
+// A catalogue cut short is named with the record where its reading stopped;
+// what was read is listed.
+TEST_F(ProcessTest, ACatalogueCutShortIsNamedWithTheRecordWhereReadingStopped) {
+  ASSERT_TRUE(started);
+  catalogue({{"First", {line("a", "1", "0")}}}, false);
+  forms::VorlanForm& v = forms::Vorlan();
+  arm(4, 3);  // 57
+  const size_t shown = drive.boxes().count();
+  v.procesos->setCurrentRow(0);
+  commands::procesos_Click();
+  ASSERT_EQ(drive.boxes().count(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).text(),
+            frame::text(7460) + "c:\\K_T_R\\data\\process.dat" + frame::text(7464) + "3");
+  ASSERT_EQ(v.proceso->count(), 2);
+  EXPECT_EQ(rt::from_qstring(v.proceso->item(0)->text()), line("a", "1", "0"));
+}
+
 TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndStops) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
