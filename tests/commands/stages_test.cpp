@@ -484,6 +484,28 @@ TEST_F(ProcessTest, AnEditedProcessIsWhatTheJobRuns) {
   EXPECT_EQ(v.proceso->count(), 1);
 }
 
+// "Procesos" composes a list of its own from the start of the run: its
+// blank line is set up without a process chosen first.
+TEST_F(ProcessTest, AListIsComposedUnderProcesosFromTheStart) {
+  ASSERT_TRUE(started);
+  machining::state() = {};
+  catalogue({{"First", {line("a", "1", "0")}}}, true);
+  forms::VorlanForm& v = forms::Vorlan();
+  arm(4, 1);  // 55
+  v.proceso->setCurrentRow(0);
+  commands::proceso_Click();
+  drive.boxes().queue(std::string("10"));
+  drive.boxes().queue(std::string("0.5"));
+  const size_t shown = drive.boxes().count();
+  v.procesoptions->setCurrentRow(0);
+  commands::procesoptions_Click();
+  EXPECT_EQ(boxes_with(3324), 0u);
+  EXPECT_EQ(drive.boxes().count(), shown + 2);  // the two values asked
+  ASSERT_EQ(v.proceso->count(), 2);
+  EXPECT_EQ(commands::operation_values(rt::from_qstring(v.proceso->item(0)->text())),
+            (std::pair<double, double>{10, 0.5}));
+}
+
 // A catalogue cut short is named with the record where its reading stopped;
 // what was read is listed.
 TEST_F(ProcessTest, ACatalogueCutShortIsNamedWithTheRecordWhereReadingStopped) {
