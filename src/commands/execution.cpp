@@ -245,6 +245,9 @@ void open_process_lists(rt::Trap& t, int code) {
   t([&] { v.proceso->addItem(QString(73, QLatin1Char(' '))); });
   state().pending_command = state().current_command;
   if (code == 57) m.chosen_process_index = -1;
+  // The lines last edited are what 67 runs; the catalogue holds none of
+  // them.
+  if (code == 67) t([&] { show_edited_lines(); });
   // Page 4 shows none of the buttons that close the lists or run the
   // process: without them the lists could only be left by another page.
   t([&] { show_process_buttons(code); });

@@ -273,7 +273,33 @@ std::optional<double> ask_value(int prompt) {
 
 rt::Bytes value_text(double v) { return frame::formato(v, "####0.####").substr(0, 10); }
 
+// The list as the edit left it, for 67 to run: the lists lose it when a
+// process command is armed again.
+void keep_edited_lines() {
+  QListWidget* list = forms::Vorlan().proceso;
+  machining::State& m = machining::state();
+  m.edited_process = state().pending_command == 55 ? -1 : m.chosen_process_index;
+  m.edited_lines.clear();
+  for (int i = 0; i < list->count(); ++i) m.edited_lines.push_back(item_text(list, i));
+  m.edited_item_max = m.process_item_max;
+}
+
 }  // namespace
+
+bool show_edited_lines() {
+  machining::State& m = machining::state();
+  if (m.edited_lines.empty()) return false;
+  forms::VorlanForm& v = forms::Vorlan();
+  v.proceso->clear();
+  for (const rt::Bytes& l : m.edited_lines) v.proceso->addItem(rt::to_qstring(l));
+  m.process_item_max = m.edited_item_max;
+  m.current_process_item = m.edited_item_max;
+  if (m.edited_process >= 0 && m.edited_process < v.procesos->count()) {
+    m.chosen_process_index = m.edited_process;
+    v.procesos->setCurrentRow(m.edited_process);
+  }
+  return true;
+}
 
 void procesos_Click() {
   rt::Trap t("procesos_Click ");
@@ -281,9 +307,15 @@ void procesos_Click() {
   if (c.pending_command == 55) return;
   forms::VorlanForm& v = forms::Vorlan();
   machining::State& m = machining::state();
+  t([&] { m.chosen_process_index = v.procesos->currentRow(); });
+  if (c.pending_command == 67 && !m.edited_lines.empty() && m.edited_process == m.chosen_process_index) {
+    t([&] { show_edited_lines(); });
+    return;
+  }
+  // Loading the process to edit it anew starts from the catalogue.
+  if (c.pending_command == 57) m.edited_lines.clear();
   t([&] { v.proceso->clear(); });
   m.process_item_max = 0;
-  t([&] { m.chosen_process_index = v.procesos->currentRow(); });
   std::vector<rt::Bytes> lines;
   int64_t stopped = 0;
   t([&] { lines = process_lines(rt::file_bytes(kProcessCataloguePath), m.chosen_process_index, stopped); });
@@ -381,6 +413,7 @@ void procesoptions_Click() {
     store = true;
   }
   if (store) t([&] { set_item(v.proceso, m.current_process_item, line); });
+  t([&] { keep_edited_lines(); });
   // The chosen line alone stays selected.
   t([&] {
     const int keep = m.current_process_item;

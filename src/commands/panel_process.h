@@ -43,6 +43,10 @@ void show_process_buttons(int code);
 // order.
 void refill_process_list();
 void procesos_Click();
+// Under 67: puts the lines last edited under 55 or 57 into `proceso`, with
+// their process chosen in `procesos`, so that 67 runs them; false (and
+// nothing changed) when no edit is kept.
+bool show_edited_lines();
 void proceso_Click();
 void procesoptions_Click();
 

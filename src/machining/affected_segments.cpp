@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr double kPickRadius = 20.0;
 struct SegmentEnds {
   std::array<double, 3> a{}, b{};
 };
+// Only the two ends of a segment record are read: decoding the whole
+// record made the first move after a job several times slower.
+constexpr auto segment_ends_layout = rt::record_layout<SegmentEnds, kSegmentSlot>(
+    rt::field(&SegmentEnds::a, 0), rt::field(&SegmentEnds::b, 24));
 
 // The end points of the path segments, read again only when tramos.dat
 // changed: the hover repeats the whole scan on every pointer move.
@@ -54,12 +59,15 @@ const HeldSegments& path_segments() {
   if (size == held_size && time == held_time) return held;
   held.ends.clear();
   ++held.generation;
-  const rt::Bytes bytes = rt::file_bytes(kSegmentsFile);
-  const size_t n = bytes.size() / kSegmentSlot;
-  held.ends.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const SegmentRecord r = segment_layout.decode(std::string_view(bytes).substr(i * kSegmentSlot, kSegmentSlot));
-    held.ends.push_back({r.start, r.end});
+  // Read through one small block: a copy of the whole file cost more in
+  // fresh memory than the reading itself.
+  held.ends.reserve(size_t(size) / kSegmentSlot);
+  std::ifstream in(host, std::ios::binary);
+  std::vector<char> block(size_t(kSegmentSlot) * 512);
+  while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+    const size_t got = size_t(in.gcount());
+    for (size_t at = 0; at + kSegmentSlot <= got; at += kSegmentSlot)
+      held.ends.push_back(segment_ends_layout.decode(std::string_view(block.data() + at, kSegmentSlot)));
   }
   held_size = size;
   held_time = time;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace machining {
 
@@ -30,10 +31,19 @@ struct State {
   // Valid records of paradib.mun (a 16-bit count).
   int contour_point_count = 0;
   // The process lists: the operation chosen in `proceso`, the highest one
-  // chosen so far, and the process chosen in `procesos` (-1 none).
+  // chosen so far, and the process chosen in `procesos` (-1 none; arming 57
+  // sets it). It starts at the first so that a list composed under 55, where
+  // no process is chosen, can be set up from the start.
   int current_process_item = 0;
   int process_item_max = 0;
-  int chosen_process_index = -1;
+  int chosen_process_index = 0;
+  // The operation lines last edited under 55 or 57, which arming a process
+  // command clears from `proceso`: kept for 67 to run. The process they
+  // were edited from (-1 a list composed afresh), the lines and the highest
+  // line index; no lines when nothing is kept.
+  int edited_process = -1;
+  std::vector<std::string> edited_lines;
+  int edited_item_max = 0;
 
   // Surface positions (x, y) of the limit marks, slots 1..6: the two
   // add-points marks, then the points taken on other curves (start 54..56,

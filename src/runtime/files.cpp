@@ -408,11 +408,20 @@ void replace_file(const std::string& path, std::string_view content) {
 }
 
 Bytes file_bytes(const std::string& path) {
-  // Read in large blocks: a character at a time costs more than the disk on
-  // files of megabytes.
-  std::ifstream in(host_path(path), std::ios::binary);
+  // The size the file has now in one read: growing the text block by block
+  // copied a file of megabytes several times over. What it has beyond that
+  // (a file that grows, one that tells no size) follows in large blocks.
+  std::ifstream in(host_path(path), std::ios::binary | std::ios::ate);
   Bytes out;
   if (!in) return out;
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0) {
+    out.resize(size_t(size));
+    in.read(out.data(), size);
+    out.resize(size_t(in.gcount()));
+    if (!in) return out;
+  }
   char block[1 << 16];
   while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
   return out;

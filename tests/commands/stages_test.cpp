@@ -433,6 +433,96 @@ TEST_F(ProcessTest, EachCommandListsTheCatalogueInFrontOfTheDrawing) {
   }
 }
 
+// Lines edited under "Editar proceso" are what "Ejecutar proceso" shows and
+// runs, also when their process is chosen again; another process comes from
+// the catalogue, and loading the process to edit it anew drops the edits.
+TEST_F(ProcessTest, AnEditedProcessIsWhatTheJobRuns) {
+  ASSERT_TRUE(started);
+  catalogue({{"First", {line("DESBASTE", "10", "0.5"), line("ACABADO", "4", "0.1")}}, {"Second", {line("x", "2", "0")}}},
+            true);
+  forms::VorlanForm& v = forms::Vorlan();
+  auto choose = [&](QListWidget* list, int row) {
+    list->setCurrentRow(row);
+    if (list == v.procesos) commands::procesos_Click();
+    else commands::proceso_Click();
+  };
+  auto operations = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < machining::state().process_item_max; ++i) out.push_back(rt::from_qstring(v.proceso->item(i)->text()));
+    return out;
+  };
+  arm(4, 3);  // 57
+  choose(v.procesos, 0);
+  choose(v.proceso, 1);
+  drive.boxes().queue(std::string("6"));
+  v.procesoptions->setCurrentRow(2);
+  commands::procesoptions_Click();
+  const std::vector<std::string> edited = operations();
+  ASSERT_EQ(edited.size(), 2u);
+  ASSERT_EQ(commands::operation_values(edited[1]), (std::pair<double, double>{6, 0.1}));
+  click(15);
+  arm(4, 13);  // 67
+  EXPECT_EQ(operations(), edited);
+  EXPECT_EQ(v.procesos->currentRow(), 0);
+  choose(v.procesos, 1);
+  EXPECT_EQ(operations(), std::vector<std::string>{line("x", "2", "0")});
+  choose(v.procesos, 0);
+  EXPECT_EQ(operations(), edited);
+  EXPECT_EQ(v.proceso->count(), 3);
+  click(16);
+  click(16);
+  EXPECT_EQ(lines("c:\\K_T_R\\temp\\operac.dat"), (std::vector<std::string>{"1", "10", "0.5", "6", "0.1"}));
+  // Still kept for the next run; a fresh load to edit drops it.
+  arm(4, 13);
+  EXPECT_EQ(operations(), edited);
+  click(14);
+  arm(4, 3);
+  choose(v.procesos, 0);
+  click(15);
+  arm(4, 13);
+  EXPECT_EQ(machining::state().process_item_max, 0);
+  EXPECT_EQ(v.proceso->count(), 1);
+}
+
+// "Procesos" composes a list of its own from the start of the run: its
+// blank line is set up without a process chosen first.
+TEST_F(ProcessTest, AListIsComposedUnderProcesosFromTheStart) {
+  ASSERT_TRUE(started);
+  machining::state() = {};
+  catalogue({{"First", {line("a", "1", "0")}}}, true);
+  forms::VorlanForm& v = forms::Vorlan();
+  arm(4, 1);  // 55
+  v.proceso->setCurrentRow(0);
+  commands::proceso_Click();
+  drive.boxes().queue(std::string("10"));
+  drive.boxes().queue(std::string("0.5"));
+  const size_t shown = drive.boxes().count();
+  v.procesoptions->setCurrentRow(0);
+  commands::procesoptions_Click();
+  EXPECT_EQ(boxes_with(3324), 0u);
+  EXPECT_EQ(drive.boxes().count(), shown + 2);  // the two values asked
+  ASSERT_EQ(v.proceso->count(), 2);
+  EXPECT_EQ(commands::operation_values(rt::from_qstring(v.proceso->item(0)->text())),
+            (std::pair<double, double>{10, 0.5}));
+}
+
+// A catalogue cut short is named with the record where its reading stopped;
+// what was read is listed.
+TEST_F(ProcessTest, ACatalogueCutShortIsNamedWithTheRecordWhereReadingStopped) {
+  ASSERT_TRUE(started);
+  catalogue({{"First", {line("a", "1", "0")}}}, false);
+  forms::VorlanForm& v = forms::Vorlan();
+  arm(4, 3);  // 57
+  const size_t shown = drive.boxes().count();
+  v.procesos->setCurrentRow(0);
+  commands::procesos_Click();
+  ASSERT_EQ(drive.boxes().count(), shown + 1);
+  EXPECT_EQ(drive.boxes().asked(shown).text(),
+            frame::text(7460) + "c:\\K_T_R\\data\\process.dat" + frame::text(7464) + "3");
+  ASSERT_EQ(v.proceso->count(), 2);
+  EXPECT_EQ(rt::from_qstring(v.proceso->item(0)->text()), line("a", "1", "0"));
+}
+
 TEST_F(ProcessTest, RenamingChangesOnlyTheChosenHeaderAndACatalogueWithoutEndStops) {
   ASSERT_TRUE(started);
   auto& c = commands::state();

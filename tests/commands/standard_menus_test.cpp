@@ -256,6 +256,62 @@ TEST_F(StandardMenus, AMachiningJobIsConfirmedAndANegativeOffsetRefused) {
   m.machining_allowance_a = 0;
 }
 
+// A contour the generation cannot take is named with what is wrong, and the
+// job writes nothing: an offset radius of 0, a prepared contour whose points
+// all lie together, one with a point line that does not read.
+TEST_F(StandardMenus, AContourTheGenerationCannotTakeIsNamedAndNothingIsWritten) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(line_contour(), 1);
+  auto& s = frame::state();
+  auto& m = machining::state();
+  auto job = [&] {
+    drive.boxes().queue(platform::kYes);
+    commands::state().current_command = 39;
+    int result = 0;
+    machining::opciones_mecanizado(result);
+  };
+  // The first job leaves the prepared contour that the next ones take.
+  job();
+  ASSERT_EQ(m.job_stopped, 0);
+  ASSERT_EQ(s.int_settings[63], 1);
+  const std::string contour = drive.read("c:\\K_T_R\\temp\\paradib.num");
+  const std::string first_line = contour.substr(0, contour.find_first_of("\r\n"));
+  ASSERT_NE(first_line.find('X'), std::string::npos) << contour.substr(0, 200);
+  struct Case {
+    double allowance;
+    std::string points;
+    int text;
+  };
+  const std::string rest = contour.substr(first_line.size());
+  // The first point with one field changed.
+  auto first_with = [&](const std::string& field, const std::string& value) {
+    std::string l = first_line;
+    const size_t at = l.find(field + " ");
+    const size_t end = l.find(' ', at + field.size() + 1);
+    return l.replace(at, end - at, field + " " + value) + rest;
+  };
+  for (const Case& k : std::vector<Case>{
+           {-5, contour, 6901},
+           {0, first_line + "\r\n" + first_line + "\r\n" + first_line + "\r\n", 6902},
+           {0, first_with("X", "1E999"), 6903},
+           {0, first_with("C", "99999999999"), 6903},
+       }) {
+    SCOPED_TRACE(k.text);
+    drive.write_text("c:\\K_T_R\\temp\\paradib.num", k.points);
+    m.machining_allowance_a = k.allowance;
+    const std::string points = drive.read(machining::kToolPathPointsFile);
+    const std::string index = drive.read(machining::kToolPathIndexFile);
+    job();
+    EXPECT_EQ(last_box().message.text, frame::text(6900) + "1" + frame::text(k.text));
+    EXPECT_EQ(m.job_stopped, 1);
+    EXPECT_EQ(s.int_settings[55], 1);
+    EXPECT_TRUE(drive.read(machining::kToolPathPointsFile) == points);
+    EXPECT_TRUE(drive.read(machining::kToolPathIndexFile) == index);
+  }
+  m.machining_allowance_a = 0;
+  EXPECT_TRUE(error_reports().empty());
+}
+
 // The contouring panel's job, with the stock typed on the panel, writes every
 // element it made as one program in the work folder and names that program
 // on the result button.

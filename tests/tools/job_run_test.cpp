@@ -182,6 +182,31 @@ TEST(JobRun, AnOperationListRunsARePassOverTheZonesOfTheOperationBefore) {
   EXPECT_EQ(states[1]["operation_cancelled"].toInt(), 0);
 }
 
+// An operation that gives up (here the lead arcs of a start beside an
+// inside fillet) leaves its element completed with what it wrote and
+// hidden; the next job starts its own element after it.
+TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
+  QTemporaryDir tmp;
+  const std::filesystem::path out = tmp.filePath("out").toStdString();
+  const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
+                            "/slot.vda --job 39:16,0.5 --job 39:6,0");
+  ASSERT_EQ(r.exit_code, 0);
+  const auto elements = r.of("element"), states = r.of("state");
+  ASSERT_EQ(elements.size(), 2u);
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(elements[0]["first"].toInt(), 1);
+  EXPECT_EQ(elements[1]["first"].toInt(), elements[0]["last"].toInt() + 1);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(elements[i]["element_flag"].toInt(), 0);
+    EXPECT_EQ(elements[i]["job_flag"].toInt(), 1);
+    EXPECT_GE(elements[i]["last"].toInt(), elements[i]["first"].toInt() + 9);  // its ten head lines at least
+    EXPECT_EQ(states[i]["job_stopped"].toInt(), 1);
+    EXPECT_EQ(states[i]["failed"].toInt(), 1);
+  }
+  EXPECT_EQ(states[1]["current_radius"].toDouble(), 3.0);
+  EXPECT_EQ(read(out / "reg44.dat").size(), size_t(elements[1]["last"].toInt()) * machining::kToolPathSlot);
+}
+
 TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
   // A folder of its own: two runs side by side would read each other's files.
   QTemporaryDir dir;
