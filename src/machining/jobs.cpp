@@ -564,7 +564,7 @@ namespace {
 // (asked for when within 1 of the last); true when the operation ran to its
 // end, so that a list may go on.
 bool repass_operation(std::optional<double> listed_radius) {
-  // texts: 923-931 934-938
+  // texts: 884 923-931 934-938
   rt::Trap t("opciones_mecanizado ");
   State& m = state();
   frame::State& s = frame::state();
@@ -654,6 +654,7 @@ bool repass_operation(std::optional<double> listed_radius) {
     return false;
   }
   // Only now is the set in force given up for the zones this job leaves.
+  const int path_flag = s.int_settings[frame::kRepassPathFlag];
   g.current_radius = radius + a1 + a2;
   m.repass_count = 0;
   s.int_settings[frame::kRepassPathFlag] = 0;
@@ -671,7 +672,7 @@ bool repass_operation(std::optional<double> listed_radius) {
   double deepest = 0;
   int passes_leaving_zones = 0;
   m.job_pass_count = zones;
-  bool gave_up = false;
+  bool gave_up = false, stopped = false;
   for (int k = 1; k <= zones; ++k) {
     if (k == 1) {
       t([&] { f.close(kRepassEntryChannel); });
@@ -694,18 +695,33 @@ bool repass_operation(std::optional<double> listed_radius) {
       gave_up = true;
       break;
     }
+    if (out == OperationOutcome::kCancelled) {
+      stopped = true;
+      break;
+    }
     deepest = std::max(deepest, m.largest_skip_distance);
     if (m.repass_count != zones_before) ++passes_leaving_zones;
-    if (out == OperationOutcome::kCancelled) break;
   }
-  t([&] { close_element(e, !gave_up); });
+  t([&] { close_element(e, !gave_up && !stopped); });
   t([&] { f.close(kZonesChannel); });
   t([&] { f.close(kRepassEntryChannel); });
-  if (gave_up) {
+  if (gave_up || stopped) {
     // What was written stays as a hidden element; the tool in force is the
     // one before the job.
     g.current_radius = previous;
     m.job_stopped = 1;
+    if (stopped) {
+      // Stopped with Esc: no path, and the set in force as it was, from the
+      // copies taken before the run, so that the re-pass can be run again.
+      for (int n = 1; n <= zones; ++n)
+        t([&] {
+          if (rt::file_exists(repass_copy_path(n))) rt::file_copy(repass_copy_path(n), repass_path(n));
+          if (rt::file_exists(repass_entry_copy_path(n))) rt::file_copy(repass_entry_copy_path(n), repass_entry_path(n));
+        });
+      m.repass_count = zones;
+      s.int_settings[frame::kRepassPathFlag] = path_flag;
+      t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
+    }
     t([&] { hide_progress(); });
     return false;
   }

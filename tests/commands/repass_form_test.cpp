@@ -6,6 +6,7 @@
 
 #include <QMenuBar>
 #include <QPalette>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "frame/command_state.h"
 #include "measurement/misco_panel.h"
 #include "machining/jobs.h"
+#include "machining/tool_path_records.h"
 #include "machining/repass_sets.h"
 #include "machining/state.h"
 #include "panel_fixture.h"
@@ -36,6 +38,13 @@ class RepassForm : public PanelTest {
     machining::state().repass_set_count = 2;
   }
   static bool red(int b) { return forms::Repasos().Command1.at(b)->palette().color(QPalette::Button) == QColor(128, 0, 0); }
+  // A straight line of 100 as the current and contour curve.
+  bool line_contour_chosen() {
+    if (add_curve({{{0, 0, 0}, {100, 0, 0}}}) != 1) return false;
+    frame::state().int_settings[frame::kCurrentCurve] = 1;
+    frame::state().int_settings[frame::kContourCurve] = 1;
+    return true;
+  }
   const platform::ScriptedDialogs::Record& last_box() { return drive.boxes().asked(drive.boxes().count() - 1); }
 };
 
@@ -225,11 +234,9 @@ TEST_F(RepassForm, AceptarIsRefusedWithoutASetAContourOrAJobAndKeepsThePaths) {
 // confirmation ends the job with the re-pass set still in force.
 TEST_F(RepassForm, ACancelledRePassKeepsTheSetInForce) {
   ASSERT_TRUE(started);
-  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  ASSERT_TRUE(line_contour_chosen());
   auto& s = frame::state();
   auto& m = machining::state();
-  s.int_settings[frame::kCurrentCurve] = 1;
-  s.int_settings[frame::kContourCurve] = 1;
   geometry::model().current_radius = 5;
   const struct {
     std::vector<platform::ScriptedDialogs::Reply> answers;
@@ -249,6 +256,41 @@ TEST_F(RepassForm, ACancelledRePassKeepsTheSetInForce) {
     EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 0);
     EXPECT_EQ(drive.boxes().pending(), 0u);
   }
+}
+
+// Esc during a re-pass ends it as cancelled: the message says so, the
+// element it began stays hidden, the tool and the set in force are the ones
+// before it, zone files included, so the re-pass can be run again.
+TEST_F(RepassForm, ARePassStoppedWithEscKeepsTheSetInForce) {
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(line_contour_chosen());
+  auto& s = frame::state();
+  auto& m = machining::state();
+  s.int_settings[frame::kRepassPathFlag] = 1;
+  geometry::model().current_radius = 5;
+  m.job_record_written = 1;
+  m.repass_count = 1;
+  const std::string zone = "1\r\n0\r\n1\r\n1\r\n";
+  drive.write_text(kTemp + "repasu.1", "1\n0\n1\n1\n");
+  drive.write_text(kTemp + "entrer.1", "");
+  drive.boxes().queue(rt::Bytes("3"));
+  drive.boxes().queue(platform::kYes);
+  // The key comes with the first round of events of the computation.
+  QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
+  commands::state().current_command = 45;
+  int result = 0;
+  machining::opciones_mecanizado(result);
+  commands::state().long_operation_state = 0;
+  EXPECT_EQ(last_box().message.text, frame::text(884));
+  EXPECT_EQ(m.job_stopped, 1);
+  EXPECT_EQ(m.repass_count, 1);
+  EXPECT_EQ(s.int_settings[frame::kRepassPathFlag], 1);
+  EXPECT_EQ(geometry::model().current_radius, 5);
+  EXPECT_EQ(drive.read(kTemp + "repasu.1"), zone);
+  ASSERT_EQ(s.int_settings[frame::kToolPathElementCount], 1);
+  const auto element = machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile));
+  EXPECT_EQ(element.element_flag, 0);
+  EXPECT_EQ(drive.boxes().pending(), 0u);
 }
 
 }  // namespace
