@@ -1,5 +1,8 @@
 #include "frame/formatting.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "frame/slots.h"
 #include "runtime/trap.h"
 
@@ -12,6 +15,15 @@ Bytes formato(double value, const Bytes& mask) {
   if (mask.empty()) t([&] { out = rt::trim(rt::print_number(value)); });
   else t([&] { out = rt::format_mask(value, mask); });
   return out;
+}
+
+Bytes formato_single(float value, const Bytes& mask) {
+  // The shortest digits that give the single back, read as a double.
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  double wide = value;
+  if (ec == std::errc()) std::from_chars(buf, end, wide);
+  return formato(wide, mask);
 }
 
 Bytes formato(const Bytes& value, const Bytes& mask) { return formato(rt::read_number(value), mask); }

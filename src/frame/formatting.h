@@ -9,6 +9,9 @@ namespace frame {
 using rt::Bytes;
 
 Bytes formato(double value, const Bytes& mask);
+// A value stored in single precision, written as the decimal it holds
+// (0.1, not the 0.100000001490116 of its double).
+Bytes formato_single(float value, const Bytes& mask);
 // A text holding a number is read as that number first.
 Bytes formato(const Bytes& value, const Bytes& mask);
 // The mask of the seven-segment read-outs, from morph_decimals (0 to 5);

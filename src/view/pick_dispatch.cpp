@@ -534,8 +534,8 @@ void Dispatch::toggle_path(int e) {
         t_([&] { set_mark(e, &BlankingRecord::path_element, 1); });
         if (!quiet()) {
           message(422, e,
-                  frame::text(423) + frame::formato(r.contour_curve, "") + frame::text(424) + frame::formato(r.tool_radius, "") + frame::text(425) +
-                      frame::formato(r.allowance_a, "") + " EP:" + frame::formato(r.allowance_b, ""));
+                  frame::text(423) + frame::formato(r.contour_curve, "") + frame::text(424) + frame::formato_single(r.tool_radius, "") + frame::text(425) +
+                      frame::formato_single(r.allowance_a, "") + " EP:" + frame::formato_single(r.allowance_b, ""));
         }
         t_([&] { dibunmeca(e, 7); });
       });
@@ -692,8 +692,8 @@ void Dispatch::selection() {
       machining::ToolPathIndexRecord r;
       t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
       message(428, n,
-              frame::text(429) + frame::formato(r.contour_curve, "") + frame::text(430) + frame::formato(r.tool_radius, "") + frame::text(431) +
-                  frame::formato(r.allowance_a, "") + " EP:" + frame::formato(r.allowance_b, ""));
+              frame::text(429) + frame::formato(r.contour_curve, "") + frame::text(430) + frame::formato_single(r.tool_radius, "") + frame::text(431) +
+                  frame::formato_single(r.allowance_a, "") + " EP:" + frame::formato_single(r.allowance_b, ""));
     }
   }
   if (geometry::neighbours().select_window_active == 1) message(432, toggled_, frame::text(433));

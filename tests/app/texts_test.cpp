@@ -131,6 +131,18 @@ TEST(Formato, MasksWithoutAZeroPlaceWriteNothingForZero) {
   for (const auto& c : cases) EXPECT_EQ(frame::formato(c.value, c.mask), c.expected) << c.value << " " << c.mask;
 }
 
+// A tool path element's radius and allowances are singles: the message of a
+// picked element writes the decimals typed, not those of the wider double.
+TEST(Formato, SinglesAreWrittenAsTheDecimalTheyHold) {
+  const struct {
+    float value;
+    const char* mask;
+    const char* expected;
+  } cases[] = {{0.1f, "", "0.1"}, {5.2f, "", "5.2"}, {-0.35f, "", "-0.35"}, {1e-7f, "", "1e-07"},
+               {10.2f, "##0.00", "10.20"}, {0, "", "0"}};
+  for (const auto& c : cases) EXPECT_EQ(frame::formato_single(c.value, c.mask), c.expected) << c.value;
+}
+
 TEST_F(AppTest, FormatoWritesAPointAndFormatomorphFollowsTheDecimals) {
   EXPECT_EQ(frame::formato(3.5, "####0.0##"), "3.5");
   EXPECT_EQ(frame::formato(std::string("250.75"), "0.0"), "250.8");
