@@ -99,8 +99,8 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
   t([&] { form = geo_int(int64_t(base) + 2); });
 
   std::vector<int>& lists = w.lists;
-  lists.clear();
-  t([&] { lists = block_lists(base); });
+  // A list cut short by an error counts as none.
+  if (!t([&] { block_lists(base, lists); })) lists.clear();
   int block_count = 0;
   // Whether the blocks of the element's one list were all read: its end
   // points are then taken from them instead of reading them again.
@@ -224,32 +224,39 @@ void nuevacurvas(int first, int last) {
   rt::Trap t("nuevacurva ");
   if (last < first) return;
   rt::FileTable& f = rt::files();
-  // The records of the run are read and written in one piece each: a long
-  // import registers thousands of curves. A row whose registration fails
-  // keeps its old record; the others are written all the same.
-  const int64_t position = int64_t(first - 1) * kCurveParameterSlot + 1;
-  const size_t bytes = size_t(last - first + 1) * kCurveParameterSlot;
-  rt::Bytes block;
+  // The records are read and written a run of rows at a time, each run in
+  // one piece: a long import registers a million curves, and the run's
+  // buffer stays small. A row whose registration fails keeps its old
+  // record; the others are written all the same. Once a run cannot be read,
+  // the rows after it are registered without their records.
+  constexpr int kRun = 8192;
   bool open = t([&] { f.close(kCurveParametersFile); }) &&
-              t([&] { f.open_binary(kCurveParametersFile, kCurveParametersPath); }) &&
-              t([&] { block = f.get_bytes(kCurveParametersFile, position, bytes); });
+              t([&] { f.open_binary(kCurveParametersFile, kCurveParametersPath); });
   rt::Bytes label;
   t([&] { label = frame::text(442); });
-  bool changed = false;
   RowScratch scratch;
-  for (int c = first; c <= last; ++c) {
-    CurveParameterRecord rec;
-    const size_t at = size_t(c - first) * kCurveParameterSlot;
-    if (open) t([&] { rec = decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot)); });
-    if (register_row(t, c, label, rec, scratch) && open)
-      t([&] {
-        rt::Bytes r = encode_curve_parameters(rec);
-        r.resize(kCurveParameterSlot, '\0');
-        block.replace(at, kCurveParameterSlot, r);
-        changed = true;
-      });
+  CurveParameterRecord rec;
+  rt::Bytes block;
+  for (int from = first;; from += kRun) {
+    const int to = last - from < kRun ? last : from + kRun - 1;
+    const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
+    const size_t bytes = size_t(to - from + 1) * kCurveParameterSlot;
+    open = open && t([&] { block = f.get_bytes(kCurveParametersFile, position, bytes); });
+    bool changed = false;
+    for (int c = from; c <= to; ++c) {
+      const size_t at = size_t(c - from) * kCurveParameterSlot;
+      // A slot that cannot be read leaves a blank record, not half of one.
+      if (!open || !t([&] { decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot), rec); }))
+        rec = {};
+      if (register_row(t, c, label, rec, scratch) && open)
+        t([&] {
+          encode_curve_parameters(rec, block.data() + at);
+          changed = true;
+        });
+    }
+    if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
+    if (to == last) break;
   }
-  if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
   t([&] { f.close(kCurveParametersFile); });
 }
 
