@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <unordered_set>
 
@@ -214,10 +214,12 @@ void list_entities(const VdaIndex& index) {
   grid->setUpdatesEnabled(false);
   grid->setSortingEnabled(false);
   const Bytes kind = frame::text(1992);
+  // The grid asks each text twice (its size, then its bytes): numbers are
+  // written without the formatting machinery.
   char number[24];
   const auto as_text = [&](uint64_t n) {
-    const int k = std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(n));
-    return std::string_view(number, size_t(k));
+    const auto r = std::to_chars(number, number + sizeof number, n);
+    return std::string_view(number, size_t(r.ptr - number));
   };
   grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
   grid->fill_column(2, 1, rows, [&](int) { return std::string_view(kind); });
@@ -290,6 +292,7 @@ void gesvdb_new_tratam() {
     LongRead progress;
     VdaTokenizer tok(in);
     VdaStatement s;
+    statements.reserve(vda_statements_at_most(in.size()));
     while (tok.next(s)) {
       statements.push_back(std::move(s));
       if ((statements.size() & 255) == 0 && progress.tick(double(in.consumed()), double(in.size()) * 2)) {

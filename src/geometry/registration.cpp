@@ -58,6 +58,19 @@ bool block_at(rt::Trap& t, double t_param, int c, HeldBlock& b) {
   });
 }
 
+// The same among blocks already read, their ranges at [1] to [m].
+bool held_block_at(rt::Trap& t, double t_param, const std::vector<HeldBlock>& blocks, int m, HeldBlock& b) {
+  for (int i = 1; i <= m; ++i)
+    if (blocks[size_t(i)].u0 <= t_param && t_param <= blocks[size_t(i)].u1) {
+      b = blocks[size_t(i)];
+      return true;
+    }
+  return t([&] {
+    if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
+    b = blocks[size_t(t_param >= 0.5 ? m : 1)];
+  });
+}
+
 // Point and direction at parameter t of the curve, on its block `b` whose
 // coefficients are block `block` of `coefficients`.
 void point_in_block(rt::Trap& t, double t_param, const HeldBlock& b, int nu, int nv,
@@ -87,6 +100,7 @@ struct RowScratch {
   CoefficientArray coefficients;
   PoleArray poles;
   std::vector<int> nu, nv;
+  std::vector<HeldBlock> held;  // record and range of each block read
 };
 
 // Fills row c of the curve tables; for a simple element also `rec`, its
@@ -123,9 +137,14 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
     poles.redim(max_nu, max_nv, 3);
     w.nu.assign(size_t(std::max(k, 0)) + 1, 0);
     w.nv.assign(size_t(std::max(k, 0)) + 1, 0);
+    w.held.assign(size_t(std::max(k, 0)) + 1, {});
     for (int i = 1; i <= k; ++i) {
       int nu = 0, nv = 0;
-      blocks_read = t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); }) && blocks_read;
+      blocks_read = t([&] {
+        const int r = geo_int(int64_t(list) + i);
+        read_block(r, nu, nv, coefficients, i);
+        w.held[size_t(i)] = {i, r, geo_get(int64_t(r) + 2), geo_get(int64_t(r) + 4)};
+      }) && blocks_read;
       w.nu[size_t(i)] = nu, w.nv[size_t(i)] = nv;
       t([&] { coef_a_polos_iges(nu, nv, poles, coefficients, i); });
       for (int a = 1; a <= nu; ++a)
@@ -167,7 +186,7 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
     if (!blocks_read) return punto_fijo(at, c, p[1], p[2], p[3], v[1], v[2], v[3]);
     rt::Trap pt("punto_fijo ");
     HeldBlock b;
-    if (!block_at(pt, at, c, b)) return;
+    if (!held_block_at(pt, at, w.held, block_count, b)) return;
     const size_t i = size_t(b.index);
     point_in_block(pt, at, b, w.nu[i], w.nv[i], coefficients, b.index, p[1], p[2], p[3], v[1], v[2], v[3]);
   };
