@@ -118,7 +118,7 @@ void BM_VdaIntoStore(benchmark::State& state) {
     cad_io::LineReader in(f);
     std::string error;
     int64_t line = 0;
-    const auto statements = cad_io::read_vda_statements(in, error, line);
+    auto statements = cad_io::read_vda_statements(in, error, line);
     cad_io::VdaImport out;
     cad_io::VdaImportSettings s;
     if (state.range(0) == 0) {
@@ -129,7 +129,7 @@ void BM_VdaIntoStore(benchmark::State& state) {
       out.result = cad_io::convert_vda(statements, out.index, o);
       geometry::geo_put_run(1, out.result.records);
     } else {
-      cad_io::store_vda(statements, s, out);
+      cad_io::store_vda(std::move(statements), s, out);
     }
     benchmark::DoNotOptimize(out.result.curves);
   }

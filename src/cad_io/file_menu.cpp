@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <unordered_set>
 
@@ -214,10 +214,12 @@ void list_entities(const VdaIndex& index) {
   grid->setUpdatesEnabled(false);
   grid->setSortingEnabled(false);
   const Bytes kind = frame::text(1992);
+  // The grid asks each text twice (its size, then its bytes): numbers are
+  // written without the formatting machinery.
   char number[24];
   const auto as_text = [&](uint64_t n) {
-    const int k = std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(n));
-    return std::string_view(number, size_t(k));
+    const auto r = std::to_chars(number, number + sizeof number, n);
+    return std::string_view(number, size_t(r.ptr - number));
   };
   grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
   grid->fill_column(2, 1, rows, [&](int) { return std::string_view(kind); });
@@ -290,6 +292,7 @@ void gesvdb_new_tratam() {
     LongRead progress;
     VdaTokenizer tok(in);
     VdaStatement s;
+    statements.reserve(vda_statements_at_most(in.size()));
     while (tok.next(s)) {
       statements.push_back(std::move(s));
       if ((statements.size() & 255) == 0 && progress.tick(double(in.consumed()), double(in.size()) * 2)) {
@@ -309,7 +312,6 @@ void gesvdb_new_tratam() {
       set.keywords = keywords();
       set.app_mode = frame::state().app_mode;
       set.review = [&](const VdaIndex& index, std::vector<int>& flags) {
-        st.vda_index = index;
         st.entity_import_flags.assign(index.entries.size(), 1);
         flags = st.entity_import_flags;
         if (!applies_reduced(set.app_mode)) list_entities(index);
@@ -317,24 +319,23 @@ void gesvdb_new_tratam() {
       set.stop = [&](size_t done, size_t total) {
         return progress.tick(double(total + done), double(total) * 2);
       };
-      store_vda(statements, set, result);
+      store_vda(std::move(statements), set, result);
       stopped = result.stopped;
-      // The statements are in the store now: their memory goes before the
-      // drawing asks for its own.
-      std::vector<VdaStatement>().swap(statements);
     }
   }
   if (stopped) {
+    if (!result.index.entries.empty()) st.vda_index = std::move(result.index);
     frame::show_message(frame::text(1511) + " " + file_name_of(st.vda_file_path));
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
   st.curve_names.resize(size_t(g.curve_count + 1));
   for (size_t k = 0; k < result.result.row_names.size(); ++k)
-    st.curve_names[size_t(result.first_new_curve) + k] = result.result.row_names[k];
+    st.curve_names[size_t(result.first_new_curve) + k] = std::move(result.result.row_names[k]);
   st.point_names.resize(size_t(frame::state().int_settings[frame::kStoredPointCount]) + 1);
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
-    st.point_names[st.point_names.size() - result.result.point_names.size() + k] = result.result.point_names[k];
+    st.point_names[st.point_names.size() - result.result.point_names.size() + k] =
+        std::move(result.result.point_names[k]);
 
   // The loader's name lookups and the conversion may both speak of one
   // statement: the conversion's message, which says what became of it, is
@@ -346,6 +347,9 @@ void gesvdb_new_tratam() {
     if (!converted.count(m.line)) all.push_back(m);
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
   report(all, st.vda_file_path);
+  // The entity list's index is kept as the read left it, taken over rather
+  // than copied: a file of a million entities.
+  st.vda_index = std::move(result.index);
   if (!result.error.empty())
     frame::show_message(frame::text(1979) + " " + file_name_of(st.vda_file_path) + " (" + frame::text(1512) + " " +
                         std::to_string(result.error_line) + ")");

@@ -158,10 +158,18 @@ struct Runs {
   }
 };
 
+// Room for a move per line of a program whose lines are not very short: a
+// million-line program then fills its list without copying it as it grows
+// (room never used is never touched; shorter lines grow it from there).
+void reserve_moves(NcProgram& prog, const LineReader& in) {
+  if (in.size() > 0) prog.moves.reserve(size_t(in.size()) / 24 + 16);
+}
+
 }  // namespace
 
 NcProgram read_iso(LineReader& in, const NcOptions& o) {
   NcProgram prog;
+  reserve_moves(prog, in);
   V3 pos{}, centre{};
   int motion = 0, plane = 17;
   double feed = 0;
@@ -296,6 +304,7 @@ int tnc_line_kind(std::string_view work, const std::vector<std::string_view>& to
 
 NcProgram read_tnc(LineReader& in, const NcOptions& o) {
   NcProgram prog;
+  reserve_moves(prog, in);
   V3 pos{}, cc{};
   std::array<bool, 3> seen{};
   int code = 0;

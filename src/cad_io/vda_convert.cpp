@@ -79,9 +79,13 @@ class Converter {
     surface_record_.assign(size_t(count_[1] + 1), 0);
     cons_record_.assign(size_t(count_[5] + 1), 0);
     cons_curve_.assign(size_t(count_[5] + 1), 0);
-    // About one record per value of the file, and a header per statement.
+    // A curve takes at most one record per value (a value takes two
+    // characters at least) and its header; a circle up to four blocks out
+    // of twelve values. Room beyond what is used is never touched, while a
+    // guess too small copies the whole block as it grows (a file of
+    // surfaces may still grow it).
     size_t estimate = 4096;
-    for (const auto& t : st) estimate += t.params.size() / 6 + 24;
+    for (const auto& t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
     recs_.reserve(estimate);
     rt::prefer_large_pages(recs_.data(), recs_.capacity() * sizeof(double));
   }
@@ -638,6 +642,7 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
   std::vector<size_t> curve_entry{0}, surface_entry{0};
   size_t curves_named = 0, surfaces_named = 0;
   std::vector<std::string_view> fields, members;
+  idx.entries.reserve(statements.size());
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
     idx.entries.push_back({kind, ++count[size_t(kind)], statements[s].name, 1, s});
     return idx.entries.back();
@@ -698,6 +703,7 @@ std::vector<VdaStatement> read_vda_statements(LineReader& in, std::string& error
   std::vector<VdaStatement> out;
   VdaTokenizer tok(in);
   VdaStatement st;
+  out.reserve(vda_statements_at_most(in.size()));
   while (tok.next(st)) out.push_back(std::move(st));
   error = tok.error();
   error_line = tok.error_line();

@@ -44,7 +44,7 @@ void store_points(const std::vector<std::array<double, 3>>& points) {
 
 }  // namespace
 
-void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSettings& settings, VdaImport& out) {
+void store_vda(std::vector<VdaStatement>&& statements, const VdaImportSettings& settings, VdaImport& out) {
   geometry::Model& g = geometry::model();
   out.index = index_vda(statements, settings.keywords);
   VdaOptions o;
@@ -57,6 +57,9 @@ void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSetti
   const size_t total = statements.size();
   if (settings.stop) o.stop = [&](size_t done) { return settings.stop(done, total); };
   out.result = convert_vda(statements, out.index, o);
+  // Converted, the statements are no longer needed: their memory goes before
+  // the curve tables and the registration take theirs.
+  std::vector<VdaStatement>().swap(statements);
   if (out.result.stopped) {
     out.stopped = true;
     return;

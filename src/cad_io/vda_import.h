@@ -32,7 +32,8 @@ struct VdaImportSettings {
   std::function<void(const VdaIndex&, std::vector<int>& flags)> review;
 };
 
-// The statements of a VDA-FS file already read, into the store.
-void store_vda(const std::vector<VdaStatement>& statements, const VdaImportSettings& settings, VdaImport& out);
+// The statements of a VDA-FS file already read, into the store. They are
+// given up (left empty) once converted, before the store grows.
+void store_vda(std::vector<VdaStatement>&& statements, const VdaImportSettings& settings, VdaImport& out);
 
 }  // namespace cad_io

@@ -60,6 +60,12 @@ class VdaTokenizer {
   size_t params_hint_ = 0;  // parameter length of the last continued statement
 };
 
+// Room for the statements of a file of `bytes`, reserved before reading: a
+// statement takes a card, and cards are records of 80 columns or lines near
+// that (a file of shorter lines grows the list from there). Reserving spares
+// the list's copies as it grows; room not used is never touched.
+inline size_t vda_statements_at_most(int64_t bytes) { return bytes > 0 ? size_t(bytes) / 72 + 16 : 16; }
+
 // The fields of a parameter text, split at "," and trimmed of blanks.
 void split_fields(std::string_view params, std::vector<std::string_view>& fields);
 // A number field: "." decimal separator, optional sign, E or D exponent,

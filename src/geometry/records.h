@@ -69,8 +69,13 @@ struct CurveParameterRecord {
 // A slot past the end of the file reads as zeros and empty texts. A stored
 // text length that would run past the slot is a bad record length (59).
 CurveParameterRecord decode_curve_parameters(std::string_view slot);
+// The same into `rec`, whose texts keep their memory (a run of slots).
+void decode_curve_parameters(std::string_view slot, CurveParameterRecord& rec);
 // Raises 59 when the two texts do not fit the 152-byte slot.
 rt::Bytes encode_curve_parameters(const CurveParameterRecord& rec);
+// The same written over the whole 152-byte slot at `slot`, zeros after the
+// record; returns the record's length.
+size_t encode_curve_parameters(const CurveParameterRecord& rec, char* slot);
 
 // One stored point of puntos.par, record number = stored-point number.
 struct PointParamRecord {

@@ -58,6 +58,19 @@ bool block_at(rt::Trap& t, double t_param, int c, HeldBlock& b) {
   });
 }
 
+// The same among blocks already read, their ranges at [1] to [m].
+bool held_block_at(rt::Trap& t, double t_param, const std::vector<HeldBlock>& blocks, int m, HeldBlock& b) {
+  for (int i = 1; i <= m; ++i)
+    if (blocks[size_t(i)].u0 <= t_param && t_param <= blocks[size_t(i)].u1) {
+      b = blocks[size_t(i)];
+      return true;
+    }
+  return t([&] {
+    if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
+    b = blocks[size_t(t_param >= 0.5 ? m : 1)];
+  });
+}
+
 // Point and direction at parameter t of the curve, on its block `b` whose
 // coefficients are block `block` of `coefficients`.
 void point_in_block(rt::Trap& t, double t_param, const HeldBlock& b, int nu, int nv,
@@ -87,6 +100,7 @@ struct RowScratch {
   CoefficientArray coefficients;
   PoleArray poles;
   std::vector<int> nu, nv;
+  std::vector<HeldBlock> held;  // record and range of each block read
 };
 
 // Fills row c of the curve tables; for a simple element also `rec`, its
@@ -99,8 +113,8 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
   t([&] { form = geo_int(int64_t(base) + 2); });
 
   std::vector<int>& lists = w.lists;
-  lists.clear();
-  t([&] { lists = block_lists(base); });
+  // A list cut short by an error counts as none.
+  if (!t([&] { block_lists(base, lists); })) lists.clear();
   int block_count = 0;
   // Whether the blocks of the element's one list were all read: its end
   // points are then taken from them instead of reading them again.
@@ -123,9 +137,14 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
     poles.redim(max_nu, max_nv, 3);
     w.nu.assign(size_t(std::max(k, 0)) + 1, 0);
     w.nv.assign(size_t(std::max(k, 0)) + 1, 0);
+    w.held.assign(size_t(std::max(k, 0)) + 1, {});
     for (int i = 1; i <= k; ++i) {
       int nu = 0, nv = 0;
-      blocks_read = t([&] { read_block(geo_int(int64_t(list) + i), nu, nv, coefficients, i); }) && blocks_read;
+      blocks_read = t([&] {
+        const int r = geo_int(int64_t(list) + i);
+        read_block(r, nu, nv, coefficients, i);
+        w.held[size_t(i)] = {i, r, geo_get(int64_t(r) + 2), geo_get(int64_t(r) + 4)};
+      }) && blocks_read;
       w.nu[size_t(i)] = nu, w.nv[size_t(i)] = nv;
       t([&] { coef_a_polos_iges(nu, nv, poles, coefficients, i); });
       for (int a = 1; a <= nu; ++a)
@@ -167,7 +186,7 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
     if (!blocks_read) return punto_fijo(at, c, p[1], p[2], p[3], v[1], v[2], v[3]);
     rt::Trap pt("punto_fijo ");
     HeldBlock b;
-    if (!block_at(pt, at, c, b)) return;
+    if (!held_block_at(pt, at, w.held, block_count, b)) return;
     const size_t i = size_t(b.index);
     point_in_block(pt, at, b, w.nu[i], w.nv[i], coefficients, b.index, p[1], p[2], p[3], v[1], v[2], v[3]);
   };
@@ -224,32 +243,39 @@ void nuevacurvas(int first, int last) {
   rt::Trap t("nuevacurva ");
   if (last < first) return;
   rt::FileTable& f = rt::files();
-  // The records of the run are read and written in one piece each: a long
-  // import registers thousands of curves. A row whose registration fails
-  // keeps its old record; the others are written all the same.
-  const int64_t position = int64_t(first - 1) * kCurveParameterSlot + 1;
-  const size_t bytes = size_t(last - first + 1) * kCurveParameterSlot;
-  rt::Bytes block;
+  // The records are read and written a run of rows at a time, each run in
+  // one piece: a long import registers a million curves, and the run's
+  // buffer stays small. A row whose registration fails keeps its old
+  // record; the others are written all the same. Once a run cannot be read,
+  // the rows after it are registered without their records.
+  constexpr int kRun = 8192;
   bool open = t([&] { f.close(kCurveParametersFile); }) &&
-              t([&] { f.open_binary(kCurveParametersFile, kCurveParametersPath); }) &&
-              t([&] { block = f.get_bytes(kCurveParametersFile, position, bytes); });
+              t([&] { f.open_binary(kCurveParametersFile, kCurveParametersPath); });
   rt::Bytes label;
   t([&] { label = frame::text(442); });
-  bool changed = false;
   RowScratch scratch;
-  for (int c = first; c <= last; ++c) {
-    CurveParameterRecord rec;
-    const size_t at = size_t(c - first) * kCurveParameterSlot;
-    if (open) t([&] { rec = decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot)); });
-    if (register_row(t, c, label, rec, scratch) && open)
-      t([&] {
-        rt::Bytes r = encode_curve_parameters(rec);
-        r.resize(kCurveParameterSlot, '\0');
-        block.replace(at, kCurveParameterSlot, r);
-        changed = true;
-      });
+  CurveParameterRecord rec;
+  rt::Bytes block;
+  for (int from = first;; from += kRun) {
+    const int to = last - from < kRun ? last : from + kRun - 1;
+    const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
+    const size_t bytes = size_t(to - from + 1) * kCurveParameterSlot;
+    open = open && t([&] { block = f.get_bytes(kCurveParametersFile, position, bytes); });
+    bool changed = false;
+    for (int c = from; c <= to; ++c) {
+      const size_t at = size_t(c - from) * kCurveParameterSlot;
+      // A slot that cannot be read leaves a blank record, not half of one.
+      if (!open || !t([&] { decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot), rec); }))
+        rec = {};
+      if (register_row(t, c, label, rec, scratch) && open)
+        t([&] {
+          encode_curve_parameters(rec, block.data() + at);
+          changed = true;
+        });
+    }
+    if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
+    if (to == last) break;
   }
-  if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
   t([&] { f.close(kCurveParametersFile); });
 }
 

@@ -128,9 +128,18 @@ void set_curve_rows(int last_row) {
 }
 
 std::vector<int> block_lists(int base) {
-  const int h = frame::state().geo_header_length;
-  if (geo_int(int64_t(base) + 2) <= 0) return {base + h};
   std::vector<int> lists;
+  block_lists(base, lists);
+  return lists;
+}
+
+void block_lists(int base, std::vector<int>& lists) {
+  lists.clear();
+  const int h = frame::state().geo_header_length;
+  if (geo_int(int64_t(base) + 2) <= 0) {
+    lists.push_back(base + h);
+    return;
+  }
   const int m = geo_int(int64_t(base) + h);
   for (int w = 1; w <= m; ++w) {
     int p = geo_int(int64_t(base) + h + w);
@@ -141,7 +150,6 @@ std::vector<int> block_lists(int base) {
       lists.push_back(std::abs(ref));
     }
   }
-  return lists;
 }
 
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {

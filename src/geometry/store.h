@@ -66,6 +66,8 @@ void set_curve_rows(int last_row);
 // member named by its reference lists. Each is the record of a block count,
 // followed by the records of the blocks.
 std::vector<int> block_lists(int base);
+// The same into `lists`, which keeps its memory from element to element.
+void block_lists(int base, std::vector<int>& lists);
 // Reads the segment block at `block_record` into coefficients(block_index,
 // i, j, axis) in store order; nu and nv from its first two records.
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index);

@@ -103,7 +103,7 @@ void ToolPathWriter::ponereg44(ToolPathRecord& record, int code, double x, doubl
   record.marker = 0;
   t([&] {
     const int n = next_count(count);
-    hold_point(n, tool_path_point_layout.encode(record));
+    tool_path_point_layout.encode_append(record, hold_point(n));
     count = n;
     if (points_.size() >= kBlockBytes) flush_points();
   });
@@ -115,7 +115,7 @@ void ToolPathWriter::text_line(int code, std::string_view text) {
   rec.code = whole16(code);
   rec.text.set(rt::Bytes(text));
   const int n = next_count(count);
-  hold_point(n, tool_path_text_layout.encode(rec));
+  tool_path_text_layout.encode_append(rec, hold_point(n));
   count = n;
 }
 
@@ -151,12 +151,12 @@ void write_block(const frame::TempFile& file, int64_t at, const rt::Bytes& data)
 
 // The held block covers records points_from_ onwards without a gap; a
 // record elsewhere starts a new block.
-void ToolPathWriter::hold_point(int64_t n, const rt::Bytes& slot) {
+rt::Bytes& ToolPathWriter::hold_point(int64_t n) {
   if (n != points_from_ + int64_t(points_.size() / kToolPathSlot)) {
     flush_points();
     points_from_ = n;
   }
-  points_ += slot;
+  return points_;
 }
 
 void ToolPathWriter::flush_points() {

@@ -49,7 +49,9 @@ class ToolPathWriter {
   void close();
 
  private:
-  void hold_point(int64_t n, const rt::Bytes& slot);
+  // The held records, ready for record n to be appended (what was held is
+  // written first when n does not follow it).
+  rt::Bytes& hold_point(int64_t n);
   void flush_points();
   rt::Bytes points_, index_;
   int64_t points_from_ = 1;  // record number of points_[0]

@@ -142,6 +142,15 @@ class RecordLayout {
                fields_);
   }
 
+  // The same into Size bytes at `slot`: records written in place of a
+  // larger buffer cost no string each.
+  void encode_into(const T& rec, char* slot) const {
+    std::memset(slot, 0, Size);
+    std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
+                                            slot + f.offset, rec.*(f.member)), ...); },
+               fields_);
+  }
+
   // Decodes a slot; a shorter slot is read as if zero-filled.
   T decode(std::string_view data) const {
     T rec{};

@@ -189,12 +189,12 @@ TEST_F(CadIo, StoppedReadStoresNothing) {
   cad_io::LineReader in = cad_io::LineReader::from_text(kPart);
   std::string e;
   int64_t l = 0;
-  const auto statements = cad_io::read_vda_statements(in, e, l);
+  auto statements = cad_io::read_vda_statements(in, e, l);
   cad_io::VdaImportSettings s;
   s.stop = [](size_t, size_t) { return true; };
   cad_io::VdaImport out;
   const int last = model().geo_last_record;
-  cad_io::store_vda(statements, s, out);
+  cad_io::store_vda(std::move(statements), s, out);
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(model().curve_count, 0);
   EXPECT_EQ(model().geo_last_record, last);
