@@ -23,6 +23,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "startup/start.h"
 #include "cad_io/file_menu.h"
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
               drive.boxes().records().size());
   std::fflush(stdout);
   // The forms are static and outlive the application object: leave without
-  // running their destructors.
+  // running their destructors, but without leaving the drive (with its
+  // store, hundreds of MB for the large files) in the temporary folder.
+  std::error_code gone;
+  std::filesystem::remove_all(drive.root().parent_path(), gone);
   std::_Exit(0);
 }
