@@ -2,21 +2,28 @@
 // reads it (dialog answer, reader, store or tool-path files, repaint fitted
 // to the result, marks) in the general application on a fresh drive,
 // offscreen:
-//   file_menu_read iso|tnc|vda [FILE]
-// prints the read's own wall time (and for VDA-FS the rate in MB/s); for a
-// program the process as a whole sets it beside the standalone interpreter
-// (rs274 -g PROGRAM) on the same file. Without FILE it writes the 10^6-line
+//   file_menu_read iso|tnc|vda|vda-long [FILE]
+// prints the read's own wall time, up to the curves being in the picture
+// (and for VDA-FS the rate in MB/s); for a program the process as a whole
+// sets it beside the standalone interpreter (rs274 -g PROGRAM) on the same
+// file. Without FILE it writes the 10^6-line
 // ISO program of cad_io_bench, or a VDA-FS file of 10^6 short curves (one
-// straight segment each, fixed 80-column records), under the system's
-// temporary folder and reads that.
+// straight segment each, fixed 80-column records), or for vda-long about
+// 100 MB of part-like curves (135,000 curves of four cubic pieces each,
+// 50 to 500 mm long over a 1000 mm part), under the system's temporary
+// folder and reads that.
 
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "startup/start.h"
 #include "cad_io/file_menu.h"
@@ -26,6 +33,8 @@
 #include "frame/working_files.h"
 #include "million_iso.h"
 #include "support/test_drive.h"
+#include "view/painting.h"
+#include "view/surface.h"
 
 namespace {
 
@@ -35,17 +44,26 @@ std::string million_lines() {
   return p.string();
 }
 
+// Writes 80-column records: 72 of text and a sequence number.
+class Cards {
+ public:
+  explicit Cards(const std::filesystem::path& p) : out_(p, std::ios::binary) {}
+  void operator()(const std::string& text) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%-72s%08ld\r\n", text.c_str(), ++seq_ * 10);
+    out_ << line;
+  }
+
+ private:
+  std::ofstream out_;
+  long seq_ = 0;
+};
+
 // 10^6 curves of one straight segment each, in 80-column records.
 std::string million_curves() {
   const auto p = std::filesystem::temp_directory_path() / "million_curves.vda";
   if (std::filesystem::exists(p)) return p.string();
-  std::ofstream out(p, std::ios::binary);
-  long seq = 0;
-  auto card = [&](const std::string& text) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%-72s%08ld\r\n", text.c_str(), ++seq * 10);
-    out << line;
-  };
+  Cards card(p);
   card("MILLION = HEADER / 1");
   card("SENDING SYSTEM     : BENCHMARK");
   for (int k = 1; k <= 1000000; ++k) {
@@ -59,14 +77,70 @@ std::string million_curves() {
   return p.string();
 }
 
+// Part-like curves: each a smooth run of four cubic pieces that bends as it
+// goes, from a random start over a 1000 mm square part, in 80-column records
+// with the pieces' power-basis coefficients.
+std::string long_curves() {
+  const auto p = std::filesystem::temp_directory_path() / "long_curves.vda";
+  if (std::filesystem::exists(p)) return p.string();
+  Cards card(p);
+  card("PART = HEADER / 1");
+  card("SENDING SYSTEM     : BENCHMARK");
+  std::mt19937 random(35);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 1; k <= 135000; ++k) {
+    char head[48];
+    std::snprintf(head, sizeof head, "L%07d= CURVE/4,0.,1.,2.,3.,4.,", k);
+    std::string body = head;
+    auto add = [&](double v) {
+      char n[32];
+      std::snprintf(n, sizeof n, "%.6f,", v);
+      if (body.size() + std::strlen(n) > 72) {
+        card(body);
+        body = " ";
+      }
+      body += n;
+    };
+    const double length = 50 + 450 * unit(random), piece = length / 4;
+    double x = 1000 * unit(random), y = 1000 * unit(random), z = 20 * unit(random);
+    double heading = 6.283185307 * unit(random);
+    for (int s = 0; s < 4; ++s) {
+      // The Bezier polygon of one piece, turned into the power basis.
+      const double bend = 1.5 * (unit(random) - 0.5);
+      double bx[4], by[4], bz[4];
+      for (int i = 0; i < 4; ++i) {
+        const double a = heading + bend * i / 3;
+        bx[i] = i == 0 ? x : bx[i - 1] + piece / 3 * std::cos(a);
+        by[i] = i == 0 ? y : by[i - 1] + piece / 3 * std::sin(a);
+        bz[i] = z + 0.5 * i;
+      }
+      add(4);
+      for (const double* b : {bx, by, bz}) {
+        add(b[0]);
+        add(3 * (b[1] - b[0]));
+        add(3 * (b[0] - 2 * b[1] + b[2]));
+        add(b[3] - b[0] + 3 * (b[1] - b[2]));
+      }
+      x = bx[3], y = by[3], z = bz[3], heading += bend;
+    }
+    body.pop_back();
+    card(body);
+  }
+  card("PART = END");
+  return p.string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   const std::string kind = argc > 1 ? argv[1] : "iso";
-  const bool tnc = kind == "tnc", vda = kind == "vda";
-  const std::string program = argc > 2 ? argv[2] : vda ? million_curves() : million_lines();
+  const bool tnc = kind == "tnc", vda = kind == "vda" || kind == "vda-long";
+  const std::string program = argc > 2               ? argv[2]
+                              : kind == "vda-long" ? long_curves()
+                              : vda                ? million_curves()
+                                                   : million_lines();
   testing_support::TestDrive drive;
   drive.write_text(frame::kApplicationListPath.path(), "2 SI\n");
   try {
@@ -76,6 +150,8 @@ int main(int argc, char** argv) {
   drive.boxes().queue(rt::Bytes(program));
   const auto t0 = std::chrono::steady_clock::now();
   cad_io::leevda_Click(vda ? 1 : tnc ? 4 : 3);
+  // Drawn means in the picture the window shows, not only handed over.
+  if (view::DrawingSurface* surface = view::picture().surface) surface->image();
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (vda) {
     const double mb = double(std::filesystem::file_size(program)) / 1e6;
@@ -86,6 +162,9 @@ int main(int argc, char** argv) {
               drive.boxes().records().size());
   std::fflush(stdout);
   // The forms are static and outlive the application object: leave without
-  // running their destructors.
+  // running their destructors, but without leaving the drive (with its
+  // store, hundreds of MB for the large files) in the temporary folder.
+  std::error_code gone;
+  std::filesystem::remove_all(drive.root().parent_path(), gone);
   std::_Exit(0);
 }

@@ -11,6 +11,9 @@ namespace view {
 
 namespace {
 
+// Lines and dots gathered before they are drawn together.
+constexpr size_t kLargestBatch = 1 << 16;
+
 // The surface takes its coordinates as 4-byte reals.
 double single(double v) { return rt::single(v); }
 
@@ -144,6 +147,8 @@ void PainterCanvas::render(const Primitive& p) {
       batch_.dots.push_back(at(p.x1, p.y1));
     else
       batch_.lines.emplace_back(at(p.x1, p.y1), at(p.x2, p.y2));
+    // A repaint of millions of chords is drawn as it goes, not held whole.
+    if (batch_.lines.size() + batch_.dots.size() >= kLargestBatch) flush_batch();
     return;
   }
   flush_batch();

@@ -219,6 +219,8 @@ bool outside_window(const SurfacePoint& p) {
 // at the end again.
 void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
+  // Carried onto the surface once for all the pieces measured below.
+  const ProjectedSegment piece(scratch_, 1, nu);
   SurfacePoint p;
   if (!t_([&] {
         p = on_surface(start);
@@ -231,7 +233,7 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     if (t > 1) t = 1;
     const auto short_on_surface = [&] {
       return t_.value([&] {
-        const SurfacePoint reach = segment_reach(scratch_, 1, nu, t0, t);
+        const SurfacePoint reach = piece.reach(t0, t);
         return reach.x <= tol && reach.y <= tol;
       });
     };

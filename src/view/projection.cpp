@@ -141,12 +141,16 @@ void bezier_poles(size_t n, const double* qx, const double* qy, double* work, do
 
 }  // namespace
 
-SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
-  const size_t n = size_t(std::max(nu, 1)), d = n - 1;
+ProjectedSegment::ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu)
+    : n_(size_t(std::max(nu, 1))) {
+  if (n_ > kOnStack) heap_.resize(2 * n_);
+  q_ = n_ > kOnStack ? heap_.data() : stack_;
+  projected_coefficients(c, slot, n_, q_, q_ + n_);
+}
+
+SurfacePoint ProjectedSegment::reach(double a, double b) const {
+  const size_t n = n_, d = n - 1;
   const double h = b - a;
-  // Every chord of a pick or a drawing asks: a segment of the usual orders
-  // works on the stack, a longer one in a kept scratch.
-  constexpr size_t kOnStack = 32;
   double local[6 * kOnStack];
   thread_local std::vector<double> scratch;
   double* base = local;
@@ -155,9 +159,9 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
     base = scratch.data();
   }
   double *qx = base, *qy = base + n, *px = base + 2 * n, *py = base + 3 * n;
+  std::copy(q_, q_ + 2 * n, qx);
   // The piece is measured on the surface, where the offset moves every pole
   // alike and so leaves the reach as it is.
-  projected_coefficients(c, slot, n, qx, qy);
   // Power-basis coefficients of the piece over its own 0..1 (a Taylor shift
   // to a, then a scale by h), and from them its Bezier poles.
   for (double* w : {qx, qy}) {
@@ -170,6 +174,10 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
   SurfacePoint reach;
   for (size_t k = 1; k <= d; ++k) reach.x += std::fabs(px[k] - px[k - 1]), reach.y += std::fabs(py[k] - py[k - 1]);
   return reach;
+}
+
+SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
+  return ProjectedSegment(c, slot, nu).reach(a, b);
 }
 
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,

@@ -4,6 +4,7 @@
 // surface (and its inverse for picking).
 
 #include <array>
+#include <vector>
 
 #include "frame/slots.h"
 #include "geometry/model.h"
@@ -39,6 +40,25 @@ inline bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
 // more, whatever its ends, and a piece that bulges or closes on itself is not
 // taken for a short chord.
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b);
+
+// A segment carried onto the surface once, for the many pieces that a
+// drawing measures (the same reach as segment_reach, without projecting the
+// coefficients again for every piece). It reads the view when made.
+class ProjectedSegment {
+ public:
+  ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu);
+  ProjectedSegment(const ProjectedSegment&) = delete;
+  ProjectedSegment& operator=(const ProjectedSegment&) = delete;
+  SurfacePoint reach(double a, double b) const;
+
+ private:
+  // The usual orders work on the stack, a longer segment on the heap.
+  static constexpr size_t kOnStack = 32;
+  size_t n_;
+  std::vector<double> heap_;
+  double stack_[2 * kOnStack];
+  double* q_;  // n x, then n y
+};
 
 // The widest the whole segment in `slot` (nu power-basis coefficients) lies
 // on the surface, widened into `extents` (least x, most x, least y, most y):

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "view/curves.h"
 #include "view_fixture.h"
 
 namespace {
@@ -100,6 +101,41 @@ TEST_F(ViewMatrix, ProjectionAndItsInverse) {
   EXPECT_NEAR(back.y, q.y, 1e-9);
   const auto depth = view::apply(v.view_matrix, w[1], w[2], w[3]);
   EXPECT_NEAR(depth[2], 0, 1e-9);
+}
+
+// A segment carried onto the surface once measures every piece of it: the
+// reach of a piece is the length of its Bezier polygon on the surface, in x
+// and in y, also for a segment of more coefficients than the usual orders.
+TEST_F(ViewMatrix, ProjectedSegmentMeasuresEveryPieceOfIt) {
+  auto& v = view::state();
+  v.view_scale_x = v.view_scale_y = 2;  // surface x = 2 X, y = -2 Z
+  // The cubic with Bezier poles (0,0), (1,2), (3,2), (4,0) in X and Z, in
+  // the power basis, with zero coefficients above it up to `nu`.
+  const auto cubic = [](int nu) {
+    view::CurveScratch c = view::curve_scratch();
+    for (int i = 1; i <= nu; ++i)
+      for (int a = 1; a <= 3; ++a) c(1, i, 1, a) = 0;
+    const double x[] = {0, 3, 3, -2}, z[] = {0, 6, -6, 0};
+    for (int i = 0; i < 4; ++i) c(1, i + 1, 1, 1) = x[i], c(1, i + 1, 1, 3) = z[i];
+    return c;
+  };
+  struct Piece {
+    double a, b, x, y;  // the reach wanted
+  };
+  const view::CurveScratch c = cubic(4);
+  const view::ProjectedSegment segment(c, 1, 4);
+  for (const Piece& p : {Piece{0, 1, 8, 8}, Piece{0, 0.5, 4, 3}, Piece{0.5, 1, 4, 3}, Piece{0.25, 0.25, 0, 0}}) {
+    const view::SurfacePoint reach = segment.reach(p.a, p.b);
+    EXPECT_NEAR(reach.x, p.x, 1e-12) << p.a << ".." << p.b;
+    EXPECT_NEAR(reach.y, p.y, 1e-12) << p.a << ".." << p.b;
+  }
+  // Forty coefficients: the raised polygon is as long in the monotone x and
+  // lies between the curve's rise and fall (6) and the cubic's polygon in y.
+  const view::CurveScratch c40 = cubic(40);
+  const view::SurfacePoint whole = view::ProjectedSegment(c40, 1, 40).reach(0, 1);
+  EXPECT_NEAR(whole.x, 8, 1e-9);
+  EXPECT_GT(whole.y, 6 - 1e-9);
+  EXPECT_LT(whole.y, 8 + 1e-9);
 }
 
 }  // namespace

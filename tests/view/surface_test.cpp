@@ -74,6 +74,40 @@ TEST(Surface, OneOpenPainterDrawsWhatAPainterPerPrimitiveDraws) {
   EXPECT_TRUE(surface.image() == reference.image());
 }
 
+// Counts the times it is painted on.
+class CountingPaints : public OnePainterEach {
+ public:
+  using OnePainterEach::OnePainterEach;
+  int paints = 0;
+
+ protected:
+  QPainter* begin_paint() override {
+    ++paints;
+    return OnePainterEach::begin_paint();
+  }
+};
+
+// A repaint of millions of chords of one colour must not hold them all
+// until the end: they are painted in runs as they come.
+TEST(Surface, ALongRunOfLinesOfOneColourIsPaintedAsItGoes) {
+  CountingPaints c(QSize(200, 100));
+  c.set_scale(0, 0, 200, 100);  // one unit a pixel
+  c.cls();
+  const int paints_before = c.paints;
+  constexpr int kLines = 200000;
+  for (int i = 0; i < kLines; ++i) {
+    const double y = 10 + (i % 80);
+    c.line(10, y, 11 + (i % 150), y, 4);
+  }
+  // About one painting for every 65,536 lines, before the picture is read.
+  EXPECT_GE(c.paints - paints_before, 3);
+  EXPECT_LE(c.paints - paints_before, 4);
+  const QImage& img = c.image();
+  EXPECT_EQ(img.pixelColor(10, 10), platform::palette_colour(4));
+  EXPECT_EQ(img.pixelColor(10, 89), platform::palette_colour(4));
+  EXPECT_EQ(img.pixelColor(190, 50), c.back_colour());
+}
+
 TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
   view::DrawingSurface surface;
   surface.resize(200, 100);
