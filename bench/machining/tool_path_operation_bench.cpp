@@ -4,7 +4,8 @@
 // round joins, arc tolerance 0.0005) in the same binary:
 //   tool_path_operation_bench [SEGMENTS]
 // prints the best wall time of five runs of each phase of the job: the
-// contour's segments, grid and point lines, the tool path of the operation
+// contour's segments, grid and point lines with the job driver's check of
+// them, the tool path of the operation
 // (mecaniza, from the prepared contour to the assembled reg44.dat element)
 // and, inside it, the pass placement and the final assembly alone, then the
 // trajectory check of the element; and what the operation wrote. Every box
@@ -33,6 +34,7 @@
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
 #include "machining/contour_segments.h"
+#include "machining/jobs.h"
 #include "machining/path_assembly.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
@@ -107,6 +109,9 @@ int main(int argc, char** argv) {
     machining::split_contour(list);
     machining::cuadricula();
     geometry::write_contour_points(points);
+    // The job driver's check of the contour, which reads its point lines
+    // before the generation does.
+    machining::contour_refusal(kRadius);
   });
 
   // A closed contour: the lead lines start beside its first and last

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "frame/formatting.h"
 #include "geometry/fitting.h"
@@ -133,6 +134,33 @@ ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
   p.u = names_letter(named, 'U') ? value('U') : 1.0;
   p.w = rt::round_half_even(value('W'));
   return p;
+}
+
+namespace {
+struct KeptPointLines {
+  rt::Bytes text;
+  std::vector<ReadPointLine> lines;
+  bool valid = false;
+};
+KeptPointLines& kept() {
+  static KeptPointLines k;
+  return k;
+}
+}  // namespace
+
+void keep_read_point_lines(rt::Bytes text, std::vector<ReadPointLine> lines) {
+  KeptPointLines& k = kept();
+  k.text = std::move(text);
+  k.lines = std::move(lines);
+  k.valid = true;
+}
+
+const std::vector<ReadPointLine>* kept_point_lines(std::string_view text) {
+  const KeptPointLines& k = kept();
+  // The whole text is compared: whoever wrote the file since, the values
+  // are used only for the bytes they were read from.
+  if (!k.valid || std::string_view(k.text) != text) return nullptr;
+  return &k.lines;
 }
 
 uint32_t contour_letters(const rt::Bytes& line) {

@@ -7,6 +7,7 @@
 // point lists curv1.1mm, curv1.crd, curv1.mm1 and the records of
 // fiche1mm.dat: "X,Y,Z,C,I,J,K,R,U".
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,23 @@ double contour_field(const rt::Bytes& line, char letter);
 // reads as 1.0 (a point that no corner rolls around). `letters`, when given,
 // receives what contour_letters gives for the line, from the same pass.
 ContourPoint parse_contour_line(std::string_view line, uint32_t* letters = nullptr);
+
+// A point line read whole: where it lies in the text it was read from, and
+// what it read as.
+struct ReadPointLine {
+  size_t offset = 0, length = 0;
+  ContourPoint point;
+  uint32_t letters = 0;
+};
+
+// The lines of a whole text of point lines, as a reader read them, kept so
+// that a later reader of the same text takes them without reading each
+// line again. Lines with a comma are not kept (a reader may read those its
+// own way).
+void keep_read_point_lines(rt::Bytes text, std::vector<ReadPointLine> lines);
+// The lines kept for `text`: none unless they were read from the very same
+// bytes.
+const std::vector<ReadPointLine>* kept_point_lines(std::string_view text);
 
 // Which letters a line names (bit letter - 'A'), so that a reader keeps its
 // previous value for a missing one.

@@ -241,16 +241,19 @@ bool prepare_zone(rt::Trap& t, int n) {
   return ok && m.contour_point_count > 0;
 }
 
-// What makes a prepared contour one the generation cannot take: 0 when it
-// can, else the text that ends the message naming the curve. The point
-// lines of paradib.num are read as the generation reads them.
+}  // namespace
+
 int contour_refusal(double radius) {
   // texts: 6901-6903
   if (!(radius > 0) || !std::isfinite(radius)) return 6901;
   // The lines are looked at in place: a copy of each would cost more than
   // the check itself on contours of many thousand points.
-  const rt::Bytes bytes = rt::file_bytes(geometry::kContourDumpPath);
+  rt::Bytes bytes = rt::file_bytes(geometry::kContourDumpPath);
   const std::string_view text(bytes);
+  // What each line read as is handed to the generation, which reads the
+  // same file next.
+  std::vector<geometry::ReadPointLine> read;
+  read.reserve(text.size() / 64 + 1);
   double x0 = 0, y0 = 0;
   bool first = true, apart = false;
   size_t at = 0;
@@ -261,8 +264,9 @@ int contour_refusal(double radius) {
     at = end + 1;
     if (line.find_first_not_of(' ') == std::string_view::npos) continue;
     geometry::ContourPoint p;
+    uint32_t letters = 0;
     try {
-      p = geometry::parse_contour_line(line);
+      p = geometry::parse_contour_line(line, &letters);
     } catch (const rt::Error&) {
       return 6903;  // a whole number beyond its range
     }
@@ -271,9 +275,14 @@ int contour_refusal(double radius) {
       return 6903;
     if (first) x0 = p.x, y0 = p.y, first = false;
     else if (std::hypot(p.x - x0, p.y - y0) > 0.001) apart = true;
+    if (line.find(',') == std::string_view::npos)
+      read.push_back({size_t(line.data() - text.data()), line.size(), p, letters});
   }
+  geometry::keep_read_point_lines(std::move(bytes), std::move(read));
   return apart ? 0 : 6902;
 }
+
+namespace {
 
 // A lead whose sum with the radius reaches past the deepest skipped
 // material found so far would start a re-pass inside it: it is cut to

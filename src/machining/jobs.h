@@ -20,6 +20,12 @@ namespace machining {
 // came out.
 bool extract_contour(rt::Trap& t, int curve);
 
+// What makes a prepared contour one the generation cannot take: 0 when it
+// can, else the text that ends the message naming the curve. The point
+// lines of paradib.num are read as the generation reads them, and what they
+// read as is kept for it.
+int contour_refusal(double radius);
+
 // The job driver: current_command 39 runs one operation with the current
 // tool values, -67 the operations of operac.dat, 45 a re-pass of the zones
 // in force with a smaller tool that it asks for. Every element starts with

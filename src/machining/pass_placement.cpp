@@ -411,8 +411,10 @@ bool Placement::run() {
       if (!place_arc(S, M, E, 1, 1, a_.lead_arc_counter, true)) return abort(892);
     }
     // 4: the point line.
-    uint32_t letters = 0;
-    const geometry::ContourPoint pt = geometry::parse_contour_line(line, &letters);
+    const geometry::ReadPointLine* known =
+        a_.read_lines && size_t(k) < a_.read_lines->size() ? (*a_.read_lines)[size_t(k)] : nullptr;
+    uint32_t letters = known ? known->letters : 0;
+    const geometry::ContourPoint pt = known ? known->point : geometry::parse_contour_line(line, &letters);
     V2 N = P_;
     double nz = pz_;
     if (geometry::names_letter(letters, 'X')) N.x = pt.x;

@@ -133,6 +133,7 @@ class Operation {
   double px_ = 0, py_ = 0, pz_ = 0, ni_ = 0, nj_ = 0;
   int c_ = 0;
   std::vector<std::string_view> lines_;
+  std::vector<const geometry::ReadPointLine*> read_lines_;
   // The check loop.
   bool first_run_done_ = false;
   int loop_end_ = 0;
@@ -198,6 +199,19 @@ void Operation::set_up() {
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
   static rt::Bytes text;
   read_point_lines(text, lines_);
+  // The lines the job driver's check read from these very bytes are taken
+  // as it read them.
+  read_lines_.clear();
+  if (const auto* kept = geometry::kept_point_lines(text)) {
+    read_lines_.assign(lines_.size(), nullptr);
+    size_t c = 0;
+    for (size_t k = 0; k < lines_.size(); ++k) {
+      const size_t at = size_t(lines_[k].data() - text.data());
+      while (c < kept->size() && (*kept)[c].offset < at) ++c;
+      if (c < kept->size() && (*kept)[c].offset == at && (*kept)[c].length == lines_[k].size())
+        read_lines_[k] = &(*kept)[c];
+    }
+  }
   // Room for the path: a record or two per point line, a few arcs besides.
   OperationPath& op = operation_path();
   const size_t room = 2 * lines_.size() + 256;
@@ -333,6 +347,7 @@ void Operation::run() {
   a.element_c = a.prev_element_c = c_;
   a.prev_normal_i = ni_, a.prev_normal_j = nj_;
   a.lead_out_distance = lead_out_;
+  if (!read_lines_.empty()) a.read_lines = &read_lines_;
   // A pass that could not be placed ends the operation: nothing of it is
   // assembled.
   if (!mecaniza_1(a, lines_)) throw OperationFailed{};

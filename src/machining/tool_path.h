@@ -21,6 +21,10 @@
 #include "machining/path_records.h"
 #include "runtime/text.h"
 
+namespace geometry {
+struct ReadPointLine;
+}
+
 namespace machining {
 
 // The working records of one operation, record n at index n - 1.
@@ -83,6 +87,9 @@ struct PassPlacement {
   int kind_sign = 1;
   double prev_normal_i = 0, prev_normal_j = 0;
   double lead_out_distance = 10;      // the arcs around a "G07" stretch
+  // What each line reads as, where an earlier reader of the same text left
+  // it (none for a line to be read here).
+  const std::vector<const geometry::ReadPointLine*>* read_lines = nullptr;
 };
 
 // The text of a box that ends the operation, after the curve it was made

@@ -16,7 +16,9 @@
 #include "forms/forms.h"
 #include "frame/texts.h"
 #include "geometry/contour_points.h"
+#include "geometry/fitting.h"
 #include "geometry/numerics.h"
+#include "machining/jobs.h"
 #include "machining/tool_path.h"
 #include "path_assembly_fixture.h"
 
@@ -511,3 +513,34 @@ TEST_F(ToolPathTest, EscStopsTheOperationWithNothingAssembled) {
 }
 
 }  // namespace
+
+// The job driver's check reads the point lines just before the generation
+// does; what it read is taken again only for the very bytes it read.
+TEST_F(ToolPathTest, PointLinesReadByTheJobCheckAreHandedOverForTheSameBytesOnly) {
+  std::vector<Pt> pts = stepped_outline();
+  prepare(pts);
+  ASSERT_EQ(machining::contour_refusal(2), 0);
+  const rt::Bytes text = rt::file_bytes(geometry::kContourDumpPath);
+  const auto* kept = geometry::kept_point_lines(text);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->size(), pts.size());
+  for (const geometry::ReadPointLine& l : *kept) {
+    uint32_t letters = 0;
+    const geometry::ContourPoint p = geometry::parse_contour_line(std::string_view(text).substr(l.offset, l.length),
+                                                                  &letters);
+    EXPECT_EQ(l.letters, letters);
+    EXPECT_EQ(l.point.x, p.x);
+    EXPECT_EQ(l.point.j, p.j);
+    EXPECT_EQ(l.point.w, p.w);
+  }
+  // A file written since (one value changed, or none at all) reads afresh.
+  pts.back().x += 0.5;
+  prepare(pts);
+  EXPECT_EQ(geometry::kept_point_lines(rt::file_bytes(geometry::kContourDumpPath)), nullptr);
+  EXPECT_EQ(geometry::kept_point_lines(""), nullptr);
+  // A generation after the check runs on the lines it handed over.
+  geometry::model().current_radius = 2;
+  ASSERT_EQ(machining::contour_refusal(2), 0);
+  ASSERT_EQ(run(), OperationOutcome::kDone);
+  EXPECT_GE(least_path_distance(), 2 - 0.03);
+}
