@@ -1,5 +1,6 @@
 #include "runtime/memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -13,5 +14,7 @@ void prefer_large_pages(void* data, size_t bytes) {
   if (data == nullptr || to <= from) return;
   madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
+
+void give_back_free_memory() { malloc_trim(0); }
 
 }  // namespace rt

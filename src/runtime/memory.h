@@ -10,4 +10,9 @@ namespace rt {
 // fault every 4 KB. Only a hint; nothing changes if the system declines.
 void prefer_large_pages(void* data, size_t bytes);
 
+// Hands the whole free pages of the heap back to the system: a million
+// small texts given up at once (a read's statements) otherwise stay counted
+// against the program until something reuses them.
+void give_back_free_memory();
+
 }  // namespace rt
