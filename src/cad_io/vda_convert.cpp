@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "geometry/vec3.h"
-#include "runtime/memory.h"
 
 namespace cad_io {
 
@@ -87,7 +86,6 @@ class Converter {
     size_t estimate = 4096;
     for (const auto& t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
     recs_.reserve(estimate);
-    rt::prefer_large_pages(recs_.data(), recs_.capacity() * sizeof(double));
   }
 
   VdaResult run() {
