@@ -329,9 +329,11 @@ void gesvdb_new_tratam() {
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
+  st.curve_names.reserve(size_t(g.curve_count + 1));
   st.curve_names.resize(size_t(g.curve_count + 1));
   for (size_t k = 0; k < result.result.row_names.size(); ++k)
     st.curve_names[size_t(result.first_new_curve) + k] = std::move(result.result.row_names[k]);
+  std::vector<std::string>().swap(result.result.row_names);
   st.point_names.resize(size_t(frame::state().int_settings[frame::kStoredPointCount]) + 1);
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
     st.point_names[st.point_names.size() - result.result.point_names.size() + k] =
@@ -360,6 +362,9 @@ void gesvdb_new_tratam() {
     b->setText(rt::to_qstring(s.message_text));
     b->repaint();
   }
+  // What is left of the read (a base and a name a curve) goes before the
+  // drawing takes its memory.
+  result.result = VdaResult();
   st.vda_file_loaded = 0;
   st.iges_file_loaded = 0;
   g.geometry_loaded = 1;

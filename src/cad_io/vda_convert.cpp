@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "geometry/vec3.h"
-#include "runtime/memory.h"
 
 namespace cad_io {
 
@@ -67,7 +66,15 @@ class Converter {
     row_ = opt.first_row;
     entry_of_.assign(st.size(), -1);
     for (size_t e = 0; e < idx.entries.size(); ++e) entry_of_[idx.entries[e].statement] = int(e);
-    for (const auto& e : idx.entries) count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
+    size_t rows = 0;  // at most one registered row per surface, curve or face
+    for (const auto& e : idx.entries) {
+      count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
+      rows += e.kind >= 1 && e.kind <= 3;
+    }
+    // A million rows grown by doubling would copy their names and bases
+    // over and over; room never used is never touched.
+    out_.row_bases.reserve(rows);
+    out_.row_names.reserve(rows);
     // The name tables serve only CONS and FACE statements.
     if (count_[3] > 0 || count_[5] > 0)
       for (const auto& e : idx.entries) {
@@ -87,7 +94,6 @@ class Converter {
     size_t estimate = 4096;
     for (const auto& t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
     recs_.reserve(estimate);
-    rt::prefer_large_pages(recs_.data(), recs_.capacity() * sizeof(double));
   }
 
   VdaResult run() {

@@ -7,6 +7,7 @@
 #include "geometry/registration.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
+#include "runtime/memory.h"
 #include "runtime/text.h"
 
 namespace cad_io {
@@ -60,6 +61,7 @@ void store_vda(std::vector<VdaStatement>&& statements, const VdaImportSettings& 
   // Converted, the statements are no longer needed: their memory goes before
   // the curve tables and the registration take theirs.
   std::vector<VdaStatement>().swap(statements);
+  rt::give_back_free_memory();
   if (out.result.stopped) {
     out.stopped = true;
     return;

@@ -60,51 +60,42 @@ void FlexGrid::follow_model() {
   setItemDelegate(new FlexGridDelegate(this));
   QAbstractItemModel* m = model();
   connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-    if (store_.empty()) return;
-    store_.insert(store_.begin() + ptrdiff_t(first) * store_cols_, size_t(last - first + 1) * size_t(store_cols_),
-                  Span{});
+    for (std::vector<uint32_t>& places : store_)
+      if (!places.empty())
+        places.insert(places.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(places.size())), size_t(last - first + 1),
+                      0);
   });
   connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-    if (store_.empty()) return;
-    store_.erase(store_.begin() + ptrdiff_t(first) * store_cols_, store_.begin() + ptrdiff_t(last + 1) * store_cols_);
+    for (std::vector<uint32_t>& places : store_) {
+      const size_t from = std::min(size_t(first), places.size()), to = std::min(size_t(last) + 1, places.size());
+      places.erase(places.begin() + ptrdiff_t(from), places.begin() + ptrdiff_t(to));
+    }
   });
-  const auto reshape = [this](int first, int count) {
-    // count > 0: columns inserted at first; < 0: removed from first.
-    if (store_.empty()) return;
-    const int cols = store_cols_ + count;
-    const size_t rows = store_.size() / size_t(std::max(1, store_cols_));
-    std::vector<Span> out(rows * size_t(std::max(0, cols)));
-    for (size_t r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
-        const int from = count > 0 ? (c < first ? c : c < first + count ? -1 : c - count) : (c < first ? c : c - count);
-        if (from >= 0) out[r * size_t(cols) + size_t(c)] = store_[r * size_t(store_cols_) + size_t(from)];
-      }
-    store_ = std::move(out);
-    store_cols_ = cols;
-    if (cols <= 0) store_.clear();
-  };
-  connect(m, &QAbstractItemModel::columnsInserted, this,
-          [reshape](const QModelIndex&, int first, int last) { reshape(first, last - first + 1); });
-  connect(m, &QAbstractItemModel::columnsRemoved, this,
-          [reshape](const QModelIndex&, int first, int last) { reshape(first, -(last - first + 1)); });
+  connect(m, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
+    if (size_t(first) < store_.size()) store_.insert(store_.begin() + first, size_t(last - first + 1), {});
+  });
+  connect(m, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex&, int first, int last) {
+    const size_t from = std::min(size_t(first), store_.size()), to = std::min(size_t(last) + 1, store_.size());
+    store_.erase(store_.begin() + ptrdiff_t(from), store_.begin() + ptrdiff_t(to));
+  });
   connect(m, &QAbstractItemModel::modelReset, this, [this] {
     store_.clear();
     store_bytes_.clear();
-    store_cols_ = 0;
   });
 }
 
 std::string_view FlexGrid::stored(int row, int col) const {
-  if (store_.empty() || row < 0 || col < 0 || col >= store_cols_) return {};
-  const size_t i = size_t(row) * size_t(store_cols_) + size_t(col);
-  if (i >= store_.size()) return {};
-  return std::string_view(store_bytes_).substr(store_[i].at, store_[i].size);
+  if (row < 0 || col < 0 || size_t(col) >= store_.size()) return {};
+  const std::vector<uint32_t>& places = store_[size_t(col)];
+  if (size_t(row) >= places.size() || places[size_t(row)] == 0) return {};
+  const uint32_t at = places[size_t(row)];
+  return std::string_view(store_bytes_).substr(at, uint8_t(store_bytes_[at - 1]));
 }
 
 void FlexGrid::forget_stored(int row, int col) {
-  if (store_.empty() || row < 0 || col < 0 || col >= store_cols_) return;
-  const size_t i = size_t(row) * size_t(store_cols_) + size_t(col);
-  if (i < store_.size()) store_[i] = Span{};
+  if (row < 0 || col < 0 || size_t(col) >= store_.size()) return;
+  std::vector<uint32_t>& places = store_[size_t(col)];
+  if (size_t(row) < places.size()) places[size_t(row)] = 0;
 }
 
 QTableWidgetItem* FlexGrid::cell(int row, int col) {
@@ -142,18 +133,19 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   if (col < 0 || col >= columnCount()) return;
   const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
   if (begin >= end) return;
-  size_t total = 0;
-  for (int r = begin; r < end; ++r) total += text_of(r).size();
+  size_t total = 1;
+  for (int r = begin; r < end; ++r) total += text_of(r).size() + 1;
   if (store_bytes_.size() + total > UINT32_MAX) {
-    // Beyond what a span can address: cell objects, as set_text makes them.
+    // Beyond what a place can address: cell objects, as set_text makes them.
     for (int r = begin; r < end; ++r) set_text(r, col, rt::Bytes(text_of(r)));
     return;
   }
-  if (store_.empty()) {
-    store_cols_ = columnCount();
-    store_.assign(size_t(rowCount()) * size_t(store_cols_), Span{});
-  }
+  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
+  std::vector<uint32_t>& places = store_[size_t(col)];
+  places.resize(size_t(rowCount()), 0);
+  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
   store_bytes_.reserve(store_bytes_.size() + total);
+  uint32_t last = 0;  // the place of the text before, which a repeat shares
   for (int r = begin; r < end; ++r) {
     const std::string_view t = text_of(r);
     // A cell that has its object keeps it, and its formatting.
@@ -161,8 +153,21 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
       it->setText(rt::to_qstring(t));
       continue;
     }
-    store_[size_t(r) * size_t(store_cols_) + size_t(col)] = Span{uint32_t(store_bytes_.size()), uint32_t(t.size())};
-    store_bytes_.append(t);
+    if (t.size() > UINT8_MAX) {
+      places[size_t(r)] = 0;
+      set_text(r, col, rt::Bytes(t));
+      continue;
+    }
+    if (t.empty()) {
+      places[size_t(r)] = 0;
+      continue;
+    }
+    if (last == 0 || std::string_view(store_bytes_).substr(last, uint8_t(store_bytes_[last - 1])) != t) {
+      store_bytes_.push_back(char(uint8_t(t.size())));
+      last = uint32_t(store_bytes_.size());
+      store_bytes_.append(t);
+    }
+    places[size_t(r)] = last;
   }
   viewport()->update();
 }
@@ -465,13 +470,11 @@ void FlexGrid::sort_rows(int first, int last, int key, int setting) {
     for (int c = 0; c < cols; ++c)
       if (QTableWidgetItem* it = taken[size_t(order[size_t(i)]) * size_t(cols) + size_t(c)]) setItem(first + i, c, it);
   // The kept texts move with their rows.
-  if (!store_.empty()) {
-    const size_t w = size_t(store_cols_);
-    const std::vector<Span> before(store_.begin() + ptrdiff_t(first) * store_cols_,
-                                   store_.begin() + ptrdiff_t(last + 1) * store_cols_);
-    for (int i = 0; i < n; ++i)
-      std::copy_n(before.begin() + ptrdiff_t(size_t(order[size_t(i)]) * w), w,
-                  store_.begin() + ptrdiff_t((size_t(first) + size_t(i)) * w));
+  std::vector<uint32_t> before(static_cast<size_t>(n));
+  for (std::vector<uint32_t>& places : store_) {
+    if (places.size() <= size_t(last)) continue;
+    std::copy_n(places.begin() + first, n, before.begin());
+    for (int i = 0; i < n; ++i) places[size_t(first + i)] = before[size_t(order[size_t(i)])];
   }
   viewport()->update();
 }

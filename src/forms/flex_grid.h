@@ -156,16 +156,13 @@ class FlexGrid : public QTableWidget {
   QTableWidgetItem* cell(int row, int col);
   void shade_fixed(int row, int col);
   void follow_model();
-  // The column texts fill_column keeps: bytes in one buffer, a span per
-  // cell (row-major over the grid's rows and columns, while any is kept).
-  struct Span {
-    uint32_t at = 0, size = 0;
-  };
+  // The column texts fill_column keeps: each text once in one buffer (a run
+  // of equal texts once), its length in the byte before it, and for each
+  // column that keeps any the place of each row's text (0: none).
   std::string_view stored(int row, int col) const;
   void forget_stored(int row, int col);
   std::string store_bytes_;
-  std::vector<Span> store_;
-  int store_cols_ = 0;
+  std::vector<std::vector<uint32_t>> store_;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
   bool drags_rows_ = false;

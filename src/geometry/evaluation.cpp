@@ -80,6 +80,28 @@ void bspline_point(double u, Vec3& p, Vec3& d1, Vec3& d2) {
   for (int a = 1; a <= 3; ++a) d2[size_t(a)] -= d1[size_t(a)] + p[size_t(a)];
 }
 
+// Whether every coefficient (block, 1..nu, 1..nv, 1..3) lies inside the array.
+bool block_inside(const CoefficientArray& coefficients, int block, int nu, int nv) {
+  return block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
+         nv <= coefficients.upper(2) && coefficients.upper(3) >= 3;
+}
+
+// Coefficient (i, j, axis) of one block straight from the array's memory,
+// for orders checked with block_inside.
+class RawBlock {
+ public:
+  RawBlock(const CoefficientArray& a, int block)
+      : c_(a.data()),
+        base_(a.offset_unchecked(block, 0, 0, 0)),
+        si_(size_t(a.upper(2) + 1) * size_t(a.upper(3) + 1)),
+        sj_(size_t(a.upper(3) + 1)) {}
+  double operator()(int i, int j, int axis) const { return c_[base_ + size_t(i) * si_ + size_t(j) * sj_ + size_t(axis)]; }
+
+ private:
+  const double* c_;
+  size_t base_, si_, sj_;
+};
+
 template <class C>
 void full_evaluation(rt::Trap& t, double& radius, double u, double v, int nu, int nv, Vec3& point, C&& c,
                      Vec3& direction, double& normal_component, double& speed) {
@@ -131,16 +153,10 @@ void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientA
   Vec3 d1{}, d2{};
   if (!t([&] {
         check_orders(nu, nv);
-        if (block < 0 || block > coefficients.upper(0) || nu > coefficients.upper(1) || nv > coefficients.upper(2) ||
-            coefficients.upper(3) < 3)
+        if (!block_inside(coefficients, block, nu, nv))
           rt::raise(rt::kSubscriptOutOfRange, "block outside the coefficient array");
         // The ranges are checked: read the block directly.
-        const double* c = coefficients.data();
-        const size_t base = coefficients.offset_unchecked(block, 0, 0, 0);
-        const size_t si = size_t(coefficients.upper(2) + 1) * size_t(coefficients.upper(3) + 1);
-        const size_t sj = size_t(coefficients.upper(3) + 1);
-        power_basis(u, v, nu, nv, [&](int i, int j, int a) { return c[base + size_t(i) * si + size_t(j) * sj + size_t(a)]; },
-                    point, d1, d2);
+        power_basis(u, v, nu, nv, RawBlock(coefficients, block), point, d1, d2);
         finite(point);
       }))
     return;
@@ -202,6 +218,15 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
                   const CoefficientArray& coefficients, int block, Vec3& direction, double& normal_component,
                   double& speed) {
   rt::Trap t("PTosce_icoef ", true);
+  // Every coefficient the orders reach lies inside the array: they are read
+  // straight from its memory (each end of a million imported curves is
+  // evaluated); otherwise through the checked access, which raises where
+  // the first one falls outside.
+  if (block_inside(coefficients, block, nu, nv)) {
+    full_evaluation(t, radius, u, v, nu, nv, point, RawBlock(coefficients, block), direction, normal_component,
+                    speed);
+    return;
+  }
   full_evaluation(t, radius, u, v, nu, nv, point,
                   [&](int i, int j, int a) { return coefficients(block, i, j, a); }, direction, normal_component,
                   speed);

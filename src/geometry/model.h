@@ -18,8 +18,13 @@
 #include <array>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/arrays.h"
@@ -30,41 +35,93 @@ namespace geometry {
 using TransformMatrix = std::array<double, 13>;
 
 // A table of fields 0..width for curves 0..curve_count, field index first.
+//
+// Each field's values lie together, over room for more curves than are in
+// use, in zeroed memory that is not written until a value is: a million
+// imported curves take memory only for the fields they set, growing one
+// curve at a time copies the table only when its room runs out, and fewer
+// curves zero the ones they drop (a curve that comes back starts at zero).
 template <class T>
 class CurveTable {
+  static_assert(std::is_trivially_copyable_v<T>, "values are copied and zeroed as bytes");
+
  public:
+  CurveTable() = default;
+  CurveTable(const CurveTable& o) { *this = o; }
+  CurveTable(CurveTable&& o) noexcept { swap(o); }
+  CurveTable& operator=(const CurveTable& o) {
+    if (this == &o) return *this;
+    CurveTable copy;
+    if (o.data_) {
+      copy.data_ = zeroed(o.fields() * o.room_);
+      for (size_t f = 0; f < o.fields(); ++f)
+        std::memcpy(copy.data_.get() + f * o.room_, o.data_.get() + f * o.room_, o.rows() * sizeof(T));
+    }
+    copy.room_ = o.room_;
+    copy.width_ = o.width_;
+    copy.last_curve_ = o.last_curve_;
+    swap(copy);
+    return *this;
+  }
+  CurveTable& operator=(CurveTable&& o) noexcept {
+    CurveTable gone;
+    gone.swap(o);
+    swap(gone);
+    return *this;
+  }
+
   void resize(int width, int last_curve) {
-    const size_t size = size_t(width + 1) * size_t(last_curve + 1);
-    if (width == width_) {
-      // A curve's fields lie together: more or fewer curves keep the rows
-      // they share, and growing one curve at a time costs no copy of the
-      // table each time.
-      data_.resize(size, T{});
+    const size_t rows = size_t(std::max(last_curve, -1) + 1);
+    if (width == width_ && rows <= room_) {
+      for (size_t f = 0; rows < this->rows() && f < fields(); ++f)
+        std::memset(data_.get() + f * room_ + rows, 0, (this->rows() - rows) * sizeof(T));
       last_curve_ = last_curve;
       return;
     }
-    std::vector<T> grown(size, T{});
-    const int keep_curves = std::min(last_curve, last_curve_);
-    const int keep_width = std::min(width, width_);
-    for (int c = 0; c <= keep_curves && !data_.empty(); ++c)
-      for (int f = 0; f <= keep_width; ++f)
-        grown[size_t(c) * size_t(width + 1) + size_t(f)] = data_[size_t(c) * size_t(width_ + 1) + size_t(f)];
+    // Room grows by half again, so curves added one at a time copy rarely.
+    const size_t room = width == width_ ? std::max(rows, room_ + room_ / 2) : rows;
+    const size_t new_fields = size_t(std::max(width, -1) + 1);
+    auto grown = zeroed(new_fields * room);
+    const size_t keep_rows = std::min(rows, this->rows());
+    for (size_t f = 0; f < std::min(new_fields, fields()) && keep_rows > 0; ++f)
+      std::memcpy(grown.get() + f * room, data_.get() + f * room_, keep_rows * sizeof(T));
     data_ = std::move(grown);
+    room_ = room;
     width_ = width;
     last_curve_ = last_curve;
   }
-  T& at(int field, int curve) { return data_.at(index(field, curve)); }
-  const T& at(int field, int curve) const { return data_.at(index(field, curve)); }
+  T& at(int field, int curve) { return data_[index(field, curve)]; }
+  const T& at(int field, int curve) const { return data_[index(field, curve)]; }
   int width() const { return width_; }
   int last_curve() const { return last_curve_; }
   size_t rows() const { return size_t(last_curve_ + 1); }
 
  private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  using Buffer = std::unique_ptr<T[], Free>;
+  // Large blocks come straight from the system, already zero: calloc writes
+  // none of them.
+  static Buffer zeroed(size_t n) {
+    if (n == 0) return nullptr;
+    T* p = static_cast<T*>(std::calloc(n, sizeof(T)));
+    if (!p) throw std::bad_alloc();
+    return Buffer(p);
+  }
+  size_t fields() const { return size_t(width_ + 1); }
   size_t index(int field, int curve) const {
     if (field < 0 || field > width_ || curve < 0 || curve > last_curve_) throw std::out_of_range("curve table");
-    return size_t(curve) * size_t(width_ + 1) + size_t(field);
+    return size_t(field) * room_ + size_t(curve);
   }
-  std::vector<T> data_;
+  void swap(CurveTable& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(room_, o.room_);
+    std::swap(width_, o.width_);
+    std::swap(last_curve_, o.last_curve_);
+  }
+  Buffer data_;
+  size_t room_ = 0;  // curves each field has room for
   int width_ = -1;
   int last_curve_ = -1;
 };

@@ -235,4 +235,13 @@ TEST(CurveTable, ResizingKeepsTheSharedCurvesAndZeroesTheNewOnes) {
   }
   EXPECT_THROW(t.at(0, 23), std::out_of_range);
   EXPECT_THROW(t.at(6, 1), std::out_of_range);
+
+  // A copy holds the same fields and goes its own way.
+  geometry::CurveTable<int> copy = t;
+  copy.at(1, 7) = -1;
+  copy.resize(5, 400);
+  EXPECT_EQ(t.at(1, 7), 701);
+  EXPECT_EQ(t.last_curve(), 22);
+  EXPECT_EQ(copy.at(3, 20), 2003);
+  EXPECT_EQ(copy.at(3, 400), 0);
 }

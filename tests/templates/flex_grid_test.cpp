@@ -108,6 +108,17 @@ TEST(FlexGrid, BulkColumnsBehaveAsCellsSetOneByOne) {
   g.clear_cells();
   EXPECT_EQ(g.text(3, 3), "");
   EXPECT_EQ(g.rows(), 6);
+
+  // A run of equal texts shares its bytes and still parts row by row; a text
+  // too long to keep in bulk is a cell of its own.
+  const std::string long_text(300, 'L');
+  const std::vector<std::string> texts = {"SI", "SI", long_text, "SI", "NO", "SI"};
+  g.fill_column(3, 0, 6, [&](int r) { return std::string_view(texts[size_t(r)]); });
+  g.set_text(1, 3, "no");
+  for (int r : {0, 3, 5}) EXPECT_EQ(g.text(r, 3), "SI") << r;
+  EXPECT_EQ(g.text(1, 3), "no");
+  EXPECT_EQ(g.text(2, 3), long_text);
+  EXPECT_EQ(g.text(4, 3), "NO");
 }
 
 }  // namespace
