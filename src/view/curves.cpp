@@ -69,6 +69,9 @@ class CurveDrawing {
   bool replayed();
   void block_list(int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
+  // The chords of one segment; `last_evaluated` the parameter of the last
+  // chord end evaluated inside it, if any.
+  void cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated);
   void cache(const Vec3& p, int pen, int nu);
   SurfacePoint on_surface(const Vec3& p) {
     const SurfacePoint s = project(p[1], p[2], p[3]);
@@ -210,14 +213,50 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   g.drawn_curve_point_flags[size_t(count)] = pen;
 }
 
+// The point at t of the segment of nu coefficients in block 1 of the
+// scratch, summed term by term in the order the evaluation sums it, so that
+// it is the very same point, without the derivatives the drawing has no use
+// for. False when a coordinate is not finite: the evaluation itself then
+// takes it, with its report.
+bool chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+  double powers[kMostCoefficients + 1];
+  powers[1] = 1.0;
+  for (int k = 2; k <= nu; ++k) powers[k] = powers[k - 1] * t;
+  const double* base = c.data() + c.offset_unchecked(1, 0, 1, 0);
+  const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
+  for (int axis = 1; axis <= 3; ++axis) {
+    double sum = 0.0;
+    const double* coefficient = base + step + size_t(axis);
+    for (int i = 1; i <= nu; ++i, coefficient += step) sum += *coefficient * powers[i];
+    double p = 0.0;
+    p += sum * 1.0;
+    if (!std::isfinite(p)) return false;
+    at[size_t(axis)] = p;
+  }
+  return true;
+}
+
 bool outside_window(const SurfacePoint& p) {
   return p.x > kWindow || p.x < -kWindow || p.y > kWindow || p.y < -kWindow;
+}
+
+void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
+  double last_evaluated = -1;
+  cut(nu, start, end, last_evaluated);
+  // The evaluation leaves its last derivative behind for whoever reads it
+  // next: the segment's last chord end inside it is evaluated by it once.
+  if (last_evaluated >= 0)
+    t_([&] {
+      Vec3 at{};
+      double nx, ny, nz;
+      geometry::PTosceb(last_evaluated, 0, nu, 1, at, scratch_, 1, nx, ny, nz);
+    });
 }
 
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
-void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
+void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   // Carried onto the surface once for all the pieces measured below.
   const ProjectedSegment piece(scratch_, 1, nu);
@@ -251,6 +290,8 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     const bool evaluated = t_([&] {
       if (first_trial) {
         at = end;
+      } else if (chord_point(scratch_, nu, t, at)) {
+        last_evaluated = t;
       } else {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         at = {0.0, nan, nan, nan};

@@ -55,9 +55,14 @@ class ProjectedSegment {
   // The usual orders work on the stack, a longer segment on the heap.
   static constexpr size_t kOnStack = 32;
   size_t n_;
+  const double* weights_;  // of the Bezier poles of this order
   std::vector<double> heap_;
-  double stack_[2 * kOnStack];
+  double stack_[4 * kOnStack];
   double* q_;  // n x, then n y
+  // The coefficients shifted to the start of the last piece measured.
+  double* shifted_;
+  mutable double shifted_at_ = 0;
+  mutable bool shifted_valid_ = false;
 };
 
 // The widest the whole segment in `slot` (nu power-basis coefficients) lies
