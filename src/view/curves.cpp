@@ -146,9 +146,8 @@ bool CurveDrawing::replayed() {
   const int c = frame::state().app_mode == 3 ? 13 : colour_;
   for (int e = first; e <= last; ++e) {
     t_([&] {
-      const auto& p = g.drawn_curve_points.at(size_t(e));
-      const SurfacePoint s = on_surface(p);
-      if (g.drawn_curve_point_flags.at(size_t(e)) == 1)
+      const SurfacePoint s = on_surface(g.drawn_curve_points.point(size_t(e)));
+      if (g.drawn_curve_points.pen(size_t(e)) == 1)
         canvas_.dot(s.x, s.y, c);
       else
         canvas_.line_to(s.x, s.y, c);
@@ -200,17 +199,13 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   geometry::Model& g = geometry::model();
   int& count = state().curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
-    const double d = geometry::point_distance(p, g.drawn_curve_points.at(size_t(count)));
+    const double d = geometry::point_distance(p, g.drawn_curve_points.point(size_t(count)));
     if (d > g.curve_real_table.at(5, k_)) g.curve_real_table.at(5, k_) = d;
   }
   // The pool grows by 1000 entries whenever the next one would not fit.
-  if (size_t(count + 1) >= g.drawn_curve_points.size()) {
-    g.drawn_curve_points.resize(g.drawn_curve_points.size() + 1000);
-    g.drawn_curve_point_flags.resize(g.drawn_curve_points.size());
-  }
+  if (size_t(count + 1) >= g.drawn_curve_points.size()) g.drawn_curve_points.resize(g.drawn_curve_points.size() + 1000);
   ++count;
-  g.drawn_curve_points[size_t(count)] = p;
-  g.drawn_curve_point_flags[size_t(count)] = pen;
+  g.drawn_curve_points.set(size_t(count), p, pen);
 }
 
 // The point at t of the segment of nu coefficients in block 1 of the
@@ -343,10 +338,7 @@ void reset_curve_cache() {
   state().curve_cache_count = 0;
   // The pool goes back to its start size, so that a large scene shown once
   // does not keep its memory for the rest of the run.
-  g.drawn_curve_points.assign(1001, {});
-  g.drawn_curve_points.shrink_to_fit();
-  g.drawn_curve_point_flags.assign(1001, 0);
-  g.drawn_curve_point_flags.shrink_to_fit();
+  g.drawn_curve_points.assign(1001);
 }
 
 void dibunacurv(int curve, int colour) {
