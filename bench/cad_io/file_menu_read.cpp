@@ -18,6 +18,7 @@
 // folder and reads that.
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -209,6 +210,19 @@ int main(int argc, char** argv) {
               drive.boxes().records().size());
   std::printf("peak memory of this process: %ld MB\n", peak_megabytes());
   if (argc > 3) print_drawing_digests();
+  // FILE_MENU_READ_REPAINTS=n: the repaint alone, every curve cut afresh
+  // into the picture, best of n (the read's share is then the rest).
+  if (const int n = qEnvironmentVariableIntValue("FILE_MENU_READ_REPAINTS"); n > 0) {
+    double best = 1e30;
+    for (int i = 0; i < n; ++i) {
+      view::reset_curve_cache();
+      const auto r0 = std::chrono::steady_clock::now();
+      view::painting();
+      if (surface) surface->image();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count());
+    }
+    std::printf("repaint cutting every curve afresh: %.3f s (best of %d)\n", best, n);
+  }
   std::fflush(stdout);
   // The forms are static and outlive the application object: leave without
   // running their destructors, but without leaving the drive (with its
