@@ -74,10 +74,10 @@ class CurveDrawing {
   void cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated);
   void cache(const Vec3& p, int pen, int nu);
   SurfacePoint on_surface(const Vec3& p) {
-    const SurfacePoint s = project(p[1], p[2], p[3]);
+    const SurfacePoint s = projection_(p[1], p[2], p[3]);
     rt::finite(s.x);
     rt::finite(s.y);
-    widen_drawn_extents(s);
+    widen_extents(extents_, s);
     return s;
   }
 
@@ -91,6 +91,9 @@ class CurveDrawing {
   // nor cached.
   bool measuring_ = false;
   bool caching_ = false;
+  // The view stays as it is while one curve is drawn.
+  const SurfaceProjection projection_{state().view_matrix};
+  std::array<double, 4>& extents_ = geometry::model().drawn_extents;
 };
 
 void CurveDrawing::run() {

@@ -80,21 +80,19 @@ std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double
           m[9] * x + m[10] * y + m[11] * z + m[12]};
 }
 
-SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z) {
+SurfaceProjection::SurfaceProjection(const TransformMatrix& m)
+    : m1_(m[1]), m2_(m[2]), m3_(m[3]), m4_(m[4]), m9_(m[9]), m10_(m[10]), m11_(m[11]), m12_(m[12]) {
   const auto& s = state();
-  const double xv = m[1] * x + m[2] * y + m[3] * z + m[4];
-  const double zv = m[9] * x + m[10] * y + m[11] * z + m[12];
-  return {(xv - s.view_origin_x) * s.view_scale_x + s.view_screen_centre_x,
-          -(zv - s.view_origin_y) * s.view_scale_y + s.view_screen_centre_y};
+  origin_x_ = s.view_origin_x, origin_y_ = s.view_origin_y;
+  scale_x_ = s.view_scale_x, scale_y_ = s.view_scale_y;
+  centre_x_ = s.view_screen_centre_x, centre_y_ = s.view_screen_centre_y;
 }
 
-void widen_drawn_extents(const SurfacePoint& s) {
-  auto& e = geometry::model().drawn_extents;
-  if (s.x < e[0]) e[0] = s.x;
-  if (s.y < e[2]) e[2] = s.y;
-  if (s.x > e[1]) e[1] = s.x;
-  if (s.y > e[3]) e[3] = s.y;
+SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z) {
+  return SurfaceProjection(m)(x, y, z);
 }
+
+void widen_drawn_extents(const SurfacePoint& s) { widen_extents(geometry::model().drawn_extents, s); }
 
 SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
 
