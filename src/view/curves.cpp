@@ -216,22 +216,32 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
 // it is the very same point, without the derivatives the drawing has no use
 // for. False when a coordinate is not finite: the evaluation itself then
 // takes it, with its report.
+template <int N>
 bool chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+  if constexpr (N != 0) nu = N;
   double powers[kMostCoefficients + 1];
   powers[1] = 1.0;
+#pragma GCC unroll 8
   for (int k = 2; k <= nu; ++k) powers[k] = powers[k - 1] * t;
-  const double* base = c.data() + c.offset_unchecked(1, 0, 1, 0);
   const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
-  for (int axis = 1; axis <= 3; ++axis) {
-    double sum = 0.0;
-    const double* coefficient = base + step + size_t(axis);
-    for (int i = 1; i <= nu; ++i, coefficient += step) sum += *coefficient * powers[i];
-    double p = 0.0;
-    p += sum * 1.0;
-    if (!std::isfinite(p)) return false;
-    at[size_t(axis)] = p;
+  const double* coefficient = c.data() + c.offset_unchecked(1, 0, 1, 0) + step;
+  // The three axes side by side, each summed in its own order.
+  double x = 0.0, y = 0.0, z = 0.0;
+#pragma GCC unroll 8
+  for (int i = 1; i <= nu; ++i, coefficient += step) {
+    x += coefficient[1] * powers[i];
+    y += coefficient[2] * powers[i];
+    z += coefficient[3] * powers[i];
   }
+  double p[3] = {0.0, 0.0, 0.0};
+  p[0] += x * 1.0, p[1] += y * 1.0, p[2] += z * 1.0;
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+  at[1] = p[0], at[2] = p[1], at[3] = p[2];
   return true;
+}
+
+bool chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+  return nu == 4 ? chord_point<4>(c, nu, t, at) : chord_point<0>(c, nu, t, at);
 }
 
 bool outside_window(const SurfacePoint& p) {

@@ -162,18 +162,36 @@ void bezier_poles(size_t n, const double* weights, const double* qx, const doubl
 // turned into Bezier poles, and the polygon's legs summed.
 template <size_t N>
 SurfacePoint piece_reach(size_t n, const double* weights, const double* s, double h, double* work) {
-  double local[4 * (N == 0 ? 1 : N)];
-  if constexpr (N != 0) n = N, work = local;
+  if constexpr (N != 0) {
+    // x and y side by side: each lane is the same sum of the same products.
+    using Pair = double __attribute__((vector_size(16)));
+    Pair w[N], p[N];
+    double scale = 1.0;
+#pragma GCC unroll 8
+    for (size_t i = 0; i < N; ++i, scale *= h) w[i] = Pair{s[i], s[N + i]} * scale;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < N; ++k) {
+      Pair sum = {0.0, 0.0};
+#pragma GCC unroll 8
+      for (size_t j = 0; j <= k; ++j) sum += weights[k * N + j] * w[j];
+      p[k] = sum;
+    }
+    Pair reach = {0.0, 0.0};
+#pragma GCC unroll 8
+    for (size_t k = 1; k < N; ++k) {
+      const Pair leg = p[k] - p[k - 1];
+      reach += Pair{std::fabs(leg[0]), std::fabs(leg[1])};
+    }
+    return {reach[0], reach[1]};
+  }
   double *wx = work, *wy = work + n, *px = work + 2 * n, *py = work + 3 * n;
   double scale = 1.0;
-#pragma GCC unroll 8
   for (size_t i = 0; i < n; ++i, scale *= h) {
     wx[i] = s[i] * scale;
     wy[i] = s[n + i] * scale;
   }
-  bezier_poles<N>(n, weights, wx, wy, px, py);
+  bezier_poles<0>(n, weights, wx, wy, px, py);
   SurfacePoint reach;
-#pragma GCC unroll 8
   for (size_t k = 1; k < n; ++k) reach.x += std::fabs(px[k] - px[k - 1]), reach.y += std::fabs(py[k] - py[k - 1]);
   return reach;
 }
