@@ -283,6 +283,8 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   // The ends lie on the segment.
   widen(std::min(pieces[0], pieces[d]), std::max(pieces[0], pieces[d]), std::min(pieces[n], pieces[n + d]),
         std::max(pieces[n], pieces[n + d]));
+  // A straight segment's poles are its ends: nothing more to look at.
+  if (n <= 2) return true;
   constexpr int kDeepest = 48;
   // Poles of a high order taken from far-off coefficients carry rounding
   // noise wider than the resolution, and halving would never settle them:
