@@ -73,7 +73,7 @@ class CurveDrawing {
   // chord end evaluated inside it, if any.
   void cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated);
   void cache(const Vec3& p, int pen, int nu);
-  SurfacePoint on_surface(const Vec3& p) {
+  [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
     const SurfacePoint s = projection_(p[1], p[2], p[3]);
     rt::finite(s.x);
     rt::finite(s.y);
