@@ -211,13 +211,20 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   g.drawn_curve_points.set(size_t(count), p, pen);
 }
 
+// How a chord end summed here stands against the evaluation's own.
+enum class ChordEnd {
+  kSummed,        // the evaluation's very point, and its normal would be finite
+  kNotFinite,     // the evaluation fails on the point itself
+  kNormalInDoubt  // the XY tangent vanishes or overflows: the evaluation decides
+};
+
 // The point at t of the segment of nu coefficients in block 1 of the
 // scratch, summed term by term in the order the evaluation sums it, so that
 // it is the very same point, without the derivatives the drawing has no use
-// for. False when a coordinate is not finite: the evaluation itself then
-// takes it, with its report.
+// for; the XY tangent only roughly, to tell whether the evaluation's normal
+// there could fail (with a wide margin: in doubt the evaluation is asked).
 template <int N>
-bool chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
   if constexpr (N != 0) nu = N;
   double powers[kMostCoefficients + 1];
   powers[1] = 1.0;
@@ -226,21 +233,27 @@ bool chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
   const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
   const double* coefficient = c.data() + c.offset_unchecked(1, 0, 1, 0) + step;
   // The three axes side by side, each summed in its own order.
-  double x = 0.0, y = 0.0, z = 0.0;
+  double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0;
 #pragma GCC unroll 8
   for (int i = 1; i <= nu; ++i, coefficient += step) {
     x += coefficient[1] * powers[i];
     y += coefficient[2] * powers[i];
     z += coefficient[3] * powers[i];
+    if (i >= 2) {
+      dx += (i - 1) * coefficient[1] * powers[i - 1];
+      dy += (i - 1) * coefficient[2] * powers[i - 1];
+    }
   }
   double p[3] = {0.0, 0.0, 0.0};
   p[0] += x * 1.0, p[1] += y * 1.0, p[2] += z * 1.0;
-  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return ChordEnd::kNotFinite;
   at[1] = p[0], at[2] = p[1], at[3] = p[2];
-  return true;
+  const double ax = std::fabs(dx), ay = std::fabs(dy);
+  if (!(ax <= 1e300 && ay <= 1e300) || (ax < 1e-40 && ay < 1e-40)) return ChordEnd::kNormalInDoubt;
+  return ChordEnd::kSummed;
 }
 
-bool chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
   return nu == 4 ? chord_point<4>(c, nu, t, at) : chord_point<0>(c, nu, t, at);
 }
 
@@ -298,9 +311,12 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
     const bool evaluated = t_([&] {
       if (first_trial) {
         at = end;
-      } else if (chord_point(scratch_, nu, t, at)) {
+      } else if (const ChordEnd e = chord_point(scratch_, nu, t, at); e == ChordEnd::kSummed) {
         last_evaluated = t;
       } else {
+        // The evaluation itself, with its report: on a finite point it also
+        // leaves its derivative, so nothing is left to evaluate again.
+        if (e == ChordEnd::kNormalInDoubt) last_evaluated = -1;
         const double nan = std::numeric_limits<double>::quiet_NaN();
         at = {0.0, nan, nan, nan};
         double nx, ny, nz;
