@@ -2,9 +2,13 @@
 // reads it (dialog answer, reader, store or tool-path files, repaint fitted
 // to the result, marks) in the general application on a fresh drive,
 // offscreen:
-//   file_menu_read iso|tnc|vda|vda-long [FILE]
+//   file_menu_read iso|tnc|vda|vda-long [FILE [PICTURE.png]]
 // prints the read's own wall time, up to the curves being in the picture
-// (and for VDA-FS the rate in MB/s); for a program the process as a whole
+// (and for VDA-FS the rate in MB/s), and this process's own peak memory
+// (a child it starts is not counted); PICTURE.png keeps what was drawn, to
+// compare two builds pixel for pixel, and with it the digest of every
+// primitive a repaint hands the canvas, cutting the curves afresh and then
+// replaying their cache (which the small picture alone would not tell). For a program the process as a whole
 // sets it beside the standalone interpreter (rs274 -g PROGRAM) on the same
 // file. Without FILE it writes the 10^6-line
 // ISO program of cad_io_bench, or a VDA-FS file of 10^6 short curves (one
@@ -14,6 +18,7 @@
 // folder and reads that.
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -33,6 +38,7 @@
 #include "frame/working_files.h"
 #include "million_iso.h"
 #include "support/test_drive.h"
+#include "view/curves.h"
 #include "view/painting.h"
 #include "view/surface.h"
 
@@ -130,6 +136,46 @@ std::string long_curves() {
   return p.string();
 }
 
+// Every primitive handed over, folded into one FNV-1a digest.
+class DigestCanvas : public view::Canvas {
+ public:
+  unsigned long long digest = 1469598103934665603ull;
+  size_t count = 0;
+
+ protected:
+  void render(const view::Primitive& p) override {
+    const double values[] = {double(p.kind), p.x1, p.y1, p.x2, p.y2, p.radius, double(p.colour), double(p.width)};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+    for (size_t i = 0; i < sizeof values; ++i) digest = (digest ^ bytes[i]) * 1099511628211ull;
+    ++count;
+  }
+};
+
+// The digests of a repaint that cuts every curve afresh and of the one
+// after it, which replays the cache.
+void print_drawing_digests() {
+  const view::Canvas* shown = view::picture().canvas;
+  for (const char* pass : {"cut afresh", "replayed"}) {
+    DigestCanvas d;
+    if (shown) d.set_scale(shown->scale_left(), shown->scale_top(), shown->scale_width(), shown->scale_height());
+    if (pass[0] == 'c') view::reset_curve_cache();
+    {
+      view::PictureRedirect into({&d, nullptr, nullptr});
+      view::painting();
+    }
+    std::printf("drawing digest, %s: %016llx, %zu primitives\n", pass, d.digest, d.count);
+  }
+}
+
+// VmHWM of this process, in MB (0 where /proc cannot tell).
+long peak_megabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,8 +197,10 @@ int main(int argc, char** argv) {
   const auto t0 = std::chrono::steady_clock::now();
   cad_io::leevda_Click(vda ? 1 : tnc ? 4 : 3);
   // Drawn means in the picture the window shows, not only handed over.
-  if (view::DrawingSurface* surface = view::picture().surface) surface->image();
+  view::DrawingSurface* surface = view::picture().surface;
+  if (surface) surface->image();
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (argc > 3 && surface) surface->image().save(QString::fromLocal8Bit(argv[3]));
   if (vda) {
     const double mb = double(std::filesystem::file_size(program)) / 1e6;
     std::printf("VDA-FS read through the menu: %.3f s for %.1f MB, %.1f MB/s, %d curves\n", s, mb, mb / s,
@@ -160,6 +208,21 @@ int main(int argc, char** argv) {
   }
   std::printf("read through the menu: %.3f s, %d tool-path records, %zu boxes\n", s, frame::state().int_settings[54],
               drive.boxes().records().size());
+  std::printf("peak memory of this process: %ld MB\n", peak_megabytes());
+  if (argc > 3) print_drawing_digests();
+  // FILE_MENU_READ_REPAINTS=n: the repaint alone, every curve cut afresh
+  // into the picture, best of n (the read's share is then the rest).
+  if (const int n = qEnvironmentVariableIntValue("FILE_MENU_READ_REPAINTS"); n > 0) {
+    double best = 1e30;
+    for (int i = 0; i < n; ++i) {
+      view::reset_curve_cache();
+      const auto r0 = std::chrono::steady_clock::now();
+      view::painting();
+      if (surface) surface->image();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count());
+    }
+    std::printf("repaint cutting every curve afresh: %.3f s (best of %d)\n", best, n);
+  }
   std::fflush(stdout);
   // The forms are static and outlive the application object: leave without
   // running their destructors, but without leaving the drive (with its

@@ -2,6 +2,21 @@
 
 namespace geometry {
 
+void CurvePointPool::resize(size_t n) {
+  const size_t blocks = (n + kBlock - 1) / kBlock;
+  if (n < size_) {
+    blocks_.resize(blocks);
+    // What is cut off comes back as the origin if the pool grows again.
+    if (const size_t from = n % kBlock; from != 0) {
+      Block& last = *blocks_.back();
+      std::fill(last.xyz + 3 * from, last.xyz + 3 * kBlock, 0.0);
+      std::fill(last.pen + from, last.pen + kBlock, std::uint8_t(0));
+    }
+  }
+  while (blocks_.size() < blocks) blocks_.push_back(std::make_unique<Block>());
+  size_ = n;
+}
+
 Model& model() {
   static Model m;
   return m;
@@ -9,8 +24,7 @@ Model& model() {
 
 void size_model_tables() {
   Model& g = model();
-  g.drawn_curve_points.assign(1001, {});
-  g.drawn_curve_point_flags.assign(1001, 0);
+  g.drawn_curve_points.assign(1001);
   g.point_state_table.assign(11, {});
   g.measuring_point_flags.assign(101, 0);
   g.work_point_list.assign(1001, {});

@@ -31,6 +31,50 @@
 
 namespace geometry {
 
+// The chord points of the drawn curves (the curve cache, entries from 1),
+// each with its pen flag (1 where a curve's drawing starts). Held in blocks
+// that never move: a repaint of millions of chords neither copies what the
+// pool holds as it grows nor keeps room twice its size.
+class CurvePointPool {
+ public:
+  size_t size() const { return size_; }
+  // Entries added are the origin with the pen flag 0.
+  void resize(size_t n);
+  // n entries of the origin with the pen flag 0, and no room beyond them.
+  void assign(size_t n) {
+    blocks_.clear();
+    size_ = 0;
+    resize(n);
+  }
+  // x y z in 1..3.
+  std::array<double, 4> point(size_t i) const {
+    const double* p = at(i);
+    return {0.0, p[0], p[1], p[2]};
+  }
+  int pen(size_t i) const {
+    at(i);
+    return blocks_[i / kBlock]->pen[i % kBlock];
+  }
+  void set(size_t i, const std::array<double, 4>& p, int pen) {
+    double* to = const_cast<double*>(at(i));
+    to[0] = p[1], to[1] = p[2], to[2] = p[3];
+    blocks_[i / kBlock]->pen[i % kBlock] = std::uint8_t(pen);
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 16;
+  struct Block {
+    double xyz[3 * kBlock];
+    std::uint8_t pen[kBlock];
+  };
+  const double* at(size_t i) const {
+    if (i >= size_) rt::raise(rt::kSubscriptOutOfRange, "curve cache entry");
+    return blocks_[i / kBlock]->xyz + 3 * (i % kBlock);
+  }
+  std::vector<std::unique_ptr<Block>> blocks_;
+  size_t size_ = 0;
+};
+
 // A 3 x 4 affine transform, elements 1 to 12 row by row; element 0 unused.
 using TransformMatrix = std::array<double, 13>;
 
@@ -211,8 +255,7 @@ struct Model {
   FittingMatrices coefficient_matrices_b;
 
   // Further start-up tables.
-  std::vector<std::array<double, 4>> drawn_curve_points;  // 0..1000, x y z in 1..3
-  std::vector<int> drawn_curve_point_flags;
+  CurvePointPool drawn_curve_points;  // 0..1000 at the start
   // Per stored point: field 1 kind, 2 selected, 3 visible; grown by 100.
   std::vector<std::array<int, 4>> point_state_table;
   // The current point list (point 1..point_count, coordinate 1..3).

@@ -209,8 +209,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
     g.curve_table.at(12, c) = 0;
     g.curve_table.at(13, c) = 0;
   }
-  g.drawn_curve_points.assign(1001, {});
-  g.drawn_curve_point_flags.assign(1001, 0);
+  g.drawn_curve_points.assign(1001);
   view::state().curve_cache_count = 0;
   return out;
 }

@@ -135,14 +135,18 @@ void PainterCanvas::render(const Primitive& p) {
     return;
   }
 
-  const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
   const bool line = p.kind == Primitive::kLine || p.kind == Primitive::kLineTo || p.kind == Primitive::kLineBy ||
                     p.kind == Primitive::kForeLine;
   if (line && p.width <= 1 && p.mode == 13) {
-    if ((!batch_.lines.empty() || !batch_.dots.empty()) && (batch_.colour != colour || batch_.style != p.style))
-      flush_batch();
-    batch_.colour = colour;
-    batch_.style = p.style;
+    // The next line of a run in one palette colour goes straight in.
+    if (p.colour < 0 || p.colour != batch_.palette_number || p.style != batch_.style) {
+      const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
+      if ((!batch_.lines.empty() || !batch_.dots.empty()) && (batch_.colour != colour || batch_.style != p.style))
+        flush_batch();
+      batch_.colour = colour;
+      batch_.palette_number = p.colour;
+      batch_.style = p.style;
+    }
     if (p.x1 == p.x2 && p.y1 == p.y2)
       batch_.dots.push_back(at(p.x1, p.y1));
     else
@@ -152,6 +156,7 @@ void PainterCanvas::render(const Primitive& p) {
     return;
   }
   flush_batch();
+  const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
   QPainter* g = begin_paint();
   g->setPen(pen_for(colour, p.width, p.style, pixel_factor()));
   g->setBrush(Qt::NoBrush);
@@ -215,6 +220,12 @@ void PainterCanvas::flush_batch() const {
   if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));
   if (!b.dots.empty()) g->drawPoints(b.dots.data(), int(b.dots.size()));
   self->end_paint(g);
+  // The room is kept for the next batch: a repaint of millions of chords
+  // fills it again and again.
+  b.lines.clear();
+  b.dots.clear();
+  if (batch_.lines.empty() && batch_.lines.capacity() < b.lines.capacity()) std::swap(batch_.lines, b.lines);
+  if (batch_.dots.empty() && batch_.dots.capacity() < b.dots.capacity()) std::swap(batch_.dots, b.dots);
 }
 
 double PainterCanvas::text_line_height() const {

@@ -125,6 +125,7 @@ class PainterCanvas : public Canvas {
  private:
   struct Batch {
     QColor colour;
+    int palette_number = -1;  // of `colour`, -1 for the foreground colour
     int style = 0;
     std::vector<QLineF> lines;
     std::vector<QPointF> dots;

@@ -69,12 +69,15 @@ class CurveDrawing {
   bool replayed();
   void block_list(int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
+  // The chords of one segment; `last_evaluated` the parameter of the last
+  // chord end evaluated inside it, if any.
+  void cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated);
   void cache(const Vec3& p, int pen, int nu);
-  SurfacePoint on_surface(const Vec3& p) {
-    const SurfacePoint s = project(p[1], p[2], p[3]);
+  [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
+    const SurfacePoint s = projection_(p[1], p[2], p[3]);
     rt::finite(s.x);
     rt::finite(s.y);
-    widen_drawn_extents(s);
+    widen_extents(extents_, s);
     return s;
   }
 
@@ -88,6 +91,9 @@ class CurveDrawing {
   // nor cached.
   bool measuring_ = false;
   bool caching_ = false;
+  // The view stays as it is while one curve is drawn.
+  const SurfaceProjection projection_{state().view_matrix};
+  std::array<double, 4>& extents_ = geometry::model().drawn_extents;
 };
 
 void CurveDrawing::run() {
@@ -143,9 +149,8 @@ bool CurveDrawing::replayed() {
   const int c = frame::state().app_mode == 3 ? 13 : colour_;
   for (int e = first; e <= last; ++e) {
     t_([&] {
-      const auto& p = g.drawn_curve_points.at(size_t(e));
-      const SurfacePoint s = on_surface(p);
-      if (g.drawn_curve_point_flags.at(size_t(e)) == 1)
+      const SurfacePoint s = on_surface(g.drawn_curve_points.point(size_t(e)));
+      if (g.drawn_curve_points.pen(size_t(e)) == 1)
         canvas_.dot(s.x, s.y, c);
       else
         canvas_.line_to(s.x, s.y, c);
@@ -197,27 +202,82 @@ void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   geometry::Model& g = geometry::model();
   int& count = state().curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
-    const double d = geometry::point_distance(p, g.drawn_curve_points.at(size_t(count)));
+    const double d = geometry::point_distance(p, g.drawn_curve_points.point(size_t(count)));
     if (d > g.curve_real_table.at(5, k_)) g.curve_real_table.at(5, k_) = d;
   }
   // The pool grows by 1000 entries whenever the next one would not fit.
-  if (size_t(count + 1) >= g.drawn_curve_points.size()) {
-    g.drawn_curve_points.resize(g.drawn_curve_points.size() + 1000);
-    g.drawn_curve_point_flags.resize(g.drawn_curve_points.size());
-  }
+  if (size_t(count + 1) >= g.drawn_curve_points.size()) g.drawn_curve_points.resize(g.drawn_curve_points.size() + 1000);
   ++count;
-  g.drawn_curve_points[size_t(count)] = p;
-  g.drawn_curve_point_flags[size_t(count)] = pen;
+  g.drawn_curve_points.set(size_t(count), p, pen);
+}
+
+// How a chord end summed here stands against the evaluation's own.
+enum class ChordEnd {
+  kSummed,        // the evaluation's very point, and its normal would be finite
+  kNotFinite,     // the evaluation fails on the point itself
+  kNormalInDoubt  // the XY tangent vanishes or overflows: the evaluation decides
+};
+
+// The point at t of the segment of nu coefficients in block 1 of the
+// scratch, summed term by term in the order the evaluation sums it, so that
+// it is the very same point, without the derivatives the drawing has no use
+// for; the XY tangent only roughly, to tell whether the evaluation's normal
+// there could fail (with a wide margin: in doubt the evaluation is asked).
+template <int N>
+ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+  if constexpr (N != 0) nu = N;
+  double powers[kMostCoefficients + 1];
+  powers[1] = 1.0;
+#pragma GCC unroll 8
+  for (int k = 2; k <= nu; ++k) powers[k] = powers[k - 1] * t;
+  const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
+  const double* coefficient = c.data() + c.offset_unchecked(1, 0, 1, 0) + step;
+  // The three axes side by side, each summed in its own order.
+  double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0;
+#pragma GCC unroll 8
+  for (int i = 1; i <= nu; ++i, coefficient += step) {
+    x += coefficient[1] * powers[i];
+    y += coefficient[2] * powers[i];
+    z += coefficient[3] * powers[i];
+    if (i >= 2) {
+      dx += (i - 1) * coefficient[1] * powers[i - 1];
+      dy += (i - 1) * coefficient[2] * powers[i - 1];
+    }
+  }
+  double p[3] = {0.0, 0.0, 0.0};
+  p[0] += x * 1.0, p[1] += y * 1.0, p[2] += z * 1.0;
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return ChordEnd::kNotFinite;
+  at[1] = p[0], at[2] = p[1], at[3] = p[2];
+  const double ax = std::fabs(dx), ay = std::fabs(dy);
+  if (!(ax <= 1e300 && ay <= 1e300) || (ax < 1e-40 && ay < 1e-40)) return ChordEnd::kNormalInDoubt;
+  return ChordEnd::kSummed;
+}
+
+ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+  return nu == 4 ? chord_point<4>(c, nu, t, at) : chord_point<0>(c, nu, t, at);
 }
 
 bool outside_window(const SurfacePoint& p) {
   return p.x > kWindow || p.x < -kWindow || p.y > kWindow || p.y < -kWindow;
 }
 
+void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
+  double last_evaluated = -1;
+  cut(nu, start, end, last_evaluated);
+  // The evaluation leaves its last derivative behind for whoever reads it
+  // next: the segment's last chord end inside it is evaluated by it once.
+  if (last_evaluated >= 0)
+    t_([&] {
+      Vec3 at{};
+      double nx, ny, nz;
+      geometry::PTosceb(last_evaluated, 0, nu, 1, at, scratch_, 1, nx, ny, nz);
+    });
+}
+
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
-void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
+void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   // Carried onto the surface once for all the pieces measured below.
   const ProjectedSegment piece(scratch_, 1, nu);
@@ -251,7 +311,12 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     const bool evaluated = t_([&] {
       if (first_trial) {
         at = end;
+      } else if (const ChordEnd e = chord_point(scratch_, nu, t, at); e == ChordEnd::kSummed) {
+        last_evaluated = t;
       } else {
+        // The evaluation itself, with its report: on a finite point it also
+        // leaves its derivative, so nothing is left to evaluate again.
+        if (e == ChordEnd::kNormalInDoubt) last_evaluated = -1;
         const double nan = std::numeric_limits<double>::quiet_NaN();
         at = {0.0, nan, nan, nan};
         double nx, ny, nz;
@@ -302,10 +367,7 @@ void reset_curve_cache() {
   state().curve_cache_count = 0;
   // The pool goes back to its start size, so that a large scene shown once
   // does not keep its memory for the rest of the run.
-  g.drawn_curve_points.assign(1001, {});
-  g.drawn_curve_points.shrink_to_fit();
-  g.drawn_curve_point_flags.assign(1001, 0);
-  g.drawn_curve_point_flags.shrink_to_fit();
+  g.drawn_curve_points.assign(1001);
 }
 
 void dibunacurv(int curve, int colour) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geometry/transforms.h"
@@ -79,21 +80,19 @@ std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double
           m[9] * x + m[10] * y + m[11] * z + m[12]};
 }
 
-SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z) {
+SurfaceProjection::SurfaceProjection(const TransformMatrix& m)
+    : m1_(m[1]), m2_(m[2]), m3_(m[3]), m4_(m[4]), m9_(m[9]), m10_(m[10]), m11_(m[11]), m12_(m[12]) {
   const auto& s = state();
-  const double xv = m[1] * x + m[2] * y + m[3] * z + m[4];
-  const double zv = m[9] * x + m[10] * y + m[11] * z + m[12];
-  return {(xv - s.view_origin_x) * s.view_scale_x + s.view_screen_centre_x,
-          -(zv - s.view_origin_y) * s.view_scale_y + s.view_screen_centre_y};
+  origin_x_ = s.view_origin_x, origin_y_ = s.view_origin_y;
+  scale_x_ = s.view_scale_x, scale_y_ = s.view_scale_y;
+  centre_x_ = s.view_screen_centre_x, centre_y_ = s.view_screen_centre_y;
 }
 
-void widen_drawn_extents(const SurfacePoint& s) {
-  auto& e = geometry::model().drawn_extents;
-  if (s.x < e[0]) e[0] = s.x;
-  if (s.y < e[2]) e[2] = s.y;
-  if (s.x > e[1]) e[1] = s.x;
-  if (s.y > e[3]) e[3] = s.y;
+SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z) {
+  return SurfaceProjection(m)(x, y, z);
 }
+
+void widen_drawn_extents(const SurfacePoint& s) { widen_extents(geometry::model().drawn_extents, s); }
 
 SurfacePoint project(double x, double y, double z) { return project_through(state().view_matrix, x, y, z); }
 
@@ -113,67 +112,142 @@ void projected_coefficients(const geometry::CoefficientArray& c, int slot, size_
   }
 }
 
-// The n Bezier poles over 0..1 of power-basis coefficients q (x, y): pole k
-// is the sum over j <= k of C(k, j) / C(d, j) times q_j. `work` holds 2 n.
-void bezier_poles(size_t n, const double* qx, const double* qy, double* work, double* px, double* py) {
-  const size_t d = n - 1;
-  double* over_d = work;
-  double* row = work + n;  // C(k, j) for the current k
-  double cdj = 1.0;
-  for (size_t j = 0; j <= d; ++j) {
-    over_d[j] = 1.0 / cdj;
-    cdj = cdj * double(d - j) / double(j + 1);
-    row[j] = 0.0;
+// Row k of the n x n table holds the weights of Bezier pole k over 0..1 of
+// power-basis coefficients: C(k, j) / C(d, j) for j <= k. Made once for each
+// order; the drawing reads them for every piece it measures.
+const double* pole_weights(size_t n) {
+  static std::vector<std::vector<double>> tables;
+  if (tables.size() <= n) tables.resize(n + 1);
+  std::vector<double>& w = tables[n];
+  if (w.empty()) {
+    const size_t d = n - 1;
+    std::vector<double> over_d(n), row(n, 0.0);  // row: C(k, j) for the current k
+    double cdj = 1.0;
+    for (size_t j = 0; j <= d; ++j) {
+      over_d[j] = 1.0 / cdj;
+      cdj = cdj * double(d - j) / double(j + 1);
+    }
+    w.assign(n * n, 0.0);
+    for (size_t k = 0; k <= d; ++k) {
+      for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
+      row[0] = 1.0;
+      for (size_t j = 0; j <= k; ++j) w[k * n + j] = row[j] * over_d[j];
+    }
   }
-  for (size_t k = 0; k <= d; ++k) {
-    for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
-    row[0] = 1.0;
+  return w.data();
+}
+
+// The n Bezier poles over 0..1 of power-basis coefficients q (x, y), with
+// the weights of pole_weights(n). N is n when known at compile time (0
+// otherwise), so that the usual orders run unrolled.
+template <size_t N>
+void bezier_poles(size_t n, const double* weights, const double* qx, const double* qy, double* px, double* py) {
+  if constexpr (N != 0) n = N;
+#pragma GCC unroll 8
+  for (size_t k = 0; k < n; ++k) {
+    const double* w = weights + k * n;
     double x = 0, y = 0;
+#pragma GCC unroll 8
     for (size_t j = 0; j <= k; ++j) {
-      const double w = row[j] * over_d[j];
-      x += w * qx[j];
-      y += w * qy[j];
+      x += w[j] * qx[j];
+      y += w[j] * qy[j];
     }
     px[k] = x;
     py[k] = y;
   }
 }
 
+// The reach of the piece of h parameter units whose power-basis coefficients
+// over its own start are s (n x, then n y): scaled to the piece's own 0..1,
+// turned into Bezier poles, and the polygon's legs summed.
+template <size_t N>
+SurfacePoint piece_reach(size_t n, const double* weights, const double* s, double h, double* work) {
+  if constexpr (N != 0) {
+    // x and y side by side: each lane is the same sum of the same products.
+    using Pair = double __attribute__((vector_size(16)));
+    Pair w[N], p[N];
+    double scale = 1.0;
+#pragma GCC unroll 8
+    for (size_t i = 0; i < N; ++i, scale *= h) w[i] = Pair{s[i], s[N + i]} * scale;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < N; ++k) {
+      Pair sum = {0.0, 0.0};
+#pragma GCC unroll 8
+      for (size_t j = 0; j <= k; ++j) sum += weights[k * N + j] * w[j];
+      p[k] = sum;
+    }
+    Pair reach = {0.0, 0.0};
+#pragma GCC unroll 8
+    for (size_t k = 1; k < N; ++k) {
+      const Pair leg = p[k] - p[k - 1];
+      reach += Pair{std::fabs(leg[0]), std::fabs(leg[1])};
+    }
+    return {reach[0], reach[1]};
+  }
+  double *wx = work, *wy = work + n, *px = work + 2 * n, *py = work + 3 * n;
+  double scale = 1.0;
+  for (size_t i = 0; i < n; ++i, scale *= h) {
+    wx[i] = s[i] * scale;
+    wy[i] = s[n + i] * scale;
+  }
+  bezier_poles<0>(n, weights, wx, wy, px, py);
+  SurfacePoint reach;
+  for (size_t k = 1; k < n; ++k) reach.x += std::fabs(px[k] - px[k - 1]), reach.y += std::fabs(py[k] - py[k - 1]);
+  return reach;
+}
+
+// Power-basis coefficients q (n x, then n y) shifted to start at a, in place.
+template <size_t N>
+void shift_to(size_t n, double a, double* q) {
+  if constexpr (N != 0) n = N;
+  const size_t d = n - 1;
+#pragma GCC unroll 2
+  for (size_t axis = 0; axis < 2; ++axis) {
+    double* w = q + axis * n;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < d; ++k)
+#pragma GCC unroll 8
+      for (size_t i = d; i > k; --i) w[i - 1] += a * w[i];
+  }
+}
+
 }  // namespace
 
 ProjectedSegment::ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu)
-    : n_(size_t(std::max(nu, 1))) {
-  if (n_ > kOnStack) heap_.resize(2 * n_);
+    : n_(size_t(std::max(nu, 1))), weights_(pole_weights(n_)) {
+  if (n_ > kOnStack) heap_.resize(4 * n_);
   q_ = n_ > kOnStack ? heap_.data() : stack_;
+  shifted_ = q_ + 2 * n_;
   projected_coefficients(c, slot, n_, q_, q_ + n_);
 }
 
 SurfacePoint ProjectedSegment::reach(double a, double b) const {
-  const size_t n = n_, d = n - 1;
-  const double h = b - a;
-  double local[6 * kOnStack];
-  thread_local std::vector<double> scratch;
-  double* base = local;
-  if (n > kOnStack) {
-    scratch.resize(6 * n);
-    base = scratch.data();
-  }
-  double *qx = base, *qy = base + n, *px = base + 2 * n, *py = base + 3 * n;
-  std::copy(q_, q_ + 2 * n, qx);
+  const size_t n = n_;
   // The piece is measured on the surface, where the offset moves every pole
   // alike and so leaves the reach as it is.
-  // Power-basis coefficients of the piece over its own 0..1 (a Taylor shift
-  // to a, then a scale by h), and from them its Bezier poles.
-  for (double* w : {qx, qy}) {
-    for (size_t k = 0; k < d; ++k)
-      for (size_t i = d; i-- > k;) w[i] += a * w[i + 1];
-    double scale = 1.0;
-    for (size_t i = 0; i <= d; ++i, scale *= h) w[i] *= scale;
+  // Power-basis coefficients of the piece over its start (a Taylor shift
+  // to a), kept for the next pieces from the same start: a drawing measures
+  // several from each chord end.
+  if (!shifted_valid_ || std::memcmp(&a, &shifted_at_, sizeof a) != 0) {
+    std::copy(q_, q_ + 2 * n, shifted_);
+    if (n == 4)
+      shift_to<4>(n, a, shifted_);
+    else
+      shift_to<0>(n, a, shifted_);
+    shifted_at_ = a;
+    shifted_valid_ = true;
   }
-  bezier_poles(n, qx, qy, base + 4 * n, px, py);
-  SurfacePoint reach;
-  for (size_t k = 1; k <= d; ++k) reach.x += std::fabs(px[k] - px[k - 1]), reach.y += std::fabs(py[k] - py[k - 1]);
-  return reach;
+  const double h = b - a;
+  switch (n) {
+    case 3: return piece_reach<3>(n, weights_, shifted_, h, nullptr);
+    case 4: return piece_reach<4>(n, weights_, shifted_, h, nullptr);
+    case 6: return piece_reach<6>(n, weights_, shifted_, h, nullptr);
+    default: {
+      thread_local std::vector<double> work;
+      work.resize(4 * n);
+      return piece_reach<0>(n, weights_, shifted_, h, work.data());
+    }
+  }
 }
 
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
@@ -197,7 +271,7 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   thread_local std::vector<int> depths;
   pieces.assign(2 * n, 0.0);
   depths.assign(1, 0);
-  bezier_poles(n, qx, qy, qy + n, pieces.data(), pieces.data() + n);
+  bezier_poles<0>(n, pole_weights(n), qx, qy, pieces.data(), pieces.data() + n);
   for (size_t k = 0; k < 2 * n; ++k)
     if (!std::isfinite(pieces[k])) return false;
   const auto widen = [&](double x0, double x1, double y0, double y1) {
@@ -209,6 +283,8 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   // The ends lie on the segment.
   widen(std::min(pieces[0], pieces[d]), std::max(pieces[0], pieces[d]), std::min(pieces[n], pieces[n + d]),
         std::max(pieces[n], pieces[n + d]));
+  // A straight segment's poles are its ends: nothing more to look at.
+  if (n <= 2) return true;
   constexpr int kDeepest = 48;
   // Poles of a high order taken from far-off coefficients carry rounding
   // noise wider than the resolution, and halving would never settle them:

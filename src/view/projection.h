@@ -55,9 +55,14 @@ class ProjectedSegment {
   // The usual orders work on the stack, a longer segment on the heap.
   static constexpr size_t kOnStack = 32;
   size_t n_;
+  const double* weights_;  // of the Bezier poles of this order
   std::vector<double> heap_;
-  double stack_[2 * kOnStack];
+  double stack_[4 * kOnStack];
   double* q_;  // n x, then n y
+  // The coefficients shifted to the start of the last piece measured.
+  double* shifted_;
+  mutable double shifted_at_ = 0;
+  mutable bool shifted_valid_ = false;
 };
 
 // The widest the whole segment in `slot` (nu power-basis coefficients) lies
@@ -67,6 +72,23 @@ class ProjectedSegment {
 // is not a finite number.
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents);
+
+// The parallel projection through a 3 x 4 matrix onto the drawing surface of
+// the current view, its numbers read once for the many points a drawing
+// carries over (the view must not change while it is used).
+class SurfaceProjection {
+ public:
+  explicit SurfaceProjection(const TransformMatrix& m);
+  SurfacePoint operator()(double x, double y, double z) const {
+    const double xv = m1_ * x + m2_ * y + m3_ * z + m4_;
+    const double zv = m9_ * x + m10_ * y + m11_ * z + m12_;
+    return {(xv - origin_x_) * scale_x_ + centre_x_, -(zv - origin_y_) * scale_y_ + centre_y_};
+  }
+
+ private:
+  double m1_, m2_, m3_, m4_, m9_, m10_, m11_, m12_;
+  double origin_x_, origin_y_, scale_x_, scale_y_, centre_x_, centre_y_;
+};
 
 // A world point on the drawing surface through view_matrix.
 SurfacePoint project(double x, double y, double z);
@@ -79,6 +101,13 @@ std::array<double, 4> unproject(double sx, double sy, double depth = 0.0);
 // Widens drawn_extents (minimum x, maximum x, minimum y, maximum y) with a
 // drawn surface point.
 void widen_drawn_extents(const SurfacePoint& s);
+// The same for extents of that form held by the caller.
+inline void widen_extents(std::array<double, 4>& e, const SurfacePoint& s) {
+  if (s.x < e[0]) e[0] = s.x;
+  if (s.y < e[2]) e[2] = s.y;
+  if (s.x > e[1]) e[1] = s.x;
+  if (s.y > e[3]) e[3] = s.y;
+}
 
 // The image of (x, y, z) under a 3 x 4 matrix, in 1..3.
 std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double z);

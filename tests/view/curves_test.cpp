@@ -133,6 +133,29 @@ TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
   EXPECT_LT(g.drawn_curve_points.size(), 50000u);
 }
 
+// The curve cache keeps its points where they are as it grows past its
+// blocks, and an entry cut off comes back as the origin with the pen up.
+TEST(CurvePointPool, KeepsItsPointsAsItGrowsAndCutOffEntriesComeBackEmpty) {
+  geometry::CurvePointPool pool;
+  pool.assign(1001);
+  const size_t far = 200000;  // three blocks further
+  pool.resize(far + 1);
+  for (size_t i : {size_t(1), size_t(65535), size_t(65536), far}) pool.set(i, {0, double(i), -1.5, 2.25}, 1);
+  pool.resize(far + 100000);
+  for (size_t i : {size_t(1), size_t(65535), size_t(65536), far}) {
+    EXPECT_EQ(pool.point(i), (std::array<double, 4>{0, double(i), -1.5, 2.25})) << i;
+    EXPECT_EQ(pool.pen(i), 1) << i;
+  }
+  pool.resize(65535);
+  pool.resize(far + 1);
+  for (size_t i : {size_t(65535), size_t(65536), far}) {
+    EXPECT_EQ(pool.point(i), (std::array<double, 4>{})) << i;
+    EXPECT_EQ(pool.pen(i), 0) << i;
+  }
+  EXPECT_EQ(pool.point(1)[1], 1.0);
+  EXPECT_THROW(pool.point(far + 1), std::exception);
+}
+
 // Measuring for a fit takes a curve's extents to within a thousandth of a
 // unit (the cubic's z reaches +-100/sqrt(3), between two chord ends of a
 // drawing) and leaves the point cache to the drawing that follows.
