@@ -134,7 +134,7 @@ class RecordLayout {
 
   // Appends the slot to `out`: a file of many records is built without a
   // string per record.
-  void encode_append(const T& rec, Bytes& out) const {
+  [[gnu::flatten]] void encode_append(const T& rec, Bytes& out) const {
     const size_t at = out.size();
     out.resize(at + Size, '\0');
     std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
@@ -144,7 +144,7 @@ class RecordLayout {
 
   // The same into Size bytes at `slot`: records written in place of a
   // larger buffer cost no string each.
-  void encode_into(const T& rec, char* slot) const {
+  [[gnu::flatten]] void encode_into(const T& rec, char* slot) const {
     std::memset(slot, 0, Size);
     std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
                                             slot + f.offset, rec.*(f.member)), ...); },
@@ -158,7 +158,7 @@ class RecordLayout {
     return rec;
   }
 
-  void decode_into(std::string_view data, T& rec) const {
+  [[gnu::flatten]] void decode_into(std::string_view data, T& rec) const {
     // A whole slot is read in place: long files are decoded record by record.
     Bytes padded;
     const char* slot = data.data();
