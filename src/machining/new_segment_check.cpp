@@ -38,11 +38,9 @@ double point_segment_sq(double px, double py, double ax, double ay, double bx, d
   return qx * qx + qy * qy;
 }
 
-// Whether segments S-E and A-B lie further apart than `reach` in the plane,
-// with a margin for rounding. Every entry zone_entry finds is a point of S-E
-// within current_radius - 0.0025 of A-B, so a pair further apart is passed
-// over without it.
-bool apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
+}  // namespace
+
+bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
   auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
     return ux * (py - oy) - uy * (px - ox);
   };
@@ -52,16 +50,24 @@ bool apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double 
   const double scale = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(E.x), std::fabs(E.y), std::fabs(ax),
                                  std::fabs(ay), std::fabs(bx), std::fabs(by)});
   const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale, limit2 = limit * limit;
+  // An end's distance from the other segment is at least its distance from
+  // that segment's line, which the crossing test has measured (times the
+  // segment's length): beyond the limit by far more than any rounding of
+  // either, the end is beyond it without the division. Far from the origin
+  // the squares could overflow, and every end is measured.
+  const bool bounded = scale < 1e60;
+  const double sure = limit + 1e-9 * (1 + scale), sure2 = sure * sure;
+  const double ab2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+  const double se2 = (E.x - S.x) * (E.x - S.x) + (E.y - S.y) * (E.y - S.y);
+  auto beyond = [&](double cross, double length2) { return bounded && cross * cross > sure2 * length2; };
   // The least of the four end distances beyond the limit, taken in turn: the
   // first decides when it is no number, a later one only when it is a number
   // at or within the limit.
-  if (!(point_segment_sq(S.x, S.y, ax, ay, bx, by) > limit2)) return false;
-  return !(point_segment_sq(E.x, E.y, ax, ay, bx, by) <= limit2) &&
-         !(point_segment_sq(ax, ay, S.x, S.y, E.x, E.y) <= limit2) &&
-         !(point_segment_sq(bx, by, S.x, S.y, E.x, E.y) <= limit2);
+  if (!beyond(d1, ab2) && !(point_segment_sq(S.x, S.y, ax, ay, bx, by) > limit2)) return false;
+  if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, bx, by) <= limit2) return false;
+  if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, E.x, E.y) <= limit2) return false;
+  return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, E.x, E.y) <= limit2);
 }
-
-}  // namespace
 
 ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
                      double radius, double tolerance) {
@@ -319,7 +325,7 @@ void veriseg_new(NewSegmentCheck& c) {
         draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, near ? 9 : 4);
       if (!near) continue;
       const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
-      if (apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
+      if (segments_apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
       const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
       degenerate = too_short();
       if (z.remainder) {
