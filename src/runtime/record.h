@@ -87,11 +87,21 @@ struct FieldCodec<PrefixedText<Max>> {
 template <class E, size_t N>
 struct FieldCodec<std::array<E, N>> {
   static constexpr size_t size = N * FieldCodec<E>::size;
+  // Numbers lie in the slot as in memory, one after the other: one copy.
+  static constexpr bool kPlain = std::is_arithmetic_v<E> && FieldCodec<E>::size == sizeof(E);
   static void put(char* p, const std::array<E, N>& v) {
-    for (size_t i = 0; i < N; ++i) FieldCodec<E>::put(p + i * FieldCodec<E>::size, v[i]);
+    if constexpr (kPlain) {
+      std::memcpy(p, v.data(), N * sizeof(E));
+    } else {
+      for (size_t i = 0; i < N; ++i) FieldCodec<E>::put(p + i * FieldCodec<E>::size, v[i]);
+    }
   }
   static void get(const char* p, std::array<E, N>& v) {
-    for (size_t i = 0; i < N; ++i) FieldCodec<E>::get(p + i * FieldCodec<E>::size, v[i]);
+    if constexpr (kPlain) {
+      std::memcpy(v.data(), p, N * sizeof(E));
+    } else {
+      for (size_t i = 0; i < N; ++i) FieldCodec<E>::get(p + i * FieldCodec<E>::size, v[i]);
+    }
   }
 };
 
