@@ -88,17 +88,28 @@ std::pair<int, int> ContourIndex::segment_range(const ContourStepRecord& s) cons
   return {std::max(s.first, 1), std::min(s.last, segment_records())};
 }
 
+void ContourIndex::index_extents() {
+  extents_.clear();
+  extents_.reserve(segments_.size());
+  auto lo = [](double a, double b) { return std::isnan(a) || b < a ? b : a; };
+  auto hi = [](double a, double b) { return std::isnan(a) || b > a ? b : a; };
+  for (const ContourSegmentRecord& s : segments_)
+    extents_.push_back({lo(s.start_x, s.end_x), lo(s.start_y, s.end_y), hi(s.start_x, s.end_x), hi(s.start_y, s.end_y)});
+}
+
 void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
                           std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2) {
   segments_ = std::move(segments);
   steps_ = std::move(steps);
   level1_ = std::move(level1);
   level2_ = std::move(level2);
+  index_extents();
 }
 
 void ContourIndex::clear() {
   fault_.reset();
   segments_.clear();
+  extents_.clear();
   steps_.clear();
   level1_.clear();
   level2_.clear();
@@ -152,6 +163,7 @@ bool ContourIndex::load() {
     fault_ = fault;
     return false;
   }
+  index_extents();
   return true;
 }
 

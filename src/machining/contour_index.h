@@ -96,6 +96,13 @@ std::optional<ContourFileFault> contour_files_fault(const std::vector<ContourSte
 // Tells the user once that a contour file was refused (texts 6909, 6911).
 void report_contour_fault(const ContourFileFault& fault);
 
+// A contour segment's reach along each axis: the least and greatest of its
+// two ends (the other end where one is no number), so that a test of both
+// ends against a bound is one comparison.
+struct SegmentExtent {
+  double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+};
+
 // The contour files in memory. Steps, grid records and segments are held as
 // the files store them (4-byte reals stay 4-byte reals); ranges that leave
 // what is held are clamped by segment_range.
@@ -106,6 +113,9 @@ class ContourIndex {
   // Segment n, counted from 1; n must lie in 1..segment_records().
   const ContourSegmentRecord& segment(int n) const { return segments_[size_t(n - 1)]; }
   const std::vector<ContourSegmentRecord>& segments() const { return segments_; }
+  // The extents of the segments, in the same order: the checks that pass
+  // over the segments out of reach look at these before the records.
+  const std::vector<SegmentExtent>& extents() const { return extents_; }
   // The segment_count steps, the grid_rrr_count level-1 and the
   // grid_sss_count level-2 records.
   const std::vector<ContourStepRecord>& steps() const { return steps_; }
@@ -155,7 +165,10 @@ class ContourIndex {
               std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2);
 
  private:
+  void index_extents();
+
   std::vector<ContourSegmentRecord> segments_;
+  std::vector<SegmentExtent> extents_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;
   std::optional<ContourFileFault> fault_;

@@ -38,11 +38,9 @@ double point_segment_sq(double px, double py, double ax, double ay, double bx, d
   return qx * qx + qy * qy;
 }
 
-// Whether segments S-E and A-B lie further apart than `reach` in the plane,
-// with a margin for rounding. Every entry zone_entry finds is a point of S-E
-// within current_radius - 0.0025 of A-B, so a pair further apart is passed
-// over without it.
-bool apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
+}  // namespace
+
+bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
   auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
     return ux * (py - oy) - uy * (px - ox);
   };
@@ -51,13 +49,25 @@ bool apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double 
   if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;  // crossing, touching or in line
   const double scale = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(E.x), std::fabs(E.y), std::fabs(ax),
                                  std::fabs(ay), std::fabs(bx), std::fabs(by)});
-  const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale;
-  const double d = std::min({point_segment_sq(S.x, S.y, ax, ay, bx, by), point_segment_sq(E.x, E.y, ax, ay, bx, by),
-                             point_segment_sq(ax, ay, S.x, S.y, E.x, E.y), point_segment_sq(bx, by, S.x, S.y, E.x, E.y)});
-  return d > limit * limit;
+  const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale, limit2 = limit * limit;
+  // An end's distance from the other segment is at least its distance from
+  // that segment's line, which the crossing test has measured (times the
+  // segment's length): beyond the limit by far more than any rounding of
+  // either, the end is beyond it without the division. Far from the origin
+  // the squares could overflow, and every end is measured.
+  const bool bounded = scale < 1e60;
+  const double sure = limit + 1e-9 * (1 + scale), sure2 = sure * sure;
+  const double ab2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+  const double se2 = (E.x - S.x) * (E.x - S.x) + (E.y - S.y) * (E.y - S.y);
+  auto beyond = [&](double cross, double length2) { return bounded && cross * cross > sure2 * length2; };
+  // The least of the four end distances beyond the limit, taken in turn: the
+  // first decides when it is no number, a later one only when it is a number
+  // at or within the limit.
+  if (!beyond(d1, ab2) && !(point_segment_sq(S.x, S.y, ax, ay, bx, by) > limit2)) return false;
+  if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, bx, by) <= limit2) return false;
+  if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, E.x, E.y) <= limit2) return false;
+  return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, E.x, E.y) <= limit2);
 }
-
-}  // namespace
 
 ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
                      double radius, double tolerance) {
@@ -280,32 +290,44 @@ void veriseg_new(NewSegmentCheck& c) {
   const bool list = is[frame::kListCheckedSegments] == 1 && rt::files().is_open(kCheckedListFile.channel);
   OperationPath& op = operation_path();
   const ContourIndex& contour = contour_index();
-  // The move's length, again whenever a zone moved its ends.
-  double move_length = std::hypot(E.x - S.x, E.y - S.y);
+  // Whether the move has shrunk below 1e-6, again whenever a zone moved its
+  // ends. The sum of squares settles it unless it lies within rounding of
+  // the bound, where the length itself is taken.
+  auto too_short = [&] {
+    const double dx = E.x - S.x, dy = E.y - S.y, l2 = dx * dx + dy * dy;
+    if (l2 < 1e-12 * (1 - 1e-9)) return true;
+    if (l2 > 1e-12 * (1 + 1e-9)) return false;
+    return std::hypot(dx, dy) < 1e-6;
+  };
+  bool degenerate = too_short();
+  const bool skip_first = m.preceding_contour_segment == 0;
+  const std::vector<SegmentExtent>& extents = contour.extents();
+  const double near_min_x = box.min_x - radius, near_max_x = box.max_x + radius;
+  const double near_min_y = box.min_y - radius, near_max_y = box.max_y + radius;
   contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
     if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
     const auto [first, last] = contour.segment_range(step);
     for (int k = first; k <= last; ++k) {
-      if (k == preceding || (m.preceding_contour_segment == 0 && k == 1)) continue;
+      if (k == preceding || (skip_first && k == 1)) continue;
       if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
-      if (move_length < 1e-6) {
+      if (degenerate) {
         m.interference_aborted = 1;
         c.degenerate = 1;
         return false;
       }
+      // Both ends of the segment below, above, left of or right of the
+      // move's box by more than the radius: the segment is out of reach.
+      const SegmentExtent& x = extents[size_t(k - 1)];
+      const bool near =
+          (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
       const ContourSegmentRecord& seg = contour.segment(k);
-      const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
-      const double R = radius;
-      const bool near = (seg.start_x >= box.min_x - R || seg.end_x >= box.min_x - R) &&
-                        (seg.start_x <= box.max_x + R || seg.end_x <= box.max_x + R) &&
-                        (seg.start_y >= box.min_y - R || seg.end_y >= box.min_y - R) &&
-                        (seg.start_y <= box.max_y + R || seg.end_y <= box.max_y + R);
       if (showing)
         draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, near ? 9 : 4);
       if (!near) continue;
-      if (apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
+      const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
+      if (segments_apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
       const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
-      move_length = std::hypot(E.x - S.x, E.y - S.y);
+      degenerate = too_short();
       if (z.remainder) {
         // The rest of the path segment beyond the zone, as a segment of its
         // own that the loop reaches in turn; it keeps the element it was

@@ -40,6 +40,8 @@ SegmentRecord OperationPath::segment(int n) const {
 }
 void OperationPath::put_segment(int n, const SegmentRecord& r) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
+  // The next record, the usual case, is appended as it stands.
+  if (size_t(n) == segments.size() + 1) return segments.push_back(r);
   if (size_t(n) > segments.size()) segments.resize(size_t(n));
   segments[size_t(n - 1)] = r;
 }
@@ -53,6 +55,11 @@ void OperationPath::put_link(int w, const CurveMachiningLinkRecord& r) {
 }
 void OperationPath::put_checked(int n, const SegmentRecord& r, int16_t mark) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
+  if (size_t(n) == checked.size() + 1) {
+    checked.push_back(r);
+    checked_mark.push_back(mark);
+    return;
+  }
   if (size_t(n) > checked.size()) checked.resize(size_t(n)), checked_mark.resize(size_t(n));
   checked[size_t(n - 1)] = r;
   checked_mark[size_t(n - 1)] = mark;

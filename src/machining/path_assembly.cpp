@@ -117,24 +117,30 @@ struct Preliminary {
   std::vector<PathSampleRecord> groups, tops;
 };
 
-Preliminary read_preliminary(double radius) {
+Preliminary read_preliminary(double radius, const rt::Bytes* written) {
   const State& m = state();
   Preliminary p;
   // Each record is decoded straight from the file's block: no second copy
   // of the whole path.
   const int64_t count = std::max(m.prev_path_record_count, 0);
-  rt::Bytes block;
-  if (count > 0) {
+  rt::Bytes read;
+  std::string_view block;
+  if (count > 0 && written) {
+    const int64_t held = int64_t(written->size() / kPrevMoveSlot);
+    if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
+    block = *written;
+  } else if (count > 0) {
     Channel ch(kPrevMovesFile, kPrevMoveSlot);
     rt::FileTable& f = rt::files();
     const int64_t held = f.record_count(ch.number());
     if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
-    block = f.get_block(ch.number(), 1, count);
+    read = f.get_block(ch.number(), 1, count);
+    block = read;
   }
   p.moves.reserve(size_t(count));
   for (size_t k = 0; k < size_t(count); ++k) {
     const ToolPathPrevRecord r =
-        tool_path_prev_layout.decode(std::string_view(block).substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)));
+        tool_path_prev_layout.decode(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)));
     if (!finite_all({r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z}) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
@@ -203,8 +209,8 @@ void show_assembly_progress(double percent) {
 
 class Assembly {
  public:
-  Assembly(ToolPathRecord& record, int path_code, double& last_x, double& last_y)
-      : record_(record), code_(path_code), last_x_(last_x), last_y_(last_y) {
+  Assembly(ToolPathRecord& record, int path_code, double& last_x, double& last_y, const rt::Bytes* written_moves)
+      : record_(record), code_(path_code), last_x_(last_x), last_y_(last_y), written_moves_(written_moves) {
     radius_ = geometry::model().current_radius;
     matrix_ = view::state().view_matrix;
     if (frame::state().transform_active == 1)
@@ -215,7 +221,7 @@ class Assembly {
   void run() {
     auto& is = frame::state().int_settings;
     if (code_ < -32768 || code_ > 32767) rt::raise(rt::kOverflow);
-    Preliminary p = read_preliminary(radius_);
+    Preliminary p = read_preliminary(radius_, written_moves_);
     // The preliminary records are all in memory: their channel is free for
     // whoever comes next.
     rt::files().close(kPrevMovesFile.channel);
@@ -732,6 +738,7 @@ class Assembly {
   double radius_ = 0;
   geometry::TransformMatrix matrix_{};
   view::Canvas* canvas_ = nullptr;
+  const rt::Bytes* written_moves_ = nullptr;
   bool pen_ = false;
   view::SurfacePoint drawn_{}, shown_{};
 
@@ -757,7 +764,8 @@ class Assembly {
 
 }  // namespace
 
-void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y) {
+void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y,
+                   const rt::Bytes* written_moves) {
   rt::Trap t("ponereg44_tri ");
   // Everything is written at the end: a run that fails half way writes
   // nothing, and the count goes back to name only what the file holds.
@@ -771,7 +779,7 @@ void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double
   } count{frame::state().int_settings[frame::kToolPathRecordCount],
           frame::state().int_settings[frame::kToolPathRecordCount]};
   count.kept = t([&] {
-    Assembly a(record, path_code, last_x, last_y);
+    Assembly a(record, path_code, last_x, last_y, written_moves);
     try {
       a.run();
     } catch (const Refused& r) {

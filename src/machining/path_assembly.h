@@ -9,6 +9,7 @@
 // marked removed (check_state -2).
 
 #include "machining/tool_path_records.h"
+#include "runtime/text.h"
 
 namespace machining {
 
@@ -25,7 +26,10 @@ namespace machining {
 // working files are refused before anything is written, with one message
 // naming the file and record, and the operation marked failed. The files
 // are read and written on their channels when the caller holds them open,
-// else opened and closed here.
-void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y);
+// else opened and closed here. `written_moves`, when given, are the bytes
+// regs44prev.dat holds from record 1, as the caller has just written them:
+// the moves are taken from them instead of the file.
+void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y,
+                   const rt::Bytes* written_moves = nullptr);
 
 }  // namespace machining

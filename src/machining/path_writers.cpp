@@ -182,12 +182,15 @@ namespace {
 
 constexpr int kPrevChannel = kPrevMovesFile.channel, kGroupChannel = kPrevGroupsFile.channel;
 
-// What the run has appended and not yet written: its records from
-// `from` on, and the group records from `groups_from` on (the last of them
+// The run's records from record 1 on, those from `from` on not yet
+// written (kept after writing for the assembly, which reads them next), and
+// the group records from `groups_from` on not yet written (the last of them
 // the group being filled, as the file holds it).
 struct PreliminaryBlocks {
   rt::Bytes records;
   int64_t from = 1;
+  bool given_up = false;  // a write did not complete: only the file tells
+  bool ended = false;     // the last block is written
   rt::Bytes groups;
   int64_t groups_from = 1;
   PathSampleRecord open_group;  // the record of group prev_tad_record + 1
@@ -201,10 +204,10 @@ PreliminaryBlocks& blocks() {
 void write_blocks() {
   PreliminaryBlocks& b = blocks();
   rt::FileTable& f = rt::files();
-  if (!b.records.empty()) {
-    f.put_block(kPrevChannel, b.from, b.records);
-    b.from += int64_t(b.records.size() / kPrevMoveSlot);
-    b.records.clear();
+  const size_t written = size_t(b.from - 1) * kPrevMoveSlot;
+  if (b.records.size() > written) {
+    f.put_block(kPrevChannel, b.from, std::string_view(b.records).substr(written));
+    b.from = int64_t(b.records.size() / kPrevMoveSlot) + 1;
   }
   // The group being filled is written as it stands and kept for the next
   // block.
@@ -238,7 +241,11 @@ void begin_preliminary_path() {
   m.prev_box_min_x = m.prev_box_min_y = 99999;
   m.prev_box_max_x = m.prev_box_max_y = -99999;
   PreliminaryBlocks& b = blocks();
+  // The record buffer keeps its room: the next run is usually as long.
+  rt::Bytes room = std::move(b.records);
+  room.clear();
   b = PreliminaryBlocks{};
+  b.records = std::move(room);
   b.open_group.first_record = 1;
   t([&] { f.put(kGroupChannel, 1, path_sample_layout.encode(b.open_group)); });
   const rt::Bytes entry = repass_entry_path(m.repass_count);
@@ -331,7 +338,8 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     // The next group's record starts from the closed one's buffer.
     g.first_record = m.prev_path_record_count + 1;
   }
-  if (b.records.size() >= kBlockBytes) t([&] { write_blocks(); });
+  if (b.records.size() - size_t(b.from - 1) * kPrevMoveSlot >= kBlockBytes && !t([&] { write_blocks(); }))
+    b.given_up = true;
 }
 
 void end_preliminary_path() {
@@ -345,11 +353,18 @@ void end_preliminary_path() {
     g.max_y = rt::single(m.prev_box_max_y);
   });
   g.last_record = m.prev_path_record_count;
-  t([&] { write_blocks(); });
+  PreliminaryBlocks& b = blocks();
+  if (!t([&] { write_blocks(); })) b.given_up = true;
+  b.ended = true;
   rt::FileTable& f = rt::files();
   t([&] { f.close(kRepassEntryChannel); });
   t([&] { f.close(kGroupChannel); });
   t([&] { f.close(kPrevChannel); });
+}
+
+const rt::Bytes* written_preliminary_records() {
+  const PreliminaryBlocks& b = blocks();
+  return b.ended && !b.given_up ? &b.records : nullptr;
 }
 
 }  // namespace machining

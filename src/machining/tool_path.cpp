@@ -751,7 +751,8 @@ void Operation::closing() {
   show_progress(40);
   ToolPathRecord work;
   double lx = last_contact_x_, ly = last_contact_y_;
-  ponereg44_tri(work, 29, lx, ly);
+  // The moves just written are handed over as they stand.
+  ponereg44_tri(work, 29, lx, ly, written_preliminary_records());
   // The zone files are hand-overs to the job driver: none stays half written.
   for (int ch : {444, 445, 442, 443, 441, kZoneChannel, kCheckedListFile.channel}) files.close(ch);
 }

@@ -146,6 +146,13 @@ struct ZoneEntry {
 };
 ZoneEntry zone_entry(ZonePoint& s, ZonePoint& e, double ax, double ay, double bx, double by, double nx, double ny,
                      double radius, double tolerance);
+// Whether segments S-E and A-B lie further apart than `reach` in the plane,
+// with a margin for rounding (1e-3 and 1e-9 of the largest coordinate): they
+// neither cross, touch nor lie in line, and every end lies beyond that from
+// the other segment. Every entry zone_entry finds is a point of S-E within
+// current_radius - 0.0025 of A-B, so the new-segment check passes over a pair
+// further apart than that without it.
+bool segments_apart(const ZonePoint& s, const ZonePoint& e, double ax, double ay, double bx, double by, double reach);
 
 // ---------------------------------------------------------------- one operation
 

@@ -87,11 +87,21 @@ struct FieldCodec<PrefixedText<Max>> {
 template <class E, size_t N>
 struct FieldCodec<std::array<E, N>> {
   static constexpr size_t size = N * FieldCodec<E>::size;
+  // Numbers lie in the slot as in memory, one after the other: one copy.
+  static constexpr bool kPlain = std::is_arithmetic_v<E> && FieldCodec<E>::size == sizeof(E);
   static void put(char* p, const std::array<E, N>& v) {
-    for (size_t i = 0; i < N; ++i) FieldCodec<E>::put(p + i * FieldCodec<E>::size, v[i]);
+    if constexpr (kPlain) {
+      std::memcpy(p, v.data(), N * sizeof(E));
+    } else {
+      for (size_t i = 0; i < N; ++i) FieldCodec<E>::put(p + i * FieldCodec<E>::size, v[i]);
+    }
   }
   static void get(const char* p, std::array<E, N>& v) {
-    for (size_t i = 0; i < N; ++i) FieldCodec<E>::get(p + i * FieldCodec<E>::size, v[i]);
+    if constexpr (kPlain) {
+      std::memcpy(v.data(), p, N * sizeof(E));
+    } else {
+      for (size_t i = 0; i < N; ++i) FieldCodec<E>::get(p + i * FieldCodec<E>::size, v[i]);
+    }
   }
 };
 
@@ -134,7 +144,7 @@ class RecordLayout {
 
   // Appends the slot to `out`: a file of many records is built without a
   // string per record.
-  void encode_append(const T& rec, Bytes& out) const {
+  [[gnu::flatten]] void encode_append(const T& rec, Bytes& out) const {
     const size_t at = out.size();
     out.resize(at + Size, '\0');
     std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
@@ -144,7 +154,7 @@ class RecordLayout {
 
   // The same into Size bytes at `slot`: records written in place of a
   // larger buffer cost no string each.
-  void encode_into(const T& rec, char* slot) const {
+  [[gnu::flatten]] void encode_into(const T& rec, char* slot) const {
     std::memset(slot, 0, Size);
     std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
                                             slot + f.offset, rec.*(f.member)), ...); },
@@ -158,7 +168,7 @@ class RecordLayout {
     return rec;
   }
 
-  void decode_into(std::string_view data, T& rec) const {
+  [[gnu::flatten]] void decode_into(std::string_view data, T& rec) const {
     // A whole slot is read in place: long files are decoded record by record.
     Bytes padded;
     const char* slot = data.data();

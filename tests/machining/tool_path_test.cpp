@@ -8,7 +8,9 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,56 @@ TEST_F(ToolPathTest, ZoneEntriesOfOneContourSegment) {
     EXPECT_EQ(z.entry, c.entry);
     EXPECT_EQ(z.start_moved, c.moved);
     EXPECT_EQ(z.swapped, c.swapped);
+  }
+}
+
+// The pass-over test decides exactly as measuring all four end distances
+// does, also for ends within rounding of its limit and far from the origin.
+TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
+  auto sq = [](double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+    const double t = std::clamp(l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0, 0.0, 1.0);
+    return (ax + t * dx - px) * (ax + t * dx - px) + (ay + t * dy - py) * (ay + t * dy - py);
+  };
+  auto measured = [&](const machining::ZonePoint& s, const machining::ZonePoint& e, double ax, double ay, double bx,
+                      double by, double reach) {
+    auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
+      return ux * (py - oy) - uy * (px - ox);
+    };
+    const double d1 = cross(ax, ay, bx - ax, by - ay, s.x, s.y), d2 = cross(ax, ay, bx - ax, by - ay, e.x, e.y);
+    const double d3 = cross(s.x, s.y, e.x - s.x, e.y - s.y, ax, ay), d4 = cross(s.x, s.y, e.x - s.x, e.y - s.y, bx, by);
+    if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;
+    const double scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y), std::fabs(ax),
+                                   std::fabs(ay), std::fabs(bx), std::fabs(by)});
+    const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale;
+    return std::min({sq(s.x, s.y, ax, ay, bx, by), sq(e.x, e.y, ax, ay, bx, by), sq(ax, ay, s.x, s.y, e.x, e.y),
+                     sq(bx, by, s.x, s.y, e.x, e.y)}) > limit * limit;
+  };
+  std::mt19937_64 g(25);
+  auto u = [&] { return double(g() % 1000001) / 1e6; };
+  for (const double origin : {0.0, 1591.0, 1e7}) {
+    int differ = 0, apart = 0, near = 0;
+    for (int n = 0; n < 100000; ++n) {
+      const double reach = 4.9975, limit = reach + 1e-3 + 1e-9 * (origin + 200);
+      const double length = n % 3 == 0 ? 0.01 : n % 3 == 1 ? 1 : 100, a = 2 * M_PI * u(), b = a + (u() - 0.5) * 0.2;
+      const double ax = origin + (u() - 0.5) * 40, ay = origin + (u() - 0.5) * 40;
+      const double bx = ax + length * std::cos(a), by = ay + length * std::sin(a);
+      // The move's start off the segment's line by the limit give or take
+      // from 1e-13 to 1e-3 of it (or anywhere within 10), along it anywhere
+      // from before A to beyond B.
+      const double off = n % 4 == 3 ? 10 * u() : limit * (1 + (u() < 0.5 ? -1 : 1) * std::pow(10, -13 + 10 * u()));
+      const double along = (u() * 1.4 - 0.2) * length;
+      const machining::ZonePoint s{ax + along * std::cos(a) - off * std::sin(a),
+                                   ay + along * std::sin(a) + off * std::cos(a), 0};
+      const double move = n % 2 ? 1 : 0.05;
+      const machining::ZonePoint e{s.x + move * std::cos(b), s.y + move * std::sin(b), 0};
+      const bool got = machining::segments_apart(s, e, ax, ay, bx, by, reach);
+      if (got != measured(s, e, ax, ay, bx, by, reach)) ++differ;
+      (got ? apart : near)++;
+    }
+    EXPECT_EQ(differ, 0) << origin;
+    EXPECT_GT(apart, 20000) << origin;
+    EXPECT_GT(near, 20000) << origin;
   }
 }
 
