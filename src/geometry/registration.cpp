@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "frame/formatting.h"
@@ -28,47 +30,42 @@ constexpr int kStoredPointsFile = 35;
 
 namespace {
 
-// The block of curve c that holds parameter t: the first whose range holds
-// it, else the first or the last. False when the curve has no block.
+// Record and parameter range of a curve's block.
 struct HeldBlock {
   int index = 0, record = 0;
   double u0 = 0.0, u1 = 0.0;
 };
+
+// The block among m that holds parameter t: the first whose range holds it,
+// else the first or the last. `block(i)` gives block i, from the store or
+// from blocks already read. False when the curve has no block.
+template <class Block>
+bool block_holding(rt::Trap& t, double t_param, int m, Block&& block, HeldBlock& b) {
+  for (int i = 1; i <= m; ++i) {
+    HeldBlock h;
+    if (t([&] { h = block(i); }) && h.u0 <= t_param && t_param <= h.u1) {
+      b = h;
+      return true;
+    }
+  }
+  // An element without blocks has no point to give.
+  return t([&] {
+    if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
+    b = block(t_param >= 0.5 ? m : 1);
+  });
+}
+
+// The same for curve c, its blocks read from the store.
 bool block_at(rt::Trap& t, double t_param, int c, HeldBlock& b) {
   Model& g = model();
   int base = 0, m = 0;
   const int h = frame::state().geo_header_length;
   t([&] { base = g.curve_table.at(10, c); });
   t([&] { m = geo_int(int64_t(base) + h); });
-  for (int i = 1; i <= m && b.index == 0; ++i) {
-    t([&] {
-      const int rr = geo_int(int64_t(base) + h + i);
-      const double u0 = geo_get(int64_t(rr) + 2), u1 = geo_get(int64_t(rr) + 4);
-      if (u0 <= t_param && t_param <= u1) b = {i, rr, u0, u1};
-    });
-  }
-  if (b.index != 0) return true;
-  // An element without blocks has no point to give.
-  return t([&] {
-    if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
-    b.index = t_param >= 0.5 ? m : 1;
-    b.record = geo_int(int64_t(base) + h + b.index);
-    b.u0 = geo_get(int64_t(b.record) + 2);
-    b.u1 = geo_get(int64_t(b.record) + 4);
-  });
-}
-
-// The same among blocks already read, their ranges at [1] to [m].
-bool held_block_at(rt::Trap& t, double t_param, const std::vector<HeldBlock>& blocks, int m, HeldBlock& b) {
-  for (int i = 1; i <= m; ++i)
-    if (blocks[size_t(i)].u0 <= t_param && t_param <= blocks[size_t(i)].u1) {
-      b = blocks[size_t(i)];
-      return true;
-    }
-  return t([&] {
-    if (m < 1) rt::raise(rt::kDivisionByZero, "curve without blocks");
-    b = blocks[size_t(t_param >= 0.5 ? m : 1)];
-  });
+  return block_holding(t, t_param, m, [&](int i) {
+    const int rr = geo_int(int64_t(base) + h + i);
+    return HeldBlock{i, rr, geo_get(int64_t(rr) + 2), geo_get(int64_t(rr) + 4)};
+  }, b);
 }
 
 // Point and direction at parameter t of the curve, on its block `b` whose
@@ -186,7 +183,7 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
     if (!blocks_read) return punto_fijo(at, c, p[1], p[2], p[3], v[1], v[2], v[3]);
     rt::Trap pt("punto_fijo ");
     HeldBlock b;
-    if (!held_block_at(pt, at, w.held, block_count, b)) return;
+    if (!block_holding(pt, at, block_count, [&](int i) { return w.held[size_t(i)]; }, b)) return;
     const size_t i = size_t(b.index);
     point_in_block(pt, at, b, w.nu[i], w.nv[i], coefficients, b.index, p[1], p[2], p[3], v[1], v[2], v[3]);
   };
@@ -254,7 +251,9 @@ void nuevacurvas(int first, int last) {
   rt::Bytes label;
   t([&] { label = frame::text(442); });
   RowScratch scratch;
-  CurveParameterRecord rec;
+  CurveParameterRecord rec, zero_record;
+  bool zero_decoded = false;
+  static constexpr char kZeroSlot[kCurveParameterSlot] = {};
   rt::Bytes block;
   for (int from = first;; from += kRun) {
     const int to = last - from < kRun ? last : from + kRun - 1;
@@ -264,9 +263,20 @@ void nuevacurvas(int first, int last) {
     bool changed = false;
     for (int c = from; c <= to; ++c) {
       const size_t at = size_t(c - from) * kCurveParameterSlot;
-      // A slot that cannot be read leaves a blank record, not half of one.
-      if (!open || !t([&] { decode_curve_parameters(std::string_view(block).substr(at, kCurveParameterSlot), rec); }))
+      const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
+      // An import's new curves lie past the end of the file, in slots of
+      // zeros: those decode once for the whole read.
+      const bool unwritten = open && slot.size() == size_t(kCurveParameterSlot) &&
+                             std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0;
+      if (unwritten && zero_decoded) {
+        rec = zero_record;
+      } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
+        // A slot that cannot be read leaves a blank record, not half of one.
         rec = {};
+      } else if (unwritten) {
+        zero_record = rec;
+        zero_decoded = true;
+      }
       if (register_row(t, c, label, rec, scratch) && open)
         t([&] {
           encode_curve_parameters(rec, block.data() + at);

@@ -158,6 +158,20 @@ void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficien
   // The store is looked up once for the whole block, not once per value.
   const std::vector<double>& records = mirror().records;
   int64_t r = int64_t(block_record) + 7;
+  // A block inside the array (a drawing or a registration reads a million)
+  // is filled without a range check per coefficient.
+  if (block_index >= 0 && block_index <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
+      nv <= coefficients.upper(2) && coefficients.upper(3) >= 3) {
+    double* c = coefficients.data();
+    for (int axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i)
+        for (int j = 1; j <= nv; ++j) {
+          ++r;
+          c[coefficients.offset_unchecked(block_index, i, j, axis)] =
+              size_t(r) < records.size() ? records[size_t(r)] : 0.0;
+        }
+    return;
+  }
   for (int axis = 1; axis <= 3; ++axis)
     for (int i = 1; i <= nu; ++i)
       for (int j = 1; j <= nv; ++j) {

@@ -74,7 +74,7 @@ bool Trap::handle(const std::exception& e) {
     throw Error(number, e.what());
   }
   // The reporter may change the caller's copy of the name; ours stays.
-  std::string name = name_;
+  std::string name = this->name();
   int answer = report(g.error_number, name);
   return answer != 5;
 }

@@ -14,6 +14,7 @@
 //   if (missing == -1) return;             // the probe fired
 //   while (t.value([&] { return !files().eof(11); })) { ... }
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -44,6 +45,12 @@ int report(int& number, std::string& name);
 class Trap {
  public:
   explicit Trap(std::string name, bool honours_suppress = false);
+  // A literal name is kept as it stands and copied only when a failure is
+  // reported: a trap then costs nothing to set up in routines run once per
+  // curve of a large import.
+  template <size_t N>
+  explicit Trap(const char (&name)[N], bool honours_suppress = false)
+      : literal_(name), honours_suppress_(honours_suppress) {}
 
   // Sets `flag` to `armed` and passes over the given numbers without a report
   // while the flag still holds `armed`; a passed-over failure sets the flag to
@@ -84,7 +91,10 @@ class Trap {
     }
   }
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const {
+    if (literal_) name_ = literal_, literal_ = nullptr;
+    return name_;
+  }
   // The number of the last failure this trap handled, 0 when none.
   int last_error() const { return last_error_; }
   int failures() const { return failures_; }
@@ -100,7 +110,8 @@ class Trap {
     int armed;
     int fired;
   };
-  std::string name_;
+  mutable std::string name_;
+  mutable const char* literal_ = nullptr;
   bool honours_suppress_;
   std::vector<Probe> probes_;
   std::vector<int> always_;

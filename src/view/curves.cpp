@@ -57,11 +57,7 @@ std::set<int>& unusable_blocks() {
 class CurveDrawing {
  public:
   CurveDrawing(int curve, CurveScratch& scratch, int& colour)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas), measuring_(canvas_.measures_only()) {
-    // Overflows (also non-finite values) are passed over: the step is left
-    // out and the drawing goes on.
-    t_.pass_over(overflow_, {rt::kOverflow}, 1, 1);
-  }
+      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas), measuring_(canvas_.measures_only()) {}
   void run();
 
  private:
@@ -81,8 +77,19 @@ class CurveDrawing {
     return s;
   }
 
-  rt::Trap t_{"dibunew"};
-  int overflow_ = 1;
+  // One trap for every curve, set up once: a repaint draws a million.
+  static rt::Trap& curve_trap() {
+    static int overflow = 1;
+    static rt::Trap t = [] {
+      rt::Trap made("dibunew");
+      // Overflows (also non-finite values) are passed over: the step is
+      // left out and the drawing goes on.
+      made.pass_over(overflow, {rt::kOverflow}, 1, 1);
+      return made;
+    }();
+    return t;
+  }
+  rt::Trap& t_ = curve_trap();
   int k_;
   CurveScratch& scratch_;
   int& colour_;
@@ -104,9 +111,13 @@ void CurveDrawing::run() {
   caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
              state().smoothing_segment_only == 0;
   if (caching_) t_([&] { g.curve_table.at(12, k_) = state().curve_cache_count + 1; });
-  std::vector<int> lists;
-  t_([&] { lists = geometry::block_lists(g.curve_table.at(10, k_)); });
+  // The lists' memory is kept from one curve to the next (a repaint draws
+  // a million); a drawing nested inside this one takes fresh memory.
+  static std::vector<int> kept;
+  std::vector<int> lists = std::move(kept);
+  if (!t_([&] { geometry::block_lists(g.curve_table.at(10, k_), lists); })) lists.clear();
   for (int list : lists) block_list(list);
+  kept = std::move(lists);
   if (caching_) t_([&] { g.curve_table.at(13, k_) = state().curve_cache_count; });
 }
 
