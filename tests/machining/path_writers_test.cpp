@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/command_state.h"
@@ -157,6 +158,27 @@ TEST_F(PathWriters, PreliminaryGroupsCloseAtElevenThenEveryTen) {
   const std::string entry = drive.read(machining::repass_entry_path(0));
   EXPECT_EQ(entry.substr(0, entry.find('\r')), "1,10,3,3,1");
   EXPECT_EQ(std::count(entry.begin(), entry.end(), '\n'), 25);
+}
+
+// The entry lines are held in blocks: a file reopened in the middle of the
+// run, as a new zone does, and the last file both get every line in order.
+TEST_F(PathWriters, EntryLinesReachTheirFileWhenItIsReopenedAndAtTheEnd) {
+  auto lines_of = [&](int repass) {
+    const std::string entry = drive.read(machining::repass_entry_path(repass));
+    return std::make_pair(size_t(std::count(entry.begin(), entry.end(), '\n')),
+                          entry.substr(entry.rfind('\n', entry.size() - 2) + 1));
+  };
+  machining::begin_preliminary_path();
+  preliminary_points(7000);  // past one block
+  machining::flush_entry_lines();
+  rt::files().close(machining::kRepassEntryChannel);
+  EXPECT_EQ(lines_of(0), std::make_pair(size_t(7000), std::string("7000,10,5,3,1\r\n")));
+  rt::files().open_output(machining::kRepassEntryChannel, machining::repass_entry_path(1));
+  rt::files().print(machining::kRepassEntryChannel, "first");
+  preliminary_points(3);
+  machining::end_preliminary_path();
+  EXPECT_EQ(drive.read(machining::repass_entry_path(1)), "first\r\n1,10,5,3,1\r\n2,10,5,3,1\r\n3,10,5,3,1\r\n");
+  EXPECT_EQ(lines_of(0).first, 7000u);
 }
 
 // The twenty-first call closes group 2 at once.
