@@ -6,7 +6,6 @@
 
 #include <QMenuBar>
 #include <QPalette>
-#include <QTimer>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "forms/repasos.h"
 #include "frame/command_state.h"
 #include "measurement/misco_panel.h"
+#include "job_esc.h"
 #include "machining/jobs.h"
 #include "machining/tool_path_records.h"
 #include "machining/repass_sets.h"
@@ -275,12 +275,7 @@ TEST_F(RepassForm, ARePassStoppedWithEscKeepsTheSetInForce) {
   drive.write_text(kTemp + "entrer.1", "");
   drive.boxes().queue(rt::Bytes("3"));
   drive.boxes().queue(platform::kYes);
-  // The key comes with the first round of events of the computation.
-  QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
-  commands::state().current_command = 45;
-  int result = 0;
-  machining::opciones_mecanizado(result);
-  commands::state().long_operation_state = 0;
+  run_job_pressing_esc(45);
   EXPECT_EQ(last_box().message.text, frame::text(884));
   EXPECT_EQ(m.job_stopped, 1);
   EXPECT_EQ(m.repass_count, 1);

@@ -3,7 +3,6 @@
 // general application with curves in the store.
 
 #include <QPalette>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/texts.h"
+#include "job_esc.h"
 #include "machining/jobs.h"
 #include "machining/state.h"
 #include "machining/tool_path_records.h"
@@ -200,12 +200,7 @@ TEST_F(StandardMenus, AJobStoppedWithEscEndsAsCancelledWithNoPathShown) {
   auto& s = frame::state();
   auto& m = machining::state();
   drive.boxes().queue(platform::kYes);
-  // The key comes with the first round of events of the computation.
-  QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
-  commands::state().current_command = 39;
-  int result = 0;
-  machining::opciones_mecanizado(result);
-  commands::state().long_operation_state = 0;
+  run_job_pressing_esc(39);
   EXPECT_EQ(last_box().message.text, frame::text(884));
   EXPECT_EQ(m.job_stopped, 1);
   EXPECT_EQ(m.job_record_written, 0);
