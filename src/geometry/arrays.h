@@ -95,6 +95,12 @@ class Array {
 
 // Coefficients of segment blocks: (block, i, j, axis).
 using CoefficientArray = Array<double, 4>;
+// Whether every coefficient (block, 1..nu, 1..nv, 1..3) lies inside the
+// array, so that a block can be read or written without a check per value.
+inline bool block_inside(const CoefficientArray& coefficients, int block, int nu, int nv) {
+  return block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
+         nv <= coefficients.upper(2) && coefficients.upper(3) >= 3;
+}
 // Poles or coefficients of one segment or patch: (i, j, axis).
 using PoleArray = Array<double, 3>;
 

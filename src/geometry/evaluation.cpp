@@ -80,12 +80,6 @@ void bspline_point(double u, Vec3& p, Vec3& d1, Vec3& d2) {
   for (int a = 1; a <= 3; ++a) d2[size_t(a)] -= d1[size_t(a)] + p[size_t(a)];
 }
 
-// Whether every coefficient (block, 1..nu, 1..nv, 1..3) lies inside the array.
-bool block_inside(const CoefficientArray& coefficients, int block, int nu, int nv) {
-  return block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
-         nv <= coefficients.upper(2) && coefficients.upper(3) >= 3;
-}
-
 // Coefficient (i, j, axis) of one block straight from the array's memory,
 // for orders checked with block_inside.
 class RawBlock {

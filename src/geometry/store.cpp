@@ -160,8 +160,7 @@ void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficien
   int64_t r = int64_t(block_record) + 7;
   // A block inside the array (a drawing or a registration reads a million)
   // is filled without a range check per coefficient.
-  if (block_index >= 0 && block_index <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
-      nv <= coefficients.upper(2) && coefficients.upper(3) >= 3) {
+  if (block_inside(coefficients, block_index, nu, nv)) {
     double* c = coefficients.data();
     for (int axis = 1; axis <= 3; ++axis)
       for (int i = 1; i <= nu; ++i)
