@@ -535,7 +535,6 @@ void run_operations(int& result, bool zone_job = false) {
   }
   t([&] { hide_progress(); });
   t([&] { f.close(kZonesChannel); });
-  t([&] { flush_entry_lines(); });
   t([&] { f.close(kRepassEntryChannel); });
   // The zones left for a smaller tool are kept as a set the user can return to.
   if (m.job_stopped == 0 && m.repass_count > 0 && !repass_last) t([&] { guardarepas(m.repass_count); });
@@ -685,7 +684,6 @@ bool repass_operation(std::optional<double> listed_radius) {
   bool gave_up = false, stopped = false;
   for (int k = 1; k <= zones; ++k) {
     if (k == 1) {
-      t([&] { flush_entry_lines(); });
       t([&] { f.close(kRepassEntryChannel); });
       t([&] { f.open_output(kRepassEntryChannel, repass_entry_path(m.repass_count)); });
     }
@@ -693,11 +691,9 @@ bool repass_operation(std::optional<double> listed_radius) {
     double x = 0, y = 0, z = 0;
     siguiente_repas(x, y, z, m.tool_side_sign);
     if (k > 1) {
-      t([&] { flush_entry_lines(); });
       t([&] { f.close(kRepassEntryChannel); });
       entrerepasos(k, x, y, z);
     }
-    t([&] { flush_entry_lines(); });
     t([&] { f.close(kRepassEntryChannel); });
     m.current_repass = k;
     s.int_settings[frame::kMachiningFailed] = 0;
@@ -717,7 +713,6 @@ bool repass_operation(std::optional<double> listed_radius) {
   }
   t([&] { close_element(e, !gave_up && !stopped); });
   t([&] { f.close(kZonesChannel); });
-  t([&] { flush_entry_lines(); });
   t([&] { f.close(kRepassEntryChannel); });
   if (gave_up || stopped) {
     // What was written stays as a hidden element; the tool in force is the

@@ -194,7 +194,6 @@ struct PreliminaryBlocks {
   rt::Bytes groups;
   int64_t groups_from = 1;
   PathSampleRecord open_group;  // the record of group prev_tad_record + 1
-  rt::Bytes entry_lines;        // not yet on channel 115
 };
 
 PreliminaryBlocks& blocks() {
@@ -218,8 +217,6 @@ void write_blocks() {
   b.groups.clear();
 }
 
-constexpr size_t kEntryBlock = size_t(1) << 16;
-
 // Appends the shortest form of v at `at` (room for 32 characters).
 char* append_number(char* at, double v) { return std::to_chars(at, at + 32, v).ptr; }
 
@@ -232,24 +229,10 @@ char* append_whole(char* at, int v) {
 
 }  // namespace
 
-void flush_entry_lines() {
-  PreliminaryBlocks& b = blocks();
-  if (b.entry_lines.empty()) return;
-  // Emptied even when the write fails: a failure is reported once, not again
-  // at the next flush; the buffer keeps its room.
-  struct Empty {
-    rt::Bytes& lines;
-    ~Empty() { lines.clear(); }
-  } empty{b.entry_lines};
-  rt::FileTable& f = rt::files();
-  if (f.is_open(kRepassEntryChannel)) f.print_part(kRepassEntryChannel, b.entry_lines);
-}
-
 void begin_preliminary_path() {
   rt::Trap t("mecaniza ");
   State& m = state();
   rt::FileTable& f = rt::files();
-  t([&] { flush_entry_lines(); });
   t([&] { open_fresh_random(kPrevChannel, kPrevMovesFile, kPrevMoveSlot); });
   t([&] { open_fresh_random(kGroupChannel, kPrevGroupsFile, kPathSampleSlot); });
   m.prev_path_record_count = 0;
@@ -261,11 +244,8 @@ void begin_preliminary_path() {
   // The record buffer keeps its room: the next run is usually as long.
   rt::Bytes room = std::move(b.records);
   room.clear();
-  rt::Bytes line_room = std::move(b.entry_lines);
-  line_room.clear();
   b = PreliminaryBlocks{};
   b.records = std::move(room);
-  b.entry_lines = std::move(line_room);
   b.open_group.first_record = 1;
   t([&] { f.put(kGroupChannel, 1, path_sample_layout.encode(b.open_group)); });
   const rt::Bytes entry = repass_entry_path(m.repass_count);
@@ -324,14 +304,10 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     at = append_whole(at, element_number);
     *at++ = ',';
     at = append_whole(at, side);
+    // The line and its end in one write.
     *at++ = '\r';
     *at++ = '\n';
-    // Lines go out in blocks: one write per line cost as much as making it.
-    // A channel that could not take the line says so now, as a write would.
-    const auto mode = rt::files().mode(kRepassEntryChannel);
-    if (mode != rt::Mode::Output && mode != rt::Mode::Append) rt::raise(rt::kBadFileMode);
-    b.entry_lines.append(line, at);
-    if (b.entry_lines.size() >= kEntryBlock) flush_entry_lines();
+    rt::files().print_part(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
   });
   // The box takes the moved point whatever the code; an equal value leaves it.
   auto widen = [&](double px, double py) {
@@ -381,7 +357,6 @@ void end_preliminary_path() {
   if (!t([&] { write_blocks(); })) b.given_up = true;
   b.ended = true;
   rt::FileTable& f = rt::files();
-  t([&] { flush_entry_lines(); });
   t([&] { f.close(kRepassEntryChannel); });
   t([&] { f.close(kGroupChannel); });
   t([&] { f.close(kPrevChannel); });

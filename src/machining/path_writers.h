@@ -77,9 +77,6 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
 // Writes the last, partial group from the box up to the last record and
 // closes the three files.
 void end_preliminary_path();
-// Writes the entry lines ponereg44_new still holds to channel 115. Every other
-// close, reopen or write of that channel comes after it.
-void flush_entry_lines();
 // The bytes of regs44prev.dat from record 1 as the run wrote them, once
 // end_preliminary_path has written the last block and until the next run
 // begins; null while a block is unwritten or a write was given up.

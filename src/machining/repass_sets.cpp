@@ -16,7 +16,6 @@
 #include "machining/nc_program_text.h"
 #include "machining/move_checks.h"
 #include "machining/path_records.h"
-#include "machining/path_writers.h"
 #include "machining/tool_path_records.h"
 #include "machining/state.h"
 #include "runtime/errors.h"
@@ -105,7 +104,6 @@ void guardarepas(int count) {
                          frame::text(frame::command_state().current_command == 39 ? 1095 : 1096)})
     out += l + "\r\n";
   // What the driver still holds open reaches the disk first.
-  t([&] { flush_entry_lines(); });
   t([&] { f.close(kRepassEntryChannel); });
   if (f.is_open(kZonesChannel)) t([&] { f.flush(kZonesChannel); });
   auto copy = [&](const Bytes& file, const Bytes& prefix) {
@@ -129,10 +127,7 @@ void restore_repass_set(int& set_number) {
     tell(frame::text(1103) + "\n" + frame::text(7460) + path + frame::text(7461) + std::to_string(line));
     set_number = -1;
   };
-  if (f.is_open(kRepassEntryChannel)) {
-    flush_entry_lines();
-    f.close(kRepassEntryChannel);
-  }
+  if (f.is_open(kRepassEntryChannel)) f.close(kRepassEntryChannel);
   if (!rt::file_exists(path)) {
     tell(frame::text(1103));
     set_number = -1;

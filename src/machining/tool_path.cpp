@@ -606,7 +606,6 @@ void Operation::zone_start(const ZonePoint& contact, const ZonePoint& p2) {
   m.repass_zone_open = 1;
   m.repass_zone_length = 0;
   // The new zone's entry file starts from the last line of the one before.
-  flush_entry_lines();
   files.close(kRepassEntryChannel);
   const rt::Bytes last = last_line_of(repass_entry_path(repass_count_ - 1));
   if (!last.empty()) entry_line_ = last;

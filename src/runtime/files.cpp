@@ -66,6 +66,12 @@ void set_path_resolver(PathResolver r) { resolver() = std::move(r); }
 fs::path host_path(const std::string& path) { return resolver()(path); }
 
 struct FileTable::Channel {
+  // Lines printed to an output channel go to the file in blocks of this
+  // size rather than the stream's few kilobytes (a tool path's entry file
+  // has a line per move). Declared before the stream, which uses it until
+  // it is destroyed.
+  static constexpr std::streamsize kBuffer = std::streamsize(1) << 16;
+  std::unique_ptr<char[]> buffer;
   std::fstream stream;
   Mode mode;
   std::string path;
@@ -126,6 +132,10 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
   }
   if (fs::is_directory(ch->host, ec)) raise(kPathFileAccess, path);
   errno = 0;
+  if (mode == Mode::Output || mode == Mode::Append) {
+    ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
+    ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
+  }
   ch->stream.open(ch->host, om);
   if (!ch->stream.is_open()) raise(open_failure(ch->host, mode == Mode::Input), path);
   channels_[number] = std::move(ch);

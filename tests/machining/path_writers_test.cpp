@@ -160,8 +160,9 @@ TEST_F(PathWriters, PreliminaryGroupsCloseAtElevenThenEveryTen) {
   EXPECT_EQ(std::count(entry.begin(), entry.end(), '\n'), 25);
 }
 
-// The entry lines are held in blocks: a file reopened in the middle of the
-// run, as a new zone does, and the last file both get every line in order.
+// The entry lines go out in blocks: a file closed and reopened in the middle
+// of the run, as a new zone does, and the last file both get every line in
+// order.
 TEST_F(PathWriters, EntryLinesReachTheirFileWhenItIsReopenedAndAtTheEnd) {
   auto lines_of = [&](int repass) {
     const std::string entry = drive.read(machining::repass_entry_path(repass));
@@ -170,7 +171,6 @@ TEST_F(PathWriters, EntryLinesReachTheirFileWhenItIsReopenedAndAtTheEnd) {
   };
   machining::begin_preliminary_path();
   preliminary_points(7000);  // past one block
-  machining::flush_entry_lines();
   rt::files().close(machining::kRepassEntryChannel);
   EXPECT_EQ(lines_of(0), std::make_pair(size_t(7000), std::string("7000,10,5,3,1\r\n")));
   rt::files().open_output(machining::kRepassEntryChannel, machining::repass_entry_path(1));
