@@ -244,7 +244,7 @@ bool VdaTokenizer::card(std::string& text) {
   return true;
 }
 
-bool VdaTokenizer::next(VdaStatement& st) {
+bool VdaTokenizer::next(VdaStatements& out) {
   std::string& text = text_;
   int64_t line = 0;
   for (;;) {
@@ -258,33 +258,27 @@ bool VdaTokenizer::next(VdaStatement& st) {
     }
     const size_t eq = text.find('=');
     if (eq == std::string::npos) continue;  // free text outside any statement
-    st.name.assign(trim(std::string_view(text).substr(0, eq)));
+    const std::string_view name = trim(std::string_view(text).substr(0, eq));
     const std::string_view rest = std::string_view(text).substr(eq + 1);
     const size_t slash = rest.find('/');
-    st.keyword.assign(trim(rest.substr(0, slash)));
-    st.params.clear();
-    st.line = line;
-    st.complete = true;
-    if (slash != std::string_view::npos) st.params.assign(trim(rest.substr(slash + 1)));
-    if (st.keyword == "HEADER") {
+    const std::string_view keyword = trim(rest.substr(0, slash));
+    const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
+    if (keyword == "HEADER") {
       // The header's free-text cards follow; their count is the parameter.
       double n = 0;
-      if (parse_number(st.params, n) && n > 0) {
+      if (parse_number(params, n) && n > 0) {
         std::string_view skipped;
         for (double k = 0; k < n && record(skipped); ++k) {
         }
       }
       continue;
     }
-    const bool continued = !st.params.empty() && st.params.back() == ',';
-    // Statements of one file tend to be alike: room for as much as the last
-    // continued one held, instead of growing card by card.
-    if (continued) st.params.reserve(std::min<size_t>(params_hint_, 65536));
-    while (!st.params.empty() && st.params.back() == ',') {
+    out.add(name, keyword, params, line);
+    while (!params.empty() && out.last_params().back() == ',') {
       // The card goes straight from the line buffer onto the parameters.
       std::string_view more;
       if (!card(more)) {
-        st.complete = false;
+        out.mark_incomplete();
         return true;
       }
       if (more.find('=') != std::string_view::npos) {
@@ -293,18 +287,29 @@ bool VdaTokenizer::next(VdaStatement& st) {
         append_upper(pending_, more);
         pending_line_ = record_;
         has_pending_ = true;
-        st.complete = false;
+        out.mark_incomplete();
         return true;
       }
-      append_upper(st.params, more);
-    }
-    if (continued) {
-      params_hint_ = st.params.size();
-      // A guess far too large is not kept for the whole file.
-      if (st.params.capacity() > 2 * st.params.size() + 64) st.params.shrink_to_fit();
+      out.append_params_upper(more);
     }
     return true;
   }
 }
+
+void VdaStatements::reserve_for_file(int64_t bytes) {
+  const size_t b = bytes > 0 ? size_t(bytes) : 0;
+  text_.reserve(b + 64);
+  entries_.reserve(b / 72 + 16);
+}
+
+void VdaStatements::add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line) {
+  // Name and keyword come from one card, cut at 72 columns.
+  entries_.push_back({text_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
+  text_.append(name);
+  text_.append(keyword);
+  text_.append(params);
+}
+
+void VdaStatements::append_params_upper(std::string_view more) { append_upper(text_, more); }
 
 }  // namespace cad_io

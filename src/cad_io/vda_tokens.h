@@ -18,21 +18,85 @@
 
 namespace cad_io {
 
+// One statement: views into the text of the statement list holding it.
 struct VdaStatement {
-  std::string name;     // text before "=", trimmed
-  std::string keyword;  // text between "=" and "/", trimmed
-  std::string params;   // text after "/", continuation cards appended
-  int64_t line = 0;     // line of the statement's first card
-  bool complete = true;  // false: the file ended inside the statement
+  std::string_view name;     // text before "=", trimmed
+  std::string_view keyword;  // text between "=" and "/", trimmed
+  std::string_view params;   // text after "/", continuation cards appended
+  int64_t line = 0;          // line of the statement's first card
+  bool complete = true;      // false: the file ended inside the statement
+};
+
+// The statements of a file. Their texts lie end to end in one buffer and
+// each has a small fixed entry beside, so that a million statements take two
+// blocks of memory instead of one or more each, and give them up at once.
+class VdaStatements {
+ public:
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  VdaStatement operator[](size_t i) const {
+    const Entry& e = entries_[i];
+    const size_t end = i + 1 < entries_.size() ? entries_[i + 1].at : text_.size();
+    const std::string_view t(text_.data() + e.at, end - e.at);
+    return {t.substr(0, e.name), t.substr(e.name, e.keyword), t.substr(size_t(e.name) + e.keyword), e.line,
+            e.complete};
+  }
+  // Room for the statements of a file of `bytes`, taken once before reading:
+  // their texts never outgrow the file, and a statement takes a card of 80
+  // columns or a line near that (shorter lines grow the list from there).
+  // Room not used is never touched.
+  void reserve_for_file(int64_t bytes);
+  // A statement onto the end; its parameters may still grow by append_params.
+  void add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
+  // The last statement's parameters so far.
+  std::string_view last_params() const {
+    const Entry& e = entries_.back();
+    return std::string_view(text_).substr(e.at + e.name + e.keyword);
+  }
+  // Text onto the last statement's parameters, upper-cased.
+  void append_params_upper(std::string_view more);
+  void mark_incomplete() { entries_.back().complete = false; }
+  // Both blocks back to the system, at once (a moved-from list may keep them).
+  void give_up() {
+    std::string().swap(text_);
+    std::vector<Entry>().swap(entries_);
+  }
+
+  class iterator {
+   public:
+    iterator(const VdaStatements* list, size_t at) : list_(list), at_(at) {}
+    VdaStatement operator*() const { return (*list_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return at_ != o.at_; }
+
+   private:
+    const VdaStatements* list_;
+    size_t at_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  struct Entry {
+    uint64_t at;  // name, keyword and parameters from here on, end to end
+    int64_t line;
+    uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
+    bool complete;
+  };
+  std::string text_;
+  std::vector<Entry> entries_;
 };
 
 class VdaTokenizer {
  public:
   explicit VdaTokenizer(LineReader& in) : in_(in) {}
-  // The next statement; false at the end of the file or after a card longer
-  // than 80 columns that is no run of whole records (error() then says which
-  // line).
-  bool next(VdaStatement& st);
+  // The next statement onto `out`; false at the end of the file or after a
+  // card longer than 80 columns that is no run of whole records (error() then
+  // says which line).
+  bool next(VdaStatements& out);
   // The number of non-blank cards read so far (0: the file is empty).
   int64_t cards() const { return cards_; }
   // Non-empty when reading stopped on a card that is no VDA-FS card.
@@ -57,14 +121,7 @@ class VdaTokenizer {
   std::string error_;
   int64_t error_line_ = 0;
   std::string text_;  // card buffer kept from card to card
-  size_t params_hint_ = 0;  // parameter length of the last continued statement
 };
-
-// Room for the statements of a file of `bytes`, reserved before reading: a
-// statement takes a card, and cards are records of 80 columns or lines near
-// that (a file of shorter lines grows the list from there). Reserving spares
-// the list's copies as it grows; room not used is never touched.
-inline size_t vda_statements_at_most(int64_t bytes) { return bytes > 0 ? size_t(bytes) / 72 + 16 : 16; }
 
 // The fields of a parameter text, split at "," and trimmed of blanks.
 void split_fields(std::string_view params, std::vector<std::string_view>& fields);

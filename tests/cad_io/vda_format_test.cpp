@@ -17,7 +17,7 @@ namespace {
 
 using namespace cad_io;
 
-std::vector<VdaStatement> statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr) {
+VdaStatements statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr) {
   LineReader in = LineReader::from_text(text);
   std::string e;
   int64_t l = 0;
@@ -139,6 +139,41 @@ TEST(VdaTokens, NumbersAndStatementsCutShort) {
   EXPECT_FALSE(st[0].complete);
   EXPECT_TRUE(st[1].complete);
   EXPECT_FALSE(st[2].complete);
+}
+
+// Statements lie end to end in one text: each keeps exactly its own name,
+// keyword and parameters, whatever its neighbours hold or lack.
+TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
+  const std::string long_name(60, 'N');
+  const auto st = statements(long_name + "=POINT/1,2,3\n"
+                             "= POINT / 4,5,6\n"
+                             "G1 = GROUP\n"
+                             "C1 = CURVE / 1, 0.,\n"
+                             "   1.,\n"
+                             "P2 = point / 7,8,9 \n"
+                             "E =  /\n"
+                             "C2 = CURVE / 1,\n"
+                             "  2.,");
+  struct Want {
+    std::string name, keyword, params;
+    int64_t line;
+    bool complete;
+  };
+  const Want want[] = {{long_name, "POINT", "1,2,3", 1, true}, {"", "POINT", "4,5,6", 2, true},
+                       {"G1", "GROUP", "", 3, true},           {"C1", "CURVE", "1, 0.,1.,", 4, false},
+                       {"P2", "POINT", "7,8,9", 6, true},      {"E", "", "", 7, true},
+                       {"C2", "CURVE", "1,2.,", 8, false}};
+  ASSERT_EQ(st.size(), std::size(want));
+  size_t i = 0;
+  for (const VdaStatement s : st) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.name, want[i].name);
+    EXPECT_EQ(s.keyword, want[i].keyword);
+    EXPECT_EQ(s.params, want[i].params);
+    EXPECT_EQ(s.line, want[i].line);
+    EXPECT_EQ(s.complete, want[i].complete);
+    ++i;
+  }
 }
 
 // Every decimal form a file may hold converts to the very double the C
