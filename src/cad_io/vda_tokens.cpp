@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace cad_io {
 
@@ -153,13 +154,23 @@ namespace {
 void append_upper(std::string& to, std::string_view from) {
   const size_t at = to.size();
   to.append(from);
-  // A branch-free loop in byte arithmetic, which the compiler turns into
-  // whole-register operations (int arithmetic would widen every byte).
-  auto* p = reinterpret_cast<unsigned char*>(to.data() + at);
-  for (size_t i = 0; i < from.size(); ++i) {
-    const uint8_t c = p[i];
-    const uint8_t lower = uint8_t(c - uint8_t('a')) < uint8_t(26);
-    p[i] = uint8_t(c - uint8_t(lower << 5));
+  // Eight bytes at a time, with no carry from one byte into the next: a byte
+  // from 'a' to 'z' loses the bit 0x20, which each of them has.
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  char* p = to.data() + at;
+  const size_t n = from.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t low = w & ~kHigh;
+    const uint64_t lower = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~w & kHigh;
+    w -= lower >> 2;
+    std::memcpy(p + i, &w, 8);
+  }
+  for (; i < n; ++i) {
+    const uint8_t c = uint8_t(p[i]);
+    if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
   }
 }
 }  // namespace
@@ -236,20 +247,25 @@ bool VdaTokenizer::card(std::string_view& text) {
   return false;
 }
 
-bool VdaTokenizer::card(std::string& text) {
-  std::string_view line;
-  if (!card(line)) return false;
-  text.clear();
-  append_upper(text, line);
+namespace {
+// A keyword as read against one in capitals.
+bool same_upper(std::string_view read, std::string_view upper) {
+  if (read.size() != upper.size()) return false;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const uint8_t c = uint8_t(read[i]);
+    if ((uint8_t(c - uint8_t('a')) < uint8_t(26) ? char(c - 0x20) : char(c)) != upper[i]) return false;
+  }
   return true;
 }
+}  // namespace
 
 bool VdaTokenizer::next(VdaStatements& out) {
-  std::string& text = text_;
-  int64_t line = 0;
   for (;;) {
+    // The card as read: upper-cased only as it goes onto the statements.
+    std::string_view text;
+    int64_t line = 0;
     if (has_pending_) {
-      text.swap(pending_);
+      text = pending_;
       line = pending_line_;
       has_pending_ = false;
     } else {
@@ -258,23 +274,28 @@ bool VdaTokenizer::next(VdaStatements& out) {
     }
     const size_t eq = text.find('=');
     if (eq == std::string::npos) continue;  // free text outside any statement
-    const std::string_view name = trim(std::string_view(text).substr(0, eq));
-    const std::string_view rest = std::string_view(text).substr(eq + 1);
+    const std::string_view name = trim(text.substr(0, eq));
+    const std::string_view rest = text.substr(eq + 1);
     const size_t slash = rest.find('/');
     const std::string_view keyword = trim(rest.substr(0, slash));
     const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
-    if (keyword == "HEADER") {
+    if (same_upper(keyword, "HEADER")) {
       // The header's free-text cards follow; their count is the parameter.
+      text_.clear();
+      append_upper(text_, params);
       double n = 0;
-      if (parse_number(params, n) && n > 0) {
+      if (parse_number(text_, n) && n > 0) {
         std::string_view skipped;
         for (double k = 0; k < n && record(skipped); ++k) {
         }
       }
       continue;
     }
-    out.add(name, keyword, params, line);
-    while (!params.empty() && out.last_params().back() == ',') {
+    const bool continued = !params.empty() && params.back() == ',';
+    out.add_upper(name, keyword, params, line);
+    // `text` may lie in the card read ahead, which the loop below reuses.
+    if (!continued) return true;
+    while (out.last_params().back() == ',') {
       // The card goes straight from the line buffer onto the parameters.
       std::string_view more;
       if (!card(more)) {
@@ -283,8 +304,7 @@ bool VdaTokenizer::next(VdaStatements& out) {
       }
       if (more.find('=') != std::string_view::npos) {
         // A new statement where a continuation was due: this one is cut short.
-        pending_.clear();
-        append_upper(pending_, more);
+        pending_.assign(more);
         pending_line_ = record_;
         has_pending_ = true;
         out.mark_incomplete();
@@ -302,12 +322,13 @@ void VdaStatements::reserve_for_file(int64_t bytes) {
   entries_.reserve(b / 72 + 16);
 }
 
-void VdaStatements::add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line) {
+void VdaStatements::add_upper(std::string_view name, std::string_view keyword, std::string_view params,
+                              int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
   entries_.push_back({text_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
-  text_.append(name);
-  text_.append(keyword);
-  text_.append(params);
+  append_upper(text_, name);
+  append_upper(text_, keyword);
+  append_upper(text_, params);
 }
 
 void VdaStatements::append_params_upper(std::string_view more) { append_upper(text_, more); }

@@ -46,8 +46,9 @@ class VdaStatements {
   // columns or a line near that (shorter lines grow the list from there).
   // Room not used is never touched.
   void reserve_for_file(int64_t bytes);
-  // A statement onto the end; its parameters may still grow by append_params.
-  void add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
+  // A statement onto the end, upper-cased; its parameters may still grow by
+  // append_params_upper.
+  void add_upper(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
   // The last statement's parameters so far.
   std::string_view last_params() const {
     const Entry& e = entries_.back();
@@ -104,10 +105,8 @@ class VdaTokenizer {
   int64_t error_line() const { return error_line_; }
 
  private:
-  // The next non-blank card, columns 1 to 72 trimmed: as read, or upper-cased
-  // into `text`.
+  // The next non-blank card, columns 1 to 72 trimmed, as read.
   bool card(std::string_view& text);
-  bool card(std::string& text);
   // The next record as it stands in the file, at most 80 columns.
   bool record(std::string_view& text);
   LineReader& in_;
@@ -115,12 +114,12 @@ class VdaTokenizer {
   size_t run_width_ = 80;
   int64_t record_ = 0;    // number of the record last handed out, from 1
   int64_t cards_ = 0;
-  std::string pending_;   // a statement card read ahead
+  std::string pending_;   // a statement card read ahead, as read
   bool has_pending_ = false;
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
-  std::string text_;  // card buffer kept from card to card
+  std::string text_;  // a header's count, upper-cased
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.

@@ -152,6 +152,7 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
                              "   1.,\n"
                              "P2 = point / 7,8,9 \n"
                              "E =  /\n"
+                             "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n"
                              "C2 = CURVE / 1,\n"
                              "  2.,");
   struct Want {
@@ -162,7 +163,9 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
   const Want want[] = {{long_name, "POINT", "1,2,3", 1, true}, {"", "POINT", "4,5,6", 2, true},
                        {"G1", "GROUP", "", 3, true},           {"C1", "CURVE", "1, 0.,1.,", 4, false},
                        {"P2", "POINT", "7,8,9", 6, true},      {"E", "", "", 7, true},
-                       {"C2", "CURVE", "1,2.,", 8, false}};
+                       // Only a to z are letters to upper-case.
+                       {"T1", "TEXT", "A`Z{@[~\x80\xE1\xFA_QRSTUVWXYZ0189", 8, true},
+                       {"C2", "CURVE", "1,2.,", 9, false}};
   ASSERT_EQ(st.size(), std::size(want));
   size_t i = 0;
   for (const VdaStatement s : st) {
