@@ -141,7 +141,8 @@ class Converter {
   double& at(int64_t r) {
     const size_t i = size_t(r - opt_.start_record);
     // The vector grows geometrically by itself; zeros only up to the record asked for.
-    if (i >= recs_.size()) recs_.resize(i + 1, 0.0);
+    if (i >= recs_.size()) [[unlikely]]
+      recs_.resize(i + 1, 0.0);
     return recs_[i];
   }
   // What a statement may have changed, to take it back when it produced a
@@ -219,22 +220,24 @@ class Converter {
     return true;
   }
 
+  // Each element's room is zeroed once, up to its last record, before its
+  // values are set: one growth of the records a statement, not one a value.
   int64_t header(int form, int m) {
     const int64_t b = last_ + 1;
+    last_ = b + 15 + m;
+    at(last_);
     at(b + 1) = 10;
     at(b + 2) = form;
     at(b + 3) = opt_.level;
     at(b + 15) = m;
-    last_ = b + 15 + m;
-    at(last_);
     list_base_ = b + 15;
     return b;
   }
   int64_t group(int m) {
     const int64_t g = last_ + 1;
-    at(g) = m;
     last_ = g + m;
     at(last_);
+    at(g) = m;
     list_base_ = g;
     return g;
   }
@@ -267,7 +270,7 @@ class Converter {
       ++row_;
       base = header(-1, m);
       out_.row_bases.push_back(base);
-      out_.row_names.push_back(std::string(cur_.name));
+      out_.row_names.emplace_back(cur_.name);
     } else {
       base = group(m);
     }
@@ -277,7 +280,7 @@ class Converter {
   void point() {
     if (!cur_.complete || !numbers(0) || nums_.size() < 3) return bad();
     out_.points.push_back({nums_[0], nums_[1], nums_[2]});
-    out_.point_names.push_back(std::string(cur_.name));
+    out_.point_names.emplace_back(cur_.name);
   }
 
   void curve(const VdaIndexEntry& entry) {
@@ -415,7 +418,7 @@ class Converter {
     ++row_;
     const int64_t b = header(1, 1);
     out_.row_bases.push_back(b);
-    out_.row_names.push_back(std::string(cur_.name));
+    out_.row_names.emplace_back(cur_.name);
     at(b + 5) = npt;
     at(b + 16) = double(b + 18);
     at(b + 17) = double(sr);
@@ -545,7 +548,7 @@ class Converter {
     ++row_;
     const int64_t b = header(1, m);
     out_.row_bases.push_back(b);
-    out_.row_names.push_back(std::string(cur_.name));
+    out_.row_names.emplace_back(cur_.name);
     at(b + 16 + m) = surface_record_[size_t(sn)];
     last_ = b + 16 + 2 * int64_t(m);
     at(last_);

@@ -29,9 +29,18 @@ namespace {
 constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Scans either stop at `end` or, when the text is known to be followed by a
+// '\0' (kEnded), at that byte, which no test below takes: the same result
+// without a bound check per character.
+template <bool kEnded>
+inline bool before_end(const char* p, const char* end) {
+  return kEnded || p < end;
+}
+
 // A run of digits onto `digits`; returns the end of the run.
+template <bool kEnded>
 inline const char* digit_run(const char* p, const char* end, uint64_t& digits) {
-  for (; p < end && unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
+  for (; before_end<kEnded>(p, end) && unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
   return p;
 }
 
@@ -40,39 +49,41 @@ inline const char* digit_run(const char* p, const char* end, uint64_t& digits) {
 // an exact power, so one multiplication or division rounds once and gives
 // the same double as the general converter. p is left on the first character
 // after the number. False: take the general converter.
-bool scan_decimal(const char*& at, const char* end, double& value) {
+template <bool kEnded>
+[[gnu::always_inline]] inline bool scan_decimal(const char*& at, const char* end, double& value) {
+  const auto more = [end](const char* q) { return before_end<kEnded>(q, end); };
   const char* p = at;
   bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (more(p) && (*p == '-' || *p == '+')) negative = *p++ == '-';
   uint64_t digits = 0;
   int count = 0, scale = 0;
   const char* const first = p;
   // Leading zeros add nothing and are not counted against the 15 digits.
-  while (p < end && *p == '0') ++p;
+  while (more(p) && *p == '0') ++p;
   const char* q = p;
-  p = digit_run(p, end, digits);
+  p = digit_run<kEnded>(p, end, digits);
   count = int(p - q);
   bool any = p != first;
-  if (p < end && *p == '.') {
+  if (more(p) && *p == '.') {
     const char* const f = ++p;
     if (count == 0)
-      while (p < end && *p == '0') ++p;
+      while (more(p) && *p == '0') ++p;
     q = p;
-    p = digit_run(p, end, digits);
+    p = digit_run<kEnded>(p, end, digits);
     count += int(p - q);
     scale = -int(p - f);
     any = any || p != f;
   }
   if (!any || count > 15) return false;
-  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+  if (more(p) && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
     ++p;
     bool down = false;
-    if (p < end && (*p == '-' || *p == '+')) down = *p++ == '-';
+    if (more(p) && (*p == '-' || *p == '+')) down = *p++ == '-';
     const char* const e0 = p;
     int e = 0;
     // Past three digits the general converter takes it; the count stops
     // growing there, so a long exponent cannot overflow it.
-    for (; p < end && unsigned(*p - '0') < 10; ++p)
+    for (; more(p) && unsigned(*p - '0') < 10; ++p)
       if (e < 1000) e = e * 10 + (*p - '0');
     if (p == e0 || p - e0 > 3) return false;
     scale += down ? -e : e;
@@ -87,7 +98,7 @@ bool scan_decimal(const char*& at, const char* end, double& value) {
 
 bool fast_decimal(std::string_view f, double& value) {
   const char* p = f.data();
-  return scan_decimal(p, p + f.size(), value) && p == f.data() + f.size();
+  return scan_decimal<false>(p, p + f.size(), value) && p == f.data() + f.size();
 }
 
 }  // namespace
@@ -130,17 +141,20 @@ bool parse_number(std::string_view field, double& value) {
 
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   values.clear();
-  const char* p = params.data();
-  const char* const end = p + params.size();
+  // A copy ends in '\0', which ends every scan below without a bound check.
+  thread_local std::string text;
+  text.assign(params);
+  const char* p = text.c_str();
+  const char* const end = p + text.size();
   const auto blanks = [&] {
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    while (*p == ' ' || *p == '\t') ++p;
   };
   blanks();
   if (p == end) return false;
   for (;;) {
     const char* const start = p;
     double v;
-    if (!scan_decimal(p, end, v) || p - start > 64) return false;
+    if (!scan_decimal<true>(p, end, v) || p - start > 64) return false;
     values.push_back(v);
     blanks();
     if (p == end) return true;

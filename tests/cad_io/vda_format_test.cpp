@@ -229,6 +229,9 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
   // Lists the one pass leaves to the field-by-field reading.
   for (const char* odd : {"", " ", "1,,2", "1, ,2", "1;2", "1,2,,", "1.5E", "1E1234", "12345678901234567", "A1"})
     EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd;
+  // A NUL inside the list is a character like any other, not its end.
+  for (const std::string odd : {std::string("1,2\0", 4), std::string("1,\0 2", 5), std::string("1.5\0E3", 6)})
+    EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd.size();
 }
 
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
