@@ -140,11 +140,15 @@ class Converter {
  private:
   double& at(int64_t r) {
     const size_t i = size_t(r - opt_.start_record);
-    // The vector grows geometrically by itself; zeros only up to the record asked for.
     if (i >= recs_.size()) [[unlikely]]
-      recs_.resize(i + 1, 0.0);
+      grow(i);
     return recs_[i];
   }
+  // Zeros up to record i and a stretch beyond, within the room reserved: one
+  // growth every few hundred curves, not one an element. The end of the read
+  // cuts off what no element took; past the room, the vector grows
+  // geometrically by itself.
+  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 8192)), 0.0); }
   // What a statement may have changed, to take it back when it produced a
   // value that is not finite (coefficients beyond the range of a real).
   struct Mark {
