@@ -165,14 +165,10 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
 }
 
 namespace {
-void append_upper(std::string& to, std::string_view from) {
-  const size_t at = to.size();
-  to.append(from);
-  // Eight bytes at a time, with no carry from one byte into the next: a byte
-  // from 'a' to 'z' loses the bit 0x20, which each of them has.
+// Eight bytes at a time, with no carry from one byte into the next: a byte
+// from 'a' to 'z' loses the bit 0x20, which each of them has.
+void upper_in_place(char* p, size_t n) {
   constexpr uint64_t kHigh = 0x8080808080808080ull;
-  char* p = to.data() + at;
-  const size_t n = from.size();
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
@@ -186,6 +182,12 @@ void append_upper(std::string& to, std::string_view from) {
     const uint8_t c = uint8_t(p[i]);
     if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
   }
+}
+
+void append_upper(std::string& to, std::string_view from) {
+  const size_t at = to.size();
+  to.append(from);
+  upper_in_place(to.data() + at, from.size());
 }
 }  // namespace
 
@@ -252,6 +254,10 @@ bool VdaTokenizer::card(std::string_view& text) {
   std::string_view line;
   while (record(line)) {
     if (line.size() > 72) line = line.substr(0, 72);
+    // Cards are padded with blanks up to the sequence field: drop them eight
+    // at a time before the byte-wise trim.
+    while (line.size() >= 8 && std::memcmp(line.data() + line.size() - 8, "        ", 8) == 0)
+      line.remove_suffix(8);
     line = trim(line);
     if (line.empty()) continue;
     ++cards_;
@@ -340,9 +346,14 @@ void VdaStatements::add_upper(std::string_view name, std::string_view keyword, s
                               int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
   entries_.push_back({text_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
-  append_upper(text_, name);
-  append_upper(text_, keyword);
-  append_upper(text_, params);
+  // The three side by side, then upper-cased in one pass.
+  const size_t at = text_.size();
+  text_.resize(at + name.size() + keyword.size() + params.size());
+  char* p = text_.data() + at;
+  std::memcpy(p, name.data(), name.size());
+  std::memcpy(p + name.size(), keyword.data(), keyword.size());
+  std::memcpy(p + name.size() + keyword.size(), params.data(), params.size());
+  upper_in_place(p, text_.size() - at);
 }
 
 void VdaStatements::append_params_upper(std::string_view more) { append_upper(text_, more); }
