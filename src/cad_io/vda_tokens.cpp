@@ -350,10 +350,12 @@ void VdaStatements::add_upper(std::string_view name, std::string_view keyword, s
   const size_t at = text_.size();
   text_.resize(at + name.size() + keyword.size() + params.size());
   char* p = text_.data() + at;
-  std::memcpy(p, name.data(), name.size());
-  std::memcpy(p + name.size(), keyword.data(), keyword.size());
-  std::memcpy(p + name.size() + keyword.size(), params.data(), params.size());
-  upper_in_place(p, text_.size() - at);
+  // A part may be empty, with no text behind it at all.
+  for (const std::string_view part : {name, keyword, params}) {
+    if (!part.empty()) std::memcpy(p, part.data(), part.size());
+    p += part.size();
+  }
+  upper_in_place(text_.data() + at, text_.size() - at);
 }
 
 void VdaStatements::append_params_upper(std::string_view more) { append_upper(text_, more); }
