@@ -338,26 +338,25 @@ bool VdaTokenizer::next(VdaStatements& out) {
 
 void VdaStatements::reserve_for_file(int64_t bytes) {
   const size_t b = bytes > 0 ? size_t(bytes) : 0;
-  text_.reserve(b + 64);
+  params_.reserve(b + 64);
+  // Names and keywords: a card's first columns.
+  heads_.reserve(b / 4 + 64);
   entries_.reserve(b / 72 + 16);
 }
 
 void VdaStatements::add_upper(std::string_view name, std::string_view keyword, std::string_view params,
                               int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
-  entries_.push_back({text_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
-  // The three side by side, then upper-cased in one pass.
-  const size_t at = text_.size();
-  text_.resize(at + name.size() + keyword.size() + params.size());
-  char* p = text_.data() + at;
-  // A part may be empty, with no text behind it at all.
-  for (const std::string_view part : {name, keyword, params}) {
-    if (!part.empty()) std::memcpy(p, part.data(), part.size());
-    p += part.size();
-  }
-  upper_in_place(text_.data() + at, text_.size() - at);
+  entries_.push_back({heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
+  const size_t at = heads_.size();
+  heads_.resize(at + name.size() + keyword.size());
+  // Either may be empty, with no text behind it at all.
+  if (!name.empty()) std::memcpy(heads_.data() + at, name.data(), name.size());
+  if (!keyword.empty()) std::memcpy(heads_.data() + at + name.size(), keyword.data(), keyword.size());
+  upper_in_place(heads_.data() + at, heads_.size() - at);
+  append_upper(params_, params);
 }
 
-void VdaStatements::append_params_upper(std::string_view more) { append_upper(text_, more); }
+void VdaStatements::append_params_upper(std::string_view more) { append_upper(params_, more); }
 
 }  // namespace cad_io

@@ -27,19 +27,21 @@ struct VdaStatement {
   bool complete = true;      // false: the file ended inside the statement
 };
 
-// The statements of a file. Their texts lie end to end in one buffer and
-// each has a small fixed entry beside, so that a million statements take two
-// blocks of memory instead of one or more each, and give them up at once.
+// The statements of a file. Their names and keywords lie end to end in one
+// buffer, their parameters in another, and each has a small fixed entry
+// beside: a million statements take three blocks of memory instead of one or
+// more each, and give them up at once. A pass over the keywords alone reads
+// only the names' and keywords' buffer.
 class VdaStatements {
  public:
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   VdaStatement operator[](size_t i) const {
     const Entry& e = entries_[i];
-    const size_t end = i + 1 < entries_.size() ? entries_[i + 1].at : text_.size();
-    const std::string_view t(text_.data() + e.at, end - e.at);
-    return {t.substr(0, e.name), t.substr(e.name, e.keyword), t.substr(size_t(e.name) + e.keyword), e.line,
-            e.complete};
+    const size_t end = i + 1 < entries_.size() ? entries_[i + 1].params : params_.size();
+    const std::string_view head(heads_.data() + e.head, size_t(e.name) + e.keyword);
+    return {head.substr(0, e.name), head.substr(e.name), std::string_view(params_.data() + e.params, end - e.params),
+            e.line, e.complete};
   }
   // Room for the statements of a file of `bytes`, taken once before reading:
   // their texts never outgrow the file, and a statement takes a card of 80
@@ -50,16 +52,14 @@ class VdaStatements {
   // append_params_upper.
   void add_upper(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
   // The last statement's parameters so far.
-  std::string_view last_params() const {
-    const Entry& e = entries_.back();
-    return std::string_view(text_).substr(e.at + e.name + e.keyword);
-  }
+  std::string_view last_params() const { return std::string_view(params_).substr(entries_.back().params); }
   // Text onto the last statement's parameters, upper-cased.
   void append_params_upper(std::string_view more);
   void mark_incomplete() { entries_.back().complete = false; }
-  // Both blocks back to the system, at once (a moved-from list may keep them).
+  // The blocks back to the system, at once (a moved-from list may keep them).
   void give_up() {
-    std::string().swap(text_);
+    std::string().swap(heads_);
+    std::string().swap(params_);
     std::vector<Entry>().swap(entries_);
   }
 
@@ -82,12 +82,13 @@ class VdaStatements {
 
  private:
   struct Entry {
-    uint64_t at;  // name, keyword and parameters from here on, end to end
+    uint64_t head;    // name and keyword from here on in heads_
+    uint64_t params;  // parameters from here on in params_, up to the next statement's
     int64_t line;
     uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
     bool complete;
   };
-  std::string text_;
+  std::string heads_, params_;
   std::vector<Entry> entries_;
 };
 
