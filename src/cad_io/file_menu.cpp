@@ -286,15 +286,13 @@ void gesvdb_new_tratam() {
     return;
   }
   VdaImport result;
-  std::vector<VdaStatement> statements;
+  VdaStatements statements;
   bool stopped = false;
   {
     LongRead progress;
     VdaTokenizer tok(in);
-    VdaStatement s;
-    statements.reserve(vda_statements_at_most(in.size()));
-    while (tok.next(s)) {
-      statements.push_back(std::move(s));
+    statements.reserve_for_file(in.size());
+    while (tok.next(statements)) {
       if ((statements.size() & 255) == 0 && progress.tick(double(in.consumed()), double(in.size()) * 2)) {
         stopped = true;
         break;

@@ -23,6 +23,7 @@ LineReader LineReader::from_text(std::string text) {
   r.eof_ = true;
   r.size_ = int64_t(text.size());
   r.buffer_ = std::move(text);
+  r.end_ = r.buffer_.size();
   return r;
 }
 
@@ -36,19 +37,22 @@ LineReader::LineReader(LineReader&& o) noexcept
       eof_(o.eof_),
       buffer_(std::move(o.buffer_)),
       start_(o.start_),
+      end_(o.end_),
       line_number_(o.line_number_),
       consumed_(o.consumed_),
       size_(o.size_) {}
 
 bool LineReader::fill() {
   if (eof_ || !file_) return false;
-  // Keep the unconsumed rest, then append one chunk.
-  buffer_.erase(0, start_);
+  // Keep the unconsumed rest at the front, then read one chunk after it. The
+  // buffer keeps its size from chunk to chunk: it is not zeroed again each time.
+  const size_t rest = end_ - start_;
+  if (start_ > 0 && rest > 0) std::memmove(buffer_.data(), buffer_.data() + start_, rest);
   start_ = 0;
-  const size_t old = buffer_.size();
-  buffer_.resize(old + kChunk);
-  const size_t got = std::fread(buffer_.data() + old, 1, kChunk, file_);
-  buffer_.resize(old + got);
+  end_ = rest;
+  if (buffer_.size() < rest + kChunk) buffer_.resize(rest + kChunk);
+  const size_t got = std::fread(buffer_.data() + rest, 1, kChunk, file_);
+  end_ = rest + got;
   if (got < kChunk) eof_ = true;
   return got > 0;
 }
@@ -56,7 +60,7 @@ bool LineReader::fill() {
 bool LineReader::next(std::string_view& line) {
   for (;;) {
     const char* begin = buffer_.data() + start_;
-    const size_t avail = buffer_.size() - start_;
+    const size_t avail = end_ - start_;
     // The first CR or LF of what is left.
     // The first LF, then a CR before it (memchr is far faster than a byte loop).
     const char* end = static_cast<const char*>(std::memchr(begin + scanned_, '\n', avail - scanned_));
@@ -87,7 +91,7 @@ bool LineReader::next(std::string_view& line) {
     if (avail == 0) return false;
     // The last line without a line end.
     line = std::string_view(buffer_.data() + start_, avail);
-    start_ = buffer_.size();
+    start_ = end_;
     consumed_ += int64_t(avail);
     ++line_number_;
     return true;

@@ -44,6 +44,7 @@ class LineReader {
   bool eof_ = false;
   std::string buffer_;
   size_t start_ = 0;
+  size_t end_ = 0;      // the file's bytes in buffer_ end here
   size_t scanned_ = 0;  // bytes after start_ known to hold no line end
   int64_t line_number_ = 0;
   int64_t consumed_ = 0;

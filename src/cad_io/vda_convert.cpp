@@ -60,7 +60,7 @@ struct NameTable {
 
 class Converter {
  public:
-  Converter(const std::vector<VdaStatement>& st, const VdaIndex& idx, const VdaOptions& opt)
+  Converter(const VdaStatements& st, const VdaIndex& idx, const VdaOptions& opt)
       : st_(st), idx_(idx), opt_(opt) {
     last_ = opt.start_record - 1;
     row_ = opt.first_row;
@@ -92,7 +92,7 @@ class Converter {
     // guess too small copies the whole block as it grows (a file of
     // surfaces may still grow it).
     size_t estimate = 4096;
-    for (const auto& t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
+    for (const VdaStatement t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
     recs_.reserve(estimate);
   }
 
@@ -103,8 +103,8 @@ class Converter {
         out_.stopped = true;
         return std::move(out_);
       }
-      const VdaStatement& t = st_[s];
-      cur_ = &t;
+      cur_ = st_[s];
+      const VdaStatement& t = cur_;
       const int e = entry_of_[s];
       if (t.keyword == "POINT") {
         point();
@@ -140,10 +140,15 @@ class Converter {
  private:
   double& at(int64_t r) {
     const size_t i = size_t(r - opt_.start_record);
-    // The vector grows geometrically by itself; zeros only up to the record asked for.
-    if (i >= recs_.size()) recs_.resize(i + 1, 0.0);
+    if (i >= recs_.size()) [[unlikely]]
+      grow(i);
     return recs_[i];
   }
+  // Zeros up to record i and a stretch beyond, within the room reserved: one
+  // growth every few hundred curves, not one an element. The end of the read
+  // cuts off what no element took; past the room, the vector grows
+  // geometrically by itself.
+  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 8192)), 0.0); }
   // What a statement may have changed, to take it back when it produced a
   // value that is not finite (coefficients beyond the range of a real).
   struct Mark {
@@ -179,7 +184,7 @@ class Converter {
     bad();
   }
 
-  void message(int text) { out_.messages.push_back({text, cur_->name, cur_->line}); }
+  void message(int text) { out_.messages.push_back({text, std::string(cur_.name), cur_.line}); }
   void bad() { message(kVdaBadStatement); }
 
   // The orders of n segments from nums_[pos] on, each followed by `rows`
@@ -208,8 +213,8 @@ class Converter {
   // Every field as a number from `from` on; false when one is not a number.
   bool numbers(size_t from) {
     // Files are mostly plain decimals: one pass; anything else field by field.
-    if (from == 0 && parse_plain_numbers(cur_->params, nums_)) return true;
-    split_fields(cur_->params, fields_);
+    if (from == 0 && parse_plain_numbers(cur_.params, nums_)) return true;
+    split_fields(cur_.params, fields_);
     nums_.clear();
     for (size_t i = from; i < fields_.size(); ++i) {
       double v;
@@ -219,22 +224,24 @@ class Converter {
     return true;
   }
 
+  // Each element's room is zeroed once, up to its last record, before its
+  // values are set: one growth of the records a statement, not one a value.
   int64_t header(int form, int m) {
     const int64_t b = last_ + 1;
+    last_ = b + 15 + m;
+    at(last_);
     at(b + 1) = 10;
     at(b + 2) = form;
     at(b + 3) = opt_.level;
     at(b + 15) = m;
-    last_ = b + 15 + m;
-    at(last_);
     list_base_ = b + 15;
     return b;
   }
   int64_t group(int m) {
     const int64_t g = last_ + 1;
-    at(g) = m;
     last_ = g + m;
     at(last_);
+    at(g) = m;
     list_base_ = g;
     return g;
   }
@@ -267,7 +274,7 @@ class Converter {
       ++row_;
       base = header(-1, m);
       out_.row_bases.push_back(base);
-      out_.row_names.push_back(cur_->name);
+      out_.row_names.emplace_back(cur_.name);
     } else {
       base = group(m);
     }
@@ -275,9 +282,9 @@ class Converter {
   }
 
   void point() {
-    if (!cur_->complete || !numbers(0) || nums_.size() < 3) return bad();
+    if (!cur_.complete || !numbers(0) || nums_.size() < 3) return bad();
     out_.points.push_back({nums_[0], nums_[1], nums_[2]});
-    out_.point_names.push_back(cur_->name);
+    out_.point_names.emplace_back(cur_.name);
   }
 
   void curve(const VdaIndexEntry& entry) {
@@ -415,7 +422,7 @@ class Converter {
     ++row_;
     const int64_t b = header(1, 1);
     out_.row_bases.push_back(b);
-    out_.row_names.push_back(cur_->name);
+    out_.row_names.emplace_back(cur_.name);
     at(b + 5) = npt;
     at(b + 16) = double(b + 18);
     at(b + 17) = double(sr);
@@ -477,7 +484,7 @@ class Converter {
   }
 
   void cons(const VdaIndexEntry& entry) {
-    split_fields(cur_->params, fields_);
+    split_fields(cur_.params, fields_);
     if (fields_.size() < 5) return bad();
     const std::string_view surface = fields_[0], curve = fields_[1];
     if (!numbers(2) || nums_.size() < 3) return bad();
@@ -507,7 +514,7 @@ class Converter {
   }
 
   void face(const VdaIndexEntry&) {
-    split_fields(cur_->params, fields_);
+    split_fields(cur_.params, fields_);
     if (fields_.size() < 2) return bad();
     double v;
     int m = 0;
@@ -545,7 +552,7 @@ class Converter {
     ++row_;
     const int64_t b = header(1, m);
     out_.row_bases.push_back(b);
-    out_.row_names.push_back(cur_->name);
+    out_.row_names.emplace_back(cur_.name);
     at(b + 16 + m) = surface_record_[size_t(sn)];
     last_ = b + 16 + 2 * int64_t(m);
     at(last_);
@@ -576,10 +583,10 @@ class Converter {
   }
 
  private:
-  const std::vector<VdaStatement>& st_;
+  const VdaStatements& st_;
   const VdaIndex& idx_;
   const VdaOptions& opt_;
-  const VdaStatement* cur_ = nullptr;
+  VdaStatement cur_;
   VdaResult out_;
   std::vector<double> recs_;
   int64_t last_ = 0;
@@ -640,7 +647,7 @@ bool face_members(const std::vector<std::string_view>& fields, std::vector<std::
 
 }  // namespace
 
-VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeywords& kw) {
+VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   VdaIndex idx;
   std::array<int, 6> count{};
   NameTable curves, surfaces, cons;
@@ -650,7 +657,7 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
   std::vector<std::string_view> fields, members;
   idx.entries.reserve(statements.size());
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
-    idx.entries.push_back({kind, ++count[size_t(kind)], statements[s].name, 1, s});
+    idx.entries.push_back({kind, ++count[size_t(kind)], std::string(statements[s].name), 1, s});
     return idx.entries.back();
   };
   // The names of the curves and surfaces so far, taken into the tables when
@@ -662,8 +669,8 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
       surfaces.add(idx.entries[surface_entry[surfaces_named + 1]].name, int(surfaces_named + 1));
   };
   for (size_t s = 0; s < statements.size(); ++s) {
-    const VdaStatement& st = statements[s];
-    const std::string& k = st.keyword;
+    const VdaStatement st = statements[s];
+    const std::string_view k = st.keyword;
     if (k == "SURF") {
       add(1, s);
       surface_entry.push_back(idx.entries.size() - 1);
@@ -675,19 +682,19 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
       const int number = add(5, s).number;
       split_fields(st.params, fields);
       const int c = fields.size() > 1 ? curves.find(fields[1], count[2]) : 0;
-      if (!c) idx.messages.push_back({kVdaConsCurveUnknown, st.name, st.line});
+      if (!c) idx.messages.push_back({kVdaConsCurveUnknown, std::string(st.name), st.line});
       // Only a CONS that will be stored takes its curve: one skipped for a
       // missing surface leaves the curve a curve of its own.
       if (c && surfaces.find(fields[0], count[1])) {
         idx.entries[curve_entry[size_t(c)]].flag = -1;
-        cons.add(st.name, number);
+        cons.add(std::string(st.name), number);
       }
     } else if (k == "FACE") {
       name_all();
       add(3, s);
       split_fields(st.params, fields);
       const int f = surfaces.find(fields[0], count[1]);
-      if (!f) idx.messages.push_back({kVdaFaceSurfaceUnknown, st.name, st.line});
+      if (!f) idx.messages.push_back({kVdaFaceSurfaceUnknown, std::string(st.name), st.line});
       // The same for a face: its surface is its own element unless the face
       // will be stored.
       bool whole_face = f && face_members(fields, members);
@@ -700,17 +707,17 @@ VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeyword
   return idx;
 }
 
-VdaResult convert_vda(const std::vector<VdaStatement>& statements, const VdaIndex& index, const VdaOptions& options) {
+VdaResult convert_vda(const VdaStatements& statements, const VdaIndex& index, const VdaOptions& options) {
   Converter c(statements, index, options);
   return c.run();
 }
 
-std::vector<VdaStatement> read_vda_statements(LineReader& in, std::string& error, int64_t& error_line) {
-  std::vector<VdaStatement> out;
+VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line) {
+  VdaStatements out;
   VdaTokenizer tok(in);
-  VdaStatement st;
-  out.reserve(vda_statements_at_most(in.size()));
-  while (tok.next(st)) out.push_back(std::move(st));
+  out.reserve_for_file(in.size());
+  while (tok.next(out)) {
+  }
   error = tok.error();
   error_line = tok.error_line();
   return out;

@@ -67,7 +67,7 @@ struct VdaIndex {
   std::vector<VdaMessage> messages;
 };
 
-VdaIndex index_vda(const std::vector<VdaStatement>& statements, const VdaKeywords& keywords);
+VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& keywords);
 
 struct VdaOptions {
   VdaKeywords keywords;
@@ -94,11 +94,11 @@ struct VdaResult {
   bool stopped = false;
 };
 
-VdaResult convert_vda(const std::vector<VdaStatement>& statements, const VdaIndex& index, const VdaOptions& options);
+VdaResult convert_vda(const VdaStatements& statements, const VdaIndex& index, const VdaOptions& options);
 
 // The whole file into statements; `error` names the line when reading
 // stopped on a card that is not a VDA-FS card.
-std::vector<VdaStatement> read_vda_statements(LineReader& in, std::string& error, int64_t& error_line);
+VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line);
 
 // The power basis of a polynomial segment and its Bezier poles, n
 // coefficients (n <= 30), one axis.

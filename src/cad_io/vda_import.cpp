@@ -45,7 +45,7 @@ void store_points(const std::vector<std::array<double, 3>>& points) {
 
 }  // namespace
 
-void store_vda(std::vector<VdaStatement>&& statements, const VdaImportSettings& settings, VdaImport& out) {
+void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, VdaImport& out) {
   geometry::Model& g = geometry::model();
   out.index = index_vda(statements, settings.keywords);
   VdaOptions o;
@@ -60,7 +60,7 @@ void store_vda(std::vector<VdaStatement>&& statements, const VdaImportSettings& 
   out.result = convert_vda(statements, out.index, o);
   // Converted, the statements are no longer needed: their memory goes before
   // the curve tables and the registration take theirs.
-  std::vector<VdaStatement>().swap(statements);
+  statements.give_up();
   rt::give_back_free_memory();
   if (out.result.stopped) {
     out.stopped = true;

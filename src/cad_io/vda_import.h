@@ -34,6 +34,6 @@ struct VdaImportSettings {
 
 // The statements of a VDA-FS file already read, into the store. They are
 // given up (left empty) once converted, before the store grows.
-void store_vda(std::vector<VdaStatement>&& statements, const VdaImportSettings& settings, VdaImport& out);
+void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, VdaImport& out);
 
 }  // namespace cad_io

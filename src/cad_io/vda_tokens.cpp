@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace cad_io {
 
@@ -28,9 +29,18 @@ namespace {
 constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Scans either stop at `end` or, when the text is known to be followed by a
+// '\0' (kEnded), at that byte, which no test below takes: the same result
+// without a bound check per character.
+template <bool kEnded>
+inline bool before_end(const char* p, const char* end) {
+  return kEnded || p < end;
+}
+
 // A run of digits onto `digits`; returns the end of the run.
+template <bool kEnded>
 inline const char* digit_run(const char* p, const char* end, uint64_t& digits) {
-  for (; p < end && unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
+  for (; before_end<kEnded>(p, end) && unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
   return p;
 }
 
@@ -39,39 +49,41 @@ inline const char* digit_run(const char* p, const char* end, uint64_t& digits) {
 // an exact power, so one multiplication or division rounds once and gives
 // the same double as the general converter. p is left on the first character
 // after the number. False: take the general converter.
-bool scan_decimal(const char*& at, const char* end, double& value) {
+template <bool kEnded>
+[[gnu::always_inline]] inline bool scan_decimal(const char*& at, const char* end, double& value) {
+  const auto more = [end](const char* q) { return before_end<kEnded>(q, end); };
   const char* p = at;
   bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  if (more(p) && (*p == '-' || *p == '+')) negative = *p++ == '-';
   uint64_t digits = 0;
   int count = 0, scale = 0;
   const char* const first = p;
   // Leading zeros add nothing and are not counted against the 15 digits.
-  while (p < end && *p == '0') ++p;
+  while (more(p) && *p == '0') ++p;
   const char* q = p;
-  p = digit_run(p, end, digits);
+  p = digit_run<kEnded>(p, end, digits);
   count = int(p - q);
   bool any = p != first;
-  if (p < end && *p == '.') {
+  if (more(p) && *p == '.') {
     const char* const f = ++p;
     if (count == 0)
-      while (p < end && *p == '0') ++p;
+      while (more(p) && *p == '0') ++p;
     q = p;
-    p = digit_run(p, end, digits);
+    p = digit_run<kEnded>(p, end, digits);
     count += int(p - q);
     scale = -int(p - f);
     any = any || p != f;
   }
   if (!any || count > 15) return false;
-  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+  if (more(p) && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
     ++p;
     bool down = false;
-    if (p < end && (*p == '-' || *p == '+')) down = *p++ == '-';
+    if (more(p) && (*p == '-' || *p == '+')) down = *p++ == '-';
     const char* const e0 = p;
     int e = 0;
     // Past three digits the general converter takes it; the count stops
     // growing there, so a long exponent cannot overflow it.
-    for (; p < end && unsigned(*p - '0') < 10; ++p)
+    for (; more(p) && unsigned(*p - '0') < 10; ++p)
       if (e < 1000) e = e * 10 + (*p - '0');
     if (p == e0 || p - e0 > 3) return false;
     scale += down ? -e : e;
@@ -86,7 +98,7 @@ bool scan_decimal(const char*& at, const char* end, double& value) {
 
 bool fast_decimal(std::string_view f, double& value) {
   const char* p = f.data();
-  return scan_decimal(p, p + f.size(), value) && p == f.data() + f.size();
+  return scan_decimal<false>(p, p + f.size(), value) && p == f.data() + f.size();
 }
 
 }  // namespace
@@ -129,17 +141,20 @@ bool parse_number(std::string_view field, double& value) {
 
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   values.clear();
-  const char* p = params.data();
-  const char* const end = p + params.size();
+  // A copy ends in '\0', which ends every scan below without a bound check.
+  thread_local std::string text;
+  text.assign(params);
+  const char* p = text.c_str();
+  const char* const end = p + text.size();
   const auto blanks = [&] {
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    while (*p == ' ' || *p == '\t') ++p;
   };
   blanks();
   if (p == end) return false;
   for (;;) {
     const char* const start = p;
     double v;
-    if (!scan_decimal(p, end, v) || p - start > 64) return false;
+    if (!scan_decimal<true>(p, end, v) || p - start > 64) return false;
     values.push_back(v);
     blanks();
     if (p == end) return true;
@@ -150,17 +165,29 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
 }
 
 namespace {
+// Eight bytes at a time, with no carry from one byte into the next: a byte
+// from 'a' to 'z' loses the bit 0x20, which each of them has.
+void upper_in_place(char* p, size_t n) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t low = w & ~kHigh;
+    const uint64_t lower = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~w & kHigh;
+    w -= lower >> 2;
+    std::memcpy(p + i, &w, 8);
+  }
+  for (; i < n; ++i) {
+    const uint8_t c = uint8_t(p[i]);
+    if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
+  }
+}
+
 void append_upper(std::string& to, std::string_view from) {
   const size_t at = to.size();
   to.append(from);
-  // A branch-free loop in byte arithmetic, which the compiler turns into
-  // whole-register operations (int arithmetic would widen every byte).
-  auto* p = reinterpret_cast<unsigned char*>(to.data() + at);
-  for (size_t i = 0; i < from.size(); ++i) {
-    const uint8_t c = p[i];
-    const uint8_t lower = uint8_t(c - uint8_t('a')) < uint8_t(26);
-    p[i] = uint8_t(c - uint8_t(lower << 5));
-  }
+  upper_in_place(to.data() + at, from.size());
 }
 }  // namespace
 
@@ -227,6 +254,10 @@ bool VdaTokenizer::card(std::string_view& text) {
   std::string_view line;
   while (record(line)) {
     if (line.size() > 72) line = line.substr(0, 72);
+    // Cards are padded with blanks up to the sequence field: drop them eight
+    // at a time before the byte-wise trim.
+    while (line.size() >= 8 && std::memcmp(line.data() + line.size() - 8, "        ", 8) == 0)
+      line.remove_suffix(8);
     line = trim(line);
     if (line.empty()) continue;
     ++cards_;
@@ -236,20 +267,25 @@ bool VdaTokenizer::card(std::string_view& text) {
   return false;
 }
 
-bool VdaTokenizer::card(std::string& text) {
-  std::string_view line;
-  if (!card(line)) return false;
-  text.clear();
-  append_upper(text, line);
+namespace {
+// A keyword as read against one in capitals.
+bool same_upper(std::string_view read, std::string_view upper) {
+  if (read.size() != upper.size()) return false;
+  for (size_t i = 0; i < read.size(); ++i) {
+    const uint8_t c = uint8_t(read[i]);
+    if ((uint8_t(c - uint8_t('a')) < uint8_t(26) ? char(c - 0x20) : char(c)) != upper[i]) return false;
+  }
   return true;
 }
+}  // namespace
 
-bool VdaTokenizer::next(VdaStatement& st) {
-  std::string& text = text_;
-  int64_t line = 0;
+bool VdaTokenizer::next(VdaStatements& out) {
   for (;;) {
+    // The card as read: upper-cased only as it goes onto the statements.
+    std::string_view text;
+    int64_t line = 0;
     if (has_pending_) {
-      text.swap(pending_);
+      text = pending_;
       line = pending_line_;
       has_pending_ = false;
     } else {
@@ -258,53 +294,69 @@ bool VdaTokenizer::next(VdaStatement& st) {
     }
     const size_t eq = text.find('=');
     if (eq == std::string::npos) continue;  // free text outside any statement
-    st.name.assign(trim(std::string_view(text).substr(0, eq)));
-    const std::string_view rest = std::string_view(text).substr(eq + 1);
+    const std::string_view name = trim(text.substr(0, eq));
+    const std::string_view rest = text.substr(eq + 1);
     const size_t slash = rest.find('/');
-    st.keyword.assign(trim(rest.substr(0, slash)));
-    st.params.clear();
-    st.line = line;
-    st.complete = true;
-    if (slash != std::string_view::npos) st.params.assign(trim(rest.substr(slash + 1)));
-    if (st.keyword == "HEADER") {
+    const std::string_view keyword = trim(rest.substr(0, slash));
+    const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
+    if (same_upper(keyword, "HEADER")) {
       // The header's free-text cards follow; their count is the parameter.
+      text_.clear();
+      append_upper(text_, params);
       double n = 0;
-      if (parse_number(st.params, n) && n > 0) {
+      if (parse_number(text_, n) && n > 0) {
         std::string_view skipped;
         for (double k = 0; k < n && record(skipped); ++k) {
         }
       }
       continue;
     }
-    const bool continued = !st.params.empty() && st.params.back() == ',';
-    // Statements of one file tend to be alike: room for as much as the last
-    // continued one held, instead of growing card by card.
-    if (continued) st.params.reserve(std::min<size_t>(params_hint_, 65536));
-    while (!st.params.empty() && st.params.back() == ',') {
+    const bool continued = !params.empty() && params.back() == ',';
+    out.add_upper(name, keyword, params, line);
+    // `text` may lie in the card read ahead, which the loop below reuses.
+    if (!continued) return true;
+    while (out.last_params().back() == ',') {
       // The card goes straight from the line buffer onto the parameters.
       std::string_view more;
       if (!card(more)) {
-        st.complete = false;
+        out.mark_incomplete();
         return true;
       }
       if (more.find('=') != std::string_view::npos) {
         // A new statement where a continuation was due: this one is cut short.
-        pending_.clear();
-        append_upper(pending_, more);
+        pending_.assign(more);
         pending_line_ = record_;
         has_pending_ = true;
-        st.complete = false;
+        out.mark_incomplete();
         return true;
       }
-      append_upper(st.params, more);
-    }
-    if (continued) {
-      params_hint_ = st.params.size();
-      // A guess far too large is not kept for the whole file.
-      if (st.params.capacity() > 2 * st.params.size() + 64) st.params.shrink_to_fit();
+      out.append_params_upper(more);
     }
     return true;
   }
 }
+
+void VdaStatements::reserve_for_file(int64_t bytes) {
+  const size_t b = bytes > 0 ? size_t(bytes) : 0;
+  params_.reserve(b + 64);
+  // Names and keywords: a card's first columns.
+  heads_.reserve(b / 4 + 64);
+  entries_.reserve(b / 72 + 16);
+}
+
+void VdaStatements::add_upper(std::string_view name, std::string_view keyword, std::string_view params,
+                              int64_t line) {
+  // Name and keyword come from one card, cut at 72 columns.
+  entries_.push_back({heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
+  const size_t at = heads_.size();
+  heads_.resize(at + name.size() + keyword.size());
+  // Either may be empty, with no text behind it at all.
+  if (!name.empty()) std::memcpy(heads_.data() + at, name.data(), name.size());
+  if (!keyword.empty()) std::memcpy(heads_.data() + at + name.size(), keyword.data(), keyword.size());
+  upper_in_place(heads_.data() + at, heads_.size() - at);
+  append_upper(params_, params);
+}
+
+void VdaStatements::append_params_upper(std::string_view more) { append_upper(params_, more); }
 
 }  // namespace cad_io

@@ -18,21 +18,87 @@
 
 namespace cad_io {
 
+// One statement: views into the text of the statement list holding it.
 struct VdaStatement {
-  std::string name;     // text before "=", trimmed
-  std::string keyword;  // text between "=" and "/", trimmed
-  std::string params;   // text after "/", continuation cards appended
-  int64_t line = 0;     // line of the statement's first card
-  bool complete = true;  // false: the file ended inside the statement
+  std::string_view name;     // text before "=", trimmed
+  std::string_view keyword;  // text between "=" and "/", trimmed
+  std::string_view params;   // text after "/", continuation cards appended
+  int64_t line = 0;          // line of the statement's first card
+  bool complete = true;      // false: the file ended inside the statement
+};
+
+// The statements of a file. Their names and keywords lie end to end in one
+// buffer, their parameters in another, and each has a small fixed entry
+// beside: a million statements take three blocks of memory instead of one or
+// more each, and give them up at once. A pass over the keywords alone reads
+// only the names' and keywords' buffer.
+class VdaStatements {
+ public:
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  VdaStatement operator[](size_t i) const {
+    const Entry& e = entries_[i];
+    const size_t end = i + 1 < entries_.size() ? entries_[i + 1].params : params_.size();
+    const std::string_view head(heads_.data() + e.head, size_t(e.name) + e.keyword);
+    return {head.substr(0, e.name), head.substr(e.name), std::string_view(params_.data() + e.params, end - e.params),
+            e.line, e.complete};
+  }
+  // Room for the statements of a file of `bytes`, taken once before reading:
+  // their texts never outgrow the file, and a statement takes a card of 80
+  // columns or a line near that (shorter lines grow the list from there).
+  // Room not used is never touched.
+  void reserve_for_file(int64_t bytes);
+  // A statement onto the end, upper-cased; its parameters may still grow by
+  // append_params_upper.
+  void add_upper(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
+  // The last statement's parameters so far.
+  std::string_view last_params() const { return std::string_view(params_).substr(entries_.back().params); }
+  // Text onto the last statement's parameters, upper-cased.
+  void append_params_upper(std::string_view more);
+  void mark_incomplete() { entries_.back().complete = false; }
+  // The blocks back to the system, at once (a moved-from list may keep them).
+  void give_up() {
+    std::string().swap(heads_);
+    std::string().swap(params_);
+    std::vector<Entry>().swap(entries_);
+  }
+
+  class iterator {
+   public:
+    iterator(const VdaStatements* list, size_t at) : list_(list), at_(at) {}
+    VdaStatement operator*() const { return (*list_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return at_ != o.at_; }
+
+   private:
+    const VdaStatements* list_;
+    size_t at_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  struct Entry {
+    uint64_t head;    // name and keyword from here on in heads_
+    uint64_t params;  // parameters from here on in params_, up to the next statement's
+    int64_t line;
+    uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
+    bool complete;
+  };
+  std::string heads_, params_;
+  std::vector<Entry> entries_;
 };
 
 class VdaTokenizer {
  public:
   explicit VdaTokenizer(LineReader& in) : in_(in) {}
-  // The next statement; false at the end of the file or after a card longer
-  // than 80 columns that is no run of whole records (error() then says which
-  // line).
-  bool next(VdaStatement& st);
+  // The next statement onto `out`; false at the end of the file or after a
+  // card longer than 80 columns that is no run of whole records (error() then
+  // says which line).
+  bool next(VdaStatements& out);
   // The number of non-blank cards read so far (0: the file is empty).
   int64_t cards() const { return cards_; }
   // Non-empty when reading stopped on a card that is no VDA-FS card.
@@ -40,10 +106,8 @@ class VdaTokenizer {
   int64_t error_line() const { return error_line_; }
 
  private:
-  // The next non-blank card, columns 1 to 72 trimmed: as read, or upper-cased
-  // into `text`.
+  // The next non-blank card, columns 1 to 72 trimmed, as read.
   bool card(std::string_view& text);
-  bool card(std::string& text);
   // The next record as it stands in the file, at most 80 columns.
   bool record(std::string_view& text);
   LineReader& in_;
@@ -51,20 +115,13 @@ class VdaTokenizer {
   size_t run_width_ = 80;
   int64_t record_ = 0;    // number of the record last handed out, from 1
   int64_t cards_ = 0;
-  std::string pending_;   // a statement card read ahead
+  std::string pending_;   // a statement card read ahead, as read
   bool has_pending_ = false;
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
-  std::string text_;  // card buffer kept from card to card
-  size_t params_hint_ = 0;  // parameter length of the last continued statement
+  std::string text_;  // a header's count, upper-cased
 };
-
-// Room for the statements of a file of `bytes`, reserved before reading: a
-// statement takes a card, and cards are records of 80 columns or lines near
-// that (a file of shorter lines grows the list from there). Reserving spares
-// the list's copies as it grows; room not used is never touched.
-inline size_t vda_statements_at_most(int64_t bytes) { return bytes > 0 ? size_t(bytes) / 72 + 16 : 16; }
 
 // The fields of a parameter text, split at "," and trimmed of blanks.
 void split_fields(std::string_view params, std::vector<std::string_view>& fields);

@@ -193,6 +193,31 @@ TEST(LineReader, EveryLineEndAndChunkBoundary) {
   EXPECT_EQ(sizes, (std::vector<size_t>{(size_t(1) << 20) - 1, 1, 1, 0, 1}));
   EXPECT_EQ(last, "d");
   EXPECT_EQ(in.consumed(), int64_t(text.size()));
+
+  // Lines of every length across several chunks, each one different, and a
+  // last one shorter than what the chunk before it left behind: every line
+  // comes back as written, nothing of an earlier chunk after the end.
+  std::vector<std::string> lines;
+  std::string many;
+  for (int k = 0; many.size() < (size_t(7) << 19); ++k) {
+    lines.push_back(std::string(size_t(k * 7919 % 3001), char('A' + k % 26)) + std::to_string(k));
+    many += lines.back() + (k % 3 == 0 ? "\r\n" : "\n");
+  }
+  lines.push_back("z");
+  many += "z";
+  {
+    std::ofstream o(f, std::ios::binary | std::ios::trunc);
+    o << many;
+  }
+  LineReader again(f);
+  size_t k = 0;
+  while (again.next(l)) {
+    ASSERT_LT(k, lines.size());
+    ASSERT_EQ(l, lines[k]) << "line " << k + 1;
+    ++k;
+  }
+  EXPECT_EQ(k, lines.size());
+  EXPECT_EQ(again.consumed(), int64_t(many.size()));
 }
 
 // Each reader sorts its lines: program lines of its dialect, lines that

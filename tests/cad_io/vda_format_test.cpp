@@ -17,7 +17,7 @@ namespace {
 
 using namespace cad_io;
 
-std::vector<VdaStatement> statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr) {
+VdaStatements statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr) {
   LineReader in = LineReader::from_text(text);
   std::string e;
   int64_t l = 0;
@@ -141,6 +141,44 @@ TEST(VdaTokens, NumbersAndStatementsCutShort) {
   EXPECT_FALSE(st[2].complete);
 }
 
+// Statements lie end to end in one text: each keeps exactly its own name,
+// keyword and parameters, whatever its neighbours hold or lack.
+TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
+  const std::string long_name(60, 'N');
+  const auto st = statements(long_name + "=POINT/1,2,3\n"
+                             "= POINT / 4,5,6\n"
+                             "G1 = GROUP\n"
+                             "C1 = CURVE / 1, 0.,\n"
+                             "   1.,\n"
+                             "P2 = point / 7,8,9 \n"
+                             "E =  /\n"
+                             "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n"
+                             "C2 = CURVE / 1,\n"
+                             "  2.,");
+  struct Want {
+    std::string name, keyword, params;
+    int64_t line;
+    bool complete;
+  };
+  const Want want[] = {{long_name, "POINT", "1,2,3", 1, true}, {"", "POINT", "4,5,6", 2, true},
+                       {"G1", "GROUP", "", 3, true},           {"C1", "CURVE", "1, 0.,1.,", 4, false},
+                       {"P2", "POINT", "7,8,9", 6, true},      {"E", "", "", 7, true},
+                       // Only a to z are letters to upper-case.
+                       {"T1", "TEXT", "A`Z{@[~\x80\xE1\xFA_QRSTUVWXYZ0189", 8, true},
+                       {"C2", "CURVE", "1,2.,", 9, false}};
+  ASSERT_EQ(st.size(), std::size(want));
+  size_t i = 0;
+  for (const VdaStatement s : st) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.name, want[i].name);
+    EXPECT_EQ(s.keyword, want[i].keyword);
+    EXPECT_EQ(s.params, want[i].params);
+    EXPECT_EQ(s.line, want[i].line);
+    EXPECT_EQ(s.complete, want[i].complete);
+    ++i;
+  }
+}
+
 // Every decimal form a file may hold converts to the very double the C
 // library's correctly rounded strtod gives: digit counts on both sides of 15,
 // leading zeros, signs, E and D exponents near the limits of exact powers.
@@ -191,6 +229,9 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
   // Lists the one pass leaves to the field-by-field reading.
   for (const char* odd : {"", " ", "1,,2", "1, ,2", "1;2", "1,2,,", "1.5E", "1E1234", "12345678901234567", "A1"})
     EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd;
+  // A NUL inside the list is a character like any other, not its end.
+  for (const std::string odd : {std::string("1,2\0", 4), std::string("1,\0 2", 5), std::string("1.5\0E3", 6)})
+    EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd.size();
 }
 
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
