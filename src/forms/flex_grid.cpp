@@ -59,6 +59,28 @@ FlexGrid::~FlexGrid() { model()->disconnect(this); }
 void FlexGrid::follow_model() {
   setItemDelegate(new FlexGridDelegate(this));
   QAbstractItemModel* m = model();
+  // Every cell object comes in through the model's setItem, which reports
+  // its cell as changed; rows added or removed move the objects below them,
+  // a sort moves them anywhere, and emptying the contents deletes them all.
+  connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    item_rows_first_ = std::min(item_rows_first_, std::max(from.row(), 0));
+    item_rows_last_ = std::max(item_rows_last_, to.row());
+  });
+  connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
+    item_rows_first_ = 0;
+    item_rows_last_ = INT_MAX;
+  });
+  connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    const int n = last - first + 1;
+    if (item_rows_first_ >= first && item_rows_first_ != INT_MAX) item_rows_first_ += n;
+    if (item_rows_last_ >= first && item_rows_last_ != INT_MAX) item_rows_last_ += n;
+  });
+  connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+    const int n = last - first + 1;
+    if (item_rows_first_ > last && item_rows_first_ != INT_MAX) item_rows_first_ -= n;
+    else item_rows_first_ = std::min(item_rows_first_, first);
+    if (item_rows_last_ > last && item_rows_last_ != INT_MAX) item_rows_last_ -= n;
+  });
   connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
     for (std::vector<uint32_t>& places : store_)
       if (!places.empty())
@@ -81,6 +103,8 @@ void FlexGrid::follow_model() {
   connect(m, &QAbstractItemModel::modelReset, this, [this] {
     store_.clear();
     store_bytes_.clear();
+    item_rows_first_ = INT_MAX;
+    item_rows_last_ = -1;
   });
 }
 
@@ -149,7 +173,7 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   for (int r = begin; r < end; ++r) {
     const std::string_view t = text_of(r);
     // A cell that has its object keeps it, and its formatting.
-    if (QTableWidgetItem* it = QTableWidget::item(r, col)) {
+    if (QTableWidgetItem* it = may_hold_items(r) ? QTableWidget::item(r, col) : nullptr) {
       it->setText(rt::to_qstring(t));
       continue;
     }

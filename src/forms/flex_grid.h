@@ -16,6 +16,7 @@
 //   grid.fill_column(c, 0, n, [&](int r) { return std::string_view(...); });
 
 #include <QTableWidget>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -161,8 +162,13 @@ class FlexGrid : public QTableWidget {
   // column that keeps any the place of each row's text (0: none).
   std::string_view stored(int row, int col) const;
   void forget_stored(int row, int col);
+  // Whether row r may hold a cell object: the rows between the first and
+  // the last any object was set in, as the model reports them, so a bulk
+  // fill asks the table for each cell only there (a million rows otherwise).
+  bool may_hold_items(int row) const { return item_rows_first_ <= row && row <= item_rows_last_; }
   std::string store_bytes_;
   std::vector<std::vector<uint32_t>> store_;
+  int item_rows_first_ = INT_MAX, item_rows_last_ = -1;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
   bool drags_rows_ = false;
