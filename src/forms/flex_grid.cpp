@@ -196,6 +196,35 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   viewport()->update();
 }
 
+void FlexGrid::fill_column(int col, int first, int count, std::string_view text) {
+  if (text.empty() || text.size() > UINT8_MAX || store_bytes_.size() + text.size() + 2 > UINT32_MAX)
+    return fill_column(col, first, count, [text](int) { return text; });
+  if (col < 0 || col >= columnCount()) return;
+  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
+  if (begin >= end) return;
+  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
+  std::vector<uint32_t>& places = store_[size_t(col)];
+  places.resize(size_t(rowCount()), 0);
+  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+  store_bytes_.push_back(char(uint8_t(text.size())));
+  const uint32_t at = uint32_t(store_bytes_.size());
+  store_bytes_.append(text);
+  // Rows outside those that may hold objects take the text in one sweep; a
+  // cell that has its object keeps it, and its formatting.
+  for (int r = begin; r < end;) {
+    if (may_hold_items(r)) {
+      if (QTableWidgetItem* it = QTableWidget::item(r, col)) it->setText(rt::to_qstring(text));
+      else places[size_t(r)] = at;
+      ++r;
+      continue;
+    }
+    const int stop = r < item_rows_first_ ? std::min(end, item_rows_first_) : end;
+    std::fill(places.begin() + r, places.begin() + stop, at);
+    r = stop;
+  }
+  viewport()->update();
+}
+
 void FlexGrid::shade_fixed(int row, int col) {
   QTableWidgetItem* it = QTableWidget::item(row, col);
   if (!it) return;  // the delegate shades a cell without its object

@@ -14,6 +14,7 @@
 //   grid.set_rows(n);
 //   grid.set_text(r, c, bytes);
 //   grid.fill_column(c, 0, n, [&](int r) { return std::string_view(...); });
+//   grid.fill_column(c, 0, n, "SI");
 
 #include <QTableWidget>
 #include <climits>
@@ -58,6 +59,8 @@ class FlexGrid : public QTableWidget {
   // the texts text_of(r) gives, copied once into the grid's buffer: no cell
   // object each. The views need only live through the call.
   void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
+  // The same with one text for every row, kept once.
+  void fill_column(int col, int first, int count, std::string_view text);
   // A cell's item, made (with its text and head shading) when the cell holds
   // a text or is a head; nullptr for an empty ordinary cell or outside.
   QTableWidgetItem* item(int row, int col) const;

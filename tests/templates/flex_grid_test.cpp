@@ -159,17 +159,21 @@ TEST(FlexGrid, BulkFillsReachCellObjectsWhereverTheyStand) {
        },
        20},
   };
-  for (const Case& c : cases) {
-    forms::FlexGrid g(40, 2);
-    c.place(g);
-    g.set_text(0, 1, "head");  // outside the fill
-    g.fill_column(1, 1, g.rows(), [](int r) { return std::string_view(r % 2 ? "odd" : "even"); });
-    ASSERT_NE(g.item(c.row, 1), nullptr) << c.how;
-    EXPECT_EQ(g.text(c.row, 1), c.row % 2 ? "odd" : "even") << c.how;
-    EXPECT_TRUE(g.cell_bold(c.row, 1)) << c.how;
-    EXPECT_EQ(g.text(0, 1), "head") << c.how;
-    EXPECT_EQ(g.text(c.row + 1, 1), c.row % 2 ? "even" : "odd") << c.how;
-  }
+  const auto by_row = [](int r) { return std::string_view(r % 2 ? "odd" : "even"); };
+  for (const Case& c : cases)
+    for (const bool one_text : {false, true}) {
+      forms::FlexGrid g(40, 2);
+      c.place(g);
+      if (one_text) g.fill_column(1, 1, g.rows(), "all");
+      else g.fill_column(1, 1, g.rows(), by_row);
+      const auto want = [&](int r) { return std::string(one_text ? "all" : by_row(r)); };
+      ASSERT_NE(g.item(c.row, 1), nullptr) << c.how;
+      EXPECT_EQ(g.text(c.row, 1), want(c.row)) << c.how << one_text;
+      EXPECT_TRUE(g.cell_bold(c.row, 1)) << c.how << one_text;
+      EXPECT_EQ(g.text(0, 1), "") << c.how << one_text;  // outside the fill
+      for (const int r : {1, c.row - 1, c.row + 1, g.rows() - 1}) EXPECT_EQ(g.text(r, 1), want(r)) << c.how << one_text << r;
+      EXPECT_EQ(g.item(c.row + 1, 1)->font().bold(), false) << c.how << one_text;
+    }
 }
 
 }  // namespace
