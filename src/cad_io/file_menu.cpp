@@ -222,11 +222,11 @@ void list_entities(const VdaIndex& index) {
     return std::string_view(number, size_t(r.ptr - number));
   };
   grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
-  grid->fill_column(2, 1, rows, [&](int) { return std::string_view(kind); });
+  grid->fill_column(2, 1, rows, std::string_view(kind));
   grid->fill_column(3, 1, rows, [&](int r) { return as_text(listed[size_t(r - 1)]); });
-  grid->fill_column(4, 1, rows, [](int) { return std::string_view("0"); });
+  grid->fill_column(4, 1, rows, "0");
   grid->fill_column(5, 1, rows, [&](int r) { return std::string_view(index.entries[listed[size_t(r - 1)] - 1].name); });
-  grid->fill_column(6, 1, rows, [](int) { return std::string_view("SI"); });
+  grid->fill_column(6, 1, rows, "SI");
   grid->setSortingEnabled(sorting);
   grid->setUpdatesEnabled(updates);
   // The window fits itself to its grid only on a size event, and it was

@@ -59,6 +59,28 @@ FlexGrid::~FlexGrid() { model()->disconnect(this); }
 void FlexGrid::follow_model() {
   setItemDelegate(new FlexGridDelegate(this));
   QAbstractItemModel* m = model();
+  // Every cell object comes in through the model's setItem, which reports
+  // its cell as changed; rows added or removed move the objects below them,
+  // a sort moves them anywhere, and emptying the contents deletes them all.
+  connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    item_rows_first_ = std::min(item_rows_first_, std::max(from.row(), 0));
+    item_rows_last_ = std::max(item_rows_last_, to.row());
+  });
+  connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
+    item_rows_first_ = 0;
+    item_rows_last_ = INT_MAX;
+  });
+  connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+    const int n = last - first + 1;
+    if (item_rows_first_ >= first && item_rows_first_ != INT_MAX) item_rows_first_ += n;
+    if (item_rows_last_ >= first && item_rows_last_ != INT_MAX) item_rows_last_ += n;
+  });
+  connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+    const int n = last - first + 1;
+    if (item_rows_first_ > last && item_rows_first_ != INT_MAX) item_rows_first_ -= n;
+    else item_rows_first_ = std::min(item_rows_first_, first);
+    if (item_rows_last_ > last && item_rows_last_ != INT_MAX) item_rows_last_ -= n;
+  });
   connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
     for (std::vector<uint32_t>& places : store_)
       if (!places.empty())
@@ -81,6 +103,8 @@ void FlexGrid::follow_model() {
   connect(m, &QAbstractItemModel::modelReset, this, [this] {
     store_.clear();
     store_bytes_.clear();
+    item_rows_first_ = INT_MAX;
+    item_rows_last_ = -1;
   });
 }
 
@@ -149,7 +173,7 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   for (int r = begin; r < end; ++r) {
     const std::string_view t = text_of(r);
     // A cell that has its object keeps it, and its formatting.
-    if (QTableWidgetItem* it = QTableWidget::item(r, col)) {
+    if (QTableWidgetItem* it = may_hold_items(r) ? QTableWidget::item(r, col) : nullptr) {
       it->setText(rt::to_qstring(t));
       continue;
     }
@@ -168,6 +192,35 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
       store_bytes_.append(t);
     }
     places[size_t(r)] = last;
+  }
+  viewport()->update();
+}
+
+void FlexGrid::fill_column(int col, int first, int count, std::string_view text) {
+  if (text.empty() || text.size() > UINT8_MAX || store_bytes_.size() + text.size() + 2 > UINT32_MAX)
+    return fill_column(col, first, count, [text](int) { return text; });
+  if (col < 0 || col >= columnCount()) return;
+  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
+  if (begin >= end) return;
+  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
+  std::vector<uint32_t>& places = store_[size_t(col)];
+  places.resize(size_t(rowCount()), 0);
+  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+  store_bytes_.push_back(char(uint8_t(text.size())));
+  const uint32_t at = uint32_t(store_bytes_.size());
+  store_bytes_.append(text);
+  // Rows outside those that may hold objects take the text in one sweep; a
+  // cell that has its object keeps it, and its formatting.
+  for (int r = begin; r < end;) {
+    if (may_hold_items(r)) {
+      if (QTableWidgetItem* it = QTableWidget::item(r, col)) it->setText(rt::to_qstring(text));
+      else places[size_t(r)] = at;
+      ++r;
+      continue;
+    }
+    const int stop = r < item_rows_first_ ? std::min(end, item_rows_first_) : end;
+    std::fill(places.begin() + r, places.begin() + stop, at);
+    r = stop;
   }
   viewport()->update();
 }

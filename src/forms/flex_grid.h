@@ -14,8 +14,10 @@
 //   grid.set_rows(n);
 //   grid.set_text(r, c, bytes);
 //   grid.fill_column(c, 0, n, [&](int r) { return std::string_view(...); });
+//   grid.fill_column(c, 0, n, "SI");
 
 #include <QTableWidget>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,6 +59,8 @@ class FlexGrid : public QTableWidget {
   // the texts text_of(r) gives, copied once into the grid's buffer: no cell
   // object each. The views need only live through the call.
   void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
+  // The same with one text for every row, kept once.
+  void fill_column(int col, int first, int count, std::string_view text);
   // A cell's item, made (with its text and head shading) when the cell holds
   // a text or is a head; nullptr for an empty ordinary cell or outside.
   QTableWidgetItem* item(int row, int col) const;
@@ -161,8 +165,13 @@ class FlexGrid : public QTableWidget {
   // column that keeps any the place of each row's text (0: none).
   std::string_view stored(int row, int col) const;
   void forget_stored(int row, int col);
+  // Whether row r may hold a cell object: the rows between the first and
+  // the last any object was set in, as the model reports them, so a bulk
+  // fill asks the table for each cell only there (a million rows otherwise).
+  bool may_hold_items(int row) const { return item_rows_first_ <= row && row <= item_rows_last_; }
   std::string store_bytes_;
   std::vector<std::vector<uint32_t>> store_;
+  int item_rows_first_ = INT_MAX, item_rows_last_ = -1;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
   bool drags_rows_ = false;

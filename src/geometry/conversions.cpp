@@ -67,14 +67,9 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
     return;
   // The weights depend on the order only: computed once for all axes and
   // rows (the same quotients, so the same poles to the last bit).
-  double weight[31][31];
-  if (!t([&] {
-        const auto& b = model().binomial_table;
-        for (int i = 1; i <= nu; ++i)
-          for (int k = 1; k <= i; ++k)
-            weight[i][k] = b.at(size_t(nu + 1 - k)).at(size_t(nu + 1 - i)) / b.at(size_t(nu)).at(size_t(i));
-      }))
-    return;
+  PoleWeights pw;
+  if (!t([&] { pole_weights(nu, pw); })) return;
+  const auto& weight = pw.weight;
   if (nv == 1 && block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
       coefficients.upper(2) >= 1 && coefficients.upper(3) >= 3 && nu <= poles.upper(0) && poles.upper(1) >= 1 &&
       poles.upper(2) >= 3) {
@@ -111,6 +106,15 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
           for (int k = 1; k <= j; ++k) p += binomial(nv + 1 - k, nv + 1 - j) / binomial(nv, j) * w(i, k, axis);
           poles(i, j, axis) = p;
         });
+}
+
+void pole_weights(int order, PoleWeights& w) {
+  check_order(order, 30);
+  const auto& b = model().binomial_table;
+  for (int i = 1; i <= order; ++i)
+    for (int k = 1; k <= i; ++k)
+      w.weight[i][k] = b.at(size_t(order + 1 - k)).at(size_t(order + 1 - i)) / b.at(size_t(order)).at(size_t(i));
+  w.order = order;
 }
 
 void sacacoef(int nu, int nv, int are_coefficients, const PoleArray& poles, CoefficientArray& coefficients,

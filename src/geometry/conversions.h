@@ -16,6 +16,14 @@ void coef_a_polos(int n, PoleArray& poles, const PoleArray& coefficients, int sp
 // Block `block` of a coefficient array into poles (i, j, axis), in u and in
 // v; nu, nv <= 30.
 void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray& coefficients, int block);
+// The weights coef_a_polos_iges turns coefficients into poles with, in one
+// direction: pole i = sum over k = 1..i of weight[i][k] * coefficient k. They
+// depend on the order (1..30) alone; orders above raise.
+struct PoleWeights {
+  int order = 0;
+  double weight[31][31];
+};
+void pole_weights(int order, PoleWeights& w);
 // Poles (i, j, axis) into block `block` of a coefficient array through the
 // installed matrices (coefficient_matrices, coefficient_matrices_b), or a
 // plain copy when are_coefficients is not 0; nu, nv <= 30 for the matrices.

@@ -226,6 +226,19 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
                   speed);
 }
 
+bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal) {
+  if (numerics().bspline_mode == 1 || nu < 1 || nu > 30) return false;
+  Vec3 d1{}, d2{};
+  power_basis(u, 0.0, nu, 1, [c, nu](int i, int, int axis) { return c[size_t((axis - 1) * nu + i - 1)]; }, point, d1,
+              d2);
+  for (int k = 1; k <= 3; ++k)
+    if (!std::isfinite(point[size_t(k)])) return false;
+  const double h = std::hypot(d1[1], d1[2]);
+  if (!(h >= 1e-50)) return false;
+  normal = {0.0, -d1[2] / h, d1[1] / h, 0.0};
+  return true;
+}
+
 namespace {
 void arc_piece_check(const char* name, const std::string& label, double factor, Array<double, 2>& poles, double cx,
                      double cy, double cz, double vx, double vy, double vz, double radius, double start_angle,

@@ -33,6 +33,15 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
                   const CoefficientArray& coefficients, int block, Vec3& direction, double& normal_component,
                   double& speed);
 
+// The point and the unit XY normal PTosce_icoef gives at u (v 0) for one
+// curve segment whose nu coefficients per axis lie at `c` in store order (x,
+// then y, then z), to the last bit, but without the radius, the tangent and
+// the derivative it leaves behind: for a caller that evaluates many ends and
+// asks PTosce_icoef again for the last. False, with nothing to use, wherever
+// PTosce_icoef itself must answer: the shared B-spline is in use, nu is
+// outside 1..30, the point is not finite or the XY tangent vanishes.
+bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal);
+
 // dP/du of the last evaluation, as the evaluations above leave it in
 // real_settings.
 Vec3 last_derivative();

@@ -30,10 +30,12 @@ constexpr int kStoredPointsFile = 35;
 
 namespace {
 
-// Record and parameter range of a curve's block.
+// Record and parameter range of a curve's block (and its order, where a
+// caller keeps it).
 struct HeldBlock {
   int index = 0, record = 0;
   double u0 = 0.0, u1 = 0.0;
+  int order = 0;
 };
 
 // The block among m that holds parameter t: the first whose range holds it,
@@ -98,7 +100,79 @@ struct RowScratch {
   PoleArray poles;
   std::vector<int> nu, nv;
   std::vector<HeldBlock> held;  // record and range of each block read
+  PoleWeights weights;          // of the last order seen
 };
+
+// What every registered row holds: its form and its box as a sphere.
+void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const double* hi) {
+  Model& g = model();
+  t([&] {
+    if (c > g.curve_state_table.last_curve()) set_curve_rows(c);
+  });
+  t([&] {
+    g.geometry_loaded = 1;
+    const int fields[8] = {0, 0, 0, 10, 1, 0, form > 0 ? 1 : 2, 0};
+    for (int f = 1; f <= 7; ++f) g.curve_table.at(f, c) = fields[f];
+    // A number reused after a discard must not replay the old curve's points.
+    g.curve_table.at(12, c) = 0;
+    g.curve_table.at(13, c) = 0;
+    g.curve_real_table.at(5, c) = 0.0;
+  });
+  t([&] {
+    double d2 = 0.0;
+    for (int axis = 1; axis <= 3; ++axis) {
+      g.curve_real_table.at(axis, c) = (lo[axis] + hi[axis]) / 2;
+      d2 += (hi[axis] - lo[axis]) * (hi[axis] - lo[axis]);
+    }
+    g.curve_real_table.at(4, c) = std::sqrt(d2) / 2;
+    g.curve_state_table.at(1, c) = 1;
+  });
+}
+
+// The ends of a simple element, whether it is closed, and `rec`, its record
+// of curvas.par.
+void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, const double* p1, const double* v1,
+                    int block_count, const rt::Bytes& label, CurveParameterRecord& rec) {
+  Model& g = model();
+  t([&] {
+    for (int k = 1; k <= 3; ++k) {
+      g.curve_end_table.at(k, c) = p0[k];
+      g.curve_end_table.at(8 + k, c) = p0[k];
+      g.curve_end_table.at(11 + k, c) = v0[k];
+      g.curve_end_table.at(3 + k, c) = p1[k];
+      g.curve_end_table.at(14 + k, c) = p1[k];
+      g.curve_end_table.at(17 + k, c) = v1[k];
+    }
+    for (int k : {8, 9, 10}) g.curve_state_table.at(k, c) = 0;
+    g.curve_state_table.at(20, c) = 1;
+  });
+  int closed = 0;
+  t([&] {
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = g.curve_end_table.at(9 + k, c) - g.curve_end_table.at(15 + k, c);
+      d2 += d * d;
+    }
+    closed = std::sqrt(d2) < 0.02 ? 1 : 0;
+    g.curve_state_table.at(7, c) = closed;
+  });
+  t([&] {
+    rec.head.first_segment = 1;
+    rec.head.start_parameter = 0.0f;
+    rec.head.last_segment = block_count - 1;
+    rec.head.end_parameter = 1.0f;
+    rec.head.contour_option = 0;
+    rec.curve_label.value = label;
+    rec.tail.registered = -1;
+    rec.tail.block_count = block_count;
+    rec.tail.start_option = 1;
+    rec.tail.end_option = 0;
+    rec.tail.usable = 1;
+    rec.tail.whole_curve = int16_t(closed);
+    rec.tail.reserved_130 = 1;
+    rec.tail.reserved_134 = 0;
+  });
+}
 
 // Fills row c of the curve tables; for a simple element also `rec`, its
 // record of curvas.par, and returns true (the caller writes it).
@@ -155,27 +229,7 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
     }
   }
 
-  t([&] {
-    if (c > g.curve_state_table.last_curve()) set_curve_rows(c);
-  });
-  t([&] {
-    g.geometry_loaded = 1;
-    const int fields[8] = {0, 0, 0, 10, 1, 0, form > 0 ? 1 : 2, 0};
-    for (int f = 1; f <= 7; ++f) g.curve_table.at(f, c) = fields[f];
-    // A number reused after a discard must not replay the old curve's points.
-    g.curve_table.at(12, c) = 0;
-    g.curve_table.at(13, c) = 0;
-    g.curve_real_table.at(5, c) = 0.0;
-  });
-  t([&] {
-    double d2 = 0.0;
-    for (int axis = 1; axis <= 3; ++axis) {
-      g.curve_real_table.at(axis, c) = (lo[axis] + hi[axis]) / 2;
-      d2 += (hi[axis] - lo[axis]) * (hi[axis] - lo[axis]);
-    }
-    g.curve_real_table.at(4, c) = std::sqrt(d2) / 2;
-    g.curve_state_table.at(1, c) = 1;
-  });
+  write_row_tables(t, c, form, lo, hi);
   if (form > 0) return false;
 
   double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
@@ -189,44 +243,89 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterReco
   };
   t([&] { end_point(0.0, p0, v0); });
   t([&] { end_point(1.0, p1, v1); });
-  t([&] {
-    for (int k = 1; k <= 3; ++k) {
-      g.curve_end_table.at(k, c) = p0[k];
-      g.curve_end_table.at(8 + k, c) = p0[k];
-      g.curve_end_table.at(11 + k, c) = v0[k];
-      g.curve_end_table.at(3 + k, c) = p1[k];
-      g.curve_end_table.at(14 + k, c) = p1[k];
-      g.curve_end_table.at(17 + k, c) = v1[k];
+  write_row_ends(t, c, p0, v0, p1, v1, block_count, label, rec);
+  return true;
+}
+
+// The last end evaluated without PTosce_icoef's settings. It is evaluated
+// through PTosce_icoef before any other evaluation and when the rows are
+// done, so the settings left are those of the last end, as when every end
+// went through it.
+struct PendingEnd {
+  int curve = 0;
+  double at = 0.0;
+};
+
+void settle(PendingEnd& pending) {
+  if (pending.curve == 0) return;
+  double x, y, z, vx, vy, vz;
+  punto_fijo(pending.at, pending.curve, x, y, z, vx, vy, vz);
+  pending.curve = 0;
+}
+
+// Row c of a simple element whose blocks are all curve segments (nv 1,
+// order 1..30) lying whole in the store, registered from the store's memory:
+// the values register_row gives, without copying the blocks into arrays or
+// evaluating every end through PTosce_icoef. False, with nothing written,
+// for any other element or anything register_row would have to report; it
+// then registers the row.
+bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterRecord& rec, RowScratch& w,
+                           PendingEnd& pending) {
+  Model& g = model();
+  const int h = frame::state().geo_header_length;
+  double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
+  double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
+  int form = 0, k = 0;
+  try {
+    const std::vector<double>& records = geo_records();
+    struct Outside {};
+    const auto record = [&](int64_t r) {
+      if (r < 1 || size_t(r) >= records.size()) throw Outside{};
+      return records[size_t(r)];
+    };
+    const auto whole = [&](int64_t r) { return rt::round_half_even(record(r)); };
+    const int base = g.curve_table.at(10, c);
+    form = whole(int64_t(base) + 2);
+    k = whole(int64_t(base) + h);
+    if (form > 0 || k < 1) return false;
+    w.held.resize(size_t(k) + 1);
+    for (int i = 1; i <= k; ++i) {
+      const int r = whole(int64_t(base) + h + i);
+      const int nu = whole(r);
+      if (nu < 1 || nu > kMaxStoredOrder || whole(int64_t(r) + 1) != 1) return false;
+      record(int64_t(r) + 7 + 3 * nu);  // its last coefficient
+      w.held[size_t(i)] = {i, r, records[size_t(r) + 2], records[size_t(r) + 4], nu};
+      if (w.weights.order != nu) pole_weights(nu, w.weights);
+      // The poles of each axis in the order coef_a_polos_iges gives them.
+      const double* coefficient = &records[size_t(r) + 8];
+      for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
+        for (int a = 1; a <= nu; ++a) {
+          double p = 0.0;
+          for (int j = 1; j <= a; ++j) p += w.weights.weight[a][j] * coefficient[j - 1];
+          if (p < lo[axis]) lo[axis] = p;
+          if (p > hi[axis]) hi[axis] = p;
+        }
     }
-    for (int k : {8, 9, 10}) g.curve_state_table.at(k, c) = 0;
-    g.curve_state_table.at(20, c) = 1;
-  });
-  int closed = 0;
-  t([&] {
-    double d2 = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      const double d = g.curve_end_table.at(9 + k, c) - g.curve_end_table.at(15 + k, c);
-      d2 += d * d;
-    }
-    closed = std::sqrt(d2) < 0.02 ? 1 : 0;
-    g.curve_state_table.at(7, c) = closed;
-  });
-  t([&] {
-    rec.head.first_segment = 1;
-    rec.head.start_parameter = 0.0f;
-    rec.head.last_segment = block_count - 1;
-    rec.head.end_parameter = 1.0f;
-    rec.head.contour_option = 0;
-    rec.curve_label.value = label;
-    rec.tail.registered = -1;
-    rec.tail.block_count = block_count;
-    rec.tail.start_option = 1;
-    rec.tail.end_option = 0;
-    rec.tail.usable = 1;
-    rec.tail.whole_curve = int16_t(closed);
-    rec.tail.reserved_130 = 1;
-    rec.tail.reserved_134 = 0;
-  });
+    const auto end_point = [&](double at, double* p, double* v) {
+      HeldBlock b;
+      block_holding(t, at, k, [&](int i) { return w.held[size_t(i)]; }, b);
+      if (b.u1 == b.u0) return false;
+      Vec3 point, normal;
+      if (!segment_point_and_normal((at - b.u0) / (b.u1 - b.u0), b.order, &records[size_t(b.record) + 8], point,
+                                    normal))
+        return false;
+      std::copy(point.begin() + 1, point.end(), p + 1);
+      std::copy(normal.begin() + 1, normal.end(), v + 1);
+      return true;
+    };
+    if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+  } catch (...) {
+    return false;
+  }
+  // Every check passed: nothing below differs from register_row.
+  pending = {c, 1.0};
+  write_row_tables(t, c, form, lo, hi);
+  write_row_ends(t, c, p0, v0, p1, v1, k, label, rec);
   return true;
 }
 
@@ -251,6 +350,7 @@ void nuevacurvas(int first, int last) {
   rt::Bytes label;
   t([&] { label = frame::text(442); });
   RowScratch scratch;
+  PendingEnd pending;
   CurveParameterRecord rec, zero_record;
   bool zero_decoded = false;
   static constexpr char kZeroSlot[kCurveParameterSlot] = {};
@@ -277,7 +377,12 @@ void nuevacurvas(int first, int last) {
         zero_record = rec;
         zero_decoded = true;
       }
-      if (register_row(t, c, label, rec, scratch) && open)
+      bool simple = register_segments_row(t, c, label, rec, scratch, pending);
+      if (!simple) {
+        settle(pending);
+        simple = register_row(t, c, label, rec, scratch);
+      }
+      if (simple && open)
         t([&] {
           encode_curve_parameters(rec, block.data() + at);
           changed = true;
@@ -286,6 +391,7 @@ void nuevacurvas(int first, int last) {
     if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
     if (to == last) break;
   }
+  settle(pending);
   t([&] { f.close(kCurveParametersFile); });
 }
 

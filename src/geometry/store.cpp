@@ -55,6 +55,8 @@ double geo_get(int64_t record) {
 
 int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 
+const std::vector<double>& geo_records() { return mirror().records; }
+
 void geo_put(int64_t record, double value) {
   rt::finite(value);
   GeoStoreMirror& m = mirror();

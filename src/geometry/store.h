@@ -45,6 +45,10 @@ inline constexpr frame::TempFile kStoredPointsPath{"puntos.par"};
 double geo_get(int64_t record);
 // The same rounded to a whole number (overflow 6 outside 32 bits).
 int geo_int(int64_t record);
+// The records as the memory image holds them (index = record number, 0
+// unused; records past the end read as 0), for a routine that reads many at
+// once. Good until the next write or file change. Raises 52 as geo_get.
+const std::vector<double>& geo_records();
 // Writes one record; a non-finite value is an overflow (6).
 void geo_put(int64_t record, double value);
 // Writes records first .. first + size - 1 in one write through number 101.

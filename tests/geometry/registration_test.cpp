@@ -4,7 +4,9 @@
 #include "runtime/files.h"
 #include "frame/formatting.h"
 #include "geo_fixture.h"
+#include "geometry/evaluation.h"
 #include "geometry/model.h"
+#include "geometry/store.h"
 #include "geometry/records.h"
 #include "geometry/registration.h"
 
@@ -106,6 +108,45 @@ TEST_F(GeoTest, ACompositeElementGetsItsSphereButNoEndsOrRecord) {
   EXPECT_EQ(model().curve_real_table.at(2, 3), 7.5);
   EXPECT_EQ(model().curve_end_table.at(4, 3), 77.0);
   EXPECT_EQ(drive.read(geometry::kCurveParametersPath).size(), 2u * 152);
+}
+
+// The end evaluation leaves its radius, tangent, derivative and normal
+// component behind: after a run of rows they are those of the last row's
+// last end, whether that row is a curve or a two-way block.
+TEST_F(GeoTest, RegistrationLeavesTheEvaluationOfTheLastEnd) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);           // x = 10 s
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}), 2);  // x = s, y = s^2
+  // Curve 3: one block of 2 x 2 coefficients; at (1, 0) dP/du = (3, 4, 0).
+  const int b = model().geo_last_record + 1, r = b + 17;
+  std::vector<double> element(16, 0.0);
+  element[0] = 10, element[1] = -1, element[14] = 1, element[15] = r;
+  geometry::geo_put_run(b + 1, element);
+  geometry::geo_put_run(r, {2, 2, 0, 0, 1, 1, 0, 3, 0, 5, 3, 7, 1, 0, 4, 0, 0, 0, 0, 0});
+  model().geo_last_record = r + 19;
+  model().curve_count = 3;
+  geometry::set_curve_rows(3);
+  model().curve_table.at(10, 3) = b;
+  const double root5 = std::sqrt(5.0);
+  struct Case {
+    int first, last;
+    double radius, tangent_x, tangent_y, derivative_x, derivative_y, normal_component;
+  };
+  for (const Case c : {Case{1, 1, 3e7, 1, 0, 10, 0, 0}, Case{1, 2, 5 * root5 / 2, 1 / root5, 2 / root5, 1, 2, 2 / root5},
+                       Case{2, 3, 3e7, 0.6, 0.8, 3, 4, 0}}) {
+    auto& g = model();
+    g.contour_point_r = g.contour_point_u_signed = -1;
+    g.evaluated_tangent = {-1, -1, -1, -1};
+    geometry::nuevacurvas(c.first, c.last);
+    const geometry::Vec3 d = geometry::last_derivative();
+    EXPECT_NEAR(g.contour_point_r, c.radius, 1e-9) << c.last;
+    EXPECT_NEAR(g.contour_point_u_signed, c.normal_component, 1e-12) << c.last;
+    EXPECT_NEAR(g.evaluated_tangent[1], c.tangent_x, 1e-12) << c.last;
+    EXPECT_NEAR(g.evaluated_tangent[2], c.tangent_y, 1e-12) << c.last;
+    EXPECT_EQ(d[1], c.derivative_x) << c.last;
+    EXPECT_EQ(d[2], c.derivative_y) << c.last;
+  }
+  EXPECT_EQ(model().curve_end_table.at(4, 3), 3.0);  // the block's end (3, 5, 0)
+  EXPECT_EQ(model().curve_end_table.at(5, 3), 5.0);
 }
 
 TEST_F(GeoTest, PointAtACurveParameterUsesTheFirstBlockThatHoldsIt) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,60 @@ TEST(FlexGrid, BulkColumnsBehaveAsCellsSetOneByOne) {
   EXPECT_EQ(g.text(1, 3), "no");
   EXPECT_EQ(g.text(2, 3), long_text);
   EXPECT_EQ(g.text(4, 3), "NO");
+}
+
+// A bulk fill gives its text to every cell that has its object, however the
+// object came and wherever rows added or removed above it moved it; the
+// object keeps its formatting.
+TEST(FlexGrid, BulkFillsReachCellObjectsWhereverTheyStand) {
+  struct Case {
+    const char* how;
+    std::function<void(forms::FlexGrid&)> place;
+    int row;
+  };
+  const auto bold_cell = [](forms::FlexGrid& g, int row) {
+    g.set_text(row, 1, "old");
+    g.set_cell_bold(row, 1, true);
+  };
+  const Case cases[] = {
+      {"set one by one", [&](forms::FlexGrid& g) { bold_cell(g, 5); }, 5},
+      {"the table's own setItem",
+       [](forms::FlexGrid& g) {
+         auto* it = new QTableWidgetItem("old");
+         QFont f = it->font();
+         f.setBold(true);
+         it->setFont(f);
+         g.setItem(7, 1, it);
+       },
+       7},
+      {"rows added above",
+       [&](forms::FlexGrid& g) {
+         bold_cell(g, 5);
+         for (int i = 0; i < 20; ++i) g.insertRow(0);
+       },
+       25},
+      {"rows removed above",
+       [&](forms::FlexGrid& g) {
+         bold_cell(g, 30);
+         for (int i = 0; i < 10; ++i) g.removeRow(0);
+       },
+       20},
+  };
+  const auto by_row = [](int r) { return std::string_view(r % 2 ? "odd" : "even"); };
+  for (const Case& c : cases)
+    for (const bool one_text : {false, true}) {
+      forms::FlexGrid g(40, 2);
+      c.place(g);
+      if (one_text) g.fill_column(1, 1, g.rows(), "all");
+      else g.fill_column(1, 1, g.rows(), by_row);
+      const auto want = [&](int r) { return std::string(one_text ? "all" : by_row(r)); };
+      ASSERT_NE(g.item(c.row, 1), nullptr) << c.how;
+      EXPECT_EQ(g.text(c.row, 1), want(c.row)) << c.how << one_text;
+      EXPECT_TRUE(g.cell_bold(c.row, 1)) << c.how << one_text;
+      EXPECT_EQ(g.text(0, 1), "") << c.how << one_text;  // outside the fill
+      for (const int r : {1, c.row - 1, c.row + 1, g.rows() - 1}) EXPECT_EQ(g.text(r, 1), want(r)) << c.how << one_text << r;
+      EXPECT_EQ(g.item(c.row + 1, 1)->font().bold(), false) << c.how << one_text;
+    }
 }
 
 }  // namespace
