@@ -14,6 +14,7 @@
 #include "geometry/text_block_read.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
+#include "runtime/text.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -153,22 +154,28 @@ void block_lists(int base, std::vector<int>& lists) {
 }
 
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
-  nu = geo_int(block_record);
-  nv = geo_int(int64_t(block_record) + 1);
+  if (block_record < 1) rt::raise(rt::kBadRecordNumber);
   // The store is looked up once for the whole block, not once per value.
   const std::vector<double>& records = mirror().records;
+  const auto whole = [&](int64_t r) { return rt::round_half_even(size_t(r) < records.size() ? records[size_t(r)] : 0.0); };
+  nu = whole(block_record);
+  nv = whole(int64_t(block_record) + 1);
   int64_t r = int64_t(block_record) + 7;
   // A block inside the array (a drawing or a registration reads a million)
   // is filled without a range check per coefficient.
   if (block_inside(coefficients, block_index, nu, nv)) {
-    double* c = coefficients.data();
-    for (int axis = 1; axis <= 3; ++axis)
-      for (int i = 1; i <= nu; ++i)
-        for (int j = 1; j <= nv; ++j) {
+    // The next v index lies an axis row further, the next u index a v row.
+    const size_t next_j = size_t(coefficients.upper(3) + 1), next_i = size_t(coefficients.upper(2) + 1) * next_j;
+    double* const first = coefficients.data() + coefficients.offset_unchecked(block_index, 0, 1, 0);
+    const size_t held = records.size();
+    for (size_t axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i) {
+        double* to = first + size_t(i) * next_i + axis;
+        for (int j = 1; j <= nv; ++j, to += next_j) {
           ++r;
-          c[coefficients.offset_unchecked(block_index, i, j, axis)] =
-              size_t(r) < records.size() ? records[size_t(r)] : 0.0;
+          *to = size_t(r) < held ? records[size_t(r)] : 0.0;
         }
+      }
     return;
   }
   for (int axis = 1; axis <= 3; ++axis)

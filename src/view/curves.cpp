@@ -2,6 +2,7 @@
 #include "frame/message_list.h"
 #include "view/curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -198,9 +199,21 @@ void CurveDrawing::block_list(int list_record) {
         }))
       continue;
     Vec3 start{}, end{};
-    for (int a = 1; a <= 3; ++a) {
-      start[size_t(a)] = scratch_(1, 1, 1, a);
-      for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+    if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
+      // The ends read without a range check per coefficient, the next
+      // coefficient a v row further.
+      const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
+      const double* first = scratch_.data() + scratch_.offset_unchecked(1, 1, 1, 0);
+      for (size_t a = 1; a <= 3; ++a) {
+        start[a] = first[a];
+        const double* c = first;
+        for (int i = 1; i <= nu; ++i, c += step) end[a] += c[a];
+      }
+    } else {
+      for (int a = 1; a <= 3; ++a) {
+        start[size_t(a)] = scratch_(1, 1, 1, a);
+        for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+      }
     }
     if (caching_) t_([&] { cache(start, first ? 1 : 0, nu); });
     first = false;

@@ -213,15 +213,18 @@ void shift_to(size_t n, double a, double* q) {
 
 }  // namespace
 
-ProjectedSegment::ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu)
-    : n_(size_t(std::max(nu, 1))), weights_(pole_weights(n_)) {
+void ProjectedSegment::project() const {
+  n_ = size_t(std::max(nu_, 1));
+  weights_ = pole_weights(n_);
   if (n_ > kOnStack) heap_.resize(4 * n_);
   q_ = n_ > kOnStack ? heap_.data() : stack_;
   shifted_ = q_ + 2 * n_;
-  projected_coefficients(c, slot, n_, q_, q_ + n_);
+  projected_coefficients(c_, slot_, n_, q_, q_ + n_);
+  projected_ = true;
 }
 
 SurfacePoint ProjectedSegment::reach(double a, double b) const {
+  if (!projected_) project();
   const size_t n = n_;
   // The piece is measured on the surface, where the offset moves every pole
   // alike and so leaves the reach as it is.
@@ -258,33 +261,44 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
                       std::array<double, 4>& extents) {
   const size_t n = size_t(std::max(nu, 1));
   const size_t d = n - 1;
-  thread_local std::vector<double> work;
-  work.assign(4 * n, 0.0);
-  double *qx = work.data(), *qy = qx + n;
-  projected_coefficients(c, slot, n, qx, qy);
   const State& v = state();
   const auto& m = v.view_matrix;
-  qx[0] += (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
-  qy[0] += -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
-  // Pieces to look at, each as its n poles (x then y).
-  thread_local std::vector<double> pieces;
-  thread_local std::vector<int> depths;
-  pieces.assign(2 * n, 0.0);
-  depths.assign(1, 0);
-  bezier_poles<0>(n, pole_weights(n), qx, qy, pieces.data(), pieces.data() + n);
-  for (size_t k = 0; k < 2 * n; ++k)
-    if (!std::isfinite(pieces[k])) return false;
+  const double offset_x = (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
+  const double offset_y = -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
   const auto widen = [&](double x0, double x1, double y0, double y1) {
     extents[0] = std::min(extents[0], x0);
     extents[1] = std::max(extents[1], x1);
     extents[2] = std::min(extents[2], y0);
     extents[3] = std::max(extents[3], y1);
   };
-  // The ends lie on the segment.
-  widen(std::min(pieces[0], pieces[d]), std::max(pieces[0], pieces[d]), std::min(pieces[n], pieces[n + d]),
-        std::max(pieces[n], pieces[n + d]));
-  // A straight segment's poles are its ends: nothing more to look at.
-  if (n <= 2) return true;
+  // The n poles (x, then y) of the whole segment; false when one is not a
+  // finite number. Its ends lie on the segment.
+  const auto whole_poles = [&](double* q, double* poles) {
+    projected_coefficients(c, slot, n, q, q + n);
+    q[0] += offset_x;
+    q[n] += offset_y;
+    bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+    for (size_t k = 0; k < 2 * n; ++k)
+      if (!std::isfinite(poles[k])) return false;
+    widen(std::min(poles[0], poles[d]), std::max(poles[0], poles[d]), std::min(poles[n], poles[n + d]),
+          std::max(poles[n], poles[n + d]));
+    return true;
+  };
+  // A straight segment's poles are its ends: nothing more to look at, and
+  // no work memory (a measure of a million straight curves asks for it a
+  // million times).
+  if (n <= 2) {
+    double q[4], poles[4];
+    return whole_poles(q, poles);
+  }
+  thread_local std::vector<double> work;
+  work.assign(4 * n, 0.0);
+  // Pieces to look at, each as its n poles (x then y).
+  thread_local std::vector<double> pieces;
+  thread_local std::vector<int> depths;
+  pieces.assign(2 * n, 0.0);
+  depths.assign(1, 0);
+  if (!whole_poles(work.data(), pieces.data())) return false;
   constexpr int kDeepest = 48;
   // Poles of a high order taken from far-off coefficients carry rounding
   // noise wider than the resolution, and halving would never settle them:

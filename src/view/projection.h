@@ -43,24 +43,30 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
 
 // A segment carried onto the surface once, for the many pieces that a
 // drawing measures (the same reach as segment_reach, without projecting the
-// coefficients again for every piece). It reads the view when made.
+// coefficients again for every piece). It reads the view and the
+// coefficients when the first piece is measured (a straight segment drawn
+// as one chord never is), so both must stay as they are until then.
 class ProjectedSegment {
  public:
-  ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu);
+  ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu) : c_(c), slot_(slot), nu_(nu) {}
   ProjectedSegment(const ProjectedSegment&) = delete;
   ProjectedSegment& operator=(const ProjectedSegment&) = delete;
   SurfacePoint reach(double a, double b) const;
 
  private:
+  void project() const;
   // The usual orders work on the stack, a longer segment on the heap.
   static constexpr size_t kOnStack = 32;
-  size_t n_;
-  const double* weights_;  // of the Bezier poles of this order
-  std::vector<double> heap_;
-  double stack_[4 * kOnStack];
-  double* q_;  // n x, then n y
+  const geometry::CoefficientArray& c_;
+  int slot_, nu_;
+  mutable bool projected_ = false;
+  mutable size_t n_ = 0;
+  mutable const double* weights_ = nullptr;  // of the Bezier poles of this order
+  mutable std::vector<double> heap_;
+  mutable double stack_[4 * kOnStack];
+  mutable double* q_ = nullptr;  // n x, then n y
   // The coefficients shifted to the start of the last piece measured.
-  double* shifted_;
+  mutable double* shifted_ = nullptr;
   mutable double shifted_at_ = 0;
   mutable bool shifted_valid_ = false;
 };
