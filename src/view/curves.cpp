@@ -57,8 +57,8 @@ std::set<int>& unusable_blocks() {
 
 class CurveDrawing {
  public:
-  CurveDrawing(int curve, CurveScratch& scratch, int& colour)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas), measuring_(canvas_.measures_only()) {}
+  CurveDrawing(int curve, CurveScratch& scratch, int& colour, Canvas& canvas)
+      : k_(curve), scratch_(scratch), colour_(colour), canvas_(canvas), measuring_(canvas_.measures_only()) {}
   void run();
 
  private:
@@ -378,7 +378,11 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
 
 }  // namespace
 
-void dibunew(int curve, CurveScratch& scratch, int& colour) { CurveDrawing(curve, scratch, colour).run(); }
+void dibunew(int curve, CurveScratch& scratch, int& colour) { dibunew(curve, scratch, colour, *picture().canvas); }
+
+void dibunew(int curve, CurveScratch& scratch, int& colour, Canvas& canvas) {
+  CurveDrawing(curve, scratch, colour, canvas).run();
+}
 
 void reset_curve_cache() {
   geometry::Model& g = geometry::model();

@@ -291,23 +291,27 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     double q[4], poles[4];
     return whole_poles(q, poles);
   }
-  thread_local std::vector<double> work;
-  work.assign(4 * n, 0.0);
+  // Work memory for the usual orders on the stack: the measure of a large
+  // scene looks at every segment.
+  constexpr size_t kOnStack = 32;
+  double stack_work[8 * kOnStack];
+  thread_local std::vector<double> heap_work;
+  if (n > kOnStack) heap_work.resize(8 * n);
+  double* const work = n > kOnStack ? heap_work.data() : stack_work;
+  double* const left = work + 4 * n;  // the halves of a piece being halved
+  double* const right = left + 2 * n;
   // Pieces to look at, each as its n poles (x then y).
   thread_local std::vector<double> pieces;
   thread_local std::vector<int> depths;
   pieces.assign(2 * n, 0.0);
   depths.assign(1, 0);
-  if (!whole_poles(work.data(), pieces.data())) return false;
+  if (!whole_poles(work, pieces.data())) return false;
   constexpr int kDeepest = 48;
   // Poles of a high order taken from far-off coefficients carry rounding
   // noise wider than the resolution, and halving would never settle them:
   // past this many halvings the pieces left widen the extents as they stand.
   constexpr int kMostHalvings = 2000;
   int halvings = 0;
-  thread_local std::vector<double> left, right;
-  left.assign(2 * n, 0.0);
-  right.assign(2 * n, 0.0);
   while (!depths.empty()) {
     const int depth = depths.back();
     depths.pop_back();
@@ -331,7 +335,7 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     }
     // Halved at 0.5 (de Casteljau); the middle point lies on the segment.
     for (size_t axis = 0; axis < 2; ++axis) {
-      double* w = &work[0];
+      double* w = work;
       std::copy(px + axis * n, px + axis * n + n, w);
       for (size_t r = 0; r <= d; ++r) {
         left[axis * n + r] = w[0];
@@ -340,9 +344,9 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
       }
     }
     pieces.resize(at);
-    pieces.insert(pieces.end(), left.begin(), left.end());
+    pieces.insert(pieces.end(), left, left + 2 * n);
     depths.push_back(depth + 1);
-    pieces.insert(pieces.end(), right.begin(), right.end());
+    pieces.insert(pieces.end(), right, right + 2 * n);
     depths.push_back(depth + 1);
   }
   return true;
