@@ -158,32 +158,8 @@ void bezier_poles(size_t n, const double* weights, const double* qx, const doubl
 }
 
 // The reach of the piece of h parameter units whose power-basis coefficients
-// over its own start are s (n x, then n y): scaled to the piece's own 0..1,
-// turned into Bezier poles, and the polygon's legs summed.
-template <size_t N>
-SurfacePoint piece_reach(size_t n, const double* weights, const double* s, double h, double* work) {
-  if constexpr (N != 0) {
-    // x and y side by side: each lane is the same sum of the same products.
-    using Pair = double __attribute__((vector_size(16)));
-    Pair w[N], p[N];
-    double scale = 1.0;
-#pragma GCC unroll 8
-    for (size_t i = 0; i < N; ++i, scale *= h) w[i] = Pair{s[i], s[N + i]} * scale;
-#pragma GCC unroll 8
-    for (size_t k = 0; k < N; ++k) {
-      Pair sum = {0.0, 0.0};
-#pragma GCC unroll 8
-      for (size_t j = 0; j <= k; ++j) sum += weights[k * N + j] * w[j];
-      p[k] = sum;
-    }
-    Pair reach = {0.0, 0.0};
-#pragma GCC unroll 8
-    for (size_t k = 1; k < N; ++k) {
-      const Pair leg = p[k] - p[k - 1];
-      reach += Pair{std::fabs(leg[0]), std::fabs(leg[1])};
-    }
-    return {reach[0], reach[1]};
-  }
+// over its own start are s (n x, then n y), for any order n.
+SurfacePoint piece_reach_any(size_t n, const double* weights, const double* s, double h, double* work) {
   double *wx = work, *wy = work + n, *px = work + 2 * n, *py = work + 3 * n;
   double scale = 1.0;
   for (size_t i = 0; i < n; ++i, scale *= h) {
@@ -223,7 +199,7 @@ void ProjectedSegment::project() const {
   projected_ = true;
 }
 
-SurfacePoint ProjectedSegment::reach(double a, double b) const {
+SurfacePoint ProjectedSegment::reach_afresh(double a, double b) const {
   if (!projected_) project();
   const size_t n = n_;
   // The piece is measured on the surface, where the offset moves every pole
@@ -242,13 +218,13 @@ SurfacePoint ProjectedSegment::reach(double a, double b) const {
   }
   const double h = b - a;
   switch (n) {
-    case 3: return piece_reach<3>(n, weights_, shifted_, h, nullptr);
-    case 4: return piece_reach<4>(n, weights_, shifted_, h, nullptr);
-    case 6: return piece_reach<6>(n, weights_, shifted_, h, nullptr);
+    case 3: return detail::piece_reach<3>(weights_, shifted_, h);
+    case 4: return detail::piece_reach<4>(weights_, shifted_, h);
+    case 6: return detail::piece_reach<6>(weights_, shifted_, h);
     default: {
       thread_local std::vector<double> work;
       work.resize(4 * n);
-      return piece_reach<0>(n, weights_, shifted_, h, work.data());
+      return piece_reach_any(n, weights_, shifted_, h, work.data());
     }
   }
 }
