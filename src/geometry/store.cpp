@@ -22,8 +22,9 @@ namespace geometry {
 namespace {
 
 GeoStoreMirror& mirror() {
-  GeoStoreMirror& m = model().geo_store;
-  rt::FileTable& f = rt::files();
+  // Looked up once: every read of a record asks, a repaint millions of times.
+  static GeoStoreMirror& m = model().geo_store;
+  static rt::FileTable& f = rt::files();
   // No channel opened or closed since the last look: the same file.
   if (m.loaded && m.channels_seen == f.generation()) return m;
   const std::string& path = f.path(frame::kGeoStoreFile);  // 52 when the store is not open
