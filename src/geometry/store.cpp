@@ -14,6 +14,7 @@
 #include "geometry/text_block_read.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
+#include "runtime/text.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -21,8 +22,9 @@ namespace geometry {
 namespace {
 
 GeoStoreMirror& mirror() {
-  GeoStoreMirror& m = model().geo_store;
-  rt::FileTable& f = rt::files();
+  // Looked up once: every read of a record asks, a repaint millions of times.
+  static GeoStoreMirror& m = model().geo_store;
+  static rt::FileTable& f = rt::files();
   // No channel opened or closed since the last look: the same file.
   if (m.loaded && m.channels_seen == f.generation()) return m;
   const std::string& path = f.path(frame::kGeoStoreFile);  // 52 when the store is not open
@@ -155,22 +157,28 @@ void block_lists(int base, std::vector<int>& lists) {
 }
 
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
-  nu = geo_int(block_record);
-  nv = geo_int(int64_t(block_record) + 1);
+  if (block_record < 1) rt::raise(rt::kBadRecordNumber);
   // The store is looked up once for the whole block, not once per value.
   const std::vector<double>& records = mirror().records;
+  const auto whole = [&](int64_t r) { return rt::round_half_even(size_t(r) < records.size() ? records[size_t(r)] : 0.0); };
+  nu = whole(block_record);
+  nv = whole(int64_t(block_record) + 1);
   int64_t r = int64_t(block_record) + 7;
   // A block inside the array (a drawing or a registration reads a million)
   // is filled without a range check per coefficient.
   if (block_inside(coefficients, block_index, nu, nv)) {
-    double* c = coefficients.data();
-    for (int axis = 1; axis <= 3; ++axis)
-      for (int i = 1; i <= nu; ++i)
-        for (int j = 1; j <= nv; ++j) {
+    // The next v index lies an axis row further, the next u index a v row.
+    const size_t next_j = size_t(coefficients.upper(3) + 1), next_i = size_t(coefficients.upper(2) + 1) * next_j;
+    double* const first = coefficients.data() + coefficients.offset_unchecked(block_index, 0, 1, 0);
+    const size_t held = records.size();
+    for (size_t axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i) {
+        double* to = first + size_t(i) * next_i + axis;
+        for (int j = 1; j <= nv; ++j, to += next_j) {
           ++r;
-          c[coefficients.offset_unchecked(block_index, i, j, axis)] =
-              size_t(r) < records.size() ? records[size_t(r)] : 0.0;
+          *to = size_t(r) < held ? records[size_t(r)] : 0.0;
         }
+      }
     return;
   }
   for (int axis = 1; axis <= 3; ++axis)

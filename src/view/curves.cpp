@@ -2,6 +2,7 @@
 #include "frame/message_list.h"
 #include "view/curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -56,8 +57,8 @@ std::set<int>& unusable_blocks() {
 
 class CurveDrawing {
  public:
-  CurveDrawing(int curve, CurveScratch& scratch, int& colour)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(*picture().canvas), measuring_(canvas_.measures_only()) {}
+  CurveDrawing(int curve, CurveScratch& scratch, int& colour, Canvas& canvas)
+      : k_(curve), scratch_(scratch), colour_(colour), canvas_(canvas), measuring_(canvas_.measures_only()) {}
   void run();
 
  private:
@@ -198,9 +199,21 @@ void CurveDrawing::block_list(int list_record) {
         }))
       continue;
     Vec3 start{}, end{};
-    for (int a = 1; a <= 3; ++a) {
-      start[size_t(a)] = scratch_(1, 1, 1, a);
-      for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+    if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
+      // The ends read without a range check per coefficient, the next
+      // coefficient a v row further.
+      const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
+      const double* first = scratch_.data() + scratch_.offset_unchecked(1, 1, 1, 0);
+      for (size_t a = 1; a <= 3; ++a) {
+        start[a] = first[a];
+        const double* c = first;
+        for (int i = 1; i <= nu; ++i, c += step) end[a] += c[a];
+      }
+    } else {
+      for (int a = 1; a <= 3; ++a) {
+        start[size_t(a)] = scratch_(1, 1, 1, a);
+        for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+      }
     }
     if (caching_) t_([&] { cache(start, first ? 1 : 0, nu); });
     first = false;
@@ -285,6 +298,39 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
     });
 }
 
+// The largest order whose pieces are told long by their ends alone: the
+// rounding of a Taylor shift grows with the binomials of the order.
+constexpr int kMostForEndsTest = 6;
+// Far above the rounding of the surface points and reaches of those orders
+// (a few hundred units in the last place of the numbers they are made of).
+constexpr double kRoundingMargin = 1e-9;
+
+// The size of the numbers a surface point of the segment in block 1 of the
+// scratch and the reach of a piece of it are made of, in x and in y: its
+// coefficients carried through the magnitudes of the view's numbers.
+// Infinite where nothing is known.
+struct Sizes {
+  double x = std::numeric_limits<double>::infinity(), y = std::numeric_limits<double>::infinity();
+};
+
+Sizes segment_sizes(const CurveScratch& c, int nu) {
+  if (!geometry::block_inside(c, 1, nu, 1)) return {};
+  const State& v = state();
+  const auto& m = v.view_matrix;
+  const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
+  const double* coefficient = c.data() + c.offset_unchecked(1, 1, 1, 0);
+  double sx = 0.0, sy = 0.0;
+  for (int i = 1; i <= nu; ++i, coefficient += step) {
+    const double x = std::fabs(coefficient[1]), y = std::fabs(coefficient[2]), z = std::fabs(coefficient[3]);
+    sx += std::fabs(m[1]) * x + std::fabs(m[2]) * y + std::fabs(m[3]) * z;
+    sy += std::fabs(m[9]) * x + std::fabs(m[10]) * y + std::fabs(m[11]) * z;
+  }
+  return {std::fabs(v.view_scale_x) * (sx + std::fabs(m[4]) + std::fabs(v.view_origin_x)) +
+              std::fabs(v.view_screen_centre_x),
+          std::fabs(v.view_scale_y) * (sy + std::fabs(m[12]) + std::fabs(v.view_origin_y)) +
+              std::fabs(v.view_screen_centre_y)};
+}
+
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
@@ -298,6 +344,19 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
         canvas_.dot(p.x, p.y, colour_);
       }))
     return;
+  // A piece whose ends lie further apart on the surface than the tolerance
+  // is not short: its reach is at least that far. For the low orders the
+  // rounding in those ends and in the reach stays far inside the margin
+  // (kRoundingMargin times the size of the numbers they are made of), so the
+  // outcome of the reach is known without working it out; for other orders
+  // or numbers that are not finite the reach is always worked out.
+  const Sizes sizes = nu >= 3 && nu <= kMostForEndsTest ? segment_sizes(scratch_, nu) : Sizes{};
+  const auto surely_long = [&](const SurfacePoint& a, const SurfacePoint& b) {
+    return std::fabs(b.x - a.x) > tol + kRoundingMargin * (sizes.x + std::fabs(a.x) + std::fabs(b.x)) ||
+           std::fabs(b.y - a.y) > tol + kRoundingMargin * (sizes.y + std::fabs(a.y) + std::fabs(b.y));
+  };
+  SurfacePoint end_point;  // the segment's end on the surface, once evaluated
+  bool end_known = false;
   double t0 = 0, t = 1, step = 1;
   bool first_trial = true;
   for (;;) {
@@ -311,7 +370,8 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
     // From a point inside the window no chord lies wholly beyond one edge:
     // a piece that reaches too far is halved before its end is evaluated.
     const bool measured_first = !first_trial && nu > 2 && !outside_window(p);
-    const bool short_piece = measured_first && short_on_surface();
+    const bool short_piece =
+        measured_first && !(t == 1 && end_known && surely_long(p, end_point)) && short_on_surface();
     if (measured_first && !short_piece && t - t0 >= kSmallestStep) {
       t = t0 + (t - t0) / 2;
       step = (t - t0) / 2;
@@ -335,13 +395,14 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
       }
       q = on_surface(at);
     });
-    first_trial = false;
     // A point that cannot be evaluated ends the segment.
     if (!evaluated) return;
+    if (first_trial) end_point = q, end_known = true;
+    first_trial = false;
     bool accept = beyond_same_edge(p, q) || nu <= 2;
     // The piece is short when all of it is, not only its ends: a closed
     // segment's ends coincide.
-    if (!accept && (measured_first ? short_piece : short_on_surface())) {
+    if (!accept && (measured_first ? short_piece : !surely_long(p, q) && short_on_surface())) {
       accept = true;
       step = 1;
     }
@@ -365,7 +426,11 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
 
 }  // namespace
 
-void dibunew(int curve, CurveScratch& scratch, int& colour) { CurveDrawing(curve, scratch, colour).run(); }
+void dibunew(int curve, CurveScratch& scratch, int& colour) { dibunew(curve, scratch, colour, *picture().canvas); }
+
+void dibunew(int curve, CurveScratch& scratch, int& colour, Canvas& canvas) {
+  CurveDrawing(curve, scratch, colour, canvas).run();
+}
 
 void reset_curve_cache() {
   geometry::Model& g = geometry::model();

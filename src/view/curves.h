@@ -7,6 +7,8 @@
 
 namespace view {
 
+class Canvas;
+
 // Scratch storage of the curve drawing, (block 0..1, i 0..100, j 0..1,
 // axis 0..3): one segment's power-basis coefficients in block 1.
 using CurveScratch = geometry::CoefficientArray;
@@ -23,6 +25,9 @@ CurveScratch curve_scratch();
 // block list the colour changes (10 to 4, anything else to 10), so the
 // members of a composite curve alternate. Errors under "dibunew".
 void dibunew(int curve, CurveScratch& scratch, int& colour);
+// The same on a canvas the caller holds: a repaint draws every curve on the
+// one canvas of its picture without looking the picture up again.
+void dibunew(int curve, CurveScratch& scratch, int& colour, Canvas& canvas);
 
 // Empties the point cache of every curve (a zoom to extents draws every
 // curve afresh): the cache fields, the count and the pool itself.

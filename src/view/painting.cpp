@@ -600,7 +600,7 @@ bool Repaint::curves() {
           (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;
     }
-    step([&] { dibunew(k, scratch_, c); });
+    step([&] { dibunew(k, scratch_, c, c_); });
   }
   return true;
 }

@@ -158,32 +158,8 @@ void bezier_poles(size_t n, const double* weights, const double* qx, const doubl
 }
 
 // The reach of the piece of h parameter units whose power-basis coefficients
-// over its own start are s (n x, then n y): scaled to the piece's own 0..1,
-// turned into Bezier poles, and the polygon's legs summed.
-template <size_t N>
-SurfacePoint piece_reach(size_t n, const double* weights, const double* s, double h, double* work) {
-  if constexpr (N != 0) {
-    // x and y side by side: each lane is the same sum of the same products.
-    using Pair = double __attribute__((vector_size(16)));
-    Pair w[N], p[N];
-    double scale = 1.0;
-#pragma GCC unroll 8
-    for (size_t i = 0; i < N; ++i, scale *= h) w[i] = Pair{s[i], s[N + i]} * scale;
-#pragma GCC unroll 8
-    for (size_t k = 0; k < N; ++k) {
-      Pair sum = {0.0, 0.0};
-#pragma GCC unroll 8
-      for (size_t j = 0; j <= k; ++j) sum += weights[k * N + j] * w[j];
-      p[k] = sum;
-    }
-    Pair reach = {0.0, 0.0};
-#pragma GCC unroll 8
-    for (size_t k = 1; k < N; ++k) {
-      const Pair leg = p[k] - p[k - 1];
-      reach += Pair{std::fabs(leg[0]), std::fabs(leg[1])};
-    }
-    return {reach[0], reach[1]};
-  }
+// over its own start are s (n x, then n y), for any order n.
+SurfacePoint piece_reach_any(size_t n, const double* weights, const double* s, double h, double* work) {
   double *wx = work, *wy = work + n, *px = work + 2 * n, *py = work + 3 * n;
   double scale = 1.0;
   for (size_t i = 0; i < n; ++i, scale *= h) {
@@ -213,15 +189,18 @@ void shift_to(size_t n, double a, double* q) {
 
 }  // namespace
 
-ProjectedSegment::ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu)
-    : n_(size_t(std::max(nu, 1))), weights_(pole_weights(n_)) {
+void ProjectedSegment::project() const {
+  n_ = size_t(std::max(nu_, 1));
+  weights_ = pole_weights(n_);
   if (n_ > kOnStack) heap_.resize(4 * n_);
   q_ = n_ > kOnStack ? heap_.data() : stack_;
   shifted_ = q_ + 2 * n_;
-  projected_coefficients(c, slot, n_, q_, q_ + n_);
+  projected_coefficients(c_, slot_, n_, q_, q_ + n_);
+  projected_ = true;
 }
 
-SurfacePoint ProjectedSegment::reach(double a, double b) const {
+SurfacePoint ProjectedSegment::reach_afresh(double a, double b) const {
+  if (!projected_) project();
   const size_t n = n_;
   // The piece is measured on the surface, where the offset moves every pole
   // alike and so leaves the reach as it is.
@@ -239,13 +218,13 @@ SurfacePoint ProjectedSegment::reach(double a, double b) const {
   }
   const double h = b - a;
   switch (n) {
-    case 3: return piece_reach<3>(n, weights_, shifted_, h, nullptr);
-    case 4: return piece_reach<4>(n, weights_, shifted_, h, nullptr);
-    case 6: return piece_reach<6>(n, weights_, shifted_, h, nullptr);
+    case 3: return detail::piece_reach<3>(weights_, shifted_, h);
+    case 4: return detail::piece_reach<4>(weights_, shifted_, h);
+    case 6: return detail::piece_reach<6>(weights_, shifted_, h);
     default: {
       thread_local std::vector<double> work;
       work.resize(4 * n);
-      return piece_reach<0>(n, weights_, shifted_, h, work.data());
+      return piece_reach_any(n, weights_, shifted_, h, work.data());
     }
   }
 }
@@ -258,42 +237,57 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
                       std::array<double, 4>& extents) {
   const size_t n = size_t(std::max(nu, 1));
   const size_t d = n - 1;
-  thread_local std::vector<double> work;
-  work.assign(4 * n, 0.0);
-  double *qx = work.data(), *qy = qx + n;
-  projected_coefficients(c, slot, n, qx, qy);
   const State& v = state();
   const auto& m = v.view_matrix;
-  qx[0] += (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
-  qy[0] += -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
-  // Pieces to look at, each as its n poles (x then y).
-  thread_local std::vector<double> pieces;
-  thread_local std::vector<int> depths;
-  pieces.assign(2 * n, 0.0);
-  depths.assign(1, 0);
-  bezier_poles<0>(n, pole_weights(n), qx, qy, pieces.data(), pieces.data() + n);
-  for (size_t k = 0; k < 2 * n; ++k)
-    if (!std::isfinite(pieces[k])) return false;
+  const double offset_x = (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
+  const double offset_y = -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
   const auto widen = [&](double x0, double x1, double y0, double y1) {
     extents[0] = std::min(extents[0], x0);
     extents[1] = std::max(extents[1], x1);
     extents[2] = std::min(extents[2], y0);
     extents[3] = std::max(extents[3], y1);
   };
-  // The ends lie on the segment.
-  widen(std::min(pieces[0], pieces[d]), std::max(pieces[0], pieces[d]), std::min(pieces[n], pieces[n + d]),
-        std::max(pieces[n], pieces[n + d]));
-  // A straight segment's poles are its ends: nothing more to look at.
-  if (n <= 2) return true;
+  // The n poles (x, then y) of the whole segment; false when one is not a
+  // finite number. Its ends lie on the segment.
+  const auto whole_poles = [&](double* q, double* poles) {
+    projected_coefficients(c, slot, n, q, q + n);
+    q[0] += offset_x;
+    q[n] += offset_y;
+    bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+    for (size_t k = 0; k < 2 * n; ++k)
+      if (!std::isfinite(poles[k])) return false;
+    widen(std::min(poles[0], poles[d]), std::max(poles[0], poles[d]), std::min(poles[n], poles[n + d]),
+          std::max(poles[n], poles[n + d]));
+    return true;
+  };
+  // A straight segment's poles are its ends: nothing more to look at, and
+  // no work memory (a measure of a million straight curves asks for it a
+  // million times).
+  if (n <= 2) {
+    double q[4], poles[4];
+    return whole_poles(q, poles);
+  }
+  // Work memory for the usual orders on the stack: the measure of a large
+  // scene looks at every segment.
+  constexpr size_t kOnStack = 32;
+  double stack_work[8 * kOnStack];
+  thread_local std::vector<double> heap_work;
+  if (n > kOnStack) heap_work.resize(8 * n);
+  double* const work = n > kOnStack ? heap_work.data() : stack_work;
+  double* const left = work + 4 * n;  // the halves of a piece being halved
+  double* const right = left + 2 * n;
+  // Pieces to look at, each as its n poles (x then y).
+  thread_local std::vector<double> pieces;
+  thread_local std::vector<int> depths;
+  pieces.assign(2 * n, 0.0);
+  depths.assign(1, 0);
+  if (!whole_poles(work, pieces.data())) return false;
   constexpr int kDeepest = 48;
   // Poles of a high order taken from far-off coefficients carry rounding
   // noise wider than the resolution, and halving would never settle them:
   // past this many halvings the pieces left widen the extents as they stand.
   constexpr int kMostHalvings = 2000;
   int halvings = 0;
-  thread_local std::vector<double> left, right;
-  left.assign(2 * n, 0.0);
-  right.assign(2 * n, 0.0);
   while (!depths.empty()) {
     const int depth = depths.back();
     depths.pop_back();
@@ -317,7 +311,7 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     }
     // Halved at 0.5 (de Casteljau); the middle point lies on the segment.
     for (size_t axis = 0; axis < 2; ++axis) {
-      double* w = &work[0];
+      double* w = work;
       std::copy(px + axis * n, px + axis * n + n, w);
       for (size_t r = 0; r <= d; ++r) {
         left[axis * n + r] = w[0];
@@ -326,9 +320,9 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
       }
     }
     pieces.resize(at);
-    pieces.insert(pieces.end(), left.begin(), left.end());
+    pieces.insert(pieces.end(), left, left + 2 * n);
     depths.push_back(depth + 1);
-    pieces.insert(pieces.end(), right.begin(), right.end());
+    pieces.insert(pieces.end(), right, right + 2 * n);
     depths.push_back(depth + 1);
   }
   return true;

@@ -4,6 +4,9 @@
 // surface (and its inverse for picking).
 
 #include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "frame/slots.h"
@@ -41,26 +44,71 @@ inline bool beyond_same_edge(const SurfacePoint& p, const SurfacePoint& q) {
 // taken for a short chord.
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b);
 
+namespace detail {
+
+// The reach of the piece of h parameter units whose power-basis coefficients
+// over its own start are s (N x, then N y): scaled to the piece's own 0..1,
+// turned into Bezier poles with the weights of that order, and the
+// polygon's legs summed. Here, where a drawing's loop can take it inline.
+template <size_t N>
+SurfacePoint piece_reach(const double* weights, const double* s, double h) {
+  // x and y side by side: each lane is the same sum of the same products.
+  using Pair = double __attribute__((vector_size(16)));
+  Pair w[N], p[N];
+  double scale = 1.0;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < N; ++i, scale *= h) w[i] = Pair{s[i], s[N + i]} * scale;
+#pragma GCC unroll 8
+  for (size_t k = 0; k < N; ++k) {
+    Pair sum = {0.0, 0.0};
+#pragma GCC unroll 8
+    for (size_t j = 0; j <= k; ++j) sum += weights[k * N + j] * w[j];
+    p[k] = sum;
+  }
+  Pair reach = {0.0, 0.0};
+#pragma GCC unroll 8
+  for (size_t k = 1; k < N; ++k) {
+    const Pair leg = p[k] - p[k - 1];
+    reach += Pair{std::fabs(leg[0]), std::fabs(leg[1])};
+  }
+  return {reach[0], reach[1]};
+}
+
+}  // namespace detail
+
 // A segment carried onto the surface once, for the many pieces that a
 // drawing measures (the same reach as segment_reach, without projecting the
-// coefficients again for every piece). It reads the view when made.
+// coefficients again for every piece). It reads the view and the
+// coefficients when the first piece is measured (a straight segment drawn
+// as one chord never is), so both must stay as they are until then.
 class ProjectedSegment {
  public:
-  ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu);
+  ProjectedSegment(const geometry::CoefficientArray& c, int slot, int nu) : c_(c), slot_(slot), nu_(nu) {}
   ProjectedSegment(const ProjectedSegment&) = delete;
   ProjectedSegment& operator=(const ProjectedSegment&) = delete;
-  SurfacePoint reach(double a, double b) const;
+  SurfacePoint reach(double a, double b) const {
+    // The usual case: a cubic measured again from the start of the last
+    // piece it measured.
+    if (n_ == 4 && shifted_valid_ && std::memcmp(&a, &shifted_at_, sizeof a) == 0)
+      return detail::piece_reach<4>(weights_, shifted_, b - a);
+    return reach_afresh(a, b);
+  }
 
  private:
+  SurfacePoint reach_afresh(double a, double b) const;
+  void project() const;
   // The usual orders work on the stack, a longer segment on the heap.
   static constexpr size_t kOnStack = 32;
-  size_t n_;
-  const double* weights_;  // of the Bezier poles of this order
-  std::vector<double> heap_;
-  double stack_[4 * kOnStack];
-  double* q_;  // n x, then n y
+  const geometry::CoefficientArray& c_;
+  int slot_, nu_;
+  mutable bool projected_ = false;
+  mutable size_t n_ = 0;
+  mutable const double* weights_ = nullptr;  // of the Bezier poles of this order
+  mutable std::vector<double> heap_;
+  mutable double stack_[4 * kOnStack];
+  mutable double* q_ = nullptr;  // n x, then n y
   // The coefficients shifted to the start of the last piece measured.
-  double* shifted_;
+  mutable double* shifted_ = nullptr;
   mutable double shifted_at_ = 0;
   mutable bool shifted_valid_ = false;
 };

@@ -1,7 +1,10 @@
+#include <vector>
+
 #include "commands/state.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
 #include "geometry/registration.h"
+#include "geometry/store.h"
 
 namespace {
 
@@ -172,6 +175,20 @@ TEST_F(GeoTest, BlocksAreReadBackInStoreOrder) {
   EXPECT_EQ(nv, 1);
   for (int i = 1; i <= 4; ++i)
     for (int axis = 1; axis <= 3; ++axis) EXPECT_EQ(c(2, i, 1, axis), 3 * (i - 1) + axis);
+  // A patch of 3 x 2 coefficients: each axis in turn, u outer, v inner.
+  std::vector<double> patch = {3, 2, 0, 0, 0, 0, 0, 0};  // nu, nv and the rest of the head
+  for (int axis = 1; axis <= 3; ++axis)
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j) patch.push_back(100 * axis + 10 * i + j);
+  geometry::geo_put_run(500, patch);
+  geometry::coef_de_curv(500, nu, nv, c, 1);
+  EXPECT_EQ(nu, 3);
+  EXPECT_EQ(nv, 2);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 2; ++j)
+      for (int axis = 1; axis <= 3; ++axis) EXPECT_EQ(c(1, i, j, axis), 100 * axis + 10 * i + j);
+  EXPECT_EQ(c(1, 1, 3, 1), 0);  // beyond the patch's v range: untouched
+  EXPECT_EQ(c(2, 1, 1, 1), 1);  // the other block as it was read
   // A block larger than the caller's array is reported, not cut silently.
   geometry::CoefficientArray small(1, 2, 1, 3);
   geometry::coef_de_curv(18, nu, nv, small, 1);

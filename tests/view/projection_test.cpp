@@ -138,4 +138,36 @@ TEST_F(ViewMatrix, ProjectedSegmentMeasuresEveryPieceOfIt) {
   EXPECT_LT(whole.y, 8 + 1e-9);
 }
 
+// The drawing tells a piece long by the distance of its ends on the surface
+// alone: the reach of a piece is never shorter than that, for the orders it
+// does so and far from the origin, in a turned and scaled view.
+TEST_F(ViewMatrix, APiecesReachIsNeverShorterThanItsEndsLieApart) {
+  auto& v = view::state();
+  v.view_angle_a = 30 * kDeg;
+  v.view_angle_b = 20 * kDeg;
+  view::calcwmat();
+  v.view_scale_x = v.view_scale_y = 0.37;
+  v.view_origin_x = 2.5e5, v.view_origin_y = -1.2e5;
+  for (int nu = 3; nu <= 6; ++nu) {
+    view::CurveScratch c = view::curve_scratch();
+    for (int i = 1; i <= nu; ++i)
+      for (int a = 1; a <= 3; ++a) c(1, i, 1, a) = i == 1 ? 2.4e5 * a : std::sin(7.0 * i + a) * 300 / i;
+    const auto point = [&](double t) {
+      double p[4] = {0, 0, 0, 0}, power = 1;
+      for (int i = 1; i <= nu; ++i, power *= t)
+        for (int a = 1; a <= 3; ++a) p[a] += c(1, i, 1, a) * power;
+      return view::project(p[1], p[2], p[3]);
+    };
+    const view::ProjectedSegment segment(c, 1, nu);
+    for (double a = 0; a < 1; a += 1.0 / 64) {
+      for (double b = 1; b > a + 1e-6; b = a + (b - a) / 2) {
+        const view::SurfacePoint reach = segment.reach(a, b), pa = point(a), pb = point(b);
+        SCOPED_TRACE(testing::Message() << "order " << nu << ", " << a << ".." << b);
+        EXPECT_GE(reach.x, std::fabs(pb.x - pa.x) - 1e-6);
+        EXPECT_GE(reach.y, std::fabs(pb.y - pa.y) - 1e-6);
+      }
+    }
+  }
+}
+
 }  // namespace
