@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "frame/formatting.h"
@@ -95,6 +96,18 @@ void ContourIndex::index_extents() {
   auto hi = [](double a, double b) { return std::isnan(a) || b > a ? b : a; };
   for (const ContourSegmentRecord& s : segments_)
     extents_.push_back({lo(s.start_x, s.end_x), lo(s.start_y, s.end_y), hi(s.start_x, s.end_x), hi(s.start_y, s.end_y)});
+  // A group starts empty (no test passes it) and takes its members' bounds
+  // that are numbers.
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  group_extents_.assign((extents_.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
+  for (size_t k = 0; k < extents_.size(); ++k) {
+    const SegmentExtent& x = extents_[k];
+    SegmentExtent& g = group_extents_[k / kExtentGroup];
+    if (x.lo_x < g.lo_x) g.lo_x = x.lo_x;
+    if (x.lo_y < g.lo_y) g.lo_y = x.lo_y;
+    if (x.hi_x > g.hi_x) g.hi_x = x.hi_x;
+    if (x.hi_y > g.hi_y) g.hi_y = x.hi_y;
+  }
 }
 
 void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
@@ -110,6 +123,7 @@ void ContourIndex::clear() {
   fault_.reset();
   segments_.clear();
   extents_.clear();
+  group_extents_.clear();
   steps_.clear();
   level1_.clear();
   level2_.clear();

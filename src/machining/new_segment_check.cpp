@@ -302,12 +302,24 @@ void veriseg_new(NewSegmentCheck& c) {
   bool degenerate = too_short();
   const bool skip_first = m.preceding_contour_segment == 0;
   const std::vector<SegmentExtent>& extents = contour.extents();
+  const std::vector<SegmentExtent>& groups = contour.group_extents();
   const double near_min_x = box.min_x - radius, near_max_x = box.max_x + radius;
   const double near_min_y = box.min_y - radius, near_max_y = box.max_y + radius;
+  auto near = [&](const SegmentExtent& x) {
+    return (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
+  };
   contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
     if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
     const auto [first, last] = contour.segment_range(step);
     for (int k = first; k <= last; ++k) {
+      // A whole group out of reach changes nothing, unless every segment is
+      // to be listed or drawn or the move has already shrunk to nothing (the
+      // first segment met then ends the check).
+      if (((k - 1) % kExtentGroup) == 0 && k + kExtentGroup - 1 <= last && !list && !showing && !degenerate &&
+          !near(groups[size_t(k - 1) / kExtentGroup])) {
+        k += kExtentGroup - 1;
+        continue;
+      }
       if (k == preceding || (skip_first && k == 1)) continue;
       if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
       if (degenerate) {
@@ -317,13 +329,11 @@ void veriseg_new(NewSegmentCheck& c) {
       }
       // Both ends of the segment below, above, left of or right of the
       // move's box by more than the radius: the segment is out of reach.
-      const SegmentExtent& x = extents[size_t(k - 1)];
-      const bool near =
-          (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
+      const bool reached = near(extents[size_t(k - 1)]);
       const ContourSegmentRecord& seg = contour.segment(k);
       if (showing)
-        draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, near ? 9 : 4);
-      if (!near) continue;
+        draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, reached ? 9 : 4);
+      if (!reached) continue;
       const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
       if (segments_apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
       const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);

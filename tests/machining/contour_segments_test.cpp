@@ -1,6 +1,8 @@
 // The contour as segments and boxed steps (trms1.dat, curv1.trm) and the
 // two-level grid over the steps (regs44prev.rrr, regs44prev.sss).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -332,6 +334,37 @@ TEST_F(ContourSegments, SegmentsPassedOverByTheirBoxesLowerNoDistance) {
   EXPECT_FALSE(machining::boxes_farther_than(move, {10, 0}, {12, 3}, 0));
   EXPECT_TRUE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 5));
   EXPECT_FALSE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 6));
+}
+
+// Each run of segments shares one extent that bounds every member end that
+// is a number: an end with no number neither widens it nor spoils it, and a
+// run without numbers reaches nothing.
+TEST_F(ContourSegments, GroupExtentsBoundEveryMemberEndThatIsANumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 g(5);
+  auto u = [&] { return double(g() % 2001) / 10 - 100; };
+  std::vector<machining::ContourSegmentRecord> segs(2 * machining::kExtentGroup + 3);
+  for (auto& r : segs) r.start_x = u(), r.start_y = u(), r.end_x = u(), r.end_y = u();
+  segs[2].start_x = nan;                      // one end without a number
+  segs[11].start_y = segs[11].end_y = nan;    // neither end in y
+  for (size_t k = 2 * machining::kExtentGroup; k < segs.size(); ++k)
+    segs[k].start_x = segs[k].end_x = nan;    // the short last run: no x at all
+  machining::ContourIndex index;
+  index.assign(segs, {}, {}, {});
+  const auto& groups = index.group_extents();
+  ASSERT_EQ(groups.size(), 3u);
+  for (size_t k = 0; k < segs.size(); ++k) {
+    const auto& x = index.extents()[k];
+    const auto& grp = groups[k / machining::kExtentGroup];
+    for (const auto& [lo, glo, hi, ghi] : {std::array{x.lo_x, grp.lo_x, x.hi_x, grp.hi_x},
+                                           std::array{x.lo_y, grp.lo_y, x.hi_y, grp.hi_y}}) {
+      if (!std::isnan(lo)) EXPECT_GE(lo, glo) << k;
+      if (!std::isnan(hi)) EXPECT_LE(hi, ghi) << k;
+    }
+  }
+  for (const auto& grp : groups)
+    for (double v : {grp.lo_x, grp.hi_x, grp.lo_y, grp.hi_y}) EXPECT_FALSE(std::isnan(v));
+  EXPECT_GT(groups[2].lo_x, groups[2].hi_x);  // empty along x: no move is near it
 }
 
 // Malformed contour files are refused once, naming the file and the record;
