@@ -144,7 +144,14 @@ class ContourIndex {
     const int n1 = int(level1_.size()), ns = int(steps_.size());
     for (const PathSampleRecord& top : level2_) {
       if (!box_passes(top, q, margin)) continue;
-      for (int b = std::max(top.first_record, 1); b <= std::min(top.last_record, n1); ++b) {
+      const int last_box = std::min(top.last_record, n1);
+      for (int b = std::max(top.first_record, 1); b <= last_box; ++b) {
+        // A run whose common box fails holds no box that passes.
+        if ((b - 1) % kBoxRun == 0 && b + kBoxRun - 1 <= last_box &&
+            !box_passes(box_runs_[size_t(b - 1) / kBoxRun], q, margin)) {
+          b += kBoxRun - 1;
+          continue;
+        }
         const PathSampleRecord& box = level1_[size_t(b - 1)];
         if (!box_passes(box, q, margin)) continue;
         for (int k = std::max(box.first_record, 1); k <= std::min(box.last_record, ns); ++k) {
@@ -181,6 +188,12 @@ class ContourIndex {
   std::vector<SegmentExtent> extents_, group_extents_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;
+  // The box common to level-1 boxes kBoxRun * r + 1 onwards (r from 0), of
+  // their bounds that are numbers: the box test only grows easier to pass
+  // as a box grows, its rounding included, so a run whose common box fails
+  // is passed over whole.
+  static constexpr int kBoxRun = 5;
+  std::vector<PathSampleRecord> box_runs_;
   std::optional<ContourFileFault> fault_;
 };
 
