@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "frame/formatting.h"
@@ -95,6 +96,28 @@ void ContourIndex::index_extents() {
   auto hi = [](double a, double b) { return std::isnan(a) || b > a ? b : a; };
   for (const ContourSegmentRecord& s : segments_)
     extents_.push_back({lo(s.start_x, s.end_x), lo(s.start_y, s.end_y), hi(s.start_x, s.end_x), hi(s.start_y, s.end_y)});
+  // A group or run starts empty (no test passes it) and takes its members'
+  // bounds that are numbers.
+  auto widen = [](auto& lo_x, auto& lo_y, auto& hi_x, auto& hi_y, auto x0, auto y0, auto x1, auto y1) {
+    if (x0 < lo_x) lo_x = x0;
+    if (y0 < lo_y) lo_y = y0;
+    if (x1 > hi_x) hi_x = x1;
+    if (y1 > hi_y) hi_y = y1;
+  };
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  group_extents_.assign((extents_.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
+  for (size_t k = 0; k < extents_.size(); ++k) {
+    const SegmentExtent& x = extents_[k];
+    SegmentExtent& g = group_extents_[k / kExtentGroup];
+    widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
+  }
+  constexpr float finf = std::numeric_limits<float>::infinity();
+  box_runs_.assign((level1_.size() + kBoxRun - 1) / kBoxRun, {finf, finf, -finf, -finf, 0, 0});
+  for (size_t k = 0; k < level1_.size(); ++k) {
+    const PathSampleRecord& b = level1_[k];
+    PathSampleRecord& r = box_runs_[k / kBoxRun];
+    widen(r.min_x, r.min_y, r.max_x, r.max_y, b.min_x, b.min_y, b.max_x, b.max_y);
+  }
 }
 
 void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
@@ -110,6 +133,8 @@ void ContourIndex::clear() {
   fault_.reset();
   segments_.clear();
   extents_.clear();
+  group_extents_.clear();
+  box_runs_.clear();
   steps_.clear();
   level1_.clear();
   level2_.clear();

@@ -33,9 +33,12 @@ struct PlaneBox {
 
 // A stored box passes when, shrunk by 0.005 on every side, it comes within
 // `margin` of the query box along both axes (equality passes).
+// The four comparisons are all made, without a branch between them: the
+// grid walk makes some forty of these a move, and which one fails is
+// anybody's guess.
 inline bool box_passes(double min_x, double min_y, double max_x, double max_y, const PlaneBox& q, double margin) {
-  return min_x + 0.005 - q.max_x <= margin && q.min_x - (max_x - 0.005) <= margin && min_y + 0.005 - q.max_y <= margin &&
-         q.min_y - (max_y - 0.005) <= margin;
+  return (min_x + 0.005 - q.max_x <= margin) & (q.min_x - (max_x - 0.005) <= margin) &
+         (min_y + 0.005 - q.max_y <= margin) & (q.min_y - (max_y - 0.005) <= margin);
 }
 inline bool box_passes(const ContourStepRecord& s, const PlaneBox& q, double margin) {
   return box_passes(s.x1, s.y1, s.x2, s.y2, q, margin);
@@ -102,6 +105,9 @@ void report_contour_fault(const ContourFileFault& fault);
 struct SegmentExtent {
   double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
 };
+// Segments 1-8, 9-16, ... share one extent (of those ends that are numbers),
+// so a run of them out of reach is passed over by one test.
+constexpr int kExtentGroup = 8;
 
 // The contour files in memory. Steps, grid records and segments are held as
 // the files store them (4-byte reals stay 4-byte reals); ranges that leave
@@ -116,6 +122,10 @@ class ContourIndex {
   // The extents of the segments, in the same order: the checks that pass
   // over the segments out of reach look at these before the records.
   const std::vector<SegmentExtent>& extents() const { return extents_; }
+  // The extent of segments kExtentGroup * g + 1 onwards (g from 0): no
+  // member reaches beyond it (a member with no number for a bound is never
+  // near anything).
+  const std::vector<SegmentExtent>& group_extents() const { return group_extents_; }
   // The segment_count steps, the grid_rrr_count level-1 and the
   // grid_sss_count level-2 records.
   const std::vector<ContourStepRecord>& steps() const { return steps_; }
@@ -134,7 +144,14 @@ class ContourIndex {
     const int n1 = int(level1_.size()), ns = int(steps_.size());
     for (const PathSampleRecord& top : level2_) {
       if (!box_passes(top, q, margin)) continue;
-      for (int b = std::max(top.first_record, 1); b <= std::min(top.last_record, n1); ++b) {
+      const int last_box = std::min(top.last_record, n1);
+      for (int b = std::max(top.first_record, 1); b <= last_box; ++b) {
+        // A run whose common box fails holds no box that passes.
+        if ((b - 1) % kBoxRun == 0 && b + kBoxRun - 1 <= last_box &&
+            !box_passes(box_runs_[size_t(b - 1) / kBoxRun], q, margin)) {
+          b += kBoxRun - 1;
+          continue;
+        }
         const PathSampleRecord& box = level1_[size_t(b - 1)];
         if (!box_passes(box, q, margin)) continue;
         for (int k = std::max(box.first_record, 1); k <= std::min(box.last_record, ns); ++k) {
@@ -168,9 +185,15 @@ class ContourIndex {
   void index_extents();
 
   std::vector<ContourSegmentRecord> segments_;
-  std::vector<SegmentExtent> extents_;
+  std::vector<SegmentExtent> extents_, group_extents_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;
+  // The box common to level-1 boxes kBoxRun * r + 1 onwards (r from 0), of
+  // their bounds that are numbers: the box test only grows easier to pass
+  // as a box grows, its rounding included, so a run whose common box fails
+  // is passed over whole.
+  static constexpr int kBoxRun = 5;
+  std::vector<PathSampleRecord> box_runs_;
   std::optional<ContourFileFault> fault_;
 };
 

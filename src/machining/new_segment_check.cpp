@@ -40,15 +40,39 @@ double point_segment_sq(double px, double py, double ax, double ay, double bx, d
 
 }  // namespace
 
-bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
+namespace {
+
+// What the "apart" test needs of the move alone, worked out once per move
+// rather than once per segment it is tested against.
+struct MoveTerms {
+  ZonePoint S, E;
+  double ux = 0, uy = 0;  // E - S
+  double se2 = 0;         // its length squared
+  double scale = 0;       // the largest of |S.x|, |S.y|, |E.x|, |E.y|, in that order
+};
+
+// The larger of a running value and v, as std::max over a list takes it
+// (a value that is no number is taken only first).
+double larger(double r, double v) { return r < v ? v : r; }
+
+MoveTerms move_terms(const ZonePoint& S, const ZonePoint& E) {
+  MoveTerms t{S, E};
+  t.ux = E.x - S.x, t.uy = E.y - S.y;
+  t.se2 = t.ux * t.ux + t.uy * t.uy;
+  t.scale = larger(larger(larger(std::fabs(S.x), std::fabs(S.y)), std::fabs(E.x)), std::fabs(E.y));
+  return t;
+}
+
+bool apart(const MoveTerms& m, double ax, double ay, double bx, double by, double reach) {
+  const ZonePoint &S = m.S, &E = m.E;
   auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
     return ux * (py - oy) - uy * (px - ox);
   };
   const double d1 = cross(ax, ay, bx - ax, by - ay, S.x, S.y), d2 = cross(ax, ay, bx - ax, by - ay, E.x, E.y);
-  const double d3 = cross(S.x, S.y, E.x - S.x, E.y - S.y, ax, ay), d4 = cross(S.x, S.y, E.x - S.x, E.y - S.y, bx, by);
+  const double d3 = cross(S.x, S.y, m.ux, m.uy, ax, ay), d4 = cross(S.x, S.y, m.ux, m.uy, bx, by);
   if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;  // crossing, touching or in line
-  const double scale = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(E.x), std::fabs(E.y), std::fabs(ax),
-                                 std::fabs(ay), std::fabs(bx), std::fabs(by)});
+  const double scale =
+      larger(larger(larger(larger(m.scale, std::fabs(ax)), std::fabs(ay)), std::fabs(bx)), std::fabs(by));
   const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale, limit2 = limit * limit;
   // An end's distance from the other segment is at least its distance from
   // that segment's line, which the crossing test has measured (times the
@@ -58,7 +82,7 @@ bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay
   const bool bounded = scale < 1e60;
   const double sure = limit + 1e-9 * (1 + scale), sure2 = sure * sure;
   const double ab2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
-  const double se2 = (E.x - S.x) * (E.x - S.x) + (E.y - S.y) * (E.y - S.y);
+  const double se2 = m.se2;
   auto beyond = [&](double cross, double length2) { return bounded && cross * cross > sure2 * length2; };
   // The least of the four end distances beyond the limit, taken in turn: the
   // first decides when it is no number, a later one only when it is a number
@@ -67,6 +91,12 @@ bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay
   if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, bx, by) <= limit2) return false;
   if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, E.x, E.y) <= limit2) return false;
   return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, E.x, E.y) <= limit2);
+}
+
+}  // namespace
+
+bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
+  return apart(move_terms(S, E), ax, ay, bx, by, reach);
 }
 
 ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
@@ -302,12 +332,25 @@ void veriseg_new(NewSegmentCheck& c) {
   bool degenerate = too_short();
   const bool skip_first = m.preceding_contour_segment == 0;
   const std::vector<SegmentExtent>& extents = contour.extents();
+  const std::vector<SegmentExtent>& groups = contour.group_extents();
   const double near_min_x = box.min_x - radius, near_max_x = box.max_x + radius;
   const double near_min_y = box.min_y - radius, near_max_y = box.max_y + radius;
+  auto near = [&](const SegmentExtent& x) {
+    return (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
+  };
+  MoveTerms move = move_terms(S, E);
   contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
     if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
     const auto [first, last] = contour.segment_range(step);
     for (int k = first; k <= last; ++k) {
+      // A whole group out of reach changes nothing, unless every segment is
+      // to be listed or drawn or the move has already shrunk to nothing (the
+      // first segment met then ends the check).
+      if (((k - 1) % kExtentGroup) == 0 && k + kExtentGroup - 1 <= last && !list && !showing && !degenerate &&
+          !near(groups[size_t(k - 1) / kExtentGroup])) {
+        k += kExtentGroup - 1;
+        continue;
+      }
       if (k == preceding || (skip_first && k == 1)) continue;
       if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
       if (degenerate) {
@@ -317,16 +360,15 @@ void veriseg_new(NewSegmentCheck& c) {
       }
       // Both ends of the segment below, above, left of or right of the
       // move's box by more than the radius: the segment is out of reach.
-      const SegmentExtent& x = extents[size_t(k - 1)];
-      const bool near =
-          (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
+      const bool reached = near(extents[size_t(k - 1)]);
       const ContourSegmentRecord& seg = contour.segment(k);
       if (showing)
-        draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, near ? 9 : 4);
-      if (!near) continue;
+        draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, reached ? 9 : 4);
+      if (!reached) continue;
       const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
-      if (segments_apart(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
+      if (apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
       const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
+      move = move_terms(S, E);  // the zone may have moved its ends
       degenerate = too_short();
       if (z.remainder) {
         // The rest of the path segment beyond the zone, as a segment of its

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,21 +134,19 @@ void write_operation_files() {
     f.close(ch);
     return b;
   }();
+  // The slots as the file held them (zeros past its end), then each record
+  // written over its slot's first bytes.
+  const size_t whole = p.checked.size() * kSegmentSlot;
+  chk.assign(old_checked, 0, std::min(old_checked.size(), whole));
+  chk.resize(whole, '\0');
   for (size_t k = 0; k < p.checked.size(); ++k) {
-    const size_t at = chk.size();
-    // The slot as the file held it (zeros past its end), then the record.
-    const size_t held = old_checked.size() > k * kSegmentSlot
-                            ? std::min<size_t>(kSegmentSlot, old_checked.size() - k * kSegmentSlot)
-                            : 0;
-    chk.append(old_checked, k * kSegmentSlot, held);
-    chk.resize(at + kSegmentSlot, '\0');
     if (p.checked_mark[k] != 0) {
       enc.clear();
       segment_layout.encode_append(p.checked[k], enc);
       const int16_t mark = p.checked_mark[k];
       enc[102] = char(uint16_t(mark) & 0xff);
       enc[103] = char(uint16_t(mark) >> 8);
-      chk.replace(at, 104, enc, 0, 104);
+      std::memcpy(chk.data() + k * kSegmentSlot, enc.data(), 104);
     }
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);

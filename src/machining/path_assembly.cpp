@@ -722,7 +722,7 @@ class Assembly {
     int64_t from = appended_from_;
     const int last = frame::state().int_settings[frame::kToolPathRecordCount];
     for (int n = appended_from_; n <= last; ++n) {
-      block += tool_path_point_layout.encode(at_record(n));
+      tool_path_point_layout.encode_append(at_record(n), block);
       if (block.size() >= kBlockBytes || n == last) {
         f.put_block(ch.number(), from, block);
         from = n + 1;

@@ -43,21 +43,70 @@ bool is_drive_path(const std::string& path) {
 
 namespace {
 
+// Whether an entry's name matches a wanted part without regard to case.
+// Two plain-ASCII names fold letter by letter as Qt folds them; any other
+// name is folded by Qt.
+bool same_name(std::string_view name, std::string_view wanted, const QString& wanted_text) {
+  auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(name) && ascii(wanted)) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return name.size() == wanted.size() &&
+           std::equal(name.begin(), name.end(), wanted.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+  }
+  return QString::fromUtf8(name.data(), qsizetype(name.size())).compare(wanted_text, Qt::CaseInsensitive) == 0;
+}
+
+// Folders met under their own names, by drive folder and the parts leading
+// to them: every file opened in the temp folder would otherwise look each
+// folder up again. Only folders that existed as written are kept, so what
+// is kept is the very path the walk would give while they stay.
+struct KnownFolder {
+  std::string key;
+  fs::path host;
+};
+std::vector<KnownFolder>& known_folders() {
+  static std::vector<KnownFolder> k;
+  return k;
+}
+
+std::string folder_key(const fs::path& root, const std::vector<std::string>& parts, size_t count) {
+  std::string key = root.native();
+  for (size_t k = 0; k < count; ++k) key += '\0' + parts[k];
+  return key;
+}
+
 // The host path under the drive folder of the parts of a program path, each
 // matching an existing entry without regard to case while the folders exist.
 fs::path walk_parts(const std::vector<std::string>& parts) {
-  fs::path host = drive_c_root();
+  const fs::path root = drive_c_root();
+  fs::path host = root;
+  size_t from = 0;
+  const size_t folders = parts.empty() ? 0 : parts.size() - 1;
+  std::string key;
+  if (folders > 0) {
+    key = folder_key(root, parts, folders);
+    for (const KnownFolder& f : known_folders())
+      if (f.key == key) {
+        host = f.host;
+        from = folders;
+        break;
+      }
+  }
   bool walking = true;  // while the folders exist, match existing entries
-  for (const std::string& part : parts) {
+  bool as_written = true;  // every folder so far existed under its own name
+  for (size_t k = from; k < parts.size(); ++k) {
+    const std::string& part = parts[k];
     fs::path next = host / fs::path(part);
     std::error_code ec;
     if (walking && !fs::exists(next, ec)) {
+      as_written = false;
       bool found = false;
       const QString wanted = QString::fromUtf8(part.data(), qsizetype(part.size()));
       if (fs::is_directory(host, ec)) {
         for (const auto& entry : fs::directory_iterator(host, ec)) {
-          const QString name = QString::fromStdString(entry.path().filename().string());
-          if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
+          if (same_name(entry.path().filename().native(), part, wanted)) {
             next = entry.path();
             found = true;
             break;
@@ -67,6 +116,13 @@ fs::path walk_parts(const std::vector<std::string>& parts) {
       if (!found) walking = false;
     }
     host = next;
+    if (k + 1 == folders && as_written) {
+      auto& known = known_folders();
+      // A handful of folders is all a run uses; a drive folder changed
+      // often only pushes the oldest out.
+      if (known.size() >= 16) known.erase(known.begin());
+      known.push_back({key, host});
+    }
   }
   return host;
 }

@@ -84,20 +84,20 @@ struct FileTable::Channel {
 FileTable::~FileTable() { close_all(); }
 
 FileTable::Channel& FileTable::channel(int number) {
-  auto it = channels_.find(number);
-  if (it == channels_.end()) raise(kBadFileNameOrNumber, "file #" + std::to_string(number) + " is not open");
-  return *it->second;
+  Channel* ch = held(number);
+  if (!ch) raise(kBadFileNameOrNumber, "file #" + std::to_string(number) + " is not open");
+  return *ch;
 }
 
 const FileTable::Channel& FileTable::channel(int number) const {
-  auto it = channels_.find(number);
-  if (it == channels_.end()) raise(kBadFileNameOrNumber, "file #" + std::to_string(number) + " is not open");
-  return *it->second;
+  const Channel* ch = held(number);
+  if (!ch) raise(kBadFileNameOrNumber, "file #" + std::to_string(number) + " is not open");
+  return *ch;
 }
 
 void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
   if (number < 1 || number > 511) raise(kBadFileNameOrNumber);
-  if (channels_.count(number)) raise(kFileAlreadyOpen, path);
+  if (is_open(number)) raise(kFileAlreadyOpen, path);
   if (mode == Mode::Random && record_length < 1) raise(kBadRecordLength);
   if (path.empty()) raise(kBadFileName);
   auto ch = std::make_unique<Channel>();
@@ -138,7 +138,7 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
   }
   ch->stream.open(ch->host, om);
   if (!ch->stream.is_open()) raise(open_failure(ch->host, mode == Mode::Input), path);
-  channels_[number] = std::move(ch);
+  channels_[size_t(number)] = std::move(ch);
   ++generation_;
 }
 
@@ -149,10 +149,10 @@ int FileTable::free_number() const {
 }
 
 void FileTable::close(int number) {
-  auto it = channels_.find(number);
-  if (it == channels_.end()) return;
-  it->second->stream.close();
-  channels_.erase(it);
+  Channel* ch = held(number);
+  if (!ch) return;
+  ch->stream.close();
+  channels_[size_t(number)].reset();
   ++generation_;
 }
 
@@ -164,7 +164,7 @@ void FileTable::close_replacing(int number, const std::string& target) {
   ch.stream.close();
   ok = ok && !ch.stream.fail();
   const fs::path written = ch.host;
-  channels_.erase(number);
+  channels_[size_t(number)].reset();
   ++generation_;
   std::error_code ec;
   if (!ok) fs::remove(written, ec);
@@ -172,8 +172,9 @@ void FileTable::close_replacing(int number, const std::string& target) {
 }
 
 void FileTable::close_all() {
-  for (auto& [n, ch] : channels_) ch->stream.close();
-  channels_.clear();
+  for (auto& ch : channels_)
+    if (ch) ch->stream.close();
+  for (auto& ch : channels_) ch.reset();
   ++generation_;
 }
 

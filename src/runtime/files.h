@@ -5,6 +5,7 @@
 // "c:\K_T_R\temp\geo.boe"); the path resolver installed by the platform turns
 // them into host paths.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,7 @@ class FileTable {
   // removed and 57 is raised.
   void close_replacing(int number, const std::string& target);
   void close_all();
-  bool is_open(int number) const { return channels_.count(number) != 0; }
+  bool is_open(int number) const { return held(number) != nullptr; }
   // A number above the legacy ones that nothing holds open, so that a
   // routine can read a file without closing another feature's channel.
   int free_number() const;
@@ -110,7 +111,14 @@ class FileTable {
   const Channel& channel(int number) const;
   Bytes get_bytes_at(Channel& ch, int64_t offset, size_t count);
   void put_bytes_at(Channel& ch, int64_t offset, std::string_view data);
-  std::map<int, std::unique_ptr<Channel>> channels_;
+  // The channel open on `number`, or null (any number outside 1-511 too).
+  Channel* held(int number) const {
+    return number >= 0 && number < kChannelNumbers ? channels_[size_t(number)].get() : nullptr;
+  }
+  // Indexed by number: the loops of a long path look a channel up several
+  // times a record.
+  static constexpr int kChannelNumbers = 512;
+  std::array<std::unique_ptr<Channel>, kChannelNumbers> channels_;
   uint64_t generation_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // The contour as segments and boxed steps (trms1.dat, curv1.trm) and the
 // two-level grid over the steps (regs44prev.rrr, regs44prev.sss).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -332,6 +334,98 @@ TEST_F(ContourSegments, SegmentsPassedOverByTheirBoxesLowerNoDistance) {
   EXPECT_FALSE(machining::boxes_farther_than(move, {10, 0}, {12, 3}, 0));
   EXPECT_TRUE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 5));
   EXPECT_FALSE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 6));
+}
+
+// Each run of segments shares one extent that bounds every member end that
+// is a number: an end with no number neither widens it nor spoils it, and a
+// run without numbers reaches nothing.
+TEST_F(ContourSegments, GroupExtentsBoundEveryMemberEndThatIsANumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 g(5);
+  auto u = [&] { return double(g() % 2001) / 10 - 100; };
+  std::vector<machining::ContourSegmentRecord> segs(2 * machining::kExtentGroup + 3);
+  for (auto& r : segs) r.start_x = u(), r.start_y = u(), r.end_x = u(), r.end_y = u();
+  segs[2].start_x = nan;                      // one end without a number
+  segs[11].start_y = segs[11].end_y = nan;    // neither end in y
+  for (size_t k = 2 * machining::kExtentGroup; k < segs.size(); ++k)
+    segs[k].start_x = segs[k].end_x = nan;    // the short last run: no x at all
+  machining::ContourIndex index;
+  index.assign(segs, {}, {}, {});
+  const auto& groups = index.group_extents();
+  ASSERT_EQ(groups.size(), 3u);
+  for (size_t k = 0; k < segs.size(); ++k) {
+    const auto& x = index.extents()[k];
+    const auto& grp = groups[k / machining::kExtentGroup];
+    for (const auto& [lo, glo, hi, ghi] : {std::array{x.lo_x, grp.lo_x, x.hi_x, grp.hi_x},
+                                           std::array{x.lo_y, grp.lo_y, x.hi_y, grp.hi_y}}) {
+      if (!std::isnan(lo)) EXPECT_GE(lo, glo) << k;
+      if (!std::isnan(hi)) EXPECT_LE(hi, ghi) << k;
+    }
+  }
+  for (const auto& grp : groups)
+    for (double v : {grp.lo_x, grp.hi_x, grp.lo_y, grp.hi_y}) EXPECT_FALSE(std::isnan(v));
+  EXPECT_GT(groups[2].lo_x, groups[2].hi_x);  // empty along x: no move is near it
+}
+
+// The grid walk visits the steps whose step, level-1 and level-2 boxes all
+// pass, in file order, whatever runs of boxes it passes over at once: over
+// random grids with boxes of every size, level-2 ranges of uneven lengths,
+// and boxes with no numbers, against every box tested in turn.
+TEST_F(ContourSegments, GridWalkVisitsWhatTestingEveryBoxVisits) {
+  using machining::PathSampleRecord;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::mt19937_64 g(17);
+  auto u = [&](double span) { return float((double(g() % 1000001) / 1e6 - 0.5) * span); };
+  int visited = 0;
+  for (int grid = 0; grid < 40; ++grid) {
+    std::vector<machining::ContourStepRecord> steps(200 + g() % 100);
+    // Along a random walk, so that neighbouring boxes lie near each other.
+    float x = 0, y = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+      x = std::clamp(x + u(60), -250.0f, 250.0f), y = std::clamp(y + u(60), -250.0f, 250.0f);
+      const float w = u(20) + 10, h = u(20) + 10;
+      steps[k] = {1, x, y, x + w, y + h, int(k) + 1, int(k) + 1};
+    }
+    std::vector<PathSampleRecord> level1, level2;
+    for (size_t k = 0; k < steps.size(); k += 3) {
+      PathSampleRecord b{1e30f, 1e30f, -1e30f, -1e30f, int(k) + 1, int(std::min(k + 3, steps.size()))};
+      for (size_t j = k; j < std::min(k + 3, steps.size()); ++j)
+        b.min_x = std::min(b.min_x, steps[j].x1), b.min_y = std::min(b.min_y, steps[j].y1),
+        b.max_x = std::max(b.max_x, steps[j].x2), b.max_y = std::max(b.max_y, steps[j].y2);
+      if (g() % 25 == 0) b.min_x = nan;  // a box with no number passes nothing
+      level1.push_back(b);
+    }
+    for (int first = 1; first <= int(level1.size());) {
+      const int last = std::min(first + int(g() % 15), int(level1.size()));  // 1 to 15 boxes
+      PathSampleRecord top{-1e30f, -1e30f, 1e30f, 1e30f, first, last};
+      if (g() % 4 == 0) top = {u(400), u(400), 0, 0, first, last}, top.max_x = top.min_x + 200, top.max_y = top.min_y + 200;
+      level2.push_back(top);
+      first = last + 1;
+    }
+    machining::ContourIndex index;
+    index.assign({}, steps, level1, level2);
+    for (int n = 0; n < 50; ++n) {
+      const double x = u(500), y = u(500);
+      const machining::PlaneBox q{x, y, x + u(20) + 10, y + u(20) + 10};
+      const double margin = u(20) + 10;
+      std::vector<int> walked, expected;
+      index.walk_grid(q, margin, [&](const machining::ContourStepRecord& s) {
+        walked.push_back(s.first);
+        return true;
+      });
+      for (const PathSampleRecord& top : level2) {
+        if (!machining::box_passes(top, q, margin)) continue;
+        for (int b = top.first_record; b <= top.last_record; ++b) {
+          if (!machining::box_passes(level1[size_t(b - 1)], q, margin)) continue;
+          for (int k = level1[size_t(b - 1)].first_record; k <= level1[size_t(b - 1)].last_record; ++k)
+            if (machining::box_passes(steps[size_t(k - 1)], q, margin)) expected.push_back(k);
+        }
+      }
+      ASSERT_EQ(walked, expected) << grid << " " << n;
+      visited += int(walked.size());
+    }
+  }
+  EXPECT_GT(visited, 1000);
 }
 
 // Malformed contour files are refused once, naming the file and the record;

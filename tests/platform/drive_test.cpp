@@ -54,6 +54,24 @@ TEST_F(Drive, MapsProgramPathsUnderTheDriveFolder) {
   EXPECT_EQ(platform::map_path("c:\\"), root_);
 }
 
+// The folders of a path are looked up once; the file itself and another
+// drive folder never come from that memory.
+TEST_F(Drive, FilesMadeLaterAndAnotherDriveFolderAreMatchedAfresh) {
+  const std::string program = "c:\\K_T_R\\data\\nuevo.dat";
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/data/nuevo.dat");
+  std::ofstream(root_ / "K_T_R" / "data" / "Nuevo.DAT") << "x";
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/data/Nuevo.DAT");
+  fs::remove(root_ / "K_T_R" / "data" / "Nuevo.DAT");
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/data/nuevo.dat");
+
+  const fs::path other = fs::path(dir_.path().toStdString()) / "other_c";
+  fs::create_directories(other / "k_t_r" / "DATA");
+  platform::set_drive_c_root(other);
+  EXPECT_EQ(platform::map_path(program), other / "k_t_r/DATA/nuevo.dat");
+  platform::set_drive_c_root(root_);
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/data/nuevo.dat");
+}
+
 TEST_F(Drive, DotDotStaysInsideADriveFolderGivenWithATrailingSlash) {
   platform::set_drive_c_root(root_.string() + "/");
   const fs::path mapped = platform::map_path("c:\\K_T_R\\..\\..\\x");

@@ -169,6 +169,8 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
       {"number 512", [&] { files().open_input(512, path("there.txt")); }, rt::kBadFileNameOrNumber},
       {"record length 0", [&] { files().open_random(6, path("r.dat"), 0); }, rt::kBadRecordLength},
       {"line of an unopened number", [&] { files().line_input(6); }, rt::kBadFileNameOrNumber},
+      {"line of number -1", [&] { files().line_input(-1); }, rt::kBadFileNameOrNumber},
+      {"line of number 512", [&] { files().line_input(512); }, rt::kBadFileNameOrNumber},
       {"print to an input file", [&] { files().print(5, "x"); }, rt::kBadFileMode},
       {"record of an input file", [&] { files().get(5, 1); }, rt::kBadFileMode},
   };
@@ -185,7 +187,11 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
   EXPECT_TRUE(fs::exists(path("new.dat")));
   EXPECT_TRUE(fs::exists(path("new.bin")));
 
-  files().close(300);  // not open: nothing happens
+  // Not open, or no channel number at all: nothing happens.
+  for (int n : {300, 0, -1, 512, 1 << 20}) {
+    files().close(n);
+    EXPECT_FALSE(files().is_open(n)) << n;
+  }
   files().close(5);
   EXPECT_FALSE(files().is_open(5));
   files().open_input(5, path("there.txt"));  // the number is free again
