@@ -87,10 +87,15 @@ fs::path walk_parts(const std::vector<std::string>& parts) {
   std::string key;
   if (folders > 0) {
     key = folder_key(root, parts, folders);
+    // One look at the folder itself keeps a folder deleted (and perhaps made
+    // again under another case) from being taken from memory.
+    std::error_code ec;
     for (const KnownFolder& f : known_folders())
       if (f.key == key) {
-        host = f.host;
-        from = folders;
+        if (fs::is_directory(f.host, ec)) {
+          host = f.host;
+          from = folders;
+        }
         break;
       }
   }

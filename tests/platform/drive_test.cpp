@@ -70,6 +70,11 @@ TEST_F(Drive, FilesMadeLaterAndAnotherDriveFolderAreMatchedAfresh) {
   EXPECT_EQ(platform::map_path(program), other / "k_t_r/DATA/nuevo.dat");
   platform::set_drive_c_root(root_);
   EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/data/nuevo.dat");
+
+  // A folder made again under another case is found under its new name.
+  fs::remove_all(root_ / "K_T_R" / "data");
+  fs::create_directories(root_ / "K_T_R" / "DATA");
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/DATA/nuevo.dat");
 }
 
 TEST_F(Drive, DotDotStaysInsideADriveFolderGivenWithATrailingSlash) {
