@@ -1,8 +1,10 @@
 #include <QMenu>
 #include <QMenuBar>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <system_error>
 
 #include "app/app_files.h"
 #include "app/developer_views.h"
@@ -161,6 +163,9 @@ TEST_F(AppTest, TheExitEndsTheProcessCleanlyAfterTheMenusWereShown) {
       forms::Vorlan().fin_de_programa_Click();
       QCoreApplication::processEvents();
     }
+    // The exit skips the fixture's end, which would remove the drive.
+    std::error_code ec;
+    std::filesystem::remove_all(drive.root().parent_path(), ec);
     std::exit(0);  // the forms' statics end after the application
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
