@@ -317,9 +317,20 @@ TEST(Spreadsheet, WorkbookRoundTripInXlsXlsxAndOds) {
 
   int pid = app.OfficeProcessId();
   ASSERT_TRUE(process_exists(pid));
+  // The office keeps its temporary files in a folder of its own, which goes
+  // with it.
+  std::string temp;
+  {
+    std::ifstream env("/proc/" + std::to_string(pid) + "/environ");
+    for (std::string entry; std::getline(env, entry, '\0');)
+      if (entry.rfind("TMPDIR=", 0) == 0) temp = entry.substr(7);
+  }
+  ASSERT_FALSE(temp.empty());
+  EXPECT_TRUE(fs::is_directory(temp));
   app.Quit();
   EXPECT_FALSE(process_exists(pid));
   EXPECT_EQ(app.OfficeProcessId(), -1);
+  EXPECT_FALSE(fs::exists(temp));
 }
 
 // Sheet names are compared in the program's code page, accented letters too.

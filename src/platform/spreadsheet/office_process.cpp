@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -126,6 +128,19 @@ bool OfficeProcess::spawn() {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The office's own temporary files go inside its profile, which goes when
+  // it ends: a killed office otherwise leaves a folder in the system's
+  // temporary folder at every start.
+  const std::string temp = profile_ + "/tmp";
+  std::error_code ec;
+  std::filesystem::create_directories(temp, ec);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_text.emplace_back(*e);
+  if (!ec) env_text.push_back("TMPDIR=" + temp);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t parent = ::getpid();
 
   pid_t pid = ::fork();
@@ -143,7 +158,7 @@ bool OfficeProcess::spawn() {
     }
     // No descriptor of ours (test runner pipes, files) stays open in it.
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
-    ::execve(argv[0], argv.data(), environ);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   pid_ = pid;
