@@ -74,20 +74,15 @@ void FlexGrid::follow_model() {
     const int n = last - first + 1;
     if (item_rows_first_ >= first && item_rows_first_ != INT_MAX) item_rows_first_ += n;
     if (item_rows_last_ >= first && item_rows_last_ != INT_MAX) item_rows_last_ += n;
+    for (std::vector<uint32_t>& places : store_)
+      if (!places.empty())
+        places.insert(places.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(places.size())), size_t(n), 0);
   });
   connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
     const int n = last - first + 1;
     if (item_rows_first_ > last && item_rows_first_ != INT_MAX) item_rows_first_ -= n;
     else item_rows_first_ = std::min(item_rows_first_, first);
     if (item_rows_last_ > last && item_rows_last_ != INT_MAX) item_rows_last_ -= n;
-  });
-  connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-    for (std::vector<uint32_t>& places : store_)
-      if (!places.empty())
-        places.insert(places.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(places.size())), size_t(last - first + 1),
-                      0);
-  });
-  connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
     for (std::vector<uint32_t>& places : store_) {
       const size_t from = std::min(size_t(first), places.size()), to = std::min(size_t(last) + 1, places.size());
       places.erase(places.begin() + ptrdiff_t(from), places.begin() + ptrdiff_t(to));
@@ -153,6 +148,14 @@ QTableWidgetItem* FlexGrid::takeItem(int row, int col) {
   return QTableWidget::takeItem(row, col);
 }
 
+std::vector<uint32_t>& FlexGrid::kept_places(int col) {
+  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
+  std::vector<uint32_t>& places = store_[size_t(col)];
+  places.resize(size_t(rowCount()), 0);
+  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+  return places;
+}
+
 void FlexGrid::fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of) {
   if (col < 0 || col >= columnCount()) return;
   const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
@@ -164,10 +167,7 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
     for (int r = begin; r < end; ++r) set_text(r, col, rt::Bytes(text_of(r)));
     return;
   }
-  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
-  std::vector<uint32_t>& places = store_[size_t(col)];
-  places.resize(size_t(rowCount()), 0);
-  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+  std::vector<uint32_t>& places = kept_places(col);
   store_bytes_.reserve(store_bytes_.size() + total);
   uint32_t last = 0;  // the place of the text before, which a repeat shares
   for (int r = begin; r < end; ++r) {
@@ -202,10 +202,7 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
   if (col < 0 || col >= columnCount()) return;
   const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
   if (begin >= end) return;
-  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
-  std::vector<uint32_t>& places = store_[size_t(col)];
-  places.resize(size_t(rowCount()), 0);
-  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+  std::vector<uint32_t>& places = kept_places(col);
   store_bytes_.push_back(char(uint8_t(text.size())));
   const uint32_t at = uint32_t(store_bytes_.size());
   store_bytes_.append(text);

@@ -165,6 +165,8 @@ class FlexGrid : public QTableWidget {
   // column that keeps any the place of each row's text (0: none).
   std::string_view stored(int row, int col) const;
   void forget_stored(int row, int col);
+  // The places of column col's kept texts, one per row, ready to be set.
+  std::vector<uint32_t>& kept_places(int col);
   // Whether row r may hold a cell object: the rows between the first and
   // the last any object was set in, as the model reports them, so a bulk
   // fill asks the table for each cell only there (a million rows otherwise).

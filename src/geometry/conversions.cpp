@@ -69,7 +69,6 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
   // rows (the same quotients, so the same poles to the last bit).
   PoleWeights pw;
   if (!t([&] { pole_weights(nu, pw); })) return;
-  const auto& weight = pw.weight;
   if (nv == 1 && block >= 0 && block <= coefficients.upper(0) && nu <= coefficients.upper(1) &&
       coefficients.upper(2) >= 1 && coefficients.upper(3) >= 3 && nu <= poles.upper(0) && poles.upper(1) >= 1 &&
       poles.upper(2) >= 3) {
@@ -78,21 +77,15 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
     const double* c = coefficients.data();
     double* q = poles.data();
     for (int axis = 1; axis <= 3; ++axis)
-      for (int i = 1; i <= nu; ++i) {
-        double p = 0.0;
-        for (int k = 1; k <= i; ++k) p += weight[i][k] * c[coefficients.offset_unchecked(block, k, 1, axis)];
-        q[poles.offset_unchecked(i, 1, axis)] = p;
-      }
+      for (int i = 1; i <= nu; ++i)
+        q[poles.offset_unchecked(i, 1, axis)] =
+            pw.pole(i, [&](int k) { return c[coefficients.offset_unchecked(block, k, 1, axis)]; });
     return;
   }
   for (int axis = 1; axis <= 3; ++axis)
     for (int j = 1; j <= nv; ++j)
       for (int i = 1; i <= nu; ++i)
-        t([&] {
-          double p = 0.0;
-          for (int k = 1; k <= i; ++k) p += weight[i][k] * coefficients(block, k, j, axis);
-          poles(i, j, axis) = p;
-        });
+        t([&] { poles(i, j, axis) = pw.pole(i, [&](int k) { return coefficients(block, k, j, axis); }); });
   if (nv == 1) return;  // the v direction leaves a single row as it is
   PoleArray w(30, 30, 3);
   for (int i = 1; i <= nu; ++i)

@@ -22,6 +22,13 @@ void coef_a_polos_iges(int nu, int nv, PoleArray& poles, const CoefficientArray&
 struct PoleWeights {
   int order = 0;
   double weight[31][31];
+  // Pole i from coefficients c(1) .. c(i), summed in that order.
+  template <class Coefficient>
+  double pole(int i, Coefficient&& c) const {
+    double p = 0.0;
+    for (int k = 1; k <= i; ++k) p += weight[i][k] * c(k);
+    return p;
+  }
 };
 void pole_weights(int order, PoleWeights& w);
 // Poles (i, j, axis) into block `block` of a coefficient array through the

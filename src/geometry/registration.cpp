@@ -300,8 +300,7 @@ bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, CurvePara
       const double* coefficient = &records[size_t(r) + 8];
       for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
         for (int a = 1; a <= nu; ++a) {
-          double p = 0.0;
-          for (int j = 1; j <= a; ++j) p += w.weights.weight[a][j] * coefficient[j - 1];
+          const double p = w.weights.pole(a, [&](int j) { return coefficient[j - 1]; });
           if (p < lo[axis]) lo[axis] = p;
           if (p > hi[axis]) hi[axis] = p;
         }

@@ -1,8 +1,6 @@
 #include "platform/drive.h"
 
 #include <QDir>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
@@ -43,13 +41,14 @@ bool is_drive_path(const std::string& path) {
 
 namespace {
 
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Whether an entry's name matches a wanted part without regard to case.
 // Two plain-ASCII names fold letter by letter as Qt folds them; any other
 // name is folded by Qt.
 bool same_name(std::string_view name, std::string_view wanted, const QString& wanted_text) {
-  auto ascii = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
   if (ascii(name) && ascii(wanted)) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return name.size() == wanted.size() &&
@@ -136,36 +135,24 @@ fs::path walk_parts(const std::vector<std::string>& parts) {
 
 fs::path map_path(const std::string& path) {
   if (!is_drive_path(path)) return to_host(rt::to_qstring(path));
+  // The parts in UTF-8, split at the separators: no byte of a multi-byte
+  // letter is one. The program's own plain-ASCII names are the same text in
+  // every code page and need no conversion.
+  const std::string text = ascii(path) ? path : rt::to_qstring(path).toStdString();
   // ".." is resolved on the text first, so that no path climbs above the
   // drive folder however that folder is written.
   std::vector<std::string> parts;
-  const bool ascii = std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    // The program's own names, split as they stand: their text is the same
-    // in every code page.
-    size_t at = 2;
-    while (at <= path.size()) {
-      size_t end = path.find_first_of("\\/", at);
-      if (end == std::string::npos) end = path.size();
-      const std::string_view part(path.data() + at, end - at);
-      at = end + 1;
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-        continue;
-      }
-      parts.emplace_back(part);
-    }
-    return walk_parts(parts);
-  }
-  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-  for (const QString& part : rt::to_qstring(path).mid(2).split(separators, Qt::SkipEmptyParts)) {
-    if (part == ".") continue;
+  for (size_t at = 2; at <= text.size();) {
+    size_t end = text.find_first_of("\\/", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view part(text.data() + at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
       continue;
     }
-    parts.push_back(part.toStdString());
+    parts.emplace_back(part);
   }
   return walk_parts(parts);
 }

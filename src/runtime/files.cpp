@@ -173,8 +173,10 @@ void FileTable::close_replacing(int number, const std::string& target) {
 
 void FileTable::close_all() {
   for (auto& ch : channels_)
-    if (ch) ch->stream.close();
-  for (auto& ch : channels_) ch.reset();
+    if (ch) {
+      ch->stream.close();
+      ch.reset();
+    }
   ++generation_;
 }
 
