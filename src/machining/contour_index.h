@@ -5,6 +5,7 @@
 // files. Beside it the one box test, crossing test, move-to-segment distance
 // and grid walk that every check and the path generation use.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -162,6 +163,41 @@ class ContourIndex {
     }
     return true;
   }
+  // Whether the grid walk, with every box passing, visits the segments held
+  // in the order of their numbers, each once or (the end segment two
+  // neighbouring steps share) twice in a row, and every box it passes
+  // through holds its segments' extents with room to spare: then a segment
+  // near a query (within `reach` of it along both axes, as SegmentExtent
+  // bounds tell) is always visited as often, whatever the reach, and the
+  // walk's visits of such segments are those of visit_near below, in the
+  // same order. Only for coordinates and queries under kOrderedWalkLimit.
+  bool ordered_walk() const { return ordered_walk_; }
+  // How often the walk visits segment n when ordered_walk() holds (1 or 2).
+  int visits(int n) const { return visits_[size_t(n - 1)].count; }
+  // Whether visit v (0 or 1) of segment n, near the query q, is made: always,
+  // unless one of the boxes on its way does not hold the segment's extent
+  // as ordered_walk() says, when they are tested as the walk tests them.
+  bool visited(int n, int v, const PlaneBox& q, double margin) const {
+    const WalkChain& w = visits_[size_t(n - 1)].chain[v];
+    return w.step == 0 || (box_passes(level2_[size_t(w.top - 1)], q, margin) &&
+                           box_passes(level1_[size_t(w.box - 1)], q, margin) &&
+                           box_passes(steps_[size_t(w.step - 1)], q, margin));
+  }
+  static constexpr double kOrderedWalkLimit = 1e9;
+  // The segments whose extents `near(const SegmentExtent&)` accepts, in the
+  // order of their numbers, found through nested groups of kExtentGroup
+  // extents: `visit(int n)` returns false to end the search. `near` must
+  // fail on a group whenever it fails on every member (a test of the four
+  // bounds against fixed limits does: a group's bounds are the least and
+  // greatest of its members' that are numbers).
+  template <class Near, class Visit>
+  bool visit_near(const Near& near, Visit&& visit) const {
+    const int top = int(tree_.size());
+    const std::vector<SegmentExtent>& groups = top == 0 ? group_extents_ : tree_.back();
+    for (size_t g = 0; g < groups.size(); ++g)
+      if (near(groups[g]) && !descend(top, g, near, visit)) return false;
+    return true;
+  }
   // The same over every step in order, without the grid.
   template <class Visit>
   bool walk_steps(const PlaneBox& q, double margin, Visit&& visit) const {
@@ -183,9 +219,41 @@ class ContourIndex {
 
  private:
   void index_extents();
+  bool order_visits();
+  // The members of group g of level `level` (0: group_extents_, l: tree_[l - 1]).
+  template <class Near, class Visit>
+  bool descend(int level, size_t g, const Near& near, Visit& visit) const {
+    const size_t first = g * kExtentGroup;
+    if (level == 0) {
+      const size_t end = std::min(first + kExtentGroup, extents_.size());
+      for (size_t k = first; k < end; ++k)
+        if (near(extents_[k]) && !visit(int(k) + 1)) return false;
+      return true;
+    }
+    const std::vector<SegmentExtent>& below = level == 1 ? group_extents_ : tree_[size_t(level - 2)];
+    const size_t end = std::min(first + kExtentGroup, below.size());
+    for (size_t c = first; c < end; ++c)
+      if (near(below[c]) && !descend(level - 1, c, near, visit)) return false;
+    return true;
+  }
 
   std::vector<ContourSegmentRecord> segments_;
   std::vector<SegmentExtent> extents_, group_extents_;
+  // Groups of groups: tree_[0] groups kExtentGroup of group_extents_, each
+  // later level as many of the one before; the last holds no more than
+  // kExtentGroup.
+  std::vector<std::vector<SegmentExtent>> tree_;
+  bool ordered_walk_ = false;
+  // The step, level-1 and level-2 record (from 1) a visit goes through,
+  // step 0 when its boxes hold the segment's extent.
+  struct WalkChain {
+    int step = 0, box = 0, top = 0;
+  };
+  struct SegmentVisits {
+    int count = 0;
+    WalkChain chain[2];
+  };
+  std::vector<SegmentVisits> visits_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;
   // The box common to level-1 boxes kBoxRun * r + 1 onwards (r from 0), of
