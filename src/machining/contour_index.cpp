@@ -111,19 +111,30 @@ void ContourIndex::index_extents() {
     SegmentExtent& g = group_extents_[k / kExtentGroup];
     widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
   }
-  // Groups of groups, up to one group of them.
-  tree_.clear();
-  for (size_t level = 0;; ++level) {
-    const size_t below_size = level == 0 ? group_extents_.size() : tree_[level - 1].size();
-    if (below_size <= size_t(kExtentGroup)) break;
-    std::vector<SegmentExtent> up((below_size + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
-    const std::vector<SegmentExtent>& below = level == 0 ? group_extents_ : tree_[level - 1];
-    for (size_t k = 0; k < below.size(); ++k) {
-      const SegmentExtent& x = below[k];
-      SegmentExtent& g = up[k / kExtentGroup];
-      widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
+  // Groups of groups, up to one group of them, all in columns.
+  columns_.clear();
+  auto add_level = [&](const std::vector<SegmentExtent>& level) {
+    ExtentColumns c;
+    const size_t padded = (level.size() + kExtentGroup - 1) / kExtentGroup * kExtentGroup;
+    c.lo_x.assign(padded, inf), c.lo_y.assign(padded, inf), c.hi_x.assign(padded, -inf), c.hi_y.assign(padded, -inf);
+    for (size_t k = 0; k < level.size(); ++k)
+      c.lo_x[k] = level[k].lo_x, c.lo_y[k] = level[k].lo_y, c.hi_x[k] = level[k].hi_x, c.hi_y[k] = level[k].hi_y;
+    columns_.push_back(std::move(c));
+  };
+  if (!extents_.empty()) {
+    add_level(extents_);
+    add_level(group_extents_);
+    std::vector<SegmentExtent> below = group_extents_;
+    while (below.size() > size_t(kExtentGroup)) {
+      std::vector<SegmentExtent> up((below.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
+      for (size_t k = 0; k < below.size(); ++k) {
+        const SegmentExtent& x = below[k];
+        SegmentExtent& g = up[k / kExtentGroup];
+        widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
+      }
+      add_level(up);
+      below = std::move(up);
     }
-    tree_.push_back(std::move(up));
   }
   constexpr float finf = std::numeric_limits<float>::infinity();
   box_runs_.assign((level1_.size() + kBoxRun - 1) / kBoxRun, {finf, finf, -finf, -finf, 0, 0});
@@ -194,7 +205,7 @@ void ContourIndex::clear() {
   extents_.clear();
   group_extents_.clear();
   box_runs_.clear();
-  tree_.clear();
+  columns_.clear();
   visits_.clear();
   ordered_walk_ = false;
   steps_.clear();

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "machining/path_records.h"
 
@@ -184,19 +187,16 @@ class ContourIndex {
                            box_passes(steps_[size_t(w.step - 1)], q, margin));
   }
   static constexpr double kOrderedWalkLimit = 1e9;
-  // The segments whose extents `near(const SegmentExtent&)` accepts, in the
-  // order of their numbers, found through nested groups of kExtentGroup
-  // extents: `visit(int n)` returns false to end the search. `near` must
-  // fail on a group whenever it fails on every member (a test of the four
-  // bounds against fixed limits does: a group's bounds are the least and
-  // greatest of its members' that are numbers).
-  template <class Near, class Visit>
-  bool visit_near(const Near& near, Visit&& visit) const {
-    const int top = int(tree_.size());
-    const std::vector<SegmentExtent>& groups = top == 0 ? group_extents_ : tree_.back();
-    for (size_t g = 0; g < groups.size(); ++g)
-      if (near(groups[g]) && !descend(top, g, near, visit)) return false;
-    return true;
+  // The segments near the limits q (hi_x >= q.min_x, lo_x <= q.max_x and the
+  // same along y, a bound that is no number never near), in the order of
+  // their numbers, found through nested groups of kExtentGroup extents (a
+  // group's bounds are the least and greatest of its members' that are
+  // numbers, so a group that is not near holds no member that is):
+  // `visit(int n)` returns false to end the search.
+  template <class Visit>
+  bool visit_near(const PlaneBox& q, Visit&& visit) const {
+    if (columns_.empty()) return true;
+    return descend(columns_.size() - 1, 0, q, visit);
   }
   // The same over every step in order, without the grid.
   template <class Visit>
@@ -220,29 +220,52 @@ class ContourIndex {
  private:
   void index_extents();
   bool order_visits();
-  // The members of group g of level `level` (0: group_extents_, l: tree_[l - 1]).
-  template <class Near, class Visit>
-  bool descend(int level, size_t g, const Near& near, Visit& visit) const {
-    const size_t first = g * kExtentGroup;
-    if (level == 0) {
-      const size_t end = std::min(first + kExtentGroup, extents_.size());
-      for (size_t k = first; k < end; ++k)
-        if (near(extents_[k]) && !visit(int(k) + 1)) return false;
-      return true;
+  // The extents of one level of groups (0: the segments themselves) in
+  // columns, padded to whole groups with bounds near nothing.
+  struct ExtentColumns {
+    std::vector<double> lo_x, lo_y, hi_x, hi_y;
+  };
+  // Bit j set when member `first + j` of a level is near q.
+  static unsigned near_mask(const ExtentColumns& c, size_t first, const PlaneBox& q) {
+    unsigned mask = 0;
+#ifdef __SSE2__
+    static_assert(kExtentGroup == 8);
+    const __m128d min_x = _mm_set1_pd(q.min_x), max_x = _mm_set1_pd(q.max_x);
+    const __m128d min_y = _mm_set1_pd(q.min_y), max_y = _mm_set1_pd(q.max_y);
+    const double *hx = c.hi_x.data() + first, *lx = c.lo_x.data() + first;
+    const double *hy = c.hi_y.data() + first, *ly = c.lo_y.data() + first;
+    auto pair = [&](size_t j) {
+      const __m128d x = _mm_and_pd(_mm_cmpge_pd(_mm_loadu_pd(hx + j), min_x), _mm_cmple_pd(_mm_loadu_pd(lx + j), max_x));
+      const __m128d y = _mm_and_pd(_mm_cmpge_pd(_mm_loadu_pd(hy + j), min_y), _mm_cmple_pd(_mm_loadu_pd(ly + j), max_y));
+      return unsigned(_mm_movemask_pd(_mm_and_pd(x, y))) << j;
+    };
+    mask = pair(0) | pair(2) | pair(4) | pair(6);
+#else
+    for (size_t j = 0; j < size_t(kExtentGroup); ++j) {
+      const size_t at = first + j;
+      mask |= unsigned((c.hi_x[at] >= q.min_x) & (c.lo_x[at] <= q.max_x) & (c.hi_y[at] >= q.min_y) &
+                       (c.lo_y[at] <= q.max_y))
+              << j;
     }
-    const std::vector<SegmentExtent>& below = level == 1 ? group_extents_ : tree_[size_t(level - 2)];
-    const size_t end = std::min(first + kExtentGroup, below.size());
-    for (size_t c = first; c < end; ++c)
-      if (near(below[c]) && !descend(level - 1, c, near, visit)) return false;
+#endif
+    return mask;
+  }
+  // The near members of group g of level `level` (the top level is one group).
+  template <class Visit>
+  bool descend(size_t level, size_t g, const PlaneBox& q, Visit& visit) const {
+    const size_t first = g * kExtentGroup;
+    for (unsigned mask = near_mask(columns_[level], first, q); mask != 0; mask &= mask - 1) {
+      const size_t member = first + size_t(__builtin_ctz(mask));
+      if (level == 0 ? !visit(int(member) + 1) : !descend(level - 1, member, q, visit)) return false;
+    }
     return true;
   }
 
   std::vector<ContourSegmentRecord> segments_;
   std::vector<SegmentExtent> extents_, group_extents_;
-  // Groups of groups: tree_[0] groups kExtentGroup of group_extents_, each
-  // later level as many of the one before; the last holds no more than
-  // kExtentGroup.
-  std::vector<std::vector<SegmentExtent>> tree_;
+  // The segments, their groups, groups of groups and so on up to a level of
+  // no more than kExtentGroup, which is the top.
+  std::vector<ExtentColumns> columns_;
   bool ordered_walk_ = false;
   // The step, level-1 and level-2 record (from 1) a visit goes through,
   // step 0 when its boxes hold the segment's extent.

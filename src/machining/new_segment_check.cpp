@@ -295,8 +295,12 @@ void veriseg_new(NewSegmentCheck& c) {
   const PlaneBox box = PlaneBox::of_move({S.x, S.y}, {E.x, E.y});
   c.hit_segment = 0;
   bool showing = false;
-  geometry::TransformMatrix mat = view::state().view_matrix;
-  if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);
+  // The boxes are drawn only when the affected segments are asked for.
+  geometry::TransformMatrix mat{};
+  if (is[frame::kAskAffectedSegments] == 1) {
+    mat = view::state().view_matrix;
+    if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);
+  }
   view::Canvas* canvas = view::picture().canvas;
   auto draw_box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {
     if (!canvas) return;
@@ -393,7 +397,7 @@ void veriseg_new(NewSegmentCheck& c) {
   if (contour.ordered_walk() && !list && !showing && !degenerate && small(box.min_x) && small(box.min_y) &&
       small(box.max_x) && small(box.max_y) && small(radius)) {
     int stopped_at = 0;
-    contour.visit_near(near, [&](int k) {
+    contour.visit_near({near_min_x, near_min_y, near_max_x, near_max_y}, [&](int k) {
       if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = contour.segment(k);
       const int visits = contour.visits(k);

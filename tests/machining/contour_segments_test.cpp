@@ -505,7 +505,7 @@ TEST_F(ContourSegments, NearSegmentsAreFoundAsTheGridWalkVisitsThem) {
           if (near(index.extents()[size_t(k - 1)])) walked.push_back(k);
         return true;
       });
-      index.visit_near(near, [&](int k) {
+      index.visit_near({q.min_x - reach, q.min_y - reach, q.max_x + reach, q.max_y + reach}, [&](int k) {
         for (int v = 0; v < index.visits(k); ++v)
           if (index.visited(k, v, q, margin)) found.push_back(k);
         return true;
