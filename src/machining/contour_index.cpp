@@ -111,6 +111,31 @@ void ContourIndex::index_extents() {
     SegmentExtent& g = group_extents_[k / kExtentGroup];
     widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
   }
+  // Groups of groups, up to one group of them, all in columns.
+  columns_.clear();
+  auto add_level = [&](const std::vector<SegmentExtent>& level) {
+    ExtentColumns c;
+    const size_t padded = (level.size() + kExtentGroup - 1) / kExtentGroup * kExtentGroup;
+    c.lo_x.assign(padded, inf), c.lo_y.assign(padded, inf), c.hi_x.assign(padded, -inf), c.hi_y.assign(padded, -inf);
+    for (size_t k = 0; k < level.size(); ++k)
+      c.lo_x[k] = level[k].lo_x, c.lo_y[k] = level[k].lo_y, c.hi_x[k] = level[k].hi_x, c.hi_y[k] = level[k].hi_y;
+    columns_.push_back(std::move(c));
+  };
+  if (!extents_.empty()) {
+    add_level(extents_);
+    add_level(group_extents_);
+    std::vector<SegmentExtent> below = group_extents_;
+    while (below.size() > size_t(kExtentGroup)) {
+      std::vector<SegmentExtent> up((below.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
+      for (size_t k = 0; k < below.size(); ++k) {
+        const SegmentExtent& x = below[k];
+        SegmentExtent& g = up[k / kExtentGroup];
+        widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
+      }
+      add_level(up);
+      below = std::move(up);
+    }
+  }
   constexpr float finf = std::numeric_limits<float>::infinity();
   box_runs_.assign((level1_.size() + kBoxRun - 1) / kBoxRun, {finf, finf, -finf, -finf, 0, 0});
   for (size_t k = 0; k < level1_.size(); ++k) {
@@ -118,6 +143,51 @@ void ContourIndex::index_extents() {
     PathSampleRecord& r = box_runs_[k / kBoxRun];
     widen(r.min_x, r.min_y, r.max_x, r.max_y, b.min_x, b.min_y, b.max_x, b.max_y);
   }
+  ordered_walk_ = order_visits();
+  if (!ordered_walk_) visits_.clear();
+}
+
+
+bool ContourIndex::order_visits() {
+  auto small = [](double v) { return std::fabs(v) < kOrderedWalkLimit; };  // no NaN either
+  // A box whose bounds reach to within 0.9 of the extent's: shrunk by 0.005
+  // it still comes within a margin of reach + 1 of any query the extent
+  // comes within reach of, with room for the rounding of numbers this small.
+  auto holds = [&](double min_x, double min_y, double max_x, double max_y, const SegmentExtent& x) {
+    return small(min_x) && small(min_y) && small(max_x) && small(max_y) && small(x.lo_x) && small(x.lo_y) &&
+           small(x.hi_x) && small(x.hi_y) && min_x <= x.lo_x + 0.9 && min_y <= x.lo_y + 0.9 &&
+           max_x >= x.hi_x - 0.9 && max_y >= x.hi_y - 0.9;
+  };
+  const int n1 = int(level1_.size()), ns = int(steps_.size());
+  visits_.assign(segments_.size(), {});
+  int last_seen = 0;
+  for (size_t t = 0; t < level2_.size(); ++t) {
+    const PathSampleRecord& top = level2_[t];
+    for (int b = std::max(top.first_record, 1); b <= std::min(top.last_record, n1); ++b) {
+      const PathSampleRecord& box = level1_[size_t(b - 1)];
+      for (int k = std::max(box.first_record, 1); k <= std::min(box.last_record, ns); ++k) {
+        const ContourStepRecord& s = steps_[size_t(k - 1)];
+        const auto [first, last] = segment_range(s);
+        for (int n = first; n <= last; ++n) {
+          // Neighbouring steps share their end segment: it comes twice in a row.
+          SegmentVisits& v = visits_[size_t(n - 1)];
+          if (n == last_seen && v.count == 1) {
+            v.count = 2;
+          } else if (n == last_seen + 1) {
+            v.count = 1;
+            last_seen = n;
+          } else {
+            return false;
+          }
+          const SegmentExtent& x = extents_[size_t(n - 1)];
+          if (!holds(s.x1, s.y1, s.x2, s.y2, x) || !holds(box.min_x, box.min_y, box.max_x, box.max_y, x) ||
+              !holds(top.min_x, top.min_y, top.max_x, top.max_y, x))
+            v.chain[v.count - 1] = {k, b, int(t) + 1};
+        }
+      }
+    }
+  }
+  return last_seen == segment_records();
 }
 
 void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
@@ -135,6 +205,9 @@ void ContourIndex::clear() {
   extents_.clear();
   group_extents_.clear();
   box_runs_.clear();
+  columns_.clear();
+  visits_.clear();
+  ordered_walk_ = false;
   steps_.clear();
   level1_.clear();
   level2_.clear();

@@ -5,12 +5,16 @@
 // files. Beside it the one box test, crossing test, move-to-segment distance
 // and grid walk that every check and the path generation use.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "machining/path_records.h"
 
@@ -162,6 +166,38 @@ class ContourIndex {
     }
     return true;
   }
+  // Whether the grid walk, with every box passing, visits the segments held
+  // in the order of their numbers, each once or (the end segment two
+  // neighbouring steps share) twice in a row, and every box it passes
+  // through holds its segments' extents with room to spare: then a segment
+  // near a query (within `reach` of it along both axes, as SegmentExtent
+  // bounds tell) is always visited as often, whatever the reach, and the
+  // walk's visits of such segments are those of visit_near below, in the
+  // same order. Only for coordinates and queries under kOrderedWalkLimit.
+  bool ordered_walk() const { return ordered_walk_; }
+  // How often the walk visits segment n when ordered_walk() holds (1 or 2).
+  int visits(int n) const { return visits_[size_t(n - 1)].count; }
+  // Whether visit v (0 or 1) of segment n, near the query q, is made: always,
+  // unless one of the boxes on its way does not hold the segment's extent
+  // as ordered_walk() says, when they are tested as the walk tests them.
+  bool visited(int n, int v, const PlaneBox& q, double margin) const {
+    const WalkChain& w = visits_[size_t(n - 1)].chain[v];
+    return w.step == 0 || (box_passes(level2_[size_t(w.top - 1)], q, margin) &&
+                           box_passes(level1_[size_t(w.box - 1)], q, margin) &&
+                           box_passes(steps_[size_t(w.step - 1)], q, margin));
+  }
+  static constexpr double kOrderedWalkLimit = 1e9;
+  // The segments near the limits q (hi_x >= q.min_x, lo_x <= q.max_x and the
+  // same along y, a bound that is no number never near), in the order of
+  // their numbers, found through nested groups of kExtentGroup extents (a
+  // group's bounds are the least and greatest of its members' that are
+  // numbers, so a group that is not near holds no member that is):
+  // `visit(int n)` returns false to end the search.
+  template <class Visit>
+  bool visit_near(const PlaneBox& q, Visit&& visit) const {
+    if (columns_.empty()) return true;
+    return descend(columns_.size() - 1, 0, q, visit);
+  }
   // The same over every step in order, without the grid.
   template <class Visit>
   bool walk_steps(const PlaneBox& q, double margin, Visit&& visit) const {
@@ -183,9 +219,64 @@ class ContourIndex {
 
  private:
   void index_extents();
+  bool order_visits();
+  // The extents of one level of groups (0: the segments themselves) in
+  // columns, padded to whole groups with bounds near nothing.
+  struct ExtentColumns {
+    std::vector<double> lo_x, lo_y, hi_x, hi_y;
+  };
+  // Bit j set when member `first + j` of a level is near q.
+  static unsigned near_mask(const ExtentColumns& c, size_t first, const PlaneBox& q) {
+    unsigned mask = 0;
+#ifdef __SSE2__
+    static_assert(kExtentGroup == 8);
+    const __m128d min_x = _mm_set1_pd(q.min_x), max_x = _mm_set1_pd(q.max_x);
+    const __m128d min_y = _mm_set1_pd(q.min_y), max_y = _mm_set1_pd(q.max_y);
+    const double *hx = c.hi_x.data() + first, *lx = c.lo_x.data() + first;
+    const double *hy = c.hi_y.data() + first, *ly = c.lo_y.data() + first;
+    auto pair = [&](size_t j) {
+      const __m128d x = _mm_and_pd(_mm_cmpge_pd(_mm_loadu_pd(hx + j), min_x), _mm_cmple_pd(_mm_loadu_pd(lx + j), max_x));
+      const __m128d y = _mm_and_pd(_mm_cmpge_pd(_mm_loadu_pd(hy + j), min_y), _mm_cmple_pd(_mm_loadu_pd(ly + j), max_y));
+      return unsigned(_mm_movemask_pd(_mm_and_pd(x, y))) << j;
+    };
+    mask = pair(0) | pair(2) | pair(4) | pair(6);
+#else
+    for (size_t j = 0; j < size_t(kExtentGroup); ++j) {
+      const size_t at = first + j;
+      mask |= unsigned((c.hi_x[at] >= q.min_x) & (c.lo_x[at] <= q.max_x) & (c.hi_y[at] >= q.min_y) &
+                       (c.lo_y[at] <= q.max_y))
+              << j;
+    }
+#endif
+    return mask;
+  }
+  // The near members of group g of level `level` (the top level is one group).
+  template <class Visit>
+  bool descend(size_t level, size_t g, const PlaneBox& q, Visit& visit) const {
+    const size_t first = g * kExtentGroup;
+    for (unsigned mask = near_mask(columns_[level], first, q); mask != 0; mask &= mask - 1) {
+      const size_t member = first + size_t(__builtin_ctz(mask));
+      if (level == 0 ? !visit(int(member) + 1) : !descend(level - 1, member, q, visit)) return false;
+    }
+    return true;
+  }
 
   std::vector<ContourSegmentRecord> segments_;
   std::vector<SegmentExtent> extents_, group_extents_;
+  // The segments, their groups, groups of groups and so on up to a level of
+  // no more than kExtentGroup, which is the top.
+  std::vector<ExtentColumns> columns_;
+  bool ordered_walk_ = false;
+  // The step, level-1 and level-2 record (from 1) a visit goes through,
+  // step 0 when its boxes hold the segment's extent.
+  struct WalkChain {
+    int step = 0, box = 0, top = 0;
+  };
+  struct SegmentVisits {
+    int count = 0;
+    WalkChain chain[2];
+  };
+  std::vector<SegmentVisits> visits_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;
   // The box common to level-1 boxes kBoxRun * r + 1 onwards (r from 0), of

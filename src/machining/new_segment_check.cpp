@@ -295,8 +295,12 @@ void veriseg_new(NewSegmentCheck& c) {
   const PlaneBox box = PlaneBox::of_move({S.x, S.y}, {E.x, E.y});
   c.hit_segment = 0;
   bool showing = false;
-  geometry::TransformMatrix mat = view::state().view_matrix;
-  if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);
+  // The boxes are drawn only when the affected segments are asked for.
+  geometry::TransformMatrix mat{};
+  if (is[frame::kAskAffectedSegments] == 1) {
+    mat = view::state().view_matrix;
+    if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);
+  }
   view::Canvas* canvas = view::picture().canvas;
   auto draw_box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {
     if (!canvas) return;
@@ -339,76 +343,120 @@ void veriseg_new(NewSegmentCheck& c) {
     return (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
   };
   MoveTerms move = move_terms(S, E);
-  contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
-    if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
-    const auto [first, last] = contour.segment_range(step);
-    for (int k = first; k <= last; ++k) {
-      // A whole group out of reach changes nothing, unless every segment is
-      // to be listed or drawn or the move has already shrunk to nothing (the
-      // first segment met then ends the check).
-      if (((k - 1) % kExtentGroup) == 0 && k + kExtentGroup - 1 <= last && !list && !showing && !degenerate &&
-          !near(groups[size_t(k - 1) / kExtentGroup])) {
-        k += kExtentGroup - 1;
-        continue;
-      }
-      if (k == preceding || (skip_first && k == 1)) continue;
-      if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
-      if (degenerate) {
-        m.interference_aborted = 1;
-        c.degenerate = 1;
-        return false;
-      }
-      // Both ends of the segment below, above, left of or right of the
-      // move's box by more than the radius: the segment is out of reach.
-      const bool reached = near(extents[size_t(k - 1)]);
-      const ContourSegmentRecord& seg = contour.segment(k);
-      if (showing)
-        draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, reached ? 9 : 4);
-      if (!reached) continue;
-      const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
-      if (apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) continue;
-      const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
-      move = move_terms(S, E);  // the zone may have moved its ends
-      degenerate = too_short();
-      if (z.remainder) {
-        // The rest of the path segment beyond the zone, as a segment of its
-        // own that the loop reaches in turn; it keeps the element it was
-        // cut from.
-        SegmentRecord r;
-        r.start = {z.remainder_start.x, z.remainder_start.y, c.start_z + (c.end_z - c.start_z) * z.exit};
-        r.end = {z.remainder_end.x, z.remainder_end.y, c.end_z};
-        r.kind = c.kind;
-        r.start_normal = r.end_normal = {c.end_i, c.end_j};
-        r.repass_run_mark = 0;
-        r.fixed_mark = -1;
-        r.pass_index = 1;
-        r.element = c.element;
-        r.corner_mark = 0;
-        r.origin_number = 0;
-        r.start_r = 0;
-        r.end_r = rt::single(m.contour_point_r);
-        r.start_u = rt::single(geometry::numerics().previous_point_u_signed);
-        r.end_u = rt::single(m.contour_point_u_signed);
-        r.point_number = is[frame::kCheckedContourSegment];
-        ++c.record_count;
-        ++c.loop_end;
-        op.put_segment(c.record_count, r);
-      }
-      if (z.t < 0) {
-        m.interfering_segment = 0;
-        m.interference_aborted = 1;
-        return false;
-      }
-      if (z.t > 0 && z.t < 1 && k > preceding && !z.start_moved) {
-        m.interfering_segment = k;
-        c.hit_segment = k;
-        c.hit_cleared = 0;
-        c.hit_i = nx, c.hit_j = ny;
-        m.interference_at_segment_end = (z.entry == 1 && z.swapped) || (z.entry == 4 && !z.swapped) ? 1 : 0;
-      }
+  // Segment k, reached, against the move: false ends the check.
+  auto meet = [&](int k, const ContourSegmentRecord& seg) {
+    const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
+    if (apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) return true;
+    const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
+    move = move_terms(S, E);  // the zone may have moved its ends
+    degenerate = too_short();
+    if (z.remainder) {
+      // The rest of the path segment beyond the zone, as a segment of its
+      // own that the loop reaches in turn; it keeps the element it was
+      // cut from.
+      SegmentRecord r;
+      r.start = {z.remainder_start.x, z.remainder_start.y, c.start_z + (c.end_z - c.start_z) * z.exit};
+      r.end = {z.remainder_end.x, z.remainder_end.y, c.end_z};
+      r.kind = c.kind;
+      r.start_normal = r.end_normal = {c.end_i, c.end_j};
+      r.repass_run_mark = 0;
+      r.fixed_mark = -1;
+      r.pass_index = 1;
+      r.element = c.element;
+      r.corner_mark = 0;
+      r.origin_number = 0;
+      r.start_r = 0;
+      r.end_r = rt::single(m.contour_point_r);
+      r.start_u = rt::single(geometry::numerics().previous_point_u_signed);
+      r.end_u = rt::single(m.contour_point_u_signed);
+      r.point_number = is[frame::kCheckedContourSegment];
+      ++c.record_count;
+      ++c.loop_end;
+      op.put_segment(c.record_count, r);
+    }
+    if (z.t < 0) {
+      m.interfering_segment = 0;
+      m.interference_aborted = 1;
+      return false;
+    }
+    if (z.t > 0 && z.t < 1 && k > preceding && !z.start_moved) {
+      m.interfering_segment = k;
+      c.hit_segment = k;
+      c.hit_cleared = 0;
+      c.hit_i = nx, c.hit_j = ny;
+      m.interference_at_segment_end = (z.entry == 1 && z.swapped) || (z.entry == 4 && !z.swapped) ? 1 : 0;
     }
     return true;
-  });
+  };
+  auto passed_over = [&](int k) { return k == preceding || (skip_first && k == 1); };
+  // The segments the walk visits with nothing listed or drawn are those
+  // near the move, in the order of their numbers (the index proved it): they
+  // are found through the nested groups instead. A move that shrinks to
+  // nothing on the way is stopped by the next segment the walk visits.
+  auto small = [](double v) { return std::fabs(v) < ContourIndex::kOrderedWalkLimit; };
+  if (contour.ordered_walk() && !list && !showing && !degenerate && small(box.min_x) && small(box.min_y) &&
+      small(box.max_x) && small(box.max_y) && small(radius)) {
+    int stopped_at = 0;
+    contour.visit_near({near_min_x, near_min_y, near_max_x, near_max_y}, [&](int k) {
+      if (passed_over(k)) return true;
+      const ContourSegmentRecord& seg = contour.segment(k);
+      const int visits = contour.visits(k);
+      for (int v = 0; v < visits; ++v) {
+        if (!contour.visited(k, v, box, margin)) continue;
+        if (!meet(k, seg)) return false;
+        if (!degenerate) continue;
+        if (v + 1 < visits && contour.visited(k, v + 1, box, margin)) {
+          m.interference_aborted = 1;  // stopped by the second visit
+          c.degenerate = 1;
+        } else {
+          stopped_at = k;
+        }
+        return false;
+      }
+      return true;
+    });
+    if (stopped_at > 0)
+      contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
+        const auto [first, last] = contour.segment_range(step);
+        for (int k = std::max(first, stopped_at + 1); k <= last; ++k) {
+          if (passed_over(k)) continue;
+          m.interference_aborted = 1;
+          c.degenerate = 1;
+          return false;
+        }
+        return true;
+      });
+  } else {
+    contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
+      if (showing) draw_box(step.x1 + 0.005, step.y1 + 0.005, 0, step.x2 - 0.005, step.y2 - 0.005, 0, 8);
+      const auto [first, last] = contour.segment_range(step);
+      for (int k = first; k <= last; ++k) {
+        // A whole group out of reach changes nothing, unless every segment is
+        // to be listed or drawn or the move has already shrunk to nothing (the
+        // first segment met then ends the check).
+        if (((k - 1) % kExtentGroup) == 0 && k + kExtentGroup - 1 <= last && !list && !showing && !degenerate &&
+            !near(groups[size_t(k - 1) / kExtentGroup])) {
+          k += kExtentGroup - 1;
+          continue;
+        }
+        if (passed_over(k)) continue;
+        if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
+        if (degenerate) {
+          m.interference_aborted = 1;
+          c.degenerate = 1;
+          return false;
+        }
+        // Both ends of the segment below, above, left of or right of the
+        // move's box by more than the radius: the segment is out of reach.
+        const bool reached = near(extents[size_t(k - 1)]);
+        const ContourSegmentRecord& seg = contour.segment(k);
+        if (showing)
+          draw_box(seg.start_x, seg.start_y, seg.start_z, seg.end_x, seg.end_y, seg.end_z, reached ? 9 : 4);
+        if (reached && !meet(k, seg)) return false;
+      }
+      return true;
+    });
+  }
   rt::files().close(11);
   rs[frame::kCheckedMoveClearance] = 9999;
   m.gouge_verdict = std::fabs(radius - 9999) > tolerance && 9999 < radius ? 1 : 0;

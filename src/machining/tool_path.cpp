@@ -12,6 +12,9 @@
 #include <fstream>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "commands/state.h"
 #include "forms/forms.h"
@@ -65,28 +68,48 @@ Matrix drawing_matrix() {
   return m;
 }
 
+// The first CR or LF from `at` on, or `size`: a line ends at CR LF, LF or
+// CR. Sixteen bytes are looked at a time where the instruction set has it.
+size_t line_end(const char* base, size_t at, size_t size) {
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (hits != 0) return at + size_t(__builtin_ctz(unsigned(hits)));
+  }
+#endif
+  for (; at < size; ++at)
+    if (base[at] == '\n' || base[at] == '\r') return at;
+  return size;
+}
+
 // The lines of paradib.num, read once, as views into `text`. The caller's
 // buffer keeps its room for the next operation: a fresh block of a megabyte
 // would go back to the system and be faulted in again each time.
 void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines) {
   text.clear();
   lines.clear();
-  std::ifstream in(rt::host_path(geometry::kContourDumpPath), std::ios::binary);
+  std::ifstream in(rt::host_path(geometry::kContourDumpPath), std::ios::binary | std::ios::ate);
+  // Read whole into the buffer, in one piece when the size is known.
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size > 0 && in.seekg(0)) {
+    text.resize(size_t(size));
+    in.read(text.data(), size);
+    text.resize(size_t(in.gcount()));
+  }
   char block[1 << 16];
   while (in && (in.read(block, sizeof block) || in.gcount() > 0)) text.append(block, size_t(in.gcount()));
   lines.reserve(text.size() / 64 + 1);
-  // A line ends at CR LF, LF or CR: the first LF, unless a CR comes before.
   const char* const base = text.data();
-  const size_t size = text.size();
+  const size_t length = text.size();
   size_t at = 0;
-  while (at < size) {
-    const void* lf = std::memchr(base + at, '\n', size - at);
-    size_t end = lf ? size_t(static_cast<const char*>(lf) - base) : size;
-    if (const void* cr = std::memchr(base + at, '\r', end - at)) end = size_t(static_cast<const char*>(cr) - base);
+  while (at < length) {
+    const size_t end = line_end(base, at, length);
     lines.emplace_back(base + at, end - at);
     at = end;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
+    if (at < length && text[at] == '\r') ++at;
+    if (at < length && text[at] == '\n') ++at;
   }
 }
 

@@ -428,6 +428,111 @@ TEST_F(ContourSegments, GridWalkVisitsWhatTestingEveryBoxVisits) {
   EXPECT_GT(visited, 1000);
 }
 
+// With nothing listed or drawn the new-segment check meets only segments
+// near the move: found through the nested groups they must be the very
+// visits the grid walk makes of them, repeats and order included. Random
+// contours of short and long segments (some without numbers) whose steps
+// share their end segment, step and grid boxes that hold their segments,
+// fall short of them (their visits then hang on the box tests) or have no
+// number, against the walk over random queries and reaches; a grid whose
+// walk does not go through the segments in order is not searched so.
+TEST_F(ContourSegments, NearSegmentsAreFoundAsTheGridWalkVisitsThem) {
+  using machining::PathSampleRecord;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 g(23);
+  auto u = [&](double span) { return (double(g() % 1000001) / 1e6 - 0.5) * span; };
+  int met = 0, repeated = 0;
+  for (int grid = 0; grid < 30; ++grid) {
+    // A random walk of segments, every few a long one.
+    std::vector<machining::ContourSegmentRecord> segs(300 + g() % 400);
+    double x = 0, y = 0;
+    for (auto& r : segs) {
+      const double step = g() % 10 == 0 ? 12 : 1.5;
+      r.start_x = x, r.start_y = y;
+      x = std::clamp(x + u(step), -80.0, 80.0), y = std::clamp(y + u(step), -80.0, 80.0);
+      r.end_x = x, r.end_y = y;
+      if (g() % 60 == 0) r.start_x = r.end_x = nan;
+    }
+    // Steps of 1 to 20 segments, each starting on the last one's end segment.
+    std::vector<machining::ContourStepRecord> steps;
+    for (int first = 1; first <= int(segs.size());) {
+      const int last = std::min(first + int(g() % 20), int(segs.size()));
+      float x1 = 1e30f, y1 = 1e30f, x2 = -1e30f, y2 = -1e30f;
+      for (int k = first; k <= last; ++k)
+        for (const auto& [px, py] : {std::pair{segs[size_t(k - 1)].start_x, segs[size_t(k - 1)].start_y},
+                                     std::pair{segs[size_t(k - 1)].end_x, segs[size_t(k - 1)].end_y}})
+          if (!std::isnan(px)) x1 = std::min(x1, float(px)), y1 = std::min(y1, float(py)),
+                               x2 = std::max(x2, float(px)), y2 = std::max(y2, float(py));
+      // Now and then a box that leaves out part of its segments or has no number.
+      if (g() % 5 == 0) x1 += 3, y2 -= 2;
+      if (g() % 40 == 0) y1 = float(nan);
+      steps.push_back({1, x1, y1, x2, y2, first, last});
+      first = last == first || g() % 3 == 0 ? last + 1 : last;
+      if (last == int(segs.size())) break;
+    }
+    std::vector<PathSampleRecord> level1, level2;
+    for (size_t k = 0; k < steps.size(); k += 3) {
+      PathSampleRecord b{1e30f, 1e30f, -1e30f, -1e30f, int(k) + 1, int(std::min(k + 3, steps.size()))};
+      for (size_t j = k; j < std::min(k + 3, steps.size()); ++j)
+        if (!std::isnan(steps[j].y1))
+          b.min_x = std::min(b.min_x, steps[j].x1), b.min_y = std::min(b.min_y, steps[j].y1),
+          b.max_x = std::max(b.max_x, steps[j].x2), b.max_y = std::max(b.max_y, steps[j].y2);
+      if (g() % 8 == 0) b.max_x -= 4;
+      level1.push_back(b);
+    }
+    for (int first = 1; first <= int(level1.size());) {
+      const int last = std::min(first + int(g() % 6), int(level1.size()));
+      level2.push_back({-100, -100, 100, 100, first, last});
+      first = last + 1;
+    }
+    if (g() % 3 == 0) level2.back().min_x = 50;  // a top box short of its segments
+    machining::ContourIndex index;
+    index.assign(segs, steps, level1, level2);
+    ASSERT_TRUE(index.ordered_walk()) << grid;
+    for (int n = 0; n < 200; ++n) {
+      const double qx = u(180), qy = u(180);
+      const machining::PlaneBox q{qx, qy, qx + std::fabs(u(6)), qy + std::fabs(u(6))};
+      const double reach = std::fabs(u(16));
+      const double margin = reach + 1;
+      auto near = [&](const machining::SegmentExtent& e) {
+        return (e.hi_x >= q.min_x - reach) & (e.lo_x <= q.max_x + reach) & (e.hi_y >= q.min_y - reach) &
+               (e.lo_y <= q.max_y + reach);
+      };
+      std::vector<int> walked, found;
+      index.walk_grid(q, margin, [&](const machining::ContourStepRecord& s) {
+        const auto [first, last] = index.segment_range(s);
+        for (int k = first; k <= last; ++k)
+          if (near(index.extents()[size_t(k - 1)])) walked.push_back(k);
+        return true;
+      });
+      index.visit_near({q.min_x - reach, q.min_y - reach, q.max_x + reach, q.max_y + reach}, [&](int k) {
+        for (int v = 0; v < index.visits(k); ++v)
+          if (index.visited(k, v, q, margin)) found.push_back(k);
+        return true;
+      });
+      ASSERT_EQ(found, walked) << grid << " " << n;
+      met += int(walked.size());
+      for (size_t k = 1; k < walked.size(); ++k) repeated += walked[k] == walked[k - 1] ? 1 : 0;
+    }
+  }
+  EXPECT_GT(met, 10000);
+  EXPECT_GT(repeated, 500);
+
+  // Walks that go back, skip a segment or take one three times.
+  std::vector<machining::ContourSegmentRecord> segs(6);
+  for (size_t k = 0; k < segs.size(); ++k) segs[k].start_x = double(k), segs[k].end_x = double(k + 1);
+  const std::vector<PathSampleRecord> level1{{-1, -1, 8, 8, 1, 3}}, level2{{-1, -1, 8, 8, 1, 1}};
+  using Ranges = std::array<std::pair<int, int>, 3>;
+  for (const Ranges& ranges : {Ranges{{{1, 3}, {2, 4}, {5, 6}}}, Ranges{{{1, 2}, {4, 6}, {6, 6}}},
+                               Ranges{{{1, 3}, {3, 3}, {3, 6}}}, Ranges{{{1, 2}, {3, 4}, {5, 5}}}}) {
+    std::vector<machining::ContourStepRecord> steps;
+    for (const auto& [first, last] : ranges) steps.push_back({1, -1, -1, 8, 8, first, last});
+    machining::ContourIndex index;
+    index.assign(segs, steps, level1, level2);
+    EXPECT_FALSE(index.ordered_walk()) << ranges[0].second << " " << ranges[1].first;
+  }
+}
+
 // Malformed contour files are refused once, naming the file and the record;
 // the checks then find no contour.
 TEST_F(ContourSegments, MalformedFilesAreRefusedOnceNamingFileAndRecord) {

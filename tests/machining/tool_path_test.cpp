@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -326,6 +327,88 @@ TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
     EXPECT_GT(apart, 20000) << origin;
     EXPECT_GT(near, 20000) << origin;
   }
+}
+
+// The check meets the same segments, in the same order, whether it finds
+// them through the groups of segment extents or walks the grid (as it does
+// when every segment met is listed): random moves, radii and preceding
+// segments against a closed star of concave and convex corners whose long
+// points reach past their steps' boxes; the move as cut, the segment hit,
+// the records appended and how the check ended must agree.
+TEST_F(ToolPathTest, NewSegmentCheckMeetsWhatTheGridWalkMeets) {
+  std::vector<Pt> pts;
+  constexpr int kCorners = 90;
+  for (int k = 0; k <= kCorners; ++k) {
+    const double a = 2 * 3.14159265358979 * (k % kCorners) / kCorners, r = k % 2 ? 30 : 42;
+    pts.push_back({r * std::cos(a), r * std::sin(a), k / 10 + 1, std::cos(a), std::sin(a)});
+  }
+  prepare(pts);
+  ASSERT_TRUE(machining::contour_index().ordered_walk());
+  const int segments = machining::contour_index().segment_records();
+  auto& rs = frame::state().real_settings;
+  auto& is = frame::state().int_settings;
+  rs[frame::kGougeTolerance] = 0.01;
+  rt::FileTable& files = rt::files();
+  std::mt19937_64 g(41);
+  auto u = [&] { return double(g() % 1000001) / 1e6; };
+  struct Outcome {
+    std::array<double, 6> move;
+    int hit, aborted, at_end, degenerate, appended;
+    std::vector<std::array<double, 4>> records;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto check = [&](const std::array<double, 4>& m, int preceding, bool listed) {
+    rs[frame::kCheckedMoveStart] = m[0], rs[frame::kCheckedMoveStart + 1] = m[1];
+    rs[frame::kCheckedMoveEnd] = m[2], rs[frame::kCheckedMoveEnd + 1] = m[3];
+    rs[frame::kCheckedMoveStartZ] = 0, rs[frame::kCheckedMoveEndZ] = 1;
+    machining::state().preceding_contour_segment = preceding;
+    is[frame::kListCheckedSegments] = listed ? 1 : 0;
+    if (listed) files.open_output(machining::kCheckedListFile.channel, machining::kCheckedListFile);
+    machining::operation_path().clear();
+    machining::NewSegmentCheck c;
+    c.end_z = 1;
+    machining::veriseg_new(c);
+    files.close(machining::kCheckedListFile.channel);
+    Outcome o{{rs[frame::kCheckedMoveStart], rs[frame::kCheckedMoveStart + 1], rs[frame::kCheckedMoveEnd],
+               rs[frame::kCheckedMoveEnd + 1], rs[frame::kCheckedMoveStartZ], rs[frame::kCheckedMoveEndZ]},
+              c.hit_segment, machining::state().interference_aborted,
+              machining::state().interference_at_segment_end, c.degenerate, c.record_count, {}};
+    for (const SegmentRecord& r : machining::operation_path().segments)
+      o.records.push_back({r.start[0], r.start[1], r.end[0], r.end[1]});
+    return o;
+  };
+  int cut = 0, hit = 0, appended = 0, aborted = 0, degenerate = 0;
+  for (int n = 0; n < 3000; ++n) {
+    geometry::model().current_radius = 0.5 + 6 * u();
+    // From about a radius off the contour, towards it or along it; every
+    // fourth from a hair outside a segment's zone straight into it, cut
+    // there to nothing.
+    const double a = 6.2832 * u(), d = 28 + 18 * u(), l = n % 3 ? 2 * u() : 12 * u(), b = 6.2832 * u();
+    std::array<double, 4> m{d * std::cos(a), d * std::sin(a), d * std::cos(a) + l * std::cos(b),
+                            d * std::sin(a) + l * std::sin(b)};
+    if (n % 4 == 0) {
+      const machining::ContourSegmentRecord& sg = machining::contour_index().segment(1 + int(g() % unsigned(segments)));
+      const double t = 0.2 + 0.6 * u(), px = sg.start_x + t * (sg.end_x - sg.start_x);
+      const double py = sg.start_y + t * (sg.end_y - sg.start_y);
+      const double len = std::hypot(sg.end_x - sg.start_x, sg.end_y - sg.start_y);
+      const double nx = -(sg.end_y - sg.start_y) / len, ny = (sg.end_x - sg.start_x) / len;
+      const double off = geometry::model().current_radius - 0.0025 + 1e-7 * u();
+      m = {px + off * nx, py + off * ny, px + (off - 1) * nx, py + (off - 1) * ny};
+    }
+    const int preceding = int(g() % 4) == 0 ? 0 : int(g() % unsigned(segments)) * (g() % 2 ? 1 : -1);
+    const Outcome found = check(m, preceding, false), walked = check(m, preceding, true);
+    ASSERT_EQ(found, walked) << n;
+    cut += found.move[2] != m[2] || found.move[0] != m[0] ? 1 : 0;
+    hit += found.hit > 0 ? 1 : 0;
+    appended += found.appended > 0 ? 1 : 0;
+    aborted += found.aborted;
+    degenerate += found.degenerate;
+  }
+  EXPECT_GT(cut, 300);
+  EXPECT_GT(hit, 100);
+  EXPECT_GT(appended, 20);
+  EXPECT_GT(aborted, 20);
+  EXPECT_GT(degenerate, 50);
 }
 
 TEST_F(ToolPathTest, AffectedSegmentsAreAskedModallyAndClosingMeansNo) {
