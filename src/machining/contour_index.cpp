@@ -147,7 +147,6 @@ void ContourIndex::index_extents() {
   if (!ordered_walk_) visits_.clear();
 }
 
-
 bool ContourIndex::order_visits() {
   auto small = [](double v) { return std::fabs(v) < kOrderedWalkLimit; };  // no NaN either
   // A box whose bounds reach to within 0.9 of the extent's: shrunk by 0.005
