@@ -385,8 +385,9 @@ void nuevacurvas(int first, int last) {
     const int to = last - from < kRun ? last : from + kRun - 1;
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
     const size_t bytes = size_t(to - from + 1) * kCurveParameterSlot;
+    const bool past_end = position > length;
     open = open && t([&] {
-      if (position > length) block.assign(bytes, '\0');
+      if (past_end) block.assign(bytes, '\0');
       else block = f.get_bytes(kCurveParametersFile, position, bytes);
     });
     bool changed = false;
@@ -395,8 +396,8 @@ void nuevacurvas(int first, int last) {
       const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
       // An import's new curves lie past the end of the file, in slots of
       // zeros: those decode once for the whole read.
-      const bool unwritten = open && slot.size() == size_t(kCurveParameterSlot) &&
-                             std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0;
+      const bool unwritten = open && (past_end || (slot.size() == size_t(kCurveParameterSlot) &&
+                                                std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0));
       if (unwritten && zero_decoded) {
         rec = zero_record;
       } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
