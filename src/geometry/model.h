@@ -136,6 +136,11 @@ class CurveTable {
   }
   T& at(int field, int curve) { return data_[index(field, curve)]; }
   const T& at(int field, int curve) const { return data_[index(field, curve)]; }
+  // Field 0 of a curve's row, checked once, and the step from one field of
+  // the row to the next: a routine that fills many fields of a million
+  // rows checks each row once. Good until the table is resized.
+  T* row(int curve) { return &at(0, curve); }
+  size_t field_step() const { return room_; }
   int width() const { return width_; }
   int last_curve() const { return last_curve_; }
   size_t rows() const { return size_t(last_curve_ + 1); }

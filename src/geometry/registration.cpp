@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,28 @@ struct RowScratch {
   PoleWeights weights;          // of the last order seen
 };
 
+// Row c of a curve table up to field `last`, checked once: a registration
+// fills a few dozen fields of each of a million rows.
+template <class T>
+class RowFields {
+ public:
+  RowFields(CurveTable<T>& table, int c, int last) : first_(table.row(c)), step_(table.field_step()) {
+    if (last > table.width()) throw std::out_of_range("curve table");
+  }
+  T operator[](int field) const { return first_[size_t(field) * step_]; }
+  // A zero is written only over a value that is not zero: the fields most
+  // rows leave zero then never touch the fresh memory of a grown table.
+  void set(int field, T value) const {
+    T& slot = first_[size_t(field) * step_];
+    static constexpr T kZero{};
+    if (std::memcmp(&value, &kZero, sizeof(T)) != 0 || std::memcmp(&slot, &kZero, sizeof(T)) != 0) slot = value;
+  }
+
+ private:
+  T* first_;
+  size_t step_;
+};
+
 // What every registered row holds: its form and its box as a sphere.
 void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const double* hi) {
   Model& g = model();
@@ -111,21 +134,21 @@ void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const doub
   });
   t([&] {
     g.geometry_loaded = 1;
+    const RowFields<int> table(g.curve_table, c, 13);
     const int fields[8] = {0, 0, 0, 10, 1, 0, form > 0 ? 1 : 2, 0};
-    for (int f = 1; f <= 7; ++f) g.curve_table.at(f, c) = fields[f];
+    for (int f = 1; f <= 7; ++f) table.set(f, fields[f]);
     // A number reused after a discard must not replay the old curve's points.
-    g.curve_table.at(12, c) = 0;
-    g.curve_table.at(13, c) = 0;
-    g.curve_real_table.at(5, c) = 0.0;
-  });
-  t([&] {
+    table.set(12, 0);
+    table.set(13, 0);
+    const RowFields<double> real(g.curve_real_table, c, 5);
+    real.set(5, 0.0);
     double d2 = 0.0;
     for (int axis = 1; axis <= 3; ++axis) {
-      g.curve_real_table.at(axis, c) = (lo[axis] + hi[axis]) / 2;
+      real.set(axis, (lo[axis] + hi[axis]) / 2);
       d2 += (hi[axis] - lo[axis]) * (hi[axis] - lo[axis]);
     }
-    g.curve_real_table.at(4, c) = std::sqrt(d2) / 2;
-    g.curve_state_table.at(1, c) = 1;
+    real.set(4, std::sqrt(d2) / 2);
+    RowFields<int>(g.curve_state_table, c, 1).set(1, 1);
   });
 }
 
@@ -134,27 +157,27 @@ void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const doub
 void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, const double* p1, const double* v1,
                     int block_count, const rt::Bytes& label, CurveParameterRecord& rec) {
   Model& g = model();
-  t([&] {
-    for (int k = 1; k <= 3; ++k) {
-      g.curve_end_table.at(k, c) = p0[k];
-      g.curve_end_table.at(8 + k, c) = p0[k];
-      g.curve_end_table.at(11 + k, c) = v0[k];
-      g.curve_end_table.at(3 + k, c) = p1[k];
-      g.curve_end_table.at(14 + k, c) = p1[k];
-      g.curve_end_table.at(17 + k, c) = v1[k];
-    }
-    for (int k : {8, 9, 10}) g.curve_state_table.at(k, c) = 0;
-    g.curve_state_table.at(20, c) = 1;
-  });
   int closed = 0;
   t([&] {
+    const RowFields<double> end(g.curve_end_table, c, 20);
+    for (int k = 1; k <= 3; ++k) {
+      end.set(k, p0[k]);
+      end.set(8 + k, p0[k]);
+      end.set(11 + k, v0[k]);
+      end.set(3 + k, p1[k]);
+      end.set(14 + k, p1[k]);
+      end.set(17 + k, v1[k]);
+    }
+    const RowFields<int> state(g.curve_state_table, c, 20);
+    for (int k : {8, 9, 10}) state.set(k, 0);
+    state.set(20, 1);
     double d2 = 0.0;
     for (int k = 0; k < 3; ++k) {
-      const double d = g.curve_end_table.at(9 + k, c) - g.curve_end_table.at(15 + k, c);
+      const double d = end[9 + k] - end[15 + k];
       d2 += d * d;
     }
     closed = std::sqrt(d2) < 0.02 ? 1 : 0;
-    g.curve_state_table.at(7, c) = closed;
+    state.set(7, closed);
   });
   t([&] {
     rec.head.first_segment = 1;
@@ -353,20 +376,28 @@ void nuevacurvas(int first, int last) {
   CurveParameterRecord rec, zero_record;
   bool zero_decoded = false;
   static constexpr char kZeroSlot[kCurveParameterSlot] = {};
+  // Slots past the file's end as it was opened read as zeros: an import's
+  // runs are not read from the file, only set to zeros in the same buffer.
+  int64_t length = INT64_MAX;
+  if (open) t([&] { length = f.length(kCurveParametersFile); });
   rt::Bytes block;
   for (int from = first;; from += kRun) {
     const int to = last - from < kRun ? last : from + kRun - 1;
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
     const size_t bytes = size_t(to - from + 1) * kCurveParameterSlot;
-    open = open && t([&] { block = f.get_bytes(kCurveParametersFile, position, bytes); });
+    const bool past_end = position > length;
+    open = open && t([&] {
+      if (past_end) block.assign(bytes, '\0');
+      else block = f.get_bytes(kCurveParametersFile, position, bytes);
+    });
     bool changed = false;
     for (int c = from; c <= to; ++c) {
       const size_t at = size_t(c - from) * kCurveParameterSlot;
       const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
       // An import's new curves lie past the end of the file, in slots of
       // zeros: those decode once for the whole read.
-      const bool unwritten = open && slot.size() == size_t(kCurveParameterSlot) &&
-                             std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0;
+      const bool unwritten = open && (past_end || (slot.size() == size_t(kCurveParameterSlot) &&
+                                                std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0));
       if (unwritten && zero_decoded) {
         rec = zero_record;
       } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
@@ -419,7 +450,33 @@ void render_geo() {
   Model& g = model();
   if (g.geometry_loaded != 1) return;
   t([&] { set_curve_rows(g.curve_count); });
+  // Without the store every row goes statement by statement, each failure
+  // reported there.
+  const std::vector<double>* records = nullptr;
+  try {
+    if (g.curve_count >= 1) records = &geo_records();
+  } catch (const std::exception&) {
+  }
   for (int i = 1; i <= g.curve_count; ++i) {
+    // A row is set straight from the store's memory (a read sets a million);
+    // one that fails on the way is set again statement by statement, so
+    // every failure is reported where it was.
+    if (records) try {
+        const auto value = [&](int64_t r) {
+          if (r < 1) rt::raise(rt::kBadRecordNumber);
+          return size_t(r) < records->size() ? (*records)[size_t(r)] : 0.0;
+        };
+        const RowFields<int> row(g.curve_table, i, 10);
+        const int base = row[10];
+        if (i > g.curve_count_before_import) row.set(4, 1);
+        row.set(5, 0);
+        const double form = value(int64_t(base) + 2);
+        row.set(6, form < 0 ? 2 : rt::round_half_even(form));
+        row.set(3, rt::round_half_even(value(int64_t(base) + 1)));
+        row.set(7, 0);
+        continue;
+      } catch (const std::exception&) {
+      }
     int base = 0;
     t([&] { base = g.curve_table.at(10, i); });
     t([&] {

@@ -374,7 +374,12 @@ Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
   ch.stream.clear();
   ch.stream.seekp(offset);
-  ch.stream.write(data.data(), std::streamsize(data.size()));
+  // A large run goes to the file a megabyte at a time: here one write of a
+  // store's 250 MB took two to five times as long in the kernel as the same
+  // bytes in pieces.
+  constexpr size_t kPiece = size_t(1) << 20;
+  for (size_t at = 0; at < data.size() && ch.stream; at += kPiece)
+    ch.stream.write(data.data() + at, std::streamsize(std::min(kPiece, data.size() - at)));
   // Another channel may hold the same file (the store has a record view and
   // a byte view), so what is written is made visible at once.
   ch.stream.flush();

@@ -51,7 +51,25 @@ TEST_F(GeoTest, AStraightSegmentGetsItsSphereEndsAndRecord) {
   rt::files().open_random(433, geometry::kCurveParametersPath, 152);
   rt::files().put(433, 5, geometry::encode_curve_parameters(again));
   rt::files().close(433);
+  // Every field the registration sets is set again over other values,
+  // zeros too.
+  auto& m = model();
+  const auto fields = [&m] {
+    std::vector<double> v;
+    for (int f : {1, 2, 3, 4, 5, 6, 7, 12, 13}) v.push_back(m.curve_table.at(f, 5));
+    for (int f = 1; f <= 5; ++f) v.push_back(m.curve_real_table.at(f, 5));
+    for (int f : {1, 7, 8, 9, 10, 20}) v.push_back(m.curve_state_table.at(f, 5));
+    for (int f = 1; f <= 20; ++f)
+      if (f != 7 && f != 8) v.push_back(m.curve_end_table.at(f, 5));
+    return v;
+  };
+  const std::vector<double> registered = fields();
+  for (int f : {1, 2, 3, 4, 5, 6, 7, 12, 13}) m.curve_table.at(f, 5) = 7;
+  for (int f = 1; f <= 5; ++f) m.curve_real_table.at(f, 5) = 7;
+  for (int f : {1, 7, 8, 9, 10, 20}) m.curve_state_table.at(f, 5) = 7;
+  for (int f = 1; f <= 20; ++f) m.curve_end_table.at(f, 5) = 7;
   geometry::nuevacurva(5);
+  EXPECT_EQ(fields(), registered);
   EXPECT_EQ(record(drive, 5).tail.chain_mark, 1);
   EXPECT_EQ(record(drive, 5).tail.job_mark, 9);
   EXPECT_EQ(record(drive, 5).tail.usable, 1);
@@ -207,6 +225,25 @@ TEST_F(GeoTest, RebuildFollowsTheHeadersAndKeepsOldCurvesHidden) {
   model().curve_count = 5;
   geometry::render_geo();
   EXPECT_EQ(model().curve_table.last_curve(), 12);
+
+  // A colour record that is no 32-bit number is reported once; the rest of
+  // its row and the rows after it are set all the same.
+  model().geometry_loaded = 1;
+  model().curve_count = 12;
+  model().curve_count_before_import = 0;
+  for (int i = 1; i <= 12; ++i) model().curve_table.at(5, i) = model().curve_table.at(7, i) = 1;
+  geometry::geo_put(model().curve_table.at(10, 6) + 1, 1e12);
+  const size_t before = error_reports().size();
+  geometry::render_geo();
+  const auto reports = error_reports();
+  ASSERT_EQ(reports.size(), before + 1);
+  EXPECT_NE(reports.back().find("render_geo"), std::string::npos) << reports.back();
+  for (int i = 1; i <= 12; ++i) {
+    EXPECT_EQ(model().curve_table.at(4, i), 1) << i;
+    EXPECT_EQ(model().curve_table.at(5, i), 0) << i;
+    EXPECT_EQ(model().curve_table.at(7, i), 0) << i;
+    EXPECT_EQ(model().curve_table.at(3, i), i == 3 ? 4 : 10) << i;  // row 6 keeps its colour
+  }
 }
 
 TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {

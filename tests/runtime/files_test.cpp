@@ -144,6 +144,26 @@ TEST_F(Channels, ARecordViewAndAByteViewOfOneFileSeeEachOther) {
   EXPECT_EQ(files().get(1, 3), std::string("zz\0\0\0\0\0\0", 8));
 }
 
+TEST_F(Channels, ARunOfMegabytesLandsWholeAtItsPlace) {
+  // Runs larger than a megabyte go out in pieces: every byte across the
+  // piece boundaries, at an odd place over older bytes, in the record view.
+  files().open_random(1, path("geo.boe"), 8);
+  files().open_binary(101, path("geo.boe"));
+  files().put_bytes(101, 1, std::string(4 << 20, 'o'));
+  std::string run((5 << 19) + 5, '\0');
+  for (size_t i = 0; i < run.size(); ++i) run[i] = char((i * 131 + i / 4099) & 0xFF);
+  files().put_bytes(101, 8 + 3, run);
+  EXPECT_EQ(files().seek(101), int64_t(11 + run.size()));
+  EXPECT_EQ(files().length(1), 4 << 20);
+  const std::string back = files().get_block(1, 1, 4 << 17);
+  files().close(1);
+  files().close(101);
+  EXPECT_EQ(back, read_raw("geo.boe"));
+  EXPECT_EQ(back.substr(0, 10), std::string(10, 'o'));
+  EXPECT_TRUE(back.compare(10, run.size(), run) == 0);
+  EXPECT_EQ(back.substr(10 + run.size()), std::string(back.size() - 10 - run.size(), 'o'));
+}
+
 TEST_F(Channels, OpeningAndClosingByNumber) {
   write_raw("there.txt", "x\r\n");
   files().open_input(5, path("there.txt"));
