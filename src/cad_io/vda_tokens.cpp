@@ -165,11 +165,20 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
 }
 
 namespace {
-// Eight bytes at a time, with no carry from one byte into the next: a byte
-// from 'a' to 'z' loses the bit 0x20, which each of them has.
+// Sixteen bytes at a time (lanes of the compiler's own vectors), then eight
+// with no carry from one byte into the next: a byte from 'a' to 'z' loses
+// the bit 0x20, which each of them has.
 void upper_in_place(char* p, size_t n) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  typedef uint8_t Lanes __attribute__((vector_size(16)));
   size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Lanes v;
+    std::memcpy(&v, p + i, 16);
+    const Lanes lower = Lanes(uint8_t(26) > Lanes(v - uint8_t('a')));
+    v -= lower & uint8_t(0x20);
+    std::memcpy(p + i, &v, 16);
+  }
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
