@@ -170,9 +170,8 @@ class Converter {
             out_.cons, out_.faces, entry};
   }
   bool finite_since(const Mark& m) {
-    for (int64_t r = m.last + 1; r <= last_; ++r)
-      if (!std::isfinite(recs_[size_t(r - opt_.start_record)])) return false;
-    return true;
+    const double* const first = recs_.data() + (m.last + 1 - opt_.start_record);
+    return std::all_of(first, first + (last_ - m.last), [](double v) { return std::isfinite(v); });
   }
   void roll_back(const Mark& m) {
     for (int64_t r = m.last + 1; r <= last_; ++r) recs_[size_t(r - opt_.start_record)] = 0.0;
