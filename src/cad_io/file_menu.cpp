@@ -327,11 +327,20 @@ void gesvdb_new_tratam() {
     return;
   }
   // Names of the new curves and points, for the entity list and the dump.
-  st.curve_names.reserve(size_t(g.curve_count + 1));
-  st.curve_names.resize(size_t(g.curve_count + 1));
-  for (size_t k = 0; k < result.result.row_names.size(); ++k)
-    st.curve_names[size_t(result.first_new_curve) + k] = std::move(result.result.row_names[k]);
-  std::vector<std::string>().swap(result.result.row_names);
+  std::vector<std::string>& read = result.result.row_names;
+  const size_t first = size_t(result.first_new_curve);
+  const size_t names = size_t(g.curve_count + 1);
+  if (st.curve_names.size() <= first && read.size() >= first) {
+    // The read's list, by row, becomes the list: a million names are not
+    // moved into a second one.
+    for (size_t k = 0; k < st.curve_names.size(); ++k) read[k] = std::move(st.curve_names[k]);
+    st.curve_names = std::move(read);
+    st.curve_names.resize(names);
+  } else {
+    st.curve_names.resize(names);
+    for (size_t k = first; k < read.size() && k < names; ++k) st.curve_names[k] = std::move(read[k]);
+  }
+  std::vector<std::string>().swap(read);
   st.point_names.resize(size_t(frame::state().int_settings[frame::kStoredPointCount]) + 1);
   for (size_t k = 0; k < result.result.point_names.size(); ++k)
     st.point_names[st.point_names.size() - result.result.point_names.size() + k] =

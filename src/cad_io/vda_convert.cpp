@@ -74,7 +74,10 @@ class Converter {
     // A million rows grown by doubling would copy their names and bases
     // over and over; room never used is never touched.
     out_.row_bases.reserve(rows);
-    out_.row_names.reserve(rows);
+    // Names by row number: the rows before the read get empty ones, so that
+    // the list can become the names of all rows without a second list.
+    out_.row_names.reserve(size_t(opt.first_row) + 1 + rows);
+    out_.row_names.resize(size_t(opt.first_row) + 1);
     // The name tables serve only CONS and FACE statements.
     if (count_[3] > 0 || count_[5] > 0)
       for (const auto& e : idx.entries) {
@@ -167,16 +170,15 @@ class Converter {
             out_.cons, out_.faces, entry};
   }
   bool finite_since(const Mark& m) {
-    for (int64_t r = m.last + 1; r <= last_; ++r)
-      if (!std::isfinite(recs_[size_t(r - opt_.start_record)])) return false;
-    return true;
+    const double* const first = recs_.data() + (m.last + 1 - opt_.start_record);
+    return std::all_of(first, first + (last_ - m.last), [](double v) { return std::isfinite(v); });
   }
   void roll_back(const Mark& m) {
     for (int64_t r = m.last + 1; r <= last_; ++r) recs_[size_t(r - opt_.start_record)] = 0.0;
     last_ = m.last;
     row_ = m.row;
     out_.row_bases.resize(m.rows);
-    out_.row_names.resize(m.rows);
+    out_.row_names.resize(size_t(opt_.first_row) + 1 + m.rows);
     out_.messages.resize(m.messages);
     out_.curves = m.curves, out_.circles = m.circles, out_.surfaces = m.surfaces, out_.cons = m.cons,
     out_.faces = m.faces;

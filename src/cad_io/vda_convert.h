@@ -85,7 +85,9 @@ struct VdaResult {
   std::vector<double> records;
   std::vector<int64_t> row_bases;  // base record of rows first_row + 1 ...
   std::vector<std::array<double, 3>> points;
-  std::vector<std::string> row_names, point_names;  // the statements' names
+  // The statements' names: of row r at row_names[r] (rows up to first_row
+  // empty), of the points in order.
+  std::vector<std::string> row_names, point_names;
   std::vector<VdaMessage> messages;
   int curves = 0, circles = 0, surfaces = 0, cons = 0, faces = 0;
   int entities() const { return int(points.size()) + curves + circles + surfaces + cons + faces; }

@@ -165,22 +165,40 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
 }
 
 namespace {
-// Eight bytes at a time, with no carry from one byte into the next: a byte
-// from 'a' to 'z' loses the bit 0x20, which each of them has.
+// Sixteen bytes at a time (lanes of the compiler's own vectors), or eight
+// with no carry from one byte into the next: a byte from 'a' to 'z' loses
+// the bit 0x20, which each of them has. Upper-casing twice changes nothing,
+// so a rest shorter than a step is done as the last whole step of the text,
+// overlapping the one before.
 void upper_in_place(char* p, size_t n) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  typedef uint8_t Lanes __attribute__((vector_size(16)));
+  const auto sixteen = [](char* q) {
+    Lanes v;
+    std::memcpy(&v, q, 16);
+    const Lanes lower = Lanes(uint8_t(26) > Lanes(v - uint8_t('a')));
+    v -= lower & uint8_t(0x20);
+    std::memcpy(q, &v, 16);
+  };
+  const auto eight = [](char* q) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
     uint64_t w;
-    std::memcpy(&w, p + i, 8);
+    std::memcpy(&w, q, 8);
     const uint64_t low = w & ~kHigh;
     const uint64_t lower = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~w & kHigh;
     w -= lower >> 2;
-    std::memcpy(p + i, &w, 8);
-  }
-  for (; i < n; ++i) {
-    const uint8_t c = uint8_t(p[i]);
-    if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
+    std::memcpy(q, &w, 8);
+  };
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 <= n; i += 16) sixteen(p + i);
+    if (n % 16 != 0) sixteen(p + n - 16);
+  } else if (n >= 8) {
+    eight(p);
+    eight(p + n - 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t c = uint8_t(p[i]);
+      if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
+    }
   }
 }
 

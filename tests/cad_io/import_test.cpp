@@ -184,6 +184,23 @@ TEST_F(CadIo, ReadLeavesExactlyTheSameBytesInStoreAndTables) {
   for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "hash " << i;
 }
 
+// Each read names its own rows after those read before, whether the list of
+// names ends at the last row or runs on past it.
+TEST_F(CadIo, EachReadNamesItsRowsAndKeepsTheNamesBefore) {
+  ASSERT_TRUE(started);
+  const std::string segment = ", 0., 1., 2, 0., 1., 0., 1., 0., 0.\n";
+  read_vda("C1 = CURVE / 1" + segment + "C2 = CURVE / 1" + segment);
+  read_vda("D1 = CURVE / 1" + segment);
+  auto& names = cad_io::state().curve_names;
+  ASSERT_EQ(model().curve_count, 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"", "C1", "C2", "D1"}));
+  // Names past the last row (rows given up since) make way for the new ones.
+  names.resize(9, "GONE");
+  read_vda("E1 = CURVE / 1" + segment + "E2 = CURVE / 1" + segment);
+  ASSERT_EQ(model().curve_count, 5);
+  EXPECT_EQ(names, (std::vector<std::string>{"", "C1", "C2", "D1", "E1", "E2"}));
+}
+
 TEST_F(CadIo, StoppedReadStoresNothing) {
   ASSERT_TRUE(started);
   cad_io::LineReader in = cad_io::LineReader::from_text(kPart);

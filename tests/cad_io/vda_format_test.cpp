@@ -179,6 +179,40 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
   }
 }
 
+// Letters are upper-cased however long the text and wherever a byte falls in
+// it: every byte value, at every place from the first column to the last of
+// names, keywords and parameters of many lengths.
+TEST(VdaTokens, OnlyLettersAreUpperCasedAtEveryPlace) {
+  const auto upper = [](std::string t) {
+    for (char& c : t)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return t;
+  };
+  // Every byte a card may hold between its first and last character.
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\n' && b != '\r') bytes += char(b);
+  std::string text;
+  std::vector<std::string> names, keywords, params;
+  size_t at = 0;
+  for (size_t length = 1; length <= 40; ++length)
+    for (size_t shift = 0; shift < 17; ++shift) {
+      std::string p = "q";
+      for (size_t i = 0; i < length; ++i) p += bytes[(at++) % bytes.size()];
+      p += "z";
+      const std::string name = "n" + std::string(shift % 9, 'b') + "y", keyword = "k" + std::string(shift, 'w');
+      text += name + "=" + keyword + "/" + p + "\n";
+      names.push_back(upper(name)), keywords.push_back(upper(keyword)), params.push_back(upper(p));
+    }
+  const auto st = statements(text);
+  ASSERT_EQ(st.size(), params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    ASSERT_EQ(st[i].name, names[i]) << i;
+    ASSERT_EQ(st[i].keyword, keywords[i]) << i;
+    ASSERT_EQ(st[i].params, params[i]) << i;
+  }
+}
+
 // Every decimal form a file may hold converts to the very double the C
 // library's correctly rounded strtod gives: digit counts on both sides of 15,
 // leading zeros, signs, E and D exponents near the limits of exact powers.
