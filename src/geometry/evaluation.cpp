@@ -140,6 +140,8 @@ Vec3 last_derivative() {
   return {0.0, rs[frame::kLastDerivative], rs[frame::kLastDerivative + 1], rs[frame::kLastDerivative + 2]};
 }
 
+void set_last_derivative(const Vec3& d1) { store_derivative(frame::state(), d1); }
+
 void PTosceb(double u, double v, int nu, int nv, Vec3& point, const CoefficientArray& coefficients, int block,
              double& nx, double& ny, double& nz) {
   rt::Trap t("PTosceb ", /*honours_suppress=*/true);

@@ -45,6 +45,9 @@ bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Ve
 // dP/du of the last evaluation, as the evaluations above leave it in
 // real_settings.
 Vec3 last_derivative();
+// Leaves d1 there as an evaluation would: for a caller that summed the
+// evaluation's very point and derivative itself.
+void set_last_derivative(const Vec3& d1);
 
 // Cox-de Boor values of the shared B-spline (numerics().bspline_knots) at
 // the knot parameter t: N0 the basis values, N1 = N + N', N2 = N + 2N' + N''

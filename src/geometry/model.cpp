@@ -1,5 +1,8 @@
 #include "geometry/model.h"
 
+#include <cstdlib>
+#include <new>
+
 namespace geometry {
 
 void CurvePointPool::resize(size_t n) {
@@ -13,7 +16,11 @@ void CurvePointPool::resize(size_t n) {
       std::fill(last.pen + from, last.pen + kBlock, std::uint8_t(0));
     }
   }
-  while (blocks_.size() < blocks) blocks_.push_back(std::make_unique<Block>());
+  while (blocks_.size() < blocks) {
+    Block* b = static_cast<Block*>(std::calloc(1, sizeof(Block)));
+    if (!b) throw std::bad_alloc();
+    blocks_.emplace_back(b);
+  }
   size_ = n;
 }
 

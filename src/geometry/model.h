@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -71,7 +72,12 @@ class CurvePointPool {
     if (i >= size_) rt::raise(rt::kSubscriptOutOfRange, "curve cache entry");
     return blocks_[i / kBlock]->xyz + 3 * (i % kBlock);
   }
-  std::vector<std::unique_ptr<Block>> blocks_;
+  // Blocks come zeroed from calloc: fresh pages need no clearing of their
+  // own (a repaint of millions of chords fills dozens of blocks).
+  struct Free {
+    void operator()(Block* b) const { std::free(b); }
+  };
+  std::vector<std::unique_ptr<Block, Free>> blocks_;
   size_t size_ = 0;
 };
 

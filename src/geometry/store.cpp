@@ -57,6 +57,11 @@ double geo_get(int64_t record) {
 
 int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 
+int geo_int(const std::vector<double>& records, int64_t record) {
+  if (record < 1) rt::raise(rt::kBadRecordNumber);
+  return rt::round_half_even(size_t(record) < records.size() ? records[size_t(record)] : 0.0);
+}
+
 const std::vector<double>& geo_records() { return mirror().records; }
 
 void geo_put(int64_t record, double value) {
@@ -140,17 +145,19 @@ std::vector<int> block_lists(int base) {
 void block_lists(int base, std::vector<int>& lists) {
   lists.clear();
   const int h = frame::state().geo_header_length;
-  if (geo_int(int64_t(base) + 2) <= 0) {
+  // Looked up once: a repaint asks for the lists of a million curves.
+  const std::vector<double>& records = geo_records();
+  if (geo_int(records, int64_t(base) + 2) <= 0) {
     lists.push_back(base + h);
     return;
   }
-  const int m = geo_int(int64_t(base) + h);
+  const int m = geo_int(records, int64_t(base) + h);
   for (int w = 1; w <= m; ++w) {
-    int p = geo_int(int64_t(base) + h + w);
-    int ref = geo_int(p);
+    int p = geo_int(records, int64_t(base) + h + w);
+    int ref = geo_int(records, p);
     lists.push_back(std::abs(ref));
     while (ref < 0) {
-      ref = geo_int(++p);
+      ref = geo_int(records, ++p);
       lists.push_back(std::abs(ref));
     }
   }
@@ -160,23 +167,33 @@ void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficien
   if (block_record < 1) rt::raise(rt::kBadRecordNumber);
   // The store is looked up once for the whole block, not once per value.
   const std::vector<double>& records = mirror().records;
-  const auto whole = [&](int64_t r) { return rt::round_half_even(size_t(r) < records.size() ? records[size_t(r)] : 0.0); };
-  nu = whole(block_record);
-  nv = whole(int64_t(block_record) + 1);
+  nu = geo_int(records, block_record);
+  nv = geo_int(records, int64_t(block_record) + 1);
   int64_t r = int64_t(block_record) + 7;
   // A block inside the array (a drawing or a registration reads a million)
   // is filled without a range check per coefficient.
-  if (block_inside(coefficients, block_index, nu, nv)) {
+  if (const int n = nu, m = nv; block_inside(coefficients, block_index, n, m)) {
     // The next v index lies an axis row further, the next u index a v row.
     const size_t next_j = size_t(coefficients.upper(3) + 1), next_i = size_t(coefficients.upper(2) + 1) * next_j;
     double* const first = coefficients.data() + coefficients.offset_unchecked(block_index, 0, 1, 0);
     const size_t held = records.size();
+    const double* const from = records.data();
+    // A curve's block (one v row) lying wholly inside the store: read with
+    // no check per value.
+    if (m == 1 && n >= 0 && size_t(r) + 3 * size_t(n) < held) {
+      const double* at = from + r + 1;
+      for (size_t axis = 1; axis <= 3; ++axis) {
+        double* to = first + next_i + axis;
+        for (int i = 1; i <= n; ++i, to += next_i) *to = *at++;
+      }
+      return;
+    }
     for (size_t axis = 1; axis <= 3; ++axis)
-      for (int i = 1; i <= nu; ++i) {
+      for (int i = 1; i <= n; ++i) {
         double* to = first + size_t(i) * next_i + axis;
-        for (int j = 1; j <= nv; ++j, to += next_j) {
+        for (int j = 1; j <= m; ++j, to += next_j) {
           ++r;
-          *to = size_t(r) < held ? records[size_t(r)] : 0.0;
+          *to = size_t(r) < held ? from[size_t(r)] : 0.0;
         }
       }
     return;

@@ -99,19 +99,27 @@ class CurveDrawing {
   // nor cached.
   bool measuring_ = false;
   bool caching_ = false;
+  geometry::Model& g_ = geometry::model();
+  State& v_ = state();
   // The view stays as it is while one curve is drawn.
-  const SurfaceProjection projection_{state().view_matrix};
-  std::array<double, 4>& extents_ = geometry::model().drawn_extents;
+  const SurfaceProjection projection_{v_.view_matrix};
+  std::array<double, 4>& extents_ = g_.drawn_extents;
+  // The derivative the evaluation would leave at the last chord end summed
+  // here, once there is one in the segment being cut.
+  Vec3 derivative_{};
+  // The point cached last by this drawing, once there is one.
+  Vec3 last_cached_{};
+  bool cached_any_ = false;
 };
 
 void CurveDrawing::run() {
-  geometry::Model& g = geometry::model();
+  geometry::Model& g = g_;
   if (culled() || replayed()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
   caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
-             state().smoothing_segment_only == 0;
-  if (caching_) t_([&] { g.curve_table.at(12, k_) = state().curve_cache_count + 1; });
+             v_.smoothing_segment_only == 0;
+  if (caching_) t_([&] { g.curve_table.at(12, k_) = v_.curve_cache_count + 1; });
   // The lists' memory is kept from one curve to the next (a repaint draws
   // a million); a drawing nested inside this one takes fresh memory.
   static std::vector<int> kept;
@@ -119,12 +127,12 @@ void CurveDrawing::run() {
   if (!t_([&] { geometry::block_lists(g.curve_table.at(10, k_), lists); })) lists.clear();
   for (int list : lists) block_list(list);
   kept = std::move(lists);
-  if (caching_) t_([&] { g.curve_table.at(13, k_) = state().curve_cache_count; });
+  if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
 }
 
 bool CurveDrawing::culled() {
-  const geometry::Model& g = geometry::model();
-  const State& v = state();
+  const geometry::Model& g = g_;
+  const State& v = v_;
   bool off = false;
   t_([&] {
     const Vec3 centre{0.0, g.curve_real_table.at(1, k_), g.curve_real_table.at(2, k_), g.curve_real_table.at(3, k_)};
@@ -143,7 +151,7 @@ bool CurveDrawing::culled() {
 }
 
 bool CurveDrawing::replayed() {
-  const geometry::Model& g = geometry::model();
+  const geometry::Model& g = g_;
   int first = 0, last = 0;
   double longest = 0;
   t_([&] {
@@ -154,7 +162,7 @@ bool CurveDrawing::replayed() {
   if (first <= 0 || last == 0) return false;
   bool small = false;
   t_([&] {
-    const SurfacePoint o = project(0, 0, 0), d = project(longest, longest, longest);
+    const SurfacePoint o = projection_(0, 0, 0), d = projection_(longest, longest, longest);
     small = std::fabs(d.x - o.x) <= kReplayLimit && std::fabs(d.y - o.y) <= kReplayLimit;
   });
   if (!small) return false;
@@ -172,17 +180,22 @@ bool CurveDrawing::replayed() {
 }
 
 void CurveDrawing::block_list(int list_record) {
-  const geometry::Model& g = geometry::model();
-  const int mode = state().smoothing_segment_only;
+  const geometry::Model& g = g_;
+  const int mode = v_.smoothing_segment_only;
   int n = 0;
-  t_([&] { n = geometry::geo_int(list_record); });
+  // The store's records, held for the list (nothing here writes to it).
+  const std::vector<double>* records = nullptr;
+  t_([&] {
+    records = &geometry::geo_records();
+    n = geometry::geo_int(*records, list_record);
+  });
   bool first = true;
   for (int b = 1; b <= n; ++b) {
     if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
     if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
     int nu = 0, nv = 0, block = 0;
     if (!t_([&] {
-          block = geometry::geo_int(int64_t(list_record) + b);
+          block = geometry::geo_int(*records, int64_t(list_record) + b);
           geometry::read_block(block, nu, nv, scratch_, 1);
         }))
       continue;
@@ -195,7 +208,7 @@ void CurveDrawing::block_list(int list_record) {
       continue;
     }
     if (measuring_ && t_.value([&] {
-          return widen_by_segment(scratch_, 1, nu, kMeasureResolution, geometry::model().drawn_extents);
+          return widen_by_segment(scratch_, 1, nu, kMeasureResolution, g_.drawn_extents);
         }))
       continue;
     Vec3 start{}, end{};
@@ -223,16 +236,22 @@ void CurveDrawing::block_list(int list_record) {
 }
 
 void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
-  geometry::Model& g = geometry::model();
-  int& count = state().curve_cache_count;
+  geometry::Model& g = g_;
+  int& count = v_.curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
-    const double d = geometry::point_distance(p, g.drawn_curve_points.point(size_t(count)));
-    if (d > g.curve_real_table.at(5, k_)) g.curve_real_table.at(5, k_) = d;
+    // The entry before is the point this drawing cached last, unless it has
+    // cached none yet.
+    const double d =
+        geometry::point_distance(p, cached_any_ ? last_cached_ : g.drawn_curve_points.point(size_t(count)));
+    double& longest = g.curve_real_table.at(5, k_);
+    if (d > longest) longest = d;
   }
   // The pool grows by 1000 entries whenever the next one would not fit.
   if (size_t(count + 1) >= g.drawn_curve_points.size()) g.drawn_curve_points.resize(g.drawn_curve_points.size() + 1000);
   ++count;
   g.drawn_curve_points.set(size_t(count), p, pen);
+  last_cached_ = p;
+  cached_any_ = true;
 }
 
 // How a chord end summed here stands against the evaluation's own.
@@ -242,22 +261,33 @@ enum class ChordEnd {
   kNormalInDoubt  // the XY tangent vanishes or overflows: the evaluation decides
 };
 
-// The point at t of the segment of nu coefficients in block 1 of the
-// scratch, summed term by term in the order the evaluation sums it, so that
-// it is the very same point, without the derivatives the drawing has no use
-// for; the XY tangent only roughly, to tell whether the evaluation's normal
-// there could fail (with a wide margin: in doubt the evaluation is asked).
+// The first of a segment's coefficients in block 1 of the scratch (axis 0),
+// and how far apart two coefficients lie.
+struct SegmentCoefficients {
+  explicit SegmentCoefficients(const CurveScratch& c)
+      : first(c.data() + c.offset_unchecked(1, 1, 1, 0)), step(size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1)) {}
+  const double* first;
+  size_t step;
+};
+
+// The point at t of the segment of nu coefficients, summed term by term in
+// the order the evaluation sums it, so that it is the very same point, and
+// its first derivative as the evaluation sums it (what it leaves behind for
+// whoever reads it next), without the second one the drawing has no use for;
+// the XY tangent also tells whether the evaluation's normal there could fail
+// (with a wide margin: in doubt the evaluation is asked). The derivative is
+// written only for kSummed.
 template <int N>
-ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
+ChordEnd chord_point(const SegmentCoefficients& c, int nu, double t, Vec3& at, Vec3& derivative) {
   if constexpr (N != 0) nu = N;
   double powers[kMostCoefficients + 1];
   powers[1] = 1.0;
 #pragma GCC unroll 8
   for (int k = 2; k <= nu; ++k) powers[k] = powers[k - 1] * t;
-  const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
-  const double* coefficient = c.data() + c.offset_unchecked(1, 0, 1, 0) + step;
+  const size_t step = c.step;
+  const double* coefficient = c.first;
   // The three axes side by side, each summed in its own order.
-  double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0;
+  double x = 0.0, y = 0.0, z = 0.0, dx = 0.0, dy = 0.0, dz = 0.0;
 #pragma GCC unroll 8
   for (int i = 1; i <= nu; ++i, coefficient += step) {
     x += coefficient[1] * powers[i];
@@ -266,6 +296,7 @@ ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
     if (i >= 2) {
       dx += (i - 1) * coefficient[1] * powers[i - 1];
       dy += (i - 1) * coefficient[2] * powers[i - 1];
+      dz += (i - 1) * coefficient[3] * powers[i - 1];
     }
   }
   double p[3] = {0.0, 0.0, 0.0};
@@ -274,11 +305,14 @@ ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
   at[1] = p[0], at[2] = p[1], at[3] = p[2];
   const double ax = std::fabs(dx), ay = std::fabs(dy);
   if (!(ax <= 1e300 && ay <= 1e300) || (ax < 1e-40 && ay < 1e-40)) return ChordEnd::kNormalInDoubt;
+  double d[3] = {0.0, 0.0, 0.0};
+  d[0] += dx * 1.0, d[1] += dy * 1.0, d[2] += dz * 1.0;
+  derivative[1] = d[0], derivative[2] = d[1], derivative[3] = d[2];
   return ChordEnd::kSummed;
 }
 
-ChordEnd chord_point(const CurveScratch& c, int nu, double t, Vec3& at) {
-  return nu == 4 ? chord_point<4>(c, nu, t, at) : chord_point<0>(c, nu, t, at);
+ChordEnd chord_point(const SegmentCoefficients& c, int nu, double t, Vec3& at, Vec3& derivative) {
+  return nu == 4 ? chord_point<4>(c, nu, t, at, derivative) : chord_point<0>(c, nu, t, at, derivative);
 }
 
 bool outside_window(const SurfacePoint& p) {
@@ -289,13 +323,9 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   double last_evaluated = -1;
   cut(nu, start, end, last_evaluated);
   // The evaluation leaves its last derivative behind for whoever reads it
-  // next: the segment's last chord end inside it is evaluated by it once.
-  if (last_evaluated >= 0)
-    t_([&] {
-      Vec3 at{};
-      double nx, ny, nz;
-      geometry::PTosceb(last_evaluated, 0, nu, 1, at, scratch_, 1, nx, ny, nz);
-    });
+  // next: the segment's last chord end inside it leaves it as the evaluation
+  // there would have.
+  if (last_evaluated >= 0) t_([&] { geometry::set_last_derivative(derivative_); });
 }
 
 // The largest order whose pieces are told long by their ends alone: the
@@ -338,6 +368,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   // Carried onto the surface once for all the pieces measured below.
   const ProjectedSegment piece(scratch_, 1, nu);
+  const SegmentCoefficients coefficients(scratch_);
   SurfacePoint p;
   if (!t_([&] {
         p = on_surface(start);
@@ -382,7 +413,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
     const bool evaluated = t_([&] {
       if (first_trial) {
         at = end;
-      } else if (const ChordEnd e = chord_point(scratch_, nu, t, at); e == ChordEnd::kSummed) {
+      } else if (const ChordEnd e = chord_point(coefficients, nu, t, at, derivative_); e == ChordEnd::kSummed) {
         last_evaluated = t;
       } else {
         // The evaluation itself, with its report: on a finite point it also

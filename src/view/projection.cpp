@@ -120,19 +120,9 @@ const double* pole_weights(size_t n) {
   if (tables.size() <= n) tables.resize(n + 1);
   std::vector<double>& w = tables[n];
   if (w.empty()) {
-    const size_t d = n - 1;
-    std::vector<double> over_d(n), row(n, 0.0);  // row: C(k, j) for the current k
-    double cdj = 1.0;
-    for (size_t j = 0; j <= d; ++j) {
-      over_d[j] = 1.0 / cdj;
-      cdj = cdj * double(d - j) / double(j + 1);
-    }
-    w.assign(n * n, 0.0);
-    for (size_t k = 0; k <= d; ++k) {
-      for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
-      row[0] = 1.0;
-      for (size_t j = 0; j <= k; ++j) w[k * n + j] = row[j] * over_d[j];
-    }
+    std::vector<double> over_d(n), row(n);
+    w.resize(n * n);
+    detail::fill_pole_weights(n, w.data(), over_d.data(), row.data());
   }
   return w.data();
 }
@@ -218,9 +208,9 @@ SurfacePoint ProjectedSegment::reach_afresh(double a, double b) const {
   }
   const double h = b - a;
   switch (n) {
-    case 3: return detail::piece_reach<3>(weights_, shifted_, h);
-    case 4: return detail::piece_reach<4>(weights_, shifted_, h);
-    case 6: return detail::piece_reach<6>(weights_, shifted_, h);
+    case 3: return detail::piece_reach<3>(shifted_, h);
+    case 4: return detail::piece_reach<4>(shifted_, h);
+    case 6: return detail::piece_reach<6>(shifted_, h);
     default: {
       thread_local std::vector<double> work;
       work.resize(4 * n);
@@ -253,7 +243,11 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     projected_coefficients(c, slot, n, q, q + n);
     q[0] += offset_x;
     q[n] += offset_y;
-    bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+    // A straight segment (a measure of a million of them) unrolled.
+    if (n == 2)
+      bezier_poles<2>(n, pole_weights(n), q, q + n, poles, poles + n);
+    else
+      bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
     for (size_t k = 0; k < 2 * n; ++k)
       if (!std::isfinite(poles[k])) return false;
     widen(std::min(poles[0], poles[d]), std::max(poles[0], poles[d]), std::min(poles[n], poles[n + d]),

@@ -46,12 +46,43 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
 
 namespace detail {
 
+// Row k of the n x n table w holds the weights of Bezier pole k over 0..1 of
+// power-basis coefficients: C(k, j) / C(d, j) for j <= k; over_d and row
+// hold n values of work each. The same arithmetic whether it runs while
+// compiling or at run time, so both tables are the same to the last bit.
+constexpr void fill_pole_weights(size_t n, double* w, double* over_d, double* row) {
+  const size_t d = n - 1;
+  double cdj = 1.0;
+  for (size_t j = 0; j <= d; ++j) {
+    over_d[j] = 1.0 / cdj;
+    cdj = cdj * double(d - j) / double(j + 1);
+    row[j] = 0.0;  // C(k, j) for the current k
+  }
+  for (size_t k = 0; k < n * n; ++k) w[k] = 0.0;
+  for (size_t k = 0; k <= d; ++k) {
+    for (size_t j = k; j >= 1; --j) row[j] += row[j - 1];
+    row[0] = 1.0;
+    for (size_t j = 0; j <= k; ++j) w[k * n + j] = row[j] * over_d[j];
+  }
+}
+
+// The weights of order N, known while compiling: the products with them
+// that are exact (by 1) are then left out.
+template <size_t N>
+inline constexpr std::array<double, N * N> kPoleWeights = [] {
+  std::array<double, N * N> w{};
+  std::array<double, N> over_d{}, row{};
+  fill_pole_weights(N, w.data(), over_d.data(), row.data());
+  return w;
+}();
+
 // The reach of the piece of h parameter units whose power-basis coefficients
 // over its own start are s (N x, then N y): scaled to the piece's own 0..1,
 // turned into Bezier poles with the weights of that order, and the
 // polygon's legs summed. Here, where a drawing's loop can take it inline.
 template <size_t N>
-SurfacePoint piece_reach(const double* weights, const double* s, double h) {
+SurfacePoint piece_reach(const double* s, double h) {
+  constexpr const std::array<double, N * N>& weights = kPoleWeights<N>;
   // x and y side by side: each lane is the same sum of the same products.
   using Pair = double __attribute__((vector_size(16)));
   Pair w[N], p[N];
@@ -90,7 +121,7 @@ class ProjectedSegment {
     // The usual case: a cubic measured again from the start of the last
     // piece it measured.
     if (n_ == 4 && shifted_valid_ && std::memcmp(&a, &shifted_at_, sizeof a) == 0)
-      return detail::piece_reach<4>(weights_, shifted_, b - a);
+      return detail::piece_reach<4>(shifted_, b - a);
     return reach_afresh(a, b);
   }
 

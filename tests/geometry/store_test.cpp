@@ -189,6 +189,22 @@ TEST_F(GeoTest, BlocksAreReadBackInStoreOrder) {
       for (int axis = 1; axis <= 3; ++axis) EXPECT_EQ(c(1, i, j, axis), 100 * axis + 10 * i + j);
   EXPECT_EQ(c(1, 1, 3, 1), 0);  // beyond the patch's v range: untouched
   EXPECT_EQ(c(2, 1, 1, 1), 1);  // the other block as it was read
+  // Curve blocks at the end of the store: one that ends on its last record,
+  // then one whose last coefficient lies beyond it and reads as 0.
+  for (const int held : {6, 5}) {
+    SCOPED_TRACE(held);
+    std::vector<double> tail = {2, 1, 0, 0, 0, 0, 0, 0};
+    for (int v = 1; v <= held; ++v) tail.push_back(v + 0.5);
+    const int64_t at = int64_t(geometry::geo_records().size());
+    geometry::geo_put_run(at, tail);
+    ASSERT_EQ(geometry::geo_records().size(), size_t(at) + tail.size());
+    geometry::coef_de_curv(int(at), nu, nv, c, 1);
+    for (int axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= 2; ++i) {
+        const int v = 2 * (axis - 1) + i;
+        EXPECT_EQ(c(1, i, 1, axis), v <= held ? v + 0.5 : 0.0) << axis << " " << i;
+      }
+  }
   // A block larger than the caller's array is reported, not cut silently.
   geometry::CoefficientArray small(1, 2, 1, 3);
   geometry::coef_de_curv(18, nu, nv, small, 1);

@@ -16,6 +16,7 @@
 #include "correction/measured_points.h"
 #include "correction/state.h"
 #include "geometry/chaining.h"
+#include "geometry/evaluation.h"
 #include "geometry/records.h"
 #include "view/canvas.h"
 #include "view/curves.h"
@@ -131,6 +132,44 @@ TEST_F(CurveView, RepaintDrawsCurvesOnTheirPointsCachesThemAndReplaysTheCache) {
   commands::tratamiento();
   EXPECT_EQ(g.curve_table.at(12, 1), 1);
   EXPECT_LT(g.drawn_curve_points.size(), 50000u);
+}
+
+// The drawing sums its chord ends itself; whoever reads the evaluation's
+// last derivative afterwards finds what the evaluation of the last chord end
+// (the end of the last segment) leaves, to the last bit, for a cubic and for
+// a segment of another order.
+TEST_F(CurveView, DrawingLeavesTheLastChordEndsDerivativeAsTheEvaluationWould) {
+  ASSERT_TRUE(started);
+  const Segments cases[] = {
+      {{{0.1, 0.2, 0.3}, {300.0 / 7, 0.1, 600.0 / 9}, {0.3, 1.0 / 3, -1800.0 / 11}, {1.0 / 7, 0.7, 1200.0 / 13}}},
+      {{{0, 0, 0}, {10.0 / 3, 1.1, 200.0 / 3}, {700.0 / 9, -0.9, 50.0 / 7}, {-20.0 / 7, 0.3, -300.0 / 11},
+        {0.7, 1.0 / 9, 0.01}}},
+  };
+  auto& g = geometry::model();
+  for (const Segments& segment : cases) {
+    SCOPED_TRACE(segment[0].size());
+    const int k = add_curve(segment);
+    ASSERT_GT(k, 0);
+    geometry::set_last_derivative({0.0, 7.0, 7.0, 7.0});
+    canvas.ops.clear();
+    view::reset_curve_cache();
+    view::painting();
+    ASSERT_GT(lines_in(10).size(), 3u);
+    const geometry::Vec3 left = geometry::last_derivative();
+    // The evaluation of the segment's end, as the drawing reads the block.
+    const std::vector<int> lists = geometry::block_lists(g.curve_table.at(10, k));
+    ASSERT_EQ(lists.size(), 1u);
+    view::CurveScratch c = view::curve_scratch();
+    int nu = 0, nv = 0;
+    geometry::read_block(geometry::geo_int(int64_t(lists[0]) + 1), nu, nv, c, 1);
+    ASSERT_EQ(nu, int(segment[0].size()));
+    geometry::Vec3 at{};
+    double nx, ny, nz;
+    geometry::PTosceb(1.0, 0, nu, 1, at, c, 1, nx, ny, nz);
+    const geometry::Vec3 expected = geometry::last_derivative();
+    for (size_t a = 1; a <= 3; ++a) EXPECT_EQ(left[a], expected[a]) << a;
+    g.curve_table.at(4, k) = 0;  // the next case alone in the picture
+  }
 }
 
 // The curve cache keeps its points where they are as it grows past its

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <vector>
 
 #include "view/curves.h"
+#include "view/projection.h"
 #include "view_fixture.h"
 
 namespace {
@@ -136,6 +138,24 @@ TEST_F(ViewMatrix, ProjectedSegmentMeasuresEveryPieceOfIt) {
   EXPECT_NEAR(whole.x, 8, 1e-9);
   EXPECT_GT(whole.y, 6 - 1e-9);
   EXPECT_LT(whole.y, 8 + 1e-9);
+}
+
+// The pole weights the drawing's loop takes as constants are the table the
+// other orders work out at run time, to the last bit: a piece's reach does
+// not depend on its order being one of the usual ones.
+template <size_t N>
+void expect_weights_as_at_run_time() {
+  volatile size_t n = N;  // worked out while running, not while compiling
+  std::vector<double> w(n * n), over_d(n), row(n);
+  view::detail::fill_pole_weights(n, w.data(), over_d.data(), row.data());
+  for (size_t k = 0; k < N * N; ++k) EXPECT_EQ(view::detail::kPoleWeights<N>[k], w[k]) << N << " " << k;
+}
+
+TEST_F(ViewMatrix, PoleWeightsKnownWhileCompilingAreTheRunTimesOwn) {
+  expect_weights_as_at_run_time<3>();
+  expect_weights_as_at_run_time<4>();
+  expect_weights_as_at_run_time<6>();
+  EXPECT_EQ(view::detail::kPoleWeights<4>[2 * 4 + 1], 2 * (1.0 / 3));
 }
 
 // The drawing tells a piece long by the distance of its ends on the surface
