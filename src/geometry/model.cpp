@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 namespace geometry {
 
@@ -16,6 +17,8 @@ void CurvePointPool::resize(size_t n) {
       std::fill(last.pen + from, last.pen + kBlock, std::uint8_t(0));
     }
   }
+  // Zeroed memory is a whole block only while a block is plain numbers.
+  static_assert(std::is_trivial_v<Block>);
   while (blocks_.size() < blocks) {
     Block* b = static_cast<Block*>(std::calloc(1, sizeof(Block)));
     if (!b) throw std::bad_alloc();

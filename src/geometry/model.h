@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
