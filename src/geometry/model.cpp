@@ -1,8 +1,10 @@
 #include "geometry/model.h"
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace geometry {
 
@@ -20,9 +22,9 @@ void CurvePointPool::resize(size_t n) {
   // Zeroed memory is a whole block only while a block is plain numbers.
   static_assert(std::is_trivial_v<Block>);
   while (blocks_.size() < blocks) {
-    Block* b = static_cast<Block*>(std::calloc(1, sizeof(Block)));
+    std::unique_ptr<Block, Free> b(static_cast<Block*>(std::calloc(1, sizeof(Block))));
     if (!b) throw std::bad_alloc();
-    blocks_.emplace_back(b);
+    blocks_.push_back(std::move(b));
   }
   size_ = n;
 }
