@@ -462,17 +462,13 @@ void render_geo() {
     // one that fails on the way is set again statement by statement, so
     // every failure is reported where it was.
     if (records) try {
-        const auto value = [&](int64_t r) {
-          if (r < 1) rt::raise(rt::kBadRecordNumber);
-          return size_t(r) < records->size() ? (*records)[size_t(r)] : 0.0;
-        };
         const RowFields<int> row(g.curve_table, i, 10);
         const int base = row[10];
         if (i > g.curve_count_before_import) row.set(4, 1);
         row.set(5, 0);
-        const double form = value(int64_t(base) + 2);
+        const double form = geo_get(*records, int64_t(base) + 2);
         row.set(6, form < 0 ? 2 : rt::round_half_even(form));
-        row.set(3, rt::round_half_even(value(int64_t(base) + 1)));
+        row.set(3, geo_int(*records, int64_t(base) + 1));
         row.set(7, 0);
         continue;
       } catch (const std::exception&) {

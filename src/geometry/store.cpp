@@ -50,17 +50,19 @@ void remember(GeoStoreMirror& m, int64_t record, double value) {
 }  // namespace
 
 double geo_get(int64_t record) {
+  // Refused before the store is looked at.
   if (record < 1) rt::raise(rt::kBadRecordNumber);
-  GeoStoreMirror& m = mirror();
-  return size_t(record) < m.records.size() ? m.records[size_t(record)] : 0.0;
+  return geo_get(mirror().records, record);
 }
 
 int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 
-int geo_int(const std::vector<double>& records, int64_t record) {
+double geo_get(const std::vector<double>& records, int64_t record) {
   if (record < 1) rt::raise(rt::kBadRecordNumber);
-  return rt::round_half_even(size_t(record) < records.size() ? records[size_t(record)] : 0.0);
+  return size_t(record) < records.size() ? records[size_t(record)] : 0.0;
 }
+
+int geo_int(const std::vector<double>& records, int64_t record) { return rt::round_half_even(geo_get(records, record)); }
 
 const std::vector<double>& geo_records() { return mirror().records; }
 

@@ -49,7 +49,8 @@ int geo_int(int64_t record);
 // unused; records past the end read as 0), for a routine that reads many at
 // once. Good until the next write or file change. Raises 52 as geo_get.
 const std::vector<double>& geo_records();
-// geo_int of a record of those held from geo_records().
+// geo_get and geo_int of a record of those held from geo_records().
+double geo_get(const std::vector<double>& records, int64_t record);
 int geo_int(const std::vector<double>& records, int64_t record);
 // Writes one record; a non-finite value is an overflow (6).
 void geo_put(int64_t record, double value);

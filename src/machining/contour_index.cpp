@@ -105,12 +105,17 @@ void ContourIndex::index_extents() {
     if (y1 > hi_y) hi_y = y1;
   };
   constexpr double inf = std::numeric_limits<double>::infinity();
-  group_extents_.assign((extents_.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
-  for (size_t k = 0; k < extents_.size(); ++k) {
-    const SegmentExtent& x = extents_[k];
-    SegmentExtent& g = group_extents_[k / kExtentGroup];
-    widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
-  }
+  // The extents of a level's groups of kExtentGroup members.
+  auto groups_of = [&](const std::vector<SegmentExtent>& level) {
+    std::vector<SegmentExtent> up((level.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
+    for (size_t k = 0; k < level.size(); ++k) {
+      const SegmentExtent& x = level[k];
+      SegmentExtent& g = up[k / kExtentGroup];
+      widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
+    }
+    return up;
+  };
+  group_extents_ = groups_of(extents_);
   // Groups of groups, up to one group of them, all in columns.
   columns_.clear();
   auto add_level = [&](const std::vector<SegmentExtent>& level) {
@@ -126,14 +131,8 @@ void ContourIndex::index_extents() {
     add_level(group_extents_);
     std::vector<SegmentExtent> below = group_extents_;
     while (below.size() > size_t(kExtentGroup)) {
-      std::vector<SegmentExtent> up((below.size() + kExtentGroup - 1) / kExtentGroup, {inf, inf, -inf, -inf});
-      for (size_t k = 0; k < below.size(); ++k) {
-        const SegmentExtent& x = below[k];
-        SegmentExtent& g = up[k / kExtentGroup];
-        widen(g.lo_x, g.lo_y, g.hi_x, g.hi_y, x.lo_x, x.lo_y, x.hi_x, x.hi_y);
-      }
-      add_level(up);
-      below = std::move(up);
+      below = groups_of(below);
+      add_level(below);
     }
   }
   constexpr float finf = std::numeric_limits<float>::infinity();
@@ -148,7 +147,7 @@ void ContourIndex::index_extents() {
 }
 
 bool ContourIndex::order_visits() {
-  auto small = [](double v) { return std::fabs(v) < kOrderedWalkLimit; };  // no NaN either
+  const auto small = within_ordered_limit;
   // A box whose bounds reach to within 0.9 of the extent's: shrunk by 0.005
   // it still comes within a margin of reach + 1 of any query the extent
   // comes within reach of, with room for the rounding of numbers this small.

@@ -187,6 +187,8 @@ class ContourIndex {
                            box_passes(steps_[size_t(w.step - 1)], q, margin));
   }
   static constexpr double kOrderedWalkLimit = 1e9;
+  // A coordinate under that limit (no NaN either).
+  static bool within_ordered_limit(double v) { return std::fabs(v) < kOrderedWalkLimit; }
   // The segments near the limits q (hi_x >= q.min_x, lo_x <= q.max_x and the
   // same along y, a bound that is no number never near), in the order of
   // their numbers, found through nested groups of kExtentGroup extents (a

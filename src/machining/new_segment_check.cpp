@@ -393,7 +393,7 @@ void veriseg_new(NewSegmentCheck& c) {
   // near the move, in the order of their numbers (the index proved it): they
   // are found through the nested groups instead. A move that shrinks to
   // nothing on the way is stopped by the next segment the walk visits.
-  auto small = [](double v) { return std::fabs(v) < ContourIndex::kOrderedWalkLimit; };
+  const auto small = ContourIndex::within_ordered_limit;
   if (contour.ordered_walk() && !list && !showing && !degenerate && small(box.min_x) && small(box.min_y) &&
       small(box.max_x) && small(box.max_y) && small(radius)) {
     int stopped_at = 0;

@@ -66,9 +66,9 @@ class CurveDrawing {
   bool replayed();
   void block_list(int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
-  // The chords of one segment; `last_evaluated` the parameter of the last
-  // chord end evaluated inside it, if any.
-  void cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated);
+  // The chords of one segment; `derivative_due` whether the last chord end
+  // evaluated inside it was summed here, its derivative in `derivative_`.
+  void cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due);
   void cache(const Vec3& p, int pen, int nu);
   [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
     const SurfacePoint s = projection_(p[1], p[2], p[3]);
@@ -320,12 +320,12 @@ bool outside_window(const SurfacePoint& p) {
 }
 
 void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
-  double last_evaluated = -1;
-  cut(nu, start, end, last_evaluated);
+  bool derivative_due = false;
+  cut(nu, start, end, derivative_due);
   // The evaluation leaves its last derivative behind for whoever reads it
   // next: the segment's last chord end inside it leaves it as the evaluation
   // there would have.
-  if (last_evaluated >= 0) t_([&] { geometry::set_last_derivative(derivative_); });
+  if (derivative_due) t_([&] { geometry::set_last_derivative(derivative_); });
 }
 
 // The largest order whose pieces are told long by their ends alone: the
@@ -364,7 +364,7 @@ Sizes segment_sizes(const CurveScratch& c, int nu) {
 // Halves the parameter step from the end of the segment until the chord is
 // short on the surface (or runs beyond one window edge), draws it, and aims
 // at the end again.
-void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_evaluated) {
+void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   // Carried onto the surface once for all the pieces measured below.
   const ProjectedSegment piece(scratch_, 1, nu);
@@ -414,11 +414,11 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, double& last_
       if (first_trial) {
         at = end;
       } else if (const ChordEnd e = chord_point(coefficients, nu, t, at, derivative_); e == ChordEnd::kSummed) {
-        last_evaluated = t;
+        derivative_due = true;
       } else {
         // The evaluation itself, with its report: on a finite point it also
         // leaves its derivative, so nothing is left to evaluate again.
-        if (e == ChordEnd::kNormalInDoubt) last_evaluated = -1;
+        if (e == ChordEnd::kNormalInDoubt) derivative_due = false;
         const double nan = std::numeric_limits<double>::quiet_NaN();
         at = {0.0, nan, nan, nan};
         double nx, ny, nz;
