@@ -112,14 +112,17 @@ char* shortest_chars(char* at, double v) {
   if (c > hi) c = hi;
   if (c < lo) c = lo;
 
-  // All 24 digits, then room for the fixed-size copies below to read past
-  // them (what they copy beyond the number is never part of the result).
-  char digits[48];
-  eight_digits(digits, uint32_t(c / 10'000'000'000'000'000));
-  eight_digits(digits + 8, uint32_t(c / 100'000'000 % 100'000'000));
-  eight_digits(digits + 16, uint32_t(c % 100'000'000));
+  // All 19 digits (c < 2 10^18), then room for the fixed-size copies below
+  // to read past them (what they copy beyond the number is never part of
+  // the result).
+  char digits[44];
+  const uint32_t top = uint32_t(c / 10'000'000'000'000'000);
+  digits[0] = char('0' + top / 100);
+  std::memcpy(digits + 1, kPairs + 2 * (top % 100), 2);
+  eight_digits(digits + 3, uint32_t(c / 100'000'000 % 100'000'000));
+  eight_digits(digits + 11, uint32_t(c % 100'000'000));
   const int n = digit_count(c);
-  const char* d = digits + 24 - n;
+  const char* d = digits + 19 - n;
   const int exp10 = j - k;  // |v| reads back from c 10^exp10
   const int sci_exp = n - 1 + exp10;
   const int abs_sci = sci_exp < 0 ? -sci_exp : sci_exp;
