@@ -12,6 +12,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
+#include "runtime/shortest_number.h"
 #include "runtime/trap.h"
 
 namespace machining {
@@ -217,8 +218,8 @@ void write_blocks() {
   b.groups.clear();
 }
 
-// Appends the shortest form of v at `at` (room for 32 characters).
-char* append_number(char* at, double v) { return std::to_chars(at, at + 32, v).ptr; }
+// Appends the shortest form of v at `at` (room for rt::kShortestRoom).
+char* append_number(char* at, double v) { return rt::shortest_chars(at, v); }
 
 // The same for a whole number: below 10^5 the shortest form of its double is
 // its plain digits, which the whole-number writer gives without the search.
@@ -294,7 +295,9 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
   const double r = geometry::model().current_radius;
   const double ox = x + r * dir_x / 1000, oy = y + r * dir_y / 1000;
   t([&] {
-    char line[5 * 33 + 2];
+    // Five numbers of at most 25 characters, their commas and the line end,
+    // and the room the last number's writer needs past its start.
+    char line[4 * 26 + rt::kShortestRoom + 2];
     char* at = append_number(line, code == 29 ? ox : x);
     *at++ = ',';
     at = append_number(at, code == 29 ? oy : y);

@@ -88,15 +88,19 @@ size_t line_end(const char* base, size_t at, size_t size) {
 // buffer keeps its room for the next operation: a fresh block of a megabyte
 // would go back to the system and be faulted in again each time.
 void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines) {
-  text.clear();
   lines.clear();
   std::ifstream in(rt::host_path(geometry::kContourDumpPath), std::ios::binary | std::ios::ate);
-  // Read whole into the buffer, in one piece when the size is known.
+  // Read whole into the buffer, in one piece when the size is known. The
+  // read goes over the last operation's text: only room beyond it is
+  // cleared first (the same file again would be a megabyte cleared for
+  // nothing).
   const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
   if (size > 0 && in.seekg(0)) {
     text.resize(size_t(size));
     in.read(text.data(), size);
     text.resize(size_t(in.gcount()));
+  } else {
+    text.clear();
   }
   char block[1 << 16];
   while (in && (in.read(block, sizeof block) || in.gcount() > 0)) text.append(block, size_t(in.gcount()));

@@ -218,8 +218,10 @@ void FileTable::print(int number, std::string_view text) {
 void FileTable::print_part(int number, std::string_view text) {
   Channel& ch = channel(number);
   if (ch.mode != Mode::Output && ch.mode != Mode::Append) raise(kBadFileMode);
-  ch.stream.write(text.data(), std::streamsize(text.size()));
-  if (!ch.stream) {
+  // Straight into the channel's buffer, without the stream's guard object:
+  // line files take one of these per line or field.
+  const auto n = std::streamsize(text.size());
+  if (!ch.stream.good() || ch.stream.rdbuf()->sputn(text.data(), n) != n) {
     ch.stream.clear();
     ch.write_failed = true;
     raise(kDeviceIoError, ch.path);

@@ -144,12 +144,12 @@ class RecordLayout {
 
   // Appends the slot to `out`: a file of many records is built without a
   // string per record.
+  // The slot is filled on the stack, where clearing it is a few wide stores,
+  // and then copied on in one piece.
   [[gnu::flatten]] void encode_append(const T& rec, Bytes& out) const {
-    const size_t at = out.size();
-    out.resize(at + Size, '\0');
-    std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
-                                            out.data() + at + f.offset, rec.*(f.member)), ...); },
-               fields_);
+    char slot[Size];
+    encode_into(rec, slot);
+    out.append(slot, Size);
   }
 
   // The same into Size bytes at `slot`: records written in place of a

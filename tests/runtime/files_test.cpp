@@ -56,6 +56,22 @@ TEST_F(Channels, OutputAppendAndInputOfLines) {
   EXPECT_EQ(read_raw("a.txt"), "");
 }
 
+// A write the device refuses is reported at the write that meets it (once
+// the channel's buffer is full), and again at the next one, never passed over.
+TEST_F(Channels, AWriteTheDeviceRefusesIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  files().open_output(3, "/dev/full");
+  const std::string line(100, 'x');
+  int written = 0, error = 0;
+  while (error == 0 && written < 10'000) {
+    error = error_of([&] { files().print_part(3, line); });
+    if (error == 0) ++written;
+  }
+  EXPECT_EQ(error, rt::kDeviceIoError);
+  EXPECT_GT(written, 100);  // the buffer took the first lines
+  EXPECT_EQ(error_of([&] { files().print(3, line); }), rt::kDeviceIoError);
+}
+
 TEST_F(Channels, LineInputAcceptsEveryLineEnd) {
   write_raw("ends.txt", "crlf\r\nlf\ncr\rlast");
   files().open_input(7, path("ends.txt"));

@@ -1,0 +1,163 @@
+#include "runtime/shortest_number.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace rt {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr u128 power_of_ten(int k) {
+  u128 p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+// 10^0 .. 10^21: the scales the short path multiplies by.
+constexpr u128 kTens[22] = {
+    power_of_ten(0),  power_of_ten(1),  power_of_ten(2),  power_of_ten(3),  power_of_ten(4),  power_of_ten(5),
+    power_of_ten(6),  power_of_ten(7),  power_of_ten(8),  power_of_ten(9),  power_of_ten(10), power_of_ten(11),
+    power_of_ten(12), power_of_ten(13), power_of_ten(14), power_of_ten(15), power_of_ten(16), power_of_ten(17),
+    power_of_ten(18), power_of_ten(19), power_of_ten(20), power_of_ten(21)};
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Eight digits of x < 10^8 at `at`, leading zeros included: x / 10^6 in
+// fixed point, each pair of digits then taken from the fraction times 100
+// (exact for every x below 10^8).
+[[gnu::always_inline]] inline void eight_digits(char* at, uint32_t x) {
+  constexpr uint64_t kScale = (uint64_t(1) << 56) / 1'000'000 + 1, kFraction = (uint64_t(1) << 56) - 1;
+  uint64_t y = x * kScale;
+  std::memcpy(at, kPairs + 2 * (y >> 56), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(at + 2, kPairs + 2 * (y >> 56), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(at + 4, kPairs + 2 * (y >> 56), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(at + 6, kPairs + 2 * (y >> 56), 2);
+}
+
+int digit_count(uint64_t c) {
+  const int t = (64 - std::countl_zero(c | 1)) * 1233 >> 12;
+  return t + (c >= uint64_t(kTens[t]));
+}
+
+}  // namespace
+
+char* shortest_chars(char* at, double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = int((bits >> 52) & 0x7ff);
+  if (bits >> 63) *at++ = '-';
+  if ((bits << 1) == 0) {
+    *at = '0';
+    return at + 1;
+  }
+  // 2^-13 <= |v| < 2^53 here; the library takes the rest (tiny, huge, not
+  // numbers).
+  if (biased < 1023 - 13 || biased > 1023 + 52) return std::to_chars(at, at + 32, std::fabs(v)).ptr;
+  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+  const uint64_t m = fraction | (uint64_t(1) << 52);
+  const int e2 = biased - 1023;      // |v| lies in [2^e2, 2^(e2 + 1))
+  const int s = 2 - (e2 - 52);       // |v| = 4m / 2^s, s in [2, 67]
+  const int f = (e2 * 78913) >> 18;  // floor(e2 log10 2)
+  const int k = 17 - f;              // |v| 10^k in [10^17, 2 10^18), k <= 21
+  const u128 p = kTens[k];
+  // |v| and the two halfway points to its neighbours, times 10^k 2^s: whole
+  // numbers below 2^125. Below a power of two the neighbour is half as far.
+  const u128 mid = u128(4 * m) * p;
+  const u128 high = mid + 2 * p;
+  const u128 low = mid - p - (fraction == 0 ? 0 : p);
+  const u128 below_one = (u128(1) << s) - 1;
+  const uint64_t q = uint64_t(mid >> s);
+  const u128 q_rest = mid & below_one;
+  const uint64_t hq = uint64_t(high >> s), lq = uint64_t(low >> s);
+  const bool h_whole = (high & below_one) == 0, l_whole = (low & below_one) == 0;
+  // The halfway points themselves read back as v when m is even.
+  const bool ends_read_back = (m & 1) == 0;
+  // lo..hi: the multiples of 10^-k that read back as v (at least eight).
+  uint64_t lo = ends_read_back ? lq + !l_whole : lq + 1;
+  uint64_t hi = ends_read_back ? hq : hq - h_whole;
+  // Fewest digits: drop one while a multiple of ten is still among them,
+  // keeping the last digit dropped from |v| and whether all below it were 0.
+  int j = 0;
+  uint64_t c = q;
+  unsigned dropped = 0;
+  bool rest_zero = q_rest == 0;
+  for (;;) {
+    const uint64_t lo1 = (lo + 9) / 10, hi1 = hi / 10;
+    if (lo1 > hi1) break;
+    lo = lo1, hi = hi1;
+    rest_zero = rest_zero && dropped == 0;
+    dropped = unsigned(c % 10);
+    c /= 10;
+    ++j;
+  }
+  // Of those, the nearest to |v|, ties to even.
+  bool up;
+  if (j == 0) {
+    const u128 half = u128(1) << (s - 1);
+    up = q_rest > half || (q_rest == half && (c & 1));
+  } else {
+    up = dropped > 5 || (dropped == 5 && (!rest_zero || (c & 1)));
+  }
+  c += up;
+  if (c > hi) c = hi;
+  if (c < lo) c = lo;
+
+  // All 19 digits (c < 2 10^18), then room for the fixed-size copies below
+  // to read past them (what they copy beyond the number is never part of
+  // the result).
+  char digits[44];
+  const uint32_t top = uint32_t(c / 10'000'000'000'000'000);
+  digits[0] = char('0' + top / 100);
+  std::memcpy(digits + 1, kPairs + 2 * (top % 100), 2);
+  eight_digits(digits + 3, uint32_t(c / 100'000'000 % 100'000'000));
+  eight_digits(digits + 11, uint32_t(c % 100'000'000));
+  const int n = digit_count(c);
+  const char* d = digits + 19 - n;
+  const int exp10 = j - k;  // |v| reads back from c 10^exp10
+  const int sci_exp = n - 1 + exp10;
+  const int abs_sci = sci_exp < 0 ? -sci_exp : sci_exp;
+  // Two exponent digits: |sci_exp| <= 16 here.
+  const int sci_len = n + (n > 1) + 4;
+  const int fixed_len = exp10 >= 0 ? n + exp10 : (n > -exp10 ? n + 1 : 2 - exp10);
+  if (fixed_len <= sci_len) {
+    if (exp10 >= 0) {
+      std::memcpy(at, d, 24);
+      std::memset(at + n, '0', size_t(exp10));
+      return at + n + exp10;
+    }
+    const int whole = n + exp10;
+    if (whole > 0) {
+      std::memcpy(at, d, 24);
+      std::memcpy(at + whole + 1, d + whole, 24);
+      at[whole] = '.';
+      return at + n + 1;
+    }
+    at[0] = '0';
+    at[1] = '.';
+    std::memset(at + 2, '0', size_t(-whole));
+    std::memcpy(at + 2 - whole, d, size_t(n));
+    return at + 2 - exp10;
+  }
+  *at++ = d[0];
+  if (n > 1) {
+    *at++ = '.';
+    std::memcpy(at, d + 1, 24);
+    at += n - 1;
+  }
+  *at++ = 'e';
+  *at++ = sci_exp < 0 ? '-' : '+';
+  std::memcpy(at, kPairs + 2 * (abs_sci % 100), 2);
+  return at + 2;
+}
+
+}  // namespace rt
