@@ -64,6 +64,7 @@ class Converter {
       : st_(st), idx_(idx), opt_(opt) {
     last_ = opt.start_record - 1;
     row_ = opt.first_row;
+    level_finite_ = std::isfinite(opt.level);
     entry_of_.assign(st.size(), -1);
     for (size_t e = 0; e < idx.entries.size(); ++e) entry_of_[idx.entries[e].statement] = int(e);
     size_t rows = 0;  // at most one registered row per surface, curve or face
@@ -126,14 +127,18 @@ class Converter {
         continue;
       }
       const Mark mark = marked(entry);
+      const bool circle_statement = entry.kind == 2 && t.keyword == opt_.keywords.circle;
       switch (entry.kind) {
         case 1: surf(entry); break;
-        case 2: t.keyword == opt_.keywords.circle ? circle(entry) : curve(entry); break;
+        case 2: circle_statement ? circle(entry) : curve(entry); break;
         case 3: face(entry); break;
         case 5: cons(entry); break;
         default: break;
       }
-      if (!finite_since(mark)) roll_back(mark);
+      // Only surfaces and circles compute values that may overflow: curves
+      // and CONS keep the finite numbers read (and parameters scaled into
+      // [0, 1] by a finite span), faces record numbers.
+      if ((entry.kind == 1 || circle_statement || !level_finite_) && !finite_since(mark)) roll_back(mark);
     }
     recs_.resize(size_t(last_ - opt_.start_record + 1));
     out_.records = std::move(recs_);
@@ -193,10 +198,11 @@ class Converter {
   // rows of coefficients, into orders_. False, with the statement's message,
   // when an order is not a count or a segment runs past the numbers (1509),
   // or when the statement is whole but an order is beyond what the store
-  // holds (1519).
+  // holds (1519). The highest order is left in highest_order_.
   bool segment_orders(size_t pos, int n, size_t rows) {
-    orders_.assign(size_t(n), 0);
-    bool too_high = false;
+    // Every order is set below before it is read: no zeros first.
+    orders_.resize(size_t(n));
+    int highest = 0;
     for (int i = 0; i < n; ++i) {
       int k = 0;
       if (pos >= nums_.size() || !whole(nums_[pos], 1, int64_t(nums_.size()), k) ||
@@ -204,18 +210,19 @@ class Converter {
         bad();
         return false;
       }
-      too_high = too_high || k > kMaxOrder;
+      highest = std::max(highest, k);
       orders_[size_t(i)] = k;
       pos += 1 + rows * size_t(k);
     }
-    if (too_high) message(kVdaOrderAbove30);
-    return !too_high;
+    highest_order_ = highest;
+    if (highest > kMaxOrder) message(kVdaOrderAbove30);
+    return highest <= kMaxOrder;
   }
 
   // Every field as a number from `from` on; false when one is not a number.
   bool numbers(size_t from) {
     // Files are mostly plain decimals: one pass; anything else field by field.
-    if (from == 0 && parse_plain_numbers(cur_.params, nums_)) return true;
+    if (from == 0 && parse_plain_numbers(cur_, nums_)) return true;
     split_fields(cur_.params, fields_);
     nums_.clear();
     for (size_t i = from; i < fields_.size(); ++i) {
@@ -303,7 +310,7 @@ class Converter {
     if (!(span > 0) || !std::isfinite(span)) return bad();
     // Check every segment before anything is written.
     if (!segment_orders(size_t(n) + 2, n, 3)) return;
-    if (std::any_of(orders_.begin(), orders_.end(), [](int k) { return k > 10; })) message(kVdaCurveOrderAbove10);
+    if (highest_order_ > 10) message(kVdaCurveOrderAbove10);
     curve_element(entry, n);
     size_t pos = size_t(n) + 2;
     for (int i = 0; i < n; ++i) {
@@ -593,6 +600,7 @@ class Converter {
   std::vector<double> recs_;
   int64_t last_ = 0;
   int64_t list_base_ = 0;
+  bool level_finite_ = true;  // the level every element header takes
   int row_ = 0;
   double w_ = 0.0;
   std::vector<int> entry_of_;
@@ -602,6 +610,7 @@ class Converter {
   std::vector<int> curve_record_, surface_record_, cons_record_, cons_curve_;
   std::vector<std::string_view> fields_;
   std::vector<int> orders_;  // per curve, kept to spare an allocation per statement
+  int highest_order_ = 0;    // of orders_
   std::vector<double> nums_;
 };
 
