@@ -65,8 +65,6 @@ class Converter {
     last_ = opt.start_record - 1;
     row_ = opt.first_row;
     level_finite_ = std::isfinite(opt.level);
-    entry_of_.assign(st.size(), -1);
-    for (size_t e = 0; e < idx.entries.size(); ++e) entry_of_[idx.entries[e].statement] = int(e);
     size_t rows = 0;  // at most one registered row per surface, curve or face
     for (const auto& e : idx.entries) {
       count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
@@ -102,6 +100,7 @@ class Converter {
 
   VdaResult run() {
     const bool reduced = opt_.app_mode == 17 || opt_.app_mode == 18 || opt_.app_mode == 20;
+    size_t next_entry = 0;
     for (size_t s = 0; s < st_.size(); ++s) {
       if (opt_.stop && (s & 255) == 0 && opt_.stop(s)) {
         out_.stopped = true;
@@ -109,7 +108,9 @@ class Converter {
       }
       cur_ = st_[s];
       const VdaStatement& t = cur_;
-      const int e = entry_of_[s];
+      // The index lists statements in file order, each at most once.
+      int e = -1;
+      if (next_entry < idx_.entries.size() && idx_.entries[next_entry].statement == s) e = int(next_entry++);
       if (t.keyword == "POINT") {
         point();
         continue;
@@ -603,7 +604,6 @@ class Converter {
   bool level_finite_ = true;  // the level every element header takes
   int row_ = 0;
   double w_ = 0.0;
-  std::vector<int> entry_of_;
   std::array<int, 6> count_{};
   NameTable surface_names_, curve_names_, cons_names_;
   int surfaces_seen_ = 0, curves_seen_ = 0, cons_seen_ = 0;
@@ -662,8 +662,10 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   VdaIndex idx;
   std::array<int, 6> count{};
   NameTable curves, surfaces, cons;
-  // Entry of curve / surface number k at [k].
+  // Entry of curve / surface number k at [k], listed from the first CONS or
+  // FACE on: a file of curves alone never needs them.
   std::vector<size_t> curve_entry{0}, surface_entry{0};
+  bool listing = false;
   size_t curves_named = 0, surfaces_named = 0;
   std::vector<std::string_view> fields, members;
   idx.entries.reserve(statements.size());
@@ -674,6 +676,13 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   // The names of the curves and surfaces so far, taken into the tables when
   // a CONS or FACE first needs them.
   auto name_all = [&] {
+    if (!listing) {
+      listing = true;
+      for (size_t e = 0; e < idx.entries.size(); ++e) {
+        if (idx.entries[e].kind == 1) surface_entry.push_back(e);
+        if (idx.entries[e].kind == 2) curve_entry.push_back(e);
+      }
+    }
     for (; curves_named + 1 < curve_entry.size(); ++curves_named)
       curves.add(idx.entries[curve_entry[curves_named + 1]].name, int(curves_named + 1));
     for (; surfaces_named + 1 < surface_entry.size(); ++surfaces_named)
@@ -684,10 +693,10 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
     const std::string_view k = st.keyword;
     if (k == "SURF") {
       add(1, s);
-      surface_entry.push_back(idx.entries.size() - 1);
+      if (listing) surface_entry.push_back(idx.entries.size() - 1);
     } else if (k == kw.curve || k == kw.circle) {
       add(2, s);
-      curve_entry.push_back(idx.entries.size() - 1);
+      if (listing) curve_entry.push_back(idx.entries.size() - 1);
     } else if (k == "CONS") {
       name_all();
       const int number = add(5, s).number;
