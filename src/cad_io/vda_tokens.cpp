@@ -187,6 +187,11 @@ bool plain_numbers_ended(const char* p, const char* const end, std::vector<doubl
     double v;
     if (!scan_decimal_ended(p, v) || p - start > 64) return false;
     values.push_back(v);
+    // Mostly a "," with the next number straight after it.
+    if (*p == ',' && p[1] != ' ' && p[1] != '\t' && p + 1 != end) {
+      ++p;
+      continue;
+    }
     blanks();
     if (p == end) return true;
     if (*p++ != ',') return false;
