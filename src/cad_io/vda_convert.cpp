@@ -670,8 +670,12 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   std::vector<std::string_view> fields, members;
   idx.entries.reserve(statements.size());
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
-    idx.entries.push_back({kind, ++count[size_t(kind)], std::string(statements[s].name), 1, s});
-    return idx.entries.back();
+    VdaIndexEntry& e = idx.entries.emplace_back();
+    e.kind = kind;
+    e.number = ++count[size_t(kind)];
+    e.statement = uint32_t(s);
+    e.name = statements[s].name;
+    return e;
   };
   // The names of the curves and surfaces so far, taken into the tables when
   // a CONS or FACE first needs them.
