@@ -311,7 +311,9 @@ void gesvdb_new_tratam() {
       set.app_mode = frame::state().app_mode;
       set.review = [&](const VdaIndex& index, std::vector<int>& flags) {
         st.entity_import_flags.assign(index.entries.size(), 1);
-        flags = st.entity_import_flags;
+        // Every entity is imported: the conversion's flags stay empty, which
+        // says so without a second list of a million ones.
+        flags.clear();
         if (!applies_reduced(set.app_mode)) list_entities(index);
       };
       set.stop = [&](size_t done, size_t total) {

@@ -64,8 +64,7 @@ class Converter {
       : st_(st), idx_(idx), opt_(opt) {
     last_ = opt.start_record - 1;
     row_ = opt.first_row;
-    entry_of_.assign(st.size(), -1);
-    for (size_t e = 0; e < idx.entries.size(); ++e) entry_of_[idx.entries[e].statement] = int(e);
+    level_finite_ = std::isfinite(opt.level);
     size_t rows = 0;  // at most one registered row per surface, curve or face
     for (const auto& e : idx.entries) {
       count_[size_t(e.kind)] = std::max(count_[size_t(e.kind)], e.number);
@@ -101,6 +100,7 @@ class Converter {
 
   VdaResult run() {
     const bool reduced = opt_.app_mode == 17 || opt_.app_mode == 18 || opt_.app_mode == 20;
+    size_t next_entry = 0;
     for (size_t s = 0; s < st_.size(); ++s) {
       if (opt_.stop && (s & 255) == 0 && opt_.stop(s)) {
         out_.stopped = true;
@@ -108,7 +108,9 @@ class Converter {
       }
       cur_ = st_[s];
       const VdaStatement& t = cur_;
-      const int e = entry_of_[s];
+      // The index lists statements in file order, each at most once.
+      int e = -1;
+      if (next_entry < idx_.entries.size() && idx_.entries[next_entry].statement == s) e = int(next_entry++);
       if (t.keyword == "POINT") {
         point();
         continue;
@@ -126,14 +128,18 @@ class Converter {
         continue;
       }
       const Mark mark = marked(entry);
+      const bool circle_statement = entry.kind == 2 && t.keyword == opt_.keywords.circle;
       switch (entry.kind) {
         case 1: surf(entry); break;
-        case 2: t.keyword == opt_.keywords.circle ? circle(entry) : curve(entry); break;
+        case 2: circle_statement ? circle(entry) : curve(entry); break;
         case 3: face(entry); break;
         case 5: cons(entry); break;
         default: break;
       }
-      if (!finite_since(mark)) roll_back(mark);
+      // Only surfaces and circles compute values that may overflow: curves
+      // and CONS keep the finite numbers read (and parameters scaled into
+      // [0, 1] by a finite span), faces record numbers.
+      if ((entry.kind == 1 || circle_statement || !level_finite_) && !finite_since(mark)) roll_back(mark);
     }
     recs_.resize(size_t(last_ - opt_.start_record + 1));
     out_.records = std::move(recs_);
@@ -193,10 +199,11 @@ class Converter {
   // rows of coefficients, into orders_. False, with the statement's message,
   // when an order is not a count or a segment runs past the numbers (1509),
   // or when the statement is whole but an order is beyond what the store
-  // holds (1519).
+  // holds (1519). The highest order is left in highest_order_.
   bool segment_orders(size_t pos, int n, size_t rows) {
-    orders_.assign(size_t(n), 0);
-    bool too_high = false;
+    // Every order is set below before it is read: no zeros first.
+    orders_.resize(size_t(n));
+    int highest = 0;
     for (int i = 0; i < n; ++i) {
       int k = 0;
       if (pos >= nums_.size() || !whole(nums_[pos], 1, int64_t(nums_.size()), k) ||
@@ -204,18 +211,19 @@ class Converter {
         bad();
         return false;
       }
-      too_high = too_high || k > kMaxOrder;
+      highest = std::max(highest, k);
       orders_[size_t(i)] = k;
       pos += 1 + rows * size_t(k);
     }
-    if (too_high) message(kVdaOrderAbove30);
-    return !too_high;
+    highest_order_ = highest;
+    if (highest > kMaxOrder) message(kVdaOrderAbove30);
+    return highest <= kMaxOrder;
   }
 
   // Every field as a number from `from` on; false when one is not a number.
   bool numbers(size_t from) {
     // Files are mostly plain decimals: one pass; anything else field by field.
-    if (from == 0 && parse_plain_numbers(cur_.params, nums_)) return true;
+    if (from == 0 && parse_plain_numbers(cur_, nums_)) return true;
     split_fields(cur_.params, fields_);
     nums_.clear();
     for (size_t i = from; i < fields_.size(); ++i) {
@@ -303,7 +311,7 @@ class Converter {
     if (!(span > 0) || !std::isfinite(span)) return bad();
     // Check every segment before anything is written.
     if (!segment_orders(size_t(n) + 2, n, 3)) return;
-    if (std::any_of(orders_.begin(), orders_.end(), [](int k) { return k > 10; })) message(kVdaCurveOrderAbove10);
+    if (highest_order_ > 10) message(kVdaCurveOrderAbove10);
     curve_element(entry, n);
     size_t pos = size_t(n) + 2;
     for (int i = 0; i < n; ++i) {
@@ -593,15 +601,16 @@ class Converter {
   std::vector<double> recs_;
   int64_t last_ = 0;
   int64_t list_base_ = 0;
+  bool level_finite_ = true;  // the level every element header takes
   int row_ = 0;
   double w_ = 0.0;
-  std::vector<int> entry_of_;
   std::array<int, 6> count_{};
   NameTable surface_names_, curve_names_, cons_names_;
   int surfaces_seen_ = 0, curves_seen_ = 0, cons_seen_ = 0;
   std::vector<int> curve_record_, surface_record_, cons_record_, cons_curve_;
   std::vector<std::string_view> fields_;
   std::vector<int> orders_;  // per curve, kept to spare an allocation per statement
+  int highest_order_ = 0;    // of orders_
   std::vector<double> nums_;
 };
 
@@ -653,18 +662,31 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   VdaIndex idx;
   std::array<int, 6> count{};
   NameTable curves, surfaces, cons;
-  // Entry of curve / surface number k at [k].
+  // Entry of curve / surface number k at [k], listed from the first CONS or
+  // FACE on: a file of curves alone never needs them.
   std::vector<size_t> curve_entry{0}, surface_entry{0};
+  bool listing = false;
   size_t curves_named = 0, surfaces_named = 0;
   std::vector<std::string_view> fields, members;
   idx.entries.reserve(statements.size());
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
-    idx.entries.push_back({kind, ++count[size_t(kind)], std::string(statements[s].name), 1, s});
-    return idx.entries.back();
+    VdaIndexEntry& e = idx.entries.emplace_back();
+    e.kind = kind;
+    e.number = ++count[size_t(kind)];
+    e.statement = uint32_t(s);
+    e.name = statements[s].name;
+    return e;
   };
   // The names of the curves and surfaces so far, taken into the tables when
   // a CONS or FACE first needs them.
   auto name_all = [&] {
+    if (!listing) {
+      listing = true;
+      for (size_t e = 0; e < idx.entries.size(); ++e) {
+        if (idx.entries[e].kind == 1) surface_entry.push_back(e);
+        if (idx.entries[e].kind == 2) curve_entry.push_back(e);
+      }
+    }
     for (; curves_named + 1 < curve_entry.size(); ++curves_named)
       curves.add(idx.entries[curve_entry[curves_named + 1]].name, int(curves_named + 1));
     for (; surfaces_named + 1 < surface_entry.size(); ++surfaces_named)
@@ -675,10 +697,10 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
     const std::string_view k = st.keyword;
     if (k == "SURF") {
       add(1, s);
-      surface_entry.push_back(idx.entries.size() - 1);
+      if (listing) surface_entry.push_back(idx.entries.size() - 1);
     } else if (k == kw.curve || k == kw.circle) {
       add(2, s);
-      curve_entry.push_back(idx.entries.size() - 1);
+      if (listing) curve_entry.push_back(idx.entries.size() - 1);
     } else if (k == "CONS") {
       name_all();
       const int number = add(5, s).number;

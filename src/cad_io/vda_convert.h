@@ -55,12 +55,15 @@ struct VdaMessage {
 };
 
 // The loader's index of the importable statements, in file order.
+// A million of them stay listed after a read: the numbers first, packed.
 struct VdaIndexEntry {
   int kind = 0;  // 1 surface, 2 curve or circle, 3 face, 4 names, 5 CONS
   int number = 0;  // within its kind, from 1
-  std::string name;
   int flag = 1;  // -1: a curve named by a CONS, a surface named by a FACE
-  size_t statement = 0;  // position in the statement list
+  // Position in the statement list: a statement takes a card, and its entry
+  // in the list 32 bytes, so a file never has 2^32 of them.
+  uint32_t statement = 0;
+  std::string name;
 };
 struct VdaIndex {
   std::vector<VdaIndexEntry> entries;

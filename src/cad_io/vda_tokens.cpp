@@ -44,11 +44,38 @@ inline const char* digit_run(const char* p, const char* end, uint64_t& digits) {
   return p;
 }
 
+// The exponent and the value of a plain decimal whose digits and decimal
+// places are read, p on what follows them: one multiplication or division
+// by an exact power of ten rounds once and gives the same double as the
+// general converter. False: take the general converter.
+template <bool kEnded>
+[[gnu::always_inline]] inline bool finish_decimal(const char*& at, const char* p, const char* end, bool negative,
+                                                  uint64_t digits, int scale, double& value) {
+  const auto more = [end](const char* q) { return before_end<kEnded>(q, end); };
+  if (more(p) && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
+    ++p;
+    bool down = false;
+    if (more(p) && (*p == '-' || *p == '+')) down = *p++ == '-';
+    const char* const e0 = p;
+    int e = 0;
+    // Past three digits the general converter takes it; the count stops
+    // growing there, so a long exponent cannot overflow it.
+    for (; more(p) && unsigned(*p - '0') < 10; ++p)
+      if (e < 1000) e = e * 10 + (*p - '0');
+    if (p == e0 || p - e0 > 3) return false;
+    scale += down ? -e : e;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const double m = double(int64_t(digits));  // below 10^15: a plain signed conversion
+  value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
+  if (negative) value = -value;
+  at = p;
+  return true;
+}
+
 // A plain decimal number at p ("-12.345", "1.5E3", ".5D-2") with at most 15
 // digits and a small exponent: its digits are an exact whole number and 10^k
-// an exact power, so one multiplication or division rounds once and gives
-// the same double as the general converter. p is left on the first character
-// after the number. False: take the general converter.
+// an exact power. p is left on the first character after the number.
 template <bool kEnded>
 [[gnu::always_inline]] inline bool scan_decimal(const char*& at, const char* end, double& value) {
   const auto more = [end](const char* q) { return before_end<kEnded>(q, end); };
@@ -75,25 +102,31 @@ template <bool kEnded>
     any = any || p != f;
   }
   if (!any || count > 15) return false;
-  if (more(p) && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
-    ++p;
-    bool down = false;
-    if (more(p) && (*p == '-' || *p == '+')) down = *p++ == '-';
-    const char* const e0 = p;
-    int e = 0;
-    // Past three digits the general converter takes it; the count stops
-    // growing there, so a long exponent cannot overflow it.
-    for (; more(p) && unsigned(*p - '0') < 10; ++p)
-      if (e < 1000) e = e * 10 + (*p - '0');
-    if (p == e0 || p - e0 > 3) return false;
-    scale += down ? -e : e;
+  return finish_decimal<kEnded>(at, p, end, negative, digits, scale, value);
+}
+
+// The same for a text followed by a '\0', in one pass over the digits when
+// there are at most 15 of them, leading zeros counted too, as in nearly
+// every number of a file; longer ones go to scan_decimal, which skips
+// leading zeros first. Leading zeros add nothing to the digits, so both
+// read the same value.
+[[gnu::always_inline]] inline bool scan_decimal_ended(const char*& at, double& value) {
+  const char* p = at;
+  const bool negative = *p == '-';
+  p += *p == '-' || *p == '+';
+  uint64_t digits = 0;
+  const char* const first = p;
+  for (; unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
+  int count = int(p - first), scale = 0;
+  if (*p == '.') {
+    const char* const f = ++p;
+    for (; unsigned(*p - '0') < 10; ++p) digits = digits * 10 + uint64_t(*p - '0');
+    scale = -int(p - f);
+    count -= scale;
   }
-  if (scale < -22 || scale > 22) return false;
-  const double m = double(int64_t(digits));  // below 10^15: a plain signed conversion
-  value = scale < 0 ? m / kPowers[-scale] : m * kPowers[scale];
-  if (negative) value = -value;
-  at = p;
-  return true;
+  if (count > 15) return scan_decimal<true>(at, nullptr, value);
+  if (count == 0) return false;
+  return finish_decimal<true>(at, p, nullptr, negative, digits, scale, value);
 }
 
 bool fast_decimal(std::string_view f, double& value) {
@@ -139,13 +172,11 @@ bool parse_number(std::string_view field, double& value) {
   return value == value && value - value == 0.0;  // finite
 }
 
-bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
+namespace {
+// The text from p to end, where a '\0' follows it, which ends every scan
+// below without a bound check.
+bool plain_numbers_ended(const char* p, const char* const end, std::vector<double>& values) {
   values.clear();
-  // A copy ends in '\0', which ends every scan below without a bound check.
-  thread_local std::string text;
-  text.assign(params);
-  const char* p = text.c_str();
-  const char* const end = p + text.size();
   const auto blanks = [&] {
     while (*p == ' ' || *p == '\t') ++p;
   };
@@ -154,14 +185,32 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   for (;;) {
     const char* const start = p;
     double v;
-    if (!scan_decimal<true>(p, end, v) || p - start > 64) return false;
+    if (!scan_decimal_ended(p, v) || p - start > 64) return false;
     values.push_back(v);
+    // Mostly a "," with the next number straight after it.
+    if (*p == ',' && p[1] != ' ' && p[1] != '\t' && p + 1 != end) {
+      ++p;
+      continue;
+    }
     blanks();
     if (p == end) return true;
     if (*p++ != ',') return false;
     blanks();
     if (p == end) return true;  // a trailing "," ends the list
   }
+}
+}  // namespace
+
+bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
+  thread_local std::string text;
+  text.assign(params);
+  return plain_numbers_ended(text.c_str(), text.c_str() + text.size(), values);
+}
+
+bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values) {
+  const std::string_view t = statement.params;
+  if (t.empty()) return false;  // as for an empty text, without looking at it
+  return plain_numbers_ended(t.data(), t.data() + t.size(), values);
 }
 
 namespace {
@@ -354,6 +403,15 @@ bool VdaTokenizer::next(VdaStatements& out) {
   }
 }
 
+void VdaStatements::Text::reserve(size_t n) {
+  if (n <= capacity_) return;
+  // Not zeroed: every byte below size_ is written before it is read.
+  std::unique_ptr<char[]> more(new char[n]);
+  if (size_ > 0) std::memcpy(more.get(), data_.get(), size_);
+  data_ = std::move(more);
+  capacity_ = n;
+}
+
 void VdaStatements::reserve_for_file(int64_t bytes) {
   const size_t b = bytes > 0 ? size_t(bytes) : 0;
   params_.reserve(b + 64);
@@ -366,15 +424,24 @@ void VdaStatements::add_upper(std::string_view name, std::string_view keyword, s
                               int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
   entries_.push_back({heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
-  const size_t at = heads_.size();
-  heads_.resize(at + name.size() + keyword.size());
+  char* const h = heads_.extend(name.size() + keyword.size());
   // Either may be empty, with no text behind it at all.
-  if (!name.empty()) std::memcpy(heads_.data() + at, name.data(), name.size());
-  if (!keyword.empty()) std::memcpy(heads_.data() + at + name.size(), keyword.data(), keyword.size());
-  upper_in_place(heads_.data() + at, heads_.size() - at);
-  append_upper(params_, params);
+  if (!name.empty()) std::memcpy(h, name.data(), name.size());
+  if (!keyword.empty()) std::memcpy(h + name.size(), keyword.data(), keyword.size());
+  upper_in_place(h, name.size() + keyword.size());
+  char* const p = params_.extend(params.size() + 1);
+  if (!params.empty()) std::memcpy(p, params.data(), params.size());
+  upper_in_place(p, params.size());
+  p[params.size()] = '\0';
 }
 
-void VdaStatements::append_params_upper(std::string_view more) { append_upper(params_, more); }
+void VdaStatements::append_params_upper(std::string_view more) {
+  // Over the '\0' that ended the parameters so far.
+  params_.drop_last();
+  char* const p = params_.extend(more.size() + 1);
+  if (!more.empty()) std::memcpy(p, more.data(), more.size());
+  upper_in_place(p, more.size());
+  p[more.size()] = '\0';
+}
 
 }  // namespace cad_io

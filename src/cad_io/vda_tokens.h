@@ -9,9 +9,12 @@
 // follow a HEADER statement are its free text and are skipped. Letters are
 // upper-cased. Knows nothing of what the statements describe.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad_io/lines.h"
@@ -28,7 +31,8 @@ struct VdaStatement {
 };
 
 // The statements of a file. Their names and keywords lie end to end in one
-// buffer, their parameters in another, and each has a small fixed entry
+// buffer, their parameters in another (each followed by a '\0', so that a
+// scan of them needs no bound check), and each has a small fixed entry
 // beside: a million statements take three blocks of memory instead of one or
 // more each, and give them up at once. A pass over the keywords alone reads
 // only the names' and keywords' buffer.
@@ -38,7 +42,8 @@ class VdaStatements {
   bool empty() const { return entries_.empty(); }
   VdaStatement operator[](size_t i) const {
     const Entry& e = entries_[i];
-    const size_t end = i + 1 < entries_.size() ? entries_[i + 1].params : params_.size();
+    // Each statement's parameters are followed by a '\0' of their own.
+    const size_t end = (i + 1 < entries_.size() ? entries_[i + 1].params : params_.size()) - 1;
     const std::string_view head(heads_.data() + e.head, size_t(e.name) + e.keyword);
     return {head.substr(0, e.name), head.substr(e.name), std::string_view(params_.data() + e.params, end - e.params),
             e.line, e.complete};
@@ -52,14 +57,17 @@ class VdaStatements {
   // append_params_upper.
   void add_upper(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
   // The last statement's parameters so far.
-  std::string_view last_params() const { return std::string_view(params_).substr(entries_.back().params); }
+  std::string_view last_params() const {
+    const size_t from = entries_.back().params;
+    return std::string_view(params_.data() + from, params_.size() - 1 - from);
+  }
   // Text onto the last statement's parameters, upper-cased.
   void append_params_upper(std::string_view more);
   void mark_incomplete() { entries_.back().complete = false; }
   // The blocks back to the system, at once (a moved-from list may keep them).
   void give_up() {
-    std::string().swap(heads_);
-    std::string().swap(params_);
+    heads_.give_up();
+    params_.give_up();
     std::vector<Entry>().swap(entries_);
   }
 
@@ -88,7 +96,42 @@ class VdaStatements {
     uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
     bool complete;
   };
-  std::string heads_, params_;
+  // Text that grows without a zero fill first: room reserved is touched only
+  // as text is written into it.
+  class Text {
+   public:
+    Text() = default;
+    // A moved-from text is empty, with no room.
+    Text(Text&& o) noexcept
+        : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
+    Text& operator=(Text&& o) noexcept {
+      data_ = std::move(o.data_);
+      size_ = std::exchange(o.size_, 0);
+      capacity_ = std::exchange(o.capacity_, 0);
+      return *this;
+    }
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    void reserve(size_t n);
+    // n more bytes at the end, for the caller to write.
+    char* extend(size_t n) {
+      if (size_ + n > capacity_) [[unlikely]]
+        reserve(std::max(size_ + n, 2 * capacity_));
+      char* const p = data_.get() + size_;
+      size_ += n;
+      return p;
+    }
+    void drop_last() { --size_; }
+    void give_up() {
+      data_.reset();
+      size_ = capacity_ = 0;
+    }
+
+   private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+  };
+  Text heads_, params_;
   std::vector<Entry> entries_;
 };
 
@@ -131,6 +174,9 @@ bool parse_number(std::string_view field, double& value);
 // Every field of a parameter text as a number, in one pass, when each is a
 // plain decimal; false when any field needs split_fields and parse_number.
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values);
+// The same for a statement's parameters, read where the statement list keeps
+// them (followed by a '\0') instead of from a copy.
+bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values);
 // The name part of a field, trimmed. Inline: it runs on every field of a file.
 inline std::string_view trim(std::string_view s) {
   size_t a = 0, b = s.size();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "cad_io/vda_convert.h"
@@ -143,13 +144,27 @@ TEST(VdaTokens, NumbersAndStatementsCutShort) {
 
 // Statements lie end to end in one text: each keeps exactly its own name,
 // keyword and parameters, whatever its neighbours hold or lack.
+// Small blocks of the heap left holding bytes other than zeros, as a
+// long-running program's are: memory taken next is then not zeroed by
+// chance.
+void leave_heap_dirty() {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (size_t n = 1; n <= 2048; n += 7) {
+    blocks.emplace_back(new char[n]);
+    std::memset(blocks.back().get(), '7', n);
+  }
+}
+
 TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
   const std::string long_name(60, 'N');
+  leave_heap_dirty();
   const auto st = statements(long_name + "=POINT/1,2,3\n"
                              "= POINT / 4,5,6\n"
                              "G1 = GROUP\n"
                              "C1 = CURVE / 1, 0.,\n"
                              "   1.,\n"
+                             "C3 = CURVE / 5,\n"
+                             "  6\n"
                              "P2 = point / 7,8,9 \n"
                              "E =  /\n"
                              "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n"
@@ -162,10 +177,11 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
   };
   const Want want[] = {{long_name, "POINT", "1,2,3", 1, true}, {"", "POINT", "4,5,6", 2, true},
                        {"G1", "GROUP", "", 3, true},           {"C1", "CURVE", "1, 0.,1.,", 4, false},
-                       {"P2", "POINT", "7,8,9", 6, true},      {"E", "", "", 7, true},
+                       {"C3", "CURVE", "5,6", 6, true},        {"P2", "POINT", "7,8,9", 8, true},
+                       {"E", "", "", 9, true},
                        // Only a to z are letters to upper-case.
-                       {"T1", "TEXT", "A`Z{@[~\x80\xE1\xFA_QRSTUVWXYZ0189", 8, true},
-                       {"C2", "CURVE", "1,2.,", 9, false}};
+                       {"T1", "TEXT", "A`Z{@[~\x80\xE1\xFA_QRSTUVWXYZ0189", 10, true},
+                       {"C2", "CURVE", "1,2.,", 11, false}};
   ASSERT_EQ(st.size(), std::size(want));
   size_t i = 0;
   for (const VdaStatement s : st) {
@@ -175,6 +191,11 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
     EXPECT_EQ(s.params, want[i].params);
     EXPECT_EQ(s.line, want[i].line);
     EXPECT_EQ(s.complete, want[i].complete);
+    // Numbers read where the list keeps them stop at the statement's end,
+    // as those of a copy do, whatever text the next statement begins with.
+    std::vector<double> in_place, copied;
+    EXPECT_EQ(parse_plain_numbers(s, in_place), parse_plain_numbers(std::string(s.params), copied));
+    EXPECT_EQ(in_place, copied);
     ++i;
   }
 }

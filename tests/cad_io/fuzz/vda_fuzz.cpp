@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes through the VDA-FS tokenizer and converter.
 // Every record written must be finite and every new element must lie inside
 // the records of the read. A parameter list read in one pass holds the
-// very numbers the field-by-field reading gives.
+// very numbers the field-by-field reading gives, read in place or from a
+// copy.
 
 #include <cmath>
 #include <cstdint>
@@ -18,10 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   int64_t line = 0;
   const auto statements = cad_io::read_vda_statements(in, error, line);
-  std::vector<double> plain;
+  std::vector<double> plain, in_place;
   std::vector<std::string_view> fields;
   for (const auto& st : statements) {
-    if (!cad_io::parse_plain_numbers(st.params, plain)) continue;
+    // Read where the statement list keeps them, the numbers are a copy's.
+    const bool read_in_place = cad_io::parse_plain_numbers(st, in_place);
+    if (!cad_io::parse_plain_numbers(st.params, plain)) {
+      if (read_in_place) std::abort();
+      continue;
+    }
+    if (!read_in_place || in_place.size() != plain.size() ||
+        std::memcmp(in_place.data(), plain.data(), plain.size() * sizeof(double)) != 0)
+      std::abort();
     cad_io::split_fields(st.params, fields);
     if (fields.size() != plain.size()) std::abort();
     for (size_t i = 0; i < fields.size(); ++i) {
