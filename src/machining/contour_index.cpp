@@ -188,6 +188,11 @@ bool ContourIndex::order_visits() {
   return last_seen == segment_records();
 }
 
+bool ContourIndex::chain_passes(const WalkChain& w, const PlaneBox& q, double margin) const {
+  return box_passes(level2_[size_t(w.top - 1)], q, margin) && box_passes(level1_[size_t(w.box - 1)], q, margin) &&
+         box_passes(steps_[size_t(w.step - 1)], q, margin);
+}
+
 void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
                           std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2) {
   segments_ = std::move(segments);

@@ -182,9 +182,7 @@ class ContourIndex {
   // as ordered_walk() says, when they are tested as the walk tests them.
   bool visited(int n, int v, const PlaneBox& q, double margin) const {
     const WalkChain& w = visits_[size_t(n - 1)].chain[v];
-    return w.step == 0 || (box_passes(level2_[size_t(w.top - 1)], q, margin) &&
-                           box_passes(level1_[size_t(w.box - 1)], q, margin) &&
-                           box_passes(steps_[size_t(w.step - 1)], q, margin));
+    return w.step == 0 || chain_passes(w, q, margin);
   }
   static constexpr double kOrderedWalkLimit = 1e9;
   // A coordinate under that limit (no NaN either).
@@ -278,6 +276,9 @@ class ContourIndex {
     int count = 0;
     WalkChain chain[2];
   };
+  // The rare visit whose boxes are tested as the walk tests them, kept out
+  // of line so that the usual one stays a single comparison.
+  bool chain_passes(const WalkChain& w, const PlaneBox& q, double margin) const;
   std::vector<SegmentVisits> visits_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;

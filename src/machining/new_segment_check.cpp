@@ -343,10 +343,14 @@ void veriseg_new(NewSegmentCheck& c) {
     return (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
   };
   MoveTerms move = move_terms(S, E);
-  // Segment k, reached, against the move: false ends the check.
-  auto meet = [&](int k, const ContourSegmentRecord& seg) {
+  const double reach = radius - 0.0025;
+  auto separate = [&](const ContourSegmentRecord& seg) {
+    return apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, reach);
+  };
+  // Segment k, reached and not apart from the move, against its zone: false
+  // ends the check.
+  auto enter = [&](int k, const ContourSegmentRecord& seg) {
     const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
-    if (apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) return true;
     const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
     move = move_terms(S, E);  // the zone may have moved its ends
     degenerate = too_short();
@@ -388,6 +392,8 @@ void veriseg_new(NewSegmentCheck& c) {
     }
     return true;
   };
+  // Segment k, reached, against the move: false ends the check.
+  auto meet = [&](int k, const ContourSegmentRecord& seg) { return separate(seg) || enter(k, seg); };
   auto passed_over = [&](int k) { return k == preceding || (skip_first && k == 1); };
   // The segments the walk visits with nothing listed or drawn are those
   // near the move, in the order of their numbers (the index proved it): they
@@ -401,9 +407,16 @@ void veriseg_new(NewSegmentCheck& c) {
       if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = contour.segment(k);
       const int visits = contour.visits(k);
+      bool found_apart = false;
       for (int v = 0; v < visits; ++v) {
-        if (!contour.visited(k, v, box, margin)) continue;
-        if (!meet(k, seg)) return false;
+        // A second visit after the first found the segment apart meets the
+        // same move again: apart again, nothing changed.
+        if (found_apart || !contour.visited(k, v, box, margin)) continue;
+        if (separate(seg)) {
+          found_apart = true;
+          continue;
+        }
+        if (!enter(k, seg)) return false;
         if (!degenerate) continue;
         if (v + 1 < visits && contour.visited(k, v + 1, box, margin)) {
           m.interference_aborted = 1;  // stopped by the second visit
