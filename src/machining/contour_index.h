@@ -29,6 +29,18 @@ struct PlanePoint {
 // move, with coordinates far from that range.
 inline double plane_length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
+// Whether std::hypot(dx, dy) > bound, for a bound above 1e-150 (its square
+// a normal number): the sum of squares settles it unless it lies within
+// rounding of the bound's square or is no number, where the length itself
+// is taken. A sum beyond every number still means a length beyond any
+// bound whose square is a number.
+inline bool longer_than(double dx, double dy, double bound) {
+  const double q = dx * dx + dy * dy, b2 = bound * bound;
+  if (q > b2 * (1 + 1e-9)) return true;
+  if (q < b2 * (1 - 1e-9)) return false;
+  return std::hypot(dx, dy) > bound;
+}
+
 struct PlaneBox {
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
   // The box of a move (or of one point when both ends coincide).

@@ -336,6 +336,37 @@ TEST_F(ContourSegments, SegmentsPassedOverByTheirBoxesLowerNoDistance) {
   EXPECT_FALSE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 6));
 }
 
+// The length test without the length decides as the length does: lengths
+// from 1e-17 to 1e-3 of the bound either side of it, in every direction, at
+// the bounds the pass placement uses and far from them; zero, no number,
+// infinite and huge vectors.
+TEST(PlaneLength, LongerThanDecidesAsTheLengthDoes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::mt19937_64 g(17);
+  auto u = [&] { return double(g() % 1000001) / 1e6; };
+  int differ = 0, longer = 0, shorter = 0;
+  for (const double bound : {1e-4, 1e-3, 0.01, 1.0, 12345.678, 1e150}) {
+    for (int n = 0; n < 40000; ++n) {
+      const double off = (u() < 0.5 ? -1 : 1) * std::pow(10, -17 + 14 * u());
+      const double a = 2 * M_PI * u(), l = bound * (1 + off);
+      const double dx = l * std::cos(a), dy = n % 7 == 0 ? 0 : l * std::sin(a);
+      const bool want = std::hypot(dx, dy) > bound;
+      if (machining::longer_than(dx, dy, bound) != want) ++differ;
+      (want ? longer : shorter)++;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(longer, 90000);
+  EXPECT_GT(shorter, 90000);
+  const struct {
+    double dx, dy, bound;
+  } edges[] = {{0, 0, 1e-4},   {-0.0, 0, 1e-4},  {nan, 0, 1},      {0, nan, 1},     {nan, inf, 1},  {inf, 0, 1},
+               {-inf, nan, 1}, {1e200, 0, 1e-3}, {1e200, 1e200, 1}, {1e-200, 0, 1e-4}, {3e-5, 4e-5, 5e-5}};
+  for (const auto& e : edges)
+    EXPECT_EQ(machining::longer_than(e.dx, e.dy, e.bound), std::hypot(e.dx, e.dy) > e.bound)
+        << e.dx << " " << e.dy << " " << e.bound;
+}
+
 // Each run of segments shares one extent that bounds every member end that
 // is a number: an end with no number neither widens it nor spoils it, and a
 // run without numbers reaches nothing.
