@@ -144,6 +144,7 @@ void ContourIndex::index_extents() {
   }
   ordered_walk_ = order_visits();
   if (!ordered_walk_) visits_.clear();
+  forget_near();
 }
 
 bool ContourIndex::order_visits() {
@@ -188,6 +189,39 @@ bool ContourIndex::order_visits() {
   return last_seen == segment_records();
 }
 
+void ContourIndex::forget_near() const {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  wide_ = {inf, inf, -inf, -inf};
+  near_groups_.clear();
+}
+
+void ContourIndex::remember_near(const PlaneBox& q) const {
+  // A quarter of the query's larger side on every side: a move of a pass
+  // about as long as the query is wide stays inside for a few moves, and
+  // the groups near the wider box are hardly more.
+  const double grow = 0.25 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
+  wide_ = {q.min_x - grow, q.min_y - grow, q.max_x + grow, q.max_y + grow};
+  near_groups_.clear();
+  if (columns_.size() == 1) {
+    near_groups_.push_back(0);
+  } else {
+    collect_near_groups(columns_.size() - 1, 0);
+  }
+}
+
+// The groups of segments (members of level 1) near the remembered box.
+void ContourIndex::collect_near_groups(size_t level, size_t g) const {
+  const size_t first = g * kExtentGroup;
+  for (unsigned mask = near_mask(columns_[level], first, wide_); mask != 0; mask &= mask - 1) {
+    const size_t member = first + size_t(__builtin_ctz(mask));
+    if (level == 1) {
+      near_groups_.push_back(member);
+    } else {
+      collect_near_groups(level - 1, member);
+    }
+  }
+}
+
 bool ContourIndex::chain_passes(const WalkChain& w, const PlaneBox& q, double margin) const {
   return box_passes(level2_[size_t(w.top - 1)], q, margin) && box_passes(level1_[size_t(w.box - 1)], q, margin) &&
          box_passes(steps_[size_t(w.step - 1)], q, margin);
@@ -211,6 +245,7 @@ void ContourIndex::clear() {
   columns_.clear();
   visits_.clear();
   ordered_walk_ = false;
+  forget_near();
   steps_.clear();
   level1_.clear();
   level2_.clear();

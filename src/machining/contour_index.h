@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -210,6 +211,26 @@ class ContourIndex {
     if (columns_.empty()) return true;
     return descend(columns_.size() - 1, 0, q, visit);
   }
+  // visit_near through the groups of kExtentGroup segments that were near a
+  // box somewhat wider than an earlier query: while the queries stay inside
+  // that box, as the moves of a pass do one after another, only those groups
+  // are tested, with the visits and their order of visit_near (a group or
+  // segment not near the wider box is near no query inside it). The box
+  // and its groups are found again for a query that leaves it.
+  template <class Visit>
+  bool visit_near_nearby(const PlaneBox& q, Visit&& visit) const {
+    if (columns_.empty()) return true;
+    if (!inside(q, wide_)) {
+      remember_near(q);
+      if (!inside(q, wide_)) return visit_near(q, visit);
+    }
+    for (const size_t g : near_groups_) {
+      const size_t first = g * kExtentGroup;
+      for (unsigned mask = near_mask(columns_[0], first, q); mask != 0; mask &= mask - 1)
+        if (!visit(int(first + size_t(__builtin_ctz(mask))) + 1)) return false;
+    }
+    return true;
+  }
   // The same over every step in order, without the grid.
   template <class Visit>
   bool walk_steps(const PlaneBox& q, double margin, Visit&& visit) const {
@@ -273,8 +294,21 @@ class ContourIndex {
     return true;
   }
 
+  static bool inside(const PlaneBox& q, const PlaneBox& w) {
+    return (q.min_x >= w.min_x) & (q.max_x <= w.max_x) & (q.min_y >= w.min_y) & (q.max_y <= w.max_y);
+  }
+  // The box around q that visit_near_nearby remembers, with its groups.
+  void remember_near(const PlaneBox& q) const;
+  void collect_near_groups(size_t level, size_t g) const;
+  void forget_near() const;
+
   std::vector<ContourSegmentRecord> segments_;
   std::vector<SegmentExtent> extents_, group_extents_;
+  // What visit_near_nearby remembers: a box (none at first) and the groups
+  // of segments near it, in order.
+  mutable PlaneBox wide_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  mutable std::vector<size_t> near_groups_;
   // The segments, their groups, groups of groups and so on up to a level of
   // no more than kExtentGroup, which is the top.
   std::vector<ExtentColumns> columns_;

@@ -403,7 +403,8 @@ void veriseg_new(NewSegmentCheck& c) {
   if (contour.ordered_walk() && !list && !showing && !degenerate && small(box.min_x) && small(box.min_y) &&
       small(box.max_x) && small(box.max_y) && small(radius)) {
     int stopped_at = 0;
-    contour.visit_near({near_min_x, near_min_y, near_max_x, near_max_y}, [&](int k) {
+    // The visit is made in line: it runs for every segment near every move.
+    auto visit = [&](int k) __attribute__((always_inline)) {
       if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = contour.segment(k);
       const int visits = contour.visits(k);
@@ -427,7 +428,8 @@ void veriseg_new(NewSegmentCheck& c) {
         return false;
       }
       return true;
-    });
+    };
+    contour.visit_near_nearby({near_min_x, near_min_y, near_max_x, near_max_y}, visit);
     if (stopped_at > 0)
       contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
         const auto [first, last] = contour.segment_range(step);
