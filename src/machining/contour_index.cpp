@@ -96,6 +96,9 @@ void ContourIndex::index_extents() {
   auto hi = [](double a, double b) { return std::isnan(a) || b > a ? b : a; };
   for (const ContourSegmentRecord& s : segments_)
     extents_.push_back({lo(s.start_x, s.end_x), lo(s.start_y, s.end_y), hi(s.start_x, s.end_x), hi(s.start_y, s.end_y)});
+  spans_.clear();
+  spans_.reserve(segments_.size());
+  for (const ContourSegmentRecord& s : segments_) spans_.push_back(span_of(s.start_x, s.start_y, s.end_x, s.end_y));
   // A group or run starts empty (no test passes it) and takes its members'
   // bounds that are numbers.
   auto widen = [](auto& lo_x, auto& lo_y, auto& hi_x, auto& hi_y, auto x0, auto y0, auto x1, auto y1) {
@@ -241,6 +244,7 @@ void ContourIndex::clear() {
   segments_.clear();
   extents_.clear();
   group_extents_.clear();
+  spans_.clear();
   box_runs_.clear();
   columns_.clear();
   visits_.clear();
@@ -319,8 +323,12 @@ Held& held() {
 }  // namespace
 
 const ContourIndex& contour_index() {
-  Held& h = held();
-  const int steps = state().segment_count, n1 = view::state().grid_rrr_count, n2 = frame::state().grid_sss_count;
+  // The checks ask for the index once per move: the counts it was read under
+  // are looked up where they live without asking for each state again.
+  static Held& h = held();
+  static const int &steps_now = state().segment_count, &n1_now = view::state().grid_rrr_count,
+                   &n2_now = frame::state().grid_sss_count;
+  const int steps = steps_now, n1 = n1_now, n2 = n2_now;
   if (h.stale || steps != h.steps || n1 != h.n1 || n2 != h.n2) {
     h.index.load();
     h.stale = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -122,6 +123,22 @@ void report_contour_fault(const ContourFileFault& fault);
 struct SegmentExtent {
   double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
 };
+// What the new-segment check's "apart" test needs of a contour segment A-B
+// alone: B - A, its length squared and the largest size of the four
+// coordinates that is a number (0 when none is), each worked out as the
+// test itself would.
+struct SegmentSpan {
+  double dx = 0, dy = 0, length2 = 0, scale = 0;
+};
+inline SegmentSpan span_of(double ax, double ay, double bx, double by) {
+  SegmentSpan g;
+  g.dx = bx - ax, g.dy = by - ay;
+  g.length2 = g.dx * g.dx + g.dy * g.dy;
+  for (const double v : {std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)})
+    if (g.scale < v) g.scale = v;
+  return g;
+}
+
 // Segments 1-8, 9-16, ... share one extent (of those ends that are numbers),
 // so a run of them out of reach is passed over by one test.
 constexpr int kExtentGroup = 8;
@@ -139,6 +156,8 @@ class ContourIndex {
   // The extents of the segments, in the same order: the checks that pass
   // over the segments out of reach look at these before the records.
   const std::vector<SegmentExtent>& extents() const { return extents_; }
+  // Segment n's span (n from 1), as span_of gives it.
+  const SegmentSpan& span(int n) const { return spans_[size_t(n - 1)]; }
   // The extent of segments kExtentGroup * g + 1 onwards (g from 0): no
   // member reaches beyond it (a member with no number for a bound is never
   // near anything).
@@ -304,6 +323,7 @@ class ContourIndex {
 
   std::vector<ContourSegmentRecord> segments_;
   std::vector<SegmentExtent> extents_, group_extents_;
+  std::vector<SegmentSpan> spans_;
   // What visit_near_nearby remembers: a box (none at first) and the groups
   // of segments near it, in order.
   mutable PlaneBox wide_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
