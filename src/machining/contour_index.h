@@ -278,7 +278,9 @@ class ContourIndex {
     std::vector<double> lo_x, lo_y, hi_x, hi_y;
   };
   // Bit j set when member `first + j` of a level is near q.
-  static unsigned near_mask(const ExtentColumns& c, size_t first, const PlaneBox& q) {
+  // Made in line wherever it is used: it runs several times a move.
+  __attribute__((always_inline)) static unsigned near_mask(const ExtentColumns& c, size_t first,
+                                                           const PlaneBox& q) {
     unsigned mask = 0;
 #ifdef __SSE2__
     static_assert(kExtentGroup == 8);

@@ -52,6 +52,7 @@ CurveMachiningLinkRecord OperationPath::link(int w) const {
 }
 void OperationPath::put_link(int w, const CurveMachiningLinkRecord& r) {
   if (w < 1) rt::raise(rt::kBadRecordNumber);
+  if (size_t(w) == links.size() + 1) return links.push_back(r);
   if (size_t(w) > links.size()) links.resize(size_t(w));
   links[size_t(w - 1)] = r;
 }
