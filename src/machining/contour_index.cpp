@@ -96,6 +96,9 @@ void ContourIndex::index_extents() {
   auto hi = [](double a, double b) { return std::isnan(a) || b > a ? b : a; };
   for (const ContourSegmentRecord& s : segments_)
     extents_.push_back({lo(s.start_x, s.end_x), lo(s.start_y, s.end_y), hi(s.start_x, s.end_x), hi(s.start_y, s.end_y)});
+  spans_.clear();
+  spans_.reserve(segments_.size());
+  for (const ContourSegmentRecord& s : segments_) spans_.push_back(span_of(s.start_x, s.start_y, s.end_x, s.end_y));
   // A group or run starts empty (no test passes it) and takes its members'
   // bounds that are numbers.
   auto widen = [](auto& lo_x, auto& lo_y, auto& hi_x, auto& hi_y, auto x0, auto y0, auto x1, auto y1) {
@@ -144,6 +147,7 @@ void ContourIndex::index_extents() {
   }
   ordered_walk_ = order_visits();
   if (!ordered_walk_) visits_.clear();
+  forget_near();
 }
 
 bool ContourIndex::order_visits() {
@@ -188,6 +192,44 @@ bool ContourIndex::order_visits() {
   return last_seen == segment_records();
 }
 
+void ContourIndex::forget_near() const {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  wide_ = {inf, inf, -inf, -inf};
+  near_groups_.clear();
+}
+
+void ContourIndex::remember_near(const PlaneBox& q) const {
+  // A quarter of the query's larger side on every side: a move of a pass
+  // about as long as the query is wide stays inside for a few moves, and
+  // the groups near the wider box are hardly more.
+  const double grow = 0.25 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
+  wide_ = {q.min_x - grow, q.min_y - grow, q.max_x + grow, q.max_y + grow};
+  near_groups_.clear();
+  if (columns_.size() == 1) {
+    near_groups_.push_back(0);
+  } else {
+    collect_near_groups(columns_.size() - 1, 0);
+  }
+}
+
+// The groups of segments (members of level 1) near the remembered box.
+void ContourIndex::collect_near_groups(size_t level, size_t g) const {
+  const size_t first = g * kExtentGroup;
+  for (unsigned mask = near_mask(columns_[level], first, wide_); mask != 0; mask &= mask - 1) {
+    const size_t member = first + size_t(__builtin_ctz(mask));
+    if (level == 1) {
+      near_groups_.push_back(member);
+    } else {
+      collect_near_groups(level - 1, member);
+    }
+  }
+}
+
+bool ContourIndex::chain_passes(const WalkChain& w, const PlaneBox& q, double margin) const {
+  return box_passes(level2_[size_t(w.top - 1)], q, margin) && box_passes(level1_[size_t(w.box - 1)], q, margin) &&
+         box_passes(steps_[size_t(w.step - 1)], q, margin);
+}
+
 void ContourIndex::assign(std::vector<ContourSegmentRecord> segments, std::vector<ContourStepRecord> steps,
                           std::vector<PathSampleRecord> level1, std::vector<PathSampleRecord> level2) {
   segments_ = std::move(segments);
@@ -202,10 +244,12 @@ void ContourIndex::clear() {
   segments_.clear();
   extents_.clear();
   group_extents_.clear();
+  spans_.clear();
   box_runs_.clear();
   columns_.clear();
   visits_.clear();
   ordered_walk_ = false;
+  forget_near();
   steps_.clear();
   level1_.clear();
   level2_.clear();
@@ -279,8 +323,12 @@ Held& held() {
 }  // namespace
 
 const ContourIndex& contour_index() {
-  Held& h = held();
-  const int steps = state().segment_count, n1 = view::state().grid_rrr_count, n2 = frame::state().grid_sss_count;
+  // The checks ask for the index once per move: the counts it was read under
+  // are looked up where they live without asking for each state again.
+  static Held& h = held();
+  static const int &steps_now = state().segment_count, &n1_now = view::state().grid_rrr_count,
+                   &n2_now = frame::state().grid_sss_count;
+  const int steps = steps_now, n1 = n1_now, n2 = n2_now;
   if (h.stale || steps != h.steps || n1 != h.n1 || n2 != h.n2) {
     h.index.load();
     h.stale = false;

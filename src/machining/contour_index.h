@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -28,6 +30,18 @@ struct PlanePoint {
 // at a cost of several square roots; the checks call this per segment and
 // move, with coordinates far from that range.
 inline double plane_length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
+// Whether std::hypot(dx, dy) > bound, for a bound above 1e-150 (its square
+// a normal number): the sum of squares settles it unless it lies within
+// rounding of the bound's square or is no number, where the length itself
+// is taken. A sum beyond every number still means a length beyond any
+// bound whose square is a number.
+inline bool longer_than(double dx, double dy, double bound) {
+  const double q = dx * dx + dy * dy, b2 = bound * bound;
+  if (q > b2 * (1 + 1e-9)) return true;
+  if (q < b2 * (1 - 1e-9)) return false;
+  return std::hypot(dx, dy) > bound;
+}
 
 struct PlaneBox {
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -109,6 +123,22 @@ void report_contour_fault(const ContourFileFault& fault);
 struct SegmentExtent {
   double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
 };
+// What the new-segment check's "apart" test needs of a contour segment A-B
+// alone: B - A, its length squared and the largest size of the four
+// coordinates that is a number (0 when none is), each worked out as the
+// test itself would.
+struct SegmentSpan {
+  double dx = 0, dy = 0, length2 = 0, scale = 0;
+};
+inline SegmentSpan span_of(double ax, double ay, double bx, double by) {
+  SegmentSpan g;
+  g.dx = bx - ax, g.dy = by - ay;
+  g.length2 = g.dx * g.dx + g.dy * g.dy;
+  for (const double v : {std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)})
+    if (g.scale < v) g.scale = v;
+  return g;
+}
+
 // Segments 1-8, 9-16, ... share one extent (of those ends that are numbers),
 // so a run of them out of reach is passed over by one test.
 constexpr int kExtentGroup = 8;
@@ -126,6 +156,8 @@ class ContourIndex {
   // The extents of the segments, in the same order: the checks that pass
   // over the segments out of reach look at these before the records.
   const std::vector<SegmentExtent>& extents() const { return extents_; }
+  // Segment n's span (n from 1), as span_of gives it.
+  const SegmentSpan& span(int n) const { return spans_[size_t(n - 1)]; }
   // The extent of segments kExtentGroup * g + 1 onwards (g from 0): no
   // member reaches beyond it (a member with no number for a bound is never
   // near anything).
@@ -182,9 +214,7 @@ class ContourIndex {
   // as ordered_walk() says, when they are tested as the walk tests them.
   bool visited(int n, int v, const PlaneBox& q, double margin) const {
     const WalkChain& w = visits_[size_t(n - 1)].chain[v];
-    return w.step == 0 || (box_passes(level2_[size_t(w.top - 1)], q, margin) &&
-                           box_passes(level1_[size_t(w.box - 1)], q, margin) &&
-                           box_passes(steps_[size_t(w.step - 1)], q, margin));
+    return w.step == 0 || chain_passes(w, q, margin);
   }
   static constexpr double kOrderedWalkLimit = 1e9;
   // A coordinate under that limit (no NaN either).
@@ -199,6 +229,26 @@ class ContourIndex {
   bool visit_near(const PlaneBox& q, Visit&& visit) const {
     if (columns_.empty()) return true;
     return descend(columns_.size() - 1, 0, q, visit);
+  }
+  // visit_near through the groups of kExtentGroup segments that were near a
+  // box somewhat wider than an earlier query: while the queries stay inside
+  // that box, as the moves of a pass do one after another, only those groups
+  // are tested, with the visits and their order of visit_near (a group or
+  // segment not near the wider box is near no query inside it). The box
+  // and its groups are found again for a query that leaves it.
+  template <class Visit>
+  bool visit_near_nearby(const PlaneBox& q, Visit&& visit) const {
+    if (columns_.empty()) return true;
+    if (!inside(q, wide_)) {
+      remember_near(q);
+      if (!inside(q, wide_)) return visit_near(q, visit);
+    }
+    for (const size_t g : near_groups_) {
+      const size_t first = g * kExtentGroup;
+      for (unsigned mask = near_mask(columns_[0], first, q); mask != 0; mask &= mask - 1)
+        if (!visit(int(first + size_t(__builtin_ctz(mask))) + 1)) return false;
+    }
+    return true;
   }
   // The same over every step in order, without the grid.
   template <class Visit>
@@ -228,7 +278,9 @@ class ContourIndex {
     std::vector<double> lo_x, lo_y, hi_x, hi_y;
   };
   // Bit j set when member `first + j` of a level is near q.
-  static unsigned near_mask(const ExtentColumns& c, size_t first, const PlaneBox& q) {
+  // Made in line wherever it is used: it runs several times a move.
+  __attribute__((always_inline)) static unsigned near_mask(const ExtentColumns& c, size_t first,
+                                                           const PlaneBox& q) {
     unsigned mask = 0;
 #ifdef __SSE2__
     static_assert(kExtentGroup == 8);
@@ -263,8 +315,22 @@ class ContourIndex {
     return true;
   }
 
+  static bool inside(const PlaneBox& q, const PlaneBox& w) {
+    return (q.min_x >= w.min_x) & (q.max_x <= w.max_x) & (q.min_y >= w.min_y) & (q.max_y <= w.max_y);
+  }
+  // The box around q that visit_near_nearby remembers, with its groups.
+  void remember_near(const PlaneBox& q) const;
+  void collect_near_groups(size_t level, size_t g) const;
+  void forget_near() const;
+
   std::vector<ContourSegmentRecord> segments_;
   std::vector<SegmentExtent> extents_, group_extents_;
+  std::vector<SegmentSpan> spans_;
+  // What visit_near_nearby remembers: a box (none at first) and the groups
+  // of segments near it, in order.
+  mutable PlaneBox wide_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  mutable std::vector<size_t> near_groups_;
   // The segments, their groups, groups of groups and so on up to a level of
   // no more than kExtentGroup, which is the top.
   std::vector<ExtentColumns> columns_;
@@ -278,6 +344,9 @@ class ContourIndex {
     int count = 0;
     WalkChain chain[2];
   };
+  // The rare visit whose boxes are tested as the walk tests them, kept out
+  // of line so that the usual one stays a single comparison.
+  bool chain_passes(const WalkChain& w, const PlaneBox& q, double margin) const;
   std::vector<SegmentVisits> visits_;
   std::vector<ContourStepRecord> steps_;
   std::vector<PathSampleRecord> level1_, level2_;

@@ -30,8 +30,9 @@ constexpr double kOutside = 1.1, kBeyondEnd = 1.05;
 
 bool inside(double v) { return v > 0 && v < 1; }
 
-double point_segment_sq(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+// The squared distance of P from the segment from A along (dx, dy), of
+// length squared l2.
+double point_segment_sq(double px, double py, double ax, double ay, double dx, double dy, double l2) {
   double t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0;
   t = std::clamp(t, 0.0, 1.0);
   const double qx = ax + t * dx - px, qy = ay + t * dy - py;
@@ -63,16 +64,17 @@ MoveTerms move_terms(const ZonePoint& S, const ZonePoint& E) {
   return t;
 }
 
-bool apart(const MoveTerms& m, double ax, double ay, double bx, double by, double reach) {
+bool apart(const MoveTerms& m, double ax, double ay, double bx, double by, const SegmentSpan& g, double reach) {
   const ZonePoint &S = m.S, &E = m.E;
   auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
     return ux * (py - oy) - uy * (px - ox);
   };
-  const double d1 = cross(ax, ay, bx - ax, by - ay, S.x, S.y), d2 = cross(ax, ay, bx - ax, by - ay, E.x, E.y);
+  const double d1 = cross(ax, ay, g.dx, g.dy, S.x, S.y), d2 = cross(ax, ay, g.dx, g.dy, E.x, E.y);
   const double d3 = cross(S.x, S.y, m.ux, m.uy, ax, ay), d4 = cross(S.x, S.y, m.ux, m.uy, bx, by);
   if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;  // crossing, touching or in line
-  const double scale =
-      larger(larger(larger(larger(m.scale, std::fabs(ax)), std::fabs(ay)), std::fabs(bx)), std::fabs(by));
+  // The largest size of the eight coordinates, a move's that is no number
+  // deciding (the segment's that are none do not count).
+  const double scale = larger(m.scale, g.scale);
   const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale, limit2 = limit * limit;
   // An end's distance from the other segment is at least its distance from
   // that segment's line, which the crossing test has measured (times the
@@ -81,22 +83,21 @@ bool apart(const MoveTerms& m, double ax, double ay, double bx, double by, doubl
   // the squares could overflow, and every end is measured.
   const bool bounded = scale < 1e60;
   const double sure = limit + 1e-9 * (1 + scale), sure2 = sure * sure;
-  const double ab2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
-  const double se2 = m.se2;
+  const double ab2 = g.length2, se2 = m.se2;
   auto beyond = [&](double cross, double length2) { return bounded && cross * cross > sure2 * length2; };
   // The least of the four end distances beyond the limit, taken in turn: the
   // first decides when it is no number, a later one only when it is a number
   // at or within the limit.
-  if (!beyond(d1, ab2) && !(point_segment_sq(S.x, S.y, ax, ay, bx, by) > limit2)) return false;
-  if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, bx, by) <= limit2) return false;
-  if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, E.x, E.y) <= limit2) return false;
-  return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, E.x, E.y) <= limit2);
+  if (!beyond(d1, ab2) && !(point_segment_sq(S.x, S.y, ax, ay, g.dx, g.dy, ab2) > limit2)) return false;
+  if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, g.dx, g.dy, ab2) <= limit2) return false;
+  if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, m.ux, m.uy, se2) <= limit2) return false;
+  return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, m.ux, m.uy, se2) <= limit2);
 }
 
 }  // namespace
 
 bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
-  return apart(move_terms(S, E), ax, ay, bx, by, reach);
+  return apart(move_terms(S, E), ax, ay, bx, by, span_of(ax, ay, bx, by), reach);
 }
 
 ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
@@ -343,10 +344,14 @@ void veriseg_new(NewSegmentCheck& c) {
     return (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
   };
   MoveTerms move = move_terms(S, E);
-  // Segment k, reached, against the move: false ends the check.
-  auto meet = [&](int k, const ContourSegmentRecord& seg) {
+  const double reach = radius - 0.0025;
+  auto separate = [&](int k, const ContourSegmentRecord& seg) {
+    return apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, contour.span(k), reach);
+  };
+  // Segment k, reached and not apart from the move, against its zone: false
+  // ends the check.
+  auto enter = [&](int k, const ContourSegmentRecord& seg) {
     const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
-    if (apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, radius - 0.0025)) return true;
     const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
     move = move_terms(S, E);  // the zone may have moved its ends
     degenerate = too_short();
@@ -388,6 +393,8 @@ void veriseg_new(NewSegmentCheck& c) {
     }
     return true;
   };
+  // Segment k, reached, against the move: false ends the check.
+  auto meet = [&](int k, const ContourSegmentRecord& seg) { return separate(k, seg) || enter(k, seg); };
   auto passed_over = [&](int k) { return k == preceding || (skip_first && k == 1); };
   // The segments the walk visits with nothing listed or drawn are those
   // near the move, in the order of their numbers (the index proved it): they
@@ -397,13 +404,21 @@ void veriseg_new(NewSegmentCheck& c) {
   if (contour.ordered_walk() && !list && !showing && !degenerate && small(box.min_x) && small(box.min_y) &&
       small(box.max_x) && small(box.max_y) && small(radius)) {
     int stopped_at = 0;
-    contour.visit_near({near_min_x, near_min_y, near_max_x, near_max_y}, [&](int k) {
+    // The visit is made in line: it runs for every segment near every move.
+    auto visit = [&](int k) __attribute__((always_inline)) {
       if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = contour.segment(k);
       const int visits = contour.visits(k);
+      bool found_apart = false;
       for (int v = 0; v < visits; ++v) {
-        if (!contour.visited(k, v, box, margin)) continue;
-        if (!meet(k, seg)) return false;
+        // A second visit after the first found the segment apart meets the
+        // same move again: apart again, nothing changed.
+        if (found_apart || !contour.visited(k, v, box, margin)) continue;
+        if (separate(k, seg)) {
+          found_apart = true;
+          continue;
+        }
+        if (!enter(k, seg)) return false;
         if (!degenerate) continue;
         if (v + 1 < visits && contour.visited(k, v + 1, box, margin)) {
           m.interference_aborted = 1;  // stopped by the second visit
@@ -414,7 +429,8 @@ void veriseg_new(NewSegmentCheck& c) {
         return false;
       }
       return true;
-    });
+    };
+    contour.visit_near_nearby({near_min_x, near_min_y, near_max_x, near_max_y}, visit);
     if (stopped_at > 0)
       contour.walk_grid(box, margin, [&](const ContourStepRecord& step) {
         const auto [first, last] = contour.segment_range(step);

@@ -3,6 +3,7 @@
 // loop.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -51,6 +52,7 @@ CurveMachiningLinkRecord OperationPath::link(int w) const {
 }
 void OperationPath::put_link(int w, const CurveMachiningLinkRecord& r) {
   if (w < 1) rt::raise(rt::kBadRecordNumber);
+  if (size_t(w) == links.size() + 1) return links.push_back(r);
   if (size_t(w) > links.size()) links.resize(size_t(w));
   links[size_t(w - 1)] = r;
 }
@@ -264,6 +266,7 @@ V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
 V2 operator*(double k, V2 a) { return {k * a.x, k * a.y}; }
 double dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
 double len(V2 a) { return std::hypot(a.x, a.y); }
+bool longer_than(V2 a, double bound) { return machining::longer_than(a.x, a.y, bound); }
 V2 unit(V2 a) {
   const double l = len(a);
   return l > 1e-50 ? V2{a.x / l, a.y / l} : V2{a.x / 0.001, a.y / 0.001};
@@ -454,7 +457,7 @@ bool Placement::run() {
     w = m.current_element_w;
     // The chord normal.
     V2 mN = nN;
-    if (k != last_line && processed && len(N - P_) > 0.01) {
+    if (k != last_line && processed && longer_than(N - P_, 0.01)) {
       mN = unit({(P_ - N).y, -(P_ - N).x});
       if (dot(mN, nN) < 0) mN = -1.0 * mN;
     }
@@ -551,9 +554,14 @@ bool Placement::run() {
       if (uN >= 0 && std::fabs(r_ * dot(nN, mN) - r_) < 0.01) B1 = N + r_ * nN, b1z = nz;
       const int16_t corner = uPl < 0 && uN == 0 ? 1 : 0;
       if (a_.record_count >= 1) {
-        const SegmentRecord last = op.segment(a_.record_count);
-        const V2 end{last.end[0], last.end[1]};
-        const double g = len(B0 - end);
+        const std::array<double, 3> last_end = size_t(a_.record_count) <= op.segments.size()
+                                                   ? op.segments[size_t(a_.record_count - 1)].end
+                                                   : SegmentRecord{}.end;
+        const V2 end{last_end[0], last_end[1]};
+        // A gap of no length is no gap; one clearly wider than 0.001 is
+        // bridged whatever its length.
+        const V2 gap = B0 - end;
+        const double g = gap.x == 0 && gap.y == 0 ? 0.0 : longer_than(gap, 0.001) ? 1.0 : len(gap);
         if (g > 0 && g < 0.001) {
           B0 = end;
         } else if (g > 0) {
@@ -561,7 +569,7 @@ bool Placement::run() {
           V2 jn = unit({(end - B0).y, -(end - B0).x});
           if (dot(jn, mN) < 0) jn = -1.0 * jn;
           SegmentRecord j;
-          j.start = last.end;
+          j.start = last_end;
           j.end = {B0.x, B0.y, b0z};
           j.kind = a_.kind_sign * a_.element_c;
           j.start_normal = j.end_normal = {jn.x, jn.y};
@@ -597,8 +605,9 @@ bool Placement::run() {
       c.start_u = rt::single(uPl), c.end_u = rt::single(uN);
       c.point_number = m.current_element_w;
       write(c);
-      const double l = len(B1 - B0);
-      if (dropped + l < 0.0001) {
+      // Records shorter than 0.0001 together are dropped; a longer one (never
+      // short with what was dropped before) ends the run.
+      if (const double l = longer_than(B1 - B0, 0.0001) ? 1.0 : len(B1 - B0); dropped + l < 0.0001) {
         dropped += l;
         --a_.record_count;
       } else {

@@ -336,6 +336,37 @@ TEST_F(ContourSegments, SegmentsPassedOverByTheirBoxesLowerNoDistance) {
   EXPECT_FALSE(machining::boxes_farther_than(move, {5, 6}, {9, 8}, 6));
 }
 
+// The length test without the length decides as the length does: lengths
+// from 1e-17 to 1e-3 of the bound either side of it, in every direction, at
+// the bounds the pass placement uses and far from them; zero, no number,
+// infinite and huge vectors.
+TEST(PlaneLength, LongerThanDecidesAsTheLengthDoes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::mt19937_64 g(17);
+  auto u = [&] { return double(g() % 1000001) / 1e6; };
+  int differ = 0, longer = 0, shorter = 0;
+  for (const double bound : {1e-4, 1e-3, 0.01, 1.0, 12345.678, 1e150}) {
+    for (int n = 0; n < 40000; ++n) {
+      const double off = (u() < 0.5 ? -1 : 1) * std::pow(10, -17 + 14 * u());
+      const double a = 2 * M_PI * u(), l = bound * (1 + off);
+      const double dx = l * std::cos(a), dy = n % 7 == 0 ? 0 : l * std::sin(a);
+      const bool want = std::hypot(dx, dy) > bound;
+      if (machining::longer_than(dx, dy, bound) != want) ++differ;
+      (want ? longer : shorter)++;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(longer, 90000);
+  EXPECT_GT(shorter, 90000);
+  const struct {
+    double dx, dy, bound;
+  } edges[] = {{0, 0, 1e-4},   {-0.0, 0, 1e-4},  {nan, 0, 1},      {0, nan, 1},     {nan, inf, 1},  {inf, 0, 1},
+               {-inf, nan, 1}, {1e200, 0, 1e-3}, {1e200, 1e200, 1}, {1e-200, 0, 1e-4}, {3e-5, 4e-5, 5e-5}};
+  for (const auto& e : edges)
+    EXPECT_EQ(machining::longer_than(e.dx, e.dy, e.bound), std::hypot(e.dx, e.dy) > e.bound)
+        << e.dx << " " << e.dy << " " << e.bound;
+}
+
 // Each run of segments shares one extent that bounds every member end that
 // is a number: an end with no number neither widens it nor spoils it, and a
 // run without numbers reaches nothing.
@@ -531,6 +562,78 @@ TEST_F(ContourSegments, NearSegmentsAreFoundAsTheGridWalkVisitsThem) {
     index.assign(segs, steps, level1, level2);
     EXPECT_FALSE(index.ordered_walk()) << ranges[0].second << " " << ranges[1].first;
   }
+}
+
+// The search through the groups remembered from an earlier query visits
+// what the search from the top visits, in the same order, stopping where it
+// stops: queries that march along the contour a little at a time (mostly
+// inside the remembered box), that jump or shrink and grow, on contours of
+// one to five levels of groups with ends that are no numbers; the index
+// loaded again forgets what it remembered.
+TEST(ContourIndexSearch, RememberedGroupsVisitWhatTheSearchFromTheTopVisits) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 g(29);
+  auto u = [&](double span) { return (double(g() % 1000001) / 1e6 - 0.5) * span; };
+  int visited = 0, stopped = 0;
+  auto contour = [&](size_t count) {
+    std::vector<machining::ContourSegmentRecord> segs(count);
+    double x = 0, y = 0;
+    for (auto& r : segs) {
+      r.start_x = x, r.start_y = y;
+      x = std::clamp(x + u(3), -60.0, 60.0), y = std::clamp(y + u(3), -60.0, 60.0);
+      r.end_x = x, r.end_y = y;
+      if (g() % 50 == 0) (g() % 2 ? r.start_y : r.end_x) = nan;
+    }
+    return segs;
+  };
+  for (const size_t count : {1, 5, 8, 9, 64, 65, 700, 5000}) {
+    machining::ContourIndex index;
+    const std::vector<machining::ContourSegmentRecord> segs = contour(count);
+    index.assign(segs, {}, {}, {});
+    double x = segs[0].end_x, y = segs[0].end_y;
+    for (int n = 0; n < 3000; ++n) {
+      const size_t along = std::min(size_t(n) * count / 3000, count - 1);
+      if (n % 97 == 0) {
+        x = u(140), y = u(140);  // a jump
+      } else if (!std::isnan(segs[along].end_x) && !std::isnan(segs[along].end_y)) {
+        x = segs[along].end_x + u(0.2), y = segs[along].end_y + u(0.2);
+      }
+      const double reach = n % 50 == 0 ? std::fabs(u(30)) : 5 + u(0.01);
+      const double w = n % 13 == 0 ? 0 : std::fabs(u(2));
+      const machining::PlaneBox q{x - reach, y - reach, x + w + reach, y + w + reach};
+      // Now and then the visit ends the search after a few segments.
+      const int stop_after = n % 7 == 0 ? int(g() % 4) : 1 << 30;
+      std::vector<int> top, nearby;
+      auto collect = [&](std::vector<int>& into) {
+        return [&into, stop_after](int k) {
+          into.push_back(k);
+          return int(into.size()) < stop_after;
+        };
+      };
+      const bool top_done = index.visit_near(q, collect(top));
+      const bool nearby_done = index.visit_near_nearby(q, collect(nearby));
+      ASSERT_EQ(nearby, top) << count << " " << n;
+      ASSERT_EQ(nearby_done, top_done) << count << " " << n;
+      visited += int(top.size());
+      stopped += top_done ? 0 : 1;
+    }
+    // Loaded again with other segments after a query about their middle:
+    // that query's groups are forgotten.
+    std::vector<machining::ContourSegmentRecord> other = contour(count);
+    for (auto& r : other) r.start_x += 200, r.end_x += 200;
+    const machining::ContourSegmentRecord& mid = other[count / 2];
+    const double cx = std::isnan(mid.start_x) ? 200 : mid.start_x, cy = std::isnan(mid.start_y) ? 0 : mid.start_y;
+    const machining::PlaneBox q{cx - 5, cy - 5, cx + 5, cy + 5};
+    index.visit_near_nearby(q, [](int) { return true; });
+    index.assign(other, {}, {}, {});
+    std::vector<int> top, nearby;
+    index.visit_near(q, [&](int k) { return top.push_back(k), true; });
+    index.visit_near_nearby(q, [&](int k) { return nearby.push_back(k), true; });
+    EXPECT_FALSE(top.empty()) << count;
+    EXPECT_EQ(nearby, top) << count;
+  }
+  EXPECT_GT(visited, 50000);
+  EXPECT_GT(stopped, 1000);
 }
 
 // Malformed contour files are refused once, naming the file and the record;
