@@ -57,13 +57,6 @@ double geo_get(int64_t record) {
 
 int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 
-double geo_get(const std::vector<double>& records, int64_t record) {
-  if (record < 1) rt::raise(rt::kBadRecordNumber);
-  return size_t(record) < records.size() ? records[size_t(record)] : 0.0;
-}
-
-int geo_int(const std::vector<double>& records, int64_t record) { return rt::round_half_even(geo_get(records, record)); }
-
 const std::vector<double>& geo_records() { return mirror().records; }
 
 void geo_put(int64_t record, double value) {
