@@ -29,8 +29,8 @@ void check_orders(int nu, int nv) {
 }
 
 // Point, first and second derivative in u of a power-basis table read
-// through c(i, j, axis).
-template <class C>
+// through c(i, j, axis); without kSecond, d2 is left as it was.
+template <bool kSecond = true, class C>
 void power_basis(double u, double v, int nu, int nv, C&& c, Vec3& p, Vec3& d1, Vec3& d2) {
   std::array<double, 33> pu, pv;  // only the powers computed below are read
   pu[1] = 1.0;
@@ -38,18 +38,20 @@ void power_basis(double u, double v, int nu, int nv, C&& c, Vec3& p, Vec3& d1, V
   pv[1] = 1.0;
   for (int k = 2; k <= nv + 1; ++k) pv[size_t(k)] = pv[size_t(k - 1)] * v;
   for (int axis = 1; axis <= 3; ++axis) {
-    p[size_t(axis)] = d1[size_t(axis)] = d2[size_t(axis)] = 0.0;
+    p[size_t(axis)] = d1[size_t(axis)] = 0.0;
+    if constexpr (kSecond) d2[size_t(axis)] = 0.0;
     for (int j = 1; j <= nv; ++j) {
       double a = 0.0, b = 0.0, cc = 0.0;
       for (int i = 1; i <= nu; ++i) {
         const double coef = c(i, j, axis);
         a += coef * pu[size_t(i)];
         if (i >= 2) b += (i - 1) * coef * pu[size_t(i - 1)];
-        if (i >= 3) cc += (i - 1) * (i - 2) * coef * pu[size_t(i - 2)];
+        if constexpr (kSecond)
+          if (i >= 3) cc += (i - 1) * (i - 2) * coef * pu[size_t(i - 2)];
       }
       p[size_t(axis)] += a * pv[size_t(j)];
       d1[size_t(axis)] += b * pv[size_t(j)];
-      d2[size_t(axis)] += cc * pv[size_t(j)];
+      if constexpr (kSecond) d2[size_t(axis)] += cc * pv[size_t(j)];
     }
   }
 }
@@ -230,8 +232,9 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
 
 bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal) {
   if (numerics().bspline_mode == 1 || nu < 1 || nu > 30) return false;
+  // Only the point and the tangent are asked for: no second derivative.
   Vec3 d1{}, d2{};
-  power_basis(u, 0.0, nu, 1, [c, nu](int i, int, int axis) { return c[size_t((axis - 1) * nu + i - 1)]; }, point, d1,
+  power_basis<false>(u, 0.0, nu, 1, [c, nu](int i, int, int axis) { return c[size_t((axis - 1) * nu + i - 1)]; }, point, d1,
               d2);
   for (int k = 1; k <= 3; ++k)
     if (!std::isfinite(point[size_t(k)])) return false;

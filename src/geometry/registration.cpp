@@ -152,10 +152,37 @@ void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const doub
   });
 }
 
-// The ends of a simple element, whether it is closed, and `rec`, its record
-// of curvas.par.
+// The record of a simple element, as far as the registration writes it.
+// `deferred` leaves the record to the caller, who knows it only from the
+// block count and closing: an import's rows start from one blank record, and
+// the rows alike take the bytes of the last one encoded.
+struct RowRecord {
+  CurveParameterRecord& rec;
+  bool deferred = false;
+  int block_count = 0;
+  int closed = 0;
+};
+
+void fill_record(int block_count, int closed, const rt::Bytes& label, CurveParameterRecord& rec) {
+  rec.head.first_segment = 1;
+  rec.head.start_parameter = 0.0f;
+  rec.head.last_segment = block_count - 1;
+  rec.head.end_parameter = 1.0f;
+  rec.head.contour_option = 0;
+  rec.curve_label.value = label;
+  rec.tail.registered = -1;
+  rec.tail.block_count = block_count;
+  rec.tail.start_option = 1;
+  rec.tail.end_option = 0;
+  rec.tail.usable = 1;
+  rec.tail.whole_curve = int16_t(closed);
+  rec.tail.reserved_130 = 1;
+  rec.tail.reserved_134 = 0;
+}
+
+// The ends of a simple element, whether it is closed, and its record.
 void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, const double* p1, const double* v1,
-                    int block_count, const rt::Bytes& label, CurveParameterRecord& rec) {
+                    int block_count, const rt::Bytes& label, RowRecord& out) {
   Model& g = model();
   int closed = 0;
   t([&] {
@@ -179,27 +206,14 @@ void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, cons
     closed = std::sqrt(d2) < 0.02 ? 1 : 0;
     state.set(7, closed);
   });
-  t([&] {
-    rec.head.first_segment = 1;
-    rec.head.start_parameter = 0.0f;
-    rec.head.last_segment = block_count - 1;
-    rec.head.end_parameter = 1.0f;
-    rec.head.contour_option = 0;
-    rec.curve_label.value = label;
-    rec.tail.registered = -1;
-    rec.tail.block_count = block_count;
-    rec.tail.start_option = 1;
-    rec.tail.end_option = 0;
-    rec.tail.usable = 1;
-    rec.tail.whole_curve = int16_t(closed);
-    rec.tail.reserved_130 = 1;
-    rec.tail.reserved_134 = 0;
-  });
+  out.block_count = block_count;
+  out.closed = closed;
+  if (!out.deferred) fill_record(block_count, closed, label, out.rec);
 }
 
 // Fills row c of the curve tables; for a simple element also `rec`, its
 // record of curvas.par, and returns true (the caller writes it).
-bool register_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterRecord& rec, RowScratch& w) {
+bool register_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord& rec, RowScratch& w) {
   Model& g = model();
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
   int base = 0, form = 0;
@@ -292,7 +306,7 @@ void settle(PendingEnd& pending) {
 // evaluating every end through PTosce_icoef. False, with nothing written,
 // for any other element or anything register_row would have to report; it
 // then registers the row.
-bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, CurveParameterRecord& rec, RowScratch& w,
+bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord& rec, RowScratch& w,
                            PendingEnd& pending) {
   Model& g = model();
   const int h = frame::state().geo_header_length;
@@ -375,6 +389,13 @@ void nuevacurvas(int first, int last) {
   PendingEnd pending;
   CurveParameterRecord rec, zero_record;
   bool zero_decoded = false;
+  // The bytes of the last record filled from the blank one, with what they
+  // were filled from.
+  struct Alike {
+    bool valid = false;
+    int block_count = 0, closed = 0;
+    char bytes[kCurveParameterSlot];
+  } alike;
   static constexpr char kZeroSlot[kCurveParameterSlot] = {};
   // Slots past the file's end as it was opened read as zeros: an import's
   // runs are not read from the file, only set to zeros in the same buffer.
@@ -395,11 +416,12 @@ void nuevacurvas(int first, int last) {
       const size_t at = size_t(c - from) * kCurveParameterSlot;
       const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
       // An import's new curves lie past the end of the file, in slots of
-      // zeros: those decode once for the whole read.
+      // zeros: those decode once for the whole read, and their records are
+      // filled once the row tells how.
       const bool unwritten = open && (past_end || (slot.size() == size_t(kCurveParameterSlot) &&
                                                 std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0));
-      if (unwritten && zero_decoded) {
-        rec = zero_record;
+      RowRecord row{rec, unwritten && zero_decoded};
+      if (row.deferred) {
       } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
         // A slot that cannot be read leaves a blank record, not half of one.
         rec = {};
@@ -407,16 +429,30 @@ void nuevacurvas(int first, int last) {
         zero_record = rec;
         zero_decoded = true;
       }
-      bool simple = register_segments_row(t, c, label, rec, scratch, pending);
+      bool simple = register_segments_row(t, c, label, row, scratch, pending);
       if (!simple) {
         settle(pending);
-        simple = register_row(t, c, label, rec, scratch);
+        simple = register_row(t, c, label, row, scratch);
       }
-      if (simple && open)
-        t([&] {
-          encode_curve_parameters(rec, block.data() + at);
-          changed = true;
-        });
+      if (!simple || !open) continue;
+      char* into = block.data() + at;
+      if (row.deferred && alike.valid && alike.block_count == row.block_count && alike.closed == row.closed) {
+        std::memcpy(into, alike.bytes, sizeof alike.bytes);
+        changed = true;
+        continue;
+      }
+      t([&] {
+        if (row.deferred) {
+          rec = zero_record;
+          fill_record(row.block_count, row.closed, label, rec);
+        }
+        encode_curve_parameters(rec, into);
+        changed = true;
+        if (row.deferred) {
+          alike = {true, row.block_count, row.closed, {}};
+          std::memcpy(alike.bytes, into, sizeof alike.bytes);
+        }
+      });
     }
     if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
     if (to == last) break;

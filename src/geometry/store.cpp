@@ -1,6 +1,7 @@
 #include "geometry/store.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -57,13 +58,6 @@ double geo_get(int64_t record) {
 
 int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 
-double geo_get(const std::vector<double>& records, int64_t record) {
-  if (record < 1) rt::raise(rt::kBadRecordNumber);
-  return size_t(record) < records.size() ? records[size_t(record)] : 0.0;
-}
-
-int geo_int(const std::vector<double>& records, int64_t record) { return rt::round_half_even(geo_get(records, record)); }
-
 const std::vector<double>& geo_records() { return mirror().records; }
 
 void geo_put(int64_t record, double value) {
@@ -75,9 +69,32 @@ void geo_put(int64_t record, double value) {
 
 namespace {
 // Checks the run and writes it to the file; the memory image is the caller's.
+// Whether every value is finite: its exponent bits not all set, which is
+// when adding one to the exponent carries into the sign bit. Two values a
+// step, without a branch, so that a read's run of millions goes quickly.
+bool all_finite(const double* values, size_t count) {
+  typedef uint64_t Pair __attribute__((vector_size(16)));
+  constexpr uint64_t kExponent = 0x7ff0000000000000ull, kOne = 0x0010000000000000ull;
+  Pair carries = {0, 0};
+  size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    Pair bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    carries |= (bits & kExponent) + kOne;
+  }
+  uint64_t carry = carries[0] | carries[1];
+  for (; i < count; ++i) {
+    uint64_t bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    carry |= (bits & kExponent) + kOne;
+  }
+  return (carry >> 63) == 0;
+}
+
 GeoStoreMirror& put_run_in_file(int64_t first, const double* values, size_t count) {
   if (first < 1) rt::raise(rt::kBadRecordNumber);
-  for (size_t i = 0; i < count; ++i) rt::finite(values[i]);
+  if (!all_finite(values, count))
+    for (size_t i = 0; i < count; ++i) rt::finite(values[i]);
   GeoStoreMirror& m = mirror();
   // The values as they lie in memory are the records' bytes.
   rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,

@@ -31,6 +31,8 @@
 #include "geometry/arrays.h"
 #include "geometry/model.h"
 #include "geometry/text_block_read.h"
+#include "runtime/errors.h"
+#include "runtime/text.h"
 
 namespace geometry {
 
@@ -49,9 +51,15 @@ int geo_int(int64_t record);
 // unused; records past the end read as 0), for a routine that reads many at
 // once. Good until the next write or file change. Raises 52 as geo_get.
 const std::vector<double>& geo_records();
-// geo_get and geo_int of a record of those held from geo_records().
-double geo_get(const std::vector<double>& records, int64_t record);
-int geo_int(const std::vector<double>& records, int64_t record);
+// geo_get and geo_int of a record of those held from geo_records(), in line:
+// a repaint reads millions.
+inline double geo_get(const std::vector<double>& records, int64_t record) {
+  if (record < 1) rt::raise(rt::kBadRecordNumber);
+  return size_t(record) < records.size() ? records[size_t(record)] : 0.0;
+}
+inline int geo_int(const std::vector<double>& records, int64_t record) {
+  return rt::round_half_even(geo_get(records, record));
+}
 // Writes one record; a non-finite value is an overflow (6).
 void geo_put(int64_t record, double value);
 // Writes records first .. first + size - 1 in one write through number 101.

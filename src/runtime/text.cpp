@@ -206,7 +206,7 @@ double read_number(std::string_view text) {
   return v;
 }
 
-int32_t round_half_even(double value) {
+int32_t round_half_even_checked(double value) {
   finite(value);
   double r = std::nearbyint(value);  // the default rounding mode is to nearest, ties to even
   if (r < double(std::numeric_limits<int32_t>::min()) || r > double(std::numeric_limits<int32_t>::max()))

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,7 +31,16 @@ Bytes decimal_points(Bytes text);
 
 // Nearest whole number, halves to the even neighbour. Values outside the
 // 32-bit range raise overflow (6).
-int32_t round_half_even(double value);
+int32_t round_half_even_checked(double value);
+inline int32_t round_half_even(double value) {
+  // Well inside the range, adding 1.5 * 2^52 leaves no fraction bits, so the
+  // sum is rounded to the nearest whole number, halves to even, as the
+  // rounding mode always is: the same as the checked way, without a call
+  // (records are read as whole numbers millions of times).
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(value) < 2147483647.0) return int32_t((value + kShift) - kShift);
+  return round_half_even_checked(value);
+}
 // The same into 16 bits, overflow (6) outside -32768..32767.
 int16_t round_half_even16(double value);
 

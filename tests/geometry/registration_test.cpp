@@ -91,6 +91,28 @@ TEST_F(GeoTest, ClosedWithinTwoHundredthsAndTheBoxStartsAtNineThousand) {
   EXPECT_EQ(model().curve_real_table.at(1, far), 9300.0);
 }
 
+// A run of rows past the end of curvas.par (an import) fills each record
+// from the blank one: rows alike share their bytes, and a row that differs
+// in block count or closing, right after one alike or not, gets its own.
+TEST_F(GeoTest, ARunOfNewRowsGetsTheRecordsOfRowsRegisteredOneByOne) {
+  const Segs open1 = {{{0, 0, 0}, {10, 0, 0}}};
+  const Segs closed3 = {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {-10, 10, 0}}, {{0, 10, 0}, {0, -10, 0}}};
+  const Segs open3 = {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 10, 0}}, {{10, 10, 0}, {0, 10, 0}}};
+  const Segs closed1 = {{{5, 5, 0}, {0.01, 0, 0}}};
+  for (const Segs* s : {&open1, &open1, &open1, &closed3, &closed3, &open1, &open3, &closed1, &open1})
+    ASSERT_GT(add_curve(*s), 0);
+  const std::string one_by_one = drive.read(geometry::kCurveParametersPath);
+  ASSERT_EQ(one_by_one.size(), 9u * 152);
+  drive.write_text(geometry::kCurveParametersPath, "");
+  geometry::nuevacurvas(1, 9);
+  const std::string run = drive.read(geometry::kCurveParametersPath);
+  ASSERT_EQ(run.size(), one_by_one.size());
+  for (int c = 1; c <= 9; ++c)
+    EXPECT_EQ(run.substr(size_t(c - 1) * 152, 152), one_by_one.substr(size_t(c - 1) * 152, 152)) << c;
+  EXPECT_EQ(record(drive, 8).tail.whole_curve, 1);
+  EXPECT_EQ(record(drive, 7).tail.block_count, 3);
+}
+
 TEST_F(GeoTest, RegistrationGrowsTheTablesToTheCurve) {
   ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
   EXPECT_EQ(model().curve_state_table.last_curve(), 31);

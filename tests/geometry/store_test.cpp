@@ -1,3 +1,8 @@
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "commands/state.h"
@@ -233,6 +238,46 @@ TEST_F(GeoTest, TheStoreImageFollowsWritesMadeThroughTheFileAndReload) {
   EXPECT_EQ(geometry::geo_get(6), 123.5);
   EXPECT_EQ(geometry::geo_get(10000), 0.0);  // past the end reads as zero
   EXPECT_THROW(geometry::geo_put(7, std::nan("")), rt::Error);
+}
+
+// A run with one value that is not finite, wherever it stands in a run
+// longer than a few wide steps, is refused whole before anything is written;
+// the largest, the smallest and a negative zero are values like any other.
+TEST_F(GeoTest, ARunWithAValueThatIsNotFiniteIsRefusedWhole) {
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 1);
+  const double inf = std::numeric_limits<double>::infinity();
+  uint64_t payload = 0x7ff0000000000001ull;  // a quiet-less NaN with the lowest payload
+  double odd_nan;
+  std::memcpy(&odd_nan, &payload, sizeof odd_nan);
+  struct Case {
+    double value;
+    size_t at;
+    bool stored;
+  };
+  const size_t n = 37;
+  const Case cases[] = {{inf, 0, false},          {-inf, 18, false},
+                        {std::nan(""), n - 1, false}, {odd_nan, n - 5, false},
+                        {std::numeric_limits<double>::max(), n - 1, true},
+                        {std::numeric_limits<double>::denorm_min(), 0, true},
+                        {-0.0, 18, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " " + std::to_string(c.value));
+    const std::vector<double> image = geometry::geo_records();
+    const std::vector<double> file = store_file();
+    std::vector<double> run(n, 2.5);
+    run[c.at] = c.value;
+    const int64_t at = int64_t(image.size());
+    if (!c.stored) {
+      EXPECT_THROW(geometry::geo_put_run(at, run), rt::Error);
+      EXPECT_EQ(geometry::geo_records(), image);
+      EXPECT_EQ(store_file(), file);
+      continue;
+    }
+    geometry::geo_put_run(at, run);
+    const double got = geometry::geo_get(at + int64_t(c.at));
+    EXPECT_EQ(std::memcmp(&got, &c.value, sizeof got), 0);
+    EXPECT_EQ(store_file().size(), file.size() + n);
+  }
 }
 
 TEST_F(GeoTest, EachStoredElementRecordsTheLevelInForce) {

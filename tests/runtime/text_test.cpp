@@ -93,7 +93,12 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     double value;
     int expected;
   } cases[] = {{0.5, 0},   {1.5, 2},  {2.5, 2},   {-2.5, -2},   {-0.5, 0},     {-3.5, -4},
-               {3.4999, 3}, {2.51, 3}, {-7.2, -7}, {2147483647.0, 2147483647}, {-2147483648.5, -2147483648}};
+               {3.4999, 3}, {2.51, 3}, {-7.2, -7}, {2147483647.0, 2147483647}, {-2147483648.5, -2147483648},
+               // Near the ends of the range and of the fraction bits.
+               {2147483646.5, 2147483646}, {2147483645.5, 2147483646}, {-2147483646.5, -2147483646},
+               {-2147483647.5, -2147483648}, {2147483646.9999998, 2147483647}, {0.49999999999999994, 0},
+               {-0.0, 0}, {1e-300, 0}, {4503599627370.5 - 4503599627370.0, 0}, {1048576.5, 1048576},
+               {1048577.5, 1048578}};
   for (const auto& c : cases) {
     EXPECT_EQ(rt::round_half_even(c.value), c.expected) << c.value;
     if (std::abs(c.expected) < 32768) {
@@ -104,7 +109,8 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(rt::round_half_even16(-32768.5), -32768);
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double v : {2147483647.5, -2147483649.0, 1e10, nan})
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {2147483647.5, -2147483649.0, 1e10, nan, inf, -inf, 6755399441055744.0})
     EXPECT_EQ(error_of([v] { rt::round_half_even(v); }), rt::kOverflow) << v;
   for (double v : {32767.5, -32769.0, 1e10})
     EXPECT_EQ(error_of([v] { rt::round_half_even16(v); }), rt::kOverflow) << v;
