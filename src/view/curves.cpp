@@ -64,7 +64,7 @@ class CurveDrawing {
  private:
   bool culled();
   bool replayed();
-  void block_list(int list_record);
+  void block_list(const std::vector<double>& records, int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
   // The chords of one segment; `derivative_due` whether the last chord end
   // evaluated inside it was summed here, its derivative in `derivative_`.
@@ -124,8 +124,14 @@ void CurveDrawing::run() {
   // a million); a drawing nested inside this one takes fresh memory.
   static std::vector<int> kept;
   std::vector<int> lists = std::move(kept);
-  if (!t_([&] { geometry::block_lists(g.curve_table.at(10, k_), lists); })) lists.clear();
-  for (int list : lists) block_list(list);
+  // The store's records, held for the curve (nothing here writes to it).
+  const std::vector<double>* records = nullptr;
+  if (!t_([&] {
+        records = &geometry::geo_records();
+        geometry::block_lists(*records, g.curve_table.at(10, k_), lists);
+      }))
+    lists.clear();
+  for (int list : lists) block_list(*records, list);
   kept = std::move(lists);
   if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
 }
@@ -179,24 +185,19 @@ bool CurveDrawing::replayed() {
   return true;
 }
 
-void CurveDrawing::block_list(int list_record) {
+void CurveDrawing::block_list(const std::vector<double>& records, int list_record) {
   const geometry::Model& g = g_;
   const int mode = v_.smoothing_segment_only;
   int n = 0;
-  // The store's records, held for the list (nothing here writes to it).
-  const std::vector<double>* records = nullptr;
-  t_([&] {
-    records = &geometry::geo_records();
-    n = geometry::geo_int(*records, list_record);
-  });
+  t_([&] { n = geometry::whole_record_at(records, list_record); });
   bool first = true;
   for (int b = 1; b <= n; ++b) {
     if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
     if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
     int nu = 0, nv = 0, block = 0;
     if (!t_([&] {
-          block = geometry::geo_int(*records, int64_t(list_record) + b);
-          geometry::read_block(block, nu, nv, scratch_, 1);
+          block = geometry::whole_record_at(records, int64_t(list_record) + b);
+          geometry::read_block(records, block, nu, nv, scratch_, 1);
         }))
       continue;
     // A block the drawing cannot evaluate (a surface patch, or more
