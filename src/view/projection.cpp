@@ -245,7 +245,7 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     q[n] += offset_y;
     // A straight segment (a measure of a million of them) unrolled.
     if (n == 2)
-      bezier_poles<2>(n, pole_weights(n), q, q + n, poles, poles + n);
+      bezier_poles<2>(n, detail::kPoleWeights<2>.data(), q, q + n, poles, poles + n);
     else
       bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
     for (size_t k = 0; k < 2 * n; ++k)
