@@ -32,6 +32,17 @@ CurveScratch curve_scratch() { return CurveScratch(1, 100, 1, 3); }
 
 namespace {
 
+// The model and the view's state, looked up once: a repaint draws a
+// million curves.
+geometry::Model& the_model() {
+  static geometry::Model& g = geometry::model();
+  return g;
+}
+State& view_state() {
+  static State& v = state();
+  return v;
+}
+
 // Where coefficient (1, 1, 1, 0) of the scratch lies: the array's own
 // offset, worked out in line (a repaint asks for it at every segment).
 size_t first_coefficient(const CurveScratch& c) {
@@ -106,8 +117,8 @@ class CurveDrawing {
   // nor cached.
   bool measuring_ = false;
   bool caching_ = false;
-  geometry::Model& g_ = geometry::model();
-  State& v_ = state();
+  geometry::Model& g_ = the_model();
+  State& v_ = view_state();
   // The view stays as it is while one curve is drawn.
   const SurfaceProjection projection_{v_.view_matrix};
   std::array<double, 4>& extents_ = g_.drawn_extents;
@@ -353,7 +364,7 @@ struct Sizes {
 
 Sizes segment_sizes(const CurveScratch& c, int nu) {
   if (!geometry::block_inside(c, 1, nu, 1)) return {};
-  const State& v = state();
+  const State& v = view_state();
   const auto& m = v.view_matrix;
   const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
   const double* coefficient = c.data() + first_coefficient(c);

@@ -560,7 +560,7 @@ void Repaint::mouse_points() {
 
 // Field `f` of curve k of an integer curve table; a curve beyond the table
 // has 0 everywhere (it is neither visible nor selected).
-int curve_field(const geometry::CurveTable<int>& t, int f, int k) {
+[[gnu::always_inline]] inline int curve_field(const geometry::CurveTable<int>& t, int f, int k) {
   if (k < 0 || k > t.last_curve() || f < 0 || f > t.width()) return 0;
   // Checked above: read without the table's own check (a repaint asks for
   // the fields of a million curves).
