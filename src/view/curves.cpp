@@ -87,7 +87,7 @@ class CurveDrawing {
   // The chords of one segment; `derivative_due` whether the last chord end
   // evaluated inside it was summed here, its derivative in `derivative_`.
   void cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due);
-  void cache(const Vec3& p, int pen, int nu);
+  [[gnu::always_inline]] void cache(const Vec3& p, int pen, int nu);
   [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
     const SurfacePoint s = projection_(p[1], p[2], p[3]);
     rt::finite(s.x);
@@ -254,7 +254,7 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
   colour_ = colour_ == 10 ? 4 : 10;
 }
 
-void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
+inline void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   geometry::Model& g = g_;
   int& count = v_.curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
@@ -407,6 +407,8 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
   };
   SurfacePoint end_point;  // the segment's end on the surface, once evaluated
   bool end_known = false;
+  // Whether the chord's start lies outside the window, told once a chord.
+  bool p_outside = outside_window(p);
   double t0 = 0, t = 1, step = 1;
   bool first_trial = true;
   for (;;) {
@@ -419,7 +421,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     };
     // From a point inside the window no chord lies wholly beyond one edge:
     // a piece that reaches too far is halved before its end is evaluated.
-    const bool measured_first = !first_trial && nu > 2 && !outside_window(p);
+    const bool measured_first = !first_trial && nu > 2 && !p_outside;
     const bool short_piece =
         measured_first && !(t == 1 && end_known && surely_long(p, end_point)) && short_on_surface();
     if (measured_first && !short_piece && t - t0 >= kSmallestStep) {
@@ -469,6 +471,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     if (caching_) t_([&] { cache(at, 0, nu); });
     p = q;
     if (t == 1) return;
+    p_outside = outside_window(p);
     t0 = t;
     t = t + 2 * step;
   }
