@@ -110,4 +110,24 @@ bool store_text_block();
 // a routine that makes many curves hands each over without the file.
 bool store_text_block(const TextBlockRead& block);
 
+// block_lists and read_block on the records held from geo_records(), with the
+// same outcome and errors: a drawing of a million curves looks the store up
+// once, not once a curve and once a block.
+void block_lists(const std::vector<double>& records, int base, std::vector<int>& lists);
+void read_block(const std::vector<double>& records, int block_record, int& nu, int& nv,
+                CoefficientArray& coefficients, int block_index);
+// geo_int of a record held from geo_records(), inline: a count or a record
+// number, a whole number within 32 bits, is taken as it is; anything else
+// is rounded or refused by geo_int.
+inline int whole_record_at(const std::vector<double>& records, int64_t record) {
+  if (record >= 1 && size_t(record) < records.size()) {
+    const double v = records[size_t(record)];
+    if (v >= -2147483648.0 && v <= 2147483647.0) {
+      const int whole = int(v);
+      if (double(whole) == v) return whole;
+    }
+  }
+  return geo_int(records, record);
+}
+
 }  // namespace geometry

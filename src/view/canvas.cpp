@@ -53,25 +53,29 @@ void Canvas::set_current(double x, double y) {
   cy_ = single(y);
 }
 
-void Canvas::line(double x1, double y1, double x2, double y2, int colour) {
-  Primitive p = make(Primitive::kLine, colour);
-  p.x1 = single(x1), p.y1 = single(y1), p.x2 = single(x2), p.y2 = single(y2);
+void Canvas::render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) {
+  Primitive p = make(kind, colour);
+  p.x1 = x1, p.y1 = y1, p.x2 = x2, p.y2 = y2;
   render(p);
-  cx_ = p.x2, cy_ = p.y2;
+}
+
+void Canvas::line(double x1, double y1, double x2, double y2, int colour) {
+  // Every end is rounded before any is drawn: a failing one draws nothing.
+  const double a = single(x1), b = single(y1), c = single(x2), d = single(y2);
+  render_line(Primitive::kLine, a, b, c, d, colour);
+  cx_ = c, cy_ = d;
 }
 
 void Canvas::line_to(double x, double y, int colour) {
-  Primitive p = make(Primitive::kLineTo, colour);
-  p.x1 = cx_, p.y1 = cy_, p.x2 = single(x), p.y2 = single(y);
-  render(p);
-  cx_ = p.x2, cy_ = p.y2;
+  const double c = single(x), d = single(y);
+  render_line(Primitive::kLineTo, cx_, cy_, c, d, colour);
+  cx_ = c, cy_ = d;
 }
 
 void Canvas::line_by(double dx, double dy, int colour) {
-  Primitive p = make(Primitive::kLineBy, colour);
-  p.x1 = cx_, p.y1 = cy_, p.x2 = single(cx_ + single(dx)), p.y2 = single(cy_ + single(dy));
-  render(p);
-  cx_ = p.x2, cy_ = p.y2;
+  const double c = single(cx_ + single(dx)), d = single(cy_ + single(dy));
+  render_line(Primitive::kLineBy, cx_, cy_, c, d, colour);
+  cx_ = c, cy_ = d;
 }
 
 void Canvas::box(double x1, double y1, double x2, double y2, int colour) {
@@ -120,6 +124,9 @@ void Canvas::cls() {
 // ---------------------------------------------------------------------------
 
 void PainterCanvas::render(const Primitive& p) {
+  const bool line = p.kind == Primitive::kLine || p.kind == Primitive::kLineTo || p.kind == Primitive::kLineBy ||
+                    p.kind == Primitive::kForeLine;
+  if (line && p.width <= 1 && p.mode == 13) return batch_line(p.x1, p.y1, p.x2, p.y2, p.colour, p.style);
   const QSizeF dev = device_size();
   const double kx = dev.width() / scale_width(), ky = dev.height() / scale_height();
   auto at = [&](double x, double y) { return QPointF((x - scale_left()) * kx, (y - scale_top()) * ky); };
@@ -135,26 +142,6 @@ void PainterCanvas::render(const Primitive& p) {
     return;
   }
 
-  const bool line = p.kind == Primitive::kLine || p.kind == Primitive::kLineTo || p.kind == Primitive::kLineBy ||
-                    p.kind == Primitive::kForeLine;
-  if (line && p.width <= 1 && p.mode == 13) {
-    // The next line of a run in one palette colour goes straight in.
-    if (p.colour < 0 || p.colour != batch_.palette_number || p.style != batch_.style) {
-      const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
-      if ((!batch_.lines.empty() || !batch_.dots.empty()) && (batch_.colour != colour || batch_.style != p.style))
-        flush_batch();
-      batch_.colour = colour;
-      batch_.palette_number = p.colour;
-      batch_.style = p.style;
-    }
-    if (p.x1 == p.x2 && p.y1 == p.y2)
-      batch_.dots.push_back(at(p.x1, p.y1));
-    else
-      batch_.lines.emplace_back(at(p.x1, p.y1), at(p.x2, p.y2));
-    // A repaint of millions of chords is drawn as it goes, not held whole.
-    if (batch_.lines.size() + batch_.dots.size() >= kLargestBatch) flush_batch();
-    return;
-  }
   flush_batch();
   const QColor colour = p.colour < 0 ? fore_colour() : platform::palette_colour(p.colour);
   QPainter* g = begin_paint();
@@ -205,6 +192,32 @@ void PainterCanvas::render(const Primitive& p) {
       break;
   }
   end_paint(g);
+}
+
+void PainterCanvas::render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) {
+  if (draw_width() <= 1 && draw_mode() == 13) return batch_line(x1, y1, x2, y2, colour, draw_style());
+  Canvas::render_line(kind, x1, y1, x2, y2, colour);
+}
+
+void PainterCanvas::batch_line(double x1, double y1, double x2, double y2, int colour, int style) {
+  const QSizeF dev = device_size();
+  const double kx = dev.width() / scale_width(), ky = dev.height() / scale_height();
+  auto at = [&](double x, double y) { return QPointF((x - scale_left()) * kx, (y - scale_top()) * ky); };
+  // The next line of a run in one palette colour goes straight in.
+  if (colour < 0 || colour != batch_.palette_number || style != batch_.style) {
+    const QColor c = colour < 0 ? fore_colour() : platform::palette_colour(colour);
+    if ((!batch_.lines.empty() || !batch_.dots.empty()) && (batch_.colour != c || batch_.style != style))
+      flush_batch();
+    batch_.colour = c;
+    batch_.palette_number = colour;
+    batch_.style = style;
+  }
+  if (x1 == x2 && y1 == y2)
+    batch_.dots.push_back(at(x1, y1));
+  else
+    batch_.lines.emplace_back(at(x1, y1), at(x2, y2));
+  // A repaint of millions of chords is drawn as it goes, not held whole.
+  if (batch_.lines.size() + batch_.dots.size() >= kLargestBatch) flush_batch();
 }
 
 void PainterCanvas::flush_batch() const {

@@ -84,6 +84,11 @@ class Canvas {
 
  protected:
   virtual void render(const Primitive& p) = 0;
+  // A line of kind kLine, kLineTo or kLineBy with both ends resolved, in the
+  // current width, style and mode: render of that primitive. A target that
+  // draws millions of chords overrides it to skip building each primitive,
+  // drawing exactly what render would.
+  virtual void render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour);
   // The height of a printed line in user units.
   virtual double text_line_height() const { return 0.0; }
 
@@ -120,9 +125,13 @@ class PainterCanvas : public Canvas {
   virtual bool can_clear() const { return true; }
 
   void render(const Primitive& p) override;
+  void render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) override;
   double text_line_height() const override;
 
  private:
+  // A thin copy-pen line (or dot, both ends equal) into the batch, its ends
+  // in user units.
+  void batch_line(double x1, double y1, double x2, double y2, int colour, int style);
   struct Batch {
     QColor colour;
     int palette_number = -1;  // of `colour`, -1 for the foreground colour

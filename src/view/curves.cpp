@@ -32,6 +32,24 @@ CurveScratch curve_scratch() { return CurveScratch(1, 100, 1, 3); }
 
 namespace {
 
+// The model and the view's state, looked up once: a repaint draws a
+// million curves.
+geometry::Model& the_model() {
+  static geometry::Model& g = geometry::model();
+  return g;
+}
+State& view_state() {
+  static State& v = state();
+  return v;
+}
+
+// Where coefficient (1, 1, 1, 0) of the scratch lies: the array's own
+// offset, worked out in line (a repaint asks for it at every segment).
+size_t first_coefficient(const CurveScratch& c) {
+  const size_t next_j = size_t(c.upper(3) + 1), next_i = size_t(c.upper(2) + 1) * next_j;
+  return (size_t(c.upper(1) + 1) + 1) * next_i + next_j;
+}
+
 using geometry::Vec3;
 
 // The window of the drawing surface in its user units, for the cull and the
@@ -64,12 +82,12 @@ class CurveDrawing {
  private:
   bool culled();
   bool replayed();
-  void block_list(int list_record);
+  void block_list(const std::vector<double>& records, int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
   // The chords of one segment; `derivative_due` whether the last chord end
   // evaluated inside it was summed here, its derivative in `derivative_`.
   void cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due);
-  void cache(const Vec3& p, int pen, int nu);
+  [[gnu::always_inline]] void cache(const Vec3& p, int pen, int nu);
   [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
     const SurfacePoint s = projection_(p[1], p[2], p[3]);
     rt::finite(s.x);
@@ -99,8 +117,8 @@ class CurveDrawing {
   // nor cached.
   bool measuring_ = false;
   bool caching_ = false;
-  geometry::Model& g_ = geometry::model();
-  State& v_ = state();
+  geometry::Model& g_ = the_model();
+  State& v_ = view_state();
   // The view stays as it is while one curve is drawn.
   const SurfaceProjection projection_{v_.view_matrix};
   std::array<double, 4>& extents_ = g_.drawn_extents;
@@ -124,8 +142,14 @@ void CurveDrawing::run() {
   // a million); a drawing nested inside this one takes fresh memory.
   static std::vector<int> kept;
   std::vector<int> lists = std::move(kept);
-  if (!t_([&] { geometry::block_lists(g.curve_table.at(10, k_), lists); })) lists.clear();
-  for (int list : lists) block_list(list);
+  // The store's records, held for the curve (nothing here writes to it).
+  const std::vector<double>* records = nullptr;
+  if (!t_([&] {
+        records = &geometry::geo_records();
+        geometry::block_lists(*records, g.curve_table.at(10, k_), lists);
+      }))
+    lists.clear();
+  for (int list : lists) block_list(*records, list);
   kept = std::move(lists);
   if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
 }
@@ -179,24 +203,19 @@ bool CurveDrawing::replayed() {
   return true;
 }
 
-void CurveDrawing::block_list(int list_record) {
+void CurveDrawing::block_list(const std::vector<double>& records, int list_record) {
   const geometry::Model& g = g_;
   const int mode = v_.smoothing_segment_only;
   int n = 0;
-  // The store's records, held for the list (nothing here writes to it).
-  const std::vector<double>* records = nullptr;
-  t_([&] {
-    records = &geometry::geo_records();
-    n = geometry::geo_int(*records, list_record);
-  });
+  t_([&] { n = geometry::whole_record_at(records, list_record); });
   bool first = true;
   for (int b = 1; b <= n; ++b) {
     if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
     if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
     int nu = 0, nv = 0, block = 0;
     if (!t_([&] {
-          block = geometry::geo_int(*records, int64_t(list_record) + b);
-          geometry::read_block(block, nu, nv, scratch_, 1);
+          block = geometry::whole_record_at(records, int64_t(list_record) + b);
+          geometry::read_block(records, block, nu, nv, scratch_, 1);
         }))
       continue;
     // A block the drawing cannot evaluate (a surface patch, or more
@@ -216,7 +235,7 @@ void CurveDrawing::block_list(int list_record) {
       // The ends read without a range check per coefficient, the next
       // coefficient a v row further.
       const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
-      const double* first = scratch_.data() + scratch_.offset_unchecked(1, 1, 1, 0);
+      const double* first = scratch_.data() + first_coefficient(scratch_);
       for (size_t a = 1; a <= 3; ++a) {
         start[a] = first[a];
         const double* c = first;
@@ -235,7 +254,7 @@ void CurveDrawing::block_list(int list_record) {
   colour_ = colour_ == 10 ? 4 : 10;
 }
 
-void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
+inline void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
   geometry::Model& g = g_;
   int& count = v_.curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
@@ -265,7 +284,7 @@ enum class ChordEnd {
 // and how far apart two coefficients lie.
 struct SegmentCoefficients {
   explicit SegmentCoefficients(const CurveScratch& c)
-      : first(c.data() + c.offset_unchecked(1, 1, 1, 0)), step(size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1)) {}
+      : first(c.data() + first_coefficient(c)), step(size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1)) {}
   const double* first;
   size_t step;
 };
@@ -345,10 +364,10 @@ struct Sizes {
 
 Sizes segment_sizes(const CurveScratch& c, int nu) {
   if (!geometry::block_inside(c, 1, nu, 1)) return {};
-  const State& v = state();
+  const State& v = view_state();
   const auto& m = v.view_matrix;
   const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
-  const double* coefficient = c.data() + c.offset_unchecked(1, 1, 1, 0);
+  const double* coefficient = c.data() + first_coefficient(c);
   double sx = 0.0, sy = 0.0;
   for (int i = 1; i <= nu; ++i, coefficient += step) {
     const double x = std::fabs(coefficient[1]), y = std::fabs(coefficient[2]), z = std::fabs(coefficient[3]);
@@ -388,6 +407,8 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
   };
   SurfacePoint end_point;  // the segment's end on the surface, once evaluated
   bool end_known = false;
+  // Whether the chord's start lies outside the window, told once a chord.
+  bool p_outside = outside_window(p);
   double t0 = 0, t = 1, step = 1;
   bool first_trial = true;
   for (;;) {
@@ -400,7 +421,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     };
     // From a point inside the window no chord lies wholly beyond one edge:
     // a piece that reaches too far is halved before its end is evaluated.
-    const bool measured_first = !first_trial && nu > 2 && !outside_window(p);
+    const bool measured_first = !first_trial && nu > 2 && !p_outside;
     const bool short_piece =
         measured_first && !(t == 1 && end_known && surely_long(p, end_point)) && short_on_surface();
     if (measured_first && !short_piece && t - t0 >= kSmallestStep) {
@@ -450,6 +471,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     if (caching_) t_([&] { cache(at, 0, nu); });
     p = q;
     if (t == 1) return;
+    p_outside = outside_window(p);
     t0 = t;
     t = t + 2 * step;
   }

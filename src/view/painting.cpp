@@ -560,9 +560,11 @@ void Repaint::mouse_points() {
 
 // Field `f` of curve k of an integer curve table; a curve beyond the table
 // has 0 everywhere (it is neither visible nor selected).
-int curve_field(const geometry::CurveTable<int>& t, int f, int k) {
-  if (k < 0 || k > t.last_curve() || f > t.width()) return 0;
-  return t.at(f, k);
+[[gnu::always_inline]] inline int curve_field(const geometry::CurveTable<int>& t, int f, int k) {
+  if (k < 0 || k > t.last_curve() || f < 0 || f > t.width()) return 0;
+  // Checked above: read without the table's own check (a repaint asks for
+  // the fields of a million curves).
+  return (&t.at(0, 0))[size_t(f) * t.field_step() + size_t(k)];
 }
 
 bool Repaint::curves() {
@@ -576,12 +578,13 @@ bool Repaint::curves() {
   const int selected = std::abs(a.int_settings[frame::kCurrentCurve]);
   const int last = (a.int_settings[frame::kCurrentCurve] != 0 && is_code(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
   a.message_text.clear();
+  commands::State& cs = commands::state();
   for (int i = 1; i <= n + last; ++i) {
     if (v.view_drag_held == 1.0) {
-      commands::state().long_operation_state = 2;
+      cs.long_operation_state = 2;
       QCoreApplication::processEvents();
     }
-    commands::state().long_operation_state = 0;
+    cs.long_operation_state = 0;
     if (v.repaint_request == 1) return false;
     int k = i;
     if (i == n + last && last == 1) k = selected;
@@ -591,11 +594,11 @@ bool Repaint::curves() {
     if (c == 0) c = 4;
     if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
-    if (curve_field(g.curve_state_table, 4, k) == 1 && is_code(commands::state().pending_command, {139, -140, -147})) c = 15;
+    if (is_code(cs.pending_command, {139, -140, -147}) && curve_field(g.curve_state_table, 4, k) == 1) c = 15;
     if (is_code(a.app_mode, {3, 34, 35})) c = 4;
     if (i > n) {
       c = 4;
-      if (commands::state().pending_command == -123) c = 7;
+      if (cs.pending_command == -123) c = 7;
       if (correction::asociar_visible() &&
           (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;

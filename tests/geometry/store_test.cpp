@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,8 +9,11 @@
 #include "commands/state.h"
 #include "geo_fixture.h"
 #include "geometry/model.h"
+#include "frame/working_files.h"
 #include "geometry/registration.h"
 #include "geometry/store.h"
+#include "runtime/errors.h"
+#include "runtime/files.h"
 
 namespace {
 
@@ -214,6 +218,70 @@ TEST_F(GeoTest, BlocksAreReadBackInStoreOrder) {
   geometry::CoefficientArray small(1, 2, 1, 3);
   geometry::coef_de_curv(18, nu, nv, small, 1);
   EXPECT_FALSE(error_reports().empty());
+}
+
+// What a read gives: its value, or the number of the error it raises.
+template <class F>
+std::string outcome(F&& read) {
+  try {
+    return std::to_string(read());
+  } catch (const rt::Error& e) {
+    return "error " + std::to_string(e.number());
+  }
+}
+
+// The reads on records the caller holds give what the reads that look the
+// store up give, whatever the records hold: whole numbers, halves, numbers
+// beyond 32 bits, infinities, records past the end or before the first.
+TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
+  ASSERT_EQ(add_curve({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}}), 1);
+  const int64_t at = int64_t(geometry::geo_records().size());
+  // A composite element at `at`: two members named by reference lists, the
+  // first list carried on by a negative entry.
+  const double big = 3e9, inf = std::numeric_limits<double>::infinity();
+  std::vector<double> tail(40, 0.0);
+  auto put = [&](int64_t r, double v) { tail[size_t(r - at)] = v; };
+  put(at + 2, 1);                      // form: composite
+  put(at + 15, 2);                     // two reference lists
+  put(at + 16, double(at + 20)), put(at + 17, double(at + 23));
+  put(at + 20, -18), put(at + 21, 18);  // one list, carried on
+  put(at + 23, 18);
+  put(at + 25, 2.5), put(at + 26, 3.5), put(at + 27, -2.5), put(at + 28, -0.0);
+  put(at + 29, big), put(at + 30, -big);
+  put(at + 32, 2.5), put(at + 33, 1);  // a block of 2.5 coefficients
+  for (int k = 0; k < 6; ++k) put(at + 40 + k - 8, 10 + k);
+  geometry::geo_put_run(at, tail);
+  // An infinity reaches the store only through the file.
+  rt::files().put_bytes(frame::kGeoStoreBytesFile, (at + 31 - 1) * 8 + 1,
+                        std::string(reinterpret_cast<const char*>(&inf), 8));
+  geometry::geo_reload();
+  const std::vector<double>& held = geometry::geo_records();
+  ASSERT_EQ(held[size_t(at + 31)], inf);
+  for (int64_t r = -1; r < at + int64_t(tail.size()) + 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(outcome([&] { return geometry::whole_record_at(held, r); }),
+              outcome([&] { return geometry::geo_int(r); }));
+  }
+  for (const int base : {int(at), 1, int(at) + 24, -3}) {
+    SCOPED_TRACE(base);
+    std::vector<int> looked_up, from_held = {99};
+    const std::string a = outcome([&] { return (geometry::block_lists(base, looked_up), 0); });
+    const std::string b = outcome([&] { return (geometry::block_lists(held, base, from_held), 0); });
+    EXPECT_EQ(a, b);
+    if (a == "0") EXPECT_EQ(looked_up, from_held);
+  }
+  for (const int block : {18, int(at) + 32, int(at) + 25, int(at) + 29, int(at) + 31, int(at) + 38, 0}) {
+    SCOPED_TRACE(block);
+    geometry::CoefficientArray looked_up(1, 30, 30, 3), from_held(1, 30, 30, 3);
+    int nu1 = -7, nv1 = -7, nu2 = -7, nv2 = -7;
+    const std::string a = outcome([&] { return (geometry::read_block(block, nu1, nv1, looked_up, 1), 0); });
+    const std::string b = outcome([&] { return (geometry::read_block(held, block, nu2, nv2, from_held, 1), 0); });
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(nu1, nu2);
+    EXPECT_EQ(nv1, nv2);
+    constexpr size_t kValues = 2 * 31 * 31 * 4;  // every index from 0 to its bound
+    EXPECT_TRUE(std::equal(looked_up.data(), looked_up.data() + kValues, from_held.data()));
+  }
 }
 
 TEST_F(GeoTest, DiscardedCurvesStayInTheStoreUnlessTheLastRecordIsSetBack) {

@@ -74,6 +74,56 @@ TEST(Surface, OneOpenPainterDrawsWhatAPainterPerPrimitiveDraws) {
   EXPECT_TRUE(surface.image() == reference.image());
 }
 
+// Lines handed to the target as whole primitives, as a target without a
+// line path of its own takes them.
+class LinesAsPrimitives : public OnePainterEach {
+ public:
+  using OnePainterEach::OnePainterEach;
+
+ protected:
+  void render_line(view::Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) override {
+    view::Canvas::render_line(kind, x1, y1, x2, y2, colour);
+  }
+};
+
+// Every way of drawing a line, in every width, style and mode that takes a
+// different way through the target, over what is drawn before.
+TEST(Surface, TheLinePathDrawsWhatTheLinePrimitiveDraws) {
+  struct Pen {
+    int width, style, mode;
+  };
+  const Pen pens[] = {{1, 0, 13}, {1, 1, 13}, {1, 4, 13}, {1, 0, 7}, {1, 0, 6}, {3, 0, 13}, {2, 2, 7}};
+  auto draw = [&](view::Canvas& c) {
+    c.set_scale(-100, -100, 200, 160);
+    c.cls();
+    c.set_fore_colour(Qt::darkMagenta);
+    double y = -95;
+    for (const Pen& pen : pens) {
+      c.set_draw_width(pen.width);
+      c.set_draw_style(pen.style);
+      c.set_draw_mode(pen.mode);
+      for (int colour : {4, 4, 12, -1}) {
+        c.line(-95, y, 95, y + 3.3, colour);
+        c.dot(-60, y + 1.7, colour);
+        c.set_current(-90, y + 2);
+        c.line_to(20.25, y - 1, colour);
+        c.line_by(30.5, 4.75, colour);
+        c.line_by(0, 0, colour);  // a dot at the current position
+        c.line_fore(-30, y + 4, 60, y - 2);
+        y += 5;
+      }
+    }
+  };
+  OnePainterEach fast(QSize(401, 317));
+  LinesAsPrimitives generic(QSize(401, 317));
+  draw(fast);
+  draw(generic);
+  EXPECT_TRUE(fast.image() == generic.image());
+  // The ends and the current position are the same either way.
+  EXPECT_EQ(fast.current_x(), generic.current_x());
+  EXPECT_EQ(fast.current_y(), generic.current_y());
+}
+
 // Counts the times it is painted on.
 class CountingPaints : public OnePainterEach {
  public:
