@@ -161,11 +161,9 @@ std::vector<int> block_lists(int base) {
   return lists;
 }
 
-void block_lists(int base, std::vector<int>& lists) {
+void block_lists(const std::vector<double>& records, int base, std::vector<int>& lists) {
   lists.clear();
   const int h = frame::state().geo_header_length;
-  // Looked up once: a repaint asks for the lists of a million curves.
-  const std::vector<double>& records = geo_records();
   if (geo_int(records, int64_t(base) + 2) <= 0) {
     lists.push_back(base + h);
     return;
@@ -182,21 +180,22 @@ void block_lists(int base, std::vector<int>& lists) {
   }
 }
 
-void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
+void read_block(const std::vector<double>& records, int block_record, int& nu, int& nv,
+                CoefficientArray& coefficients, int block_index) {
   if (block_record < 1) rt::raise(rt::kBadRecordNumber);
-  // The store is looked up once for the whole block, not once per value.
-  const std::vector<double>& records = mirror().records;
   nu = geo_int(records, block_record);
   nv = geo_int(records, int64_t(block_record) + 1);
   int64_t r = int64_t(block_record) + 7;
+  const size_t held = records.size();
+  const double* const from = records.data();
   // A block inside the array (a drawing or a registration reads a million)
   // is filled without a range check per coefficient.
   if (const int n = nu, m = nv; block_inside(coefficients, block_index, n, m)) {
     // The next v index lies an axis row further, the next u index a v row.
     const size_t next_j = size_t(coefficients.upper(3) + 1), next_i = size_t(coefficients.upper(2) + 1) * next_j;
-    double* const first = coefficients.data() + coefficients.offset_unchecked(block_index, 0, 1, 0);
-    const size_t held = records.size();
-    const double* const from = records.data();
+    // Element (block_index, 0, 1, 0), its offset worked out in line.
+    double* const first = coefficients.data() +
+                          size_t(block_index) * size_t(coefficients.upper(1) + 1) * next_i + next_j;
     // A curve's block (one v row) lying wholly inside the store: read with
     // no check per value.
     if (m == 1 && n >= 0 && size_t(r) + 3 * size_t(n) < held) {
@@ -221,8 +220,14 @@ void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficien
     for (int i = 1; i <= nu; ++i)
       for (int j = 1; j <= nv; ++j) {
         ++r;
-        coefficients(block_index, i, j, axis) = size_t(r) < records.size() ? records[size_t(r)] : 0.0;
+        coefficients(block_index, i, j, axis) = size_t(r) < held ? from[size_t(r)] : 0.0;
       }
+}
+
+void block_lists(int base, std::vector<int>& lists) { block_lists(geo_records(), base, lists); }
+
+void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
+  read_block(geo_records(), block_record, nu, nv, coefficients, block_index);
 }
 
 void coef_de_curv(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index) {
@@ -350,64 +355,5 @@ bool store_read_block(rt::Trap& t, const TextBlockRead& block) {
 }
 
 }  // namespace
-
-void block_lists(const std::vector<double>& records, int base, std::vector<int>& lists) {
-  lists.clear();
-  const int h = frame::state().geo_header_length;
-  if (whole_record_at(records, int64_t(base) + 2) <= 0) {
-    lists.push_back(base + h);
-    return;
-  }
-  const int m = whole_record_at(records, int64_t(base) + h);
-  for (int w = 1; w <= m; ++w) {
-    int p = whole_record_at(records, int64_t(base) + h + w);
-    int ref = whole_record_at(records, p);
-    lists.push_back(std::abs(ref));
-    while (ref < 0) {
-      ref = whole_record_at(records, ++p);
-      lists.push_back(std::abs(ref));
-    }
-  }
-}
-
-void read_block(const std::vector<double>& records, int block_record, int& nu, int& nv,
-                CoefficientArray& coefficients, int block_index) {
-  if (block_record < 1) rt::raise(rt::kBadRecordNumber);
-  nu = whole_record_at(records, block_record);
-  nv = whole_record_at(records, int64_t(block_record) + 1);
-  int64_t r = int64_t(block_record) + 7;
-  const size_t held = records.size();
-  const double* const from = records.data();
-  if (const int n = nu, m = nv; block_inside(coefficients, block_index, n, m)) {
-    // The next v index lies an axis row further, the next u index a v row.
-    const size_t next_j = size_t(coefficients.upper(3) + 1), next_i = size_t(coefficients.upper(2) + 1) * next_j;
-    // Element (block_index, 0, 1, 0), its offset worked out in line.
-    double* const first = coefficients.data() +
-                          size_t(block_index) * size_t(coefficients.upper(1) + 1) * next_i + next_j;
-    if (m == 1 && n >= 0 && size_t(r) + 3 * size_t(n) < held) {
-      const double* at = from + r + 1;
-      for (size_t axis = 1; axis <= 3; ++axis) {
-        double* to = first + next_i + axis;
-        for (int i = 1; i <= n; ++i, to += next_i) *to = *at++;
-      }
-      return;
-    }
-    for (size_t axis = 1; axis <= 3; ++axis)
-      for (int i = 1; i <= n; ++i) {
-        double* to = first + size_t(i) * next_i + axis;
-        for (int j = 1; j <= m; ++j, to += next_j) {
-          ++r;
-          *to = size_t(r) < held ? from[size_t(r)] : 0.0;
-        }
-      }
-    return;
-  }
-  for (int axis = 1; axis <= 3; ++axis)
-    for (int i = 1; i <= nu; ++i)
-      for (int j = 1; j <= nv; ++j) {
-        ++r;
-        coefficients(block_index, i, j, axis) = size_t(r) < held ? from[size_t(r)] : 0.0;
-      }
-}
 
 }  // namespace geometry

@@ -86,6 +86,12 @@ void block_lists(int base, std::vector<int>& lists);
 // Reads the segment block at `block_record` into coefficients(block_index,
 // i, j, axis) in store order; nu and nv from its first two records.
 void read_block(int block_record, int& nu, int& nv, CoefficientArray& coefficients, int block_index);
+// block_lists and read_block on the records held from geo_records(), with the
+// same outcome and errors: a drawing of a million curves looks the store up
+// once, not once a curve and once a block.
+void block_lists(const std::vector<double>& records, int base, std::vector<int>& lists);
+void read_block(const std::vector<double>& records, int block_record, int& nu, int& nv,
+                CoefficientArray& coefficients, int block_index);
 
 // Loads the segment block at `block_record` into coefficients(block_index,
 // i, j, axis) in store order and returns its nu and nv. Errors under
@@ -109,25 +115,5 @@ bool store_text_block();
 // The same step for a block already in memory, as read_text_block gives it:
 // a routine that makes many curves hands each over without the file.
 bool store_text_block(const TextBlockRead& block);
-
-// block_lists and read_block on the records held from geo_records(), with the
-// same outcome and errors: a drawing of a million curves looks the store up
-// once, not once a curve and once a block.
-void block_lists(const std::vector<double>& records, int base, std::vector<int>& lists);
-void read_block(const std::vector<double>& records, int block_record, int& nu, int& nv,
-                CoefficientArray& coefficients, int block_index);
-// geo_int of a record held from geo_records(), inline: a count or a record
-// number, a whole number within 32 bits, is taken as it is; anything else
-// is rounded or refused by geo_int.
-inline int whole_record_at(const std::vector<double>& records, int64_t record) {
-  if (record >= 1 && size_t(record) < records.size()) {
-    const double v = records[size_t(record)];
-    if (v >= -2147483648.0 && v <= 2147483647.0) {
-      const int whole = int(v);
-      if (double(whole) == v) return whole;
-    }
-  }
-  return geo_int(records, record);
-}
 
 }  // namespace geometry

@@ -207,14 +207,14 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
   const geometry::Model& g = g_;
   const int mode = v_.smoothing_segment_only;
   int n = 0;
-  t_([&] { n = geometry::whole_record_at(records, list_record); });
+  t_([&] { n = geometry::geo_int(records, list_record); });
   bool first = true;
   for (int b = 1; b <= n; ++b) {
     if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
     if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
     int nu = 0, nv = 0, block = 0;
     if (!t_([&] {
-          block = geometry::whole_record_at(records, int64_t(list_record) + b);
+          block = geometry::geo_int(records, int64_t(list_record) + b);
           geometry::read_block(records, block, nu, nv, scratch_, 1);
         }))
       continue;

@@ -230,16 +230,17 @@ std::string outcome(F&& read) {
   }
 }
 
-// The reads on records the caller holds give what the reads that look the
-// store up give, whatever the records hold: whole numbers, halves, numbers
-// beyond 32 bits, infinities, records past the end or before the first.
+// The reads on records the caller holds give what reading the store a
+// record at a time gives, whatever the records hold: whole numbers, halves,
+// numbers beyond 32 bits, infinities, records past the end or before the
+// first.
 TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
   ASSERT_EQ(add_curve({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}}), 1);
   const int64_t at = int64_t(geometry::geo_records().size());
   // A composite element at `at`: two members named by reference lists, the
   // first list carried on by a negative entry.
   const double big = 3e9, inf = std::numeric_limits<double>::infinity();
-  std::vector<double> tail(40, 0.0);
+  std::vector<double> tail(48, 0.0);
   auto put = [&](int64_t r, double v) { tail[size_t(r - at)] = v; };
   put(at + 2, 1);                      // form: composite
   put(at + 15, 2);                     // two reference lists
@@ -249,7 +250,7 @@ TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
   put(at + 25, 2.5), put(at + 26, 3.5), put(at + 27, -2.5), put(at + 28, -0.0);
   put(at + 29, big), put(at + 30, -big);
   put(at + 32, 2.5), put(at + 33, 1);  // a block of 2.5 coefficients
-  for (int k = 0; k < 6; ++k) put(at + 40 + k - 8, 10 + k);
+  for (int k = 0; k < 6; ++k) put(at + 40 + k, 10 + k);  // its coefficients
   geometry::geo_put_run(at, tail);
   // An infinity reaches the store only through the file.
   rt::files().put_bytes(frame::kGeoStoreBytesFile, (at + 31 - 1) * 8 + 1,
@@ -259,13 +260,38 @@ TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
   ASSERT_EQ(held[size_t(at + 31)], inf);
   for (int64_t r = -1; r < at + int64_t(tail.size()) + 3; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(outcome([&] { return geometry::whole_record_at(held, r); }),
+    EXPECT_EQ(outcome([&] { return geometry::geo_int(held, r); }),
               outcome([&] { return geometry::geo_int(r); }));
   }
+  // The lists and blocks as the layout reads them, a record at a time.
+  auto lists_one_by_one = [](int base, std::vector<int>& lists) {
+    lists.clear();
+    const int h = frame::state().geo_header_length;
+    if (geometry::geo_int(int64_t(base) + 2) <= 0) return lists.push_back(base + h);
+    const int m = geometry::geo_int(int64_t(base) + h);
+    for (int w = 1; w <= m; ++w) {
+      int p = geometry::geo_int(int64_t(base) + h + w);
+      int ref = geometry::geo_int(p);
+      lists.push_back(std::abs(ref));
+      while (ref < 0) {
+        ref = geometry::geo_int(++p);
+        lists.push_back(std::abs(ref));
+      }
+    }
+  };
+  auto block_one_by_one = [](int block, int& nu, int& nv, geometry::CoefficientArray& c) {
+    if (block < 1) rt::raise(rt::kBadRecordNumber);
+    nu = geometry::geo_int(block);
+    nv = geometry::geo_int(int64_t(block) + 1);
+    int64_t r = int64_t(block) + 7;
+    for (int axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i)
+        for (int j = 1; j <= nv; ++j) c(1, i, j, axis) = geometry::geo_get(++r);
+  };
   for (const int base : {int(at), 1, int(at) + 24, -3}) {
     SCOPED_TRACE(base);
     std::vector<int> looked_up, from_held = {99};
-    const std::string a = outcome([&] { return (geometry::block_lists(base, looked_up), 0); });
+    const std::string a = outcome([&] { return (lists_one_by_one(base, looked_up), 0); });
     const std::string b = outcome([&] { return (geometry::block_lists(held, base, from_held), 0); });
     EXPECT_EQ(a, b);
     if (a == "0") EXPECT_EQ(looked_up, from_held);
@@ -274,7 +300,7 @@ TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
     SCOPED_TRACE(block);
     geometry::CoefficientArray looked_up(1, 30, 30, 3), from_held(1, 30, 30, 3);
     int nu1 = -7, nv1 = -7, nu2 = -7, nv2 = -7;
-    const std::string a = outcome([&] { return (geometry::read_block(block, nu1, nv1, looked_up, 1), 0); });
+    const std::string a = outcome([&] { return (block_one_by_one(block, nu1, nv1, looked_up), 0); });
     const std::string b = outcome([&] { return (geometry::read_block(held, block, nu2, nv2, from_held, 1), 0); });
     EXPECT_EQ(a, b);
     EXPECT_EQ(nu1, nu2);
