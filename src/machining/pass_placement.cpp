@@ -119,36 +119,35 @@ void write_operation_files() {
   // The encoding buffers keep their room between operations: a path of 10^4
   // records takes megabytes, which fresh memory would fault in page by page
   // on every operation.
-  static rt::Bytes seg, chk, enc, links;
-  seg.clear(), chk.clear(), enc.clear(), links.clear();
+  static rt::Bytes seg, chk, links;
+  seg.clear(), chk.clear(), links.clear();
   seg.reserve(p.segments.size() * kSegmentSlot);
   for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
-  chk.reserve(p.checked.size() * kSegmentSlot);
-  const rt::Bytes old_checked = [&] {
-    if (p.checked.empty()) return rt::Bytes();
+  // The slots as the file held them (zeros past its end) are read straight
+  // into the buffer, then each record written over its slot's first bytes.
+  if (!p.checked.empty()) {
     rt::FileTable& f = rt::files();
     const int ch = f.free_number();
     f.open_random(ch, kCheckedSegmentsFile, kSegmentSlot);
-    rt::Bytes b = f.get_block(ch, 1, int64_t(p.checked.size()));
+    try {
+      f.get_block_into(ch, 1, int64_t(p.checked.size()), chk);
+    } catch (...) {
+      f.close(ch);
+      throw;
+    }
     f.close(ch);
-    return b;
-  }();
-  // The slots as the file held them (zeros past its end), then each record
-  // written over its slot's first bytes.
-  const size_t whole = p.checked.size() * kSegmentSlot;
-  chk.assign(old_checked, 0, std::min(old_checked.size(), whole));
-  chk.resize(whole, '\0');
+  }
   for (size_t k = 0; k < p.checked.size(); ++k) {
     if (p.checked_mark[k] != 0) {
-      enc.clear();
-      segment_layout.encode_append(p.checked[k], enc);
+      char slot[kSegmentSlot];
+      segment_layout.encode_into(p.checked[k], slot);
       const int16_t mark = p.checked_mark[k];
-      enc[102] = char(uint16_t(mark) & 0xff);
-      enc[103] = char(uint16_t(mark) >> 8);
-      std::memcpy(chk.data() + k * kSegmentSlot, enc.data(), 104);
+      slot[102] = char(uint16_t(mark) & 0xff);
+      slot[103] = char(uint16_t(mark) >> 8);
+      std::memcpy(chk.data() + k * kSegmentSlot, slot, 104);
     }
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);
