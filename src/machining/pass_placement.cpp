@@ -120,15 +120,19 @@ void write_operation_files() {
   // records takes megabytes, which fresh memory would fault in page by page
   // on every operation.
   static rt::Bytes seg, chk, links;
-  seg.clear(), chk.clear(), links.clear();
+  seg.clear(), links.clear();
   seg.reserve(p.segments.size() * kSegmentSlot);
   for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
   // The slots as the file held them (zeros past its end) are read straight
-  // into the buffer, then each record written over its slot's first bytes.
-  if (!p.checked.empty()) {
+  // over the last operation's bytes (a buffer cleared first would be a
+  // megabyte of zeros written for nothing), then each record written over
+  // its slot's first bytes.
+  if (p.checked.empty()) {
+    chk.clear();
+  } else {
     rt::FileTable& f = rt::files();
     const int ch = f.free_number();
     f.open_random(ch, kCheckedSegmentsFile, kSegmentSlot);

@@ -16,6 +16,7 @@
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
+#include "machining/contour_index.h"
 #include "machining/grid_check.h"
 #include "machining/path_records.h"
 #include "machining/progress_display.h"
@@ -346,16 +347,18 @@ class Assembly {
     direct_ = false;
     if (last_mark_a_ == 0 && last_mark_b_ == 0 && current_ < count) {
       const Move& c = move(current_ + 1);
-      if (c.mark_a == 0 && c.mark_b == 0) {
-        const double d = plan_distance(c_, c.start);
-        if (d <= 0.005) {
-          best = {current_ + 1, d};
-          used_[size_t(current_ + 1)] = 1;
-          last_mark_a_ = c.mark_a, last_mark_b_ = c.mark_b;
-          last_ni_ = c.ni, last_nj_ = c.nj;
-          direct_ = true;
-          return best;
-        }
+      // The next move starting within 0.005: its distance is then compared
+      // only with bounds far above that, so a distance within rounding of
+      // the true one serves, and the sum of squares settles the bound
+      // wherever it can.
+      const double dx = c_.x - c.start.x, dy = c_.y - c.start.y;
+      if (c.mark_a == 0 && c.mark_b == 0 && !longer_than(dx, dy, 0.005)) {
+        best = {current_ + 1, std::sqrt(dx * dx + dy * dy)};
+        used_[size_t(current_ + 1)] = 1;
+        last_mark_a_ = c.mark_a, last_mark_b_ = c.mark_b;
+        last_ni_ = c.ni, last_nj_ = c.nj;
+        direct_ = true;
+        return best;
       }
     }
     const double x0 = std::min(a_.x, c_.x), x1 = std::max(a_.x, c_.x);
