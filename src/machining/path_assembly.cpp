@@ -217,6 +217,7 @@ class Assembly {
     if (frame::state().transform_active == 1)
       view::produmat(geometry::model().axis_matrix, view::state().view_matrix, matrix_);
     canvas_ = view::picture().canvas;
+    projection_ = view::SurfaceProjection(matrix_);
   }
 
   void run() {
@@ -242,7 +243,7 @@ class Assembly {
   // ---------------------------------------------------------------- output
   void draw_point(const Point3& at, int colour) {
     if (!canvas_) return;
-    const auto q = view::project_through(matrix_, at.x, at.y, at.z);
+    const auto q = projection_(at.x, at.y, at.z);
     if (!pen_) canvas_->dot(q.x, q.y, colour);
     else canvas_->line(drawn_.x, drawn_.y, q.x, q.y, colour);
     drawn_ = q;
@@ -250,14 +251,14 @@ class Assembly {
   }
   void dot(const Point3& at) {
     if (!canvas_) return;
-    const auto q = view::project_through(matrix_, at.x, at.y, at.z);
+    const auto q = projection_(at.x, at.y, at.z);
     canvas_->dot(q.x, q.y, 4);
     drawn_ = q;
     pen_ = true;
   }
   void circle(const Point3& at, double r, int colour) {
     if (!canvas_) return;
-    const auto q = view::project_through(matrix_, at.x, at.y, at.z);
+    const auto q = projection_(at.x, at.y, at.z);
     canvas_->circle(q.x, q.y, r, colour);
   }
   void append() {
@@ -306,6 +307,7 @@ class Assembly {
     box.prompt = frame::text(box_text);
     box.x_twips = box.y_twips = 0;
     f.message_text = platform::dialogs().input(box);
+    refresh_projection();
     auto& files = rt::files();
     if (files.is_open(frame::kMessageLog.channel)) files.print(frame::kMessageLog.channel, frame::text(log_text));
     if (marker) circle(*marker, 5, 4);
@@ -458,8 +460,8 @@ class Assembly {
     used_.assign(size_t(count) + 1, 0);
     if (is[frame::kDrawPreliminaryPath] == 1 && canvas_)
       for (const Move& mv : prev_.moves) {
-        const auto e = view::project_through(matrix_, mv.end.x, mv.end.y, mv.end.z);
-        const auto s = view::project_through(matrix_, mv.start.x, mv.start.y, mv.start.z);
+        const auto e = projection_(mv.end.x, mv.end.y, mv.end.z);
+        const auto s = projection_(mv.start.x, mv.start.y, mv.start.z);
         canvas_->dot(e.x, e.y, 10);
         canvas_->line(e.x, e.y, s.x, s.y, 10);
       }
@@ -547,7 +549,7 @@ class Assembly {
     at_record(n).check_state = -2;
     if (n < appended_from_) changed_.push_back(n);
   }
-  view::SurfacePoint screen(const Point3& p) const { return view::project_through(matrix_, p.x, p.y, p.z); }
+  view::SurfacePoint screen(const Point3& p) const { return projection_(p.x, p.y, p.z); }
   void line6(const Point3& to) {
     const auto q = screen(to);
     if (canvas_) canvas_->line(shown_.x, shown_.y, q.x, q.y, 6);
@@ -686,6 +688,7 @@ class Assembly {
       box.prompt = f.message_text;
       box.x_twips = box.y_twips = 0;
       f.message_text = platform::dialogs().input(box);
+      refresh_projection();
     }
   }
 
@@ -706,6 +709,7 @@ class Assembly {
     box.title = frame::main_caption();
     f.message_text = std::to_string(platform::dialogs().message(box));
     frame::request_repaint();
+    refresh_projection();
   }
 
   // ---------------------------------------------------------------- files
@@ -740,6 +744,11 @@ class Assembly {
   double& last_y_;
   double radius_ = 0;
   geometry::TransformMatrix matrix_{};
+  // The projection of matrix_ with the view's origin and scale, taken once
+  // rather than for every point drawn, and again after a dialog, while
+  // which the view may have changed.
+  view::SurfaceProjection projection_{geometry::TransformMatrix{}};
+  void refresh_projection() { projection_ = view::SurfaceProjection(matrix_); }
   view::Canvas* canvas_ = nullptr;
   const rt::Bytes* written_moves_ = nullptr;
   bool pen_ = false;
