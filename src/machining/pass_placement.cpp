@@ -37,38 +37,21 @@ namespace machining {
 
 // ---------------------------------------------------------------- the records in memory
 
-SegmentRecord OperationPath::segment(int n) const {
-  return n >= 1 && size_t(n) <= segments.size() ? segments[size_t(n - 1)] : SegmentRecord{};
-}
-void OperationPath::put_segment(int n, const SegmentRecord& r) {
+void OperationPath::put_segment_elsewhere(int n, const SegmentRecord& r) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
-  // The next record, the usual case, is appended as it stands.
-  if (size_t(n) == segments.size() + 1) return segments.push_back(r);
   if (size_t(n) > segments.size()) segments.resize(size_t(n));
   segments[size_t(n - 1)] = r;
 }
-CurveMachiningLinkRecord OperationPath::link(int w) const {
-  return w >= 1 && size_t(w) <= links.size() ? links[size_t(w - 1)] : CurveMachiningLinkRecord{};
-}
-void OperationPath::put_link(int w, const CurveMachiningLinkRecord& r) {
+void OperationPath::put_link_elsewhere(int w, const CurveMachiningLinkRecord& r) {
   if (w < 1) rt::raise(rt::kBadRecordNumber);
-  if (size_t(w) == links.size() + 1) return links.push_back(r);
   if (size_t(w) > links.size()) links.resize(size_t(w));
   links[size_t(w - 1)] = r;
 }
-void OperationPath::put_checked(int n, const SegmentRecord& r, int16_t mark) {
+void OperationPath::put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
-  if (size_t(n) == checked.size() + 1) {
-    checked.push_back(r);
-    checked_mark.push_back(mark);
-    return;
-  }
   if (size_t(n) > checked.size()) checked.resize(size_t(n)), checked_mark.resize(size_t(n));
   checked[size_t(n - 1)] = r;
   checked_mark[size_t(n - 1)] = mark;
-}
-SegmentRecord OperationPath::checked_record(int n) const {
-  return n >= 1 && size_t(n) <= checked.size() ? checked[size_t(n - 1)] : SegmentRecord{};
 }
 // Keeps the room of the last operation: the next one is usually as long.
 void OperationPath::clear() {
