@@ -101,6 +101,14 @@ bool finite_all(std::initializer_list<double> values) {
   return true;
 }
 
+// The same for the numbers of a record, without a branch each: a finite
+// number times zero is a zero, an infinite one or one that is no number
+// gives no number, which the sum keeps.
+template <class... V>
+bool all_finite(V... values) {
+  return ((values * V(0)) + ...) == 0;
+}
+
 // The boxes of one level, each naming a run of 1..below records of the
 // level below, in order and finite.
 void check_boxes(const std::vector<PathSampleRecord>& boxes, int64_t below, const frame::TempFile& file) {
@@ -142,7 +150,7 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
   for (size_t k = 0; k < size_t(count); ++k) {
     const ToolPathPrevRecord r =
         tool_path_prev_layout.decode(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)));
-    if (!finite_all({r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z}) ||
+    if (!all_finite(r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
     Move mv;

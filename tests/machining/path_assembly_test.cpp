@@ -383,6 +383,8 @@ TEST_F(PathAssembly, MalformedWorkingFilesAreRefusedNamingFileAndRecord) {
       {"more records counted than held", [&] { machining::state().prev_path_record_count = 30; }, "regs44prev.dat", 26},
       {"a NaN coordinate", [&] { patch(prev, 91 * 6 + 2, f32(std::nanf(""))); }, "regs44prev.dat", 7},
       {"an infinite start", [&] { patch(prev, 91 * 2 + 83, f32(INFINITY)); }, "regs44prev.dat", 3},
+      {"a depth below every number", [&] { patch(prev, 91 * 4 + 10, f32(-INFINITY)); }, "regs44prev.dat", 5},
+      {"a normal that is no number", [&] { patch(prev, 91 * 9 + 18, f32(-std::nanf(""))); }, "regs44prev.dat", 10},
       {"a group beyond the records", [&] { patch(tad, 24 * 2 + 20, i32(26)); }, "regs44prev.tad", 3},
       {"a group out of order", [&] { patch(tad, 24 + 16, i32(21)); }, "regs44prev.tad", 2},
       {"a box beyond the groups", [&] { patch(pls, 20, i32(4)); }, "regs44prev.pls", 1},
