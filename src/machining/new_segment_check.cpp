@@ -296,8 +296,9 @@ void veriseg_new(NewSegmentCheck& c) {
   const PlaneBox box = PlaneBox::of_move({S.x, S.y}, {E.x, E.y});
   c.hit_segment = 0;
   bool showing = false;
-  // The boxes are drawn only when the affected segments are asked for.
-  geometry::TransformMatrix mat{};
+  // The boxes are drawn only when the affected segments are asked for (the
+  // matrix is left unset otherwise: nothing reads it).
+  geometry::TransformMatrix mat;
   if (is[frame::kAskAffectedSegments] == 1) {
     mat = view::state().view_matrix;
     if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);

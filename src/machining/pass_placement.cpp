@@ -37,38 +37,21 @@ namespace machining {
 
 // ---------------------------------------------------------------- the records in memory
 
-SegmentRecord OperationPath::segment(int n) const {
-  return n >= 1 && size_t(n) <= segments.size() ? segments[size_t(n - 1)] : SegmentRecord{};
-}
-void OperationPath::put_segment(int n, const SegmentRecord& r) {
+void OperationPath::put_segment_elsewhere(int n, const SegmentRecord& r) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
-  // The next record, the usual case, is appended as it stands.
-  if (size_t(n) == segments.size() + 1) return segments.push_back(r);
   if (size_t(n) > segments.size()) segments.resize(size_t(n));
   segments[size_t(n - 1)] = r;
 }
-CurveMachiningLinkRecord OperationPath::link(int w) const {
-  return w >= 1 && size_t(w) <= links.size() ? links[size_t(w - 1)] : CurveMachiningLinkRecord{};
-}
-void OperationPath::put_link(int w, const CurveMachiningLinkRecord& r) {
+void OperationPath::put_link_elsewhere(int w, const CurveMachiningLinkRecord& r) {
   if (w < 1) rt::raise(rt::kBadRecordNumber);
-  if (size_t(w) == links.size() + 1) return links.push_back(r);
   if (size_t(w) > links.size()) links.resize(size_t(w));
   links[size_t(w - 1)] = r;
 }
-void OperationPath::put_checked(int n, const SegmentRecord& r, int16_t mark) {
+void OperationPath::put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
-  if (size_t(n) == checked.size() + 1) {
-    checked.push_back(r);
-    checked_mark.push_back(mark);
-    return;
-  }
   if (size_t(n) > checked.size()) checked.resize(size_t(n)), checked_mark.resize(size_t(n));
   checked[size_t(n - 1)] = r;
   checked_mark[size_t(n - 1)] = mark;
-}
-SegmentRecord OperationPath::checked_record(int n) const {
-  return n >= 1 && size_t(n) <= checked.size() ? checked[size_t(n - 1)] : SegmentRecord{};
 }
 // Keeps the room of the last operation: the next one is usually as long.
 void OperationPath::clear() {
@@ -119,36 +102,39 @@ void write_operation_files() {
   // The encoding buffers keep their room between operations: a path of 10^4
   // records takes megabytes, which fresh memory would fault in page by page
   // on every operation.
-  static rt::Bytes seg, chk, enc, links;
-  seg.clear(), chk.clear(), enc.clear(), links.clear();
+  static rt::Bytes seg, chk, links;
+  seg.clear(), links.clear();
   seg.reserve(p.segments.size() * kSegmentSlot);
   for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
-  chk.reserve(p.checked.size() * kSegmentSlot);
-  const rt::Bytes old_checked = [&] {
-    if (p.checked.empty()) return rt::Bytes();
+  // The slots as the file held them (zeros past its end) are read straight
+  // over the last operation's bytes (a buffer cleared first would be a
+  // megabyte of zeros written for nothing), then each record written over
+  // its slot's first bytes.
+  if (p.checked.empty()) {
+    chk.clear();
+  } else {
     rt::FileTable& f = rt::files();
     const int ch = f.free_number();
     f.open_random(ch, kCheckedSegmentsFile, kSegmentSlot);
-    rt::Bytes b = f.get_block(ch, 1, int64_t(p.checked.size()));
+    try {
+      f.get_block_into(ch, 1, int64_t(p.checked.size()), chk);
+    } catch (...) {
+      f.close(ch);
+      throw;
+    }
     f.close(ch);
-    return b;
-  }();
-  // The slots as the file held them (zeros past its end), then each record
-  // written over its slot's first bytes.
-  const size_t whole = p.checked.size() * kSegmentSlot;
-  chk.assign(old_checked, 0, std::min(old_checked.size(), whole));
-  chk.resize(whole, '\0');
+  }
   for (size_t k = 0; k < p.checked.size(); ++k) {
     if (p.checked_mark[k] != 0) {
-      enc.clear();
-      segment_layout.encode_append(p.checked[k], enc);
+      char slot[kSegmentSlot];
+      segment_layout.encode_into(p.checked[k], slot);
       const int16_t mark = p.checked_mark[k];
-      enc[102] = char(uint16_t(mark) & 0xff);
-      enc[103] = char(uint16_t(mark) >> 8);
-      std::memcpy(chk.data() + k * kSegmentSlot, enc.data(), 104);
+      slot[102] = char(uint16_t(mark) & 0xff);
+      slot[103] = char(uint16_t(mark) >> 8);
+      std::memcpy(chk.data() + k * kSegmentSlot, slot, 104);
     }
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);

@@ -16,6 +16,7 @@
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
+#include "machining/contour_index.h"
 #include "machining/grid_check.h"
 #include "machining/path_records.h"
 #include "machining/progress_display.h"
@@ -100,6 +101,14 @@ bool finite_all(std::initializer_list<double> values) {
   return true;
 }
 
+// The same for the numbers of a record, without a branch each: a finite
+// number times zero is a zero, an infinite one or one that is no number
+// gives no number, which the sum keeps.
+template <class... V>
+bool all_finite(V... values) {
+  return ((values * V(0)) + ...) == 0;
+}
+
 // The boxes of one level, each naming a run of 1..below records of the
 // level below, in order and finite.
 void check_boxes(const std::vector<PathSampleRecord>& boxes, int64_t below, const frame::TempFile& file) {
@@ -141,7 +150,7 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
   for (size_t k = 0; k < size_t(count); ++k) {
     const ToolPathPrevRecord r =
         tool_path_prev_layout.decode(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)));
-    if (!finite_all({r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z}) ||
+    if (!all_finite(r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
     Move mv;
@@ -216,6 +225,7 @@ class Assembly {
     if (frame::state().transform_active == 1)
       view::produmat(geometry::model().axis_matrix, view::state().view_matrix, matrix_);
     canvas_ = view::picture().canvas;
+    projection_ = view::SurfaceProjection(matrix_);
   }
 
   void run() {
@@ -241,7 +251,7 @@ class Assembly {
   // ---------------------------------------------------------------- output
   void draw_point(const Point3& at, int colour) {
     if (!canvas_) return;
-    const auto q = view::project_through(matrix_, at.x, at.y, at.z);
+    const auto q = projection_(at.x, at.y, at.z);
     if (!pen_) canvas_->dot(q.x, q.y, colour);
     else canvas_->line(drawn_.x, drawn_.y, q.x, q.y, colour);
     drawn_ = q;
@@ -249,14 +259,14 @@ class Assembly {
   }
   void dot(const Point3& at) {
     if (!canvas_) return;
-    const auto q = view::project_through(matrix_, at.x, at.y, at.z);
+    const auto q = projection_(at.x, at.y, at.z);
     canvas_->dot(q.x, q.y, 4);
     drawn_ = q;
     pen_ = true;
   }
   void circle(const Point3& at, double r, int colour) {
     if (!canvas_) return;
-    const auto q = view::project_through(matrix_, at.x, at.y, at.z);
+    const auto q = projection_(at.x, at.y, at.z);
     canvas_->circle(q.x, q.y, r, colour);
   }
   void append() {
@@ -305,6 +315,7 @@ class Assembly {
     box.prompt = frame::text(box_text);
     box.x_twips = box.y_twips = 0;
     f.message_text = platform::dialogs().input(box);
+    refresh_projection();
     auto& files = rt::files();
     if (files.is_open(frame::kMessageLog.channel)) files.print(frame::kMessageLog.channel, frame::text(log_text));
     if (marker) circle(*marker, 5, 4);
@@ -346,16 +357,18 @@ class Assembly {
     direct_ = false;
     if (last_mark_a_ == 0 && last_mark_b_ == 0 && current_ < count) {
       const Move& c = move(current_ + 1);
-      if (c.mark_a == 0 && c.mark_b == 0) {
-        const double d = plan_distance(c_, c.start);
-        if (d <= 0.005) {
-          best = {current_ + 1, d};
-          used_[size_t(current_ + 1)] = 1;
-          last_mark_a_ = c.mark_a, last_mark_b_ = c.mark_b;
-          last_ni_ = c.ni, last_nj_ = c.nj;
-          direct_ = true;
-          return best;
-        }
+      // The next move starting within 0.005: its distance is then compared
+      // only with bounds far above that, so a distance within rounding of
+      // the true one serves, and the sum of squares settles the bound
+      // wherever it can.
+      const double dx = c_.x - c.start.x, dy = c_.y - c.start.y;
+      if (c.mark_a == 0 && c.mark_b == 0 && !longer_than(dx, dy, 0.005)) {
+        best = {current_ + 1, std::sqrt(dx * dx + dy * dy)};
+        used_[size_t(current_ + 1)] = 1;
+        last_mark_a_ = c.mark_a, last_mark_b_ = c.mark_b;
+        last_ni_ = c.ni, last_nj_ = c.nj;
+        direct_ = true;
+        return best;
       }
     }
     const double x0 = std::min(a_.x, c_.x), x1 = std::max(a_.x, c_.x);
@@ -455,8 +468,8 @@ class Assembly {
     used_.assign(size_t(count) + 1, 0);
     if (is[frame::kDrawPreliminaryPath] == 1 && canvas_)
       for (const Move& mv : prev_.moves) {
-        const auto e = view::project_through(matrix_, mv.end.x, mv.end.y, mv.end.z);
-        const auto s = view::project_through(matrix_, mv.start.x, mv.start.y, mv.start.z);
+        const auto e = projection_(mv.end.x, mv.end.y, mv.end.z);
+        const auto s = projection_(mv.start.x, mv.start.y, mv.start.z);
         canvas_->dot(e.x, e.y, 10);
         canvas_->line(e.x, e.y, s.x, s.y, 10);
       }
@@ -544,7 +557,7 @@ class Assembly {
     at_record(n).check_state = -2;
     if (n < appended_from_) changed_.push_back(n);
   }
-  view::SurfacePoint screen(const Point3& p) const { return view::project_through(matrix_, p.x, p.y, p.z); }
+  view::SurfacePoint screen(const Point3& p) const { return projection_(p.x, p.y, p.z); }
   void line6(const Point3& to) {
     const auto q = screen(to);
     if (canvas_) canvas_->line(shown_.x, shown_.y, q.x, q.y, 6);
@@ -683,6 +696,7 @@ class Assembly {
       box.prompt = f.message_text;
       box.x_twips = box.y_twips = 0;
       f.message_text = platform::dialogs().input(box);
+      refresh_projection();
     }
   }
 
@@ -703,6 +717,7 @@ class Assembly {
     box.title = frame::main_caption();
     f.message_text = std::to_string(platform::dialogs().message(box));
     frame::request_repaint();
+    refresh_projection();
   }
 
   // ---------------------------------------------------------------- files
@@ -737,6 +752,11 @@ class Assembly {
   double& last_y_;
   double radius_ = 0;
   geometry::TransformMatrix matrix_{};
+  // The projection of matrix_ with the view's origin and scale, taken once
+  // rather than for every point drawn, and again after a dialog, while
+  // which the view may have changed.
+  view::SurfaceProjection projection_{geometry::TransformMatrix{}};
+  void refresh_projection() { projection_ = view::SurfaceProjection(matrix_); }
   view::Canvas* canvas_ = nullptr;
   const rt::Bytes* written_moves_ = nullptr;
   bool pen_ = false;

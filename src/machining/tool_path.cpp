@@ -479,7 +479,9 @@ int Operation::check_range_to(int from, int to) {
         commands::state().long_operation_state = 0;
       }
       // 3.
-      if (!loaded) buf = op.segment(i);
+      // Copied once, straight from the path (a record never written reads
+      // as zeros).
+      if (!loaded) buf = i >= 1 && size_t(i) <= op.segments.size() ? op.segments[size_t(i - 1)] : SegmentRecord{};
       loaded = false;
       const int raw = buf.kind;
       const int dk = decoded_kind(raw);
@@ -516,11 +518,12 @@ int Operation::check_range_to(int from, int to) {
       p2 = {rs[frame::kCheckedMoveEnd], rs[frame::kCheckedMoveEnd + 1], rs[frame::kCheckedMoveEndZ]};
       const bool aborted = m.interference_aborted != 0;
       // 7.
+      // The record's own ends are not read again below: the checked ends
+      // are written over them.
       if (!aborted) {
-        SegmentRecord copy = buf;
-        copy.start[0] = p1.x, copy.start[1] = p1.y;
-        copy.end[0] = p2.x, copy.end[1] = p2.y;
-        op.put_checked(i, copy, 1);
+        buf.start[0] = p1.x, buf.start[1] = p1.y;
+        buf.end[0] = p2.x, buf.end[1] = p2.y;
+        op.put_checked(i, buf, 1);
         if (raw > 0 && files.is_open(kZonesChannel)) {
           const double si = buf.start_normal[0], sj = buf.start_normal[1];
           files.write(kZonesChannel, {{false, {}, p1.x - r_ * si}, {false, {}, p1.y - r_ * sj}, {false, {}, p1.z}});

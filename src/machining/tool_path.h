@@ -14,6 +14,7 @@
 //   double in = 10, out = 10; int zones = 0;
 //   OperationOutcome o = mecaniza(in, out, 0, 1, zones, 0);
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -34,14 +35,40 @@ struct OperationPath {
   std::vector<int16_t> checked_mark;    // 1 checked, -1 skipped by a jump, 0 never written
   std::vector<CurveMachiningLinkRecord> links;  // curvmeca.rel, record W
 
-  // Record n (from 1), zeros when never written.
-  SegmentRecord segment(int n) const;
-  void put_segment(int n, const SegmentRecord& r);
-  CurveMachiningLinkRecord link(int w) const;
-  void put_link(int w, const CurveMachiningLinkRecord& r);
-  void put_checked(int n, const SegmentRecord& r, int16_t mark);
-  SegmentRecord checked_record(int n) const;
+  // Record n (from 1), zeros when never written. The loops call these for
+  // every record: the usual cases (a record that is there, the next one
+  // appended) are made in line, the rest where they are defined.
+  SegmentRecord segment(int n) const {
+    return n >= 1 && size_t(n) <= segments.size() ? segments[size_t(n - 1)] : SegmentRecord{};
+  }
+  void put_segment(int n, const SegmentRecord& r) {
+    if (n >= 1 && size_t(n) == segments.size() + 1) return segments.push_back(r);
+    put_segment_elsewhere(n, r);
+  }
+  CurveMachiningLinkRecord link(int w) const {
+    return w >= 1 && size_t(w) <= links.size() ? links[size_t(w - 1)] : CurveMachiningLinkRecord{};
+  }
+  void put_link(int w, const CurveMachiningLinkRecord& r) {
+    if (w >= 1 && size_t(w) == links.size() + 1) return links.push_back(r);
+    put_link_elsewhere(w, r);
+  }
+  void put_checked(int n, const SegmentRecord& r, int16_t mark) {
+    if (n >= 1 && size_t(n) == checked.size() + 1) {
+      checked.push_back(r);
+      checked_mark.push_back(mark);
+      return;
+    }
+    put_checked_elsewhere(n, r, mark);
+  }
+  SegmentRecord checked_record(int n) const {
+    return n >= 1 && size_t(n) <= checked.size() ? checked[size_t(n - 1)] : SegmentRecord{};
+  }
   void clear();
+
+ private:
+  void put_segment_elsewhere(int n, const SegmentRecord& r);
+  void put_link_elsewhere(int w, const CurveMachiningLinkRecord& r);
+  void put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark);
 };
 OperationPath& operation_path();
 // Writes what the operation holds to tramos.dat, tramrep.dat and

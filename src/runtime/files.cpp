@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <system_error>
 
@@ -327,6 +328,14 @@ Bytes FileTable::get_block(int number, int64_t first, int64_t count) {
   return data;
 }
 
+void FileTable::get_block_into(int number, int64_t first, int64_t count, Bytes& out) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Random) raise(kBadFileMode);
+  if (first < 1 || count < 0) raise(kBadRecordNumber);
+  read_bytes_at(ch, (first - 1) * ch.record_length, size_t(count * ch.record_length), out);
+  ch.next_record = first + count;
+}
+
 void FileTable::put_block(int number, int64_t first, std::string_view data) {
   Channel& ch = channel(number);
   if (ch.mode != Mode::Random) raise(kBadFileMode);
@@ -371,6 +380,18 @@ Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
   ch.stream.read(data.data(), std::streamsize(count));
   ch.stream.clear();  // a short read past the end leaves zeros
   return data;
+}
+
+// What the stream gave is read over the buffer's old bytes; only the rest
+// of it is cleared, as a short read past the end leaves zeros.
+void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& out) {
+  out.resize(count);
+  ch.stream.clear();
+  ch.stream.seekg(offset);
+  ch.stream.read(out.data(), std::streamsize(count));
+  const size_t got = ch.stream.gcount() > 0 ? size_t(ch.stream.gcount()) : 0;
+  if (got < count) std::memset(out.data() + got, 0, count - got);
+  ch.stream.clear();
 }
 
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {

@@ -94,6 +94,9 @@ class FileTable {
   void put(int number, int64_t record, std::string_view data);
   // Records first .. first + count - 1 in one read, zero-filled past the end.
   Bytes get_block(int number, int64_t first, int64_t count);
+  // The same into `out`, which keeps its room: a large block read again and
+  // again costs no fresh memory each time.
+  void get_block_into(int number, int64_t first, int64_t count, Bytes& out);
   // Whole records from `first` on in one write: data holds a whole number
   // of records (59 otherwise).
   void put_block(int number, int64_t first, std::string_view data);
@@ -110,6 +113,7 @@ class FileTable {
   Channel& channel(int number);
   const Channel& channel(int number) const;
   Bytes get_bytes_at(Channel& ch, int64_t offset, size_t count);
+  void read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& out);
   void put_bytes_at(Channel& ch, int64_t offset, std::string_view data);
   // The channel open on `number`, or null (any number outside 1-511 too).
   Channel* held(int number) const {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "runtime/errors.h"
 #include "runtime/text.h"
@@ -56,6 +57,7 @@ struct FieldCodec;
 template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>>> {
   static constexpr size_t size = sizeof(M);
+  static constexpr bool kWhole = true;  // put() writes every byte of the field
   static void put(char* p, const M& v) { std::memcpy(p, &v, sizeof(M)); }
   static void get(const char* p, M& v) { std::memcpy(&v, p, sizeof(M)); }
 };
@@ -63,6 +65,7 @@ struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v
 template <size_t N>
 struct FieldCodec<FixedText<N>> {
   static constexpr size_t size = N;
+  static constexpr bool kWhole = true;
   static void put(char* p, const FixedText<N>& v) { std::memcpy(p, v.bytes.data(), N); }
   static void get(const char* p, FixedText<N>& v) { std::memcpy(v.bytes.data(), p, N); }
 };
@@ -70,6 +73,7 @@ struct FieldCodec<FixedText<N>> {
 template <size_t Max>
 struct FieldCodec<PrefixedText<Max>> {
   static constexpr size_t size = 2 + Max;
+  static constexpr bool kWhole = false;  // the bytes past the text are left
   static void put(char* p, const PrefixedText<Max>& v) {
     if (v.value.size() > Max) raise(kBadRecordLength, "text longer than its field");
     uint16_t n = uint16_t(v.value.size());
@@ -89,6 +93,7 @@ struct FieldCodec<std::array<E, N>> {
   static constexpr size_t size = N * FieldCodec<E>::size;
   // Numbers lie in the slot as in memory, one after the other: one copy.
   static constexpr bool kPlain = std::is_arithmetic_v<E> && FieldCodec<E>::size == sizeof(E);
+  static constexpr bool kWhole = FieldCodec<E>::kWhole;
   static void put(char* p, const std::array<E, N>& v) {
     if constexpr (kPlain) {
       std::memcpy(p, v.data(), N * sizeof(E));
@@ -110,6 +115,7 @@ struct Field {
   M T::*member;
   size_t offset;
   static constexpr size_t size = FieldCodec<M>::size;
+  static constexpr bool whole = FieldCodec<M>::kWhole;
 };
 
 template <class T, class M>
@@ -132,6 +138,11 @@ class RecordLayout {
         if (offs[i] < offs[j] + lens[j] && offs[j] < offs[i] + lens[i]) throw "record fields overlap";
       }
     }
+    // Fields that fill the slot without a gap leave nothing to clear first.
+    bool wholes[sizeof...(F)] = {F::whole...};
+    size_t filled = 0;
+    for (size_t i = 0; i < sizeof...(F); ++i) filled += wholes[i] ? lens[i] : 0;
+    filled_ = filled == Size;
   }
 
   Bytes encode(const T& rec) const {
@@ -145,8 +156,10 @@ class RecordLayout {
   // Appends the slot to `out`: a file of many records is built without a
   // string per record.
   // The slot is filled on the stack, where clearing it is a few wide stores,
-  // and then copied on in one piece.
-  [[gnu::flatten]] void encode_append(const T& rec, Bytes& out) const {
+  // and then copied on in one piece. These are made in line where they are
+  // called: the layout is a constant there, and its offsets become part of
+  // the instructions instead of being read from it field by field.
+  [[gnu::always_inline]] inline void encode_append(const T& rec, Bytes& out) const {
     char slot[Size];
     encode_into(rec, slot);
     out.append(slot, Size);
@@ -154,36 +167,54 @@ class RecordLayout {
 
   // The same into Size bytes at `slot`: records written in place of a
   // larger buffer cost no string each.
-  [[gnu::flatten]] void encode_into(const T& rec, char* slot) const {
-    std::memset(slot, 0, Size);
-    std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
-                                            slot + f.offset, rec.*(f.member)), ...); },
-               fields_);
+  [[gnu::always_inline]] inline void encode_into(const T& rec, char* slot) const {
+    if (!filled_) std::memset(slot, 0, Size);
+    put_fields(rec, slot, std::index_sequence_for<F...>());
   }
 
   // Decodes a slot; a shorter slot is read as if zero-filled.
-  T decode(std::string_view data) const {
+  [[gnu::always_inline]] inline T decode(std::string_view data) const {
     T rec{};
     decode_into(data, rec);
     return rec;
   }
 
-  [[gnu::flatten]] void decode_into(std::string_view data, T& rec) const {
+  [[gnu::always_inline]] inline void decode_into(std::string_view data, T& rec) const {
     // A whole slot is read in place: long files are decoded record by record.
-    Bytes padded;
-    const char* slot = data.data();
-    if (data.size() < Size) {
-      padded = Bytes(data);
-      padded.resize(Size, '\0');
-      slot = padded.data();
-    }
-    std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::get(
-                                            slot + f.offset, rec.*(f.member)), ...); },
-               fields_);
+    if (data.size() < Size) return decode_short(data, rec);
+    decode_slot(data.data(), rec);
   }
 
  private:
+  [[gnu::noinline]] void decode_short(std::string_view data, T& rec) const {
+    Bytes padded(data);
+    padded.resize(Size, '\0');
+    decode_slot(padded.data(), rec);
+  }
+  [[gnu::always_inline]] inline void decode_slot(const char* slot, T& rec) const {
+    get_fields(slot, rec, std::index_sequence_for<F...>());
+  }
+  // Field by field, each in line: nothing is called per field, so the
+  // compiler sees the constant offsets and merges neighbouring copies.
+  template <size_t... I>
+  [[gnu::always_inline]] inline void put_fields(const T& rec, char* slot, std::index_sequence<I...>) const {
+    (put_field(std::get<I>(fields_), rec, slot), ...);
+  }
+  template <size_t... I>
+  [[gnu::always_inline]] inline void get_fields(const char* slot, T& rec, std::index_sequence<I...>) const {
+    (get_field(std::get<I>(fields_), slot, rec), ...);
+  }
+  template <class M>
+  [[gnu::always_inline]] static inline void put_field(const Field<T, M>& f, const T& rec, char* slot) {
+    FieldCodec<M>::put(slot + f.offset, rec.*(f.member));
+  }
+  template <class M>
+  [[gnu::always_inline]] static inline void get_field(const Field<T, M>& f, const char* slot, T& rec) {
+    FieldCodec<M>::get(slot + f.offset, rec.*(f.member));
+  }
+
   std::tuple<F...> fields_;
+  bool filled_ = false;
 };
 
 template <class T, size_t Size, class... F>

@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "frame/texts.h"
 #include "machining/path_assembly.h"
+#include "platform/dialogs.h"
+#include "view/projection.h"
 #include "path_assembly_fixture.h"
 
 namespace {
@@ -210,6 +214,40 @@ TEST_F(PathAssembly, NoMoveWithin1000EndsTheReviewAndFailsTheOperation) {
   EXPECT_EQ(recs[3].x, 1.0f);
 }
 
+// The view may change while a box is up: what is drawn after the box (here
+// the retract after a failed search) is placed through the view as it then
+// stands, as every point before the box through the view before it.
+TEST_F(PathAssembly, WhatIsDrawnAfterABoxFollowsTheViewAsItThenStands) {
+  ASSERT_TRUE(started);
+  struct Shifting : platform::Dialogs {
+    int message(const platform::MessageBox&) override { return platform::kOk; }
+    rt::Bytes input(const platform::InputBox&) override {
+      view::state().view_screen_centre_x += 100;
+      return {};
+    }
+    rt::Bytes file(const platform::FileDialog&) override { return {}; }
+    bool printer(const platform::PrinterDialog&) override { return false; }
+  };
+  auto& f = frame::state();
+  f.active_param_5 = 1;
+  f.active_param_2 = 1;
+  machining::state().current_repass = machining::state().job_pass_count = 2;
+  preliminary({{0, 0, 1, 0}, {1500, 0, 1501, 0}, {1501, 0, 2, 0}});
+  canvas.ops.clear();
+  const double centre = view::state().view_screen_centre_x;
+  const float first = float(view::project(1, 0, 0).x);
+  auto scripted = platform::set_dialogs(std::make_unique<Shifting>());
+  run();
+  platform::set_dialogs(std::move(scripted));
+  const double shifted = view::state().view_screen_centre_x;
+  view::state().view_screen_centre_x = centre;
+  EXPECT_EQ(failed(), 1);
+  ASSERT_EQ(shifted, centre + 100);
+  ASSERT_GE(canvas.ops.size(), 2u);
+  EXPECT_EQ(canvas.ops.front().x1, first);  // the first end, before the box
+  EXPECT_NEAR(canvas.ops.back().x2, first + 100, 1e-3);  // the retract at x = 1, after it
+}
+
 // A link through the contour's reach goes round a detour point pushed to the
 // next move's side; the point is stored like any other (its contact point R
 // from the tool centre, the normal in thousandths). A wall with no way
@@ -345,6 +383,8 @@ TEST_F(PathAssembly, MalformedWorkingFilesAreRefusedNamingFileAndRecord) {
       {"more records counted than held", [&] { machining::state().prev_path_record_count = 30; }, "regs44prev.dat", 26},
       {"a NaN coordinate", [&] { patch(prev, 91 * 6 + 2, f32(std::nanf(""))); }, "regs44prev.dat", 7},
       {"an infinite start", [&] { patch(prev, 91 * 2 + 83, f32(INFINITY)); }, "regs44prev.dat", 3},
+      {"a depth below every number", [&] { patch(prev, 91 * 4 + 10, f32(-INFINITY)); }, "regs44prev.dat", 5},
+      {"a normal that is no number", [&] { patch(prev, 91 * 9 + 18, f32(-std::nanf(""))); }, "regs44prev.dat", 10},
       {"a group beyond the records", [&] { patch(tad, 24 * 2 + 20, i32(26)); }, "regs44prev.tad", 3},
       {"a group out of order", [&] { patch(tad, 24 + 16, i32(21)); }, "regs44prev.tad", 2},
       {"a box beyond the groups", [&] { patch(pls, 20, i32(4)); }, "regs44prev.pls", 1},

@@ -182,27 +182,51 @@ TEST_F(ToolPathTest, LineWithoutUReadsOne) {
 }
 
 TEST_F(ToolPathTest, G07StretchLeavesAndReentersWithArcs) {
-  geometry::model().current_radius = 1;
-  std::vector<rt::Bytes> lines = point_lines({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {20, 0, 1, 0, 1}, {30, 0, 1, 0, 1}});
-  lines[1] += " G07";
-  lines[2] += " G07";
-  machining::PassPlacement a = start_at({0, 0, 1, 0, 1});
-  a.lead_out_distance = 2;
-  ASSERT_TRUE(machining::mecaniza_1(a, lines));
-  // In record order: the lead-out arc at the first point, the two segments
-  // ending at the G07 points (negative, with the join back from the arc),
-  // the lead-in arc at the last G07 point, the segment beyond it (positive).
-  std::vector<int> kinds;
-  for (int k = 2; k <= a.record_count; ++k) {
-    const int kind = seg(k).kind;
-    if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+  // The mark anywhere in the line: at its end, or after blanks and followed
+  // by more (the G at a place modulo 16, then blanks to a length); texts
+  // near it are no mark.
+  struct Case {
+    const char* what;
+    int g_at;       // -1: " G07" appended as it stands
+    size_t length;  // the marked line padded with blanks to this length
+    const char* decoy;
+  };
+  const Case cases[] = {
+      {"appended", -1, 0, " G7"},
+      {"after blanks", 15, 0, " G0"},
+      {"among blanks", 3, 80, " G70 G 07"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machining::operation_path().clear();
+    geometry::model().current_radius = 1;
+    std::vector<rt::Bytes> lines = point_lines({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}, {20, 0, 1, 0, 1}, {30, 0, 1, 0, 1}});
+    for (const int k : {1, 2}) {
+      if (c.g_at >= 0)
+        while (int(lines[size_t(k)].size() % 16) != (c.g_at + 15) % 16) lines[size_t(k)] += ' ';
+      lines[size_t(k)] += " G07";
+      if (lines[size_t(k)].size() < c.length) lines[size_t(k)].resize(c.length, ' ');
+    }
+    lines[0] += c.decoy;
+    lines[3] += c.decoy;
+    machining::PassPlacement a = start_at({0, 0, 1, 0, 1});
+    a.lead_out_distance = 2;
+    ASSERT_TRUE(machining::mecaniza_1(a, lines));
+    // In record order: the lead-out arc at the first point, the two segments
+    // ending at the G07 points (negative, with the join back from the arc),
+    // the lead-in arc at the last G07 point, the segment beyond it (positive).
+    std::vector<int> kinds;
+    for (int k = 2; k <= a.record_count; ++k) {
+      const int kind = seg(k).kind;
+      if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+    }
+    ASSERT_EQ(kinds.size(), 4u);
+    EXPECT_EQ(kinds[0], -80001);
+    EXPECT_EQ(kinds[1], -1);
+    EXPECT_EQ(kinds[2], -80002);
+    EXPECT_EQ(kinds[3], 1);
+    EXPECT_EQ(seg(a.record_count).point_number, 4);
   }
-  ASSERT_EQ(kinds.size(), 4u);
-  EXPECT_EQ(kinds[0], -80001);
-  EXPECT_EQ(kinds[1], -1);
-  EXPECT_EQ(kinds[2], -80002);
-  EXPECT_EQ(kinds[3], 1);
-  EXPECT_EQ(seg(a.record_count).point_number, 4);
 }
 
 TEST_F(ToolPathTest, FailedLeadOutBeforeG07IsReported) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/errors.h"
@@ -117,6 +118,18 @@ TEST_F(Channels, RecordsFromOneZeroFilledPastTheEnd) {
   EXPECT_EQ(files().get(1, 9), std::string(4, '\0'));
   EXPECT_EQ(files().get_block(1, 1, 2), std::string("abcd\0\0\0\0", 8));
   EXPECT_EQ(files().get_block(1, 3, 2), std::string("xy\0\0\0\0\0\0", 8));
+  // Read into a buffer that held other bytes: the same bytes, old ones past
+  // the end cleared, the room kept.
+  for (const auto& [first, count] : std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {3, 2}, {2, 3}, {9, 1}, {1, 0}}) {
+    std::string into(64, '#');
+    const char* room = into.data();
+    files().get_block_into(1, first, count, into);
+    EXPECT_EQ(into, files().get_block(1, first, count)) << first << " " << count;
+    EXPECT_EQ(into.data(), room);
+    EXPECT_EQ(files().seek(1), first + count);
+  }
+  std::string refused;
+  EXPECT_EQ(error_of([&] { files().get_block_into(1, 0, 1, refused); }), rt::kBadRecordNumber);
   EXPECT_EQ(files().get(1, 1), "abcd");
   EXPECT_FALSE(files().eof(1));
 

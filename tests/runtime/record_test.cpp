@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "support/error_of.h"
 #include "runtime/errors.h"
@@ -113,6 +114,37 @@ TEST(Record, PrefixedTextsArraysAndWiderNumbers) {
     t.name.value = text;
     EXPECT_EQ(mixed_layout.decode(mixed_layout.encode(t)).name.value, text);
   }
+}
+
+// A slot filled over old bytes holds what encode() gives: the gap and the
+// bytes past a short text cleared, a layout without gaps written whole.
+struct Packed {
+  int16_t code;
+  float x;
+  std::array<char, 3> tag;
+};
+constexpr auto packed_layout = rt::record_layout<Packed, 9>(
+    rt::field(&Packed::code, 0), rt::field(&Packed::x, 2), rt::field(&Packed::tag, 6));
+
+TEST(Record, SlotsFilledOverOldBytesMatchEncode) {
+  const Mixed m{7, 2.5, {"a"}, {1, 2, 3}, 9};
+  const Packed p{-2, 1.5f, {'x', 'y', 'z'}};
+  char slot[32];
+  std::memset(slot, '#', sizeof slot);
+  mixed_layout.encode_into(m, slot);
+  EXPECT_EQ(std::string(slot, 29), mixed_layout.encode(m));
+  std::memset(slot, '#', sizeof slot);
+  packed_layout.encode_into(p, slot);
+  EXPECT_EQ(std::string(slot, 9), packed_layout.encode(p));
+  std::string appended = "##";
+  mixed_layout.encode_append(m, appended);
+  packed_layout.encode_append(p, appended);
+  EXPECT_EQ(appended, "##" + mixed_layout.encode(m) + packed_layout.encode(p));
+  Packed back{};
+  packed_layout.decode_into(std::string_view(appended).substr(31, 9), back);
+  EXPECT_EQ(back.code, p.code);
+  EXPECT_EQ(back.x, p.x);
+  EXPECT_EQ(back.tag, p.tag);
 }
 
 TEST(Record, TextsLongerThanTheirFieldFail) {
