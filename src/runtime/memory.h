@@ -3,6 +3,9 @@
 //
 // Large pages are not asked for: a read's record block in 2 MB pages was
 // slower to fill and several times slower to write to its file.
+// Nor for the curve tables: their fields a read never writes became resident
+// too (about 100 MB more for a million curves) and the read was slower, for
+// an eighth fewer faults.
 
 namespace rt {
 
