@@ -51,11 +51,13 @@ class Array {
   int upper(size_t dim) const { return bounds_[dim]; }
   // Element access without a check, for loops whose ranges were checked
   // against upper() before: the offset of an index set, and the data.
+  // One step a dimension, written out: drawings and reads ask for it at
+  // every segment.
   template <class... I>
   size_t offset_unchecked(I... index) const {
-    size_t off = 0;
-    const int idx[N] = {int(index)...};
-    for (size_t d = 0; d < N; ++d) off = off * size_t(bounds_[d] + 1) + size_t(idx[d]);
+    static_assert(sizeof...(I) == N);
+    size_t off = 0, d = 0;
+    ((off = off * size_t(bounds_[d++] + 1) + size_t(int(index))), ...);
     return off;
   }
   const T* data() const { return data_.data(); }

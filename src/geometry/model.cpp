@@ -29,11 +29,6 @@ void CurvePointPool::resize(size_t n) {
   size_ = n;
 }
 
-Model& model() {
-  static Model m;
-  return m;
-}
-
 void size_model_tables() {
   Model& g = model();
   g.drawn_curve_points.assign(1001);

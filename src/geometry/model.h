@@ -315,7 +315,11 @@ struct Model {
   int chain_state = 0;
 };
 
-Model& model();
+// In line: a repaint of a million curves asks for it at every one.
+inline Model& model() {
+  static Model m;
+  return m;
+}
 // Sizes the tables that later code fills and grows, as the start-up does.
 void size_model_tables();
 

@@ -193,9 +193,7 @@ void read_block(const std::vector<double>& records, int block_record, int& nu, i
   if (const int n = nu, m = nv; block_inside(coefficients, block_index, n, m)) {
     // The next v index lies an axis row further, the next u index a v row.
     const size_t next_j = size_t(coefficients.upper(3) + 1), next_i = size_t(coefficients.upper(2) + 1) * next_j;
-    // Element (block_index, 0, 1, 0), its offset worked out in line.
-    double* const first = coefficients.data() +
-                          size_t(block_index) * size_t(coefficients.upper(1) + 1) * next_i + next_j;
+    double* const first = coefficients.data() + coefficients.offset_unchecked(block_index, 0, 1, 0);
     // A curve's block (one v row) lying wholly inside the store: read with
     // no check per value.
     if (m == 1 && n >= 0 && size_t(r) + 3 * size_t(n) < held) {

@@ -95,15 +95,9 @@ auto read_all(const frame::TempFile& file, int slot, int64_t count, const Layout
   return out;
 }
 
-bool finite_all(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
-// The same for the numbers of a record, without a branch each: a finite
-// number times zero is a zero, an infinite one or one that is no number
-// gives no number, which the sum keeps.
+// Whether every number is finite, without a branch each: a finite number
+// times zero is a zero, an infinite one or one that is no number gives no
+// number, which the sum keeps.
 template <class... V>
 bool all_finite(V... values) {
   return ((values * V(0)) + ...) == 0;
@@ -114,7 +108,7 @@ bool all_finite(V... values) {
 void check_boxes(const std::vector<PathSampleRecord>& boxes, int64_t below, const frame::TempFile& file) {
   for (size_t k = 0; k < boxes.size(); ++k) {
     const PathSampleRecord& b = boxes[k];
-    if (!finite_all({b.min_x, b.min_y, b.max_x, b.max_y}) || b.first_record < 1 || b.last_record < b.first_record ||
+    if (!all_finite(b.min_x, b.min_y, b.max_x, b.max_y) || b.first_record < 1 || b.last_record < b.first_record ||
         b.last_record > below)
       throw Refused{rt::Bytes(file.view()), int64_t(k) + 1};
   }
@@ -156,7 +150,7 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
     Move mv;
     mv.end = {r.x + radius * r.dir_x / 1000, r.y + radius * r.dir_y / 1000, r.z};
     mv.start = {r.second_x, r.second_y, r.second_z};
-    if (!finite_all({mv.end.x, mv.end.y})) throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
+    if (!all_finite(mv.end.x, mv.end.y)) throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
     mv.ni = r.dir_x, mv.nj = r.dir_y;
     mv.element = int(std::lround(r.element_number));
     mv.mark_a = r.check_flag_a, mv.mark_b = r.check_flag_b, mv.sign = r.side;

@@ -479,9 +479,7 @@ int Operation::check_range_to(int from, int to) {
         commands::state().long_operation_state = 0;
       }
       // 3.
-      // Copied once, straight from the path (a record never written reads
-      // as zeros).
-      if (!loaded) buf = i >= 1 && size_t(i) <= op.segments.size() ? op.segments[size_t(i - 1)] : SegmentRecord{};
+      if (!loaded) buf = op.segment(i);
       loaded = false;
       const int raw = buf.kind;
       const int dk = decoded_kind(raw);

@@ -320,11 +320,8 @@ Bytes FileTable::get(int number, int64_t record) {
 }
 
 Bytes FileTable::get_block(int number, int64_t first, int64_t count) {
-  Channel& ch = channel(number);
-  if (ch.mode != Mode::Random) raise(kBadFileMode);
-  if (first < 1 || count < 0) raise(kBadRecordNumber);
-  Bytes data = get_bytes_at(ch, (first - 1) * ch.record_length, size_t(count * ch.record_length));
-  ch.next_record = first + count;
+  Bytes data;
+  get_block_into(number, first, count, data);
   return data;
 }
 
@@ -374,11 +371,8 @@ void FileTable::put_bytes(int number, int64_t position, std::string_view data) {
 }
 
 Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
-  Bytes data(count, '\0');
-  ch.stream.clear();
-  ch.stream.seekg(offset);
-  ch.stream.read(data.data(), std::streamsize(count));
-  ch.stream.clear();  // a short read past the end leaves zeros
+  Bytes data;
+  read_bytes_at(ch, offset, count, data);
   return data;
 }
 

@@ -147,9 +147,7 @@ class RecordLayout {
 
   Bytes encode(const T& rec) const {
     Bytes out(Size, '\0');
-    std::apply([&](const auto&... f) { (FieldCodec<std::remove_cvref_t<decltype(rec.*(f.member))>>::put(
-                                            out.data() + f.offset, rec.*(f.member)), ...); },
-               fields_);
+    encode_into(rec, out.data());
     return out;
   }
 

@@ -32,24 +32,6 @@ CurveScratch curve_scratch() { return CurveScratch(1, 100, 1, 3); }
 
 namespace {
 
-// The model and the view's state, looked up once: a repaint draws a
-// million curves.
-geometry::Model& the_model() {
-  static geometry::Model& g = geometry::model();
-  return g;
-}
-State& view_state() {
-  static State& v = state();
-  return v;
-}
-
-// Where coefficient (1, 1, 1, 0) of the scratch lies: the array's own
-// offset, worked out in line (a repaint asks for it at every segment).
-size_t first_coefficient(const CurveScratch& c) {
-  const size_t next_j = size_t(c.upper(3) + 1), next_i = size_t(c.upper(2) + 1) * next_j;
-  return (size_t(c.upper(1) + 1) + 1) * next_i + next_j;
-}
-
 using geometry::Vec3;
 
 // The window of the drawing surface in its user units, for the cull and the
@@ -117,8 +99,8 @@ class CurveDrawing {
   // nor cached.
   bool measuring_ = false;
   bool caching_ = false;
-  geometry::Model& g_ = the_model();
-  State& v_ = view_state();
+  geometry::Model& g_ = geometry::model();
+  State& v_ = state();
   // The view stays as it is while one curve is drawn.
   const SurfaceProjection projection_{v_.view_matrix};
   std::array<double, 4>& extents_ = g_.drawn_extents;
@@ -235,7 +217,7 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
       // The ends read without a range check per coefficient, the next
       // coefficient a v row further.
       const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
-      const double* first = scratch_.data() + first_coefficient(scratch_);
+      const double* first = scratch_.data() + scratch_.offset_unchecked(1, 1, 1, 0);
       for (size_t a = 1; a <= 3; ++a) {
         start[a] = first[a];
         const double* c = first;
@@ -284,7 +266,7 @@ enum class ChordEnd {
 // and how far apart two coefficients lie.
 struct SegmentCoefficients {
   explicit SegmentCoefficients(const CurveScratch& c)
-      : first(c.data() + first_coefficient(c)), step(size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1)) {}
+      : first(c.data() + c.offset_unchecked(1, 1, 1, 0)), step(size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1)) {}
   const double* first;
   size_t step;
 };
@@ -364,10 +346,10 @@ struct Sizes {
 
 Sizes segment_sizes(const CurveScratch& c, int nu) {
   if (!geometry::block_inside(c, 1, nu, 1)) return {};
-  const State& v = view_state();
+  const State& v = state();
   const auto& m = v.view_matrix;
   const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
-  const double* coefficient = c.data() + first_coefficient(c);
+  const double* coefficient = c.data() + c.offset_unchecked(1, 1, 1, 0);
   double sx = 0.0, sy = 0.0;
   for (int i = 1; i <= nu; ++i, coefficient += step) {
     const double x = std::fabs(coefficient[1]), y = std::fabs(coefficient[2]), z = std::fabs(coefficient[3]);

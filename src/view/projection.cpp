@@ -23,16 +23,7 @@ double snap(double v) { return std::fabs(v) < 1e-7 ? 0.0 : v; }
 const double* coefficient(const geometry::CoefficientArray& c, int slot, size_t n) {
   if (slot < 0 || slot > c.upper(0) || int(n) > c.upper(1) || c.upper(2) < 1 || c.upper(3) < 3)
     rt::raise(rt::kSubscriptOutOfRange, "segment outside the coefficient array");
-  // Element (slot, 1, 1, 0), its offset worked out in line.
-  const size_t next_j = size_t(c.upper(3) + 1), next_i = size_t(c.upper(2) + 1) * next_j;
-  return c.data() + (size_t(slot) * size_t(c.upper(1) + 1) + 1) * next_i + next_j;
-}
-
-// The view's state, looked up once: a drawing asks for it at every curve
-// and every segment.
-const State& view_state() {
-  static const State& s = state();
-  return s;
+  return c.data() + c.offset_unchecked(slot, 1, 1, 0);
 }
 
 }  // namespace
@@ -91,7 +82,7 @@ std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double
 
 SurfaceProjection::SurfaceProjection(const TransformMatrix& m)
     : m1_(m[1]), m2_(m[2]), m3_(m[3]), m4_(m[4]), m9_(m[9]), m10_(m[10]), m11_(m[11]), m12_(m[12]) {
-  const auto& s = view_state();
+  const auto& s = state();
   origin_x_ = s.view_origin_x, origin_y_ = s.view_origin_y;
   scale_x_ = s.view_scale_x, scale_y_ = s.view_scale_y;
   centre_x_ = s.view_screen_centre_x, centre_y_ = s.view_screen_centre_y;
@@ -111,7 +102,7 @@ namespace {
 // vectors (the projection is affine: its offset moves the constant one
 // only, as a point).
 void projected_coefficients(const geometry::CoefficientArray& c, int slot, size_t n, double* qx, double* qy) {
-  const State& v = view_state();
+  const State& v = state();
   const auto& m = v.view_matrix;
   const double* at = coefficient(c, slot, n);
   const size_t step = size_t(c.upper(2) + 1) * size_t(c.upper(3) + 1);
@@ -236,7 +227,7 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
                       std::array<double, 4>& extents) {
   const size_t n = size_t(std::max(nu, 1));
   const size_t d = n - 1;
-  const State& v = view_state();
+  const State& v = state();
   const auto& m = v.view_matrix;
   const double offset_x = (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
   const double offset_y = -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;

@@ -1,14 +1,3 @@
-#include "view/state.h"
-
-namespace view {
-
-State& state() {
-  static State s;
-  return s;
-}
-
-}  // namespace view
-
 #include "view/pick_state.h"
 
 namespace view {

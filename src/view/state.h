@@ -80,6 +80,10 @@ struct State {
   int grid_rrr_count = 0, path_segment_count = 0;
 };
 
-State& state();
+// In line: a repaint asks for it at every curve and segment.
+inline State& state() {
+  static State s;
+  return s;
+}
 
 }  // namespace view
