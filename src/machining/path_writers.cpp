@@ -222,8 +222,14 @@ void write_blocks() {
 char* append_number(char* at, double v) { return rt::shortest_chars(at, v); }
 
 // The same for a whole number: below 10^5 the shortest form of its double is
-// its plain digits, which the whole-number writer gives without the search.
+// its plain digits, which the whole-number writer gives without the search;
+// one digit (every side and most elements) is written here.
 char* append_whole(char* at, int v) {
+  if (v > -10 && v < 10) {
+    if (v < 0) *at++ = '-';
+    *at = char('0' + (v < 0 ? -v : v));
+    return at + 1;
+  }
   if (v > -100000 && v < 100000) return std::to_chars(at, at + 32, v).ptr;
   return append_number(at, double(v));
 }
