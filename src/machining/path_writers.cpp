@@ -272,9 +272,12 @@ void begin_preliminary_path() {
 void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
                    double dir_y, int element_number, int side, double second_x, double second_y, double second_z) {
   rt::Trap t("ponereg44_new ");
-  State& m = state();
-  PreliminaryBlocks& b = blocks();
-  const double lift = frame::state().active_param_11;
+  // The same objects at every point of every run: looked up once.
+  static State& m = state();
+  static PreliminaryBlocks& b = blocks();
+  static const frame::State& fs = frame::state();
+  static rt::FileTable& files = rt::files();
+  const double lift = fs.active_param_11;
   ToolPathPrevRecord rec;
   t([&] {
     rec.check_flag_a = whole16(check_flag_a);
@@ -316,7 +319,7 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     // The line and its end in one write.
     *at++ = '\r';
     *at++ = '\n';
-    rt::files().print_part(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
+    files.print_part(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
   });
   // The box takes the moved point whatever the code; an equal value leaves it.
   auto widen = [&](double px, double py) {
