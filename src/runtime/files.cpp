@@ -226,7 +226,9 @@ void FileTable::print(int number, std::string_view text) {
 }
 
 void FileTable::print_part(int number, std::string_view text) {
-  Channel& ch = channel(number);
+  // The table looked at in line; channel() reports a channel not open.
+  Channel* open = held(number);
+  Channel& ch = open ? *open : channel(number);
   if (ch.mode != Mode::Output && ch.mode != Mode::Append) raise(kBadFileMode);
   // Straight into the channel's buffer, without the stream's guard object:
   // line files take one of these per line or field. Text that fits in the

@@ -244,6 +244,8 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
       {"line of an unopened number", [&] { files().line_input(6); }, rt::kBadFileNameOrNumber},
       {"line of number -1", [&] { files().line_input(-1); }, rt::kBadFileNameOrNumber},
       {"line of number 512", [&] { files().line_input(512); }, rt::kBadFileNameOrNumber},
+      {"print to an unopened number", [&] { files().print_part(6, "x"); }, rt::kBadFileNameOrNumber},
+      {"print to number 512", [&] { files().print_part(512, "x"); }, rt::kBadFileNameOrNumber},
       {"print to an input file", [&] { files().print(5, "x"); }, rt::kBadFileMode},
       {"record of an input file", [&] { files().get(5, 1); }, rt::kBadFileMode},
   };
