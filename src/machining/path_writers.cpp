@@ -224,7 +224,7 @@ char* append_number(char* at, double v) { return rt::shortest_chars(at, v); }
 // The same for a whole number: below 10^5 the shortest form of its double is
 // its plain digits, which the whole-number writer gives without the search;
 // one digit (every side and most elements) is written here.
-char* append_whole(char* at, int v) {
+[[gnu::always_inline]] inline char* append_whole(char* at, int v) {
   if (v > -10 && v < 10) {
     if (v < 0) *at++ = '-';
     *at = char('0' + (v < 0 ? -v : v));
