@@ -275,7 +275,8 @@ double leading_number(std::string_view line) {
 
 class Placement {
  public:
-  Placement(PassPlacement& a, const std::vector<std::string_view>& lines) : a_(a), lines_(lines) {}
+  Placement(PassPlacement& a, const std::vector<std::string_view>& lines)
+      : a_(a), lines_(lines), op_(operation_path()) {}
   bool run();
 
  private:
@@ -297,7 +298,7 @@ class Placement {
     arc.clockwise = a_.tool_side_flag;
     arc.segment_flag = a_.repass_run;
     arc.segment_extra = a_.element_c;
-    arc.path = &operation_path();
+    arc.path = &op_;
     circulo1(arc);
     a_.record_count = arc.segment_record;
     counter = arc.arc_element;
@@ -332,7 +333,7 @@ class Placement {
   // Writes a record after the last one.
   void write(const SegmentRecord& r) {
     ++a_.record_count;
-    operation_path().put_segment(a_.record_count, r);
+    op_.put_segment(a_.record_count, r);
   }
   // Step 9's and 10's meeting of the previous segment line with the next.
   bool meeting(V2 a0, V2 a1, V2 b0, V2 b1, bool end_test, V2& at) {
@@ -341,16 +342,17 @@ class Placement {
     const double d = len(V2{mt.x, mt.y} - P_) - r_;
     if (!(d > 0 && d < frame::state().real_settings[frame::kCornerJoinTolerance])) return false;
     if (a_.record_count < 1) return false;
-    SegmentRecord last = operation_path().segment(a_.record_count);
+    SegmentRecord last = op_.segment(a_.record_count);
     if (end_test && len(V2{last.end[0], last.end[1]} - a1) > 0.0001) return false;
     last.end = {mt.x, mt.y, pz_};
-    operation_path().put_segment(a_.record_count, last);
+    op_.put_segment(a_.record_count, last);
     at = {mt.x, mt.y};
     return true;
   }
 
   PassPlacement& a_;
   const std::vector<std::string_view>& lines_;
+  OperationPath& op_;  // the one of the run, looked up once
   double r_ = 0;
   V2 P_, Q_;
   double pz_ = 0;
@@ -427,13 +429,17 @@ bool Placement::run() {
     m.contour_point_r = geometry::names_letter(letters, 'R') ? pt.r : leading_number(line);
     m.contour_point_u_signed = pt.u * a_.side_sign;
     const double uP = nm.previous_point_u_signed, uN = m.contour_point_u_signed, rN = m.contour_point_r;
-    // The link of the line before.
-    OperationPath& op = operation_path();
+    // The link of the line before; one already held is changed in place.
+    OperationPath& op = op_;
     if (kept_count != 0) {
       if (kept_w > 1) {
-        CurveMachiningLinkRecord l = op.link(kept_w - 1);
-        l.last_record = a_.record_count;
-        op.put_link(kept_w - 1, l);
+        if (size_t(kept_w - 1) <= op.links.size()) {
+          op.links[size_t(kept_w - 2)].last_record = a_.record_count;
+        } else {
+          CurveMachiningLinkRecord l = op.link(kept_w - 1);
+          l.last_record = a_.record_count;
+          op.put_link(kept_w - 1, l);
+        }
       }
       if (kept_w >= 1) op.put_link(kept_w, {kept_count + 1, a_.record_count, kept_c});
     }
@@ -571,10 +577,12 @@ bool Placement::run() {
           write(j);
         }
       }
-      for (V2 b : {B0, B1}) {
+      auto widen = [&m](V2 b) {
         m.path_box_min_x = std::min(m.path_box_min_x, b.x), m.path_box_max_x = std::max(m.path_box_max_x, b.x);
         m.path_box_min_y = std::min(m.path_box_min_y, b.y), m.path_box_max_y = std::max(m.path_box_max_y, b.y);
-      }
+      };
+      widen(B0);
+      widen(B1);
       if (a_.element_c == 0) platform::msgbox(frame::text(911), platform::kOkOnly, frame::main_caption());
       SegmentRecord c;
       c.start = {B0.x, B0.y, b0z};

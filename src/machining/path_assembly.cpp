@@ -264,7 +264,7 @@ class Assembly {
     canvas_->circle(q.x, q.y, r, colour);
   }
   void append() {
-    auto& count = frame::state().int_settings[frame::kToolPathRecordCount];
+    int& count = record_count_;
     if (count == std::numeric_limits<int>::max()) rt::raise(rt::kOverflow);
     ++count;
     element_.records.push_back(record_);
@@ -741,6 +741,8 @@ class Assembly {
   }
 
   ToolPathRecord& record_;
+  // int_settings 54, found once: it grows with every record.
+  int& record_count_ = frame::state().int_settings[frame::kToolPathRecordCount];
   int code_;
   double& last_x_;
   double& last_y_;

@@ -222,8 +222,14 @@ void write_blocks() {
 char* append_number(char* at, double v) { return rt::shortest_chars(at, v); }
 
 // The same for a whole number: below 10^5 the shortest form of its double is
-// its plain digits, which the whole-number writer gives without the search.
-char* append_whole(char* at, int v) {
+// its plain digits, which the whole-number writer gives without the search;
+// one digit (every side and most elements) is written here.
+[[gnu::always_inline]] inline char* append_whole(char* at, int v) {
+  if (v > -10 && v < 10) {
+    if (v < 0) *at++ = '-';
+    *at = char('0' + (v < 0 ? -v : v));
+    return at + 1;
+  }
   if (v > -100000 && v < 100000) return std::to_chars(at, at + 32, v).ptr;
   return append_number(at, double(v));
 }
@@ -266,9 +272,12 @@ void begin_preliminary_path() {
 void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
                    double dir_y, int element_number, int side, double second_x, double second_y, double second_z) {
   rt::Trap t("ponereg44_new ");
-  State& m = state();
-  PreliminaryBlocks& b = blocks();
-  const double lift = frame::state().active_param_11;
+  // The same objects at every point of every run: looked up once.
+  static State& m = state();
+  static PreliminaryBlocks& b = blocks();
+  static const frame::State& fs = frame::state();
+  static rt::FileTable& files = rt::files();
+  const double lift = fs.active_param_11;
   ToolPathPrevRecord rec;
   t([&] {
     rec.check_flag_a = whole16(check_flag_a);
@@ -310,7 +319,7 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     // The line and its end in one write.
     *at++ = '\r';
     *at++ = '\n';
-    rt::files().print_part(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
+    files.print_part(kRepassEntryChannel, std::string_view(line, size_t(at - line)));
   });
   // The box takes the moved point whatever the code; an equal value leaves it.
   auto widen = [&](double px, double py) {

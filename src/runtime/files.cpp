@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <streambuf>
 #include <system_error>
 
 #include "runtime/errors.h"
@@ -60,6 +61,14 @@ bool put_in_place(const fs::path& written, const fs::path& target) {
 }
 
 fs::path beside(const fs::path& target) { return fs::path(target.string() + ".new"); }
+
+// The put area of a stream's buffer, which the buffer's own class keeps to
+// itself: reached through members named in a class derived from it.
+struct PutArea : std::streambuf {
+  static char* next(std::streambuf& b) { return (b.*&PutArea::pptr)(); }
+  static char* end(std::streambuf& b) { return (b.*&PutArea::epptr)(); }
+  static void advance(std::streambuf& b, int n) { (b.*&PutArea::pbump)(n); }
+};
 }  // namespace
 
 void set_path_resolver(PathResolver r) { resolver() = std::move(r); }
@@ -217,12 +226,23 @@ void FileTable::print(int number, std::string_view text) {
 }
 
 void FileTable::print_part(int number, std::string_view text) {
-  Channel& ch = channel(number);
+  // The table looked at in line; channel() reports a channel not open.
+  Channel* open = held(number);
+  Channel& ch = open ? *open : channel(number);
   if (ch.mode != Mode::Output && ch.mode != Mode::Append) raise(kBadFileMode);
   // Straight into the channel's buffer, without the stream's guard object:
-  // line files take one of these per line or field.
+  // line files take one of these per line or field. Text that fits in the
+  // room left is copied there as the buffer's own copy would, without its
+  // call; the buffer takes the rest (and its first text, before it has a
+  // put area), writing to the file when full.
   const auto n = std::streamsize(text.size());
-  if (!ch.stream.good() || ch.stream.rdbuf()->sputn(text.data(), n) != n) {
+  std::streambuf& buffer = *ch.stream.rdbuf();
+  if (ch.stream.good() && PutArea::end(buffer) - PutArea::next(buffer) >= n) {
+    if (n > 0) std::memcpy(PutArea::next(buffer), text.data(), size_t(n));
+    PutArea::advance(buffer, int(n));
+    return;
+  }
+  if (!ch.stream.good() || buffer.sputn(text.data(), n) != n) {
     ch.stream.clear();
     ch.write_failed = true;
     raise(kDeviceIoError, ch.path);

@@ -1,5 +1,6 @@
 #include "runtime/shortest_number.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -50,71 +51,46 @@ int digit_count(uint64_t c) {
   return t + (c >= uint64_t(kTens[t]));
 }
 
-}  // namespace
+// The quick path, from 2^-9 up and away from powers of two: 10^k makes the
+// gap between the halfway points to v's neighbours, 10^k 2^(e2 - 52),
+// one to ten units of 10^-k, so at most one multiple of ten reads back as
+// v. With s = 54 - e2 <= 63, |v| 10^k and the halfway points are whole
+// numbers times 2^-64: no shift and no search. `half` is the half gap
+// times 2^64, 2 10^k 2^(64 - s).
+constexpr int kQuickLeast = -9;
+struct QuickScale {
+  u128 half;
+  int k;
+};
+constexpr QuickScale quick_scale(int e2) {
+  const int k = -(((e2 - 52) * 78913) >> 18);  // -floor((e2 - 52) log10 2)
+  return {power_of_ten(k) << (11 + e2), k};
+}
+constexpr auto kQuickScales = [] {
+  std::array<QuickScale, 52 - kQuickLeast + 1> t{};
+  for (int e2 = kQuickLeast; e2 <= 52; ++e2) t[size_t(e2 - kQuickLeast)] = quick_scale(e2);
+  return t;
+}();
+// Every gap lies in [1, 10) units (and |v| 10^k, under 2^53 gaps, below
+// 2^57).
+constexpr bool quick_scales_hold() {
+  for (int e2 = kQuickLeast; e2 <= 52; ++e2) {
+    const u128 gap = 2 * kQuickScales[size_t(e2 - kQuickLeast)].half;
+    if (gap < (u128(1) << 64) || gap >= 10 * (u128(1) << 64)) return false;
+    // No halfway point, an odd multiple of the half gap 5^k 2^(k + 11 + e2),
+    // is a whole unit: whether m is even (the points themselves reading
+    // back) never matters.
+    if (kQuickScales[size_t(e2 - kQuickLeast)].k + 11 + e2 >= 64) return false;
+  }
+  return true;
+}
+static_assert(quick_scales_hold());
 
-char* shortest_chars(char* at, double v) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
-  const int biased = int((bits >> 52) & 0x7ff);
-  if (bits >> 63) *at++ = '-';
-  if ((bits << 1) == 0) {
-    *at = '0';
-    return at + 1;
-  }
-  // 2^-13 <= |v| < 2^53 here; the library takes the rest (tiny, huge, not
-  // numbers).
-  if (biased < 1023 - 13 || biased > 1023 + 52) return std::to_chars(at, at + 32, std::fabs(v)).ptr;
-  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-  const uint64_t m = fraction | (uint64_t(1) << 52);
-  const int e2 = biased - 1023;      // |v| lies in [2^e2, 2^(e2 + 1))
-  const int s = 2 - (e2 - 52);       // |v| = 4m / 2^s, s in [2, 67]
-  const int f = (e2 * 78913) >> 18;  // floor(e2 log10 2)
-  const int k = 17 - f;              // |v| 10^k in [10^17, 2 10^18), k <= 21
-  const u128 p = kTens[k];
-  // |v| and the two halfway points to its neighbours, times 10^k 2^s: whole
-  // numbers below 2^125. Below a power of two the neighbour is half as far.
-  const u128 mid = u128(4 * m) * p;
-  const u128 high = mid + 2 * p;
-  const u128 low = mid - p - (fraction == 0 ? 0 : p);
-  const u128 below_one = (u128(1) << s) - 1;
-  const uint64_t q = uint64_t(mid >> s);
-  const u128 q_rest = mid & below_one;
-  const uint64_t hq = uint64_t(high >> s), lq = uint64_t(low >> s);
-  const bool h_whole = (high & below_one) == 0, l_whole = (low & below_one) == 0;
-  // The halfway points themselves read back as v when m is even.
-  const bool ends_read_back = (m & 1) == 0;
-  // lo..hi: the multiples of 10^-k that read back as v (at least eight).
-  uint64_t lo = ends_read_back ? lq + !l_whole : lq + 1;
-  uint64_t hi = ends_read_back ? hq : hq - h_whole;
-  // Fewest digits: drop one while a multiple of ten is still among them,
-  // keeping the last digit dropped from |v| and whether all below it were 0.
-  int j = 0;
-  uint64_t c = q;
-  unsigned dropped = 0;
-  bool rest_zero = q_rest == 0;
-  for (;;) {
-    const uint64_t lo1 = (lo + 9) / 10, hi1 = hi / 10;
-    if (lo1 > hi1) break;
-    lo = lo1, hi = hi1;
-    rest_zero = rest_zero && dropped == 0;
-    dropped = unsigned(c % 10);
-    c /= 10;
-    ++j;
-  }
-  // Of those, the nearest to |v|, ties to even.
-  bool up;
-  if (j == 0) {
-    const u128 half = u128(1) << (s - 1);
-    up = q_rest > half || (q_rest == half && (c & 1));
-  } else {
-    up = dropped > 5 || (dropped == 5 && (!rest_zero || (c & 1)));
-  }
-  c += up;
-  if (c > hi) c = hi;
-  if (c < lo) c = lo;
-
-  // All 19 digits (c < 2 10^18), then room for the fixed-size copies below
-  // to read past them (what they copy beyond the number is never part of
-  // the result).
+// Writes c 10^exp10 (c below 2 10^18), fixed or scientific as the library
+// chooses, and returns the end.
+[[gnu::always_inline]] inline char* write_decimal(char* at, uint64_t c, int exp10) {
+  // All 19 digits, then room for the fixed-size copies below to read past
+  // them (what they copy beyond the number is never part of the result).
   char digits[44];
   const uint32_t top = uint32_t(c / 10'000'000'000'000'000);
   digits[0] = char('0' + top / 100);
@@ -123,7 +99,6 @@ char* shortest_chars(char* at, double v) {
   eight_digits(digits + 11, uint32_t(c % 100'000'000));
   const int n = digit_count(c);
   const char* d = digits + 19 - n;
-  const int exp10 = j - k;  // |v| reads back from c 10^exp10
   const int sci_exp = n - 1 + exp10;
   const int abs_sci = sci_exp < 0 ? -sci_exp : sci_exp;
   // Two exponent digits: |sci_exp| <= 16 here.
@@ -158,6 +133,104 @@ char* shortest_chars(char* at, double v) {
   *at++ = sci_exp < 0 ? '-' : '+';
   std::memcpy(at, kPairs + 2 * (abs_sci % 100), 2);
   return at + 2;
+}
+
+// Every other value of the exact range (powers of two, where the gap below
+// is half the gap above, and values below 2^-9): the readings back scaled
+// to at least eight units and the digits dropped one at a time. Kept out
+// of line, so the quick path saves no registers for it.
+[[gnu::noinline]] char* searched(char* at, uint64_t m, int e2) {
+  const uint64_t fraction = m & ((uint64_t(1) << 52) - 1);
+  const bool ends_read_back = (m & 1) == 0;  // the halfway points read back too
+  const int s = 2 - (e2 - 52);               // |v| = 4m / 2^s, s in [2, 67]
+  const int f = (e2 * 78913) >> 18;          // floor(e2 log10 2)
+  const int k = 17 - f;                      // |v| 10^k in [10^17, 2 10^18), k <= 21
+  const u128 p = kTens[k];
+  // |v| and the two halfway points to its neighbours, times 10^k 2^s: whole
+  // numbers below 2^125. Below a power of two the neighbour is half as far.
+  const u128 mid = u128(4 * m) * p;
+  const u128 high = mid + 2 * p;
+  const u128 low = mid - p - (fraction == 0 ? 0 : p);
+  const u128 below_one = (u128(1) << s) - 1;
+  const uint64_t q = uint64_t(mid >> s);
+  const u128 q_rest = mid & below_one;
+  const uint64_t hq = uint64_t(high >> s), lq = uint64_t(low >> s);
+  const bool h_whole = (high & below_one) == 0, l_whole = (low & below_one) == 0;
+  // lo..hi: the multiples of 10^-k that read back as v (at least eight).
+  uint64_t lo = ends_read_back ? lq + !l_whole : lq + 1;
+  uint64_t hi = ends_read_back ? hq : hq - h_whole;
+  // Fewest digits: drop one while a multiple of ten is still among them,
+  // keeping the last digit dropped from |v| and whether all below it were 0.
+  int j = 0;
+  uint64_t c = q;
+  unsigned dropped = 0;
+  bool rest_zero = q_rest == 0;
+  for (;;) {
+    const uint64_t lo1 = (lo + 9) / 10, hi1 = hi / 10;
+    if (lo1 > hi1) break;
+    lo = lo1, hi = hi1;
+    rest_zero = rest_zero && dropped == 0;
+    dropped = unsigned(c % 10);
+    c /= 10;
+    ++j;
+  }
+  // Of those, the nearest to |v|, ties to even.
+  bool up;
+  if (j == 0) {
+    const u128 half = u128(1) << (s - 1);
+    up = q_rest > half || (q_rest == half && (c & 1));
+  } else {
+    up = dropped > 5 || (dropped == 5 && (!rest_zero || (c & 1)));
+  }
+  c += up;
+  if (c > hi) c = hi;
+  if (c < lo) c = lo;
+
+  return write_decimal(at, c, j - k);
+}
+
+}  // namespace
+
+char* shortest_chars(char* at, double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int biased = int((bits >> 52) & 0x7ff);
+  if (bits >> 63) *at++ = '-';
+  if ((bits << 1) == 0) {
+    *at = '0';
+    return at + 1;
+  }
+  // 2^-13 <= |v| < 2^53 here; the library takes the rest (tiny, huge, not
+  // numbers).
+  if (biased < 1023 - 13 || biased > 1023 + 52) return std::to_chars(at, at + 32, std::fabs(v)).ptr;
+  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+  const uint64_t m = fraction | (uint64_t(1) << 52);
+  const int e2 = biased - 1023;  // |v| lies in [2^e2, 2^(e2 + 1))
+  if (e2 >= kQuickLeast && fraction != 0) {
+    const QuickScale& q = kQuickScales[size_t(e2 - kQuickLeast)];
+    // |v| 10^k and the halfway points, times 2^64: below 2^125.
+    const uint64_t half_low = uint64_t(q.half), half_high = uint64_t(q.half >> 64);
+    const u128 mid = u128(2 * m) * half_low + (u128(2 * m * half_high) << 64);
+    const u128 high = mid + q.half, low = mid - q.half;
+    // The units between the halfway points read back as v.
+    const uint64_t lo = uint64_t(low >> 64) + 1, hi = uint64_t(high >> 64);
+    // The gap is under ten units: one multiple of ten at most, and with
+    // it the fewest digits; else the nearest unit (ties to even), which
+    // lies within half a unit and so within the gap.
+    const uint64_t tens = (lo + 9) / 10;
+    uint64_t c;
+    int j = 0;
+    if (tens * 10 <= hi) {
+      c = tens;
+      j = 1;
+      while (c % 10 == 0) c /= 10, ++j;
+    } else {
+      const uint64_t whole = uint64_t(mid >> 64), rest = uint64_t(mid);
+      constexpr uint64_t kHalf = uint64_t(1) << 63;
+      c = whole + (rest > kHalf || (rest == kHalf && (whole & 1)));
+    }
+    return write_decimal(at, c, j - q.k);
+  }
+  return searched(at, m, e2);
 }
 
 }  // namespace rt

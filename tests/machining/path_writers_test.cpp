@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -179,6 +180,26 @@ TEST_F(PathWriters, EntryLinesReachTheirFileWhenItIsReopenedAndAtTheEnd) {
   machining::end_preliminary_path();
   EXPECT_EQ(drive.read(machining::repass_entry_path(1)), "first\r\n1,10,5,3,1\r\n2,10,5,3,1\r\n3,10,5,3,1\r\n");
   EXPECT_EQ(lines_of(0).first, 7000u);
+}
+
+// The element and the side end each entry line as the shortest form of
+// their doubles: plain digits up to five, a power of ten beyond.
+TEST_F(PathWriters, EntryLinesEndInTheShortestFormsOfElementAndSide) {
+  // {element, side}
+  const std::pair<int, int> cases[] = {{0, 1},         {1, -1},          {-1, -30000},  {9, 9},
+                                       {-9, -9},       {10, 10},         {-10, -10},    {99999, 32767},
+                                       {-99999, -32768}, {100000, 1},    {-100000, 0},  {123456789, 1},
+                                       {-80001, -30000}};
+  machining::begin_preliminary_path();
+  for (const auto& [element, side] : cases) machining::ponereg44_new(0, 0, 29, 1, 2, 3, 0, 0, element, side, 1, 2, 3);
+  machining::end_preliminary_path();
+  auto shortest = [](int v) {
+    char number[32];
+    return std::string(number, std::to_chars(number, number + sizeof number, double(v)).ptr);
+  };
+  std::string expected;
+  for (const auto& [element, side] : cases) expected += "1,2,3," + shortest(element) + "," + shortest(side) + "\r\n";
+  EXPECT_EQ(drive.read(machining::repass_entry_path(0)), expected);
 }
 
 // The twenty-first call closes group 2 at once.

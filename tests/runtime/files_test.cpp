@@ -73,6 +73,30 @@ TEST_F(Channels, AWriteTheDeviceRefusesIsReported) {
   EXPECT_EQ(error_of([&] { files().print(3, line); }), rt::kDeviceIoError);
 }
 
+// Pieces of every length from none to more than the channel's buffer holds,
+// through a flush and a length taken half way and on a channel appended to:
+// the file holds them in order, each byte once.
+TEST_F(Channels, PiecesOfEveryLengthLandInOrder) {
+  std::string expected;
+  auto put = [&](int channel, const std::string& piece) {
+    files().print_part(channel, piece);
+    expected += piece;
+  };
+  files().open_output(3, path("pieces.txt"));
+  for (int k = 0; k < 3000; ++k) {
+    put(3, std::string(size_t(k % 301), char('a' + k % 26)));
+    if (k == 1000) files().flush(3);
+    if (k == 2000) EXPECT_EQ(files().length(3), int64_t(expected.size()));
+  }
+  put(3, std::string(size_t(1) << 18, 'z'));
+  put(3, "end");
+  files().close(3);
+  files().open_append(3, path("pieces.txt"));
+  for (int k = 0; k < 1000; ++k) put(3, std::to_string(k) + ",");
+  files().close(3);
+  EXPECT_EQ(read_raw("pieces.txt"), expected);
+}
+
 TEST_F(Channels, LineInputAcceptsEveryLineEnd) {
   write_raw("ends.txt", "crlf\r\nlf\ncr\rlast");
   files().open_input(7, path("ends.txt"));
@@ -220,6 +244,8 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
       {"line of an unopened number", [&] { files().line_input(6); }, rt::kBadFileNameOrNumber},
       {"line of number -1", [&] { files().line_input(-1); }, rt::kBadFileNameOrNumber},
       {"line of number 512", [&] { files().line_input(512); }, rt::kBadFileNameOrNumber},
+      {"print to an unopened number", [&] { files().print_part(6, "x"); }, rt::kBadFileNameOrNumber},
+      {"print to number 512", [&] { files().print_part(512, "x"); }, rt::kBadFileNameOrNumber},
       {"print to an input file", [&] { files().print(5, "x"); }, rt::kBadFileMode},
       {"record of an input file", [&] { files().get(5, 1); }, rt::kBadFileMode},
   };

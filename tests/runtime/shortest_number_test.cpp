@@ -3,6 +3,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -93,6 +95,25 @@ TEST(ShortestNumber, WritesWhatTheLibraryWritesForEveryKindOfValue) {
     const uint64_t exponent = 1023 - 14 + random() % 68;
     tally(std::bit_cast<double>((random() & ~(uint64_t(0x7ff) << 52)) | exponent << 52));
   }
+  EXPECT_EQ(tally.differing, 0) << tally.first;
+}
+
+// Decimals of every length at every binary scale of the exact range and
+// either side of it, with their neighbours: short forms, forms one digit
+// short of the gap, long forms, whose last digit is a tie or the only
+// multiple of ten the gap holds.
+TEST(ShortestNumber, WritesWhatTheLibraryWritesForDecimalsOfEveryLengthAtEveryScale) {
+  Tally tally;
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(1.0, 2.0);
+  for (int e = -16; e <= 54; ++e)
+    for (int digits = 1; digits <= 17; ++digits)
+      for (int i = 0; i < 100; ++i) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, std::ldexp(unit(random), e));
+        const double d = std::strtod(text, nullptr);
+        tally(d), tally(std::nextafter(d, 0.0)), tally(std::nextafter(d, 1e300));
+      }
   EXPECT_EQ(tally.differing, 0) << tally.first;
 }
 
