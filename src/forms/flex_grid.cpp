@@ -222,6 +222,11 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
   viewport()->update();
 }
 
+void FlexGrid::reserve_texts(size_t bytes) {
+  // One byte more for the '\0' at place 0 that the first kept text brings.
+  if (store_bytes_.size() + bytes + 1 > store_bytes_.capacity()) store_bytes_.reserve(store_bytes_.size() + bytes + 1);
+}
+
 void FlexGrid::shade_fixed(int row, int col) {
   QTableWidgetItem* it = QTableWidget::item(row, col);
   if (!it) return;  // the delegate shades a cell without its object

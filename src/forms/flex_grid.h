@@ -61,6 +61,10 @@ class FlexGrid : public QTableWidget {
   void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
   // The same with one text for every row, kept once.
   void fill_column(int col, int first, int count, std::string_view text);
+  // Room for `bytes` more of the texts fill_column keeps (a text takes its
+  // length and a byte more), taken at once: a fill of several long columns
+  // then grows and copies the buffer of the columns before no more.
+  void reserve_texts(size_t bytes);
   // A cell's item, made (with its text and head shading) when the cell holds
   // a text or is a head; nullptr for an empty ordinary cell or outside.
   QTableWidgetItem* item(int row, int col) const;
