@@ -223,17 +223,16 @@ void list_entities(const VdaIndex& index) {
     return std::string_view(number, size_t(r.ptr - number));
   };
   // The columns' texts go into the grid's buffer with room for them all
-  // taken first, not grown and copied column by column.
+  // taken first, not grown and copied column by column; the numbers are
+  // counted at their longest (room never written is never touched).
   const auto digits = [](uint64_t n) {
     size_t d = 1;
     for (; n >= 10; n /= 10) ++d;
     return d;
   };
   size_t texts = kind.size() + 1 + 2 + 3;  // the columns of one text each
-  for (int r = 1; r <= rows; ++r) {
-    const uint32_t e = listed[size_t(r - 1)];
-    texts += digits(uint64_t(r)) + digits(e) + index.entries[e - 1].name.size() + 3;
-  }
+  texts += size_t(rows) * (digits(uint64_t(rows)) + digits(index.entries.size()) + 2);
+  for (const uint32_t e : listed) texts += index.entries[e - 1].name.size() + 1;
   grid->reserve_texts(texts);
   grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
   grid->fill_column(2, 1, rows, std::string_view(kind));
