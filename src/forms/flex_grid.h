@@ -175,8 +175,18 @@ class FlexGrid : public QTableWidget {
   // the last any object was set in, as the model reports them, so a bulk
   // fill asks the table for each cell only there (a million rows otherwise).
   bool may_hold_items(int row) const { return item_rows_first_ <= row && row <= item_rows_last_; }
+  // A column whose rows first..last all keep the text at place `at`, not
+  // yet spelled out row by row in its places (which are then empty): a
+  // million equal texts take no memory a row. Beside store_, column by column.
+  struct SameText {
+    uint32_t at = 0;  // 0: none
+    int first = 0, last = -1;
+  };
+  // A column's same text into its places, for a grid of `rows` rows.
+  void spell_out(size_t col, int rows);
   std::string store_bytes_;
   std::vector<std::vector<uint32_t>> store_;
+  std::vector<SameText> same_;
   int item_rows_first_ = INT_MAX, item_rows_last_ = -1;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
