@@ -198,6 +198,7 @@ void list_entities(const VdaIndex& index) {
   forms::FlexGrid* grid = m.flex1;
   if (!grid) return;
   std::vector<uint32_t> listed;  // entry numbers of the listed rows
+  listed.reserve(index.entries.size());
   for (size_t i = 0; i < index.entries.size(); ++i) {
     const auto& e = index.entries[i];
     if ((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0) listed.push_back(uint32_t(i + 1));
@@ -221,6 +222,18 @@ void list_entities(const VdaIndex& index) {
     const auto r = std::to_chars(number, number + sizeof number, n);
     return std::string_view(number, size_t(r.ptr - number));
   };
+  // The columns' texts go into the grid's buffer with room for them all
+  // taken first, not grown and copied column by column; the numbers are
+  // counted at their longest (room never written is never touched).
+  const auto digits = [](uint64_t n) {
+    size_t d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+  };
+  size_t texts = kind.size() + 1 + 2 + 3;  // the columns of one text each
+  texts += size_t(rows) * (digits(uint64_t(rows)) + digits(index.entries.size()) + 2);
+  for (const uint32_t e : listed) texts += index.entries[e - 1].name.size() + 1;
+  grid->reserve_texts(texts);
   grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
   grid->fill_column(2, 1, rows, std::string_view(kind));
   grid->fill_column(3, 1, rows, [&](int r) { return as_text(listed[size_t(r - 1)]); });

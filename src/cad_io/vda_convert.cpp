@@ -84,7 +84,10 @@ class Converter {
         if (e.kind == 2) curve_names_.add(e.name, e.number);
         if (e.kind == 5) cons_names_.add(e.name, e.number);
       }
-    curve_record_.assign(size_t(count_[2] + 1), 0);
+    // Only a CONS asks for a curve's record (and a FACE through its CONS):
+    // a file of a million curves alone keeps none.
+    curve_records_ = count_[5] > 0;
+    curve_record_.assign(curve_records_ ? size_t(count_[2] + 1) : 1, 0);
     surface_record_.assign(size_t(count_[1] + 1), 0);
     cons_record_.assign(size_t(count_[5] + 1), 0);
     cons_curve_.assign(size_t(count_[5] + 1), 0);
@@ -168,7 +171,7 @@ class Converter {
     int* table_entry;
   };
   Mark marked(const VdaIndexEntry& e) {
-    int* entry = e.kind == 2 ? &curve_record_[size_t(e.number)]
+    int* entry = e.kind == 2 ? (curve_records_ ? &curve_record_[size_t(e.number)] : nullptr)
                  : e.kind == 1 ? &surface_record_[size_t(e.number)]
                  : e.kind == 5 ? &cons_record_[size_t(e.number)]
                                : nullptr;
@@ -288,7 +291,7 @@ class Converter {
     } else {
       base = group(m);
     }
-    curve_record_[size_t(entry.number)] = int(base);
+    if (curve_records_) curve_record_[size_t(entry.number)] = int(base);
   }
 
   void point() {
@@ -608,6 +611,7 @@ class Converter {
   NameTable surface_names_, curve_names_, cons_names_;
   int surfaces_seen_ = 0, curves_seen_ = 0, cons_seen_ = 0;
   std::vector<int> curve_record_, surface_record_, cons_record_, cons_curve_;
+  bool curve_records_ = false;  // whether curve_record_ is kept, by curve number
   std::vector<std::string_view> fields_;
   std::vector<int> orders_;  // per curve, kept to spare an allocation per statement
   int highest_order_ = 0;    // of orders_

@@ -1,5 +1,7 @@
 #include "cad_io/vda_import.h"
 
+#include <algorithm>
+
 #include "frame/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
@@ -59,8 +61,13 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   if (settings.stop) o.stop = [&](size_t done) { return settings.stop(done, total); };
   out.result = convert_vda(statements, out.index, o);
   // Converted, the statements are no longer needed: their memory goes before
-  // the curve tables and the registration take theirs.
-  statements.give_up();
+  // the curve tables and the registration take theirs, the pages written
+  // kept for the registration to fill rows into; what it leaves goes when
+  // the read is stored or stopped.
+  struct ReleaseKept {
+    ~ReleaseKept() { rt::release_kept_pages(); }
+  } release_kept;
+  statements.give_up_for_reuse();
   rt::give_back_free_memory();
   if (out.result.stopped) {
     out.stopped = true;
@@ -79,10 +86,14 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   out.first_new_curve = g.curve_count + 1;
   out.last_new_curve = g.curve_count + rows;
   if (rows > 0) {
+    // Rows past a table's last row are zeros: the registration need not
+    // read them to leave zeros in place (a million rows, a page a field).
+    const int blank_from = 1 + std::min({g.curve_table.last_curve(), g.curve_real_table.last_curve(),
+                                         g.curve_state_table.last_curve(), g.curve_end_table.last_curve()});
     if (out.last_new_curve > g.curve_state_table.last_curve()) geometry::set_curve_rows(out.last_new_curve + 100);
     for (int k = 0; k < rows; ++k) g.curve_table.at(10, g.curve_count + 1 + k) = int(out.result.row_bases[size_t(k)]);
     g.store_curve_count = out.last_new_curve;
-    geometry::nuevacurvas(out.first_new_curve, out.last_new_curve);
+    geometry::nuevacurvas(out.first_new_curve, out.last_new_curve, blank_from);
     g.curve_count = g.store_curve_count;
   }
   store_points(out.result.points);

@@ -403,14 +403,19 @@ bool VdaTokenizer::next(VdaStatements& out) {
   }
 }
 
-void VdaStatements::Text::reserve(size_t n) {
+template <class T>
+void VdaStatements::Run<T>::reserve(size_t n) {
   if (n <= capacity_) return;
-  // Not zeroed: every byte below size_ is written before it is read.
-  std::unique_ptr<char[]> more(new char[n]);
-  if (size_ > 0) std::memcpy(more.get(), data_.get(), size_);
-  data_ = std::move(more);
+  // Not zeroed: every value below size_ is written before it is read.
+  T* const more = static_cast<T*>(rt::take_pages(n * sizeof(T)));
+  if (size_ > 0) std::memcpy(static_cast<void*>(more), data_, size_ * sizeof(T));
+  rt::give_back_pages(data_, capacity_ * sizeof(T));
+  data_ = more;
   capacity_ = n;
 }
+
+template class VdaStatements::Run<char>;
+template class VdaStatements::Run<VdaStatements::Entry>;
 
 void VdaStatements::reserve_for_file(int64_t bytes) {
   const size_t b = bytes > 0 ? size_t(bytes) : 0;
@@ -423,7 +428,7 @@ void VdaStatements::reserve_for_file(int64_t bytes) {
 void VdaStatements::add_upper(std::string_view name, std::string_view keyword, std::string_view params,
                               int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
-  entries_.push_back({heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true});
+  *entries_.extend(1) = {heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true};
   char* const h = heads_.extend(name.size() + keyword.size());
   // Either may be empty, with no text behind it at all.
   if (!name.empty()) std::memcpy(h, name.data(), name.size());

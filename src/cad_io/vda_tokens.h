@@ -14,10 +14,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "cad_io/lines.h"
+#include "runtime/memory.h"
 
 namespace cad_io {
 
@@ -39,7 +41,7 @@ struct VdaStatement {
 class VdaStatements {
  public:
   size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  bool empty() const { return entries_.size() == 0; }
   VdaStatement operator[](size_t i) const {
     const Entry& e = entries_[i];
     // Each statement's parameters are followed by a '\0' of their own.
@@ -68,7 +70,14 @@ class VdaStatements {
   void give_up() {
     heads_.give_up();
     params_.give_up();
-    std::vector<Entry>().swap(entries_);
+    entries_.give_up();
+  }
+  // The same, their pages written kept for rt::reuse_kept_pages (which the
+  // caller then releases).
+  void give_up_for_reuse() {
+    heads_.give_up_for_reuse();
+    params_.give_up_for_reuse();
+    entries_.give_up_for_reuse();
   }
 
   class iterator {
@@ -96,43 +105,62 @@ class VdaStatements {
     uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
     bool complete;
   };
-  // Text that grows without a zero fill first: room reserved is touched only
-  // as text is written into it.
-  class Text {
+  // Values that grow without a zero fill first, in pages of their own:
+  // room reserved is touched only as values are written into it, and the
+  // pages written may be kept for the tables a read fills next.
+  template <class T>
+  class Run {
+    static_assert(std::is_trivially_copyable_v<T>, "values are moved as bytes");
+
    public:
-    Text() = default;
-    // A moved-from text is empty, with no room.
-    Text(Text&& o) noexcept
-        : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
-    Text& operator=(Text&& o) noexcept {
-      data_ = std::move(o.data_);
-      size_ = std::exchange(o.size_, 0);
-      capacity_ = std::exchange(o.capacity_, 0);
+    Run() = default;
+    ~Run() { give_up(); }
+    // A moved-from run is empty, with no room.
+    Run(Run&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
+          capacity_(std::exchange(o.capacity_, 0)) {}
+    Run& operator=(Run&& o) noexcept {
+      if (this != &o) {
+        give_up();
+        data_ = std::exchange(o.data_, nullptr);
+        size_ = std::exchange(o.size_, 0);
+        capacity_ = std::exchange(o.capacity_, 0);
+      }
       return *this;
     }
-    const char* data() const { return data_.get(); }
+    const T* data() const { return data_; }
     size_t size() const { return size_; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    const T& back() const { return data_[size_ - 1]; }
     void reserve(size_t n);
-    // n more bytes at the end, for the caller to write.
-    char* extend(size_t n) {
+    // n more values at the end, for the caller to write.
+    T* extend(size_t n) {
       if (size_ + n > capacity_) [[unlikely]]
         reserve(std::max(size_ + n, 2 * capacity_));
-      char* const p = data_.get() + size_;
+      T* const p = data_ + size_;
       size_ += n;
       return p;
     }
     void drop_last() { --size_; }
     void give_up() {
-      data_.reset();
+      rt::give_back_pages(data_, capacity_ * sizeof(T));
+      data_ = nullptr;
+      size_ = capacity_ = 0;
+    }
+    // The same, the pages written kept for rt::reuse_kept_pages.
+    void give_up_for_reuse() {
+      rt::keep_pages(data_, capacity_ * sizeof(T), size_ * sizeof(T));
+      data_ = nullptr;
       size_ = capacity_ = 0;
     }
 
    private:
-    std::unique_ptr<char[]> data_;
+    T* data_ = nullptr;
     size_t size_ = 0, capacity_ = 0;
   };
-  Text heads_, params_;
-  std::vector<Entry> entries_;
+  Run<char> heads_, params_;
+  Run<Entry> entries_;
 };
 
 class VdaTokenizer {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace forms {
@@ -74,6 +75,7 @@ void FlexGrid::follow_model() {
     const int n = last - first + 1;
     if (item_rows_first_ >= first && item_rows_first_ != INT_MAX) item_rows_first_ += n;
     if (item_rows_last_ >= first && item_rows_last_ != INT_MAX) item_rows_last_ += n;
+    for (size_t c = 0; c < store_.size(); ++c) spell_out(c, rowCount() - n);
     for (std::vector<uint32_t>& places : store_)
       if (!places.empty())
         places.insert(places.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(places.size())), size_t(n), 0);
@@ -83,20 +85,26 @@ void FlexGrid::follow_model() {
     if (item_rows_first_ > last && item_rows_first_ != INT_MAX) item_rows_first_ -= n;
     else item_rows_first_ = std::min(item_rows_first_, first);
     if (item_rows_last_ > last && item_rows_last_ != INT_MAX) item_rows_last_ -= n;
+    for (size_t c = 0; c < store_.size(); ++c) spell_out(c, rowCount() + n);
     for (std::vector<uint32_t>& places : store_) {
       const size_t from = std::min(size_t(first), places.size()), to = std::min(size_t(last) + 1, places.size());
       places.erase(places.begin() + ptrdiff_t(from), places.begin() + ptrdiff_t(to));
     }
   });
   connect(m, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
-    if (size_t(first) < store_.size()) store_.insert(store_.begin() + first, size_t(last - first + 1), {});
+    if (size_t(first) < store_.size()) {
+      store_.insert(store_.begin() + first, size_t(last - first + 1), {});
+      same_.insert(same_.begin() + first, size_t(last - first + 1), {});
+    }
   });
   connect(m, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex&, int first, int last) {
     const size_t from = std::min(size_t(first), store_.size()), to = std::min(size_t(last) + 1, store_.size());
     store_.erase(store_.begin() + ptrdiff_t(from), store_.begin() + ptrdiff_t(to));
+    same_.erase(same_.begin() + ptrdiff_t(from), same_.begin() + ptrdiff_t(to));
   });
   connect(m, &QAbstractItemModel::modelReset, this, [this] {
     store_.clear();
+    same_.clear();
     store_bytes_.clear();
     item_rows_first_ = INT_MAX;
     item_rows_last_ = -1;
@@ -106,13 +114,25 @@ void FlexGrid::follow_model() {
 std::string_view FlexGrid::stored(int row, int col) const {
   if (row < 0 || col < 0 || size_t(col) >= store_.size()) return {};
   const std::vector<uint32_t>& places = store_[size_t(col)];
-  if (size_t(row) >= places.size() || places[size_t(row)] == 0) return {};
-  const uint32_t at = places[size_t(row)];
+  const SameText& same = same_[size_t(col)];
+  const uint32_t at = size_t(row) < places.size()                       ? places[size_t(row)]
+                      : places.empty() && same.first <= row && row <= same.last ? same.at
+                                                                         : 0;
+  if (at == 0) return {};
   return std::string_view(store_bytes_).substr(at, uint8_t(store_bytes_[at - 1]));
+}
+
+void FlexGrid::spell_out(size_t col, int rows) {
+  if (col >= same_.size() || same_[col].at == 0) return;
+  const SameText same = std::exchange(same_[col], {});
+  std::vector<uint32_t>& places = store_[col];
+  places.assign(size_t(std::max(rows, 0)), 0);
+  for (int r = same.first; r <= same.last && r < rows; ++r) places[size_t(r)] = same.at;
 }
 
 void FlexGrid::forget_stored(int row, int col) {
   if (row < 0 || col < 0 || size_t(col) >= store_.size()) return;
+  spell_out(size_t(col), rowCount());
   std::vector<uint32_t>& places = store_[size_t(col)];
   if (size_t(row) < places.size()) places[size_t(row)] = 0;
 }
@@ -149,7 +169,11 @@ QTableWidgetItem* FlexGrid::takeItem(int row, int col) {
 }
 
 std::vector<uint32_t>& FlexGrid::kept_places(int col) {
-  if (store_.size() < size_t(columnCount())) store_.resize(size_t(columnCount()));
+  if (store_.size() < size_t(columnCount())) {
+    store_.resize(size_t(columnCount()));
+    same_.resize(store_.size());
+  }
+  spell_out(size_t(col), rowCount());
   std::vector<uint32_t>& places = store_[size_t(col)];
   places.resize(size_t(rowCount()), 0);
   if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
@@ -202,6 +226,20 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
   if (col < 0 || col >= columnCount()) return;
   const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
   if (begin >= end) return;
+  if (store_.size() < size_t(columnCount())) {
+    store_.resize(size_t(columnCount()));
+    same_.resize(store_.size());
+  }
+  // A column that keeps no text yet, with no cell object in the rows
+  // filled, keeps the one text once for them all.
+  if (store_[size_t(col)].empty() && same_[size_t(col)].at == 0 && (end <= item_rows_first_ || begin > item_rows_last_)) {
+    if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+    store_bytes_.push_back(char(uint8_t(text.size())));
+    same_[size_t(col)] = {uint32_t(store_bytes_.size()), begin, end - 1};
+    store_bytes_.append(text);
+    viewport()->update();
+    return;
+  }
   std::vector<uint32_t>& places = kept_places(col);
   store_bytes_.push_back(char(uint8_t(text.size())));
   const uint32_t at = uint32_t(store_bytes_.size());
@@ -220,6 +258,11 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
     r = stop;
   }
   viewport()->update();
+}
+
+void FlexGrid::reserve_texts(size_t bytes) {
+  // One byte more for the '\0' at place 0 that the first kept text brings.
+  if (store_bytes_.size() + bytes + 1 > store_bytes_.capacity()) store_bytes_.reserve(store_bytes_.size() + bytes + 1);
 }
 
 void FlexGrid::shade_fixed(int row, int col) {
@@ -520,6 +563,7 @@ void FlexGrid::sort_rows(int first, int last, int key, int setting) {
     for (int c = 0; c < cols; ++c)
       if (QTableWidgetItem* it = taken[size_t(order[size_t(i)]) * size_t(cols) + size_t(c)]) setItem(first + i, c, it);
   // The kept texts move with their rows.
+  for (size_t c = 0; c < store_.size(); ++c) spell_out(c, rowCount());
   std::vector<uint32_t> before(static_cast<size_t>(n));
   for (std::vector<uint32_t>& places : store_) {
     if (places.size() <= size_t(last)) continue;

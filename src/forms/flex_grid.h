@@ -61,6 +61,10 @@ class FlexGrid : public QTableWidget {
   void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
   // The same with one text for every row, kept once.
   void fill_column(int col, int first, int count, std::string_view text);
+  // Room for `bytes` more of the texts fill_column keeps (a text takes its
+  // length and a byte more), taken at once: a fill of several long columns
+  // then grows and copies the buffer of the columns before no more.
+  void reserve_texts(size_t bytes);
   // A cell's item, made (with its text and head shading) when the cell holds
   // a text or is a head; nullptr for an empty ordinary cell or outside.
   QTableWidgetItem* item(int row, int col) const;
@@ -171,8 +175,18 @@ class FlexGrid : public QTableWidget {
   // the last any object was set in, as the model reports them, so a bulk
   // fill asks the table for each cell only there (a million rows otherwise).
   bool may_hold_items(int row) const { return item_rows_first_ <= row && row <= item_rows_last_; }
+  // A column whose rows first..last all keep the text at place `at`, not
+  // yet spelled out row by row in its places (which are then empty): a
+  // million equal texts take no memory a row. Beside store_, column by column.
+  struct SameText {
+    uint32_t at = 0;  // 0: none
+    int first = 0, last = -1;
+  };
+  // A column's same text into its places, for a grid of `rows` rows.
+  void spell_out(size_t col, int rows);
   std::string store_bytes_;
   std::vector<std::vector<uint32_t>> store_;
+  std::vector<SameText> same_;
   int item_rows_first_ = INT_MAX, item_rows_last_ = -1;
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "geometry/store.h"
 #include "frame/slots.h"
 #include "runtime/files.h"
+#include "runtime/memory.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -109,38 +111,44 @@ struct RowScratch {
 template <class T>
 class RowFields {
  public:
-  RowFields(CurveTable<T>& table, int c, int last) : first_(table.row(c)), step_(table.field_step()) {
+  // `blank`: the row holds zeros in every field set here, as rows past a
+  // table's last row do when it grows.
+  RowFields(CurveTable<T>& table, int c, int last, bool blank = false)
+      : first_(table.row(c)), step_(table.field_step()), blank_(blank) {
     if (last > table.width()) throw std::out_of_range("curve table");
   }
   T operator[](int field) const { return first_[size_t(field) * step_]; }
   // A zero is written only over a value that is not zero: the fields most
-  // rows leave zero then never touch the fresh memory of a grown table.
+  // rows leave zero then never touch the fresh memory of a grown table. In
+  // a blank row they are not even read, which would map a page for each.
   void set(int field, T value) const {
     T& slot = first_[size_t(field) * step_];
     static constexpr T kZero{};
-    if (std::memcmp(&value, &kZero, sizeof(T)) != 0 || std::memcmp(&slot, &kZero, sizeof(T)) != 0) slot = value;
+    if (std::memcmp(&value, &kZero, sizeof(T)) != 0 || (!blank_ && std::memcmp(&slot, &kZero, sizeof(T)) != 0))
+      slot = value;
   }
 
  private:
   T* first_;
   size_t step_;
+  bool blank_;
 };
 
 // What every registered row holds: its form and its box as a sphere.
-void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const double* hi) {
+void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const double* hi, bool blank) {
   Model& g = model();
   t([&] {
     if (c > g.curve_state_table.last_curve()) set_curve_rows(c);
   });
   t([&] {
     g.geometry_loaded = 1;
-    const RowFields<int> table(g.curve_table, c, 13);
+    const RowFields<int> table(g.curve_table, c, 13, blank);
     const int fields[8] = {0, 0, 0, 10, 1, 0, form > 0 ? 1 : 2, 0};
     for (int f = 1; f <= 7; ++f) table.set(f, fields[f]);
     // A number reused after a discard must not replay the old curve's points.
     table.set(12, 0);
     table.set(13, 0);
-    const RowFields<double> real(g.curve_real_table, c, 5);
+    const RowFields<double> real(g.curve_real_table, c, 5, blank);
     real.set(5, 0.0);
     double d2 = 0.0;
     for (int axis = 1; axis <= 3; ++axis) {
@@ -148,7 +156,7 @@ void write_row_tables(rt::Trap& t, int c, int form, const double* lo, const doub
       d2 += (hi[axis] - lo[axis]) * (hi[axis] - lo[axis]);
     }
     real.set(4, std::sqrt(d2) / 2);
-    RowFields<int>(g.curve_state_table, c, 1).set(1, 1);
+    RowFields<int>(g.curve_state_table, c, 1, blank).set(1, 1);
   });
 }
 
@@ -161,6 +169,7 @@ struct RowRecord {
   bool deferred = false;
   int block_count = 0;
   int closed = 0;
+  bool blank = false;  // the row's table fields are all zero before
 };
 
 void fill_record(int block_count, int closed, const rt::Bytes& label, CurveParameterRecord& rec) {
@@ -186,7 +195,7 @@ void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, cons
   Model& g = model();
   int closed = 0;
   t([&] {
-    const RowFields<double> end(g.curve_end_table, c, 20);
+    const RowFields<double> end(g.curve_end_table, c, 20, out.blank);
     for (int k = 1; k <= 3; ++k) {
       end.set(k, p0[k]);
       end.set(8 + k, p0[k]);
@@ -195,12 +204,14 @@ void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, cons
       end.set(14 + k, p1[k]);
       end.set(17 + k, v1[k]);
     }
-    const RowFields<int> state(g.curve_state_table, c, 20);
+    const RowFields<int> state(g.curve_state_table, c, 20, out.blank);
     for (int k : {8, 9, 10}) state.set(k, 0);
     state.set(20, 1);
+    // The ends as just set, taken from the values rather than read back:
+    // a blank row's zeros are never read.
     double d2 = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      const double d = end[9 + k] - end[15 + k];
+    for (int k = 1; k <= 3; ++k) {
+      const double d = p0[k] - p1[k];
       d2 += d * d;
     }
     closed = std::sqrt(d2) < 0.02 ? 1 : 0;
@@ -266,7 +277,7 @@ bool register_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord& rec, Ro
     }
   }
 
-  write_row_tables(t, c, form, lo, hi);
+  write_row_tables(t, c, form, lo, hi, rec.blank);
   if (form > 0) return false;
 
   double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
@@ -360,9 +371,26 @@ bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord
   }
   // Every check passed: nothing below differs from register_row.
   pending = {c, 1.0};
-  write_row_tables(t, c, form, lo, hi);
+  write_row_tables(t, c, form, lo, hi, rec.blank);
   write_row_ends(t, c, p0, v0, p1, v1, k, label, rec);
   return true;
+}
+
+// Pages a read kept (its statements, given up) put where rows c + 1 .. last
+// will be written: in each field the registration set in row c, over those
+// rows, which hold zeros until then. The system then hands out that many
+// fewer fresh pages.
+void reuse_kept_pages_for_rows(int c, int last) {
+  if (last <= c || rt::kept_page_bytes() == 0) return;
+  Model& g = model();
+  const auto cover = [&](auto& table, std::initializer_list<int> fields) {
+    for (int f : fields)
+      if (table.at(f, c) != 0) rt::reuse_kept_pages(&table.at(f, c + 1), size_t(last - c) * sizeof(table.at(f, c)));
+  };
+  cover(g.curve_table, {1, 2, 3, 4, 5, 6, 7, 12, 13});
+  cover(g.curve_real_table, {1, 2, 3, 4, 5});
+  cover(g.curve_state_table, {1, 7, 8, 9, 10, 20});
+  cover(g.curve_end_table, {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
 }
 
 }  // namespace
@@ -371,7 +399,7 @@ void nuevacurva(int n) {
   nuevacurvas(std::abs(n), std::abs(n));
 }
 
-void nuevacurvas(int first, int last) {
+void nuevacurvas(int first, int last, int blank_from) {
   rt::Trap t("nuevacurva ");
   if (last < first) return;
   rt::FileTable& f = rt::files();
@@ -402,6 +430,9 @@ void nuevacurvas(int first, int last) {
   int64_t length = INT64_MAX;
   if (open) t([&] { length = f.length(kCurveParametersFile); });
   rt::Bytes block;
+  // The first blank row, once registered, tells which fields the rows after
+  // it fill.
+  const int first_blank = std::max(first, blank_from);
   for (int from = first;; from += kRun) {
     const int to = last - from < kRun ? last : from + kRun - 1;
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
@@ -413,6 +444,7 @@ void nuevacurvas(int first, int last) {
     });
     bool changed = false;
     for (int c = from; c <= to; ++c) {
+      if (c - 1 == first_blank) t([&] { reuse_kept_pages_for_rows(c - 1, last); });
       const size_t at = size_t(c - from) * kCurveParameterSlot;
       const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
       // An import's new curves lie past the end of the file, in slots of
@@ -421,6 +453,7 @@ void nuevacurvas(int first, int last) {
       const bool unwritten = open && (past_end || (slot.size() == size_t(kCurveParameterSlot) &&
                                                 std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0));
       RowRecord row{rec, unwritten && zero_decoded};
+      row.blank = c >= blank_from;
       if (row.deferred) {
       } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
         // A slot that cannot be read leaves a blank record, not half of one.

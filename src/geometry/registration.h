@@ -3,6 +3,7 @@
 // point of a stored curve at a curve parameter, the rebuild of the tables
 // after an import, the straight polyline and the stored points.
 
+#include <climits>
 #include <string>
 
 namespace geometry {
@@ -13,7 +14,9 @@ namespace geometry {
 // curvas.par. The sign of n carries no meaning. Errors under "nuevacurva ".
 void nuevacurva(int n);
 // nuevacurva for rows first..last, with curvas.par opened once for them all.
-void nuevacurvas(int first, int last);
+// Rows from blank_from on hold zeros in the four tables (but for the base
+// record) beforehand, as rows do that a table gained after its last row.
+void nuevacurvas(int first, int last, int blank_from = INT_MAX);
 // The point and the direction vector of curve |n| at the curve parameter t
 // (0 start, 1 end). Errors under "punto_fijo ".
 void punto_fijo(double t, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz);

@@ -1,9 +1,97 @@
 #include "runtime/memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace rt {
 
+namespace {
+
+size_t page_size() {
+  static const size_t size = size_t(sysconf(_SC_PAGESIZE));
+  return size;
+}
+size_t whole_pages(size_t bytes) { return (bytes + page_size() - 1) / page_size() * page_size(); }
+
+// Runs of whole pages given up with what they hold.
+struct Kept {
+  char* pages;
+  size_t bytes;
+};
+std::vector<Kept>& kept() {
+  static std::vector<Kept> runs;
+  return runs;
+}
+
+}  // namespace
+
 void give_back_free_memory() { malloc_trim(0); }
+
+void* take_pages(size_t bytes) {
+  void* p = mmap(nullptr, whole_pages(std::max<size_t>(bytes, 1)), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                 -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void give_back_pages(void* pages, size_t bytes) {
+  if (pages) munmap(pages, whole_pages(std::max<size_t>(bytes, 1)));
+}
+
+void keep_pages(void* pages, size_t bytes, size_t written) {
+  if (!pages) return;
+  const size_t all = whole_pages(std::max<size_t>(bytes, 1)), held = std::min(whole_pages(written), all);
+  if (held < all) munmap(static_cast<char*>(pages) + held, all - held);
+  if (held == 0) return;
+  try {
+    kept().push_back({static_cast<char*>(pages), held});
+  } catch (const std::bad_alloc&) {
+    munmap(pages, held);
+  }
+}
+
+size_t reuse_kept_pages(void* at, size_t bytes) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(at), p = page_size();
+  char* to = reinterpret_cast<char*>((start + p - 1) / p * p);
+  char* const end = reinterpret_cast<char*>((start + bytes) / p * p);
+  size_t covered = 0;
+  while (to < end && !kept().empty()) {
+    Kept& run = kept().back();
+    const size_t n = std::min(run.bytes, size_t(end - to));
+    // The pages move with what they hold, in place of those mapped there.
+    if (mremap(run.pages, n, n, MREMAP_MAYMOVE | MREMAP_FIXED, to) == MAP_FAILED) {
+      // Whatever the failure left there, fresh zero pages stand for the
+      // zeros the range held.
+      if (mmap(to, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) std::abort();
+      break;
+    }
+    std::memset(to, 0, n);
+    run.pages += n;
+    run.bytes -= n;
+    if (run.bytes == 0) kept().pop_back();
+    to += n;
+    covered += n;
+  }
+  return covered;
+}
+
+void release_kept_pages() {
+  for (const Kept& run : kept()) munmap(run.pages, run.bytes);
+  std::vector<Kept>().swap(kept());
+}
+
+size_t kept_page_bytes() {
+  size_t n = 0;
+  for (const Kept& run : kept()) n += run.bytes;
+  return n;
+}
 
 }  // namespace rt

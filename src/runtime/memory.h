@@ -7,11 +7,33 @@
 // too (about 100 MB more for a million curves) and the read was slower, for
 // an eighth fewer faults.
 
+#include <cstddef>
+
 namespace rt {
 
 // Hands the whole free pages of the heap back to the system: a million
 // small texts given up at once (a read's statements) otherwise stay counted
 // against the program until something reuses them.
 void give_back_free_memory();
+
+// Pages straight from the system for a large buffer: zero until written, and
+// only the pages written are ever taken. Raises std::bad_alloc.
+void* take_pages(size_t bytes);
+void give_back_pages(void* pages, size_t bytes);
+
+// A buffer of take_pages given up whose first `written` bytes were written:
+// their pages stay with the program for reuse_kept_pages (a page the system
+// hands out afresh costs it far more than clearing one already held), the
+// others go back at once.
+void keep_pages(void* pages, size_t bytes, size_t written);
+// The whole pages inside [at, at + bytes), which must hold nothing but zeros
+// (memory never written, or written with zeros), become kept pages, cleared:
+// the writes that follow find them held instead of taking fresh ones. As
+// many as are kept; returns how many bytes they cover.
+size_t reuse_kept_pages(void* at, size_t bytes);
+// The pages kept and not reused go back to the system.
+void release_kept_pages();
+// The bytes kept, for a test.
+size_t kept_page_bytes();
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,13 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/tool_path_write.h"
 #include "cad_io/vda_import.h"
+#include "geometry/registration.h"
+#include "geometry/store.h"
 #include "forms/forms.h"
 #include "frame/working_files.h"
 #include "geometry/records.h"
 #include "machining/tool_path_records.h"
+#include "runtime/memory.h"
 #include "runtime/record.h"
 
 namespace {
@@ -182,6 +186,82 @@ TEST_F(CadIo, ReadLeavesExactlyTheSameBytesInStoreAndTables) {
                             4765774488233579048ull,  15064007614899709079ull, 13224509475093871426ull,
                             15669814969865734905ull};
   for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << "hash " << i;
+}
+
+// Rows that curves given up left behind hold their values still: a read
+// into them clears what the registration leaves zero (flat curves' heights,
+// closing, marks), as a read into rows the tables gain has zeros there.
+TEST_F(CadIo, AReadOverRowsLeftByCurvesGivenUpClearsWhatTheyHeld) {
+  ASSERT_TRUE(started);
+  const std::string flat =
+      "C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 1., 0., 0.\n"
+      "C2 = CURVE / 1, 0., 1., 2, 5., -1., 2., 0.5, 0., 0.\n"
+      "K1 = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 360\n";
+  auto& g = model();
+  const auto fields = [&g] {
+    std::vector<double> v;
+    for (int c = 1; c <= 3; ++c) {
+      for (int f : {1, 2, 3, 4, 5, 6, 7, 12, 13}) v.push_back(g.curve_table.at(f, c));
+      for (int f = 1; f <= 5; ++f) v.push_back(g.curve_real_table.at(f, c));
+      for (int f : {1, 7, 8, 9, 10, 20}) v.push_back(g.curve_state_table.at(f, c));
+      for (int f = 1; f <= 20; ++f)
+        if (f != 7 && f != 8) v.push_back(g.curve_end_table.at(f, c));
+    }
+    return v;
+  };
+  read_vda(flat);
+  ASSERT_EQ(g.curve_count, 3);
+  const std::vector<double> into_new_rows = fields();
+  for (int c = 1; c <= g.curve_state_table.last_curve(); ++c) {
+    for (int f : {1, 2, 3, 4, 5, 6, 7, 12, 13}) g.curve_table.at(f, c) = 7;
+    for (int f = 1; f <= 5; ++f) g.curve_real_table.at(f, c) = 7;
+    for (int f : {1, 7, 8, 9, 10, 20}) g.curve_state_table.at(f, c) = 7;
+    for (int f = 1; f <= 20; ++f) g.curve_end_table.at(f, c) = 7;
+  }
+  g.curve_count = g.store_curve_count = 0;
+  read_vda(flat);
+  ASSERT_EQ(g.curve_count, 3);
+  EXPECT_EQ(fields(), into_new_rows);
+}
+
+// A long read registers its rows into the pages its statements gave up:
+// every row holds what registering it again gives, its base names its
+// element, and no page stays kept after the read.
+TEST_F(CadIo, ALongReadHoldsTheRowsThatRegisteringThemAgainGives) {
+  ASSERT_TRUE(started);
+  constexpr int kCurves = 3000;
+  std::string text;
+  for (int k = 1; k <= kCurves; ++k) {
+    char line[128];
+    std::snprintf(line, sizeof line, "C%d = CURVE / 1, 0., 1., 2, %d., 0.5, %d.5, 0.25, %d., -0.125\n", k, k % 97,
+                  k % 89, k % 7 - 3);
+    text += line;
+  }
+  read_vda(text);
+  auto& g = model();
+  ASSERT_EQ(g.curve_count, kCurves);
+  EXPECT_EQ(rt::kept_page_bytes(), 0u);
+  const auto fields = [&g] {
+    std::vector<double> v;
+    for (int c = 1; c <= kCurves; ++c) {
+      for (int f = 1; f <= 5; ++f) v.push_back(g.curve_real_table.at(f, c));
+      for (int f : {1, 7, 8, 9, 10, 20}) v.push_back(g.curve_state_table.at(f, c));
+      for (int f = 1; f <= 20; ++f)
+        if (f != 7 && f != 8) v.push_back(g.curve_end_table.at(f, c));
+    }
+    return v;
+  };
+  const std::vector<double> read = fields();
+  for (int c = 1; c <= kCurves; ++c) {
+    const int base = g.curve_table.at(10, c);
+    ASSERT_EQ(geometry::geo_get(base + 1), 10.0) << c;
+    ASSERT_EQ(geometry::geo_get(base + 15), 1.0) << c;
+    for (int f = 1; f <= 5; ++f) g.curve_real_table.at(f, c) = 7;
+    for (int f : {1, 7, 8, 9, 10, 20}) g.curve_state_table.at(f, c) = 7;
+    for (int f = 1; f <= 20; ++f) g.curve_end_table.at(f, c) = 7;
+  }
+  geometry::nuevacurvas(1, kCurves);
+  EXPECT_EQ(fields(), read);
 }
 
 // Each read names its own rows after those read before, whether the list of
