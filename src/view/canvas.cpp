@@ -220,17 +220,23 @@ bool PainterCanvas::mapping_holds() const {
 }
 
 void PainterCanvas::batch_line(double x1, double y1, double x2, double y2, int colour, int style) {
-  // The usual line: of the batch's colour and style, the mapping as it was,
-  // room for it and the batch not full; nothing else is called.
-  std::vector<QLineF>& lines = batch_.lines;
+  // The usual line or dot: of the batch's colour and style, the mapping as
+  // it was, room for it and the batch not full; nothing else is called.
   if (colour >= 0 && colour == batch_.palette_number && style == batch_.style && followed_ &&
       *followed_ == mapping_.followed && scale_width() == mapping_.scale_width &&
-      scale_height() == mapping_.scale_height && !(x1 == x2 && y1 == y2) && lines.size() < lines.capacity() &&
-      lines.size() + 1 + batch_.dots.size() < kLargestBatch) [[likely]] {
+      scale_height() == mapping_.scale_height && batch_.lines.size() + batch_.dots.size() + 1 < kLargestBatch)
+      [[likely]] {
     const double kx = mapping_.kx, ky = mapping_.ky;
-    lines.push_back(QLineF(QPointF((x1 - scale_left()) * kx, (y1 - scale_top()) * ky),
-                           QPointF((x2 - scale_left()) * kx, (y2 - scale_top()) * ky)));
-    return;
+    if (!(x1 == x2 && y1 == y2)) [[likely]] {
+      if (batch_.lines.size() < batch_.lines.capacity()) [[likely]] {
+        batch_.lines.push_back(QLineF(QPointF((x1 - scale_left()) * kx, (y1 - scale_top()) * ky),
+                                      QPointF((x2 - scale_left()) * kx, (y2 - scale_top()) * ky)));
+        return;
+      }
+    } else if (batch_.dots.size() < batch_.dots.capacity()) {
+      batch_.dots.push_back(QPointF((x1 - scale_left()) * kx, (y1 - scale_top()) * ky));
+      return;
+    }
   }
   batch_any_line(x1, y1, x2, y2, colour, style);
 }
