@@ -199,10 +199,49 @@ void PainterCanvas::render_line(Primitive::Kind kind, double x1, double y1, doub
   Canvas::render_line(kind, x1, y1, x2, y2, colour);
 }
 
-void PainterCanvas::batch_line(double x1, double y1, double x2, double y2, int colour, int style) {
+void PainterCanvas::map_anew() {
+  const QSizeF dev = followed_ ? QSizeF(followed_->size().expandedTo(QSize(1, 1))) : device_size();
+  mapping_.followed = followed_ ? *followed_ : QRect();
+  mapping_.device_width = dev.width();
+  mapping_.device_height = dev.height();
+  mapping_.scale_width = scale_width();
+  mapping_.scale_height = scale_height();
+  mapping_.kx = dev.width() / scale_width();
+  mapping_.ky = dev.height() / scale_height();
+}
+
+bool PainterCanvas::mapping_holds() const {
+  if (scale_width() != mapping_.scale_width || scale_height() != mapping_.scale_height) return false;
+  // A move of the followed widget without a change of size only works the
+  // mapping out again.
+  if (followed_) return *followed_ == mapping_.followed;
   const QSizeF dev = device_size();
-  const double kx = dev.width() / scale_width(), ky = dev.height() / scale_height();
-  auto at = [&](double x, double y) { return QPointF((x - scale_left()) * kx, (y - scale_top()) * ky); };
+  return dev.width() == mapping_.device_width && dev.height() == mapping_.device_height;
+}
+
+void PainterCanvas::batch_line(double x1, double y1, double x2, double y2, int colour, int style) {
+  // The usual line or dot: of the batch's colour and style, the mapping as
+  // it was, room for it and the batch not full; nothing else is called.
+  if (colour >= 0 && colour == batch_.palette_number && style == batch_.style && followed_ &&
+      *followed_ == mapping_.followed && scale_width() == mapping_.scale_width &&
+      scale_height() == mapping_.scale_height && batch_.lines.size() + batch_.dots.size() + 1 < kLargestBatch)
+      [[likely]] {
+    const double kx = mapping_.kx, ky = mapping_.ky;
+    if (!(x1 == x2 && y1 == y2)) [[likely]] {
+      if (batch_.lines.size() < batch_.lines.capacity()) [[likely]] {
+        batch_.lines.push_back(QLineF(QPointF((x1 - scale_left()) * kx, (y1 - scale_top()) * ky),
+                                      QPointF((x2 - scale_left()) * kx, (y2 - scale_top()) * ky)));
+        return;
+      }
+    } else if (batch_.dots.size() < batch_.dots.capacity()) {
+      batch_.dots.push_back(QPointF((x1 - scale_left()) * kx, (y1 - scale_top()) * ky));
+      return;
+    }
+  }
+  batch_any_line(x1, y1, x2, y2, colour, style);
+}
+
+void PainterCanvas::batch_any_line(double x1, double y1, double x2, double y2, int colour, int style) {
   // The next line of a run in one palette colour goes straight in.
   if (colour < 0 || colour != batch_.palette_number || style != batch_.style) {
     const QColor c = colour < 0 ? fore_colour() : platform::palette_colour(colour);
@@ -212,6 +251,9 @@ void PainterCanvas::batch_line(double x1, double y1, double x2, double y2, int c
     batch_.palette_number = colour;
     batch_.style = style;
   }
+  if (!mapping_holds()) map_anew();
+  const double kx = mapping_.kx, ky = mapping_.ky;
+  auto at = [&](double x, double y) { return QPointF((x - scale_left()) * kx, (y - scale_top()) * ky); };
   if (x1 == x2 && y1 == y2)
     batch_.dots.push_back(at(x1, y1));
   else

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QLineF>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 #include <QSizeF>
 #include <vector>
 
@@ -123,6 +125,11 @@ class PainterCanvas : public Canvas {
   virtual double pixel_factor() const { return 1.0; }
   // Whether the target can be wiped (paper cannot).
   virtual bool can_clear() const { return true; }
+  // A device exactly as large as a widget (at least one pixel each way)
+  // names that widget's geometry here, once: the line path then reads the
+  // size from it instead of asking device_size for every one of a repaint's
+  // millions of lines. The widget must outlive the canvas.
+  void follow_widget_geometry(const QRect* geometry) { followed_ = geometry; }
 
   void render(const Primitive& p) override;
   void render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) override;
@@ -132,6 +139,21 @@ class PainterCanvas : public Canvas {
   // A thin copy-pen line (or dot, both ends equal) into the batch, its ends
   // in user units.
   void batch_line(double x1, double y1, double x2, double y2, int colour, int style);
+  // The same for any line: another colour or style, a dot, a new mapping,
+  // a batch to grow or to draw.
+  void batch_any_line(double x1, double y1, double x2, double y2, int colour, int style);
+  // Device pixels per user unit, worked out again only when the device's
+  // size or the user scale changes.
+  struct Mapping {
+    QRect followed;  // the followed geometry it holds for
+    double device_width = -1, device_height = -1;  // the device size it holds for
+    double scale_width = 0, scale_height = 0;
+    double kx = 0, ky = 0;
+  };
+  bool mapping_holds() const;
+  void map_anew();
+  const QRect* followed_ = nullptr;
+  Mapping mapping_;
   struct Batch {
     QColor colour;
     int palette_number = -1;  // of `colour`, -1 for the foreground colour

@@ -110,6 +110,9 @@ class CurveDrawing {
   // The point cached last by this drawing, once there is one.
   Vec3 last_cached_{};
   bool cached_any_ = false;
+  // The parameter interval of the chord drawn last, 0 before the first: the
+  // next chord is most likely about as long.
+  double last_piece_ = 0;
 };
 
 void CurveDrawing::run() {
@@ -391,8 +394,16 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
   bool end_known = false;
   // Whether the chord's start lies outside the window, told once a chord.
   bool p_outside = outside_window(p);
+  // A piece that reaches this much further than the tolerance is too long
+  // however its reach is rounded, and so is every longer piece from the same
+  // start (a piece's hull holds the hull of every piece inside it): twice the
+  // rounding, once for each of the two reaches compared.
+  const double sure_x = tol + 2 * kRoundingMargin * sizes.x, sure_y = tol + 2 * kRoundingMargin * sizes.y;
+  const auto surely_too_far = [&](const SurfacePoint& reach) { return reach.x > sure_x || reach.y > sure_y; };
   double t0 = 0, t = 1, step = 1;
   bool first_trial = true;
+  // Whether the halvings towards the next chord end are still to begin.
+  bool fresh = false;
   for (;;) {
     if (t > 1) t = 1;
     const auto short_on_surface = [&] {
@@ -404,8 +415,39 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     // From a point inside the window no chord lies wholly beyond one edge:
     // a piece that reaches too far is halved before its end is evaluated.
     const bool measured_first = !first_trial && nu > 2 && !p_outside;
+    // The halvings whose pieces are sure to reach too far are taken without
+    // measuring each: a piece about as long as the last chord is measured
+    // first, and what it tells decides where the halving goes on (the same
+    // pieces are then measured, and the same one taken, as one by one).
+    bool known_short = false;
+    if (measured_first && fresh && last_piece_ >= kSmallestStep && std::isfinite(sure_x + sure_y)) {
+      fresh = false;
+      constexpr int kMostLevels = 64;
+      double ends[kMostLevels];
+      ends[0] = t;
+      int deepest = 0;
+      while (deepest + 1 < kMostLevels) {
+        const double next = t0 + (ends[deepest] - t0) / 2;
+        if (next - t0 < last_piece_) break;
+        ends[++deepest] = next;
+      }
+      if (deepest >= 1) {
+        const SurfacePoint reach = piece.reach(t0, ends[deepest]);
+        if (surely_too_far(reach)) {
+          t = t0 + (ends[deepest] - t0) / 2;
+          step = (t - t0) / 2;
+          continue;
+        }
+        if (reach.x <= tol && reach.y <= tol && surely_too_far(piece.reach(t0, ends[deepest - 1]))) {
+          t = ends[deepest];
+          step = (t - t0) / 2;
+          known_short = true;
+        }
+      }
+    }
     const bool short_piece =
-        measured_first && !(t == 1 && end_known && surely_long(p, end_point)) && short_on_surface();
+        measured_first &&
+        (known_short || (!(t == 1 && end_known && surely_long(p, end_point)) && short_on_surface()));
     if (measured_first && !short_piece && t - t0 >= kSmallestStep) {
       t = t0 + (t - t0) / 2;
       step = (t - t0) / 2;
@@ -447,15 +489,18 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     if (!accept) {
       t = t0 + (t - t0) / 2;
       step = (t - t0) / 2;
+      fresh = true;
       continue;
     }
     t_([&] { canvas_.line(p.x, p.y, q.x, q.y, colour_); });
     if (caching_) t_([&] { cache(at, 0, nu); });
     p = q;
+    last_piece_ = t - t0;
     if (t == 1) return;
     p_outside = outside_window(p);
     t0 = t;
     t = t + 2 * step;
+    fresh = true;
   }
 }
 

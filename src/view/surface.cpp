@@ -7,7 +7,7 @@
 
 namespace view {
 
-ScreenCanvas::ScreenCanvas(DrawingSurface& surface) : surface_(surface) {}
+ScreenCanvas::ScreenCanvas(DrawingSurface& surface) : surface_(surface) { follow_widget_geometry(&surface_.geometry()); }
 
 ScreenCanvas::~ScreenCanvas() { finish(); }
 
@@ -29,6 +29,7 @@ QPainter* ScreenCanvas::begin_paint() {
 
 void ScreenCanvas::end_paint(QPainter*) {}
 
+// The picture follows the widget's size (see follow_widget_geometry).
 QSizeF ScreenCanvas::device_size() const { return QSizeF(surface_.size().expandedTo(QSize(1, 1))); }
 
 DrawingSurface::DrawingSurface(QWidget* parent) : QWidget(parent), canvas_(*this) {

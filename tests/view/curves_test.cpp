@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "commands/execution.h"
 #include "commands/state.h"
@@ -18,6 +20,7 @@
 #include "geometry/chaining.h"
 #include "geometry/evaluation.h"
 #include "geometry/records.h"
+#include "runtime/errors.h"
 #include "view/canvas.h"
 #include "view/curves.h"
 #include "view/painting.h"
@@ -269,6 +272,113 @@ TEST_F(CurveView, ClosedAndBulgingSegmentsAreDrawnWholeAndReusedNumbersDrawAfres
   ASSERT_EQ(straight.size(), 2u);
   EXPECT_EQ(straight[1].x2, 100);
   EXPECT_EQ(straight[1].y2, -50);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// The chord ends of every segment of curve k as the cutting rule finds them
+// trying one piece after another: from the segment's end, the parameter step
+// is halved until the piece reaches no further than `tol` on the surface (or
+// runs beyond one window edge), the chord is drawn and the end aimed at
+// again. Each segment gives its start dot, then its chords.
+std::vector<std::array<float, 4>> cut_piece_by_piece(int k, double tol) {
+  using geometry::Vec3;
+  std::vector<std::array<float, 4>> out;
+  const auto surface = [](const Vec3& a) { return view::project(a[1], a[2], a[3]); };
+  const auto put = [&](const view::SurfacePoint& a, const view::SurfacePoint& b) {
+    out.push_back({rt::single(a.x), rt::single(a.y), rt::single(b.x), rt::single(b.y)});
+  };
+  for (int list : geometry::block_lists(geometry::model().curve_table.at(10, k))) {
+    for (int b = 1; b <= geometry::geo_int(list); ++b) {
+      view::CurveScratch c = view::curve_scratch();
+      int nu = 0, nv = 0;
+      geometry::read_block(geometry::geo_int(int64_t(list) + b), nu, nv, c, 1);
+      Vec3 start{}, end{};
+      for (size_t a = 1; a <= 3; ++a) {
+        start[a] = c(1, 1, 1, int(a));
+        for (int i = 1; i <= nu; ++i) end[a] += c(1, i, 1, int(a));
+      }
+      const auto at = [&](double t) {
+        Vec3 point{};
+        double nx, ny, nz;
+        geometry::PTosceb(t, 0, nu, 1, point, c, 1, nx, ny, nz);
+        return surface(point);
+      };
+      view::SurfacePoint p = surface(start);
+      put(p, p);
+      double t0 = 0, t = 1, step = 1;
+      for (bool first = true;; first = false) {
+        t = std::min(t, 1.0);
+        const view::SurfacePoint reach = view::segment_reach(c, 1, nu, t0, t);
+        const bool short_piece = reach.x <= tol && reach.y <= tol, tiny = t - t0 < 1e-9;
+        const bool inside = std::fabs(p.x) <= 1000 && std::fabs(p.y) <= 1000;
+        const bool measured_first = !first && nu > 2 && inside;
+        if (!(measured_first && !short_piece && !tiny)) {
+          const view::SurfacePoint q = first ? surface(end) : at(t);
+          const bool taken = view::beyond_same_edge(p, q) || nu <= 2;
+          if (taken || short_piece || tiny) {
+            if (!taken) step = 1;
+            put(p, q);
+            p = q;
+            if (t == 1) break;
+            t0 = t;
+            t += 2 * step;
+            continue;
+          }
+        }
+        t = t0 + (t - t0) / 2;
+        step = (t - t0) / 2;
+      }
+    }
+  }
+  return out;
+}
+
+// However the drawing gets there, it draws the very chords the rule finds
+// piece by piece: for segments whose chords shorten and lengthen along them
+// (sharp bends, a loop, a flat stretch between bends, higher orders, a fast
+// segment followed by a slow one), for chords crossing the window edge, and
+// at both tolerances (cut for the cache, then afresh zoomed in).
+TEST_F(CurveView, ChordsAreTheOnesTheRuleFindsPieceByPiece) {
+  ASSERT_TRUE(started);
+  const Segments curves[] = {
+      {{{0, 0, 0}, {300, 0, 600}, {0, 0, -1800}, {0, 0, 1200}}},
+      {{{0, 0, 0}, {900, 0, 900}, {-2700, 0, -900}, {1800, 0, 0}}},
+      {{{-500, 0, -200}, {3000, 0, 30}, {-6000, 0, 20}, {4000, 0, -10}}},
+      {{{100, 0, 100}, {400, 0, 0}, {-300, 0, 500}}},
+      {{{-300, 0, 50}, {50, 0, 10}, {-200, 0, 300}, {700, 0, -100}, {-300, 0, -50}, {100, 0, 20}}},
+      {{{0, 0, -300}, {20, 0, 400}, {900, 0, -700}, {-600, 0, 100}, {90, 0, 250}}},
+      {{{-900, 0, 0}, {900, 0, 300}, {0, 0, -900}, {0, 0, 600}}, {{0, 0, 0}, {3, 0, 2}, {1, 0, -1}, {0.5, 0, 0.3}}},
+      {{{150, 0, 100}, {900, 0, -100}, {-300, 0, 400}, {100, 0, -300}}},
+  };
+  // A colour of its own for each, none that the rest of the picture takes.
+  const int colours[] = {1, 2, 3, 5, 6, 8, 11, 12};
+  auto& g = geometry::model();
+  std::vector<int> numbers;
+  for (const Segments& curve : curves) {
+    numbers.push_back(add_curve(curve));
+    ASSERT_GT(numbers.back(), 0);
+    g.curve_table.at(3, numbers.back()) = colours[numbers.size() - 1];
+  }
+  struct View {
+    double scale, origin_x, tol;
+  };
+  for (const View& view : {View{1, 0, 10}, View{6, 100, 20}}) {
+    SCOPED_TRACE(view.scale);
+    auto& v = view::state();
+    v.view_scale_x = v.view_scale_y = view.scale;
+    v.view_origin_x = view.origin_x;
+    canvas.ops.clear();
+    view::painting();
+    for (size_t n = 0; n < numbers.size(); ++n) {
+      SCOPED_TRACE(n);
+      std::vector<std::array<float, 4>> drawn;
+      for (const Primitive& p : in_colour(colours[n], {Primitive::kLine}))
+        drawn.push_back({float(p.x1), float(p.y1), float(p.x2), float(p.y2)});
+      const auto expected = cut_piece_by_piece(numbers[n], view.tol);
+      EXPECT_GT(expected.size(), 1u);
+      EXPECT_EQ(drawn, expected);
+    }
+  }
   EXPECT_TRUE(error_reports().empty());
 }
 

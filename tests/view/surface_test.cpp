@@ -175,6 +175,40 @@ TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
   EXPECT_EQ(img.pixelColor(250, 10), surface.back_colour());
 }
 
+// The lines of one run in one colour are carried to device pixels by the
+// size and the scale in force when each is drawn, however these change in
+// between: the picture grows with the widget (hidden, so with no resize
+// event), and the scale changes its extent or only its edges.
+TEST(Surface, EachLineTakesTheSizeAndScaleInForceWhenItIsDrawn) {
+  view::DrawingSurface surface;
+  surface.resize(200, 100);
+  view::Canvas& c = surface.canvas();
+  c.set_scale(0, 0, 200, 100);  // one unit a pixel
+  c.cls();
+  c.line(10, 10, 150, 10, 4);
+  surface.resize(300, 150);     // one unit 1.5 pixels
+  c.line(10, 20, 150, 20, 4);
+  c.dot(100, 40, 4);
+  c.dot(120, 40, 4);  // a dot of the run, as the lines
+  c.set_scale(0, 0, 100, 50);   // one unit 3 pixels
+  c.line(10, 30, 90, 30, 4);
+  c.set_scale(-20, -5, 100, 50);  // the same extent from other edges
+  c.line(-10, 40, 70, 40, 4);
+  const QImage& img = surface.image();
+  ASSERT_EQ(img.size(), QSize(300, 150));
+  const QColor ink = platform::palette_colour(4), back = surface.back_colour();
+  struct Pixel {
+    int x, y;
+    bool inked;
+  };
+  // Each line where its own size and scale put it, and not where another's would.
+  const Pixel pixels[] = {{100, 10, true},  {160, 10, false}, {200, 30, true},  {230, 30, false},
+                          {100, 90, true},  {100, 45, false}, {200, 135, true}, {290, 135, false},
+                          {100, 120, false}, {150, 60, true},  {180, 60, true},
+                          {100, 40, false}, {120, 40, false}};
+  for (const Pixel& p : pixels) EXPECT_EQ(img.pixelColor(p.x, p.y), p.inked ? ink : back) << p.x << " " << p.y;
+}
+
 }  // namespace
 
 namespace {
