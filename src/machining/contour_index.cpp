@@ -199,10 +199,10 @@ void ContourIndex::forget_near() const {
 }
 
 void ContourIndex::remember_near(const PlaneBox& q) const {
-  // A quarter of the query's larger side on every side: a move of a pass
-  // about as long as the query is wide stays inside for a few moves, and
-  // the groups near the wider box are hardly more.
-  const double grow = 0.25 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
+  // Half the query's larger side on every side: a move of a pass about as
+  // long as the query is wide stays inside for several moves, and the
+  // groups near the wider box but not near a query cost one box test each.
+  const double grow = 0.5 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
   wide_ = {q.min_x - grow, q.min_y - grow, q.max_x + grow, q.max_y + grow};
   near_groups_.clear();
   if (columns_.size() == 1) {

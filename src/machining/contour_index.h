@@ -243,7 +243,13 @@ class ContourIndex {
       remember_near(q);
       if (!inside(q, wide_)) return visit_near(q, visit);
     }
+    // A group not near the query itself holds no member that is: its own
+    // bounds are tested before its members'.
+    const ExtentColumns* groups = columns_.size() > 1 ? &columns_[1] : nullptr;
     for (const size_t g : near_groups_) {
+      if (groups && !((groups->hi_x[g] >= q.min_x) & (groups->lo_x[g] <= q.max_x) & (groups->hi_y[g] >= q.min_y) &
+                      (groups->lo_y[g] <= q.max_y)))
+        continue;
       const size_t first = g * kExtentGroup;
       for (unsigned mask = near_mask(columns_[0], first, q); mask != 0; mask &= mask - 1)
         if (!visit(int(first + size_t(__builtin_ctz(mask))) + 1)) return false;
