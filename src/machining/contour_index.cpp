@@ -325,10 +325,13 @@ Held& held() {
 const ContourIndex& contour_index() {
   // The checks ask for the index once per move: the counts it was read under
   // are looked up where they live without asking for each state again.
-  static Held& h = held();
-  static const int &steps_now = state().segment_count, &n1_now = view::state().grid_rrr_count,
-                   &n2_now = frame::state().grid_sss_count;
-  const int steps = steps_now, n1 = n1_now, n2 = n2_now;
+  struct Counts {
+    Held& h;
+    const int &steps, &n1, &n2;
+  };
+  static const Counts now{held(), state().segment_count, view::state().grid_rrr_count, frame::state().grid_sss_count};
+  Held& h = now.h;
+  const int steps = now.steps, n1 = now.n1, n2 = now.n2;
   if (h.stale || steps != h.steps || n1 != h.n1 || n2 != h.n2) {
     h.index.load();
     h.stale = false;

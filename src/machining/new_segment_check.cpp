@@ -313,8 +313,18 @@ bool ask_affected() {
 
 void veriseg_new(NewSegmentCheck& c) {
   rt::Trap trap("veriseg_new ");
-  frame::State& f = frame::state();
-  State& m = state();
+  // The states the check reads and writes, looked up once: it runs for
+  // every path segment.
+  struct Held {
+    frame::State& f;
+    State& m;
+    OperationPath& op;
+    rt::FileTable& files;
+  };
+  static const Held held{frame::state(), state(), operation_path(), rt::files()};
+  frame::State& f = held.f;
+  State& m = held.m;
+  rt::FileTable& files = held.files;
   auto& rs = f.real_settings;
   auto& is = f.int_settings;
   const double radius = geometry::model().current_radius;
@@ -353,8 +363,8 @@ void veriseg_new(NewSegmentCheck& c) {
   m.interfering_segment = 0;
   m.interference_aborted = 0;
   const int preceding = std::abs(m.preceding_contour_segment);
-  const bool list = is[frame::kListCheckedSegments] == 1 && rt::files().is_open(kCheckedListFile.channel);
-  OperationPath& op = operation_path();
+  const bool list = is[frame::kListCheckedSegments] == 1 && files.is_open(kCheckedListFile.channel);
+  OperationPath& op = held.op;
   const ContourIndex& contour = contour_index();
   // Whether the move has shrunk below 1e-6, again whenever a zone moved its
   // ends. The sum of squares settles it unless it lies within rounding of
@@ -439,16 +449,17 @@ void veriseg_new(NewSegmentCheck& c) {
     auto visit = [&](int k) __attribute__((always_inline)) {
       if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = contour.segment(k);
+      // Apart from the move: so at every visit made, nothing changing the
+      // move between them. Near it, the first visit made meets the same move
+      // and enters its zone; a second meets the move as that left it, and
+      // found apart then, nothing changes either.
+      if (separate(k, seg)) return true;
       const int visits = contour.visits(k);
-      bool found_apart = false;
+      bool entered = false;
       for (int v = 0; v < visits; ++v) {
-        // A second visit after the first found the segment apart meets the
-        // same move again: apart again, nothing changed.
-        if (found_apart || !contour.visited(k, v, box, margin)) continue;
-        if (separate(k, seg)) {
-          found_apart = true;
-          continue;
-        }
+        if (!contour.visited(k, v, box, margin)) continue;
+        if (entered && separate(k, seg)) break;
+        entered = true;
         if (!enter(k, seg)) return false;
         if (!degenerate) continue;
         if (v + 1 < visits && contour.visited(k, v + 1, box, margin)) {
@@ -487,7 +498,7 @@ void veriseg_new(NewSegmentCheck& c) {
           continue;
         }
         if (passed_over(k)) continue;
-        if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
+        if (list) files.print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
         if (degenerate) {
           m.interference_aborted = 1;
           c.degenerate = 1;
@@ -504,7 +515,7 @@ void veriseg_new(NewSegmentCheck& c) {
       return true;
     });
   }
-  rt::files().close(11);
+  files.close(11);
   rs[frame::kCheckedMoveClearance] = 9999;
   m.gouge_verdict = std::fabs(radius - 9999) > tolerance && 9999 < radius ? 1 : 0;
   rs[frame::kCheckedMoveStart] = S.x, rs[frame::kCheckedMoveStart + 1] = S.y;
