@@ -386,7 +386,7 @@ void veriseg_new(NewSegmentCheck& c) {
   };
   const double reach = radius - 0.0025;
   MoveTerms move = move_terms(S, E, reach);
-  auto separate = [&](int k, const ContourSegmentRecord& seg) {
+  auto separate = [&](int k, const ContourSegmentRecord& seg) __attribute__((always_inline)) {
     return apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, contour.span(k));
   };
   // Segment k, reached and not apart from the move, against its zone: false
