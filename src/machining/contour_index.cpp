@@ -206,7 +206,7 @@ void ContourIndex::remember_near(const PlaneBox& q) const {
   wide_ = {q.min_x - grow, q.min_y - grow, q.max_x + grow, q.max_y + grow};
   near_groups_.clear();
   if (columns_.size() == 1) {
-    near_groups_.push_back(0);
+    near_groups_.push_back({});
   } else {
     collect_near_groups(columns_.size() - 1, 0);
   }
@@ -218,7 +218,8 @@ void ContourIndex::collect_near_groups(size_t level, size_t g) const {
   for (unsigned mask = near_mask(columns_[level], first, wide_); mask != 0; mask &= mask - 1) {
     const size_t member = first + size_t(__builtin_ctz(mask));
     if (level == 1) {
-      near_groups_.push_back(member);
+      const ExtentColumns& c = columns_[1];
+      near_groups_.push_back({c.lo_x[member], c.lo_y[member], c.hi_x[member], c.hi_y[member], member});
     } else {
       collect_near_groups(level - 1, member);
     }

@@ -244,13 +244,21 @@ class ContourIndex {
       if (!inside(q, wide_)) return visit_near(q, visit);
     }
     // A group not near the query itself holds no member that is: its own
-    // bounds are tested before its members'.
-    const ExtentColumns* groups = columns_.size() > 1 ? &columns_[1] : nullptr;
-    for (const size_t g : near_groups_) {
-      if (groups && !((groups->hi_x[g] >= q.min_x) & (groups->lo_x[g] <= q.max_x) & (groups->hi_y[g] >= q.min_y) &
-                      (groups->lo_y[g] <= q.max_y)))
+    // bounds, kept beside it, are tested before its members'.
+    const bool grouped = columns_.size() > 1;
+#ifdef __SSE2__
+    const __m128d q_min = _mm_set_pd(q.min_y, q.min_x), q_max = _mm_set_pd(q.max_y, q.max_x);
+#endif
+    for (const NearGroup& n : near_groups_) {
+#ifdef __SSE2__
+      if (grouped && _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(_mm_loadu_pd(&n.hi_x), q_min),
+                                                _mm_cmple_pd(_mm_loadu_pd(&n.lo_x), q_max))) != 3)
         continue;
-      const size_t first = g * kExtentGroup;
+#else
+      if (grouped && !((n.hi_x >= q.min_x) & (n.lo_x <= q.max_x) & (n.hi_y >= q.min_y) & (n.lo_y <= q.max_y)))
+        continue;
+#endif
+      const size_t first = n.group * kExtentGroup;
       for (unsigned mask = near_mask(columns_[0], first, q); mask != 0; mask &= mask - 1)
         if (!visit(int(first + size_t(__builtin_ctz(mask))) + 1)) return false;
     }
@@ -336,7 +344,13 @@ class ContourIndex {
   // of segments near it, in order.
   mutable PlaneBox wide_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-  mutable std::vector<size_t> near_groups_;
+  // A remembered group and its bounds (lo_x, lo_y, hi_x, hi_y in that
+  // order, as the test of them loads them in pairs).
+  struct NearGroup {
+    double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+    size_t group = 0;
+  };
+  mutable std::vector<NearGroup> near_groups_;
   // The segments, their groups, groups of groups and so on up to a level of
   // no more than kExtentGroup, which is the top.
   std::vector<ExtentColumns> columns_;
