@@ -16,10 +16,6 @@
 
 namespace machining {
 
-PlaneBox PlaneBox::of_move(PlanePoint a, PlanePoint b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 LineMeeting meet_lines(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b) {
   LineMeeting m;
   const double dpx = p2.x - p1.x, dpy = p2.y - p1.y;

@@ -46,7 +46,9 @@ inline bool longer_than(double dx, double dy, double bound) {
 struct PlaneBox {
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
   // The box of a move (or of one point when both ends coincide).
-  static PlaneBox of_move(PlanePoint a, PlanePoint b);
+  static PlaneBox of_move(PlanePoint a, PlanePoint b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
 };
 
 // A stored box passes when, shrunk by 0.005 on every side, it comes within
