@@ -16,10 +16,6 @@
 
 namespace machining {
 
-PlaneBox PlaneBox::of_move(PlanePoint a, PlanePoint b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 LineMeeting meet_lines(PlanePoint p1, PlanePoint p2, PlanePoint a, PlanePoint b) {
   LineMeeting m;
   const double dpx = p2.x - p1.x, dpy = p2.y - p1.y;
@@ -199,14 +195,14 @@ void ContourIndex::forget_near() const {
 }
 
 void ContourIndex::remember_near(const PlaneBox& q) const {
-  // A quarter of the query's larger side on every side: a move of a pass
-  // about as long as the query is wide stays inside for a few moves, and
-  // the groups near the wider box are hardly more.
-  const double grow = 0.25 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
+  // Half the query's larger side on every side: a move of a pass about as
+  // long as the query is wide stays inside for several moves, and the
+  // groups near the wider box but not near a query cost one box test each.
+  const double grow = 0.5 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
   wide_ = {q.min_x - grow, q.min_y - grow, q.max_x + grow, q.max_y + grow};
   near_groups_.clear();
   if (columns_.size() == 1) {
-    near_groups_.push_back(0);
+    near_groups_.push_back({});
   } else {
     collect_near_groups(columns_.size() - 1, 0);
   }
@@ -218,7 +214,8 @@ void ContourIndex::collect_near_groups(size_t level, size_t g) const {
   for (unsigned mask = near_mask(columns_[level], first, wide_); mask != 0; mask &= mask - 1) {
     const size_t member = first + size_t(__builtin_ctz(mask));
     if (level == 1) {
-      near_groups_.push_back(member);
+      const ExtentColumns& c = columns_[1];
+      near_groups_.push_back({c.lo_x[member], c.lo_y[member], c.hi_x[member], c.hi_y[member], member});
     } else {
       collect_near_groups(level - 1, member);
     }
@@ -325,10 +322,13 @@ Held& held() {
 const ContourIndex& contour_index() {
   // The checks ask for the index once per move: the counts it was read under
   // are looked up where they live without asking for each state again.
-  static Held& h = held();
-  static const int &steps_now = state().segment_count, &n1_now = view::state().grid_rrr_count,
-                   &n2_now = frame::state().grid_sss_count;
-  const int steps = steps_now, n1 = n1_now, n2 = n2_now;
+  struct Counts {
+    Held& h;
+    const int &steps, &n1, &n2;
+  };
+  static const Counts now{held(), state().segment_count, view::state().grid_rrr_count, frame::state().grid_sss_count};
+  Held& h = now.h;
+  const int steps = now.steps, n1 = now.n1, n2 = now.n2;
   if (h.stale || steps != h.steps || n1 != h.n1 || n2 != h.n2) {
     h.index.load();
     h.stale = false;

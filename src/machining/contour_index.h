@@ -46,7 +46,9 @@ inline bool longer_than(double dx, double dy, double bound) {
 struct PlaneBox {
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
   // The box of a move (or of one point when both ends coincide).
-  static PlaneBox of_move(PlanePoint a, PlanePoint b);
+  static PlaneBox of_move(PlanePoint a, PlanePoint b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
 };
 
 // A stored box passes when, shrunk by 0.005 on every side, it comes within
@@ -243,8 +245,22 @@ class ContourIndex {
       remember_near(q);
       if (!inside(q, wide_)) return visit_near(q, visit);
     }
-    for (const size_t g : near_groups_) {
-      const size_t first = g * kExtentGroup;
+    // A group not near the query itself holds no member that is: its own
+    // bounds, kept beside it, are tested before its members'.
+    const bool grouped = columns_.size() > 1;
+#ifdef __SSE2__
+    const __m128d q_min = _mm_set_pd(q.min_y, q.min_x), q_max = _mm_set_pd(q.max_y, q.max_x);
+#endif
+    for (const NearGroup& n : near_groups_) {
+#ifdef __SSE2__
+      if (grouped && _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(_mm_loadu_pd(&n.hi_x), q_min),
+                                                _mm_cmple_pd(_mm_loadu_pd(&n.lo_x), q_max))) != 3)
+        continue;
+#else
+      if (grouped && !((n.hi_x >= q.min_x) & (n.lo_x <= q.max_x) & (n.hi_y >= q.min_y) & (n.lo_y <= q.max_y)))
+        continue;
+#endif
+      const size_t first = n.group * kExtentGroup;
       for (unsigned mask = near_mask(columns_[0], first, q); mask != 0; mask &= mask - 1)
         if (!visit(int(first + size_t(__builtin_ctz(mask))) + 1)) return false;
     }
@@ -330,7 +346,13 @@ class ContourIndex {
   // of segments near it, in order.
   mutable PlaneBox wide_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-  mutable std::vector<size_t> near_groups_;
+  // A remembered group and its bounds (lo_x, lo_y, hi_x, hi_y in that
+  // order, as the test of them loads them in pairs).
+  struct NearGroup {
+    double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+    size_t group = 0;
+  };
+  mutable std::vector<NearGroup> near_groups_;
   // The segments, their groups, groups of groups and so on up to a level of
   // no more than kExtentGroup, which is the top.
   std::vector<ExtentColumns> columns_;

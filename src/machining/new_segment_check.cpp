@@ -50,54 +50,84 @@ struct MoveTerms {
   double ux = 0, uy = 0;  // E - S
   double se2 = 0;         // its length squared
   double scale = 0;       // the largest of |S.x|, |S.y|, |E.x|, |E.y|, in that order
+  double base = 0;        // |reach| + 1e-3, the limit before the room for rounding
+  // The limit squared, the sure bound squared and whether the squares are
+  // safe from overflow against a segment no larger than the move (see apart).
+  double limit2 = 0, sure2 = 0;
+  bool bounded = false;
 };
 
 // The larger of a running value and v, as std::max over a list takes it
 // (a value that is no number is taken only first).
 double larger(double r, double v) { return r < v ? v : r; }
 
-MoveTerms move_terms(const ZonePoint& S, const ZonePoint& E) {
+struct ApartLimits {
+  double limit2, sure2;
+  bool bounded;
+};
+// The limit for the largest size `scale` of the eight coordinates, and the
+// bound beyond it by far more than any rounding of a distance measured.
+ApartLimits apart_limits(double base, double scale) {
+  const double limit = base + 1e-9 * scale, sure = limit + 1e-9 * (1 + scale);
+  return {limit * limit, sure * sure, scale < 1e60};
+}
+
+MoveTerms move_terms(const ZonePoint& S, const ZonePoint& E, double reach) {
   MoveTerms t{S, E};
   t.ux = E.x - S.x, t.uy = E.y - S.y;
   t.se2 = t.ux * t.ux + t.uy * t.uy;
   t.scale = larger(larger(larger(std::fabs(S.x), std::fabs(S.y)), std::fabs(E.x)), std::fabs(E.y));
+  t.base = std::fabs(reach) + 1e-3;
+  const ApartLimits l = apart_limits(t.base, t.scale);
+  t.limit2 = l.limit2, t.sure2 = l.sure2, t.bounded = l.bounded;
   return t;
 }
 
-bool apart(const MoveTerms& m, double ax, double ay, double bx, double by, const SegmentSpan& g, double reach) {
+// Whether the move and the segment A-B lie further apart than the reach the
+// move's terms were worked out for, with a margin for rounding (1e-3 and
+// 1e-9 of the largest coordinate): they neither cross, touch nor lie in
+// line, and every end lies beyond the limit from the other segment (the
+// first end measured decides against when its distance is no number, the
+// others only when it is a number at or within the limit).
+// Made in line: it runs for every segment near every move.
+__attribute__((always_inline)) inline bool apart(const MoveTerms& m, double ax, double ay, double bx, double by,
+                                                 const SegmentSpan& g) {
   const ZonePoint &S = m.S, &E = m.E;
   auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
     return ux * (py - oy) - uy * (px - ox);
   };
-  const double d1 = cross(ax, ay, g.dx, g.dy, S.x, S.y), d2 = cross(ax, ay, g.dx, g.dy, E.x, E.y);
-  const double d3 = cross(S.x, S.y, m.ux, m.uy, ax, ay), d4 = cross(S.x, S.y, m.ux, m.uy, bx, by);
-  if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;  // crossing, touching or in line
-  // The largest size of the eight coordinates, a move's that is no number
-  // deciding (the segment's that are none do not count).
-  const double scale = larger(m.scale, g.scale);
-  const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale, limit2 = limit * limit;
+  // The largest size of the eight coordinates is the move's unless the
+  // segment's is larger (the segment's coordinates that are no number do not
+  // count, a move's that is none decides).
+  ApartLimits l{m.limit2, m.sure2, m.bounded};
+  if (m.scale < g.scale) l = apart_limits(m.base, g.scale);
+  const double ab2 = g.length2, se2 = m.se2;
   // An end's distance from the other segment is at least its distance from
-  // that segment's line, which the crossing test has measured (times the
+  // that segment's line, which the crossing test measures (times the
   // segment's length): beyond the limit by far more than any rounding of
   // either, the end is beyond it without the division. Far from the origin
   // the squares could overflow, and every end is measured.
-  const bool bounded = scale < 1e60;
-  const double sure = limit + 1e-9 * (1 + scale), sure2 = sure * sure;
-  const double ab2 = g.length2, se2 = m.se2;
-  auto beyond = [&](double cross, double length2) { return bounded && cross * cross > sure2 * length2; };
-  // The least of the four end distances beyond the limit, taken in turn: the
-  // first decides when it is no number, a later one only when it is a number
-  // at or within the limit.
-  if (!beyond(d1, ab2) && !(point_segment_sq(S.x, S.y, ax, ay, g.dx, g.dy, ab2) > limit2)) return false;
-  if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, g.dx, g.dy, ab2) <= limit2) return false;
-  if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, m.ux, m.uy, se2) <= limit2) return false;
-  return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, m.ux, m.uy, se2) <= limit2);
+  auto beyond = [&](double cross, double length2) { return l.bounded && cross * cross > l.sure2 * length2; };
+  const double d3 = cross(S.x, S.y, m.ux, m.uy, ax, ay), d4 = cross(S.x, S.y, m.ux, m.uy, bx, by);
+  // A and B on one side of the move's line, both beyond the sure bound from
+  // it: the segments do not cross, and every point of A-B lies as far from
+  // the move's line, so from S and E. Points that far apart have a
+  // coordinate of at least a third of the bound, and the room between bound
+  // and limit (1e-9 of it) outgrows any rounding of the distances: the test
+  // below would find every end beyond the limit.
+  if (d3 * d4 > 0 && beyond(d3, se2) && beyond(d4, se2)) return true;
+  const double d1 = cross(ax, ay, g.dx, g.dy, S.x, S.y), d2 = cross(ax, ay, g.dx, g.dy, E.x, E.y);
+  if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;  // crossing, touching or in line
+  if (!beyond(d1, ab2) && !(point_segment_sq(S.x, S.y, ax, ay, g.dx, g.dy, ab2) > l.limit2)) return false;
+  if (!beyond(d2, ab2) && point_segment_sq(E.x, E.y, ax, ay, g.dx, g.dy, ab2) <= l.limit2) return false;
+  if (!beyond(d3, se2) && point_segment_sq(ax, ay, S.x, S.y, m.ux, m.uy, se2) <= l.limit2) return false;
+  return beyond(d4, se2) || !(point_segment_sq(bx, by, S.x, S.y, m.ux, m.uy, se2) <= l.limit2);
 }
 
 }  // namespace
 
 bool segments_apart(const ZonePoint& S, const ZonePoint& E, double ax, double ay, double bx, double by, double reach) {
-  return apart(move_terms(S, E), ax, ay, bx, by, span_of(ax, ay, bx, by), reach);
+  return apart(move_terms(S, E, reach), ax, ay, bx, by, span_of(ax, ay, bx, by));
 }
 
 ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx, double by, double nx, double ny,
@@ -283,8 +313,18 @@ bool ask_affected() {
 
 void veriseg_new(NewSegmentCheck& c) {
   rt::Trap trap("veriseg_new ");
-  frame::State& f = frame::state();
-  State& m = state();
+  // The states the check reads and writes, looked up once: it runs for
+  // every path segment.
+  struct Held {
+    frame::State& f;
+    State& m;
+    OperationPath& op;
+    rt::FileTable& files;
+  };
+  static const Held held{frame::state(), state(), operation_path(), rt::files()};
+  frame::State& f = held.f;
+  State& m = held.m;
+  rt::FileTable& files = held.files;
   auto& rs = f.real_settings;
   auto& is = f.int_settings;
   const double radius = geometry::model().current_radius;
@@ -323,8 +363,8 @@ void veriseg_new(NewSegmentCheck& c) {
   m.interfering_segment = 0;
   m.interference_aborted = 0;
   const int preceding = std::abs(m.preceding_contour_segment);
-  const bool list = is[frame::kListCheckedSegments] == 1 && rt::files().is_open(kCheckedListFile.channel);
-  OperationPath& op = operation_path();
+  const bool list = is[frame::kListCheckedSegments] == 1 && files.is_open(kCheckedListFile.channel);
+  OperationPath& op = held.op;
   const ContourIndex& contour = contour_index();
   // Whether the move has shrunk below 1e-6, again whenever a zone moved its
   // ends. The sum of squares settles it unless it lies within rounding of
@@ -344,17 +384,17 @@ void veriseg_new(NewSegmentCheck& c) {
   auto near = [&](const SegmentExtent& x) {
     return (x.hi_x >= near_min_x) & (x.lo_x <= near_max_x) & (x.hi_y >= near_min_y) & (x.lo_y <= near_max_y);
   };
-  MoveTerms move = move_terms(S, E);
   const double reach = radius - 0.0025;
-  auto separate = [&](int k, const ContourSegmentRecord& seg) {
-    return apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, contour.span(k), reach);
+  MoveTerms move = move_terms(S, E, reach);
+  auto separate = [&](int k, const ContourSegmentRecord& seg) __attribute__((always_inline)) {
+    return apart(move, seg.start_x, seg.start_y, seg.end_x, seg.end_y, contour.span(k));
   };
   // Segment k, reached and not apart from the move, against its zone: false
   // ends the check.
   auto enter = [&](int k, const ContourSegmentRecord& seg) {
     const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
     const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
-    move = move_terms(S, E);  // the zone may have moved its ends
+    move = move_terms(S, E, reach);  // the zone may have moved its ends
     degenerate = too_short();
     if (z.remainder) {
       // The rest of the path segment beyond the zone, as a segment of its
@@ -409,16 +449,17 @@ void veriseg_new(NewSegmentCheck& c) {
     auto visit = [&](int k) __attribute__((always_inline)) {
       if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = contour.segment(k);
+      // Apart from the move: so at every visit made, nothing changing the
+      // move between them. Near it, the first visit made meets the same move
+      // and enters its zone; a second meets the move as that left it, and
+      // found apart then, nothing changes either.
+      if (separate(k, seg)) return true;
       const int visits = contour.visits(k);
-      bool found_apart = false;
+      bool entered = false;
       for (int v = 0; v < visits; ++v) {
-        // A second visit after the first found the segment apart meets the
-        // same move again: apart again, nothing changed.
-        if (found_apart || !contour.visited(k, v, box, margin)) continue;
-        if (separate(k, seg)) {
-          found_apart = true;
-          continue;
-        }
+        if (!contour.visited(k, v, box, margin)) continue;
+        if (entered && separate(k, seg)) break;
+        entered = true;
         if (!enter(k, seg)) return false;
         if (!degenerate) continue;
         if (v + 1 < visits && contour.visited(k, v + 1, box, margin)) {
@@ -457,7 +498,7 @@ void veriseg_new(NewSegmentCheck& c) {
           continue;
         }
         if (passed_over(k)) continue;
-        if (list) rt::files().print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
+        if (list) files.print(kCheckedListFile.channel, " " + std::to_string(k) + " ");
         if (degenerate) {
           m.interference_aborted = 1;
           c.degenerate = 1;
@@ -474,7 +515,7 @@ void veriseg_new(NewSegmentCheck& c) {
       return true;
     });
   }
-  rt::files().close(11);
+  files.close(11);
   rs[frame::kCheckedMoveClearance] = 9999;
   m.gouge_verdict = std::fabs(radius - 9999) > tolerance && 9999 < radius ? 1 : 0;
   rs[frame::kCheckedMoveStart] = S.x, rs[frame::kCheckedMoveStart + 1] = S.y;

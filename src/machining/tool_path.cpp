@@ -538,7 +538,7 @@ int Operation::check_range_to(int from, int to) {
         ponereg44_new(c.degenerate, c.degenerate, 29, ex, ey, p2.z, buf.end_normal[0] * 1000,
                       buf.end_normal[1] * 1000, raw, side, p1.x, p1.y, p1.z);
         last_contact_x_ = ex, last_contact_y_ = ey, last_end_z_ = p2.z;
-        zone_end_test(dk, buf, p1, p2);
+        if (m.repass_zone_open == 1) zone_end_test(dk, buf, p1, p2);  // only an open zone can end
       }
       // 9, 10.
       if (appended && m.interfering_segment > 0 && prev_interfering > 0) {

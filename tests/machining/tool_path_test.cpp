@@ -303,28 +303,31 @@ TEST_F(ToolPathTest, ZoneEntriesOfOneContourSegment) {
   }
 }
 
-// The pass-over test decides exactly as measuring all four end distances
-// does, also for ends within rounding of its limit and far from the origin.
-TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
+// The pass-over test as measuring all four end distances decides it.
+bool measured_apart(const machining::ZonePoint& s, const machining::ZonePoint& e, double ax, double ay, double bx,
+                    double by, double reach) {
   auto sq = [](double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
     const double t = std::clamp(l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0, 0.0, 1.0);
     return (ax + t * dx - px) * (ax + t * dx - px) + (ay + t * dy - py) * (ay + t * dy - py);
   };
-  auto measured = [&](const machining::ZonePoint& s, const machining::ZonePoint& e, double ax, double ay, double bx,
-                      double by, double reach) {
-    auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
-      return ux * (py - oy) - uy * (px - ox);
-    };
-    const double d1 = cross(ax, ay, bx - ax, by - ay, s.x, s.y), d2 = cross(ax, ay, bx - ax, by - ay, e.x, e.y);
-    const double d3 = cross(s.x, s.y, e.x - s.x, e.y - s.y, ax, ay), d4 = cross(s.x, s.y, e.x - s.x, e.y - s.y, bx, by);
-    if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;
-    const double scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y), std::fabs(ax),
-                                   std::fabs(ay), std::fabs(bx), std::fabs(by)});
-    const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale;
-    return std::min({sq(s.x, s.y, ax, ay, bx, by), sq(e.x, e.y, ax, ay, bx, by), sq(ax, ay, s.x, s.y, e.x, e.y),
-                     sq(bx, by, s.x, s.y, e.x, e.y)}) > limit * limit;
+  auto cross = [](double ox, double oy, double ux, double uy, double px, double py) {
+    return ux * (py - oy) - uy * (px - ox);
   };
+  const double d1 = cross(ax, ay, bx - ax, by - ay, s.x, s.y), d2 = cross(ax, ay, bx - ax, by - ay, e.x, e.y);
+  const double d3 = cross(s.x, s.y, e.x - s.x, e.y - s.y, ax, ay), d4 = cross(s.x, s.y, e.x - s.x, e.y - s.y, bx, by);
+  if (!(d1 * d2 > 0 || d3 * d4 > 0)) return false;
+  const double scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y), std::fabs(ax),
+                                 std::fabs(ay), std::fabs(bx), std::fabs(by)});
+  const double limit = std::fabs(reach) + 1e-3 + 1e-9 * scale;
+  return std::min({sq(s.x, s.y, ax, ay, bx, by), sq(e.x, e.y, ax, ay, bx, by), sq(ax, ay, s.x, s.y, e.x, e.y),
+                   sq(bx, by, s.x, s.y, e.x, e.y)}) > limit * limit;
+}
+
+// The pass-over test decides exactly as measuring all four end distances
+// does, also for ends within rounding of its limit and far from the origin.
+TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
+  auto measured = measured_apart;
   std::mt19937_64 g(25);
   auto u = [&] { return double(g() % 1000001) / 1e6; };
   for (const double origin : {0.0, 1591.0, 1e7}) {
@@ -350,6 +353,100 @@ TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
     EXPECT_EQ(differ, 0) << origin;
     EXPECT_GT(apart, 20000) << origin;
     EXPECT_GT(near, 20000) << origin;
+  }
+}
+
+// A segment whose two ends lie on one side of the move's line, beyond the
+// limit from it by more than the room left for rounding, is passed over
+// without measuring the move's ends: pairs at the edge of that room, or
+// beside the move's ends, or of no length, decide as the measured
+// distances do. Offsets from the move's line are in units of the limit
+// (within the room) or of the limit and the room (beyond it).
+TEST(SegmentsApart, EndsBeyondTheMovesLineDecideAsMeasured) {
+  struct Case {
+    const char* name;
+    double origin, angle, reach, move;     // the move from (origin, origin), of that length
+    double a_along, a_off, b_along, b_off;  // the segment's ends along and off the move's line
+    bool room;                              // offsets in units of the limit and its room
+    bool apart;
+  };
+  constexpr double kIn = 1 - 1e-12, kOut = 1 + 1e-12;
+  const std::vector<Case> cases = {
+      {"parallel, just beyond the room", 0, 0.3, 4.9975, 1, 0, kOut, 1, kOut, true, true},
+      {"parallel, just within the room", 0, 0.3, 4.9975, 1, 0, kIn, 1, kIn, true, true},
+      {"parallel, just beyond the limit", 0, 0.3, 4.9975, 1, 0, kOut, 1, kOut, false, true},
+      {"parallel, just within the limit", 0, 0.3, 4.9975, 1, 0, kIn, 1, kIn, false, false},
+      {"tangent at A, the rest further off", 0, 0.3, 4.9975, 1, 0.5, kOut, 3, 1.4, true, true},
+      {"tangent at A within the limit", 0, 0.3, 4.9975, 1, 0.5, kIn, 3, 1.4, false, false},
+      {"beyond the move's end, its nearest end at the move's end", 0, 0.3, 4.9975, 1, 1, kOut, 4, 1.4, true, true},
+      {"behind the move's start", 0, 0.3, 4.9975, 1, -2, kOut, -0.5, kOut, true, true},
+      {"of no length, beside the move", 0, 0.3, 4.9975, 1, 0.5, kOut, 0.5, kOut, true, true},
+      {"of no length, at the move's end", 0, 0.3, 4.9975, 1, 1, kOut, 1, kOut, true, true},
+      {"of no length, within the limit", 0, 0.3, 4.9975, 1, 0.5, kIn, 0.5, kIn, false, false},
+      {"far", 0, 0.3, 4.9975, 1, -3, 20, 4, 25, true, true},
+      {"on the other side", 0, 0.3, 4.9975, 1, 0, -kOut, 1, -kOut, true, true},
+      {"touching the move", 0, 0.3, 4.9975, 1, 0.5, 0, 2, 1.4, true, false},
+      {"crossing the move", 0, 0.3, 4.9975, 1, 0.5, -1.4, 0.6, 1.4, true, false},
+      {"A beyond the room, B within the limit", 0, 0.3, 4.9975, 1, 0, 1.4, 1, 0.9, true, false},
+      {"across the move's line beyond its end", 0, 0.3, 4.9975, 1, 30, -kOut, 31, kOut, true, true},
+      {"in line, far beyond the end", 0, 0, 4.9975, 1, 20, 0, 30, 0, true, false},
+      {"a move of a hair", 0, 0.3, 4.9975, 1e-7, -1, kOut, 1, kOut, true, true},
+      {"a move of no length", 0, 0.3, 4.9975, 0, -1, kOut, 1, kOut, true, true},
+      {"far from the origin, just beyond the room", 1e8, 0.3, 4.9975, 1, 0, kOut, 1, kOut, true, true},
+      {"far from the origin, just within the limit", 1e8, 0.3, 4.9975, 1, 0, 1 - 1e-9, 1, 1 - 1e-9, false, false},
+      {"where the squares may overflow", 1e61, 0.3, 4.9975, 1e52, 0, 1.4, 1e52, 1.4, true, true},
+      {"just short of that", 1e59, 0.3, 4.9975, 1e50, 0, 1.4, 1e50, 1.4, true, true},
+      {"a long reach, just beyond the room", 0, 0.3, 1e6, 1, 0, kOut, 1, kOut, true, true},
+      {"a long reach, just within the limit", 0, 0.3, 1e6, 1, 0, kIn, 1, kIn, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double ux = std::cos(c.angle), uy = std::sin(c.angle);
+    const machining::ZonePoint s{c.origin, c.origin, 0}, e{c.origin + c.move * ux, c.origin + c.move * uy, 0};
+    std::array<double, 2> a{}, b{};
+    // The offsets grow with the largest coordinate, which they move: found
+    // again until it stays.
+    double scale = std::max(std::fabs(s.x), std::fabs(e.x));
+    for (int round = 0; round < 4; ++round) {
+      const double limit = std::fabs(c.reach) + 1e-3 + 1e-9 * scale;
+      const double unit = c.room ? limit + 1e-9 * (1 + scale) : limit;
+      auto at = [&](double along, double off) {
+        return std::array<double, 2>{s.x + along * ux - off * unit * uy, s.y + along * uy + off * unit * ux};
+      };
+      a = at(c.a_along, c.a_off), b = at(c.b_along, c.b_off);
+      scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(e.x), std::fabs(e.y), std::fabs(a[0]),
+                        std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
+    }
+    const bool measured = measured_apart(s, e, a[0], a[1], b[0], b[1], c.reach);
+    EXPECT_EQ(machining::segments_apart(s, e, a[0], a[1], b[0], b[1], c.reach), measured);
+    EXPECT_EQ(measured, c.apart);
+  }
+  // Segments at about the limit or the edge of its room from the line of a
+  // move turned a little against them, beside it or beyond its ends.
+  std::mt19937_64 g(7);
+  auto u = [&] { return double(g() % 1000001) / 1e6; };
+  for (const double origin : {0.0, 1591.0, 1e7}) {
+    int differ = 0, apart = 0, near = 0;
+    for (int n = 0; n < 50000; ++n) {
+      const double reach = 0.5 + 10 * u(), a = 2 * M_PI * u(), b = a + (u() - 0.5) * 0.02;
+      const double limit = reach + 1e-3 + 1e-9 * (origin + 40), room = 1e-9 * (1 + origin + 40);
+      auto off = [&] { return limit + room * (double(g() % 2) + (u() - 0.5) * std::pow(10, -6 * u())); };
+      const double move = n % 2 ? 1 : 0.05;
+      const machining::ZonePoint s{origin + (u() - 0.5) * 40, origin + (u() - 0.5) * 40, 0};
+      const machining::ZonePoint e{s.x + move * std::cos(a), s.y + move * std::sin(a), 0};
+      const double a_along = (u() * 3 - 1) * move, a_off = off();
+      const double b_along = a_along + (u() * 4 - 2) * move, b_off = n % 3 ? off() : a_off;
+      const double ax = s.x + a_along * std::cos(b) - a_off * std::sin(b);
+      const double ay = s.y + a_along * std::sin(b) + a_off * std::cos(b);
+      const double bx = s.x + b_along * std::cos(b) - b_off * std::sin(b);
+      const double by = s.y + b_along * std::sin(b) + b_off * std::cos(b);
+      const bool got = machining::segments_apart(s, e, ax, ay, bx, by, reach);
+      if (got != measured_apart(s, e, ax, ay, bx, by, reach)) ++differ;
+      (got ? apart : near)++;
+    }
+    EXPECT_EQ(differ, 0) << origin;
+    EXPECT_GT(apart, 5000) << origin;
+    EXPECT_GT(near, 5000) << origin;
   }
 }
 
