@@ -88,7 +88,8 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   if (rows > 0) {
     // Rows past a table's last row are zeros: the registration need not
     // read them to leave zeros in place (a million rows, a page a field).
-    const int blank_from = 1 + std::min({g.curve_table.last_curve(), g.curve_real_table.last_curve(),
+    // Blank means past the last row of every table.
+    const int blank_from = 1 + std::max({g.curve_table.last_curve(), g.curve_real_table.last_curve(),
                                          g.curve_state_table.last_curve(), g.curve_end_table.last_curve()});
     if (out.last_new_curve > g.curve_state_table.last_curve()) geometry::set_curve_rows(out.last_new_curve + 100);
     for (int k = 0; k < rows; ++k) g.curve_table.at(10, g.curve_count + 1 + k) = int(out.result.row_bases[size_t(k)]);
