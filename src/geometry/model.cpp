@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "runtime/memory.h"
+
 namespace geometry {
 
 void CurvePointPool::resize(size_t n) {
@@ -22,8 +24,7 @@ void CurvePointPool::resize(size_t n) {
   // Zeroed memory is a whole block only while a block is plain numbers.
   static_assert(std::is_trivial_v<Block>);
   while (blocks_.size() < blocks) {
-    std::unique_ptr<Block, Free> b(static_cast<Block*>(std::calloc(1, sizeof(Block))));
-    if (!b) throw std::bad_alloc();
+    std::unique_ptr<Block, Free> b(static_cast<Block*>(rt::take_pages(sizeof(Block))));
     blocks_.push_back(std::move(b));
   }
   size_ = n;

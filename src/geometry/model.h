@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "geometry/arrays.h"
+#include "runtime/memory.h"
 
 namespace geometry {
 
@@ -71,10 +72,11 @@ class CurvePointPool {
     if (i >= size_) rt::raise(rt::kSubscriptOutOfRange, "curve cache entry");
     return blocks_[i / kBlock]->xyz + 3 * (i % kBlock);
   }
-  // Blocks come zeroed from calloc: fresh pages need no clearing of their
-  // own (a repaint of millions of chords fills dozens of blocks).
+  // Blocks are pages straight from the system, zero until written: calloc
+  // would clear them again each time the heap hands one back (a repaint of
+  // millions of chords fills dozens of blocks).
   struct Free {
-    void operator()(Block* b) const { std::free(b); }
+    void operator()(Block* b) const { rt::give_back_pages(b, sizeof(Block)); }
   };
   std::vector<std::unique_ptr<Block, Free>> blocks_;
   size_t size_ = 0;

@@ -243,11 +243,15 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     projected_coefficients(c, slot, n, q, q + n);
     q[0] += offset_x;
     q[n] += offset_y;
-    // A straight segment (a measure of a million of them) unrolled.
-    if (n == 2)
-      bezier_poles<2>(n, detail::kPoleWeights<2>.data(), q, q + n, poles, poles + n);
-    else
-      bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+    // The usual orders (a measure of a million straight segments, or of
+    // every cubic of a large scene) unrolled.
+    switch (n) {
+      case 2: bezier_poles<2>(n, detail::kPoleWeights<2>.data(), q, q + n, poles, poles + n); break;
+      case 3: bezier_poles<3>(n, detail::kPoleWeights<3>.data(), q, q + n, poles, poles + n); break;
+      case 4: bezier_poles<4>(n, detail::kPoleWeights<4>.data(), q, q + n, poles, poles + n); break;
+      case 6: bezier_poles<6>(n, detail::kPoleWeights<6>.data(), q, q + n, poles, poles + n); break;
+      default: bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+    }
     for (size_t k = 0; k < 2 * n; ++k)
       if (!std::isfinite(poles[k])) return false;
     widen(std::min(poles[0], poles[d]), std::max(poles[0], poles[d]), std::min(poles[n], poles[n + d]),
@@ -270,12 +274,19 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   double* const work = n > kOnStack ? heap_work.data() : stack_work;
   double* const left = work + 4 * n;  // the halves of a piece being halved
   double* const right = left + 2 * n;
+  // Most segments of a scene lie within what the segments before them
+  // reached: settled here, without the pieces' stack.
+  if (!whole_poles(work, left)) return false;
+  {
+    const auto [x0, x1] = std::minmax_element(left, left + n);
+    const auto [y0, y1] = std::minmax_element(left + n, left + 2 * n);
+    if (*x0 >= extents[0] && *x1 <= extents[1] && *y0 >= extents[2] && *y1 <= extents[3]) return true;
+  }
   // Pieces to look at, each as its n poles (x then y).
   thread_local std::vector<double> pieces;
   thread_local std::vector<int> depths;
-  pieces.assign(2 * n, 0.0);
+  pieces.assign(left, left + 2 * n);
   depths.assign(1, 0);
-  if (!whole_poles(work, pieces.data())) return false;
   constexpr int kDeepest = 48;
   // Poles of a high order taken from far-off coefficients carry rounding
   // noise wider than the resolution, and halving would never settle them:

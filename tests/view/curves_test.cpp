@@ -198,6 +198,49 @@ TEST(CurvePointPool, KeepsItsPointsAsItGrowsAndCutOffEntriesComeBackEmpty) {
   EXPECT_THROW(pool.point(far + 1), std::exception);
 }
 
+// Grown as the drawing grows it (1000 entries more whenever the next entry
+// would not fit) past a block, the pool keeps the size and points the drawing
+// sees; entries cut off and grown again, or skipped by a write further on,
+// read as the origin with the pen up although their memory held points.
+TEST(CurvePointPool, GrowsByAThousandAndReadsUnwrittenEntriesAsTheOrigin) {
+  geometry::CurvePointPool pool;
+  pool.assign(1001);
+  const auto p = [](size_t i) { return std::array<double, 4>{0, double(i), -double(i) / 8, 0.5}; };
+  const size_t last = 70000;
+  for (size_t count = 0; count < last; ++count) {
+    if (count + 1 >= pool.size()) pool.resize(pool.size() + 1000);
+    pool.set(count + 1, p(count + 1), count % 7 == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(pool.size(), 70001u);
+  for (size_t i : {size_t(1), size_t(1000), size_t(1001), size_t(65536), last}) {
+    EXPECT_EQ(pool.point(i), p(i)) << i;
+    EXPECT_EQ(pool.pen(i), (i - 1) % 7 == 0 ? 1 : 0) << i;
+  }
+  EXPECT_EQ(pool.point(0), (std::array<double, 4>{}));
+  struct Case {
+    size_t cut, grown, written;  // cut to, grown back to, then one entry written
+  };
+  for (const Case& c : {Case{66000, 70001, 69000}, Case{2000, 70001, 0}, Case{65536, 66536, 66535}}) {
+    pool.resize(c.cut);
+    pool.resize(c.grown);
+    if (c.written != 0) pool.set(c.written, p(1), 1);
+    for (size_t i : {c.cut - 1, c.cut, c.cut + 1, (c.cut + c.grown) / 2, c.grown - 2, c.grown - 1}) {
+      if (i == c.written) continue;
+      SCOPED_TRACE(testing::Message() << "cut to " << c.cut << ", entry " << i);
+      EXPECT_EQ(pool.point(i), i < c.cut ? p(i) : (std::array<double, 4>{}));
+      EXPECT_EQ(pool.pen(i), i < c.cut && (i - 1) % 7 == 0 ? 1 : 0);
+    }
+    if (c.written != 0) {
+      EXPECT_EQ(pool.point(c.written), p(1));
+    }
+    pool.assign(1001);
+    for (size_t count = 0; count < last; ++count) {
+      if (count + 1 >= pool.size()) pool.resize(pool.size() + 1000);
+      pool.set(count + 1, p(count + 1), count % 7 == 0 ? 1 : 0);
+    }
+  }
+}
+
 // Measuring for a fit takes a curve's extents to within a thousandth of a
 // unit (the cubic's z reaches +-100/sqrt(3), between two chord ends of a
 // drawing) and leaves the point cache to the drawing that follows.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -186,6 +188,55 @@ TEST_F(ViewMatrix, APiecesReachIsNeverShorterThanItsEndsLieApart) {
         EXPECT_GE(reach.x, std::fabs(pb.x - pa.x) - 1e-6);
         EXPECT_GE(reach.y, std::fabs(pb.y - pa.y) - 1e-6);
       }
+    }
+  }
+}
+
+// The widest a segment lies on the surface: for every order (the unrolled
+// ones and the others), from no extents, from extents already holding it and
+// from extents holding part of it, the extents found hold every point of it
+// and lie within the resolution of its extremes; extents that already hold it
+// stay as they are, to the last bit.
+TEST_F(ViewMatrix, ASegmentWidensTheExtentsToItsExtremes) {
+  auto& v = view::state();
+  v.view_angle_a = 30 * kDeg;
+  v.view_angle_b = 20 * kDeg;
+  view::calcwmat();
+  v.view_scale_x = v.view_scale_y = 0.37;
+  v.view_origin_x = 2.5e5, v.view_origin_y = -1.2e5;
+  constexpr double kResolution = 1e-3;
+  for (int nu = 1; nu <= 8; ++nu) {
+    view::CurveScratch c = view::curve_scratch();
+    for (int i = 1; i <= nu; ++i)
+      for (int a = 1; a <= 3; ++a) c(1, i, 1, a) = i == 1 ? 2.4e5 * a : std::sin(7.0 * i + a) * 300 / i;
+    // The extremes of points close together along it.
+    std::array<double, 4> sampled = {1e300, -1e300, 1e300, -1e300};
+    for (int k = 0; k <= 4096; ++k) {
+      const double t = k / 4096.0;
+      double p[4] = {0, 0, 0, 0}, power = 1;
+      for (int i = 1; i <= nu; ++i, power *= t)
+        for (int a = 1; a <= 3; ++a) p[a] += c(1, i, 1, a) * power;
+      const view::SurfacePoint s = view::project(p[1], p[2], p[3]);
+      sampled = {std::min(sampled[0], s.x), std::max(sampled[1], s.x), std::min(sampled[2], s.y),
+                 std::max(sampled[3], s.y)};
+    }
+    const double mid_x = (sampled[0] + sampled[1]) / 2, mid_y = (sampled[2] + sampled[3]) / 2;
+    const std::array<double, 4> starts[] = {{1e300, -1e300, 1e300, -1e300},
+                                            {sampled[0] - 1, sampled[1] + 1, sampled[2] - 1, sampled[3] + 1},
+                                            {mid_x, sampled[1] + 1, sampled[2] - 1, mid_y}};
+    for (const auto& start : starts) {
+      SCOPED_TRACE(testing::Message() << "order " << nu << ", from " << start[0] << " " << start[2]);
+      std::array<double, 4> e = start;
+      ASSERT_TRUE(view::widen_by_segment(c, 1, nu, kResolution, e));
+      for (size_t k = 0; k < 4; ++k) {
+        const double wanted = k % 2 == 0 ? std::min(start[k], sampled[k]) : std::max(start[k], sampled[k]);
+        EXPECT_NEAR(e[k], wanted, 2 * kResolution) << k;
+        if (k % 2 == 0) EXPECT_LE(e[k], sampled[k] + 1e-6) << k;
+        else EXPECT_GE(e[k], sampled[k] - 1e-6) << k;
+      }
+      const std::array<double, 4> once = e;
+      ASSERT_TRUE(view::widen_by_segment(c, 1, nu, kResolution, e));
+      for (size_t k = 0; k < 4; ++k) EXPECT_EQ(e[k], once[k]) << k;
     }
   }
 }
