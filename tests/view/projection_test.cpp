@@ -160,16 +160,21 @@ TEST_F(ViewMatrix, PoleWeightsKnownWhileCompilingAreTheRunTimesOwn) {
   EXPECT_EQ(view::detail::kPoleWeights<4>[2 * 4 + 1], 2 * (1.0 / 3));
 }
 
-// The drawing tells a piece long by the distance of its ends on the surface
-// alone: the reach of a piece is never shorter than that, for the orders it
-// does so and far from the origin, in a turned and scaled view.
-TEST_F(ViewMatrix, APiecesReachIsNeverShorterThanItsEndsLieApart) {
+// A turned and scaled view far from the origin.
+void turn_and_move_far() {
   auto& v = view::state();
   v.view_angle_a = 30 * kDeg;
   v.view_angle_b = 20 * kDeg;
   view::calcwmat();
   v.view_scale_x = v.view_scale_y = 0.37;
   v.view_origin_x = 2.5e5, v.view_origin_y = -1.2e5;
+}
+
+// The drawing tells a piece long by the distance of its ends on the surface
+// alone: the reach of a piece is never shorter than that, for the orders it
+// does so and far from the origin, in a turned and scaled view.
+TEST_F(ViewMatrix, APiecesReachIsNeverShorterThanItsEndsLieApart) {
+  turn_and_move_far();
   for (int nu = 3; nu <= 6; ++nu) {
     view::CurveScratch c = view::curve_scratch();
     for (int i = 1; i <= nu; ++i)
@@ -198,12 +203,7 @@ TEST_F(ViewMatrix, APiecesReachIsNeverShorterThanItsEndsLieApart) {
 // and lie within the resolution of its extremes; extents that already hold it
 // stay as they are, to the last bit.
 TEST_F(ViewMatrix, ASegmentWidensTheExtentsToItsExtremes) {
-  auto& v = view::state();
-  v.view_angle_a = 30 * kDeg;
-  v.view_angle_b = 20 * kDeg;
-  view::calcwmat();
-  v.view_scale_x = v.view_scale_y = 0.37;
-  v.view_origin_x = 2.5e5, v.view_origin_y = -1.2e5;
+  turn_and_move_far();
   constexpr double kResolution = 1e-3;
   for (int nu = 1; nu <= 8; ++nu) {
     view::CurveScratch c = view::curve_scratch();
