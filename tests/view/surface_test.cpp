@@ -158,12 +158,18 @@ TEST(Surface, ALongRunOfLinesOfOneColourIsPaintedAsItGoes) {
   EXPECT_EQ(img.pixelColor(190, 50), c.back_colour());
 }
 
-TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
-  view::DrawingSurface surface;
+// The surface at 200 by 100 pixels, one unit a pixel, wiped.
+view::Canvas& cleared_at_a_unit_a_pixel(view::DrawingSurface& surface) {
   surface.resize(200, 100);
   view::Canvas& c = surface.canvas();
-  c.set_scale(0, 0, 200, 100);  // one unit a pixel
+  c.set_scale(0, 0, 200, 100);
   c.cls();
+  return c;
+}
+
+TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
+  view::DrawingSurface surface;
+  view::Canvas& c = cleared_at_a_unit_a_pixel(surface);
   c.line(10, 10, 100, 10, 4);
   surface.resize(300, 150);  // the widget is hidden: no resize event
   c.set_scale(0, 0, 300, 150);
@@ -181,10 +187,7 @@ TEST(Surface, PictureGrowsWithWhatWasDrawnWhilePainting) {
 // event), and the scale changes its extent or only its edges.
 TEST(Surface, EachLineTakesTheSizeAndScaleInForceWhenItIsDrawn) {
   view::DrawingSurface surface;
-  surface.resize(200, 100);
-  view::Canvas& c = surface.canvas();
-  c.set_scale(0, 0, 200, 100);  // one unit a pixel
-  c.cls();
+  view::Canvas& c = cleared_at_a_unit_a_pixel(surface);
   c.line(10, 10, 150, 10, 4);
   surface.resize(300, 150);     // one unit 1.5 pixels
   c.line(10, 20, 150, 20, 4);
