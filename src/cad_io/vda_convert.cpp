@@ -47,7 +47,7 @@ double binomial(int n, int k) {
 // The names of one kind indexed so far; a lookup runs from the newest back.
 struct NameTable {
   std::unordered_map<std::string, std::vector<int>> numbers;
-  void add(const std::string& name, int number) { numbers[name].push_back(number); }
+  void add(std::string_view name, int number) { numbers[std::string(name)].push_back(number); }
   // The newest number with this name that is at most `upto`, or 0.
   int find(std::string_view name, int upto) const {
     const auto it = numbers.find(std::string(trim(name)));
@@ -673,12 +673,20 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   size_t curves_named = 0, surfaces_named = 0;
   std::vector<std::string_view> fields, members;
   idx.entries.reserve(statements.size());
+  // Names never outgrow the statements' names and keywords, and each takes
+  // a byte more: the buffer never moves, and room not used is not touched.
+  idx.names.reserve(statements.head_bytes() + statements.size());
   auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
     VdaIndexEntry& e = idx.entries.emplace_back();
-    e.kind = kind;
+    e.kind = int8_t(kind);
     e.number = ++count[size_t(kind)];
     e.statement = uint32_t(s);
-    e.name = statements[s].name;
+    const std::string_view name = statements[s].name;
+    if (!name.empty()) {
+      idx.names.push_back(char(uint8_t(name.size())));
+      e.name = VdaName(idx.names.data() + idx.names.size());
+      idx.names.insert(idx.names.end(), name.begin(), name.end());
+    }
     return e;
   };
   // The names of the curves and surfaces so far, taken into the tables when
