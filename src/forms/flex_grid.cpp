@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -218,15 +219,7 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   if (col < 0 || col >= columnCount()) return;
   const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
   if (begin >= end) return;
-  size_t total = 1;
-  for (int r = begin; r < end; ++r) total += text_of(r).size() + 1;
-  if (store_bytes_.size() + total > UINT32_MAX) {
-    // Beyond what a place can address: cell objects, as set_text makes them.
-    for (int r = begin; r < end; ++r) set_text(r, col, rt::Bytes(text_of(r)));
-    return;
-  }
   std::vector<uint32_t>& places = kept_places(col);
-  store_bytes_.reserve(store_bytes_.size() + total);
   uint32_t last = 0;  // the place of the text before, which a repeat shares
   for (int r = begin; r < end; ++r) {
     const std::string_view t = text_of(r);
@@ -235,19 +228,22 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
       it->setText(rt::to_qstring(t));
       continue;
     }
-    if (t.size() > UINT8_MAX) {
+    const size_t n = t.size();
+    if (n > UINT8_MAX || store_bytes_.size() + n + 1 > UINT32_MAX) {
+      // Too long for its length byte, or beyond what a place can address:
+      // a cell object, as set_text makes it.
       places[size_t(r)] = 0;
       set_text(r, col, rt::Bytes(t));
       continue;
     }
-    if (t.empty()) {
+    if (n == 0) {
       places[size_t(r)] = 0;
       continue;
     }
-    if (last == 0 || std::string_view(store_bytes_).substr(last, uint8_t(store_bytes_[last - 1])) != t) {
-      store_bytes_.push_back(char(uint8_t(t.size())));
+    if (last == 0 || uint8_t(store_bytes_[last - 1]) != n || std::memcmp(store_bytes_.data() + last, t.data(), n) != 0) {
+      store_bytes_.push_back(char(uint8_t(n)));
       last = uint32_t(store_bytes_.size());
-      store_bytes_.append(t);
+      store_bytes_.append(t.data(), n);
     }
     places[size_t(r)] = last;
   }

@@ -56,8 +56,9 @@ class FlexGrid : public QTableWidget {
   // Outside the grid: nothing happens (a stored cell may lie past the rows).
   void set_text(int row, int col, const rt::Bytes& text);
   // Rows first .. first+count-1 of column `col` (those inside the grid) take
-  // the texts text_of(r) gives, copied once into the grid's buffer: no cell
-  // object each. The views need only live through the call.
+  // the texts text_of(r) gives, asked once each in row order and copied
+  // into the grid's buffer: no cell object each (reserve_texts first for a
+  // large fill). The views need only live through the call.
   void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
   // The same with one text for every row, kept once.
   void fill_column(int col, int first, int count, std::string_view text);
