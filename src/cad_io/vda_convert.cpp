@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "geometry/vec3.h"
@@ -676,16 +677,17 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   // Names never outgrow the statements' names and keywords, and each takes
   // a byte more: the buffer never moves, and room not used is not touched.
   idx.names.reserve(statements.head_bytes() + statements.size());
-  auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
+  auto add = [&](int kind, size_t s, std::string_view name) -> VdaIndexEntry& {
     VdaIndexEntry& e = idx.entries.emplace_back();
     e.kind = int8_t(kind);
     e.number = ++count[size_t(kind)];
     e.statement = uint32_t(s);
-    const std::string_view name = statements[s].name;
     if (!name.empty()) {
-      idx.names.push_back(char(uint8_t(name.size())));
-      e.name = VdaName(idx.names.data() + idx.names.size());
-      idx.names.insert(idx.names.end(), name.begin(), name.end());
+      const size_t at = idx.names.size();
+      idx.names.resize(at + 1 + name.size());
+      idx.names[at] = char(uint8_t(name.size()));
+      std::memcpy(idx.names.data() + at + 1, name.data(), name.size());
+      e.name = VdaName(idx.names.data() + at + 1);
     }
     return e;
   };
@@ -708,14 +710,14 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
     const VdaStatement st = statements[s];
     const std::string_view k = st.keyword;
     if (k == "SURF") {
-      add(1, s);
+      add(1, s, st.name);
       if (listing) surface_entry.push_back(idx.entries.size() - 1);
     } else if (k == kw.curve || k == kw.circle) {
-      add(2, s);
+      add(2, s, st.name);
       if (listing) curve_entry.push_back(idx.entries.size() - 1);
     } else if (k == "CONS") {
       name_all();
-      const int number = add(5, s).number;
+      const int number = add(5, s, st.name).number;
       split_fields(st.params, fields);
       const int c = fields.size() > 1 ? curves.find(fields[1], count[2]) : 0;
       if (!c) idx.messages.push_back({kVdaConsCurveUnknown, std::string(st.name), st.line});
@@ -727,7 +729,7 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
       }
     } else if (k == "FACE") {
       name_all();
-      add(3, s);
+      add(3, s, st.name);
       split_fields(st.params, fields);
       const int f = surfaces.find(fields[0], count[1]);
       if (!f) idx.messages.push_back({kVdaFaceSurfaceUnknown, std::string(st.name), st.line});
@@ -737,7 +739,7 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
       for (size_t i = 0; whole_face && i < members.size(); ++i) whole_face = cons.find(members[i], count[5]) != 0;
       if (whole_face) idx.entries[surface_entry[size_t(f)]].flag = -1;
     } else if (k == kw.names) {
-      add(4, s);
+      add(4, s, st.name);
     }
   }
   return idx;
