@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 
 #include "geometry/vec3.h"
@@ -683,11 +682,9 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
     e.number = ++count[size_t(kind)];
     e.statement = uint32_t(s);
     if (!name.empty()) {
-      const size_t at = idx.names.size();
-      idx.names.resize(at + 1 + name.size());
-      idx.names[at] = char(uint8_t(name.size()));
-      std::memcpy(idx.names.data() + at + 1, name.data(), name.size());
-      e.name = VdaName(idx.names.data() + at + 1);
+      idx.names.push_back(char(uint8_t(name.size())));
+      e.name = VdaName(idx.names.data() + idx.names.size());
+      idx.names.insert(idx.names.end(), name.begin(), name.end());
     }
     return e;
   };
