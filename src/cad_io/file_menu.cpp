@@ -197,13 +197,25 @@ void list_entities(const VdaIndex& index) {
   forms::miscoForm& m = forms::misco();
   forms::FlexGrid* grid = m.flex1;
   if (!grid) return;
-  std::vector<uint32_t> listed;  // entry numbers of the listed rows
-  listed.reserve(index.entries.size());
-  for (size_t i = 0; i < index.entries.size(); ++i) {
-    const auto& e = index.entries[i];
-    if ((e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0) listed.push_back(uint32_t(i + 1));
-  }
-  const int rows = int(listed.size());
+  const auto listed = [&](const VdaIndexEntry& e) { return (e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0; };
+  int rows = 0;
+  size_t names = 0;
+  for (const VdaIndexEntry& e : index.entries)
+    if (listed(e)) {
+      ++rows;
+      names += e.name.size() + 1;
+    }
+  // The entry (from 0) of listed row r, found walking on from the row asked
+  // before: the grid asks for the rows in order.
+  size_t next = 0, last = 0;
+  int row = 0;
+  const auto entry_of = [&](int r) {
+    if (r == row) return last;
+    if (r < row) next = 0, row = 0;
+    for (; row < r; ++row, next = last + 1)
+      for (last = next; !listed(index.entries[last]);) ++last;
+    return last;
+  };
   grid->clear();
   grid->setColumnCount(9);
   grid->setRowCount(rows + 2);
@@ -215,30 +227,15 @@ void list_entities(const VdaIndex& index) {
   grid->setUpdatesEnabled(false);
   grid->setSortingEnabled(false);
   const Bytes kind = frame::text(1992);
-  // The grid asks each text twice (its size, then its bytes): numbers are
-  // written without the formatting machinery.
-  char number[24];
-  const auto as_text = [&](uint64_t n) {
-    const auto r = std::to_chars(number, number + sizeof number, n);
-    return std::string_view(number, size_t(r.ptr - number));
-  };
-  // The columns' texts go into the grid's buffer with room for them all
-  // taken first, not grown and copied column by column; the numbers are
-  // counted at their longest (room never written is never touched).
-  const auto digits = [](uint64_t n) {
-    size_t d = 1;
-    for (; n >= 10; n /= 10) ++d;
-    return d;
-  };
-  size_t texts = kind.size() + 1 + 2 + 3;  // the columns of one text each
-  texts += size_t(rows) * (digits(uint64_t(rows)) + digits(index.entries.size()) + 2);
-  for (const uint32_t e : listed) texts += index.entries[e - 1].name.size() + 1;
-  grid->reserve_texts(texts);
-  grid->fill_column(1, 1, rows, [&](int r) { return as_text(uint64_t(r)); });
+  // The names go into the grid's buffer with room for them all taken first,
+  // not grown and copied; the row and entry numbers count up, and the grid
+  // keeps them as the runs they form.
+  grid->reserve_texts(kind.size() + 1 + 2 + 3 + names);
+  grid->fill_numbers(1, 1, rows, [](int r) { return uint32_t(r); });
   grid->fill_column(2, 1, rows, std::string_view(kind));
-  grid->fill_column(3, 1, rows, [&](int r) { return as_text(listed[size_t(r - 1)]); });
+  grid->fill_numbers(3, 1, rows, [&](int r) { return uint32_t(entry_of(r) + 1); });
   grid->fill_column(4, 1, rows, "0");
-  grid->fill_column(5, 1, rows, [&](int r) { return std::string_view(index.entries[listed[size_t(r - 1)] - 1].name); });
+  grid->fill_column(5, 1, rows, [&](int r) { return std::string_view(index.entries[entry_of(r)].name); });
   grid->fill_column(6, 1, rows, "SI");
   grid->setSortingEnabled(sorting);
   grid->setUpdatesEnabled(updates);

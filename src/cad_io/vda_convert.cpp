@@ -47,7 +47,7 @@ double binomial(int n, int k) {
 // The names of one kind indexed so far; a lookup runs from the newest back.
 struct NameTable {
   std::unordered_map<std::string, std::vector<int>> numbers;
-  void add(const std::string& name, int number) { numbers[name].push_back(number); }
+  void add(std::string_view name, int number) { numbers[std::string(name)].push_back(number); }
   // The newest number with this name that is at most `upto`, or 0.
   int find(std::string_view name, int upto) const {
     const auto it = numbers.find(std::string(trim(name)));
@@ -673,12 +673,19 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   size_t curves_named = 0, surfaces_named = 0;
   std::vector<std::string_view> fields, members;
   idx.entries.reserve(statements.size());
-  auto add = [&](int kind, size_t s) -> VdaIndexEntry& {
+  // Names never outgrow the statements' names and keywords, and each takes
+  // a byte more: the buffer never moves, and room not used is not touched.
+  idx.names.reserve(statements.head_bytes() + statements.size());
+  auto add = [&](int kind, size_t s, std::string_view name) -> VdaIndexEntry& {
     VdaIndexEntry& e = idx.entries.emplace_back();
-    e.kind = kind;
+    e.kind = int8_t(kind);
     e.number = ++count[size_t(kind)];
     e.statement = uint32_t(s);
-    e.name = statements[s].name;
+    if (!name.empty()) {
+      idx.names.push_back(char(uint8_t(name.size())));
+      e.name = VdaName(idx.names.data() + idx.names.size());
+      idx.names.insert(idx.names.end(), name.begin(), name.end());
+    }
     return e;
   };
   // The names of the curves and surfaces so far, taken into the tables when
@@ -700,14 +707,14 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
     const VdaStatement st = statements[s];
     const std::string_view k = st.keyword;
     if (k == "SURF") {
-      add(1, s);
+      add(1, s, st.name);
       if (listing) surface_entry.push_back(idx.entries.size() - 1);
     } else if (k == kw.curve || k == kw.circle) {
-      add(2, s);
+      add(2, s, st.name);
       if (listing) curve_entry.push_back(idx.entries.size() - 1);
     } else if (k == "CONS") {
       name_all();
-      const int number = add(5, s).number;
+      const int number = add(5, s, st.name).number;
       split_fields(st.params, fields);
       const int c = fields.size() > 1 ? curves.find(fields[1], count[2]) : 0;
       if (!c) idx.messages.push_back({kVdaConsCurveUnknown, std::string(st.name), st.line});
@@ -719,7 +726,7 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
       }
     } else if (k == "FACE") {
       name_all();
-      add(3, s);
+      add(3, s, st.name);
       split_fields(st.params, fields);
       const int f = surfaces.find(fields[0], count[1]);
       if (!f) idx.messages.push_back({kVdaFaceSurfaceUnknown, std::string(st.name), st.line});
@@ -729,7 +736,7 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
       for (size_t i = 0; whole_face && i < members.size(); ++i) whole_face = cons.find(members[i], count[5]) != 0;
       if (whole_face) idx.entries[surface_entry[size_t(f)]].flag = -1;
     } else if (k == kw.names) {
-      add(4, s);
+      add(4, s, st.name);
     }
   }
   return idx;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad_io/vda_tokens.h"
@@ -54,20 +55,60 @@ struct VdaMessage {
   int64_t line = 0;
 };
 
+// A statement's name as the index keeps it: a view of the index's own
+// buffer of names, the length in the byte before the text (a name lies on
+// one card), so that an entry takes one word for it.
+class VdaName {
+ public:
+  VdaName() = default;
+  explicit VdaName(const char* text) : text_(text) {}
+  operator std::string_view() const { return text_ ? std::string_view(text_, uint8_t(text_[-1])) : std::string_view(); }
+  size_t size() const { return text_ ? uint8_t(text_[-1]) : 0; }
+  bool empty() const { return size() == 0; }
+  const char* text() const { return text_; }
+
+ private:
+  const char* text_ = nullptr;  // nullptr: empty
+};
+
 // The loader's index of the importable statements, in file order.
-// A million of them stay listed after a read: the numbers first, packed.
+// A million of them stay listed after a read: an entry is packed into 24
+// bytes, its name in the index's buffer of names.
 struct VdaIndexEntry {
-  int kind = 0;  // 1 surface, 2 curve or circle, 3 face, 4 names, 5 CONS
-  int number = 0;  // within its kind, from 1
-  int flag = 1;  // -1: a curve named by a CONS, a surface named by a FACE
+  VdaName name;
   // Position in the statement list: a statement takes a card, and its entry
   // in the list 32 bytes, so a file never has 2^32 of them.
   uint32_t statement = 0;
-  std::string name;
+  int number = 0;   // within its kind, from 1
+  int8_t kind = 0;  // 1 surface, 2 curve or circle, 3 face, 4 names, 5 CONS
+  int8_t flag = 1;  // -1: a curve named by a CONS, a surface named by a FACE
 };
 struct VdaIndex {
   std::vector<VdaIndexEntry> entries;
   std::vector<VdaMessage> messages;
+  // The entries' names end to end, each after its length. A move keeps the
+  // buffer where it is; a copy points its entries at its own.
+  std::vector<char> names;
+
+  VdaIndex() = default;
+  VdaIndex(VdaIndex&&) noexcept = default;
+  VdaIndex& operator=(VdaIndex&&) noexcept = default;
+  VdaIndex(const VdaIndex& o) : entries(o.entries), messages(o.messages), names(o.names) { repoint(o); }
+  VdaIndex& operator=(const VdaIndex& o) {
+    if (this != &o) {
+      entries = o.entries;
+      messages = o.messages;
+      names = o.names;
+      repoint(o);
+    }
+    return *this;
+  }
+
+ private:
+  void repoint(const VdaIndex& from) {
+    for (VdaIndexEntry& e : entries)
+      if (e.name.text()) e.name = VdaName(names.data() + (e.name.text() - from.names.data()));
+  }
 };
 
 VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& keywords);

@@ -42,6 +42,8 @@ class VdaStatements {
  public:
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.size() == 0; }
+  // The bytes of all names and keywords together.
+  size_t head_bytes() const { return heads_.size(); }
   VdaStatement operator[](size_t i) const {
     const Entry& e = entries_[i];
     // Each statement's parameters are followed by a '\0' of their own.

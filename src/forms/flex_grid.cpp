@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -115,19 +117,52 @@ std::string_view FlexGrid::stored(int row, int col) const {
   if (row < 0 || col < 0 || size_t(col) >= store_.size()) return {};
   const std::vector<uint32_t>& places = store_[size_t(col)];
   const SameText& same = same_[size_t(col)];
-  const uint32_t at = size_t(row) < places.size()                       ? places[size_t(row)]
-                      : places.empty() && same.first <= row && row <= same.last ? same.at
-                                                                         : 0;
+  uint32_t at = 0;
+  if (size_t(row) < places.size()) at = places[size_t(row)];
+  else if (places.empty() && same.first <= row && row <= same.last) {
+    if (same.at == 0) return same.counts.empty() ? std::string_view() : counted(same, row);
+    at = same.at;
+  }
   if (at == 0) return {};
   return std::string_view(store_bytes_).substr(at, uint8_t(store_bytes_[at - 1]));
 }
 
+std::string_view FlexGrid::counted(const SameText& same, int row) const {
+  // The run the row lies in: the last that starts at or before it.
+  const auto run = std::upper_bound(same.counts.begin(), same.counts.end(), row,
+                                    [](int r, const SameText::Count& c) { return r < c.row; }) - 1;
+  const auto r = std::to_chars(number_text_, number_text_ + sizeof number_text_,
+                               uint32_t(run->number + uint32_t(row - run->row)));
+  return std::string_view(number_text_, size_t(r.ptr - number_text_));
+}
+
 void FlexGrid::spell_out(size_t col, int rows) {
-  if (col >= same_.size() || same_[col].at == 0) return;
+  if (col >= same_.size() || !same_[col].any()) return;
   const SameText same = std::exchange(same_[col], {});
   std::vector<uint32_t>& places = store_[col];
   places.assign(size_t(std::max(rows, 0)), 0);
-  for (int r = same.first; r <= same.last && r < rows; ++r) places[size_t(r)] = same.at;
+  const int last = std::min(same.last, rows - 1);
+  if (same.at != 0) {
+    for (int r = same.first; r <= last; ++r) places[size_t(r)] = same.at;
+    return;
+  }
+  // Each number into the buffer, as fill_column keeps a text.
+  size_t total = 0;
+  for (int r = same.first; r <= last; ++r) total += counted(same, r).size() + 1;
+  if (store_bytes_.size() + total + 1 > UINT32_MAX) {
+    // Beyond what a place can address: cell objects, as fill_column makes them.
+    for (int r = same.first; r <= last; ++r)
+      if (QTableWidgetItem* it = cell(r, int(col))) it->setText(rt::to_qstring(counted(same, r)));
+    return;
+  }
+  if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
+  store_bytes_.reserve(store_bytes_.size() + total);
+  for (int r = same.first; r <= last; ++r) {
+    const std::string_view t = counted(same, r);
+    store_bytes_.push_back(char(uint8_t(t.size())));
+    places[size_t(r)] = uint32_t(store_bytes_.size());
+    store_bytes_.append(t);
+  }
 }
 
 void FlexGrid::forget_stored(int row, int col) {
@@ -184,15 +219,7 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   if (col < 0 || col >= columnCount()) return;
   const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
   if (begin >= end) return;
-  size_t total = 1;
-  for (int r = begin; r < end; ++r) total += text_of(r).size() + 1;
-  if (store_bytes_.size() + total > UINT32_MAX) {
-    // Beyond what a place can address: cell objects, as set_text makes them.
-    for (int r = begin; r < end; ++r) set_text(r, col, rt::Bytes(text_of(r)));
-    return;
-  }
   std::vector<uint32_t>& places = kept_places(col);
-  store_bytes_.reserve(store_bytes_.size() + total);
   uint32_t last = 0;  // the place of the text before, which a repeat shares
   for (int r = begin; r < end; ++r) {
     const std::string_view t = text_of(r);
@@ -201,19 +228,22 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
       it->setText(rt::to_qstring(t));
       continue;
     }
-    if (t.size() > UINT8_MAX) {
+    const size_t n = t.size();
+    if (n > UINT8_MAX || store_bytes_.size() + n + 1 > UINT32_MAX) {
+      // Too long for its length byte, or beyond what a place can address:
+      // a cell object, as set_text makes it.
       places[size_t(r)] = 0;
       set_text(r, col, rt::Bytes(t));
       continue;
     }
-    if (t.empty()) {
+    if (n == 0) {
       places[size_t(r)] = 0;
       continue;
     }
-    if (last == 0 || std::string_view(store_bytes_).substr(last, uint8_t(store_bytes_[last - 1])) != t) {
-      store_bytes_.push_back(char(uint8_t(t.size())));
+    if (last == 0 || uint8_t(store_bytes_[last - 1]) != n || std::memcmp(store_bytes_.data() + last, t.data(), n) != 0) {
+      store_bytes_.push_back(char(uint8_t(n)));
       last = uint32_t(store_bytes_.size());
-      store_bytes_.append(t);
+      store_bytes_.append(t.data(), n);
     }
     places[size_t(r)] = last;
   }
@@ -232,10 +262,10 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
   }
   // A column that keeps no text yet, with no cell object in the rows
   // filled, keeps the one text once for them all.
-  if (store_[size_t(col)].empty() && same_[size_t(col)].at == 0 && (end <= item_rows_first_ || begin > item_rows_last_)) {
+  if (store_[size_t(col)].empty() && !same_[size_t(col)].any() && (end <= item_rows_first_ || begin > item_rows_last_)) {
     if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
     store_bytes_.push_back(char(uint8_t(text.size())));
-    same_[size_t(col)] = {uint32_t(store_bytes_.size()), begin, end - 1};
+    same_[size_t(col)] = {uint32_t(store_bytes_.size()), begin, end - 1, {}};
     store_bytes_.append(text);
     viewport()->update();
     return;
@@ -258,6 +288,35 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
     r = stop;
   }
   viewport()->update();
+}
+
+void FlexGrid::fill_numbers(int col, int first, int count, const std::function<uint32_t(int row)>& number_of) {
+  if (col < 0 || col >= columnCount()) return;
+  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
+  if (begin >= end) return;
+  if (store_.size() < size_t(columnCount())) {
+    store_.resize(size_t(columnCount()));
+    same_.resize(store_.size());
+  }
+  // As for one text: a column that keeps none yet, with no cell object in
+  // the rows filled, keeps where each run of numbers starts.
+  if (store_[size_t(col)].empty() && !same_[size_t(col)].any() && (end <= item_rows_first_ || begin > item_rows_last_)) {
+    SameText& same = same_[size_t(col)];
+    same.first = begin;
+    same.last = end - 1;
+    for (int r = begin; r < end; ++r) {
+      const uint32_t n = number_of(r);
+      if (same.counts.empty() || uint32_t(same.counts.back().number + uint32_t(r - same.counts.back().row)) != n)
+        same.counts.push_back({r, n});
+    }
+    viewport()->update();
+    return;
+  }
+  char text[12];
+  fill_column(col, first, count, [&](int r) {
+    const auto n = std::to_chars(text, text + sizeof text, number_of(r));
+    return std::string_view(text, size_t(n.ptr - text));
+  });
 }
 
 void FlexGrid::reserve_texts(size_t bytes) {

@@ -56,11 +56,17 @@ class FlexGrid : public QTableWidget {
   // Outside the grid: nothing happens (a stored cell may lie past the rows).
   void set_text(int row, int col, const rt::Bytes& text);
   // Rows first .. first+count-1 of column `col` (those inside the grid) take
-  // the texts text_of(r) gives, copied once into the grid's buffer: no cell
-  // object each. The views need only live through the call.
+  // the texts text_of(r) gives, asked once each in row order and copied
+  // into the grid's buffer: no cell object each (reserve_texts first for a
+  // large fill). The views need only live through the call.
   void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
   // The same with one text for every row, kept once.
   void fill_column(int col, int first, int count, std::string_view text);
+  // The same with the decimal text of number_of(r) for each row; a column
+  // that keeps no text yet keeps only where each run of numbers counting up
+  // by one a row starts (a row number, a list's running number), spelled
+  // out row by row only when a row or a cell of it changes.
+  void fill_numbers(int col, int first, int count, const std::function<uint32_t(int row)>& number_of);
   // Room for `bytes` more of the texts fill_column keeps (a text takes its
   // length and a byte more), taken at once: a fill of several long columns
   // then grows and copies the buffer of the columns before no more.
@@ -175,13 +181,25 @@ class FlexGrid : public QTableWidget {
   // the last any object was set in, as the model reports them, so a bulk
   // fill asks the table for each cell only there (a million rows otherwise).
   bool may_hold_items(int row) const { return item_rows_first_ <= row && row <= item_rows_last_; }
-  // A column whose rows first..last all keep the text at place `at`, not
-  // yet spelled out row by row in its places (which are then empty): a
-  // million equal texts take no memory a row. Beside store_, column by column.
+  // A column whose rows first..last all keep the text at place `at`, or
+  // the numbers of `counts`, not yet spelled out row by row in its places
+  // (which are then empty): a million equal texts or running numbers take
+  // no memory a row. Beside store_, column by column.
   struct SameText {
     uint32_t at = 0;  // 0: none
     int first = 0, last = -1;
+    // With no text at `at`: from each row on, numbers counting up by one.
+    struct Count {
+      int row;
+      uint32_t number;
+    };
+    std::vector<Count> counts;
+    bool any() const { return at != 0 || !counts.empty(); }
   };
+  // The text of row `row` in a column of counts, in number_text_ (valid
+  // until the next call).
+  std::string_view counted(const SameText& same, int row) const;
+  mutable char number_text_[12] = {};
   // A column's same text into its places, for a grid of `rows` rows.
   void spell_out(size_t col, int rows);
   std::string store_bytes_;

@@ -106,26 +106,49 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
 }
 
 // The entity list shows each listed entity's row, kind, entry, level, name
-// and mark; a text set in a cell later, and a copy of the cell, keep it.
+// and mark (curves a CONS takes over, CONS and a surface a face takes over
+// are not listed, and leave gaps in the entries); a text set in a cell
+// later, and a copy of the cell, keep it.
 TEST_F(CadIo, TheEntityListShowsTheReadEntitiesAndTakesEdits) {
   ASSERT_TRUE(started);
-  read_vda(kPart);
+  const std::string surf = "S1 = SURF / 1, 1, 0., 1., 0., 1.,\n 2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.\n";
+  const auto curve = [](const char* name) { return std::string(name) + " = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n"; };
+  const auto cons = [](const char* name, const char* c) {
+    return std::string(name) + " = CONS / S1, " + c + ", 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n";
+  };
+  const struct {
+    std::string file;
+    std::vector<std::string> names, entries;
+  } cases[] = {
+      {kPart, {"C1", "K1", "BAD"}, {"1", "2", "3"}},
+      {surf + curve("C1") + cons("K1", "C1") + curve("C2") + "F1 = FACE / S1, 1, 1, K1, 0., 1.\n" + curve("C3") +
+           cons("K2", "C3") + curve("C4"),
+       {"C2", "F1", "C4"},
+       {"4", "5", "8"}},
+  };
   forms::FlexGrid* grid = forms::misco().flex1;
-  ASSERT_EQ(grid->rowCount(), 5);
   const auto cell = [&](int r, int c) { return grid->item(r, c) ? rt::from_qstring(grid->item(r, c)->text()) : "-"; };
-  std::vector<std::string> names, entries;
-  for (int r = 1; r <= grid->rowCount() - 2; ++r) {
-    EXPECT_EQ(cell(r, 1), std::to_string(r));
-    EXPECT_EQ(cell(r, 2), frame::text(1992));
-    EXPECT_EQ(cell(r, 4), "0");
-    EXPECT_EQ(cell(r, 6), "SI");
-    names.push_back(cell(r, 5));
-    entries.push_back(cell(r, 3));
+  for (const auto& c : cases) {
+    read_vda(c.file);
+    ASSERT_EQ(grid->rowCount(), int(c.names.size()) + 2) << c.file;
+    std::vector<std::string> names, entries;
+    for (int r = 1; r <= grid->rowCount() - 2; ++r) {
+      EXPECT_EQ(cell(r, 1), std::to_string(r));
+      EXPECT_EQ(cell(r, 2), frame::text(1992));
+      EXPECT_EQ(cell(r, 4), "0");
+      EXPECT_EQ(cell(r, 6), "SI");
+      names.push_back(cell(r, 5));
+      entries.push_back(cell(r, 3));
+    }
+    EXPECT_EQ(names, c.names) << c.file;
+    EXPECT_EQ(entries, c.entries) << c.file;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"C1", "K1", "BAD"}));
-  EXPECT_EQ(entries, (std::vector<std::string>{"1", "2", "3"}));
+  read_vda(kPart);
   grid->item(2, 6)->setText(QStringLiteral("NO"));
   EXPECT_EQ(cell(2, 6), "NO");
+  grid->item(3, 3)->setText(QStringLiteral("9"));
+  EXPECT_EQ(cell(3, 3), "9");
+  EXPECT_EQ(cell(2, 3), "2");
   std::unique_ptr<QTableWidgetItem> copy(grid->item(1, 5)->clone());
   EXPECT_EQ(rt::from_qstring(copy->text()), "C1");
   EXPECT_EQ(rt::from_qstring(grid->item(1, 5)->data(Qt::EditRole).toString()), "C1");

@@ -394,6 +394,39 @@ TEST(VdaConvert, SurfaceGivesPatchListAndFourBoundaryLists) {
   EXPECT_EQ(f.surfaces, 1);
 }
 
+// The index lists each importable statement with its name, kind, number
+// within the kind and flag, and keeps the names itself: through the
+// statements given up, copies and moves, the index copied from gone.
+TEST(VdaConvert, TheIndexKeepsItsNamesThroughCopiesAndMoves) {
+  const std::string curve = " = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n";
+  const std::string longest(50, 'L');
+  VdaStatements st = statements(
+      curve + longest + " = CURVE / 1, 0., 1.,\n 2, 0., 1., 0., 0., 0., 0.\n" + "S1 = SURF / 1, 1, 0., 1., 0., 1.,\n 2, 2, 0., 1., 0., 0., 0., 0., 1., 0., 0., 0., 0., 0.\n" +
+      "P1 = POINT / 1., 2., 3.\nG = GROUP / C\nK1 = CONS / S1, " + longest + ",\n 0., 1., 1, 0., 1., 2, 0., 1., 0., 0.\n");
+  const auto listing = [](const VdaIndex& idx) {
+    std::vector<std::string> out;
+    for (const VdaIndexEntry& e : idx.entries)
+      out.push_back(std::string(std::string_view(e.name)) + " " + std::to_string(e.kind) + " " + std::to_string(e.number) +
+                    " " + std::to_string(e.flag) + " " + std::to_string(e.statement));
+    return out;
+  };
+  const std::vector<std::string> want = {" 2 1 1 0", longest + " 2 2 -1 1", "S1 1 1 1 2", "G 4 1 1 4", "K1 5 1 1 5"};
+  auto first = std::make_unique<VdaIndex>(index_vda(st, {}));
+  st.give_up();
+  EXPECT_EQ(listing(*first), want);
+  VdaIndex copy(*first), assigned;
+  assigned = *first;
+  std::fill(first->names.begin(), first->names.end(), '#');
+  first.reset();
+  EXPECT_EQ(listing(copy), want);
+  EXPECT_EQ(listing(assigned), want);
+  const VdaIndex moved(std::move(copy));
+  VdaIndex move_assigned;
+  move_assigned = std::move(assigned);
+  EXPECT_EQ(listing(moved), want);
+  EXPECT_EQ(listing(move_assigned), want);
+}
+
 TEST(VdaConvert, KeywordsAreMatchedAsWordsNotSubstrings) {
   const auto r = convert(
       "SURF1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n"

@@ -179,6 +179,8 @@ TEST(FlexGrid, BulkFillsReachCellObjectsWhereverTheyStand) {
 // A column filled with one text for all its rows (kept once for them all)
 // reads, and goes on reading through rows added, removed and sorted, cells
 // set and made, other fills and emptying, as one filled row by row.
+// A column kept whole (one text for every row, or numbers counting up in
+// runs) reads, changes and sorts as the same texts set row by row.
 TEST(FlexGrid, AColumnOfOneTextActsAsOneFilledRowByRow) {
   struct Case {
     const char* what;
@@ -193,28 +195,45 @@ TEST(FlexGrid, AColumnOfOneTextActsAsOneFilledRowByRow) {
       {"a row removed before", [](forms::FlexGrid& g) { g.removeRow(0); }},
       {"rows cut", [](forms::FlexGrid& g) { g.set_rows(6); }},
       {"sorted", [](forms::FlexGrid& g) { g.sort_rows(1, 10, 1, forms::FlexGrid::kSortTextDescending); }},
+      {"sorted by it", [](forms::FlexGrid& g) { g.sort_rows(1, 10, 2, forms::FlexGrid::kSortNumericDescending); }},
       {"a cell set", [](forms::FlexGrid& g) { g.set_text(6, 2, "own"); }},
       {"a cell made", [](forms::FlexGrid& g) { g.item(7, 2)->setText("made"); }},
       {"filled over", [](forms::FlexGrid& g) { g.fill_column(2, 5, 3, [](int) { return std::string_view("NO"); }); }},
       {"filled again", [](forms::FlexGrid& g) { g.fill_column(2, 0, 4, "NO"); }},
+      {"numbered over", [](forms::FlexGrid& g) { g.fill_numbers(2, 4, 3, [](int r) { return uint32_t(100 - r); }); }},
       {"emptied", [](forms::FlexGrid& g) { g.clear_cells(); }},
   };
-  for (const Case& c : cases) {
-    forms::FlexGrid once(12, 4), by_row(12, 4);
-    for (forms::FlexGrid* g : {&once, &by_row}) {
-      g->set_text(0, 2, "HEAD");
-      g->fill_column(1, 1, 10, [](int r) { return std::string_view(r % 3 ? "b" : "a"); });
-    }
-    once.fill_column(2, 2, 7, "SI");
-    by_row.fill_column(2, 2, 7, [](int) { return std::string_view("SI"); });
-    for (forms::FlexGrid* g : {&once, &by_row}) c.change(*g);
-    ASSERT_EQ(once.rows(), by_row.rows()) << c.what;
-    for (int r = 0; r < once.rows(); ++r)
-      for (int col = 0; col < 4; ++col) {
-        EXPECT_EQ(once.text(r, col), by_row.text(r, col)) << c.what << " " << r << " " << col;
-        EXPECT_EQ(once.item(r, col) == nullptr, by_row.item(r, col) == nullptr) << c.what << " " << r << " " << col;
+  // Runs of numbers that count up, break, repeat and pass 9 to 10 digits.
+  const std::vector<std::string> numbers = {"", "", "7", "8", "9", "20", "21", "21", "4294967295", "", "", ""};
+  struct Fill {
+    const char* what;
+    std::function<void(forms::FlexGrid&)> whole;
+    std::function<std::string_view(int)> by_row;
+  };
+  const Fill fills[] = {
+      {"one text", [](forms::FlexGrid& g) { g.fill_column(2, 2, 7, "SI"); }, [](int) { return std::string_view("SI"); }},
+      {"numbers",
+       [&](forms::FlexGrid& g) { g.fill_numbers(2, 2, 7, [&](int r) { return uint32_t(std::stoul(numbers[size_t(r)])); }); },
+       [&](int r) { return std::string_view(numbers[size_t(r)]); }},
+  };
+  for (const Fill& f : fills)
+    for (const Case& c : cases) {
+      forms::FlexGrid once(12, 4), by_row(12, 4);
+      for (forms::FlexGrid* g : {&once, &by_row}) {
+        g->set_text(0, 2, "HEAD");
+        g->fill_column(1, 1, 10, [](int r) { return std::string_view(r % 3 ? "b" : "a"); });
       }
-  }
+      f.whole(once);
+      by_row.fill_column(2, 2, 7, f.by_row);
+      for (forms::FlexGrid* g : {&once, &by_row}) c.change(*g);
+      ASSERT_EQ(once.rows(), by_row.rows()) << f.what << " " << c.what;
+      for (int r = 0; r < once.rows(); ++r)
+        for (int col = 0; col < 4; ++col) {
+          EXPECT_EQ(once.text(r, col), by_row.text(r, col)) << f.what << " " << c.what << " " << r << " " << col;
+          EXPECT_EQ(once.item(r, col) == nullptr, by_row.item(r, col) == nullptr)
+              << f.what << " " << c.what << " " << r << " " << col;
+        }
+    }
 }
 
 }  // namespace
