@@ -152,7 +152,7 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
     mv.start = {r.second_x, r.second_y, r.second_z};
     if (!all_finite(mv.end.x, mv.end.y)) throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
     mv.ni = r.dir_x, mv.nj = r.dir_y;
-    mv.element = int(std::lround(r.element_number));
+    mv.element = stored_element(r.element_number);
     mv.mark_a = r.check_flag_a, mv.mark_b = r.check_flag_b, mv.sign = r.side;
     p.moves.push_back(mv);
   }
