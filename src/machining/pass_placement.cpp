@@ -10,10 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
 #include "frame/slots.h"
@@ -277,46 +273,6 @@ double leading_number(std::string_view line) {
   return rt::read_number(line);
 }
 
-}  // namespace
-
-PointLineMarks point_line_marks(std::string_view line) {
-  PointLineMarks r;
-  const char* const p = line.data();
-  const size_t n = line.size();
-  auto g07_at = [&](size_t k) { return k + 3 <= n && p[k + 1] == '0' && p[k + 2] == '7'; };
-  size_t at = 0;
-#ifdef __SSE2__
-  // Sixteen bytes at a time (the lines are some sixty long); the last
-  // sixteen of the line cover what is left, the bytes already looked at
-  // masked off.
-  if (n >= 16) {
-    const __m128i comma = _mm_set1_epi8(','), blank = _mm_set1_epi8(' '), g = _mm_set1_epi8('G');
-    unsigned commas = 0, others = 0;
-    auto take = [&](size_t from, unsigned fresh) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-      commas |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma))) & fresh;
-      others |= ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & fresh;
-      for (unsigned gs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, g))) & fresh; gs != 0 && !r.g07; gs &= gs - 1)
-        r.g07 = g07_at(from + size_t(__builtin_ctz(gs)));
-    };
-    for (; at + 16 <= n; at += 16) take(at, 0xffffu);
-    if (at < n) take(n - 16, (0xffffu << (16 - (n - at))) & 0xffffu);
-    r.comma = commas != 0;
-    r.blank = others == 0;
-    return r;
-  }
-#endif
-  for (; at < n; ++at) {
-    const char ch = p[at];
-    r.comma = r.comma || ch == ',';
-    r.blank = r.blank && ch == ' ';
-    r.g07 = r.g07 || (ch == 'G' && g07_at(at));
-  }
-  return r;
-}
-
-namespace {
-
 class Placement {
  public:
   Placement(PassPlacement& a, const std::vector<std::string_view>& lines)
@@ -433,18 +389,15 @@ bool Placement::run() {
   for (int k = 0; k < int(lines_.size()); ++k) {
     // Commas read as decimal points; a line without one is read in place.
     std::string_view line = lines_[size_t(k)];
-    // A comma read as a point neither makes a line blank nor makes or
-    // breaks a "G07": the marks of the line as written hold.
-    const PointLineMarks marks = point_line_marks(line);
-    if (marks.comma) {
+    if (line.find(',') != std::string_view::npos) {
       with_points = line;
       for (char& ch : with_points)
         if (ch == ',') ch = '.';
       line = with_points;
     }
     ++line_number;
-    if (marks.blank) continue;
-    const bool g07 = marks.g07;
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    const bool g07 = line.find("G07") != std::string_view::npos;
     // 3: the tool leaves the contour before a "G07" stretch.
     if (a_.in_g07 == 0 && g07) {
       const V2 M = P_ + (r_ + d) * p;

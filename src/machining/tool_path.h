@@ -124,14 +124,6 @@ struct PassPlacement {
 // curve (current_curve 0).
 rt::Bytes naming_curve(const rt::Bytes& text);
 
-// What the pass placement asks of a point line before it reads it, found in
-// one pass over its bytes: whether it holds a comma (read as a decimal
-// point), anything but blanks, and "G07" anywhere.
-struct PointLineMarks {
-  bool comma = false, blank = true, g07 = false;
-};
-PointLineMarks point_line_marks(std::string_view line);
-
 // Places the tool along the point lines (paradib.num lines, blank ones
 // count). False after an abort (int_settings 18 = 1, a box and a log line).
 bool mecaniza_1(PassPlacement& a, const std::vector<rt::Bytes>& lines);

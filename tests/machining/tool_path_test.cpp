@@ -13,7 +13,6 @@
 #include <cmath>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "commands/state.h"
@@ -180,28 +179,6 @@ TEST_F(ToolPathTest, LineWithoutUReadsOne) {
   const geometry::ContourPoint p = geometry::parse_contour_line("G01 X 1 Y 2 Z 0 C 3 I 0 J 1 K 0 S 3 R 0 W 4");
   EXPECT_DOUBLE_EQ(p.u, 1.0);
   EXPECT_DOUBLE_EQ(geometry::parse_contour_line("G01 X 1 U -0.5").u, -0.5);
-}
-
-// The marks read sixteen bytes at a time, the last piece overlapping the one
-// before: a mark at every place of lines of every length up to three pieces
-// and a half is found as the plain searches find it.
-TEST(PointLineMarks, FoundAsThePlainSearchesFindThem) {
-  const std::vector<std::string> marks = {",", "x", "G07", "G0", "G7", "GG07", "G0G07", "G07,"};
-  int lines = 0;
-  for (size_t length = 0; length <= 56; ++length)
-    for (const std::string& mark : marks)
-      for (size_t at = 0; at + mark.size() <= length; ++at) {
-        std::string line(length, ' ');
-        line.replace(at, mark.size(), mark);
-        for (const std::string_view v : {std::string_view(line), std::string_view(line).substr(0, at + 1)}) {
-          const machining::PointLineMarks m = machining::point_line_marks(v);
-          ASSERT_EQ(m.comma, v.find(',') != std::string_view::npos) << '"' << v << '"';
-          ASSERT_EQ(m.blank, v.find_first_not_of(' ') == std::string_view::npos) << '"' << v << '"';
-          ASSERT_EQ(m.g07, v.find("G07") != std::string_view::npos) << '"' << v << '"';
-          ++lines;
-        }
-      }
-  EXPECT_GT(lines, 10000);
 }
 
 TEST_F(ToolPathTest, G07StretchLeavesAndReentersWithArcs) {
