@@ -278,6 +278,11 @@ void begin_preliminary_path() {
   }
 }
 
+void expect_preliminary_points(size_t points) {
+  rt::Bytes& records = blocks().records;
+  records.reserve(records.size() + points * kPrevMoveSlot);
+}
+
 void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
                    double dir_y, int element_number, int side, double second_x, double second_y, double second_z) {
   rt::Trap t("ponereg44_new ");
