@@ -446,9 +446,12 @@ void veriseg_new(NewSegmentCheck& c) {
       small(box.max_x) && small(box.max_y) && small(radius)) {
     int stopped_at = 0;
     // The visit is made in line: it runs for every segment near every move.
-    auto visit = [&](int k) __attribute__((always_inline)) {
-      if (passed_over(k)) return true;
-      const ContourSegmentRecord& seg = contour.segment(k);
+    // The segments it passes over and where the records lie are held in the
+    // visit itself, not looked up again through the check's other steps.
+    auto visit = [&, passed = preceding, first_too = skip_first, segments = contour.segments().data()](
+                     int k) __attribute__((always_inline)) {
+      if (k == passed || (first_too && k == 1)) return true;
+      const ContourSegmentRecord& seg = segments[size_t(k - 1)];
       // Apart from the move: so at every visit made, nothing changing the
       // move between them. Near it, the first visit made meets the same move
       // and enters its zone; a second meets the move as that left it, and
