@@ -195,10 +195,11 @@ void ContourIndex::forget_near() const {
 }
 
 void ContourIndex::remember_near(const PlaneBox& q) const {
-  // Half the query's larger side on every side: a move of a pass about as
-  // long as the query is wide stays inside for several moves, and the
-  // groups near the wider box but not near a query cost one box test each.
-  const double grow = 0.5 * std::max(q.max_x - q.min_x, q.max_y - q.min_y);
+  // The query's larger side on every side: a move of a pass about as long
+  // as the query is wide stays inside for a dozen moves, and the groups
+  // near the wider box but not near a query cost one box test each, less
+  // than finding the box and its groups again twice as often.
+  const double grow = std::max(q.max_x - q.min_x, q.max_y - q.min_y);
   wide_ = {q.min_x - grow, q.min_y - grow, q.max_x + grow, q.max_y + grow};
   near_groups_.clear();
   if (columns_.size() == 1) {

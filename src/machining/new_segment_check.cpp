@@ -15,8 +15,8 @@
 #include "machining/state.h"
 #include "machining/tool_path.h"
 #include "platform/dialogs.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
-#include "runtime/trap.h"
 #include "view/canvas.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -72,7 +72,7 @@ ApartLimits apart_limits(double base, double scale) {
   return {limit * limit, sure * sure, scale < 1e60};
 }
 
-MoveTerms move_terms(const ZonePoint& S, const ZonePoint& E, double reach) {
+[[gnu::always_inline]] inline MoveTerms move_terms(const ZonePoint& S, const ZonePoint& E, double reach) {
   MoveTerms t{S, E};
   t.ux = E.x - S.x, t.uy = E.y - S.y;
   t.se2 = t.ux * t.ux + t.uy * t.uy;
@@ -312,7 +312,6 @@ bool ask_affected() {
 }  // namespace
 
 void veriseg_new(NewSegmentCheck& c) {
-  rt::Trap trap("veriseg_new ");
   // The states the check reads and writes, looked up once: it runs for
   // every path segment.
   struct Held {
@@ -337,13 +336,14 @@ void veriseg_new(NewSegmentCheck& c) {
   c.hit_segment = 0;
   bool showing = false;
   // The boxes are drawn only when the affected segments are asked for (the
-  // matrix is left unset otherwise: nothing reads it).
+  // matrix and canvas are left unset otherwise: nothing reads them).
   geometry::TransformMatrix mat;
+  view::Canvas* canvas = nullptr;
   if (is[frame::kAskAffectedSegments] == 1) {
     mat = view::state().view_matrix;
     if (f.transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, mat);
+    canvas = view::picture().canvas;
   }
-  view::Canvas* canvas = view::picture().canvas;
   auto draw_box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {
     if (!canvas) return;
     const auto a = view::project_through(mat, x1, y1, z1), b = view::project_through(mat, x2, y2, z2);
@@ -446,9 +446,12 @@ void veriseg_new(NewSegmentCheck& c) {
       small(box.max_x) && small(box.max_y) && small(radius)) {
     int stopped_at = 0;
     // The visit is made in line: it runs for every segment near every move.
-    auto visit = [&](int k) __attribute__((always_inline)) {
-      if (passed_over(k)) return true;
-      const ContourSegmentRecord& seg = contour.segment(k);
+    // The segments it passes over and where the records lie are held in the
+    // visit itself, not looked up again through the check's other steps.
+    auto visit = [&, passed = preceding, first_too = skip_first, segments = contour.segments().data()](
+                     int k) __attribute__((always_inline)) {
+      if (k == passed || (first_too && k == 1)) return true;
+      const ContourSegmentRecord& seg = segments[size_t(k - 1)];
       // Apart from the move: so at every visit made, nothing changing the
       // move between them. Near it, the first visit made meets the same move
       // and enters its zone; a second meets the move as that left it, and
@@ -515,7 +518,7 @@ void veriseg_new(NewSegmentCheck& c) {
       return true;
     });
   }
-  files.close(11);
+  if (files.is_open(11)) files.close(11);
   rs[frame::kCheckedMoveClearance] = 9999;
   m.gouge_verdict = std::fabs(radius - 9999) > tolerance && 9999 < radius ? 1 : 0;
   rs[frame::kCheckedMoveStart] = S.x, rs[frame::kCheckedMoveStart + 1] = S.y;

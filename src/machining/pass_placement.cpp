@@ -389,15 +389,20 @@ bool Placement::run() {
   for (int k = 0; k < int(lines_.size()); ++k) {
     // Commas read as decimal points; a line without one is read in place.
     std::string_view line = lines_[size_t(k)];
-    if (line.find(',') != std::string_view::npos) {
+    // A line an earlier reader kept holds no comma (those are not kept), is
+    // not blank when it names a letter, and holds "G07" only when it names G.
+    const geometry::ReadPointLine* known =
+        a_.read_lines && size_t(k) < a_.read_lines->size() ? (*a_.read_lines)[size_t(k)] : nullptr;
+    if (!known && line.find(',') != std::string_view::npos) {
       with_points = line;
       for (char& ch : with_points)
         if (ch == ',') ch = '.';
       line = with_points;
     }
     ++line_number;
-    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-    const bool g07 = line.find("G07") != std::string_view::npos;
+    if (!(known && known->letters != 0) && line.find_first_not_of(' ') == std::string_view::npos) continue;
+    const bool g07 =
+        (!known || geometry::names_letter(known->letters, 'G')) && line.find("G07") != std::string_view::npos;
     // 3: the tool leaves the contour before a "G07" stretch.
     if (a_.in_g07 == 0 && g07) {
       const V2 M = P_ + (r_ + d) * p;
@@ -408,8 +413,6 @@ bool Placement::run() {
       if (!place_arc(S, M, E, 1, 1, a_.lead_arc_counter, true)) return abort(892);
     }
     // 4: the point line.
-    const geometry::ReadPointLine* known =
-        a_.read_lines && size_t(k) < a_.read_lines->size() ? (*a_.read_lines)[size_t(k)] : nullptr;
     uint32_t letters = known ? known->letters : 0;
     const geometry::ContourPoint pt = known ? known->point : geometry::parse_contour_line(line, &letters);
     V2 N = P_;

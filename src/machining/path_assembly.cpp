@@ -141,9 +141,10 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
     block = read;
   }
   p.moves.reserve(size_t(count));
+  // Every field is read from each slot: the record is not cleared first.
+  ToolPathPrevRecord r;
   for (size_t k = 0; k < size_t(count); ++k) {
-    const ToolPathPrevRecord r =
-        tool_path_prev_layout.decode(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)));
+    tool_path_prev_layout.decode_into(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)), r);
     if (!all_finite(r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
@@ -152,7 +153,7 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
     mv.start = {r.second_x, r.second_y, r.second_z};
     if (!all_finite(mv.end.x, mv.end.y)) throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
     mv.ni = r.dir_x, mv.nj = r.dir_y;
-    mv.element = int(std::lround(r.element_number));
+    mv.element = stored_element(r.element_number);
     mv.mark_a = r.check_flag_a, mv.mark_b = r.check_flag_b, mv.sign = r.side;
     p.moves.push_back(mv);
   }
@@ -730,6 +731,9 @@ class Assembly {
     constexpr size_t kBlockBytes = size_t(1) << 22;
     int64_t from = appended_from_;
     const int last = frame::state().int_settings[frame::kToolPathRecordCount];
+    // Its room for the records at once (up to a block), not grown in steps.
+    if (last >= appended_from_)
+      block.reserve(std::min(kBlockBytes + kToolPathSlot, size_t(last - appended_from_ + 1) * kToolPathSlot));
     for (int n = appended_from_; n <= last; ++n) {
       tool_path_point_layout.encode_append(at_record(n), block);
       if (block.size() >= kBlockBytes || n == last) {

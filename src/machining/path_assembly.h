@@ -32,4 +32,13 @@ namespace machining {
 void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y,
                    const rt::Bytes* written_moves = nullptr);
 
+// The element number a preliminary record holds as a 4-byte real, as
+// std::lround reads it (half away from zero), for a size below 2^31: in
+// double, where adding the half is exact for every such float, without the
+// library call made for every move.
+inline int stored_element(float f) {
+  const double d = f;
+  return int(d < 0 ? d - 0.5 : d + 0.5);
+}
+
 }  // namespace machining

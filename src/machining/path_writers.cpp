@@ -1,6 +1,8 @@
 #include "machining/path_writers.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 #include "frame/command_state.h"
@@ -218,8 +220,15 @@ void write_blocks() {
   b.groups.clear();
 }
 
-// Appends the shortest form of v at `at` (room for rt::kShortestRoom).
-char* append_number(char* at, double v) { return rt::shortest_chars(at, v); }
+// Appends the shortest form of v at `at` (room for rt::kShortestRoom). A
+// plain zero, the Z of every point of a flat contour, is written here.
+[[gnu::always_inline]] inline char* append_number(char* at, double v) {
+  if (std::bit_cast<uint64_t>(v) == 0) {
+    *at = '0';
+    return at + 1;
+  }
+  return rt::shortest_chars(at, v);
+}
 
 // The same for a whole number: below 10^5 the shortest form of its double is
 // its plain digits, which the whole-number writer gives without the search;
@@ -269,14 +278,27 @@ void begin_preliminary_path() {
   }
 }
 
+void expect_preliminary_points(size_t points) {
+  rt::Bytes& records = blocks().records;
+  records.reserve(records.size() + points * kPrevMoveSlot);
+}
+
 void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
                    double dir_y, int element_number, int side, double second_x, double second_y, double second_z) {
   rt::Trap t("ponereg44_new ");
   // The same objects at every point of every run: looked up once.
-  static State& m = state();
-  static PreliminaryBlocks& b = blocks();
-  static const frame::State& fs = frame::state();
-  static rt::FileTable& files = rt::files();
+  struct Held {
+    State& m;
+    PreliminaryBlocks& b;
+    const frame::State& fs;
+    rt::FileTable& files;
+    const geometry::Model& model;
+  };
+  static const Held held{state(), blocks(), frame::state(), rt::files(), geometry::model()};
+  State& m = held.m;
+  PreliminaryBlocks& b = held.b;
+  const frame::State& fs = held.fs;
+  rt::FileTable& files = held.files;
   const double lift = fs.active_param_11;
   ToolPathPrevRecord rec;
   t([&] {
@@ -301,7 +323,7 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
     m.prev_path_record_count = next_count(m.prev_path_record_count);
     tool_path_prev_layout.encode_append(rec, b.records);
   });
-  const double r = geometry::model().current_radius;
+  const double r = held.model.current_radius;
   const double ox = x + r * dir_x / 1000, oy = y + r * dir_y / 1000;
   t([&] {
     // Five numbers of at most 25 characters, their commas and the line end,

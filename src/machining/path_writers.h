@@ -7,6 +7,7 @@
 // between begin_preliminary_path and end_preliminary_path. Both hold their
 // records in memory and write them in blocks, the rest at the end.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -66,6 +67,9 @@ class ToolPathWriter {
 // file entrer.<repass_count> (115; appended to under command 45), resets the
 // counters and the box, and prepares group record 1 with first_record 1.
 void begin_preliminary_path();
+// Room for about `points` preliminary points of the run at once, so that
+// its buffer does not grow in steps (the room is kept for the next run).
+void expect_preliminary_points(size_t points);
 // One preliminary point of the run (always code 29): the record with
 // Z values less active_param_11 and the run's segment_tag, the tool centre
 // (moved by current_radius along the direction for code 29) as a line of

@@ -415,6 +415,8 @@ void Operation::run() {
 
 void Operation::check_loop() {
   int from = 1, to = n0_;
+  // About one preliminary point a path record.
+  expect_preliminary_points(size_t(n0_) + 64);
   // Appended records left over are run again; each rerun starts beyond the
   // last, so the reruns end.
   for (int round = 0; round < 64 && from <= to; ++round) {

@@ -66,8 +66,9 @@ inline double finite(double v) {
 
 // A value narrowed to a 4-byte real, as the files and the drawing surface
 // hold it; a value out of its range is the overflow error.
+// One comparison settles it: a size that is no number compares false.
 inline float single(double v) {
-  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) raise(kOverflow);
+  if (!(std::fabs(v) <= FLT_MAX)) raise(kOverflow);
   return static_cast<float>(v);
 }
 

@@ -399,12 +399,15 @@ Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
 // What the stream gave is read over the buffer's old bytes; only the rest
 // of it is cleared, as a short read past the end leaves zeros.
 void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& out) {
+  // Growing the buffer clears the room beyond its old size: past the end of
+  // the file only the bytes still holding the last read are cleared again.
+  const size_t held = std::min(out.size(), count);
   out.resize(count);
   ch.stream.clear();
   ch.stream.seekg(offset);
   ch.stream.read(out.data(), std::streamsize(count));
   const size_t got = ch.stream.gcount() > 0 ? size_t(ch.stream.gcount()) : 0;
-  if (got < count) std::memset(out.data() + got, 0, count - got);
+  if (got < held) std::memset(out.data() + got, 0, held - got);
   ch.stream.clear();
 }
 

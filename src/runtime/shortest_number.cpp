@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace rt {
 
 namespace {
@@ -44,6 +48,40 @@ constexpr char kPairs[] =
   std::memcpy(at + 4, kPairs + 2 * (y >> 56), 2);
   y = (y & kFraction) * 100;
   std::memcpy(at + 6, kPairs + 2 * (y >> 56), 2);
+}
+
+#ifdef __SSE2__
+// The eight digits of x < 10^8 as sixteen-bit lanes: x split into two
+// halves of four digits, each half's digits found by multiplying by the
+// reciprocals of 10^3, 10^2, 10 and 1 and taking away ten times the digits
+// before (exact for every x below 10^8, which a test of all of them showed).
+[[gnu::always_inline]] inline __m128i eight_lanes(uint32_t x) {
+  const __m128i v = _mm_cvtsi32_si128(int(x));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(int(0xd1b71759u))), 45);  // x / 10^4
+  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  // Four times each half (room for the reciprocals' rounding), in four lanes each.
+  const __m128i both = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i pairs = _mm_unpacklo_epi16(both, both);
+  const __m128i lanes = _mm_unpacklo_epi32(pairs, pairs);
+  const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, short(0x8000), 8389, 5243, 13108, short(0x8000));
+  const __m128i shifts =
+      _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, short(0x8000), 1 << 7, 1 << 11, 1 << 13, short(0x8000));
+  // The leading one, two, three and four digits of each half.
+  const __m128i leading = _mm_mulhi_epu16(_mm_mulhi_epu16(lanes, reciprocals), shifts);
+  return _mm_sub_epi16(leading, _mm_slli_epi64(_mm_mullo_epi16(leading, _mm_set1_epi16(10)), 16));
+}
+#endif
+
+// Sixteen digits of x < 10^16 at `at`, leading zeros included.
+[[gnu::always_inline]] inline void sixteen_digits(char* at, uint64_t x) {
+  const uint32_t high = uint32_t(x / 100'000'000), low = uint32_t(x % 100'000'000);
+#ifdef __SSE2__
+  const __m128i digits = _mm_packus_epi16(eight_lanes(high), eight_lanes(low));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_add_epi8(digits, _mm_set1_epi8('0')));
+#else
+  eight_digits(at, high);
+  eight_digits(at + 8, low);
+#endif
 }
 
 int digit_count(uint64_t c) {
@@ -95,8 +133,7 @@ static_assert(quick_scales_hold());
   const uint32_t top = uint32_t(c / 10'000'000'000'000'000);
   digits[0] = char('0' + top / 100);
   std::memcpy(digits + 1, kPairs + 2 * (top % 100), 2);
-  eight_digits(digits + 3, uint32_t(c / 100'000'000 % 100'000'000));
-  eight_digits(digits + 11, uint32_t(c % 100'000'000));
+  sixteen_digits(digits + 3, c - uint64_t(top) * 10'000'000'000'000'000);
   const int n = digit_count(c);
   const char* d = digits + 19 - n;
   const int sci_exp = n - 1 + exp10;

@@ -291,6 +291,16 @@ double PainterCanvas::text_line_height() const {
 
 // ---------------------------------------------------------------------------
 
+void RecordingCanvas::render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) {
+  Primitive& p = ops.emplace_back();
+  p.kind = kind;
+  p.x1 = x1, p.y1 = y1, p.x2 = x2, p.y2 = y2;
+  p.colour = colour;
+  p.width = draw_width();
+  p.style = draw_style();
+  p.mode = draw_mode();
+}
+
 std::vector<Primitive> RecordingCanvas::of(Primitive::Kind kind) const {
   std::vector<Primitive> out;
   for (const auto& p : ops)

@@ -175,6 +175,8 @@ class RecordingCanvas : public Canvas {
 
  protected:
   void render(const Primitive& p) override { ops.push_back(p); }
+  // The line render would record, made in its place.
+  void render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) override;
   double text_line_height() const override { return 20.0; }
 };
 

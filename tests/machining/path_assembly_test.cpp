@@ -41,6 +41,21 @@ class PathAssembly : public PathAssemblyTest {
   }
 };
 
+// The element of a move is its stored real rounded as std::lround rounds it:
+// halves away from zero, the floats just below a half down, and the largest
+// sizes the review takes, against the library on a sweep around each.
+TEST(StoredElement, RoundsAsTheLibraryDoes) {
+  const float cases[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                         8388607.5f, -8388607.5f, 8388608.0f, 16777215.0f, 16777217.0f, 1.9999999e9f,
+                         -1.9999999e9f, -80001.0f, -80002.5f, 30000.5f};
+  for (const float c : cases) {
+    float f = c;
+    for (int k = 0; k < 64; ++k) f = std::nextafter(f, -3e9f);
+    for (int k = 0; k <= 128; ++k, f = std::nextafter(f, 3e9f))
+      ASSERT_EQ(machining::stored_element(f), int(std::lround(f))) << f;
+  }
+}
+
 // Moves that continue one another are written in file order, each by its
 // start, after the first end twice; the review ends at int_settings 82, and
 // the clean-up removes the repeat of the first point.

@@ -226,6 +226,29 @@ TEST_F(ToolPathTest, G07StretchLeavesAndReentersWithArcs) {
     EXPECT_EQ(kinds[2], -80002);
     EXPECT_EQ(kinds[3], 1);
     EXPECT_EQ(seg(a.record_count).point_number, 4);
+    // The same lines handed over as an earlier reader read them place the
+    // same segments.
+    std::vector<SegmentRecord> read_here;
+    for (int k = 1; k <= a.record_count; ++k) read_here.push_back(seg(k));
+    std::vector<geometry::ReadPointLine> read;
+    for (const rt::Bytes& line : lines) {
+      uint32_t letters = 0;
+      const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
+      read.push_back({0, line.size(), p, letters});
+    }
+    std::vector<const geometry::ReadPointLine*> handed;
+    for (const geometry::ReadPointLine& r : read) handed.push_back(&r);
+    machining::operation_path().clear();
+    machining::PassPlacement b = start_at({0, 0, 1, 0, 1});
+    b.lead_out_distance = 2;
+    b.read_lines = &handed;
+    ASSERT_TRUE(machining::mecaniza_1(b, lines));
+    ASSERT_EQ(b.record_count, a.record_count);
+    for (int k = 1; k <= b.record_count; ++k) {
+      EXPECT_EQ(seg(k).kind, read_here[size_t(k - 1)].kind) << k;
+      EXPECT_EQ(seg(k).start, read_here[size_t(k - 1)].start) << k;
+      EXPECT_EQ(seg(k).end, read_here[size_t(k - 1)].end) << k;
+    }
   }
 }
 

@@ -151,6 +151,13 @@ TEST_F(Channels, RecordsFromOneZeroFilledPastTheEnd) {
     EXPECT_EQ(into, files().get_block(1, first, count)) << first << " " << count;
     EXPECT_EQ(into.data(), room);
     EXPECT_EQ(files().seek(1), first + count);
+    // A buffer shorter than the block grows: its old bytes read over or
+    // cleared, the new room past the end of the file zeros.
+    for (const size_t held : {size_t(0), size_t(3), size_t(10)}) {
+      std::string grown(held, '#');
+      files().get_block_into(1, first, count, grown);
+      EXPECT_EQ(grown, files().get_block(1, first, count)) << first << " " << count << " " << held;
+    }
   }
   std::string refused;
   EXPECT_EQ(error_of([&] { files().get_block_into(1, 0, 1, refused); }), rt::kBadRecordNumber);

@@ -116,6 +116,20 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     EXPECT_EQ(error_of([v] { rt::round_half_even16(v); }), rt::kOverflow) << v;
 }
 
+// A 4-byte real takes every size up to the largest float, whatever the
+// rounding then gives; beyond it, infinite or no number is the overflow.
+TEST(Single, TakesTheRangeOfAFloatAndNothingBeyond) {
+  const double top = std::numeric_limits<float>::max();
+  for (double v : {0.0, -0.0, 1e-300, -1.5, 3.4e38, top, -top})
+    EXPECT_EQ(error_of([v] { rt::single(v); }), 0) << v;
+  EXPECT_EQ(rt::single(top), std::numeric_limits<float>::max());
+  EXPECT_EQ(rt::single(-2.5), -2.5f);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {std::nextafter(top, 1e300), -std::nextafter(top, 1e300), 1e39, nan, -nan, inf, -inf})
+    EXPECT_EQ(error_of([v] { rt::single(v); }), rt::kOverflow) << v;
+}
+
 struct MaskCase {
   const char* mask;
   double value;
