@@ -1,7 +1,12 @@
 #include "view/canvas.h"
 
+#include <QColor>
 #include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
 #include <cmath>
 
 #include "platform/palette.h"
@@ -26,6 +31,21 @@ QPen pen_for(const QColor& colour, int width, int style, double pixel_factor) {
            Qt::RoundJoin);
   if (width <= 1) pen.setWidthF(pixel_factor > 1.0 ? pixel_factor : 0.0);  // cosmetic on the screen
   return pen;
+}
+
+// The raster engine writes thin lines of one opaque colour straight into a
+// picture only while a clip is set: a clip to the whole device, which leaves
+// every pixel as it is, makes a batch of them draw about twice as fast.
+// Only where nothing else clips or transforms, and the device is a picture
+// of pixels. True when the clip was set: the caller takes it off again.
+bool clip_to_whole_device(QPainter& g, const QColor& colour) {
+  const QPaintEngine* engine = g.paintEngine();
+  const QPaintDevice* device = g.device();
+  if (!engine || engine->type() != QPaintEngine::Raster || !device || colour.alpha() != 255 || g.hasClipping() ||
+      g.worldTransform().type() != QTransform::TxNone || device->devicePixelRatio() != 1.0)
+    return false;
+  g.setClipRect(QRect(0, 0, device->width(), device->height()));
+  return true;
 }
 
 }  // namespace
@@ -272,8 +292,10 @@ void PainterCanvas::flush_batch() const {
   g->setPen(pen_for(b.colour, 1, b.style, pixel_factor()));
   g->setBrush(Qt::NoBrush);
   g->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const bool clipped = clip_to_whole_device(*g, b.colour);
   if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));
   if (!b.dots.empty()) g->drawPoints(b.dots.data(), int(b.dots.size()));
+  if (clipped) g->setClipping(false);
   self->end_paint(g);
   // The room is kept for the next batch: a repaint of millions of chords
   // fills it again and again.
