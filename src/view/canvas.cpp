@@ -5,9 +5,12 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointF>
 #include <QRect>
 #include <QTransform>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/palette.h"
 #include "runtime/errors.h"
@@ -46,6 +49,56 @@ bool clip_to_whole_device(QPainter& g, const QColor& colour) {
     return false;
   g.setClipRect(QRect(0, 0, device->width(), device->height()));
   return true;
+}
+
+// Room for a batch's dots put in order, kept from one batch to the next.
+std::vector<QPointF>& scratch_dots() {
+  thread_local std::vector<QPointF> dots;
+  return dots;
+}
+
+// The dots of a batch of one opaque colour in the order of the picture's
+// rows and, along a row, from left to right, each pixel once: the raster
+// engine then paints up to a few hundred at a time instead of one or two (it
+// paints what it has gathered whenever a dot does not come after the one
+// gathered last). Any order, and a pixel painted once or again, give the
+// same picture. Sorted by row and column in two counting passes; a dot off
+// the picture, which paints nothing, is left out.
+void into_row_order(std::vector<QPointF>& dots, int width, int height) {
+  constexpr size_t kFewest = 64;  // fewer are drawn as they come
+  if (dots.size() < kFewest || width <= 0 || height <= 0 || width >= 0xffff || height >= 0xffff) return;
+  // The pixel a coordinate falls in, rounded as the engine rounds it, 1..n,
+  // with 0 and n + 1 before and beyond the picture.
+  const auto pixel = [](double v, int n) -> std::uint64_t {
+    const double r = v + 0.5;
+    return r < 0 ? 0 : r >= n ? std::uint64_t(n) + 1 : std::uint64_t(int(r)) + 1;
+  };
+  // Each dot as its row, its column and where it lies in the batch, sorted
+  // by column and then, keeping that order, by row.
+  thread_local std::vector<std::uint64_t> keys, moved;
+  thread_local std::vector<std::uint32_t> counts;
+  const size_t n = dots.size();
+  keys.resize(n);
+  moved.resize(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = pixel(dots[i].y(), height) << 48 | pixel(dots[i].x(), width) << 32 | i;
+  const auto pass = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, int shift, int size) {
+    counts.assign(size_t(size) + 3, 0);
+    for (const std::uint64_t k : from) ++counts[((k >> shift) & 0xffff) + 1];
+    for (size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
+    for (const std::uint64_t k : from) to[counts[(k >> shift) & 0xffff]++] = k;
+  };
+  pass(keys, moved, 32, width);
+  pass(moved, keys, 48, height);
+  std::vector<QPointF>& sorted = scratch_dots();
+  sorted.clear();
+  std::uint64_t last = 0;  // no dot lies in pixel 0, 0
+  for (const std::uint64_t k : keys) {
+    const std::uint64_t x = (k >> 32) & 0xffff, y = k >> 48, at = k >> 32;
+    if (x == 0 || x > std::uint64_t(width) || y == 0 || y > std::uint64_t(height) || at == last) continue;
+    sorted.push_back(dots[k & 0xffffffff]);
+    last = at;
+  }
+  dots.swap(sorted);
 }
 
 }  // namespace
@@ -294,6 +347,7 @@ void PainterCanvas::flush_batch() const {
   g->setCompositionMode(QPainter::CompositionMode_SourceOver);
   const bool clipped = clip_to_whole_device(*g, b.colour);
   if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));
+  if (clipped) into_row_order(b.dots, g->device()->width(), g->device()->height());
   if (!b.dots.empty()) g->drawPoints(b.dots.data(), int(b.dots.size()));
   if (clipped) g->setClipping(false);
   self->end_paint(g);

@@ -164,9 +164,10 @@ TEST(Surface, ALongRunOfLinesOfOneColourIsPaintedAsItGoes) {
 }
 
 // The thin lines and dots of a batch go to the picture by the raster
-// engine's quicker way: every pixel must be what the engine paints of each
-// line drawn on its own, for short chords, long lines, lines over an edge or
-// far outside, dots, and a translucent colour (which keeps the plain way).
+// engine's quicker way, the dots put in order: every pixel must be what the
+// engine paints of each line or dot drawn on its own, for short chords, long
+// lines, lines over an edge or far outside, dots (some in one pixel, some off
+// the picture), and a translucent colour (which keeps the plain way).
 TEST(Surface, BatchedLinesPaintWhatEachLineDrawnAlonePaints) {
   const QSize size(301, 203);
   OnePainterEach batched(size);
