@@ -1,8 +1,16 @@
 #include "view/canvas.h"
 
+#include <QColor>
 #include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPointF>
+#include <QRect>
+#include <QTransform>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/palette.h"
 #include "runtime/errors.h"
@@ -26,6 +34,71 @@ QPen pen_for(const QColor& colour, int width, int style, double pixel_factor) {
            Qt::RoundJoin);
   if (width <= 1) pen.setWidthF(pixel_factor > 1.0 ? pixel_factor : 0.0);  // cosmetic on the screen
   return pen;
+}
+
+// The raster engine writes thin lines of one opaque colour straight into a
+// picture only while a clip is set: a clip to the whole device, which leaves
+// every pixel as it is, makes a batch of them draw about twice as fast.
+// Only where nothing else clips or transforms, and the device is a picture
+// of pixels. True when the clip was set: the caller takes it off again.
+bool clip_to_whole_device(QPainter& g, const QColor& colour) {
+  const QPaintEngine* engine = g.paintEngine();
+  const QPaintDevice* device = g.device();
+  if (!engine || engine->type() != QPaintEngine::Raster || !device || colour.alpha() != 255 || g.hasClipping() ||
+      g.worldTransform().type() != QTransform::TxNone || device->devicePixelRatio() != 1.0)
+    return false;
+  g.setClipRect(QRect(0, 0, device->width(), device->height()));
+  return true;
+}
+
+// Room for a batch's dots put in order, kept from one batch to the next.
+std::vector<QPointF>& scratch_dots() {
+  thread_local std::vector<QPointF> dots;
+  return dots;
+}
+
+// The dots of a batch of one opaque colour in the order of the picture's
+// rows and, along a row, from left to right, each pixel once: the raster
+// engine then paints up to a few hundred at a time instead of one or two (it
+// paints what it has gathered whenever a dot does not come after the one
+// gathered last). Any order, and a pixel painted once or again, give the
+// same picture. Sorted by row and column in two counting passes; a dot off
+// the picture, which paints nothing, is left out.
+void into_row_order(std::vector<QPointF>& dots, int width, int height) {
+  constexpr size_t kFewest = 64;  // fewer are drawn as they come
+  if (dots.size() < kFewest || width <= 0 || height <= 0 || width >= 0xffff || height >= 0xffff) return;
+  // The pixel a coordinate falls in, rounded as the engine rounds it, 1..n,
+  // with 0 and n + 1 before and beyond the picture.
+  const auto pixel = [](double v, int n) -> std::uint64_t {
+    const double r = v + 0.5;
+    return r < 0 ? 0 : r >= n ? std::uint64_t(n) + 1 : std::uint64_t(int(r)) + 1;
+  };
+  // Each dot as its row, its column and where it lies in the batch, sorted
+  // by column and then, keeping that order, by row.
+  thread_local std::vector<std::uint64_t> keys, moved;
+  thread_local std::vector<std::uint32_t> counts;
+  const size_t n = dots.size();
+  keys.resize(n);
+  moved.resize(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = pixel(dots[i].y(), height) << 48 | pixel(dots[i].x(), width) << 32 | i;
+  const auto pass = [&](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, int shift, int size) {
+    counts.assign(size_t(size) + 3, 0);
+    for (const std::uint64_t k : from) ++counts[((k >> shift) & 0xffff) + 1];
+    for (size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
+    for (const std::uint64_t k : from) to[counts[(k >> shift) & 0xffff]++] = k;
+  };
+  pass(keys, moved, 32, width);
+  pass(moved, keys, 48, height);
+  std::vector<QPointF>& sorted = scratch_dots();
+  sorted.clear();
+  std::uint64_t last = 0;  // no dot lies in pixel 0, 0
+  for (const std::uint64_t k : keys) {
+    const std::uint64_t x = (k >> 32) & 0xffff, y = k >> 48, at = k >> 32;
+    if (x == 0 || x > std::uint64_t(width) || y == 0 || y > std::uint64_t(height) || at == last) continue;
+    sorted.push_back(dots[k & 0xffffffff]);
+    last = at;
+  }
+  dots.swap(sorted);
 }
 
 }  // namespace
@@ -272,8 +345,11 @@ void PainterCanvas::flush_batch() const {
   g->setPen(pen_for(b.colour, 1, b.style, pixel_factor()));
   g->setBrush(Qt::NoBrush);
   g->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const bool clipped = clip_to_whole_device(*g, b.colour);
   if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));
+  if (clipped) into_row_order(b.dots, g->device()->width(), g->device()->height());
   if (!b.dots.empty()) g->drawPoints(b.dots.data(), int(b.dots.size()));
+  if (clipped) g->setClipping(false);
   self->end_paint(g);
   // The room is kept for the next batch: a repaint of millions of chords
   // fills it again and again.

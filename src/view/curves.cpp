@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -110,6 +111,9 @@ class CurveDrawing {
   // The point cached last by this drawing, once there is one.
   Vec3 last_cached_{};
   bool cached_any_ = false;
+  // The curve's longest cached chord (curve_real_table field 5) while it is
+  // cached, when the table holds it.
+  double* longest_ = nullptr;
   // The parameter interval of the chord drawn last, 0 before the first: the
   // next chord is most likely about as long.
   double last_piece_ = 0;
@@ -122,7 +126,12 @@ void CurveDrawing::run() {
   // that the cache always holds the whole curve.
   caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
              v_.smoothing_segment_only == 0;
-  if (caching_) t_([&] { g.curve_table.at(12, k_) = v_.curve_cache_count + 1; });
+  if (caching_) {
+    t_([&] { g.curve_table.at(12, k_) = v_.curve_cache_count + 1; });
+    // Found once for every chord cached: nothing the drawing does moves it.
+    auto& reals = g.curve_real_table;
+    if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5) longest_ = &reals.at(5, k_);
+  }
   // The lists' memory is kept from one curve to the next (a repaint draws
   // a million); a drawing nested inside this one takes fresh memory.
   static std::vector<int> kept;
@@ -247,7 +256,7 @@ inline void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
     // cached none yet.
     const double d =
         geometry::point_distance(p, cached_any_ ? last_cached_ : g.drawn_curve_points.point(size_t(count)));
-    double& longest = g.curve_real_table.at(5, k_);
+    double& longest = longest_ ? *longest_ : g.curve_real_table.at(5, k_);
     if (d > longest) longest = d;
   }
   // The pool grows by 1000 entries whenever the next one would not fit.
@@ -315,8 +324,39 @@ ChordEnd chord_point(const SegmentCoefficients& c, int nu, double t, Vec3& at, V
   return ChordEnd::kSummed;
 }
 
+// The same for a cubic, x and y side by side: each lane sums as its axis
+// does above, so the point and derivative are the same to the last bit.
+[[gnu::always_inline]] inline ChordEnd cubic_chord_point(const SegmentCoefficients& c, double t, Vec3& at,
+                                                         Vec3& derivative) {
+  using detail::Pair;
+  const double powers[5] = {0.0, 1.0, t, t * t, t * t * t};
+  const double* coefficient = c.first;
+  Pair xy = {0.0, 0.0}, dxy = {0.0, 0.0};
+  double z = 0.0, dz = 0.0;
+#pragma GCC unroll 4
+  for (int i = 1; i <= 4; ++i, coefficient += c.step) {
+    Pair cxy;
+    std::memcpy(&cxy, coefficient + 1, sizeof cxy);
+    xy += cxy * powers[i];
+    z += coefficient[3] * powers[i];
+    if (i >= 2) {
+      dxy += (double(i - 1) * cxy) * powers[i - 1];
+      dz += (i - 1) * coefficient[3] * powers[i - 1];
+    }
+  }
+  const Pair pxy = Pair{0.0, 0.0} + xy * 1.0;
+  const double pz = 0.0 + z * 1.0;
+  if (!std::isfinite(pxy[0]) || !std::isfinite(pxy[1]) || !std::isfinite(pz)) return ChordEnd::kNotFinite;
+  at[1] = pxy[0], at[2] = pxy[1], at[3] = pz;
+  const double ax = std::fabs(dxy[0]), ay = std::fabs(dxy[1]);
+  if (!(ax <= 1e300 && ay <= 1e300) || (ax < 1e-40 && ay < 1e-40)) return ChordEnd::kNormalInDoubt;
+  const Pair d = Pair{0.0, 0.0} + dxy * 1.0;
+  derivative[1] = d[0], derivative[2] = d[1], derivative[3] = 0.0 + dz * 1.0;
+  return ChordEnd::kSummed;
+}
+
 ChordEnd chord_point(const SegmentCoefficients& c, int nu, double t, Vec3& at, Vec3& derivative) {
-  return nu == 4 ? chord_point<4>(c, nu, t, at, derivative) : chord_point<0>(c, nu, t, at, derivative);
+  return nu == 4 ? cubic_chord_point(c, t, at, derivative) : chord_point<0>(c, nu, t, at, derivative);
 }
 
 bool outside_window(const SurfacePoint& p) {

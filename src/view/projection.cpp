@@ -187,10 +187,15 @@ void ProjectedSegment::project() const {
   shifted_ = q_ + 2 * n_;
   projected_coefficients(c_, slot_, n_, q_, q_ + n_);
   projected_ = true;
+  if (n_ == 4) {
+    for (size_t i = 0; i < 4; ++i) cubic_on_surface_[i] = detail::Pair{q_[i], q_[4 + i]};
+    cubic_ = cubic_on_surface_;
+  }
 }
 
 SurfacePoint ProjectedSegment::reach_afresh(double a, double b) const {
   if (!projected_) project();
+  if (cubic_) return reach(a, b);  // in line from now on
   const size_t n = n_;
   // The piece is measured on the surface, where the offset moves every pole
   // alike and so leaves the reach as it is.
@@ -199,17 +204,13 @@ SurfacePoint ProjectedSegment::reach_afresh(double a, double b) const {
   // several from each chord end.
   if (!shifted_valid_ || std::memcmp(&a, &shifted_at_, sizeof a) != 0) {
     std::copy(q_, q_ + 2 * n, shifted_);
-    if (n == 4)
-      shift_to<4>(n, a, shifted_);
-    else
-      shift_to<0>(n, a, shifted_);
+    shift_to<0>(n, a, shifted_);
     shifted_at_ = a;
     shifted_valid_ = true;
   }
   const double h = b - a;
   switch (n) {
     case 3: return detail::piece_reach<3>(shifted_, h);
-    case 4: return detail::piece_reach<4>(shifted_, h);
     case 6: return detail::piece_reach<6>(shifted_, h);
     default: {
       thread_local std::vector<double> work;

@@ -76,19 +76,20 @@ inline constexpr std::array<double, N * N> kPoleWeights = [] {
   return w;
 }();
 
+// x and y side by side: each lane is the same sum of the same products.
+using Pair = double __attribute__((vector_size(16)));
+
 // The reach of the piece of h parameter units whose power-basis coefficients
-// over its own start are s (N x, then N y): scaled to the piece's own 0..1,
-// turned into Bezier poles with the weights of that order, and the
+// over its own start are s (x and y side by side): scaled to the piece's own
+// 0..1, turned into Bezier poles with the weights of that order, and the
 // polygon's legs summed. Here, where a drawing's loop can take it inline.
 template <size_t N>
-SurfacePoint piece_reach(const double* s, double h) {
+SurfacePoint piece_reach_of(const Pair* s, double h) {
   constexpr const std::array<double, N * N>& weights = kPoleWeights<N>;
-  // x and y side by side: each lane is the same sum of the same products.
-  using Pair = double __attribute__((vector_size(16)));
   Pair w[N], p[N];
   double scale = 1.0;
 #pragma GCC unroll 8
-  for (size_t i = 0; i < N; ++i, scale *= h) w[i] = Pair{s[i], s[N + i]} * scale;
+  for (size_t i = 0; i < N; ++i, scale *= h) w[i] = s[i] * scale;
 #pragma GCC unroll 8
   for (size_t k = 0; k < N; ++k) {
     Pair sum = {0.0, 0.0};
@@ -105,6 +106,15 @@ SurfacePoint piece_reach(const double* s, double h) {
   return {reach[0], reach[1]};
 }
 
+// The same for coefficients s held as N x, then N y.
+template <size_t N>
+SurfacePoint piece_reach(const double* s, double h) {
+  Pair side_by_side[N];
+#pragma GCC unroll 8
+  for (size_t i = 0; i < N; ++i) side_by_side[i] = Pair{s[i], s[N + i]};
+  return piece_reach_of<N>(side_by_side, h);
+}
+
 }  // namespace detail
 
 // A segment carried onto the surface once, for the many pieces that a
@@ -118,16 +128,31 @@ class ProjectedSegment {
   ProjectedSegment(const ProjectedSegment&) = delete;
   ProjectedSegment& operator=(const ProjectedSegment&) = delete;
   SurfacePoint reach(double a, double b) const {
-    // The usual case: a cubic measured again from the start of the last
-    // piece it measured.
-    if (n_ == 4 && shifted_valid_ && std::memcmp(&a, &shifted_at_, sizeof a) == 0)
-      return detail::piece_reach<4>(shifted_, b - a);
+    // The usual case, a cubic, in line: x and y side by side throughout.
+    if (cubic_) [[likely]] {
+      if (!shifted_valid_ || std::memcmp(&a, &shifted_at_, sizeof a) != 0) shift_cubic(a);
+      return detail::piece_reach_of<4>(cubic_shifted_, b - a);
+    }
     return reach_afresh(a, b);
   }
 
  private:
   SurfacePoint reach_afresh(double a, double b) const;
   void project() const;
+  // The cubic's coefficients shifted to start at a (a Taylor shift), kept
+  // for the next pieces from the same start: a drawing measures several
+  // from each chord end. Each lane as the other orders shift one axis.
+  void shift_cubic(double a) const {
+    detail::Pair w[4] = {cubic_[0], cubic_[1], cubic_[2], cubic_[3]};
+    const detail::Pair at = {a, a};
+#pragma GCC unroll 4
+    for (size_t k = 0; k < 3; ++k)
+#pragma GCC unroll 4
+      for (size_t i = 3; i > k; --i) w[i - 1] += at * w[i];
+    for (size_t i = 0; i < 4; ++i) cubic_shifted_[i] = w[i];
+    shifted_at_ = a;
+    shifted_valid_ = true;
+  }
   // The usual orders work on the stack, a longer segment on the heap.
   static constexpr size_t kOnStack = 32;
   const geometry::CoefficientArray& c_;
@@ -142,6 +167,11 @@ class ProjectedSegment {
   mutable double* shifted_ = nullptr;
   mutable double shifted_at_ = 0;
   mutable bool shifted_valid_ = false;
+  // A cubic, once projected: its coefficients on the surface (x and y side
+  // by side) and those shifted to shifted_at_; null for the other orders.
+  mutable const detail::Pair* cubic_ = nullptr;
+  mutable detail::Pair cubic_on_surface_[4];
+  mutable detail::Pair cubic_shifted_[4];
 };
 
 // The widest the whole segment in `slot` (nu power-basis coefficients) lies

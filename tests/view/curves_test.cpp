@@ -322,13 +322,16 @@ TEST_F(CurveView, ClosedAndBulgingSegmentsAreDrawnWholeAndReusedNumbersDrawAfres
 // trying one piece after another: from the segment's end, the parameter step
 // is halved until the piece reaches no further than `tol` on the surface (or
 // runs beyond one window edge), the chord is drawn and the end aimed at
-// again. Each segment gives its start dot, then its chords.
-std::vector<std::array<float, 4>> cut_piece_by_piece(int k, double tol) {
+// again. Each segment gives its start dot, then its chords; `ends` takes
+// the world point of the dot and of every chord end, as evaluated.
+std::vector<std::array<float, 4>> cut_piece_by_piece(int k, double tol, std::vector<geometry::Vec3>* ends = nullptr) {
   using geometry::Vec3;
   std::vector<std::array<float, 4>> out;
   const auto surface = [](const Vec3& a) { return view::project(a[1], a[2], a[3]); };
+  Vec3 world{};  // of the point put last
   const auto put = [&](const view::SurfacePoint& a, const view::SurfacePoint& b) {
     out.push_back({rt::single(a.x), rt::single(a.y), rt::single(b.x), rt::single(b.y)});
+    if (ends) ends->push_back(world);
   };
   for (int list : geometry::block_lists(geometry::model().curve_table.at(10, k))) {
     for (int b = 1; b <= geometry::geo_int(list); ++b) {
@@ -344,9 +347,10 @@ std::vector<std::array<float, 4>> cut_piece_by_piece(int k, double tol) {
         Vec3 point{};
         double nx, ny, nz;
         geometry::PTosceb(t, 0, nu, 1, point, c, 1, nx, ny, nz);
+        world = point;
         return surface(point);
       };
-      view::SurfacePoint p = surface(start);
+      view::SurfacePoint p = surface(world = start);
       put(p, p);
       double t0 = 0, t = 1, step = 1;
       for (bool first = true;; first = false) {
@@ -356,7 +360,7 @@ std::vector<std::array<float, 4>> cut_piece_by_piece(int k, double tol) {
         const bool inside = std::fabs(p.x) <= 1000 && std::fabs(p.y) <= 1000;
         const bool measured_first = !first && nu > 2 && inside;
         if (!(measured_first && !short_piece && !tiny)) {
-          const view::SurfacePoint q = first ? surface(end) : at(t);
+          const view::SurfacePoint q = first ? surface(world = end) : at(t);
           const bool taken = view::beyond_same_edge(p, q) || nu <= 2;
           if (taken || short_piece || tiny) {
             if (!taken) step = 1;
@@ -380,7 +384,8 @@ std::vector<std::array<float, 4>> cut_piece_by_piece(int k, double tol) {
 // piece by piece: for segments whose chords shorten and lengthen along them
 // (sharp bends, a loop, a flat stretch between bends, higher orders, a fast
 // segment followed by a slow one), for chords crossing the window edge, and
-// at both tolerances (cut for the cache, then afresh zoomed in).
+// at both tolerances (cut for the cache, then afresh zoomed in); the cache
+// holds the evaluation's very points, to the last bit.
 TEST_F(CurveView, ChordsAreTheOnesTheRuleFindsPieceByPiece) {
   ASSERT_TRUE(started);
   const Segments curves[] = {
@@ -417,9 +422,16 @@ TEST_F(CurveView, ChordsAreTheOnesTheRuleFindsPieceByPiece) {
       std::vector<std::array<float, 4>> drawn;
       for (const Primitive& p : in_colour(colours[n], {Primitive::kLine}))
         drawn.push_back({float(p.x1), float(p.y1), float(p.x2), float(p.y2)});
-      const auto expected = cut_piece_by_piece(numbers[n], view.tol);
+      std::vector<geometry::Vec3> ends;
+      const auto expected = cut_piece_by_piece(numbers[n], view.tol, &ends);
       EXPECT_GT(expected.size(), 1u);
       EXPECT_EQ(drawn, expected);
+      if (view.tol == 10) {  // the first drawing, which fills the cache
+        std::vector<geometry::Vec3> cached;
+        for (int e = g.curve_table.at(12, numbers[n]); e <= g.curve_table.at(13, numbers[n]); ++e)
+          cached.push_back(g.drawn_curve_points.point(size_t(e)));
+        EXPECT_EQ(cached, ends);
+      }
     }
   }
   EXPECT_TRUE(error_reports().empty());

@@ -197,6 +197,54 @@ TEST_F(ViewMatrix, APiecesReachIsNeverShorterThanItsEndsLieApart) {
   }
 }
 
+// A cubic's pieces are measured in line, x and y side by side: to the last
+// bit the plain way, axis by axis (the coefficients carried onto the
+// surface, shifted to the piece's start, scaled to it, turned into poles
+// with the run-time weights, the legs summed), for pieces from one start and
+// from starts taken in turn, in a turned view far from the origin.
+TEST_F(ViewMatrix, ACubicsPiecesReachAsFarAsThePlainWayMeasuresThem) {
+  turn_and_move_far();
+  const auto& v = view::state();
+  const auto& m = v.view_matrix;
+  std::vector<double> weights(16), over_d(4), row(4);
+  view::detail::fill_pole_weights(4, weights.data(), over_d.data(), row.data());
+  for (int shape = 0; shape < 3; ++shape) {
+    view::CurveScratch c = view::curve_scratch();
+    for (int i = 1; i <= 4; ++i)
+      for (int a = 1; a <= 3; ++a) c(1, i, 1, a) = i == 1 ? 2.4e5 * a : std::sin(5.0 * i + 3 * a + shape) * 700 / i;
+    const auto plain = [&](double a, double b) {
+      double reach[2] = {0, 0};
+      for (int axis = 0; axis < 2; ++axis) {
+        double w[4];
+        for (int i = 0; i < 4; ++i) {
+          const double x = c(1, i + 1, 1, 1), y = c(1, i + 1, 1, 2), z = c(1, i + 1, 1, 3);
+          w[i] = axis == 0 ? (m[1] * x + m[2] * y + m[3] * z) * v.view_scale_x
+                           : -(m[9] * x + m[10] * y + m[11] * z) * v.view_scale_y;
+        }
+        for (int k = 0; k < 3; ++k)
+          for (int i = 3; i > k; --i) w[i - 1] += a * w[i];
+        double scale = 1.0, poles[4];
+        for (int i = 0; i < 4; ++i, scale *= b - a) w[i] *= scale;
+        for (int k = 0; k < 4; ++k) {
+          poles[k] = 0.0;
+          for (int j = 0; j <= k; ++j) poles[k] += weights[size_t(k * 4 + j)] * w[j];
+        }
+        for (int k = 1; k < 4; ++k) reach[axis] += std::fabs(poles[k] - poles[k - 1]);
+      }
+      return view::SurfacePoint{reach[0], reach[1]};
+    };
+    const view::ProjectedSegment segment(c, 1, 4);
+    const auto expect_plain = [&](double a, double b) {
+      const view::SurfacePoint fast = segment.reach(a, b), want = plain(a, b);
+      EXPECT_EQ(fast.x, want.x) << shape << ": " << a << ".." << b;
+      EXPECT_EQ(fast.y, want.y) << shape << ": " << a << ".." << b;
+    };
+    for (double a = 0; a < 1; a += 1.0 / 48)
+      for (double b = 1; b > a + 1e-7; b = a + (b - a) / 2) expect_plain(a, b);
+    for (int k = 0; k < 40; ++k) expect_plain(k % 2 ? 0.3 : 0.61, 0.9 - k / 100.0);
+  }
+}
+
 // The widest a segment lies on the surface: for every order (the unrolled
 // ones and the others), from no extents, from extents already holding it and
 // from extents holding part of it, the extents found hold every point of it

@@ -3,8 +3,13 @@
 // the picture must be complete whenever it is read, shown or grown.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <random>
 
 #include "platform/palette.h"
 #include "view/canvas.h"
@@ -156,6 +161,48 @@ TEST(Surface, ALongRunOfLinesOfOneColourIsPaintedAsItGoes) {
   EXPECT_EQ(img.pixelColor(10, 10), platform::palette_colour(4));
   EXPECT_EQ(img.pixelColor(10, 89), platform::palette_colour(4));
   EXPECT_EQ(img.pixelColor(190, 50), c.back_colour());
+}
+
+// The thin lines and dots of a batch go to the picture by the raster
+// engine's quicker way, the dots put in order: every pixel must be what the
+// engine paints of each line or dot drawn on its own, for short chords, long
+// lines, lines over an edge or far outside, dots (some in one pixel, some off
+// the picture), and a translucent colour (which keeps the plain way).
+TEST(Surface, BatchedLinesPaintWhatEachLineDrawnAlonePaints) {
+  const QSize size(301, 203);
+  OnePainterEach batched(size);
+  batched.set_scale(0, 0, size.width(), size.height());  // one unit a pixel
+  batched.cls();
+  const QColor translucent(0, 128, 0, 120);
+  batched.set_fore_colour(translucent);
+  QImage alone(size, QImage::Format_RGB32);
+  alone.fill(batched.back_colour());
+  QPainter painter(&alone);
+  std::mt19937 random(11);
+  // Eighths of a unit: the surface's 4-byte reals hold them as they are.
+  const auto at = [&](int from, int to) {
+    return std::uniform_int_distribution<int>(8 * from, 8 * to)(random) / 8.0;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    const int kind = i % 10, colour = i % 3000 < 1500 ? 4 : 10;
+    const double x1 = at(-20, 320), y1 = at(-20, 220);
+    double x2 = x1 + at(-6, 6), y2 = y1 + at(-6, 6);
+    if (kind == 7) x2 = at(-400, 700), y2 = at(-400, 600);  // long, often over an edge
+    if (kind == 8) x2 = x1, y2 = y1;                         // a dot
+    const bool fore = kind == 9 && i % 3000 >= 2900;
+    const QColor ink = fore ? translucent : platform::palette_colour(colour);
+    if (fore)
+      batched.line_fore(x1, y1, x2, y2);
+    else
+      batched.line(x1, y1, x2, y2, colour);
+    painter.setPen(QPen(ink, 0.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (kind == 8)
+      painter.drawPoint(QPointF(x1, y1));
+    else
+      painter.drawLine(QLineF(x1, y1, x2, y2));
+  }
+  painter.end();
+  EXPECT_TRUE(batched.image() == alone);
 }
 
 // The surface at 200 by 100 pixels, one unit a pixel, wiped.
