@@ -100,10 +100,11 @@ class Converter {
     for (const VdaStatement t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
     // The records to lead the block with come first, in the room reserved
     // for the whole block.
-    lead_ = opt.lead ? opt.lead->size() : 0;
-    recs_.reserve(lead_ + estimate);
+    const size_t lead = opt.lead ? opt.lead->size() : 0;
+    recs_.reserve(lead + estimate);
     if (opt.lead) recs_.assign(opt.lead->begin(), opt.lead->end());
-    out_.lead = lead_;
+    out_.lead = lead;
+    zeroth_ = opt.start_record - int64_t(lead);
   }
 
   VdaResult run() {
@@ -156,7 +157,7 @@ class Converter {
 
  private:
   // Where record r lies in the block.
-  size_t index(int64_t r) const { return lead_ + size_t(r - opt_.start_record); }
+  size_t index(int64_t r) const { return size_t(r - zeroth_); }
   double& at(int64_t r) {
     const size_t i = index(r);
     if (i >= recs_.size()) [[unlikely]]
@@ -609,7 +610,7 @@ class Converter {
   VdaStatement cur_;
   VdaResult out_;
   std::vector<double> recs_;
-  size_t lead_ = 0;  // records in front of the read's first
+  int64_t zeroth_ = 0;  // the record at recs_[0], the lead values' first
   int64_t last_ = 0;
   int64_t list_base_ = 0;
   bool level_finite_ = true;  // the level every element header takes
