@@ -26,12 +26,21 @@ namespace {
 // writes it) and every load.
 uint64_t image_version = 0;
 
+[[gnu::noinline]] GeoStoreMirror& look_again(GeoStoreMirror& m, rt::FileTable& f);
+
 GeoStoreMirror& mirror() {
   // Looked up once: every read of a record asks, a repaint millions of times.
   static GeoStoreMirror& m = model().geo_store;
   static rt::FileTable& f = rt::files();
   // No channel opened or closed since the last look: the same file.
-  if (m.loaded && m.channels_seen == f.generation()) return m;
+  if (m.loaded && m.channels_seen == f.generation()) [[likely]]
+    return m;
+  return look_again(m, f);
+}
+
+// Out of line, so that the look above stays a few instructions: a
+// registration and a repaint ask once a curve, a million times.
+[[gnu::noinline]] GeoStoreMirror& look_again(GeoStoreMirror& m, rt::FileTable& f) {
   const std::string& path = f.path(frame::kGeoStoreFile);  // 52 when the store is not open
   if (!m.loaded || m.path != path) {
     const int64_t n = f.record_count(frame::kGeoStoreFile);
