@@ -92,6 +92,13 @@ bool all_finite(const double* values, size_t count) {
   constexpr uint64_t kExponent = 0x7ff0000000000000ull, kOne = 0x0010000000000000ull;
   Pair carries = {0, 0};
   size_t i = 0;
+  // Eight values a turn of the loop, its own steps spread over them.
+  for (; i + 8 <= count; i += 8) {
+    Pair bits[4];
+    std::memcpy(bits, values + i, sizeof bits);
+    carries |= ((bits[0] & kExponent) + kOne) | ((bits[1] & kExponent) + kOne) | ((bits[2] & kExponent) + kOne) |
+               ((bits[3] & kExponent) + kOne);
+  }
   for (; i + 2 <= count; i += 2) {
     Pair bits;
     std::memcpy(&bits, values + i, sizeof bits);
