@@ -363,6 +363,31 @@ TEST(VdaConvert, LeadValuesComeFirstAndTheRecordsFollowUnchanged) {
   }
 }
 
+// A read of thousands of elements grows its block stretch by stretch: an
+// element across the end of a stretch keeps zeros in its reserved records
+// and its values where they belong, whatever lies before it.
+TEST(VdaConvert, ElementsAcrossTheBlocksGrowthKeepZerosAndValues) {
+  std::string text;
+  const int n = 1500;
+  for (int k = 1; k <= n; ++k)
+    text += "C" + std::to_string(k) + " = CURVE / 1, 0., 1., 2, " + std::to_string(k) + ".,1., 2.,3., 4.,5.\n";
+  for (const int64_t start : {int64_t(1), int64_t(8000)}) {
+    const auto r = convert(text, start);
+    ASSERT_EQ(r.row_bases.size(), size_t(n));
+    ASSERT_GT(r.records.size(), 5u * 8192u);
+    for (int k = 1; k <= n; ++k) {
+      SCOPED_TRACE(k);
+      const int64_t b = r.row_bases[size_t(k - 1)];
+      EXPECT_EQ(rec(r, b, start), 0.0);
+      for (int64_t f = 4; f <= 14; ++f) ASSERT_EQ(rec(r, b + f, start), 0.0) << f;
+      const int64_t block = int64_t(rec(r, b + 16, start));
+      EXPECT_EQ(rec(r, block + 6, start), 0.0);
+      EXPECT_EQ(rec(r, block + 8, start), double(k));
+      EXPECT_EQ(rec(r, block + 13, start), 5.0);
+    }
+  }
+}
+
 TEST(VdaConvert, CirclesAreCubicPiecesOfAtMostNinetyDegrees) {
   const auto full = convert("K = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 360\n");
   ASSERT_EQ(full.row_bases.size(), 1u);
