@@ -98,7 +98,13 @@ class Converter {
     // surfaces may still grow it).
     size_t estimate = 4096;
     for (const VdaStatement t : st) estimate += t.params.size() / 2 + (t.keyword == opt.keywords.circle ? 112 : 32);
-    recs_.reserve(estimate);
+    // The records to lead the block with come first, in the room reserved
+    // for the whole block.
+    const size_t lead = opt.lead ? opt.lead->size() : 0;
+    recs_.reserve(lead + estimate);
+    if (opt.lead) recs_.assign(opt.lead->begin(), opt.lead->end());
+    out_.lead = lead;
+    zeroth_ = opt.start_record - int64_t(lead);
   }
 
   VdaResult run() {
@@ -144,14 +150,16 @@ class Converter {
       // [0, 1] by a finite span), faces record numbers.
       if ((entry.kind == 1 || circle_statement || !level_finite_) && !finite_since(mark)) roll_back(mark);
     }
-    recs_.resize(size_t(last_ - opt_.start_record + 1));
+    recs_.resize(index(last_ + 1));
     out_.records = std::move(recs_);
     return std::move(out_);
   }
 
  private:
+  // Where record r lies in the block.
+  size_t index(int64_t r) const { return size_t(r - zeroth_); }
   double& at(int64_t r) {
-    const size_t i = size_t(r - opt_.start_record);
+    const size_t i = index(r);
     if (i >= recs_.size()) [[unlikely]]
       grow(i);
     return recs_[i];
@@ -179,11 +187,11 @@ class Converter {
             out_.cons, out_.faces, entry};
   }
   bool finite_since(const Mark& m) {
-    const double* const first = recs_.data() + (m.last + 1 - opt_.start_record);
+    const double* const first = recs_.data() + index(m.last + 1);
     return std::all_of(first, first + (last_ - m.last), [](double v) { return std::isfinite(v); });
   }
   void roll_back(const Mark& m) {
-    for (int64_t r = m.last + 1; r <= last_; ++r) recs_[size_t(r - opt_.start_record)] = 0.0;
+    for (int64_t r = m.last + 1; r <= last_; ++r) recs_[index(r)] = 0.0;
     last_ = m.last;
     row_ = m.row;
     out_.row_bases.resize(m.rows);
@@ -264,7 +272,7 @@ class Converter {
     const int64_t r = last_ + 1;
     at(list_base_ + position) = double(r);
     at(r + 7 + int64_t(3) * nu * nv);  // room for the whole block
-    double* p = &recs_[size_t(r - opt_.start_record)];
+    double* p = &recs_[index(r)];
     p[0] = nu;
     p[1] = nv;
     p[2] = u0;
@@ -602,6 +610,7 @@ class Converter {
   VdaStatement cur_;
   VdaResult out_;
   std::vector<double> recs_;
+  int64_t zeroth_ = 0;  // the record at recs_[0], the lead values' first
   int64_t last_ = 0;
   int64_t list_base_ = 0;
   bool level_finite_ = true;  // the level every element header takes

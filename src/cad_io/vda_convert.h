@@ -123,10 +123,18 @@ struct VdaOptions {
   std::vector<int> import_flags;
   // Asked every few hundred statements; true stops the conversion.
   std::function<bool(size_t done)> stop;
+  // Values the block of records begins with, copied before the conversion
+  // (the store's memory image): the read's records follow them in the same
+  // block, which can then become the image without copying the read's
+  // records again. Null: the block holds the read's records only.
+  const std::vector<double>* lead = nullptr;
 };
 
 struct VdaResult {
+  // The record at start_record is records[lead]: the options' lead values
+  // come first.
   std::vector<double> records;
+  size_t lead = 0;
   std::vector<int64_t> row_bases;  // base record of rows first_row + 1 ...
   std::vector<std::array<double, 3>> points;
   // The statements' names: of row r at row_names[r] (rows up to first_row

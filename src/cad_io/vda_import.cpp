@@ -1,6 +1,7 @@
 #include "cad_io/vda_import.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "frame/state.h"
 #include "geometry/model.h"
@@ -59,6 +60,16 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   if (settings.review) settings.review(out.index, o.import_flags);
   const size_t total = statements.size();
   if (settings.stop) o.stop = [&](size_t done) { return settings.stop(done, total); };
+  // The records are made behind a copy of the store's memory image, in the
+  // block that then becomes the image: hundreds of megabytes are not moved
+  // once more to make room for it. A store that is not open raises where it
+  // did, when the records are written.
+  uint64_t image = 0;
+  try {
+    image = geometry::geo_image_version();
+    if (geometry::geo_records().size() == size_t(o.start_record)) o.lead = &geometry::geo_records();
+  } catch (const std::exception&) {
+  }
   out.result = convert_vda(statements, out.index, o);
   // Converted, the statements are no longer needed: their memory goes before
   // the curve tables and the registration take theirs, the pages written
@@ -76,12 +87,14 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   g.curve_count_before_import = g.curve_count;
   g.store_curve_count = g.curve_count;
   std::vector<double>& r = out.result.records;
-  if (!r.empty()) {
-    const int64_t count = int64_t(r.size());
+  if (const size_t lead = out.result.lead; r.size() > lead) {
+    const int64_t count = int64_t(r.size() - lead);
     // The records end up in the store's memory image; the result keeps none.
-    geometry::geo_put_run(o.start_record, std::move(r));
+    if (o.lead) geometry::geo_put_run_behind_image(o.start_record, std::move(r), image);
+    else geometry::geo_put_run(o.start_record, std::move(r));
     g.geo_last_record = int(o.start_record + count - 1);
   }
+  std::vector<double>().swap(r);
   const int rows = int(out.result.row_bases.size());
   out.first_new_curve = g.curve_count + 1;
   out.last_new_curve = g.curve_count + rows;

@@ -22,12 +22,25 @@ namespace geometry {
 
 namespace {
 
+// Bumped by every change of the memory image made here (and nothing else
+// writes it) and every load.
+uint64_t image_version = 0;
+
+[[gnu::noinline]] GeoStoreMirror& look_again(GeoStoreMirror& m, rt::FileTable& f);
+
 GeoStoreMirror& mirror() {
   // Looked up once: every read of a record asks, a repaint millions of times.
   static GeoStoreMirror& m = model().geo_store;
   static rt::FileTable& f = rt::files();
   // No channel opened or closed since the last look: the same file.
-  if (m.loaded && m.channels_seen == f.generation()) return m;
+  if (m.loaded && m.channels_seen == f.generation()) [[likely]]
+    return m;
+  return look_again(m, f);
+}
+
+// Out of line, so that the look above stays a few instructions: a
+// registration and a repaint ask once a curve, a million times.
+[[gnu::noinline]] GeoStoreMirror& look_again(GeoStoreMirror& m, rt::FileTable& f) {
   const std::string& path = f.path(frame::kGeoStoreFile);  // 52 when the store is not open
   if (!m.loaded || m.path != path) {
     const int64_t n = f.record_count(frame::kGeoStoreFile);
@@ -36,12 +49,14 @@ GeoStoreMirror& mirror() {
     if (n > 0) std::memcpy(&m.records[1], all.data(), size_t(n) * 8);
     m.path = path;
     m.loaded = true;
+    ++image_version;
   }
   m.channels_seen = f.generation();
   return m;
 }
 
 void remember(GeoStoreMirror& m, int64_t record, double value) {
+  ++image_version;
   if (size_t(record) >= m.records.size()) m.records.resize(size_t(record) + 1, 0.0);
   m.records[size_t(record)] = value;
 }
@@ -77,6 +92,13 @@ bool all_finite(const double* values, size_t count) {
   constexpr uint64_t kExponent = 0x7ff0000000000000ull, kOne = 0x0010000000000000ull;
   Pair carries = {0, 0};
   size_t i = 0;
+  // Eight values a turn of the loop, its own steps spread over them.
+  for (; i + 8 <= count; i += 8) {
+    Pair bits[4];
+    std::memcpy(bits, values + i, sizeof bits);
+    carries |= ((bits[0] & kExponent) + kOne) | ((bits[1] & kExponent) + kOne) | ((bits[2] & kExponent) + kOne) |
+               ((bits[3] & kExponent) + kOne);
+  }
   for (; i + 2 <= count; i += 2) {
     Pair bits;
     std::memcpy(&bits, values + i, sizeof bits);
@@ -108,6 +130,7 @@ GeoStoreMirror& put_run_in_file(int64_t first, const std::vector<double>& values
 // The run written into the memory image.
 void into_image(GeoStoreMirror& m, int64_t first, const double* values, size_t count) {
   if (count == 0) return;
+  ++image_version;
   // Appending at the end (an import's block write) fills nothing twice.
   if (size_t(first) == m.records.size()) {
     m.records.insert(m.records.end(), values, values + count);
@@ -140,12 +163,35 @@ void geo_put_run(int64_t first, std::vector<double>&& values) {
     values.insert(values.begin(), m.records.begin(), m.records.end());
     m.records = std::move(values);
     values.clear();
+    ++image_version;
     return;
   }
   into_image(m, first, values);
 }
 
-void geo_reload() { model().geo_store = {}; }
+void geo_put_run_behind_image(int64_t first, std::vector<double>&& block, uint64_t version) {
+  if (first < 1 || size_t(first) > block.size()) rt::raise(rt::kBadRecordNumber);
+  const double* const run = block.data() + first;
+  const size_t count = block.size() - size_t(first);
+  GeoStoreMirror& m = put_run_in_file(first, run, count);
+  if (version == image_version && m.records.size() == size_t(first)) {
+    m.records = std::move(block);
+    block.clear();
+    ++image_version;
+    return;
+  }
+  into_image(m, first, run, count);
+}
+
+uint64_t geo_image_version() {
+  mirror();
+  return image_version;
+}
+
+void geo_reload() {
+  model().geo_store = {};
+  ++image_version;
+}
 
 void set_curve_rows(int last_row) {
   Model& g = model();

@@ -69,6 +69,14 @@ void geo_put_run(int64_t first, const std::vector<double>& values);
 void geo_put_run(int64_t first, std::vector<double>&& values);
 // The same for `count` values read in place, such as a mapped file's.
 void geo_put_run(int64_t first, const double* values, size_t count);
+// The same for a block whose values up to record `first` (block[r] =
+// record r) are a copy of the memory image taken at `version`, the run
+// behind them: the block becomes the image, which spares copying the run
+// into it, as long as the image is still that version; otherwise the run
+// is written as geo_put_run writes it.
+void geo_put_run_behind_image(int64_t first, std::vector<double>&& block, uint64_t version);
+// Changes with every write to the memory image and every load of it.
+uint64_t geo_image_version();
 // Drops the memory image; the next read loads the file again.
 void geo_reload();
 

@@ -414,10 +414,12 @@ void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& 
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
   ch.stream.clear();
   ch.stream.seekp(offset);
-  // A large run goes to the file a megabyte at a time: here one write of a
-  // store's 250 MB took two to five times as long in the kernel as the same
-  // bytes in pieces.
-  constexpr size_t kPiece = size_t(1) << 20;
+  // A large run goes to the file 64 KB at a time. The system takes the
+  // memory that holds a written file's pages in pieces as large as a write
+  // (up to 2 MB), and a large piece of a fragmented memory is found by moving
+  // other pages about: a store's 250 MB went three times slower in 1 MB
+  // writes than in 64 KB ones, and slower still in one write.
+  constexpr size_t kPiece = size_t(64) << 10;
   for (size_t at = 0; at < data.size() && ch.stream; at += kPiece)
     ch.stream.write(data.data() + at, std::streamsize(std::min(kPiece, data.size() - at)));
   // Another channel may hold the same file (the store has a record view and

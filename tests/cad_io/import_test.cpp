@@ -350,6 +350,36 @@ TEST_F(CadIo, ListButtonStartsAPendingReadAgain) {
 // its own controls; where the list fits itself to its grid (not in the
 // general application) the grid spans the window once the rows are in. A
 // list the user has moved stays where it is.
+// The records of a read are made behind a copy of the store's image: a
+// stopped read leaves image and file as they were, and a second read lands
+// behind the first, the file and the image agreeing record for record.
+TEST_F(CadIo, ASecondReadLandsBehindTheFirstAndAStoppedOneLeavesTheStore) {
+  ASSERT_TRUE(started);
+  read_vda(kPart);
+  const std::vector<double> first = geometry::geo_records();
+  ASSERT_EQ(store_file(), first);
+
+  cad_io::LineReader in = cad_io::LineReader::from_text(kPart);
+  std::string e;
+  int64_t l = 0;
+  cad_io::VdaImportSettings s;
+  s.stop = [](size_t, size_t) { return true; };
+  cad_io::VdaImport stopped;
+  cad_io::store_vda(cad_io::read_vda_statements(in, e, l), s, stopped);
+  ASSERT_TRUE(stopped.stopped);
+  EXPECT_EQ(geometry::geo_records(), first);
+  EXPECT_EQ(store_file(), first);
+
+  read_vda(kPart);
+  const std::vector<double> both = geometry::geo_records();
+  EXPECT_EQ(store_file(), both);
+  ASSERT_GT(both.size(), 2 * first.size() - 2);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
+  ASSERT_EQ(model().curve_count, 4);
+  EXPECT_EQ(model().curve_table.at(10, 3), int(first.size()));
+  for (int f = 1; f <= 20; ++f) EXPECT_EQ(model().curve_end_table.at(f, 4), model().curve_end_table.at(f, 2)) << f;
+}
+
 TEST_F(CadIo, TheElementListOpensBesideTheMainWindowFittedToItsGrid) {
   ASSERT_TRUE(started);
   forms::miscoForm& m = forms::misco();

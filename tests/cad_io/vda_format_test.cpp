@@ -334,6 +334,60 @@ TEST(VdaConvert, BadStatementsAreSkippedWholeAndNamed) {
   }
 }
 
+// Values given to lead the block come first, untouched, and the read's
+// records follow them exactly as without them: surfaces, faces and a
+// statement taken back for a value beyond the range of a real included.
+TEST(VdaConvert, LeadValuesComeFirstAndTheRecordsFollowUnchanged) {
+  const std::string dir = std::string(CAD_IO_FIXTURES) + "/vda/";
+  const std::string overflow =
+      "C1 = CURVE / 1, 0., 1., 2, 0., 1., 2., 1., 3., 4.\n"
+      "C2 = CIRCLE / 0,0,0, 1e308, 1,0,0, 0,1,0, 0, 90\n"
+      "C3 = CURVE / 1, 0., 1., 2, 5., 1., 0., 0., 0., 0.\n";
+  for (const std::string& text : {file_bytes(dir + "bracket.vda"), file_bytes(dir + "face.vda"), overflow}) {
+    const auto st = statements(text);
+    const VdaIndex index = index_vda(st, {});
+    const std::vector<double> lead = {0.0, 7.0, -1.0, 2.5};
+    VdaOptions o;
+    o.start_record = int64_t(lead.size());
+    const VdaResult alone = convert_vda(st, index, o);
+    o.lead = &lead;
+    const VdaResult behind = convert_vda(st, index, o);
+    ASSERT_FALSE(alone.records.empty());
+    EXPECT_EQ(alone.lead, 0u);
+    EXPECT_EQ(behind.lead, lead.size());
+    std::vector<double> expected = lead;
+    expected.insert(expected.end(), alone.records.begin(), alone.records.end());
+    EXPECT_EQ(behind.records, expected);
+    EXPECT_EQ(behind.row_bases, alone.row_bases);
+    EXPECT_EQ(behind.messages.size(), alone.messages.size());
+  }
+}
+
+// A read of thousands of elements grows its block stretch by stretch: an
+// element across the end of a stretch keeps zeros in its reserved records
+// and its values where they belong, whatever lies before it.
+TEST(VdaConvert, ElementsAcrossTheBlocksGrowthKeepZerosAndValues) {
+  std::string text;
+  const int n = 1500;
+  for (int k = 1; k <= n; ++k)
+    text += "C" + std::to_string(k) + " = CURVE / 1, 0., 1., 2, " + std::to_string(k) + ".,1., 2.,3., 4.,5.\n";
+  for (const int64_t start : {int64_t(1), int64_t(8000)}) {
+    const auto r = convert(text, start);
+    ASSERT_EQ(r.row_bases.size(), size_t(n));
+    ASSERT_GT(r.records.size(), 5u * 8192u);
+    for (int k = 1; k <= n; ++k) {
+      SCOPED_TRACE(k);
+      const int64_t b = r.row_bases[size_t(k - 1)];
+      EXPECT_EQ(rec(r, b, start), 0.0);
+      for (int64_t f = 4; f <= 14; ++f) ASSERT_EQ(rec(r, b + f, start), 0.0) << f;
+      const int64_t block = int64_t(rec(r, b + 16, start));
+      EXPECT_EQ(rec(r, block + 6, start), 0.0);
+      EXPECT_EQ(rec(r, block + 8, start), double(k));
+      EXPECT_EQ(rec(r, block + 13, start), 5.0);
+    }
+  }
+}
+
 TEST(VdaConvert, CirclesAreCubicPiecesOfAtMostNinetyDegrees) {
   const auto full = convert("K = CIRCLE / 0, 0, 0, 10, 1, 0, 0, 0, 1, 0, 0, 360\n");
   ASSERT_EQ(full.row_bases.size(), 1u);

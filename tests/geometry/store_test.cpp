@@ -374,6 +374,43 @@ TEST_F(GeoTest, ARunWithAValueThatIsNotFiniteIsRefusedWhole) {
   }
 }
 
+// A run made behind a copy of the memory image: the block becomes the image
+// while the image is as copied; after a write or a reload in between, the
+// run alone is appended and nothing written meanwhile is lost. Either way
+// the file and the image agree; a value that is not finite refuses the run.
+TEST_F(GeoTest, ARunBuiltBehindACopyOfTheImageJoinsTheStoreAsTheImageWas) {
+  enum class Between { kNothing, kWrite, kReload, kNotFinite };
+  for (const Between between : {Between::kNothing, Between::kWrite, Between::kReload, Between::kNotFinite}) {
+    SCOPED_TRACE(int(between));
+    ASSERT_GE(add_curve({{{0, 0, 0}, {1, 0, 0}}}), 1);
+    const uint64_t version = geometry::geo_image_version();
+    std::vector<double> block = geometry::geo_records();
+    const int64_t first = int64_t(block.size());
+    for (int k = 0; k < 70; ++k) block.push_back(0.5 + k);
+    if (between == Between::kNotFinite) block[size_t(first) + 69] = std::nan("");
+    std::vector<double> expected = block;
+    if (between == Between::kWrite) {
+      geometry::geo_put(3, 77.0);
+      expected[3] = 77.0;
+    }
+    if (between == Between::kReload) geometry::geo_reload();
+    const std::vector<double> file = store_file();
+    const double* const held = block.data();
+    if (between == Between::kNotFinite) {
+      const std::vector<double> image = geometry::geo_records();
+      EXPECT_THROW(geometry::geo_put_run_behind_image(first, std::move(block), version), rt::Error);
+      EXPECT_EQ(geometry::geo_records(), image);
+      EXPECT_EQ(store_file(), file);
+      continue;
+    }
+    geometry::geo_put_run_behind_image(first, std::move(block), version);
+    EXPECT_EQ(geometry::geo_records(), expected);
+    EXPECT_EQ(store_file(), expected);
+    EXPECT_EQ(geometry::geo_records().data() == held, between == Between::kNothing);
+    EXPECT_EQ(geometry::geo_get(first + 69), 69.5);
+  }
+}
+
 TEST_F(GeoTest, EachStoredElementRecordsTheLevelInForce) {
   ASSERT_TRUE(started);
   for (int level : {3, 0, -2, 250}) {

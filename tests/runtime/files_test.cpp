@@ -205,8 +205,8 @@ TEST_F(Channels, ARecordViewAndAByteViewOfOneFileSeeEachOther) {
 }
 
 TEST_F(Channels, ARunOfMegabytesLandsWholeAtItsPlace) {
-  // Runs larger than a megabyte go out in pieces: every byte across the
-  // piece boundaries, at an odd place over older bytes, in the record view.
+  // Large runs go out in pieces: every byte across the piece boundaries, at
+  // an odd place over older bytes, in the record view.
   files().open_random(1, path("geo.boe"), 8);
   files().open_binary(101, path("geo.boe"));
   files().put_bytes(101, 1, std::string(4 << 20, 'o'));
