@@ -250,19 +250,29 @@ void FlexGrid::fill_column(int col, int first, int count, const std::function<st
   viewport()->update();
 }
 
-void FlexGrid::fill_column(int col, int first, int count, std::string_view text) {
-  if (text.empty() || text.size() > UINT8_MAX || store_bytes_.size() + text.size() + 2 > UINT32_MAX)
-    return fill_column(col, first, count, [text](int) { return text; });
-  if (col < 0 || col >= columnCount()) return;
-  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
-  if (begin >= end) return;
+bool FlexGrid::fill_rows(int col, int first, int count, int& begin, int& end) {
+  if (col < 0 || col >= columnCount()) return false;
+  begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
+  if (begin >= end) return false;
   if (store_.size() < size_t(columnCount())) {
     store_.resize(size_t(columnCount()));
     same_.resize(store_.size());
   }
+  return true;
+}
+
+bool FlexGrid::may_keep_once(int col, int begin, int end) const {
+  return store_[size_t(col)].empty() && !same_[size_t(col)].any() && (end <= item_rows_first_ || begin > item_rows_last_);
+}
+
+void FlexGrid::fill_column(int col, int first, int count, std::string_view text) {
+  if (text.empty() || text.size() > UINT8_MAX || store_bytes_.size() + text.size() + 2 > UINT32_MAX)
+    return fill_column(col, first, count, [text](int) { return text; });
+  int begin = 0, end = 0;
+  if (!fill_rows(col, first, count, begin, end)) return;
   // A column that keeps no text yet, with no cell object in the rows
   // filled, keeps the one text once for them all.
-  if (store_[size_t(col)].empty() && !same_[size_t(col)].any() && (end <= item_rows_first_ || begin > item_rows_last_)) {
+  if (may_keep_once(col, begin, end)) {
     if (store_bytes_.empty()) store_bytes_.push_back('\0');  // place 0 is no text
     store_bytes_.push_back(char(uint8_t(text.size())));
     same_[size_t(col)] = {uint32_t(store_bytes_.size()), begin, end - 1, {}};
@@ -291,16 +301,11 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
 }
 
 void FlexGrid::fill_numbers(int col, int first, int count, const std::function<uint32_t(int row)>& number_of) {
-  if (col < 0 || col >= columnCount()) return;
-  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
-  if (begin >= end) return;
-  if (store_.size() < size_t(columnCount())) {
-    store_.resize(size_t(columnCount()));
-    same_.resize(store_.size());
-  }
+  int begin = 0, end = 0;
+  if (!fill_rows(col, first, count, begin, end)) return;
   // As for one text: a column that keeps none yet, with no cell object in
   // the rows filled, keeps where each run of numbers starts.
-  if (store_[size_t(col)].empty() && !same_[size_t(col)].any() && (end <= item_rows_first_ || begin > item_rows_last_)) {
+  if (may_keep_once(col, begin, end)) {
     SameText& same = same_[size_t(col)];
     same.first = begin;
     same.last = end - 1;

@@ -200,6 +200,12 @@ class FlexGrid : public QTableWidget {
   // until the next call).
   std::string_view counted(const SameText& same, int row) const;
   mutable char number_text_[12] = {};
+  // The rows begin..end - 1 that a fill of `count` rows from `first` takes
+  // in column `col`, with room kept for every column; false when none.
+  bool fill_rows(int col, int first, int count, int& begin, int& end);
+  // Whether the column keeps no text yet and no cell object lies in rows
+  // begin..end - 1: then it may keep what fills them once for them all.
+  bool may_keep_once(int col, int begin, int end) const;
   // A column's same text into its places, for a grid of `rows` rows.
   void spell_out(size_t col, int rows);
   std::string store_bytes_;
