@@ -436,7 +436,8 @@ void veriseg_new(NewSegmentCheck& c) {
   };
   // Segment k, reached, against the move: false ends the check.
   auto meet = [&](int k, const ContourSegmentRecord& seg) { return separate(k, seg) || enter(k, seg); };
-  auto passed_over = [&](int k) { return k == preceding || (skip_first && k == 1); };
+  // By value: the visit below holds its own copy of the two.
+  auto passed_over = [preceding, skip_first](int k) { return k == preceding || (skip_first && k == 1); };
   // The segments the walk visits with nothing listed or drawn are those
   // near the move, in the order of their numbers (the index proved it): they
   // are found through the nested groups instead. A move that shrinks to
@@ -448,9 +449,8 @@ void veriseg_new(NewSegmentCheck& c) {
     // The visit is made in line: it runs for every segment near every move.
     // The segments it passes over and where the records lie are held in the
     // visit itself, not looked up again through the check's other steps.
-    auto visit = [&, passed = preceding, first_too = skip_first, segments = contour.segments().data()](
-                     int k) __attribute__((always_inline)) {
-      if (k == passed || (first_too && k == 1)) return true;
+    auto visit = [&, passed_over, segments = contour.segments().data()](int k) __attribute__((always_inline)) {
+      if (passed_over(k)) return true;
       const ContourSegmentRecord& seg = segments[size_t(k - 1)];
       // Apart from the move: so at every visit made, nothing changing the
       // move between them. Near it, the first visit made meets the same move

@@ -347,14 +347,30 @@ bool measured_apart(const machining::ZonePoint& s, const machining::ZonePoint& e
                    sq(bx, by, s.x, s.y, e.x, e.y)}) > limit * limit;
 }
 
+// Random pairs decided by the pass-over test, counted against measuring.
+struct ApartTally {
+  int differ = 0, apart = 0, near = 0;
+  void add(const machining::ZonePoint& s, const machining::ZonePoint& e, double ax, double ay, double bx, double by,
+           double reach) {
+    const bool got = machining::segments_apart(s, e, ax, ay, bx, by, reach);
+    if (got != measured_apart(s, e, ax, ay, bx, by, reach)) ++differ;
+    (got ? apart : near)++;
+  }
+  // No pair decided otherwise, and more than `each` pairs apart and near.
+  void expect_agreed(int each, double origin) const {
+    EXPECT_EQ(differ, 0) << origin;
+    EXPECT_GT(apart, each) << origin;
+    EXPECT_GT(near, each) << origin;
+  }
+};
+
 // The pass-over test decides exactly as measuring all four end distances
 // does, also for ends within rounding of its limit and far from the origin.
 TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
-  auto measured = measured_apart;
   std::mt19937_64 g(25);
   auto u = [&] { return double(g() % 1000001) / 1e6; };
   for (const double origin : {0.0, 1591.0, 1e7}) {
-    int differ = 0, apart = 0, near = 0;
+    ApartTally tally;
     for (int n = 0; n < 100000; ++n) {
       const double reach = 4.9975, limit = reach + 1e-3 + 1e-9 * (origin + 200);
       const double length = n % 3 == 0 ? 0.01 : n % 3 == 1 ? 1 : 100, a = 2 * M_PI * u(), b = a + (u() - 0.5) * 0.2;
@@ -369,13 +385,9 @@ TEST(SegmentsApart, DecidesAsTheFourEndDistancesDo) {
                                    ay + along * std::sin(a) + off * std::cos(a), 0};
       const double move = n % 2 ? 1 : 0.05;
       const machining::ZonePoint e{s.x + move * std::cos(b), s.y + move * std::sin(b), 0};
-      const bool got = machining::segments_apart(s, e, ax, ay, bx, by, reach);
-      if (got != measured(s, e, ax, ay, bx, by, reach)) ++differ;
-      (got ? apart : near)++;
+      tally.add(s, e, ax, ay, bx, by, reach);
     }
-    EXPECT_EQ(differ, 0) << origin;
-    EXPECT_GT(apart, 20000) << origin;
-    EXPECT_GT(near, 20000) << origin;
+    tally.expect_agreed(20000, origin);
   }
 }
 
@@ -449,7 +461,7 @@ TEST(SegmentsApart, EndsBeyondTheMovesLineDecideAsMeasured) {
   std::mt19937_64 g(7);
   auto u = [&] { return double(g() % 1000001) / 1e6; };
   for (const double origin : {0.0, 1591.0, 1e7}) {
-    int differ = 0, apart = 0, near = 0;
+    ApartTally tally;
     for (int n = 0; n < 50000; ++n) {
       const double reach = 0.5 + 10 * u(), a = 2 * M_PI * u(), b = a + (u() - 0.5) * 0.02;
       const double limit = reach + 1e-3 + 1e-9 * (origin + 40), room = 1e-9 * (1 + origin + 40);
@@ -463,13 +475,9 @@ TEST(SegmentsApart, EndsBeyondTheMovesLineDecideAsMeasured) {
       const double ay = s.y + a_along * std::sin(b) + a_off * std::cos(b);
       const double bx = s.x + b_along * std::cos(b) - b_off * std::sin(b);
       const double by = s.y + b_along * std::sin(b) + b_off * std::cos(b);
-      const bool got = machining::segments_apart(s, e, ax, ay, bx, by, reach);
-      if (got != measured_apart(s, e, ax, ay, bx, by, reach)) ++differ;
-      (got ? apart : near)++;
+      tally.add(s, e, ax, ay, bx, by, reach);
     }
-    EXPECT_EQ(differ, 0) << origin;
-    EXPECT_GT(apart, 5000) << origin;
-    EXPECT_GT(near, 5000) << origin;
+    tally.expect_agreed(5000, origin);
   }
 }
 
