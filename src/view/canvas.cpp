@@ -69,24 +69,22 @@ class HairlineWriter {
         per_row_(picture.bytesPerLine() / 4),
         width_(picture.width()),
         height_(picture.height()),
-        ink_(ink.rgba64().toArgb32()) {}
+        ink_(ink.rgba64().toArgb32()),
+        inside_right_(width_ - 3.0),
+        inside_bottom_(height_ - 3.0) {}
 
   // False for an end this writer leaves to the engine: not finite, or so
   // far off that working it out in whole 64ths of a pixel could overflow.
   bool line(double x1, double y1, double x2, double y2) {
+    // Most chords lie well inside: nothing to cut, no pixel to check.
+    if (inside(x1, y1) && inside(x2, y2)) [[likely]] {
+      if (one_point(x1, y1, x2, y2)) return dot(x1, y1);
+      draw<false>(x1, y1, x2, y2);
+      return true;
+    }
     if (!(near(x1) && near(y1) && near(x2) && near(y2))) return false;
-    // Ends the engine takes for one (it compares them within a millionth
-    // of a millionth of their size; within kFar only ends closer than a
-    // thousandth can be) plot the first.
-    if (std::fabs(x2 - x1) < 1e-3 && std::fabs(y2 - y1) < 1e-3 && QPointF(x1, y1) == QPointF(x2, y2))
-      return dot(x1, y1);
-    if (!clip(x1, y1, x2, y2)) return true;
-    // In 64ths of a pixel, cut toward zero.
-    const int ax = int(x1 * 64.), ay = int(y1 * 64.), bx = int(x2 * 64.), by = int(y2 * 64.);
-    if (std::abs(bx - ax) < std::abs(by - ay))
-      run<true>(ay, ax, by, bx);
-    else if (ax != bx)
-      run<false>(ax, ay, bx, by);
+    if (one_point(x1, y1, x2, y2)) return dot(x1, y1);
+    if (clip(x1, y1, x2, y2)) draw<true>(x1, y1, x2, y2);
     return true;
   }
 
@@ -101,9 +99,32 @@ class HairlineWriter {
   // Ends further off than this (about 16 million pixels) go to the engine.
   static constexpr double kFar = double(1 << 24);
   static bool near(double v) { return std::fabs(v) <= kFar; }
+  // Two pixels clear of the edges: every pixel of a line between two such
+  // ends lies in the picture.
+  bool inside(double x, double y) const { return x >= 2 && x <= inside_right_ && y >= 2 && y <= inside_bottom_; }
+  // Ends the engine takes for one, and plots the first of (it compares
+  // them within a millionth of a millionth of their size; within kFar only
+  // ends closer than a thousandth can be).
+  static bool one_point(double x1, double y1, double x2, double y2) {
+    return std::fabs(x2 - x1) < 1e-3 && std::fabs(y2 - y1) < 1e-3 && QPointF(x1, y1) == QPointF(x2, y2);
+  }
 
+  // A line between ends cut to the engine's reach; `checked` when a pixel
+  // may fall outside the picture.
+  template <bool checked>
+  void draw(double x1, double y1, double x2, double y2) const {
+    // In 64ths of a pixel, cut toward zero.
+    const int ax = int(x1 * 64.), ay = int(y1 * 64.), bx = int(x2 * 64.), by = int(y2 * 64.);
+    if (std::abs(bx - ax) < std::abs(by - ay))
+      run<true, checked>(ay, ax, by, bx);
+    else if (ax != bx)
+      run<false, checked>(ax, ay, bx, by);
+  }
+
+  template <bool checked = true>
   void plot(int x, int y) const {
-    if (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)) pixels_[qsizetype(y) * per_row_ + x] = ink_;
+    if (!checked || (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)))
+      pixels_[qsizetype(y) * per_row_ + x] = ink_;
   }
 
   // The engine's rough cut of a line to a pixel beyond each edge of the
@@ -150,7 +171,7 @@ class HairlineWriter {
   // half a pixel before its first end to half a pixel after its last (the
   // round caps of a hairline), the minor axis stepped in 16.16 fixed point.
   // Ends in 64ths, major axis first; `steep` when the major axis is y.
-  template <bool steep>
+  template <bool steep, bool checked>
   void run(int major1, int minor1, int major2, int minor2) const {
     if (major1 > major2) std::swap(major1, major2), std::swap(minor1, minor2);
     const int d = minor2 - minor1, span = major2 - major1;
@@ -163,9 +184,9 @@ class HairlineWriter {
     minor += ((at * 64) + (step > 0 ? 32 : 0) - major1) * step >> 6;
     for (; at < end; ++at, minor += step) {
       if constexpr (steep)
-        plot(minor >> 16, at);
+        plot<checked>(minor >> 16, at);
       else
-        plot(at, minor >> 16);
+        plot<checked>(at, minor >> 16);
     }
   }
 
@@ -173,6 +194,7 @@ class HairlineWriter {
   qsizetype per_row_;
   int width_, height_;
   std::uint32_t ink_;
+  double inside_right_, inside_bottom_;
 };
 
 // The picture a batch of hairlines may be written into by HairlineWriter,
