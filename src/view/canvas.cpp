@@ -2,14 +2,19 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPen>
 #include <QPointF>
 #include <QRect>
 #include <QTransform>
+#include <QtGlobal>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/palette.h"
@@ -49,6 +54,169 @@ bool clip_to_whole_device(QPainter& g, const QColor& colour) {
     return false;
   g.setClipRect(QRect(0, 0, device->width(), device->height()));
   return true;
+}
+
+// A thin solid line or dot of one opaque ink written into a picture's
+// pixels as the raster engine writes it (a hairline, no antialiasing), for
+// the repaint's millions of chords, which the engine takes several hundred
+// instructions each to draw. Ends are device pixels.
+class HairlineWriter {
+ public:
+  HairlineWriter(QImage& picture, const QColor& ink)
+      // The engine writes into the picture's pixels as they are, shared or
+      // not, while it paints on it: so do we.
+      : pixels_(reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(picture.constBits()))),
+        per_row_(picture.bytesPerLine() / 4),
+        width_(picture.width()),
+        height_(picture.height()),
+        ink_(ink.rgba64().toArgb32()),
+        inside_right_(width_ - 3.0),
+        inside_bottom_(height_ - 3.0) {}
+
+  // False for an end this writer leaves to the engine: not finite, or so
+  // far off that working it out in whole 64ths of a pixel could overflow.
+  bool line(double x1, double y1, double x2, double y2) {
+    // Most chords lie well inside: nothing to cut, no pixel to check.
+    if (inside(x1, y1) && inside(x2, y2)) [[likely]] {
+      if (one_point(x1, y1, x2, y2)) return dot(x1, y1);
+      draw<false>(x1, y1, x2, y2);
+      return true;
+    }
+    if (!(near(x1) && near(y1) && near(x2) && near(y2))) return false;
+    if (one_point(x1, y1, x2, y2)) return dot(x1, y1);
+    if (clip(x1, y1, x2, y2)) draw<true>(x1, y1, x2, y2);
+    return true;
+  }
+
+  // False as for a line.
+  bool dot(double x, double y) {
+    if (!(std::fabs(x) < kFar && std::fabs(y) < kFar)) return false;
+    plot(qRound(x), qRound(y));
+    return true;
+  }
+
+ private:
+  // Ends further off than this (about 16 million pixels) go to the engine.
+  static constexpr double kFar = double(1 << 24);
+  static bool near(double v) { return std::fabs(v) <= kFar; }
+  // Two pixels clear of the edges: every pixel of a line between two such
+  // ends lies in the picture.
+  bool inside(double x, double y) const { return x >= 2 && x <= inside_right_ && y >= 2 && y <= inside_bottom_; }
+  // Ends the engine takes for one, and plots the first of (it compares
+  // them within a millionth of a millionth of their size; within kFar only
+  // ends closer than a thousandth can be).
+  static bool one_point(double x1, double y1, double x2, double y2) {
+    return std::fabs(x2 - x1) < 1e-3 && std::fabs(y2 - y1) < 1e-3 && QPointF(x1, y1) == QPointF(x2, y2);
+  }
+
+  // A line between ends cut to the engine's reach; `checked` when a pixel
+  // may fall outside the picture.
+  template <bool checked>
+  void draw(double x1, double y1, double x2, double y2) const {
+    // In 64ths of a pixel, cut toward zero.
+    const int ax = int(x1 * 64.), ay = int(y1 * 64.), bx = int(x2 * 64.), by = int(y2 * 64.);
+    if (std::abs(bx - ax) < std::abs(by - ay))
+      run<true, checked>(ay, ax, by, bx);
+    else if (ax != bx)
+      run<false, checked>(ax, ay, bx, by);
+  }
+
+  template <bool checked = true>
+  void plot(int x, int y) const {
+    if (!checked || (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)))
+      pixels_[qsizetype(y) * per_row_ + x] = ink_;
+  }
+
+  // The engine's rough cut of a line to a pixel beyond each edge of the
+  // picture, worked out in the same order so that the same ends come out.
+  // False when nothing is left.
+  bool clip(double& x1, double& y1, double& x2, double& y2) const {
+    const double xmin = -1, xmax = width_ + 1, ymin = -1, ymax = height_ + 1;
+    if (x1 < xmin) {
+      if (x2 <= xmin) return false;
+      y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
+      x1 = xmin;
+    } else if (x1 > xmax) {
+      if (x2 >= xmax) return false;
+      y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
+      x1 = xmax;
+    }
+    if (x2 < xmin) {
+      y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
+      x2 = xmin;
+    } else if (x2 > xmax) {
+      y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
+      x2 = xmax;
+    }
+    if (y1 < ymin) {
+      if (y2 <= ymin) return false;
+      x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
+      y1 = ymin;
+    } else if (y1 > ymax) {
+      if (y2 >= ymax) return false;
+      x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
+      y1 = ymax;
+    }
+    if (y2 < ymin) {
+      x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
+      y2 = ymin;
+    } else if (y2 > ymax) {
+      x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
+      y2 = ymax;
+    }
+    return true;
+  }
+
+  // One pixel for each pixel centre the line's major axis crosses, from
+  // half a pixel before its first end to half a pixel after its last (the
+  // round caps of a hairline), the minor axis stepped in 16.16 fixed point.
+  // Ends in 64ths, major axis first; `steep` when the major axis is y.
+  template <bool steep, bool checked>
+  void run(int major1, int minor1, int major2, int minor2) const {
+    if (major1 > major2) std::swap(major1, major2), std::swap(minor1, minor2);
+    const int d = minor2 - minor1, span = major2 - major1;
+    const int step = std::abs(d) > 0x7fff ? int(std::int64_t(d) * 65536 / span) : d * 65536 / span;
+    int minor = minor1 * 1024 - (step >> 1);
+    major1 -= 32;
+    major2 += 32;
+    int at = (major1 + 32) >> 6;
+    const int end = (major2 + 32) >> 6;
+    minor += ((at * 64) + (step > 0 ? 32 : 0) - major1) * step >> 6;
+    for (; at < end; ++at, minor += step) {
+      if constexpr (steep)
+        plot<checked>(minor >> 16, at);
+      else
+        plot<checked>(at, minor >> 16);
+    }
+  }
+
+  std::uint32_t* pixels_;
+  qsizetype per_row_;
+  int width_, height_;
+  std::uint32_t ink_;
+  double inside_right_, inside_bottom_;
+};
+
+// The picture a batch of hairlines may be written into by HairlineWriter,
+// or null for the engine to draw them: only where the engine would write
+// them itself pixel by pixel (clip_to_whole_device has been called and set
+// its clip), with a solid hairline pen whose caps reach half a pixel past
+// the ends, no antialiasing, full opacity and no transform of the view
+// either, on a picture of 32-bit pixels small enough for the writer's
+// fixed point (under 16384 pixels each way).
+QImage* hairline_picture(QPainter& g, const QPen& pen) {
+  if (pen.style() != Qt::SolidLine || pen.widthF() != 0.0 || pen.capStyle() == Qt::FlatCap ||
+      g.testRenderHint(QPainter::Antialiasing) || g.opacity() != 1.0 ||
+      g.combinedTransform().type() != QTransform::TxNone)
+    return nullptr;
+  QPaintDevice* device = g.device();
+  if (!device || device->devType() != QInternal::Image) return nullptr;
+  auto* picture = static_cast<QImage*>(device);
+  const QImage::Format f = picture->format();
+  if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) || picture->width() >= (1 << 14) ||
+      picture->height() >= (1 << 14))
+    return nullptr;
+  return picture;
 }
 
 // Room for a batch's dots put in order, kept from one batch to the next.
@@ -342,10 +510,24 @@ void PainterCanvas::flush_batch() const {
   std::swap(b, batch_);
   auto* self = const_cast<PainterCanvas*>(this);
   QPainter* g = self->begin_paint();
-  g->setPen(pen_for(b.colour, 1, b.style, pixel_factor()));
+  const QPen pen = pen_for(b.colour, 1, b.style, pixel_factor());
+  g->setPen(pen);
   g->setBrush(Qt::NoBrush);
   g->setCompositionMode(QPainter::CompositionMode_SourceOver);
   const bool clipped = clip_to_whole_device(*g, b.colour);
+  if (QImage* picture = clipped ? hairline_picture(*g, pen) : nullptr) {
+    // One opaque ink: the pixels come out the same in any order, so what
+    // the writer leaves to the engine is drawn after the rest.
+    HairlineWriter writer(*picture, b.colour);
+    size_t kept = 0;
+    for (const QLineF& l : b.lines)
+      if (!writer.line(l.x1(), l.y1(), l.x2(), l.y2())) b.lines[kept++] = l;
+    b.lines.resize(kept);
+    kept = 0;
+    for (const QPointF& d : b.dots)
+      if (!writer.dot(d.x(), d.y())) b.dots[kept++] = d;
+    b.dots.resize(kept);
+  }
   if (!b.lines.empty()) g->drawLines(b.lines.data(), int(b.lines.size()));
   if (clipped) into_row_order(b.dots, g->device()->width(), g->device()->height());
   if (!b.dots.empty()) g->drawPoints(b.dots.data(), int(b.dots.size()));

@@ -9,7 +9,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
+#include <cmath>
+#include <functional>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "platform/palette.h"
 #include "view/canvas.h"
@@ -20,7 +24,9 @@ namespace {
 // A picture of the same size drawn with a fresh painter for every primitive.
 class OnePainterEach : public view::PainterCanvas {
  public:
-  explicit OnePainterEach(QSize size) : image_(size, QImage::Format_RGB32) { image_.fill(back_colour()); }
+  explicit OnePainterEach(QSize size, QImage::Format format = QImage::Format_RGB32) : image_(size, format) {
+    image_.fill(back_colour());
+  }
   // The picture with every primitive drawn.
   const QImage& image() const {
     flush_batch();
@@ -203,6 +209,202 @@ TEST(Surface, BatchedLinesPaintWhatEachLineDrawnAlonePaints) {
   }
   painter.end();
   EXPECT_TRUE(batched.image() == alone);
+}
+
+// The first pixel where two pictures of one size differ, as "x y", or empty.
+std::string first_difference(const QImage& a, const QImage& b) {
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return std::to_string(x) + " " + std::to_string(y);
+  return {};
+}
+
+// Thin lines and dots of one opaque ink are written into the picture's
+// pixels without the engine: each must come out as the engine paints that
+// line or dot alone, pixel for pixel. Every family is drawn a few hundred
+// lines at a time on a wiped picture, so that one pixel too many or too few
+// at an end shows, and on pictures of odd and of even size, one at a unit a
+// pixel (ends of 4-byte reals, as the surface hands them) and one at an odd
+// scale (ends anywhere between).
+TEST(Surface, ThinLinesWrittenStraightPaintWhatTheEnginePaintsOfEachLine) {
+  struct Ends {
+    double x1, y1, x2, y2;
+  };
+  using Random = std::mt19937;
+  // Ends in device pixels, for a picture w by h.
+  using Make = std::function<Ends(Random&, double w, double h)>;
+  const auto real = [](Random& r, double from, double to) { return std::uniform_real_distribution<>(from, to)(r); };
+  const auto whole = [](Random& r, int from, int to) { return std::uniform_int_distribution<>(from, to)(r); };
+  struct Family {
+    const char* name;
+    int per_picture;
+    Make make;
+  };
+  const Family families[] = {
+      {"short chords in every direction", 300,
+       [&](Random& r, double w, double h) {
+         const double x = real(r, -8, w + 8), y = real(r, -8, h + 8);
+         return Ends{x, y, x + real(r, -4, 4), y + real(r, -4, 4)};
+       }},
+      {"ends on halves and 64ths, level, upright and diagonal", 300,
+       [&](Random& r, double w, double h) {
+         const double unit = whole(r, 0, 1) ? 0.5 : 1.0 / 64;
+         const double x = whole(r, -4, int(w / unit) + 4) * unit, y = whole(r, -4, int(h / unit) + 4) * unit;
+         double dx = whole(r, -int(5 / unit), int(5 / unit)) * unit, dy = whole(r, -int(5 / unit), int(5 / unit)) * unit;
+         const int slant = whole(r, 0, 3);
+         if (slant == 0) dy = 0;
+         if (slant == 1) dx = 0;
+         if (slant == 2) dy = whole(r, 0, 1) ? dx : -dx;
+         return Ends{x, y, x + dx, y + dy};
+       }},
+      {"long lines over every edge", 12,
+       [&](Random& r, double w, double h) {
+         return Ends{real(r, -w, 2 * w), real(r, -h, 2 * h), real(r, -w, 2 * w), real(r, -h, 2 * h)};
+       }},
+      {"lines from far outside, some beyond what is written straight", 20,
+       [&](Random& r, double w, double h) {
+         static const double far[] = {1e3, 1e5, 1e6, 1.6e7, 3e7, 1e12};
+         const double d = far[whole(r, 0, 5)], e = far[whole(r, 0, 5)];
+         const double x = real(r, -2, w + 2), y = real(r, -2, h + 2);
+         switch (whole(r, 0, 2)) {
+           case 0:  // from inside to far off
+             return Ends{x, y, x + real(r, -d, d), y + real(r, -d, d)};
+           case 1:  // far across the picture, from one side to the other
+             return Ends{x - d * real(r, 0.5, 1), y - e * real(r, -1, 1), x + d * real(r, 0.5, 1),
+                         y + e * real(r, -1, 1)};
+           default:  // far off and passing by
+             return Ends{real(r, -d, d), real(r, -e, e), real(r, -d, d), real(r, -e, e)};
+         }
+       }},
+      {"dots, some on halves, some off the picture", 300,
+       [&](Random& r, double w, double h) {
+         double x = real(r, -3, w + 3), y = real(r, -3, h + 3);
+         if (whole(r, 0, 2) == 0) x = std::round(x * 2) / 2, y = std::round(y * 2) / 2;
+         return Ends{x, y, x, y};
+       }},
+      {"lines shorter than a pixel, down to ends the engine takes for one", 300,
+       [&](Random& r, double w, double h) {
+         static const double lengths[] = {1, 1.0 / 16, 1.0 / 64, 1.0 / 200};
+         const double k = lengths[whole(r, 0, 3)];
+         double x = real(r, -2, w + 2), y = real(r, -2, h + 2);
+         double dx = real(r, -k, k), dy = real(r, -k, k);
+         if (whole(r, 0, 3) == 0) x = 0, dx = real(r, -1e-12, 1e-12);  // a hair from zero
+         if (whole(r, 0, 3) == 0) y = 0, dy = real(r, -1e-12, 1e-12);
+         return Ends{x, y, x + dx, y + dy};
+       }},
+  };
+  struct Picture {
+    QSize size;
+    double scale_x, scale_y;  // units a pixel
+  };
+  const Picture pictures[] = {{QSize(301, 203), 1, 1}, {QSize(256, 160), 0.77, 1.31}};
+  const QPen pen_kind(Qt::black, 0.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  constexpr int kLines = 50000;  // of each family on each picture
+  for (const Picture& picture : pictures) {
+    const double w = picture.size.width(), h = picture.size.height();
+    const double left = picture.scale_x == 1 ? 0 : -7.3, top = picture.scale_y == 1 ? 0 : 3.1;
+    const double scale_width = w * picture.scale_x, scale_height = h * picture.scale_y;
+    const double kx = w / scale_width, ky = h / scale_height;
+    OnePainterEach written(picture.size);
+    written.set_scale(left, top, scale_width, scale_height);
+    QImage alone(picture.size, QImage::Format_RGB32);
+    for (const Family& family : families) {
+      Random random(7);
+      for (int done = 0; done < kLines; done += family.per_picture) {
+        written.cls();
+        alone.fill(written.back_colour());
+        QPainter painter(&alone);
+        for (int i = 0; i < family.per_picture; ++i) {
+          const Ends d = family.make(random, w, h);
+          // In user units as the surface keeps them, and back in pixels as
+          // the canvas carries them there.
+          const auto unit = [](double pixels, double edge, double k) { return double(float(edge + pixels / k)); };
+          const double x1 = unit(d.x1, left, kx), y1 = unit(d.y1, top, ky);
+          const bool dot = d.x1 == d.x2 && d.y1 == d.y2;
+          const double x2 = dot ? x1 : unit(d.x2, left, kx), y2 = dot ? y1 : unit(d.y2, top, ky);
+          const int colour = i % 100 < 50 ? 4 : 14;  // a dark and a light ink, one over the other
+          written.line(x1, y1, x2, y2, colour);
+          QPen pen = pen_kind;
+          pen.setColor(platform::palette_colour(colour));
+          painter.setPen(pen);
+          const QPointF a((x1 - left) * kx, (y1 - top) * ky), b((x2 - left) * kx, (y2 - top) * ky);
+          if (x1 == x2 && y1 == y2)
+            painter.drawPoint(a);
+          else
+            painter.drawLine(QLineF(a, b));
+        }
+        painter.end();
+        const QImage& image = written.image();
+        ASSERT_TRUE(image == alone) << "first differs at " << first_difference(image, alone) << ": " << family.name << ", picture " << w << " by " << h << ", lines from " << done;
+      }
+    }
+  }
+}
+
+// A picture whose painter is set up as `prepare` says before every drawing.
+class PreparedPainter : public OnePainterEach {
+ public:
+  PreparedPainter(QSize size, QImage::Format format, std::function<void(QPainter&)> prepare)
+      : OnePainterEach(size, format), prepare_(std::move(prepare)) {}
+
+ protected:
+  QPainter* begin_paint() override {
+    QPainter* p = OnePainterEach::begin_paint();
+    prepare_(*p);
+    return p;
+  }
+
+ private:
+  std::function<void(QPainter&)> prepare_;
+};
+
+// Thin lines the pixels cannot simply be written for keep the engine's way:
+// dashes, a picture of 16-bit pixels, an antialiased painter, a painter
+// whose view is scaled. Each must come out as the engine paints it alone.
+TEST(Surface, ThinLinesThatAreNotWrittenStraightKeepWhatTheEnginePaints) {
+  struct Setup {
+    const char* name;
+    QImage::Format format;
+    int style;
+    std::function<void(QPainter&)> prepare;
+    bool dots;  // a scaled view gathers dots as the picture's own pixels
+  };
+  const Setup setups[] = {
+      {"dashes", QImage::Format_RGB32, 1, [](QPainter&) {}, true},
+      {"16-bit pixels", QImage::Format_RGB16, 0, [](QPainter&) {}, true},
+      {"antialiased", QImage::Format_RGB32, 0, [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }, true},
+      {"a scaled view", QImage::Format_RGB32, 0, [](QPainter& p) { p.setWindow(0, 0, 150, 100); }, false},
+  };
+  const QSize size(300, 200);
+  for (const Setup& setup : setups) {
+    PreparedPainter written(size, setup.format, setup.prepare);
+    written.set_scale(0, 0, size.width(), size.height());  // one unit a pixel
+    written.cls();
+    written.set_draw_style(setup.style);
+    QImage alone(size, setup.format);
+    alone.fill(written.back_colour());
+    QPainter painter(&alone);
+    setup.prepare(painter);
+    std::mt19937 random(5);
+    const auto real = [&](double from, double to) { return float(std::uniform_real_distribution<>(from, to)(random)); };
+    for (int i = 0; i < 3000; ++i) {
+      const double x1 = real(-10, 310), y1 = real(-10, 210);
+      double x2 = x1 + real(-5, 5), y2 = y1 + real(-5, 5);
+      if (i % 10 == 7) x2 = real(-300, 600), y2 = real(-200, 400);
+      if (i % 10 == 8 && setup.dots) x2 = x1, y2 = y1;
+      const int colour = i % 200 < 100 ? 4 : 14;
+      written.line(x1, y1, x2, y2, colour);
+      painter.setPen(QPen(platform::palette_colour(colour), 0.0,
+                          setup.style == 1 ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      if (x1 == x2 && y1 == y2)
+        painter.drawPoint(QPointF(x1, y1));
+      else
+        painter.drawLine(QLineF(x1, y1, x2, y2));
+    }
+    painter.end();
+    const QImage& image = written.image();
+    EXPECT_TRUE(image == alone) << setup.name << ": first differs at " << first_difference(image, alone);
+  }
 }
 
 // The surface at 200 by 100 pixels, one unit a pixel, wiped.
