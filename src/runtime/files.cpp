@@ -115,12 +115,9 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
   ch->path = path;
   ch->host = host_path(path);
   ch->record_length = mode == Mode::Random ? record_length : 1;
-  std::error_code ec;
-  const bool exists = fs::exists(ch->host, ec);
   std::ios::openmode om = std::ios::binary;
   switch (mode) {
     case Mode::Input:
-      if (!exists) raise(open_failure(ch->host, true), path);
       om |= std::ios::in;
       break;
     case Mode::Output:
@@ -131,22 +128,34 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
       break;
     case Mode::Random:
     case Mode::Binary:
-      if (!exists) {
-        if (must_exist) raise(open_failure(ch->host, true), path);
-        errno = 0;
-        std::ofstream create(ch->host, std::ios::binary | std::ios::out);
-        if (!create) raise(open_failure(ch->host, false), path);
-      }
       om |= std::ios::in | std::ios::out;
       break;
   }
-  if (fs::is_directory(ch->host, ec)) raise(kPathFileAccess, path);
-  errno = 0;
-  if (mode == Mode::Output || mode == Mode::Append) {
+  std::error_code ec;
+  if (mode == Mode::Input) {
+    // A folder opens for reading, so this one is looked at first.
+    const fs::file_status st = fs::status(ch->host, ec);
+    if (!fs::exists(st)) raise(open_failure(ch->host, true), path);
+    if (fs::is_directory(st)) raise(kPathFileAccess, path);
+  } else if (mode == Mode::Output || mode == Mode::Append) {
     ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
     ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
   }
+  // Opened first and explained afterwards: a folder or a missing folder
+  // refuses every writing open, and only a missing record file is made.
+  errno = 0;
   ch->stream.open(ch->host, om);
+  if (!ch->stream.is_open() && (mode == Mode::Random || mode == Mode::Binary)) {
+    const int err = errno;
+    if (!fs::exists(ch->host, ec)) {
+      if (must_exist) raise(open_failure(ch->host, true), path);
+      // Made and opened at once: what is missing has nothing to cut.
+      errno = 0;
+      ch->stream.open(ch->host, om | std::ios::trunc);
+    } else {
+      errno = err;
+    }
+  }
   if (!ch->stream.is_open()) raise(open_failure(ch->host, mode == Mode::Input), path);
   channels_[size_t(number)] = std::move(ch);
   ++generation_;
@@ -441,10 +450,12 @@ FileTable& files() {
 void kill(const std::string& path) {
   fs::path p = host_path(path);
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(p, ec))) {
+  const fs::file_status own = fs::symlink_status(p, ec);
+  if (!fs::exists(own)) {
     raise(p.has_parent_path() && !fs::is_directory(p.parent_path(), ec) ? kPathNotFound : kFileNotFound, path);
   }
-  if (fs::is_directory(p, ec)) raise(kPathFileAccess, path);
+  // A link is refused as what it leads to would be.
+  if (fs::is_directory(own) || (fs::is_symlink(own) && fs::is_directory(p, ec))) raise(kPathFileAccess, path);
   if (!fs::remove(p, ec) || ec) raise(kPermissionDenied, path);
 }
 

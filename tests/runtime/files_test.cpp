@@ -245,6 +245,12 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
       {"random that must exist", [&] { files().open_random(6, path("missing.dat"), 8, true); }, rt::kFileNotFound},
       {"binary that must exist", [&] { files().open_binary(6, path("missing.bin"), true); }, rt::kFileNotFound},
       {"a folder", [&] { files().open_input(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"output to a folder", [&] { files().open_output(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"append to a folder", [&] { files().open_append(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"records of a folder", [&] { files().open_random(6, dir_.path().toStdString(), 8); }, rt::kPathFileAccess},
+      {"records of a folder that must exist",
+       [&] { files().open_random(6, dir_.path().toStdString(), 8, true); }, rt::kPathFileAccess},
+      {"bytes below a file", [&] { files().open_binary(6, path("there.txt/x.bin")); }, rt::kPathNotFound},
       {"number 0", [&] { files().open_input(0, path("there.txt")); }, rt::kBadFileNameOrNumber},
       {"number 512", [&] { files().open_input(512, path("there.txt")); }, rt::kBadFileNameOrNumber},
       {"record length 0", [&] { files().open_random(6, path("r.dat"), 0); }, rt::kBadRecordLength},
@@ -301,6 +307,18 @@ TEST_F(Channels, KillCopyExistsAndLength) {
   EXPECT_FALSE(rt::file_exists(path("copy.dat")));
   EXPECT_EQ(error_of([&] { rt::kill(path("copy.dat")); }), rt::kFileNotFound);
   EXPECT_EQ(error_of([&] { rt::kill(path("nodir/x.dat")); }), rt::kPathNotFound);
+
+  // A folder, or a link to one, is refused and stays; a link to a file that
+  // is gone is itself deleted.
+  fs::create_directory(path("folder"));
+  fs::create_directory_symlink(path("folder"), path("to-folder"));
+  fs::create_symlink(path("gone.dat"), path("to-gone"));
+  EXPECT_EQ(error_of([&] { rt::kill(path("folder")); }), rt::kPathFileAccess);
+  EXPECT_EQ(error_of([&] { rt::kill(path("to-folder")); }), rt::kPathFileAccess);
+  EXPECT_TRUE(fs::is_symlink(path("to-folder")));
+  EXPECT_TRUE(fs::is_directory(path("folder")));
+  rt::kill(path("to-gone"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("to-gone"))));
 }
 
 TEST_F(Channels, DirectoryListingMatchesWithoutRegardToCase) {
