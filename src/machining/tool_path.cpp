@@ -788,10 +788,13 @@ void Operation::closing() {
 }
 
 void close_operation_files() {
+  rt::Trap t("mecaniza ");
   rt::FileTable& f = rt::files();
+  // Each is closed whatever the one before said (a file being rewritten is
+  // cut as it closes).
   for (int ch : {kZoneChannel, kRepassEntryChannel, kPrevMovesFile.channel, kPrevGroupsFile.channel,
                  kPrevGroupBoxesFile.channel, kCheckedListFile.channel, 11})
-    f.close(ch);
+    t([&] { f.close(ch); });
 }
 
 }  // namespace

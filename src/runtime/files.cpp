@@ -89,6 +89,8 @@ struct FileTable::Channel {
   int record_length = 1;
   int64_t next_record = 1;  // for seek(): the record after the last get/put
   bool write_failed = false;  // a write of the channel failed at some time
+  bool rewrite = false;       // opened by open_rewrite over the old file
+  int64_t written_end = 0;    // a random rewrite: where its writing ends
 };
 
 FileTable::~FileTable() { close_all(); }
@@ -105,11 +107,15 @@ const FileTable::Channel& FileTable::channel(int number) const {
   return *ch;
 }
 
-void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
+void FileTable::check_open(int number, const std::string& path, Mode mode, int record_length) const {
   if (number < 1 || number > 511) raise(kBadFileNameOrNumber);
   if (is_open(number)) raise(kFileAlreadyOpen, path);
   if (mode == Mode::Random && record_length < 1) raise(kBadRecordLength);
   if (path.empty()) raise(kBadFileName);
+}
+
+void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
+  check_open(number, path, mode, record_length);
   auto ch = std::make_unique<Channel>();
   ch->mode = mode;
   ch->path = path;
@@ -161,23 +167,74 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
   ++generation_;
 }
 
+void FileTable::open_rewrite(int number, const std::string& path, Mode mode, int record_length) {
+  if (mode != Mode::Output && mode != Mode::Random) raise(kBadFileMode);
+  check_open(number, path, mode, record_length);
+  auto ch = std::make_unique<Channel>();
+  ch->mode = mode;
+  ch->path = path;
+  ch->host = host_path(path);
+  ch->record_length = mode == Mode::Random ? record_length : 1;
+  ch->rewrite = true;
+  if (mode == Mode::Output) {
+    ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
+    ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
+  }
+  // Read and write without emptying: the file keeps its pages.
+  ch->stream.open(ch->host, std::ios::binary | std::ios::in | std::ios::out);
+  if (!ch->stream.is_open()) {
+    // Missing, refused or a folder: made afresh, with the errors that gives.
+    if (file_exists(path)) kill(path);
+    open(number, path, mode, record_length);
+    return;
+  }
+  rewrites_.push_back(ch.get());
+  channels_[size_t(number)] = std::move(ch);
+  ++generation_;
+}
+
 int FileTable::free_number() const {
   for (int n = 200; n < 512; ++n)
     if (!is_open(n)) return n;
   raise(kTooManyFiles);
 }
 
+bool FileTable::release(int number) {
+  Channel& ch = *channels_[size_t(number)];
+  bool ok = true;
+  if (ch.rewrite) {
+    int64_t end = ch.written_end;
+    if (ch.mode == Mode::Output) {
+      ch.stream.flush();
+      const auto at = ch.stream.tellp();
+      end = at < 0 ? 0 : int64_t(at);
+    }
+    ch.stream.close();
+    // What a failed write left is not this run's file: none of it is kept.
+    if (ch.write_failed || ch.stream.fail()) end = 0;
+    std::error_code ec;
+    fs::resize_file(ch.host, uintmax_t(end), ec);
+    ok = !ec;
+    rewrites_.erase(std::find(rewrites_.begin(), rewrites_.end(), &ch));
+  } else {
+    ch.stream.close();
+  }
+  channels_[size_t(number)].reset();
+  return ok;
+}
+
 void FileTable::close(int number) {
   Channel* ch = held(number);
   if (!ch) return;
-  ch->stream.close();
-  channels_[size_t(number)].reset();
+  const std::string path = ch->rewrite ? ch->path : std::string();
+  const bool ok = release(number);
   ++generation_;
+  if (!ok) raise(kDeviceIoError, path);
 }
 
 void FileTable::close_replacing(int number, const std::string& target) {
   Channel& ch = channel(number);
-  if (ch.mode != Mode::Output) raise(kBadFileMode);
+  if (ch.mode != Mode::Output || ch.rewrite) raise(kBadFileMode);
   ch.stream.flush();
   bool ok = bool(ch.stream) && !ch.write_failed;
   ch.stream.close();
@@ -191,11 +248,9 @@ void FileTable::close_replacing(int number, const std::string& target) {
 }
 
 void FileTable::close_all() {
-  for (auto& ch : channels_)
-    if (ch) {
-      ch->stream.close();
-      ch.reset();
-    }
+  // Everything is closed; a cut that failed has no one left to tell.
+  for (int n = 0; n < kChannelNumbers; ++n)
+    if (channels_[size_t(n)]) release(n);
   ++generation_;
 }
 
@@ -326,6 +381,8 @@ bool FileTable::eof(int number) {
 
 int64_t FileTable::length(int number) {
   Channel& ch = channel(number);
+  if (!rewrites_.empty())
+    if (const int64_t end = rewrite_end(ch); end >= 0) return end;
   ch.stream.flush();
   std::error_code ec;
   auto size = fs::file_size(ch.host, ec);
@@ -412,15 +469,29 @@ void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& 
   // the file only the bytes still holding the last read are cleared again.
   const size_t held = std::min(out.size(), count);
   out.resize(count);
+  // A file being rewritten ends, for every channel, where its writing ends.
+  size_t wanted = count;
+  if (!rewrites_.empty())
+    if (const int64_t end = rewrite_end(ch); end >= 0)
+      wanted = offset >= end ? 0 : std::min(count, size_t(end - offset));
   ch.stream.clear();
   ch.stream.seekg(offset);
-  ch.stream.read(out.data(), std::streamsize(count));
+  ch.stream.read(out.data(), std::streamsize(wanted));
   const size_t got = ch.stream.gcount() > 0 ? size_t(ch.stream.gcount()) : 0;
   if (got < held) std::memset(out.data() + got, 0, held - got);
   ch.stream.clear();
 }
 
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
+  // A gap past the writing of a rewrite holds zeros, as in a fresh file,
+  // not the old file's bytes.
+  if (ch.rewrite && offset > ch.written_end) {
+    static const std::string zeros(size_t(64) << 10, '\0');
+    while (ch.written_end < offset) {
+      const int64_t n = std::min(int64_t(zeros.size()), offset - ch.written_end);
+      put_bytes_at(ch, ch.written_end, std::string_view(zeros.data(), size_t(n)));
+    }
+  }
   ch.stream.clear();
   ch.stream.seekp(offset);
   // A large run goes to the file 64 KB at a time. The system takes the
@@ -436,8 +507,21 @@ void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data)
   ch.stream.flush();
   if (!ch.stream) {
     ch.stream.clear();
+    ch.write_failed = true;
     raise(kDeviceIoError, ch.path);
   }
+  if (ch.rewrite) ch.written_end = std::max(ch.written_end, offset + int64_t(data.size()));
+}
+
+int64_t FileTable::rewrite_end(const Channel& ch) {
+  for (Channel* r : rewrites_)
+    if (r == &ch || r->host.native() == ch.host.native()) {
+      if (r->mode == Mode::Random) return r->written_end;
+      r->stream.flush();
+      const auto at = r->stream.tellp();
+      return at < 0 ? 0 : int64_t(at);
+    }
+  return -1;
 }
 
 void FileTable::flush(int number) { channel(number).stream.flush(); }
