@@ -402,8 +402,10 @@ void Operation::run() {
   }
   {
     rt::FileTable& files = rt::files();
+    // Emptied: an empty file stays as it is, which the system would empty
+    // again at some cost.
     files.close(kIntersectionsFile.channel);
-    files.open_output(kIntersectionsFile.channel, kIntersectionsFile);
+    files.open_rewrite(kIntersectionsFile.channel, kIntersectionsFile, rt::Mode::Output);
     files.close(kIntersectionsFile.channel);
   }
   show_progress(5);

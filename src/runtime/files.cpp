@@ -209,12 +209,17 @@ bool FileTable::release(int number) {
       const auto at = ch.stream.tellp();
       end = at < 0 ? 0 : int64_t(at);
     }
+    // A file as long as the writing (the same job run again) is not cut: the
+    // system would go through its blocks even so.
+    const auto size = ch.stream.rdbuf()->pubseekoff(0, std::ios::end, std::ios::out);
     ch.stream.close();
     // What a failed write left is not this run's file: none of it is kept.
     if (ch.write_failed || ch.stream.fail()) end = 0;
-    std::error_code ec;
-    fs::resize_file(ch.host, uintmax_t(end), ec);
-    ok = !ec;
+    if (size < 0 || int64_t(size) != end) {
+      std::error_code ec;
+      fs::resize_file(ch.host, uintmax_t(end), ec);
+      ok = !ec;
+    }
     rewrites_.erase(std::find(rewrites_.begin(), rewrites_.end(), &ch));
   } else {
     ch.stream.close();

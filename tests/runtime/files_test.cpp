@@ -325,8 +325,9 @@ TEST_F(Channels, KillCopyExistsAndLength) {
 // A rewrite channel leaves the file as a fresh one would be, written over
 // the old file itself, however long the old file was.
 TEST_F(Channels, ARewriteEndsWhereItsWritingEnds) {
-  const std::string longer(3000, 'L'), shorter = "ss";
-  for (const std::string* old : {&longer, &shorter, static_cast<const std::string*>(nullptr)}) {
+  // The new text is 8 bytes long, the records 12.
+  const std::string longer(3000, 'L'), shorter = "ss", eight(8, 'E'), twelve(12, 'T');
+  for (const std::string* old : {&longer, &shorter, &eight, &twelve, static_cast<const std::string*>(nullptr)}) {
     const std::string what = old ? std::to_string(old->size()) + " bytes before" : "no file before";
     fs::remove(path("e.txt"));
     fs::remove(path("r.dat"));
