@@ -36,11 +36,12 @@ int next_count(int n) {
   return n + 1;
 }
 
+// The run's own record file, written whole each run: over the last run's
+// file, which is cut to the new length when the channel closes.
 void open_fresh_random(int channel, const rt::Bytes& path, int slot) {
   rt::FileTable& f = rt::files();
   f.close(channel);
-  if (rt::file_exists(path)) rt::kill(path);
-  f.open_random(channel, path, slot);
+  f.open_rewrite(channel, path, rt::Mode::Random, slot);
 }
 
 }  // namespace
@@ -269,12 +270,10 @@ void begin_preliminary_path() {
   if (frame::command_state().current_command == 45) {
     t([&] { f.open_append(kRepassEntryChannel, entry); });
   } else {
-    // Made afresh rather than cut to nothing: the system would first let go
-    // of the old file's pages, which may still be on their way to the disk.
-    t([&] {
-      if (rt::file_exists(entry)) rt::kill(entry);
-    });
-    t([&] { f.open_output(kRepassEntryChannel, entry); });
+    // Written over the last run's file rather than cut to nothing first: the
+    // system would let go of the old file's pages, which may still be on
+    // their way to the disk, and take fresh ones.
+    t([&] { f.open_rewrite(kRepassEntryChannel, entry, rt::Mode::Output); });
   }
 }
 

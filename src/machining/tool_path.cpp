@@ -402,8 +402,10 @@ void Operation::run() {
   }
   {
     rt::FileTable& files = rt::files();
+    // Emptied: an empty file stays as it is, which the system would empty
+    // again at some cost.
     files.close(kIntersectionsFile.channel);
-    files.open_output(kIntersectionsFile.channel, kIntersectionsFile);
+    files.open_rewrite(kIntersectionsFile.channel, kIntersectionsFile, rt::Mode::Output);
     files.close(kIntersectionsFile.channel);
   }
   show_progress(5);
@@ -788,10 +790,13 @@ void Operation::closing() {
 }
 
 void close_operation_files() {
+  rt::Trap t("mecaniza ");
   rt::FileTable& f = rt::files();
+  // Each is closed whatever the one before said (a file being rewritten is
+  // cut as it closes).
   for (int ch : {kZoneChannel, kRepassEntryChannel, kPrevMovesFile.channel, kPrevGroupsFile.channel,
                  kPrevGroupBoxesFile.channel, kCheckedListFile.channel, 11})
-    f.close(ch);
+    t([&] { f.close(ch); });
 }
 
 }  // namespace

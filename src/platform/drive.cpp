@@ -84,16 +84,23 @@ fs::path walk_parts(const std::vector<std::string>& parts) {
   size_t from = 0;
   const size_t folders = parts.empty() ? 0 : parts.size() - 1;
   std::string key;
+  bool last_missing = false;  // the last part is known to be missing under `host`, a folder
   if (folders > 0) {
     key = folder_key(root, parts, folders);
-    // One look at the folder itself keeps a folder deleted (and perhaps made
-    // again under another case) from being taken from memory.
     std::error_code ec;
     for (const KnownFolder& f : known_folders())
       if (f.key == key) {
+        // The file as written inside the folder kept is what the walk would
+        // give: the folder exists under its own name then. Only when it is
+        // missing does one look at the folder itself keep a folder deleted
+        // (and perhaps made again under another case) from being taken from
+        // memory.
+        fs::path file = f.host / fs::path(parts.back());
+        if (fs::exists(file, ec)) return file;
         if (fs::is_directory(f.host, ec)) {
           host = f.host;
           from = folders;
+          last_missing = true;
         }
         break;
       }
@@ -104,11 +111,11 @@ fs::path walk_parts(const std::vector<std::string>& parts) {
     const std::string& part = parts[k];
     fs::path next = host / fs::path(part);
     std::error_code ec;
-    if (walking && !fs::exists(next, ec)) {
+    if (walking && (last_missing || !fs::exists(next, ec))) {
       as_written = false;
       bool found = false;
       const QString wanted = QString::fromUtf8(part.data(), qsizetype(part.size()));
-      if (fs::is_directory(host, ec)) {
+      if (last_missing || fs::is_directory(host, ec)) {
         for (const auto& entry : fs::directory_iterator(host, ec)) {
           if (same_name(entry.path().filename().native(), part, wanted)) {
             next = entry.path();

@@ -89,6 +89,8 @@ struct FileTable::Channel {
   int record_length = 1;
   int64_t next_record = 1;  // for seek(): the record after the last get/put
   bool write_failed = false;  // a write of the channel failed at some time
+  bool rewrite = false;       // opened by open_rewrite over the old file
+  int64_t written_end = 0;    // a random rewrite: where its writing ends
 };
 
 FileTable::~FileTable() { close_all(); }
@@ -105,22 +107,23 @@ const FileTable::Channel& FileTable::channel(int number) const {
   return *ch;
 }
 
-void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
+void FileTable::check_open(int number, const std::string& path, Mode mode, int record_length) const {
   if (number < 1 || number > 511) raise(kBadFileNameOrNumber);
   if (is_open(number)) raise(kFileAlreadyOpen, path);
   if (mode == Mode::Random && record_length < 1) raise(kBadRecordLength);
   if (path.empty()) raise(kBadFileName);
+}
+
+void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
+  check_open(number, path, mode, record_length);
   auto ch = std::make_unique<Channel>();
   ch->mode = mode;
   ch->path = path;
   ch->host = host_path(path);
   ch->record_length = mode == Mode::Random ? record_length : 1;
-  std::error_code ec;
-  const bool exists = fs::exists(ch->host, ec);
   std::ios::openmode om = std::ios::binary;
   switch (mode) {
     case Mode::Input:
-      if (!exists) raise(open_failure(ch->host, true), path);
       om |= std::ios::in;
       break;
     case Mode::Output:
@@ -131,23 +134,61 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
       break;
     case Mode::Random:
     case Mode::Binary:
-      if (!exists) {
-        if (must_exist) raise(open_failure(ch->host, true), path);
-        errno = 0;
-        std::ofstream create(ch->host, std::ios::binary | std::ios::out);
-        if (!create) raise(open_failure(ch->host, false), path);
-      }
       om |= std::ios::in | std::ios::out;
       break;
   }
-  if (fs::is_directory(ch->host, ec)) raise(kPathFileAccess, path);
-  errno = 0;
-  if (mode == Mode::Output || mode == Mode::Append) {
+  std::error_code ec;
+  if (mode == Mode::Input) {
+    // A folder opens for reading, so this one is looked at first.
+    const fs::file_status st = fs::status(ch->host, ec);
+    if (!fs::exists(st)) raise(open_failure(ch->host, true), path);
+    if (fs::is_directory(st)) raise(kPathFileAccess, path);
+  } else if (mode == Mode::Output || mode == Mode::Append) {
     ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
     ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
   }
+  // Opened first and explained afterwards: a folder or a missing folder
+  // refuses every writing open, and only a missing record file is made.
+  errno = 0;
   ch->stream.open(ch->host, om);
+  if (!ch->stream.is_open() && (mode == Mode::Random || mode == Mode::Binary)) {
+    const int err = errno;
+    if (!fs::exists(ch->host, ec)) {
+      if (must_exist) raise(open_failure(ch->host, true), path);
+      // Made and opened at once: what is missing has nothing to cut.
+      errno = 0;
+      ch->stream.open(ch->host, om | std::ios::trunc);
+    } else {
+      errno = err;
+    }
+  }
   if (!ch->stream.is_open()) raise(open_failure(ch->host, mode == Mode::Input), path);
+  channels_[size_t(number)] = std::move(ch);
+  ++generation_;
+}
+
+void FileTable::open_rewrite(int number, const std::string& path, Mode mode, int record_length) {
+  if (mode != Mode::Output && mode != Mode::Random) raise(kBadFileMode);
+  check_open(number, path, mode, record_length);
+  auto ch = std::make_unique<Channel>();
+  ch->mode = mode;
+  ch->path = path;
+  ch->host = host_path(path);
+  ch->record_length = mode == Mode::Random ? record_length : 1;
+  ch->rewrite = true;
+  if (mode == Mode::Output) {
+    ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
+    ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
+  }
+  // Read and write without emptying: the file keeps its pages.
+  ch->stream.open(ch->host, std::ios::binary | std::ios::in | std::ios::out);
+  if (!ch->stream.is_open()) {
+    // Missing, refused or a folder: made afresh, with the errors that gives.
+    if (file_exists(path)) kill(path);
+    open(number, path, mode, record_length);
+    return;
+  }
+  rewrites_.push_back(ch.get());
   channels_[size_t(number)] = std::move(ch);
   ++generation_;
 }
@@ -158,17 +199,47 @@ int FileTable::free_number() const {
   raise(kTooManyFiles);
 }
 
+bool FileTable::release(int number) {
+  Channel& ch = *channels_[size_t(number)];
+  bool ok = true;
+  if (ch.rewrite) {
+    int64_t end = ch.written_end;
+    if (ch.mode == Mode::Output) {
+      ch.stream.flush();
+      const auto at = ch.stream.tellp();
+      end = at < 0 ? 0 : int64_t(at);
+    }
+    // A file as long as the writing (the same job run again) is not cut: the
+    // system would go through its blocks even so.
+    const auto size = ch.stream.rdbuf()->pubseekoff(0, std::ios::end, std::ios::out);
+    ch.stream.close();
+    // What a failed write left is not this run's file: none of it is kept.
+    if (ch.write_failed || ch.stream.fail()) end = 0;
+    if (size < 0 || int64_t(size) != end) {
+      std::error_code ec;
+      fs::resize_file(ch.host, uintmax_t(end), ec);
+      ok = !ec;
+    }
+    rewrites_.erase(std::find(rewrites_.begin(), rewrites_.end(), &ch));
+  } else {
+    ch.stream.close();
+  }
+  channels_[size_t(number)].reset();
+  return ok;
+}
+
 void FileTable::close(int number) {
   Channel* ch = held(number);
   if (!ch) return;
-  ch->stream.close();
-  channels_[size_t(number)].reset();
+  const std::string path = ch->rewrite ? ch->path : std::string();
+  const bool ok = release(number);
   ++generation_;
+  if (!ok) raise(kDeviceIoError, path);
 }
 
 void FileTable::close_replacing(int number, const std::string& target) {
   Channel& ch = channel(number);
-  if (ch.mode != Mode::Output) raise(kBadFileMode);
+  if (ch.mode != Mode::Output || ch.rewrite) raise(kBadFileMode);
   ch.stream.flush();
   bool ok = bool(ch.stream) && !ch.write_failed;
   ch.stream.close();
@@ -182,11 +253,9 @@ void FileTable::close_replacing(int number, const std::string& target) {
 }
 
 void FileTable::close_all() {
-  for (auto& ch : channels_)
-    if (ch) {
-      ch->stream.close();
-      ch.reset();
-    }
+  // Everything is closed; a cut that failed has no one left to tell.
+  for (int n = 0; n < kChannelNumbers; ++n)
+    if (channels_[size_t(n)]) release(n);
   ++generation_;
 }
 
@@ -317,6 +386,8 @@ bool FileTable::eof(int number) {
 
 int64_t FileTable::length(int number) {
   Channel& ch = channel(number);
+  if (!rewrites_.empty())
+    if (const int64_t end = rewrite_end(ch); end >= 0) return end;
   ch.stream.flush();
   std::error_code ec;
   auto size = fs::file_size(ch.host, ec);
@@ -403,15 +474,29 @@ void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& 
   // the file only the bytes still holding the last read are cleared again.
   const size_t held = std::min(out.size(), count);
   out.resize(count);
+  // A file being rewritten ends, for every channel, where its writing ends.
+  size_t wanted = count;
+  if (!rewrites_.empty())
+    if (const int64_t end = rewrite_end(ch); end >= 0)
+      wanted = offset >= end ? 0 : std::min(count, size_t(end - offset));
   ch.stream.clear();
   ch.stream.seekg(offset);
-  ch.stream.read(out.data(), std::streamsize(count));
+  ch.stream.read(out.data(), std::streamsize(wanted));
   const size_t got = ch.stream.gcount() > 0 ? size_t(ch.stream.gcount()) : 0;
   if (got < held) std::memset(out.data() + got, 0, held - got);
   ch.stream.clear();
 }
 
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
+  // A gap past the writing of a rewrite holds zeros, as in a fresh file,
+  // not the old file's bytes.
+  if (ch.rewrite && offset > ch.written_end) {
+    static const std::string zeros(size_t(64) << 10, '\0');
+    while (ch.written_end < offset) {
+      const int64_t n = std::min(int64_t(zeros.size()), offset - ch.written_end);
+      put_bytes_at(ch, ch.written_end, std::string_view(zeros.data(), size_t(n)));
+    }
+  }
   ch.stream.clear();
   ch.stream.seekp(offset);
   // A large run goes to the file 64 KB at a time. The system takes the
@@ -427,8 +512,21 @@ void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data)
   ch.stream.flush();
   if (!ch.stream) {
     ch.stream.clear();
+    ch.write_failed = true;
     raise(kDeviceIoError, ch.path);
   }
+  if (ch.rewrite) ch.written_end = std::max(ch.written_end, offset + int64_t(data.size()));
+}
+
+int64_t FileTable::rewrite_end(const Channel& ch) {
+  for (Channel* r : rewrites_)
+    if (r == &ch || r->host.native() == ch.host.native()) {
+      if (r->mode == Mode::Random) return r->written_end;
+      r->stream.flush();
+      const auto at = r->stream.tellp();
+      return at < 0 ? 0 : int64_t(at);
+    }
+  return -1;
 }
 
 void FileTable::flush(int number) { channel(number).stream.flush(); }
@@ -441,10 +539,12 @@ FileTable& files() {
 void kill(const std::string& path) {
   fs::path p = host_path(path);
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(p, ec))) {
+  const fs::file_status own = fs::symlink_status(p, ec);
+  if (!fs::exists(own)) {
     raise(p.has_parent_path() && !fs::is_directory(p.parent_path(), ec) ? kPathNotFound : kFileNotFound, path);
   }
-  if (fs::is_directory(p, ec)) raise(kPathFileAccess, path);
+  // A link is refused as what it leads to would be.
+  if (fs::is_directory(own) || (fs::is_symlink(own) && fs::is_directory(p, ec))) raise(kPathFileAccess, path);
   if (!fs::remove(p, ec) || ec) raise(kPermissionDenied, path);
 }
 

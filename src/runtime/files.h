@@ -49,6 +49,18 @@ class FileTable {
     open(number, path, Mode::Binary, 1, must_exist);
   }
 
+  // An output or random channel for a file the program writes whole again
+  // and again: it writes over the old file from its start, as though the file
+  // had been made afresh, and closing the channel cuts the file where the
+  // channel's writing ends (57 when that fails). The system keeps an
+  // overwritten file's pages, where a new or emptied file takes fresh ones.
+  // Records and bytes read through any channel of the table end where the
+  // writing ends, as in a fresh file; the file itself keeps old bytes past
+  // that until the channel is closed, so only the writer may read it by
+  // name meanwhile. A file that cannot be opened so is killed and opened as
+  // usual.
+  void open_rewrite(int number, const std::string& path, Mode mode, int record_length = 128);
+
   // Closing a number that is not open does nothing.
   void close(int number);
   // Closes an output channel opened on a file beside `target` and puts that
@@ -110,6 +122,12 @@ class FileTable {
 
  private:
   struct Channel;
+  void check_open(int number, const std::string& path, Mode mode, int record_length) const;
+  // Where the writing of a rewrite channel on the channel's file ends, or -1.
+  int64_t rewrite_end(const Channel& ch);
+  // Closes a held channel and removes it from the table; a rewrite channel's
+  // file is cut, and false returned when that failed.
+  bool release(int number);
   Channel& channel(int number);
   const Channel& channel(int number) const;
   Bytes get_bytes_at(Channel& ch, int64_t offset, size_t count);
@@ -123,6 +141,7 @@ class FileTable {
   // times a record.
   static constexpr int kChannelNumbers = 512;
   std::array<std::unique_ptr<Channel>, kChannelNumbers> channels_;
+  std::vector<Channel*> rewrites_;  // the open rewrite channels
   uint64_t generation_ = 0;
 };
 

@@ -787,16 +787,35 @@ TEST_F(ToolPathTest, ZonesHoldFourValuesAndDroppedZonesClose) {
   }
 }
 
+// A stopped run leaves its own files as it left them on a fresh drive, after
+// a whole run too: nothing of the whole run's files passes for its own.
 TEST_F(ToolPathTest, EscStopsTheOperationWithNothingAssembled) {
   prepare(stepped_outline());
   geometry::model().current_radius = 2;
+  const auto stop = [&] {
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    machining::state().repass_count = 0;
+    QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
+    EXPECT_EQ(run(), OperationOutcome::kCancelled);
+    EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 0);
+    EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 0);
+    EXPECT_FALSE(rt::files().is_open(machining::kRepassEntryChannel));
+    EXPECT_FALSE(rt::files().is_open(machining::kPrevMovesFile.channel));
+  };
+  const auto run_files = [&] {
+    return std::vector<std::string>{drive.read(machining::repass_entry_path(0)),
+                                    drive.read(machining::kPrevMovesFile.path()),
+                                    drive.read(machining::kPrevGroupsFile.path())};
+  };
+  stop();
+  const std::vector<std::string> stopped = run_files();
   frame::state().int_settings[frame::kToolPathRecordCount] = 0;
-  QTimer::singleShot(0, [] { commands::state().long_operation_state = -1; });
-  EXPECT_EQ(run(), OperationOutcome::kCancelled);
-  EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 0);
-  EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 0);
-  EXPECT_FALSE(rt::files().is_open(machining::kRepassEntryChannel));
-  EXPECT_FALSE(rt::files().is_open(machining::kPrevMovesFile.channel));
+  machining::state().repass_count = 0;
+  ASSERT_EQ(run(), OperationOutcome::kDone);
+  const std::vector<std::string> whole = run_files();
+  for (size_t k = 0; k < whole.size(); ++k) EXPECT_GT(whole[k].size(), stopped[k].size()) << k;
+  stop();
+  EXPECT_EQ(run_files(), stopped);
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ TEST_F(Drive, FilesMadeLaterAndAnotherDriveFolderAreMatchedAfresh) {
   fs::remove_all(root_ / "K_T_R" / "data");
   fs::create_directories(root_ / "K_T_R" / "DATA");
   EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/DATA/nuevo.dat");
+  // And so is a file in it while the folder met before is gone, or back
+  // under its first name beside it.
+  std::ofstream(root_ / "K_T_R" / "DATA" / "nuevo.dat") << "x";
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/DATA/nuevo.dat");
+  fs::create_directories(root_ / "K_T_R" / "data");
+  EXPECT_EQ(platform::map_path(program), root_ / "K_T_R/data/nuevo.dat");
 }
 
 TEST_F(Drive, DotDotStaysInsideADriveFolderGivenWithATrailingSlash) {

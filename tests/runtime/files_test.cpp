@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -245,6 +246,12 @@ TEST_F(Channels, OpeningAndClosingByNumber) {
       {"random that must exist", [&] { files().open_random(6, path("missing.dat"), 8, true); }, rt::kFileNotFound},
       {"binary that must exist", [&] { files().open_binary(6, path("missing.bin"), true); }, rt::kFileNotFound},
       {"a folder", [&] { files().open_input(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"output to a folder", [&] { files().open_output(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"append to a folder", [&] { files().open_append(6, dir_.path().toStdString()); }, rt::kPathFileAccess},
+      {"records of a folder", [&] { files().open_random(6, dir_.path().toStdString(), 8); }, rt::kPathFileAccess},
+      {"records of a folder that must exist",
+       [&] { files().open_random(6, dir_.path().toStdString(), 8, true); }, rt::kPathFileAccess},
+      {"bytes below a file", [&] { files().open_binary(6, path("there.txt/x.bin")); }, rt::kPathNotFound},
       {"number 0", [&] { files().open_input(0, path("there.txt")); }, rt::kBadFileNameOrNumber},
       {"number 512", [&] { files().open_input(512, path("there.txt")); }, rt::kBadFileNameOrNumber},
       {"record length 0", [&] { files().open_random(6, path("r.dat"), 0); }, rt::kBadRecordLength},
@@ -301,7 +308,117 @@ TEST_F(Channels, KillCopyExistsAndLength) {
   EXPECT_FALSE(rt::file_exists(path("copy.dat")));
   EXPECT_EQ(error_of([&] { rt::kill(path("copy.dat")); }), rt::kFileNotFound);
   EXPECT_EQ(error_of([&] { rt::kill(path("nodir/x.dat")); }), rt::kPathNotFound);
+
+  // A folder, or a link to one, is refused and stays; a link to a file that
+  // is gone is itself deleted.
+  fs::create_directory(path("folder"));
+  fs::create_directory_symlink(path("folder"), path("to-folder"));
+  fs::create_symlink(path("gone.dat"), path("to-gone"));
+  EXPECT_EQ(error_of([&] { rt::kill(path("folder")); }), rt::kPathFileAccess);
+  EXPECT_EQ(error_of([&] { rt::kill(path("to-folder")); }), rt::kPathFileAccess);
+  EXPECT_TRUE(fs::is_symlink(path("to-folder")));
+  EXPECT_TRUE(fs::is_directory(path("folder")));
+  rt::kill(path("to-gone"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("to-gone"))));
 }
+
+// A rewrite channel leaves the file as a fresh one would be, written over
+// the old file itself, however long the old file was.
+TEST_F(Channels, ARewriteEndsWhereItsWritingEnds) {
+  // The new text is 8 bytes long, the records 12.
+  const std::string longer(3000, 'L'), shorter = "ss", eight(8, 'E'), twelve(12, 'T');
+  for (const std::string* old : {&longer, &shorter, &eight, &twelve, static_cast<const std::string*>(nullptr)}) {
+    const std::string what = old ? std::to_string(old->size()) + " bytes before" : "no file before";
+    fs::remove(path("e.txt"));
+    fs::remove(path("r.dat"));
+    if (old) {
+      write_raw("e.txt", *old);
+      write_raw("r.dat", *old);
+    }
+    struct stat before_text{}, before_records{};
+    ::stat(path("e.txt").c_str(), &before_text);
+    ::stat(path("r.dat").c_str(), &before_records);
+
+    files().open_rewrite(3, path("e.txt"), rt::Mode::Output);
+    files().print(3, "one");
+    EXPECT_EQ(files().length(3), 5) << what;
+    files().print_part(3, "two");
+    files().open_rewrite(4, path("r.dat"), rt::Mode::Random, 4);
+    files().put(4, 1, "abcd");
+    files().put(4, 3, "xy");
+    // The channel itself and another one on the file see a fresh file.
+    files().open_random(5, path("r.dat"), 4);
+    for (int ch : {4, 5}) {
+      EXPECT_EQ(files().length(ch), 12) << what << ", channel " << ch;
+      EXPECT_EQ(files().get(ch, 2), std::string(4, '\0')) << what << ", channel " << ch;
+      EXPECT_EQ(files().get_block(ch, 3, 2), std::string("xy\0\0\0\0\0\0", 8)) << what << ", channel " << ch;
+      EXPECT_TRUE(files().eof(ch)) << what << ", channel " << ch;
+    }
+    files().close(5);
+    files().close(4);
+    files().close(3);
+    EXPECT_EQ(read_raw("e.txt"), "one\r\ntwo") << what;
+    EXPECT_EQ(read_raw("r.dat"), std::string("abcd\0\0\0\0xy\0\0", 12)) << what;
+    if (old) {
+      // Over the old file, not a new one in its place.
+      struct stat after{};
+      ::stat(path("e.txt").c_str(), &after);
+      EXPECT_EQ(after.st_ino, before_text.st_ino) << what;
+      ::stat(path("r.dat").c_str(), &after);
+      EXPECT_EQ(after.st_ino, before_records.st_ino) << what;
+    }
+  }
+}
+
+// Stopped half way (the run's files closed all at once, or the one file),
+// a rewritten file holds only what this writing put there, never the old
+// file's bytes past it.
+TEST_F(Channels, ARewriteStoppedHalfWayKeepsNothingOfTheOldFile) {
+  const std::string old(200000, 'L');
+  std::string lines;
+  while (lines.size() < 70000) lines += "0.125,-3.5,0,1,1\r\n";  // past one block of the channel
+  write_raw("e.txt", old);
+  write_raw("r.dat", old);
+  files().open_rewrite(3, path("e.txt"), rt::Mode::Output);
+  files().print_part(3, lines);
+  files().open_rewrite(4, path("r.dat"), rt::Mode::Random, 8);
+  files().put_block(4, 1, std::string(80, 'n'));
+  files().close_all();
+  EXPECT_EQ(read_raw("e.txt"), lines);
+  EXPECT_EQ(read_raw("r.dat"), std::string(80, 'n'));
+
+  write_raw("e.txt", old);
+  files().open_rewrite(3, path("e.txt"), rt::Mode::Output);
+  files().print_part(3, lines);
+  files().close(3);  // a new zone's file closes the last one's
+  EXPECT_EQ(read_raw("e.txt"), lines);
+}
+
+// What cannot be rewritten in place is made afresh as a new file would be,
+// with its errors; other modes are refused.
+TEST_F(Channels, ARewriteOfWhatCannotBeOpenedSoIsMadeAfresh) {
+  struct Case {
+    const char* what;
+    std::string path;
+    int error;
+  } cases[] = {
+      {"a folder", dir_.path().toStdString(), rt::kPathFileAccess},
+      {"in a missing folder", path("nodir/e.txt"), rt::kPathNotFound},
+  };
+  for (const auto& c : cases)
+    for (rt::Mode mode : {rt::Mode::Output, rt::Mode::Random}) {
+      EXPECT_EQ(error_of([&] { files().open_rewrite(6, c.path, mode, 8); }), c.error) << c.what;
+      EXPECT_FALSE(files().is_open(6)) << c.what;
+    }
+  for (rt::Mode mode : {rt::Mode::Input, rt::Mode::Append, rt::Mode::Binary})
+    EXPECT_EQ(error_of([&] { files().open_rewrite(6, path("x.dat"), mode, 8); }), rt::kBadFileMode);
+  EXPECT_FALSE(fs::exists(path("x.dat")));
+  write_raw("x.dat", "old");
+  files().open_rewrite(6, path("x.dat"), rt::Mode::Output);
+  EXPECT_EQ(error_of([] { files().open_rewrite(6, "elsewhere.dat", rt::Mode::Output); }), rt::kFileAlreadyOpen);
+  EXPECT_EQ(error_of([&] { files().close_replacing(6, path("y.dat")); }), rt::kBadFileMode);
+}
+
 
 TEST_F(Channels, DirectoryListingMatchesWithoutRegardToCase) {
   for (const char* name : {"b.DAT", "a.dat", "c.txt", "README", "ab.dat.bak"}) write_raw(name, "");
