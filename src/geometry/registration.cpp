@@ -311,6 +311,20 @@ void settle(PendingEnd& pending) {
   pending.curve = 0;
 }
 
+// The box of a segment's nu coefficients per axis (x, then y, then z) as
+// far as its poles reach, in the order coef_a_polos_iges gives them; N is nu
+// when known while compiling (0 otherwise).
+template <int N>
+void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coefficient, double* lo, double* hi) {
+  if constexpr (N != 0) nu = N;
+  for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
+    for (int a = 1; a <= nu; ++a) {
+      const double p = weights.pole(a, [&](int j) { return coefficient[j - 1]; });
+      if (p < lo[axis]) lo[axis] = p;
+      if (p > hi[axis]) hi[axis] = p;
+    }
+}
+
 // Row c of a simple element whose blocks are all curve segments (nv 1,
 // order 1..30) lying whole in the store, registered from the store's memory:
 // the values register_row gives, without copying the blocks into arrays or
@@ -344,28 +358,37 @@ bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord
       record(int64_t(r) + 7 + 3 * nu);  // its last coefficient
       w.held[size_t(i)] = {i, r, records[size_t(r) + 2], records[size_t(r) + 4], nu};
       if (w.weights.order != nu) pole_weights(nu, w.weights);
-      // The poles of each axis in the order coef_a_polos_iges gives them.
       const double* coefficient = &records[size_t(r) + 8];
-      for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
-        for (int a = 1; a <= nu; ++a) {
-          const double p = w.weights.pole(a, [&](int j) { return coefficient[j - 1]; });
-          if (p < lo[axis]) lo[axis] = p;
-          if (p > hi[axis]) hi[axis] = p;
-        }
+      if (nu == 2) widen_box_by_poles<2>(w.weights, nu, coefficient, lo, hi);
+      else widen_box_by_poles<0>(w.weights, nu, coefficient, lo, hi);
     }
-    const auto end_point = [&](double at, double* p, double* v) {
-      HeldBlock b;
-      block_holding(t, at, k, [&](int i) { return w.held[size_t(i)]; }, b);
+    if (k == 1) {
+      // One block holds both ends: both are evaluated at once.
+      const HeldBlock& b = w.held[1];
       if (b.u1 == b.u0) return false;
-      Vec3 point, normal;
-      if (!segment_point_and_normal((at - b.u0) / (b.u1 - b.u0), b.order, &records[size_t(b.record) + 8], point,
-                                    normal))
+      Vec3 point0, normal0, point1, normal1;
+      if (!segment_ends_and_normals((0.0 - b.u0) / (b.u1 - b.u0), (1.0 - b.u0) / (b.u1 - b.u0), b.order,
+                                    &records[size_t(b.record) + 8], point0, normal0, point1, normal1))
         return false;
-      std::copy(point.begin() + 1, point.end(), p + 1);
-      std::copy(normal.begin() + 1, normal.end(), v + 1);
-      return true;
-    };
-    if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+      for (int a = 1; a <= 3; ++a) {
+        p0[a] = point0[size_t(a)], v0[a] = normal0[size_t(a)];
+        p1[a] = point1[size_t(a)], v1[a] = normal1[size_t(a)];
+      }
+    } else {
+      const auto end_point = [&](double at, double* p, double* v) {
+        HeldBlock b;
+        block_holding(t, at, k, [&](int i) { return w.held[size_t(i)]; }, b);
+        if (b.u1 == b.u0) return false;
+        Vec3 point, normal;
+        if (!segment_point_and_normal((at - b.u0) / (b.u1 - b.u0), b.order, &records[size_t(b.record) + 8], point,
+                                      normal))
+          return false;
+        std::copy(point.begin() + 1, point.end(), p + 1);
+        std::copy(normal.begin() + 1, normal.end(), v + 1);
+        return true;
+      };
+      if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+    }
   } catch (...) {
     return false;
   }
