@@ -181,6 +181,9 @@ class ProjectedSegment {
 // is not a finite number.
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents);
+// The same for a straight segment (nu 1 or 2) whose coefficients lie at c,
+// x, then y, then z, as the store holds them.
+bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents);
 
 // The parallel projection through a 3 x 4 matrix onto the drawing surface of
 // the current view, its numbers read once for the many points a drawing
