@@ -151,11 +151,21 @@ void CurveDrawing::run() {
   std::vector<int> lists = std::move(kept);
   // The store's records, held for the curve (nothing here writes to it).
   const std::vector<double>* records = nullptr;
+  // A simple element's one list, taken without filling the lists.
+  int only_list = 0;
+  bool simple = false;
+  lists.clear();
   if (!t_([&] {
         records = &geometry::geo_records();
-        geometry::block_lists(*records, g.curve_table.at(10, k_), lists);
+        const int base = g.curve_table.at(10, k_);
+        simple = geometry::geo_int(*records, int64_t(base) + 2) <= 0;
+        if (simple)
+          only_list = base + frame::state().geo_header_length;
+        else
+          geometry::block_lists(*records, base, lists);
       }))
     lists.clear();
+  if (simple) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
   kept = std::move(lists);
   if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
@@ -248,7 +258,8 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
       for (size_t a = 1; a <= 3; ++a) {
         const double* c = straight + (a - 1) * size_t(nu);
         start[a] = c[0];
-        for (int i = 0; i < nu; ++i) end[a] += c[i];
+        end[a] += c[0];
+        if (nu == 2) end[a] += c[1];
       }
     } else if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
       // The ends read without a range check per coefficient, the next

@@ -867,4 +867,40 @@ TEST_F(CurveView, StraightBlocksDrawAndMeasureAsThroughTheScratch) {
   EXPECT_TRUE(error_reports().empty());
 }
 
+
+// A composite element draws the lists it names one after the other, the
+// colour changing after each; a simple one draws its own list.
+TEST_F(CurveView, ACompositeElementDrawsEachListItNamesInTurn) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
+  ASSERT_EQ(add_curve({{{0, 0, 5}, {0, 0, 10}}, {{0, 0, 15}, {20, 0, 0}}}), 2);
+  auto& g = geometry::model();
+  // One list entry naming a reference list -a, +b: the block lists of
+  // curves 1 and 2.
+  const int b = g.geo_last_record + 1;
+  const int list = b + 17;
+  geometry::geo_put_run(b + 1, {10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, double(list),
+                                -double(g.curve_table.at(10, 1) + 15), double(g.curve_table.at(10, 2) + 15)});
+  g.geo_last_record = list + 1;
+  g.curve_count = 3;
+  geometry::set_curve_rows(3);
+  g.curve_table.at(10, 3) = b;
+  for (int k : {1, 3}) {
+    canvas.ops.clear();
+    view::CurveScratch scratch = view::curve_scratch();
+    int colour = 10;
+    view::dibunew(k, scratch, colour, canvas);
+    EXPECT_EQ(colour, k == 1 ? 4 : 10) << k;
+    // Each segment: a dot at its start, a chord to its end (colour, x, y).
+    std::vector<std::array<double, 3>> drawn;
+    for (const Primitive& p : canvas.ops)
+      if (p.kind == Primitive::kLine) drawn.push_back({double(p.colour), p.x2, p.y2});
+    using Ends = std::vector<std::array<double, 3>>;
+    const Ends want = k == 1 ? Ends{{10, 0, 0}, {10, 10, 0}}
+                             : Ends{{10, 0, 0}, {10, 10, 0}, {4, 0, -5}, {4, 0, -15}, {4, 0, -15}, {4, 20, -15}};
+    EXPECT_EQ(drawn, want) << k;
+  }
+  EXPECT_TRUE(error_reports().empty());
+}
+
 }  // namespace
