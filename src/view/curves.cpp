@@ -116,7 +116,8 @@ class CurveDrawing {
   geometry::Model& g_ = geometry::model();
   State& v_ = state();
   // The view stays as it is while one curve is drawn.
-  const SurfaceProjection projection_{v_.view_matrix};
+  const SurfaceProjection projection_{v_.view_matrix, v_.view_origin_x, v_.view_origin_y, v_.view_scale_x,
+                                      v_.view_scale_y, v_.view_screen_centre_x, v_.view_screen_centre_y};
   std::array<double, 4>& extents_ = g_.drawn_extents;
   // The derivative the evaluation would leave at the last chord end summed
   // here, once there is one in the segment being cut.

@@ -131,7 +131,7 @@ const double* pole_weights(size_t n) {
 // the weights of pole_weights(n). N is n when known at compile time (0
 // otherwise), so that the usual orders run unrolled.
 template <size_t N>
-void bezier_poles(size_t n, const double* weights, const double* qx, const double* qy, double* px, double* py) {
+[[gnu::always_inline]] inline void bezier_poles(size_t n, const double* weights, const double* qx, const double* qy, double* px, double* py) {
   if constexpr (N != 0) n = N;
 #pragma GCC unroll 8
   for (size_t k = 0; k < n; ++k) {
