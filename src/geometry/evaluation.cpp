@@ -29,9 +29,11 @@ void check_orders(int nu, int nv) {
 }
 
 // Point, first and second derivative in u of a power-basis table read
-// through c(i, j, axis); without kSecond, d2 is left as it was.
-template <bool kSecond = true, class C>
+// through c(i, j, axis); without kSecond, d2 is left as it was. kOrder is nu
+// when known while compiling (0 otherwise): the same sums, unrolled.
+template <bool kSecond = true, int kOrder = 0, class C>
 void power_basis(double u, double v, int nu, int nv, C&& c, Vec3& p, Vec3& d1, Vec3& d2) {
+  if constexpr (kOrder != 0) nu = kOrder;
   std::array<double, 33> pu, pv;  // only the powers computed below are read
   pu[1] = 1.0;
   for (int k = 2; k <= nu + 1; ++k) pu[size_t(k)] = pu[size_t(k - 1)] * u;
@@ -230,17 +232,58 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
                   speed);
 }
 
-bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal) {
-  if (numerics().bspline_mode == 1 || nu < 1 || nu > 30) return false;
+namespace {
+
+// The point and the XY normal of segment_point_and_normal, N the order when
+// known while compiling (0 otherwise); `d1` takes the first derivative.
+template <int N>
+bool segment_point_and_derivative(double u, int nu, const double* c, Vec3& point, Vec3& normal, Vec3& d1) {
+  if constexpr (N != 0) nu = N;
   // Only the point and the tangent are asked for: no second derivative.
-  Vec3 d1{}, d2{};
-  power_basis<false>(u, 0.0, nu, 1, [c, nu](int i, int, int axis) { return c[size_t((axis - 1) * nu + i - 1)]; }, point, d1,
-              d2);
+  Vec3 d2{};
+  d1 = Vec3{};
+  power_basis<false, N>(u, 0.0, nu, 1, [c, nu](int i, int, int axis) { return c[size_t((axis - 1) * nu + i - 1)]; },
+                        point, d1, d2);
   for (int k = 1; k <= 3; ++k)
     if (!std::isfinite(point[size_t(k)])) return false;
   const double h = std::hypot(d1[1], d1[2]);
   if (!(h >= 1e-50)) return false;
   normal = {0.0, -d1[2] / h, d1[1] / h, 0.0};
+  return true;
+}
+
+bool any_segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal) {
+  Vec3 d1;
+  // A million straight or cubic segments are the usual imports.
+  switch (nu) {
+    case 2: return segment_point_and_derivative<2>(u, nu, c, point, normal, d1);
+    case 4: return segment_point_and_derivative<4>(u, nu, c, point, normal, d1);
+    default: return segment_point_and_derivative<0>(u, nu, c, point, normal, d1);
+  }
+}
+
+}  // namespace
+
+bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal) {
+  if (numerics().bspline_mode == 1 || nu < 1 || nu > 30) return false;
+  return any_segment_point_and_normal(u, nu, c, point, normal);
+}
+
+bool segment_ends_and_normals(double ua, double ub, int nu, const double* c, Vec3& pa, Vec3& na, Vec3& pb,
+                              Vec3& nb) {
+  if (numerics().bspline_mode == 1 || nu < 1 || nu > 30) return false;
+  if (nu != 2) return any_segment_point_and_normal(ua, nu, c, pa, na) && any_segment_point_and_normal(ub, nu, c, pb, nb);
+  // A straight segment's derivative is its second coefficient wherever it
+  // is taken (the powers it is multiplied by are the leading 1s): the normal
+  // at one end is the normal at the other, to the last bit.
+  Vec3 d1;
+  if (!segment_point_and_derivative<2>(ua, nu, c, pa, na, d1)) return false;
+  Vec3 d2{}, db{};
+  power_basis<false, 2>(ub, 0.0, nu, 1, [c](int i, int, int axis) { return c[size_t((axis - 1) * 2 + i - 1)]; }, pb,
+                        db, d2);
+  for (int k = 1; k <= 3; ++k)
+    if (!std::isfinite(pb[size_t(k)])) return false;
+  nb = na;
   return true;
 }
 

@@ -41,6 +41,9 @@ void PTosce_icoef(double& radius, double u, double v, int nu, int nv, Vec3& poin
 // PTosce_icoef itself must answer: the shared B-spline is in use, nu is
 // outside 1..30, the point is not finite or the XY tangent vanishes.
 bool segment_point_and_normal(double u, int nu, const double* c, Vec3& point, Vec3& normal);
+// The same at two parameters of one segment, both answered or neither.
+bool segment_ends_and_normals(double ua, double ub, int nu, const double* c, Vec3& pa, Vec3& na, Vec3& pb,
+                              Vec3& nb);
 
 // dP/du of the last evaluation, as the evaluations above leave it in
 // real_settings.

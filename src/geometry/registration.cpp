@@ -1,7 +1,9 @@
 #include "geometry/registration.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -222,6 +224,68 @@ void write_row_ends(rt::Trap& t, int c, const double* p0, const double* v0, cons
   if (!out.deferred) fill_record(block_count, closed, label, out.rec);
 }
 
+// write_row_tables and write_row_ends for a simple element's row that holds
+// zeros before (an import's new row) and lies inside every table: the same
+// fields, written straight, each that may be zero only when it is not (a
+// zero column then maps no page). False, with nothing written, for any
+// other row; the caller then writes it field by field.
+bool write_blank_row(int c, int form, const double* lo, const double* hi, const double* p0, const double* v0,
+                     const double* p1, const double* v1, int block_count, const rt::Bytes& label, RowRecord& out) {
+  Model& g = model();
+  const auto inside = [c](const auto& table, int last_field) {
+    return c >= 0 && c <= table.last_curve() && last_field <= table.width();
+  };
+  if (!out.blank || form > 0 || !inside(g.curve_table, 13) || !inside(g.curve_real_table, 5) ||
+      !inside(g.curve_state_table, 20) || !inside(g.curve_end_table, 20))
+    return false;
+  const auto unless_zero = [](double& slot, double value) {
+    if (std::bit_cast<uint64_t>(value) != 0) slot = value;
+  };
+  g.geometry_loaded = 1;
+  // The curve table: fields 1, 2, 5, 7, 12 and 13 stay zero.
+  int* const table = g.curve_table.row(c);
+  const size_t table_step = g.curve_table.field_step();
+  table[3 * table_step] = 10;
+  table[4 * table_step] = 1;
+  table[6 * table_step] = 2;
+  // The box as a sphere; field 5 stays zero.
+  double* const real = g.curve_real_table.row(c);
+  const size_t real_step = g.curve_real_table.field_step();
+  double d2 = 0.0;
+  for (int axis = 1; axis <= 3; ++axis) {
+    unless_zero(real[size_t(axis) * real_step], (lo[axis] + hi[axis]) / 2);
+    d2 += (hi[axis] - lo[axis]) * (hi[axis] - lo[axis]);
+  }
+  unless_zero(real[4 * real_step], std::sqrt(d2) / 2);
+  // The ends: fields 7 and 8 are not the registration's.
+  double* const end = g.curve_end_table.row(c);
+  const size_t end_step = g.curve_end_table.field_step();
+  for (int k = 1; k <= 3; ++k) {
+    unless_zero(end[size_t(k) * end_step], p0[k]);
+    unless_zero(end[size_t(8 + k) * end_step], p0[k]);
+    unless_zero(end[size_t(11 + k) * end_step], v0[k]);
+    unless_zero(end[size_t(3 + k) * end_step], p1[k]);
+    unless_zero(end[size_t(14 + k) * end_step], p1[k]);
+    unless_zero(end[size_t(17 + k) * end_step], v1[k]);
+  }
+  double e2 = 0.0;
+  for (int k = 1; k <= 3; ++k) {
+    const double d = p0[k] - p1[k];
+    e2 += d * d;
+  }
+  const int closed = std::sqrt(e2) < 0.02 ? 1 : 0;
+  // The state: fields 8, 9 and 10 stay zero.
+  int* const state = g.curve_state_table.row(c);
+  const size_t state_step = g.curve_state_table.field_step();
+  state[state_step] = 1;
+  state[20 * state_step] = 1;
+  if (closed != 0) state[7 * state_step] = closed;
+  out.block_count = block_count;
+  out.closed = closed;
+  if (!out.deferred) fill_record(block_count, closed, label, out.rec);
+  return true;
+}
+
 // Fills row c of the curve tables; for a simple element also `rec`, its
 // record of curvas.par, and returns true (the caller writes it).
 bool register_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord& rec, RowScratch& w) {
@@ -311,6 +375,20 @@ void settle(PendingEnd& pending) {
   pending.curve = 0;
 }
 
+// The box of a segment's nu coefficients per axis (x, then y, then z) as
+// far as its poles reach, in the order coef_a_polos_iges gives them; N is nu
+// when known while compiling (0 otherwise).
+template <int N>
+void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coefficient, double* lo, double* hi) {
+  if constexpr (N != 0) nu = N;
+  for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
+    for (int a = 1; a <= nu; ++a) {
+      const double p = weights.pole(a, [&](int j) { return coefficient[j - 1]; });
+      if (p < lo[axis]) lo[axis] = p;
+      if (p > hi[axis]) hi[axis] = p;
+    }
+}
+
 // Row c of a simple element whose blocks are all curve segments (nv 1,
 // order 1..30) lying whole in the store, registered from the store's memory:
 // the values register_row gives, without copying the blocks into arrays or
@@ -344,33 +422,43 @@ bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord
       record(int64_t(r) + 7 + 3 * nu);  // its last coefficient
       w.held[size_t(i)] = {i, r, records[size_t(r) + 2], records[size_t(r) + 4], nu};
       if (w.weights.order != nu) pole_weights(nu, w.weights);
-      // The poles of each axis in the order coef_a_polos_iges gives them.
       const double* coefficient = &records[size_t(r) + 8];
-      for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
-        for (int a = 1; a <= nu; ++a) {
-          const double p = w.weights.pole(a, [&](int j) { return coefficient[j - 1]; });
-          if (p < lo[axis]) lo[axis] = p;
-          if (p > hi[axis]) hi[axis] = p;
-        }
+      if (nu == 2) widen_box_by_poles<2>(w.weights, nu, coefficient, lo, hi);
+      else widen_box_by_poles<0>(w.weights, nu, coefficient, lo, hi);
     }
-    const auto end_point = [&](double at, double* p, double* v) {
-      HeldBlock b;
-      block_holding(t, at, k, [&](int i) { return w.held[size_t(i)]; }, b);
+    if (k == 1) {
+      // One block holds both ends: both are evaluated at once.
+      const HeldBlock& b = w.held[1];
       if (b.u1 == b.u0) return false;
-      Vec3 point, normal;
-      if (!segment_point_and_normal((at - b.u0) / (b.u1 - b.u0), b.order, &records[size_t(b.record) + 8], point,
-                                    normal))
+      Vec3 point0, normal0, point1, normal1;
+      if (!segment_ends_and_normals((0.0 - b.u0) / (b.u1 - b.u0), (1.0 - b.u0) / (b.u1 - b.u0), b.order,
+                                    &records[size_t(b.record) + 8], point0, normal0, point1, normal1))
         return false;
-      std::copy(point.begin() + 1, point.end(), p + 1);
-      std::copy(normal.begin() + 1, normal.end(), v + 1);
-      return true;
-    };
-    if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+      for (int a = 1; a <= 3; ++a) {
+        p0[a] = point0[size_t(a)], v0[a] = normal0[size_t(a)];
+        p1[a] = point1[size_t(a)], v1[a] = normal1[size_t(a)];
+      }
+    } else {
+      const auto end_point = [&](double at, double* p, double* v) {
+        HeldBlock b;
+        block_holding(t, at, k, [&](int i) { return w.held[size_t(i)]; }, b);
+        if (b.u1 == b.u0) return false;
+        Vec3 point, normal;
+        if (!segment_point_and_normal((at - b.u0) / (b.u1 - b.u0), b.order, &records[size_t(b.record) + 8], point,
+                                      normal))
+          return false;
+        std::copy(point.begin() + 1, point.end(), p + 1);
+        std::copy(normal.begin() + 1, normal.end(), v + 1);
+        return true;
+      };
+      if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+    }
   } catch (...) {
     return false;
   }
   // Every check passed: nothing below differs from register_row.
   pending = {c, 1.0};
+  if (write_blank_row(c, form, lo, hi, p0, v0, p1, v1, k, label, rec)) return true;
   write_row_tables(t, c, form, lo, hi, rec.blank);
   write_row_ends(t, c, p0, v0, p1, v1, k, label, rec);
   return true;

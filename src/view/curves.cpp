@@ -56,6 +56,19 @@ std::set<int>& unusable_blocks() {
   return blocks;
 }
 
+// The coefficients (x, then y, then z) of a block of one or two
+// coefficients and one v row, in the store's own memory, with its orders, as
+// read_block would read them; null for any other block or one that does not
+// lie whole in the store.
+const double* straight_block(const std::vector<double>& records, int block, int& nu, int& nv) {
+  if (block < 1 || size_t(block) + 1 >= records.size()) return nullptr;
+  const double u = records[size_t(block)], v = records[size_t(block) + 1];
+  if ((u != 1.0 && u != 2.0) || v != 1.0) return nullptr;
+  if (size_t(block) + 7 + 3 * size_t(u) >= records.size()) return nullptr;
+  nu = int(u), nv = 1;
+  return records.data() + size_t(block) + 8;
+}
+
 class CurveDrawing {
  public:
   CurveDrawing(int curve, CurveScratch& scratch, int& colour, Canvas& canvas)
@@ -103,7 +116,8 @@ class CurveDrawing {
   geometry::Model& g_ = geometry::model();
   State& v_ = state();
   // The view stays as it is while one curve is drawn.
-  const SurfaceProjection projection_{v_.view_matrix};
+  const SurfaceProjection projection_{v_.view_matrix, v_.view_origin_x, v_.view_origin_y, v_.view_scale_x,
+                                      v_.view_scale_y, v_.view_screen_centre_x, v_.view_screen_centre_y};
   std::array<double, 4>& extents_ = g_.drawn_extents;
   // The derivative the evaluation would leave at the last chord end summed
   // here, once there is one in the segment being cut.
@@ -138,11 +152,21 @@ void CurveDrawing::run() {
   std::vector<int> lists = std::move(kept);
   // The store's records, held for the curve (nothing here writes to it).
   const std::vector<double>* records = nullptr;
+  // A simple element's one list, taken without filling the lists.
+  int only_list = 0;
+  bool simple = false;
+  lists.clear();
   if (!t_([&] {
         records = &geometry::geo_records();
-        geometry::block_lists(*records, g.curve_table.at(10, k_), lists);
+        const int base = g.curve_table.at(10, k_);
+        simple = geometry::geo_int(*records, int64_t(base) + 2) <= 0;
+        if (simple)
+          only_list = base + frame::state().geo_header_length;
+        else
+          geometry::block_lists(*records, base, lists);
       }))
     lists.clear();
+  if (simple) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
   kept = std::move(lists);
   if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
@@ -207,9 +231,14 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
     if (mode == 1 && b != g.smoothing_limit_segments[1]) continue;
     if (mode == 2 && b != g.smoothing_limit_segments[2]) continue;
     int nu = 0, nv = 0, block = 0;
+    // A straight block is read where the store holds it: only longer
+    // segments are evaluated or measured piece by piece from the scratch,
+    // which is left as it was.
+    const double* straight = nullptr;
     if (!t_([&] {
           block = geometry::geo_int(records, int64_t(list_record) + b);
-          geometry::read_block(records, block, nu, nv, scratch_, 1);
+          straight = straight_block(records, block, nu, nv);
+          if (!straight) geometry::read_block(records, block, nu, nv, scratch_, 1);
         }))
       continue;
     // A block the drawing cannot evaluate (a surface patch, or more
@@ -221,11 +250,19 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
       continue;
     }
     if (measuring_ && t_.value([&] {
-          return widen_by_segment(scratch_, 1, nu, kMeasureResolution, g_.drawn_extents);
+          return straight ? widen_by_straight_segment(straight, nu, g_.drawn_extents)
+                          : widen_by_segment(scratch_, 1, nu, kMeasureResolution, g_.drawn_extents);
         }))
       continue;
     Vec3 start{}, end{};
-    if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
+    if (straight) {
+      for (size_t a = 1; a <= 3; ++a) {
+        const double* c = straight + (a - 1) * size_t(nu);
+        start[a] = c[0];
+        end[a] += c[0];
+        if (nu == 2) end[a] += c[1];
+      }
+    } else if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
       // The ends read without a range check per coefficient, the next
       // coefficient a v row further.
       const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
@@ -515,6 +552,8 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
     if (!evaluated) return;
     if (first_trial) end_point = q, end_known = true;
     first_trial = false;
+    // A straight segment is the one chord between its ends: its
+    // coefficients, which block_list leaves in the store, are not read here.
     bool accept = beyond_same_edge(p, q) || nu <= 2;
     // The piece is short when all of it is, not only its ends: a closed
     // segment's ends coincide.

@@ -131,7 +131,7 @@ const double* pole_weights(size_t n) {
 // the weights of pole_weights(n). N is n when known at compile time (0
 // otherwise), so that the usual orders run unrolled.
 template <size_t N>
-void bezier_poles(size_t n, const double* weights, const double* qx, const double* qy, double* px, double* py) {
+[[gnu::always_inline]] inline void bezier_poles(size_t n, const double* weights, const double* qx, const double* qy, double* px, double* py) {
   if constexpr (N != 0) n = N;
 #pragma GCC unroll 8
   for (size_t k = 0; k < n; ++k) {
@@ -222,6 +222,45 @@ SurfacePoint ProjectedSegment::reach_afresh(double a, double b) const {
 
 SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu, double a, double b) {
   return ProjectedSegment(c, slot, nu).reach(a, b);
+}
+
+namespace {
+
+// widen_by_segment for a segment of N (1 or 2) coefficients per axis, the
+// i-th (from 0) of an axis (1..3) read through at(i, axis): the same sums as
+// the poles of any order.
+template <size_t N, class Coefficient>
+bool widen_by_straight(Coefficient&& at, std::array<double, 4>& extents) {
+  static_assert(N == 1 || N == 2);
+  const State& v = state();
+  const auto& m = v.view_matrix;
+  const double offset_x = (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
+  const double offset_y = -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
+  double q[2 * N], poles[2 * N];
+  for (size_t i = 0; i < N; ++i) {
+    const double x = at(i, 1), y = at(i, 2), z = at(i, 3);
+    q[i] = (m[1] * x + m[2] * y + m[3] * z) * v.view_scale_x;
+    q[N + i] = -(m[9] * x + m[10] * y + m[11] * z) * v.view_scale_y;
+  }
+  q[0] += offset_x;
+  q[N] += offset_y;
+  bezier_poles<N>(N, detail::kPoleWeights<N>.data(), q, q + N, poles, poles + N);
+  for (size_t k = 0; k < 2 * N; ++k)
+    if (!std::isfinite(poles[k])) return false;
+  constexpr size_t d = N - 1;
+  extents[0] = std::min(extents[0], std::min(poles[0], poles[d]));
+  extents[1] = std::max(extents[1], std::max(poles[0], poles[d]));
+  extents[2] = std::min(extents[2], std::min(poles[N], poles[N + d]));
+  extents[3] = std::max(extents[3], std::max(poles[N], poles[N + d]));
+  return true;
+}
+
+}  // namespace
+
+bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents) {
+  if (nu == 2) return widen_by_straight<2>([c](size_t i, size_t axis) { return c[(axis - 1) * 2 + i]; }, extents);
+  if (nu == 1) return widen_by_straight<1>([c](size_t, size_t axis) { return c[axis - 1]; }, extents);
+  rt::raise(rt::kSubscriptOutOfRange, "not a straight segment");
 }
 
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,

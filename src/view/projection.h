@@ -181,6 +181,9 @@ class ProjectedSegment {
 // is not a finite number.
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents);
+// The same for a straight segment (nu 1 or 2) whose coefficients lie at c,
+// x, then y, then z, as the store holds them.
+bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents);
 
 // The parallel projection through a 3 x 4 matrix onto the drawing surface of
 // the current view, its numbers read once for the many points a drawing
@@ -188,6 +191,13 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
 class SurfaceProjection {
  public:
   explicit SurfaceProjection(const TransformMatrix& m);
+  // The same with the view's origin, scale and surface centre given, for a
+  // caller that holds them (a repaint projects through a million drawings).
+  SurfaceProjection(const TransformMatrix& m, double origin_x, double origin_y, double scale_x, double scale_y,
+                    double centre_x, double centre_y)
+      : m1_(m[1]), m2_(m[2]), m3_(m[3]), m4_(m[4]), m9_(m[9]), m10_(m[10]), m11_(m[11]), m12_(m[12]),
+        origin_x_(origin_x), origin_y_(origin_y), scale_x_(scale_x), scale_y_(scale_y), centre_x_(centre_x),
+        centre_y_(centre_y) {}
   SurfacePoint operator()(double x, double y, double z) const {
     const double xv = m1_ * x + m2_ * y + m3_ * z + m4_;
     const double zv = m9_ * x + m10_ * y + m11_ * z + m12_;

@@ -1,5 +1,9 @@
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "geo_fixture.h"
 #include "geometry/evaluation.h"
@@ -218,4 +222,74 @@ TEST_F(GeoTest, PortionOfABezierSegment) {
   g.point_count = 31;
   geometry::porcion_cur(0, 1);
   EXPECT_EQ(error_reports().size(), 1u);
+}
+
+// The point and normal of one segment without the full evaluation, at one
+// parameter or at two at once, are the full evaluation's to the last bit, and
+// are refused where it fails: straight and curved, flat and in space, signed
+// zeros, a vertical tangent, numbers out of range, one to many coefficients.
+TEST_F(GeoTest, SegmentPointAndNormalAreTheFullEvaluationsBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<std::array<double, 3>> coefficients;  // constant first
+  };
+  const Case cases[] = {
+      {"straight, flat", {{1.0, 0.5, 0.0}, {0.25, 0.0, 0.0}}},
+      {"straight, in space", {{0.1, -0.7, 3.3}, {-2.9, 1.3, 0.7}}},
+      {"straight, signed zeros", {{-0.0, -0.0, -0.0}, {-0.0, 1e-3, -0.0}}},
+      {"straight along Z", {{1.0, 2.0, 3.0}, {0.0, 0.0, 5.0}}},
+      {"straight, tiny tangent", {{1.0, 2.0, 3.0}, {1e-300, -1e-300, 0.0}}},
+      {"straight to infinity", {{1.0, 2.0, 3.0}, {inf, 0.0, 0.0}}},
+      {"straight, overflowing end", {{1e308, 0.0, 0.0}, {1e308, 1.0, 0.0}}},
+      {"a point", {{4.0, 5.0, 6.0}}},
+      {"parabola", {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.3}}},
+      {"cubic", {{676.5, -20.4, 0.5}, {0.0004, 246.1, -59.6}, {-0.16, 0.0014, 0.56}, {1.5, 0.1, -0.2}}},
+      {"cubic, cusp at the start", {{1.0, 1.0, 1.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}}},
+      {"order 7", {{0.3, 0.1, 0.0}, {1.1, -0.4, 0.2}, {-0.7, 2.2, 0.0}, {0.5, 0.5, 0.5}, {1e-3, -2.0, 0.1},
+                   {3.0, 0.0, -1.0}, {-0.2, 0.9, 0.0}}},
+  };
+  const std::pair<double, double> parameters[] = {{0.0, 1.0}, {0.3, 0.7}, {-0.5, 2.0}, {1.0, 0.0}};
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Case& k : cases) {
+    const int nu = int(k.coefficients.size());
+    geometry::CoefficientArray array(1, 30, 1, 3);
+    std::vector<double> stored;  // x, then y, then z, as the store holds them
+    for (int axis = 1; axis <= 3; ++axis)
+      for (int i = 1; i <= nu; ++i) {
+        array(1, i, 1, axis) = k.coefficients[size_t(i - 1)][size_t(axis - 1)];
+        stored.push_back(array(1, i, 1, axis));
+      }
+    // The full evaluation at u; false where its point is not finite or its
+    // XY tangent vanishes (its normal then comes from the vanishing length).
+    const auto full = [&](double u, geometry::Vec3& point, geometry::Vec3& normal) {
+      double radius = 0, component = 0, speed = 0;
+      point = normal = {};
+      geometry::set_last_derivative({0.0, 0.0, 0.0, 0.0});
+      geometry::PTosce_icoef(radius, u, 0.0, nu, 1, point, array, 1, normal, component, speed);
+      const geometry::Vec3 d = geometry::last_derivative();
+      return std::isfinite(point[1]) && std::isfinite(point[2]) && std::isfinite(point[3]) &&
+             std::hypot(d[1], d[2]) >= 1e-50;
+    };
+    for (const auto& [ua, ub] : parameters) {
+      geometry::Vec3 pa, na, pb, nb, fa, ma, fb, mb;
+      const bool want_a = full(ua, fa, ma), want_b = full(ub, fb, mb);
+      const auto check = [&](const char* how, const geometry::Vec3& p, const geometry::Vec3& n, const geometry::Vec3& f,
+                             const geometry::Vec3& m) {
+        for (size_t a = 1; a <= 3; ++a) {
+          EXPECT_TRUE(same(p[a], f[a])) << k.what << " " << how << " point " << a << " at " << ua << ", " << ub;
+          EXPECT_TRUE(same(n[a], m[a])) << k.what << " " << how << " normal " << a << " at " << ua << ", " << ub;
+        }
+      };
+      const bool one = geometry::segment_point_and_normal(ua, nu, stored.data(), pa, na);
+      EXPECT_EQ(one, want_a) << k.what << " at " << ua;
+      if (one && want_a) check("one", pa, na, fa, ma);
+      const bool both = geometry::segment_ends_and_normals(ua, ub, nu, stored.data(), pa, na, pb, nb);
+      EXPECT_EQ(both, want_a && want_b) << k.what << " at " << ua << ", " << ub;
+      if (both && want_a && want_b) {
+        check("first of two", pa, na, fa, ma);
+        check("second of two", pb, nb, fb, mb);
+      }
+    }
+  }
 }

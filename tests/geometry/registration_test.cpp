@@ -1,4 +1,8 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "commands/state.h"
 #include "runtime/files.h"
@@ -111,6 +115,62 @@ TEST_F(GeoTest, ARunOfNewRowsGetsTheRecordsOfRowsRegisteredOneByOne) {
     EXPECT_EQ(run.substr(size_t(c - 1) * 152, 152), one_by_one.substr(size_t(c - 1) * 152, 152)) << c;
   EXPECT_EQ(record(drive, 8).tail.whole_curve, 1);
   EXPECT_EQ(record(drive, 7).tail.block_count, 3);
+}
+
+// Rows that hold zeros before (an import's) get every field, to the last
+// bit, and every record, that rows registered over other values get:
+// straight in the plane and in space, along an axis, closed, several blocks,
+// curved.
+TEST_F(GeoTest, BlankRowsGetTheFieldsOfRowsRegisteredOverOthers) {
+  const Segs curves[] = {
+      {{{1.0, 0.5, 0.0}, {0.25, 0.0, 0.0}}},
+      {{{-3.1, 2.2, 7.9}, {0.7, -1.3, 2.9}}},
+      {{{0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}}},
+      {{{5, 5, 0}, {0.01, 0, 0}}},
+      {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {-10, 10, 0}}, {{0, 10, 0}, {0.015, -10, 0}}},
+      {{{0, 0, 0}, {300, 0, 600}, {0, 0, -1800}, {0, 0, 1200}}},
+  };
+  for (const Segs& c : curves) ASSERT_GT(add_curve(c), 0);
+  const int n = model().curve_count;
+  auto& g = model();
+  const std::vector<int> table_fields = {1, 2, 3, 4, 5, 6, 7, 12, 13}, state_fields = {1, 7, 8, 9, 10, 20};
+  const auto fields = [&] {
+    std::vector<uint64_t> v;
+    for (int c = 1; c <= n; ++c) {
+      for (int f : table_fields) v.push_back(uint64_t(g.curve_table.at(f, c)));
+      for (int f = 1; f <= 5; ++f) v.push_back(std::bit_cast<uint64_t>(g.curve_real_table.at(f, c)));
+      for (int f : state_fields) v.push_back(uint64_t(g.curve_state_table.at(f, c)));
+      for (int f = 1; f <= 20; ++f) v.push_back(std::bit_cast<uint64_t>(g.curve_end_table.at(f, c)));
+    }
+    return v;
+  };
+  // Registered again over other values, field by field.
+  for (int c = 1; c <= n; ++c) {
+    for (int f : table_fields) g.curve_table.at(f, c) = 7;
+    for (int f = 1; f <= 5; ++f) g.curve_real_table.at(f, c) = 7;
+    for (int f : state_fields) g.curve_state_table.at(f, c) = 7;
+    for (int f : {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) g.curve_end_table.at(f, c) = 7;
+  }
+  drive.write_text(geometry::kCurveParametersPath, "");
+  geometry::nuevacurvas(1, n);
+  const std::vector<uint64_t> over_others = fields();
+  const std::string records = drive.read(geometry::kCurveParametersPath);
+  // Registered as blank rows.
+  for (int c = 1; c <= n; ++c) {
+    for (int f : table_fields) g.curve_table.at(f, c) = 0;
+    for (int f = 1; f <= 5; ++f) g.curve_real_table.at(f, c) = 0;
+    for (int f : state_fields) g.curve_state_table.at(f, c) = 0;
+    for (int f = 1; f <= 20; ++f)
+      if (f != 7 && f != 8) g.curve_end_table.at(f, c) = 0;
+  }
+  drive.write_text(geometry::kCurveParametersPath, "");
+  geometry::nuevacurvas(1, n, 1);
+  EXPECT_EQ(fields(), over_others);
+  EXPECT_EQ(drive.read(geometry::kCurveParametersPath), records);
+  EXPECT_EQ(g.curve_state_table.at(7, 4), 1);  // closed
+  // The normal of a segment along +X starts with a negative zero, which a
+  // blank row takes too.
+  EXPECT_EQ(std::bit_cast<uint64_t>(g.curve_end_table.at(12, 1)), std::bit_cast<uint64_t>(-0.0));
 }
 
 TEST_F(GeoTest, RegistrationGrowsTheTablesToTheCurve) {

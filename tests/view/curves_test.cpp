@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "commands/execution.h"
@@ -808,6 +809,98 @@ TEST_F(CurveView, AnUndrawableBlockIsLeftOutAndReportedOnce) {
     EXPECT_EQ(drawn.back().y2, -50);
   }
   EXPECT_EQ(error_reports().size(), 1u);
+}
+
+
+// Straight blocks are measured and drawn from the store's own memory; the
+// same blocks with their orders stored a little off the whole numbers (read
+// as the same orders) go the plain way, through the scratch. Both give the
+// same chords, extents, cache and derivative, to the last bit: straight in
+// the plane and in space, signed zeros, a point, several blocks, a straight
+// block after a cubic, a curve off the window.
+TEST_F(CurveView, StraightBlocksDrawAndMeasureAsThroughTheScratch) {
+  ASSERT_TRUE(started);
+  const Segments curves[] = {
+      {{{0, 0, 0}, {100, 0, 50}}},
+      {{{-3.1, 2.2, 7.9}, {0.7, -1.3, 2.9}}},
+      {{{-0.0, -0.0, -0.0}, {-0.0, -0.0, 25}}},
+      {{{5, 5, 5}}},
+      {{{0, 0, 0}, {100, 0, 0}}, {{100, 0, 0}, {0, 0, 50}}, {{100, 0, 50}, {-50, 0, -25}}},
+      {{{0, 0, 0}, {300, 0, 600}, {0, 0, -1800}, {0, 0, 1200}}, {{300, 0, 0}, {-20, 0, 1e-3}}},
+      {{{5000, 0, 0}, {10, 0, 0}}},
+  };
+  for (const Segments& c : curves) ASSERT_GT(add_curve(c), 0);
+  auto& g = geometry::model();
+  const auto snapshot = [&] {
+    std::vector<double> out;
+    const auto extents = [&] { out.insert(out.end(), g.drawn_extents.begin(), g.drawn_extents.end()); };
+    view::reset_curve_cache();
+    view::measure_painting();
+    extents();
+    canvas.ops.clear();
+    view::painting();
+    extents();
+    for (const Primitive& p : canvas.ops) out.insert(out.end(), {double(p.kind), p.x1, p.y1, p.x2, p.y2, double(p.colour)});
+    const int cached = view::state().curve_cache_count;
+    for (int e = 1; e <= cached; ++e) {
+      const auto q = g.drawn_curve_points.point(size_t(e));
+      out.insert(out.end(), {q[1], q[2], q[3], double(g.drawn_curve_points.pen(size_t(e)))});
+    }
+    for (int k = 1; k <= g.curve_count; ++k)
+      out.insert(out.end(), {double(g.curve_table.at(12, k)), double(g.curve_table.at(13, k)), g.curve_real_table.at(5, k)});
+    const geometry::Vec3 d = geometry::last_derivative();
+    out.insert(out.end(), d.begin(), d.end());
+    return out;
+  };
+  const std::vector<double> straight = snapshot();
+  for (int k = 1; k <= g.curve_count; ++k)
+    for (int list : geometry::block_lists(g.curve_table.at(10, k)))
+      for (int b = 1; b <= geometry::geo_int(list); ++b) {
+        const int block = geometry::geo_int(list + b);
+        geometry::geo_put(block, geometry::geo_get(block) + 0.2);
+        geometry::geo_put(block + 1, 1.2);
+      }
+  const std::vector<double> plain = snapshot();
+  ASSERT_EQ(straight.size(), plain.size());
+  EXPECT_EQ(std::memcmp(straight.data(), plain.data(), straight.size() * sizeof(double)), 0);
+  EXPECT_GT(canvas.ops.size(), 10u);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+
+// A composite element draws the lists it names one after the other, the
+// colour changing after each; a simple one draws its own list.
+TEST_F(CurveView, ACompositeElementDrawsEachListItNamesInTurn) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
+  ASSERT_EQ(add_curve({{{0, 0, 5}, {0, 0, 10}}, {{0, 0, 15}, {20, 0, 0}}}), 2);
+  auto& g = geometry::model();
+  // One list entry naming a reference list -a, +b: the block lists of
+  // curves 1 and 2.
+  const int b = g.geo_last_record + 1;
+  const int list = b + 17;
+  geometry::geo_put_run(b + 1, {10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, double(list),
+                                -double(g.curve_table.at(10, 1) + 15), double(g.curve_table.at(10, 2) + 15)});
+  g.geo_last_record = list + 1;
+  g.curve_count = 3;
+  geometry::set_curve_rows(3);
+  g.curve_table.at(10, 3) = b;
+  for (int k : {1, 3}) {
+    canvas.ops.clear();
+    view::CurveScratch scratch = view::curve_scratch();
+    int colour = 10;
+    view::dibunew(k, scratch, colour, canvas);
+    EXPECT_EQ(colour, k == 1 ? 4 : 10) << k;
+    // Each segment: a dot at its start, a chord to its end (colour, x, y).
+    std::vector<std::array<double, 3>> drawn;
+    for (const Primitive& p : canvas.ops)
+      if (p.kind == Primitive::kLine) drawn.push_back({double(p.colour), p.x2, p.y2});
+    using Ends = std::vector<std::array<double, 3>>;
+    const Ends want = k == 1 ? Ends{{10, 0, 0}, {10, 10, 0}}
+                             : Ends{{10, 0, 0}, {10, 10, 0}, {4, 0, -5}, {4, 0, -15}, {4, 0, -15}, {4, 20, -15}};
+    EXPECT_EQ(drawn, want) << k;
+  }
+  EXPECT_TRUE(error_reports().empty());
 }
 
 }  // namespace

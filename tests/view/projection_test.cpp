@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "view/curves.h"
@@ -285,6 +288,56 @@ TEST_F(ViewMatrix, ASegmentWidensTheExtentsToItsExtremes) {
       const std::array<double, 4> once = e;
       ASSERT_TRUE(view::widen_by_segment(c, 1, nu, kResolution, e));
       for (size_t k = 0; k < 4; ++k) EXPECT_EQ(e[k], once[k]) << k;
+    }
+  }
+}
+
+
+// A straight segment read where the store holds it (x, then y, then z) widens
+// the extents exactly as the same segment in the scratch does, and refuses
+// the same ones: one and two coefficients, flat and in space, signed zeros,
+// numbers that overflow on the surface, in the plain and a turned far view.
+TEST_F(ViewMatrix, AStraightSegmentInTheStoreWidensAsInTheScratch) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<std::array<double, 3>>> segments = {
+      {{1.0, 0.5, 0.0}, {0.25, 0.0, 0.0}},
+      {{-3.1, 2.2, 7.9}, {0.7, -1.3, 2.9}},
+      {{-0.0, -0.0, -0.0}, {-0.0, -0.0, -0.0}},
+      {{4.0, -5.0, 6.0}},
+      {{-0.0, 0.0, -0.0}},
+      {{1e308, 0.0, 0.0}, {1e308, 1.0, 0.0}},
+      {{inf, 0.0, 0.0}},
+      {{0.0, 0.0, 0.0}, {std::nan(""), 1.0, 1.0}},
+  };
+  // And segments of every size, where any other order of the sums rounds
+  // differently somewhere.
+  std::mt19937_64 random(26);
+  std::uniform_real_distribution<double> digits(-1.0, 1.0);
+  for (int k = 0; k < 40; ++k) {
+    const double size = std::pow(10.0, k % 8 - 2);
+    std::vector<std::array<double, 3>> s(size_t(1 + k % 2));
+    for (auto& c : s) c = {digits(random) * size * 3e3, digits(random) * size * 7e2, digits(random) * size};
+    segments.push_back(s);
+  }
+  const auto same = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+  };
+  for (bool far : {false, true}) {
+    if (far) turn_and_move_far();
+    for (const auto& segment : segments) {
+      const int nu = int(segment.size());
+      view::CurveScratch c = view::curve_scratch();
+      std::vector<double> stored;
+      for (int a = 1; a <= 3; ++a)
+        for (int i = 1; i <= nu; ++i) stored.push_back(c(1, i, 1, a) = segment[size_t(i - 1)][size_t(a - 1)]);
+      for (const std::array<double, 4>& start :
+           {std::array<double, 4>{1e300, -1e300, 1e300, -1e300}, std::array<double, 4>{-0.0, 0.0, -0.0, 0.0}}) {
+        SCOPED_TRACE(testing::Message() << "order " << nu << ", first " << stored[0] << ", far " << far);
+        std::array<double, 4> plain = start, straight = start;
+        EXPECT_EQ(view::widen_by_straight_segment(stored.data(), nu, straight),
+                  view::widen_by_segment(c, 1, nu, 1e-3, plain));
+        EXPECT_TRUE(same(straight, plain));
+      }
     }
   }
 }
