@@ -114,13 +114,22 @@ void FileTable::check_open(int number, const std::string& path, Mode mode, int r
   if (path.empty()) raise(kBadFileName);
 }
 
-void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
-  check_open(number, path, mode, record_length);
+std::unique_ptr<FileTable::Channel> FileTable::made_channel(const std::string& path, Mode mode, int record_length) {
   auto ch = std::make_unique<Channel>();
   ch->mode = mode;
   ch->path = path;
   ch->host = host_path(path);
   ch->record_length = mode == Mode::Random ? record_length : 1;
+  if (mode == Mode::Output || mode == Mode::Append) {
+    ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
+    ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
+  }
+  return ch;
+}
+
+void FileTable::open(int number, const std::string& path, Mode mode, int record_length, bool must_exist) {
+  check_open(number, path, mode, record_length);
+  std::unique_ptr<Channel> ch = made_channel(path, mode, record_length);
   std::ios::openmode om = std::ios::binary;
   switch (mode) {
     case Mode::Input:
@@ -143,9 +152,6 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
     const fs::file_status st = fs::status(ch->host, ec);
     if (!fs::exists(st)) raise(open_failure(ch->host, true), path);
     if (fs::is_directory(st)) raise(kPathFileAccess, path);
-  } else if (mode == Mode::Output || mode == Mode::Append) {
-    ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
-    ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
   }
   // Opened first and explained afterwards: a folder or a missing folder
   // refuses every writing open, and only a missing record file is made.
@@ -170,16 +176,8 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
 void FileTable::open_rewrite(int number, const std::string& path, Mode mode, int record_length) {
   if (mode != Mode::Output && mode != Mode::Random) raise(kBadFileMode);
   check_open(number, path, mode, record_length);
-  auto ch = std::make_unique<Channel>();
-  ch->mode = mode;
-  ch->path = path;
-  ch->host = host_path(path);
-  ch->record_length = mode == Mode::Random ? record_length : 1;
+  std::unique_ptr<Channel> ch = made_channel(path, mode, record_length);
   ch->rewrite = true;
-  if (mode == Mode::Output) {
-    ch->buffer = std::make_unique_for_overwrite<char[]>(size_t(Channel::kBuffer));
-    ch->stream.rdbuf()->pubsetbuf(ch->buffer.get(), Channel::kBuffer);
-  }
   // Read and write without emptying: the file keeps its pages.
   ch->stream.open(ch->host, std::ios::binary | std::ios::in | std::ios::out);
   if (!ch->stream.is_open()) {

@@ -123,6 +123,9 @@ class FileTable {
  private:
   struct Channel;
   void check_open(int number, const std::string& path, Mode mode, int record_length) const;
+  // A channel for `path` in `mode`, not yet open; an output or append one
+  // with its large buffer.
+  static std::unique_ptr<Channel> made_channel(const std::string& path, Mode mode, int record_length);
   // Where the writing of a rewrite channel on the channel's file ends, or -1.
   int64_t rewrite_end(const Channel& ch);
   // Closes a held channel and removes it from the table; a rewrite channel's

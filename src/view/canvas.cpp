@@ -128,41 +128,29 @@ class HairlineWriter {
   }
 
   // The engine's rough cut of a line to a pixel beyond each edge of the
-  // picture, worked out in the same order so that the same ends come out.
-  // False when nothing is left.
+  // picture, worked out in the same order so that the same ends come out:
+  // across x, then across y. False when nothing is left.
   bool clip(double& x1, double& y1, double& x2, double& y2) const {
-    const double xmin = -1, xmax = width_ + 1, ymin = -1, ymax = height_ + 1;
-    if (x1 < xmin) {
-      if (x2 <= xmin) return false;
-      y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-      x1 = xmin;
-    } else if (x1 > xmax) {
-      if (x2 >= xmax) return false;
-      y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-      x1 = xmax;
+    return cut(x1, y1, x2, y2, -1, width_ + 1) && cut(y1, x1, y2, x2, -1, height_ + 1);
+  }
+
+  // One axis of that cut: the ends' a within lo..hi, b moved along.
+  static bool cut(double& a1, double& b1, double& a2, double& b2, double lo, double hi) {
+    if (a1 < lo) {
+      if (a2 <= lo) return false;
+      b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+      a1 = lo;
+    } else if (a1 > hi) {
+      if (a2 >= hi) return false;
+      b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+      a1 = hi;
     }
-    if (x2 < xmin) {
-      y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-      x2 = xmin;
-    } else if (x2 > xmax) {
-      y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-      x2 = xmax;
-    }
-    if (y1 < ymin) {
-      if (y2 <= ymin) return false;
-      x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-      y1 = ymin;
-    } else if (y1 > ymax) {
-      if (y2 >= ymax) return false;
-      x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-      y1 = ymax;
-    }
-    if (y2 < ymin) {
-      x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-      y2 = ymin;
-    } else if (y2 > ymax) {
-      x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-      y2 = ymax;
+    if (a2 < lo) {
+      b2 += (b2 - b1) / (a2 - a1) * (lo - a2);
+      a2 = lo;
+    } else if (a2 > hi) {
+      b2 += (b2 - b1) / (a2 - a1) * (hi - a2);
+      a2 = hi;
     }
     return true;
   }
