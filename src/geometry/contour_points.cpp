@@ -89,18 +89,21 @@ double contour_field(const rt::Bytes& line, char letter) {
   return rt::read_number(rt::decimal_points(line.substr(at + 1, end - at - 1)));
 }
 
-ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
+ContourPoint parse_contour_line(std::string_view text, uint32_t* letters, bool* holds_g07) {
   // One pass finds where each letter's first field lies (as contour_field
   // would), then the fields are read in the same order as one by one.
   std::array<std::string_view, 26> field{};
   uint32_t named = 0;
   bool inner_e = false;  // an E inside a field, which the walk steps over
+  bool g07 = false;
   for (size_t at = 0; at < text.size();) {
     const char ch = text[at];
     if (!(ch >= 'A' && ch <= 'Z')) {
       ++at;
       continue;
     }
+    // The walk stops at every capital but E, so at every G.
+    if (ch == 'G' && text.substr(at, 3) == "G07") g07 = true;
     size_t end = at + 1;
     for (; end < text.size(); ++end) {
       const char c = text[end];
@@ -116,6 +119,7 @@ ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
     at = ch == 'E' ? at + 1 : end;
   }
   if (letters) *letters = named | (inner_e ? 1u << ('E' - 'A') : 0u);
+  if (holds_g07) *holds_g07 = g07;
   // A letter the line leaves out reads 0, as its empty field would; a line
   // without a comma has none in any field.
   const bool commas = text.find(',') != std::string_view::npos;

@@ -233,8 +233,9 @@ TEST_F(ToolPathTest, G07StretchLeavesAndReentersWithArcs) {
     std::vector<geometry::ReadPointLine> read;
     for (const rt::Bytes& line : lines) {
       uint32_t letters = 0;
-      const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
-      read.push_back({0, line.size(), p, letters});
+      bool g07 = false;
+      const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters, &g07);
+      read.push_back({0, line.size(), p, letters, g07});
     }
     std::vector<const geometry::ReadPointLine*> handed;
     for (const geometry::ReadPointLine& r : read) handed.push_back(&r);
