@@ -44,8 +44,9 @@ double contour_field(const rt::Bytes& line, char letter);
 // `holds_g07`, when given, whether the line holds "G07" anywhere.
 ContourPoint parse_contour_line(std::string_view line, uint32_t* letters = nullptr, bool* holds_g07 = nullptr);
 
-// A point line read whole: where it lies in the text it was read from, and
-// what it read as.
+// A point line read whole: where it lies in the text it was read from (it
+// holds no CR or LF and ends at one or at the end of the text), and what it
+// read as.
 struct ReadPointLine {
   size_t offset = 0, length = 0;
   ContourPoint point;

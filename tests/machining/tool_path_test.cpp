@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -831,4 +832,41 @@ TEST_F(ToolPathTest, PointLinesReadByTheJobCheckAreHandedOverForTheSameBytesOnly
   ASSERT_EQ(machining::contour_refusal(2), 0);
   ASSERT_EQ(run(), OperationOutcome::kDone);
   EXPECT_GE(least_path_distance(), 2 - 0.03);
+}
+
+// The lines handed over by the job check give the operation the lines and
+// values it reads on its own, whatever ends the lines (CR LF, LF, CR, none
+// at the end) and with lines the check does not keep (blank, with commas)
+// among them.
+TEST_F(ToolPathTest, HandedOverPointLinesGiveTheOperationItsOwnReading) {
+  const std::vector<Pt> pts = stepped_outline();
+  prepare(pts);
+  std::vector<rt::Bytes> lines = point_lines(pts);
+  ASSERT_GE(lines.size(), 6u);
+  std::replace(lines[2].begin(), lines[2].end(), '.', ',');
+  const char* const ends[] = {"\r\n", "\n", "\r", "\r\n   \r\n", "\n\n"};
+  rt::Bytes text;
+  for (size_t k = 0; k < lines.size(); ++k) text += lines[k] + (k + 1 < lines.size() ? ends[k % 5] : "");
+  auto written = [&](bool handed) {
+    {
+      std::ofstream out(drive.host(geometry::kContourDumpPath.path()), std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    if (handed) {
+      EXPECT_EQ(machining::contour_refusal(2), 0);
+      EXPECT_NE(geometry::kept_point_lines(text), nullptr);
+    } else {
+      geometry::keep_read_point_lines("", {});
+    }
+    machining::operation_path().clear();
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    frame::state().int_settings[frame::kToolPathElementCount] = 0;
+    drive.remove(machining::kToolPathPointsFile.path());
+    EXPECT_EQ(run(), OperationOutcome::kDone);
+    return std::make_pair(machining::operation_path().segments.size(), drive.read(machining::kToolPathPointsFile.path()));
+  };
+  geometry::model().current_radius = 2;
+  const auto own = written(false);
+  ASSERT_GT(own.first, lines.size());
+  EXPECT_EQ(written(true), own);
 }
