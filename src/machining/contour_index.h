@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __SSE2__
@@ -243,7 +244,12 @@ class ContourIndex {
     if (columns_.empty()) return true;
     if (!inside(q, wide_)) {
       remember_near(q);
-      if (!inside(q, wide_)) return visit_near(q, visit);
+      if (!inside(q, wide_)) {
+        // A copy goes the long way, so that the visitor itself never has its
+        // address taken and its captures can stay in registers.
+        std::decay_t<Visit> copy = visit;
+        return visit_near(q, copy);
+      }
     }
     // A group not near the query itself holds no member that is: its own
     // bounds, kept beside it, are tested before its members'.
