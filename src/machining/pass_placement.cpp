@@ -143,12 +143,6 @@ void write_operation_files() {
   write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);
 }
 
-int decoded_kind(int raw) {
-  int64_t k = raw;
-  if (k < -1000000000) k += 1000000000;
-  if (k < -100000) k = -(std::llabs(k) % 100000);
-  return int(k);
-}
 
 // ---------------------------------------------------------------- look-back
 
