@@ -467,13 +467,30 @@ int Operation::check_range_to(int from, int to) {
   SegmentRecord buf;
   const int end0 = to;
   int i = from;
+  // The share of the loop at record k, which grows with k: the next record
+  // at which it has grown by 5 since it was last shown is found once, not
+  // looked for at every record (the records only go forwards).
+  auto share = [&](int k) { return end0 > from ? double(k - from) / double(end0 - from) * 35 + 5 : 40; };
+  auto next_shown = [&](int k) {
+    int lo = k, hi = end0 + 1;  // the first record from k on that shows, end0 + 1 for none
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (share(mid) - last_shown >= 5) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  int show_at = end0 > from ? next_shown(from) : from;
   for (; i <= end0; ++i) {
     for (int rounds = 0;; ++rounds) {
       // 1: progress; a loop of one record shows its end.
-      const double pct = end0 > from ? double(i - from) / double(end0 - from) * 35 + 5 : 40;
-      if (pct - last_shown >= 5) {
-        show_progress(pct);
-        last_shown = pct;
+      if (i >= show_at) {
+        const double pct = share(i);
+        if (pct - last_shown >= 5) {
+          show_progress(pct);
+          last_shown = pct;
+        }
+        show_at = end0 > from ? next_shown(i + 1) : end0 + 1;
       }
       // 2: a round of pending events, for Esc: at the first record and then
       // every few milliseconds, which a user cannot tell from every record

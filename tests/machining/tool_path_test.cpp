@@ -870,3 +870,34 @@ TEST_F(ToolPathTest, HandedOverPointLinesGiveTheOperationItsOwnReading) {
   ASSERT_GT(own.first, lines.size());
   EXPECT_EQ(written(true), own);
 }
+
+// The check loop shows its share of the records (5 to 40) whenever it has
+// grown by 5 since it was last shown, as a look at every record would find.
+TEST_F(ToolPathTest, CheckLoopShowsItsShareWhenItHasGrownByFive) {
+  std::vector<Pt> pts;
+  for (int k = 0; k <= 240; ++k) pts.push_back({double(k), 0, 1, 0, 1});
+  prepare(pts);
+  geometry::model().current_radius = 2;
+  std::vector<double> shown;
+  forms::VorlanForm& v = forms::Vorlan();
+  const auto watch = QObject::connect(v.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+    shown.push_back(value);
+  });
+  ASSERT_EQ(run(), OperationOutcome::kDone);
+  QObject::disconnect(watch);
+  const int n = view::state().path_segment_count;
+  ASSERT_GT(n, 100);
+  std::vector<double> expected;
+  double last = 5;
+  for (int k = 1; k <= n; ++k) {
+    const double share = double(k - 1) / double(n - 1) * 35 + 5;
+    if (share - last >= 5) expected.push_back(int(float(share))), last = share;
+  }
+  std::vector<double> in_loop;
+  for (double value : shown)
+    if (value > 5 && value < 40) in_loop.push_back(value);
+  expected.erase(std::remove_if(expected.begin(), expected.end(), [](double x) { return !(x > 5 && x < 40); }),
+                 expected.end());
+  ASSERT_EQ(expected.size(), 6u);
+  EXPECT_EQ(in_loop, expected);
+}
