@@ -95,15 +95,13 @@ ContourPoint parse_contour_line(std::string_view text, uint32_t* letters, bool* 
   std::array<std::string_view, 26> field{};
   uint32_t named = 0;
   bool inner_e = false;  // an E inside a field, which the walk steps over
-  bool g07 = false;
+  bool second_g = false;  // a G after the first one
   for (size_t at = 0; at < text.size();) {
     const char ch = text[at];
     if (!(ch >= 'A' && ch <= 'Z')) {
       ++at;
       continue;
     }
-    // The walk stops at every capital but E, so at every G.
-    if (ch == 'G' && text.substr(at, 3) == "G07") g07 = true;
     size_t end = at + 1;
     for (; end < text.size(); ++end) {
       const char c = text[end];
@@ -114,12 +112,17 @@ ContourPoint parse_contour_line(std::string_view text, uint32_t* letters, bool* 
     }
     const int letter = ch - 'A';
     if (!(named >> letter & 1u)) named |= 1u << letter, field[size_t(letter)] = text.substr(at + 1, end - at - 1);
+    else if (ch == 'G') second_g = true;
     // An E is never a field's end, so the text after it belongs to the field
     // before; its own first occurrence still counts.
     at = ch == 'E' ? at + 1 : end;
   }
   if (letters) *letters = named | (inner_e ? 1u << ('E' - 'A') : 0u);
-  if (holds_g07) *holds_g07 = g07;
+  // The walk stops at every capital but E, so at every G: "G07" lies at the
+  // first one when its field starts with 07, and a later one is searched for.
+  if (holds_g07)
+    *holds_g07 = names_letter(named, 'G') && (field['G' - 'A'].substr(0, 2) == "07" ||
+                                              (second_g && text.find("G07") != std::string_view::npos));
   // A letter the line leaves out reads 0, as its empty field would; a line
   // without a comma has none in any field.
   const bool commas = text.find(',') != std::string_view::npos;
