@@ -89,12 +89,13 @@ double contour_field(const rt::Bytes& line, char letter) {
   return rt::read_number(rt::decimal_points(line.substr(at + 1, end - at - 1)));
 }
 
-ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
+ContourPoint parse_contour_line(std::string_view text, uint32_t* letters, bool* holds_g07) {
   // One pass finds where each letter's first field lies (as contour_field
   // would), then the fields are read in the same order as one by one.
   std::array<std::string_view, 26> field{};
   uint32_t named = 0;
   bool inner_e = false;  // an E inside a field, which the walk steps over
+  bool second_g = false;  // a G after the first one
   for (size_t at = 0; at < text.size();) {
     const char ch = text[at];
     if (!(ch >= 'A' && ch <= 'Z')) {
@@ -111,11 +112,17 @@ ContourPoint parse_contour_line(std::string_view text, uint32_t* letters) {
     }
     const int letter = ch - 'A';
     if (!(named >> letter & 1u)) named |= 1u << letter, field[size_t(letter)] = text.substr(at + 1, end - at - 1);
+    else if (ch == 'G') second_g = true;
     // An E is never a field's end, so the text after it belongs to the field
     // before; its own first occurrence still counts.
     at = ch == 'E' ? at + 1 : end;
   }
   if (letters) *letters = named | (inner_e ? 1u << ('E' - 'A') : 0u);
+  // The walk stops at every capital but E, so at every G: "G07" lies at the
+  // first one when its field starts with 07, and a later one is searched for.
+  if (holds_g07)
+    *holds_g07 = names_letter(named, 'G') && (field['G' - 'A'].substr(0, 2) == "07" ||
+                                              (second_g && text.find("G07") != std::string_view::npos));
   // A letter the line leaves out reads 0, as its empty field would; a line
   // without a comma has none in any field.
   const bool commas = text.find(',') != std::string_view::npos;

@@ -40,15 +40,18 @@ double contour_field(const rt::Bytes& line, char letter);
 // Every field of a line; C, S and W rounded to whole numbers (a value out of
 // their range raises overflow). A missing field reads as 0, except U, which
 // reads as 1.0 (a point that no corner rolls around). `letters`, when given,
-// receives what contour_letters gives for the line, from the same pass.
-ContourPoint parse_contour_line(std::string_view line, uint32_t* letters = nullptr);
+// receives what contour_letters gives for the line, from the same pass;
+// `holds_g07`, when given, whether the line holds "G07" anywhere.
+ContourPoint parse_contour_line(std::string_view line, uint32_t* letters = nullptr, bool* holds_g07 = nullptr);
 
-// A point line read whole: where it lies in the text it was read from, and
-// what it read as.
+// A point line read whole: where it lies in the text it was read from (it
+// holds no CR or LF and ends at one or at the end of the text), and what it
+// read as.
 struct ReadPointLine {
   size_t offset = 0, length = 0;
   ContourPoint point;
   uint32_t letters = 0;
+  bool holds_g07 = false;
 };
 
 // The lines of a whole text of point lines, as a reader read them, kept so

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __SSE2__
@@ -61,7 +63,19 @@ inline bool box_passes(double min_x, double min_y, double max_x, double max_y, c
          (min_y + 0.005 - q.max_y <= margin) & (q.min_y - (max_y - 0.005) <= margin);
 }
 inline bool box_passes(const ContourStepRecord& s, const PlaneBox& q, double margin) {
+#ifdef __SSE2__
+  // The same sums and comparisons, X and Y side by side: a step's four
+  // bounds lie next to each other, and the checks of a move test every step.
+  static_assert(offsetof(ContourStepRecord, y2) - offsetof(ContourStepRecord, x1) == 3 * sizeof(float));
+  const __m128 corners = _mm_loadu_ps(&s.x1);
+  const __m128d low = _mm_cvtps_pd(corners), high = _mm_cvtps_pd(_mm_movehl_ps(corners, corners));
+  const __m128d room = _mm_set1_pd(0.005), reach = _mm_set1_pd(margin);
+  const __m128d below = _mm_sub_pd(_mm_add_pd(low, room), _mm_set_pd(q.max_y, q.max_x));
+  const __m128d above = _mm_sub_pd(_mm_set_pd(q.min_y, q.min_x), _mm_sub_pd(high, room));
+  return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(below, reach), _mm_cmple_pd(above, reach))) == 3;
+#else
   return box_passes(s.x1, s.y1, s.x2, s.y2, q, margin);
+#endif
 }
 inline bool box_passes(const PathSampleRecord& b, const PlaneBox& q, double margin) {
   return box_passes(b.min_x, b.min_y, b.max_x, b.max_y, q, margin);
@@ -243,7 +257,12 @@ class ContourIndex {
     if (columns_.empty()) return true;
     if (!inside(q, wide_)) {
       remember_near(q);
-      if (!inside(q, wide_)) return visit_near(q, visit);
+      if (!inside(q, wide_)) {
+        // A copy goes the long way, so that the visitor itself never has its
+        // address taken and its captures can stay in registers.
+        std::decay_t<Visit> copy = visit;
+        return visit_near(q, copy);
+      }
     }
     // A group not near the query itself holds no member that is: its own
     // bounds, kept beside it, are tested before its members'.

@@ -265,8 +265,9 @@ int contour_refusal(double radius) {
     if (line.find_first_not_of(' ') == std::string_view::npos) continue;
     geometry::ContourPoint p;
     uint32_t letters = 0;
+    bool g07 = false;
     try {
-      p = geometry::parse_contour_line(line, &letters);
+      p = geometry::parse_contour_line(line, &letters, &g07);
     } catch (const rt::Error&) {
       return 6903;  // a whole number beyond its range
     }
@@ -276,7 +277,7 @@ int contour_refusal(double radius) {
     if (first) x0 = p.x, y0 = p.y, first = false;
     else if (std::hypot(p.x - x0, p.y - y0) > 0.001) apart = true;
     if (line.find(',') == std::string_view::npos)
-      read.push_back({size_t(line.data() - text.data()), line.size(), p, letters});
+      read.push_back({size_t(line.data() - text.data()), line.size(), p, letters, g07});
   }
   geometry::keep_read_point_lines(std::move(bytes), std::move(read));
   return apart ? 0 : 6902;

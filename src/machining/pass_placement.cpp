@@ -143,12 +143,6 @@ void write_operation_files() {
   write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);
 }
 
-int decoded_kind(int raw) {
-  int64_t k = raw;
-  if (k < -1000000000) k += 1000000000;
-  if (k < -100000) k = -(std::llabs(k) % 100000);
-  return int(k);
-}
 
 // ---------------------------------------------------------------- look-back
 
@@ -390,7 +384,7 @@ bool Placement::run() {
     // Commas read as decimal points; a line without one is read in place.
     std::string_view line = lines_[size_t(k)];
     // A line an earlier reader kept holds no comma (those are not kept), is
-    // not blank when it names a letter, and holds "G07" only when it names G.
+    // not blank when it names a letter, and tells whether it holds "G07".
     const geometry::ReadPointLine* known =
         a_.read_lines && size_t(k) < a_.read_lines->size() ? (*a_.read_lines)[size_t(k)] : nullptr;
     if (!known && line.find(',') != std::string_view::npos) {
@@ -401,8 +395,7 @@ bool Placement::run() {
     }
     ++line_number;
     if (!(known && known->letters != 0) && line.find_first_not_of(' ') == std::string_view::npos) continue;
-    const bool g07 =
-        (!known || geometry::names_letter(known->letters, 'G')) && line.find("G07") != std::string_view::npos;
+    const bool g07 = known ? known->holds_g07 : line.find("G07") != std::string_view::npos;
     // 3: the tool leaves the contour before a "G07" stretch.
     if (a_.in_g07 == 0 && g07) {
       const V2 M = P_ + (r_ + d) * p;

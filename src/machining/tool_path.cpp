@@ -84,11 +84,15 @@ size_t line_end(const char* base, size_t at, size_t size) {
   return size;
 }
 
-// The lines of paradib.num, read once, as views into `text`. The caller's
-// buffer keeps its room for the next operation: a fresh block of a megabyte
-// would go back to the system and be faulted in again each time.
-void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines) {
+// The lines of paradib.num, read once, as views into `text`, and beside
+// each the line the job driver's check read from these very bytes, if it
+// kept it. The caller's buffer keeps its room for the next operation: a
+// fresh block of a megabyte would go back to the system and be faulted in
+// again each time.
+void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines,
+                      std::vector<const geometry::ReadPointLine*>& read) {
   lines.clear();
+  read.clear();
   std::ifstream in(rt::host_path(geometry::kContourDumpPath), std::ios::binary | std::ios::ate);
   // Read whole into the buffer, in one piece when the size is known. The
   // read goes over the last operation's text: only room beyond it is
@@ -107,10 +111,23 @@ void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines) {
   lines.reserve(text.size() / 64 + 1);
   const char* const base = text.data();
   const size_t length = text.size();
-  size_t at = 0;
+  const std::vector<geometry::ReadPointLine>* kept = geometry::kept_point_lines(text);
+  if (kept) read.reserve(lines.capacity());
+  size_t at = 0, c = 0;
   while (at < length) {
-    const size_t end = line_end(base, at, length);
+    // A kept line starting here is this line: it holds no CR or LF and ends
+    // at one or at the end of the text, so its end needs no search.
+    const geometry::ReadPointLine* known = nullptr;
+    if (kept) {
+      while (c < kept->size() && (*kept)[c].offset < at) ++c;
+      if (c < kept->size() && (*kept)[c].offset == at) {
+        const size_t end = at + (*kept)[c].length;
+        if (end == length || (end < length && (base[end] == '\r' || base[end] == '\n'))) known = &(*kept)[c];
+      }
+    }
+    const size_t end = known ? at + known->length : line_end(base, at, length);
     lines.emplace_back(base + at, end - at);
+    if (kept) read.push_back(known);
     at = end;
     if (at < length && text[at] == '\r') ++at;
     if (at < length && text[at] == '\n') ++at;
@@ -225,20 +242,9 @@ void Operation::set_up() {
   ++f.int_settings[frame::kOperationRunCount];
   tool_side_flag_ = m.tool_side == 2 ? 1 : 0;
   static rt::Bytes text;
-  read_point_lines(text, lines_);
   // The lines the job driver's check read from these very bytes are taken
   // as it read them.
-  read_lines_.clear();
-  if (const auto* kept = geometry::kept_point_lines(text)) {
-    read_lines_.assign(lines_.size(), nullptr);
-    size_t c = 0;
-    for (size_t k = 0; k < lines_.size(); ++k) {
-      const size_t at = size_t(lines_[k].data() - text.data());
-      while (c < kept->size() && (*kept)[c].offset < at) ++c;
-      if (c < kept->size() && (*kept)[c].offset == at && (*kept)[c].length == lines_[k].size())
-        read_lines_[k] = &(*kept)[c];
-    }
-  }
+  read_point_lines(text, lines_, read_lines_);
   // Room for the path: a record or two per point line, a few arcs besides.
   OperationPath& op = operation_path();
   const size_t room = 2 * lines_.size() + 256;
@@ -463,13 +469,30 @@ int Operation::check_range_to(int from, int to) {
   SegmentRecord buf;
   const int end0 = to;
   int i = from;
+  // The share of the loop at record k, which grows with k: the next record
+  // at which it has grown by 5 since it was last shown is found once, not
+  // looked for at every record (the records only go forwards).
+  auto share = [&](int k) { return end0 > from ? double(k - from) / double(end0 - from) * 35 + 5 : 40; };
+  auto next_shown = [&](int k) {
+    int lo = k, hi = end0 + 1;  // the first record from k on that shows, end0 + 1 for none
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (share(mid) - last_shown >= 5) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  int show_at = end0 > from ? next_shown(from) : from;
   for (; i <= end0; ++i) {
     for (int rounds = 0;; ++rounds) {
       // 1: progress; a loop of one record shows its end.
-      const double pct = end0 > from ? double(i - from) / double(end0 - from) * 35 + 5 : 40;
-      if (pct - last_shown >= 5) {
-        show_progress(pct);
-        last_shown = pct;
+      if (i >= show_at) {
+        const double pct = share(i);
+        if (pct - last_shown >= 5) {
+          show_progress(pct);
+          last_shown = pct;
+        }
+        show_at = end0 > from ? next_shown(i + 1) : end0 + 1;
       }
       // 2: a round of pending events, for Esc: at the first record and then
       // every few milliseconds, which a user cannot tell from every record

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -76,8 +77,14 @@ OperationPath& operation_path();
 void write_operation_files();
 
 // The decoded kind of a path segment: arc numbers above 100000 and the
-// re-pass offset of a billion fold back to the arc's own number.
-int decoded_kind(int raw);
+// re-pass offset of a billion fold back to the arc's own number. In line:
+// the check loop decodes every record's kind.
+inline int decoded_kind(int raw) {
+  int64_t k = raw;
+  if (k < -1000000000) k += 1000000000;
+  if (k < -100000) k = -(std::llabs(k) % 100000);
+  return int(k);
+}
 
 // ---------------------------------------------------------------- look-back
 

@@ -130,10 +130,16 @@ static_assert(quick_scales_hold());
   // All 19 digits, then room for the fixed-size copies below to read past
   // them (what they copy beyond the number is never part of the result).
   char digits[44];
-  const uint32_t top = uint32_t(c / 10'000'000'000'000'000);
-  digits[0] = char('0' + top / 100);
-  std::memcpy(digits + 1, kPairs + 2 * (top % 100), 2);
-  sixteen_digits(digits + 3, c - uint64_t(top) * 10'000'000'000'000'000);
+  constexpr uint64_t kSixteen = 10'000'000'000'000'000;
+  if (c >= kSixteen) {
+    const uint32_t top = uint32_t(c / kSixteen);
+    digits[0] = char('0' + top / 100);
+    std::memcpy(digits + 1, kPairs + 2 * (top % 100), 2);
+    sixteen_digits(digits + 3, c - uint64_t(top) * kSixteen);
+  } else {
+    // Sixteen digits or fewer: the three before them are never read.
+    sixteen_digits(digits + 3, c);
+  }
   const int n = digit_count(c);
   const char* d = digits + 19 - n;
   const int sci_exp = n - 1 + exp10;

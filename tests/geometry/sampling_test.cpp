@@ -413,7 +413,9 @@ TEST_F(Sampling, ContourPointLines) {
 
 // Reading a whole line at once gives each field as reading it letter by
 // letter does: the first of a repeated letter, exponents (E never ends a
-// field), commas, glued letters, lower case, a field longer than most.
+// field), commas, glued letters, lower case, a field longer than most; and
+// "G07" is found wherever a search of the line finds it (after an E, a
+// second G, at the very end, glued to other letters).
 TEST_F(Sampling, ContourLineFieldsAsLetterByLetter) {
   const std::string long_field = "1" + std::string(70, '0') + ".5";
   const std::vector<rt::Bytes> lines = {
@@ -424,13 +426,22 @@ TEST_F(Sampling, ContourLineFieldsAsLetterByLetter) {
       "Y " + long_field + " X - 1 . 5 U",
       "E 4 X 2 E 7 Y 3",
       "",
+      "G01 X 1 G07",
+      "X 1EG07 Y 2",
+      "X1E5G070",
+      "GG07",
+      "G0 7 g07 G 07 G7 G0",
+      "XG07Y",
+      "G0",
   };
   auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
   for (const rt::Bytes& line : lines) {
     uint32_t letters = 0;
-    const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
+    bool g07 = true;
+    const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters, &g07);
     // The letters found on the way are those a separate look finds.
     EXPECT_EQ(letters, geometry::contour_letters(line)) << line;
+    EXPECT_EQ(g07, line.find("G07") != rt::Bytes::npos) << line;
     for (auto [letter, value] : {std::pair{'X', p.x}, {'Y', p.y}, {'Z', p.z}, {'I', p.i}, {'J', p.j}, {'K', p.k},
                                  {'R', p.r}, {'C', double(p.c)}, {'S', double(p.s)}, {'W', double(p.w)}}) {
       double expected = geometry::contour_field(line, letter);

@@ -266,8 +266,9 @@ TEST_F(ContourSegments, EmptyContourHasNoStepsAndNoReport) {
 }
 
 // A stored box reaches M - 0.005 beyond its edge: exactly there it passes
-// (equality), M beyond it does not; on each side of each axis, and through
-// the grid.
+// (equality), M beyond it does not; on each side of each axis, for a step's
+// box as for any other (a bound that is no number never passes), and
+// through the grid.
 TEST_F(ContourSegments, BoxExactlyAtTheMarginPasses) {
   using machining::PlaneBox;
   const double m = 1;
@@ -282,9 +283,20 @@ TEST_F(ContourSegments, BoxExactlyAtTheMarginPasses) {
       {{(x2 - 0.005) + m, 135, 300, 135}, true}, {{x2 + m, 135, 300, 135}, false},
       {{215, 0, 215, (y1 + 0.005) - m}, true},   {{215, 0, 215, y1 - m}, false},
       {{215, (y2 - 0.005) + m, 215, 300}, true}, {{215, y2 + m, 215, 300}, false},
+      {{std::nan(""), 135, 215, 135}, false},    {{215, 135, 215, std::nan("")}, false},
   };
-  for (const auto& c : cases)
+  const machining::ContourStepRecord step{0, float(x1), float(y1), float(x2), float(y2), 1, 20};
+  for (const auto& c : cases) {
     EXPECT_EQ(machining::box_passes(x1, y1, x2, y2, c.q, m), c.passes) << c.q.min_x << " " << c.q.max_x;
+    EXPECT_EQ(machining::box_passes(step, c.q, m), c.passes) << c.q.min_x << " " << c.q.max_x;
+  }
+  for (float machining::ContourStepRecord::*bound : {&machining::ContourStepRecord::x1, &machining::ContourStepRecord::y1,
+                                                     &machining::ContourStepRecord::x2, &machining::ContourStepRecord::y2}) {
+    machining::ContourStepRecord odd = step;
+    odd.*bound = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(machining::box_passes(odd, {215, 135, 215, 135}, m));
+  }
+  EXPECT_TRUE(machining::box_passes(step, {215, 135, 215, 135}, m));
   // The same limit through the grid: 46 steps of ten units along X.
   write_segments(20 * 46);
   rt::Bytes block;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -233,8 +234,9 @@ TEST_F(ToolPathTest, G07StretchLeavesAndReentersWithArcs) {
     std::vector<geometry::ReadPointLine> read;
     for (const rt::Bytes& line : lines) {
       uint32_t letters = 0;
-      const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters);
-      read.push_back({0, line.size(), p, letters});
+      bool g07 = false;
+      const geometry::ContourPoint p = geometry::parse_contour_line(line, &letters, &g07);
+      read.push_back({0, line.size(), p, letters, g07});
     }
     std::vector<const geometry::ReadPointLine*> handed;
     for (const geometry::ReadPointLine& r : read) handed.push_back(&r);
@@ -849,4 +851,72 @@ TEST_F(ToolPathTest, PointLinesReadByTheJobCheckAreHandedOverForTheSameBytesOnly
   ASSERT_EQ(machining::contour_refusal(2), 0);
   ASSERT_EQ(run(), OperationOutcome::kDone);
   EXPECT_GE(least_path_distance(), 2 - 0.03);
+}
+
+// The lines handed over by the job check give the operation the lines and
+// values it reads on its own, whatever ends the lines (CR LF, LF, CR, none
+// at the end) and with lines the check does not keep (blank, with commas)
+// among them.
+TEST_F(ToolPathTest, HandedOverPointLinesGiveTheOperationItsOwnReading) {
+  const std::vector<Pt> pts = stepped_outline();
+  prepare(pts);
+  std::vector<rt::Bytes> lines = point_lines(pts);
+  ASSERT_GE(lines.size(), 6u);
+  std::replace(lines[2].begin(), lines[2].end(), '.', ',');
+  const char* const ends[] = {"\r\n", "\n", "\r", "\r\n   \r\n", "\n\n"};
+  rt::Bytes text;
+  for (size_t k = 0; k < lines.size(); ++k) text += lines[k] + (k + 1 < lines.size() ? ends[k % 5] : "");
+  auto written = [&](bool handed) {
+    {
+      std::ofstream out(drive.host(geometry::kContourDumpPath.path()), std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    if (handed) {
+      EXPECT_EQ(machining::contour_refusal(2), 0);
+      EXPECT_NE(geometry::kept_point_lines(text), nullptr);
+    } else {
+      geometry::keep_read_point_lines("", {});
+    }
+    machining::operation_path().clear();
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    frame::state().int_settings[frame::kToolPathElementCount] = 0;
+    drive.remove(machining::kToolPathPointsFile.path());
+    EXPECT_EQ(run(), OperationOutcome::kDone);
+    return std::make_pair(machining::operation_path().segments.size(), drive.read(machining::kToolPathPointsFile.path()));
+  };
+  geometry::model().current_radius = 2;
+  const auto own = written(false);
+  ASSERT_GT(own.first, lines.size());
+  EXPECT_EQ(written(true), own);
+}
+
+// The check loop shows its share of the records (5 to 40) whenever it has
+// grown by 5 since it was last shown, as a look at every record would find.
+TEST_F(ToolPathTest, CheckLoopShowsItsShareWhenItHasGrownByFive) {
+  std::vector<Pt> pts;
+  for (int k = 0; k <= 240; ++k) pts.push_back({double(k), 0, 1, 0, 1});
+  prepare(pts);
+  geometry::model().current_radius = 2;
+  std::vector<double> shown;
+  forms::VorlanForm& v = forms::Vorlan();
+  const auto watch = QObject::connect(v.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+    shown.push_back(value);
+  });
+  ASSERT_EQ(run(), OperationOutcome::kDone);
+  QObject::disconnect(watch);
+  const int n = view::state().path_segment_count;
+  ASSERT_GT(n, 100);
+  std::vector<double> expected;
+  double last = 5;
+  for (int k = 1; k <= n; ++k) {
+    const double share = double(k - 1) / double(n - 1) * 35 + 5;
+    if (share - last >= 5) expected.push_back(int(float(share))), last = share;
+  }
+  std::vector<double> in_loop;
+  for (double value : shown)
+    if (value > 5 && value < 40) in_loop.push_back(value);
+  expected.erase(std::remove_if(expected.begin(), expected.end(), [](double x) { return !(x > 5 && x < 40); }),
+                 expected.end());
+  ASSERT_EQ(expected.size(), 6u);
+  EXPECT_EQ(in_loop, expected);
 }
