@@ -38,13 +38,15 @@ inline bool writable(std::initializer_list<double> values) {
 inline void lettered(const std::string& line) {
   geometry::ContourPoint p;
   uint32_t found = 0;
+  bool g07 = false;
   try {
-    p = geometry::parse_contour_line(line, &found);
+    p = geometry::parse_contour_line(line, &found, &g07);
   } catch (const rt::Error&) {
     return;  // C, S or W beyond a whole number: the reader's own refusal
   }
   const uint32_t letters = geometry::contour_letters(line);
   if (found != letters) std::abort();
+  if (g07 != (line.find("G07") != std::string::npos)) std::abort();
   if (letters >> 26) std::abort();
   const bool named = geometry::names_letter(letters, 'X') && geometry::names_letter(letters, 'Y') &&
                      geometry::names_letter(letters, 'Z');
