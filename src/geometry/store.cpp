@@ -210,8 +210,8 @@ std::vector<int> block_lists(int base) {
 void block_lists(const std::vector<double>& records, int base, std::vector<int>& lists) {
   lists.clear();
   const int h = frame::state().geo_header_length;
-  if (geo_int(records, int64_t(base) + 2) <= 0) {
-    lists.push_back(base + h);
+  if (const int own = simple_block_list(records, base, h)) {
+    lists.push_back(own);
     return;
   }
   const int m = geo_int(records, int64_t(base) + h);

@@ -60,6 +60,11 @@ inline double geo_get(const std::vector<double>& records, int64_t record) {
 inline int geo_int(const std::vector<double>& records, int64_t record) {
   return rt::round_half_even(geo_get(records, record));
 }
+// The one block list of a simple element at `base`, the store's header being
+// `header_length` records; 0 for a composite element.
+inline int simple_block_list(const std::vector<double>& records, int base, int header_length) {
+  return geo_int(records, int64_t(base) + 2) <= 0 ? base + header_length : 0;
+}
 // Writes one record; a non-finite value is an overflow (6).
 void geo_put(int64_t record, double value);
 // Writes records first .. first + size - 1 in one write through number 101.

@@ -154,19 +154,15 @@ void CurveDrawing::run() {
   const std::vector<double>* records = nullptr;
   // A simple element's one list, taken without filling the lists.
   int only_list = 0;
-  bool simple = false;
   lists.clear();
   if (!t_([&] {
         records = &geometry::geo_records();
         const int base = g.curve_table.at(10, k_);
-        simple = geometry::geo_int(*records, int64_t(base) + 2) <= 0;
-        if (simple)
-          only_list = base + frame::state().geo_header_length;
-        else
-          geometry::block_lists(*records, base, lists);
+        only_list = geometry::simple_block_list(*records, base, frame::state().geo_header_length);
+        if (!only_list) geometry::block_lists(*records, base, lists);
       }))
     lists.clear();
-  if (simple) block_list(*records, only_list);
+  if (only_list) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
   kept = std::move(lists);
   if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });

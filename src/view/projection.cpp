@@ -81,12 +81,8 @@ std::array<double, 4> apply(const TransformMatrix& m, double x, double y, double
 }
 
 SurfaceProjection::SurfaceProjection(const TransformMatrix& m)
-    : m1_(m[1]), m2_(m[2]), m3_(m[3]), m4_(m[4]), m9_(m[9]), m10_(m[10]), m11_(m[11]), m12_(m[12]) {
-  const auto& s = state();
-  origin_x_ = s.view_origin_x, origin_y_ = s.view_origin_y;
-  scale_x_ = s.view_scale_x, scale_y_ = s.view_scale_y;
-  centre_x_ = s.view_screen_centre_x, centre_y_ = s.view_screen_centre_y;
-}
+    : SurfaceProjection(m, state().view_origin_x, state().view_origin_y, state().view_scale_x, state().view_scale_y,
+                        state().view_screen_centre_x, state().view_screen_centre_y) {}
 
 SurfacePoint project_through(const TransformMatrix& m, double x, double y, double z) {
   return SurfaceProjection(m)(x, y, z);
@@ -226,33 +222,45 @@ SurfacePoint segment_reach(const geometry::CoefficientArray& c, int slot, int nu
 
 namespace {
 
+// The extents widened by the end poles of a segment of n coefficients per
+// axis, whose projected coefficients (x, then y) are in q without the view's
+// offsets, which are added here; false when a pole is not a finite number.
+// The ends lie on the segment. N is n when known while compiling (0
+// otherwise).
+template <size_t N>
+bool widen_by_whole_poles(const State& v, size_t n, double* q, double* poles, std::array<double, 4>& extents) {
+  if constexpr (N != 0) n = N;
+  const auto& m = v.view_matrix;
+  q[0] += (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
+  q[n] += -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
+  if constexpr (N != 0)
+    bezier_poles<N>(n, detail::kPoleWeights<N>.data(), q, q + n, poles, poles + n);
+  else
+    bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+  for (size_t k = 0; k < 2 * n; ++k)
+    if (!std::isfinite(poles[k])) return false;
+  const size_t d = n - 1;
+  extents[0] = std::min(extents[0], std::min(poles[0], poles[d]));
+  extents[1] = std::max(extents[1], std::max(poles[0], poles[d]));
+  extents[2] = std::min(extents[2], std::min(poles[n], poles[n + d]));
+  extents[3] = std::max(extents[3], std::max(poles[n], poles[n + d]));
+  return true;
+}
+
 // widen_by_segment for a segment of N (1 or 2) coefficients per axis, the
-// i-th (from 0) of an axis (1..3) read through at(i, axis): the same sums as
-// the poles of any order.
+// i-th (from 0) of an axis (1..3) read through at(i, axis): the same sums.
 template <size_t N, class Coefficient>
 bool widen_by_straight(Coefficient&& at, std::array<double, 4>& extents) {
   static_assert(N == 1 || N == 2);
   const State& v = state();
   const auto& m = v.view_matrix;
-  const double offset_x = (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
-  const double offset_y = -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
   double q[2 * N], poles[2 * N];
   for (size_t i = 0; i < N; ++i) {
     const double x = at(i, 1), y = at(i, 2), z = at(i, 3);
     q[i] = (m[1] * x + m[2] * y + m[3] * z) * v.view_scale_x;
     q[N + i] = -(m[9] * x + m[10] * y + m[11] * z) * v.view_scale_y;
   }
-  q[0] += offset_x;
-  q[N] += offset_y;
-  bezier_poles<N>(N, detail::kPoleWeights<N>.data(), q, q + N, poles, poles + N);
-  for (size_t k = 0; k < 2 * N; ++k)
-    if (!std::isfinite(poles[k])) return false;
-  constexpr size_t d = N - 1;
-  extents[0] = std::min(extents[0], std::min(poles[0], poles[d]));
-  extents[1] = std::max(extents[1], std::max(poles[0], poles[d]));
-  extents[2] = std::min(extents[2], std::min(poles[N], poles[N + d]));
-  extents[3] = std::max(extents[3], std::max(poles[N], poles[N + d]));
-  return true;
+  return widen_by_whole_poles<N == 2 ? 2 : 0>(v, N, q, poles, extents);
 }
 
 }  // namespace
@@ -268,35 +276,25 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
   const size_t n = size_t(std::max(nu, 1));
   const size_t d = n - 1;
   const State& v = state();
-  const auto& m = v.view_matrix;
-  const double offset_x = (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
-  const double offset_y = -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
   const auto widen = [&](double x0, double x1, double y0, double y1) {
     extents[0] = std::min(extents[0], x0);
     extents[1] = std::max(extents[1], x1);
     extents[2] = std::min(extents[2], y0);
     extents[3] = std::max(extents[3], y1);
   };
-  // The n poles (x, then y) of the whole segment; false when one is not a
-  // finite number. Its ends lie on the segment.
+  // The n poles (x, then y) of the whole segment, its ends widening the
+  // extents; false when one is not a finite number.
   const auto whole_poles = [&](double* q, double* poles) {
     projected_coefficients(c, slot, n, q, q + n);
-    q[0] += offset_x;
-    q[n] += offset_y;
     // The usual orders (a measure of a million straight segments, or of
     // every cubic of a large scene) unrolled.
     switch (n) {
-      case 2: bezier_poles<2>(n, detail::kPoleWeights<2>.data(), q, q + n, poles, poles + n); break;
-      case 3: bezier_poles<3>(n, detail::kPoleWeights<3>.data(), q, q + n, poles, poles + n); break;
-      case 4: bezier_poles<4>(n, detail::kPoleWeights<4>.data(), q, q + n, poles, poles + n); break;
-      case 6: bezier_poles<6>(n, detail::kPoleWeights<6>.data(), q, q + n, poles, poles + n); break;
-      default: bezier_poles<0>(n, pole_weights(n), q, q + n, poles, poles + n);
+      case 2: return widen_by_whole_poles<2>(v, n, q, poles, extents);
+      case 3: return widen_by_whole_poles<3>(v, n, q, poles, extents);
+      case 4: return widen_by_whole_poles<4>(v, n, q, poles, extents);
+      case 6: return widen_by_whole_poles<6>(v, n, q, poles, extents);
+      default: return widen_by_whole_poles<0>(v, n, q, poles, extents);
     }
-    for (size_t k = 0; k < 2 * n; ++k)
-      if (!std::isfinite(poles[k])) return false;
-    widen(std::min(poles[0], poles[d]), std::max(poles[0], poles[d]), std::min(poles[n], poles[n + d]),
-          std::max(poles[n], poles[n + d]));
-    return true;
   };
   // A straight segment's poles are its ends: nothing more to look at, and
   // no work memory (a measure of a million straight curves asks for it a
