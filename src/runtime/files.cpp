@@ -1,6 +1,7 @@
 #include "runtime/files.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,27 @@ struct FileTable::Channel {
   bool write_failed = false;  // a write of the channel failed at some time
   bool rewrite = false;       // opened by open_rewrite over the old file
   int64_t written_end = 0;    // a random rewrite: where its writing ends
+  // A second descriptor of the file, opened at the first large write, to
+  // reserve the disk space of large runs before they are written; -2 once
+  // it could not be opened.
+  int space = -1;
+
+  ~Channel() {
+    if (space >= 0) ::close(space);
+  }
+  // The disk space of bytes [offset, offset + count) taken before they are
+  // written: a store's hundreds of megabytes written into space the file
+  // system finds piece by piece cost a third more time. The file's length
+  // stays as it is until the bytes are written, so a write that fails
+  // leaves it as if nothing had been reserved; where the file system cannot
+  // reserve, the write simply goes ahead.
+  void reserve_space(int64_t offset, size_t count) {
+    if (space == -1) {
+      space = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
+      if (space < 0) space = -2;
+    }
+    if (space >= 0) ::fallocate(space, FALLOC_FL_KEEP_SIZE, offset, off_t(count));
+  }
 };
 
 FileTable::~FileTable() { close_all(); }
@@ -485,6 +507,12 @@ void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& 
   ch.stream.clear();
 }
 
+namespace {
+// Runs from this size on have their disk space reserved before they are
+// written; smaller ones gain too little to pay for the extra call.
+constexpr size_t kReservedRun = size_t(1) << 20;
+}  // namespace
+
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
   // A gap past the writing of a rewrite holds zeros, as in a fresh file,
   // not the old file's bytes.
@@ -503,6 +531,7 @@ void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data)
   // other pages about: a store's 250 MB went three times slower in 1 MB
   // writes than in 64 KB ones, and slower still in one write.
   constexpr size_t kPiece = size_t(64) << 10;
+  if (data.size() >= kReservedRun) ch.reserve_space(offset, data.size());
   for (size_t at = 0; at < data.size() && ch.stream; at += kPiece)
     ch.stream.write(data.data() + at, std::streamsize(std::min(kPiece, data.size() - at)));
   // Another channel may hold the same file (the store has a record view and

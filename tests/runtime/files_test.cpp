@@ -72,6 +72,9 @@ TEST_F(Channels, AWriteTheDeviceRefusesIsReported) {
   EXPECT_EQ(error, rt::kDeviceIoError);
   EXPECT_GT(written, 100);  // the buffer took the first lines
   EXPECT_EQ(error_of([&] { files().print(3, line); }), rt::kDeviceIoError);
+  // A large run, whose room is reserved first, is refused all the same.
+  files().open_binary(4, "/dev/full");
+  EXPECT_EQ(error_of([&] { files().put_bytes(4, 1, std::string(2 << 20, 'x')); }), rt::kDeviceIoError);
 }
 
 // Pieces of every length from none to more than the channel's buffer holds,
@@ -223,6 +226,21 @@ TEST_F(Channels, ARunOfMegabytesLandsWholeAtItsPlace) {
   EXPECT_EQ(back.substr(0, 10), std::string(10, 'o'));
   EXPECT_TRUE(back.compare(10, run.size(), run) == 0);
   EXPECT_EQ(back.substr(10 + run.size()), std::string(back.size() - 10 - run.size(), 'o'));
+
+  // A run past the end, with its room reserved first: the gap reads as
+  // zeros and the file ends where the run ends, not where room was taken.
+  files().open_binary(101, path("geo.boe"));
+  files().put_bytes(101, (8 << 20) + 1, run);
+  EXPECT_EQ(files().length(101), (8 << 20) + int64_t(run.size()));
+  files().put_bytes(101, (6 << 20) + 1, std::string(1 << 20, 'p'));
+  files().close(101);
+  const std::string grown = read_raw("geo.boe");
+  ASSERT_EQ(grown.size(), (8u << 20) + run.size());
+  EXPECT_EQ(grown.compare(0, 4 << 20, back), 0);
+  EXPECT_EQ(grown.substr(4 << 20, 2 << 20), std::string(2 << 20, '\0'));
+  EXPECT_EQ(grown.substr(6 << 20, 1 << 20), std::string(1 << 20, 'p'));
+  EXPECT_EQ(grown.substr(7 << 20, 1 << 20), std::string(1 << 20, '\0'));
+  EXPECT_EQ(grown.substr(8 << 20), run);
 }
 
 TEST_F(Channels, OpeningAndClosingByNumber) {
