@@ -71,15 +71,42 @@ const double* straight_block(const std::vector<double>& records, int block, int&
 
 class CurveDrawing {
  public:
-  CurveDrawing(int curve, CurveScratch& scratch, int& colour, Canvas& canvas)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(canvas), measuring_(canvas_.measures_only()) {}
+  CurveDrawing(int curve, const CurveRun::Setup& setup, int& colour)
+      : k_(curve),
+        scratch_(setup.scratch),
+        colour_(colour),
+        canvas_(setup.canvas),
+        measuring_(setup.measuring),
+        straight_in_one_(setup.straight_in_one),
+        g_(setup.model),
+        v_(setup.view),
+        app_(setup.app),
+        files_(setup.files),
+        projection_(setup.projection) {
+    // Checked once for the curve's fields (12 of the curve table, 5 of the
+    // real one): a repaint asks for them of a million curves.
+    const auto& table = g_.curve_table;
+    if (k_ >= 0 && k_ <= table.last_curve() && table.width() >= 13)
+      fields_ = &g_.curve_table.at(0, k_), field_step_ = table.field_step();
+    const auto& reals = g_.curve_real_table;
+    if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5)
+      reals_ = &g_.curve_real_table.at(0, k_), real_step_ = reals.field_step();
+  }
   void run();
 
  private:
   bool culled();
   bool replayed();
+  // Field f of the curve in the curve table and in the real one, as at()
+  // reads it (a curve outside the table or a field beyond it fails).
+  int& field(int f) { return fields_ ? fields_[size_t(f) * field_step_] : g_.curve_table.at(f, k_); }
+  double& real(int f) { return reals_ ? reals_[size_t(f) * real_step_] : g_.curve_real_table.at(f, k_); }
+  // The store's records as geometry::geo_records() hands them over.
+  const std::vector<double>& records();
   void block_list(const std::vector<double>& records, int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
+  // A segment of one or two coefficients: the one chord between its ends.
+  void straight_segment(int nu, const Vec3& start, const Vec3& end);
   // The chords of one segment; `derivative_due` whether the last chord end
   // evaluated inside it was summed here, its derivative in `derivative_`.
   void cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due);
@@ -111,13 +138,21 @@ class CurveDrawing {
   Canvas& canvas_;
   // Only the extents are asked for: the curve is neither cut into chords
   // nor cached.
-  bool measuring_ = false;
+  const bool measuring_;
+  const bool straight_in_one_;
   bool caching_ = false;
-  geometry::Model& g_ = geometry::model();
-  State& v_ = state();
-  // The view stays as it is while one curve is drawn.
-  const SurfaceProjection projection_{v_.view_matrix, v_.view_origin_x, v_.view_origin_y, v_.view_scale_x,
-                                      v_.view_scale_y, v_.view_screen_centre_x, v_.view_screen_centre_y};
+  geometry::Model& g_;
+  State& v_;
+  frame::State& app_;
+  rt::FileTable& files_;
+  // The curve's row in the curve table and in the real one, when they hold
+  // the fields the drawing reads: the first field and the step to the next.
+  int* fields_ = nullptr;
+  size_t field_step_ = 0;
+  double* reals_ = nullptr;
+  size_t real_step_ = 0;
+  // The view stays as it is while the curves of a run are drawn.
+  const SurfaceProjection& projection_;
   std::array<double, 4>& extents_ = g_.drawn_extents;
   // The derivative the evaluation would leave at the last chord end summed
   // here, once there is one in the segment being cut.
@@ -133,18 +168,25 @@ class CurveDrawing {
   double last_piece_ = 0;
 };
 
+const std::vector<double>& CurveDrawing::records() {
+  // geometry::geo_records() hands over the store's memory image as it is
+  // while it was loaded and no channel has been opened or closed since;
+  // otherwise it looks again (and may fail).
+  const geometry::GeoStoreMirror& m = g_.geo_store;
+  if (m.loaded && m.channels_seen == files_.generation()) [[likely]]
+    return m.records;
+  return geometry::geo_records();
+}
+
 void CurveDrawing::run() {
-  geometry::Model& g = g_;
   if (culled() || replayed()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
-  caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
-             v_.smoothing_segment_only == 0;
+  caching_ = !measuring_ && t_.value([&] { return field(13) == 0; }) && v_.smoothing_segment_only == 0;
   if (caching_) {
-    t_([&] { g.curve_table.at(12, k_) = v_.curve_cache_count + 1; });
+    t_([&] { field(12) = v_.curve_cache_count + 1; });
     // Found once for every chord cached: nothing the drawing does moves it.
-    auto& reals = g.curve_real_table;
-    if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5) longest_ = &reals.at(5, k_);
+    if (reals_) longest_ = &real(5);
   }
   // The lists' memory is kept from one curve to the next (a repaint draws
   // a million); a drawing nested inside this one takes fresh memory.
@@ -156,32 +198,31 @@ void CurveDrawing::run() {
   int only_list = 0;
   lists.clear();
   if (!t_([&] {
-        records = &geometry::geo_records();
-        const int base = g.curve_table.at(10, k_);
-        only_list = geometry::simple_block_list(*records, base, frame::state().geo_header_length);
+        records = &this->records();
+        const int base = field(10);
+        only_list = geometry::simple_block_list(*records, base, app_.geo_header_length);
         if (!only_list) geometry::block_lists(*records, base, lists);
       }))
     lists.clear();
   if (only_list) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
   kept = std::move(lists);
-  if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
+  if (caching_) t_([&] { field(13) = v_.curve_cache_count; });
 }
 
 bool CurveDrawing::culled() {
-  const geometry::Model& g = g_;
   const State& v = v_;
   bool off = false;
   t_([&] {
-    const Vec3 centre{0.0, g.curve_real_table.at(1, k_), g.curve_real_table.at(2, k_), g.curve_real_table.at(3, k_)};
-    const double r = g.curve_real_table.at(4, k_);
+    const Vec3 centre{0.0, real(1), real(2), real(3)};
+    const double r = real(4);
     const SurfacePoint s = on_surface(centre);
     const double rx = r * v.view_scale_x, ry = r * v.view_scale_y;
     if (s.x + rx < -kWindow || s.y + ry < -kWindow) {
-      widen_drawn_extents({s.x + rx, s.y + ry});
+      widen_extents(extents_, {s.x + rx, s.y + ry});
       off = true;
     } else if (s.x - rx > kWindow || s.y - ry > kWindow) {
-      widen_drawn_extents({s.x - rx, s.y - ry});
+      widen_extents(extents_, {s.x - rx, s.y - ry});
       off = true;
     }
   });
@@ -193,9 +234,9 @@ bool CurveDrawing::replayed() {
   int first = 0, last = 0;
   double longest = 0;
   t_([&] {
-    first = g.curve_table.at(12, k_);
-    last = g.curve_table.at(13, k_);
-    longest = g.curve_real_table.at(5, k_);
+    first = field(12);
+    last = field(13);
+    longest = real(5);
   });
   if (first <= 0 || last == 0) return false;
   bool small = false;
@@ -204,7 +245,7 @@ bool CurveDrawing::replayed() {
     small = std::fabs(d.x - o.x) <= kReplayLimit && std::fabs(d.y - o.y) <= kReplayLimit;
   });
   if (!small) return false;
-  const int c = frame::state().app_mode == 3 ? 13 : colour_;
+  const int c = app_.app_mode == 3 ? 13 : colour_;
   for (int e = first; e <= last; ++e) {
     t_([&] {
       const SurfacePoint s = on_surface(g.drawn_curve_points.point(size_t(e)));
@@ -246,7 +287,7 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
       continue;
     }
     if (measuring_ && t_.value([&] {
-          return straight ? widen_by_straight_segment(straight, nu, g_.drawn_extents)
+          return straight ? widen_by_straight_segment(projection_, straight, nu, g_.drawn_extents)
                           : widen_by_segment(scratch_, 1, nu, kMeasureResolution, g_.drawn_extents);
         }))
       continue;
@@ -276,7 +317,10 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
     }
     if (caching_) t_([&] { cache(start, first ? 1 : 0, nu); });
     first = false;
-    segment(nu, start, end);
+    if (nu <= 2 && straight_in_one_)
+      straight_segment(nu, start, end);
+    else
+      segment(nu, start, end);
   }
   colour_ = colour_ == 10 ? 4 : 10;
 }
@@ -403,6 +447,31 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   // next: the segment's last chord end inside it leaves it as the evaluation
   // there would have.
   if (derivative_due) t_([&] { geometry::set_last_derivative(derivative_); });
+}
+
+// What cut() does with a segment of one or two coefficients: a dot at its
+// start and the chord to its end, which is cached. When both ends are finite
+// and the start fits a 4-byte real, the dot cannot fail and the two go to the
+// canvas together; otherwise step by step, each failure where cut() meets it.
+void CurveDrawing::straight_segment(int nu, const Vec3& start, const Vec3& end) {
+  SurfacePoint p = projection_(start[1], start[2], start[3]), q = projection_(end[1], end[2], end[3]);
+  const auto fits = [](double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); };
+  if (std::isfinite(q.x) && std::isfinite(q.y) && fits(p.x) && fits(p.y)) [[likely]] {
+    widen_extents(extents_, p);
+    widen_extents(extents_, q);
+    // Only the chord's end can fail to fit, once the dot is drawn.
+    t_([&] { canvas_.dot_and_line(p.x, p.y, q.x, q.y, colour_); });
+  } else {
+    if (!t_([&] {
+          p = on_surface(start);
+          canvas_.dot(p.x, p.y, colour_);
+        }))
+      return;
+    if (!t_([&] { q = on_surface(end); })) return;
+    t_([&] { canvas_.line(p.x, p.y, q.x, q.y, colour_); });
+  }
+  if (caching_) t_([&] { cache(end, 0, nu); });
+  last_piece_ = 1;
 }
 
 // The largest order whose pieces are told long by their ends alone: the
@@ -584,8 +653,26 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
 void dibunew(int curve, CurveScratch& scratch, int& colour) { dibunew(curve, scratch, colour, *picture().canvas); }
 
 void dibunew(int curve, CurveScratch& scratch, int& colour, Canvas& canvas) {
-  CurveDrawing(curve, scratch, colour, canvas).run();
+  CurveDrawing(curve, CurveRun::setup(scratch, canvas, false), colour).run();
 }
+
+CurveRun::Setup CurveRun::setup(CurveScratch& scratch, Canvas& canvas, bool straight_in_one) {
+  State& v = state();
+  return {scratch,
+          canvas,
+          canvas.measures_only(),
+          straight_in_one,
+          geometry::model(),
+          v,
+          frame::state(),
+          rt::files(),
+          SurfaceProjection(v.view_matrix, v.view_origin_x, v.view_origin_y, v.view_scale_x, v.view_scale_y,
+                            v.view_screen_centre_x, v.view_screen_centre_y)};
+}
+
+CurveRun::CurveRun(CurveScratch& scratch, Canvas& canvas) : setup_(setup(scratch, canvas, true)) {}
+
+void CurveRun::draw(int curve, int& colour) { CurveDrawing(curve, setup_, colour).run(); }
 
 void reset_curve_cache() {
   geometry::Model& g = geometry::model();

@@ -579,10 +579,22 @@ bool Repaint::curves() {
   const int last = (a.int_settings[frame::kCurrentCurve] != 0 && is_code(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
   a.message_text.clear();
   commands::State& cs = commands::state();
+  // The run and the modes that colour every curve alike, taken again
+  // whenever events have been let through: they may change the view or a mode.
+  std::optional<CurveRun> run;
+  bool selected_plain = false, marking_pending = false, all_plain = false;
+  const auto take = [&] {
+    run.emplace(scratch_, c_);
+    selected_plain = a.app_mode == 17 || a.app_mode == 18;
+    marking_pending = is_code(cs.pending_command, {139, -140, -147});
+    all_plain = is_code(a.app_mode, {3, 34, 35});
+  };
+  take();
   for (int i = 1; i <= n + last; ++i) {
     if (v.view_drag_held == 1.0) {
       cs.long_operation_state = 2;
       QCoreApplication::processEvents();
+      take();
     }
     cs.long_operation_state = 0;
     if (v.repaint_request == 1) return false;
@@ -592,10 +604,10 @@ bool Repaint::curves() {
     if (curve_field(g.curve_table, 4, k) != 1) continue;
     int c = curve_field(g.curve_table, 3, k);
     if (c == 0) c = 4;
-    if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
+    if (k == selected && selected_plain) c = 4;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
-    if (is_code(cs.pending_command, {139, -140, -147}) && curve_field(g.curve_state_table, 4, k) == 1) c = 15;
-    if (is_code(a.app_mode, {3, 34, 35})) c = 4;
+    if (marking_pending && curve_field(g.curve_state_table, 4, k) == 1) c = 15;
+    if (all_plain) c = 4;
     if (i > n) {
       c = 4;
       if (cs.pending_command == -123) c = 7;
@@ -603,7 +615,7 @@ bool Repaint::curves() {
           (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;
     }
-    step([&] { dibunew(k, scratch_, c, c_); });
+    step([&] { run->draw(k, c); });
   }
   return true;
 }
