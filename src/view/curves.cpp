@@ -3,7 +3,9 @@
 #include "view/curves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,7 +65,9 @@ std::set<int>& unusable_blocks() {
 const double* straight_block(const std::vector<double>& records, int block, int& nu, int& nv) {
   if (block < 1 || size_t(block) + 1 >= records.size()) return nullptr;
   const double u = records[size_t(block)], v = records[size_t(block) + 1];
-  if ((u != 1.0 && u != 2.0) || v != 1.0) return nullptr;
+  // 1 and 2 have one form each: told by their bits, without comparing reals.
+  const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  if ((bits(u) != bits(1.0) && bits(u) != bits(2.0)) || bits(v) != bits(1.0)) return nullptr;
   if (size_t(block) + 7 + 3 * size_t(u) >= records.size()) return nullptr;
   nu = int(u), nv = 1;
   return records.data() + size_t(block) + 8;
@@ -92,15 +96,33 @@ class CurveDrawing {
     if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5)
       reals_ = &g_.curve_real_table.at(0, k_), real_step_ = reals.field_step();
   }
-  void run();
+  void run() {
+    if (fields_ && reals_) [[likely]]
+      run_as<true>();
+    else
+      run_as<false>();
+  }
 
  private:
+  // kRows: both of the curve's rows are held (fields_ and reals_).
+  template <bool kRows>
+  void run_as();
+  template <bool kRows>
   bool culled();
+  template <bool kRows>
   bool replayed();
   // Field f of the curve in the curve table and in the real one, as at()
   // reads it (a curve outside the table or a field beyond it fails).
-  int& field(int f) { return fields_ ? fields_[size_t(f) * field_step_] : g_.curve_table.at(f, k_); }
-  double& real(int f) { return reals_ ? reals_[size_t(f) * real_step_] : g_.curve_real_table.at(f, k_); }
+  template <bool kRows>
+  int& field(int f) {
+    if constexpr (kRows) return fields_[size_t(f) * field_step_];
+    return fields_ ? fields_[size_t(f) * field_step_] : g_.curve_table.at(f, k_);
+  }
+  template <bool kRows>
+  double& real(int f) {
+    if constexpr (kRows) return reals_[size_t(f) * real_step_];
+    return reals_ ? reals_[size_t(f) * real_step_] : g_.curve_real_table.at(f, k_);
+  }
   // The store's records as geometry::geo_records() hands them over.
   const std::vector<double>& records();
   void block_list(const std::vector<double>& records, int list_record);
@@ -155,10 +177,10 @@ class CurveDrawing {
   const SurfaceProjection& projection_;
   std::array<double, 4>& extents_ = g_.drawn_extents;
   // The derivative the evaluation would leave at the last chord end summed
-  // here, once there is one in the segment being cut.
-  Vec3 derivative_{};
-  // The point cached last by this drawing, once there is one.
-  Vec3 last_cached_{};
+  // here, once there is one in the segment being cut (read only then).
+  Vec3 derivative_;
+  // The point cached last by this drawing, once there is one (read only then).
+  Vec3 last_cached_;
   bool cached_any_ = false;
   // The curve's longest cached chord (curve_real_table field 5) while it is
   // cached, when the table holds it.
@@ -178,44 +200,50 @@ const std::vector<double>& CurveDrawing::records() {
   return geometry::geo_records();
 }
 
-void CurveDrawing::run() {
-  if (culled() || replayed()) return;
+template <bool kRows>
+void CurveDrawing::run_as() {
+  if (culled<kRows>() || replayed<kRows>()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
-  caching_ = !measuring_ && t_.value([&] { return field(13) == 0; }) && v_.smoothing_segment_only == 0;
+  caching_ = !measuring_ && t_.value([&] { return field<kRows>(13) == 0; }) && v_.smoothing_segment_only == 0;
   if (caching_) {
-    t_([&] { field(12) = v_.curve_cache_count + 1; });
+    t_([&] { field<kRows>(12) = v_.curve_cache_count + 1; });
     // Found once for every chord cached: nothing the drawing does moves it.
-    if (reals_) longest_ = &real(5);
+    if (reals_) longest_ = &real<kRows>(5);
   }
-  // The lists' memory is kept from one curve to the next (a repaint draws
-  // a million); a drawing nested inside this one takes fresh memory.
+  // A composite element's lists keep their memory from one curve to the
+  // next (a repaint draws a million); a drawing nested inside this one takes
+  // fresh memory.
   static std::vector<int> kept;
-  std::vector<int> lists = std::move(kept);
+  std::vector<int> lists;
   // The store's records, held for the curve (nothing here writes to it).
   const std::vector<double>* records = nullptr;
   // A simple element's one list, taken without filling the lists.
   int only_list = 0;
-  lists.clear();
   if (!t_([&] {
         records = &this->records();
-        const int base = field(10);
+        const int base = field<kRows>(10);
         only_list = geometry::simple_block_list(*records, base, app_.geo_header_length);
-        if (!only_list) geometry::block_lists(*records, base, lists);
+        if (!only_list) {
+          lists = std::move(kept);
+          lists.clear();
+          geometry::block_lists(*records, base, lists);
+        }
       }))
     lists.clear();
   if (only_list) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
-  kept = std::move(lists);
-  if (caching_) t_([&] { field(13) = v_.curve_cache_count; });
+  if (!only_list) kept = std::move(lists);
+  if (caching_) t_([&] { field<kRows>(13) = v_.curve_cache_count; });
 }
 
+template <bool kRows>
 bool CurveDrawing::culled() {
   const State& v = v_;
   bool off = false;
   t_([&] {
-    const Vec3 centre{0.0, real(1), real(2), real(3)};
-    const double r = real(4);
+    const Vec3 centre{0.0, real<kRows>(1), real<kRows>(2), real<kRows>(3)};
+    const double r = real<kRows>(4);
     const SurfacePoint s = on_surface(centre);
     const double rx = r * v.view_scale_x, ry = r * v.view_scale_y;
     if (s.x + rx < -kWindow || s.y + ry < -kWindow) {
@@ -229,14 +257,15 @@ bool CurveDrawing::culled() {
   return off;
 }
 
+template <bool kRows>
 bool CurveDrawing::replayed() {
   const geometry::Model& g = g_;
   int first = 0, last = 0;
   double longest = 0;
   t_([&] {
-    first = field(12);
-    last = field(13);
-    longest = real(5);
+    first = field<kRows>(12);
+    last = field<kRows>(13);
+    longest = real<kRows>(5);
   });
   if (first <= 0 || last == 0) return false;
   bool small = false;

@@ -567,6 +567,21 @@ void Repaint::mouse_points() {
   return (&t.at(0, 0))[size_t(f) * t.field_step() + size_t(k)];
 }
 
+// Fields 0 to 5 of curve k of an integer curve table as curve_field reads
+// them, the row found once for the several fields the repaint reads of each
+// curve (where the table holds the curve and those fields).
+class CurveFields {
+ public:
+  CurveFields(const geometry::CurveTable<int>& t, int k)
+      : t_(t), k_(k), row_(k >= 0 && k <= t.last_curve() && t.width() >= 5 ? &t.at(0, k) : nullptr) {}
+  int operator[](int f) const { return row_ ? row_[size_t(f) * t_.field_step()] : curve_field(t_, f, k_); }
+
+ private:
+  const geometry::CurveTable<int>& t_;
+  int k_;
+  const int* row_;
+};
+
 bool Repaint::curves() {
   auto& v = state();
   auto& a = frame::state();
@@ -601,11 +616,12 @@ bool Repaint::curves() {
     int k = i;
     if (i == n + last && last == 1) k = selected;
     if (last == 1 && i == selected) continue;
-    if (curve_field(g.curve_table, 4, k) != 1) continue;
-    int c = curve_field(g.curve_table, 3, k);
+    const CurveFields fields(g.curve_table, k);
+    if (fields[4] != 1) continue;
+    int c = fields[3];
     if (c == 0) c = 4;
     if (k == selected && selected_plain) c = 4;
-    if (curve_field(g.curve_table, 5, k) == 1) c = 7;
+    if (fields[5] == 1) c = 7;
     if (marking_pending && curve_field(g.curve_state_table, 4, k) == 1) c = 15;
     if (all_plain) c = 4;
     if (i > n) {
