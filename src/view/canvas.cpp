@@ -459,13 +459,15 @@ void PainterCanvas::render_dot_and_line(double x1, double y1, double x2, double 
       (one_point ? batch_.dots.size() + 1 < batch_.dots.capacity()
                  : batch_.dots.size() < batch_.dots.capacity() && batch_.lines.size() < batch_.lines.capacity()))
       [[likely]] {
+    // Taken in as batch_line takes them, each end worked out alike (emplaced
+    // from its coordinates: batch_line's own push_back stays in line there).
     const double kx = mapping_.kx, ky = mapping_.ky;
-    const QPointF start((x1 - scale_left()) * kx, (y1 - scale_top()) * ky);
-    batch_.dots.push_back(start);
+    const double sx = (x1 - scale_left()) * kx, sy = (y1 - scale_top()) * ky;
+    batch_.dots.emplace_back(sx, sy);
     if (one_point)
-      batch_.dots.push_back(start);
+      batch_.dots.emplace_back(sx, sy);
     else
-      batch_.lines.push_back(QLineF(start, QPointF((x2 - scale_left()) * kx, (y2 - scale_top()) * ky)));
+      batch_.lines.emplace_back(sx, sy, (x2 - scale_left()) * kx, (y2 - scale_top()) * ky);
     return;
   }
   batch_line(x1, y1, x1, y1, colour, draw_style());

@@ -75,26 +75,15 @@ const double* straight_block(const std::vector<double>& records, int block, int&
 
 class CurveDrawing {
  public:
-  CurveDrawing(int curve, const CurveRun::Setup& setup, int& colour)
-      : k_(curve),
-        scratch_(setup.scratch),
-        colour_(colour),
-        canvas_(setup.canvas),
-        measuring_(setup.measuring),
-        straight_in_one_(setup.straight_in_one),
-        g_(setup.model),
-        v_(setup.view),
-        app_(setup.app),
-        files_(setup.files),
-        projection_(setup.projection) {
+  CurveDrawing(int curve, const CurveRun::Setup& setup, int& colour) : s_(setup), k_(curve), colour_(colour) {
     // Checked once for the curve's fields (12 of the curve table, 5 of the
     // real one): a repaint asks for them of a million curves.
-    const auto& table = g_.curve_table;
+    const auto& table = s_.model.curve_table;
     if (k_ >= 0 && k_ <= table.last_curve() && table.width() >= 13)
-      fields_ = &g_.curve_table.at(0, k_), field_step_ = table.field_step();
-    const auto& reals = g_.curve_real_table;
+      fields_ = &s_.model.curve_table.at(0, k_), field_step_ = table.field_step();
+    const auto& reals = s_.model.curve_real_table;
     if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5)
-      reals_ = &g_.curve_real_table.at(0, k_), real_step_ = reals.field_step();
+      reals_ = &s_.model.curve_real_table.at(0, k_), real_step_ = reals.field_step();
   }
   void run() {
     if (fields_ && reals_) [[likely]]
@@ -116,12 +105,12 @@ class CurveDrawing {
   template <bool kRows>
   int& field(int f) {
     if constexpr (kRows) return fields_[size_t(f) * field_step_];
-    return fields_ ? fields_[size_t(f) * field_step_] : g_.curve_table.at(f, k_);
+    return fields_ ? fields_[size_t(f) * field_step_] : s_.model.curve_table.at(f, k_);
   }
   template <bool kRows>
   double& real(int f) {
     if constexpr (kRows) return reals_[size_t(f) * real_step_];
-    return reals_ ? reals_[size_t(f) * real_step_] : g_.curve_real_table.at(f, k_);
+    return reals_ ? reals_[size_t(f) * real_step_] : s_.model.curve_real_table.at(f, k_);
   }
   // The store's records as geometry::geo_records() hands them over.
   const std::vector<double>& records();
@@ -134,7 +123,7 @@ class CurveDrawing {
   void cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due);
   [[gnu::always_inline]] void cache(const Vec3& p, int pen, int nu);
   [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
-    const SurfacePoint s = projection_(p[1], p[2], p[3]);
+    const SurfacePoint s = s_.projection(p[1], p[2], p[3]);
     rt::finite(s.x);
     rt::finite(s.y);
     widen_extents(extents_, s);
@@ -154,28 +143,18 @@ class CurveDrawing {
     return t;
   }
   rt::Trap& t_ = curve_trap();
+  // What every drawing of the run reads: the model, the view, the canvas.
+  const CurveRun::Setup& s_;
   int k_;
-  CurveScratch& scratch_;
   int& colour_;
-  Canvas& canvas_;
-  // Only the extents are asked for: the curve is neither cut into chords
-  // nor cached.
-  const bool measuring_;
-  const bool straight_in_one_;
   bool caching_ = false;
-  geometry::Model& g_;
-  State& v_;
-  frame::State& app_;
-  rt::FileTable& files_;
   // The curve's row in the curve table and in the real one, when they hold
   // the fields the drawing reads: the first field and the step to the next.
   int* fields_ = nullptr;
   size_t field_step_ = 0;
   double* reals_ = nullptr;
   size_t real_step_ = 0;
-  // The view stays as it is while the curves of a run are drawn.
-  const SurfaceProjection& projection_;
-  std::array<double, 4>& extents_ = g_.drawn_extents;
+  std::array<double, 4>& extents_ = s_.model.drawn_extents;
   // The derivative the evaluation would leave at the last chord end summed
   // here, once there is one in the segment being cut (read only then).
   Vec3 derivative_;
@@ -194,8 +173,8 @@ const std::vector<double>& CurveDrawing::records() {
   // geometry::geo_records() hands over the store's memory image as it is
   // while it was loaded and no channel has been opened or closed since;
   // otherwise it looks again (and may fail).
-  const geometry::GeoStoreMirror& m = g_.geo_store;
-  if (m.loaded && m.channels_seen == files_.generation()) [[likely]]
+  const geometry::GeoStoreMirror& m = s_.model.geo_store;
+  if (m.loaded && m.channels_seen == s_.files.generation()) [[likely]]
     return m.records;
   return geometry::geo_records();
 }
@@ -205,9 +184,9 @@ void CurveDrawing::run_as() {
   if (culled<kRows>() || replayed<kRows>()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
-  caching_ = !measuring_ && t_.value([&] { return field<kRows>(13) == 0; }) && v_.smoothing_segment_only == 0;
+  caching_ = !s_.measuring && t_.value([&] { return field<kRows>(13) == 0; }) && s_.view.smoothing_segment_only == 0;
   if (caching_) {
-    t_([&] { field<kRows>(12) = v_.curve_cache_count + 1; });
+    t_([&] { field<kRows>(12) = s_.view.curve_cache_count + 1; });
     // Found once for every chord cached: nothing the drawing does moves it.
     if (reals_) longest_ = &real<kRows>(5);
   }
@@ -223,7 +202,7 @@ void CurveDrawing::run_as() {
   if (!t_([&] {
         records = &this->records();
         const int base = field<kRows>(10);
-        only_list = geometry::simple_block_list(*records, base, app_.geo_header_length);
+        only_list = geometry::simple_block_list(*records, base, s_.app.geo_header_length);
         if (!only_list) {
           lists = std::move(kept);
           lists.clear();
@@ -234,12 +213,12 @@ void CurveDrawing::run_as() {
   if (only_list) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
   if (!only_list) kept = std::move(lists);
-  if (caching_) t_([&] { field<kRows>(13) = v_.curve_cache_count; });
+  if (caching_) t_([&] { field<kRows>(13) = s_.view.curve_cache_count; });
 }
 
 template <bool kRows>
 bool CurveDrawing::culled() {
-  const State& v = v_;
+  const State& v = s_.view;
   bool off = false;
   t_([&] {
     const Vec3 centre{0.0, real<kRows>(1), real<kRows>(2), real<kRows>(3)};
@@ -259,7 +238,7 @@ bool CurveDrawing::culled() {
 
 template <bool kRows>
 bool CurveDrawing::replayed() {
-  const geometry::Model& g = g_;
+  const geometry::Model& g = s_.model;
   int first = 0, last = 0;
   double longest = 0;
   t_([&] {
@@ -270,26 +249,26 @@ bool CurveDrawing::replayed() {
   if (first <= 0 || last == 0) return false;
   bool small = false;
   t_([&] {
-    const SurfacePoint o = projection_(0, 0, 0), d = projection_(longest, longest, longest);
+    const SurfacePoint o = s_.projection(0, 0, 0), d = s_.projection(longest, longest, longest);
     small = std::fabs(d.x - o.x) <= kReplayLimit && std::fabs(d.y - o.y) <= kReplayLimit;
   });
   if (!small) return false;
-  const int c = app_.app_mode == 3 ? 13 : colour_;
+  const int c = s_.app.app_mode == 3 ? 13 : colour_;
   for (int e = first; e <= last; ++e) {
     t_([&] {
       const SurfacePoint s = on_surface(g.drawn_curve_points.point(size_t(e)));
       if (g.drawn_curve_points.pen(size_t(e)) == 1)
-        canvas_.dot(s.x, s.y, c);
+        s_.canvas.dot(s.x, s.y, c);
       else
-        canvas_.line_to(s.x, s.y, c);
+        s_.canvas.line_to(s.x, s.y, c);
     });
   }
   return true;
 }
 
 void CurveDrawing::block_list(const std::vector<double>& records, int list_record) {
-  const geometry::Model& g = g_;
-  const int mode = v_.smoothing_segment_only;
+  const geometry::Model& g = s_.model;
+  const int mode = s_.view.smoothing_segment_only;
   int n = 0;
   t_([&] { n = geometry::geo_int(records, list_record); });
   bool first = true;
@@ -304,7 +283,7 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
     if (!t_([&] {
           block = geometry::geo_int(records, int64_t(list_record) + b);
           straight = straight_block(records, block, nu, nv);
-          if (!straight) geometry::read_block(records, block, nu, nv, scratch_, 1);
+          if (!straight) geometry::read_block(records, block, nu, nv, s_.scratch, 1);
         }))
       continue;
     // A block the drawing cannot evaluate (a surface patch, or more
@@ -315,9 +294,9 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
         t_([&] { rt::raise(rt::kSubscriptOutOfRange, "block " + std::to_string(block)); });
       continue;
     }
-    if (measuring_ && t_.value([&] {
-          return straight ? widen_by_straight_segment(projection_, straight, nu, g_.drawn_extents)
-                          : widen_by_segment(scratch_, 1, nu, kMeasureResolution, g_.drawn_extents);
+    if (s_.measuring && t_.value([&] {
+          return straight ? widen_by_straight_segment(s_.projection, straight, nu, s_.model.drawn_extents)
+                          : widen_by_segment(s_.scratch, 1, nu, kMeasureResolution, s_.model.drawn_extents);
         }))
       continue;
     Vec3 start{}, end{};
@@ -328,11 +307,11 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
         end[a] += c[0];
         if (nu == 2) end[a] += c[1];
       }
-    } else if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
+    } else if (geometry::block_inside(s_.scratch, 1, std::max(nu, 1), 1)) {
       // The ends read without a range check per coefficient, the next
       // coefficient a v row further.
-      const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
-      const double* first = scratch_.data() + scratch_.offset_unchecked(1, 1, 1, 0);
+      const size_t step = size_t(s_.scratch.upper(2) + 1) * size_t(s_.scratch.upper(3) + 1);
+      const double* first = s_.scratch.data() + s_.scratch.offset_unchecked(1, 1, 1, 0);
       for (size_t a = 1; a <= 3; ++a) {
         start[a] = first[a];
         const double* c = first;
@@ -340,13 +319,13 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
       }
     } else {
       for (int a = 1; a <= 3; ++a) {
-        start[size_t(a)] = scratch_(1, 1, 1, a);
-        for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+        start[size_t(a)] = s_.scratch(1, 1, 1, a);
+        for (int i = 1; i <= nu; ++i) end[size_t(a)] += s_.scratch(1, i, 1, a);
       }
     }
     if (caching_) t_([&] { cache(start, first ? 1 : 0, nu); });
     first = false;
-    if (nu <= 2 && straight_in_one_)
+    if (nu <= 2 && s_.straight_in_one)
       straight_segment(nu, start, end);
     else
       segment(nu, start, end);
@@ -355,8 +334,8 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
 }
 
 inline void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
-  geometry::Model& g = g_;
-  int& count = v_.curve_cache_count;
+  geometry::Model& g = s_.model;
+  int& count = s_.view.curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
     // The entry before is the point this drawing cached last, unless it has
     // cached none yet.
@@ -483,21 +462,21 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
 // and the start fits a 4-byte real, the dot cannot fail and the two go to the
 // canvas together; otherwise step by step, each failure where cut() meets it.
 void CurveDrawing::straight_segment(int nu, const Vec3& start, const Vec3& end) {
-  SurfacePoint p = projection_(start[1], start[2], start[3]), q = projection_(end[1], end[2], end[3]);
+  SurfacePoint p = s_.projection(start[1], start[2], start[3]), q = s_.projection(end[1], end[2], end[3]);
   const auto fits = [](double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); };
   if (std::isfinite(q.x) && std::isfinite(q.y) && fits(p.x) && fits(p.y)) [[likely]] {
     widen_extents(extents_, p);
     widen_extents(extents_, q);
     // Only the chord's end can fail to fit, once the dot is drawn.
-    t_([&] { canvas_.dot_and_line(p.x, p.y, q.x, q.y, colour_); });
+    t_([&] { s_.canvas.dot_and_line(p.x, p.y, q.x, q.y, colour_); });
   } else {
     if (!t_([&] {
           p = on_surface(start);
-          canvas_.dot(p.x, p.y, colour_);
+          s_.canvas.dot(p.x, p.y, colour_);
         }))
       return;
     if (!t_([&] { q = on_surface(end); })) return;
-    t_([&] { canvas_.line(p.x, p.y, q.x, q.y, colour_); });
+    t_([&] { s_.canvas.line(p.x, p.y, q.x, q.y, colour_); });
   }
   if (caching_) t_([&] { cache(end, 0, nu); });
   last_piece_ = 1;
@@ -542,12 +521,12 @@ Sizes segment_sizes(const CurveScratch& c, int nu) {
 void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   // Carried onto the surface once for all the pieces measured below.
-  const ProjectedSegment piece(scratch_, 1, nu);
-  const SegmentCoefficients coefficients(scratch_);
+  const ProjectedSegment piece(s_.scratch, 1, nu);
+  const SegmentCoefficients coefficients(s_.scratch);
   SurfacePoint p;
   if (!t_([&] {
         p = on_surface(start);
-        canvas_.dot(p.x, p.y, colour_);
+        s_.canvas.dot(p.x, p.y, colour_);
       }))
     return;
   // A piece whose ends lie further apart on the surface than the tolerance
@@ -556,7 +535,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
   // (kRoundingMargin times the size of the numbers they are made of), so the
   // outcome of the reach is known without working it out; for other orders
   // or numbers that are not finite the reach is always worked out.
-  const Sizes sizes = nu >= 3 && nu <= kMostForEndsTest ? segment_sizes(scratch_, nu) : Sizes{};
+  const Sizes sizes = nu >= 3 && nu <= kMostForEndsTest ? segment_sizes(s_.scratch, nu) : Sizes{};
   const auto surely_long = [&](const SurfacePoint& a, const SurfacePoint& b) {
     return std::fabs(b.x - a.x) > tol + kRoundingMargin * (sizes.x + std::fabs(a.x) + std::fabs(b.x)) ||
            std::fabs(b.y - a.y) > tol + kRoundingMargin * (sizes.y + std::fabs(a.y) + std::fabs(b.y));
@@ -638,7 +617,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
         const double nan = std::numeric_limits<double>::quiet_NaN();
         at = {0.0, nan, nan, nan};
         double nx, ny, nz;
-        geometry::PTosceb(t, 0, nu, 1, at, scratch_, 1, nx, ny, nz);
+        geometry::PTosceb(t, 0, nu, 1, at, s_.scratch, 1, nx, ny, nz);
       }
       q = on_surface(at);
     });
@@ -665,7 +644,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
       fresh = true;
       continue;
     }
-    t_([&] { canvas_.line(p.x, p.y, q.x, q.y, colour_); });
+    t_([&] { s_.canvas.line(p.x, p.y, q.x, q.y, colour_); });
     if (caching_) t_([&] { cache(at, 0, nu); });
     p = q;
     last_piece_ = t - t0;
