@@ -75,7 +75,8 @@ const double* straight_block(const std::vector<double>& records, int block, int&
 
 class CurveDrawing {
  public:
-  CurveDrawing(int curve, const CurveRun::Setup& setup, int& colour) : s_(setup), k_(curve), colour_(colour) {
+  [[gnu::always_inline]] CurveDrawing(int curve, const CurveRun::Setup& setup, int& colour)
+      : s_(setup), k_(curve), colour_(colour) {
     // Checked once for the curve's fields (12 of the curve table, 5 of the
     // real one): a repaint asks for them of a million curves.
     const auto& table = s_.model.curve_table;
