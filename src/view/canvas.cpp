@@ -295,6 +295,26 @@ void Canvas::line(double x1, double y1, double x2, double y2, int colour) {
   cx_ = c, cy_ = d;
 }
 
+void Canvas::render_dot_and_line(double x1, double y1, double x2, double y2, int colour) {
+  render_line(Primitive::kLine, x1, y1, x1, y1, colour);
+  render_line(Primitive::kLine, x1, y1, x2, y2, colour);
+}
+
+void Canvas::dot_and_line(double x1, double y1, double x2, double y2, int colour) {
+  const double a = single(x1), b = single(y1);
+  double c, d;
+  try {
+    c = single(x2), d = single(y2);
+  } catch (...) {
+    // The dot is drawn; the line fails.
+    render_line(Primitive::kLine, a, b, a, b, colour);
+    cx_ = a, cy_ = b;
+    throw;
+  }
+  render_dot_and_line(a, b, c, d, colour);
+  cx_ = c, cy_ = d;
+}
+
 void Canvas::line_to(double x, double y, int colour) {
   const double c = single(x), d = single(y);
   render_line(Primitive::kLineTo, cx_, cy_, c, d, colour);
@@ -426,6 +446,32 @@ void PainterCanvas::render(const Primitive& p) {
 void PainterCanvas::render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) {
   if (draw_width() <= 1 && draw_mode() == 13) return batch_line(x1, y1, x2, y2, colour, draw_style());
   Canvas::render_line(kind, x1, y1, x2, y2, colour);
+}
+
+void PainterCanvas::render_dot_and_line(double x1, double y1, double x2, double y2, int colour) {
+  if (draw_width() > 1 || draw_mode() != 13) return Canvas::render_dot_and_line(x1, y1, x2, y2, colour);
+  // batch_line of the dot and then of the line when both would go straight
+  // in: the same checks, made once for the two.
+  const bool one_point = x1 == x2 && y1 == y2;
+  if (colour >= 0 && colour == batch_.palette_number && draw_style() == batch_.style && followed_ &&
+      *followed_ == mapping_.followed && scale_width() == mapping_.scale_width &&
+      scale_height() == mapping_.scale_height && batch_.lines.size() + batch_.dots.size() + 2 < kLargestBatch &&
+      (one_point ? batch_.dots.size() + 1 < batch_.dots.capacity()
+                 : batch_.dots.size() < batch_.dots.capacity() && batch_.lines.size() < batch_.lines.capacity()))
+      [[likely]] {
+    // Taken in as batch_line takes them, each end worked out alike (emplaced
+    // from its coordinates: batch_line's own push_back stays in line there).
+    const double kx = mapping_.kx, ky = mapping_.ky;
+    const double sx = (x1 - scale_left()) * kx, sy = (y1 - scale_top()) * ky;
+    batch_.dots.emplace_back(sx, sy);
+    if (one_point)
+      batch_.dots.emplace_back(sx, sy);
+    else
+      batch_.lines.emplace_back(sx, sy, (x2 - scale_left()) * kx, (y2 - scale_top()) * ky);
+    return;
+  }
+  batch_line(x1, y1, x1, y1, colour, draw_style());
+  batch_line(x1, y1, x2, y2, colour, draw_style());
 }
 
 void PainterCanvas::map_anew() {

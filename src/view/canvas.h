@@ -53,6 +53,9 @@ class Canvas {
   // from a point to itself plots that point (a dot).
   void line(double x1, double y1, double x2, double y2, int colour);
   void dot(double x, double y, int colour) { line(x, y, x, y, colour); }
+  // dot(x1, y1, colour), then line(x1, y1, x2, y2, colour): a straight
+  // segment's drawing in one call, each end rounded once.
+  void dot_and_line(double x1, double y1, double x2, double y2, int colour);
   // From the current position to a point / by a step.
   void line_to(double x, double y, int colour);
   void line_by(double dx, double dy, int colour);
@@ -91,6 +94,10 @@ class Canvas {
   // draws millions of chords overrides it to skip building each primitive,
   // drawing exactly what render would.
   virtual void render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour);
+  // The dot at (x1, y1) and then the line of dot_and_line, ends resolved:
+  // render_line of each. A target that draws a million of them overrides it
+  // to take both at once, drawing exactly what the two would.
+  virtual void render_dot_and_line(double x1, double y1, double x2, double y2, int colour);
   // The height of a printed line in user units.
   virtual double text_line_height() const { return 0.0; }
 
@@ -133,6 +140,7 @@ class PainterCanvas : public Canvas {
 
   void render(const Primitive& p) override;
   void render_line(Primitive::Kind kind, double x1, double y1, double x2, double y2, int colour) override;
+  void render_dot_and_line(double x1, double y1, double x2, double y2, int colour) override;
   double text_line_height() const override;
 
  private:

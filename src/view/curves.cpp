@@ -3,7 +3,9 @@
 #include "view/curves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,7 +65,9 @@ std::set<int>& unusable_blocks() {
 const double* straight_block(const std::vector<double>& records, int block, int& nu, int& nv) {
   if (block < 1 || size_t(block) + 1 >= records.size()) return nullptr;
   const double u = records[size_t(block)], v = records[size_t(block) + 1];
-  if ((u != 1.0 && u != 2.0) || v != 1.0) return nullptr;
+  // 1 and 2 have one form each: told by their bits, without comparing reals.
+  const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  if ((bits(u) != bits(1.0) && bits(u) != bits(2.0)) || bits(v) != bits(1.0)) return nullptr;
   if (size_t(block) + 7 + 3 * size_t(u) >= records.size()) return nullptr;
   nu = int(u), nv = 1;
   return records.data() + size_t(block) + 8;
@@ -71,21 +75,56 @@ const double* straight_block(const std::vector<double>& records, int block, int&
 
 class CurveDrawing {
  public:
-  CurveDrawing(int curve, CurveScratch& scratch, int& colour, Canvas& canvas)
-      : k_(curve), scratch_(scratch), colour_(colour), canvas_(canvas), measuring_(canvas_.measures_only()) {}
-  void run();
+  [[gnu::always_inline]] CurveDrawing(int curve, const CurveRun::Setup& setup, int& colour)
+      : s_(setup), k_(curve), colour_(colour) {
+    // Checked once for the curve's fields (12 of the curve table, 5 of the
+    // real one): a repaint asks for them of a million curves.
+    const auto& table = s_.model.curve_table;
+    if (k_ >= 0 && k_ <= table.last_curve() && table.width() >= 13)
+      fields_ = &s_.model.curve_table.at(0, k_), field_step_ = table.field_step();
+    const auto& reals = s_.model.curve_real_table;
+    if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5)
+      reals_ = &s_.model.curve_real_table.at(0, k_), real_step_ = reals.field_step();
+  }
+  void run() {
+    if (fields_ && reals_) [[likely]]
+      run_as<true>();
+    else
+      run_as<false>();
+  }
 
  private:
+  // kRows: both of the curve's rows are held (fields_ and reals_).
+  template <bool kRows>
+  void run_as();
+  template <bool kRows>
   bool culled();
+  template <bool kRows>
   bool replayed();
+  // Field f of the curve in the curve table and in the real one, as at()
+  // reads it (a curve outside the table or a field beyond it fails).
+  template <bool kRows>
+  int& field(int f) {
+    if constexpr (kRows) return fields_[size_t(f) * field_step_];
+    return fields_ ? fields_[size_t(f) * field_step_] : s_.model.curve_table.at(f, k_);
+  }
+  template <bool kRows>
+  double& real(int f) {
+    if constexpr (kRows) return reals_[size_t(f) * real_step_];
+    return reals_ ? reals_[size_t(f) * real_step_] : s_.model.curve_real_table.at(f, k_);
+  }
+  // The store's records as geometry::geo_records() hands them over.
+  const std::vector<double>& records();
   void block_list(const std::vector<double>& records, int list_record);
   void segment(int nu, const Vec3& start, const Vec3& end);
+  // A segment of one or two coefficients: the one chord between its ends.
+  void straight_segment(int nu, const Vec3& start, const Vec3& end);
   // The chords of one segment; `derivative_due` whether the last chord end
   // evaluated inside it was summed here, its derivative in `derivative_`.
   void cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due);
   [[gnu::always_inline]] void cache(const Vec3& p, int pen, int nu);
   [[gnu::always_inline]] SurfacePoint on_surface(const Vec3& p) {
-    const SurfacePoint s = projection_(p[1], p[2], p[3]);
+    const SurfacePoint s = s_.projection(p[1], p[2], p[3]);
     rt::finite(s.x);
     rt::finite(s.y);
     widen_extents(extents_, s);
@@ -105,25 +144,23 @@ class CurveDrawing {
     return t;
   }
   rt::Trap& t_ = curve_trap();
+  // What every drawing of the run reads: the model, the view, the canvas.
+  const CurveRun::Setup& s_;
   int k_;
-  CurveScratch& scratch_;
   int& colour_;
-  Canvas& canvas_;
-  // Only the extents are asked for: the curve is neither cut into chords
-  // nor cached.
-  bool measuring_ = false;
   bool caching_ = false;
-  geometry::Model& g_ = geometry::model();
-  State& v_ = state();
-  // The view stays as it is while one curve is drawn.
-  const SurfaceProjection projection_{v_.view_matrix, v_.view_origin_x, v_.view_origin_y, v_.view_scale_x,
-                                      v_.view_scale_y, v_.view_screen_centre_x, v_.view_screen_centre_y};
-  std::array<double, 4>& extents_ = g_.drawn_extents;
+  // The curve's row in the curve table and in the real one, when they hold
+  // the fields the drawing reads: the first field and the step to the next.
+  int* fields_ = nullptr;
+  size_t field_step_ = 0;
+  double* reals_ = nullptr;
+  size_t real_step_ = 0;
+  std::array<double, 4>& extents_ = s_.model.drawn_extents;
   // The derivative the evaluation would leave at the last chord end summed
-  // here, once there is one in the segment being cut.
-  Vec3 derivative_{};
-  // The point cached last by this drawing, once there is one.
-  Vec3 last_cached_{};
+  // here, once there is one in the segment being cut (read only then).
+  Vec3 derivative_;
+  // The point cached last by this drawing, once there is one (read only then).
+  Vec3 last_cached_;
   bool cached_any_ = false;
   // The curve's longest cached chord (curve_real_table field 5) while it is
   // cached, when the table holds it.
@@ -133,93 +170,106 @@ class CurveDrawing {
   double last_piece_ = 0;
 };
 
-void CurveDrawing::run() {
-  geometry::Model& g = g_;
-  if (culled() || replayed()) return;
+const std::vector<double>& CurveDrawing::records() {
+  // geometry::geo_records() hands over the store's memory image as it is
+  // while it was loaded and no channel has been opened or closed since;
+  // otherwise it looks again (and may fail).
+  const geometry::GeoStoreMirror& m = s_.model.geo_store;
+  if (m.loaded && m.channels_seen == s_.files.generation()) [[likely]]
+    return m.records;
+  return geometry::geo_records();
+}
+
+template <bool kRows>
+void CurveDrawing::run_as() {
+  if (culled<kRows>() || replayed<kRows>()) return;
   // A drawing of one smoothing limit's segment leaves the cache alone, so
   // that the cache always holds the whole curve.
-  caching_ = !measuring_ && t_.value([&] { return g.curve_table.at(13, k_) == 0; }) &&
-             v_.smoothing_segment_only == 0;
+  caching_ = !s_.measuring && t_.value([&] { return field<kRows>(13) == 0; }) && s_.view.smoothing_segment_only == 0;
   if (caching_) {
-    t_([&] { g.curve_table.at(12, k_) = v_.curve_cache_count + 1; });
+    t_([&] { field<kRows>(12) = s_.view.curve_cache_count + 1; });
     // Found once for every chord cached: nothing the drawing does moves it.
-    auto& reals = g.curve_real_table;
-    if (k_ >= 0 && k_ <= reals.last_curve() && reals.width() >= 5) longest_ = &reals.at(5, k_);
+    if (reals_) longest_ = &real<kRows>(5);
   }
-  // The lists' memory is kept from one curve to the next (a repaint draws
-  // a million); a drawing nested inside this one takes fresh memory.
+  // A composite element's lists keep their memory from one curve to the
+  // next (a repaint draws a million); a drawing nested inside this one takes
+  // fresh memory.
   static std::vector<int> kept;
-  std::vector<int> lists = std::move(kept);
+  std::vector<int> lists;
   // The store's records, held for the curve (nothing here writes to it).
   const std::vector<double>* records = nullptr;
   // A simple element's one list, taken without filling the lists.
   int only_list = 0;
-  lists.clear();
   if (!t_([&] {
-        records = &geometry::geo_records();
-        const int base = g.curve_table.at(10, k_);
-        only_list = geometry::simple_block_list(*records, base, frame::state().geo_header_length);
-        if (!only_list) geometry::block_lists(*records, base, lists);
+        records = &this->records();
+        const int base = field<kRows>(10);
+        only_list = geometry::simple_block_list(*records, base, s_.app.geo_header_length);
+        if (!only_list) {
+          lists = std::move(kept);
+          lists.clear();
+          geometry::block_lists(*records, base, lists);
+        }
       }))
     lists.clear();
   if (only_list) block_list(*records, only_list);
   for (int list : lists) block_list(*records, list);
-  kept = std::move(lists);
-  if (caching_) t_([&] { g.curve_table.at(13, k_) = v_.curve_cache_count; });
+  if (!only_list) kept = std::move(lists);
+  if (caching_) t_([&] { field<kRows>(13) = s_.view.curve_cache_count; });
 }
 
+template <bool kRows>
 bool CurveDrawing::culled() {
-  const geometry::Model& g = g_;
-  const State& v = v_;
+  const State& v = s_.view;
   bool off = false;
   t_([&] {
-    const Vec3 centre{0.0, g.curve_real_table.at(1, k_), g.curve_real_table.at(2, k_), g.curve_real_table.at(3, k_)};
-    const double r = g.curve_real_table.at(4, k_);
+    const Vec3 centre{0.0, real<kRows>(1), real<kRows>(2), real<kRows>(3)};
+    const double r = real<kRows>(4);
     const SurfacePoint s = on_surface(centre);
     const double rx = r * v.view_scale_x, ry = r * v.view_scale_y;
     if (s.x + rx < -kWindow || s.y + ry < -kWindow) {
-      widen_drawn_extents({s.x + rx, s.y + ry});
+      widen_extents(extents_, {s.x + rx, s.y + ry});
       off = true;
     } else if (s.x - rx > kWindow || s.y - ry > kWindow) {
-      widen_drawn_extents({s.x - rx, s.y - ry});
+      widen_extents(extents_, {s.x - rx, s.y - ry});
       off = true;
     }
   });
   return off;
 }
 
+template <bool kRows>
 bool CurveDrawing::replayed() {
-  const geometry::Model& g = g_;
+  const geometry::Model& g = s_.model;
   int first = 0, last = 0;
   double longest = 0;
   t_([&] {
-    first = g.curve_table.at(12, k_);
-    last = g.curve_table.at(13, k_);
-    longest = g.curve_real_table.at(5, k_);
+    first = field<kRows>(12);
+    last = field<kRows>(13);
+    longest = real<kRows>(5);
   });
   if (first <= 0 || last == 0) return false;
   bool small = false;
   t_([&] {
-    const SurfacePoint o = projection_(0, 0, 0), d = projection_(longest, longest, longest);
+    const SurfacePoint o = s_.projection(0, 0, 0), d = s_.projection(longest, longest, longest);
     small = std::fabs(d.x - o.x) <= kReplayLimit && std::fabs(d.y - o.y) <= kReplayLimit;
   });
   if (!small) return false;
-  const int c = frame::state().app_mode == 3 ? 13 : colour_;
+  const int c = s_.app.app_mode == 3 ? 13 : colour_;
   for (int e = first; e <= last; ++e) {
     t_([&] {
       const SurfacePoint s = on_surface(g.drawn_curve_points.point(size_t(e)));
       if (g.drawn_curve_points.pen(size_t(e)) == 1)
-        canvas_.dot(s.x, s.y, c);
+        s_.canvas.dot(s.x, s.y, c);
       else
-        canvas_.line_to(s.x, s.y, c);
+        s_.canvas.line_to(s.x, s.y, c);
     });
   }
   return true;
 }
 
 void CurveDrawing::block_list(const std::vector<double>& records, int list_record) {
-  const geometry::Model& g = g_;
-  const int mode = v_.smoothing_segment_only;
+  const geometry::Model& g = s_.model;
+  const int mode = s_.view.smoothing_segment_only;
   int n = 0;
   t_([&] { n = geometry::geo_int(records, list_record); });
   bool first = true;
@@ -234,7 +284,7 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
     if (!t_([&] {
           block = geometry::geo_int(records, int64_t(list_record) + b);
           straight = straight_block(records, block, nu, nv);
-          if (!straight) geometry::read_block(records, block, nu, nv, scratch_, 1);
+          if (!straight) geometry::read_block(records, block, nu, nv, s_.scratch, 1);
         }))
       continue;
     // A block the drawing cannot evaluate (a surface patch, or more
@@ -245,9 +295,9 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
         t_([&] { rt::raise(rt::kSubscriptOutOfRange, "block " + std::to_string(block)); });
       continue;
     }
-    if (measuring_ && t_.value([&] {
-          return straight ? widen_by_straight_segment(straight, nu, g_.drawn_extents)
-                          : widen_by_segment(scratch_, 1, nu, kMeasureResolution, g_.drawn_extents);
+    if (s_.measuring && t_.value([&] {
+          return straight ? widen_by_straight_segment(s_.projection, straight, nu, s_.model.drawn_extents)
+                          : widen_by_segment(s_.scratch, 1, nu, kMeasureResolution, s_.model.drawn_extents);
         }))
       continue;
     Vec3 start{}, end{};
@@ -258,11 +308,11 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
         end[a] += c[0];
         if (nu == 2) end[a] += c[1];
       }
-    } else if (geometry::block_inside(scratch_, 1, std::max(nu, 1), 1)) {
+    } else if (geometry::block_inside(s_.scratch, 1, std::max(nu, 1), 1)) {
       // The ends read without a range check per coefficient, the next
       // coefficient a v row further.
-      const size_t step = size_t(scratch_.upper(2) + 1) * size_t(scratch_.upper(3) + 1);
-      const double* first = scratch_.data() + scratch_.offset_unchecked(1, 1, 1, 0);
+      const size_t step = size_t(s_.scratch.upper(2) + 1) * size_t(s_.scratch.upper(3) + 1);
+      const double* first = s_.scratch.data() + s_.scratch.offset_unchecked(1, 1, 1, 0);
       for (size_t a = 1; a <= 3; ++a) {
         start[a] = first[a];
         const double* c = first;
@@ -270,20 +320,23 @@ void CurveDrawing::block_list(const std::vector<double>& records, int list_recor
       }
     } else {
       for (int a = 1; a <= 3; ++a) {
-        start[size_t(a)] = scratch_(1, 1, 1, a);
-        for (int i = 1; i <= nu; ++i) end[size_t(a)] += scratch_(1, i, 1, a);
+        start[size_t(a)] = s_.scratch(1, 1, 1, a);
+        for (int i = 1; i <= nu; ++i) end[size_t(a)] += s_.scratch(1, i, 1, a);
       }
     }
     if (caching_) t_([&] { cache(start, first ? 1 : 0, nu); });
     first = false;
-    segment(nu, start, end);
+    if (nu <= 2 && s_.straight_in_one)
+      straight_segment(nu, start, end);
+    else
+      segment(nu, start, end);
   }
   colour_ = colour_ == 10 ? 4 : 10;
 }
 
 inline void CurveDrawing::cache(const Vec3& p, int pen, int nu) {
-  geometry::Model& g = g_;
-  int& count = v_.curve_cache_count;
+  geometry::Model& g = s_.model;
+  int& count = s_.view.curve_cache_count;
   if (pen == 0 && count >= 1 && nu > 2) {
     // The entry before is the point this drawing cached last, unless it has
     // cached none yet.
@@ -405,6 +458,31 @@ void CurveDrawing::segment(int nu, const Vec3& start, const Vec3& end) {
   if (derivative_due) t_([&] { geometry::set_last_derivative(derivative_); });
 }
 
+// What cut() does with a segment of one or two coefficients: a dot at its
+// start and the chord to its end, which is cached. When both ends are finite
+// and the start fits a 4-byte real, the dot cannot fail and the two go to the
+// canvas together; otherwise step by step, each failure where cut() meets it.
+void CurveDrawing::straight_segment(int nu, const Vec3& start, const Vec3& end) {
+  SurfacePoint p = s_.projection(start[1], start[2], start[3]), q = s_.projection(end[1], end[2], end[3]);
+  const auto fits = [](double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); };
+  if (std::isfinite(q.x) && std::isfinite(q.y) && fits(p.x) && fits(p.y)) [[likely]] {
+    widen_extents(extents_, p);
+    widen_extents(extents_, q);
+    // Only the chord's end can fail to fit, once the dot is drawn.
+    t_([&] { s_.canvas.dot_and_line(p.x, p.y, q.x, q.y, colour_); });
+  } else {
+    if (!t_([&] {
+          p = on_surface(start);
+          s_.canvas.dot(p.x, p.y, colour_);
+        }))
+      return;
+    if (!t_([&] { q = on_surface(end); })) return;
+    t_([&] { s_.canvas.line(p.x, p.y, q.x, q.y, colour_); });
+  }
+  if (caching_) t_([&] { cache(end, 0, nu); });
+  last_piece_ = 1;
+}
+
 // The largest order whose pieces are told long by their ends alone: the
 // rounding of a Taylor shift grows with the binomials of the order.
 constexpr int kMostForEndsTest = 6;
@@ -444,12 +522,12 @@ Sizes segment_sizes(const CurveScratch& c, int nu) {
 void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivative_due) {
   const double tol = caching_ ? kCacheTolerance : kDrawTolerance;
   // Carried onto the surface once for all the pieces measured below.
-  const ProjectedSegment piece(scratch_, 1, nu);
-  const SegmentCoefficients coefficients(scratch_);
+  const ProjectedSegment piece(s_.scratch, 1, nu);
+  const SegmentCoefficients coefficients(s_.scratch);
   SurfacePoint p;
   if (!t_([&] {
         p = on_surface(start);
-        canvas_.dot(p.x, p.y, colour_);
+        s_.canvas.dot(p.x, p.y, colour_);
       }))
     return;
   // A piece whose ends lie further apart on the surface than the tolerance
@@ -458,7 +536,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
   // (kRoundingMargin times the size of the numbers they are made of), so the
   // outcome of the reach is known without working it out; for other orders
   // or numbers that are not finite the reach is always worked out.
-  const Sizes sizes = nu >= 3 && nu <= kMostForEndsTest ? segment_sizes(scratch_, nu) : Sizes{};
+  const Sizes sizes = nu >= 3 && nu <= kMostForEndsTest ? segment_sizes(s_.scratch, nu) : Sizes{};
   const auto surely_long = [&](const SurfacePoint& a, const SurfacePoint& b) {
     return std::fabs(b.x - a.x) > tol + kRoundingMargin * (sizes.x + std::fabs(a.x) + std::fabs(b.x)) ||
            std::fabs(b.y - a.y) > tol + kRoundingMargin * (sizes.y + std::fabs(a.y) + std::fabs(b.y));
@@ -540,7 +618,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
         const double nan = std::numeric_limits<double>::quiet_NaN();
         at = {0.0, nan, nan, nan};
         double nx, ny, nz;
-        geometry::PTosceb(t, 0, nu, 1, at, scratch_, 1, nx, ny, nz);
+        geometry::PTosceb(t, 0, nu, 1, at, s_.scratch, 1, nx, ny, nz);
       }
       q = on_surface(at);
     });
@@ -567,7 +645,7 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
       fresh = true;
       continue;
     }
-    t_([&] { canvas_.line(p.x, p.y, q.x, q.y, colour_); });
+    t_([&] { s_.canvas.line(p.x, p.y, q.x, q.y, colour_); });
     if (caching_) t_([&] { cache(at, 0, nu); });
     p = q;
     last_piece_ = t - t0;
@@ -584,8 +662,26 @@ void CurveDrawing::cut(int nu, const Vec3& start, const Vec3& end, bool& derivat
 void dibunew(int curve, CurveScratch& scratch, int& colour) { dibunew(curve, scratch, colour, *picture().canvas); }
 
 void dibunew(int curve, CurveScratch& scratch, int& colour, Canvas& canvas) {
-  CurveDrawing(curve, scratch, colour, canvas).run();
+  CurveDrawing(curve, CurveRun::setup(scratch, canvas, false), colour).run();
 }
+
+CurveRun::Setup CurveRun::setup(CurveScratch& scratch, Canvas& canvas, bool straight_in_one) {
+  State& v = state();
+  return {scratch,
+          canvas,
+          canvas.measures_only(),
+          straight_in_one,
+          geometry::model(),
+          v,
+          frame::state(),
+          rt::files(),
+          SurfaceProjection(v.view_matrix, v.view_origin_x, v.view_origin_y, v.view_scale_x, v.view_scale_y,
+                            v.view_screen_centre_x, v.view_screen_centre_y)};
+}
+
+CurveRun::CurveRun(CurveScratch& scratch, Canvas& canvas) : setup_(setup(scratch, canvas, true)) {}
+
+void CurveRun::draw(int curve, int& colour) { CurveDrawing(curve, setup_, colour).run(); }
 
 void reset_curve_cache() {
   geometry::Model& g = geometry::model();

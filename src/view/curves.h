@@ -3,7 +3,12 @@
 // segment blocks (with its point cache), the highlight of a picked or
 // chained curve, and the gaps of the curve chain.
 
+#include "frame/state.h"
 #include "geometry/arrays.h"
+#include "geometry/model.h"
+#include "runtime/files.h"
+#include "view/projection.h"
+#include "view/state.h"
 
 namespace view {
 
@@ -28,6 +33,40 @@ void dibunew(int curve, CurveScratch& scratch, int& colour);
 // The same on a canvas the caller holds: a repaint draws every curve on the
 // one canvas of its picture without looking the picture up again.
 void dibunew(int curve, CurveScratch& scratch, int& colour, Canvas& canvas);
+
+// A repaint's drawing of its curves one after another on one canvas: what
+// dibunew looks up for every curve (the model, the view and its projection,
+// what kind of canvas it is) is looked up once, when the run is made, and a
+// straight segment goes to the canvas as its dot and its chord in one call.
+// The view must stay as it is while the run draws: a repaint makes a new run
+// after it has let events through.
+class CurveRun {
+ public:
+  CurveRun(CurveScratch& scratch, Canvas& canvas);
+  // dibunew(curve, scratch, colour, canvas), to the same outcome.
+  void draw(int curve, int& colour);
+
+  // What every drawing of the run reads.
+  struct Setup {
+    CurveScratch& scratch;
+    Canvas& canvas;
+    // Only the extents are asked for: curves are neither cut into chords
+    // nor cached.
+    bool measuring;
+    // A straight segment's dot and chord handed over together (dibunew
+    // hands them over one by one, as it does every other segment's).
+    bool straight_in_one;
+    geometry::Model& model;
+    State& view;
+    frame::State& app;
+    rt::FileTable& files;
+    SurfaceProjection projection;
+  };
+  static Setup setup(CurveScratch& scratch, Canvas& canvas, bool straight_in_one);
+
+ private:
+  Setup setup_;
+};
 
 // Empties the point cache of every curve (a zoom to extents draws every
 // curve afresh): the cache fields, the count and the pool itself.

@@ -567,6 +567,21 @@ void Repaint::mouse_points() {
   return (&t.at(0, 0))[size_t(f) * t.field_step() + size_t(k)];
 }
 
+// Fields 0 to 5 of curve k of an integer curve table as curve_field reads
+// them, the row found once for the several fields the repaint reads of each
+// curve (where the table holds the curve and those fields).
+class CurveFields {
+ public:
+  CurveFields(const geometry::CurveTable<int>& t, int k)
+      : t_(t), k_(k), row_(k >= 0 && k <= t.last_curve() && t.width() >= 5 ? &t.at(0, k) : nullptr) {}
+  int operator[](int f) const { return row_ ? row_[size_t(f) * t_.field_step()] : curve_field(t_, f, k_); }
+
+ private:
+  const geometry::CurveTable<int>& t_;
+  int k_;
+  const int* row_;
+};
+
 bool Repaint::curves() {
   auto& v = state();
   auto& a = frame::state();
@@ -579,23 +594,36 @@ bool Repaint::curves() {
   const int last = (a.int_settings[frame::kCurrentCurve] != 0 && is_code(a.app_mode, {17, 18, 20, 2})) ? 1 : 0;
   a.message_text.clear();
   commands::State& cs = commands::state();
+  // The run and the modes that colour every curve alike, taken again
+  // whenever events have been let through: they may change the view or a mode.
+  std::optional<CurveRun> run;
+  bool selected_plain = false, marking_pending = false, all_plain = false;
+  const auto take = [&] {
+    run.emplace(scratch_, c_);
+    selected_plain = a.app_mode == 17 || a.app_mode == 18;
+    marking_pending = is_code(cs.pending_command, {139, -140, -147});
+    all_plain = is_code(a.app_mode, {3, 34, 35});
+  };
+  take();
   for (int i = 1; i <= n + last; ++i) {
     if (v.view_drag_held == 1.0) {
       cs.long_operation_state = 2;
       QCoreApplication::processEvents();
+      take();
     }
     cs.long_operation_state = 0;
     if (v.repaint_request == 1) return false;
     int k = i;
     if (i == n + last && last == 1) k = selected;
     if (last == 1 && i == selected) continue;
-    if (curve_field(g.curve_table, 4, k) != 1) continue;
-    int c = curve_field(g.curve_table, 3, k);
+    const CurveFields fields(g.curve_table, k);
+    if (fields[4] != 1) continue;
+    int c = fields[3];
     if (c == 0) c = 4;
-    if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
-    if (curve_field(g.curve_table, 5, k) == 1) c = 7;
-    if (is_code(cs.pending_command, {139, -140, -147}) && curve_field(g.curve_state_table, 4, k) == 1) c = 15;
-    if (is_code(a.app_mode, {3, 34, 35})) c = 4;
+    if (k == selected && selected_plain) c = 4;
+    if (fields[5] == 1) c = 7;
+    if (marking_pending && curve_field(g.curve_state_table, 4, k) == 1) c = 15;
+    if (all_plain) c = 4;
     if (i > n) {
       c = 4;
       if (cs.pending_command == -123) c = 7;
@@ -603,7 +631,7 @@ bool Repaint::curves() {
           (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;
     }
-    step([&] { dibunew(k, scratch_, c, c_); });
+    step([&] { run->draw(k, c); });
   }
   return true;
 }

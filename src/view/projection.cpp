@@ -271,6 +271,29 @@ bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& e
   rt::raise(rt::kSubscriptOutOfRange, "not a straight segment");
 }
 
+bool widen_by_straight_segment(const SurfaceProjection& view, const double* c, int nu,
+                               std::array<double, 4>& extents) {
+  if (nu != 2) return widen_by_straight_segment(c, nu, extents);
+  // widen_by_straight<2> and widen_by_whole_poles<2> written out: the same
+  // sums in the same order, the weights of the poles being 1.
+  const SurfaceProjection& m = view;
+  const double x0 = c[0], x1 = c[1], y0 = c[2], y1 = c[3], z0 = c[4], z1 = c[5];
+  double qx0 = (m.m1_ * x0 + m.m2_ * y0 + m.m3_ * z0) * m.scale_x_;
+  const double qx1 = (m.m1_ * x1 + m.m2_ * y1 + m.m3_ * z1) * m.scale_x_;
+  double qy0 = -(m.m9_ * x0 + m.m10_ * y0 + m.m11_ * z0) * m.scale_y_;
+  const double qy1 = -(m.m9_ * x1 + m.m10_ * y1 + m.m11_ * z1) * m.scale_y_;
+  qx0 += (m.m4_ - m.origin_x_) * m.scale_x_ + m.centre_x_;
+  qy0 += -(m.m12_ - m.origin_y_) * m.scale_y_ + m.centre_y_;
+  const double px0 = 0.0 + qx0, px1 = (0.0 + qx0) + qx1;
+  const double py0 = 0.0 + qy0, py1 = (0.0 + qy0) + qy1;
+  if (!std::isfinite(px0) || !std::isfinite(px1) || !std::isfinite(py0) || !std::isfinite(py1)) return false;
+  extents[0] = std::min(extents[0], std::min(px0, px1));
+  extents[1] = std::max(extents[1], std::max(px0, px1));
+  extents[2] = std::min(extents[2], std::min(py0, py1));
+  extents[3] = std::max(extents[3], std::max(py0, py1));
+  return true;
+}
+
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents) {
   const size_t n = size_t(std::max(nu, 1));

@@ -185,6 +185,12 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
 // x, then y, then z, as the store holds them.
 bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents);
 
+class SurfaceProjection;
+// widen_by_straight_segment in the view that `view` carries points into
+// (the current view when it was made), to the same outcome.
+bool widen_by_straight_segment(const SurfaceProjection& view, const double* c, int nu,
+                               std::array<double, 4>& extents);
+
 // The parallel projection through a 3 x 4 matrix onto the drawing surface of
 // the current view, its numbers read once for the many points a drawing
 // carries over (the view must not change while it is used).
@@ -205,6 +211,7 @@ class SurfaceProjection {
   }
 
  private:
+  friend bool widen_by_straight_segment(const SurfaceProjection&, const double*, int, std::array<double, 4>&);
   double m1_, m2_, m3_, m4_, m9_, m10_, m11_, m12_;
   double origin_x_, origin_y_, scale_x_, scale_y_, centre_x_, centre_y_;
 };

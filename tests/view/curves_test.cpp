@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "commands/execution.h"
@@ -901,6 +903,109 @@ TEST_F(CurveView, ACompositeElementDrawsEachListItNamesInTurn) {
     EXPECT_EQ(drawn, want) << k;
   }
   EXPECT_TRUE(error_reports().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Measures what a repaint would reach, as the fit's measuring pass does.
+class MeasuringCanvas : public view::Canvas {
+ public:
+  bool measures_only() const override { return true; }
+
+ protected:
+  void render(const Primitive&) override {}
+};
+
+// A repaint draws its curves through a run, which looks the view up once and
+// hands a straight segment's dot and chord over together: all it leaves must
+// be what dibunew leaves curve by curve, to the last bit, measured, cut
+// afresh and replayed. Straight in the plane and in space, a point, a cubic,
+// a curve of straight and curved blocks with a block that cannot be drawn,
+// a curve off the window, ends beyond a 4-byte real and beyond any number
+// on the surface.
+TEST_F(CurveView, ARunLeavesWhatDibunewLeavesCurveByCurve) {
+  ASSERT_TRUE(started);
+  auto& g = geometry::model();
+  auto& v = view::state();
+  v.view_scale_x = v.view_scale_y = 2;
+  struct Case {
+    const char* what;
+    Segments segments;
+  };
+  const Case cases[] = {
+      {"straight", {{{0, 0, 0}, {100, 0, 50}}}},
+      {"to the far corner", {{{10, 0, -10}, {-410, 0, 460}}}},
+      {"in space", {{{-3.1, 2.2, 7.9}, {0.7, -1.3, 2.9}}}},
+      {"a point", {{{5, 5, 5}}}},
+      {"cubic", {{{0, 0, 0}, {300, 0, 600}, {0, 0, -1800}, {0, 0, 1200}}}},
+      {"many blocks",
+       {{{0, 0, 0}, {100, 0, 0}},
+        {{100, 0, 0}, {0, 0, 50}},
+        {{100, 0, 0}, {30, 0, 90}, {0, 0, -60}, {5, 0, 0}},
+        {{135, 0, 30}, {-50, 0, -25}},
+        {{85, 0, 5}, {0, 0, 0}}}},
+      {"off the window", {{{5000, 0, 0}, {10, 0, 0}}}},
+      {"end beyond a 4-byte real", {{{0, 0, 0}, {1e39, 0, 0}}}},
+      {"start beyond a 4-byte real", {{{1e39, 0, 0}, {-1e39, 0, 0}}}},
+      {"end beyond any number", {{{0, 0, 0}, {1e308, 0, 0}}}},
+      {"start beyond any number", {{{1e308, 0, 0}, {-1e308, 0, 0}}}},
+  };
+  for (const Case& c : cases) ASSERT_GT(add_curve(c.segments), 0) << c.what;
+  // The many-blocks curve's second block gets two v coefficients.
+  const auto lists = geometry::block_lists(g.curve_table.at(10, 6));
+  ASSERT_EQ(lists.size(), 1u);
+  geometry::geo_put(geometry::geo_int(lists[0] + 2) + 1, 2);
+
+  // Each curve's colour after it, the primitives, extents and current
+  // position of each pass, then the cache, the curves' cache fields and the
+  // evaluation's last derivative.
+  const auto outcome = [&](bool through_a_run) {
+    std::vector<double> out;
+    view::reset_curve_cache();
+    geometry::set_last_derivative({0.0, 7.0, 7.0, 7.0});
+    for (const char* pass : {"measured", "cut afresh", "replayed"}) {
+      g.drawn_extents = {9999999, -9999999, 9999999, -9999999};
+      MeasuringCanvas measuring;
+      view::RecordingCanvas recording;
+      view::Canvas& on = pass[0] == 'm' ? static_cast<view::Canvas&>(measuring) : recording;
+      view::CurveScratch scratch = view::curve_scratch();
+      std::optional<view::CurveRun> run;
+      if (through_a_run) run.emplace(scratch, on);
+      for (int k = 1; k <= g.curve_count; ++k) {
+        int colour = 10;
+        if (run)
+          run->draw(k, colour);
+        else
+          view::dibunew(k, scratch, colour, on);
+        out.push_back(colour);
+      }
+      for (const Primitive& p : recording.ops)
+        out.insert(out.end(), {double(p.kind), p.x1, p.y1, p.x2, p.y2, double(p.colour)});
+      out.insert(out.end(), g.drawn_extents.begin(), g.drawn_extents.end());
+      out.insert(out.end(), {on.current_x(), on.current_y(), double(recording.ops.size())});
+    }
+    for (int e = 1; e <= v.curve_cache_count; ++e) {
+      const auto q = g.drawn_curve_points.point(size_t(e));
+      out.insert(out.end(), {q[1], q[2], q[3], double(g.drawn_curve_points.pen(size_t(e)))});
+    }
+    for (int k = 1; k <= g.curve_count; ++k)
+      out.insert(out.end(), {double(g.curve_table.at(12, k)), double(g.curve_table.at(13, k)), g.curve_real_table.at(5, k)});
+    const geometry::Vec3 d = geometry::last_derivative();
+    out.insert(out.end(), d.begin(), d.end());
+    return out;
+  };
+  const std::vector<double> general = outcome(false);
+  const std::vector<std::string> general_reports = error_reports();
+  const std::vector<double> run = outcome(true);
+  ASSERT_EQ(general.size(), run.size());
+  for (size_t i = 0; i < general.size(); ++i)
+    ASSERT_EQ(std::memcmp(&general[i], &run[i], sizeof(double)), 0) << i << ": " << general[i] << " " << run[i];
+  // The same failures reported (the block is reported as it is read).
+  EXPECT_FALSE(general_reports.empty());
+  const std::vector<std::string> all = error_reports();
+  EXPECT_EQ(std::vector<std::string>(all.begin() + std::ptrdiff_t(general_reports.size()), all.end()), general_reports);
 }
 
 }  // namespace

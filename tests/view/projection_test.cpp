@@ -8,6 +8,7 @@
 
 #include "view/curves.h"
 #include "view/projection.h"
+#include "view/state.h"
 #include "view_fixture.h"
 
 namespace {
@@ -296,7 +297,8 @@ TEST_F(ViewMatrix, ASegmentWidensTheExtentsToItsExtremes) {
 // A straight segment read where the store holds it (x, then y, then z) widens
 // the extents exactly as the same segment in the scratch does, and refuses
 // the same ones: one and two coefficients, flat and in space, signed zeros,
-// numbers that overflow on the surface, in the plain and a turned far view.
+// numbers that overflow on the surface, in the plain and a turned far view;
+// and so does it in the view a surface projection was made in.
 TEST_F(ViewMatrix, AStraightSegmentInTheStoreWidensAsInTheScratch) {
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<std::vector<std::array<double, 3>>> segments = {
@@ -333,10 +335,16 @@ TEST_F(ViewMatrix, AStraightSegmentInTheStoreWidensAsInTheScratch) {
       for (const std::array<double, 4>& start :
            {std::array<double, 4>{1e300, -1e300, 1e300, -1e300}, std::array<double, 4>{-0.0, 0.0, -0.0, 0.0}}) {
         SCOPED_TRACE(testing::Message() << "order " << nu << ", first " << stored[0] << ", far " << far);
-        std::array<double, 4> plain = start, straight = start;
-        EXPECT_EQ(view::widen_by_straight_segment(stored.data(), nu, straight),
-                  view::widen_by_segment(c, 1, nu, 1e-3, plain));
+        std::array<double, 4> plain = start, straight = start, through_projection = start;
+        const bool widened = view::widen_by_segment(c, 1, nu, 1e-3, plain);
+        EXPECT_EQ(view::widen_by_straight_segment(stored.data(), nu, straight), widened);
         EXPECT_TRUE(same(straight, plain));
+        // The same in the view a projection was made in.
+        const auto& v = view::state();
+        const view::SurfaceProjection projection(v.view_matrix, v.view_origin_x, v.view_origin_y, v.view_scale_x,
+                                                 v.view_scale_y, v.view_screen_centre_x, v.view_screen_centre_y);
+        EXPECT_EQ(view::widen_by_straight_segment(projection, stored.data(), nu, through_projection), widened);
+        EXPECT_TRUE(same(through_projection, plain));
       }
     }
   }

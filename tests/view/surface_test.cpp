@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/palette.h"
+#include "runtime/errors.h"
 #include "view/canvas.h"
 #include "view/surface.h"
 
@@ -481,6 +482,68 @@ TEST(Surface, AnInvertedBoxDrawnTwiceLeavesThePicture) {
   c.box(-50, -60, 50, 20, 7);
   c.set_draw_mode(13);
   EXPECT_TRUE(surface.image() == before);
+}
+
+}  // namespace
+
+namespace {
+
+// A straight segment's dot and chord handed over together paint what the dot
+// and then the line paint, and leave the same current position: on the
+// screen's line path (a run in one colour, a colour or pen that breaks it, a
+// chord of one point, runs long enough to fill batches with the pair
+// split at every boundary) and through the general one (thick, inverted),
+// and with a chord end too large for the surface, where the dot stays.
+TEST(Surface, ADotAndItsChordPaintWhatTheDotAndThenTheLinePaint) {
+  view::DrawingSurface together_surface, apart_surface;
+  view::Canvas& together = cleared_at_a_unit_a_pixel(together_surface);
+  view::Canvas& apart = cleared_at_a_unit_a_pixel(apart_surface);
+  int failures = 0;
+  const auto both = [&](double x1, double y1, double x2, double y2, int colour) {
+    bool failed[2] = {false, false};
+    try {
+      together.dot_and_line(x1, y1, x2, y2, colour);
+    } catch (const rt::Error& e) {
+      failed[0] = e.number() == rt::kOverflow;
+    }
+    try {
+      apart.dot(x1, y1, colour);
+      apart.line(x1, y1, x2, y2, colour);
+    } catch (const rt::Error& e) {
+      failed[1] = e.number() == rt::kOverflow;
+    }
+    EXPECT_EQ(failed[0], failed[1]) << x1 << " " << y1 << " " << x2 << " " << y2;
+    failures += failed[0];
+    EXPECT_EQ(together.current_x(), apart.current_x());
+    EXPECT_EQ(together.current_y(), apart.current_y());
+  };
+  const auto pen = [&](int width, int mode) {
+    for (view::Canvas* c : {&together, &apart}) c->set_draw_width(width), c->set_draw_mode(mode);
+  };
+  std::mt19937 random(27);
+  const auto at = [&](double from, double to) { return std::uniform_real_distribution<>(from, to)(random); };
+  // 65,536 primitives fill a batch: pairs from an odd and an even start.
+  for (int n : {70000, 1, 70001}) {
+    for (int i = 0; i < n; ++i) {
+      const double x = at(-5, 205), y = at(-5, 105);
+      both(x, y, x + at(-3, 3), y + at(-3, 3), 4);
+    }
+  }
+  for (int colour : {4, 12, 4})
+    for (int i = 0; i < 50; ++i) both(at(0, 200), at(0, 100), at(0, 200), at(0, 100), colour);
+  both(50, 50, 50, 50, 4);
+  both(60.25, 40.5, 60.25, 40.5, 4);
+  both(70, 30, 1e39, 30, 4);
+  both(70, 35, 80, -1e39, 4);
+  pen(3, 13);
+  both(20, 20, 150, 80, 9);
+  both(30, 70, 30, 70, 9);
+  pen(1, 7);
+  both(10, 90, 190, 10, 14);
+  pen(1, 13);
+  both(5, 5, 195, 95, 2);
+  EXPECT_EQ(failures, 2);
+  EXPECT_TRUE(together_surface.image() == apart_surface.image());
 }
 
 }  // namespace
