@@ -122,6 +122,53 @@ TEST(FlexGrid, BulkColumnsBehaveAsCellsSetOneByOne) {
   EXPECT_EQ(g.text(4, 3), "NO");
 }
 
+// A fill of thousands of rows (its texts past several steps of the buffer's
+// growth), with cells that have their objects, texts too long to keep, runs
+// of one text and neighbours alike but for their first byte among them,
+// reads as the same texts set cell by cell; and so it goes on reading after
+// a cell is formatted, another edited, and the rows sorted.
+TEST(FlexGrid, ALongFillReadsAsTextsSetCellByCell) {
+  const int rows = 3000;
+  const auto text_of = [](int r) -> std::string {
+    if (r % 997 == 5) return std::string(300, 'L');
+    if (r % 7 == 0) return "";
+    if (r >= 100 && r < 110) return "same";
+    if (r % 50 == 3) return std::string(200, 'm') + std::to_string(r);
+    return (r % 2 ? "b" : "a") + std::to_string(r / 2);
+  };
+  forms::FlexGrid bulk(rows, 2), cells(rows, 2);
+  for (forms::FlexGrid* g : {&bulk, &cells})
+    for (const int r : {10, 2000}) {
+      g->set_text(r, 1, "old");
+      g->set_cell_bold(r, 1, true);
+    }
+  bulk.fill_numbers(0, 0, rows, [](int r) { return uint32_t(r); });
+  bulk.fill_column(1, 0, rows, [&](int r) {
+    static std::string t;  // a view that lives only until the next row
+    t = text_of(r);
+    return std::string_view(t);
+  });
+  for (int r = 0; r < rows; ++r) {
+    cells.set_text(r, 0, std::to_string(r));
+    cells.set_text(r, 1, text_of(r));
+  }
+  const auto same = [&](const char* when) {
+    for (int r = 0; r < rows; ++r) {
+      ASSERT_EQ(bulk.text(r, 0), cells.text(r, 0)) << when << " " << r;
+      ASSERT_EQ(bulk.text(r, 1), cells.text(r, 1)) << when << " " << r;
+      ASSERT_EQ(bulk.cell_bold(r, 1), cells.cell_bold(r, 1)) << when << " " << r;
+    }
+  };
+  same("filled");
+  EXPECT_EQ(static_cast<const QTableWidget&>(bulk).item(11, 1), nullptr);  // kept in the buffer, no object
+  for (forms::FlexGrid* g : {&bulk, &cells}) {
+    g->set_cell_bold(1501, 1, true);
+    g->set_text(1502, 1, "edited");
+    g->sort_rows(0, rows - 1, 1, forms::FlexGrid::kSortTextAscending);
+  }
+  same("formatted, edited and sorted");
+}
+
 // A bulk fill gives its text to every cell that has its object, however the
 // object came and wherever rows added or removed above it moved it; the
 // object keeps its formatting.
