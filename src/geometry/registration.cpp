@@ -526,8 +526,10 @@ void nuevacurvas(int first, int last, int blank_from) {
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
     const size_t bytes = size_t(to - from + 1) * kCurveParameterSlot;
     const bool past_end = position > length;
+    // A run past the end keeps the buffer of the run before: a slot is
+    // zeroed below unless the bytes of the last record alike fill it whole.
     open = open && t([&] {
-      if (past_end) block.assign(bytes, '\0');
+      if (past_end) block.resize(bytes);
       else block = f.get_bytes(kCurveParametersFile, position, bytes);
     });
     bool changed = false;
@@ -542,6 +544,8 @@ void nuevacurvas(int first, int last, int blank_from) {
                                                 std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0));
       RowRecord row{rec, unwritten && zero_decoded};
       row.blank = c >= blank_from;
+      char* const into = open ? block.data() + at : nullptr;
+      if (past_end && open && !row.deferred) std::memset(into, 0, kCurveParameterSlot);
       if (row.deferred) {
       } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
         // A slot that cannot be read leaves a blank record, not half of one.
@@ -555,9 +559,11 @@ void nuevacurvas(int first, int last, int blank_from) {
         settle(pending);
         simple = register_row(t, c, label, row, scratch);
       }
+      const bool as_alike =
+          simple && row.deferred && alike.valid && alike.block_count == row.block_count && alike.closed == row.closed;
+      if (past_end && open && row.deferred && !as_alike) std::memset(into, 0, kCurveParameterSlot);
       if (!simple || !open) continue;
-      char* into = block.data() + at;
-      if (row.deferred && alike.valid && alike.block_count == row.block_count && alike.closed == row.closed) {
+      if (as_alike) {
         std::memcpy(into, alike.bytes, sizeof alike.bytes);
         changed = true;
         continue;
