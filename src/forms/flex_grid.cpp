@@ -299,6 +299,15 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
   viewport()->update();
 }
 
+uint32_t* FlexGrid::take_texts(int col, int begin, int end, std::string_view texts, size_t& base) {
+  if (!(end <= item_rows_first_ || begin > item_rows_last_) || store_bytes_.size() + texts.size() + 1 > UINT32_MAX)
+    return nullptr;
+  uint32_t* const places = kept_places(col).data();
+  base = store_bytes_.size();
+  store_bytes_.append(texts);
+  return places;
+}
+
 std::vector<FlexGrid::SameText::Count>& FlexGrid::start_counts(int col, int begin, int end) {
   SameText& same = same_[size_t(col)];
   same.first = begin;

@@ -70,6 +70,14 @@ class FlexGrid : public QTableWidget {
   void fill_column(int col, int first, int count, TextOf&& text_of);
   // The same with one text for every row, kept once.
   void fill_column(int col, int first, int count, std::string_view text);
+  // The same with texts that stand in `texts` each after its length byte,
+  // as the grid keeps them: row r takes the one at place place_of(r) of it
+  // (0: none), asked once each in row order. With no cell object among the
+  // rows the buffer goes into the grid's whole, in one copy, and each row
+  // keeps only its place (a million names of a read's index).
+  template <class PlaceOf>
+    requires std::is_invocable_r_v<size_t, PlaceOf&, int>
+  void fill_column_from(int col, int first, int count, std::string_view texts, PlaceOf&& place_of);
   // The same with the decimal text of number_of(r) for each row; a column
   // that keeps no text yet keeps only where each run of numbers counting up
   // by one a row starts (a row number, a list's running number), spelled
@@ -228,6 +236,11 @@ class FlexGrid : public QTableWidget {
   // Puts text (with its length byte before it) at `used`, with more room.
   void grow_texts(size_t used, std::string_view text);
   void end_texts(size_t used);
+  // The places of column col's texts, `texts` appended to the kept ones
+  // whole, where `base` (its place 0) lies; nullptr, with nothing taken,
+  // when a cell object lies in rows begin..end - 1 or a place could not
+  // address the texts.
+  uint32_t* take_texts(int col, int begin, int end, std::string_view texts, size_t& base);
   // The runs of numbers of a column kept whole from row begin to end - 1.
   std::vector<SameText::Count>& start_counts(int col, int begin, int end);
   std::string store_bytes_;
@@ -274,6 +287,26 @@ void FlexGrid::fill_column(int col, int first, int count, TextOf&& text_of) {
     places[r] = last;
   }
   end_texts(used);
+}
+
+template <class PlaceOf>
+  requires std::is_invocable_r_v<size_t, PlaceOf&, int>
+void FlexGrid::fill_column_from(int col, int first, int count, std::string_view texts, PlaceOf&& place_of) {
+  int begin = 0, end = 0;
+  if (!fill_rows(col, first, count, begin, end)) return;
+  size_t base = 0;
+  uint32_t* const places = take_texts(col, begin, end, texts, base);
+  if (!places) {
+    return fill_column(col, first, count, [&](int r) {
+      const size_t at = place_of(r);
+      return at == 0 ? std::string_view() : std::string_view(texts.data() + at, uint8_t(texts[at - 1]));
+    });
+  }
+  for (int r = begin; r < end; ++r) {
+    const size_t at = place_of(r);
+    places[r] = at == 0 ? 0 : uint32_t(base + at);
+  }
+  viewport()->update();
 }
 
 template <class NumberOf>
