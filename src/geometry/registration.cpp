@@ -381,12 +381,17 @@ void settle(PendingEnd& pending) {
 template <int N>
 void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coefficient, double* lo, double* hi) {
   if constexpr (N != 0) nu = N;
-  for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
+  for (int axis = 1; axis <= 3; ++axis, coefficient += nu) {
+    // The bounds kept aside while the poles are summed: written through,
+    // they would be read back after every store the coefficients may alias.
+    double low = lo[axis], high = hi[axis];
     for (int a = 1; a <= nu; ++a) {
       const double p = weights.pole(a, [&](int j) { return coefficient[j - 1]; });
-      if (p < lo[axis]) lo[axis] = p;
-      if (p > hi[axis]) hi[axis] = p;
+      if (p < low) low = p;
+      if (p > high) high = p;
     }
+    lo[axis] = low, hi[axis] = high;
+  }
 }
 
 // Row c of a simple element whose blocks are all curve segments (nv 1,
@@ -394,11 +399,10 @@ void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coeffi
 // the values register_row gives, without copying the blocks into arrays or
 // evaluating every end through PTosce_icoef. False, with nothing written,
 // for any other element or anything register_row would have to report; it
-// then registers the row.
-bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord& rec, RowScratch& w,
+// then registers the row. h is the store's header length.
+bool register_segments_row(rt::Trap& t, int c, int h, const rt::Bytes& label, RowRecord& rec, RowScratch& w,
                            PendingEnd& pending) {
   Model& g = model();
-  const int h = frame::state().geo_header_length;
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
   double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
   int form = 0, k = 0;
@@ -521,6 +525,8 @@ void nuevacurvas(int first, int last, int blank_from) {
   // The first blank row, once registered, tells which fields the rows after
   // it fill.
   const int first_blank = std::max(first, blank_from);
+  // The store's header length, which nothing here changes: asked once.
+  const int header_length = frame::state().geo_header_length;
   for (int from = first;; from += kRun) {
     const int to = last - from < kRun ? last : from + kRun - 1;
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
@@ -554,7 +560,7 @@ void nuevacurvas(int first, int last, int blank_from) {
         zero_record = rec;
         zero_decoded = true;
       }
-      bool simple = register_segments_row(t, c, label, row, scratch, pending);
+      bool simple = register_segments_row(t, c, header_length, label, row, scratch, pending);
       if (!simple) {
         settle(pending);
         simple = register_row(t, c, label, row, scratch);
