@@ -404,7 +404,8 @@ bool register_segments_row(rt::Trap& t, int c, int h, const rt::Bytes& label, Ro
                            PendingEnd& pending) {
   Model& g = model();
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
-  double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
+  // The ends and their normals, as the evaluation gives them (entry 0 unused).
+  Vec3 p0{}, v0{}, p1{}, v1{};
   int form = 0, k = 0;
   try {
     const std::vector<double>& records = geo_records();
@@ -434,14 +435,9 @@ bool register_segments_row(rt::Trap& t, int c, int h, const rt::Bytes& label, Ro
       // One block holds both ends: both are evaluated at once.
       const HeldBlock& b = w.held[1];
       if (b.u1 == b.u0) return false;
-      Vec3 point0, normal0, point1, normal1;
       if (!segment_ends_and_normals((0.0 - b.u0) / (b.u1 - b.u0), (1.0 - b.u0) / (b.u1 - b.u0), b.order,
-                                    &records[size_t(b.record) + 8], point0, normal0, point1, normal1))
+                                    &records[size_t(b.record) + 8], p0, v0, p1, v1))
         return false;
-      for (int a = 1; a <= 3; ++a) {
-        p0[a] = point0[size_t(a)], v0[a] = normal0[size_t(a)];
-        p1[a] = point1[size_t(a)], v1[a] = normal1[size_t(a)];
-      }
     } else {
       const auto end_point = [&](double at, double* p, double* v) {
         HeldBlock b;
@@ -455,16 +451,16 @@ bool register_segments_row(rt::Trap& t, int c, int h, const rt::Bytes& label, Ro
         std::copy(normal.begin() + 1, normal.end(), v + 1);
         return true;
       };
-      if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+      if (!end_point(0.0, p0.data(), v0.data()) || !end_point(1.0, p1.data(), v1.data())) return false;
     }
   } catch (...) {
     return false;
   }
   // Every check passed: nothing below differs from register_row.
   pending = {c, 1.0};
-  if (write_blank_row(c, form, lo, hi, p0, v0, p1, v1, k, label, rec)) return true;
+  if (write_blank_row(c, form, lo, hi, p0.data(), v0.data(), p1.data(), v1.data(), k, label, rec)) return true;
   write_row_tables(t, c, form, lo, hi, rec.blank);
-  write_row_ends(t, c, p0, v0, p1, v1, k, label, rec);
+  write_row_ends(t, c, p0.data(), v0.data(), p1.data(), v1.data(), k, label, rec);
   return true;
 }
 
