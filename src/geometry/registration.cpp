@@ -399,16 +399,18 @@ void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coeffi
 // the values register_row gives, without copying the blocks into arrays or
 // evaluating every end through PTosce_icoef. False, with nothing written,
 // for any other element or anything register_row would have to report; it
-// then registers the row. h is the store's header length.
-bool register_segments_row(rt::Trap& t, int c, int h, const rt::Bytes& label, RowRecord& rec, RowScratch& w,
-                           PendingEnd& pending) {
+// then registers the row. h is the store's header length, `store` its
+// records in memory (nullptr: none to read).
+bool register_segments_row(rt::Trap& t, int c, int h, const std::vector<double>* store, const rt::Bytes& label,
+                           RowRecord& rec, RowScratch& w, PendingEnd& pending) {
   Model& g = model();
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
   // The ends and their normals, as the evaluation gives them (entry 0 unused).
   Vec3 p0{}, v0{}, p1{}, v1{};
   int form = 0, k = 0;
   try {
-    const std::vector<double>& records = geo_records();
+    if (!store) return false;
+    const std::vector<double>& records = *store;
     struct Outside {};
     const auto record = [&](int64_t r) {
       if (r < 1 || size_t(r) >= records.size()) throw Outside{};
@@ -521,8 +523,16 @@ void nuevacurvas(int first, int last, int blank_from) {
   // The first blank row, once registered, tells which fields the rows after
   // it fill.
   const int first_blank = std::max(first, blank_from);
-  // The store's header length, which nothing here changes: asked once.
+  // The store's header length and its records in memory, which nothing
+  // here changes: asked once, with curvas.par open. A row that reads the
+  // store otherwise looks at its file again itself; the store's own channel
+  // is never opened or closed here, so the records stay the same.
   const int header_length = frame::state().geo_header_length;
+  const std::vector<double>* store = nullptr;
+  try {
+    store = &geo_records();
+  } catch (...) {
+  }
   for (int from = first;; from += kRun) {
     const int to = last - from < kRun ? last : from + kRun - 1;
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
@@ -556,7 +566,7 @@ void nuevacurvas(int first, int last, int blank_from) {
         zero_record = rec;
         zero_decoded = true;
       }
-      bool simple = register_segments_row(t, c, header_length, label, row, scratch, pending);
+      bool simple = register_segments_row(t, c, header_length, store, label, row, scratch, pending);
       if (!simple) {
         settle(pending);
         simple = register_row(t, c, label, row, scratch);
