@@ -210,6 +210,20 @@ TEST_F(GeoTest, RowsPastTheFirstRunGetTheirOwnRecordsOrZeros) {
   EXPECT_EQ(wrong, 0);
 }
 
+// With the store closed a row has nothing to be registered from: it goes
+// statement by statement, each failure passed over, and keeps the box of no
+// poles at all and ends at the origin.
+TEST_F(GeoTest, WithTheStoreClosedARowIsRegisteredFromNothing) {
+  ASSERT_EQ(add_curve({{{1, 2, 3}, {10, 0, 0}}}), 1);
+  ASSERT_EQ(model().curve_end_table.at(4, 1), 11.0);
+  rt::files().close(frame::kGeoStoreFile);
+  geometry::nuevacurva(1);
+  EXPECT_EQ(model().curve_real_table.at(1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(model().curve_real_table.at(4, 1), std::sqrt(3.0) * 18000 / 2);
+  EXPECT_EQ(model().curve_end_table.at(4, 1), 0.0);
+  EXPECT_EQ(model().curve_state_table.at(1, 1), 1);
+}
+
 TEST_F(GeoTest, RegistrationGrowsTheTablesToTheCurve) {
   ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
   EXPECT_EQ(model().curve_state_table.last_curve(), 31);
