@@ -78,10 +78,11 @@ class FlexGrid : public QTableWidget {
   template <class PlaceOf>
     requires std::is_invocable_r_v<size_t, PlaceOf&, int>
   void fill_column_from(int col, int first, int count, std::string_view texts, PlaceOf&& place_of);
-  // The same with the decimal text of number_of(r) for each row; a column
-  // that keeps no text yet keeps only where each run of numbers counting up
-  // by one a row starts (a row number, a list's running number), spelled
-  // out row by row only when a row or a cell of it changes.
+  // The same with the decimal text of number_of(r) for each row (asked once
+  // each in row order); a column that keeps no text yet keeps only where
+  // each run of numbers counting up by one a row starts (a row number, a
+  // list's running number), spelled out row by row only when a row or a
+  // cell of it changes.
   template <class NumberOf>
     requires std::is_invocable_r_v<uint32_t, NumberOf&, int>
   void fill_numbers(int col, int first, int count, NumberOf&& number_of);
