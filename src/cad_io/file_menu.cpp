@@ -199,22 +199,13 @@ void list_entities(const VdaIndex& index) {
   if (!grid) return;
   const auto listed = [&](const VdaIndexEntry& e) { return (e.kind == 1 || e.kind == 2 || e.kind == 3) && e.flag >= 0; };
   int rows = 0;
-  size_t names = 0;
-  for (const VdaIndexEntry& e : index.entries)
-    if (listed(e)) {
-      ++rows;
-      names += e.name.size() + 1;
-    }
-  // The entry (from 0) of listed row r, found walking on from the row asked
-  // before: the grid asks for the rows in order.
-  size_t next = 0, last = 0;
-  int row = 0;
-  const auto entry_of = [&](int r) {
-    if (r == row) return last;
-    if (r < row) next = 0, row = 0;
-    for (; row < r; ++row, next = last + 1)
-      for (last = next; !listed(index.entries[last]);) ++last;
-    return last;
+  for (const VdaIndexEntry& e : index.entries) rows += listed(e);
+  // The entry (from 0) of each listed row in turn: the grid asks for the
+  // rows in order, each once.
+  size_t next = 0;
+  const auto next_listed = [&] {
+    while (!listed(index.entries[next])) ++next;
+    return next++;
   };
   grid->clear();
   grid->setColumnCount(9);
@@ -227,15 +218,21 @@ void list_entities(const VdaIndex& index) {
   grid->setUpdatesEnabled(false);
   grid->setSortingEnabled(false);
   const Bytes kind = frame::text(1992);
-  // The names go into the grid's buffer with room for them all taken first,
-  // not grown and copied; the row and entry numbers count up, and the grid
-  // keeps them as the runs they form.
-  grid->reserve_texts(kind.size() + 1 + 2 + 3 + names);
+  // The names go into the grid's buffer as the index keeps them, each after
+  // its length, in one copy with room for them all taken first; the row and
+  // entry numbers count up, and the grid keeps them as the runs they form.
+  const std::string_view names(index.names.data(), index.names.size());
+  grid->reserve_texts(kind.size() + 1 + 2 + 3 + names.size());
   grid->fill_numbers(1, 1, rows, [](int r) { return uint32_t(r); });
   grid->fill_column(2, 1, rows, std::string_view(kind));
-  grid->fill_numbers(3, 1, rows, [&](int r) { return uint32_t(entry_of(r) + 1); });
+  next = 0;
+  grid->fill_numbers(3, 1, rows, [&](int) { return uint32_t(next_listed() + 1); });
   grid->fill_column(4, 1, rows, "0");
-  grid->fill_column(5, 1, rows, [&](int r) { return std::string_view(index.entries[entry_of(r)].name); });
+  next = 0;
+  grid->fill_column_from(5, 1, rows, names, [&](int) {
+    const VdaName& name = index.entries[next_listed()].name;
+    return name.empty() ? size_t(0) : size_t(name.text() - index.names.data());
+  });
   grid->fill_column(6, 1, rows, "SI");
   grid->setSortingEnabled(sorting);
   grid->setUpdatesEnabled(updates);

@@ -215,38 +215,37 @@ std::vector<uint32_t>& FlexGrid::kept_places(int col) {
   return places;
 }
 
-void FlexGrid::fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of) {
-  if (col < 0 || col >= columnCount()) return;
-  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
-  if (begin >= end) return;
-  std::vector<uint32_t>& places = kept_places(col);
-  uint32_t last = 0;  // the place of the text before, which a repeat shares
-  for (int r = begin; r < end; ++r) {
-    const std::string_view t = text_of(r);
+bool FlexGrid::fill_cell(int row, int col, std::string_view text, uint32_t* places, size_t& used) {
+  QTableWidgetItem* it = may_hold_items(row) ? QTableWidget::item(row, col) : nullptr;
+  const bool kept_whole = text.size() > UINT8_MAX || used + text.size() + 1 > UINT32_MAX;
+  if (!it && !kept_whole) return false;
+  store_bytes_.resize(used);
+  if (it) {
     // A cell that has its object keeps it, and its formatting.
-    if (QTableWidgetItem* it = may_hold_items(r) ? QTableWidget::item(r, col) : nullptr) {
-      it->setText(rt::to_qstring(t));
-      continue;
-    }
-    const size_t n = t.size();
-    if (n > UINT8_MAX || store_bytes_.size() + n + 1 > UINT32_MAX) {
-      // Too long for its length byte, or beyond what a place can address:
-      // a cell object, as set_text makes it.
-      places[size_t(r)] = 0;
-      set_text(r, col, rt::Bytes(t));
-      continue;
-    }
-    if (n == 0) {
-      places[size_t(r)] = 0;
-      continue;
-    }
-    if (last == 0 || uint8_t(store_bytes_[last - 1]) != n || std::memcmp(store_bytes_.data() + last, t.data(), n) != 0) {
-      store_bytes_.push_back(char(uint8_t(n)));
-      last = uint32_t(store_bytes_.size());
-      store_bytes_.append(t.data(), n);
-    }
-    places[size_t(r)] = last;
+    it->setText(rt::to_qstring(text));
+  } else {
+    // Too long for its length byte, or beyond what a place can address: a
+    // cell object, as set_text makes it.
+    places[size_t(row)] = 0;
+    set_text(row, col, rt::Bytes(text));
   }
+  used = store_bytes_.size();
+  return true;
+}
+
+void FlexGrid::grow_texts(size_t used, std::string_view text) {
+  // The text may lie in the buffer itself, which growing moves.
+  char copy[UINT8_MAX];
+  std::memcpy(copy, text.data(), text.size());
+  // Zeros a few pages at a time: none past the texts is touched.
+  store_bytes_.resize(std::max(used + text.size() + 1, store_bytes_.size() + 4096));
+  char* const into = store_bytes_.data() + used;
+  into[0] = char(uint8_t(text.size()));
+  std::memcpy(into + 1, copy, text.size());
+}
+
+void FlexGrid::end_texts(size_t used) {
+  store_bytes_.resize(used);
   viewport()->update();
 }
 
@@ -300,28 +299,20 @@ void FlexGrid::fill_column(int col, int first, int count, std::string_view text)
   viewport()->update();
 }
 
-void FlexGrid::fill_numbers(int col, int first, int count, const std::function<uint32_t(int row)>& number_of) {
-  int begin = 0, end = 0;
-  if (!fill_rows(col, first, count, begin, end)) return;
-  // As for one text: a column that keeps none yet, with no cell object in
-  // the rows filled, keeps where each run of numbers starts.
-  if (may_keep_once(col, begin, end)) {
-    SameText& same = same_[size_t(col)];
-    same.first = begin;
-    same.last = end - 1;
-    for (int r = begin; r < end; ++r) {
-      const uint32_t n = number_of(r);
-      if (same.counts.empty() || uint32_t(same.counts.back().number + uint32_t(r - same.counts.back().row)) != n)
-        same.counts.push_back({r, n});
-    }
-    viewport()->update();
-    return;
-  }
-  char text[12];
-  fill_column(col, first, count, [&](int r) {
-    const auto n = std::to_chars(text, text + sizeof text, number_of(r));
-    return std::string_view(text, size_t(n.ptr - text));
-  });
+uint32_t* FlexGrid::take_texts(int col, int begin, int end, std::string_view texts, size_t& base) {
+  if (!(end <= item_rows_first_ || begin > item_rows_last_) || store_bytes_.size() + texts.size() + 1 > UINT32_MAX)
+    return nullptr;
+  uint32_t* const places = kept_places(col).data();
+  base = store_bytes_.size();
+  store_bytes_.append(texts);
+  return places;
+}
+
+std::vector<FlexGrid::SameText::Count>& FlexGrid::start_counts(int col, int begin, int end) {
+  SameText& same = same_[size_t(col)];
+  same.first = begin;
+  same.last = end - 1;
+  return same.counts;
 }
 
 void FlexGrid::reserve_texts(size_t bytes) {

@@ -17,11 +17,15 @@
 //   grid.fill_column(c, 0, n, "SI");
 
 #include <QTableWidget>
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/text.h"
@@ -59,14 +63,29 @@ class FlexGrid : public QTableWidget {
   // the texts text_of(r) gives, asked once each in row order and copied
   // into the grid's buffer: no cell object each (reserve_texts first for a
   // large fill). The views need only live through the call.
-  void fill_column(int col, int first, int count, const std::function<std::string_view(int row)>& text_of);
+  // text_of is called inline, not through a std::function: a fill runs over
+  // a million rows.
+  template <class TextOf>
+    requires std::is_invocable_r_v<std::string_view, TextOf&, int>
+  void fill_column(int col, int first, int count, TextOf&& text_of);
   // The same with one text for every row, kept once.
   void fill_column(int col, int first, int count, std::string_view text);
-  // The same with the decimal text of number_of(r) for each row; a column
-  // that keeps no text yet keeps only where each run of numbers counting up
-  // by one a row starts (a row number, a list's running number), spelled
-  // out row by row only when a row or a cell of it changes.
-  void fill_numbers(int col, int first, int count, const std::function<uint32_t(int row)>& number_of);
+  // The same with texts that stand in `texts` each after its length byte,
+  // as the grid keeps them: row r takes the one at place place_of(r) of it
+  // (0: none), asked once each in row order. With no cell object among the
+  // rows the buffer goes into the grid's whole, in one copy, and each row
+  // keeps only its place (a million names of a read's index).
+  template <class PlaceOf>
+    requires std::is_invocable_r_v<size_t, PlaceOf&, int>
+  void fill_column_from(int col, int first, int count, std::string_view texts, PlaceOf&& place_of);
+  // The same with the decimal text of number_of(r) for each row (asked once
+  // each in row order); a column that keeps no text yet keeps only where
+  // each run of numbers counting up by one a row starts (a row number, a
+  // list's running number), spelled out row by row only when a row or a
+  // cell of it changes.
+  template <class NumberOf>
+    requires std::is_invocable_r_v<uint32_t, NumberOf&, int>
+  void fill_numbers(int col, int first, int count, NumberOf&& number_of);
   // Room for `bytes` more of the texts fill_column keeps (a text takes its
   // length and a byte more), taken at once: a fill of several long columns
   // then grows and copies the buffer of the columns before no more.
@@ -208,6 +227,23 @@ class FlexGrid : public QTableWidget {
   bool may_keep_once(int col, int begin, int end) const;
   // A column's same text into its places, for a grid of `rows` rows.
   void spell_out(size_t col, int rows);
+  // A text fill writes its texts straight into store_bytes_, whose size runs
+  // ahead of them in zeros: `used` is where the texts end. Outside code runs
+  // (a cell's object takes a text) only with the buffer cut back to `used`.
+  // fill_cell takes a row the fill does not keep itself: a cell with its
+  // object, a text too long for its length byte or past what a place can
+  // address (then a cell object); false for any other row.
+  bool fill_cell(int row, int col, std::string_view text, uint32_t* places, size_t& used);
+  // Puts text (with its length byte before it) at `used`, with more room.
+  void grow_texts(size_t used, std::string_view text);
+  void end_texts(size_t used);
+  // The places of column col's texts, `texts` appended to the kept ones
+  // whole, where `base` (its place 0) lies; nullptr, with nothing taken,
+  // when a cell object lies in rows begin..end - 1 or a place could not
+  // address the texts.
+  uint32_t* take_texts(int col, int begin, int end, std::string_view texts, size_t& base);
+  // The runs of numbers of a column kept whole from row begin to end - 1.
+  std::vector<SameText::Count>& start_counts(int col, int begin, int end);
   std::string store_bytes_;
   std::vector<std::vector<uint32_t>> store_;
   std::vector<SameText> same_;
@@ -217,6 +253,87 @@ class FlexGrid : public QTableWidget {
   bool drags_rows_ = false;
   QPoint press_point_;
 };
+
+template <class TextOf>
+  requires std::is_invocable_r_v<std::string_view, TextOf&, int>
+void FlexGrid::fill_column(int col, int first, int count, TextOf&& text_of) {
+  if (col < 0 || col >= columnCount()) return;
+  const int begin = std::max(first, 0), end = int(std::min<long long>(0LL + first + count, rowCount()));
+  if (begin >= end) return;
+  uint32_t* const places = kept_places(col).data();
+  size_t used = store_bytes_.size();
+  uint32_t last = 0;  // the place of the text before, which a repeat shares
+  for (int r = begin; r < end; ++r) {
+    const std::string_view t = text_of(r);
+    const size_t n = t.size();
+    if ((may_hold_items(r) || n > UINT8_MAX || used + n + 1 > UINT32_MAX) && fill_cell(r, col, t, places, used))
+      continue;
+    if (n == 0) {
+      places[r] = 0;
+      continue;
+    }
+    const char* const kept = store_bytes_.data() + last;
+    // A run of names mostly parts at the last byte.
+    if (last == 0 || uint8_t(kept[-1]) != n || kept[n - 1] != t[n - 1] || std::memcmp(kept, t.data(), n) != 0) {
+      if (used + n + 1 > store_bytes_.size()) {
+        grow_texts(used, t);
+      } else {
+        char* const into = store_bytes_.data() + used;
+        into[0] = char(uint8_t(n));
+        std::memcpy(into + 1, t.data(), n);
+      }
+      last = uint32_t(used + 1);
+      used += n + 1;
+    }
+    places[r] = last;
+  }
+  end_texts(used);
+}
+
+template <class PlaceOf>
+  requires std::is_invocable_r_v<size_t, PlaceOf&, int>
+void FlexGrid::fill_column_from(int col, int first, int count, std::string_view texts, PlaceOf&& place_of) {
+  int begin = 0, end = 0;
+  if (!fill_rows(col, first, count, begin, end)) return;
+  size_t base = 0;
+  uint32_t* const places = take_texts(col, begin, end, texts, base);
+  if (!places) {
+    return fill_column(col, first, count, [&](int r) {
+      const size_t at = place_of(r);
+      return at == 0 ? std::string_view() : std::string_view(texts.data() + at, uint8_t(texts[at - 1]));
+    });
+  }
+  for (int r = begin; r < end; ++r) {
+    const size_t at = place_of(r);
+    places[r] = at == 0 ? 0 : uint32_t(base + at);
+  }
+  viewport()->update();
+}
+
+template <class NumberOf>
+  requires std::is_invocable_r_v<uint32_t, NumberOf&, int>
+void FlexGrid::fill_numbers(int col, int first, int count, NumberOf&& number_of) {
+  int begin = 0, end = 0;
+  if (!fill_rows(col, first, count, begin, end)) return;
+  // As for one text: a column that keeps none yet, with no cell object in
+  // the rows filled, keeps where each run of numbers starts.
+  if (may_keep_once(col, begin, end)) {
+    std::vector<SameText::Count>& counts = start_counts(col, begin, end);
+    uint32_t next = 0;  // the number that goes on the run before
+    for (int r = begin; r < end; ++r) {
+      const uint32_t n = number_of(r);
+      if (r == begin || n != next) counts.push_back({r, n});
+      next = n + 1;
+    }
+    viewport()->update();
+    return;
+  }
+  char text[12];
+  fill_column(col, first, count, [&](int r) {
+    const auto n = std::to_chars(text, text + sizeof text, number_of(r));
+    return std::string_view(text, size_t(n.ptr - text));
+  });
+}
 
 // RGB numbers of the program (0x00BBGGRR) to and from Qt colours.
 QColor color_of_rgb(int rgb);

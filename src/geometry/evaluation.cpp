@@ -273,17 +273,27 @@ bool segment_ends_and_normals(double ua, double ub, int nu, const double* c, Vec
                               Vec3& nb) {
   if (numerics().bspline_mode == 1 || nu < 1 || nu > 30) return false;
   if (nu != 2) return any_segment_point_and_normal(ua, nu, c, pa, na) && any_segment_point_and_normal(ub, nu, c, pb, nb);
-  // A straight segment's derivative is its second coefficient wherever it
-  // is taken (the powers it is multiplied by are the leading 1s): the normal
-  // at one end is the normal at the other, to the last bit.
-  Vec3 d1;
-  if (!segment_point_and_derivative<2>(ua, nu, c, pa, na, d1)) return false;
-  Vec3 d2{}, db{};
-  power_basis<false, 2>(ub, 0.0, nu, 1, [c](int i, int, int axis) { return c[size_t((axis - 1) * 2 + i - 1)]; }, pb,
-                        db, d2);
-  for (int k = 1; k <= 3; ++k)
-    if (!std::isfinite(pb[size_t(k)])) return false;
-  nb = na;
+  // A straight segment: the sums power_basis makes for it, written out (a
+  // million of them are the usual import). Its derivative is its second
+  // coefficient wherever it is taken (the powers it is multiplied by are
+  // the leading 1s): the normal at one end is the normal at the other, to
+  // the last bit. Each 0.0 + stands where the sums start from zero: it turns
+  // a -0.0 into 0.0 as they do.
+  // The length of the XY tangent comes first: nothing is then held across
+  // the call.
+  const double *x = c, *y = c + 2, *z = c + 4;
+  const double dx = 0.0 + x[1], dy = 0.0 + y[1];
+  const double h = std::hypot(dx, dy);
+  const double ax = 0.0 + ((0.0 + x[0]) + x[1] * ua), ay = 0.0 + ((0.0 + y[0]) + y[1] * ua),
+               az = 0.0 + ((0.0 + z[0]) + z[1] * ua);
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(az)) return false;
+  if (!(h >= 1e-50)) return false;
+  const double bx = 0.0 + ((0.0 + x[0]) + x[1] * ub), by = 0.0 + ((0.0 + y[0]) + y[1] * ub),
+               bz = 0.0 + ((0.0 + z[0]) + z[1] * ub);
+  if (!std::isfinite(bx) || !std::isfinite(by) || !std::isfinite(bz)) return false;
+  pa[1] = ax, pa[2] = ay, pa[3] = az;
+  pb[1] = bx, pb[2] = by, pb[3] = bz;
+  na = nb = {0.0, -dy / h, dx / h, 0.0};
   return true;
 }
 

@@ -381,12 +381,17 @@ void settle(PendingEnd& pending) {
 template <int N>
 void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coefficient, double* lo, double* hi) {
   if constexpr (N != 0) nu = N;
-  for (int axis = 1; axis <= 3; ++axis, coefficient += nu)
+  for (int axis = 1; axis <= 3; ++axis, coefficient += nu) {
+    // The bounds kept aside while the poles are summed: written through,
+    // they would be read back after every store the coefficients may alias.
+    double low = lo[axis], high = hi[axis];
     for (int a = 1; a <= nu; ++a) {
       const double p = weights.pole(a, [&](int j) { return coefficient[j - 1]; });
-      if (p < lo[axis]) lo[axis] = p;
-      if (p > hi[axis]) hi[axis] = p;
+      if (p < low) low = p;
+      if (p > high) high = p;
     }
+    lo[axis] = low, hi[axis] = high;
+  }
 }
 
 // Row c of a simple element whose blocks are all curve segments (nv 1,
@@ -394,16 +399,18 @@ void widen_box_by_poles(const PoleWeights& weights, int nu, const double* coeffi
 // the values register_row gives, without copying the blocks into arrays or
 // evaluating every end through PTosce_icoef. False, with nothing written,
 // for any other element or anything register_row would have to report; it
-// then registers the row.
-bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord& rec, RowScratch& w,
-                           PendingEnd& pending) {
+// then registers the row. h is the store's header length, `store` its
+// records in memory (nullptr: none to read).
+bool register_segments_row(rt::Trap& t, int c, int h, const std::vector<double>* store, const rt::Bytes& label,
+                           RowRecord& rec, RowScratch& w, PendingEnd& pending) {
   Model& g = model();
-  const int h = frame::state().geo_header_length;
   double lo[4] = {0, 9000, 9000, 9000}, hi[4] = {0, -9000, -9000, -9000};
-  double p0[4] = {}, v0[4] = {}, p1[4] = {}, v1[4] = {};
+  // The ends and their normals, as the evaluation gives them (entry 0 unused).
+  Vec3 p0{}, v0{}, p1{}, v1{};
   int form = 0, k = 0;
   try {
-    const std::vector<double>& records = geo_records();
+    if (!store) return false;
+    const std::vector<double>& records = *store;
     struct Outside {};
     const auto record = [&](int64_t r) {
       if (r < 1 || size_t(r) >= records.size()) throw Outside{};
@@ -430,14 +437,9 @@ bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord
       // One block holds both ends: both are evaluated at once.
       const HeldBlock& b = w.held[1];
       if (b.u1 == b.u0) return false;
-      Vec3 point0, normal0, point1, normal1;
       if (!segment_ends_and_normals((0.0 - b.u0) / (b.u1 - b.u0), (1.0 - b.u0) / (b.u1 - b.u0), b.order,
-                                    &records[size_t(b.record) + 8], point0, normal0, point1, normal1))
+                                    &records[size_t(b.record) + 8], p0, v0, p1, v1))
         return false;
-      for (int a = 1; a <= 3; ++a) {
-        p0[a] = point0[size_t(a)], v0[a] = normal0[size_t(a)];
-        p1[a] = point1[size_t(a)], v1[a] = normal1[size_t(a)];
-      }
     } else {
       const auto end_point = [&](double at, double* p, double* v) {
         HeldBlock b;
@@ -451,16 +453,16 @@ bool register_segments_row(rt::Trap& t, int c, const rt::Bytes& label, RowRecord
         std::copy(normal.begin() + 1, normal.end(), v + 1);
         return true;
       };
-      if (!end_point(0.0, p0, v0) || !end_point(1.0, p1, v1)) return false;
+      if (!end_point(0.0, p0.data(), v0.data()) || !end_point(1.0, p1.data(), v1.data())) return false;
     }
   } catch (...) {
     return false;
   }
   // Every check passed: nothing below differs from register_row.
   pending = {c, 1.0};
-  if (write_blank_row(c, form, lo, hi, p0, v0, p1, v1, k, label, rec)) return true;
+  if (write_blank_row(c, form, lo, hi, p0.data(), v0.data(), p1.data(), v1.data(), k, label, rec)) return true;
   write_row_tables(t, c, form, lo, hi, rec.blank);
-  write_row_ends(t, c, p0, v0, p1, v1, k, label, rec);
+  write_row_ends(t, c, p0.data(), v0.data(), p1.data(), v1.data(), k, label, rec);
   return true;
 }
 
@@ -521,13 +523,25 @@ void nuevacurvas(int first, int last, int blank_from) {
   // The first blank row, once registered, tells which fields the rows after
   // it fill.
   const int first_blank = std::max(first, blank_from);
+  // The store's header length and its records in memory, which nothing
+  // here changes: asked once, with curvas.par open. A row that reads the
+  // store otherwise looks at its file again itself; the store's own channel
+  // is never opened or closed here, so the records stay the same.
+  const int header_length = frame::state().geo_header_length;
+  const std::vector<double>* store = nullptr;
+  try {
+    store = &geo_records();
+  } catch (...) {
+  }
   for (int from = first;; from += kRun) {
     const int to = last - from < kRun ? last : from + kRun - 1;
     const int64_t position = int64_t(from - 1) * kCurveParameterSlot + 1;
     const size_t bytes = size_t(to - from + 1) * kCurveParameterSlot;
     const bool past_end = position > length;
+    // A run past the end keeps the buffer of the run before: a slot is
+    // zeroed below unless the bytes of the last record alike fill it whole.
     open = open && t([&] {
-      if (past_end) block.assign(bytes, '\0');
+      if (past_end) block.resize(bytes);
       else block = f.get_bytes(kCurveParametersFile, position, bytes);
     });
     bool changed = false;
@@ -542,6 +556,8 @@ void nuevacurvas(int first, int last, int blank_from) {
                                                 std::memcmp(slot.data(), kZeroSlot, sizeof kZeroSlot) == 0));
       RowRecord row{rec, unwritten && zero_decoded};
       row.blank = c >= blank_from;
+      char* const into = open ? block.data() + at : nullptr;
+      if (past_end && open && !row.deferred) std::memset(into, 0, kCurveParameterSlot);
       if (row.deferred) {
       } else if (!open || !t([&] { decode_curve_parameters(slot, rec); })) {
         // A slot that cannot be read leaves a blank record, not half of one.
@@ -550,14 +566,16 @@ void nuevacurvas(int first, int last, int blank_from) {
         zero_record = rec;
         zero_decoded = true;
       }
-      bool simple = register_segments_row(t, c, label, row, scratch, pending);
+      bool simple = register_segments_row(t, c, header_length, store, label, row, scratch, pending);
       if (!simple) {
         settle(pending);
         simple = register_row(t, c, label, row, scratch);
       }
+      const bool as_alike =
+          simple && row.deferred && alike.valid && alike.block_count == row.block_count && alike.closed == row.closed;
+      if (past_end && open && row.deferred && !as_alike) std::memset(into, 0, kCurveParameterSlot);
       if (!simple || !open) continue;
-      char* into = block.data() + at;
-      if (row.deferred && alike.valid && alike.block_count == row.block_count && alike.closed == row.closed) {
+      if (as_alike) {
         std::memcpy(into, alike.bytes, sizeof alike.bytes);
         changed = true;
         continue;

@@ -229,7 +229,7 @@ TEST_F(GeoTest, PortionOfABezierSegment) {
 // are refused where it fails: straight and curved, flat and in space, signed
 // zeros, a vertical tangent, numbers out of range, one to many coefficients.
 TEST_F(GeoTest, SegmentPointAndNormalAreTheFullEvaluationsBitForBit) {
-  const double inf = std::numeric_limits<double>::infinity();
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
     std::vector<std::array<double, 3>> coefficients;  // constant first
@@ -241,6 +241,7 @@ TEST_F(GeoTest, SegmentPointAndNormalAreTheFullEvaluationsBitForBit) {
       {"straight along Z", {{1.0, 2.0, 3.0}, {0.0, 0.0, 5.0}}},
       {"straight, tiny tangent", {{1.0, 2.0, 3.0}, {1e-300, -1e-300, 0.0}}},
       {"straight to infinity", {{1.0, 2.0, 3.0}, {inf, 0.0, 0.0}}},
+      {"straight, not a number in Z", {{1.0, 2.0, nan}, {1.0, 0.0, 0.0}}},
       {"straight, overflowing end", {{1e308, 0.0, 0.0}, {1e308, 1.0, 0.0}}},
       {"a point", {{4.0, 5.0, 6.0}}},
       {"parabola", {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.3}}},

@@ -173,6 +173,57 @@ TEST_F(GeoTest, BlankRowsGetTheFieldsOfRowsRegisteredOverOthers) {
   EXPECT_EQ(std::bit_cast<uint64_t>(g.curve_end_table.at(12, 1)), std::bit_cast<uint64_t>(-0.0));
 }
 
+// The records are written a run of rows at a time, and a run past the end
+// of curvas.par takes over the buffer of the run before: a row that gets no
+// record (a composite element) still leaves zeros there, and every other row
+// its own record, however the rows of the run before fell.
+TEST_F(GeoTest, RowsPastTheFirstRunGetTheirOwnRecordsOrZeros) {
+  const Segs open1 = {{{0, 0, 0}, {10, 0, 0}}};
+  const Segs closed3 = {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {-10, 10, 0}}, {{0, 10, 0}, {0, -10, 0}}};
+  ASSERT_EQ(add_curve(open1), 1);
+  ASSERT_EQ(add_curve(closed3), 2);
+  auto& g = model();
+  // A composite of curves 1 and 2, as in the test above.
+  const int b = g.geo_last_record + 1, list = b + 17;
+  geometry::geo_put_run(b + 1, {10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, double(list),
+                                -double(g.curve_table.at(10, 1) + 15), double(g.curve_table.at(10, 2) + 15)});
+  g.geo_last_record = list + 1;
+  const std::string alone = drive.read(geometry::kCurveParametersPath);
+  ASSERT_EQ(alone.size(), 2u * 152);
+  const std::string wanted[3] = {alone.substr(0, 152), alone.substr(152, 152), std::string(152, '\0')};
+  const int bases[3] = {g.curve_table.at(10, 1), g.curve_table.at(10, 2), b};
+  // Rows 3 .. n take the three in turn; a run is 8192 rows, which the turn
+  // does not divide, so each row's slot held another kind of record in the
+  // run before.
+  const int n = 8192 + 40;
+  g.curve_count = n;
+  geometry::set_curve_rows(n);
+  for (int c = 3; c <= n; ++c) g.curve_table.at(10, c) = bases[c % 3];
+  drive.write_text(geometry::kCurveParametersPath, "");
+  geometry::nuevacurvas(3, n, 3);
+  const std::string run = drive.read(geometry::kCurveParametersPath);
+  ASSERT_EQ(run.size(), size_t(n) * 152);
+  EXPECT_EQ(run.substr(0, 2 * 152), std::string(2 * 152, '\0'));
+  int wrong = 0;
+  for (int c = 3; c <= n; ++c)
+    if (run.substr(size_t(c - 1) * 152, 152) != wanted[c % 3] && ++wrong <= 5) ADD_FAILURE() << "row " << c;
+  EXPECT_EQ(wrong, 0);
+}
+
+// With the store closed a row has nothing to be registered from: it goes
+// statement by statement, each failure passed over, and keeps the box of no
+// poles at all and ends at the origin.
+TEST_F(GeoTest, WithTheStoreClosedARowIsRegisteredFromNothing) {
+  ASSERT_EQ(add_curve({{{1, 2, 3}, {10, 0, 0}}}), 1);
+  ASSERT_EQ(model().curve_end_table.at(4, 1), 11.0);
+  rt::files().close(frame::kGeoStoreFile);
+  geometry::nuevacurva(1);
+  EXPECT_EQ(model().curve_real_table.at(1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(model().curve_real_table.at(4, 1), std::sqrt(3.0) * 18000 / 2);
+  EXPECT_EQ(model().curve_end_table.at(4, 1), 0.0);
+  EXPECT_EQ(model().curve_state_table.at(1, 1), 1);
+}
+
 TEST_F(GeoTest, RegistrationGrowsTheTablesToTheCurve) {
   ASSERT_EQ(add_curve({{{0, 0, 0}, {10, 0, 0}}}), 1);
   EXPECT_EQ(model().curve_state_table.last_curve(), 31);

@@ -122,6 +122,90 @@ TEST(FlexGrid, BulkColumnsBehaveAsCellsSetOneByOne) {
   EXPECT_EQ(g.text(4, 3), "NO");
 }
 
+// A fill of thousands of rows (its texts past several steps of the buffer's
+// growth), with runs of one text, neighbours alike but for their first byte,
+// texts too long to keep and cells that have their objects among them,
+// reads as the same texts set cell by cell; and so it goes on reading after
+// a cell is formatted, another edited, and the rows sorted. Texts taken from
+// a buffer of texts each after its length byte read the same, whole when no
+// cell object is in the way and text by text when one is.
+TEST(FlexGrid, ALongFillReadsAsTextsSetCellByCell) {
+  const int rows = 3000;
+  const auto text_of = [](int r) -> std::string {
+    if (r % 997 == 5) return std::string(300, 'L');
+    if (r % 7 == 0) return "";
+    if (r >= 100 && r < 110) return "same";
+    if (r % 50 == 3) return std::string(200, 'm') + std::to_string(r);
+    return (r % 2 ? "b" : "a") + std::to_string(r / 2);
+  };
+  // The texts that fit a length byte, in a buffer as a read's index keeps
+  // its names, the first at place 1.
+  std::string buffer(1, 'x');
+  std::vector<size_t> places(rows, 0);
+  for (int r = 0; r < rows; ++r) {
+    const std::string t = text_of(r);
+    if (t.empty() || t.size() > 255) continue;
+    buffer += char(t.size());
+    places[size_t(r)] = buffer.size();
+    buffer += t;
+  }
+  const auto kept = [&](int r) { return places[size_t(r)] ? text_of(r) : std::string(); };
+  struct Fill {
+    const char* what;
+    bool objects;  // cells with their objects before the fill
+    std::function<void(forms::FlexGrid&)> fill;
+    std::function<std::string(int)> text;
+  };
+  const Fill fills[] = {
+      {"texts",
+       true,
+       [&](forms::FlexGrid& g) {
+         g.fill_column(1, 0, rows, [&](int r) {
+           static std::string t;  // a view that lives only until the next row
+           t = text_of(r);
+           return std::string_view(t);
+         });
+       },
+       text_of},
+      {"a buffer", false,
+       [&](forms::FlexGrid& g) { g.fill_column_from(1, 0, rows, buffer, [&](int r) { return places[size_t(r)]; }); },
+       kept},
+      {"a buffer, with cell objects", true,
+       [&](forms::FlexGrid& g) { g.fill_column_from(1, 0, rows, buffer, [&](int r) { return places[size_t(r)]; }); },
+       kept},
+  };
+  for (const Fill& f : fills) {
+    forms::FlexGrid bulk(rows, 2), cells(rows, 2);
+    for (forms::FlexGrid* g : {&bulk, &cells})
+      for (const int r : {10, 2000})
+        if (f.objects) {
+          g->set_text(r, 1, "old");
+          g->set_cell_bold(r, 1, true);
+        }
+    bulk.fill_numbers(0, 0, rows, [](int r) { return uint32_t(r); });
+    f.fill(bulk);
+    for (int r = 0; r < rows; ++r) {
+      cells.set_text(r, 0, std::to_string(r));
+      cells.set_text(r, 1, f.text(r));
+    }
+    const auto same = [&](const char* when) {
+      for (int r = 0; r < rows; ++r) {
+        ASSERT_EQ(bulk.text(r, 0), cells.text(r, 0)) << f.what << " " << when << " " << r;
+        ASSERT_EQ(bulk.text(r, 1), cells.text(r, 1)) << f.what << " " << when << " " << r;
+        ASSERT_EQ(bulk.cell_bold(r, 1), cells.cell_bold(r, 1)) << f.what << " " << when << " " << r;
+      }
+    };
+    same("filled");
+    EXPECT_EQ(static_cast<const QTableWidget&>(bulk).item(11, 1), nullptr) << f.what;  // kept, no object
+    for (forms::FlexGrid* g : {&bulk, &cells}) {
+      g->set_cell_bold(1501, 1, true);
+      g->set_text(1502, 1, "edited");
+      g->sort_rows(0, rows - 1, 1, forms::FlexGrid::kSortTextAscending);
+    }
+    same("formatted, edited and sorted");
+  }
+}
+
 // A bulk fill gives its text to every cell that has its object, however the
 // object came and wherever rows added or removed above it moved it; the
 // object keeps its formatting.
