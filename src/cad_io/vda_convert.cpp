@@ -624,7 +624,7 @@ class Converter {
   std::vector<std::string_view> fields_;
   std::vector<int> orders_;  // per curve, kept to spare an allocation per statement
   int highest_order_ = 0;    // of orders_
-  std::vector<double> nums_;
+  VdaNumbers nums_;
 };
 
 }  // namespace

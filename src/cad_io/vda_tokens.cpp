@@ -173,44 +173,115 @@ bool parse_number(std::string_view field, double& value) {
 }
 
 namespace {
-// The text from p to end, where a '\0' follows it, which ends every scan
-// below without a bound check.
-bool plain_numbers_ended(const char* p, const char* const end, std::vector<double>& values) {
-  values.clear();
-  const auto blanks = [&] {
-    while (*p == ' ' || *p == '\t') ++p;
-  };
-  blanks();
-  if (p == end) return false;
+constexpr size_t kNotPlain = ~size_t(0);
+
+// A number the loop below leaves to the scan of every plain form: more than
+// 15 digits or an exponent. Out of line, and with its results returned, not
+// written through pointers: it is rare, and the loop keeps its own in
+// registers.
+struct Scanned {
+  const char* end;  // nullptr: no plain number
+  double value;
+};
+[[gnu::noinline]] Scanned scan_decimal_rest(const char* start) {
+  const char* p = start;
+  double v = 0;
+  if (!scan_decimal_ended(p, v) || p - start > 64) return {nullptr, 0.0};
+  return {p, v};
+}
+
+// The numbers of the text from p to end, where a '\0' follows it, which ends
+// every scan below without a bound check, into `out` (room for a number per
+// two characters and one more); their count, or kNotPlain. The usual number
+// ("-12.345", at most 15 digits, no exponent) is read in one pass and
+// followed by a ","; blanks, the end and anything else take the slower
+// branches.
+size_t plain_numbers_ended(const char* p, const char* const end, double* const out) {
+  while (*p == ' ' || *p == '\t') ++p;
+  if (p == end) return kNotPlain;
+  double* o = out;
   for (;;) {
     const char* const start = p;
-    double v;
-    if (!scan_decimal_ended(p, v) || p - start > 64) return false;
-    values.push_back(v);
-    // Mostly a "," with the next number straight after it.
-    if (*p == ',' && p[1] != ' ' && p[1] != '\t' && p + 1 != end) {
+    const bool negative = *p == '-';
+    p += *p == '-' || *p == '+';
+    const char* const first = p;
+    uint64_t digits = 0;
+    // c: the character at p, kept to spare loading it again.
+    unsigned c = uint8_t(*p);
+    for (; c - '0' < 10; c = uint8_t(*++p)) digits = digits * 10 + (c - '0');
+    size_t count = size_t(p - first), places = 0;
+    if (c == '.') {
+      const char* const f = ++p;
+      for (c = uint8_t(*p); c - '0' < 10; c = uint8_t(*++p)) digits = digits * 10 + (c - '0');
+      places = size_t(p - f);
+      count += places;
+    }
+    // From 1 to 15 digits: an exact whole number over an exact power of
+    // ten rounds once, as the general converter does. A "," straight after
+    // it, as between nearly all numbers of a file, says there is no
+    // exponent.
+    const bool exact = count - 1 < 15;
+    if (exact && c == ',') [[likely]] {
+      const double v = double(int64_t(digits)) / kPowers[places];
+      *o++ = negative ? -v : v;
       ++p;
       continue;
     }
-    blanks();
-    if (p == end) return true;
-    if (*p++ != ',') return false;
-    blanks();
-    if (p == end) return true;  // a trailing "," ends the list
+    double v;
+    if (exact && (c | 0x20) != 'e' && (c | 0x20) != 'd') {
+      v = double(int64_t(digits)) / kPowers[places];
+      if (negative) v = -v;
+    } else if (count > 0) {
+      const Scanned r = scan_decimal_rest(start);
+      if (!r.end) return kNotPlain;
+      p = r.end;
+      v = r.value;
+    } else {
+      // No number here: blanks after a ",", or the end after a trailing one.
+      if (start == end) return size_t(o - out);
+      p = start;
+      if (*p != ' ' && *p != '\t') return kNotPlain;
+      while (*p == ' ' || *p == '\t') ++p;
+      if (p == end) return size_t(o - out);
+      continue;
+    }
+    *o++ = v;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p == end) return size_t(o - out);
+    if (*p++ != ',') return kNotPlain;
   }
 }
+
+// Room for the numbers of a text of n characters.
+size_t room_for(size_t n) { return n / 2 + 1; }
 }  // namespace
 
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   thread_local std::string text;
   text.assign(params);
-  return plain_numbers_ended(text.c_str(), text.c_str() + text.size(), values);
+  values.resize(room_for(text.size()));
+  const size_t n = plain_numbers_ended(text.c_str(), text.c_str() + text.size(), values.data());
+  values.resize(n == kNotPlain ? 0 : n);
+  return n != kNotPlain;
 }
 
 bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values) {
   const std::string_view t = statement.params;
+  values.clear();
   if (t.empty()) return false;  // as for an empty text, without looking at it
-  return plain_numbers_ended(t.data(), t.data() + t.size(), values);
+  values.resize(room_for(t.size()));
+  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.data());
+  values.resize(n == kNotPlain ? 0 : n);
+  return n != kNotPlain;
+}
+
+bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values) {
+  const std::string_view t = statement.params;
+  values.size_ = 0;
+  if (t.empty()) return false;
+  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.room(room_for(t.size())));
+  values.size_ = n == kNotPlain ? 0 : n;
+  return n != kNotPlain;
 }
 
 namespace {

@@ -207,6 +207,33 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values);
 // The same for a statement's parameters, read where the statement list keeps
 // them (followed by a '\0') instead of from a copy.
 bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values);
+
+// The numbers of one statement at a time, in room kept from one statement
+// to the next: a reading writes them without a zero fill first or a growth
+// check per number.
+class VdaNumbers {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const double& operator[](size_t i) const { return room_[i]; }
+  void clear() { size_ = 0; }
+  void push_back(double v) {
+    room(size_ + 1)[size_] = v;
+    ++size_;
+  }
+
+ private:
+  friend bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
+  // At least n values from the first on; the room never shrinks.
+  double* room(size_t n) {
+    if (room_.size() < n) [[unlikely]]
+      room_.resize(std::max(n, 2 * room_.size()));
+    return room_.data();
+  }
+  std::vector<double> room_;
+  size_t size_ = 0;
+};
+bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
 // The name part of a field, trimmed. Inline: it runs on every field of a file.
 inline std::string_view trim(std::string_view s) {
   size_t a = 0, b = s.size();

@@ -289,6 +289,61 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
     EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd.size();
 }
 
+// The one-pass reading of a parameter list is a shortcut: wherever it takes
+// a list, it gives the very doubles the field-by-field reading gives, and it
+// leaves to that reading every list it cannot take whole. Lists with awkward
+// numbers, in place in a statement (continued across cards) and as a copy.
+TEST(VdaTokens, OnePassNumbersAreTheFieldByFieldOnes) {
+  struct Case {
+    const char* params;
+    bool one_pass;  // whether the one pass takes it
+  } cases[] = {
+      {"1,-2,+3,-0,+0.,-.5,.5,5.,-5.", true},
+      {"007,-0007.250,000.000,0.0000000000000001", true},
+      {"123456789012345,-12345678.9012345,.123456789012345", true},  // 15 digits
+      {"00000000000000001.5,0.00000000000000012,-0.0000000000000000", true},  // leading zeros past 15
+      {"1234567890123456,1.234567890123456,9007199254740993", false},  // 16 digits and more
+      {"1E3,1E-3,1D3,-2.5D-4,.5E+2,5.E1,1e22,1E-22,1.5e2", true},
+      {"1E23,1E-23,1E400,1.5E,1E+,E5", false},
+      {"1,2,", true},
+      {" 1 , 2 ,\t3\t, 4 , ", true},
+      {"1,,2", false},
+      {"1, ,2", false},
+      {",1", false},
+      {"1 2", false},
+      {"1.2.3", false},
+      {"-", false},
+      {".", false},
+      {"+.E1", false},
+      {"1-", false},
+      {"0x10", false},
+      {"1,2;3", false},
+      {"00000000000000000000000000000000000000000000000000000000000000001", false},  // longer than a field
+  };
+  std::vector<double> got, got_copy;
+  std::vector<std::string_view> fields;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const bool plain = parse_plain_numbers(c.params, got);
+    EXPECT_EQ(plain, c.one_pass);
+    // In place in a statement, its last card's numbers after those of the first.
+    const std::string text = std::string("C1 = CURVE / 9,\n ") + c.params + "\n";
+    const auto st = statements(text);
+    ASSERT_EQ(st.size(), 1u);
+    const std::string params = std::string(st[0].params);
+    EXPECT_EQ(parse_plain_numbers(st[0], got_copy), parse_plain_numbers(params, got));
+    EXPECT_EQ(got_copy, got);
+    if (!parse_plain_numbers(params, got)) continue;
+    split_fields(params, fields);
+    ASSERT_EQ(fields.size(), got.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      double v = 0;
+      ASSERT_TRUE(parse_number(fields[i], v)) << fields[i];
+      EXPECT_EQ(std::memcmp(&v, &got[i], sizeof v), 0) << fields[i] << " " << v << " " << got[i];
+    }
+  }
+}
+
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
   const auto r = convert(
       "C1 = CURVE / 2, 0., 1., 2., 2, 0., 1., 0., 0., 0., 0.,\n 2, 1., 1., 0., 0., 0., 0.\n"
