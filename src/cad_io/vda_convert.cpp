@@ -165,10 +165,12 @@ class Converter {
     return recs_[i];
   }
   // Zeros up to record i and a stretch beyond, within the room reserved: one
-  // growth every few hundred curves, not one an element. The end of the read
-  // cuts off what no element took; past the room, the vector grows
-  // geometrically by itself.
-  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 8192)), 0.0); }
+  // growth every few curves, not one an element. The stretch stays below
+  // 2 KB, which the C library zeroes with vector stores; larger ones it
+  // zeroes a byte per step of a string instruction. The end of the read cuts
+  // off what no element took; past the room, the vector grows geometrically
+  // by itself.
+  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 240))); }
   // What a statement may have changed, to take it back when it produced a
   // value that is not finite (coefficients beyond the range of a real).
   struct Mark {
