@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "geometry/vec3.h"
@@ -25,6 +26,14 @@ Vec3 reciprocal_unit(const Vec3& a) {
 
 // A count or order: a whole number rounded half to even, within bounds.
 bool whole(double v, int lo, int64_t hi, int& out) {
+  // Nearly always a whole number already, which rounds to itself.
+  if (v >= lo && v <= double(hi)) {
+    const int64_t t = int64_t(v);
+    if (double(t) == v) {
+      out = int(t);
+      return true;
+    }
+  }
   if (!(v > lo - 1.0) || !(v < double(hi) + 1.0)) return false;
   const double r = std::nearbyint(v);
   if (r < lo || r > double(hi)) return false;
@@ -288,6 +297,24 @@ class Converter {
         for (int j = 0; j < nv; ++j) p[k++] = coef(a, i, j);
     last_ = r + 7 + int64_t(3) * nu * nv;
   }
+  // The same for a block of a curve (v from 0 to 1, one row a coefficient)
+  // whose three axes' coefficients lie end to end in `rows`, as a file gives
+  // them: copied in one go.
+  void curve_block(int position, int nu, double u0, double u1, const double* rows) {
+    const int64_t r = last_ + 1;
+    at(list_base_ + position) = double(r);
+    at(r + 7 + int64_t(3) * nu);  // room for the whole block
+    double* p = &recs_[index(r)];
+    p[0] = nu;
+    p[1] = 1;
+    p[2] = u0;
+    p[3] = 0;
+    p[4] = u1;
+    p[5] = 1;
+    p[7] = row_;
+    std::memcpy(p + 8, rows, sizeof(double) * 3 * size_t(nu));
+    last_ = r + 7 + int64_t(3) * nu;
+  }
 
   // A curve of m blocks: a registered element, or a group for the curve of
   // a CONS.
@@ -330,8 +357,7 @@ class Converter {
     for (int i = 0; i < n; ++i) {
       const int k = orders_[size_t(i)];
       const double* c = &nums_[pos + 1];
-      block(i + 1, k, 1, (nums_[size_t(i) + 1] - tmin) / span, 0, (nums_[size_t(i) + 2] - tmin) / span, 1,
-            [&](int a, int j, int) { return c[size_t(a * k + j)]; });
+      curve_block(i + 1, k, (nums_[size_t(i) + 1] - tmin) / span, (nums_[size_t(i) + 2] - tmin) / span, c);
       pos += 1 + 3 * size_t(k);
     }
     ++out_.curves;
