@@ -389,6 +389,32 @@ TEST(VdaConvert, BadStatementsAreSkippedWholeAndNamed) {
   }
 }
 
+// A segment count or order is a number rounded half to even, whole or not,
+// and must lie within the statement: at its bounds, just past them, and
+// written as a whole number in other forms.
+TEST(VdaConvert, CountsAndOrdersRoundHalfToEvenWithinTheStatement) {
+  struct Case {
+    const char *count, *order;
+    int want;  // the block's order, 0: the statement is refused
+  } cases[] = {
+      {"1", "2", 2},     {"1.", "2.", 2},   {"1.4", "2.5", 2}, {"+1", "1.5", 2}, {"1", "2E0", 2},
+      {"1", "20D-1", 2}, {"0.5", "2", 0},   {"0", "2", 0},     {"-0", "2", 0},   {"1", "0.49", 0},
+      {"1", "3.5", 0},   {"1", "1", 1},     {"1", "0.5", 0},   {"1", "-2", 0},   {"2.5", "2", 0},
+      {"1", "2.0000000000000004", 2},       {"1", "1.9999999999999998", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + " " + c.order);
+    const auto r = convert("C1 = CURVE / " + std::string(c.count) + ", 0., 1., " + c.order + ", 1., 2., 3., 4., 5., 6.\n");
+    if (c.want == 0) {
+      EXPECT_TRUE(r.row_bases.empty());
+      continue;
+    }
+    ASSERT_EQ(r.row_bases.size(), 1u);
+    const int64_t block = int64_t(rec(r, r.row_bases[0] + 16));
+    EXPECT_EQ(rec(r, block), double(c.want));
+  }
+}
+
 // Values given to lead the block come first, untouched, and the read's
 // records follow them exactly as without them: surfaces, faces and a
 // statement taken back for a value beyond the range of a real included.
