@@ -285,48 +285,57 @@ bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values) {
 }
 
 namespace {
-// Sixteen bytes at a time (lanes of the compiler's own vectors), or eight
-// with no carry from one byte into the next: a byte from 'a' to 'z' loses
-// the bit 0x20, which each of them has. Upper-casing twice changes nothing,
-// so a rest shorter than a step is done as the last whole step of the text,
-// overlapping the one before.
-void upper_in_place(char* p, size_t n) {
+// `n` bytes from `from` to `to`, upper-cased: sixteen bytes at a time
+// (lanes of the compiler's own vectors), or eight or four with no carry
+// from one byte into the next: a byte from 'a' to 'z' loses the bit 0x20,
+// which each of them has. Upper-casing twice changes nothing, so a rest
+// shorter than a step is done as the last whole step of the text,
+// overlapping the one before, read from `from` again: no byte outside
+// either text is touched. `to` may be `from`.
+void copy_upper(char* to, const char* from, size_t n) {
   typedef uint8_t Lanes __attribute__((vector_size(16)));
-  const auto sixteen = [](char* q) {
+  const auto sixteen = [&](size_t at) {
     Lanes v;
-    std::memcpy(&v, q, 16);
+    std::memcpy(&v, from + at, 16);
     const Lanes lower = Lanes(uint8_t(26) > Lanes(v - uint8_t('a')));
     v -= lower & uint8_t(0x20);
-    std::memcpy(q, &v, 16);
+    std::memcpy(to + at, &v, 16);
   };
-  const auto eight = [](char* q) {
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const auto eight = [&](size_t at) {
     uint64_t w;
-    std::memcpy(&w, q, 8);
+    std::memcpy(&w, from + at, 8);
     const uint64_t low = w & ~kHigh;
     const uint64_t lower = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~w & kHigh;
     w -= lower >> 2;
-    std::memcpy(q, &w, 8);
+    std::memcpy(to + at, &w, 8);
+  };
+  const auto four = [&](size_t at) {
+    uint32_t w;
+    std::memcpy(&w, from + at, 4);
+    const uint32_t low = w & ~uint32_t(kHigh);
+    const uint32_t lower = (low + 0x1F1F1F1Fu) & ~(low + 0x05050505u) & ~w & uint32_t(kHigh);
+    w -= lower >> 2;
+    std::memcpy(to + at, &w, 4);
   };
   if (n >= 16) {
-    for (size_t i = 0; i + 16 <= n; i += 16) sixteen(p + i);
-    if (n % 16 != 0) sixteen(p + n - 16);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) sixteen(i);
+    if (i < n) sixteen(n - 16);
   } else if (n >= 8) {
-    eight(p);
-    eight(p + n - 8);
+    eight(0);
+    eight(n - 8);
+  } else if (n >= 4) {
+    four(0);
+    four(n - 4);
   } else {
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t c = uint8_t(p[i]);
-      if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
+      const uint8_t c = uint8_t(from[i]);
+      to[i] = uint8_t(c - uint8_t('a')) < uint8_t(26) ? char(c - 0x20) : char(c);
     }
   }
 }
 
-void append_upper(std::string& to, std::string_view from) {
-  const size_t at = to.size();
-  to.append(from);
-  upper_in_place(to.data() + at, from.size());
-}
 }  // namespace
 
 namespace {
@@ -405,31 +414,24 @@ bool VdaTokenizer::card(std::string_view& text) {
   return false;
 }
 
-namespace {
-// A keyword as read against one in capitals.
-bool same_upper(std::string_view read, std::string_view upper) {
-  if (read.size() != upper.size()) return false;
-  for (size_t i = 0; i < read.size(); ++i) {
-    const uint8_t c = uint8_t(read[i]);
-    if ((uint8_t(c - uint8_t('a')) < uint8_t(26) ? char(c - 0x20) : char(c)) != upper[i]) return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool VdaTokenizer::next(VdaStatements& out) {
   for (;;) {
-    // The card as read: upper-cased only as it goes onto the statements.
-    std::string_view text;
+    // The card as read.
+    std::string_view read;
     int64_t line = 0;
     if (has_pending_) {
-      text = pending_;
+      read = pending_;
       line = pending_line_;
       has_pending_ = false;
     } else {
-      if (!card(text)) return false;
+      if (!card(read)) return false;
       line = record_;
     }
+    // The card upper-cased once (a card holds 72 columns at most); its
+    // pieces are cut from the copy.
+    const size_t n = std::min(read.size(), sizeof upper_);
+    copy_upper(upper_, read.data(), n);
+    const std::string_view text(upper_, n);
     const size_t eq = text.find('=');
     if (eq == std::string::npos) continue;  // free text outside any statement
     const std::string_view name = trim(text.substr(0, eq));
@@ -437,21 +439,18 @@ bool VdaTokenizer::next(VdaStatements& out) {
     const size_t slash = rest.find('/');
     const std::string_view keyword = trim(rest.substr(0, slash));
     const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
-    if (same_upper(keyword, "HEADER")) {
+    if (keyword == "HEADER") {
       // The header's free-text cards follow; their count is the parameter.
-      text_.clear();
-      append_upper(text_, params);
-      double n = 0;
-      if (parse_number(text_, n) && n > 0) {
+      double count = 0;
+      if (parse_number(params, count) && count > 0) {
         std::string_view skipped;
-        for (double k = 0; k < n && record(skipped); ++k) {
+        for (double k = 0; k < count && record(skipped); ++k) {
         }
       }
       continue;
     }
     const bool continued = !params.empty() && params.back() == ',';
-    out.add_upper(name, keyword, params, line);
-    // `text` may lie in the card read ahead, which the loop below reuses.
+    out.add(name, keyword, params, line);
     if (!continued) return true;
     while (out.last_params().back() == ',') {
       // The card goes straight from the line buffer onto the parameters.
@@ -496,18 +495,15 @@ void VdaStatements::reserve_for_file(int64_t bytes) {
   entries_.reserve(b / 72 + 16);
 }
 
-void VdaStatements::add_upper(std::string_view name, std::string_view keyword, std::string_view params,
-                              int64_t line) {
+void VdaStatements::add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
   *entries_.extend(1) = {heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true};
   char* const h = heads_.extend(name.size() + keyword.size());
   // Either may be empty, with no text behind it at all.
   if (!name.empty()) std::memcpy(h, name.data(), name.size());
   if (!keyword.empty()) std::memcpy(h + name.size(), keyword.data(), keyword.size());
-  upper_in_place(h, name.size() + keyword.size());
   char* const p = params_.extend(params.size() + 1);
   if (!params.empty()) std::memcpy(p, params.data(), params.size());
-  upper_in_place(p, params.size());
   p[params.size()] = '\0';
 }
 
@@ -515,8 +511,7 @@ void VdaStatements::append_params_upper(std::string_view more) {
   // Over the '\0' that ended the parameters so far.
   params_.drop_last();
   char* const p = params_.extend(more.size() + 1);
-  if (!more.empty()) std::memcpy(p, more.data(), more.size());
-  upper_in_place(p, more.size());
+  copy_upper(p, more.data(), more.size());
   p[more.size()] = '\0';
 }
 

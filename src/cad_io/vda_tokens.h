@@ -57,9 +57,10 @@ class VdaStatements {
   // columns or a line near that (shorter lines grow the list from there).
   // Room not used is never touched.
   void reserve_for_file(int64_t bytes);
-  // A statement onto the end, upper-cased; its parameters may still grow by
+  // A statement onto the end, as given (the tokenizer upper-cases a card
+  // before it cuts it up); its parameters may still grow by
   // append_params_upper.
-  void add_upper(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
+  void add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
   // The last statement's parameters so far.
   std::string_view last_params() const {
     const size_t from = entries_.back().params;
@@ -193,7 +194,7 @@ class VdaTokenizer {
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
-  std::string text_;  // a header's count, upper-cased
+  char upper_[72];  // the statement card being cut up, upper-cased
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.
