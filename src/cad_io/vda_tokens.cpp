@@ -497,7 +497,7 @@ void VdaStatements::reserve_for_file(int64_t bytes) {
 
 void VdaStatements::add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
-  *entries_.extend(1) = {heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true};
+  *entries_.extend(1) = {params_.size(), line, heads_.size(), uint8_t(name.size()), uint8_t(keyword.size()), true};
   char* const h = heads_.extend(name.size() + keyword.size());
   // Either may be empty, with no text behind it at all.
   if (!name.empty()) std::memcpy(h, name.data(), name.size());

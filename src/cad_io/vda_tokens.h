@@ -50,7 +50,7 @@ class VdaStatements {
     const size_t end = (i + 1 < entries_.size() ? entries_[i + 1].params : params_.size()) - 1;
     const std::string_view head(heads_.data() + e.head, size_t(e.name) + e.keyword);
     return {head.substr(0, e.name), head.substr(e.name), std::string_view(params_.data() + e.params, end - e.params),
-            e.line, e.complete};
+            e.line, e.complete != 0};
   }
   // Room for the statements of a file of `bytes`, taken once before reading:
   // their texts never outgrow the file, and a statement takes a card of 80
@@ -101,13 +101,18 @@ class VdaStatements {
   iterator end() const { return {this, size()}; }
 
  private:
+  // 24 bytes: a million statements touch 8 MB fewer fresh pages than with
+  // a word for each field.
   struct Entry {
-    uint64_t head;    // name and keyword from here on in heads_
     uint64_t params;  // parameters from here on in params_, up to the next statement's
     int64_t line;
-    uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
-    bool complete;
+    // Name and keyword from here on in heads_, which never outgrows the
+    // file: 40 bits hold a terabyte.
+    uint64_t head : 40;
+    uint64_t name : 8, keyword : 8;  // lengths: both lie on one card of 72 columns
+    uint64_t complete : 1;
   };
+  static_assert(sizeof(Entry) == 24);
   // Values that grow without a zero fill first, in pages of their own:
   // room reserved is touched only as values are written into it, and the
   // pages written may be kept for the tables a read fills next.
