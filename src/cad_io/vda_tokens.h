@@ -10,6 +10,7 @@
 // upper-cased. Knows nothing of what the statements describe.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -240,12 +241,23 @@ class VdaNumbers {
   size_t size_ = 0;
 };
 bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
+namespace trim_detail {
+// Per byte: 1, dropped at the start (a blank); 2, dropped at the end (a
+// blank or a '\0'). One look-up a byte instead of two or three tests.
+inline constexpr auto kDropped = [] {
+  std::array<uint8_t, 256> t{};
+  t[uint8_t(' ')] = t[uint8_t('\t')] = 3;
+  t[0] = 2;
+  return t;
+}();
+}  // namespace trim_detail
+
 // The name part of a field, trimmed. Inline: it runs on every field of a file.
 inline std::string_view trim(std::string_view s) {
   size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
-  return s.substr(a, b - a);
+  while (a < b && (trim_detail::kDropped[uint8_t(s[a])] & 1)) ++a;
+  while (b > a && (trim_detail::kDropped[uint8_t(s[b - 1])] & 2)) --b;
+  return std::string_view(s.data() + a, b - a);
 }
 
 }  // namespace cad_io

@@ -142,6 +142,17 @@ TEST(VdaTokens, NumbersAndStatementsCutShort) {
   EXPECT_FALSE(st[2].complete);
 }
 
+// A field loses blanks and tabs at both ends and NULs at its end only;
+// every other byte stays, wherever it stands.
+TEST(VdaTokens, FieldsAreTrimmedOfBlanksAndTrailingNuls) {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {""sv, ""sv},           {" \t \0"sv, ""sv},       {"  a b\t"sv, "a b"sv},   {"\0a\0"sv, "\0a"sv},
+      {"a\0 \0\t"sv, "a"sv}, {"\ra\n"sv, "\ra\n"sv}, {"\xA0x\xFF"sv, "\xA0x\xFF"sv},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(trim(text), want) << text.size();
+}
+
 // Statements lie end to end in one text: each keeps exactly its own name,
 // keyword and parameters, whatever its neighbours hold or lack.
 // Small blocks of the heap left holding bytes other than zeros, as a
