@@ -25,7 +25,7 @@ Vec3 reciprocal_unit(const Vec3& a) {
 }
 
 // A count or order: a whole number rounded half to even, within bounds.
-bool whole(double v, int lo, int64_t hi, int& out) {
+[[gnu::always_inline]] inline bool whole(double v, int lo, int64_t hi, int& out) {
   // Nearly always a whole number already, which rounds to itself.
   if (v >= lo && v <= double(hi)) {
     const int64_t t = int64_t(v);
