@@ -252,14 +252,19 @@ size_t plain_numbers_ended(const char* p, const char* const end, double* const o
   }
 }
 
-// Room for the numbers of a text of n characters.
-size_t room_for(size_t n) { return n / 2 + 1; }
+// Room for the numbers of a text: one per two characters and one more, or,
+// for a long text, one per "," and one more, counted, so that a statement of
+// many long numbers does not take four times its own size in room.
+size_t room_for(std::string_view text) {
+  if (text.size() <= 4096) return text.size() / 2 + 1;
+  return size_t(std::count(text.begin(), text.end(), ',')) + 1;
+}
 }  // namespace
 
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   thread_local std::string text;
   text.assign(params);
-  values.resize(room_for(text.size()));
+  values.resize(room_for(text));
   const size_t n = plain_numbers_ended(text.c_str(), text.c_str() + text.size(), values.data());
   values.resize(n == kNotPlain ? 0 : n);
   return n != kNotPlain;
@@ -269,7 +274,7 @@ bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& val
   const std::string_view t = statement.params;
   values.clear();
   if (t.empty()) return false;  // as for an empty text, without looking at it
-  values.resize(room_for(t.size()));
+  values.resize(room_for(t));
   const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.data());
   values.resize(n == kNotPlain ? 0 : n);
   return n != kNotPlain;
@@ -279,7 +284,7 @@ bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values) {
   const std::string_view t = statement.params;
   values.size_ = 0;
   if (t.empty()) return false;
-  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.room(room_for(t.size())));
+  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.room(room_for(t)));
   values.size_ = n == kNotPlain ? 0 : n;
   return n != kNotPlain;
 }

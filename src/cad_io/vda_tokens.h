@@ -241,6 +241,7 @@ class VdaNumbers {
   size_t size_ = 0;
 };
 bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
+
 namespace trim_detail {
 // Per byte: 1, dropped at the start (a blank); 2, dropped at the end (a
 // blank or a '\0'). One look-up a byte instead of two or three tests.

@@ -353,6 +353,33 @@ TEST(VdaTokens, OnePassNumbersAreTheFieldByFieldOnes) {
       EXPECT_EQ(std::memcmp(&v, &got[i], sizeof v), 0) << fields[i] << " " << v << " " << got[i];
     }
   }
+  // Long statements, whose room is taken by their commas: every number of
+  // a list of short ones and of one of long ones, ended by a number or a
+  // ",", read in place from their continuation cards.
+  std::string ones, longs;
+  for (int i = 0; i < 5000; ++i) ones += "1,";
+  for (int i = 0; i < 700; ++i) longs += "-123456.789012, " + std::to_string(i) + ".5,";
+  for (const std::string& list : {ones, ones + "7", longs, longs + "7"}) {
+    std::string text = "C1 = CURVE / ";
+    for (size_t at = 0; at < list.size();) {
+      const size_t cut = std::min(list.size(), list.rfind(',', at + 50) + 1);
+      text += list.substr(at, (cut > at ? cut : list.size()) - at) + "\n ";
+      at = cut > at ? cut : list.size();
+    }
+    const auto st = statements(text);
+    ASSERT_EQ(st.size(), 1u);
+    ASSERT_TRUE(parse_plain_numbers(st[0], got));
+    const std::string params(st[0].params);
+    split_fields(params, fields);
+    ASSERT_EQ(got.size(), list.back() == ',' ? std::count(list.begin(), list.end(), ',')
+                                             : std::count(list.begin(), list.end(), ',') + 1);
+    ASSERT_EQ(got.size(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      double v = 0;
+      ASSERT_TRUE(parse_number(fields[i], v));
+      ASSERT_EQ(std::memcmp(&v, &got[i], sizeof v), 0) << i;
+    }
+  }
 }
 
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
