@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "geometry/vec3.h"
@@ -24,7 +25,15 @@ Vec3 reciprocal_unit(const Vec3& a) {
 }
 
 // A count or order: a whole number rounded half to even, within bounds.
-bool whole(double v, int lo, int64_t hi, int& out) {
+[[gnu::always_inline]] inline bool whole(double v, int lo, int64_t hi, int& out) {
+  // Nearly always a whole number already, which rounds to itself.
+  if (v >= lo && v <= double(hi)) {
+    const int64_t t = int64_t(v);
+    if (double(t) == v) {
+      out = int(t);
+      return true;
+    }
+  }
   if (!(v > lo - 1.0) || !(v < double(hi) + 1.0)) return false;
   const double r = std::nearbyint(v);
   if (r < lo || r > double(hi)) return false;
@@ -165,10 +174,12 @@ class Converter {
     return recs_[i];
   }
   // Zeros up to record i and a stretch beyond, within the room reserved: one
-  // growth every few hundred curves, not one an element. The end of the read
-  // cuts off what no element took; past the room, the vector grows
-  // geometrically by itself.
-  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 8192)), 0.0); }
+  // growth every few curves, not one an element. The stretch stays below
+  // 2 KB, which the C library zeroes with vector stores; larger ones it
+  // zeroes a byte per step of a string instruction. The end of the read cuts
+  // off what no element took; past the room, the vector grows geometrically
+  // by itself.
+  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 240))); }
   // What a statement may have changed, to take it back when it produced a
   // value that is not finite (coefficients beyond the range of a real).
   struct Mark {
@@ -286,6 +297,24 @@ class Converter {
         for (int j = 0; j < nv; ++j) p[k++] = coef(a, i, j);
     last_ = r + 7 + int64_t(3) * nu * nv;
   }
+  // The same for a block of a curve (v from 0 to 1, one row a coefficient)
+  // whose three axes' coefficients lie end to end in `rows`, as a file gives
+  // them: copied in one go.
+  void curve_block(int position, int nu, double u0, double u1, const double* rows) {
+    const int64_t r = last_ + 1;
+    at(list_base_ + position) = double(r);
+    at(r + 7 + int64_t(3) * nu);  // room for the whole block
+    double* p = &recs_[index(r)];
+    p[0] = nu;
+    p[1] = 1;
+    p[2] = u0;
+    p[3] = 0;
+    p[4] = u1;
+    p[5] = 1;
+    p[7] = row_;
+    std::memcpy(p + 8, rows, sizeof(double) * 3 * size_t(nu));
+    last_ = r + 7 + int64_t(3) * nu;
+  }
 
   // A curve of m blocks: a registered element, or a group for the curve of
   // a CONS.
@@ -328,8 +357,7 @@ class Converter {
     for (int i = 0; i < n; ++i) {
       const int k = orders_[size_t(i)];
       const double* c = &nums_[pos + 1];
-      block(i + 1, k, 1, (nums_[size_t(i) + 1] - tmin) / span, 0, (nums_[size_t(i) + 2] - tmin) / span, 1,
-            [&](int a, int j, int) { return c[size_t(a * k + j)]; });
+      curve_block(i + 1, k, (nums_[size_t(i) + 1] - tmin) / span, (nums_[size_t(i) + 2] - tmin) / span, c);
       pos += 1 + 3 * size_t(k);
     }
     ++out_.curves;
@@ -624,7 +652,7 @@ class Converter {
   std::vector<std::string_view> fields_;
   std::vector<int> orders_;  // per curve, kept to spare an allocation per statement
   int highest_order_ = 0;    // of orders_
-  std::vector<double> nums_;
+  VdaNumbers nums_;
 };
 
 }  // namespace

@@ -173,89 +173,174 @@ bool parse_number(std::string_view field, double& value) {
 }
 
 namespace {
-// The text from p to end, where a '\0' follows it, which ends every scan
-// below without a bound check.
-bool plain_numbers_ended(const char* p, const char* const end, std::vector<double>& values) {
-  values.clear();
-  const auto blanks = [&] {
-    while (*p == ' ' || *p == '\t') ++p;
-  };
-  blanks();
-  if (p == end) return false;
+constexpr size_t kNotPlain = ~size_t(0);
+
+// A number the loop below leaves to the scan of every plain form: more than
+// 15 digits or an exponent. Out of line, and with its results returned, not
+// written through pointers: it is rare, and the loop keeps its own in
+// registers.
+struct Scanned {
+  const char* end;  // nullptr: no plain number
+  double value;
+};
+[[gnu::noinline]] Scanned scan_decimal_rest(const char* start) {
+  const char* p = start;
+  double v = 0;
+  if (!scan_decimal_ended(p, v) || p - start > 64) return {nullptr, 0.0};
+  return {p, v};
+}
+
+// The numbers of the text from p to end, where a '\0' follows it, which ends
+// every scan below without a bound check, into `out` (room for a number per
+// two characters and one more); their count, or kNotPlain. The usual number
+// ("-12.345", at most 15 digits, no exponent) is read in one pass and
+// followed by a ","; blanks, the end and anything else take the slower
+// branches.
+size_t plain_numbers_ended(const char* p, const char* const end, double* const out) {
+  while (*p == ' ' || *p == '\t') ++p;
+  if (p == end) return kNotPlain;
+  double* o = out;
   for (;;) {
     const char* const start = p;
-    double v;
-    if (!scan_decimal_ended(p, v) || p - start > 64) return false;
-    values.push_back(v);
-    // Mostly a "," with the next number straight after it.
-    if (*p == ',' && p[1] != ' ' && p[1] != '\t' && p + 1 != end) {
+    const bool negative = *p == '-';
+    p += *p == '-' || *p == '+';
+    const char* const first = p;
+    uint64_t digits = 0;
+    // c: the character at p, kept to spare loading it again.
+    unsigned c = uint8_t(*p);
+    for (; c - '0' < 10; c = uint8_t(*++p)) digits = digits * 10 + (c - '0');
+    size_t count = size_t(p - first), places = 0;
+    if (c == '.') {
+      const char* const f = ++p;
+      for (c = uint8_t(*p); c - '0' < 10; c = uint8_t(*++p)) digits = digits * 10 + (c - '0');
+      places = size_t(p - f);
+      count += places;
+    }
+    // From 1 to 15 digits: an exact whole number over an exact power of
+    // ten rounds once, as the general converter does. A "," straight after
+    // it, as between nearly all numbers of a file, says there is no
+    // exponent.
+    const bool exact = count - 1 < 15;
+    if (exact && c == ',') [[likely]] {
+      const double v = double(int64_t(digits)) / kPowers[places];
+      *o++ = negative ? -v : v;
       ++p;
       continue;
     }
-    blanks();
-    if (p == end) return true;
-    if (*p++ != ',') return false;
-    blanks();
-    if (p == end) return true;  // a trailing "," ends the list
+    double v;
+    if (exact && (c | 0x20) != 'e' && (c | 0x20) != 'd') {
+      v = double(int64_t(digits)) / kPowers[places];
+      if (negative) v = -v;
+    } else if (count > 0) {
+      const Scanned r = scan_decimal_rest(start);
+      if (!r.end) return kNotPlain;
+      p = r.end;
+      v = r.value;
+    } else {
+      // No number here: blanks after a ",", or the end after a trailing one.
+      if (start == end) return size_t(o - out);
+      p = start;
+      if (*p != ' ' && *p != '\t') return kNotPlain;
+      while (*p == ' ' || *p == '\t') ++p;
+      if (p == end) return size_t(o - out);
+      continue;
+    }
+    *o++ = v;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p == end) return size_t(o - out);
+    if (*p++ != ',') return kNotPlain;
   }
+}
+
+// Room for the numbers of a text: one per two characters and one more, or,
+// for a long text, one per "," and one more, counted, so that a statement of
+// many long numbers does not take four times its own size in room.
+size_t room_for(std::string_view text) {
+  if (text.size() <= 4096) return text.size() / 2 + 1;
+  return size_t(std::count(text.begin(), text.end(), ',')) + 1;
 }
 }  // namespace
 
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   thread_local std::string text;
   text.assign(params);
-  return plain_numbers_ended(text.c_str(), text.c_str() + text.size(), values);
+  values.resize(room_for(text));
+  const size_t n = plain_numbers_ended(text.c_str(), text.c_str() + text.size(), values.data());
+  values.resize(n == kNotPlain ? 0 : n);
+  return n != kNotPlain;
 }
 
 bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values) {
   const std::string_view t = statement.params;
+  values.clear();
   if (t.empty()) return false;  // as for an empty text, without looking at it
-  return plain_numbers_ended(t.data(), t.data() + t.size(), values);
+  values.resize(room_for(t));
+  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.data());
+  values.resize(n == kNotPlain ? 0 : n);
+  return n != kNotPlain;
+}
+
+bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values) {
+  const std::string_view t = statement.params;
+  values.size_ = 0;
+  if (t.empty()) return false;
+  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.room(room_for(t)));
+  values.size_ = n == kNotPlain ? 0 : n;
+  return n != kNotPlain;
 }
 
 namespace {
-// Sixteen bytes at a time (lanes of the compiler's own vectors), or eight
-// with no carry from one byte into the next: a byte from 'a' to 'z' loses
-// the bit 0x20, which each of them has. Upper-casing twice changes nothing,
-// so a rest shorter than a step is done as the last whole step of the text,
-// overlapping the one before.
-void upper_in_place(char* p, size_t n) {
+// `n` bytes from `from` to `to`, upper-cased: sixteen bytes at a time
+// (lanes of the compiler's own vectors), or eight or four with no carry
+// from one byte into the next: a byte from 'a' to 'z' loses the bit 0x20,
+// which each of them has. Upper-casing twice changes nothing, so a rest
+// shorter than a step is done as the last whole step of the text,
+// overlapping the one before, read from `from` again: no byte outside
+// either text is touched. `to` may be `from`.
+void copy_upper(char* to, const char* from, size_t n) {
   typedef uint8_t Lanes __attribute__((vector_size(16)));
-  const auto sixteen = [](char* q) {
+  const auto sixteen = [&](size_t at) {
     Lanes v;
-    std::memcpy(&v, q, 16);
+    std::memcpy(&v, from + at, 16);
     const Lanes lower = Lanes(uint8_t(26) > Lanes(v - uint8_t('a')));
     v -= lower & uint8_t(0x20);
-    std::memcpy(q, &v, 16);
+    std::memcpy(to + at, &v, 16);
   };
-  const auto eight = [](char* q) {
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const auto eight = [&](size_t at) {
     uint64_t w;
-    std::memcpy(&w, q, 8);
+    std::memcpy(&w, from + at, 8);
     const uint64_t low = w & ~kHigh;
     const uint64_t lower = (low + 0x1F1F1F1F1F1F1F1Full) & ~(low + 0x0505050505050505ull) & ~w & kHigh;
     w -= lower >> 2;
-    std::memcpy(q, &w, 8);
+    std::memcpy(to + at, &w, 8);
+  };
+  const auto four = [&](size_t at) {
+    uint32_t w;
+    std::memcpy(&w, from + at, 4);
+    const uint32_t low = w & ~uint32_t(kHigh);
+    const uint32_t lower = (low + 0x1F1F1F1Fu) & ~(low + 0x05050505u) & ~w & uint32_t(kHigh);
+    w -= lower >> 2;
+    std::memcpy(to + at, &w, 4);
   };
   if (n >= 16) {
-    for (size_t i = 0; i + 16 <= n; i += 16) sixteen(p + i);
-    if (n % 16 != 0) sixteen(p + n - 16);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) sixteen(i);
+    if (i < n) sixteen(n - 16);
   } else if (n >= 8) {
-    eight(p);
-    eight(p + n - 8);
+    eight(0);
+    eight(n - 8);
+  } else if (n >= 4) {
+    four(0);
+    four(n - 4);
   } else {
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t c = uint8_t(p[i]);
-      if (uint8_t(c - uint8_t('a')) < uint8_t(26)) p[i] = char(c - 0x20);
+      const uint8_t c = uint8_t(from[i]);
+      to[i] = uint8_t(c - uint8_t('a')) < uint8_t(26) ? char(c - 0x20) : char(c);
     }
   }
 }
 
-void append_upper(std::string& to, std::string_view from) {
-  const size_t at = to.size();
-  to.append(from);
-  upper_in_place(to.data() + at, from.size());
-}
 }  // namespace
 
 namespace {
@@ -334,31 +419,24 @@ bool VdaTokenizer::card(std::string_view& text) {
   return false;
 }
 
-namespace {
-// A keyword as read against one in capitals.
-bool same_upper(std::string_view read, std::string_view upper) {
-  if (read.size() != upper.size()) return false;
-  for (size_t i = 0; i < read.size(); ++i) {
-    const uint8_t c = uint8_t(read[i]);
-    if ((uint8_t(c - uint8_t('a')) < uint8_t(26) ? char(c - 0x20) : char(c)) != upper[i]) return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool VdaTokenizer::next(VdaStatements& out) {
   for (;;) {
-    // The card as read: upper-cased only as it goes onto the statements.
-    std::string_view text;
+    // The card as read.
+    std::string_view read;
     int64_t line = 0;
     if (has_pending_) {
-      text = pending_;
+      read = pending_;
       line = pending_line_;
       has_pending_ = false;
     } else {
-      if (!card(text)) return false;
+      if (!card(read)) return false;
       line = record_;
     }
+    // The card upper-cased once (a card holds 72 columns at most); its
+    // pieces are cut from the copy.
+    const size_t n = std::min(read.size(), sizeof upper_);
+    copy_upper(upper_, read.data(), n);
+    const std::string_view text(upper_, n);
     const size_t eq = text.find('=');
     if (eq == std::string::npos) continue;  // free text outside any statement
     const std::string_view name = trim(text.substr(0, eq));
@@ -366,21 +444,18 @@ bool VdaTokenizer::next(VdaStatements& out) {
     const size_t slash = rest.find('/');
     const std::string_view keyword = trim(rest.substr(0, slash));
     const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
-    if (same_upper(keyword, "HEADER")) {
+    if (keyword == "HEADER") {
       // The header's free-text cards follow; their count is the parameter.
-      text_.clear();
-      append_upper(text_, params);
-      double n = 0;
-      if (parse_number(text_, n) && n > 0) {
+      double count = 0;
+      if (parse_number(params, count) && count > 0) {
         std::string_view skipped;
-        for (double k = 0; k < n && record(skipped); ++k) {
+        for (double k = 0; k < count && record(skipped); ++k) {
         }
       }
       continue;
     }
     const bool continued = !params.empty() && params.back() == ',';
-    out.add_upper(name, keyword, params, line);
-    // `text` may lie in the card read ahead, which the loop below reuses.
+    out.add(name, keyword, params, line);
     if (!continued) return true;
     while (out.last_params().back() == ',') {
       // The card goes straight from the line buffer onto the parameters.
@@ -425,18 +500,15 @@ void VdaStatements::reserve_for_file(int64_t bytes) {
   entries_.reserve(b / 72 + 16);
 }
 
-void VdaStatements::add_upper(std::string_view name, std::string_view keyword, std::string_view params,
-                              int64_t line) {
+void VdaStatements::add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line) {
   // Name and keyword come from one card, cut at 72 columns.
-  *entries_.extend(1) = {heads_.size(), params_.size(), line, uint8_t(name.size()), uint8_t(keyword.size()), true};
+  *entries_.extend(1) = {params_.size(), line, heads_.size(), uint8_t(name.size()), uint8_t(keyword.size()), true};
   char* const h = heads_.extend(name.size() + keyword.size());
   // Either may be empty, with no text behind it at all.
   if (!name.empty()) std::memcpy(h, name.data(), name.size());
   if (!keyword.empty()) std::memcpy(h + name.size(), keyword.data(), keyword.size());
-  upper_in_place(h, name.size() + keyword.size());
   char* const p = params_.extend(params.size() + 1);
   if (!params.empty()) std::memcpy(p, params.data(), params.size());
-  upper_in_place(p, params.size());
   p[params.size()] = '\0';
 }
 
@@ -444,8 +516,7 @@ void VdaStatements::append_params_upper(std::string_view more) {
   // Over the '\0' that ended the parameters so far.
   params_.drop_last();
   char* const p = params_.extend(more.size() + 1);
-  if (!more.empty()) std::memcpy(p, more.data(), more.size());
-  upper_in_place(p, more.size());
+  copy_upper(p, more.data(), more.size());
   p[more.size()] = '\0';
 }
 

@@ -10,6 +10,7 @@
 // upper-cased. Knows nothing of what the statements describe.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,16 +51,17 @@ class VdaStatements {
     const size_t end = (i + 1 < entries_.size() ? entries_[i + 1].params : params_.size()) - 1;
     const std::string_view head(heads_.data() + e.head, size_t(e.name) + e.keyword);
     return {head.substr(0, e.name), head.substr(e.name), std::string_view(params_.data() + e.params, end - e.params),
-            e.line, e.complete};
+            e.line, e.complete != 0};
   }
   // Room for the statements of a file of `bytes`, taken once before reading:
   // their texts never outgrow the file, and a statement takes a card of 80
   // columns or a line near that (shorter lines grow the list from there).
   // Room not used is never touched.
   void reserve_for_file(int64_t bytes);
-  // A statement onto the end, upper-cased; its parameters may still grow by
+  // A statement onto the end, as given (the tokenizer upper-cases a card
+  // before it cuts it up); its parameters may still grow by
   // append_params_upper.
-  void add_upper(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
+  void add(std::string_view name, std::string_view keyword, std::string_view params, int64_t line);
   // The last statement's parameters so far.
   std::string_view last_params() const {
     const size_t from = entries_.back().params;
@@ -100,13 +102,18 @@ class VdaStatements {
   iterator end() const { return {this, size()}; }
 
  private:
+  // 24 bytes: a million statements touch 8 MB fewer fresh pages than with
+  // a word for each field.
   struct Entry {
-    uint64_t head;    // name and keyword from here on in heads_
     uint64_t params;  // parameters from here on in params_, up to the next statement's
     int64_t line;
-    uint8_t name, keyword;  // lengths: both lie on one card of 72 columns
-    bool complete;
+    // Name and keyword from here on in heads_, which never outgrows the
+    // file: 40 bits hold a terabyte.
+    uint64_t head : 40;
+    uint64_t name : 8, keyword : 8;  // lengths: both lie on one card of 72 columns
+    uint64_t complete : 1;
   };
+  static_assert(sizeof(Entry) == 24);
   // Values that grow without a zero fill first, in pages of their own:
   // room reserved is touched only as values are written into it, and the
   // pages written may be kept for the tables a read fills next.
@@ -193,7 +200,7 @@ class VdaTokenizer {
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
-  std::string text_;  // a header's count, upper-cased
+  char upper_[72];  // the statement card being cut up, upper-cased
 };
 
 // The fields of a parameter text, split at "," and trimmed of blanks.
@@ -207,12 +214,51 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values);
 // The same for a statement's parameters, read where the statement list keeps
 // them (followed by a '\0') instead of from a copy.
 bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values);
+
+// The numbers of one statement at a time, in room kept from one statement
+// to the next: a reading writes them without a zero fill first or a growth
+// check per number.
+class VdaNumbers {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const double& operator[](size_t i) const { return room_[i]; }
+  void clear() { size_ = 0; }
+  void push_back(double v) {
+    room(size_ + 1)[size_] = v;
+    ++size_;
+  }
+
+ private:
+  friend bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
+  // At least n values from the first on; the room never shrinks.
+  double* room(size_t n) {
+    if (room_.size() < n) [[unlikely]]
+      room_.resize(std::max(n, 2 * room_.size()));
+    return room_.data();
+  }
+  std::vector<double> room_;
+  size_t size_ = 0;
+};
+bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
+
+namespace trim_detail {
+// Per byte: 1, dropped at the start (a blank); 2, dropped at the end (a
+// blank or a '\0'). One look-up a byte instead of two or three tests.
+inline constexpr auto kDropped = [] {
+  std::array<uint8_t, 256> t{};
+  t[uint8_t(' ')] = t[uint8_t('\t')] = 3;
+  t[0] = 2;
+  return t;
+}();
+}  // namespace trim_detail
+
 // The name part of a field, trimmed. Inline: it runs on every field of a file.
 inline std::string_view trim(std::string_view s) {
   size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0')) --b;
-  return s.substr(a, b - a);
+  while (a < b && (trim_detail::kDropped[uint8_t(s[a])] & 1)) ++a;
+  while (b > a && (trim_detail::kDropped[uint8_t(s[b - 1])] & 2)) --b;
+  return std::string_view(s.data() + a, b - a);
 }
 
 }  // namespace cad_io

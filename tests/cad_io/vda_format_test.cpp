@@ -142,6 +142,17 @@ TEST(VdaTokens, NumbersAndStatementsCutShort) {
   EXPECT_FALSE(st[2].complete);
 }
 
+// A field loses blanks and tabs at both ends and NULs at its end only;
+// every other byte stays, wherever it stands.
+TEST(VdaTokens, FieldsAreTrimmedOfBlanksAndTrailingNuls) {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {""sv, ""sv},           {" \t \0"sv, ""sv},       {"  a b\t"sv, "a b"sv},   {"\0a\0"sv, "\0a"sv},
+      {"a\0 \0\t"sv, "a"sv}, {"\ra\n"sv, "\ra\n"sv}, {"\xA0x\xFF"sv, "\xA0x\xFF"sv},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(trim(text), want) << text.size();
+}
+
 // Statements lie end to end in one text: each keeps exactly its own name,
 // keyword and parameters, whatever its neighbours hold or lack.
 // Small blocks of the heap left holding bytes other than zeros, as a
@@ -289,6 +300,88 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
     EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd.size();
 }
 
+// The one-pass reading of a parameter list is a shortcut: wherever it takes
+// a list, it gives the very doubles the field-by-field reading gives, and it
+// leaves to that reading every list it cannot take whole. Lists with awkward
+// numbers, in place in a statement (continued across cards) and as a copy.
+TEST(VdaTokens, OnePassNumbersAreTheFieldByFieldOnes) {
+  struct Case {
+    const char* params;
+    bool one_pass;  // whether the one pass takes it
+  } cases[] = {
+      {"1,-2,+3,-0,+0.,-.5,.5,5.,-5.", true},
+      {"007,-0007.250,000.000,0.0000000000000001", true},
+      {"123456789012345,-12345678.9012345,.123456789012345", true},  // 15 digits
+      {"00000000000000001.5,0.00000000000000012,-0.0000000000000000", true},  // leading zeros past 15
+      {"1234567890123456,1.234567890123456,9007199254740993", false},  // 16 digits and more
+      {"1E3,1E-3,1D3,-2.5D-4,.5E+2,5.E1,1e22,1E-22,1.5e2", true},
+      {"1E23,1E-23,1E400,1.5E,1E+,E5", false},
+      {"1,2,", true},
+      {" 1 , 2 ,\t3\t, 4 , ", true},
+      {"1,,2", false},
+      {"1, ,2", false},
+      {",1", false},
+      {"1 2", false},
+      {"1.2.3", false},
+      {"-", false},
+      {".", false},
+      {"+.E1", false},
+      {"1-", false},
+      {"0x10", false},
+      {"1,2;3", false},
+      {"00000000000000000000000000000000000000000000000000000000000000001", false},  // longer than a field
+  };
+  std::vector<double> got, got_copy;
+  std::vector<std::string_view> fields;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const bool plain = parse_plain_numbers(c.params, got);
+    EXPECT_EQ(plain, c.one_pass);
+    // In place in a statement, its last card's numbers after those of the first.
+    const std::string text = std::string("C1 = CURVE / 9,\n ") + c.params + "\n";
+    const auto st = statements(text);
+    ASSERT_EQ(st.size(), 1u);
+    const std::string params = std::string(st[0].params);
+    EXPECT_EQ(parse_plain_numbers(st[0], got_copy), parse_plain_numbers(params, got));
+    EXPECT_EQ(got_copy, got);
+    if (!parse_plain_numbers(params, got)) continue;
+    split_fields(params, fields);
+    ASSERT_EQ(fields.size(), got.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      double v = 0;
+      ASSERT_TRUE(parse_number(fields[i], v)) << fields[i];
+      EXPECT_EQ(std::memcmp(&v, &got[i], sizeof v), 0) << fields[i] << " " << v << " " << got[i];
+    }
+  }
+  // Long statements, whose room is taken by their commas: every number of
+  // a list of short ones and of one of long ones, ended by a number or a
+  // ",", read in place from their continuation cards.
+  std::string ones, longs;
+  for (int i = 0; i < 5000; ++i) ones += "1,";
+  for (int i = 0; i < 700; ++i) longs += "-123456.789012, " + std::to_string(i) + ".5,";
+  for (const std::string& list : {ones, ones + "7", longs, longs + "7"}) {
+    std::string text = "C1 = CURVE / ";
+    for (size_t at = 0; at < list.size();) {
+      const size_t cut = std::min(list.size(), list.rfind(',', at + 50) + 1);
+      text += list.substr(at, (cut > at ? cut : list.size()) - at) + "\n ";
+      at = cut > at ? cut : list.size();
+    }
+    const auto st = statements(text);
+    ASSERT_EQ(st.size(), 1u);
+    ASSERT_TRUE(parse_plain_numbers(st[0], got));
+    const std::string params(st[0].params);
+    split_fields(params, fields);
+    ASSERT_EQ(got.size(), list.back() == ',' ? std::count(list.begin(), list.end(), ',')
+                                             : std::count(list.begin(), list.end(), ',') + 1);
+    ASSERT_EQ(got.size(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+      double v = 0;
+      ASSERT_TRUE(parse_number(fields[i], v));
+      ASSERT_EQ(std::memcmp(&v, &got[i], sizeof v), 0) << i;
+    }
+  }
+}
+
 TEST(VdaConvert, CurveParametersBecomeBlockRanges) {
   const auto r = convert(
       "C1 = CURVE / 2, 0., 1., 2., 2, 0., 1., 0., 0., 0., 0.,\n 2, 1., 1., 0., 0., 0., 0.\n"
@@ -331,6 +424,32 @@ TEST(VdaConvert, BadStatementsAreSkippedWholeAndNamed) {
     EXPECT_EQ(r.messages.back().text, kVdaBadStatement);
     EXPECT_EQ(r.messages.back().statement, std::string(c.text).find("C2") != std::string::npos ? "C2" : "C1");
     EXPECT_TRUE(r.row_bases.empty() || std::string(c.text).find("C2") != std::string::npos);
+  }
+}
+
+// A segment count or order is a number rounded half to even, whole or not,
+// and must lie within the statement: at its bounds, just past them, and
+// written as a whole number in other forms.
+TEST(VdaConvert, CountsAndOrdersRoundHalfToEvenWithinTheStatement) {
+  struct Case {
+    const char *count, *order;
+    int want;  // the block's order, 0: the statement is refused
+  } cases[] = {
+      {"1", "2", 2},     {"1.", "2.", 2},   {"1.4", "2.5", 2}, {"+1", "1.5", 2}, {"1", "2E0", 2},
+      {"1", "20D-1", 2}, {"0.5", "2", 0},   {"0", "2", 0},     {"-0", "2", 0},   {"1", "0.49", 0},
+      {"1", "3.5", 0},   {"1", "1", 1},     {"1", "0.5", 0},   {"1", "-2", 0},   {"2.5", "2", 0},
+      {"1", "2.0000000000000004", 2},       {"1", "1.9999999999999998", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + " " + c.order);
+    const auto r = convert("C1 = CURVE / " + std::string(c.count) + ", 0., 1., " + c.order + ", 1., 2., 3., 4., 5., 6.\n");
+    if (c.want == 0) {
+      EXPECT_TRUE(r.row_bases.empty());
+      continue;
+    }
+    ASSERT_EQ(r.row_bases.size(), 1u);
+    const int64_t block = int64_t(rec(r, r.row_bases[0] + 16));
+    EXPECT_EQ(rec(r, block), double(c.want));
   }
 }
 
