@@ -203,6 +203,10 @@ struct GeoStoreMirror {
   std::string path;             // the file it mirrors, empty until loaded
   bool loaded = false;
   uint64_t channels_seen = ~uint64_t(0);  // the file table's generation when last checked
+  // The image stands for the store as it is: loaded, and no channel opened
+  // or closed since (the file table at `generation`). Otherwise the store
+  // is looked at again.
+  bool current(uint64_t generation) const { return loaded && channels_seen == generation; }
 };
 
 // A pole of a B-spline's control polygon.

@@ -32,8 +32,7 @@ GeoStoreMirror& mirror() {
   // Looked up once: every read of a record asks, a repaint millions of times.
   static GeoStoreMirror& m = model().geo_store;
   static rt::FileTable& f = rt::files();
-  // No channel opened or closed since the last look: the same file.
-  if (m.loaded && m.channels_seen == f.generation()) [[likely]]
+  if (m.current(f.generation())) [[likely]]
     return m;
   return look_again(m, f);
 }

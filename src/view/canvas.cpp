@@ -448,14 +448,18 @@ void PainterCanvas::render_line(Primitive::Kind kind, double x1, double y1, doub
   Canvas::render_line(kind, x1, y1, x2, y2, colour);
 }
 
+[[gnu::always_inline]] inline bool PainterCanvas::batch_takes(int colour, int style, size_t more) const {
+  return colour >= 0 && colour == batch_.palette_number && style == batch_.style && followed_ &&
+         *followed_ == mapping_.followed && scale_width() == mapping_.scale_width &&
+         scale_height() == mapping_.scale_height && batch_.lines.size() + batch_.dots.size() + more < kLargestBatch;
+}
+
 void PainterCanvas::render_dot_and_line(double x1, double y1, double x2, double y2, int colour) {
   if (draw_width() > 1 || draw_mode() != 13) return Canvas::render_dot_and_line(x1, y1, x2, y2, colour);
   // batch_line of the dot and then of the line when both would go straight
   // in: the same checks, made once for the two.
   const bool one_point = x1 == x2 && y1 == y2;
-  if (colour >= 0 && colour == batch_.palette_number && draw_style() == batch_.style && followed_ &&
-      *followed_ == mapping_.followed && scale_width() == mapping_.scale_width &&
-      scale_height() == mapping_.scale_height && batch_.lines.size() + batch_.dots.size() + 2 < kLargestBatch &&
+  if (batch_takes(colour, draw_style(), 2) &&
       (one_point ? batch_.dots.size() + 1 < batch_.dots.capacity()
                  : batch_.dots.size() < batch_.dots.capacity() && batch_.lines.size() < batch_.lines.capacity()))
       [[likely]] {
@@ -495,12 +499,9 @@ bool PainterCanvas::mapping_holds() const {
 }
 
 void PainterCanvas::batch_line(double x1, double y1, double x2, double y2, int colour, int style) {
-  // The usual line or dot: of the batch's colour and style, the mapping as
-  // it was, room for it and the batch not full; nothing else is called.
-  if (colour >= 0 && colour == batch_.palette_number && style == batch_.style && followed_ &&
-      *followed_ == mapping_.followed && scale_width() == mapping_.scale_width &&
-      scale_height() == mapping_.scale_height && batch_.lines.size() + batch_.dots.size() + 1 < kLargestBatch)
-      [[likely]] {
+  // The usual line or dot: the batch takes it and has room for it; nothing
+  // else is called.
+  if (batch_takes(colour, style, 1)) [[likely]] {
     const double kx = mapping_.kx, ky = mapping_.ky;
     if (!(x1 == x2 && y1 == y2)) [[likely]] {
       if (batch_.lines.size() < batch_.lines.capacity()) [[likely]] {

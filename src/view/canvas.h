@@ -144,6 +144,10 @@ class PainterCanvas : public Canvas {
   double text_line_height() const override;
 
  private:
+  // Whether `more` lines and dots of this colour and style go straight into
+  // the batch: of its colour and style, the mapping as it was, and the batch
+  // not full with them (room in its lists is the caller's to see).
+  bool batch_takes(int colour, int style, size_t more) const;
   // A thin copy-pen line (or dot, both ends equal) into the batch, its ends
   // in user units.
   void batch_line(double x1, double y1, double x2, double y2, int colour, int style);

@@ -171,11 +171,10 @@ class CurveDrawing {
 };
 
 const std::vector<double>& CurveDrawing::records() {
-  // geometry::geo_records() hands over the store's memory image as it is
-  // while it was loaded and no channel has been opened or closed since;
-  // otherwise it looks again (and may fail).
+  // What geometry::geo_records() hands over while the image is current,
+  // without the call; otherwise it looks again (and may fail).
   const geometry::GeoStoreMirror& m = s_.model.geo_store;
-  if (m.loaded && m.channels_seen == s_.files.generation()) [[likely]]
+  if (m.current(s_.files.generation())) [[likely]]
     return m.records;
   return geometry::geo_records();
 }

@@ -793,6 +793,21 @@ TEST_F(CurveView, HiddenCurvesPrintOnThePageWithoutABoxPerCurve) {
 
 namespace {
 
+// What a drawing leaves besides its primitives, onto `out`: every cache
+// entry with its pen, each curve's cache fields and longest chord, and the
+// last derivative.
+void append_drawing_leftovers(std::vector<double>& out) {
+  const auto& g = geometry::model();
+  for (int e = 1; e <= view::state().curve_cache_count; ++e) {
+    const auto q = g.drawn_curve_points.point(size_t(e));
+    out.insert(out.end(), {q[1], q[2], q[3], double(g.drawn_curve_points.pen(size_t(e)))});
+  }
+  for (int k = 1; k <= g.curve_count; ++k)
+    out.insert(out.end(), {double(g.curve_table.at(12, k)), double(g.curve_table.at(13, k)), g.curve_real_table.at(5, k)});
+  const geometry::Vec3 d = geometry::last_derivative();
+  out.insert(out.end(), d.begin(), d.end());
+}
+
 // A block the drawing cannot evaluate (here one of two v coefficients) is
 // left out of every repaint, reported the first time only; the rest of the
 // curve is drawn.
@@ -843,15 +858,7 @@ TEST_F(CurveView, StraightBlocksDrawAndMeasureAsThroughTheScratch) {
     view::painting();
     extents();
     for (const Primitive& p : canvas.ops) out.insert(out.end(), {double(p.kind), p.x1, p.y1, p.x2, p.y2, double(p.colour)});
-    const int cached = view::state().curve_cache_count;
-    for (int e = 1; e <= cached; ++e) {
-      const auto q = g.drawn_curve_points.point(size_t(e));
-      out.insert(out.end(), {q[1], q[2], q[3], double(g.drawn_curve_points.pen(size_t(e)))});
-    }
-    for (int k = 1; k <= g.curve_count; ++k)
-      out.insert(out.end(), {double(g.curve_table.at(12, k)), double(g.curve_table.at(13, k)), g.curve_real_table.at(5, k)});
-    const geometry::Vec3 d = geometry::last_derivative();
-    out.insert(out.end(), d.begin(), d.end());
+    append_drawing_leftovers(out);
     return out;
   };
   const std::vector<double> straight = snapshot();
@@ -986,14 +993,7 @@ TEST_F(CurveView, ARunLeavesWhatDibunewLeavesCurveByCurve) {
       out.insert(out.end(), g.drawn_extents.begin(), g.drawn_extents.end());
       out.insert(out.end(), {on.current_x(), on.current_y(), double(recording.ops.size())});
     }
-    for (int e = 1; e <= v.curve_cache_count; ++e) {
-      const auto q = g.drawn_curve_points.point(size_t(e));
-      out.insert(out.end(), {q[1], q[2], q[3], double(g.drawn_curve_points.pen(size_t(e)))});
-    }
-    for (int k = 1; k <= g.curve_count; ++k)
-      out.insert(out.end(), {double(g.curve_table.at(12, k)), double(g.curve_table.at(13, k)), g.curve_real_table.at(5, k)});
-    const geometry::Vec3 d = geometry::last_derivative();
-    out.insert(out.end(), d.begin(), d.end());
+    append_drawing_leftovers(out);
     return out;
   };
   const std::vector<double> general = outcome(false);
