@@ -270,20 +270,10 @@ bool parse_plain_numbers(std::string_view params, std::vector<double>& values) {
   return n != kNotPlain;
 }
 
-bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values) {
-  const std::string_view t = statement.params;
-  values.clear();
-  if (t.empty()) return false;  // as for an empty text, without looking at it
-  values.resize(room_for(t));
-  const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.data());
-  values.resize(n == kNotPlain ? 0 : n);
-  return n != kNotPlain;
-}
-
 bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values) {
   const std::string_view t = statement.params;
   values.size_ = 0;
-  if (t.empty()) return false;
+  if (t.empty()) return false;  // as for an empty text, without looking at it
   const size_t n = plain_numbers_ended(t.data(), t.data() + t.size(), values.room(room_for(t)));
   values.size_ = n == kNotPlain ? 0 : n;
   return n != kNotPlain;

@@ -211,9 +211,6 @@ bool parse_number(std::string_view field, double& value);
 // Every field of a parameter text as a number, in one pass, when each is a
 // plain decimal; false when any field needs split_fields and parse_number.
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values);
-// The same for a statement's parameters, read where the statement list keeps
-// them (followed by a '\0') instead of from a copy.
-bool parse_plain_numbers(const VdaStatement& statement, std::vector<double>& values);
 
 // The numbers of one statement at a time, in room kept from one statement
 // to the next: a reading writes them without a zero fill first or a growth
@@ -223,6 +220,8 @@ class VdaNumbers {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const double& operator[](size_t i) const { return room_[i]; }
+  const double* begin() const { return room_.data(); }
+  const double* end() const { return room_.data() + size_; }
   void clear() { size_ = 0; }
   void push_back(double v) {
     room(size_ + 1)[size_] = v;
@@ -240,6 +239,8 @@ class VdaNumbers {
   std::vector<double> room_;
   size_t size_ = 0;
 };
+// The same for a statement's parameters, read where the statement list
+// keeps them (followed by a '\0') instead of from a copy.
 bool parse_plain_numbers(const VdaStatement& statement, VdaNumbers& values);
 
 namespace trim_detail {

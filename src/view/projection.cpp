@@ -228,11 +228,11 @@ namespace {
 // The ends lie on the segment. N is n when known while compiling (0
 // otherwise).
 template <size_t N>
-bool widen_by_whole_poles(const State& v, size_t n, double* q, double* poles, std::array<double, 4>& extents) {
+bool widen_by_whole_poles(const SurfaceProjection& view, size_t n, double* q, double* poles,
+                          std::array<double, 4>& extents) {
   if constexpr (N != 0) n = N;
-  const auto& m = v.view_matrix;
-  q[0] += (m[4] - v.view_origin_x) * v.view_scale_x + v.view_screen_centre_x;
-  q[n] += -(m[12] - v.view_origin_y) * v.view_scale_y + v.view_screen_centre_y;
+  q[0] += view.offset_x();
+  q[n] += view.offset_y();
   if constexpr (N != 0)
     bezier_poles<N>(n, detail::kPoleWeights<N>.data(), q, q + n, poles, poles + n);
   else
@@ -250,55 +250,36 @@ bool widen_by_whole_poles(const State& v, size_t n, double* q, double* poles, st
 // widen_by_segment for a segment of N (1 or 2) coefficients per axis, the
 // i-th (from 0) of an axis (1..3) read through at(i, axis): the same sums.
 template <size_t N, class Coefficient>
-bool widen_by_straight(Coefficient&& at, std::array<double, 4>& extents) {
+bool widen_by_straight(const SurfaceProjection& view, Coefficient&& at, std::array<double, 4>& extents) {
   static_assert(N == 1 || N == 2);
-  const State& v = state();
-  const auto& m = v.view_matrix;
   double q[2 * N], poles[2 * N];
   for (size_t i = 0; i < N; ++i) {
     const double x = at(i, 1), y = at(i, 2), z = at(i, 3);
-    q[i] = (m[1] * x + m[2] * y + m[3] * z) * v.view_scale_x;
-    q[N + i] = -(m[9] * x + m[10] * y + m[11] * z) * v.view_scale_y;
+    q[i] = view.linear_x(x, y, z);
+    q[N + i] = view.linear_y(x, y, z);
   }
-  return widen_by_whole_poles<N == 2 ? 2 : 0>(v, N, q, poles, extents);
+  return widen_by_whole_poles<N == 2 ? 2 : 0>(view, N, q, poles, extents);
 }
 
 }  // namespace
 
-bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents) {
-  if (nu == 2) return widen_by_straight<2>([c](size_t i, size_t axis) { return c[(axis - 1) * 2 + i]; }, extents);
-  if (nu == 1) return widen_by_straight<1>([c](size_t, size_t axis) { return c[axis - 1]; }, extents);
+bool widen_by_straight_segment(const SurfaceProjection& view, const double* c, int nu,
+                               std::array<double, 4>& extents) {
+  if (nu == 2)
+    return widen_by_straight<2>(view, [c](size_t i, size_t axis) { return c[(axis - 1) * 2 + i]; }, extents);
+  if (nu == 1) return widen_by_straight<1>(view, [c](size_t, size_t axis) { return c[axis - 1]; }, extents);
   rt::raise(rt::kSubscriptOutOfRange, "not a straight segment");
 }
 
-bool widen_by_straight_segment(const SurfaceProjection& view, const double* c, int nu,
-                               std::array<double, 4>& extents) {
-  if (nu != 2) return widen_by_straight_segment(c, nu, extents);
-  // widen_by_straight<2> and widen_by_whole_poles<2> written out: the same
-  // sums in the same order, the weights of the poles being 1.
-  const SurfaceProjection& m = view;
-  const double x0 = c[0], x1 = c[1], y0 = c[2], y1 = c[3], z0 = c[4], z1 = c[5];
-  double qx0 = (m.m1_ * x0 + m.m2_ * y0 + m.m3_ * z0) * m.scale_x_;
-  const double qx1 = (m.m1_ * x1 + m.m2_ * y1 + m.m3_ * z1) * m.scale_x_;
-  double qy0 = -(m.m9_ * x0 + m.m10_ * y0 + m.m11_ * z0) * m.scale_y_;
-  const double qy1 = -(m.m9_ * x1 + m.m10_ * y1 + m.m11_ * z1) * m.scale_y_;
-  qx0 += (m.m4_ - m.origin_x_) * m.scale_x_ + m.centre_x_;
-  qy0 += -(m.m12_ - m.origin_y_) * m.scale_y_ + m.centre_y_;
-  const double px0 = 0.0 + qx0, px1 = (0.0 + qx0) + qx1;
-  const double py0 = 0.0 + qy0, py1 = (0.0 + qy0) + qy1;
-  if (!std::isfinite(px0) || !std::isfinite(px1) || !std::isfinite(py0) || !std::isfinite(py1)) return false;
-  extents[0] = std::min(extents[0], std::min(px0, px1));
-  extents[1] = std::max(extents[1], std::max(px0, px1));
-  extents[2] = std::min(extents[2], std::min(py0, py1));
-  extents[3] = std::max(extents[3], std::max(py0, py1));
-  return true;
+bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents) {
+  return widen_by_straight_segment(SurfaceProjection(state().view_matrix), c, nu, extents);
 }
 
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents) {
   const size_t n = size_t(std::max(nu, 1));
   const size_t d = n - 1;
-  const State& v = state();
+  const SurfaceProjection view(state().view_matrix);
   const auto widen = [&](double x0, double x1, double y0, double y1) {
     extents[0] = std::min(extents[0], x0);
     extents[1] = std::max(extents[1], x1);
@@ -312,11 +293,11 @@ bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, dou
     // The usual orders (a measure of a million straight segments, or of
     // every cubic of a large scene) unrolled.
     switch (n) {
-      case 2: return widen_by_whole_poles<2>(v, n, q, poles, extents);
-      case 3: return widen_by_whole_poles<3>(v, n, q, poles, extents);
-      case 4: return widen_by_whole_poles<4>(v, n, q, poles, extents);
-      case 6: return widen_by_whole_poles<6>(v, n, q, poles, extents);
-      default: return widen_by_whole_poles<0>(v, n, q, poles, extents);
+      case 2: return widen_by_whole_poles<2>(view, n, q, poles, extents);
+      case 3: return widen_by_whole_poles<3>(view, n, q, poles, extents);
+      case 4: return widen_by_whole_poles<4>(view, n, q, poles, extents);
+      case 6: return widen_by_whole_poles<6>(view, n, q, poles, extents);
+      default: return widen_by_whole_poles<0>(view, n, q, poles, extents);
     }
   };
   // A straight segment's poles are its ends: nothing more to look at, and

@@ -209,9 +209,15 @@ class SurfaceProjection {
     const double zv = m9_ * x + m10_ * y + m11_ * z + m12_;
     return {(xv - origin_x_) * scale_x_ + centre_x_, -(zv - origin_y_) * scale_y_ + centre_y_};
   }
+  // The two parts a segment's coefficients are carried in: the linear part
+  // of x and of y on the surface, which every coefficient takes, and the
+  // offsets, which only the first one takes.
+  double linear_x(double x, double y, double z) const { return (m1_ * x + m2_ * y + m3_ * z) * scale_x_; }
+  double linear_y(double x, double y, double z) const { return -(m9_ * x + m10_ * y + m11_ * z) * scale_y_; }
+  double offset_x() const { return (m4_ - origin_x_) * scale_x_ + centre_x_; }
+  double offset_y() const { return -(m12_ - origin_y_) * scale_y_ + centre_y_; }
 
  private:
-  friend bool widen_by_straight_segment(const SurfaceProjection&, const double*, int, std::array<double, 4>&);
   double m1_, m2_, m3_, m4_, m9_, m10_, m11_, m12_;
   double origin_x_, origin_y_, scale_x_, scale_y_, centre_x_, centre_y_;
 };

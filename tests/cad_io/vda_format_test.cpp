@@ -204,9 +204,10 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
     EXPECT_EQ(s.complete, want[i].complete);
     // Numbers read where the list keeps them stop at the statement's end,
     // as those of a copy do, whatever text the next statement begins with.
-    std::vector<double> in_place, copied;
+    VdaNumbers in_place;
+    std::vector<double> copied;
     EXPECT_EQ(parse_plain_numbers(s, in_place), parse_plain_numbers(std::string(s.params), copied));
-    EXPECT_EQ(in_place, copied);
+    EXPECT_EQ(std::vector<double>(in_place.begin(), in_place.end()), copied);
     ++i;
   }
 }
@@ -331,7 +332,9 @@ TEST(VdaTokens, OnePassNumbersAreTheFieldByFieldOnes) {
       {"1,2;3", false},
       {"00000000000000000000000000000000000000000000000000000000000000001", false},  // longer than a field
   };
-  std::vector<double> got, got_copy;
+  std::vector<double> got;
+  // One room for every list, as a read keeps it from statement to statement.
+  VdaNumbers got_in_place;
   std::vector<std::string_view> fields;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
@@ -342,8 +345,8 @@ TEST(VdaTokens, OnePassNumbersAreTheFieldByFieldOnes) {
     const auto st = statements(text);
     ASSERT_EQ(st.size(), 1u);
     const std::string params = std::string(st[0].params);
-    EXPECT_EQ(parse_plain_numbers(st[0], got_copy), parse_plain_numbers(params, got));
-    EXPECT_EQ(got_copy, got);
+    EXPECT_EQ(parse_plain_numbers(st[0], got_in_place), parse_plain_numbers(params, got));
+    EXPECT_EQ(std::vector<double>(got_in_place.begin(), got_in_place.end()), got);
     if (!parse_plain_numbers(params, got)) continue;
     split_fields(params, fields);
     ASSERT_EQ(fields.size(), got.size());
@@ -368,7 +371,8 @@ TEST(VdaTokens, OnePassNumbersAreTheFieldByFieldOnes) {
     }
     const auto st = statements(text);
     ASSERT_EQ(st.size(), 1u);
-    ASSERT_TRUE(parse_plain_numbers(st[0], got));
+    ASSERT_TRUE(parse_plain_numbers(st[0], got_in_place));
+    got.assign(got_in_place.begin(), got_in_place.end());
     const std::string params(st[0].params);
     split_fields(params, fields);
     ASSERT_EQ(got.size(), list.back() == ',' ? std::count(list.begin(), list.end(), ',')

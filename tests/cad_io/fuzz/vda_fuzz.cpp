@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   int64_t line = 0;
   const auto statements = cad_io::read_vda_statements(in, error, line);
-  std::vector<double> plain, in_place;
+  std::vector<double> plain;
+  // One room for every statement, as a read keeps it.
+  cad_io::VdaNumbers in_place;
   std::vector<std::string_view> fields;
   for (const auto& st : statements) {
     // Read where the statement list keeps them, the numbers are a copy's.
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (!read_in_place || in_place.size() != plain.size() ||
-        std::memcmp(in_place.data(), plain.data(), plain.size() * sizeof(double)) != 0)
+        (!plain.empty() && std::memcmp(in_place.begin(), plain.data(), plain.size() * sizeof(double)) != 0))
       std::abort();
     cad_io::split_fields(st.params, fields);
     if (fields.size() != plain.size()) std::abort();
