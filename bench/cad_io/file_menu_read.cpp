@@ -1,7 +1,7 @@
 // An NC program or a VDA-FS file read through the File menu as the user
 // reads it (dialog answer, reader, store or tool-path files, repaint fitted
 // to the result, marks) in the general application on a fresh drive,
-// offscreen:
+// offscreen, once the start's office check is over:
 //   file_menu_read iso|tnc|vda|vda-long [FILE [PICTURE.png]]
 // prints the read's own wall time, up to the curves being in the picture
 // (and for VDA-FS the rate in MB/s), and this process's own peak memory
@@ -29,6 +29,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 #include "startup/start.h"
 #include "cad_io/file_menu.h"
@@ -167,6 +168,48 @@ void print_drawing_digests() {
   }
 }
 
+// Whether an office this process started is running (its children by
+// /proc, as the office is started by a thread of the program's own).
+bool office_running() {
+  const std::string self = std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: comm may hold blanks, so read after the ')'.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(soffice", 0) == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && std::to_string(ppid) == self)
+      return true;
+  }
+  return false;
+}
+
+// The general application proves at start that the office can be started,
+// on a thread of its own, for some seconds (a first start in a new profile
+// is started twice). A user opens a file once the program is up: the read
+// is timed after that office has come and gone, events answered meanwhile.
+void wait_for_start_up_office() {
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  auto quiet_since = start;
+  bool seen = false;
+  while (clock::now() - start < std::chrono::seconds(60)) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (office_running()) {
+      seen = true;
+      quiet_since = clock::now();
+      continue;
+    }
+    // Between the two starts of a new profile there is no office for a moment.
+    const auto quiet = clock::now() - quiet_since;
+    if (seen ? quiet > std::chrono::milliseconds(400) : quiet > std::chrono::seconds(2)) return;
+  }
+}
+
 // VmHWM of this process, in MB (0 where /proc cannot tell).
 long peak_megabytes() {
   std::ifstream status("/proc/self/status");
@@ -193,6 +236,8 @@ int main(int argc, char** argv) {
     startup::start_program();
   } catch (...) {
   }
+  // FILE_MENU_READ_DURING_START=1 times the read while that office starts.
+  if (!qEnvironmentVariableIsSet("FILE_MENU_READ_DURING_START")) wait_for_start_up_office();
   drive.boxes().queue(rt::Bytes(program));
   const auto t0 = std::chrono::steady_clock::now();
   cad_io::leevda_Click(vda ? 1 : tnc ? 4 : 3);
