@@ -8,14 +8,15 @@
 // (a child it starts is not counted); PICTURE.png keeps what was drawn, to
 // compare two builds pixel for pixel, and with it the digest of every
 // primitive a repaint hands the canvas, cutting the curves afresh and then
-// replaying their cache (which the small picture alone would not tell). For a program the process as a whole
-// sets it beside the standalone interpreter (rs274 -g PROGRAM) on the same
-// file. Without FILE it writes the 10^6-line
-// ISO program of cad_io_bench, or a VDA-FS file of 10^6 short curves (one
-// straight segment each, fixed 80-column records), or for vda-long about
-// 100 MB of part-like curves (135,000 curves of four cubic pieces each,
-// 50 to 500 mm long over a 1000 mm part), under the system's temporary
-// folder and reads that.
+// replaying their cache (which the small picture alone would not tell).
+// For a program the process as a whole sets it beside the standalone
+// interpreter (rs274 -g PROGRAM) on the same file, with
+// FILE_MENU_READ_DURING_START=1 so that it does not wait for the office.
+// Without FILE it writes the 10^6-line ISO program of cad_io_bench, or a
+// VDA-FS file of 10^6 short curves (one straight segment each, fixed
+// 80-column records), or for vda-long about 100 MB of part-like curves
+// (135,000 curves of four cubic pieces each, 50 to 500 mm long over a
+// 1000 mm part), under the system's temporary folder and reads that.
 
 #include <QApplication>
 #include <algorithm>
