@@ -30,6 +30,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "startup/start.h"
@@ -199,7 +200,9 @@ void wait_for_start_up_office() {
   auto quiet_since = start;
   bool seen = false;
   while (clock::now() - start < std::chrono::seconds(60)) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Events answered every 20 ms, without spinning: the office starts on cores of its own.
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (office_running()) {
       seen = true;
       quiet_since = clock::now();
