@@ -277,12 +277,13 @@ class Converter {
     list_base_ = g;
     return g;
   }
-  // One block; coefficient (axis, i, j) from `coef`.
-  template <class F>
-  void block(int position, int nu, int nv, double u0, double v0, double u1, double v1, F coef) {
+  // The next block's head, listed at `position` of the list being written,
+  // with room for its coefficients, which follow the head's 8 records.
+  double* block_head(int position, int nu, int nv, double u0, double v0, double u1, double v1) {
     const int64_t r = last_ + 1;
     at(list_base_ + position) = double(r);
-    at(r + 7 + int64_t(3) * nu * nv);  // room for the whole block
+    last_ = r + 7 + int64_t(3) * nu * nv;
+    at(last_);  // room for the whole block
     double* p = &recs_[index(r)];
     p[0] = nu;
     p[1] = nv;
@@ -291,29 +292,22 @@ class Converter {
     p[4] = u1;
     p[5] = v1;
     p[7] = row_;
+    return p;
+  }
+  // One block; coefficient (axis, i, j) from `coef`.
+  template <class F>
+  void block(int position, int nu, int nv, double u0, double v0, double u1, double v1, F coef) {
+    double* p = block_head(position, nu, nv, u0, v0, u1, v1);
     size_t k = 8;
     for (int a = 0; a < 3; ++a)
       for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) p[k++] = coef(a, i, j);
-    last_ = r + 7 + int64_t(3) * nu * nv;
   }
   // The same for a block of a curve (v from 0 to 1, one row a coefficient)
   // whose three axes' coefficients lie end to end in `rows`, as a file gives
   // them: copied in one go.
   void curve_block(int position, int nu, double u0, double u1, const double* rows) {
-    const int64_t r = last_ + 1;
-    at(list_base_ + position) = double(r);
-    at(r + 7 + int64_t(3) * nu);  // room for the whole block
-    double* p = &recs_[index(r)];
-    p[0] = nu;
-    p[1] = 1;
-    p[2] = u0;
-    p[3] = 0;
-    p[4] = u1;
-    p[5] = 1;
-    p[7] = row_;
-    std::memcpy(p + 8, rows, sizeof(double) * 3 * size_t(nu));
-    last_ = r + 7 + int64_t(3) * nu;
+    std::memcpy(block_head(position, nu, 1, u0, 0, u1, 1) + 8, rows, sizeof(double) * 3 * size_t(nu));
   }
 
   // A curve of m blocks: a registered element, or a group for the curve of

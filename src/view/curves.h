@@ -3,16 +3,23 @@
 // segment blocks (with its point cache), the highlight of a picked or
 // chained curve, and the gaps of the curve chain.
 
-#include "frame/state.h"
 #include "geometry/arrays.h"
-#include "geometry/model.h"
-#include "runtime/files.h"
 #include "view/projection.h"
-#include "view/state.h"
+
+namespace frame {
+struct State;
+}
+namespace geometry {
+struct Model;
+}
+namespace rt {
+class FileTable;
+}
 
 namespace view {
 
 class Canvas;
+struct State;
 
 // Scratch storage of the curve drawing, (block 0..1, i 0..100, j 0..1,
 // axis 0..3): one segment's power-basis coefficients in block 1.

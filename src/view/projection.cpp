@@ -271,10 +271,6 @@ bool widen_by_straight_segment(const SurfaceProjection& view, const double* c, i
   rt::raise(rt::kSubscriptOutOfRange, "not a straight segment");
 }
 
-bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents) {
-  return widen_by_straight_segment(SurfaceProjection(state().view_matrix), c, nu, extents);
-}
-
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents) {
   const size_t n = size_t(std::max(nu, 1));

@@ -181,13 +181,10 @@ class ProjectedSegment {
 // is not a finite number.
 bool widen_by_segment(const geometry::CoefficientArray& c, int slot, int nu, double resolution,
                       std::array<double, 4>& extents);
-// The same for a straight segment (nu 1 or 2) whose coefficients lie at c,
-// x, then y, then z, as the store holds them.
-bool widen_by_straight_segment(const double* c, int nu, std::array<double, 4>& extents);
-
 class SurfaceProjection;
-// widen_by_straight_segment in the view that `view` carries points into
-// (the current view when it was made), to the same outcome.
+// The same for a straight segment (nu 1 or 2) whose coefficients lie at c,
+// x, then y, then z, as the store holds them, in the view that `view`
+// carries points into (the current view when it was made).
 bool widen_by_straight_segment(const SurfaceProjection& view, const double* c, int nu,
                                std::array<double, 4>& extents);
 

@@ -337,9 +337,12 @@ TEST_F(ViewMatrix, AStraightSegmentInTheStoreWidensAsInTheScratch) {
         SCOPED_TRACE(testing::Message() << "order " << nu << ", first " << stored[0] << ", far " << far);
         std::array<double, 4> plain = start, straight = start, through_projection = start;
         const bool widened = view::widen_by_segment(c, 1, nu, 1e-3, plain);
-        EXPECT_EQ(view::widen_by_straight_segment(stored.data(), nu, straight), widened);
+        // In the current view, taken by the projection from the view's state.
+        EXPECT_EQ(view::widen_by_straight_segment(view::SurfaceProjection(view::state().view_matrix), stored.data(),
+                                                  nu, straight),
+                  widened);
         EXPECT_TRUE(same(straight, plain));
-        // The same in the view a projection was made in.
+        // The same in the view a projection was made in, field by field.
         const auto& v = view::state();
         const view::SurfaceProjection projection(v.view_matrix, v.view_origin_x, v.view_origin_y, v.view_scale_x,
                                                  v.view_scale_y, v.view_screen_centre_x, v.view_screen_centre_y);
