@@ -173,7 +173,7 @@ void print_drawing_digests() {
 // Whether an office this process started is running (its children by
 // /proc, as the office is started by a thread of the program's own).
 bool office_running() {
-  const std::string self = std::to_string(::getpid());
+  const long self = ::getpid();
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
     std::ifstream stat(e.path() / "stat");
@@ -182,10 +182,8 @@ bool office_running() {
     // pid (comm) state ppid ...: comm may hold blanks, so read after the ')'.
     const size_t close = line.rfind(')');
     if (close == std::string::npos || line.find("(soffice", 0) == std::string::npos) continue;
-    char state = 0;
     long ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && std::to_string(ppid) == self)
-      return true;
+    if (std::sscanf(line.c_str() + close + 1, " %*c %ld", &ppid) == 1 && ppid == self) return true;
   }
   return false;
 }
