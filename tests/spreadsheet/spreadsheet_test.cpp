@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -168,6 +169,46 @@ TEST(Spreadsheet, NoOfficeOutlivesTheProgram) {
     }
     EXPECT_TRUE(dead) << "office " << office << " still runs";
   }
+}
+
+// Run only as a child of the test below, so that its office is the first of
+// its process. The program starts that office on a thread while its other
+// threads read the environment, so the start must leave the environment's
+// array where it is (setenv may free it) and its entries as they are.
+TEST(Spreadsheet, DISABLED_ChildStartsTheFirstOfficeOfItsProcess) {
+  char** const array = ::environ;
+  auto entries = [] {
+    std::vector<std::string> all;
+    for (char** e = ::environ; *e; ++e) all.emplace_back(*e);
+    return all;
+  };
+  const std::vector<std::string> before = entries();
+  ASSERT_NE(std::getenv("URE_BOOTSTRAP"), nullptr);
+  {
+    SpreadsheetApp app;
+    ASSERT_GT(app.OfficeProcessId(), 0);
+  }
+  EXPECT_EQ(::environ, array);
+  EXPECT_EQ(entries(), before);
+}
+
+TEST(Spreadsheet, TheFirstOfficeLeavesTheEnvironmentAsItFoundIt) {
+  std::string filter = "--gtest_filter=Spreadsheet.DISABLED_ChildStartsTheFirstOfficeOfItsProcess";
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  // Without the office's bootstrap variable, as a user's session has it.
+  std::vector<std::string> env_text;
+  for (char** e = ::environ; *e; ++e)
+    if (std::strncmp(*e, "URE_BOOTSTRAP=", 14) != 0) env_text.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
 TEST(Spreadsheet, TextCrossesTheOfficeBoundaryAsCodePage1252) {

@@ -46,9 +46,10 @@ int run_probe(int argc, char** argv) {
     std::fprintf(stderr, "usage: exchange-dump probe PORT [--startup] [--row TEXT]... [--timeout-ms N]\n");
     return 2;
   }
+  // Set while the process has one thread: the start's office check reads the environment on one of its own.
+  qputenv("KTR_COM1", QByteArray::fromStdString(port));
   toolkit::Session run(argc, argv);
   if (!run.start(2, startup::start_program)) return 1;
-  qputenv("KTR_COM1", QByteArray::fromStdString(port));
   platform::SerialLink& com = platform::MSComm1();
   com.CommPort = 1;
   com.Settings = "9600,n,8,1";

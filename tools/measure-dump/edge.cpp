@@ -102,6 +102,8 @@ int run_edge(int argc, char** argv) {
       typed.push_back(v);
     }
   }
+  // Set while the process has one thread: the start's office check reads the environment on one of its own.
+  if (!port.empty()) qputenv("KTR_COM1", QByteArray::fromStdString(port));
   toolkit::Session run(argc, argv);
   if (!run.start(22, startup::start_program)) return 1;
   if (!read_geometry(run, geometry_file)) return 1;
@@ -112,10 +114,7 @@ int run_edge(int argc, char** argv) {
   c.measurement_type = 2;
   c.measured_point_count = 0;
   forms::Puntosurf().Combo1->setCurrentIndex(1);
-  if (!port.empty()) {
-    qputenv("KTR_COM1", QByteArray::fromStdString(port));
-    measurement::machine_point().timeout_ms = timeout_ms;
-  }
+  if (!port.empty()) measurement::machine_point().timeout_ms = timeout_ms;
   forms::SinMaquinaForm& f = forms::Sin_Maquina();
   int n = 0;
   auto send = [&](const std::array<std::string, 6>& v) {

@@ -155,14 +155,19 @@ const char* filter_for_extension(const std::string& host_path) {
   return nullptr;
 }
 
+// Without it the local type manager lacks the office's types. It is set
+// while the process still has one thread: setenv may move the environment's
+// array, and a getenv on another thread (the window's, the office's) would
+// then read freed memory. The first use of the office runs on a thread.
+[[maybe_unused]] const bool office_bootstrap_in_environment =
+    ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" KTR_LO_PROGRAM "/fundamentalrc", 0) == 0;
+
 Reference<uno::XComponentContext> local_context() {
   // Deliberately never destroyed: UNO must outlive every static object.
   static Reference<uno::XComponentContext>* ctx = nullptr;
   static std::string failure;
   static std::once_flag once;
   std::call_once(once, [] {
-    // Without it the local type manager lacks the office's types.
-    ::setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" KTR_LO_PROGRAM "/fundamentalrc", 0);
     try {
       ctx = new Reference<uno::XComponentContext>(cppu::defaultBootstrap_InitialComponentContext());
     } catch (const uno::Exception& e) {
