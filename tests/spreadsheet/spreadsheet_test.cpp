@@ -129,6 +129,19 @@ bool process_dead(int pid) {
   return !(stat >> pid_field >> name >> state) || state == "Z";
 }
 
+// Runs one disabled test of this program in a child process with the given
+// environment (null-ended); its wait status, or -1 when it could not start.
+int run_child_test(const std::string& name, char* const envp[]) {
+  std::string filter = "--gtest_filter=Spreadsheet." + name;
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp) != 0) return -1;
+  int status = 0;
+  return waitpid(child, &status, 0) == child ? status : -1;
+}
+
 }  // namespace
 
 // Run only as a child of the test below: starts an office, tells its process
@@ -150,15 +163,8 @@ TEST(Spreadsheet, NoOfficeOutlivesTheProgram) {
     std::string pid_file = dir.file(std::string("pid-") + how);
     std::string env_pid = "KTR_SHEET_PID_FILE=" + pid_file;
     std::string env_end = std::string("KTR_SHEET_END=") + how;
-    std::string filter = "--gtest_filter=Spreadsheet.DISABLED_ChildEndsWithoutCleanUp";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
     char* envp[] = {env_pid.data(), env_end.data(), nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NE(run_child_test("DISABLED_ChildEndsWithoutCleanUp", envp), -1);
     int office = -1;
     std::ifstream(pid_file) >> office;
     ASSERT_GT(office, 0);
@@ -193,10 +199,6 @@ TEST(Spreadsheet, DISABLED_ChildStartsTheFirstOfficeOfItsProcess) {
 }
 
 TEST(Spreadsheet, TheFirstOfficeLeavesTheEnvironmentAsItFoundIt) {
-  std::string filter = "--gtest_filter=Spreadsheet.DISABLED_ChildStartsTheFirstOfficeOfItsProcess";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
   // Without the office's bootstrap variable, as a user's session has it.
   std::vector<std::string> env_text;
   for (char** e = ::environ; *e; ++e)
@@ -204,10 +206,7 @@ TEST(Spreadsheet, TheFirstOfficeLeavesTheEnvironmentAsItFoundIt) {
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = run_child_test("DISABLED_ChildStartsTheFirstOfficeOfItsProcess", envp.data());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
