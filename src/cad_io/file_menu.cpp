@@ -46,6 +46,7 @@
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/memory.h"
 #include "view/painting.h"
 #include "measurement/metrolog_results.h"
 #include "view/projection.h"
@@ -292,6 +293,9 @@ void gesvdb_new_tratam() {
     frame::show_message(frame::text(1510) + " " + file_name_of(st.vda_file_path));
     return;
   }
+  // The pages the statements give up serve the registration and then the
+  // drawing's chord cache; whatever is left goes when the read is drawn.
+  rt::KeptPagesRelease release_kept;
   VdaImport result;
   VdaStatements statements;
   bool stopped = false;
@@ -316,6 +320,7 @@ void gesvdb_new_tratam() {
       VdaImportSettings set;
       set.keywords = keywords();
       set.app_mode = frame::state().app_mode;
+      set.keep_pages_for_caller = true;
       set.review = [&](const VdaIndex& index, std::vector<int>& flags) {
         st.entity_import_flags.assign(index.entries.size(), 1);
         // Every entity is imported: the conversion's flags stay empty, which

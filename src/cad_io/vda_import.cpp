@@ -74,10 +74,8 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   // Converted, the statements are no longer needed: their memory goes before
   // the curve tables and the registration take theirs, the pages written
   // kept for the registration to fill rows into; what it leaves goes when
-  // the read is stored or stopped.
-  struct ReleaseKept {
-    ~ReleaseKept() { rt::release_kept_pages(); }
-  } release_kept;
+  // the read is stored or stopped, unless the caller keeps it for longer.
+  rt::KeptPagesRelease release_kept(!settings.keep_pages_for_caller);
   statements.give_up_for_reuse();
   rt::give_back_free_memory();
   if (out.result.stopped) {

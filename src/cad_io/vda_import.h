@@ -30,6 +30,9 @@ struct VdaImportSettings {
   // Called between reading and storing with the index, so that the caller
   // can list the entities and change the import flags.
   std::function<void(const VdaIndex&, std::vector<int>& flags)> review;
+  // The pages the statements leave stay kept past the store, for the drawing
+  // the caller does next to reuse; the caller then releases them.
+  bool keep_pages_for_caller = false;
 };
 
 // The statements of a VDA-FS file already read, into the store. They are

@@ -33,7 +33,21 @@ void keep_pages(void* pages, size_t bytes, size_t written);
 size_t reuse_kept_pages(void* at, size_t bytes);
 // The pages kept and not reused go back to the system.
 void release_kept_pages();
-// The bytes kept, for a test.
+// The bytes kept.
 size_t kept_page_bytes();
+
+// Releases the kept pages when it goes, if told to.
+class KeptPagesRelease {
+ public:
+  explicit KeptPagesRelease(bool release = true) : release_(release) {}
+  ~KeptPagesRelease() {
+    if (release_) release_kept_pages();
+  }
+  KeptPagesRelease(const KeptPagesRelease&) = delete;
+  KeptPagesRelease& operator=(const KeptPagesRelease&) = delete;
+
+ private:
+  bool release_;
+};
 
 }  // namespace rt

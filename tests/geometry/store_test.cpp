@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "geometry/store.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -453,4 +455,28 @@ TEST(CurveTable, ResizingKeepsTheSharedCurvesAndZeroesTheNewOnes) {
   EXPECT_EQ(t.last_curve(), 22);
   EXPECT_EQ(copy.at(3, 20), 2003);
   EXPECT_EQ(copy.at(3, 400), 0);
+}
+
+// The chord cache grows into pages a read gave up while there are some: the
+// new entries are origins with the pen up whatever the pages held, what was
+// cached stays, and the pages are the cache's own from then on.
+TEST(CurvePointPool, GrowsIntoKeptPagesAsOrigins) {
+  constexpr size_t kBlock = size_t(1) << 16, kKept = size_t(4) << 20;
+  char* given_up = static_cast<char*>(rt::take_pages(kKept));
+  std::memset(given_up, 0x5A, kKept);
+  rt::keep_pages(given_up, kKept, kKept);
+  geometry::CurvePointPool pool;
+  pool.assign(1001);
+  pool.set(1000, {0.0, 1.5, -2.5, 3.5}, 1);
+  pool.resize(3 * kBlock + 10);
+  EXPECT_LT(rt::kept_page_bytes(), kKept);
+  rt::release_kept_pages();
+  EXPECT_EQ(pool.point(1000), (std::array<double, 4>{0.0, 1.5, -2.5, 3.5}));
+  EXPECT_EQ(pool.pen(1000), 1);
+  for (size_t i = 1001; i < pool.size(); ++i) {
+    ASSERT_EQ(pool.point(i), (std::array<double, 4>{})) << i;
+    ASSERT_EQ(pool.pen(i), 0) << i;
+  }
+  pool.set(pool.size() - 1, {0.0, 7.0, 8.0, 9.0}, 1);
+  EXPECT_EQ(pool.point(pool.size() - 1)[2], 8.0);
 }
