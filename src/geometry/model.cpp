@@ -26,7 +26,7 @@ void CurvePointPool::resize(size_t n) {
   while (blocks_.size() < blocks) {
     std::unique_ptr<Block, Free> b(static_cast<Block*>(rt::take_pages(sizeof(Block))));
     // Pages a read has given up are held already: cheaper than fresh ones.
-    if (rt::kept_page_bytes() > 0) rt::reuse_kept_pages(b.get(), sizeof(Block));
+    rt::reuse_kept_pages(b.get(), sizeof(Block));
     blocks_.push_back(std::move(b));
   }
   size_ = n;
