@@ -60,13 +60,15 @@ done
 median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-column() { awk -v c="$1" '{ print $c }' "$out" | median; }
-ratio() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$out" | median; }
-short_mb=$(stat -c %s "$short")
-long_mb=$(stat -c %s "$long")
-sb=$(column 2) sa=$(column 3) lb=$(column 4) la=$(column 5)
+# One file's line: its columns' medians, the ratio and the second build's rate.
+summary() {
+  local before after
+  before=$(awk -v c="$2" '{ print $c }' "$out" | median)
+  after=$(awk -v c="$3" '{ print $c }' "$out" | median)
+  awk -v name="$1" -v b="$before" -v a="$after" -v bytes="$(stat -c %s "$4")" \
+    -v r="$(awk -v x="$3" -v y="$2" '{ print $x / $y }' "$out" | median)" \
+    'BEGIN { printf "%-6s before %.3f s, after %.3f s, after/before %.3f, after %.1f MB/s\n", name ":", b, a, r, bytes / 1e6 / a }'
+}
 echo "medians of $rounds rounds (rounds in $out):"
-awk -v sb="$sb" -v sa="$sa" -v r="$(ratio 3 2)" -v mb="$short_mb" \
-  'BEGIN { printf "short: before %.3f s, after %.3f s, after/before %.3f, after %.1f MB/s\n", sb, sa, r, mb / 1e6 / sa }'
-awk -v lb="$lb" -v la="$la" -v r="$(ratio 5 4)" -v mb="$long_mb" \
-  'BEGIN { printf "long:  before %.3f s, after %.3f s, after/before %.3f, after %.1f MB/s\n", lb, la, r, mb / 1e6 / la }'
+summary short 2 3 "$short"
+summary long 4 5 "$long"
