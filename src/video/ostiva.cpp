@@ -242,7 +242,10 @@ void OstivaForm::closeEvent(QCloseEvent* e) {
   if (Form_Unload()) e->accept();
 }
 
-void OstivaForm::caption_pause(int record) { cmdpause->setText(q(text(record))); }
+void OstivaForm::caption_pause(int record) {
+  state().pause_caption = record;
+  cmdpause->setText(q(text(record)));
+}
 
 void OstivaForm::enable_photo_controls(bool on) {
   for (int i : {15, 16}) {
@@ -387,7 +390,7 @@ void OstivaForm::end_of_sequence() {
     fs.current_sequence = 1;
     load(1);
   }
-  if (repeat->text() == q(text(4870))) {
+  if (s.repeat_on == 1) {
     double at = s.sequence_start;
     player().set_position(at);
     player().play();
@@ -838,10 +841,9 @@ void OstivaForm::inici_Click(int) {
 
 // texts: 4854 4855 4856
 void OstivaForm::repeat_Click() {
-  if (repeat->text() == q(text(4854)))
-    repeat->setText(q(text(4855)));
-  else
-    repeat->setText(q(text(4856)));
+  State& s = state();
+  s.repeat_on = repeat->text() == q(text(4854)) ? 1 : 0;
+  repeat->setText(q(text(s.repeat_on == 1 ? 4855 : 4856)));
 }
 
 void OstivaForm::inicial_GotFocus() {
