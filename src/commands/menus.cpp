@@ -407,8 +407,7 @@ void mnuHelpContents_Click() {
   try {
     platform::open_help_contents(path);
   } catch (const rt::Error& e) {
-    Bytes why = rt::error_text(e.number(), frame::state().language);
-    if (!e.detail().empty()) why += ": " + e.detail();
+    const Bytes why = rt::error_words(e, frame::state().language);
     t([&] { tell_text(why); });
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QWindow>
 #include <QFocusEvent>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "platform/drive.h"
 #include "platform/help.h"
 #include "platform/media/player.h"
+#include "platform/modal.h"
 #include "runtime/trap.h"
 #include "video/barraminima.h"
 #include "video/capture.h"
@@ -739,10 +741,12 @@ void OstivaForm::Command3_Click(int index) {
         frame::show_message(text(3215, 3216));
         return;
       }
+      // A help file that is missing or cannot be shown is told in the
+      // program's words, as the main window's Help does.
       try {
         platform::open_help_contents(help);
-      } catch (const std::exception& e) {
-        frame::show_message(Bytes(e.what()));
+      } catch (const rt::Error& e) {
+        frame::show_message(rt::error_words(e, frame::state().language));
       }
       return;
     }
@@ -790,8 +794,13 @@ void OstivaForm::Command3_Click(int index) {
       return;
     }
     case 17: {
-      const frame::State& fs = frame::state();
-      platform::msgbox(fs.about_title + "\r" + fs.about_description, platform::kOkOnly, b(windowTitle()));
+      // The program's About box, which the caption passes fill with the
+      // application's title, version and description; it stands above the
+      // video window, the main window being hidden in this application.
+      forms::frmAboutForm& about = forms::frmAbout();
+      about.winId();
+      if (QWindow* w = about.windowHandle()) w->setTransientParent(windowHandle());
+      platform::show_modal(about);
       return;
     }
     case 18:

@@ -1,11 +1,16 @@
 // The video window: opening films, the clock at a sequence's end, the marks,
 // transport, the language switch and the close question.
 
+#include <QDialog>
 #include <QFont>
+#include <QLabel>
+#include <QWindow>
 
 #include <fstream>
 
+#include "forms/side_forms.h"
 #include "frame/settings_files.h"
+#include "platform/modal.h"
 #include "video/video_fixture.h"
 
 namespace {
@@ -360,6 +365,39 @@ TEST_F(VideoTest, ALanguageSwitchKeepsRepeatTheRangesAndThePauseCaption) {
   o().Timer1_Timer();
   EXPECT_EQ(video::player().state(), Player::kRunning);
   EXPECT_LT(video::player().position(), 2.5);
+}
+
+// Help with no help file installed says so in the program's words, never
+// as a run-time error.
+TEST_F(VideoTest, HelpWithoutItsFileSaysSoInTheProgramsWords) {
+  ASSERT_TRUE(start());
+  const rt::Bytes missing = "c:\\K_T_R\\data\\Ostiva_en.chm";
+  frame::state().help_file = missing;
+  const size_t before = drive.boxes().count();
+  o().Command3_Click(12);
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], rt::error_text(rt::kFileNotFound, frame::state().language) + ": " + missing);
+}
+
+// About shows the program's About box, version line included, above the
+// video window.
+TEST_F(VideoTest, AboutShowsTheAboutBoxWithItsVersionAboveTheWindow) {
+  ASSERT_TRUE(start());
+  QString version, title;
+  QWindow* owner = nullptr;
+  platform::set_modal_hook([&](QDialog& d) {
+    auto& about = dynamic_cast<forms::frmAboutForm&>(d);
+    version = about.lblVersion->text();
+    title = about.lblTitle->text();
+    owner = about.windowHandle() ? about.windowHandle()->transientParent() : nullptr;
+  });
+  const size_t before = drive.boxes().count();
+  o().Command3_Click(17);
+  platform::set_modal_hook(nullptr);
+  EXPECT_EQ(rt::from_qstring(version), frame::text(2658) + "v2.1.006");
+  EXPECT_EQ(rt::from_qstring(title), frame::text(2657) + frame::state().about_title);
+  EXPECT_EQ(owner, o().windowHandle());
+  EXPECT_TRUE(messages(before).empty());
 }
 
 TEST_F(VideoTest, TheCloseQuestionKeepsTheWindowOnNoAndEndsTheRunOnYes) {
