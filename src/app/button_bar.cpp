@@ -24,7 +24,6 @@ using namespace frame;
 using namespace forms;
 
 namespace {
-constexpr int kBarFile = 5;
 
 // The bar's own view codes, deliberately not commands::is_execution_view_command:
 // 229-231 wait for clicks on the drawing surface, and 221 is an ordinary
@@ -55,10 +54,9 @@ void fill_button_bar(VorlanForm& v) {
   rt::Trap t(text(2701));
   State& s = state();
   Bytes bar, profile;
-  t([&] { rt::files().close(kBarFile); });
-  t([&] { rt::files().open_random(kBarFile, kBarButtonsPath, kBarButtonSlot); });
-  t([&] { bar = whole_random_file(kBarFile); });
-  t([&] { rt::files().close(kBarFile); });
+  // Both files are only read here: an installation on a read-only share
+  // reads them as well as any other (a missing one reads as empty).
+  t([&] { bar = rt::file_bytes(kBarButtonsPath); });
   // A damaged file gives what it can: the buttons are filled all the same
   // and the user is told once, not once a record.
   const BarFile f = read_bar_file(bar);
@@ -70,9 +68,7 @@ void fill_button_bar(VorlanForm& v) {
   if (f.damaged) tell_damaged_file(kBarButtonsPath);
   // The panel reads its profile page by page; a damaged one is told here,
   // once for the run.
-  t([&] { rt::files().open_random(kBarFile, kPanelProfilePath, panel_profile_layout.size); });
-  t([&] { profile = whole_random_file(kBarFile); });
-  t([&] { rt::files().close(kBarFile); });
+  t([&] { profile = rt::file_bytes(kPanelProfilePath); });
   if (read_panel_profile(profile).damaged) tell_damaged_file(kPanelProfilePath);
 }
 

@@ -147,28 +147,6 @@ VdaKeywords keywords() {
 }
 
 
-// Where in a file: "(name, line n)".
-Bytes at_line(const Bytes& path, int64_t line) {
-  return "(" + file_name_of(path) + ", " + frame::text(1512) + " " + std::to_string(line) + ")";
-}
-
-// The warnings of a read in one box, each naming the file and its line: the
-// first few, and how many more.
-void report(const std::vector<VdaMessage>& messages, const Bytes& path) {
-  if (messages.empty()) return;
-  Bytes text;
-  auto& s = frame::state();
-  for (size_t i = 0; i < messages.size(); ++i) {
-    const VdaMessage& m = messages[i];
-    const Bytes line =
-        frame::text(m.text) + " " + (m.statement.empty() ? Bytes() : m.statement + " ") + at_line(path, m.line);
-    s.message_text = line;
-    if (i < 10) text += line + "\r\n";
-  }
-  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
-  frame::show_message(text);
-}
-
 // texts: 1148-1152
 void entity_list_heads(QTableWidget* grid) {
   const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
@@ -245,6 +223,28 @@ void list_entities(const VdaIndex& index) {
 bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; }
 
 }  // namespace
+
+// Where in a file: "(name, line n)".
+Bytes at_line(const Bytes& path, int64_t line) {
+  return "(" + file_name_of(path) + ", " + frame::text(1512) + " " + std::to_string(line) + ")";
+}
+
+// The warnings of a read in one box, each naming the file and its line: the
+// first few, and how many more.
+void report(const std::vector<VdaMessage>& messages, const Bytes& path) {
+  if (messages.empty()) return;
+  Bytes text;
+  auto& s = frame::state();
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const VdaMessage& m = messages[i];
+    const Bytes line =
+        frame::text(m.text) + " " + (m.statement.empty() ? Bytes() : m.statement + " ") + at_line(path, m.line);
+    s.message_text = line;
+    if (i < 10) text += line + "\r\n";
+  }
+  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
+  frame::show_message(text);
+}
 
 void gesvdb_new() {
   geometry::Model& g = geometry::model();

@@ -40,14 +40,27 @@ struct DmisFeature {
   double radius() const { return (slot ? nominal[9] : nominal[6]) / 2; }
 };
 
+// Why a statement was refused, by text number.
+inline constexpr int kDmisNotAValue = 8351;       // a number no real holds, or none where one is due
+inline constexpr int kDmisNominalRefused = 8352;  // a measured feature whose nominal was refused
+inline constexpr int kDmisUnreadable = 8353;      // not cartesian, no ")" to its label, "$" on the last line
+struct DmisRefusal {
+  int line = 0;
+  int text = 0;
+};
+
 struct DmisOutput {
   std::vector<DmisFeature> features;
   DmisFault fault;
+  std::vector<DmisRefusal> refused;
 };
 
 // Reads the circles and slots of a DMIS output text. A statement that is
-// not in cartesian form, misses the ")" of its label or continues past the
-// end of the file is passed over and the first such is kept in `fault`.
+// not in cartesian form, misses the ")" of its label, continues past the
+// end of the file or holds a parameter that is no finite number is passed
+// over; so is a measured feature whose nominal was, or whose distance or
+// circle would not be finite. Each is listed in `refused`, the first kept in
+// `fault`.
 DmisOutput read_dmis_output(std::string_view text);
 
 // The nominal circle around `centre` in the plane normal to `normal`, radius

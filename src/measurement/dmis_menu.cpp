@@ -20,13 +20,16 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-// texts: 738 741 743-747 5045 5046 6909 6910
+// texts: 738 741 743-747 5045 5046 6909 6910 8350-8353
 
 namespace measurement {
 
 using rt::Bytes;
 
 namespace {
+
+// A file with no measured circle or slot in it.
+constexpr int kDmisNothingRead = 8350;
 
 Bytes at_line(const Bytes& path, int line) {
   return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6910) + std::to_string(line);
@@ -146,7 +149,15 @@ void read_dmis_file(const Bytes& path) {
     });
   if (first_stored > 0) t([&] { geometry::nuevacurvas(first_stored, last_stored); });
   s.int_settings[frame::kCurrentCurve] = noted_curve;
-  if (out.fault.line) frame::show_message(at_line(path, out.fault.line));
+  // One box: each refused statement by its line, or that the file holds
+  // nothing this read takes.
+  if (!out.refused.empty()) {
+    std::vector<cad_io::VdaMessage> notes;
+    for (const DmisRefusal& r : out.refused) notes.push_back({r.text, {}, r.line});
+    cad_io::report(notes, path);
+  } else if (out.features.empty()) {
+    frame::show_message(frame::text(kDmisNothingRead) + " " + cad_io::file_name_of(path));
+  }
 }
 
 void demis_a_ascii() {

@@ -162,6 +162,7 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
   st.row_count = 1;
   int n = 0;
   Bytes s;
+  std::vector<std::pair<int, std::string_view>> cells;
   for (std::string_view raw : split_report_lines(content)) {
     ++n;
     if (has(raw, "END OF MEASUREMENT")) break;
@@ -229,22 +230,11 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
       skipped.push_back({n, SkippedLine::kEighthAxis});
       continue;
     }
-    ++st.row_count;
-    if (new_dimension) {
-      ++st.dim_row;
-      st.axis_row = 1;
-    } else {
-      ++st.axis_row;
-    }
-    const int d = st.dim_row, a = st.axis_row;
-    table.ensure(d);
-    table.at(a, kRunDimension, d) = st.dimension_name;
-    table.at(a, kRunLabel, d) = st.dimension_name + " " + st.feature_name;
-    table.at(a, kRunAxis, d) = s.substr(0, blank);
-    table.at(a, kRunFeature, d) = st.feature_name;
-
     // Each word goes to the leftmost free head word that ends at or after
     // its first character; the last word counts too, blank after it or not.
+    // A value that is no number leaves the whole row out.
+    cells.clear();
+    bool values = true;
     for (size_t i = 0; i < s.size();) {
       if (s[i] == ' ') {
         ++i;
@@ -258,10 +248,30 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
       if (w != st.head.end()) {
         w->taken = true;
         const int column = column_of_head(w->text);
-        if (column >= 0) table.at(a, column, d) = s.substr(i, end - i);
+        const std::string_view value = std::string_view(s).substr(i, end - i);
+        if (column > kRunAxis && !is_report_value(value)) values = false;
+        if (column >= 0) cells.emplace_back(column, value);
       }
       i = end;
     }
+    if (!values) {
+      skipped.push_back({n, SkippedLine::kNotAValue});
+      continue;
+    }
+    ++st.row_count;
+    if (new_dimension) {
+      ++st.dim_row;
+      st.axis_row = 1;
+    } else {
+      ++st.axis_row;
+    }
+    const int d = st.dim_row, a = st.axis_row;
+    table.ensure(d);
+    table.at(a, kRunDimension, d) = st.dimension_name;
+    table.at(a, kRunLabel, d) = st.dimension_name + " " + st.feature_name;
+    table.at(a, kRunAxis, d) = s.substr(0, blank);
+    table.at(a, kRunFeature, d) = st.feature_name;
+    for (const auto& [column, value] : cells) table.at(a, column, d) = Bytes(value);
     st.last_stored_dimension = st.dimension_name;
     table.rows_in_use = std::max(table.rows_in_use, d);
   }

@@ -76,7 +76,7 @@ struct RunReaderState {
 // A line left out: its number (from 1) and why.
 struct SkippedLine {
   int line = 0;
-  enum Why { kNoEquals, kFeatureName, kNoBlank, kEmptyRow, kLongHead, kEighthAxis } why;
+  enum Why { kNoEquals, kFeatureName, kNoBlank, kEmptyRow, kLongHead, kEighthAxis, kNotAValue } why;
 };
 
 // Before each report: the table emptied (with the run's own head row in

@@ -13,6 +13,7 @@
 #include "../geometry/geo_fixture.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
+#include "frame/texts.h"
 #include "geometry/records.h"
 #include "geometry/segments.h"
 #include "measurement/dmis.h"
@@ -77,6 +78,48 @@ TEST(DmisOutput, StatementsThatCannotBeTakenAreNamedByLine) {
     EXPECT_EQ(out.features.size(), c.features) << c.text;
   }
   EXPECT_DOUBLE_EQ(measurement::read_dmis_output("FA(C1)=FEAT/CIRCLE,INNER,CART,7").features.at(0).measured[6], 7);
+}
+
+// A parameter no real holds refuses its statement, and a measured feature
+// whose nominal was refused goes with it; so does one whose distance or
+// circle would overflow. Each is listed by line and why; none is built from
+// zeros.
+TEST(DmisOutput, ValuesThatAreNoFiniteNumbersRefuseTheirStatement) {
+  using measurement::DmisRefusal;
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int, int>> refused;  // line, text
+    size_t features;
+  };
+  constexpr int kValue = measurement::kDmisNotAValue, kNominal = measurement::kDmisNominalRefused;
+  const Case cases[] = {
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,inf,-1e999,0,0,0,1,1e308\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       {{1, kValue}, {2, kNominal}}, 0},
+      {"FA(C1)=FEAT/CIRCLE,INNER,CART,1e400,2,0,0,0,1,8\r\nFA(C2)=FEAT/CIRCLE,INNER,CART,1,NaN,0,0,0,1,8\r\n"
+       "FA(C3)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,\r\n",
+       {{1, kValue}, {2, kValue}, {3, kValue}}, 0},
+      // Finite, but the distance from the nominal centre overflows; then a
+      // diameter whose circle's coefficients would.
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,-1e308,0,0,0,0,1,8\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,1e308,0,0,0,0,1,8\r\n"
+       "F(C2)=FEAT/CIRCLE,INNER,CART,0,0,0,0,0,1,1e308\r\nFA(C2)=FEAT/CIRCLE,INNER,CART,0,0,0,0,0,1,8\r\n",
+       {{2, kValue}, {4, kValue}}, 0},
+      // A good nominal after a refused one pairs again.
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,nan,0,0,0,0,1,8\r\nF(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n"
+       "FA(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       {{1, kValue}}, 1},
+  };
+  for (const Case& c : cases) {
+    const measurement::DmisOutput out = measurement::read_dmis_output(c.text);
+    std::vector<std::pair<int, int>> refused;
+    for (const DmisRefusal& r : out.refused) refused.emplace_back(r.line, r.text);
+    EXPECT_EQ(refused, c.refused) << c.text;
+    EXPECT_EQ(out.fault.line, c.refused.front().first) << c.text;
+    ASSERT_EQ(out.features.size(), c.features) << c.text;
+    for (const auto& f : out.features) {
+      EXPECT_EQ(f.centre(), (Vec3{1, 2, 0}));
+      EXPECT_DOUBLE_EQ(f.radius(), 4);
+    }
+  }
 }
 
 TEST(DmisCircle, FourCubicsOnTheCircleWhateverTheNormal) {
@@ -256,6 +299,39 @@ TEST_F(DmisRead, EachCircleIsStoredAndRegisteredOnItsCircle) {
   // The hand-over file holds the last circle's block.
   const geometry::CurveSegments last = geometry::read_segments(g.curve_table.at(10, before + 3));
   EXPECT_EQ(drive.read(geometry::kTextBlockPath), geometry::curve_text_block(last));
+}
+
+// A read that takes nothing says so in one box, by file and line, and
+// stores no point, curve or label.
+TEST_F(DmisRead, RefusedStatementsAndEmptyFilesAreToldOnceAndStoreNothing) {
+  ASSERT_TRUE(started);
+  geometry::Model& g = geometry::model();
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::vector<std::string> said;  // in the one box
+  };
+  const Case cases[] = {
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,inf,-1e999,0,0,0,1,1e308\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       {frame::text(measurement::kDmisNotAValue) + " (part.dmo, " + frame::text(1512) + " 1)",
+        frame::text(measurement::kDmisNominalRefused) + " (part.dmo, " + frame::text(1512) + " 2)"}},
+      {""s, {frame::text(8350) + " part.dmo"}},
+      // Binary bytes, and a file of points only: nothing a circle is read from.
+      {"\x7f" "ELF\x01\x01\0\0 garbage\r\nF(P1)=FEAT/POINT,CART,1,2,3,0,0,1\r\n"s, {frame::text(8350) + " part.dmo"}},
+  };
+  for (const Case& c : cases) {
+    const int curves = g.curve_count, points = frame::state().int_settings[frame::kStoredPointCount];
+    const int labels = measurement::exchange().dmis_feature_count;
+    const size_t boxes = drive.boxes().count();
+    std::ofstream(drive.host(kIn), std::ios::binary) << c.text;
+    measurement::read_dmis_file(kIn);
+    EXPECT_EQ(g.curve_count, curves);
+    EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], points);
+    EXPECT_EQ(measurement::exchange().dmis_feature_count, labels);
+    ASSERT_EQ(drive.boxes().count(), boxes + 1) << c.text;
+    const std::string box = drive.boxes().asked(boxes).text();
+    for (const std::string& s : c.said) EXPECT_NE(box.find(s), std::string::npos) << box;
+  }
 }
 
 TEST_F(DmisRead, WithACommandArmedNoCurveIsStoredOrRegistered) {

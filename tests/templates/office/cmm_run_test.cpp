@@ -125,7 +125,7 @@ TEST_F(CmmRunOffice, MetrologReportsSideBySideWithCommentsAMissingFeatureAndAFil
   EXPECT_EQ(sheet.cell_fore_color(5, 4), forms::rgb(128, 0, 0));
   EXPECT_EQ(sheet.text(2, 9), " 0.012");
   EXPECT_EQ(sheet.text(4, 9), "-0.012");
-  EXPECT_EQ(sheet.text(6, 9), "-abc");
+  EXPECT_EQ(sheet.text(6, 9), "");  // "-abc" is no value: its line is left out, and named in the log
   EXPECT_EQ(sheet.text(2, 11), " 0.050");
 
   // One four-line entry for the missing feature, one line for the other file.
@@ -135,6 +135,9 @@ TEST_F(CmmRunOffice, MetrologReportsSideBySideWithCommentsAMissingFeatureAndAFil
             std::string::npos)
       << l;
   EXPECT_NE(l.find(frame::text(7690) + "c:\\K_T_R\\temp\\p4.rtf"), std::string::npos) << l;
+  EXPECT_NE(l.find(frame::text(6909) + "c:\\K_T_R\\temp\\p3.TXT" + frame::text(6910) + "3" + frame::text(7282) + "1"),
+            std::string::npos)
+      << l;
 
   const QJsonObject book = peer("salida.xlsx");
   EXPECT_EQ(field(book, "C6").toString().toStdString(), "10.012");
