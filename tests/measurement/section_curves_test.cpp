@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <algorithm>
 
 #include "measurement/section_curves.h"
+#include "forms/forms.h"
 #include "measurement_fixture.h"
 
 namespace {
@@ -83,6 +86,31 @@ TEST_F(SectionCurveFiles, ADoubleClickNameWritesBothFilesOrTellsWhy) {
   ASSERT_EQ(messages().size(), shown + 1);
   EXPECT_EQ(messages().back(), frame::text(6909) + "c:\\K_T_R\\temp\\salida.sal" + frame::text(6910) + "3");
   EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\curv2.1mm").size(), 2u);
+}
+
+// The sections menu's first item reads an element list from anywhere: it
+// becomes salida.sal, its sections fill List1 once each, and a double
+// click on one writes its curves.
+TEST_F(SectionCurveFiles, TheSectionsMenuFillsTheListAndADoubleClickDrawsASection) {
+  const std::string elsewhere = "c:\\K_T_R\\data\\programa.sal";
+  put(elsewhere, "1, P, Punto\r\n" + element("S1", {{1, 1, 1}, {2, 2, 2}}, {{0, 0, 0}, {1, 0, 0}}) +
+                     element("S2", {{1, 1, 1}}, {{0, 0, 0}, {0, 2, 0}}));
+  drive.boxes().queue(rt::Bytes(elsewhere));
+  lee_secciones_mmc();
+  QListWidget* list = forms::Vorlan().List1;
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), QStringLiteral("S2"));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\salida.sal"));
+  list->setCurrentRow(1);
+  List1_DblClick();
+  EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\curv2.1mm").size(), 2u);
+  // A file without sections is told and leaves the list as it was.
+  put(elsewhere, "1, P, Punto\r\n");
+  drive.boxes().queue(rt::Bytes(elsewhere));
+  lee_secciones_mmc();
+  EXPECT_EQ(messages().back(), frame::text(8207) + elsewhere);
+  EXPECT_EQ(list->count(), 2);
 }
 
 }  // namespace
