@@ -166,6 +166,27 @@ void leave_heap_dirty() {
   }
 }
 
+// A head card that ends with its "/" goes on with the next card when that
+// is no statement (a long name leaves no room for a number), and a ";"
+// after the last parameter ends a statement.
+TEST(VdaTokens, AHeadEndingInItsSlashGoesOnAndASemicolonEndsTheStatement) {
+  const std::string name(64, 'N');
+  const auto st = statements(name + "=POINT/\n2.123456789,5,6;\nP2 = POINT / 1,\n 2,3;\nP3 = POINT /\nP4 = POINT / ;\n");
+  const struct {
+    std::string name, params;
+    bool complete;
+  } want[] = {{name, "2.123456789,5,6", true}, {"P2", "1,2,3", true}, {"P3", "", true}, {"P4", "", true}};
+  ASSERT_EQ(st.size(), std::size(want));
+  size_t i = 0;
+  for (const VdaStatement s : st) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.name, want[i].name);
+    EXPECT_EQ(s.params, want[i].params);
+    EXPECT_EQ(s.complete, want[i].complete);
+    ++i;
+  }
+}
+
 TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
   const std::string long_name(60, 'N');
   leave_heap_dirty();

@@ -66,6 +66,21 @@ TEST(SectionCurves, TheReaderStopsAtTheEndAndSkipsStepsOfNoLength) {
   EXPECT_EQ(section_files(e, 15, 0)[0], "1,1,0,1,0,0,0,0,0\r\n1,1,0,1,0,0,0,0,0\r\n");
 }
 
+TEST(SectionCurves, SectionNamesAreEachHeadersNameOnceInFileOrder) {
+  const struct {
+    std::string file;
+    std::vector<rt::Bytes> names;
+  } cases[] = {
+      {"Elemento: S1\r\n   \r\nElemento: S1\r\nElemento:  S2 \nElemento: S3", {"S1", "S2", "S3"}},
+      // No colon, an empty name, a marker elsewhere in the line, bytes of all kinds.
+      {"Elemento S9\r\nElemento:\r\nx Elemento: a:b\r\n" + std::string("Elemento: \0\xff", 12), {"a:b", std::string("\0\xff", 2)}},
+      {"", {}},
+      {std::string(100000, ':'), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(section_names(c.file, "Elemento:"), c.names) << c.file.substr(0, 40);
+  EXPECT_TRUE(section_names("Elemento: S1", "").empty());
+}
+
 class SectionCurveFiles : public MeasurementTest {};
 
 TEST_F(SectionCurveFiles, ADoubleClickNameWritesBothFilesOrTellsWhy) {
