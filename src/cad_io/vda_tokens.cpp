@@ -391,6 +391,17 @@ bool VdaTokenizer::record(std::string_view& text) {
   return true;
 }
 
+namespace {
+
+// A ";" after the last parameter ends the statement, as the point files of
+// the DMIS conversion write it.
+std::string_view without_end_mark(std::string_view params) {
+  if (!params.empty() && params.back() == ';') params.remove_suffix(1);
+  return params;
+}
+
+}  // namespace
+
 bool VdaTokenizer::card(std::string_view& text) {
   if (!error_.empty()) return false;
   std::string_view line;
@@ -433,7 +444,8 @@ bool VdaTokenizer::next(VdaStatements& out) {
     const std::string_view rest = text.substr(eq + 1);
     const size_t slash = rest.find('/');
     const std::string_view keyword = trim(rest.substr(0, slash));
-    const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
+    const std::string_view given = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
+    const std::string_view params = without_end_mark(given);
     if (keyword == "HEADER") {
       // The header's free-text cards follow; their count is the parameter.
       double count = 0;
@@ -444,14 +456,18 @@ bool VdaTokenizer::next(VdaStatements& out) {
       }
       continue;
     }
-    const bool continued = !params.empty() && params.back() == ',';
+    // A card that ends with its "/" may go on too: a long name can leave no
+    // room for the first parameter on the head's card. Followed by another
+    // statement (or nothing), it stands alone, as complete as before.
+    const bool head_only = slash != std::string_view::npos && given.empty();
+    const bool continued = head_only || (!params.empty() && params.back() == ',');
     out.add(name, keyword, params, line);
     if (!continued) return true;
-    while (out.last_params().back() == ',') {
+    for (bool first = true, again = true; again; first = false) {
       // The card goes straight from the line buffer onto the parameters.
       std::string_view more;
       if (!card(more)) {
-        out.mark_incomplete();
+        if (!(first && head_only)) out.mark_incomplete();
         return true;
       }
       if (more.find('=') != std::string_view::npos) {
@@ -459,10 +475,12 @@ bool VdaTokenizer::next(VdaStatements& out) {
         pending_.assign(more);
         pending_line_ = record_;
         has_pending_ = true;
-        out.mark_incomplete();
+        if (!(first && head_only)) out.mark_incomplete();
         return true;
       }
-      out.append_params_upper(more);
+      out.append_params_upper(without_end_mark(more));
+      const std::string_view so_far = out.last_params();
+      again = !so_far.empty() && so_far.back() == ',';
     }
     return true;
   }

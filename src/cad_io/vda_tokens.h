@@ -1,7 +1,9 @@
 #pragma once
 // VDA-FS statements out of card images. A statement is
 //   name = KEYWORD / p1, p2, ...
-// on one card, continued on the next cards while a card ends with ",".
+// on one card, continued on the next cards while a card ends with "," (or
+// with the "/" of its head, when no parameter follows it there); a ";"
+// after the last parameter ends the statement.
 // Columns 73 to 80 hold the sequence field and are dropped; cards of 72 or
 // fewer columns, blank cards and any line end are accepted, and so are cards
 // written back to back without line ends (a line of whole 80- or 72-column

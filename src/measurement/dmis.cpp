@@ -1,4 +1,5 @@
 #include "measurement/dmis.h"
+#include "measurement/cards.h"
 
 #include <cmath>
 #include <cstdio>
@@ -172,7 +173,10 @@ DmisOutput read_dmis_output(std::string_view text) {
       refuse(out, line_no, "nominal", kDmisNominalRefused);
       continue;
     }
-    if (n != nominals.end()) f.nominal = n->second.values;
+    if (n != nominals.end()) {
+      f.nominal = n->second.values;
+      f.matched = true;
+    }
     if (!feature_finite(f)) {
       refuse(out, line_no, "value", kDmisNotAValue);
       continue;
@@ -226,19 +230,22 @@ std::vector<std::array<Vec3, 4>> nominal_circle(const Vec3& centre, const Vec3& 
   return out;
 }
 
+namespace {
+
+Bytes card_number(int& counter) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%08d", (++counter % 10000000) * 10);
+  return number;
+}
+
+}  // namespace
+
 void append_cards(std::vector<Bytes>& out, std::string_view content, int& counter) {
   do {
-    size_t take = content.size();
-    if (take > 72) {
-      // Break after the last comma of the card where there is one.
-      const size_t comma = content.substr(0, 72).find_last_of(',');
-      take = comma != std::string_view::npos ? comma + 1 : 72;
-    }
+    const size_t take = card_cut(content);
     Bytes card(content.substr(0, take));
-    card.resize(72, ' ');
-    char number[16];
-    std::snprintf(number, sizeof number, "%08d", (++counter % 10000000) * 10);
-    out.push_back(card + number);
+    card.resize(kCardColumns, ' ');
+    out.push_back(card + card_number(counter));
     content.remove_prefix(take);
   } while (!content.empty());
 }
@@ -272,17 +279,20 @@ DmisPointCards dmis_points_to_cards(std::string_view text, const DmisPointTexts&
     size_t p = s.find(kPoint) + kPoint.size() + 1;
     Bytes coordinates;
     bool whole = p <= s.size();
+    bool numbers = true;
     for (int k = 0; k < 3 && whole; ++k) {
       const size_t comma = s.find(',', p);
       if (comma == Bytes::npos) {
         whole = false;
         break;
       }
+      // Copied as written, so it must be a finite number as written.
+      numbers = numbers && coordinate_of(std::string_view(s).substr(p, comma - p)).has_value();
       coordinates += s.substr(p, comma - p) + (k < 2 ? "," : ";");
       p = comma + 1;
     }
-    if (!whole) {
-      keep_first(out.fault, line_no, ",");
+    if (!whole || !numbers) {
+      keep_first(out.fault, line_no, whole ? "number" : ",");
       continue;
     }
     if (!measured) {
@@ -292,8 +302,9 @@ DmisPointCards dmis_points_to_cards(std::string_view text, const DmisPointTexts&
     append_cards(out.first, label + texts.nominal_tag + nominal, first_counter);
     append_cards(out.second, label + texts.measured_tag + coordinates, second_counter);
   }
-  for (const Bytes& c : texts.first_closing) append_cards(out.first, c, first_counter);
-  for (const Bytes& c : texts.second_closing) append_cards(out.second, c, second_counter);
+  // The closing lines as the texts give them, no blanks added.
+  for (const Bytes& c : texts.first_closing) out.first.push_back(c + card_number(first_counter));
+  for (const Bytes& c : texts.second_closing) out.second.push_back(c + card_number(second_counter));
   return out;
 }
 

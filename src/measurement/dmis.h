@@ -31,6 +31,8 @@ struct DmisFeature {
   rt::Bytes label;
   bool slot = false;
   int line = 0;
+  // False when no nominal feature of its label came before it.
+  bool matched = false;
   std::array<double, 11> nominal{}, measured{};
   Vec3 centre() const { return {nominal[0], nominal[1], nominal[2]}; }
   Vec3 normal() const { return {nominal[3], nominal[4], nominal[5]}; }
@@ -72,9 +74,10 @@ std::vector<std::array<Vec3, 4>> nominal_circle(const Vec3& centre, const Vec3& 
 // The cards of the point files: for each measured point statement
 // (FA(label)=FEAT/POINT,CART,...) one card in each file, the nominal
 // coordinates of the latest nominal statement in the first, the measured in
-// the second; then each file's two closing cards. Numbers run from
-// 00001220 in steps of 10; content longer than 72 columns goes on over
-// further cards.
+// the second (a statement whose x, y or z is not a finite number as written
+// is passed over and named in `fault`); then each file's two closing lines, each its texts as given
+// (no blanks added) and the number. Numbers run from 00001220 in steps of
+// 10; content longer than 72 columns goes on over further cards (cards.h).
 struct DmisPointTexts {
   rt::Bytes nominal_tag, measured_tag;                   // 741, 743
   rt::Bytes first_closing[2], second_closing[2];         // 744-745, 4955-4956; 746-747, 4957-4958
@@ -86,7 +89,8 @@ struct DmisPointCards {
 DmisPointCards dmis_points_to_cards(std::string_view text, const DmisPointTexts& texts);
 
 // One card: content padded to 72 columns and the number counter x 10 in
-// eight digits; longer content continues on further cards, each numbered.
+// eight digits; longer content continues on further cards (card_cut), each
+// numbered.
 void append_cards(std::vector<rt::Bytes>& out, std::string_view content, int& counter);
 
 }  // namespace measurement

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "measurement/dmis_menu.h"
 #include "measurement/save_loop.h"
 #include "templates/report_state.h"
 
@@ -32,11 +33,6 @@ MetrologTexts metrolog_texts() {
   t.closing[1][0] = frame::text(3715, 3716);
   t.closing[1][1] = frame::text(5058, 5059);
   return t;
-}
-
-std::function<void()>& dmis_points_to_text() {
-  static std::function<void()> f;
-  return f;
 }
 
 namespace {
@@ -102,7 +98,8 @@ void metrolog_a_ascii() {
         t([&] { f.print_part(ch, vdafs_point_header() + texts.after_header[o] + "\r\n"); });
       }
     }
-    if (dmis_points_to_text()) t([&] { dmis_points_to_text()(); });
+    // It reads the input to its end, writes both outputs and closes all three.
+    t([&] { demis_a_ascii(); });
     for (int ch : {kResultFile, kNominalOutput, kMeasuredOutput}) t([&] { f.close(ch); });
     return;
   }

@@ -299,11 +299,8 @@ std::string sequence_file_text() {
     members.emplace_back();
     if (words.marker.empty() || g.text(r, 1).find(words.marker) == Bytes::npos) continue;
     const int group = combined_group_of(g.text(r, 1));
-    const double n = number_or_zero(g.text(r, 2));
-    if (group < 1 || size_t(group) > ps.combined_elements.size() || !(n >= 0)) continue;
-    const auto& all = ps.combined_elements[size_t(group - 1)];
-    const size_t count = std::min(all.size(), size_t(std::lround(std::min(n, double(kMaxGroupMembers)))));
-    members.back().assign(all.begin(), all.begin() + long(count));
+    if (group < 1 || size_t(group) > ps.combined_elements.size()) continue;
+    members.back() = ps.combined_elements[size_t(group - 1)];
   }
   return write_sequence_file(rows, members, words);
 }

@@ -178,7 +178,15 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
                              "  6\n"
                              "P2 = point / 7,8,9 \n"
                              "E =  /\n"
-                             "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n"
+                             "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n" +
+                             // A head card ending in its "/" goes on with a card that is no
+                             // statement; a ";" after the last parameter ends a statement.
+                             std::string(64, 'M') + "=POINT/\n"
+                             "2.123456789,5,6;\n"
+                             "P3 = POINT / 1,\n"
+                             " 2,3;\n"
+                             "P4 = POINT /\n"
+                             "P5 = POINT / ;\n"
                              "C2 = CURVE / 1,\n"
                              "  2.,");
   struct Want {
@@ -192,7 +200,11 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
                        {"E", "", "", 9, true},
                        // Only a to z are letters to upper-case.
                        {"T1", "TEXT", "A`Z{@[~\x80\xE1\xFA_QRSTUVWXYZ0189", 10, true},
-                       {"C2", "CURVE", "1,2.,", 11, false}};
+                       {std::string(64, 'M'), "POINT", "2.123456789,5,6", 11, true},
+                       {"P3", "POINT", "1,2,3", 13, true},
+                       {"P4", "POINT", "", 15, true},
+                       {"P5", "POINT", "", 16, true},
+                       {"C2", "CURVE", "1,2.,", 17, false}};
   ASSERT_EQ(st.size(), std::size(want));
   size_t i = 0;
   for (const VdaStatement s : st) {

@@ -38,9 +38,13 @@ inline bool dmis(const std::string& text) {
   measurement::DmisPointTexts t;
   t.nominal_tag = t.measured_tag = "=POINT/";
   const auto cards = measurement::dmis_points_to_cards(text, t);
-  for (const auto* side : {&cards.first, &cards.second})
-    for (const auto& c : *side)
-      if (c.size() != 80) return false;
+  // Point cards of 80 columns, then the two closing lines: their texts
+  // (empty here) and their numbers.
+  for (const auto* side : {&cards.first, &cards.second}) {
+    if (side->size() < 2) return false;
+    for (size_t k = 0; k < side->size(); ++k)
+      if ((*side)[k].size() != (k + 2 < side->size() ? 80u : 8u)) return false;
+  }
   return true;
 }
 
