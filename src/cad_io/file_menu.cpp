@@ -28,7 +28,7 @@
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
-#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/state.h"
@@ -752,14 +752,14 @@ void seleccionar_geometria_Click() {
 }
 
 void escribe_linea_cero() {
-  SaveQuestion q;
+  frame::SaveAs q;
   q.filter = frame::text(4309, 4310);
   q.folder = frame::state().last_dialog_folder;
   q.title = frame::text(4308);
   q.read_only_message = frame::text(4311) + frame::text(4312);
   q.overwrite_prompt = frame::text(4313);
   q.overwrite_title = frame::text(4314);
-  const Bytes path = ask_save_path(q);
+  const Bytes path = frame::save_as(q);
   if (!path.empty()) write_zero_line_program(path);
 }
 

@@ -7,6 +7,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/iges_writer.h"
+#include "cad_io/save_dialog.h"
 #include "cad_io/vda_write.h"
 #include "commands/output.h"
 #include "frame/slots.h"
@@ -28,9 +29,12 @@ bool write_file_bytes(const rt::Bytes& path, std::string_view bytes) {
 
 namespace {
 
-// The save dialog of an output; the empty name on Cancel.
-rt::Bytes ask_output_file(const rt::Bytes& filter, const rt::Bytes& title = {}) {
-  return choose_file(filter, {}, {}, true, title);
+// The save-as dialog of the exports; the empty name on Cancel.
+rt::Bytes ask_output_file() {
+  rt::Bytes path;
+  int result = 0;
+  guarda_file(path, result);
+  return result < 0 ? rt::Bytes() : path;
 }
 
 bool write_whole(const rt::Bytes& path, const std::string& text) {
@@ -43,7 +47,7 @@ bool write_whole(const rt::Bytes& path, const std::string& text) {
 class VdaOutput : public commands::OutputWriter {
  public:
   bool open() override {
-    path_ = ask_output_file("VDA-FS (*.vda)|*.vda");
+    path_ = ask_output_file();
     if (path_.empty()) return false;
     writer_.header();
     return true;
@@ -68,7 +72,7 @@ class VdaOutput : public commands::OutputWriter {
 class IgesOutput : public commands::OutputWriter {
  public:
   bool open() override {
-    path_ = ask_output_file("IGES (*.igs;*.iges)|*.igs;*.iges");
+    path_ = ask_output_file();
     if (path_.empty()) return false;
     writer_ = std::make_unique<IgesWriter>(iges_writer_texts(path_));
     return true;
@@ -93,8 +97,7 @@ class IgesOutput : public commands::OutputWriter {
 class MetrologOutput : public commands::OutputWriter {
  public:
   bool open() override {
-    // texts: 1557 1560
-    path_ = ask_output_file(frame::text(1560), frame::text(1557));
+    path_ = ask_output_file();
     return !path_.empty();
   }
   bool curve(const commands::OutputCurve&) override { return false; }

@@ -4,7 +4,7 @@
 #include "measurement/pdf_text.h"
 
 #include "cad_io/file_menu.h"
-#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -43,7 +43,7 @@ void organiza_txt_de_pdf() {
   const Bytes title = cad_io::file_name_of(in);
   x.workbook_folder = in.substr(0, in.find(title));
 
-  cad_io::SaveQuestion q;
+  frame::SaveAs q;
   q.filter = frame::text(662);
   q.folder = frame::state().last_dialog_folder;
   q.name = x.current_report_path;
@@ -51,7 +51,7 @@ void organiza_txt_de_pdf() {
   q.read_only_message = frame::text(663, 664);
   q.overwrite_prompt = frame::text(665);
   q.overwrite_title = frame::text(666);
-  const Bytes out = cad_io::ask_save_path(q);
+  const Bytes out = frame::save_as(q);
   if (out.empty()) return;
   x.current_report_path = out;
 

@@ -187,7 +187,7 @@ Bytes QtDialogs::file(const FileDialog& box) {
   dlg.setFileMode(box.save || !box.must_exist ? QFileDialog::AnyFile
                  : box.multiple              ? QFileDialog::ExistingFiles
                                              : QFileDialog::ExistingFile);
-  // Overwriting is asked by the program itself where it matters.
+  // The program asks before a file is replaced, on its own save-as road.
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = dlg.nameFilters();
   if (box.filter_index >= 1 && box.filter_index <= filters.size()) dlg.selectNameFilter(filters[box.filter_index - 1]);

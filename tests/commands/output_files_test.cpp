@@ -226,6 +226,34 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
   }
 }
 
+// Each export chooses its file through the save-as dialog of the exports:
+// its own filter, and an existing file replaced only after Yes (the default
+// is No: an unanswered question keeps the file, and the dialog comes again).
+TEST_F(OutputFiles, EachExportAsksBeforeReplacingAFile) {
+  ASSERT_TRUE(started);
+  const struct {
+    int code, filter;
+    const char* path;
+  } outputs[] = {{-128, 1558, "c:\\K_T_R\\temp\\old.vda"},
+                 {-143, 1559, "c:\\K_T_R\\temp\\old.igs"},
+                 {-146, 1560, "c:\\K_T_R\\temp\\old.txt"}};
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.code);
+    drive.write_text(o.path, "keep\n");
+    const size_t before = drive.boxes().count();
+    output(o.code, o.path);
+    EXPECT_EQ(lines(o.path), std::vector<std::string>{"keep"});
+    ASSERT_GE(drive.boxes().count(), before + 3);
+    const auto& dialog = drive.boxes().asked(before);
+    EXPECT_EQ(dialog.file.filter, frame::text(o.filter));
+    const auto& question = drive.boxes().asked(before + 1);
+    EXPECT_EQ(question.message.text, frame::text(1563));
+    EXPECT_EQ(question.message.title, frame::text(1564) + o.path);
+    EXPECT_EQ(question.message.default_button, 2);
+    EXPECT_EQ(drive.boxes().asked(before + 2).kind, platform::ScriptedDialogs::Record::kFile);
+  }
+}
+
 TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
