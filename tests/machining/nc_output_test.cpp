@@ -134,10 +134,13 @@ TEST_F(ProgramText, TheTncHeaderNumbersItsLinesAndWritesProgramZero) {
   EXPECT_EQ(l[16], "16 LX0.0Y0.0Z0.0 F1500 M118 Z100");
   EXPECT_EQ(l[17], "17 M30");
   EXPECT_EQ(l[18], "18 END PGM 0 MM");
-  // A continuation goes on from the number handed over, with no header.
+  // A continuation goes on from the number handed over, with no header,
+  // lifted to its first point: up to the safety plane, over, down to 10
+  // above it and the rest at feed.
   run.line_number = 40;
   const auto more = write(2, {point(1, 5, 0, 0)}, run, true, 7, 5, 0.2f, 0.25f);
-  EXPECT_EQ(more, (std::vector<std::string>{"41 LX5.0Y0.0Z0.0 F1500", "42 M30", "43 END PGM 7 MM"}));
+  EXPECT_EQ(more, (std::vector<std::string>{"41 LZ150.0 F9999", "42 LX5.0Y0.0Z150.0", "43 LX5.0Y0.0Z10.0",
+                                            "44 LX5.0Y0.0Z0.0 F1500", "45 M30", "46 END PGM 7 MM"}));
   EXPECT_EQ(drive.boxes().count(), 0u);
   // A different second allowance on a continuation is told.
   run.line_number = 40;
@@ -308,7 +311,10 @@ TEST_F(Pospro, AutomaticNamesAndContinuedPrograms) {
   const auto big = lines_of(drive.read("c:\\K_T_R\\temp\\P_R_16_0_OF_0_0.h"));
   EXPECT_EQ(big, (std::vector<std::string>{"G0X300.0Y0.0Z50.0 F9999 M118 Z100", "G01X310.0Y0.0Z0.0 F1500", "M02M30"}));
   const auto shared = lines_of(drive.read("c:\\K_T_R\\temp\\P_R_10_0_OF_0_2.h"));
-  EXPECT_EQ(shared, (std::vector<std::string>{"G0X100.0Y0.0Z50.0 F9999", "G01X110.0Y0.0Z0.0 F1500", "G0X0.0Y0.0Z50.0 F9999",
+  // The second element is lifted to: up to the safety plane, over, and down
+  // to 10 above its first point.
+  EXPECT_EQ(shared, (std::vector<std::string>{"G0X100.0Y0.0Z50.0 F9999", "G01X110.0Y0.0Z0.0 F1500", "G0Z150.0 F9999",
+                                              "G0X0.0Y0.0Z150.0", "G0X0.0Y0.0Z60.0", "G0X0.0Y0.0Z50.0",
                                               "G01X10.0Y0.0Z0.0 F1500", "M02M30"}));
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\P_R_6_0_OF_0_0.h"));
   for (int e = 1; e <= 4; ++e) {

@@ -80,10 +80,12 @@ TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
   // The first-move words once per ISO run.
   EXPECT_EQ(read(out / "Q_R_6_0_OF_0_0.h"), "G0X200.0Y0.0Z50.0 F9999\r\nG01X210.0Y0.0Z0.0 F1500\r\n"
                                             "G01X220.0Y0.0Z0.0\r\nM02M30\r\n");
-  // Both elements of tool 10 in one TNC program.
+  // Both elements of tool 10 in one TNC program, the second lifted to.
   const std::string w10 = read(out / "W_10.h");
   EXPECT_EQ(w10.rfind("0 BEGIN PGM 1 MM\r\n", 0), 0u);
-  EXPECT_NE(w10.find("\r\n18 LX20.0Y0.0Z0.0\r\n20 LX100.0Y0.0Z50.0 F9999\r\n"), std::string::npos);
+  EXPECT_NE(w10.find("\r\n18 LX20.0Y0.0Z0.0\r\n20 LZ150.0 F9999\r\n21 LX100.0Y0.0Z150.0\r\n"
+                     "22 LX100.0Y0.0Z60.0\r\n23 LX100.0Y0.0Z50.0\r\n"),
+            std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(out / "reg44.dat"));
   EXPECT_TRUE(r.of("message").empty());
 }
@@ -207,13 +209,13 @@ TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
   EXPECT_EQ(read(out / "reg44.dat").size(), size_t(elements[1]["last"].toInt()) * machining::kToolPathSlot);
 }
 
-TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
-  // A folder of its own: two runs side by side would read each other's files.
+// A peer script run in a folder of its own (two runs side by side would
+// read each other's files): it exits 0 and says "ok".
+void expect_peer_ok(const std::string& script, const std::string& tools) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string work = dir.path().toStdString() + "/peer_job_output";
-  const std::string command =
-      std::string(PATH_PEER_PYTHON) + " " + PEER_JOB_OUTPUT_SCRIPT + " " + JOB_RUN + " " + work + " 2>&1";
+  const std::string work = dir.path().toStdString() + "/peer";
+  const std::string command = std::string(PATH_PEER_PYTHON) + " " + script + " " + tools + " " + work + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -222,6 +224,17 @@ TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
   const int status = pclose(p);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
+}
+
+TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
+  expect_peer_ok(PEER_JOB_OUTPUT_SCRIPT, JOB_RUN);
+}
+
+// Jobs of one and of several operations, re-passes, ISO with and without Z
+// words and TNC: no move of any program feeds into the part, and no rapid
+// below the safety plane crosses it.
+TEST(JobRun, NoProgramMovesThroughThePart) {
+  expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP);
 }
 
 TEST(JobRun, AWrongCommandLineIsRefused) {
