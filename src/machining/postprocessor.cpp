@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 #include <optional>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "commands/state.h"
@@ -265,7 +265,9 @@ void pospro() {
 
   // The working names and the files of this run.
   std::vector<Bytes> names;
-  std::set<Bytes> files_written;
+  // The programs of this run by file, each with the one tool it holds (the
+  // tool radius and the offset radius its head declares).
+  std::map<Bytes, std::pair<float, float>> files_written;
   t([&] { rt::replace_file(kProgramNamesFile, ""); });
   ProgramRun run;
   // The save dialog's Cancel, passed over while the dialog is up.
@@ -297,47 +299,58 @@ void pospro() {
       f.close(kProgramChannel);
     });
 
+    const std::pair<float, float> tool{e.tool_radius, e.tool_radius + e.allowance_a + e.allowance_b};
+    // A program of this run holding another tool is never continued: its
+    // head and compensation are that tool's.
+    auto other_tool = [&](const Bytes& f) {
+      const auto it = files_written.find(rt::upper(f));
+      return it != files_written.end() && it->second != tool;
+    };
     Bytes file = working;
     if (m.nc_output_in_work_folder == 1) {
       if (s.app_mode == 35) file = base + ".PIM";
       else file = base + "_" + rt::trim(frame::formato(double(2 * e.tool_radius), "########")) + (tnc ? ".h" : ".iso");
     }
     m.nc_program_path = file;
-    // A program written earlier in this run is continued, never replaced.
-    if (files_written.count(rt::upper(file))) continuation = true;
+    // A program of this run and of this tool is continued; one of another
+    // tool is asked about like any program already there.
+    if (files_written.count(rt::upper(file)) && !other_tool(file)) continuation = true;
+    if (other_tool(file)) continuation = false;
     bool stop = false;
-    if (m.nc_output_in_work_folder == 1 && !files_written.count(rt::upper(file))) {
-      while (rt::file_exists(file)) {
-        // texts: 1002 1003
-        const int answer = platform::dialogs().message(
-            {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
-        s.message_text = frame::text(1003) + file;
-        if (answer == platform::kYes) break;
-        Bytes chosen_name;
-        t.probe(dialog_cancel, {rt::kCancelled});
-        // texts: 1004 1005
-        t([&] {
-          platform::FileDialog d;
-          d.save = true;
-          d.title = frame::text(1004);
-          d.file_name = file;
-          d.filter = frame::text(1005);
-          chosen_name = platform::dialogs().file(d);
-        });
-        const bool cancelled = dialog_cancel == -1;
-        dialog_cancel = 0;
-        if (cancelled || chosen_name.empty()) {
-          m.nc_output_cancelled = 1;
-          stop = true;
-          break;
-        }
-        if (chosen_name.find('.') == Bytes::npos) chosen_name += ".h";
-        file = chosen_name;
-        m.nc_program_path = file;
-        if (files_written.count(rt::upper(file))) {
-          continuation = true;
-          break;
-        }
+    auto ask = [&] {
+      if (other_tool(file)) return true;
+      return m.nc_output_in_work_folder == 1 && !files_written.count(rt::upper(file)) && rt::file_exists(file);
+    };
+    while (ask()) {
+      // texts: 1002 1003
+      const int answer = platform::dialogs().message(
+          {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
+      s.message_text = frame::text(1003) + file;
+      if (answer == platform::kYes) break;
+      Bytes chosen_name;
+      t.probe(dialog_cancel, {rt::kCancelled});
+      // texts: 1004 1005
+      t([&] {
+        platform::FileDialog d;
+        d.save = true;
+        d.title = frame::text(1004);
+        d.file_name = file;
+        d.filter = frame::text(1005);
+        chosen_name = platform::dialogs().file(d);
+      });
+      const bool cancelled = dialog_cancel == -1;
+      dialog_cancel = 0;
+      if (cancelled || chosen_name.empty()) {
+        m.nc_output_cancelled = 1;
+        stop = true;
+        break;
+      }
+      if (chosen_name.find('.') == Bytes::npos) chosen_name += ".h";
+      file = chosen_name;
+      m.nc_program_path = file;
+      if (files_written.count(rt::upper(file)) && !other_tool(file)) {
+        continuation = true;
+        break;
       }
     }
     if (stop) break;
@@ -348,6 +361,7 @@ void pospro() {
     t([&] { f.close(kProgramChannel); });
     if (continuation && files_written.count(rt::upper(file)) && continue_own_program(file, run)) {
       t([&] { f.open_append(kProgramChannel, file); });
+      continuation = false;
     } else if (continuation) {
       t([&] {
         const ContinuedProgram old = continued_program(rt::file_bytes(file));
@@ -363,7 +377,7 @@ void pospro() {
     } else {
       t([&] { f.open_output(kProgramChannel, file); });
     }
-    files_written.insert(rt::upper(file));
+    files_written[rt::upper(file)] = tool;
     t([&] { view::dibunmeca(sel.element, 4); });
     t([&] {
       ProgramWriter out(kProgramChannel);

@@ -390,7 +390,11 @@ TEST_F(Pospro, WorkFolderCountersAndTheirFiles) {
   EXPECT_EQ(m.nc_program_path, "c:\\K_T_R\\temp\\pieza_10.iso");
 }
 
-TEST_F(Pospro, AProgramOfTheSameRunIsContinuedNotReplaced) {
+// One program holds one tool: an element of the same diameter but another
+// allowance finds the run's program of that name and is asked about it; No
+// and a name of its own give it a program of its own, and an element of the
+// first tool still continues the first program.
+TEST_F(Pospro, AProgramOfTheRunIsContinuedOnlyByItsOwnTool) {
   auto& m = machining::state();
   m.nc_output_in_work_folder = 1;
   frame::state().work_folder = "c:\\K_T_R\\temp\\w";
@@ -398,23 +402,34 @@ TEST_F(Pospro, AProgramOfTheSameRunIsContinuedNotReplaced) {
   nc_test::PathFiles p;
   element(p, 0, 5, 0.1f, 0, 1);
   element(p, 50, 5, 0.3f, 0, 2);
+  element(p, 100, 5, 0.1f, 0, 3);
   p.write();
+  drive.boxes().queue(platform::kNo);
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\other"));
   machining::pospro();
-  // Different allowances, the same file: no question, one program.
-  EXPECT_EQ(drive.boxes().count(), 0u);
-  const auto l = lines_of(drive.read("c:\\K_T_R\\temp\\w_10.h"));
-  EXPECT_EQ(l.front(), "0 BEGIN PGM 1 MM");
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("BEGIN PGM") != x.npos; }), 1);
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("M30") != x.npos; }), 1);
-  EXPECT_EQ(l.back(), "22 END PGM 1 MM");
-  EXPECT_NE(std::find(l.begin(), l.end(), "19 LX50.0Y0.0Z50.0 F9999"), l.end());
+  ASSERT_EQ(drive.boxes().count(), 2u);
+  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1002));
+  auto count = [](const std::vector<std::string>& l, const char* what) {
+    return std::count_if(l.begin(), l.end(), [&](const std::string& x) { return x.find(what) != x.npos; });
+  };
+  const auto first = lines_of(drive.read("c:\\K_T_R\\temp\\w_10.h"));
+  EXPECT_EQ(first.front(), "0 BEGIN PGM 1 MM");
+  EXPECT_EQ(count(first, "TOOL DEF"), 1);
+  EXPECT_EQ(count(first, "R5.1"), 2);
+  EXPECT_EQ(count(first, "M30"), 1);
+  EXPECT_NE(std::find(first.begin(), first.end(), "22 LX100.0Y0.0Z50.0"), first.end());
+  EXPECT_EQ(count(first, "LX50.0"), 0);
+  const auto second = lines_of(drive.read("c:\\K_T_R\\temp\\other.h"));
+  EXPECT_EQ(count(second, "TOOL DEF 41 L0 R5.3"), 1);
+  EXPECT_NE(std::find(second.begin(), second.end(), "16 LX50.0Y0.0Z50.0 F9999 M118 Z100"), second.end());
+  EXPECT_EQ(m.nc_output_cancelled, 0);
   // A file of an earlier run is asked about; No and a cancelled dialog stop.
   p.elements_[0].output_order = 1;
   p.write();
   drive.boxes().queue(platform::kNo);
   machining::pospro();
-  ASSERT_EQ(drive.boxes().count(), 2u);
-  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1002));
+  ASSERT_EQ(drive.boxes().count(), 4u);
+  EXPECT_EQ(drive.boxes().asked(2).text(), frame::text(1002));
   EXPECT_EQ(m.nc_output_cancelled, 1);
 }
 
