@@ -426,10 +426,6 @@ void run_operations(int& result, bool zone_job = false) {
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
   m.repass_count = 0;
   bool contour_current = true;
-  // The job's zone: a re-pass of the list leaves the last of its own zones
-  // in force, and an operation after it machines the job's zone again.
-  const int zone_start = m.zone_start_point, zone_end = m.zone_end_point;
-  const double zone_start_param = m.zone_start_param, zone_end_param = m.zone_end_param;
   // The set the last operation leaves is saved by that operation itself
   // when it is a re-pass.
   bool repass_last = false;
@@ -451,8 +447,9 @@ void run_operations(int& result, bool zone_job = false) {
     repass_last = false;
     if (!contour_current) {
       s.int_settings[frame::kContourPointsCurrent] = 0;
-      m.zone_start_point = zone_start, m.zone_end_point = zone_end;
-      m.zone_start_param = zone_start_param, m.zone_end_param = zone_end_param;
+      // A re-pass of the list before it left its last zone extracted: this
+      // operation takes the job's contour again, not that zone.
+      command = 39;
       if (!extract_contour(t, curve)) {
         m.job_stopped = 1;
         break;

@@ -184,6 +184,29 @@ TEST(JobRun, AnOperationListRunsARePassOverTheZonesOfTheOperationBefore) {
   EXPECT_EQ(states[1]["operation_cancelled"].toInt(), 0);
 }
 
+// A machining operation after a listed re-pass machines the whole contour
+// again, as the same tool does as a job of its own, not the last zone the
+// re-pass left extracted; each machining operation is one element.
+TEST(JobRun, AMachiningAfterAListedRePassMachinesTheWholeContour) {
+  QTemporaryDir tmp;
+  auto elements_of = [&](const std::string& job) {
+    const ToolRun r = job_run("--out " + tmp.filePath("out").toStdString() + " --contour " +
+                              std::string(TOOLS_FIXTURES) + "/fillet.vda --job " + job);
+    EXPECT_EQ(r.exit_code, 0);
+    return r.of("element");
+  };
+  const auto listed = elements_of("-67:10,0,-6,0,8,0"), alone = elements_of("39:8,0");
+  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(listed[0]["element_kind"].toInt(), 1);
+  EXPECT_EQ(listed[1]["element_kind"].toInt(), 2);
+  const QJsonObject last = listed[2];
+  EXPECT_EQ(last["element_kind"].toInt(), 1);
+  EXPECT_EQ(last["tool_radius"].toDouble(), 4.0);
+  EXPECT_EQ(last["element_flag"].toInt(), 1);
+  EXPECT_EQ(last["last"].toInt() - last["first"].toInt(), alone[0]["last"].toInt() - alone[0]["first"].toInt());
+}
+
 // An operation that gives up (here the lead arcs of a start beside an
 // inside fillet) leaves its element completed with what it wrote and
 // hidden; the next job starts its own element after it.
