@@ -274,8 +274,17 @@ void pospro() {
   int dialog_cancel = 0;
   t([&] { f.close(kToolPathPointsFile.channel); });
   t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
+  const int64_t path_records = t.value([&] { return f.record_count(kToolPathPointsFile.channel); });
   for (const Selected& sel : chosen) {
     const ToolPathIndexRecord& e = sel.index;
+    // An element whose records are not all there would be written with the
+    // missing ones as moves to the origin: it is named and left out.
+    if (e.last_record >= e.first_record && (e.first_record < 1 || e.last_record > path_records)) {
+      // texts: 8050-8052
+      tell(frame::text(8050) + std::to_string(sel.element) + frame::text(8051) + std::to_string(path_records) +
+           frame::text(8052));
+      continue;
+    }
     Bytes working;
     if (s.auto_file_name == 2) {
       // texts: 999 1000 1001
@@ -290,6 +299,13 @@ void pospro() {
       working = automatic_name(base, e.tool_radius, e.allowance_a, e.allowance_b);
     }
     const Bytes key = rt::upper(working);
+    const std::pair<float, float> tool{e.tool_radius, e.tool_radius + e.allowance_a + e.allowance_b};
+    // A program of this run holding another tool is never continued: its
+    // head and compensation are that tool's.
+    auto other_tool = [&](const Bytes& f) {
+      const auto it = files_written.find(rt::upper(f));
+      return it != files_written.end() && it->second != tool;
+    };
     bool continuation = std::find(names.begin(), names.end(), key) != names.end();
     names.push_back(key);
     t([&] {
@@ -299,13 +315,6 @@ void pospro() {
       f.close(kProgramChannel);
     });
 
-    const std::pair<float, float> tool{e.tool_radius, e.tool_radius + e.allowance_a + e.allowance_b};
-    // A program of this run holding another tool is never continued: its
-    // head and compensation are that tool's.
-    auto other_tool = [&](const Bytes& f) {
-      const auto it = files_written.find(rt::upper(f));
-      return it != files_written.end() && it->second != tool;
-    };
     Bytes file = working;
     if (m.nc_output_in_work_folder == 1) {
       if (s.app_mode == 35) file = base + ".PIM";
@@ -352,6 +361,7 @@ void pospro() {
         continuation = true;
         break;
       }
+      continuation = false;
     }
     if (stop) break;
     // A program to continue must exist: a file renamed in the save dialog
@@ -361,7 +371,6 @@ void pospro() {
     t([&] { f.close(kProgramChannel); });
     if (continuation && files_written.count(rt::upper(file)) && continue_own_program(file, run)) {
       t([&] { f.open_append(kProgramChannel, file); });
-      continuation = false;
     } else if (continuation) {
       t([&] {
         const ContinuedProgram old = continued_program(rt::file_bytes(file));

@@ -328,6 +328,22 @@ TEST_F(Pospro, AutomaticNamesAndContinuedPrograms) {
   EXPECT_FALSE(canvas.ops.empty());
 }
 
+// An element whose records run past the end of reg44.dat is named in a
+// message and left out; the others are written.
+TEST_F(Pospro, AnElementPastTheEndOfThePathFileIsNamedAndNotWritten) {
+  nc_test::PathFiles p;
+  element(p, 0, 5, 0, 0, 1);
+  element(p, 100, 3, 0, 0, 2);
+  p.elements_.back().last_record += 4;
+  p.write();
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\P"));
+  machining::pospro();
+  ASSERT_EQ(drive.boxes().count(), 2u);
+  EXPECT_EQ(drive.boxes().asked(1).text(), frame::text(8050) + "2" + frame::text(8051) + "4" + frame::text(8052));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\P_R_10_0_OF_0_0.h"));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\P_R_6_0_OF_0_0.h"));
+}
+
 TEST_F(Pospro, AnEmptyBaseChangesNothing) {
   nc_test::PathFiles p;
   element(p, 0, 5, 0, 0, 1);
