@@ -93,6 +93,17 @@ TEST(ContourStretch, CutsTheStretchOutOfTheList) {
   EXPECT_DOUBLE_EQ(r[5].j, 1);
 }
 
+// A stretch stored as starting after line 0 (as a reversal of a stretch to
+// the last line once left it) starts at line 1, not at the origin.
+TEST(ContourStretch, AStartAfterLineZeroIsTheFirstLine) {
+  geometry::CurveParameterRecord rec{};
+  rec.head.first_segment = 0, rec.head.start_parameter = 0;
+  rec.head.last_segment = 4, rec.head.end_parameter = 0.5f;
+  machining::ContourParameters p;
+  ASSERT_TRUE(machining::contour_parameters(rec, p));
+  EXPECT_EQ(xs(extract(straight_list(10), p.stretch)), (std::vector<double>{10, 20, 30, 40, 45}));
+}
+
 TEST(ContourStretch, AWrappingStretchRunsOnFromTheListStart) {
   // 8 -> 3 on a closed list of 10 lines: start, lines 9 and 10, then lines
   // 1 to 3 and the end point, elements and W rising on.
