@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +259,55 @@ TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
 // below the safety plane crosses it.
 TEST(JobRun, NoProgramMovesThroughThePart) {
   expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP);
+}
+
+// Tool compensation (application 3): a zero line read from an NC program,
+// each starting with its G0 point, becomes a path element and a program:
+// a closed rectangle outside from its corner and inside from the middle of
+// an edge, an open polyline and the dense samples of an arc.
+TEST(JobRun, ToolCompensationMakesAPathFromAZeroLine) {
+  struct Case {
+    const char* name;
+    int side;
+    std::vector<std::pair<double, double>> points;
+  };
+  std::vector<std::pair<double, double>> arc;
+  for (int k = 0; k <= 180; ++k) arc.emplace_back(40 * std::cos(k * M_PI / 360), 40 * std::sin(k * M_PI / 360));
+  const Case cases[] = {{"closed rectangle outside", 2, {{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}},
+                        {"closed rectangle inside", 1, {{40, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}, {40, 0}}},
+                        {"open polyline", 1, {{0, 0}, {60, 0}, {60, 40}, {100, 40}}},
+                        {"arc samples", 1, arc}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tmp;
+    const std::filesystem::path zero = tmp.filePath("zero.iso").toStdString(), out = tmp.filePath("out").toStdString();
+    {
+      std::ofstream f(zero, std::ios::binary);
+      char line[96];
+      for (size_t k = 0; k < c.points.size(); ++k) {
+        std::snprintf(line, sizeof line, "%sX%.4fY%.4fZ0.0\r\n", k == 0 ? "G0" : "G1", c.points[k].first,
+                      c.points[k].second);
+        f << line;
+      }
+      f << "M30\r\n";
+    }
+    const ToolRun r = job_run("--app 3 --out " + out.string() + " --program " + zero.string() +
+                              " --side " + std::to_string(c.side) +
+                              " --job 39:10,0 --answer 'c:\\K_T_R\\temp\\Z' --post 3");
+    ASSERT_EQ(r.exit_code, 0);
+    for (const auto& m : r.of("message")) {
+      EXPECT_NE(m["first_text"].toInt(), 922) << m["text"].toString().toStdString();
+      EXPECT_NE(m["first_text"].toInt(), 6900) << m["text"].toString().toStdString();
+    }
+    const auto elements = r.of("element");
+    ASSERT_FALSE(elements.empty());
+    const QJsonObject e = elements.back();
+    EXPECT_EQ(e["element_flag"].toInt(), 1);
+    EXPECT_GT(e["last"].toInt(), e["first"].toInt() + 20);
+    ASSERT_EQ(r.of("program").size(), 1u);
+    const std::string program = read(out / "Z_R_10_0_OF_0_0.h");
+    EXPECT_GT(std::count(program.begin(), program.end(), '\n'), 20);
+  }
 }
 
 TEST(JobRun, AWrongCommandLineIsRefused) {
