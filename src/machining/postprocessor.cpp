@@ -159,6 +159,26 @@ void pospro() {
       // texts: 997 998
       base = platform::dialogs().input({frame::text(997), frame::main_caption(), frame::text(998)});
       if (base.empty()) return;
+      // A base without a folder goes into the proposed one's, on the drive,
+      // not into whatever folder the program runs in.
+      if (base.find('\\') == Bytes::npos && base.find(':') == Bytes::npos) {
+        const Bytes proposed = frame::text(998);
+        const size_t cut = proposed.rfind('\\');
+        if (cut != Bytes::npos) base = proposed.substr(0, cut + 1) + base;
+      }
+      // The folder of the programs is made when missing; when it cannot be,
+      // the run ends before anything changes.
+      const size_t cut = base.rfind('\\');
+      if (cut != Bytes::npos && cut > 0) {
+        std::error_code ec;
+        const std::filesystem::path folder = rt::host_path(base.substr(0, cut));
+        if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+        if (!std::filesystem::is_directory(folder, ec)) {
+          // texts: 8053
+          tell(frame::text(8053) + base.substr(0, cut));
+          return;
+        }
+      }
     }
   }
 

@@ -344,6 +344,25 @@ TEST_F(Pospro, AnElementPastTheEndOfThePathFileIsNamedAndNotWritten) {
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\P_R_6_0_OF_0_0.h"));
 }
 
+// The programs stay on the drive: a base in a folder that is not there
+// makes the folder, and a base without a folder goes into the proposed
+// base's folder.
+TEST_F(Pospro, ABaseInAMissingFolderOrWithoutOneStaysOnTheDrive) {
+  for (const auto& [base, program] : std::vector<std::pair<std::string, std::string>>{
+           {"c:\\nuevos\\piezas\\P", "c:\\nuevos\\piezas\\P_R_10_0_OF_0_0.h"},
+           {"Q", "c:\\piezas\\Q_R_10_0_OF_0_0.h"}}) {
+    SCOPED_TRACE(base);
+    nc_test::PathFiles p;
+    element(p, 0, 5, 0, 0, 1);
+    p.write();
+    drive.boxes().queue(base);
+    machining::pospro();
+    EXPECT_TRUE(drive.exists(program));
+    EXPECT_EQ(machining::state().nc_program_path, program);
+  }
+  EXPECT_EQ(drive.boxes().count(), 2u);
+}
+
 TEST_F(Pospro, AnEmptyBaseChangesNothing) {
   nc_test::PathFiles p;
   element(p, 0, 5, 0, 0, 1);
