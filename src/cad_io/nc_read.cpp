@@ -174,6 +174,9 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
   int motion = 0, plane = 17;
   double feed = 0;
   bool seen = false, written = false;
+  // G91: the axis words that follow move by their value (a lift of a
+  // program without Z words is written so).
+  bool incremental = false;
   Runs runs;
   std::string_view raw;
   while (in.next(raw)) {
@@ -207,12 +210,17 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
           if (g >= 0 && g <= 3) motion = int(g);
           else if (g >= 17 && g <= 19) plane = int(g);
           else if (g == 41 || g == 42) comp = true;
+          else if (g == 90 || g == 91) incremental = g == 91;
           break;
         }
-        case 'X': case 'Y': case 'Z':
-          pos[size_t(c - 'X')] = v;
+        case 'X': case 'Y': case 'Z': {
+          double& axis = pos[size_t(c - 'X')];
+          const double to = incremental ? axis + v : v;
+          // A sum past the largest real is no position.
+          if (std::isfinite(to)) axis = to;
           xyz = true;
           break;
+        }
         case 'I': case 'J': case 'K':
           centre[size_t(c - 'I')] = v;
           break;
