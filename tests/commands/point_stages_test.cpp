@@ -3,6 +3,8 @@
 // onto a curve, the smoothing stage, the zero line and curve chains.
 #include "panel_fixture.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <functional>
@@ -118,6 +120,12 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   click(17);
   EXPECT_EQ(correction::state().origin_curve, 2);
   EXPECT_EQ(panel.Text12.at(2)->text(), rt::to_qstring(frame::text(3426) + "2"));
+  {  // shown whole, from its start
+    const QLineEdit* box = panel.Text12.at(2);
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width() - 8)
+        << box->font().pointSizeF() << " " << box->width();
+  }
   EXPECT_EQ(s.int_settings[30], 2);
   EXPECT_EQ(s.int_settings[19], 1);
   EXPECT_EQ(c.menu_page, 3);
