@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -63,6 +64,16 @@ void set_fitted_caption(QPushButton* button, const QString& caption) {
     button->installEventFilter(new ButtonCaptionFitter(button));
   button->setText(caption);
   ButtonCaptionFitter::fit(button);
+}
+
+void set_fitted_text(QLineEdit* box, const QString& text) {
+  const QWidget* from = box->parentWidget() ? box->parentWidget() : box;
+  // The box's frame and inner margins take about as much as a button's.
+  const int room = box->width() - caption_margin(box) - 8;
+  box->setFont(font_to_fit(box, box->font(), from->font().pointSizeF(), text, room));
+  box->setText(text);
+  // setText leaves the cursor at the end, which scrolls the start away.
+  box->setCursorPosition(0);
 }
 
 void DesignedCaptions::take(QWidget* window) {

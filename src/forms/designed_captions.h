@@ -9,6 +9,7 @@
 #include <QString>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -19,6 +20,10 @@ namespace forms {
 // takes a smaller font, down to the smallest readable size, and is fitted
 // again whenever the button is resized.
 void set_fitted_caption(QPushButton* button, const QString& caption);
+
+// A box that shows a text the program sets (a chosen curve, a count) keeps
+// its place and width the same way, and shows the text from its start.
+void set_fitted_text(QLineEdit* box, const QString& text);
 
 class DesignedCaptions {
  public:
