@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
   // The reader's own boxes: a refusal ends the dump, warnings go to stderr.
   bool refused = false;
   for (const std::string& t : run.messages_since(before)) {
-    for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
+    for (int n : {1144, 1510, 1511, 1514, 1515, 1516, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
       if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refused = true;
     std::fprintf(stderr, "%s\n", t.c_str());
   }
