@@ -18,8 +18,10 @@ bool read_only_file(const rt::Bytes& path) {
 
 rt::Bytes ask_save_path(const SaveQuestion& q) {
   for (;;) {
-    const rt::Bytes path = choose_file(q.filter, q.folder, q.name, !q.open_kind, q.title, /*must_exist=*/false);
+    rt::Bytes path = choose_file(q.filter, q.folder, q.name, !q.open_kind, q.title, /*must_exist=*/false);
     if (path.empty()) return {};
+    const size_t name = path.find_last_of("\\/") + 1;  // npos + 1: the whole path is the name
+    if (!q.extension.empty() && path.find('.', name) == rt::Bytes::npos) path += q.extension;
     if (!rt::file_exists(path)) return path;
     if (read_only_file(path)) {
       frame::show_message(q.read_only_message);

@@ -15,6 +15,9 @@ struct SaveQuestion {
   rt::Bytes overwrite_prompt;
   // The overwrite question's title is this text followed by the path.
   rt::Bytes overwrite_title;
+  // Put after a name typed without an extension (".geo"), so that the
+  // filter the file is opened with again shows it.
+  rt::Bytes extension;
 };
 
 // The path the user agreed to write; empty on Cancel or an empty name.

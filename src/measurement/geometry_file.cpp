@@ -223,6 +223,7 @@ void guarda_geo() {
   q.read_only_message = frame::text(793, 794);
   q.overwrite_prompt = frame::text(795);
   q.overwrite_title = frame::text(796);
+  q.extension = ".geo";
   const Bytes path = cad_io::ask_save_path(q);
   if (path.empty()) return;
   rt::Trap t("guarda_geo ");
