@@ -124,6 +124,31 @@ QRect placement_on_screen(const QRect& wanted) {
   r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
   return r;
 }
+// Once the window manager has framed the window (its first move with a
+// frame of its own), the frame, title bar included, is kept on the screen:
+// the placement restored before could only keep the client area there.
+class FrameOnScreen : public QObject {
+ public:
+  explicit FrameOnScreen(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::Move || !window_->isVisible()) return false;
+    const QRect frame = window_->frameGeometry(), client = window_->geometry();
+    // Until the frame is known it is the client area, already on the screen.
+    if (frame == client) return false;
+    const QRect placed = placement_on_screen(frame);
+    if (placed != frame) {
+      const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                             frame.right() - client.right(), frame.bottom() - client.bottom());
+      window_->setGeometry(placed.marginsRemoved(margins));
+    }
+    window_->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
 }  // namespace
 
 void VorlanForm::restore_placement(rt::Trap& t) {
@@ -152,6 +177,7 @@ void VorlanForm::restore_placement(rt::Trap& t) {
   // grow by the frame at every run.
   setGeometry(placement_on_screen(QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), std::max(1, twips_to_pixels(v[2])),
                                         std::max(1, twips_to_pixels(v[3])))));
+  if (!placement_restored_) installEventFilter(new FrameOnScreen(this));
   placement_restored_ = true;
 }
 
