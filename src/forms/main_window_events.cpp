@@ -124,14 +124,18 @@ QRect placement_on_screen(const QRect& wanted) {
   r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
   return r;
 }
-// Once the window manager has framed the window (its first move with a
-// frame of its own), the frame, title bar included, is kept on the screen:
+// Once the window manager has framed the window (the first move, resize or
+// paint with a frame of its own), the frame, title bar included, is kept on
+// the screen:
 // the placement restored before could only keep the client area there.
 class FrameOnScreen : public QObject {
  public:
   explicit FrameOnScreen(QWidget* window) : QObject(window), window_(window) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != window_ || event->type() != QEvent::Move || !window_->isVisible()) return false;
+    const QEvent::Type type = event->type();
+    if (watched != window_ || !window_->isVisible() ||
+        (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint))
+      return false;
     const QRect frame = window_->frameGeometry(), client = window_->geometry();
     // Until the frame is known it is the client area, already on the screen.
     if (frame == client) return false;
