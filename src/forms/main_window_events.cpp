@@ -139,8 +139,12 @@ class FrameOnScreen : public QObject {
     const QRect frame = window_->frameGeometry(), client = window_->geometry();
     // Until the frame is known it is the client area, already on the screen.
     if (frame == client) return false;
+    // Only a frame whose title bar or left edge lies off the screen is
+    // moved: the client area was placed on it, so that is all a frame adds.
+    const QScreen* screen = window_->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
     const QRect placed = placement_on_screen(frame);
-    if (placed != frame) {
+    if (!room.isEmpty() && (frame.top() < room.top() || frame.left() < room.left()) && placed != frame) {
       const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                              frame.right() - client.right(), frame.bottom() - client.bottom());
       window_->setGeometry(placed.marginsRemoved(margins));
