@@ -39,13 +39,14 @@ double gauss(const Block& b, double x0, double x1) {
 
 // Halves until two halves agree with the whole to `tolerance`. A high order
 // evaluated with rounding never agrees to the last digits: the halving
-// stops at 2^8 pieces, which bounds the work of one length whatever the
-// curve.
+// stops at 2^5 pieces of a 64th, whose five-point rule is then exact far
+// below that rounding, and which bounds the work of one length whatever
+// the curve.
 double length(const Block& b, double x0, double x1, double whole, double tolerance, int depth = 0) {
   const double mid = (x0 + x1) / 2;
   const double left = gauss(b, x0, mid), right = gauss(b, mid, x1);
   const double two = left + right;
-  if (depth >= 8 || std::fabs(two - whole) <= tolerance) return two;
+  if (depth >= 5 || std::fabs(two - whole) <= tolerance) return two;
   return length(b, x0, mid, left, tolerance, depth + 1) + length(b, mid, x1, right, tolerance, depth + 1);
 }
 
@@ -126,6 +127,7 @@ void dump_curve(const std::string& name, const std::vector<Block>& bs) {
       if (std::fabs(f) <= 1e-13 * std::max(1.0, total)) break;
       if (f > 0) hi = s;
       else lo = s;
+      if (hi - lo <= 1e-15) break;  // rounding keeps f from reaching 0
       const double v = bs[b].speed(s);
       double next = v > 0 ? s - f / v : (lo + hi) / 2;
       if (!(next > lo && next < hi)) next = (lo + hi) / 2;
