@@ -4,6 +4,7 @@
 #include "templates/popup_actions.h"
 #include "app/captions.h"
 #include "forms/bar_files.h"
+#include "forms/designed_captions.h"
 #include "app/main_window.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -63,7 +64,9 @@ void fill_button_bar(VorlanForm& v) {
   for (int i = 1; i <= kBarButtonCount; ++i) {
     const BarButton& b = f.buttons[size_t(i)];
     s.dos_button_codes[size_t(i)] = b.code;
-    t([&] { v.dos[i]->setText(b.code == 2998 ? QString() : rt::to_qstring(b.caption)); });
+    // A caption longer than its button takes two lines and a smaller font
+    // rather than losing both its ends.
+    t([&] { forms::set_wrapped_caption(v.dos[i], b.code == 2998 ? QString() : rt::to_qstring(b.caption)); });
   }
   if (f.damaged) tell_damaged_file(kBarButtonsPath);
   // The panel reads its profile page by page; a damaged one is told here,

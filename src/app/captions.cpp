@@ -15,6 +15,7 @@
 #include "app/app_files.h"
 #include "app/template_filters.h"
 #include "forms/combinadas.h"
+#include "forms/designed_captions.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "machining/state.h"
@@ -496,8 +497,7 @@ void menudos(const int& code, const int& index) {
   VorlanForm& v = Vorlan();
   Bytes caption;
   t([&] { caption = rt::from_qstring(v.uno.at(code % 18)->text()); });
-  t([&] { v.dos.at(index)->setText(rt::to_qstring(caption)); });
-  if (code == 30000) t([&] { v.dos.at(index)->setText(QString()); });
+  t([&] { forms::set_wrapped_caption(v.dos.at(index), code == 30000 ? QString() : rt::to_qstring(caption)); });
   t([&] { s.dos_button_codes.at(size_t(index)) = code - 18; });
   record.caption.set(caption);
   record.code.set(std::to_string(code - 18));

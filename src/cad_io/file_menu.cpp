@@ -298,6 +298,7 @@ void gesvdb_new_tratam() {
   rt::KeptPagesRelease release_kept;
   VdaImport result;
   VdaStatements statements;
+  std::vector<VdaMessage> header_notes;
   bool stopped = false;
   {
     LongRead progress;
@@ -311,6 +312,7 @@ void gesvdb_new_tratam() {
     }
     result.error = tok.error();
     result.error_line = tok.error_line();
+    header_notes = tok.notes();
     if (!stopped && result.error.empty() && tok.cards() == 0) {
       // Nothing but blanks: no import, and the user is told why.
       frame::show_message(frame::text(1514) + " " + file_name_of(st.vda_file_path));
@@ -365,7 +367,7 @@ void gesvdb_new_tratam() {
   // enough.
   std::unordered_set<int64_t> converted;
   for (const VdaMessage& m : result.result.messages) converted.insert(m.line);
-  std::vector<VdaMessage> all;
+  std::vector<VdaMessage> all = std::move(header_notes);
   for (const VdaMessage& m : result.index.messages)
     if (!converted.count(m.line)) all.push_back(m);
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());

@@ -44,6 +44,8 @@ bool write_whole(const rt::Bytes& path, const std::string& text) {
   return false;
 }
 
+bool write_vda_element(VdaWriter& w, int b);
+
 class VdaOutput : public commands::OutputWriter {
  public:
   bool open() override {
@@ -52,6 +54,9 @@ class VdaOutput : public commands::OutputWriter {
     writer_.header();
     return true;
   }
+  // Faces and surfaces as Save As writes them, not as one curve of their
+  // loops' segments end to end.
+  bool element(int base) override { return write_vda_element(writer_, base); }
   bool curve(const commands::OutputCurve& segments) override {
     const std::vector<VdaSegment> out = vda_segments(segments);
     if (out.empty()) return false;
@@ -251,6 +256,21 @@ void write_face(VdaWriter& w, int b) {
   if (!name.empty() && !loops.empty()) w.face(name, loops);
 }
 
+// A surface or face element at b onto w; false for a curve, which the
+// caller writes from its segments.
+bool write_vda_element(VdaWriter& w, int b) {
+  switch (element_kind(b)) {
+    case ElementKind::kSurface: {
+      const VdaSurface s = patch_list_surface(geometry::geo_int(int64_t(b) + 17));
+      if (!s.patches.empty()) w.surface(s);
+      return true;
+    }
+    case ElementKind::kFace: write_face(w, b); return true;
+    case ElementKind::kCurve: return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
@@ -259,19 +279,9 @@ bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, 
   w.header();
   for (int c : curves) {
     const int b = g.curve_table.at(10, std::abs(c));
-    switch (element_kind(b)) {
-      case ElementKind::kSurface: {
-        const VdaSurface s = patch_list_surface(geometry::geo_int(int64_t(b) + 17));
-        if (!s.patches.empty()) w.surface(s);
-        break;
-      }
-      case ElementKind::kFace: write_face(w, b); break;
-      case ElementKind::kCurve: {
-        const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(b));
-        if (!segments.empty()) w.curve(segments);
-        break;
-      }
-    }
+    if (write_vda_element(w, b)) continue;
+    const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(b));
+    if (!segments.empty()) w.curve(segments);
   }
   if (!points.empty()) {
     // Its own channel: the point file may be held open by a command.

@@ -420,6 +420,48 @@ bool VdaTokenizer::card(std::string_view& text) {
   return false;
 }
 
+bool is_statement_card(std::string_view card) {
+  const size_t eq = card.find('=');
+  if (eq == std::string_view::npos) return false;
+  const std::string_view name = trim(card.substr(0, eq));
+  if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return false;
+  const std::string_view rest = card.substr(eq + 1);
+  const size_t slash = rest.find('/');
+  const std::string_view keyword = trim(rest.substr(0, slash));
+  if (keyword.empty()) return false;
+  for (char c : keyword)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  if (slash != std::string_view::npos) return true;
+  // Statements without parameters open and close a set or the file.
+  std::string upper(keyword);
+  for (char& c : upper) c = char(c & ~0x20);
+  return upper == "BEGINSET" || upper == "ENDSET" || upper == "END";
+}
+
+void VdaTokenizer::skip_header(std::string_view name, std::string_view params, int64_t line) {
+  // The header's free-text records follow; their count is the parameter.
+  double count = 0;
+  if (!parse_number(params, count) || !(count > 0)) return;
+  std::string_view skipped;
+  for (double k = 0; k < count; ++k) {
+    if (!record(skipped)) {
+      if (error_.empty()) notes_.push_back({kVdaHeaderPastEnd, std::string(name), line});
+      return;
+    }
+    // A statement where free text was due: the count was too high, and the
+    // statement is read as one rather than lost with the text.
+    const std::string_view card = trim(skipped.substr(0, std::min<size_t>(skipped.size(), 72)));
+    if (is_statement_card(card)) {
+      notes_.push_back({kVdaHeaderShort, std::string(name), line});
+      pending_.assign(card);
+      pending_line_ = record_;
+      has_pending_ = true;
+      ++cards_;
+      return;
+    }
+  }
+}
+
 bool VdaTokenizer::next(VdaStatements& out) {
   for (;;) {
     // The card as read.
@@ -447,13 +489,7 @@ bool VdaTokenizer::next(VdaStatements& out) {
     const std::string_view given = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
     const std::string_view params = without_end_mark(given);
     if (keyword == "HEADER") {
-      // The header's free-text cards follow; their count is the parameter.
-      double count = 0;
-      if (parse_number(params, count) && count > 0) {
-        std::string_view skipped;
-        for (double k = 0; k < count && record(skipped); ++k) {
-        }
-      }
+      skip_header(name, params, line);
       continue;
     }
     // A card that ends with its "/" may go on too: a long name can leave no

@@ -223,6 +223,7 @@ void guarda_geo() {
   q.read_only_message = frame::text(793, 794);
   q.overwrite_prompt = frame::text(795);
   q.overwrite_title = frame::text(796);
+  q.default_extension = ".geo";
   const Bytes path = frame::save_as(q);
   if (path.empty()) return;
   rt::Trap t("guarda_geo ");

@@ -3,6 +3,9 @@
 // IGES file that the IGES reader reads back, and a Metrolog point list.
 #include "panel_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "cad_io/curve_commands.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_import.h"
@@ -83,6 +86,58 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
   // Each curve statement has a name of its own.
   EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
+}
+
+// A face picked for the VDA-FS output is written as Save As writes it: its
+// surface, each loop's curve and curve on the surface, and the FACE, which
+// our reader and DRAW read back as the face that was read.
+TEST_F(OutputFiles, AFaceOfTheSelectionIsWrittenWithItsSurfaceAndLoops) {
+  ASSERT_TRUE(started);
+  const std::string source = std::string(KTR_SOURCE_DIR) + "/tests/cad_io/fixtures/vda/face.vda";
+  const char* in = "c:\\K_T_R\\temp\\face.vda";
+  std::ifstream file(source, std::ios::binary);
+  drive.write_text(in, std::string(std::istreambuf_iterator<char>(file), {}));
+  drive.boxes().queue(rt::Bytes(in));
+  cad_io::gesvdb_new();
+  geometry::Model& g = geometry::model();
+  ASSERT_EQ(g.curve_count, 3);  // the face, a surface and a curve
+  auto& c = commands::state();
+  c.current_command = c.pending_command = -128;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  select(SelectionFile::CurvesB, {1});
+  const char* path = "c:\\K_T_R\\temp\\face_out.vda";
+  drive.boxes().queue(rt::Bytes(path));
+  click(16);
+  const std::string written = drive.read(path);
+  const char* saved = "c:\\K_T_R\\temp\\face_saved.vda";
+  ASSERT_TRUE(cad_io::write_vda_selection(saved, {1}, {}));
+  EXPECT_EQ(written, drive.read(saved));
+  EXPECT_NE(written.find("FCE1 = FACE/SRF1,2,1,CNS1,0.,8.,1,CNS2,0.,8."), std::string::npos) << written;
+
+  drive.boxes().queue(rt::Bytes(path));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(g.curve_count, 4);
+  const int b = g.curve_table.at(10, 4);
+  EXPECT_GT(geometry::geo_int(b + 2), 0);
+  EXPECT_EQ(geometry::geo_int(b + 15), 2);  // two loops, not one curve
+
+  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  const auto original = testing_support::draw_read_vda(source);
+  const auto output = testing_support::draw_read_vda(rt::host_path(path));
+  ASSERT_TRUE(output.ran) << output.log;
+  ASSERT_EQ(output.faces, std::vector<std::string>{"FACE FCE1 SRF1 loops 2 members 1 1"}) << output.log;
+  // The same loops, traced on the surface by DRAW, and the same curves.
+  const std::pair<const char*, const char*> same[] = {
+      {"CONS KRAND", "CONS CNS1"}, {"CONS KLOCH", "CONS CNS2"}, {"CURVE RAND", "CURVE CRV1"}, {"CURVE LOCH", "CURVE CRV2"}};
+  for (const auto& [was, is] : same) {
+    const auto& a = original.points.at(was);
+    const auto& d = output.points.at(is);
+    ASSERT_EQ(a.size(), d.size()) << is;
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_LT(testing_support::point_distance(a[k], d[k]), 1e-9) << is << " " << k;
+    // Each loop closes on itself.
+    if (std::string(is).rfind("CONS", 0) == 0) EXPECT_LT(testing_support::point_distance(d.front(), d.back()), 1e-9) << is;
+  }
 }
 
 TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {

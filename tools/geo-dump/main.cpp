@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> kept_messages;
   for (const std::string& t : run.messages_since(before)) {
     bool refusal = false;
-    for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
+    for (int n : {1144, 1510, 1511, 1514, 1515, 1516, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
       if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refusal = !(keeps_what_it_read && n == 6909);
     if (keeps_what_it_read) kept_messages.push_back(t);
     refused = refused || refusal;
