@@ -11,6 +11,7 @@
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
+#include "geometry/model.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/palette.h"
@@ -84,6 +85,10 @@ void fill_frame_slots() {
   };
   s.start_spreadsheet = [](const rt::Bytes& progid) { return started_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
+  s.work_at_risk = [] {
+    const geometry::Model& g = geometry::model();
+    return g.curve_count > 0 || g.point_count > 0;
+  };
   commands::caption_passes() = captions;
   commands::second_caption_pass() = captions_b;
 }
