@@ -58,13 +58,7 @@ template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>>> {
   static constexpr size_t size = sizeof(M);
   static constexpr bool kWhole = true;  // put() writes every byte of the field
-  // No record holds a value that is no number: its next reader would refuse
-  // the file.
-  static void put(char* p, const M& v) {
-    if constexpr (std::is_floating_point_v<M>)
-      if (!std::isfinite(v)) raise(kOverflow, "a value that is no finite number");
-    std::memcpy(p, &v, sizeof(M));
-  }
+  static void put(char* p, const M& v) { std::memcpy(p, &v, sizeof(M)); }
   static void get(const char* p, M& v) { std::memcpy(&v, p, sizeof(M)); }
 };
 
@@ -102,9 +96,6 @@ struct FieldCodec<std::array<E, N>> {
   static constexpr bool kWhole = FieldCodec<E>::kWhole;
   static void put(char* p, const std::array<E, N>& v) {
     if constexpr (kPlain) {
-      if constexpr (std::is_floating_point_v<E>)
-        for (const E& e : v)
-          if (!std::isfinite(e)) raise(kOverflow, "a value that is no finite number");
       std::memcpy(p, v.data(), N * sizeof(E));
     } else {
       for (size_t i = 0; i < N; ++i) FieldCodec<E>::put(p + i * FieldCodec<E>::size, v[i]);

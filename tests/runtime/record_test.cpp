@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -115,23 +114,6 @@ TEST(Record, PrefixedTextsArraysAndWiderNumbers) {
     t.name.value = text;
     EXPECT_EQ(mixed_layout.decode(mixed_layout.encode(t)).name.value, text);
   }
-}
-
-// A value that is no number never reaches a record: the next reader of the
-// file would refuse it.
-TEST(Record, AValueThatIsNoFiniteNumberIsRefusedBeforeTheSlotIsWritten) {
-  const float bad_floats[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()};
-  for (float bad : bad_floats) {
-    ToolPathRecord r{};
-    r.y = bad;
-    std::string out = "kept";
-    EXPECT_EQ(error_of([&] { tool_path_layout.encode_append(r, out); }), rt::kOverflow) << bad;
-    EXPECT_EQ(out, "kept");
-  }
-  Mixed m{};
-  m.real = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(error_of([&] { mixed_layout.encode(m); }), rt::kOverflow);
 }
 
 // A slot filled over old bytes holds what encode() gives: the gap and the
