@@ -11,6 +11,7 @@
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
+#include "geometry/model.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -85,6 +86,10 @@ void fill_frame_slots() {
   };
   s.start_spreadsheet = [](const rt::Bytes& progid) { return started_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
+  s.work_at_risk = [] {
+    const geometry::Model& g = geometry::model();
+    return g.curve_count > 0 || g.point_count > 0;
+  };
   // Box buttons speak the program's language: texts 8401 to 8407 by answer.
   // texts: 8401-8407
   platform::QtDialogs::set_button_words([](int answer) { return frame::quiet_text(8400 + answer); });

@@ -164,7 +164,10 @@ void load_first_stage(VorlanForm& win, rt::Trap& t, int& automation_failed) {
   t([&] { win.Text3->hide(); });                                                // 7
   if (m != 143) {                                                           // 8
     t([&] { rt::files().close(kMessageLogFile); });
-    t([&] { rt::files().open_output(kMessageLog.channel, kMessageLog); });
+    t([&] {
+      rt::files().open_output(kMessageLog.channel, kMessageLog);
+      rt::files().flush_each_line(kMessageLog.channel);
+    });
     fill_button_bar(win);
   }
   t([&] { win.Picture1->setWindowTitle(rt::to_qstring(text(2646))); });       // 9

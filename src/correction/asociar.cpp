@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 
 namespace correction {
 
@@ -94,7 +95,9 @@ void asociarCommand4_Click(int index) {
 void asociarText12_Change(int index) {
   rt::Trap t("Text12_Change ");
   if (index != 3) return;
-  t([&] { state().association_offset = rt::read_number(rt::from_qstring(Asociar().Text12.at(3)->text())); });
+  // A text no offset can be keeps the last one.
+  const rt::TypedValue v = rt::leading_value(rt::from_qstring(Asociar().Text12.at(3)->text()));
+  if (v.ok()) state().association_offset = v.value;
 }
 
 void asociarText15_Change(int index) {
@@ -106,7 +109,8 @@ void asociarText15_Change(int index) {
                    : index == 1 ? &nm.destination_end_parameter
                                 : nullptr;
   if (!target) return;
-  t([&] { *target = rt::read_number(rt::from_qstring(Asociar().Text15.at(index)->text())); });
+  const rt::TypedValue v = rt::leading_value(rt::from_qstring(Asociar().Text15.at(index)->text()));
+  if (v.ok()) *target = v.value;
 }
 
 void asociarCommand4_RightClick() {

@@ -35,6 +35,7 @@
 #include "geometry/numerics.h"
 #include "geometry/store.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 
 namespace correction {
 
@@ -119,7 +120,10 @@ void corrcurvText12_Change(int index) {
     return;
   }
   double& tension = index == 2 ? s.start_tension : s.end_tension;
-  tension = rt::read_number(typed);
+  // A text no tension can be (1e400 on its way to 1e4000) keeps the last one.
+  const rt::TypedValue typed_tension = rt::leading_value(typed);
+  if (!typed_tension.ok()) return;
+  tension = typed_tension.value;
   t([&] { fit_settings_to_twin(); });
   t([&] {
     caption_item(&forms::VorlanForm::curva_corregida, index == 2 ? 3 : 4,
@@ -143,7 +147,9 @@ void corrcurvText15_Change(int index) {
   rt::Trap t("Text15_Change ");
   State& cs = state();
   const rt::Bytes value = box_text(Text15.at(index));
-  const double number = rt::read_number(rt::from_qstring(Text15.at(index)->text()));
+  const rt::TypedValue typed = rt::leading_value(rt::from_qstring(Text15.at(index)->text()));
+  if (!typed.ok()) return;
+  const double number = typed.value;
   if (index == 9) cs.add_start_parameter = number;
   if (index == 8) cs.add_end_parameter = number;
   if (index == 4) cs.range_start_parameter = number;
@@ -380,7 +386,7 @@ void corrcurvCommand4_Click(int16_t& action) {
         break;
       }
       auto& boxes = Corr_Curv().Text15;
-      auto number = [&](int i) { return boxes.count(i) ? rt::read_number(rt::from_qstring(boxes[i]->text())) : 0.0; };
+      auto number = [&](int i) { return boxes.count(i) ? rt::leading_value(rt::from_qstring(boxes[i]->text())).value : 0.0; };
       if (number(4) > cs.add_start_parameter || number(5) < cs.add_end_parameter) {
         t([&] { tell(1582); });
         break;

@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 
 namespace correction {
 
@@ -213,7 +214,7 @@ void curvas_corregidas(int& result) {
       return;
     }
   }
-  nm.smoothing_factor = 0.5 * rt::read_number(panel.Text13.count(1) ? rt::from_qstring(panel.Text13[1]->text()) : "0.1");
+  nm.smoothing_factor = 0.5 * rt::leading_value(panel.Text13.count(1) ? rt::from_qstring(panel.Text13[1]->text()) : "0.1").value;
   if (!std::isfinite(nm.smoothing_factor) || nm.smoothing_factor < 0) nm.smoothing_factor = 0;
   in.smoothing = nm.smoothing_factor;
   CorrectedFit fit;

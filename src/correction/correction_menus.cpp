@@ -72,7 +72,7 @@ Bytes box_text(const QLineEdit* box) { return rt::from_qstring(box->text()); }
 void edit_spacing_value(rt::Trap& t, int box_index, int prompt_text, int title_text) {
   QLineEdit* box = Corr_Curv().Text15.at(box_index);
   t([&] { clear_and_paint(); });
-  const double current = rt::read_number(box_text(box));
+  const double current = rt::leading_value(box_text(box)).value;
   frame::state().message_text = frame::text(prompt_text) + frame::formato(current, kValueMask);
   const Bytes answer = ask(frame::state().message_text, frame::text(title_text), box_text(box));
   if (const std::optional<double> v = typed_value(answer)) box->setText(rt::to_qstring(geometry::listing_number(*v)));
@@ -245,9 +245,9 @@ void iniciar_Click(int index) {
       if (cut == Bytes::npos) {
         message(frame::text(2805));
       } else {
-        const double a = rt::read_number(answer.substr(0, cut)), b = rt::read_number(answer.substr(cut + 1));
+        const rt::TypedValue a = rt::leading_value(answer.substr(0, cut)), b = rt::leading_value(answer.substr(cut + 1));
         // Only a stretch inside the curve, from its start towards its end.
-        if (a >= 0 && b <= 1 && a < b) t([&] { dibu_nurbs(a, b); });
+        if (a.ok() && b.ok() && a.value >= 0 && b.value <= 1 && a.value < b.value) t([&] { dibu_nurbs(a.value, b.value); });
         else message(frame::text(2805));
       }
       t([&] { clear_and_paint(); });
@@ -327,7 +327,7 @@ void curva_corregida_Click(int index) {
     case 4: {
       const bool start = index == 3;
       QLineEdit* box = f.Text12.at(start ? 2 : 3);
-      const Bytes offered = start ? box_text(box) : geometry::listing_number(rt::read_number(box_text(box)));
+      const Bytes offered = start ? box_text(box) : geometry::listing_number(rt::leading_value(box_text(box)).value);
       const std::optional<double> typed = typed_value(ask(frame::text(start ? 2427 : 2430), {}, offered));
       if (!typed) break;
       // The box's change handler takes the tension back as shown.

@@ -28,7 +28,9 @@
 #include "machining/contour_extraction.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
+#include "frame/typed_fields.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 
 namespace correction {
 
@@ -84,9 +86,12 @@ void fit_list_window() {
   if (m.Form_Resize_handler) m.Form_Resize_handler();
 }
 
+// A box that holds no number it could be (1e400) reads as its fallback.
 double box_number(std::map<int, QLineEdit*>& boxes, int index, double fallback) {
   const auto it = boxes.find(index);
-  return it == boxes.end() ? fallback : rt::read_number(rt::from_qstring(it->second->text()));
+  if (it == boxes.end()) return fallback;
+  const rt::TypedValue v = rt::leading_value(rt::from_qstring(it->second->text()));
+  return v.ok() ? v.value : fallback;
 }
 
 
@@ -200,8 +205,15 @@ void crear_puntos() {
       t([&] { tell(1533); });
       return;
     }
-    const double count = box_number(boxes, 7, 25);
-    nm.fixed_point_count = std::isfinite(count) ? int(std::lround(std::clamp(count, -1e9, 1e9))) : 0;
+    // The points become records of the point files and rows of the list: a
+    // count past what those hold is refused before anything is sampled.
+    const rt::TypedValue count =
+        boxes.count(7) ? rt::leading_value(rt::from_qstring(boxes[7]->text()), rt::Holds::kWhole4) : rt::TypedValue{rt::TypedValue::kNumber, 25};
+    if (m.points_by_count == 1 && (!count.ok() || std::nearbyint(count.value) > frame::kMaxPointCount)) {
+      t([&] { frame::tell_refused_number(frame::field_name(frame::text(170)), 3, frame::kMaxPointCount); });
+      return;
+    }
+    nm.fixed_point_count = count.ok() ? int(std::nearbyint(std::clamp(count.value, -1e9, 1e9))) : 0;
     if (nm.adding_between_parameters == 0 && m.points_by_count == 1 && nm.fixed_point_count < 3) {
       t([&] { tell(1534); });
       return;

@@ -11,29 +11,41 @@
 namespace frame {
 
 namespace {
-// The title is text 3; should it fail, the box goes out with an empty title
-// rather than reporting again.
-Bytes error_title() {
-  if (!rt::files().is_open(kMessageTableFile)) return {};
-  try {
-    Bytes record = rt::files().get(kMessageTableFile, 3);
-    auto pos = record.find('#');
-    return pos == Bytes::npos ? Bytes() : record.substr(0, pos);
-  } catch (const std::exception&) {
-    return {};
-  }
+// The reporter's boxes read their texts (the title is text 3) without a
+// trap: should that fail, the box goes out with an empty text rather than
+// reporting again.
+// Abort ends the program at once only when nothing of the run would be lost;
+// otherwise it asks once more, No being the default.
+bool confirm_end(const Bytes& title) {
+  if (!work_at_risk()) return true;
+  Bytes question = quiet_text(8000);
+  if (question.empty())
+    question = state().language == 2
+                   ? Bytes("End the program? Unsaved curves, points and tool paths will be lost.")
+                   : rt::from_utf8("¿Terminar el programa? Se perderán las curvas, puntos y trayectorias no guardados.");
+  const int style = int(platform::kYesNo) | int(platform::kQuestion) | int(platform::kDefault2);
+  return platform::msgbox(question, style, title) == platform::kYes;
 }
 }  // namespace
 
+// texts: 8000
 void gestion_errores(int& number, std::string& name, int& answer) {
   State& s = state();
   s.message_text = rt::error_text(number, s.language) + (s.language == 2 ? " in " : " en ") + name + " ";
-  int reply = platform::msgbox(s.message_text, int(platform::kAbortRetryIgnore) | int(platform::kCritical), error_title());
-  if (reply == platform::kAbort) {
-    s.closing_flag = 1;
-    end_program(3);
+  // Ignore is the box's default, so that Enter, the key that dismisses a
+  // box, goes on instead of ending the program.
+  const int style = int(platform::kAbortRetryIgnore) | int(platform::kCritical) | int(platform::kDefault3);
+  const Bytes title = quiet_text(3);
+  for (;;) {
+    int reply = platform::msgbox(s.message_text, style, title);
+    if (reply == platform::kAbort && !confirm_end(title)) continue;
+    if (reply == platform::kAbort) {
+      s.closing_flag = 1;
+      end_program(3);
+    }
+    answer = reply;
+    return;
   }
-  answer = reply;
 }
 
 void install_error_reporter() {

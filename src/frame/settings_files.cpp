@@ -49,8 +49,11 @@ void graba_activo2(int n) {
 }
 
 void rewrite_active_line(int k, double value) {
-  graba_activo1(k - 1);
   rt::Trap t("graba_activo1");
+  // A value that is no finite number is refused before the file is touched:
+  // skipping its line alone would shift every line after it.
+  if (!t([&] { rt::finite(value); })) return;
+  graba_activo1(k - 1);
   t([&] { rt::files().print(kActivoFile, rt::print_number(value) + " '"); });
   graba_activo2(k - 1);
 }

@@ -64,6 +64,8 @@ void end_program(int exit_code) {
   throw rt::ProgramEnd{exit_code};
 }
 
+bool work_at_risk() { return upcalls().work_at_risk && upcalls().work_at_risk(); }
+
 void show_message(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, main_caption()); }
 
 }  // namespace frame

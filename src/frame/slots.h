@@ -55,6 +55,9 @@ struct Upcalls {
   std::function<std::shared_ptr<platform::SpreadsheetApp>(const Bytes& progid)> start_spreadsheet;
   // Ends the program after the main window's clean-up; must not return.
   std::function<void(int exit_code)> end_program;
+  // True while the run holds curves, points or tool paths that an end of the
+  // program would lose.
+  std::function<bool()> work_at_risk;
   // The IGES entity converter on the hand-over file iges.dat: the entity of
   // `type` from record `first_record` into the curve text block of
   // coeficie_pri.dat. False when nothing was converted.
@@ -78,6 +81,7 @@ void colour_panel_button(int button, int colour);
 // Null when no starter is installed.
 std::shared_ptr<platform::SpreadsheetApp> start_spreadsheet(const Bytes& progid);
 [[noreturn]] void end_program(int exit_code);
+bool work_at_risk();
 // False when no converter is installed.
 bool convert_iges_entity(int type, int first_record);
 

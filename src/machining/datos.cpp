@@ -12,6 +12,7 @@
 #include "geometry/registration.h"
 #include "geometry/transforms.h"
 #include "runtime/trap.h"
+#include "frame/typed_fields.h"
 #include "runtime/typed_number.h"
 #include "view/painting.h"
 #include "view/state.h"
@@ -118,6 +119,14 @@ void datosForm_QueryUnload() {
   }
 }
 
+namespace {
+// The caption beside a box, else the dialog's, naming the field in a refusal.
+rt::Bytes field_label(DatosForm& f, int index) {
+  const rt::Bytes label = f.Label1.count(index) ? frame::field_name(rt::from_qstring(f.Label1[index]->text())) : "";
+  return label.empty() ? rt::from_qstring(f.windowTitle()) : label;
+}
+}  // namespace
+
 void datosCommand1_Click(int index) {
   DatosForm& f = Datos();
   auto& Text1 = f.Text1;
@@ -129,19 +138,23 @@ void datosCommand1_Click(int index) {
   if (index == 0) {
     const int subject = std::abs(o.datos_subject);
     if (subject >= 1 && subject <= 8) {
-      const auto typed = rt::typed_number(rt::from_qstring(Text1[0]->text()));
-      if (!typed) {
+      // The parameters file keeps its values as 4-byte reals.
+      const rt::TypedValue typed = rt::typed_value(rt::from_qstring(Text1[0]->text()), rt::Holds::kReal4);
+      if (!typed.ok()) {
         // Nothing is stored; the dialog stays open for a correction.
         // texts: 5201
-        t([&] { commands::tell(5201); });
+        if (typed.kind == rt::TypedValue::kOutOfRange)
+          t([&] { frame::tell_refused_number(field_label(f, 0), rt::Holds::kReal4); });
+        else
+          t([&] { commands::tell(5201); });
         commands::state().command_panel_active = 1;
         return;
       }
       const SubjectSetting& ss = kSubjects[subject];
-      s.*ss.value = *typed;
-      t([&] { renew_captions(subject, *typed); });
+      s.*ss.value = typed.value;
+      t([&] { renew_captions(subject, typed.value); });
       t([&] { f.hide(); });
-      if (o.datos_subject > 0) t([&] { commands::save_active_line(ss.line, *typed); });
+      if (o.datos_subject > 0) t([&] { commands::save_active_line(ss.line, typed.value); });
     }
     if (v.axis_angle_mode == 1) {
       const auto a = rt::typed_number(rt::from_qstring(Text1[0]->text()));
@@ -172,7 +185,10 @@ void datosCommand1_Click(int index) {
     QLineEdit* field = Text1[index <= 4 ? 0 : 1];
     const double step = (index == 3 || index == 5) ? 1.0 : -1.0;
     // A value not below 0 keeps its leading blank.
-    t([&] { field->setText(rt::to_qstring(rt::rtrim(rt::print_number(rt::read_number(rt::from_qstring(field->text())) + step)))); });
+    // A box holding no number the field can keep is left as it is.
+    const rt::TypedValue now = rt::leading_value(rt::from_qstring(field->text()), rt::Holds::kReal4);
+    if (now.ok() && rt::holds(rt::Holds::kReal4, now.value + step))
+      t([&] { field->setText(rt::to_qstring(rt::rtrim(rt::print_number(now.value + step)))); });
   }
 }
 
@@ -187,7 +203,7 @@ void datosText1_Change(int index) {
   const geometry::TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
   geometry::TransformMatrix through{};
   t([&] {
-    geometry::matrizeje(rt::read_number(v.axis_angle_texts[0]), rt::read_number(v.axis_angle_texts[1]),
+    geometry::matrizeje(rt::leading_value(v.axis_angle_texts[0]).value, rt::leading_value(v.axis_angle_texts[1]).value,
                         geometry::AxisMatrixUse::Preview);
     geometry::produmat(g.axis_matrix, v.view_matrix, through);
   });

@@ -123,11 +123,19 @@ void read_dmis_file(const Bytes& path) {
     t([&] { geometry::crea_punto(m[0], m[1], m[2], dist, 1, c[0], c[1], c[2], mn[0], mn[1], mn[2], name); });
     command = 0;
     x.punch_labels[s.int_settings[frame::kStoredPointCount]] = f.label;
-    const auto pieces = nominal_circle(c, n, r, nullptr);
-    if (!pieces.empty()) {
+    // A circle no text block can write (a diameter of 1e300) is reported
+    // and passed over; the features after it are still read.
+    geometry::CurveSegments segments;
+    Bytes block;
+    const bool built = t([&] {
+      const auto pieces = nominal_circle(c, n, r, nullptr);
+      if (pieces.empty()) return;
+      segments = circle_segments(pieces);
+      block = geometry::curve_text_block(segments);
+    });
+    if (built && !block.empty()) {
       bool stored = false;
-      const geometry::CurveSegments segments = circle_segments(pieces);
-      last_block = geometry::curve_text_block(segments);
+      last_block = block;
       const int noted_command = command;
       command = -135;
       t([&] { stored = geometry::store_text_block(circle_block(segments)); });

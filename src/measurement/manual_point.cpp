@@ -10,7 +10,9 @@
 #include "measurement/edge_point.h"
 #include "measurement/probe_link.h"
 #include "runtime/files.h"
+#include "frame/typed_fields.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/projection.h"
 #include "view/surface.h"
 
@@ -21,10 +23,17 @@ std::function<void(EdgeMeasurement&)>& edge_measurement() {
   return f;
 }
 
-EdgeMeasurement typed_point(const std::array<rt::Bytes, 6>& texts) {
+std::optional<EdgeMeasurement> typed_point(const std::array<rt::Bytes, 6>& texts, int& refused) {
   EdgeMeasurement m;
   double* v[6] = {&m.x, &m.y, &m.z, &m.i, &m.j, &m.k};
-  for (size_t n = 0; n < 6; ++n) *v[n] = rt::read_number(texts[n]);
+  for (size_t n = 0; n < 6; ++n) {
+    const rt::TypedValue typed = rt::leading_value(texts[n], rt::Holds::kReal4);
+    if (!typed.ok()) {
+      refused = int(n);
+      return std::nullopt;
+    }
+    *v[n] = typed.value;
+  }
   m.options[87] = 300;
   m.options[98] = 1;
   m.transformation[1] = m.transformation[6] = m.transformation[11] = 1;
@@ -37,14 +46,22 @@ void Sin_Maquina_Command1_Click(int index) {
   if (index != 0) return;
   rt::Trap t("Command1_Click");
   rt::FileTable& f = rt::files();
-  t([&] { f.close(kPointResultPath.channel); });
-  t([&] { f.open_output(kPointResultPath.channel, kPointResultPath); });
   std::array<rt::Bytes, 6> texts;
   t([&] {
     forms::SinMaquinaForm& form = forms::Sin_Maquina();
     for (int n = 0; n < 6; ++n) texts[size_t(n)] = rt::from_qstring(form.Text1.at(n)->text());
   });
-  EdgeMeasurement m = typed_point(texts);
+  // A refused box is told before the result file is touched.
+  int refused = 0;
+  const std::optional<EdgeMeasurement> typed = typed_point(texts, refused);
+  if (!typed) {
+    static const char* const kAxes[6] = {"X", "Y", "Z", "I", "J", "K"};
+    t([&] { frame::tell_refused_number(kAxes[refused], rt::Holds::kReal4); });
+    return;
+  }
+  EdgeMeasurement m = *typed;
+  t([&] { f.close(kPointResultPath.channel); });
+  t([&] { f.open_output(kPointResultPath.channel, kPointResultPath); });
   view::DrawingSurface* surface = forms::vorlan_loaded() ? forms::Vorlan().Picture1 : nullptr;
   if (surface) {
     t([&] {

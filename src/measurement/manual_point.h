@@ -6,6 +6,7 @@
 // Surface points are not measured: the user is told so.
 
 #include <array>
+#include <optional>
 #include <functional>
 #include <vector>
 
@@ -37,7 +38,9 @@ std::function<void(EdgeMeasurement&)>& edge_measurement();
 
 // The call ENVIAR makes from the typed texts: the identity transformation,
 // options 87 = 300 and 98 = 1, search distance 20, the probe radius.
-EdgeMeasurement typed_point(const std::array<rt::Bytes, 6>& texts);
+// Nothing when a text holds a value no 4-byte real of the point files can
+// keep; `refused` is then the box's index (0..5).
+std::optional<EdgeMeasurement> typed_point(const std::array<rt::Bytes, 6>& texts, int& refused);
 
 // Sin_Maquina: 0 ENVIAR, 1 Fin (no action).
 void Sin_Maquina_Command1_Click(int index);

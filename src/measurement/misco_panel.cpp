@@ -25,7 +25,9 @@
 #include "measurement/template_list.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
+#include "frame/typed_fields.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/curves.h"
 #include "view/painting.h"
 #include "view/projection.h"
@@ -159,7 +161,10 @@ std::optional<rt::Bytes> ask_factor(int prompt_text, const rt::Bytes& tail, int 
     const rt::Bytes a = rt::trim(ask(prompt_text, tail, title_text, answer));
     if (a.empty()) return std::nullopt;
     const rt::Bytes dotted = rt::decimal_points(a);
-    if (reads_as_number(dotted)) return dotted;
+    if (!reads_as_number(dotted)) continue;
+    // The factor is a 4-byte real of the point files.
+    if (rt::holds(rt::Holds::kReal4, number_or_zero(dotted))) return dotted;
+    frame::tell_refused_number(frame::field_name(frame::text(title_text)), rt::Holds::kReal4);
   }
 }
 

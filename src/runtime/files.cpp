@@ -92,6 +92,7 @@ struct FileTable::Channel {
   bool write_failed = false;  // a write of the channel failed at some time
   bool rewrite = false;       // opened by open_rewrite over the old file
   bool read_only = false;     // a random or binary file the system lets be read only
+  bool line_flushed = false;  // every printed line goes to the file at once
   int64_t written_end = 0;    // a random rewrite: where its writing ends
   // A second descriptor of the file, opened at the first large write, to
   // reserve the disk space of large runs before they are written; -2 once
@@ -320,7 +321,10 @@ Bytes FileTable::line_input(int number) {
 void FileTable::print(int number, std::string_view text) {
   print_part(number, text);
   print_part(number, "\r\n");
+  if (Channel* ch = held(number); ch && ch->line_flushed) ch->stream.flush();
 }
+
+void FileTable::flush_each_line(int number) { channel(number).line_flushed = true; }
 
 void FileTable::print_part(int number, std::string_view text) {
   // The table looked at in line; channel() reports a channel not open.

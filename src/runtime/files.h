@@ -85,6 +85,9 @@ class FileTable {
   Bytes line_input(int number);
   // Writes the text and CR LF.
   void print(int number, std::string_view text);
+  // From now until the channel is closed, every print goes to the file at
+  // once: a list that must survive an abnormal end of the program.
+  void flush_each_line(int number);
   // Writes the text without a line end.
   void print_part(int number, std::string_view text);
   // One item of free-format input: items are separated by "," or blanks (and

@@ -120,4 +120,16 @@ class Trap {
   int failures_ = 0;
 };
 
+// An event handler bound under its own trap: a failure is reported under
+// `name` (the handler's name and one blank); Ignore ends the handler, Retry
+// runs it again.
+//   connect(cmdplay, &QPushButton::clicked, this, rt::trapped("cmdplay_Click ", [this] { cmdplay_Click(); }));
+template <class F>
+auto trapped(const char* name, F handler) {
+  return [name, handler = std::move(handler)] {
+    Trap t{std::string(name)};
+    t(handler);
+  };
+}
+
 }  // namespace rt

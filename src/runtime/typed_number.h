@@ -1,14 +1,42 @@
 #pragma once
-// A number typed by the user into an input box or a text box.
+// A number typed by the user into an input box or a text box. No reading here
+// ever raises: a typed text is the user's, and a value too large for the
+// field is refused to the caller, which tells the user and changes nothing.
 
 #include <optional>
 #include <string_view>
 
 namespace rt {
 
+// How a field keeps its value in memory, records and settings files.
+enum class Holds {
+  kReal8,   // 8-byte real
+  kReal4,   // 4-byte real
+  kWhole2,  // 2-byte whole number, -32768..32767 once rounded
+  kWhole4,  // 4-byte whole number once rounded
+};
+
+struct TypedValue {
+  enum Kind { kNumber, kNotNumber, kOutOfRange };
+  Kind kind = kNotNumber;
+  double value = 0.0;  // the number as read (not rounded); 0 unless kNumber
+  bool ok() const { return kind == kNumber; }
+};
+
+// True when `value` is finite and the field's storage can hold it.
+bool holds(Holds storage, double value);
+
 // The answer read as exactly one number, "," or "." its decimal point,
-// blanks around it allowed; nothing when it is empty (a cancelled box) or
-// holds anything more, so that the caller keeps its value.
+// blanks around it allowed; not a number when it is empty (a cancelled box)
+// or holds anything more.
+TypedValue typed_value(std::string_view answer, Holds storage = Holds::kReal8);
+
+// The leading number of a typed text, as read_number reads it (0 when there
+// is none), but out of range instead of the overflow error.
+TypedValue leading_value(std::string_view text, Holds storage = Holds::kReal8);
+
+// typed_value for an 8-byte real as an optional: nothing when refused, so
+// that the caller keeps its value.
 std::optional<double> typed_number(std::string_view answer);
 
 }  // namespace rt

@@ -1,8 +1,14 @@
 #include "startup/application.h"
 
+#include <QMetaEnum>
+
 #include "forms/forms.h"
+#include "frame/errors.h"
 #include "frame/state.h"
+#include "platform/dialogs.h"
 #include "runtime/errors.h"
+#include "runtime/text.h"
+#include "runtime/trap.h"
 
 namespace startup {
 
@@ -29,9 +35,48 @@ bool Application::event(QEvent* e) {
   return QApplication::event(e);
 }
 
+namespace {
+// The handler an event went to, as the reporter names procedures: the
+// nearest named object (the control, else its form) and the event.
+std::string handler_name(QObject* receiver, QEvent* event) {
+  QString object;
+  for (QObject* o = receiver; o && object.isEmpty(); o = o->parent()) object = o->objectName();
+  if (object.isEmpty() && receiver) object = QString::fromLatin1(receiver->metaObject()->className());
+  const char* kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(event ? event->type() : QEvent::None);
+  return rt::from_qstring(object) + "_" + (kind ? kind : "Event") + " ";
+}
+}  // namespace
+
+bool last_net(QObject* receiver, QEvent* event, const std::function<bool()>& deliver) {
+  for (;;) {
+    int number = 0;
+    try {
+      return deliver();
+    } catch (const std::exception& e) {
+      number = rt::error_number_of(e);
+    } catch (const rt::ProgramEnd&) {
+      throw;
+    } catch (...) {
+      number = rt::kInvalidCall;
+    }
+    int answer = platform::kIgnore;
+    try {
+      std::string name = handler_name(receiver, event);
+      rt::trap_globals().error_number = number;
+      frame::gestion_errores(number, name, answer);
+    } catch (const rt::ProgramEnd&) {
+      throw;
+    } catch (...) {
+      // The report itself failed: the event is dropped, the loop goes on.
+      return true;
+    }
+    if (answer == platform::kIgnore) return true;
+  }
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
-    return QApplication::notify(receiver, event);
+    return last_net(receiver, event, [&] { return QApplication::notify(receiver, event); });
   } catch (const rt::ProgramEnd& end) {
     exit_code() = end.exit_code;
     QCoreApplication::exit(end.exit_code);

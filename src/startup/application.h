@@ -4,9 +4,16 @@
 // event loop, nested modal loops included.
 
 #include <QApplication>
+#include <functional>
 #include <optional>
 
 namespace startup {
+
+// The last net under every event handler: a failure that no trap caught is
+// reported through the error reporter, named after the receiving control
+// and the event; Ignore goes back to the event loop and Retry delivers the
+// event again. Only the program's own end (rt::ProgramEnd) passes through.
+bool last_net(QObject* receiver, QEvent* event, const std::function<bool()>& deliver);
 
 class Application : public QApplication {
   Q_OBJECT

@@ -180,7 +180,10 @@ void start_program() {
   t([&] { rt::files().close(kFicheFile); });
   t([&] { rt::files().open_random(kFicheFile, kCurveCache, 202); });
   t([&] { rt::files().close(kAborrarFile); });                        // 15
-  t([&] { rt::files().open_output(kAborrarFile, kDeletionList); });
+  t([&] {
+    rt::files().open_output(kAborrarFile, kDeletionList);
+    rt::files().flush_each_line(kAborrarFile);
+  });
   for (const Bytes& f : working_files()) t([&] { rt::files().print(kAborrarFile, f); });
   deletion_list_started(working_files());
 

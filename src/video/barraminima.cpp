@@ -10,6 +10,7 @@
 #include "platform/drive.h"
 #include "platform/media/player.h"
 #include "frame/working_files.h"
+#include "runtime/trap.h"
 #include "video/capture.h"
 #include "video/ostiva.h"
 #include "video/state.h"
@@ -52,7 +53,7 @@ BarraminimaForm::BarraminimaForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt:
     w->installEventFilter(this);
     w->setMouseTracking(true);
     Command1[i] = w;
-    connect(w, &QPushButton::clicked, this, [this, i = i] { Command1_Click(i); });
+    connect(w, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i = i] { Command1_Click(i); }));
   }
   Slider1 = new QSlider(Qt::Horizontal, Frame1);
   Slider1->setObjectName("Slider1");
@@ -68,10 +69,10 @@ BarraminimaForm::BarraminimaForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt:
   Slider4->setObjectName("Slider4");
   Slider4->setGeometry(7320 / k, 120 / k, 855 / k, 375 / k - 4);
   Slider4->setRange(0, 10);
-  connect(Slider1, &QSlider::sliderPressed, this, [this] { Slider1_MouseDown(); });
-  connect(Slider1, &QSlider::sliderReleased, this, [this] { Slider1_MouseUp(); });
-  connect(Slider4, &QSlider::valueChanged, this, [this] { Slider4_Change(); });
-  connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+  connect(Slider1, &QSlider::sliderPressed, this, rt::trapped("Slider1_MouseDown ", [this] { Slider1_MouseDown(); }));
+  connect(Slider1, &QSlider::sliderReleased, this, rt::trapped("Slider1_MouseUp ", [this] { Slider1_MouseUp(); }));
+  connect(Slider4, &QSlider::valueChanged, this, rt::trapped("Slider4_Change ", [this] { Slider4_Change(); }));
+  connect(Text1, &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this] { Text1_Change(); }));
 }
 
 bool BarraminimaForm::eventFilter(QObject* watched, QEvent* e) {

@@ -21,6 +21,8 @@
 #include "platform/media/player.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
+#include "frame/typed_fields.h"
 #include "templates/popup_actions.h"
 #include "video/ostiva.h"
 #include "video/state.h"
@@ -130,6 +132,20 @@ Bytes series_file_name(const Bytes& base, int i) {
   }
 }
 
+namespace {
+// The most frames a series takes: its files are numbered as records are.
+constexpr int kMaxSeriesFrames = 32767;
+
+int series_limit(QSize picture, const Bytes& base) {
+  const double frame_bytes = 54.0 + 3.0 * std::max(picture.width(), 1) * std::max(picture.height(), 1);
+  std::error_code ec;
+  const auto folder = platform::map_path(base).parent_path();
+  const auto room = std::filesystem::space(folder.empty() ? std::filesystem::path(".") : folder, ec);
+  const double fits = ec ? double(kMaxSeriesFrames) : double(room.available) / frame_bytes;
+  return int(std::clamp(std::floor(fits), 0.0, double(kMaxSeriesFrames)));
+}
+}  // namespace
+
 // texts: 4762 4763
 void capture(const Bytes& film, int mode) {
   State& s = state();
@@ -146,7 +162,10 @@ void capture(const Bytes& film, int mode) {
     clips.show();
     clips.raise();
   } else if (mode == kStartPreview || mode == kEndPreview) {
-    s.still_position = rt::read_number(rt::from_qstring(cienfotos().Text1[mode - 2]->text()));
+    // A box holding no position a film can have shows nothing new.
+    const rt::TypedValue typed = rt::leading_value(rt::from_qstring(cienfotos().Text1[mode - 2]->text()));
+    if (!typed.ok()) return;
+    s.still_position = typed.value;
     at = s.still_position;
   }
   // A placed player shows the frame of its position, decoded from the film:
@@ -211,13 +230,28 @@ void capture(const Bytes& film, int mode) {
       const Bytes chosen = platform::dialogs().file(d);
       if (chosen.empty()) return;
       s.frame_file_base = series_base(chosen);
-      const int count = static_cast<int>(std::floor(rt::read_number(rt::from_qstring(c.Text1[2]->text()))));
-      if (count <= 0) {
+      const rt::TypedValue typed_count = rt::leading_value(rt::from_qstring(c.Text1[2]->text()), rt::Holds::kWhole4);
+      const int count = typed_count.ok() ? static_cast<int>(std::floor(typed_count.value)) : 0;
+      if (typed_count.ok() && count <= 0) {
         capture_failed();
         return;
       }
-      const double a = rt::read_number(rt::from_qstring(c.Text1[0]->text()));
-      const double range = rt::read_number(rt::from_qstring(c.Text1[1]->text())) - a;
+      // A series is refused before its first file when the folder cannot
+      // take it: every frame is one bitmap of the film's picture.
+      const int most = series_limit(decoder.info().size, s.frame_file_base);
+      if (!typed_count.ok() || count > most) {
+        frame::tell_refused_number(frame::field_name(rt::from_qstring(c.Label1[2]->text())), 1, std::max(most, 1));
+        return;
+      }
+      const rt::TypedValue a_typed = rt::leading_value(rt::from_qstring(c.Text1[0]->text()));
+      const rt::TypedValue b_typed = rt::leading_value(rt::from_qstring(c.Text1[1]->text()));
+      if (!a_typed.ok() || !b_typed.ok()) {
+        frame::tell_refused_number(frame::field_name(rt::from_qstring(c.Label1[a_typed.ok() ? 1 : 0]->text())),
+                                   rt::Holds::kReal8);
+        return;
+      }
+      const double a = a_typed.value;
+      const double range = b_typed.value - a;
       // One frame is the start frame.
       const double step = count > 1 ? range / (count - 1) : 0;
       std::vector<double> times;
@@ -315,7 +349,7 @@ CienfotosForm::CienfotosForm() {
     sl->setObjectName("Slider1");
     sl->setGeometry((i == 0 ? 120 : 5640) / k, 2520 / k, 2535 / k, 375 / k);
     Slider1[i] = sl;
-    connect(sl, &QSlider::valueChanged, this, [this, i] { Slider1_Change(i); });
+    connect(sl, &QSlider::valueChanged, this, rt::trapped("Slider1_Change ", [this, i] { Slider1_Change(i); }));
   }
   const struct { int i, label_left, box_left, top; } boxes[] = {{0, 120, 1440, 3000}, {1, 5640, 6960, 3000}, {2, 2880, 4320, 1200}};
   for (const auto& bx : boxes) {
@@ -324,7 +358,7 @@ CienfotosForm::CienfotosForm() {
     Text1[bx.i] = new QLineEdit(QStringLiteral("Text1"), this);
     Text1[bx.i]->setObjectName("Text1");
     Text1[bx.i]->setGeometry(bx.box_left / k, bx.top / k, 1215 / k, 375 / k);
-    connect(Text1[bx.i], &QLineEdit::textChanged, this, [this, i = bx.i] { Text1_Change(i); });
+    connect(Text1[bx.i], &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this, i = bx.i] { Text1_Change(i); }));
   }
   const struct { int i, left, top; } cmds[] = {{0, 2760, 120}, {1, 4680, 120}, {2, 4320, 1920}, {3, 2880, 1920}};
   for (const auto& c : cmds) {
@@ -332,7 +366,7 @@ CienfotosForm::CienfotosForm() {
     w->setObjectName("Command1");
     w->setGeometry(c.left / k, c.top / k, (c.i < 2 ? 855 : 1095) / k, 375 / k);
     Command1[c.i] = w;
-    connect(w, &QPushButton::clicked, this, [this, i = c.i] { Command1_Click(i); });
+    connect(w, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i = c.i] { Command1_Click(i); }));
   }
 }
 
@@ -348,7 +382,10 @@ void CienfotosForm::Command1_Click(int index) {
     case 0:
     case 1: {
       OstivaForm& o = Ostiva();
-      const double v = rt::read_number(rt::from_qstring((index == 0 ? o.inicial : o.ultimo)->text()));
+      const rt::TypedValue typed =
+          rt::leading_value(rt::from_qstring((index == 0 ? o.inicial : o.ultimo)->text()), rt::Holds::kWhole4);
+      if (!typed.ok()) return;
+      const double v = typed.value;
       Text1[index]->setText(q(plain_number(v)));
       Slider1[index]->setValue(rt::round_half_even(v));
       return;
@@ -374,9 +411,12 @@ void CienfotosForm::Slider1_Change(int index) {
 
 void CienfotosForm::Text1_Change(int index) {
   if (index == 2) return;
+  // A position no slider can show (1e999) moves nothing.
+  const rt::TypedValue typed = rt::leading_value(rt::from_qstring(Text1[index]->text()), rt::Holds::kWhole4);
+  if (!typed.ok()) return;
   {
     const QSignalBlocker quiet(Slider1[index]);
-    Slider1[index]->setValue(rt::round_half_even(rt::read_number(rt::from_qstring(Text1[index]->text()))));
+    Slider1[index]->setValue(rt::round_half_even(typed.value));
   }
   if (isVisible()) capture(state().film_file_name, index + 2);
 }

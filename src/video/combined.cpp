@@ -129,7 +129,7 @@ void bind_once() {
   if (bound) return;
   bound = true;
   forms::CombinadasForm& f = window();
-  for (auto& [i, b] : f.Command1) QObject::connect(b, &QPushButton::clicked, b, [i = i] { combined_button(i); });
+  for (auto& [i, b] : f.Command1) QObject::connect(b, &QPushButton::clicked, b, rt::trapped("combined_button ", [i = i] { combined_button(i); }));
   f.flex1->on_click = [] { combined_click(); };
   f.flex1->on_mouse_up = [](int, int, int, int) { combined_mouse_up(); };
   f.flex1->on_dbl_click = [] { combined_dbl_click(); };
@@ -148,7 +148,7 @@ void bind_once() {
     FlexGrid& g = grid();
     g.set_text(g.row(), g.col(), rt::from_qstring(t));
   });
-  QObject::connect(f.Text1, &QLineEdit::editingFinished, f.Text1, [] { window().Text1->hide(); });
+  QObject::connect(f.Text1, &QLineEdit::editingFinished, f.Text1, rt::trapped("Text1_LostFocus ", [] { window().Text1->hide(); }));
   f.resize_handler = [] { combined_resize(); };
   // The close box hides the window and keeps its rows for the next opening.
   f.close_box_handler = [] {

@@ -25,6 +25,8 @@
 #include "platform/media/player.h"
 #include "platform/modal.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
+#include "frame/typed_fields.h"
 #include "video/barraminima.h"
 #include "video/capture.h"
 #include "video/state.h"
@@ -38,7 +40,8 @@ namespace {
 
 QString q(const Bytes& b) { return rt::to_qstring(b); }
 Bytes b(const QString& s) { return rt::from_qstring(s); }
-double box_number(const QLineEdit* e) { return rt::read_number(b(e->text())); }
+// A box holding no number it could be reads as 0.
+double box_number(const QLineEdit* e) { return rt::leading_value(b(e->text())).value; }
 // Twips of the form's design to pixels.
 QRect twips(int left, int top, int width, int height) {
   constexpr int k = platform::kTwipsPerPixel;
@@ -150,26 +153,26 @@ OstivaForm::OstivaForm() {
   Timer1->setObjectName("Timer1");
   setMouseTracking(true);
 
-  connect(cmdopen, &QPushButton::clicked, this, [this] { cmdopen_Click(); });
-  connect(cmdexit, &QPushButton::clicked, this, [this] { cmdexit_Click(); });
-  connect(cmdplay, &QPushButton::clicked, this, [this] { cmdplay_Click(); });
-  connect(cmdpause, &QPushButton::clicked, this, [this] { cmdpause_Click(); });
-  connect(cmdbackward, &QPushButton::clicked, this, [this] { cmdbackward_Click(); });
-  connect(cmdforward, &QPushButton::clicked, this, [this] { cmdforward_Click(); });
-  connect(repeat, &QPushButton::clicked, this, [this] { repeat_Click(); });
-  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-  for (auto& [i, w] : Command3) connect(w, &QPushButton::clicked, this, [this, i = i] { Command3_Click(i); });
-  for (auto& [i, l] : inici) connect(l, &ClickLabel::clicked, this, [this, i = i] { inici_Click(i); });
+  connect(cmdopen, &QPushButton::clicked, this, rt::trapped("cmdopen_Click ", [this] { cmdopen_Click(); }));
+  connect(cmdexit, &QPushButton::clicked, this, rt::trapped("cmdexit_Click ", [this] { cmdexit_Click(); }));
+  connect(cmdplay, &QPushButton::clicked, this, rt::trapped("cmdplay_Click ", [this] { cmdplay_Click(); }));
+  connect(cmdpause, &QPushButton::clicked, this, rt::trapped("cmdpause_Click ", [this] { cmdpause_Click(); }));
+  connect(cmdbackward, &QPushButton::clicked, this, rt::trapped("cmdbackward_Click ", [this] { cmdbackward_Click(); }));
+  connect(cmdforward, &QPushButton::clicked, this, rt::trapped("cmdforward_Click ", [this] { cmdforward_Click(); }));
+  connect(repeat, &QPushButton::clicked, this, rt::trapped("repeat_Click ", [this] { repeat_Click(); }));
+  connect(Command4, &QPushButton::clicked, this, rt::trapped("Command4_Click ", [this] { Command4_Click(); }));
+  for (auto& [i, w] : Command3) connect(w, &QPushButton::clicked, this, rt::trapped("Command3_Click ", [this, i = i] { Command3_Click(i); }));
+  for (auto& [i, l] : inici) connect(l, &ClickLabel::clicked, this, rt::trapped("inici_Click ", [this, i = i] { inici_Click(i); }));
   for (MarkSlider* s : {Slider1, Slider2}) {
-    s->mouse_down = [this, s](int shift) { Slider_MouseDown(s, shift); };
-    s->mouse_move = [this, s](int) { Slider_MouseMove(s); };
-    s->mouse_up = [this, s](int shift) { Slider_MouseUp(s, shift); };
+    s->mouse_down = [this, s](int shift) { rt::trapped("Slider_MouseDown ", [&] { Slider_MouseDown(s, shift); })(); };
+    s->mouse_move = [this, s](int) { rt::trapped("Slider_MouseMove ", [&] { Slider_MouseMove(s); })(); };
+    s->mouse_up = [this, s](int shift) { rt::trapped("Slider_MouseUp ", [&] { Slider_MouseUp(s, shift); })(); };
   }
-  connect(Slider3, &QSlider::valueChanged, this, [this] { Slider3_Click(); });
-  connect(Slider4, &QSlider::valueChanged, this, [this] { Slider4_Change(); });
-  connect(Text1[1], &QLineEdit::textChanged, this, [this] { Text1_Change(1); });
-  connect(inicial, &FocusEdit::got_focus, this, [this] { inicial_GotFocus(); });
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+  connect(Slider3, &QSlider::valueChanged, this, rt::trapped("Slider3_Click ", [this] { Slider3_Click(); }));
+  connect(Slider4, &QSlider::valueChanged, this, rt::trapped("Slider4_Change ", [this] { Slider4_Change(); }));
+  connect(Text1[1], &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this] { Text1_Change(1); }));
+  connect(inicial, &FocusEdit::got_focus, this, rt::trapped("inicial_GotFocus ", [this] { inicial_GotFocus(); }));
+  connect(Timer1, &QTimer::timeout, this, rt::trapped("Timer1_Timer ", [this] { Timer1_Timer(); }));
 }
 
 void OstivaForm::set_clock(int interval_ms) {
@@ -523,7 +526,10 @@ void OstivaForm::Slider4_Change() {
 
 void OstivaForm::Text1_Change(int index) {
   if (index != 1) return;
-  state().position_step = rt::read_number(b(Text1[1]->text()));
+  // A step no number can be is refused once and the last one kept.
+  const std::optional<double> step = frame::field_value(b(Text1[1]->text()), frame::field_name(text(5020)));
+  if (!step) return;
+  state().position_step = *step;
   if (barraminima_loaded() && barraminima().Text1->text() != Text1[1]->text())
     barraminima().Text1->setText(Text1[1]->text());
 }

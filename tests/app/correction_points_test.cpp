@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app_fixture.h"
+#include "runtime/typed_number.h"
 #include "cad_io/file_menu.h"
 #include "commands/panel_selection.h"
 #include "commands/state.h"
@@ -69,13 +70,14 @@ class CorrectionPoints : public AppTest {
     cad_io::gesvdb_new();
   }
   // Curve 1 selected and `count` points put on it by number.
-  void create_points(int count) {
+  void create_points(int count) { create_points(QString::number(count)); }
+  void create_points(const QString& count) {
     read_vda(kTwoLines);
     frame::state().int_settings[19] = 1;
     auto& m = correction::menu_state();
     m.points_by_count = 1;
     m.point_spacing_mode = {0, 0};
-    correction::Corr_Curv().Text15.at(7)->setText(QString::number(count));
+    correction::Corr_Curv().Text15.at(7)->setText(count);
     first_box = drive.boxes().count();
     correction::crear_puntos();
   }
@@ -176,6 +178,48 @@ TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {
   first_box = drive.boxes().count();
   correction::crear_puntos();
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1533)});
+}
+
+// What a user may mistype into the panel's boxes: each entry leaves the
+// session running, tells at most once, and keeps the values it cannot be.
+TEST_F(CorrectionPoints, HostileTextsInThePanelsBoxesChangeNothingTheyCannotHold) {
+  ASSERT_TRUE(started);
+  const QString hostile[] = {"1e400", "-1e400", "1e39", "nan", "inf", "", "99999999999",
+                             QString(5000, '9'), "1,5", "abc"};
+  auto& f = correction::Corr_Curv();
+  std::vector<QLineEdit*> boxes;
+  for (auto* array : {&f.Text12, &f.Text13, &f.Text15})
+    for (auto& [i, box] : *array) boxes.push_back(box);
+  frame::State& s = frame::state();
+  for (const QString& text : hostile) {
+    for (QLineEdit* box : boxes) {
+      box->setText("0.5");
+      const double start_tension = s.start_tension;
+      const size_t before = drive.boxes().count();
+      EXPECT_NO_THROW(box->setText(text)) << text.left(10).toStdString();
+      EXPECT_LE(drive.boxes().count(), before + 1) << text.left(10).toStdString();
+      EXPECT_TRUE(std::isfinite(s.start_tension) && std::isfinite(s.end_tension));
+      const double typed = rt::leading_value(rt::from_qstring(text)).value;
+      if (box == f.Text12.at(2) && !rt::leading_value(rt::from_qstring(text)).ok())
+        EXPECT_EQ(s.start_tension, start_tension);
+      else if (box == f.Text12.at(2))
+        EXPECT_EQ(s.start_tension, typed);
+    }
+  }
+}
+
+// A count past what the point files hold is refused before any sampling,
+// in one message naming the field and its range.
+TEST_F(CorrectionPoints, ACountThePointFilesCannotHoldIsRefusedAtOnce) {
+  ASSERT_TRUE(started);
+  for (const char* count : {"1e12", "2000000000", "32768", "1e400"}) {
+    create_points(QString(count));
+    const std::vector<std::string> told = messages();
+    ASSERT_EQ(told.size(), 1u) << count;
+    EXPECT_NE(told[0].find(rt::trim(frame::text(170)).substr(0, 5)), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("32767"), std::string::npos) << told[0];
+    EXPECT_EQ(correction::state().correction_point_count, 0) << count;
+  }
 }
 
 // Where an added point lands: on a point, on a neighbour along the curve,

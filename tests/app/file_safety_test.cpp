@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <csignal>
+#include <limits>
 
 #include "app/presets.h"
 #include "app_fixture.h"
@@ -33,6 +34,21 @@ class FileSizeLimit {
   void (*previous_)(int) = nullptr;
 };
 }  // namespace
+
+// A value that is no number never reaches the parameters file: it is
+// reported once and the file keeps every line as it was.
+TEST_F(AppTest, ANonFiniteParameterIsRefusedBeforeTheFileIsTouched) {
+  std::string activo;
+  for (int i = 1; i <= 16; ++i) activo += std::to_string(100 + i) + ".5 ' line " + std::to_string(i) + "\n";
+  drive.write_text("c:\\K_T_R\\data\\activo.prm", activo);
+  const std::string before = drive.read("c:\\K_T_R\\data\\activo.prm");
+  for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    const size_t boxes = error_reports().size();
+    frame::rewrite_active_line(12, bad);
+    EXPECT_EQ(error_reports().size(), boxes + 1);
+    EXPECT_EQ(drive.read("c:\\K_T_R\\data\\activo.prm"), before);
+  }
+}
 
 TEST_F(AppTest, AFailedRewriteKeepsTheOldFileAndIsReported) {
   rt::Trap t("test ");

@@ -5,6 +5,11 @@
 #include "runtime/trap.h"
 #include "app_fixture.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "startup/application.h"
+
 namespace {
 const char* kTable = "c:\\K_T_R\\data\\text_gen.dat";
 
@@ -108,7 +113,68 @@ TEST_F(AppTest, TheErrorReporterNamesTheProcedureInTheLanguageOfTheRun) {
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.buttons, platform::kAbortRetryIgnore);
     EXPECT_EQ(box.icon, platform::kCritical);
+    // Enter, which dismisses a box, goes on rather than ending the program.
+    EXPECT_EQ(box.default_button, 3);
   }
+}
+
+TEST_F(AppTest, AbortAsksOnceMoreWhileCurvesOfTheRunWouldBeLost) {
+  ASSERT_FALSE(start(2));
+  geometry::model().curve_count = 1;
+  // No to the question: the error box comes back, and Ignore goes on.
+  drive.boxes().queue(int(platform::kAbort));
+  drive.boxes().queue(int(platform::kNo));
+  drive.boxes().queue(int(platform::kIgnore));
+  rt::Trap t("painting ");
+  EXPECT_FALSE(t([] { rt::raise(rt::kDivisionByZero); }));
+  const auto& boxes = drive.boxes().records();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1].message.buttons, platform::kYesNo);
+  EXPECT_EQ(boxes[1].message.default_button, 2);
+  EXPECT_NE(boxes[1].message.text.find("?"), std::string::npos);
+  EXPECT_EQ(boxes[2].message.buttons, platform::kAbortRetryIgnore);
+  EXPECT_EQ(frame::state().closing_flag, 0);
+  // Yes ends it.
+  drive.boxes().queue(int(platform::kAbort));
+  drive.boxes().queue(int(platform::kYes));
+  EXPECT_THROW(t([] { rt::raise(rt::kDivisionByZero); }), rt::ProgramEnd);
+  EXPECT_EQ(frame::state().closing_flag, 1);
+}
+
+TEST_F(AppTest, AFailureEscapingAHandlerIsReportedAndTheLoopGoesOn) {
+  ASSERT_FALSE(start(2));
+  QLineEdit box;
+  box.setObjectName("Text1");
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, "0");
+  struct Case {
+    std::function<void()> failure;
+    int number;
+  };
+  const Case cases[] = {
+      {[] { rt::raise(rt::kOverflow); }, rt::kOverflow},
+      {[] { throw std::bad_alloc(); }, rt::kOutOfMemory},
+      {[] { throw 1; }, rt::kInvalidCall},
+  };
+  for (const auto& c : cases) {
+    const size_t before = drive.boxes().count();
+    EXPECT_TRUE(startup::last_net(&box, &key, [&] {
+      c.failure();
+      return false;
+    }));
+    ASSERT_EQ(drive.boxes().count(), before + 1);
+    EXPECT_EQ(drive.boxes().records().back().message.text,
+              rt::error_text(c.number, frame::state().language) + " en Text1_KeyPress  ");
+  }
+  // Retry delivers the event again; the second delivery's answer stands.
+  int deliveries = 0;
+  drive.boxes().queue(int(platform::kRetry));
+  EXPECT_FALSE(startup::last_net(&box, &key, [&] {
+    if (++deliveries == 1) rt::raise(rt::kDivisionByZero);
+    return false;
+  }));
+  EXPECT_EQ(deliveries, 2);
+  // The program's own end still unwinds to the loop.
+  EXPECT_THROW(startup::last_net(&box, &key, []() -> bool { throw rt::ProgramEnd{3}; }), rt::ProgramEnd);
 }
 
 TEST_F(AppTest, AbortClosesWithoutAskingAndDeletesTheWorkingFiles) {

@@ -56,6 +56,22 @@ TEST_F(ManualPoint, AnEdgePointIsMeasuredWithTheTypedValuesAndTheProbeRadius) {
   EXPECT_FALSE(rt::files().is_open(kPointResultPath.channel));
 }
 
+// A coordinate no 4-byte real of the point files can keep is refused in one
+// message naming its box; nothing is measured and the result file is kept.
+TEST_F(ManualPoint, ACoordinateThePointFilesCannotHoldIsRefusedAndNothingIsWritten) {
+  choose("Borde");
+  put("c:\\K_T_R\\temp\\resultad.dat", "old");
+  for (const char* bad : {"1e999", "-1e400", "1e39"}) {
+    type({"0", "0", bad, "0", "0", "1"});
+    const size_t shown = messages().size();
+    EXPECT_NO_THROW(Sin_Maquina_Command1_Click(0)) << bad;
+    ASSERT_EQ(messages().size(), shown + 1) << bad;
+    EXPECT_NE(messages().back().find("\"Z\""), std::string::npos) << messages().back();
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\resultad.dat"), "old");
+}
+
 TEST_F(ManualPoint, ASurfacePointIsNotMeasuredAndTheUserIsTold) {
   choose("Borde");
   choose("Superficie");

@@ -59,6 +59,18 @@ TEST_F(Channels, OutputAppendAndInputOfLines) {
   EXPECT_EQ(read_raw("a.txt"), "");
 }
 
+// A list that must survive an abnormal end is on disk line by line, while
+// its channel is still open.
+TEST_F(Channels, ALineFlushedChannelHasEveryLineOnDiskAtOnce) {
+  files().open_output(5, path("list.dat"));
+  files().flush_each_line(5);
+  files().print(5, "c:\\temp\\a.dat");
+  EXPECT_EQ(read_raw("list.dat"), "c:\\temp\\a.dat\r\n");
+  files().print(5, "b");
+  EXPECT_EQ(read_raw("list.dat"), "c:\\temp\\a.dat\r\nb\r\n");
+  files().close(5);
+}
+
 // A write the device refuses is reported at the write that meets it (once
 // the channel's buffer is full), and again at the next one, never passed over.
 TEST_F(Channels, AWriteTheDeviceRefusesIsReported) {

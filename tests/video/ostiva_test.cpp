@@ -33,6 +33,24 @@ TEST_F(VideoTest, TheSpeedSliderGivesRatesFromATenthToTwice) {
   EXPECT_EQ(o().playback_speed, 100);
 }
 
+// A step no number can be is refused in one message and the last one kept;
+// the compact bar's box, which mirrors it, is the same field.
+TEST_F(VideoTest, AStepBoxValuePastEveryNumberIsRefusedAndTheStepKept) {
+  ASSERT_TRUE(start());
+  auto& s = video::state();
+  o().Text1[1]->setText("2");
+  ASSERT_EQ(s.position_step, 2);
+  for (QLineEdit* box : {o().Text1[1], video::barraminima().Text1}) {
+    const size_t from = drive.boxes().count();
+    EXPECT_NO_THROW(box->setText("1e400"));
+    const std::vector<std::string> told = messages(from);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(rt::trim(frame::text(5020))), std::string::npos) << told[0];
+    EXPECT_EQ(s.position_step, 2);
+    box->setText("2");
+  }
+}
+
 // Lengths round to whole seconds, halves to even; the first film sets the
 // step (5 % of its length, at least a second) and later films keep it.
 TEST_F(VideoTest, TheLengthSetsTheSequenceTheRangesAndOnceTheStep) {
