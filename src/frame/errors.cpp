@@ -11,11 +11,10 @@
 namespace frame {
 
 namespace {
-// The reporter's boxes read their texts (the title is text 3) without a
-// trap: should that fail, the box goes out with an empty text rather than
-// reporting again.
 // Abort ends the program at once only when nothing of the run would be lost;
-// otherwise it asks once more, No being the default.
+// otherwise it asks once more, No being the default. The reporter's boxes
+// read their texts (the title is text 3) without a trap: should that fail,
+// a box goes out with an empty text rather than reporting again.
 bool confirm_end(const Bytes& title) {
   if (!work_at_risk()) return true;
   Bytes question = quiet_text(8000);
