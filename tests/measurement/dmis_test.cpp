@@ -278,7 +278,8 @@ TEST(DmisReader, GeoDumpPrintsWhatWasKeptWithTheMessages) {
   // The passed-over statement's line, then the unmatched circle's label.
   const size_t first = out.find("{\"kind\":\"message\",\"text\":\"");
   ASSERT_NE(first, std::string::npos) << out;
-  EXPECT_EQ(out.substr(out.find('\n', first) - 3, 3), "3\"}") << out;
+  const std::string first_message = out.substr(first, out.find('\n', first) - first);
+  EXPECT_NE(first_message.find(", linea 3)"), std::string::npos) << out;
   const size_t second = out.find("{\"kind\":\"message\",\"text\":\"", first + 1);
   ASSERT_NE(second, std::string::npos) << out;
   EXPECT_EQ(out.substr(out.find('\n', second) - 5, 5), " C3\"}") << out;
