@@ -8,6 +8,7 @@
 
 #include "commands/execution.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/misco_panel.h"
@@ -226,11 +227,7 @@ void write_file(rt::Trap& t) {
       if (answer != platform::kYes) continue;
     }
     const std::string text = sequence_file_text();
-    t([&] {
-      std::ofstream out(host, std::ios::binary | std::ios::trunc);
-      if (!out) throw rt::Error(75);
-      out << text;
-    });
+    frame::write_kept_file(path, text);
     return;
   }
 }

@@ -3,6 +3,8 @@
 // IGES file that the IGES reader reads back, and a Metrolog point list.
 #include "panel_fixture.h"
 
+#include <cerrno>
+
 #include "cad_io/curve_commands.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_import.h"
@@ -10,11 +12,13 @@
 #include "commands/output.h"
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
+#include "frame/kept_files.h"
 #include "geometry/records.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
+#include "support/write_fault.h"
 
 namespace {
 
@@ -83,6 +87,35 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
   // Each curve statement has a name of its own.
   EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
+}
+
+// An output over a file the user keeps, on a full disk or in a folder that
+// refuses writing: the old file stays byte for byte, nothing is left beside
+// it, and one message names the file and the cause as a failed write.
+TEST_F(OutputFiles, AnOutputThatCannotBeWrittenKeepsTheOldFileAndSaysSoOnce) {
+  ASSERT_TRUE(started);
+  const struct {
+    int code;
+    const char* path;
+    int err, cause;
+  } cases[] = {{-128, "c:\\K_T_R\\temp\\panel.vda", ENOSPC, rt::kDiskFull},
+               {-143, "c:\\K_T_R\\temp\\panel.igs", EROFS, rt::kPermissionDenied},
+               {-146, "c:\\K_T_R\\temp\\panel.txt", ENOSPC, rt::kDiskFull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    drive.write_text(c.path, "an earlier output\n");
+    const std::string old = drive.read(c.path);
+    testing_support::WriteFault fault(c.err, drive.host(c.path));
+    const size_t from = drive.boxes().count();
+    output(c.code, c.path);
+    EXPECT_EQ(drive.read(c.path), old);
+    EXPECT_FALSE(testing_support::anything_beside(drive.host(c.path)));
+    const auto shown = testing_support::messages_from(drive.boxes(), from);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], frame::write_failure_text(c.path, c.cause));
+    EXPECT_EQ(shown[0].find(frame::text(8250) + c.path), 0u);
+    EXPECT_NE(shown[0].find(rt::error_text(c.cause, frame::state().language)), std::string::npos);
+  }
 }
 
 TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {
