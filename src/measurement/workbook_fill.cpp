@@ -11,6 +11,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/save_dialog.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -188,6 +189,7 @@ void busca_en_excel_de_pci(int mode) {
       saved = true;
     } catch (const rt::Error& e) {
       if (e.number() != rt::kApplicationError) throw;
+      frame::show_message(frame::workbook_save_failure_text(out));
     }
     if (!saved) continue;
     t([&] { templates::anade_file_a_la_lista(xl.Workbooks().Item(xl.Workbooks().Count()).FullName()); });

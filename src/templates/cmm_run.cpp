@@ -12,6 +12,7 @@
 #include "commands/options.h"
 #include "forms/forms.h"
 #include "frame/numbered_settings.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -398,9 +399,10 @@ void run_cmm(Kind kind) {
     try {
       sheet->SaveAs(chosen);
       break;
-    } catch (const rt::Error& e) {
-      // Whatever stopped the save is said, and the name asked again.
-      tell(frame::text(7691) + chosen + (e.detail().empty() ? Bytes() : " (" + Bytes(e.detail()) + ")"));
+    } catch (const rt::Error&) {
+      // Whatever stopped the save is said in the program's words (the old
+      // workbook is kept), and the name asked again.
+      tell(frame::workbook_save_failure_text(chosen));
     }
   }
   v.Text4->hide();

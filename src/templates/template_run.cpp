@@ -11,6 +11,7 @@
 
 #include "commands/options.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -617,6 +618,7 @@ void ejecuplant_pcdmis() {
         if (e.number() != rt::kApplicationError && e.number() != rt::kFileNotFound &&
             e.number() != rt::kPathNotFound && e.number() != rt::kTypeMismatch)
           throw;
+        tell(frame::workbook_save_failure_text(chosen));
       }
     });
     if (saved) break;
