@@ -4,6 +4,7 @@
 #include "templates/popup_actions.h"
 #include "app/captions.h"
 #include "forms/bar_files.h"
+#include "forms/designed_captions.h"
 #include "app/main_window.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -24,7 +25,6 @@ using namespace frame;
 using namespace forms;
 
 namespace {
-constexpr int kBarFile = 5;
 
 // The bar's own view codes, deliberately not commands::is_execution_view_command:
 // 229-231 wait for clicks on the drawing surface, and 221 is an ordinary
@@ -55,24 +55,23 @@ void fill_button_bar(VorlanForm& v) {
   rt::Trap t(text(2701));
   State& s = state();
   Bytes bar, profile;
-  t([&] { rt::files().close(kBarFile); });
-  t([&] { rt::files().open_random(kBarFile, kBarButtonsPath, kBarButtonSlot); });
-  t([&] { bar = whole_random_file(kBarFile); });
-  t([&] { rt::files().close(kBarFile); });
+  // Both files are only read here: an installation on a read-only share
+  // reads them as well as any other (a missing one reads as empty).
+  t([&] { bar = rt::file_bytes(kBarButtonsPath); });
   // A damaged file gives what it can: the buttons are filled all the same
   // and the user is told once, not once a record.
   const BarFile f = read_bar_file(bar);
   for (int i = 1; i <= kBarButtonCount; ++i) {
     const BarButton& b = f.buttons[size_t(i)];
     s.dos_button_codes[size_t(i)] = b.code;
-    t([&] { v.dos[i]->setText(b.code == 2998 ? QString() : rt::to_qstring(b.caption)); });
+    // A caption longer than its button takes two lines and a smaller font
+    // rather than losing both its ends.
+    t([&] { forms::set_wrapped_caption(v.dos[i], b.code == 2998 ? QString() : rt::to_qstring(b.caption)); });
   }
   if (f.damaged) tell_damaged_file(kBarButtonsPath);
   // The panel reads its profile page by page; a damaged one is told here,
   // once for the run.
-  t([&] { rt::files().open_random(kBarFile, kPanelProfilePath, panel_profile_layout.size); });
-  t([&] { profile = whole_random_file(kBarFile); });
-  t([&] { rt::files().close(kBarFile); });
+  t([&] { profile = rt::file_bytes(kPanelProfilePath); });
   if (read_panel_profile(profile).damaged) tell_damaged_file(kPanelProfilePath);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 
@@ -14,6 +15,7 @@
 #include "app/app_files.h"
 #include "app/template_filters.h"
 #include "forms/combinadas.h"
+#include "forms/designed_captions.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "machining/state.h"
@@ -437,14 +439,26 @@ void captions_b() {
     label(series.Label1.at(1), text(90));
     label(series.Label1.at(2), text(93));
     for (int i = 13; i >= 0; --i) button(o.Command3.at(i), text(5010 - i));
+    // The repeat and pause buttons keep saying what is in force, and once a
+    // film is open the range labels hold its numbers, not their names.
+    const video::State& vs = video::state();
     const std::pair<QAbstractButton*, int> buttons[] = {
-        {o.cmdopen, 5011},  {o.repeat, 5012},  {o.cmdforward, 5013}, {o.cmdpause, 5014}, {o.cmdbackward, 5015},
-        {o.Command4, 5016}, {o.cmdexit, 5017}, {o.cmdclose, 5018},   {o.cmdplay, 5019}};
+        {o.cmdopen, 5011},
+        {o.repeat, vs.repeat_on == 1 ? 4855 : 5012},
+        {o.cmdforward, 5013},
+        {o.cmdpause, vs.pause_caption != 0 ? vs.pause_caption : 5014},
+        {o.cmdbackward, 5015},
+        {o.Command4, 5016},
+        {o.cmdexit, 5017},
+        {o.cmdclose, 5018},
+        {o.cmdplay, 5019}};
     for (auto [b, n] : buttons) button(b, text(n));
     const std::pair<QLabel*, int> labels[] = {{o.inici.at(10), 5020}, {o.inici.at(8), 5021}, {o.inici.at(7), 5022},
                                               {o.inici.at(4), 4764},  {o.inici.at(3), 5023}, {o.inici.at(2), 5024},
                                               {o.inici.at(1), 5025},  {o.fina, 5026},        {o.inici.at(0), 5027}};
-    for (auto [l, n] : labels) label(l, text(n));
+    const QLabel* const range[] = {o.inici.at(1), o.inici.at(2), o.inici.at(3), o.inici.at(4)};
+    for (auto [l, n] : labels)
+      if (vs.film_open != 1 || std::find(std::begin(range), std::end(range), l) == std::end(range)) label(l, text(n));
     button(o.Command3.at(15), text(4765));
     button(o.Command3.at(16), text(4766));
   }
@@ -483,8 +497,7 @@ void menudos(const int& code, const int& index) {
   VorlanForm& v = Vorlan();
   Bytes caption;
   t([&] { caption = rt::from_qstring(v.uno.at(code % 18)->text()); });
-  t([&] { v.dos.at(index)->setText(rt::to_qstring(caption)); });
-  if (code == 30000) t([&] { v.dos.at(index)->setText(QString()); });
+  t([&] { forms::set_wrapped_caption(v.dos.at(index), code == 30000 ? QString() : rt::to_qstring(caption)); });
   t([&] { s.dos_button_codes.at(size_t(index)) = code - 18; });
   record.caption.set(caption);
   record.code.set(std::to_string(code - 18));

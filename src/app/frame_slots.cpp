@@ -13,6 +13,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -84,6 +85,9 @@ void fill_frame_slots() {
   };
   s.start_spreadsheet = [](const rt::Bytes& progid) { return started_spreadsheet(progid); };
   s.end_program = end_after_clean_up;
+  // Box buttons speak the program's language: texts 8401 to 8407 by answer.
+  // texts: 8401-8407
+  platform::QtDialogs::set_button_words([](int answer) { return frame::quiet_text(8400 + answer); });
   commands::caption_passes() = captions;
   commands::second_caption_pass() = captions_b;
 }

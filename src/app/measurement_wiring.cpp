@@ -39,6 +39,8 @@ void bind_measurement(forms::VorlanForm& v) {
                    [](int row) { measurement::Combo1_Click(row); });
   if (v.List1)
     QObject::connect(v.List1, &QListWidget::itemDoubleClicked, &v, [] { measurement::List1_DblClick(); });
+  if (QAction* read_sections = v.busca_secciones.count(0) ? v.busca_secciones.at(0) : nullptr)
+    QObject::connect(read_sections, &QAction::triggered, &v, [] { measurement::lee_secciones_mmc(); });
 
   forms::MaquinasForm& m = forms::maquinas();
   for (int i : {0, 1})

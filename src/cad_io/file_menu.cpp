@@ -29,7 +29,7 @@
 #include "cad_io/vda_write.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
-#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "commands/output.h"
 #include "commands/panel.h"
 #include "commands/state.h"
@@ -148,28 +148,6 @@ VdaKeywords keywords() {
 }
 
 
-// Where in a file: "(name, line n)".
-Bytes at_line(const Bytes& path, int64_t line) {
-  return "(" + file_name_of(path) + ", " + frame::text(1512) + " " + std::to_string(line) + ")";
-}
-
-// The warnings of a read in one box, each naming the file and its line: the
-// first few, and how many more.
-void report(const std::vector<VdaMessage>& messages, const Bytes& path) {
-  if (messages.empty()) return;
-  Bytes text;
-  auto& s = frame::state();
-  for (size_t i = 0; i < messages.size(); ++i) {
-    const VdaMessage& m = messages[i];
-    const Bytes line =
-        frame::text(m.text) + " " + (m.statement.empty() ? Bytes() : m.statement + " ") + at_line(path, m.line);
-    s.message_text = line;
-    if (i < 10) text += line + "\r\n";
-  }
-  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
-  frame::show_message(text);
-}
-
 // texts: 1148-1152
 void entity_list_heads(QTableWidget* grid) {
   const Bytes heads[6] = {frame::text(1148), "TIPO", frame::text(1149), frame::text(1150), frame::text(1151),
@@ -247,6 +225,28 @@ bool applies_reduced(int mode) { return mode == 17 || mode == 18 || mode == 20; 
 
 }  // namespace
 
+// Where in a file: "(name, line n)".
+Bytes at_line(const Bytes& path, int64_t line) {
+  return "(" + file_name_of(path) + ", " + frame::text(1512) + " " + std::to_string(line) + ")";
+}
+
+// The warnings of a read in one box, each naming the file and its line: the
+// first few, and how many more.
+void report(const std::vector<VdaMessage>& messages, const Bytes& path) {
+  if (messages.empty()) return;
+  Bytes text;
+  auto& s = frame::state();
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const VdaMessage& m = messages[i];
+    const Bytes line =
+        frame::text(m.text) + " " + (m.statement.empty() ? Bytes() : m.statement + " ") + at_line(path, m.line);
+    s.message_text = line;
+    if (i < 10) text += line + "\r\n";
+  }
+  if (messages.size() > 10) text += "... " + std::to_string(messages.size() - 10) + " " + frame::text(1513);
+  frame::show_message(text);
+}
+
 void gesvdb_new() {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
@@ -299,6 +299,7 @@ void gesvdb_new_tratam() {
   rt::KeptPagesRelease release_kept;
   VdaImport result;
   VdaStatements statements;
+  std::vector<VdaMessage> header_notes;
   bool stopped = false;
   {
     LongRead progress;
@@ -312,6 +313,7 @@ void gesvdb_new_tratam() {
     }
     result.error = tok.error();
     result.error_line = tok.error_line();
+    header_notes = tok.notes();
     if (!stopped && result.error.empty() && tok.cards() == 0) {
       // Nothing but blanks: no import, and the user is told why.
       frame::show_message(frame::text(1514) + " " + file_name_of(st.vda_file_path));
@@ -374,7 +376,7 @@ void gesvdb_new_tratam() {
   // enough.
   std::unordered_set<int64_t> converted;
   for (const VdaMessage& m : result.result.messages) converted.insert(m.line);
-  std::vector<VdaMessage> all;
+  std::vector<VdaMessage> all = std::move(header_notes);
   for (const VdaMessage& m : result.index.messages)
     if (!converted.count(m.line)) all.push_back(m);
   all.insert(all.end(), result.result.messages.begin(), result.result.messages.end());
@@ -758,14 +760,14 @@ void seleccionar_geometria_Click() {
 }
 
 void escribe_linea_cero() {
-  SaveQuestion q;
+  frame::SaveAs q;
   q.filter = frame::text(4309, 4310);
   q.folder = frame::state().last_dialog_folder;
   q.title = frame::text(4308);
   q.read_only_message = frame::text(4311) + frame::text(4312);
   q.overwrite_prompt = frame::text(4313);
   q.overwrite_title = frame::text(4314);
-  const Bytes path = ask_save_path(q);
+  const Bytes path = frame::save_as(q);
   if (!path.empty()) write_zero_line_program(path);
 }
 

@@ -51,6 +51,11 @@ rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, con
                       bool save = false, const rt::Bytes& title = {}, bool must_exist = true);
 // The name of a file without its folder.
 rt::Bytes file_name_of(const rt::Bytes& path);
+// Where in a file: "(name, line n)".
+rt::Bytes at_line(const rt::Bytes& path, int64_t line);
+// The warnings of a read in one box, each naming the file and its line: the
+// first few, and how many more.
+void report(const std::vector<VdaMessage>& messages, const rt::Bytes& path);
 
 // File menu item 1: choose a VDA-FS file and read it.
 void gesvdb_new();

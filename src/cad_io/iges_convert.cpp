@@ -448,6 +448,10 @@ PolyCurve IgesConverter::curve_depth(int sequence, const IgesMatrix& outer, bool
       // The members' notes wait: a composite left without any member is
       // refused with one note of its own instead.
       std::vector<IgesNote> notes;
+      // Each member kept, by where its blocks begin in `out`: the kept ones
+      // share the parameter range, so a lost member leaves no stretch of it
+      // that the evaluation would run past the kept ones' ends to fill.
+      std::vector<size_t> kept;
       for (int i = 1; i <= n; ++i) {
         const int member = p.whole(size_t(1 + i));
         const IgesDirectoryEntry* me = file_.entry(member);
@@ -463,13 +467,19 @@ PolyCurve IgesConverter::curve_depth(int sequence, const IgesMatrix& outer, bool
           notes.push_back({1377, de(member)});  // a degenerate arc leaves a gap, not a lost composite
           continue;
         }
-        for (PolyBlock& b : mc.blocks) {
-          b.u0 = (double(i - 1) + b.u0) / double(n);
-          b.u1 = (double(i - 1) + b.u1) / double(n);
-          out.blocks.push_back(std::move(b));
-        }
+        if (mc.blocks.empty()) continue;
+        kept.push_back(out.blocks.size());
+        for (PolyBlock& b : mc.blocks) out.blocks.push_back(std::move(b));
       }
       if (out.blocks.empty()) throw IgesRefused{kEmptyComposite, ""};
+      const double members = double(kept.size());
+      kept.push_back(out.blocks.size());
+      for (size_t k = 0; k + 1 < kept.size(); ++k)
+        for (size_t j = kept[k]; j < kept[k + 1]; ++j) {
+          PolyBlock& b = out.blocks[j];
+          b.u0 = (double(k) + b.u0) / members;
+          b.u1 = (double(k) + b.u1) / members;
+        }
       for (const IgesNote& x : notes) note_(x);
       return out;
     }
@@ -648,7 +658,7 @@ PolyCurve IgesConverter::bspline(const IgesParams& p, const IgesMatrix& m, bool 
   const int K = p.floor_of(1), M = p.floor_of(2);
   if (M > 20) note_({1412, ""});
   if (M < 1 || K < M) throw IgesFormatError{"upper index " + std::to_string(K) + " and degree " + std::to_string(M)};
-  if (M + 1 > kMaxOrder) throw IgesRefused{1381, std::to_string(M)};
+  if (M + 1 > kMaxOrder) throw IgesRefused{1381, std::to_string(M + 1)};
   const int64_t A = int64_t(K) + M + 1;
   const int64_t needed = 6 + (A + 1) + 4 * (int64_t(K) + 1) + 2;
   if (needed > int64_t(p.count())) throw IgesFormatError{"parameter list shorter than its counts"};
@@ -777,7 +787,7 @@ PolySurface IgesConverter::bspline_surface(const IgesParams& p, const IgesMatrix
   const int K1 = p.floor_of(1), K2 = p.floor_of(2), M1 = p.floor_of(3), M2 = p.floor_of(4);
   if (M1 > 20 || M2 > 20) note_({1473, ""});
   if (M1 < 1 || M2 < 1 || K1 < M1 || K2 < M2) throw IgesFormatError{"surface indices and degrees"};
-  if (M1 + 1 > kMaxOrder || M2 + 1 > kMaxOrder) throw IgesRefused{1381, std::to_string(std::max(M1, M2))};
+  if (M1 + 1 > kMaxOrder || M2 + 1 > kMaxOrder) throw IgesRefused{1381, std::to_string(std::max(M1, M2) + 1)};
   const int64_t A = int64_t(K1) + M1 + 1, B = int64_t(K2) + M2 + 1;
   const int64_t np = (int64_t(K1) + 1) * (int64_t(K2) + 1);
   if (9 + (A + 1) + (B + 1) + 4 * np + 4 > int64_t(p.count())) throw IgesFormatError{"parameter list shorter than its counts"};

@@ -49,7 +49,10 @@ constexpr int kRowsAhead = 2000;
 // The applications that import at once, without the entity list.
 bool imports_directly(int mode) { return mode == 17 || mode == 18 || mode == 20 || mode == 21 || mode == 22; }
 
-void show_note(const IgesNote& n) { frame::show_message(frame::text(n.text) + n.detail); }
+// A note names the file it concerns, as the other readers' messages do.
+void show_note(const IgesNote& n) {
+  frame::show_message(frame::text(n.text) + n.detail + " (" + file_name_of(iges_session().read_file_path) + ")");
+}
 
 void progress(int count, bool last_row = false) {
   QPushButton* b = forms::Vorlan().lastcommand;
@@ -149,6 +152,7 @@ void iges_previo(int& status) {
 
 void iges_previo_file(const Bytes& path) {
   IgesSession& s = iges_session();
+  s.read_file_path = path;
   const int mode = frame::state().app_mode;
   rt::Trap t("iges_previo ");
   std::string bytes;
@@ -172,7 +176,8 @@ void iges_previo_file(const Bytes& path) {
   if (s.pre.refusal != 0) {
     // Nothing of a refused file is imported.
     frame::show_message(frame::text(s.pre.refusal) +
-                        (s.pre.file.directory_fault() ? " " + std::to_string(s.pre.file.directory_fault()) : Bytes()));
+                        (s.pre.file.directory_fault() ? " " + std::to_string(s.pre.file.directory_fault()) : Bytes()) +
+                        " (" + file_name_of(path) + ")");
     s.iges_entity_selected.clear();
     if (imports_directly(mode)) redraw();
     return;
@@ -211,10 +216,11 @@ void iges_import_listed() {
   int rows = 0;
   iges_import(s.pre, s.iges_entity_selected, mode, tolerance, show_note, [&](int count) { progress(rows = count); });
   progress(rows, true);
-  if (!imports_directly(mode)) frame::show_message(frame::text(1374));
   frame::state().iges_spline_flag = 0;
   s.iges_file_loaded = 0;
   redraw();
+  // Said once the import is drawn, which for a large file takes a while.
+  if (!imports_directly(mode)) frame::show_message(frame::text(1374));
 }
 
 IgesWriterTexts iges_writer_texts(const Bytes& path) {

@@ -23,6 +23,7 @@ inline constexpr frame::TempFile kWorkList{"igesinter.dat", 6};
 struct IgesSession {
   rt::Bytes import_file_path;
   rt::Bytes last_file_folder;
+  rt::Bytes read_file_path;  // the file pre-read last, which messages name
   int iges_file_loaded = 0;
   IgesPreRead pre;
   // One switch per listed row: 1 import, 0 leave out.

@@ -174,6 +174,9 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
   int motion = 0, plane = 17;
   double feed = 0;
   bool seen = false, written = false;
+  // G91: the axis words that follow move by their value (a lift of a
+  // program without Z words is written so).
+  bool incremental = false;
   Runs runs;
   std::string_view raw;
   while (in.next(raw)) {
@@ -207,12 +210,17 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
           if (g >= 0 && g <= 3) motion = int(g);
           else if (g >= 17 && g <= 19) plane = int(g);
           else if (g == 41 || g == 42) comp = true;
+          else if (g == 90 || g == 91) incremental = g == 91;
           break;
         }
-        case 'X': case 'Y': case 'Z':
-          pos[size_t(c - 'X')] = v;
+        case 'X': case 'Y': case 'Z': {
+          double& axis = pos[size_t(c - 'X')];
+          const double to = incremental ? axis + v : v;
+          // A sum past the largest real is no position.
+          if (std::isfinite(to)) axis = to;
           xyz = true;
           break;
+        }
         case 'I': case 'J': case 'K':
           centre[size_t(c - 'I')] = v;
           break;
@@ -310,6 +318,8 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
   int code = 0;
   double feed = 0;
   V3 last_dir{1, 0, 0};
+  // A CC refused: the arcs about it have no centre until the next CC.
+  bool centre_refused = false;
   std::string_view raw;
   std::vector<std::string_view> tokens;
   while (in.next(raw)) {
@@ -366,6 +376,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     double radius = 0;
     int dr = 0;
     bool unread = false;  // a word that is no coordinate of a CC block
+    bool refused = false;  // an axis word whose number is no value
     V3 normal{};
     // The axis words after M118 are its limits, no point.
     bool m118 = false;
@@ -379,6 +390,11 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
       const bool num = word_number(tok, p, v) && p == tok.size();
       if (letters == "M" && num && v == 118) m118 = true;
       if (m118 && letters.size() == 1 && letters[0] >= 'X' && letters[0] <= 'Z') continue;
+      // "X+1E999", "Y-NAN", "X+Q1": a coordinate this reader cannot take.
+      const bool axis_word = (letters.size() == 1 && letters[0] >= 'X' && letters[0] <= 'Z') ||
+                             (letters.size() == 2 && (letters[0] == 'I' || letters[0] == 'N') && letters[1] >= 'X' &&
+                              letters[1] <= 'Z');
+      if (axis_word && !num && n < tok.size()) refused = true;
       if (letters == "FMAX") {
         code = 0;
       } else if (letters == "F" && num) {
@@ -406,10 +422,26 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
     any = given[0] || given[1] || given[2];
     if (kw == "CC") {
       // The centre of the following arcs; no point of the path. A word that
-      // is no readable coordinate leaves the centre as it was, and says so.
-      if (unread) prog.messages.push_back({kNcCentreUnreadable, in.line_number()});
+      // is no readable coordinate refuses the centre, and the arcs about it
+      // until the next CC.
+      centre_refused = unread || refused;
+      if (centre_refused) {
+        prog.messages.push_back({kNcCentreUnreadable, in.line_number()});
+        continue;
+      }
       for (size_t a = 0; a < 2; ++a)
         if (given[a]) cc[a] = target[a];
+      continue;
+    }
+    if (refused) {
+      // Its point is not known: the path goes on from where it was.
+      prog.messages.push_back({kNcCoordinateRefused, in.line_number()});
+      continue;
+    }
+    if (kw == "C" && centre_refused) {
+      // Its end is known, its centre is not: the path goes on from the end.
+      prog.messages.push_back({kNcArcCentreRefused, in.line_number()});
+      pos = target;
       continue;
     }
     if (!any && !has_normal) {

@@ -51,6 +51,8 @@ struct NcMove {
 inline constexpr int kNcArcCentreOff = 1517;     // centre not as far from the end as from the start
 inline constexpr int kNcCentreUnreadable = 1518;  // a CC whose value cannot be read
 inline constexpr int kNcArcCapped = 836;          // an arc of so large a radius that its points are capped
+inline constexpr int kNcCoordinateRefused = 8354;  // a block with a coordinate that is no value, not stored
+inline constexpr int kNcArcCentreRefused = 8355;   // an arc about a refused CC, not stored
 struct NcMessage {
   int text = 0;
   int64_t line = 0;

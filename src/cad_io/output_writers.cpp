@@ -6,6 +6,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "cad_io/iges_writer.h"
+#include "cad_io/save_dialog.h"
 #include "cad_io/vda_write.h"
 #include "commands/output.h"
 #include "frame/kept_files.h"
@@ -29,21 +30,29 @@ bool write_file_bytes(const rt::Bytes& path, std::string_view bytes) {
 
 namespace {
 
-// The save dialog of an output; the empty name on Cancel.
-rt::Bytes ask_output_file(const rt::Bytes& filter, const rt::Bytes& title = {}) {
-  return choose_file(filter, {}, {}, true, title);
+// The save-as dialog of the exports; the empty name on Cancel.
+rt::Bytes ask_output_file() {
+  rt::Bytes path;
+  int result = 0;
+  guarda_file(path, result);
+  return result < 0 ? rt::Bytes() : path;
 }
 
 bool write_whole(const rt::Bytes& path, const std::string& text) { return frame::write_kept_file(path, text); }
 
+bool write_vda_element(VdaWriter& w, int b);
+
 class VdaOutput : public commands::OutputWriter {
  public:
   bool open() override {
-    path_ = ask_output_file("VDA-FS (*.vda)|*.vda");
+    path_ = ask_output_file();
     if (path_.empty()) return false;
     writer_.header();
     return true;
   }
+  // Faces and surfaces as Save As writes them, not as one curve of their
+  // loops' segments end to end.
+  bool element(int base) override { return write_vda_element(writer_, base); }
   bool curve(const commands::OutputCurve& segments) override {
     const std::vector<VdaSegment> out = vda_segments(segments);
     if (out.empty()) return false;
@@ -64,7 +73,7 @@ class VdaOutput : public commands::OutputWriter {
 class IgesOutput : public commands::OutputWriter {
  public:
   bool open() override {
-    path_ = ask_output_file("IGES (*.igs;*.iges)|*.igs;*.iges");
+    path_ = ask_output_file();
     if (path_.empty()) return false;
     writer_ = std::make_unique<IgesWriter>(iges_writer_texts(path_));
     return true;
@@ -89,8 +98,7 @@ class IgesOutput : public commands::OutputWriter {
 class MetrologOutput : public commands::OutputWriter {
  public:
   bool open() override {
-    // texts: 1557 1560
-    path_ = ask_output_file(frame::text(1560), frame::text(1557));
+    path_ = ask_output_file();
     return !path_.empty();
   }
   bool curve(const commands::OutputCurve&) override { return false; }
@@ -244,6 +252,21 @@ void write_face(VdaWriter& w, int b) {
   if (!name.empty() && !loops.empty()) w.face(name, loops);
 }
 
+// A surface or face element at b onto w; false for a curve, which the
+// caller writes from its segments.
+bool write_vda_element(VdaWriter& w, int b) {
+  switch (element_kind(b)) {
+    case ElementKind::kSurface: {
+      const VdaSurface s = patch_list_surface(geometry::geo_int(int64_t(b) + 17));
+      if (!s.patches.empty()) w.surface(s);
+      return true;
+    }
+    case ElementKind::kFace: write_face(w, b); return true;
+    case ElementKind::kCurve: return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points) {
@@ -252,19 +275,9 @@ bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, 
   w.header();
   for (int c : curves) {
     const int b = g.curve_table.at(10, std::abs(c));
-    switch (element_kind(b)) {
-      case ElementKind::kSurface: {
-        const VdaSurface s = patch_list_surface(geometry::geo_int(int64_t(b) + 17));
-        if (!s.patches.empty()) w.surface(s);
-        break;
-      }
-      case ElementKind::kFace: write_face(w, b); break;
-      case ElementKind::kCurve: {
-        const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(b));
-        if (!segments.empty()) w.curve(segments);
-        break;
-      }
-    }
+    if (write_vda_element(w, b)) continue;
+    const std::vector<VdaSegment> segments = vda_segments(geometry::read_segments(b));
+    if (!segments.empty()) w.curve(segments);
   }
   if (!points.empty()) {
     // Its own channel: the point file may be held open by a command.

@@ -1,34 +1,47 @@
 #include "cad_io/save_dialog.h"
 
-#include <filesystem>
-
-#include "cad_io/file_menu.h"
+#include "commands/state.h"
+#include "forms/forms.h"
+#include "frame/save_as.h"
 #include "frame/slots.h"
-#include "platform/dialogs.h"
-#include "runtime/files.h"
+#include "frame/state.h"
+#include "frame/texts.h"
+#include "runtime/trap.h"
 
 namespace cad_io {
 
-bool read_only_file(const rt::Bytes& path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(rt::host_path(path), ec);
-  if (ec || !std::filesystem::exists(st)) return false;
-  return (st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+namespace {
+// The name the dialog offers first: the one of its previous use.
+rt::Bytes& previous_name() {
+  static rt::Bytes name;
+  return name;
 }
+}  // namespace
 
-rt::Bytes ask_save_path(const SaveQuestion& q) {
-  for (;;) {
-    const rt::Bytes path = choose_file(q.filter, q.folder, q.name, !q.open_kind, q.title, /*must_exist=*/false);
-    if (path.empty()) return {};
-    if (!rt::file_exists(path)) return path;
-    if (read_only_file(path)) {
-      frame::show_message(q.read_only_message);
-      continue;
-    }
-    if (platform::msgbox(q.overwrite_prompt, platform::kYesNo + platform::kQuestion, q.overwrite_title + path) ==
-        platform::kYes)
-      return path;
+// texts: 1557-1564
+void guarda_file(rt::Bytes& path, int& result) {
+  rt::Trap t("guarda_file ");
+  result = 0;
+  frame::SaveAs ask;
+  ask.folder = frame::state().last_dialog_folder;
+  ask.title = frame::text(1557);
+  ask.filter = frame::text(1558);
+  if (commands::state().pending_command == -143) ask.filter = frame::text(1559);
+  if (commands::state().pending_command == -146) ask.filter = frame::text(1560);
+  ask.name = previous_name();
+  ask.read_only_message = frame::text(1561, 1562);
+  ask.message_title = forms::main_window_caption();
+  ask.overwrite_prompt = frame::text(1563);
+  ask.overwrite_title = frame::text(1564);
+  rt::Bytes chosen;
+  t([&] { chosen = frame::save_as(ask); });
+  previous_name() = ask.name;
+  // Cancelled, or no name at all: the caller gets cancel, never success.
+  if (chosen.empty()) {
+    result = -1;
+    return;
   }
+  path = chosen;
 }
 
 }  // namespace cad_io

@@ -1,27 +1,13 @@
 #pragma once
-// The save loop every "save as" of the program runs: the file dialog, a
-// read-only file refused with its message and the dialog again, an existing
-// file written over only when the user answers Yes, else the dialog again.
+// The save-as dialog of the exports: chooses a file name, refuses read-only
+// files and asks before an existing file is overwritten. The caller opens
+// and writes the file.
 
 #include "runtime/text.h"
 
 namespace cad_io {
 
-struct SaveQuestion {
-  rt::Bytes filter, folder, name, title;
-  // The open kind of dialog (a name that does not exist is still accepted).
-  bool open_kind = false;
-  rt::Bytes read_only_message;
-  rt::Bytes overwrite_prompt;
-  // The overwrite question's title is this text followed by the path.
-  rt::Bytes overwrite_title;
-};
-
-// The path the user agreed to write; empty on Cancel or an empty name.
-rt::Bytes ask_save_path(const SaveQuestion& q);
-
-// True when `path` exists and may not be written (its owner lacks write
-// permission).
-bool read_only_file(const rt::Bytes& path);
+// result 0: a name was chosen, in `path`; -1: cancelled (ignore `path`).
+void guarda_file(rt::Bytes& path, int& result);
 
 }  // namespace cad_io

@@ -778,7 +778,8 @@ VdaResult convert_vda(const VdaStatements& statements, const VdaIndex& index, co
   return c.run();
 }
 
-VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line) {
+VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line,
+                                  std::vector<VdaMessage>* notes) {
   VdaStatements out;
   VdaTokenizer tok(in);
   out.reserve_for_file(in.size());
@@ -786,6 +787,7 @@ VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& e
   }
   error = tok.error();
   error_line = tok.error_line();
+  if (notes) *notes = tok.notes();
   return out;
 }
 

@@ -49,12 +49,6 @@ inline constexpr int kVdaFaceConsMissing = 1504;
 inline constexpr int kVdaBadStatement = 1509;  // skipped: malformed or cut short
 inline constexpr int kVdaOrderAbove30 = 1519;  // skipped: more coefficients than the store holds
 
-struct VdaMessage {
-  int text = 0;
-  std::string statement;  // the statement's name
-  int64_t line = 0;
-};
-
 // A statement's name as the index keeps it: a view of the index's own
 // buffer of names, the length in the byte before the text (a name lies on
 // one card), so that an entry takes one word for it.
@@ -152,7 +146,8 @@ VdaResult convert_vda(const VdaStatements& statements, const VdaIndex& index, co
 
 // The whole file into statements; `error` names the line when reading
 // stopped on a card that is not a VDA-FS card.
-VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line);
+VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line,
+                                  std::vector<VdaMessage>* notes = nullptr);
 
 // The power basis of a polynomial segment and its Bezier poles, n
 // coefficients (n <= 30), one axis.

@@ -391,6 +391,17 @@ bool VdaTokenizer::record(std::string_view& text) {
   return true;
 }
 
+namespace {
+
+// A ";" after the last parameter ends the statement, as the point files of
+// the DMIS conversion write it.
+std::string_view without_end_mark(std::string_view params) {
+  if (!params.empty() && params.back() == ';') params.remove_suffix(1);
+  return params;
+}
+
+}  // namespace
+
 bool VdaTokenizer::card(std::string_view& text) {
   if (!error_.empty()) return false;
   std::string_view line;
@@ -407,6 +418,48 @@ bool VdaTokenizer::card(std::string_view& text) {
     return true;
   }
   return false;
+}
+
+bool is_statement_card(std::string_view card) {
+  const size_t eq = card.find('=');
+  if (eq == std::string_view::npos) return false;
+  const std::string_view name = trim(card.substr(0, eq));
+  if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return false;
+  const std::string_view rest = card.substr(eq + 1);
+  const size_t slash = rest.find('/');
+  const std::string_view keyword = trim(rest.substr(0, slash));
+  if (keyword.empty()) return false;
+  for (char c : keyword)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  if (slash != std::string_view::npos) return true;
+  // Statements without parameters open and close a set or the file.
+  std::string upper(keyword);
+  for (char& c : upper) c = char(c & ~0x20);
+  return upper == "BEGINSET" || upper == "ENDSET" || upper == "END";
+}
+
+void VdaTokenizer::skip_header(std::string_view name, std::string_view params, int64_t line) {
+  // The header's free-text records follow; their count is the parameter.
+  double count = 0;
+  if (!parse_number(params, count) || !(count > 0)) return;
+  std::string_view skipped;
+  for (double k = 0; k < count; ++k) {
+    if (!record(skipped)) {
+      if (error_.empty()) notes_.push_back({kVdaHeaderPastEnd, std::string(name), line});
+      return;
+    }
+    // A statement where free text was due: the count was too high, and the
+    // statement is read as one rather than lost with the text.
+    const std::string_view card = trim(skipped.substr(0, std::min<size_t>(skipped.size(), 72)));
+    if (is_statement_card(card)) {
+      notes_.push_back({kVdaHeaderShort, std::string(name), line});
+      pending_.assign(card);
+      pending_line_ = record_;
+      has_pending_ = true;
+      ++cards_;
+      return;
+    }
+  }
 }
 
 bool VdaTokenizer::next(VdaStatements& out) {
@@ -433,25 +486,24 @@ bool VdaTokenizer::next(VdaStatements& out) {
     const std::string_view rest = text.substr(eq + 1);
     const size_t slash = rest.find('/');
     const std::string_view keyword = trim(rest.substr(0, slash));
-    const std::string_view params = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
+    const std::string_view given = slash == std::string_view::npos ? std::string_view() : trim(rest.substr(slash + 1));
+    const std::string_view params = without_end_mark(given);
     if (keyword == "HEADER") {
-      // The header's free-text cards follow; their count is the parameter.
-      double count = 0;
-      if (parse_number(params, count) && count > 0) {
-        std::string_view skipped;
-        for (double k = 0; k < count && record(skipped); ++k) {
-        }
-      }
+      skip_header(name, params, line);
       continue;
     }
-    const bool continued = !params.empty() && params.back() == ',';
+    // A card that ends with its "/" may go on too: a long name can leave no
+    // room for the first parameter on the head's card. Followed by another
+    // statement (or nothing), it stands alone, as complete as before.
+    const bool head_only = slash != std::string_view::npos && given.empty();
+    const bool continued = head_only || (!params.empty() && params.back() == ',');
     out.add(name, keyword, params, line);
     if (!continued) return true;
-    while (out.last_params().back() == ',') {
+    for (bool first = true, again = true; again; first = false) {
       // The card goes straight from the line buffer onto the parameters.
       std::string_view more;
       if (!card(more)) {
-        out.mark_incomplete();
+        if (!(first && head_only)) out.mark_incomplete();
         return true;
       }
       if (more.find('=') != std::string_view::npos) {
@@ -459,10 +511,12 @@ bool VdaTokenizer::next(VdaStatements& out) {
         pending_.assign(more);
         pending_line_ = record_;
         has_pending_ = true;
-        out.mark_incomplete();
+        if (!(first && head_only)) out.mark_incomplete();
         return true;
       }
-      out.append_params_upper(more);
+      out.append_params_upper(without_end_mark(more));
+      const std::string_view so_far = out.last_params();
+      again = !so_far.empty() && so_far.back() == ',';
     }
     return true;
   }

@@ -1,13 +1,16 @@
 #pragma once
 // VDA-FS statements out of card images. A statement is
 //   name = KEYWORD / p1, p2, ...
-// on one card, continued on the next cards while a card ends with ",".
+// on one card, continued on the next cards while a card ends with "," (or
+// with the "/" of its head, when no parameter follows it there); a ";"
+// after the last parameter ends the statement.
 // Columns 73 to 80 hold the sequence field and are dropped; cards of 72 or
 // fewer columns, blank cards and any line end are accepted, and so are cards
 // written back to back without line ends (a line of whole 80- or 72-column
 // records is cut into them; lines are then counted as records). The cards that
-// follow a HEADER statement are its free text and are skipped. Letters are
-// upper-cased. Knows nothing of what the statements describe.
+// follow a HEADER statement are its free text and are skipped, up to the
+// count it gives or the first statement card, whichever comes first. Letters
+// are upper-cased. Knows nothing of what the statements describe.
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,18 @@
 #include "runtime/memory.h"
 
 namespace cad_io {
+
+// A message by text number, with the statement and line it concerns.
+struct VdaMessage {
+  int text = 0;
+  std::string statement;  // the statement's name
+  int64_t line = 0;
+};
+
+// A HEADER whose count runs past a statement card (which is read as one) or
+// past the end of the file.
+inline constexpr int kVdaHeaderShort = 8300;
+inline constexpr int kVdaHeaderPastEnd = 8301;
 
 // One statement: views into the text of the statement list holding it.
 struct VdaStatement {
@@ -184,12 +199,17 @@ class VdaTokenizer {
   // Non-empty when reading stopped on a card that is no VDA-FS card.
   const std::string& error() const { return error_; }
   int64_t error_line() const { return error_line_; }
+  // What the reading noted without stopping: headers whose count does not
+  // match their free text.
+  const std::vector<VdaMessage>& notes() const { return notes_; }
 
  private:
   // The next non-blank card, columns 1 to 72 trimmed, as read.
   bool card(std::string_view& text);
   // The next record as it stands in the file, at most 80 columns.
   bool record(std::string_view& text);
+  // Past the free text of a HEADER statement on `line`.
+  void skip_header(std::string_view name, std::string_view params, int64_t line);
   LineReader& in_;
   std::string_view run_;  // records of a line without line ends still to hand out
   size_t run_width_ = 80;
@@ -200,6 +220,7 @@ class VdaTokenizer {
   int64_t pending_line_ = 0;
   std::string error_;
   int64_t error_line_ = 0;
+  std::vector<VdaMessage> notes_;
   char upper_[72];  // the statement card being cut up, upper-cased
 };
 
@@ -211,6 +232,10 @@ bool parse_number(std::string_view field, double& value);
 // Every field of a parameter text as a number, in one pass, when each is a
 // plain decimal; false when any field needs split_fields and parse_number.
 bool parse_plain_numbers(std::string_view params, std::vector<double>& values);
+// A card that opens a statement: "NAME = KEYWORD/...", a name without
+// blanks and a keyword of letters (or "NAME = KEYWORD" alone, as BEGINSET).
+// Free text may hold an "=" but is no such card.
+bool is_statement_card(std::string_view card);
 
 // The numbers of one statement at a time, in room kept from one statement
 // to the next: a reading writes them without a zero fill first or a growth

@@ -325,10 +325,16 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
   std::optional<double> typed;
   t([&] {
     s.message_text = frame::text(vc.prompt) + frame::formato(shown_value(vc.code), "###0.0# ");
-    typed = ask_value(s.message_text, shown_value(vc.code), vc.code != 37);
+    typed = ask_value(s.message_text, shown_value(vc.code), true);
   });
   // Cancel, an empty answer or a refused one keeps the value in force.
   if (!typed) return;
+  if (vc.code == 37 && !(*typed > 0)) {
+    // A tool has a size: 0 and negative diameters alike are refused.
+    // texts: 8302
+    t([&] { tell(8302); });
+    return;
+  }
   t([&] { store_value(vc.code, *typed); });
   t([&] {
     s.message_text = frame::text(vc.confirmation) + frame::formato(shown_value(vc.code), vc.confirmation_mask);

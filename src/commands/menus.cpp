@@ -13,6 +13,7 @@
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/file_menu.h"
@@ -292,11 +293,10 @@ void mnuWindowTileVertical_Click() { message_item("mnuWindowTileVertical_Click "
 void mnuWindowArrangeIcons_Click() { message_item("mnuWindowArrangeIcons_Click ", 3218); }
 
 namespace {
-platform::FileDialog file_box(int title, int filter, bool save) {
+platform::FileDialog file_box(int title, int filter) {
   platform::FileDialog d;
   d.title = frame::text(title);
   d.filter = frame::text(filter);
-  d.save = save;
   d.initial_folder = frame::state().last_dialog_folder;
   d.cancel_error = false;
   return d;
@@ -328,7 +328,7 @@ void mnuFileOpen_Click() {
   rt::Trap t("mnuFileOpen_Click ");
   Bytes path;
   // texts: 3267-3268
-  t([&] { path = platform::dialogs().file(file_box(3267, 3268, false)); });
+  t([&] { path = platform::dialogs().file(file_box(3267, 3268)); });
   if (path.empty()) return;
   if (iges_name(path)) t([&] { cad_io::iges_previo_file(path); });
   else t([&] { cad_io::read_vda_file(path); });
@@ -337,9 +337,16 @@ void mnuFileOpen_Click() {
 // Save As writes the shown curves and points as a VDA-FS file.
 void mnuFileSaveAs_Click() {
   rt::Trap t("mnuFileSaveAs_Click ");
+  // texts: 3260-3261 1561-1564
+  frame::SaveAs ask;
+  ask.title = frame::text(3260);
+  ask.filter = frame::text(3261);
+  ask.folder = frame::state().last_dialog_folder;
+  ask.read_only_message = frame::text(1561, 1562);
+  ask.overwrite_prompt = frame::text(1563);
+  ask.overwrite_title = frame::text(1564);
   Bytes path;
-  // texts: 3260-3261
-  t([&] { path = platform::dialogs().file(file_box(3260, 3261, true)); });
+  t([&] { path = frame::save_as(ask); });
   if (path.empty()) return;
   std::vector<int> curves, points;
   shown_geometry(curves, points);
@@ -407,8 +414,7 @@ void mnuHelpContents_Click() {
   try {
     platform::open_help_contents(path);
   } catch (const rt::Error& e) {
-    Bytes why = rt::error_text(e.number(), frame::state().language);
-    if (!e.detail().empty()) why += ": " + e.detail();
+    const Bytes why = rt::error_words(e, frame::state().language);
     t([&] { tell_text(why); });
   }
 }

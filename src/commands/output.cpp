@@ -159,6 +159,11 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
       continue;
     }
     if (code != -128 && code != -143 && code != 187) continue;
+    if (writer && code != 187) {
+      bool written = false;
+      t([&] { written = writer->element(g.curve_table.at(10, c)); });
+      if (written) continue;
+    }
     OutputCurve curve;
     if (!t([&] { curve = geometry::read_segments(g.curve_table.at(10, c)); })) continue;
     if (curve.empty()) continue;

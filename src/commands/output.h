@@ -43,6 +43,9 @@ class OutputWriter {
   // Asks for the file and opens the output; false when the user cancelled,
   // and nothing is written then.
   virtual bool open() = 0;
+  // The stored element at `base` in a form of the writer's own (a face or
+  // a surface); false when it is to be written as a curve.
+  virtual bool element(int /*base*/) { return false; }
   // One curve statement or entity; false when the writer cannot take it.
   virtual bool curve(const OutputCurve& segments) = 0;
   virtual void point(const OutputPoint& p) = 0;

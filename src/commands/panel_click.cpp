@@ -165,6 +165,9 @@ void uno_MouseDown(int index, int button, int x, int y) {
   // A plain click must not leave an assignment waiting for the next bar
   // button the pointer happens to cross: the press only readies it.
   s.bar_assign_pending = 0;
+  // A general-page button opens a page and the paging buttons page: neither
+  // arms a command, so neither can be given to a bar button.
+  if ((c.menu_page == 0 && index != 18) || index == 6 || index == 12) return;
   bar_press() = {1, x, y};
   s.bar_assign_code = index == 18 ? 30000 : c.menu_page * 18 + index;
 }

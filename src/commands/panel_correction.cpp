@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "correction/measured_points.h"
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "commands/panel_correction.h"
@@ -162,7 +163,7 @@ Flow stored_points_stage(int16_t& index) {
   }
   const bool association = cs.association_point_select == 1;
   const int curve = association ? cs.origin_curve : s.int_settings[frame::kCurrentCurve];
-  cs.added_point_count = 0;
+  cs.added_point_count = cs.taken_point_count = 0;
   int rejected = 0;
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Points, last); });
@@ -259,11 +260,11 @@ Flow stored_points_stage(int16_t& index) {
     cs.association_point_select = 0;
     // texts: 3416
     t([&] {
-      correction::Asociar().Text12.at(1)->setText(
-          rt::to_qstring(frame::text(3416) + frame::formato(cs.association_point_count, "######0")));
+      forms::set_fitted_text(correction::Asociar().Text12.at(1),
+                             rt::to_qstring(frame::text(3416) + frame::formato(cs.association_point_count, "######0")));
     });
-  } else if (cs.added_point_count != 0) {
-    t([&] { tell_text("  " + frame::formato(cs.added_point_count, "#####0") + frame::text(3418)); });
+  } else if (cs.taken_point_count != 0) {
+    t([&] { tell_text("  " + frame::formato(cs.taken_point_count, "#####0") + frame::text(3418)); });
   }
   return end();
 }

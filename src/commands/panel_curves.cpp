@@ -9,6 +9,7 @@
 #include "frame/formatting.h"
 #include "cad_io/explode.h"
 #include "cad_io/file_menu.h"
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
@@ -271,8 +272,8 @@ Flow association_stage(int16_t& index) {
   (origin ? cs.origin_curve : cs.destination_curve) = a;
   // texts: 3426 3429
   t([&] {
-    correction::Asociar().Text12.at(origin ? 2 : 0)->setText(
-        rt::to_qstring(frame::text(origin ? 3426 : 3429) + frame::formato(a, "######0")));
+    forms::set_fitted_text(correction::Asociar().Text12.at(origin ? 2 : 0),
+                           rt::to_qstring(frame::text(origin ? 3426 : 3429) + frame::formato(a, "######0")));
   });
   c.command_panel_active = 0;
   unmark();
@@ -304,14 +305,10 @@ Flow zero_line_stage(int16_t& index) {
   t([&] { forms::Stipo().hide(); });
   if (picked >= 1 && picked <= g.curve_table.last_curve()) g.curve_table.at(5, picked) = 0;
   if (index == 17) {
-    // The zero line always samples by chord tolerance; the panel's own
-    // choice comes back afterwards.
-    const int by_count = s.points_by_count;
-    const auto spacing = s.point_spacing_mode;
+    // The zero line always samples by chord tolerance (the sampling knows
+    // it by its command), whatever the panel's spacing choice.
     geometry::Numerics& nm = geometry::numerics();
     const int dense_only = nm.dense_points_only;
-    s.points_by_count = 0;
-    s.point_spacing_mode = {1, 0};
     nm.dense_points_only = 0;
     t([&] {
       // Emptied first, so that a refused sampling writes no old points.
@@ -322,8 +319,6 @@ Flow zero_line_stage(int16_t& index) {
     });
     s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kPickedElement];
     t([&] { correction::crear_puntos(); });
-    s.points_by_count = by_count;
-    s.point_spacing_mode = spacing;
     nm.dense_points_only = dense_only;
     t([&] { cad_io::escribe_linea_cero(); });
   }

@@ -78,13 +78,10 @@ void clear_and_repaint() {
 
 void menuactivo(int16_t page) {
   rt::Trap t("menuactivo ");
-  constexpr int kFile = 5;
   if (page == 18) page = 0;
   rt::Bytes bytes;
-  t([&] { rt::files().close(kFile); });
-  t([&] { rt::files().open_random(kFile, forms::kPanelProfilePath, forms::panel_profile_layout.size); });
-  t([&] { bytes = forms::whole_random_file(kFile); });
-  t([&] { rt::files().close(kFile); });
+  // Only read: a read-only installation pages through the panel unasked.
+  t([&] { bytes = rt::file_bytes(forms::kPanelProfilePath); });
   // A record past the end of a short profile reads as 0 and hides nothing.
   const forms::PanelProfile profile = forms::read_panel_profile(bytes);
   for (int b = 1; b <= 18; ++b)

@@ -134,6 +134,19 @@ Flow run_job(int16_t& index) {
     const auto op = operation_values(line);
     if (!op) bad = true;
     else ops.push_back(*op);
+    if (bad && no_tool(line)) {
+      // A number, but no tool: the user is told which process and line.
+      // texts: 8303
+      rt::Bytes process;
+      t([&] {
+        const QListWidgetItem* item = v.procesos->item(m.chosen_process_index);
+        process = item ? rt::trim(rt::from_qstring(item->text())) : rt::Bytes();
+      });
+      t([&] { tell_text(frame::text(8303) + " " + (process.empty() ? rt::Bytes() : process + ", ") + frame::text(1512) +
+                        " " + std::to_string(i + 1)); });
+      t([&] { question_buttons(3410, 3411); });
+      return Flow::End;
+    }
   }
   if (bad || ops.empty()) {
     // texts: 3422 3543
@@ -181,6 +194,13 @@ std::optional<double> field_number(const rt::Bytes& field) {
   auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::fixed);
   if (ec != std::errc() || ptr != last) return std::nullopt;
   return v;
+}
+
+bool no_tool(const rt::Bytes& line) {
+  rt::Bytes l = line;
+  l.resize(std::max<size_t>(l.size(), 53), ' ');
+  const auto diameter = field_number(l.substr(23, 10));
+  return diameter && field_number(l.substr(43, 10)) && !(*diameter > 0.0);
 }
 
 std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line) {

@@ -23,6 +23,9 @@ std::optional<double> field_number(const rt::Bytes& field);
 // line; nothing when a field is not one number or when the diameter is
 // blank, 0 or negative (a tool has a size; the side is the mark's to say).
 std::optional<std::pair<double, double>> operation_values(const rt::Bytes& line);
+// True for an operation line whose fields are numbers but whose diameter is
+// blank, 0 or negative.
+bool no_tool(const rt::Bytes& line);
 
 // The confirmation stage of 55, 57, 59 and 67, and the second step of the
 // questions of 59 and 67.

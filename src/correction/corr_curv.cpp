@@ -276,6 +276,15 @@ void corrcurvCommand4_Click(int16_t& action) {
   geometry::Model& g = geometry::model();
   geometry::Numerics& nm = geometry::numerics();
   if (action == 5) {
+    // Only the curve of a fit that reached its end is stored: a refused or
+    // flung fit leaves "Guarda Curva" disabled, and the menus that reach
+    // this step are refused alike.
+    // texts: 8104
+    auto& buttons = Corr_Curv().Command4;
+    if (buttons.count(5) && !buttons[5]->isEnabled()) {
+      t([&] { tell(8104); });
+      return;
+    }
     // The store step checks the panel itself.
     t([&] { geometry::store_text_block(); });
     return;
@@ -581,6 +590,7 @@ void install_option_panel_calls() {
     frame::command_state().current_command = 223;
     commands::tratamiento();
   };
+  calls.scale_in_force = [] { return view::state().view_scale_x; };
   calls.fit_scale = [] { view::encuadrar(); };
   calls.spacing_by_count = [](bool by_count) {
     MenuState& m = menu_state();

@@ -4,6 +4,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "correction/corr_curv.h"
 #include "correction/corrected_curve.h"
@@ -44,10 +45,54 @@ geometry::PointDistances& last_distances() {
   return d;
 }
 
-double tension_factor(double& tension) {
-  if (tension > 0 && tension <= 1e6) return tension;
-  tension = 1e6;
-  return tension;
+bool tension_usable(double tension) { return tension > 0 && tension <= 1e6; }
+
+bool fit_stays_near_points(const fitpack::SplineCurve& curve, const std::vector<std::array<double, 3>>& points) {
+  if (points.empty() || curve.n() == 0) return false;
+  std::array<double, 3> low = points.front(), high = points.front();
+  for (const auto& p : points)
+    for (size_t j = 0; j < 3; ++j) low[j] = std::min(low[j], p[j]), high[j] = std::max(high[j], p[j]);
+  const double size = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+  auto near = [&](double x, double y, double z) {
+    const double v[3] = {x, y, z};
+    for (size_t j = 0; j < 3; ++j)
+      if (!(v[j] >= low[j] - size && v[j] <= high[j] + size)) return false;
+    return true;
+  };
+  // The curve lies within the hull of its control points: when they all
+  // stay near, so does the curve.
+  const int n = curve.n(), poles = n - curve.k - 1;
+  bool hull_near = true;
+  for (int i = 0; i < poles && hull_near; ++i)
+    hull_near = near(curve.c[size_t(i)], curve.c[size_t(n + i)], curve.c[size_t(2 * n + i)]);
+  if (hull_near) return true;
+  std::vector<double> u;
+  const double T0 = curve.t[size_t(curve.k)], T1 = curve.t[size_t(n - curve.k - 1)];
+  const int samples = 16 * std::max(poles, 1);
+  u.reserve(size_t(samples) + 1);
+  for (int i = 0; i <= samples; ++i) u.push_back(T0 + (T1 - T0) * i / samples);
+  const std::vector<double> xyz = curve.evaluate(u);
+  for (size_t i = 0; i + 2 < xyz.size(); i += 3)
+    if (!near(xyz[i], xyz[i + 1], xyz[i + 2])) return false;
+  return true;
+}
+
+geometry::PointDistances distances_to_fit(const CorrectedFit& fit, const std::vector<std::array<double, 3>>& points) {
+  geometry::PointDistances out;
+  std::vector<double> xyz;
+  xyz.reserve(3 * points.size());
+  for (const auto& p : points) xyz.insert(xyz.end(), p.begin(), p.end());
+  const std::vector<double> d = fitpack::point_distances(fit.curve, xyz, fit.u);
+  if (d.size() != points.size()) rt::raise(rt::kInvalidCall, "fitted curve");
+  out.distances.assign(points.size() + 1, 0.0);
+  double sum = 0.0;
+  for (size_t i = 0; i < d.size(); ++i) {
+    out.distances[i + 1] = d[i];
+    if (d[i] > out.greatest) out.greatest = d[i], out.greatest_point = int(i + 1);
+    sum += d[i];
+  }
+  if (!d.empty()) out.mean = sum / double(d.size());
+  return out;
 }
 
 CorrectedFit fit_corrected_curve(const std::vector<std::array<double, 3>>& points, const CorrectedFitInputs& in) {
@@ -119,6 +164,13 @@ void curvas_corregidas(int& result) {
     rt::files().open_output(kScratchFile, geometry::kReplacementCopyPath);
     rt::files().close(kScratchFile);
   });
+  // Only a fit that reaches its end offers its curve for storing (and has
+  // it drawn beyond the last curve, which the callers ask for then).
+  auto& panel = Corr_Curv();
+  t([&] {
+    if (panel.Command4.count(5)) panel.Command4[5]->setEnabled(false);
+  });
+  s.int_settings[frame::kDrawPendingCurve] = 0;
   const int m = g.point_count;
   if (m < 2) {
     t([&] { tell(frame::text(607)); });
@@ -136,13 +188,12 @@ void curvas_corregidas(int& result) {
   t([&] {
     for (int i = 1; i <= m; ++i) geometry::draw_world_polyline({P[size_t(i)]}, 3, 5.0);
   });
-  auto& panel = Corr_Curv();
   s.tangent_at_start = panel.Check1.count(3) && panel.Check1[3]->isChecked() ? 1 : 0;
   s.tangent_at_end = panel.Check1.count(2) && panel.Check1[2]->isChecked() ? 1 : 0;
   CorrectedFitInputs in;
   in.tangent_at_start = s.tangent_at_start, in.tangent_at_end = s.tangent_at_end;
-  in.start_factor = tension_factor(s.start_tension);
-  in.end_factor = tension_factor(s.end_tension);
+  in.start_factor = s.start_tension;
+  in.end_factor = s.end_tension;
   for (int j = 0; j < 3; ++j)
     in.start_tangent[size_t(j)] = mm.corrected_start_tangent[size_t(j + 1)],
     in.end_tangent[size_t(j)] = mm.corrected_end_tangent[size_t(j + 1)];
@@ -150,6 +201,17 @@ void curvas_corregidas(int& result) {
     t([&] { tell(frame::text(608)); });
     result = -1;
     return;
+  }
+  // A tension of 0 or below, or beyond 10^6, makes no curve through the
+  // points: the box is refused rather than the tension replaced.
+  // texts: 8100 8101
+  for (const auto& [held, tension, text] : {std::tuple{in.tangent_at_start, in.start_factor, 8100},
+                                            std::tuple{in.tangent_at_end, in.end_factor, 8101}}) {
+    if (held == 1 && !tension_usable(tension)) {
+      t([&] { tell(frame::text(text)); });
+      result = -1;
+      return;
+    }
   }
   nm.smoothing_factor = 0.5 * rt::read_number(panel.Text13.count(1) ? rt::from_qstring(panel.Text13[1]->text()) : "0.1");
   if (!std::isfinite(nm.smoothing_factor) || nm.smoothing_factor < 0) nm.smoothing_factor = 0;
@@ -162,9 +224,13 @@ void curvas_corregidas(int& result) {
     g.curve_count = saved_curve_count, g.store_curve_count = saved_store_count;
     return;
   }
-  if (fit.ier == 1) t([&] { tell(frame::text(609)); });
-  if (fit.ier == 2) t([&] { tell(frame::text(610, 611)); });
-  if (fit.ier == 3) t([&] { tell(frame::text(612, 613)); });
+  // A fit that fell short keeps its warning in the result line, so that its
+  // distances are not read as a sound fit's.
+  rt::Bytes warning;
+  if (fit.ier == 1) warning = frame::text(609);
+  if (fit.ier == 2) warning = frame::text(610, 611);
+  if (fit.ier == 3) warning = frame::text(612, 613);
+  if (!warning.empty()) t([&] { tell(warning); });
   cs.fitted_polyline_count = 0;
   cs.fit_degree = fit.k;
   cs.fit_knots = fit.curve.t;
@@ -181,6 +247,12 @@ void curvas_corregidas(int& result) {
       forms::Vorlan().lastcommand->repaint();
     }
   });
+  // texts: 8102
+  if (!fit_stays_near_points(fit.curve, points)) {
+    t([&] { tell(frame::text(8102)); });
+    result = -1;
+    return;
+  }
   t([&] { geometry::write_iges_hand_over(fit.curve, geometry::IgesTail::Corrected); });
   bool converted = false;
   t([&] { converted = frame::convert_iges_entity(126, 1); });
@@ -202,7 +274,7 @@ void curvas_corregidas(int& result) {
     g.curve_table.at(13, fitted) = 0;
   });
   geometry::PointDistances measured;
-  t([&] { measured = geometry::measure_points(P, fitted, nm.smoothing_factor / 3); });
+  t([&] { measured = distances_to_fit(fit, points); });
   g.curve_count = saved_curve_count, g.store_curve_count = saved_store_count, g.geo_last_record = saved_last_record;
   last_distances() = measured;
 
@@ -223,7 +295,7 @@ void curvas_corregidas(int& result) {
       grid->setItem(row, 6, new QTableWidgetItem(rt::to_qstring(frame::formato(measured.distances[size_t(i)], "####0.0##"))));
     }
   });
-  s.message_text = frame::text(619) + frame::formato(measured.greatest, "####0.0######") + frame::text(620) +
+  s.message_text = (warning.empty() ? rt::Bytes() : warning + " ") + frame::text(619) + frame::formato(measured.greatest, "####0.0######") + frame::text(620) +
                    frame::formato(double(measured.greatest_point), "") + frame::text(621) +
                    frame::formato(measured.mean, "####0.0######");
   t([&] { frame::show_readout(s.message_text); });
@@ -233,14 +305,23 @@ void curvas_corregidas(int& result) {
   result = 1;
 }
 
-// texts: 607
+// texts: 607 2805 8103
 void dibu_nurbs(double a, double b) {
   rt::Trap t("dibu_nurbs ");
   State& cs = state();
   const int count = geometry::model().point_count;
   // Nothing to sample before a fit, or without a step to form.
-  if (count < 2 || cs.fit_knots.empty()) {
+  if (cs.fit_knots.empty()) {
+    t([&] { tell(frame::text(8103)); });
+    return;
+  }
+  if (count < 2) {
     t([&] { tell(frame::text(607)); });
+    return;
+  }
+  // Only a stretch inside the curve, from its start towards its end.
+  if (!(a >= 0 && b <= 1 && a < b)) {
+    t([&] { tell(frame::text(2805)); });
     return;
   }
   const int N = 6 * (count - 1) + 1;
@@ -250,17 +331,12 @@ void dibu_nurbs(double a, double b) {
   std::vector<double> u(static_cast<size_t>(N)), xyz(static_cast<size_t>(3 * N));
   double running = s0 - h;
   for (int i = 0; i < N; ++i) u[size_t(i)] = (running += h);
-  // curev wants its parameters in order; a descending window is evaluated
-  // back to front.
-  const bool descending = h < 0;
-  if (descending) std::reverse(u.begin(), u.end());
   int ier = 0;
   fitpack::curev(3, cs.fit_knots, n, cs.fit_coefficients, int(cs.fit_coefficients.size()), k, u, N, xyz, 3 * N, ier);
   if (ier != 0) return;
   cs.fitted_polyline.redim(3, std::max(N, 300));
   for (int i = 1; i <= N; ++i) {
-    const int from = descending ? N - i : i - 1;
-    for (int j = 1; j <= 3; ++j) cs.fitted_polyline(j, i) = xyz[size_t(3 * from + j - 1)];
+    for (int j = 1; j <= 3; ++j) cs.fitted_polyline(j, i) = xyz[size_t(3 * (i - 1) + j - 1)];
   }
   cs.fitted_polyline_count = N;
   menu_state().mark_points_as_circles = 1;

@@ -27,15 +27,28 @@ struct CorrectedFit {
   fitpack::SplineCurve curve;     // no knots after ier 10
 };
 
-// The tension as the factor of the end tangent: itself within (0, 10^6],
-// else 10^6, which the tension then becomes.
-double tension_factor(double& tension);
+// A tension the fit can take as the factor of its end tangent: a number
+// above 0 and at most 10^6.
+bool tension_usable(double tension);
+
+// Whether the fitted curve stays near its points: no point of it (its
+// control polygon first, then the curve sampled) leaves the points' box by
+// more than the box's diagonal. A curve flung kilometres away by its end
+// tangents still passes through every point, so its distances alone do not
+// tell.
+bool fit_stays_near_points(const fitpack::SplineCurve& curve, const std::vector<std::array<double, 3>>& points);
 
 // The fit through the points (at least 2): chord-length parameters, a
 // quintic from 6 points on and a cubic below, nest 2m doubled while the
 // library asks for more (four calls at most), started at what interpolation
 // needs when s is 0. An end whose tangent has no length is left free.
 CorrectedFit fit_corrected_curve(const std::vector<std::array<double, 3>>& points, const CorrectedFitInputs& in);
+
+// How far each point lies from the fitted curve (point i of the list, from
+// 1, at distances[i]), its foot sought from the point's own parameter; the
+// greatest (only a strictly greater one replaces it; point 0 when none
+// exceeds 0) and the mean.
+geometry::PointDistances distances_to_fit(const CorrectedFit& fit, const std::vector<std::array<double, 3>>& points);
 
 // The last fit that curvas_corregidas made and the distances it measured
 // (point i at distances[i]).

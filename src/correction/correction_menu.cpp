@@ -15,6 +15,7 @@
 #include "forms/side_forms.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -68,22 +69,22 @@ void arm_pick(int command) {
 
 // The corrected points as a point-statement file, and the point list and
 // end tangents of the fit taken from them.
-// texts: 78 80 81 82 1563 5342
+// texts: 78 80 81 82 1561-1564 5342
 void export_points(rt::Trap& t) {
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
     message(78);
     return;
   }
-  platform::FileDialog box;
-  box.save = true;
-  box.title = frame::text(80);
-  box.filter = frame::text(81);
-  box.initial_folder = frame::state().last_dialog_folder;
-  box.cancel_error = false;
-  Bytes name = platform::dialogs().file(box);
+  frame::SaveAs ask;
+  ask.title = frame::text(80);
+  ask.filter = frame::text(81);
+  ask.folder = frame::state().last_dialog_folder;
+  ask.default_extension = ".bas";
+  ask.read_only_message = frame::text(1561, 1562);
+  ask.overwrite_prompt = frame::text(1563);
+  ask.overwrite_title = frame::text(1564);
+  const Bytes name = frame::save_as(ask);
   if (name.empty()) return;
-  if (name.find('.') == Bytes::npos) name += ".bas";
-  if (rt::file_exists(name) && message(1563, platform::kYesNo + platform::kQuestion) != platform::kYes) return;
 
   geometry::Model& g = geometry::model();
   MenuState& m = menu_state();

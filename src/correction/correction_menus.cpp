@@ -104,6 +104,12 @@ MenuState& menu_state() {
   return m;
 }
 
+geometry::PointSpacing point_spacing() {
+  const MenuState& m = menu_state();
+  if (m.points_by_count == 1) return geometry::PointSpacing::ByCount;
+  return m.point_spacing_mode[1] == 1 ? geometry::PointSpacing::ByDistance : geometry::PointSpacing::ByChord;
+}
+
 double zero_line_tolerance() { return std::max(menu_state().zero_line_tolerance, kZeroLineMinimum); }
 
 // texts: 2417

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "geometry/fixed_points.h"
 #include "runtime/text.h"
 
 namespace correction {
@@ -34,6 +35,8 @@ struct MenuState {
   int mark_points_as_circles = 0;
 };
 MenuState& menu_state();
+// The panel's spacing choice as the point routines take it.
+geometry::PointSpacing point_spacing();
 
 inline constexpr double kZeroLineMinimum = 0.001;
 // The step of the zero line's points.

@@ -35,6 +35,9 @@ namespace correction {
 namespace {
 
 constexpr int kSampledFile = 278;
+// The most points one creation makes: beyond it the list would outgrow what
+// the grid and the fit can use long before it is of any use.
+constexpr int kMaxCreatedPoints = 100000;
 
 void tell(int text) { platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
 
@@ -203,6 +206,21 @@ void crear_puntos() {
       t([&] { tell(1534); });
       return;
     }
+    // The spacing's own box is checked before anything is sampled, so that a
+    // refused value leaves the list and its grid as they were.
+    // texts: 323 8105 8106
+    if (m.points_by_count == 1 && nm.fixed_point_count > kMaxCreatedPoints) {
+      t([&] { tell(8105); });
+      return;
+    }
+    if (m.points_by_count != 1 && m.point_spacing_mode[1] == 1 && !(box_number(boxes, 0, 50) >= 0.1)) {
+      t([&] { tell(323); });
+      return;
+    }
+    if (m.points_by_count != 1 && m.point_spacing_mode[1] != 1 && !(box_number(boxes, 6, 0.01) >= 0.001)) {
+      t([&] { tell(8106); });
+      return;
+    }
     t([&] { show_grid(); });
     if (!adding) {
       const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
@@ -215,7 +233,6 @@ void crear_puntos() {
       s.int_settings[frame::kContourPointsCurrent] = 0;
       t([&] {
         auto& misco = forms::misco();
-        reset_point_grid(grid());
         misco.setWindowTitle(rt::to_qstring(frame::text(1535)));
         for (auto* w : misco.findChildren<QListWidget*>()) w->hide();
         for (auto* w : misco.findChildren<QComboBox*>()) w->hide();
@@ -235,26 +252,29 @@ void crear_puntos() {
     if (status != -2 || zero_line || adding) return;
     cs.correction_point_count = 0;
     cs.correction_points_created = 0;
+    t([&] { reset_point_grid(grid()); });
   };
   auto dense_then_reduce = [&] {
     nm.point_step_value = 0.01;
     t([&] { geometry::recoef_puntos(status, stopped); });
     drop_stopped_list();
     if (status < 0) return false;
-    t([&] { geometry::puntos_fijos_new(); });
-    return true;
+    bool placed = false;
+    t([&] { placed = geometry::puntos_fijos_new(point_spacing()); });
+    return placed;
   };
   if (!zero_line && m.points_by_count == 1) {
     if (nm.fixed_point_method == 1) {
       if (!dense_then_reduce()) return;
     } else {
-      t([&] { geometry::puntos_fijos(); });
+      bool placed = false;
+      t([&] { placed = geometry::puntos_fijos(point_spacing()); });
+      if (!placed) return;
     }
   } else if (!zero_line && m.point_spacing_mode[1] == 1) {
     if (nm.fixed_point_method == 1 && !dense_then_reduce()) return;
   } else if (zero_line || m.point_spacing_mode[0] == 1) {
     double step = box_number(boxes, 6, 0.01);
-    if (!(step >= 0.001)) step = 0.001;
     if (zero_line) step = zero_line_tolerance();
     nm.point_step_value = step;
     t([&] { geometry::recoef_puntos(status, stopped); });
@@ -284,6 +304,8 @@ void crear_puntos() {
     return;
   }
   std::vector<MeasuredPointRecord>& records = *made;
+  // The new list replaces the old one, grid and all, only now.
+  t([&] { reset_point_grid(grid()); });
   cs.correction_points_created = 1;
   if (!sampled.empty()) geometry::model().contour_point_u_signed = sampled.back().u;
   const int n = int(records.size());
@@ -355,6 +377,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
     const int number = first ? place : place + 1;
     ++cs.added_point_count;
     if (in_series) return end();
+    ++cs.taken_point_count;
     MeasuredPointRecord& r = list[size_t(number - 1)];
     r.fix_state = 1;
     r.in_fit = 1;
@@ -383,6 +406,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   tail.insert(tail.end(), list.begin() + place, list.end());
   t([&] { write_both_point_files(place + 1, tail); });
   ++cs.correction_point_count;
+  ++cs.taken_point_count;
   grow_highlight(cs.correction_point_count);
   t([&] {
     if (!g) return;
@@ -453,7 +477,11 @@ void calcular_resto() {
       const double wx = double(p.current_x) - p.nominal_x, wy = double(p.current_y) - p.nominal_y,
                    wz = double(p.current_z) - p.nominal_z;
       const bool fixed = p.fix_state == 1;
-      rows[size_t(r - 1)] = {num(r), names[size_t(r)], masked(std::sqrt(wx * wx + wy * wy + wz * wz), "#####0.0##"),
+      // The displacement's length, with the sign of the deviation it came
+      // from: a point moved inwards reads negative, as it was entered.
+      const double length = std::sqrt(wx * wx + wy * wy + wz * wz);
+      const double signed_length = double(p.deviation) * p.deviation_factor < 0 ? -length : length;
+      rows[size_t(r - 1)] = {num(r), names[size_t(r)], masked(signed_length, "#####0.0##"),
                              fixed ? masked(p.deviation_factor, "####0.0###") : rt::Bytes("1"), fixed ? "SI" : "NO",
                              p.in_fit == 1 ? "SI" : "NO", "", masked(wx, "#####0.0##"), masked(wy, "#####0.0##"),
                              masked(wz, "#####0.0##") + "\t"};

@@ -45,8 +45,11 @@ struct State {
   int association_point_count = 0;
   // 1 while the association panel's point selection armed -127.
   int association_point_select = 0;
-  // Points added to the correction point list by the last confirmation.
+  // Points of the last confirmation that fell on an existing point of the
+  // list, and those the list took (a new record, or an existing point fixed
+  // with the point's deviation).
   int added_point_count = 0;
+  int taken_point_count = 0;
   geometry::Array<double, 2> association_points{3, 100};
   int origin_curve = 0;
   int destination_curve = 0;

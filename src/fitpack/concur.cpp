@@ -264,6 +264,75 @@ std::vector<double> SplineCurve::evaluate(std::span<const double> u) const {
   return out;
 }
 
+SplineCurve SplineCurve::derivative() const {
+  SplineCurve d;
+  const int nk = n(), poles = nk - k - 1;
+  if (k < 1 || idim < 1 || poles < 2 || c.size() < static_cast<size_t>(nk) * idim) return d;
+  d.k = k - 1;
+  d.idim = idim;
+  d.t.assign(t.begin() + 1, t.end() - 1);
+  const int dn = nk - 2;
+  d.c.assign(static_cast<size_t>(dn) * idim, 0.0);
+  for (int j = 0; j < idim; ++j)
+    for (int i = 0; i + 1 < poles; ++i) {
+      const double span = t[static_cast<size_t>(i + k + 1)] - t[static_cast<size_t>(i + 1)];
+      const double* cj = c.data() + static_cast<size_t>(j) * nk;
+      d.c[static_cast<size_t>(j) * dn + i] = span > 0 ? k * (cj[i + 1] - cj[i]) / span : 0.0;
+    }
+  return d;
+}
+
+std::vector<double> point_distances(const SplineCurve& curve, std::span<const double> points,
+                                    std::span<const double> start) {
+  const int dim = curve.idim, nk = curve.n();
+  if (curve.k < 2 || dim < 1 || dim > 3 || nk < 2 * curve.k + 2 || !valid_knots(curve.t, nk, curve.k) ||
+      curve.c.size() < static_cast<size_t>(nk) * dim || points.size() != start.size() * dim)
+    return {};
+  const SplineCurve d1 = curve.derivative(), d2 = d1.derivative();
+  const double lo = curve.t[static_cast<size_t>(curve.k)], hi = curve.t[static_cast<size_t>(nk - curve.k - 1)];
+  auto at = [dim](const SplineCurve& s, double x, double* out) {
+    evaluate_point(s.t.data(), s.n(), s.k, s.c.data(), static_cast<size_t>(s.n()), dim, x, out);
+  };
+  auto squared = [&](const double* p, double x) {
+    double c[3], sum = 0.0;
+    at(curve, x, c);
+    for (int j = 0; j < dim; ++j) sum += (c[j] - p[j]) * (c[j] - p[j]);
+    return sum;
+  };
+  const size_t m = start.size();
+  std::vector<double> out(m, 0.0);
+  for (size_t i = 0; i < m; ++i) {
+    const double* p = points.data() + i * dim;
+    // The start: the point's own parameter or halfway to a neighbour's.
+    double s = std::clamp(start[i], lo, hi), best = squared(p, s);
+    for (size_t other : {i - 1, i + 1}) {
+      if (other >= m) continue;  // i - 1 wraps for the first point
+      const double x = std::clamp(0.5 * (start[i] + start[other]), lo, hi), q = squared(p, x);
+      if (q < best) best = q, s = x;
+    }
+    for (int iteration = 0; iteration < 30; ++iteration) {
+      double c[3], c1[3], c2[3], f = 0.0, df = 0.0;
+      at(curve, s, c), at(d1, s, c1), at(d2, s, c2);
+      for (int j = 0; j < dim; ++j) {
+        const double r = c[j] - p[j];
+        f += r * c1[j];
+        df += c1[j] * c1[j] + r * c2[j];
+      }
+      if (!(df > 0)) break;
+      // A step that does not bring the curve nearer is halved.
+      double step = f / df, next = std::clamp(s - step, lo, hi), q = squared(p, next);
+      for (int halving = 0; q > best && halving < 20; ++halving)
+        step *= 0.5, next = std::clamp(s - step, lo, hi), q = squared(p, next);
+      if (q > best) break;
+      const bool settled = std::fabs(next - s) <= 1e-14 * std::max(1.0, std::fabs(hi - lo));
+      s = next, best = q;
+      if (settled) break;
+    }
+    out[i] = std::sqrt(best);
+  }
+  return out;
+}
+
 namespace {
 
 // The arrays of one fit, kept from call to call on each thread: a fit of

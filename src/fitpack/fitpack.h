@@ -53,7 +53,18 @@ struct SplineCurve {
   int n() const { return static_cast<int>(t.size()); }
   // Points at the parameters u, idim values each; empty when the input is invalid.
   std::vector<double> evaluate(std::span<const double> u) const;
+  // The derivative curve, of degree k-1 on the inner n-2 knots (k >= 1).
+  SplineCurve derivative() const;
 };
+
+// The distance from each of the points (idim values each) to the curve: the
+// foot is sought by Newton's method on (C(s) - p) . C'(s) = 0, started from
+// the nearest of the point's own parameter start[i] and the parameters
+// halfway to its neighbours', within the curve's range. For a fit through
+// the points, whose feet lie near their own parameters. Empty when the input
+// is invalid or the curve has degree below 2.
+std::vector<double> point_distances(const SplineCurve& curve, std::span<const double> points,
+                                    std::span<const double> start);
 
 struct CurveFitRequest {
   int idim = 3;

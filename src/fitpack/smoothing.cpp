@@ -77,7 +77,12 @@ class BandedSystem {
     for (int col = first; col < size_; ++col) {
       if (h[0] != 0.0) {
         double* rr = &r_[static_cast<size_t>(col) * band_];
-        const double norm = std::hypot(rr[0], h[0]);
+        // The rotation's length as FITPACK's fpgivs takes it: scaled by the
+        // larger side, safe from overflow and several times cheaper than
+        // std::hypot, which this loop spends most of the fit in.
+        const double a0 = std::fabs(rr[0]), b0 = std::fabs(h[0]);
+        const double big = std::max(a0, b0), ratio = std::min(a0, b0) / big;
+        const double norm = big * std::sqrt(1.0 + ratio * ratio);
         const double cs = rr[0] / norm;
         const double sn = h[0] / norm;
         rr[0] = norm;

@@ -3,8 +3,12 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
+#include <optional>
 
 namespace forms {
 
@@ -56,13 +60,93 @@ class ButtonCaptionFitter : public QObject {
   }
 };
 
+// The largest font from `base` down that fits every line into `room`
+// and the lines' height into `height`; nothing when none does.
+std::optional<QFont> lines_font(const QWidget* w, QFont font, double base, const QStringList& lines, int room,
+                                int height) {
+  if (base <= 0) return std::nullopt;
+  for (double point = base; point >= kSmallestPoint; point -= 0.5) {
+    font.setPointSizeF(point);
+    const QFontMetrics m(font);
+    bool fits = m.lineSpacing() * int(lines.size()) + 2 <= height;
+    for (const QString& l : lines) fits = fits && needed_width(w, font, l) <= room;
+    if (fits) return font;
+  }
+  return std::nullopt;
+}
+
+// Draws a button's caption on two lines when one does not fit.
+class ButtonCaptionWrapper : public QObject {
+ public:
+  explicit ButtonCaptionWrapper(QPushButton* button) : QObject(button) { setObjectName(kName); }
+  static constexpr const char* kName = "caption_wrapper";
+  static CaptionLayout layout(const QPushButton* b) {
+    const QWidget* from = b->parentWidget() ? b->parentWidget() : b;
+    const double base = from->font().pointSizeF();
+    const QString text = b->text();
+    if (auto one = lines_font(b, b->font(), base, {text}, b->width(), b->height())) return {{text}, *one};
+    // The break that leaves the longer line shortest.
+    QStringList best;
+    int widest = 0;
+    for (int at = text.indexOf(' '); at > 0; at = text.indexOf(' ', at + 1)) {
+      const QStringList two = {text.left(at), text.mid(at + 1)};
+      const int w = std::max(QFontMetrics(b->font()).horizontalAdvance(two[0]),
+                             QFontMetrics(b->font()).horizontalAdvance(two[1]));
+      if (best.isEmpty() || w < widest) best = two, widest = w;
+    }
+    if (!best.isEmpty())
+      if (auto two = lines_font(b, b->font(), base, best, b->width(), b->height())) return {best, *two};
+    QFont smallest = b->font();
+    smallest.setPointSizeF(kSmallestPoint);
+    return {best.isEmpty() ? QStringList{text} : best, smallest};
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* b = static_cast<QPushButton*>(watched);
+    const CaptionLayout l = layout(b);
+    if (l.lines.size() < 2) {
+      if (b->font() != l.font) b->setFont(l.font);
+      return false;
+    }
+    // The button drawn without its caption, then the two lines over it.
+    QStylePainter p(b);
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.state |= b->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    p.drawControl(QStyle::CE_PushButton, o);
+    p.setFont(l.font);
+    p.setPen(b->palette().color(QPalette::ButtonText));
+    p.drawText(b->rect(), Qt::AlignCenter, l.lines.join('\n'));
+    return true;
+  }
+};
+
 }  // namespace
+
+void set_wrapped_caption(QPushButton* button, const QString& caption) {
+  if (!button->findChild<QObject*>(ButtonCaptionWrapper::kName, Qt::FindDirectChildrenOnly))
+    button->installEventFilter(new ButtonCaptionWrapper(button));
+  button->setText(caption);
+  button->update();
+}
+
+CaptionLayout wrapped_caption_layout(const QPushButton* button) { return ButtonCaptionWrapper::layout(button); }
 
 void set_fitted_caption(QPushButton* button, const QString& caption) {
   if (!button->findChild<QObject*>(ButtonCaptionFitter::kName, Qt::FindDirectChildrenOnly))
     button->installEventFilter(new ButtonCaptionFitter(button));
   button->setText(caption);
   ButtonCaptionFitter::fit(button);
+}
+
+void set_fitted_text(QLineEdit* box, const QString& text) {
+  const QWidget* from = box->parentWidget() ? box->parentWidget() : box;
+  // The box's frame and inner margins take about as much as a button's.
+  const int room = box->width() - caption_margin(box) - 8;
+  box->setFont(font_to_fit(box, box->font(), from->font().pointSizeF(), text, room));
+  box->setText(text);
+  // setText leaves the cursor at the end, which scrolls the start away.
+  box->setCursorPosition(0);
 }
 
 void DesignedCaptions::take(QWidget* window) {

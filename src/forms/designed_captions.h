@@ -6,9 +6,12 @@
 // (its full text then shows as the tooltip).
 
 #include <QRect>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -19,6 +22,21 @@ namespace forms {
 // takes a smaller font, down to the smallest readable size, and is fitted
 // again whenever the button is resized.
 void set_fitted_caption(QPushButton* button, const QString& caption);
+
+// A box that shows a text the program sets (a chosen curve, a count) keeps
+// its place and width the same way, and shows the text from its start.
+void set_fitted_text(QLineEdit* box, const QString& text);
+// The same for a button of a column too narrow for one line: a caption that
+// does not fit on one line even in a smaller font is drawn on two, broken
+// at a blank, in the largest font that fits both the width and the height.
+// The button's text stays the caption as set.
+void set_wrapped_caption(QPushButton* button, const QString& caption);
+// The lines and the font a wrapped caption is drawn with now.
+struct CaptionLayout {
+  QStringList lines;
+  QFont font;
+};
+CaptionLayout wrapped_caption_layout(const QPushButton* button);
 
 class DesignedCaptions {
  public:

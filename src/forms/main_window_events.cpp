@@ -124,6 +124,39 @@ QRect placement_on_screen(const QRect& wanted) {
   r.moveTop(std::clamp(r.top(), room.top(), room.bottom() + 1 - r.height()));
   return r;
 }
+// Once the window manager has framed the window (the first move, resize or
+// paint with a frame of its own), the frame, title bar included, is kept on
+// the screen:
+// the placement restored before could only keep the client area there.
+class FrameOnScreen : public QObject {
+ public:
+  explicit FrameOnScreen(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched != window_ || !window_->isVisible() ||
+        (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint))
+      return false;
+    const QRect frame = window_->frameGeometry(), client = window_->geometry();
+    // Until the frame is known it is the client area, already on the screen.
+    if (frame == client) return false;
+    // Only a frame whose title bar or left edge lies off the screen is
+    // moved: the client area was placed on it, so that is all a frame adds.
+    const QScreen* screen = window_->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const QRect placed = placement_on_screen(frame);
+    if (!room.isEmpty() && (frame.top() < room.top() || frame.left() < room.left()) && placed != frame) {
+      const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                             frame.right() - client.right(), frame.bottom() - client.bottom());
+      window_->setGeometry(placed.marginsRemoved(margins));
+    }
+    window_->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
 }  // namespace
 
 void VorlanForm::restore_placement(rt::Trap& t) {
@@ -152,6 +185,7 @@ void VorlanForm::restore_placement(rt::Trap& t) {
   // grow by the frame at every run.
   setGeometry(placement_on_screen(QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), std::max(1, twips_to_pixels(v[2])),
                                         std::max(1, twips_to_pixels(v[3])))));
+  if (!placement_restored_) installEventFilter(new FrameOnScreen(this));
   placement_restored_ = true;
 }
 

@@ -325,13 +325,19 @@ namespace {
 // texts: 6962
 void apply_user_scale(rt::Trap& t) {
   VorlanForm& v = Vorlan();
+  const OptionPanelCalls& calls = option_panel_calls();
+  auto show = [&](double scale) {
+    t([&] { v.Text15.at(3)->setText(rt::to_qstring(rt::trim(frame::formato(scale, "")) + " : 1")); });
+  };
   const auto scale = typed_scale(rt::from_qstring(v.Text15.at(3)->text()));
   if (!scale) {
     t([&] { platform::msgbox(frame::text(6962), platform::kOkOnly, main_window_caption()); });
+    // The refused text goes: the box shows the scale that stays.
+    if (calls.scale_in_force) show(calls.scale_in_force());
     return;
   }
-  t([&] { v.Text15.at(3)->setText(rt::to_qstring(rt::trim(frame::formato(*scale, "")) + " : 1")); });
-  if (option_panel_calls().set_scale) t([&] { option_panel_calls().set_scale(*scale); });
+  show(*scale);
+  if (calls.set_scale) t([&] { calls.set_scale(*scale); });
 }
 }  // namespace
 

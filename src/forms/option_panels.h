@@ -23,6 +23,7 @@ class VorlanForm;
 struct OptionPanelCalls {
   std::function<void(int)> command;
   std::function<void(double)> set_scale;
+  std::function<double()> scale_in_force;
   std::function<void()> fit_scale;
   std::function<void(bool)> spacing_by_count;
   std::function<void()> fit_settings_changed;

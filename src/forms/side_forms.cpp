@@ -346,7 +346,7 @@ void InputtextForm::Command1_Click() {
   if (caption.size() > 90) caption.resize(90);
   t([&] { hide(); });
   t([&] {
-    if (Vorlan().dos.count(k)) Vorlan().dos[k]->setText(rt::to_qstring(caption));
+    if (Vorlan().dos.count(k)) set_wrapped_caption(Vorlan().dos[k], rt::to_qstring(caption));
   });
   constexpr int kBarFile = 5;
   Bytes record;

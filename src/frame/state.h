@@ -77,8 +77,6 @@ struct State {
   int combine_option = 0;
 
   // Second group.
-  int points_by_count = 0;
-  std::array<int, 2> point_spacing_mode{1, 0};
   std::array<int, 2> point_check_mode{1, 0};
   // Start and end parameter of the picked ranges: the whole curve.
   std::array<double, 2> correction_range_a{0.0, 1.0};

@@ -70,6 +70,17 @@ Bytes text(int first, int last) {
   return out;
 }
 
+Bytes quiet_text(int number) {
+  if (number < 1 || !rt::files().is_open(kMessageTableFile)) return {};
+  try {
+    const Bytes record = rt::files().get(kMessageTableFile, number);
+    const auto pos = record.find('#');
+    return pos == Bytes::npos ? Bytes() : record.substr(0, pos);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 Bytes message_table_path(int language) {
   return language == 1 ? kMessageTableSpanish : kMessageTableEnglish;
 }

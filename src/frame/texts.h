@@ -47,6 +47,10 @@ inline constexpr auto hover_record_layout =
 void coge_cadtext(int first, int last, Bytes& out);
 // The same as a value, starting from the empty text.
 Bytes text(int first, int last = 0);
+// One record's text read without a trap: empty when the table is not open
+// or the record cannot be read. For the boxes' own words, which must never
+// report a failure (that would show another box).
+Bytes quiet_text(int number);
 
 // Opening the tables, as statements of the opener's own trap: the number is
 // closed first, then the file of the language is opened for random access. A

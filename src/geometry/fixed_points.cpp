@@ -55,7 +55,7 @@ rt::Bytes end_line(double t, bool tangent) {
 
 }  // namespace
 
-void puntos_fijos() {
+bool puntos_fijos(PointSpacing spacing) {
   rt::Trap t("puntos_fijos ");
   rt::FileTable& f = rt::files();
   frame::State& s = frame::state();
@@ -65,9 +65,9 @@ void puntos_fijos() {
   open_fixed_file(t);
   // Equal parameter steps know no spacing by distance: the file stays
   // empty rather than keep the points of an earlier run.
-  if (s.point_spacing_mode[1] == 1) {
+  if (spacing == PointSpacing::ByDistance) {
     t([&] { f.close(kFixedFile); });
-    return;
+    return false;
   }
   double s0 = 0, e0 = 1;
   panel_range(s0, e0);
@@ -78,7 +78,7 @@ void puntos_fijos() {
   if (N < 2 || !(s0 >= 0 && e0 <= 1 && s0 < e0)) {
     t([&] { f.close(kFixedFile); });
     t([&] { show_message(frame::text(N < 2 ? 322 : 319)); });
-    return;
+    return false;
   }
   int n = 0;
   CoefficientArray blocks;
@@ -96,7 +96,7 @@ void puntos_fijos() {
         }
       })) {
     t([&] { f.close(kFixedFile); });
-    return;
+    return false;
   }
   const double w = 1.0 / n, d = (e0 - s0) / (N - 1);
   double sp = s0 - d;
@@ -119,9 +119,10 @@ void puntos_fijos() {
   }
   t([&] { f.print_part(kFixedFile, out); });
   t([&] { f.close(kFixedFile); });
+  return true;
 }
 
-void puntos_fijos_new() {
+bool puntos_fijos_new(PointSpacing spacing) {
   rt::Trap t("puntos_fijos_new ");
   rt::FileTable& f = rt::files();
   frame::State& s = frame::state();
@@ -155,12 +156,13 @@ void puntos_fijos_new() {
   auto refuse = [&](int text) {
     t([&] { f.close(kFixedFile); });
     t([&] { show_message(frame::text(text)); });
+    return false;
   };
   int N = t.value([&] { return rt::round_half_even(rt::read_number(panel_box(7))); });
   nm.fixed_point_count = N;
-  if (nm.adding_between_parameters == 0 && s.points_by_count == 1 && N < 3) return refuse(322);
+  if (nm.adding_between_parameters == 0 && spacing == PointSpacing::ByCount && N < 3) return refuse(322);
   double h = N >= 3 ? L / (N - 1) : N == 1 ? L / 2 : 0.0;
-  if (s.point_spacing_mode[1] == 1) {
+  if (spacing == PointSpacing::ByDistance) {
     h = rt::read_number(panel_box(0));
     if (h < 0.1) return refuse(323);
     N = t.value([&] { return rt::round_half_even(L / h); }) + 1;
@@ -209,6 +211,7 @@ void puntos_fijos_new() {
   if (N > 1) t([&] { out += end_line(e0, tangent_ends) + "\r\n"; });
   t([&] { f.print_part(kFixedFile, out); });
   t([&] { f.close(kFixedFile); });
+  return true;
 }
 
 }  // namespace geometry

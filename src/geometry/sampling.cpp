@@ -1,6 +1,7 @@
 #include "geometry/sampling.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -54,6 +55,15 @@ void check_finite(const Vec3& p, double speed) {
 // work stays linear in the number of dense points.
 constexpr size_t kThinningWindow = 256;
 
+
+// The distance of q from the chord a-b (from a when the chord has no length).
+double chord_distance(const Vec3& q, const Vec3& a, const Vec3& b) {
+  const double ab[3] = {b[1] - a[1], b[2] - a[2], b[3] - a[3]}, aq[3] = {q[1] - a[1], q[2] - a[2], q[3] - a[3]};
+  const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  double f = len2 > 0 ? (aq[0] * ab[0] + aq[1] * ab[1] + aq[2] * ab[2]) / len2 : 0.0;
+  f = std::clamp(f, 0.0, 1.0);
+  return std::hypot(aq[0] - f * ab[0], aq[1] - f * ab[1], aq[2] - f * ab[2]);
+}
 
 // One evaluation's results.
 struct Sample {
@@ -641,14 +651,29 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
           // one failing drops the trial, so the end is probed last and its
           // evaluation is the accepted point's.
           bool fail = false;
+          std::array<Vec3, 2> inner{};
+          int probes = 0;
           for (double probe : {sp + (s1 - sp) / 3.0, sp + 2.0 * (s1 - sp) / 3.0, s1}) {
             if (h <= kMinStep && probe != s1) continue;
             eval(probe, probe == s1 ? g.contour_point_r : scratch);
+            if (probe != s1) inner[size_t(probes++)] = p;
             if (h > kMinStep && std::fabs(dot(prev_tangent, g.evaluated_tangent)) < 0.99 &&
                 point_distance(p, accepted) >= 0.01) {
               fail = true;
               break;
             }
+          }
+          // The radius alone cannot bound a step that starts where the
+          // curve is straight and bends further on: the chord itself must
+          // stay near the curve, measured at the inner probes. Half the
+          // tolerance there leaves room for what lies between them.
+          double off = 0.0;
+          for (int k = 0; k < probes && !fail; ++k) off = std::max(off, chord_distance(inner[size_t(k)], accepted, p));
+          if (!fail && h > kMinStep && off > 0.5 * tol) {
+            // The chord's distance grows with the square of the step.
+            h *= std::clamp(0.9 * std::sqrt(0.5 * tol / off), 0.1, 0.9);
+            if (b - sp < h) h = b - sp;
+            continue;
           }
           if (fail) {
             h *= 0.9;

@@ -256,6 +256,16 @@ void cogeori() {
   Stretch stretch = rec.stretch;
   commands::whole_contour_flag() = rec.whole;
   if (stretch.b < 0 || rec.whole == 1) stretch.b = kToListEnd;
+  // A loop-free path stored for this side holds more or fewer lines than the
+  // curve the stretch counts in: it is taken whole, never cut at the curve's
+  // own end.
+  {
+    const auto& st = geometry::model().curve_state_table;
+    const int sign = state().tool_side_sign;
+    if (c >= 1 && c <= st.last_curve() && st.width() >= 16 &&
+        ((st.at(11, c) == 1 && sign == 1) || (st.at(12, c) == 1 && sign == -1)))
+      stretch.b = kToListEnd;
+  }
   s.int_settings[frame::kContourEndOption] = rec.largest_element;
   const bool zone = frame::command_state().current_command == 45;
   if (zone) {

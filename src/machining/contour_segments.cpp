@@ -10,6 +10,7 @@
 #include "frame/texts.h"
 #include "geometry/numerics.h"
 #include "machining/contour_index.h"
+#include "machining/job_messages.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -105,7 +106,7 @@ void split_contour(const std::vector<ListPoint>& input) {
         if (std::sqrt((p.x - prev.x) * (p.x - prev.x) + (p.y - prev.y) * (p.y - prev.y) +
                       (p.z - prev.z) * (p.z - prev.z)) > 0.01) {
           // texts: 1046
-          t([&] {
+          if (tell_once(1046)) t([&] {
             platform::InputBox b;
             b.prompt = frame::text(1046);
             b.x_twips = b.y_twips = 0;

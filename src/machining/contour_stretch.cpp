@@ -50,6 +50,9 @@ bool contour_parameters(const geometry::CurveParameterRecord& rec, ContourParame
   out.stretch.a = rec.head.first_segment;
   out.stretch.b = rec.head.last_segment;
   out.stretch.fa = rec.head.start_parameter;
+  // No line comes before the first: a start after line 0 is the first line
+  // itself, not a point drawn from the origin.
+  if (out.stretch.a == 0) out.stretch.a = 1, out.stretch.fa = 0;
   out.stretch.fb = rec.head.end_parameter;
   out.reverse = rec.head.contour_option;
   out.largest_element = rec.tail.end_option;

@@ -231,6 +231,13 @@ CurveReversal reverse_curve(ReversalInput in) {
   const float fa = in.record.head.start_parameter, fb = in.record.head.end_parameter;
   head.first_segment = b > 0 ? int32_t(n - b) : b;
   head.start_parameter = b > 0 ? float(1.0 - double(fb)) : fb;
+  // A stretch that ran to the last line starts at the first one: mirrored
+  // as it stands it would start after a line 0 that no list has, at the
+  // origin.
+  if (b > 0 && b >= n) {
+    head.first_segment = 1;
+    head.start_parameter = 0;
+  }
   head.last_segment = a > 0 ? int32_t(n - a) : a;
   head.end_parameter = a > 0 ? float(1.0 - double(fa)) : fa;
   tail.start_option = int32_t(e1);

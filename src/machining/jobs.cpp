@@ -23,6 +23,7 @@
 #include "geometry/store.h"
 #include "geometry/vec3.h"
 #include "machining/job_files.h"
+#include "machining/job_messages.h"
 #include "machining/path_writers.h"
 #include "machining/progress_display.h"
 #include "machining/curve_reversal.h"
@@ -287,11 +288,15 @@ namespace {
 
 // A lead whose sum with the radius reaches past the deepest skipped
 // material found so far would start a re-pass inside it: it is cut to
-// that depth less the radius and half a millimetre.
+// that depth less the radius and half a millimetre. Told once a job, and
+// only when the lead changes.
 void shorten_lead(rt::Trap& t, double& lead, double radius, double skipped) {
   // texts: 932 933
   if (!(skipped > 0) || lead + radius <= skipped) return;
-  lead = std::max(skipped - radius - 0.5, 0.01);
+  const double shorter = std::max(skipped - radius - 0.5, 0.01);
+  if (!(shorter < lead)) return;
+  lead = shorter;
+  if (!tell_once(932)) return;
   t([&] {
     platform::msgbox(frame::text(932) + rt::trim(frame::formato(lead, "#####0.00")) + frame::text(933),
                      platform::kOkOnly, frame::main_caption());
@@ -420,8 +425,6 @@ void run_operations(int& result, bool zone_job = false) {
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
   m.repass_count = 0;
-  // The deepest skipped material of the job's runs so far.
-  double skipped = 0;
   bool contour_current = true;
   // The set the last operation leaves is saved by that operation itself
   // when it is a re-pass.
@@ -444,6 +447,9 @@ void run_operations(int& result, bool zone_job = false) {
     repass_last = false;
     if (!contour_current) {
       s.int_settings[frame::kContourPointsCurrent] = 0;
+      // A re-pass of the list before it left its last zone extracted: this
+      // operation takes the job's contour again, not that zone.
+      command = 39;
       if (!extract_contour(t, curve)) {
         m.job_stopped = 1;
         break;
@@ -462,6 +468,12 @@ void run_operations(int& result, bool zone_job = false) {
       cad_io::state().operation_cancelled = -1;
       break;
     }
+    // Each machining operation leaves its own zones, in a zone file of its own.
+    if (k > 0) {
+      m.repass_count = 0;
+      t([&] { f.close(kZonesChannel); });
+      t([&] { f.open_output(kZonesChannel, kZonesFile); });
+    }
     g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
     int why = 0;
     t([&] { why = contour_refusal(g.current_radius); });
@@ -475,7 +487,6 @@ void run_operations(int& result, bool zone_job = false) {
     m.job_pass_count = 1;
     s.int_settings[frame::kMachiningFailed] = 0;
     const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
-    const int zones_before = m.repass_count;
     ElementSlot e;
     if (!t([&] { e = open_element(op); })) {
       m.job_stopped = 1;
@@ -497,36 +508,8 @@ void run_operations(int& result, bool zone_job = false) {
       m.job_stopped = 1;
       break;
     }
-    // One run per zone this operation's first computation saved, each from
-    // its own entry point. A re-pass run's own zones take the numbers after
-    // (their files stay for the record) but get no run: a zone the tool
-    // cannot enter would otherwise call for itself for ever.
-    skipped = std::max(skipped, m.largest_skip_distance);
-    const int zones = m.repass_count;
-    m.job_pass_count = 1 + (zones - zones_before);
-    for (int z = zones_before + 1; z <= zones && m.job_stopped == 0; ++z) {
-      shorten_lead(t, lead_in, g.current_radius, skipped);
-      shorten_lead(t, lead_out, g.current_radius, skipped);
-      t([&] {
-        if (rt::file_exists(repass_path(z))) rt::file_copy(repass_path(z), repass_copy_path(z));
-        if (rt::file_exists(repass_entry_path(z))) rt::file_copy(repass_entry_path(z), repass_entry_copy_path(z));
-      });
-      contour_current = false;
-      if (!prepare_zone(t, z)) continue;
-      m.current_repass = 1 + z - zones_before;
-      ElementSlot ze;
-      if (!t([&] { ze = open_element(op); })) break;
-      OperationOutcome zo = OperationOutcome::kFailed;
-      s.int_settings[frame::kMachiningFailed] = 0;
-      t([&] { zo = mecaniza(lead_in, lead_out, 1, m.current_repass, m.repass_count, 0); });
-      skipped = std::max(skipped, m.largest_skip_distance);
-      const bool zdone = zo == OperationOutcome::kDone && s.int_settings[frame::kMachiningFailed] == 0;
-      t([&] { close_element(ze, zdone); });
-      if (zo == OperationOutcome::kCancelled) {
-        t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
-      }
-      if (!zdone) m.job_stopped = 1;
-    }
+    // The operation is one element: the zones it leaves are for a smaller
+    // tool, machined only by a re-pass operation.
     if (m.job_stopped == 0) check_job_elements(first_element);
     // A zone job machines what a set left: its result is not the contour's.
     if (m.job_stopped == 0 && m.repass_count == 0 && !zone_job) t([&] { frame::show_message(frame::text(947)); });
@@ -606,9 +589,15 @@ bool repass_operation(std::optional<double> listed_radius) {
     m.job_stopped = 1;
     return false;
   }
-  // The contour prepared once; each zone takes its own points below, so a
-  // zone left over from before that gives none does not stop the job.
-  extract_contour(t, curve);
+  // The contour prepared once; each zone takes its own points below (no
+  // zone is in force yet: a machining operation sets none).
+  {
+    auto& command = frame::command_state().current_command;
+    const int kept = command;
+    command = 39;
+    extract_contour(t, curve);
+    command = kept;
+  }
   m.prepared_contour_curve = curve;
   const int zones = m.repass_count;
   const double a1 = m.machining_allowance_a, a2 = m.machining_allowance_b;
@@ -688,6 +677,10 @@ bool repass_operation(std::optional<double> listed_radius) {
       t([&] { f.close(kRepassEntryChannel); });
       t([&] { f.open_output(kRepassEntryChannel, repass_entry_path(m.repass_count)); });
     }
+    if (k > 1) {
+      shorten_lead(t, lead_in, g.current_radius, deepest);
+      shorten_lead(t, lead_out, g.current_radius, deepest);
+    }
     if (!prepare_zone(t, k)) continue;
     double x = 0, y = 0, z = 0;
     siguiente_repas(x, y, z, m.tool_side_sign);
@@ -752,6 +745,7 @@ bool repass_operation(std::optional<double> listed_radius) {
 
 void opciones_mecanizado(int& result) {
   result = 0;
+  const JobMessages once;
   if (frame::command_state().current_command == 45) repass_operation(std::nullopt);
   else run_operations(result);
   list_repass_files();

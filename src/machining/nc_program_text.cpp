@@ -228,6 +228,55 @@ struct Writer {
     last[2] = p[2];
   }
   Bytes line;
+
+  void motion_line(std::string_view iso, std::string_view tnc, const Bytes& words) {
+    line.clear();
+    start_line(iso, tnc);
+    line += words;
+    out.line(line);
+    line.clear();
+  }
+  static Bytes z_word_of(std::string_view letters, double z) {
+    Bytes s(letters);
+    if (z >= 0 && letters.front() == 'I') s.push_back('+');
+    coordinate_to(s, z);
+    return s;
+  }
+  Bytes xy_words(const std::array<double, 3>& p) const {
+    Bytes s = "X";
+    coordinate_to(s, p[0]);
+    s.push_back('Y');
+    coordinate_to(s, p[1]);
+    return s;
+  }
+
+  // An element that continues a program starts where the one before ended:
+  // the tool lifts clear, travels over at that height and comes down at the
+  // element's first point, the last 10 mm at feed, instead of feeding
+  // straight through whatever lies between. A program without Z words lifts
+  // by the lift height from the level it cuts at, whatever that is.
+  void lift_to(const std::array<double, 3>& to, double previous_z) {
+    const frame::State& s = frame::state();
+    const double height = std::max(s.active_param_3, 10.0);
+    if (flat == 1 && z_word == 0) {
+      const double fed = std::min(10.0, height);
+      motion_line("G91G0", " L ", z_word_of(tnc ? "IZ" : "Z", height) + (tnc ? " F9999" : ""));
+      motion_line("G90G0", " L", xy_words(to) + (tnc ? " F9999" : ""));
+      if (height > fed) motion_line("G91G0", " L ", z_word_of(tnc ? "IZ" : "Z", -(height - fed)) + (tnc ? " F9999" : ""));
+      motion_line("G01", " L ", z_word_of(tnc ? "IZ" : "Z", -fed) + " F1500");
+      if (!tnc) out.line("G90");
+      return;
+    }
+    const double level = flat == 1 ? z_out : to[2];
+    double safe = s.active_param_2 == 1 ? s.safety_plane_z : std::max(level, previous_z) + s.active_param_3;
+    safe = std::max({safe, level + 10, previous_z + 10});
+    motion_line("G0", " L", z_word_of("Z", safe) + " F9999");
+    motion_line("G0", " L", xy_words(to) + z_word_of("Z", safe));
+    motion_line("G0", " L", xy_words(to) + z_word_of("Z", level + 10));
+    // The element's first line carries its own feed word.
+    rapid_feed = true;
+    work_feed = false;
+  }
 };
 
 }  // namespace
@@ -283,6 +332,18 @@ void write_element_text(ProgramWriter& out, const ToolPathIndexRecord& element, 
   }
   const double shift = (w.kind == 88 || w.kind == 1 || w.kind == 0) ? double(big_r) : 0.0;
   const Bytes first_words = Bytes(s.active_param_8 == 1 ? " M03" : " M118 Z100") + (w.kind == 45 ? " M107" : "");
+  if (continuation) {
+    for (const PathLine& pl : lines) {
+      const ToolPathRecord& p = pl.point;
+      if (p.path_state == -2 || p.path_state == -3 || p.code < 0) continue;
+      const bool move = p.code == 0 || p.code == 1 || p.code == 40 || p.code == 77;
+      if (!move && !(p.code == 29 && p.check_state >= -1)) continue;
+      const double k = move ? 0.0 : shift / 1000;
+      const auto at = w.place(p.x + p.dir_x * k, p.y + p.dir_y * k, p.z + p.dir_z * k);
+      w.lift_to(at, run.end_known ? run.end_z : at[2]);
+      break;
+    }
+  }
   for (const PathLine& pl : lines) {
     const ToolPathRecord& p = pl.point;
     if (p.path_state == -2 || p.path_state == -3) continue;
@@ -349,6 +410,10 @@ void write_element_text(ProgramWriter& out, const ToolPathIndexRecord& element, 
     // Without a written line the words stand at the start of the next one.
     out.part(ln);
     if (written) out.end_line();
+  }
+  if (w.last[0] != 999999) {
+    run.end_z = w.last[2];
+    run.end_known = true;
   }
   if (w.tnc) {
     out.line(nc_line_number(++run.line_number) + " M30");

@@ -69,6 +69,10 @@ struct ProgramRun {
   bool first_move_written = false;
   float tnc_allowance_b = 0;
   int rapid_lines = 0;
+  // The level the last element written ended at, for the lift before the
+  // next one of a program.
+  double end_z = 0;
+  bool end_known = false;
 };
 
 // One record of reg44.dat as the writer takes it: the point fields, and the

@@ -94,12 +94,20 @@ bool curvademec(int element) {
   std::array<double, 3> p{}, n_prev{};
   for (const PathLine& pl : lines) {
     const ToolPathRecord& r = pl.point;
-    if (r.code <= 0 || r.path_state < 0 || r.check_state < -1) continue;
+    if (r.code < 0 || r.path_state < 0 || r.check_state < -1) continue;
+    // A rapid draws no step; the one a zero line starts with is where its
+    // first edge starts.
+    if (r.code == 0 && (taken || steps > 0)) continue;
     const double k = r.code == 29 ? off / 1000 : 0.0;
     std::array<double, 3> q{r.x + r.dir_x * k, r.y + r.dir_y * k, r.z + r.dir_z * k};
     if (matrix) {
       const auto m = view::apply(*matrix, q[0], q[1], q[2]);
       q = {m[1], m[2], m[3]};
+    }
+    if (r.code == 0) {
+      p = q;
+      taken = true;
+      continue;
     }
     if (!taken) {
       p = q;

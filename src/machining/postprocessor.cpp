@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 #include <optional>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "commands/state.h"
@@ -162,6 +162,26 @@ void pospro() {
       // texts: 997 998
       base = platform::dialogs().input({frame::text(997), frame::main_caption(), frame::text(998)});
       if (base.empty()) return;
+      // A base without a folder goes into the proposed one's, on the drive,
+      // not into whatever folder the program runs in.
+      if (base.find('\\') == Bytes::npos && base.find(':') == Bytes::npos) {
+        const Bytes proposed = frame::text(998);
+        const size_t cut = proposed.rfind('\\');
+        if (cut != Bytes::npos) base = proposed.substr(0, cut + 1) + base;
+      }
+      // The folder of the programs is made when missing; when it cannot be,
+      // the run ends before anything changes.
+      const size_t cut = base.rfind('\\');
+      if (cut != Bytes::npos && cut > 0) {
+        std::error_code ec;
+        const std::filesystem::path folder = rt::host_path(base.substr(0, cut));
+        if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+        if (!std::filesystem::is_directory(folder, ec)) {
+          // texts: 8053
+          tell(frame::text(8053) + base.substr(0, cut));
+          return;
+        }
+      }
     }
   }
 
@@ -268,15 +288,26 @@ void pospro() {
 
   // The working names and the files of this run.
   std::vector<Bytes> names;
-  std::set<Bytes> files_written;
+  // The programs of this run by file, each with the one tool it holds (the
+  // tool radius and the offset radius its head declares).
+  std::map<Bytes, std::pair<float, float>> files_written;
   t([&] { rt::replace_file(kProgramNamesFile, ""); });
   ProgramRun run;
   // The save dialog's Cancel, passed over while the dialog is up.
   int dialog_cancel = 0;
   t([&] { f.close(kToolPathPointsFile.channel); });
   t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
+  const int64_t path_records = t.value([&] { return f.record_count(kToolPathPointsFile.channel); });
   for (const Selected& sel : chosen) {
     const ToolPathIndexRecord& e = sel.index;
+    // An element whose records are not all there would be written with the
+    // missing ones as moves to the origin: it is named and left out.
+    if (e.last_record >= e.first_record && (e.first_record < 1 || e.last_record > path_records)) {
+      // texts: 8050-8052
+      tell(frame::text(8050) + std::to_string(sel.element) + frame::text(8051) + std::to_string(path_records) +
+           frame::text(8052));
+      continue;
+    }
     Bytes working;
     if (s.auto_file_name == 2) {
       // texts: 999 1000 1001
@@ -291,6 +322,13 @@ void pospro() {
       working = automatic_name(base, e.tool_radius, e.allowance_a, e.allowance_b);
     }
     const Bytes key = rt::upper(working);
+    const std::pair<float, float> tool{e.tool_radius, e.tool_radius + e.allowance_a + e.allowance_b};
+    // A program of this run holding another tool is never continued: its
+    // head and compensation are that tool's.
+    auto other_tool = [&](const Bytes& f) {
+      const auto it = files_written.find(rt::upper(f));
+      return it != files_written.end() && it->second != tool;
+    };
     bool continuation = std::find(names.begin(), names.end(), key) != names.end();
     names.push_back(key);
     t([&] {
@@ -306,42 +344,47 @@ void pospro() {
       else file = base + "_" + rt::trim(frame::formato(double(2 * e.tool_radius), "########")) + (tnc ? ".h" : ".iso");
     }
     m.nc_program_path = file;
-    // A program written earlier in this run is continued, never replaced.
-    if (files_written.count(rt::upper(file))) continuation = true;
+    // A program of this run and of this tool is continued; one of another
+    // tool is asked about like any program already there.
+    if (files_written.count(rt::upper(file)) && !other_tool(file)) continuation = true;
+    if (other_tool(file)) continuation = false;
     bool stop = false;
-    if (m.nc_output_in_work_folder == 1 && !files_written.count(rt::upper(file))) {
-      while (rt::file_exists(file)) {
-        // texts: 1002 1003
-        const int answer = platform::dialogs().message(
-            {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
-        s.message_text = frame::text(1003) + file;
-        if (answer == platform::kYes) break;
-        Bytes chosen_name;
-        t.probe(dialog_cancel, {rt::kCancelled});
-        // texts: 1004 1005
-        t([&] {
-          platform::FileDialog d;
-          d.save = true;
-          d.title = frame::text(1004);
-          d.file_name = file;
-          d.filter = frame::text(1005);
-          chosen_name = platform::dialogs().file(d);
-        });
-        const bool cancelled = dialog_cancel == -1;
-        dialog_cancel = 0;
-        if (cancelled || chosen_name.empty()) {
-          m.nc_output_cancelled = 1;
-          stop = true;
-          break;
-        }
-        if (chosen_name.find('.') == Bytes::npos) chosen_name += ".h";
-        file = chosen_name;
-        m.nc_program_path = file;
-        if (files_written.count(rt::upper(file))) {
-          continuation = true;
-          break;
-        }
+    auto ask = [&] {
+      if (other_tool(file)) return true;
+      return m.nc_output_in_work_folder == 1 && !files_written.count(rt::upper(file)) && rt::file_exists(file);
+    };
+    while (ask()) {
+      // texts: 1002 1003
+      const int answer = platform::dialogs().message(
+          {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
+      s.message_text = frame::text(1003) + file;
+      if (answer == platform::kYes) break;
+      Bytes chosen_name;
+      t.probe(dialog_cancel, {rt::kCancelled});
+      // texts: 1004 1005
+      t([&] {
+        platform::FileDialog d;
+        d.save = true;
+        d.title = frame::text(1004);
+        d.file_name = file;
+        d.filter = frame::text(1005);
+        chosen_name = platform::dialogs().file(d);
+      });
+      const bool cancelled = dialog_cancel == -1;
+      dialog_cancel = 0;
+      if (cancelled || chosen_name.empty()) {
+        m.nc_output_cancelled = 1;
+        stop = true;
+        break;
       }
+      if (chosen_name.find('.') == Bytes::npos) chosen_name += ".h";
+      file = chosen_name;
+      m.nc_program_path = file;
+      if (files_written.count(rt::upper(file)) && !other_tool(file)) {
+        continuation = true;
+        break;
+      }
+      continuation = false;
     }
     if (stop) break;
     // A program to continue must exist: a file renamed in the save dialog
@@ -369,7 +412,7 @@ void pospro() {
     // and stops the run at it, told once.
     if (!frame::open_kept_file(kProgramChannel, file, kept.from)) break;
     t([&] { f.print_part(kProgramChannel, kept.kept); });
-    files_written.insert(rt::upper(file));
+    files_written[rt::upper(file)] = tool;
     t([&] { view::dibunmeca(sel.element, 4); });
     t([&] {
       ProgramWriter out(kProgramChannel);

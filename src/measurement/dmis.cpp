@@ -1,4 +1,5 @@
 #include "measurement/dmis.h"
+#include "measurement/cards.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,13 @@ void keep_first(DmisFault& f, int line, const char* what) {
   }
 }
 
+// A statement of the read refused: the first is kept as the fault, every
+// one is listed with the text that says why.
+void refuse(DmisOutput& out, int line, const char* what, int text) {
+  keep_first(out.fault, line, what);
+  out.refused.push_back({line, text});
+}
+
 // The text after `open` up to the next ")"; false when there is none.
 bool label_after(std::string_view s, std::string_view open, Bytes& label) {
   const size_t a = s.find(open);
@@ -43,9 +51,10 @@ bool label_after(std::string_view s, std::string_view open, Bytes& label) {
   return true;
 }
 
-// The leading number of a field: sign, digits, one ".", an exponent; 0 when
-// there is none. Blanks before it are skipped.
-double leading_number(std::string_view s) {
+// The leading number of a field: sign, digits, one ".", an exponent. Blanks
+// before it are skipped. False when the field starts with no number or with
+// one no real holds ("inf", "nan", 1e400): such a field is no value.
+bool leading_number(std::string_view s, double& v) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   std::string t;
@@ -57,7 +66,7 @@ double leading_number(std::string_view s) {
     else digits = true;
     t += s[j++];
   }
-  if (!digits) return 0.0;
+  if (!digits) return false;
   if (j < s.size() && (s[j] == 'E' || s[j] == 'e')) {
     size_t k = j + 1;
     std::string e = "e";
@@ -66,8 +75,8 @@ double leading_number(std::string_view s) {
     while (k < s.size() && s[k] >= '0' && s[k] <= '9') e += s[k++];
     if (k > d) t += e;
   }
-  const double v = std::strtod(t.c_str(), nullptr);
-  return std::isfinite(v) ? v : 0.0;
+  v = std::strtod(t.c_str(), nullptr);
+  return std::isfinite(v);
 }
 
 Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -83,6 +92,21 @@ Vec3 unit(const Vec3& a) {
   return n > 1e-50 ? mul(1.0 / n, a) : Vec3{0, 0, 0};
 }
 
+// Whether what the program makes of a feature stays finite: the distance of
+// its measured centre from the nominal one, its nominal circle and that
+// circle's power-basis coefficients. Values near the largest real overflow
+// on the way.
+bool feature_finite(const DmisFeature& f) {
+  const Vec3 d = sub(f.measured_centre(), f.centre());
+  if (!std::isfinite(norm(d)) || !std::isfinite(f.radius())) return false;
+  for (const auto& p : nominal_circle(f.centre(), f.normal(), f.radius(), nullptr))
+    for (size_t a = 0; a < 3; ++a)
+      for (double c : {p[0][a], 3 * (p[1][a] - p[0][a]), 3 * (p[0][a] - 2 * p[1][a] + p[2][a]),
+                       -p[0][a] + 3 * p[1][a] - 3 * p[2][a] + p[3][a]})
+        if (!std::isfinite(c)) return false;
+  return true;
+}
+
 }  // namespace
 
 DmisOutput read_dmis_output(std::string_view text) {
@@ -90,6 +114,7 @@ DmisOutput read_dmis_output(std::string_view text) {
   const std::vector<std::string_view> lines = lines_of(text);
   struct Nominal {
     std::array<double, 11> values{};
+    bool refused = false;
   };
   std::map<Bytes, Nominal> nominals;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -99,7 +124,7 @@ DmisOutput read_dmis_output(std::string_view text) {
     if (s.back() == '$') {
       s.pop_back();
       if (i + 1 >= lines.size()) {
-        keep_first(out.fault, line_no, "$");
+        refuse(out, line_no, "$", kDmisUnreadable);
         break;
       }
       s += rt::trim(lines[++i]);
@@ -110,25 +135,33 @@ DmisOutput read_dmis_output(std::string_view text) {
     if (!slot && !has(s, "FEAT/CIRCLE")) continue;
     Bytes label;
     if (!label_after(s, measured ? "FA(" : "F(", label)) {
-      keep_first(out.fault, line_no, ")");
+      refuse(out, line_no, ")", kDmisUnreadable);
       continue;
     }
     const size_t cart = s.find("CART,");
     if (cart == Bytes::npos) {
       // A polar statement: its numbers are no centre and normal.
-      keep_first(out.fault, line_no, "CART");
+      refuse(out, line_no, "CART", kDmisUnreadable);
       continue;
     }
     std::array<double, 11> values{};
     std::string_view rest = std::string_view(s).substr(cart + 5);
     const int wanted = slot ? 11 : 7;
-    for (int k = 0; k < wanted; ++k) {
-      values[size_t(k)] = leading_number(rest);
+    bool taken = true;
+    for (int k = 0; k < wanted && taken; ++k) {
+      taken = leading_number(rest, values[size_t(k)]);
       const size_t comma = rest.find(',');
       // With no comma left the rest stays, so the last number repeats.
       if (comma != std::string_view::npos) rest = rest.substr(comma + 1);
     }
-    if (nominal) nominals[label].values = values;
+    if (!taken) {
+      // A nominal refused leaves its label without one: the measured
+      // feature of that label is refused with it, not built from zeros.
+      if (nominal) nominals[label].refused = true;
+      refuse(out, line_no, "value", kDmisNotAValue);
+      continue;
+    }
+    if (nominal) nominals[label] = {values, false};
     if (!measured) continue;
     DmisFeature f;
     f.label = label;
@@ -136,7 +169,18 @@ DmisOutput read_dmis_output(std::string_view text) {
     f.line = line_no;
     f.measured = values;
     const auto n = nominals.find(label);
-    if (n != nominals.end()) f.nominal = n->second.values;
+    if (n != nominals.end() && n->second.refused) {
+      refuse(out, line_no, "nominal", kDmisNominalRefused);
+      continue;
+    }
+    if (n != nominals.end()) {
+      f.nominal = n->second.values;
+      f.matched = true;
+    }
+    if (!feature_finite(f)) {
+      refuse(out, line_no, "value", kDmisNotAValue);
+      continue;
+    }
     out.features.push_back(std::move(f));
   }
   return out;
@@ -186,19 +230,22 @@ std::vector<std::array<Vec3, 4>> nominal_circle(const Vec3& centre, const Vec3& 
   return out;
 }
 
+namespace {
+
+Bytes card_number(int& counter) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%08d", (++counter % 10000000) * 10);
+  return number;
+}
+
+}  // namespace
+
 void append_cards(std::vector<Bytes>& out, std::string_view content, int& counter) {
   do {
-    size_t take = content.size();
-    if (take > 72) {
-      // Break after the last comma of the card where there is one.
-      const size_t comma = content.substr(0, 72).find_last_of(',');
-      take = comma != std::string_view::npos ? comma + 1 : 72;
-    }
+    const size_t take = card_cut(content);
     Bytes card(content.substr(0, take));
-    card.resize(72, ' ');
-    char number[16];
-    std::snprintf(number, sizeof number, "%08d", (++counter % 10000000) * 10);
-    out.push_back(card + number);
+    card.resize(kCardColumns, ' ');
+    out.push_back(card + card_number(counter));
     content.remove_prefix(take);
   } while (!content.empty());
 }
@@ -232,17 +279,20 @@ DmisPointCards dmis_points_to_cards(std::string_view text, const DmisPointTexts&
     size_t p = s.find(kPoint) + kPoint.size() + 1;
     Bytes coordinates;
     bool whole = p <= s.size();
+    bool numbers = true;
     for (int k = 0; k < 3 && whole; ++k) {
       const size_t comma = s.find(',', p);
       if (comma == Bytes::npos) {
         whole = false;
         break;
       }
+      // Copied as written, so it must be a finite number as written.
+      numbers = numbers && coordinate_of(std::string_view(s).substr(p, comma - p)).has_value();
       coordinates += s.substr(p, comma - p) + (k < 2 ? "," : ";");
       p = comma + 1;
     }
-    if (!whole) {
-      keep_first(out.fault, line_no, ",");
+    if (!whole || !numbers) {
+      keep_first(out.fault, line_no, whole ? "number" : ",");
       continue;
     }
     if (!measured) {
@@ -252,8 +302,9 @@ DmisPointCards dmis_points_to_cards(std::string_view text, const DmisPointTexts&
     append_cards(out.first, label + texts.nominal_tag + nominal, first_counter);
     append_cards(out.second, label + texts.measured_tag + coordinates, second_counter);
   }
-  for (const Bytes& c : texts.first_closing) append_cards(out.first, c, first_counter);
-  for (const Bytes& c : texts.second_closing) append_cards(out.second, c, second_counter);
+  // The closing lines as the texts give them, no blanks added.
+  for (const Bytes& c : texts.first_closing) out.first.push_back(c + card_number(first_counter));
+  for (const Bytes& c : texts.second_closing) out.second.push_back(c + card_number(second_counter));
   return out;
 }
 

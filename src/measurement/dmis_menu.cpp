@@ -20,13 +20,16 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-// texts: 738 741 743-747 5045 5046 6909 6910
+// texts: 738 741 743-747 4955-4958 6909 6910 8203 8350-8353
 
 namespace measurement {
 
 using rt::Bytes;
 
 namespace {
+
+// A file with no measured circle or slot in it.
+constexpr int kDmisNothingRead = 8350;
 
 Bytes at_line(const Bytes& path, int line) {
   return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6910) + std::to_string(line);
@@ -105,7 +108,11 @@ void read_dmis_file(const Bytes& path) {
   // Storing and registering make a new curve the current one; the read
   // leaves the current curve as it was.
   const int noted_curve = s.int_settings[frame::kCurrentCurve];
+  // Measured features without a nominal one: their deviation is their
+  // distance from the origin, which the user must know.
+  Bytes unmatched;
   for (const DmisFeature& f : out.features) {
+    if (!f.matched) unmatched += (unmatched.empty() ? "" : ", ") + f.label;
     const Vec3 c = f.centre(), m = f.measured_centre(), n = f.normal(), mn = f.measured_normal();
     const double r = f.radius();
     g.current_radius = r;
@@ -146,7 +153,16 @@ void read_dmis_file(const Bytes& path) {
     });
   if (first_stored > 0) t([&] { geometry::nuevacurvas(first_stored, last_stored); });
   s.int_settings[frame::kCurrentCurve] = noted_curve;
-  if (out.fault.line) frame::show_message(at_line(path, out.fault.line));
+  // One box: each refused statement by its line, or that the file holds
+  // nothing this read takes.
+  if (!out.refused.empty()) {
+    std::vector<cad_io::VdaMessage> notes;
+    for (const DmisRefusal& r : out.refused) notes.push_back({r.text, {}, r.line});
+    cad_io::report(notes, path);
+  } else if (out.features.empty()) {
+    frame::show_message(frame::text(kDmisNothingRead) + " " + cad_io::file_name_of(path));
+  }
+  if (!unmatched.empty()) frame::show_message(frame::text(8203) + unmatched);
 }
 
 void demis_a_ascii() {
@@ -166,8 +182,8 @@ void demis_a_ascii() {
     texts.measured_tag = frame::text(743);
     texts.first_closing[0] = frame::text(744, 745);
     texts.second_closing[0] = frame::text(746, 747);
-    // The end card of the program's VDA-FS files closes both.
-    texts.first_closing[1] = texts.second_closing[1] = rt::rtrim(frame::text(5045, 5046));
+    texts.first_closing[1] = frame::text(4955, 4956);
+    texts.second_closing[1] = frame::text(4957, 4958);
     const DmisPointCards cards = dmis_points_to_cards(text, texts);
     t([&] {
       for (const Bytes& l : cards.first) files.print(kNominalOutputFile, l);

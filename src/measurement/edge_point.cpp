@@ -144,47 +144,57 @@ void count_point() {
 }
 
 // The trimmed faces whose trimming curves pass within `search` of p, nearest
-// first (equal distances in element order). Elements whose records are not
-// valid are skipped and named in `skipped`.
-void find_candidates(const Vec3& p, double search, const Vec3& work_normal, std::vector<int>& skipped) {
+// first (equal distances in element order), with the side of the face each
+// one's nearest loop gives (`sides`, in the same order). Elements whose
+// records are not valid are named in `skipped`, elements whose curves near
+// p have no length in `degenerate`.
+void find_candidates(const Vec3& p, double search, const Vec3& work_normal, std::vector<Vec3>& sides,
+                     std::vector<int>& skipped, std::vector<int>& degenerate) {
   EdgeState& st = edge_state();
   st.edge_candidate_count = 0;
   st.edge_candidates.assign(21, EdgeCandidateRow{});
+  sides.clear();
   const geometry::Model& g = geometry::model();
   const StoreRecords s = store_records();
   const int count = std::min(g.curve_count, g.curve_table.last_curve());
+  std::vector<std::pair<EdgeCandidateRow, Vec3>> found;
   for (int c = 1; c <= count; ++c) {
     if (g.curve_table.at(6, c) == 2 || g.curve_table.at(4, c) == 0) continue;
     const Vec3 centre{0, g.curve_real_table.at(1, c), g.curve_real_table.at(2, c), g.curve_real_table.at(3, c)};
     if (norm(p - centre) - search > g.curve_real_table.at(4, c)) continue;
     double d = kNoDistance;
     Vec3 nominal{}, edge{};
+    EdgeSearchNotes notes;
     try {
-      dista_a_cons(s, {g.curve_table.at(10, c), g.curve_table.at(6, c)}, p, d, nominal, edge);
+      dista_a_cons(s, {g.curve_table.at(10, c), g.curve_table.at(6, c)}, p, d, nominal, edge, &notes);
     } catch (const rt::Error&) {
       skipped.push_back(c);
       continue;
     }
+    if (d == kNoDistance && notes.degenerate_blocks > 0) degenerate.push_back(c);
     if (!(std::fabs(d) < 9999 && std::fabs(d) < search)) continue;
+    found.push_back({{0, d, 0, 0, 1, double(c), nominal[1], nominal[2], nominal[3], work_normal[1], work_normal[2],
+                      work_normal[3], edge[1], edge[2], edge[3]},
+                     notes.face_side});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return std::fabs(a.first[1]) < std::fabs(b.first[1]); });
+  for (const auto& [row, side] : found) {
     const int k = ++st.edge_candidate_count;
     if (k >= int(st.edge_candidates.size())) st.edge_candidates.resize(size_t(k + 21), EdgeCandidateRow{});
-    EdgeCandidateRow& row = st.edge_candidates[size_t(k)];
-    row = {0, d, 0, 0, 1, double(c), nominal[1], nominal[2], nominal[3], work_normal[1], work_normal[2], work_normal[3],
-           edge[1], edge[2], edge[3]};
+    st.edge_candidates[size_t(k)] = row;
+    sides.push_back(side);
   }
-  std::stable_sort(st.edge_candidates.begin() + 1, st.edge_candidates.begin() + 1 + st.edge_candidate_count,
-                   [](const EdgeCandidateRow& a, const EdgeCandidateRow& b) { return std::fabs(a[1]) < std::fabs(b[1]); });
 }
 
-void tell_skipped(const std::vector<int>& skipped) {
+void tell_skipped(const std::vector<int>& skipped, int text) {
   if (skipped.empty()) return;
   rt::Bytes names;
   for (int n : skipped) {
     const std::string name = element_name(n);
     names += (names.empty() ? "" : ", ") + (name.empty() ? std::to_string(n) : name);
   }
-  // texts: 7340
-  frame::state().message_text = frame::text(7340) + names;
+  frame::state().message_text = frame::text(text) + names;
   frame::ges_masinfo(1);
 }
 
@@ -212,16 +222,19 @@ void mesure_bor(EdgeMeasurement& m) {
       ProbeRead r;
       t([&] { r = read_probe_point(); });
       if (r.end != ProbeEnd::kPoint) {
-        // texts: 7342 7343 6973 6974
+        // texts: 7342 7343 6973 6974 8201
         run.end_reason = r.end == ProbeEnd::kTimedOut    ? "time-out"
                          : r.end == ProbeEnd::kBadReply  ? "bad reply"
+                         : r.end == ProbeEnd::kLfOnly    ? "line end"
                          : r.end == ProbeEnd::kCancelled ? "cancelled"
                                                          : "link lost";
         const int said = r.end == ProbeEnd::kTimedOut    ? 7342
                          : r.end == ProbeEnd::kBadReply  ? 7343
+                         : r.end == ProbeEnd::kLfOnly    ? 8201
                          : r.end == ProbeEnd::kCancelled ? 6973
                                                          : 6974;
-        run.end_message = frame::text(said) + (r.end == ProbeEnd::kBadReply ? r.reply : rt::Bytes());
+        const bool shows_reply = r.end == ProbeEnd::kBadReply || r.end == ProbeEnd::kLfOnly;
+        run.end_message = frame::text(said) + (shows_reply ? r.reply : rt::Bytes());
         t([&] { frame::show_message(run.end_message); });
         break;
       }
@@ -243,26 +256,45 @@ void mesure_bor(EdgeMeasurement& m) {
     EdgePointReport report;
     report.p = p;
     report.direction = direction;
-    std::vector<int> skipped;
-    t([&] { find_candidates(p, m.search, work_normal, skipped); });
-    t([&] { tell_skipped(skipped); });
-    if (st.edge_candidate_count == 0) {
-      // texts: 7341
-      report.error = "no edge";
-      t([&] { frame::show_message(frame::text(7341)); });
-    } else {
-      st.chosen_edge_candidate = 1;
-      const EdgeCandidateRow& row = st.edge_candidates[1];
+    std::vector<int> skipped, degenerate;
+    std::vector<Vec3> sides;
+    t([&] { find_candidates(p, m.search, work_normal, sides, skipped, degenerate); });
+    // texts: 7340
+    t([&] { tell_skipped(skipped, 7340); });
+    // The nearest candidate whose surface and edge give an axis: a collapsed
+    // surface or an edge along the normal measures nothing.
+    int chosen = 0;
+    Vec3 foot{}, normal{}, edge{};
+    bool surface = false;
+    for (int k = 1; k <= st.edge_candidate_count && chosen == 0; ++k) {
+      const EdgeCandidateRow& row = st.edge_candidates[size_t(k)];
       const int element = int(row[5]);
-      const Vec3 nominal{0, row[6], row[7], row[8]}, edge{0, row[12], row[13], row[14]};
-      Vec3 foot = nominal, normal{};
-      bool surface = false;
+      const Vec3 nominal{0, row[6], row[7], row[8]};
+      edge = {0, row[12], row[13], row[14]};
+      foot = nominal, normal = {};
       t([&] {
         const geometry::Model& g = geometry::model();
         const bool known = element >= 1 && element <= g.curve_table.last_curve();
         const Element e{known ? g.curve_table.at(10, element) : 0, known ? g.curve_table.at(6, element) : 0};
         surface = mesure_pto(store_records(), e, nominal, foot, normal);
       });
+      // The same face gives the same axis whichever way its loop runs.
+      if (size_t(k - 1) < sides.size() && dot(sides[size_t(k - 1)], normal) < 0) edge = -1.0 * edge;
+      const double across = norm(geometry::cross(normal, edge)) / std::max(norm(edge), 1e-300);
+      if (surface && across > 1e-6) chosen = k;
+      else degenerate.push_back(element);
+    }
+    // texts: 8200
+    t([&] { tell_skipped(degenerate, 8200); });
+    if (chosen == 0) {
+      // texts: 7341
+      report.error = "no edge";
+      t([&] { frame::show_message(frame::text(7341)); });
+    } else {
+      st.chosen_edge_candidate = chosen;
+      const EdgeCandidateRow& row = st.edge_candidates[size_t(chosen)];
+      const int element = int(row[5]);
+      const Vec3 nominal{0, row[6], row[7], row[8]};
       m.results[221] = foot[1], m.results[222] = foot[2], m.results[223] = foot[3];
       work_normal = normal;
       const EdgeDeviation dev = edge_deviation(p, direction, nominal, foot, normal, edge, m.radius);
@@ -276,7 +308,6 @@ void mesure_bor(EdgeMeasurement& m) {
       report.axis = dev.axis;
       report.dn = dev.dn;
       report.d = dev.d;
-      if (!surface) report.error = "no surface";
       t([&] { write_result("   ", false); });
       if (std::fabs(dev.dn) > 0.025) {
         auto& settings = frame::state().int_settings;

@@ -5,7 +5,11 @@
 // point N and the edge vector E; the face's surface at N gives the normal
 // Ns; the deviation is measured along A = unit(Ns x E), which lies in the
 // surface across the edge: DN = |(P - F) . A| signed by (P - F) . D, less
-// the probe radius, and (DX, DY, DZ) = DN A.
+// the probe radius, and (DX, DY, DZ) = DN A. E is taken in the sense of a
+// loop running counter-clockwise about the face (holes clockwise), so A
+// points into the face whichever way the file wrote the loop. A candidate
+// whose surface has no normal there, or whose edge runs along it, is passed
+// over by name for the next; so are faces whose curves near P have no length.
 //
 // Each measured point goes to the read-out resultados, the counter of
 // Puntosurf, the square Line1(12..15) around N, a stored point at N when
@@ -56,8 +60,9 @@ struct EdgePointReport {
   // Empty when measured; else why not ("no edge").
   std::string error;
 };
-// How a machine series ended: "end", "time-out", "bad reply", "link lost",
-// "cancelled"; empty for a caller's point.
+// How a machine series ended: "end", "time-out", "bad reply", "line end"
+// (a reply ended by LF alone), "link lost", "cancelled"; empty for a
+// caller's point.
 struct EdgeRun {
   std::vector<EdgePointReport> points;
   std::string end_reason;

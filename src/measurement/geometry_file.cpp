@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "cad_io/file_menu.h"
-#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -215,7 +215,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
 }
 
 void guarda_geo() {
-  cad_io::SaveQuestion q;
+  frame::SaveAs q;
   q.filter = frame::text(791) + frame::text(792);
   q.folder = frame::state().last_dialog_folder;
   q.title = frame::text(790);
@@ -223,7 +223,8 @@ void guarda_geo() {
   q.read_only_message = frame::text(793, 794);
   q.overwrite_prompt = frame::text(795);
   q.overwrite_title = frame::text(796);
-  const Bytes path = cad_io::ask_save_path(q);
+  q.default_extension = ".geo";
+  const Bytes path = frame::save_as(q);
   if (path.empty()) return;
   rt::Trap t("guarda_geo ");
   t([&] { write_geometry_file(path); });

@@ -26,6 +26,18 @@ std::string element_name(int n) {
   return size_t(n) < names.size() ? names[size_t(n)] : std::string();
 }
 
+// The patch list of a free surface, 0 for any other element. The loading
+// of a free surface names its patch list at B+17 and, as its one loop, its
+// four boundary curves from B+18 (or B+19, after the marker -1234): the
+// last block of that loop is a boundary curve, which has no normal, so the
+// surface stands for itself with its own last patch.
+int64_t free_surface_patches(const StoreRecords& s, int64_t base) {
+  if (s.whole(base + 2) <= 0 || s.whole(base + 15) != 1) return 0;
+  const int64_t first = s.whole(base + 16), list = s.whole(base + 17);
+  const bool surface = list > 0 && (first == base + 18 || (first == base + 19 && s.whole(base + 18) == -1234));
+  return surface ? s.record_number(base + 17) : 0;
+}
+
 }  // namespace
 
 GeometryPoints geometry_points() {
@@ -36,7 +48,10 @@ GeometryPoints geometry_points() {
   const int count = std::min(g.curve_count, g.curve_table.last_curve());
   for (int n = 1; n <= count; ++n) {
     try {
-      const int64_t g_record = last_block_record(s, g.curve_table.at(10, n));
+      const int64_t base = g.curve_table.at(10, n);
+      const int64_t patches = free_surface_patches(s, base);
+      const int count = patches > 0 ? s.whole(patches) : 0;
+      const int64_t g_record = count > 0 ? s.record_number(patches + count) : last_block_record(s, base);
       if (g_record == 0) continue;
       read_block(s, g_record, block);
       const BlockPoint p = ptosbe(0.5, 0.5, block);

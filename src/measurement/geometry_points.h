@@ -1,7 +1,8 @@
 #pragma once
 // Points of the loaded geometry (the geometry menu's third measuring item):
 // one point and its unit normal per element of the curve table, at the
-// middle (u = v = 0.5) of the block that the element's loading leaves last,
+// middle (u = v = 0.5) of the block that the element's loading leaves last
+// (for a free surface, whose loop is its boundary, its own last patch),
 // written to puntos.dib (drawn by the repaint while int_settings entry 62 is
 // 1) and condist.dat (a point list for the user and other tools).
 //

@@ -109,8 +109,12 @@ std::string write_sequence_file(const std::vector<SequenceCells>& rows,
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     put(rows[i]);
-    if (i < members.size())
-      for (const SequenceCells& m : members[i]) put(m);
+    if (words.marker.empty() || rows[i][0].find(words.marker) == Bytes::npos) continue;
+    // As many member blocks as the row's count, which is what the reader
+    // takes: members the group does not hold are written empty.
+    const long n = rounded_count(rows[i][1], kMaxGroupMembers);
+    for (long k = 0; k < n; ++k)
+      put(i < members.size() && size_t(k) < members[i].size() ? members[i][size_t(k)] : SequenceCells{});
   }
   return out;
 }

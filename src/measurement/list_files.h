@@ -41,7 +41,9 @@ SequenceFile read_sequence_file(std::string_view content, const SequenceWords& w
 // The same with the words of whichever language's title opens the file (a
 // list saved in one language opens in the other); none: the first's refusal.
 SequenceFile read_sequence_file(std::string_view content, const std::vector<SequenceWords>& languages);
-// rows[i] with, for a combined row, the members of its group; CR LF lines.
+// rows[i] with, for a combined row (its first cell holds the marker), one
+// member block for each of the count in its second cell, the members of
+// `members[i]` first, empty blocks after them; CR LF lines.
 std::string write_sequence_file(const std::vector<SequenceCells>& rows,
                                 const std::vector<std::vector<SequenceCells>>& members, const SequenceWords& words);
 

@@ -26,6 +26,8 @@ int point_timeout_ms() {
 namespace {
 
 bool has_line(const rt::Bytes& b) { return b.find("\r\n") != rt::Bytes::npos; }
+// A line ended by LF alone ends the wait too: it will never become CR LF.
+bool line_ended(const rt::Bytes& b) { return has_line(b) || lf_only_line(b); }
 
 }  // namespace
 
@@ -39,21 +41,28 @@ ProbeRead read_probe_point() {
       com.CommPort = s[1] >= 1 ? s[1] : 1;
       com.Settings = s[2] > 0 ? machine_settings_text() : "9600,n,8,1";
       com.set_PortOpen(true);
-      st.buffer.clear();
     }
+    // What came after an earlier wait gave up answers nothing of this request.
+    com.discard_input();
+    st.buffer.clear();
     com.Output(rt::Bytes(kPointRequest));
   } catch (const rt::Error& e) {
     out.end = ProbeEnd::kLinkLost;
     out.reply = e.what();
     return out;
   }
-  const platform::WaitEnd end = has_line(st.buffer) ? platform::WaitEnd::kDone
-                                                      : com.wait_for(st.buffer, has_line, point_timeout_ms());
+  const platform::WaitEnd end = com.wait_for(st.buffer, line_ended, point_timeout_ms());
   if (end != platform::WaitEnd::kDone) {
     out.end = end == platform::WaitEnd::kTimedOut    ? ProbeEnd::kTimedOut
               : end == platform::WaitEnd::kCancelled ? ProbeEnd::kCancelled
                                                      : ProbeEnd::kLinkLost;
     if (out.end == ProbeEnd::kLinkLost) st.buffer.clear();
+    return out;
+  }
+  if (!has_line(st.buffer)) {
+    out.end = ProbeEnd::kLfOnly;
+    out.reply = st.buffer.substr(0, st.buffer.find('\n'));
+    st.buffer.clear();
     return out;
   }
   const size_t cut = st.buffer.find("\r\n");

@@ -10,7 +10,9 @@
 // series. The wait runs the event loop, so the window stays live; Esc
 // cancels it, the hang-up of the line ends it at once, and it gives up
 // after the time-out setting (int_settings kMachinePointTimeout, seconds;
-// 30 when unset). What arrives after a reply's CR LF is kept for the next.
+// 30 when unset). A line ended by LF alone is refused as such at once.
+// Whatever is still unread when a request is sent (the late reply to a
+// request whose wait gave up) is thrown away first.
 //
 //   ProbeRead r = read_probe_point();
 //   if (r.end == ProbeEnd::kPoint) { ... r.point, r.direction ... }
@@ -27,7 +29,7 @@ namespace measurement {
 
 inline constexpr std::string_view kPointRequest = " GET_POINT\r";
 
-enum class ProbeEnd { kPoint, kTimedOut, kBadReply, kLinkLost, kCancelled };
+enum class ProbeEnd { kPoint, kTimedOut, kBadReply, kLinkLost, kCancelled, kLfOnly };
 
 struct ProbeRead {
   ProbeEnd end = ProbeEnd::kPoint;
@@ -47,6 +49,9 @@ MachinePointState& machine_point();
 // Six numbers (x y z i j k, blanks or commas between), nothing else; a
 // number that is not finite, or any other text, refuses the line.
 std::optional<std::array<double, 6>> parse_point_reply(std::string_view line);
+
+// True when a line of `b` ends in LF without the CR before it.
+bool lf_only_line(std::string_view b);
 
 // The wait allowed for one reply, in milliseconds.
 int point_timeout_ms();

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "measurement/dmis_menu.h"
 #include "measurement/save_loop.h"
 #include "templates/report_state.h"
 
@@ -33,11 +34,6 @@ MetrologTexts metrolog_texts() {
   t.closing[1][0] = frame::text(3715, 3716);
   t.closing[1][1] = frame::text(5058, 5059);
   return t;
-}
-
-std::function<void()>& dmis_points_to_text() {
-  static std::function<void()> f;
-  return f;
 }
 
 namespace {
@@ -106,7 +102,9 @@ void metrolog_a_ascii() {
         if (opened) t([&] { f.print_part(channels[o], vdafs_point_header() + texts.after_header[o] + "\r\n"); });
       }
     }
-    if (opened && dmis_points_to_text()) t([&] { dmis_points_to_text()(); });
+    // It reads the input to its end, writes both outputs and closes the
+    // input; the outputs are put in place here.
+    if (opened) t([&] { demis_a_ascii(); });
     t([&] { f.close(kResultFile); });
     for (int o = 0; o < 2 && opened && writes; ++o) opened = frame::close_kept_file(channels[o], out[o]);
     for (int ch : channels) t([&] { f.close(ch); });

@@ -12,7 +12,6 @@
 // gathers the axis lines of one element only; content past column 72
 // continues on the next card, every card with its own number.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +54,10 @@ std::string vdafs_point_header();
 // complete element.
 MetrologConversion convert_metrolog_results(std::string_view text, const MetrologTexts& texts, int store_filter);
 
-// Hand-over of a DMIS output file chosen here: the result file is open on
-// channel 155 at its first line and, when files are written, the outputs on
-// 156 and 157 after their header and the line that follows it. Filled by
-// the DMIS conversion; empty means DMIS files are not converted.
-std::function<void()>& dmis_points_to_text();
-
-// File menu item 8 and the key I.
+// File menu item 8 and the key I. A DMIS output file (its first line holds
+// text 3703) goes to demis_a_ascii with the result file open on channel 155
+// at its first line and, when files are written, the outputs on 156 and 157
+// after their header and the line that follows it.
 void metrolog_a_ascii();
 
 inline constexpr int kResultFile = 155, kNominalOutput = 156, kMeasuredOutput = 157;

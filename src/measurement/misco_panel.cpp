@@ -209,7 +209,9 @@ void edit_points(int row, int col) {
   MeasuredPointRecord r = (*list)[size_t(row - 1)];
   if (col == 4) {
     rt::Bytes shown;
+    auto& parked = points_state().parked_offsets;
     if (rt::trim(g.text(row, 4)) == "SI") {
+      parked[row] = {{r.current_x - r.nominal_x, r.current_y - r.nominal_y, r.current_z - r.nominal_z}, r.deviation};
       r.fix_state = 2;
       r.stored_deviation = r.deviation;
       r.deviation = 0;
@@ -218,9 +220,18 @@ void edit_points(int row, int col) {
     } else {
       r.fix_state = 1;
       r.deviation = r.stored_deviation;
-      r.current_x = float(r.nominal_x + double(r.deviation) * r.direction_i);
-      r.current_y = float(r.nominal_y + double(r.deviation) * r.direction_j);
-      r.current_z = float(r.nominal_z + double(r.deviation) * r.direction_k);
+      const auto at = parked.find(row);
+      if (at != parked.end() && at->second.deviation == r.deviation) {
+        // Back where it was moved to, whichever way that was.
+        r.current_x = r.nominal_x + at->second.offset[0];
+        r.current_y = r.nominal_y + at->second.offset[1];
+        r.current_z = r.nominal_z + at->second.offset[2];
+      } else {
+        r.current_x = float(r.nominal_x + double(r.deviation) * r.direction_i);
+        r.current_y = float(r.nominal_y + double(r.deviation) * r.direction_j);
+        r.current_z = float(r.nominal_z + double(r.deviation) * r.direction_k);
+      }
+      parked.erase(row);
       shown = frame::formato(r.deviation, "####0.0###");
     }
     if (!t([&] { write_point(row, r); })) return;

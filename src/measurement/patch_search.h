@@ -9,10 +9,15 @@
 // a curve block (nv = 1) the result carries the unit tangent in the
 // direction of increasing u instead, the edge vector of a trimming curve.
 //
-// The search of one block (patch_nearest_point) samples the block on a
-// coarse grid, then runs a Newton iteration on |S(u, v) - P|^2 kept inside
-// the parameter square, with a bounded number of steps. Its signed distance
-// is positive on the side the normal points to (always positive on a curve).
+// The search of one block (patch_nearest_point) finds the nearest point of
+// the whole block, not a local one: on a curve every root of
+// (C - P) . C' is bracketed (by subdividing its Bernstein form) and refined;
+// on a patch Newton runs from every local minimum of a sampling grid and
+// each side is searched as a curve. Its signed distance is positive on the
+// side the normal points to (always positive on a curve). Where the
+// derivatives vanish at the foot point (a collapsed corner) the normal or
+// tangent is their limit from inside; a block of zero length has none
+// (0, 0, 0).
 //
 // A store that holds no valid record where one is needed, a count out of
 // range or a block above 30 coefficients raises a run-time error (63 bad
@@ -93,13 +98,25 @@ struct Element {
   int form = 0;
 };
 
+// What the trimming-curve search saw beside the nearest point: blocks of
+// zero length passed over (they give no edge direction), and the side of
+// the face: twice the vector area of the nearest block's loop, turned
+// round for a hole, so that a loop running counter-clockwise about it runs
+// counter-clockwise about the face.
+struct EdgeSearchNotes {
+  int degenerate_blocks = 0;
+  Vec3 face_side{};
+};
+
 // The nearest point of p on the trimming curves of a composite element:
 // distance 9999 when it is no element, its form is unset, or its loops name
-// no block; `nominal` and `edge` (the trimming curve's unit tangent there)
-// are then left as given.
-void dista_a_restri_curv(const StoreRecords& s, Element e, const Vec3& p, Vec3& nominal, Vec3& edge, double& distance);
+// no block with a direction; `nominal` and `edge` (the trimming curve's
+// unit tangent there) are then left as given.
+void dista_a_restri_curv(const StoreRecords& s, Element e, const Vec3& p, Vec3& nominal, Vec3& edge, double& distance,
+                         EdgeSearchNotes* notes = nullptr);
 // The same, with the nominal point starting at (0, 0, 0).
-void dista_a_cons(const StoreRecords& s, Element e, const Vec3& p, double& distance, Vec3& nominal, Vec3& edge);
+void dista_a_cons(const StoreRecords& s, Element e, const Vec3& p, double& distance, Vec3& nominal, Vec3& edge,
+                  EdgeSearchNotes* notes = nullptr);
 
 // The nearest point of p on the surface of an element (the blocks of a
 // simple element, the underlying surface of a composite one): its foot point

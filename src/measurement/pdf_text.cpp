@@ -1,6 +1,8 @@
 #include "measurement/pdf_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace measurement {
 
@@ -30,6 +32,8 @@ class LineCursor {
     }
     return false;
   }
+  // The line number (from 1) of the line `next` gave last.
+  int line() const { return int(at_); }
   // Reads on until a line that holds `end` has been read.
   void skip_through(std::string_view end) {
     Bytes l;
@@ -43,6 +47,11 @@ class LineCursor {
 };
 
 }  // namespace
+
+bool could_be_report_text(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  return text.find_first_not_of(" \t\r\n\f") != std::string_view::npos;
+}
 
 std::vector<Bytes> pdf_text_lines(std::string_view text) {
   std::vector<Bytes> out;
@@ -155,9 +164,34 @@ std::vector<size_t> blanks_of(std::string_view l) {
   return b;
 }
 
+// Whether an item of a value is written as a number no real holds:
+// "1E999", "NaN", "-inf".
+bool non_finite_item(std::string_view item) {
+  if (!item.empty() && (item[0] == '+' || item[0] == '-')) item.remove_prefix(1);
+  if (item.empty()) return false;
+  double v = 0;
+  const auto r = std::from_chars(item.data(), item.data() + item.size(), v);
+  if (r.ptr != item.data() + item.size()) return false;
+  return r.ec == std::errc::result_out_of_range || !std::isfinite(v);
+}
+
+bool holds_non_finite(std::string_view value) {
+  size_t i = 0;
+  while (i < value.size()) {
+    const size_t blank = std::min(value.find(' ', i), value.size());
+    if (non_finite_item(value.substr(i, blank - i))) return true;
+    i = blank + 1;
+  }
+  return false;
+}
+
 class Conversion {
  public:
-  Conversion(const PdfTextHooks& hooks, std::vector<Bytes>& out) : h_(hooks), out_(out) {}
+  Conversion(const PdfTextHooks& hooks, std::vector<Bytes>& out, std::vector<int>& refused)
+      : h_(hooks), out_(out), refused_(refused) {}
+
+  // The line of the text the next call of `line` reads.
+  void at(int line) { line_ = line; }
 
   void line(Bytes l) {
     const auto& t = h_.text;
@@ -214,7 +248,7 @@ class Conversion {
       in_block_ = 1;
       flush();
       characteristic_.clear();
-      value_ = l;
+      take_value(l);
       pending_ = true;
       return;
     }
@@ -235,7 +269,16 @@ class Conversion {
 
  private:
   void write(const Bytes& name) {
+    // A value no real holds is told by the line it came from, not written.
+    if (holds_non_finite(value_)) {
+      refused_.push_back(value_line_);
+      return;
+    }
     out_.push_back("Pnt. Sup.;" + name + ";" + characteristic_ + ";0;0;" + value_ + ";0;0;0;");
+  }
+  void take_value(Bytes v) {
+    value_ = std::move(v);
+    value_line_ = line_;
   }
   void flush() {
     if (!pending_) return;
@@ -252,10 +295,10 @@ class Conversion {
     pending_ = true;
     const std::vector<size_t> b = blanks_of(l);
     if (b.size() < n) {
-      value_ = l.substr(b.back() + 1);
+      take_value(l.substr(b.back() + 1));
       return;
     }
-    value_ = l.substr(b[n - 2] + 1, b[n - 1] - b[n - 2] - 1);
+    take_value(l.substr(b[n - 2] + 1, b[n - 1] - b[n - 2] - 1));
     previous_ = element_;
     write(element_);
     pending_ = false;
@@ -268,32 +311,35 @@ class Conversion {
     const std::vector<size_t> b = blanks_of(l);
     const size_t count = b.size();
     if (count == 3 || count == 5) {
-      value_ = l.substr(b.back() + 1);
+      take_value(l.substr(b.back() + 1));
       pending_ = true;
     } else if (count == 2 || count == 4 || count == 6) {
-      value_ = l.substr(b[count - 2] + 1, b[count - 1] - b[count - 2] - 1);
+      take_value(l.substr(b[count - 2] + 1, b[count - 1] - b[count - 2] - 1));
       previous_ = element_;
       write(element_);
       pending_ = false;
       element_ = cut(std::string_view(l).substr(b.back() + 1));
     } else {
-      value_ = count ? l.substr(b.front() + 1) : l;
+      take_value(count ? l.substr(b.front() + 1) : l);
       pending_ = true;
     }
   }
 
   const PdfTextHooks& h_;
   std::vector<Bytes>& out_;
+  std::vector<int>& refused_;
   Bytes element_, previous_, characteristic_, value_, last_other_, unnamed_;
   bool pending_ = false;
-  int in_block_ = 0, layout_ = 0;
+  int in_block_ = 0, layout_ = 0, line_ = 0, value_line_ = 0;
 };
 
 }  // namespace
 
-std::vector<Bytes> convert_pdf_text(const std::vector<Bytes>& lines, const PdfTextHooks& hooks) {
+std::vector<Bytes> convert_pdf_text(const std::vector<Bytes>& lines, const PdfTextHooks& hooks,
+                                    std::vector<int>* refused_lines) {
   std::vector<Bytes> out{hooks.text(698) + hooks.text(699)};
-  Conversion c(hooks, out);
+  std::vector<int> refused;
+  Conversion c(hooks, out, refused);
   LineCursor in(lines);
   Bytes raw;
   while (in.next(raw)) {
@@ -302,9 +348,11 @@ std::vector<Bytes> convert_pdf_text(const std::vector<Bytes>& lines, const PdfTe
       in.skip_through(hooks.text(702));
       continue;
     }
+    c.at(in.line());
     c.line(l);
   }
   c.finish();
+  if (refused_lines) *refused_lines = std::move(refused);
   return out;
 }
 

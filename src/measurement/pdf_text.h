@@ -34,12 +34,19 @@ std::vector<rt::Bytes> pdf_text_lines(std::string_view text);
 void check_pdf_text(const std::vector<rt::Bytes>& lines, const PdfTextHooks& hooks);
 
 // The conversion pass: the feature table's lines, header (texts 698-699)
-// first.
-std::vector<rt::Bytes> convert_pdf_text(const std::vector<rt::Bytes>& lines, const PdfTextHooks& hooks);
+// first. A value written as a number no real holds ("1E999", "NaN") gives
+// no row; the lines it came from go to `refused_lines`.
+std::vector<rt::Bytes> convert_pdf_text(const std::vector<rt::Bytes>& lines, const PdfTextHooks& hooks,
+                                        std::vector<int>* refused_lines = nullptr);
+
+// Whether a text can be a report's text at all: it holds a line that is not
+// blank and no NUL byte (which a PDF's text never holds).
+bool could_be_report_text(std::string_view text);
 
 // Customer menu item 1: asks for the text and the feature table, runs both
 // passes, writes the table (to a temporary renamed when complete) and makes
-// it the current report; the end message (714).
+// it the current report; the end message (714). A text that is no report or
+// gives no row writes nothing and says so; rows refused are told by line.
 void organiza_txt_de_pdf();
 
 }  // namespace measurement

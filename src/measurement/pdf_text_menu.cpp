@@ -4,7 +4,7 @@
 #include "measurement/pdf_text.h"
 
 #include "cad_io/file_menu.h"
-#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -14,11 +14,20 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
-// texts: 659-670 672-689 693 698-714
+// texts: 659-670 672-689 693 698-714 6909 6910 8356 8357
 
 namespace measurement {
 
 using rt::Bytes;
+
+namespace {
+
+// A text that is no report, or gives no row.
+constexpr int kNoReportText = 8356;
+// "; values that are no number, left out: "
+constexpr int kValuesLeftOut = 8357;
+
+}  // namespace
 
 void organiza_txt_de_pdf() {
   ExchangeState& x = exchange();
@@ -34,7 +43,7 @@ void organiza_txt_de_pdf() {
   const Bytes title = cad_io::file_name_of(in);
   x.workbook_folder = in.substr(0, in.find(title));
 
-  cad_io::SaveQuestion q;
+  frame::SaveAs q;
   q.filter = frame::text(662);
   q.folder = frame::state().last_dialog_folder;
   q.name = x.current_report_path;
@@ -42,7 +51,7 @@ void organiza_txt_de_pdf() {
   q.read_only_message = frame::text(663, 664);
   q.overwrite_prompt = frame::text(665);
   q.overwrite_title = frame::text(666);
-  const Bytes out = cad_io::ask_save_path(q);
+  const Bytes out = frame::save_as(q);
   if (out.empty()) return;
   x.current_report_path = out;
 
@@ -55,6 +64,10 @@ void organiza_txt_de_pdf() {
     read = true;
   });
   if (!read) return;
+  if (!could_be_report_text(text)) {
+    frame::show_message(frame::text(kNoReportText) + " " + title);
+    return;
+  }
   PdfTextHooks hooks;
   hooks.text = [](int n) { return frame::text(n); };
   hooks.show = [](const Bytes& line) {
@@ -74,11 +87,21 @@ void organiza_txt_de_pdf() {
   hooks.unknown_layout = [] { frame::show_message(frame::text(709)); };
   const std::vector<Bytes> lines = pdf_text_lines(text);
   check_pdf_text(lines, hooks);
-  const std::vector<Bytes> table = convert_pdf_text(lines, hooks);
+  std::vector<int> refused;
+  const std::vector<Bytes> table = convert_pdf_text(lines, hooks, &refused);
+  // The head alone is no table: nothing is written.
+  if (table.size() <= 1) {
+    frame::show_message(frame::text(kNoReportText) + " " + title);
+    return;
+  }
   Bytes body;
   for (const Bytes& l : table) body += l + "\r\n";
   t([&] { rt::replace_file(out, body); });
-  frame::show_message(frame::text(714));
+  Bytes said = frame::text(714);
+  if (!refused.empty())
+    said += "\r\n" + frame::text(6909) + title + frame::text(6910) + std::to_string(refused.front()) +
+            frame::text(kValuesLeftOut) + std::to_string(refused.size());
+  frame::show_message(said);
 }
 
 }  // namespace measurement

@@ -10,6 +10,12 @@
 
 namespace measurement {
 
+bool lf_only_line(std::string_view b) {
+  for (size_t i = b.find('\n'); i != std::string_view::npos; i = b.find('\n', i + 1))
+    if (i == 0 || b[i - 1] != '\r') return true;
+  return false;
+}
+
 std::optional<std::array<double, 6>> parse_point_reply(std::string_view line) {
   std::array<double, 6> v{};
   size_t at = 0, count = 0;

@@ -6,6 +6,7 @@
 // the program's fresh start.
 
 #include <array>
+#include <map>
 #include <vector>
 
 #include "runtime/text.h"
@@ -49,6 +50,15 @@ struct PointsState {
   // The displacement dialog's point and the field whose change is handled.
   int displaced_point_row = 0, displaced_point_number = 0;
   int displacement_edit_field = -1;
+  // The offsets of the points whose deviation was parked in the grid, by
+  // point number, with the deviation parked: a point moved off its
+  // direction (3D, 2D-XY, the ends) goes back to that offset, not along the
+  // direction, when the deviation is applied again. Kept for the run.
+  struct ParkedOffset {
+    std::array<float, 3> offset{};
+    float deviation = 0;
+  };
+  std::map<int, ParkedOffset> parked_offsets;
 };
 
 PointsState& points_state();

@@ -1,6 +1,8 @@
 #include "measurement/probe_link.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "measurement/machine_point.h"
 #include "measurement/save_loop.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -79,17 +82,30 @@ ProbeOutcome Combo1_Click(int row) {
   if (!t([&] { command = probe_command(row_text); })) return out;
   s.message_text = command;
   platform::SerialLink& com = platform::MSComm1();
+  // A late reply to an earlier command (one whose wait timed out or was
+  // cancelled) must not end this one's wait.
+  t([&] { com.discard_input(); });
+  p.serial_buffer.clear();
   if (!t([&] { com.Output(command + "\r"); })) return out;
   out.sent = true;
-  p.serial_buffer.clear();
+  // No other orientation can be chosen while the head turns.
+  QPointer<QComboBox> list = forms::Vorlan().Combo1;
+  const bool was_enabled = list && list->isEnabled();
+  if (list) list->setEnabled(false);
   QElapsedTimer clock;
   clock.start();
-  out.end = com.wait_for(p.serial_buffer, reply_complete, p.reply_timeout_ms);
+  out.end = com.wait_for(
+      p.serial_buffer, [](const rt::Bytes& b) { return reply_complete(b) || lf_only_line(b); }, p.reply_timeout_ms);
   out.ms = int(clock.elapsed());
+  if (list) list->setEnabled(was_enabled);
+  out.lf_only = out.end == platform::WaitEnd::kDone && !reply_complete(p.serial_buffer);
   p.serial_buffer.clear();
-  if (out.end != platform::WaitEnd::kDone) {
-    // texts: 6972 6973 6974
-    const int said = out.end == platform::WaitEnd::kTimedOut ? 6972 : out.end == platform::WaitEnd::kCancelled ? 6973 : 6974;
+  if (out.end != platform::WaitEnd::kDone || out.lf_only) {
+    // texts: 6972 6973 6974 8202
+    const int said = out.lf_only                                 ? 8202
+                     : out.end == platform::WaitEnd::kTimedOut  ? 6972
+                     : out.end == platform::WaitEnd::kCancelled ? 6973
+                                                                : 6974;
     t([&] { frame::show_message(frame::text(said)); });
     return out;
   }

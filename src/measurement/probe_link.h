@@ -57,11 +57,15 @@ bool reply_complete(const rt::Bytes& buffer);
 struct ProbeOutcome {
   platform::WaitEnd end = platform::WaitEnd::kDone;
   bool sent = false;
+  // The reply's line ended in LF alone: refused, the radius kept.
+  bool lf_only = false;
   int ms = 0;
 };
 // The choice of row `row` in Combo1: the notice, the command, the wait and
-// the radius. A wait that ends without the reply says why and leaves the
-// radius as it was.
+// the radius. Input left from an earlier command is thrown away before the
+// command goes; the list is disabled while the wait runs. A wait that ends
+// without the reply (or on a line ended by LF alone) says why and leaves
+// the radius as it was.
 ProbeOutcome Combo1_Click(int row);
 
 }  // namespace measurement

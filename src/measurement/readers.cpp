@@ -17,6 +17,7 @@
 #include "measurement/machine_config.h"
 #include "measurement/metrolog_order.h"
 #include "measurement/metrolog_results.h"
+#include "measurement/cards.h"
 #include "measurement/parameter_set.h"
 #include "measurement/probe_link.h"
 #include "measurement/section_curves.h"
@@ -48,12 +49,11 @@ std::optional<double> number_of(std::string_view text) {
 class CardWriter {
  public:
   explicit CardWriter(std::string& out) : out_(out) {}
-  // Ends a card of content `c`: padded to column 72, or, when longer, cut
-  // after the last "," that fits (at column 72 when none) and continued.
+  // Ends a card of content `c`: padded to column 72, or, when longer,
+  // continued where card_cut breaks it.
   void card(std::string c) {
     while (c.size() > size_t(kContentColumns)) {
-      size_t cut = c.rfind(',', size_t(kContentColumns) - 1);
-      cut = cut == std::string::npos || cut == 0 ? size_t(kContentColumns) : cut + 1;
+      const size_t cut = card_cut(c);
       put_card(c.substr(0, cut));
       c.erase(0, cut);
     }
@@ -192,7 +192,8 @@ MetrologConversion convert_metrolog_results(std::string_view text, const Metrolo
     if (line.find(";Y;") != std::string_view::npos) axis = 2;
     if (line.find(";Z;") != std::string_view::npos) axis = 3;
     if (axis == 0) continue;
-    const std::optional<double> m = number_of(measured), n = number_of(nominal);
+    // A coordinate that is not a number would be copied into the cards as it is.
+    const std::optional<double> m = coordinate_of(measured), n = coordinate_of(nominal);
     if (!m || !n) {
       if (r.bad_line == 0) r.bad_line = line_no;
       continue;

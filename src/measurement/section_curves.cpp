@@ -1,5 +1,9 @@
 #include "measurement/section_curves.h"
 
+#include <QListWidget>
+
+#include <algorithm>
+
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
@@ -8,6 +12,7 @@
 #include "frame/texts.h"
 #include "geometry/model.h"
 #include "measurement/save_loop.h"
+#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/painting.h"
@@ -15,6 +20,54 @@
 #include "view/zoom.h"
 
 namespace measurement {
+
+std::vector<rt::Bytes> section_names(std::string_view file, const rt::Bytes& header_marker) {
+  std::vector<rt::Bytes> names;
+  if (header_marker.empty()) return names;
+  size_t pos = 0;
+  while (pos < file.size()) {
+    size_t end = file.find('\n', pos);
+    if (end == std::string_view::npos) end = file.size();
+    std::string_view l = file.substr(pos, end - pos);
+    pos = end + 1;
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    const size_t colon = l.find(':');
+    if (l.find(header_marker) == std::string_view::npos || colon == std::string_view::npos) continue;
+    // The header line stands twice in each element's block.
+    const rt::Bytes name = rt::trim(l.substr(colon + 1));
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+void lee_secciones_mmc() {
+  rt::Trap t("busca_secciones_Click ");
+  platform::FileDialog d;
+  // texts: 8206 8207 4086
+  d.filter = frame::text(8206);
+  d.file_name = kElementListPath.path();
+  d.cancel_error = false;
+  rt::Bytes path;
+  t([&] { path = platform::dialogs().file(d); });
+  if (path.empty()) return;
+  rt::Bytes content;
+  if (!t([&] { content = rt::file_bytes(path); })) return;
+  const std::vector<rt::Bytes> names = section_names(content, frame::text(4086));
+  if (names.empty()) {
+    t([&] { frame::show_message(frame::text(8207) + path); });
+    return;
+  }
+  if (rt::upper(path) != rt::upper(kElementListPath.path()))
+    if (!t([&] { rt::replace_file(kElementListPath, content); })) return;
+  t([&] {
+    QListWidget* l = forms::Vorlan().List1;
+    if (!l) return;
+    l->clear();
+    for (const rt::Bytes& n : names) l->addItem(rt::to_qstring(n));
+    l->show();
+    l->raise();
+  });
+}
 
 void cogesec(const rt::Bytes& name) {
   rt::Trap t("cogesec ");

@@ -41,6 +41,17 @@ SectionElement read_section_element(std::string_view file, const rt::Bytes& name
 // passed over.
 std::array<std::string, 2> section_files(const SectionElement& e, int app_mode, double u_signed);
 
+// The names of the section elements of an element list, in file order,
+// each once: the text after the first ":" of every line holding the header
+// marker (text 4086), trimmed.
+std::vector<rt::Bytes> section_names(std::string_view file, const rt::Bytes& header_marker);
+
+// "Read sections from the CMM" (the sections menu's first item): asks for
+// an element list file, makes it the element list salida.sal and fills the
+// main window's List1 with its section elements, shown; a file without
+// any is told and changes nothing.
+void lee_secciones_mmc();
+
 void cogesec(const rt::Bytes& name);
 // The double click on the main window's element list.
 void List1_DblClick();

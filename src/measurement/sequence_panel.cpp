@@ -9,6 +9,7 @@
 #include "commands/execution.h"
 #include "forms/forms.h"
 #include "frame/kept_files.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/misco_panel.h"
@@ -200,36 +201,19 @@ void read_file(rt::Trap& t) {
 
 // texts: 1265-1270
 void write_file(rt::Trap& t) {
-  for (;;) {
-    platform::FileDialog d;
-    d.save = true;
-    d.initial_folder = frame::state().last_dialog_folder;
-    d.title = frame::text(1265);
-    d.file_name = templates::grid_state().current_report_path;
-    d.filter = frame::text(1266);
-    d.cancel_error = false;
-    Bytes path;
-    t([&] { path = platform::dialogs().file(d); });
-    if (path.empty()) return;
-    templates::grid_state().current_report_path = path;
-    const auto host = platform::map_path(path);
-    std::error_code ec;
-    if (std::filesystem::exists(host, ec)) {
-      const auto perms = std::filesystem::status(host, ec).permissions();
-      if ((perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-        t([] { commands::tell_text(frame::text(1267, 1268)); });
-        continue;
-      }
-      int answer = platform::kNo;
-      t([&] {
-        answer = platform::msgbox(frame::text(1269), platform::kYesNo + platform::kQuestion, frame::text(1270) + path);
-      });
-      if (answer != platform::kYes) continue;
-    }
-    const std::string text = sequence_file_text();
-    frame::write_kept_file(path, text);
-    return;
-  }
+  frame::SaveAs ask;
+  ask.folder = frame::state().last_dialog_folder;
+  ask.title = frame::text(1265);
+  ask.name = templates::grid_state().current_report_path;
+  ask.filter = frame::text(1266);
+  ask.read_only_message = frame::text(1267, 1268);
+  ask.overwrite_prompt = frame::text(1269);
+  ask.overwrite_title = frame::text(1270);
+  Bytes path;
+  t([&] { path = frame::save_as(ask); });
+  templates::grid_state().current_report_path = ask.name;
+  if (path.empty()) return;
+  frame::write_kept_file(path, sequence_file_text());
 }
 
 }  // namespace
@@ -296,11 +280,8 @@ std::string sequence_file_text() {
     members.emplace_back();
     if (words.marker.empty() || g.text(r, 1).find(words.marker) == Bytes::npos) continue;
     const int group = combined_group_of(g.text(r, 1));
-    const double n = number_or_zero(g.text(r, 2));
-    if (group < 1 || size_t(group) > ps.combined_elements.size() || !(n >= 0)) continue;
-    const auto& all = ps.combined_elements[size_t(group - 1)];
-    const size_t count = std::min(all.size(), size_t(std::lround(std::min(n, double(kMaxGroupMembers)))));
-    members.back().assign(all.begin(), all.begin() + long(count));
+    if (group < 1 || size_t(group) > ps.combined_elements.size()) continue;
+    members.back() = ps.combined_elements[size_t(group - 1)];
   }
   return write_sequence_file(rows, members, words);
 }

@@ -11,9 +11,11 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/working_files.h"
 #include "measurement/exchange_state.h"
 #include "platform/dialogs.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/menu_actions.h"
 
@@ -108,16 +110,23 @@ void compara_excels() {
   x.output_workbook_path = b;
   t([&] { frame::show_message(kOpeningNote); });
   std::vector<CellDifference> found;
+  // Sheets that one of the workbooks lacks: the others are still compared.
+  std::vector<int> missing;
   bool compared = false;
   if (first && second) {
     // 64 block reads through the office: the window keeps painting with the
     // progress bar, and Esc ends the comparison with nothing listed.
     correction::LongRun run;
     t([&] {
+      const int sheets = std::min(first->Worksheets().Count(), second->Worksheets().Count());
       int done = 0;
       for (const Pass& p : kPasses)
         for (int k = 16; k <= 47; ++k, ++done) {
           if (run.stopped(done, 64)) return;
+          if (k > sheets) {
+            if (std::find(missing.begin(), missing.end(), k) == missing.end()) missing.push_back(k);
+            continue;
+          }
           status(frame::text(731) + std::to_string(k));
           compare_blocks(texts_of(first->Worksheets().Item(k), p), texts_of(second->Worksheets().Item(k), p), k,
                          p.first_row, p.first_column, found);
@@ -127,14 +136,34 @@ void compara_excels() {
   }
   if (QPushButton* btn = forms::Vorlan().lastcommand) btn->hide();
   if (compared) {
+    Bytes all;
+    for (const CellDifference& d : found)
+      all += frame::text(732) + std::to_string(d.sheet) + frame::text(733) + std::to_string(d.row) + frame::text(734) +
+             std::to_string(d.column) + " " + frame::text(735) + d.first + frame::text(736) + d.second + "\r\n";
     Bytes text = found.empty() ? frame::text(737) : Bytes();
-    for (size_t i = 0; i < found.size() && i < kListed; ++i) {
-      const CellDifference& d = found[i];
-      text += frame::text(732) + std::to_string(d.sheet) + frame::text(733) + std::to_string(d.row) +
-              frame::text(734) + std::to_string(d.column) + " " + frame::text(735) + d.first + frame::text(736) +
-              d.second + "\r\n";
+    size_t lines = 0;
+    for (size_t at = 0; at < all.size() && lines < kListed; ++lines) {
+      const size_t end = all.find("\r\n", at) + 2;
+      text += all.substr(at, end - at);
+      at = end;
     }
-    if (found.size() > kListed) text += "... " + std::to_string(found.size() - kListed) + frame::text(739);
+    if (found.size() > kListed) {
+      // Every difference goes to a text file that the box names.
+      text += "... " + std::to_string(found.size() - kListed) + frame::text(739);
+      const Bytes path = frame::temp_path(kDifferencesFile);
+      bool written = false;
+      t([&] {
+        rt::replace_file(path, all);
+        written = true;
+      });
+      // texts: 8204
+      if (written) text += "\r\n" + frame::text(8204) + path;
+    }
+    if (!missing.empty()) {
+      // texts: 8205
+      text += "\r\n" + frame::text(8205);
+      for (size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + std::to_string(missing[i]);
+    }
     frame::show_message(text);
   }
   if (created) {

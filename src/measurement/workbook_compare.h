@@ -3,7 +3,9 @@
 // surface): columns 1 to 19, rows 8 to 17 and columns 20 to 29, rows 8 to
 // 56, of sheets 16 to 47, the texts without their end blanks; every
 // difference listed once, in one box, after the opening note that the
-// passes are two.
+// passes are two. Past the first 20 the box counts the rest and names the
+// text file that holds them all; sheets either workbook lacks are named
+// and the others compared.
 
 #include <vector>
 
@@ -20,6 +22,9 @@ struct CellDifference {
 // cell is (row, column) of sheet `sheet`, in row order.
 void compare_blocks(const std::vector<std::vector<rt::Bytes>>& a, const std::vector<std::vector<rt::Bytes>>& b,
                     int sheet, int row, int column, std::vector<CellDifference>& out);
+
+// The file of all the differences, in the temp folder.
+inline constexpr const char* kDifferencesFile = "diferencias.txt";
 
 // The note shown once both workbooks are open, before the passes.
 inline constexpr const char* kOpeningNote = " hay que hacer el paso dos veces ";

@@ -9,9 +9,7 @@
 #include <optional>
 
 #include "cad_io/file_menu.h"
-#include "cad_io/save_dialog.h"
 #include "forms/forms.h"
-#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -24,6 +22,7 @@
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
+#include "templates/workbook_save.h"
 
 // texts: 640-643 646 650-657 4574 4767
 
@@ -165,36 +164,11 @@ void busca_en_excel_de_pci(int mode) {
     frame::show_message(frame::text(651));
     return end_step();
   }
-  for (;;) {
-    status({});
-    t([&] { xl.SetDisplayAlerts(true); });
-    cad_io::SaveQuestion q;
-    q.filter = frame::text(653);
-    q.folder = s.last_dialog_folder;
-    q.name = x.output_save_path;
-    q.title = frame::text(652);
-    q.read_only_message = frame::text(654, 655);
-    const Bytes out = cad_io::choose_file(q.filter, q.folder, q.name, true, q.title);
-    if (out.empty()) break;
-    x.output_save_path = out;
-    if (cad_io::read_only_file(out)) {
-      frame::show_message(q.read_only_message);
-      continue;
-    }
-    status(frame::text(656) + out);
-    bool saved = false;
-    try {
-      if (!sheet) sheet = book.Worksheets().Item(1);
-      sheet->SaveAs(out);
-      saved = true;
-    } catch (const rt::Error& e) {
-      if (e.number() != rt::kApplicationError) throw;
-      frame::show_message(frame::workbook_save_failure_text(out));
-    }
-    if (!saved) continue;
+  t([&] { xl.SetDisplayAlerts(true); });
+  if (!sheet) t([&] { sheet = book.Worksheets().Item(1); });
+  // texts: 652-656
+  if (sheet && !templates::save_filled_workbook(*sheet, x.current_workbook_path, x.output_save_path, {652, 653, 654, 656}).empty())
     t([&] { templates::anade_file_a_la_lista(xl.Workbooks().Item(xl.Workbooks().Count()).FullName()); });
-    break;
-  }
   end_step();
 }
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "cad_io/file_menu.h"
-#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -106,7 +106,7 @@ void coge_excel_de_pci() {
   const Bytes name = cad_io::file_name_of(book);
   x.workbook_folder = book.substr(0, book.find(name));
 
-  cad_io::SaveQuestion q;
+  frame::SaveAs q;
   q.filter = frame::text(626);
   q.folder = s.last_dialog_folder;
   q.name = x.exchange_file_path;
@@ -114,7 +114,7 @@ void coge_excel_de_pci() {
   q.read_only_message = frame::text(627, 628);
   q.overwrite_prompt = frame::text(629);
   q.overwrite_title = frame::text(630);
-  const Bytes listing = cad_io::ask_save_path(q);
+  const Bytes listing = frame::save_as(q);
   if (listing.empty()) return;
   x.exchange_file_path = listing;
 

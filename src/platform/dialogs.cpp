@@ -104,6 +104,21 @@ void set_up_printer(QPrinter& printer, const PrinterChoice& choice) {
 
 void QtDialogs::set_owner(QWidget* w) { owner() = w; }
 
+namespace {
+QtDialogs::ButtonWords& button_words() {
+  static QtDialogs::ButtonWords words;
+  return words;
+}
+// The program's word for a button, or the platform's when it has none.
+void caption_button(QAbstractButton* button, int answer) {
+  const Bytes word = QtDialogs::button_word(answer);
+  if (button && !word.empty()) button->setText(rt::to_qstring(word));
+}
+}  // namespace
+
+void QtDialogs::set_button_words(ButtonWords words) { button_words() = std::move(words); }
+Bytes QtDialogs::button_word(int answer) { return button_words() ? button_words()(answer) : Bytes(); }
+
 int QtDialogs::message(const MessageBox& box) {
   QMessageBox mb(owner());
   mb.setText(rt::to_qstring(box.text));
@@ -116,7 +131,10 @@ int QtDialogs::message(const MessageBox& box) {
     default: break;
   }
   std::vector<std::pair<QPushButton*, int>> buttons;
-  auto add = [&](QMessageBox::StandardButton b, int answer) { buttons.push_back({mb.addButton(b), answer}); };
+  auto add = [&](QMessageBox::StandardButton b, int answer) {
+    buttons.push_back({mb.addButton(b), answer});
+    caption_button(buttons.back().first, answer);
+  };
   for (int a : answers(box.buttons)) {
     switch (a) {
       case kOk: add(QMessageBox::Ok, a); break;
@@ -142,6 +160,8 @@ Bytes QtDialogs::input(const InputBox& box) {
   dlg.setWindowTitle(rt::to_qstring(box.title));
   dlg.setLabelText(rt::to_qstring(box.prompt));
   dlg.setTextValue(rt::to_qstring(box.default_text));
+  if (const Bytes ok = button_word(kOk); !ok.empty()) dlg.setOkButtonText(rt::to_qstring(ok));
+  if (const Bytes cancel = button_word(kCancel); !cancel.empty()) dlg.setCancelButtonText(rt::to_qstring(cancel));
   if (box.x_twips >= 0 && box.y_twips >= 0) dlg.move(box.x_twips / kTwipsPerPixel, box.y_twips / kTwipsPerPixel);
   if (dlg.exec() != QDialog::Accepted) return {};
   return rt::from_qstring(dlg.textValue());
@@ -167,7 +187,7 @@ Bytes QtDialogs::file(const FileDialog& box) {
   dlg.setFileMode(box.save || !box.must_exist ? QFileDialog::AnyFile
                  : box.multiple              ? QFileDialog::ExistingFiles
                                              : QFileDialog::ExistingFile);
-  // Overwriting is asked by the program itself where it matters.
+  // The program asks before a file is replaced, on its own save-as road.
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = dlg.nameFilters();
   if (box.filter_index >= 1 && box.filter_index <= filters.size()) dlg.selectNameFilter(filters[box.filter_index - 1]);

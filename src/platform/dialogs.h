@@ -4,6 +4,7 @@
 // ScriptedDialogs, which records every box and returns queued answers.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +123,11 @@ class QtDialogs : public Dialogs {
   bool printer(const PrinterDialog& box) override;
   // The window that owns the boxes (the main window once it exists).
   static void set_owner(QWidget* owner);
+  // The caption of a button of the boxes by its answer (kOk ... kNo) in the
+  // program's language; an empty caption leaves the platform's own word.
+  using ButtonWords = std::function<Bytes(int answer)>;
+  static void set_button_words(ButtonWords words);
+  static Bytes button_word(int answer);
 };
 
 // For tests: records every box and answers from a queue.

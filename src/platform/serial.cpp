@@ -144,6 +144,15 @@ rt::Bytes SerialLink::Input() {
   return out;
 }
 
+void SerialLink::discard_input() {
+  QSerialPort& p = impl_->port;
+  if (p.isOpen()) {
+    p.clear(QSerialPort::Input);
+    p.readAll();
+  }
+  impl_->pending.clear();
+}
+
 WaitEnd SerialLink::wait_for(rt::Bytes& buffer, const std::function<bool(const rt::Bytes&)>& done, int timeout_ms) {
   buffer += Input();
   if (done(buffer)) return WaitEnd::kDone;

@@ -60,6 +60,10 @@ class SerialLink {
   void Output(const rt::Bytes& text);
   // Everything received since the previous read (possibly empty).
   rt::Bytes Input();
+  // Throws away everything received and not yet read, the system's buffer
+  // included: a reply that came after its wait ended must not answer the
+  // next command.
+  void discard_input();
 
   // Appends what arrives to `buffer` until `done(buffer)` holds, `timeout_ms`
   // passes, the user presses Esc or the line hangs up; nothing received is

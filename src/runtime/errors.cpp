@@ -64,6 +64,12 @@ std::string error_text(int number, int language) {
   return language == 2 ? it->second.en : it->second.es;
 }
 
+std::string error_words(const Error& e, int language) {
+  std::string words = error_text(e.number(), language);
+  if (!e.detail().empty()) words += ": " + e.detail();
+  return words;
+}
+
 int error_number_of(const std::exception& e) {
   if (auto* r = dynamic_cast<const Error*>(&e)) return r->number();
   if (dynamic_cast<const std::out_of_range*>(&e)) return kSubscriptOutOfRange;

@@ -75,6 +75,10 @@ inline float single(double v) {
 // The standard text of a run-time error number, in Spanish (language 1 and
 // every value but 2) or English (language 2), as bytes of code page 1252.
 std::string error_text(int number, int language);
+// The same text followed by the failing component's words, if any
+// ("Archivo no encontrado: c:\\K_T_R\\data\\x.chm"): how a failure the
+// program expects is told in its own words rather than as a run-time error.
+std::string error_words(const Error& e, int language);
 
 // Maps any exception to the run-time numbering: rt::Error keeps its number,
 // std::out_of_range is 9, std::bad_alloc 7, std::overflow_error 6, and

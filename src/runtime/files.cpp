@@ -138,6 +138,7 @@ struct FileTable::Channel {
   // Opened by open_beside: a failed write is held until the channel is put
   // in place, and a channel closed otherwise takes its file with it.
   bool beside = false;
+  bool read_only = false;     // a random or binary file the system lets be read only
   int64_t written_end = 0;    // a random rewrite: where its writing ends
   // A second descriptor of the file, opened at the first large write, to
   // reserve the disk space of large runs before they are written; -2 once
@@ -233,6 +234,13 @@ void FileTable::open(int number, const std::string& path, Mode mode, int record_
       // Made and opened at once: what is missing has nothing to cut.
       errno = 0;
       ch->stream.open(ch->host, om | std::ios::trunc);
+    } else if (err == EACCES || err == EPERM || err == EROFS) {
+      // Refused for writing (a read-only file or share): opened for reading,
+      // as the legacy open falls back to; a write to it is refused then.
+      errno = 0;
+      ch->stream.open(ch->host, std::ios::binary | std::ios::in);
+      ch->read_only = ch->stream.is_open();
+      if (!ch->read_only) errno = err;
     } else {
       errno = err;
     }
@@ -609,6 +617,7 @@ constexpr size_t kReservedRun = size_t(1) << 20;
 }  // namespace
 
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
+  if (ch.read_only) raise(kPermissionDenied, ch.path);
   // A gap past the writing of a rewrite holds zeros, as in a fresh file,
   // not the old file's bytes.
   if (ch.rewrite && offset > ch.written_end) {
@@ -734,6 +743,11 @@ void file_copy(const std::string& from, const std::string& to) {
   if (dst.has_parent_path() && !fs::is_directory(dst.parent_path(), ec)) raise(kPathNotFound, to);
   fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
   if (ec) raise(ec == std::errc::permission_denied ? kPermissionDenied : kPathFileAccess, to);
+}
+
+bool folder_writable(const std::string& path) {
+  // As this process's own rights stand now, not as the user's would.
+  return ::faccessat(AT_FDCWD, host_path(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool file_exists(const std::string& path) {

@@ -36,7 +36,9 @@ class FileTable {
 
   // Opening a number that is already open fails with 55; callers close first.
   // Input of a missing file fails with 53, a missing folder with 76. Random
-  // and binary create a missing file unless `must_exist` is set (53 then).
+  // and binary create a missing file unless `must_exist` is set (53 then);
+  // one the system refuses to write opens for reading, its writes failing
+  // with 70.
   void open(int number, const std::string& path, Mode mode, int record_length = 128,
             bool must_exist = false);
   void open_input(int number, const std::string& path) { open(number, path, Mode::Input); }
@@ -184,6 +186,9 @@ Bytes file_bytes(const std::string& path);
 void replace_records(const std::string& path, int record_length, const std::map<int64_t, Bytes>& records);
 void file_copy(const std::string& from, const std::string& to);
 bool file_exists(const std::string& path);
+// Whether this process may make and change files in a folder (false for a
+// read-only share, a missing folder or one its mode forbids).
+bool folder_writable(const std::string& path);
 // Names (not paths) of the files in a folder whose name matches a pattern with
 // "*" and "?", compared without regard to case; sorted.
 std::vector<std::string> dir(const std::string& folder, const std::string& pattern = "*");

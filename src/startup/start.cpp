@@ -32,6 +32,8 @@ using namespace forms;
 
 namespace {
 constexpr int kListFile = 123;
+// The data folder cannot be written: the settings of the run are not kept.
+constexpr int kSettingsNotSaved = 8358;
 
 const char* const kHelpFiles[6] = {"correcciones_sp.chm", "compensacion_sp.chm", "contorneado_sp.chm",
                                    "plantillas_sp.chm",   "general_sp.chm",      "Ostiva_sp.chm"};
@@ -137,6 +139,10 @@ void start_program() {
   t([&] { geometry::size_model_tables(); });                          // 1
   read_active_settings(t);                                            // 3
   open_message_table(t, s.language);                                  // 4
+  // An installation on a read-only share reads all it needs; what the run
+  // would keep of the user's choices cannot be kept there, said once.
+  if (!rt::folder_writable(Bytes(kDataFolder)))
+    t([&] { platform::msgbox(text(kSettingsNotSaved), platform::kOkOnly, main_window_caption()); });
   t([&] {                                                             // 6
     g.ucs_count = 1;
     g.ucs_matrices[1].fill(0.0);

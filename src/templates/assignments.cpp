@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/spreadsheet/spreadsheet.h"
 #include "templates/grid_state.h"
 
 namespace templates {
@@ -133,6 +134,14 @@ TemplateRead read_template_text(std::string_view text) {
       ok = whole_number(line.substr(p, e - p), numbers[k]);
       p = e;
     }
+    // Cells outside a worksheet, or a span that runs past its end, are
+    // bad lines like any other: taken, they would grow the grids without
+    // bound or stop every later run.
+    const auto within = [](int v, int limit) { return v >= 0 && v < limit; };
+    if (ok)
+      ok = within(numbers[0], platform::kSheetColumns) && within(numbers[1], platform::kSheetRows) &&
+           within(numbers[2], platform::kSheetColumns) && within(numbers[3], platform::kSheetRows) &&
+           within(numbers[6], platform::kSheetRows);
     if (!ok) {
       out.skipped_lines.push_back(int(i) + 1);
       continue;

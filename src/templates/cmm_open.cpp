@@ -79,6 +79,28 @@ void show_grid_table(forms::FlexGrid& grid, int fixed_headers) {
   grid.set_fixed(fixed_headers == 1 ? 1 : 0, fixed_headers == 1 ? 1 : 0);
 }
 
+// texts: 202 226
+bool clear_stale_file(const Bytes& path, bool tutor) {
+  // The leftover companions of earlier runs are listed (and one deleted).
+  Bytes stale = stale_file_name(path, ".TXT");
+  if (!stale.empty()) frame::list_for_deletion(stale);
+  if (tutor) {
+    const Bytes mea = stale_file_name(path, ".MEA");
+    if (!mea.empty()) {
+      frame::list_for_deletion(mea);
+      stale = mea;
+    }
+  }
+  if (stale.empty()) return true;
+  std::error_code e;
+  const auto host = platform::map_path(stale);
+  if (!std::filesystem::exists(host, e)) return true;
+  std::filesystem::remove(host, e);
+  if (!std::filesystem::exists(host, e)) return true;
+  tell(frame::text(tutor ? 226 : 202) + stale);
+  return false;
+}
+
 namespace {
 
 void open_cmm_ascii(const Bytes& path, Kind kind) {
@@ -93,17 +115,6 @@ void open_cmm_ascii(const Bytes& path, Kind kind) {
   } scope;
   open_result_files();
 
-  // The leftover companions of earlier runs are listed (and one deleted).
-  Bytes stale = stale_file_name(path, ".TXT");
-  if (!stale.empty()) frame::list_for_deletion(stale);
-  if (tutor) {
-    const Bytes mea = stale_file_name(path, ".MEA");
-    if (!mea.empty()) {
-      frame::list_for_deletion(mea);
-      stale = mea;
-    }
-  }
-
   QLineEdit* t4 = v.Text4;
   t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
   t4->raise();
@@ -113,14 +124,7 @@ void open_cmm_ascii(const Bytes& path, Kind kind) {
 
   const bool redisplay = s.redisplay_without_dialog != 0 && s.reread_after_filter_change != 1;
   if (!redisplay) {
-    if (!stale.empty()) {
-      std::error_code e;
-      const auto host = platform::map_path(stale);
-      if (std::filesystem::exists(host, e) && !std::filesystem::remove(host, e)) {
-        tell(frame::text(tutor ? 226 : 202) + stale);
-        return;
-      }
-    }
+    if (!clear_stale_file(path, tutor)) return;
     Bytes content;
     try {
       content = read_whole_file(path);

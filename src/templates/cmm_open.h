@@ -27,6 +27,9 @@ TutorTexts tutor_run_texts();
 // name cut after the "." of its first `ext` (".TXT" or ".MEA", found in upper
 // case), "jjj" after it. Empty when the name holds no `ext`.
 rt::Bytes stale_file_name(const rt::Bytes& path, std::string_view ext);
+// Lists a report's leftover companion for deletion and deletes it; false,
+// after telling the user, when it cannot be deleted (the read then stops).
+bool clear_stale_file(const rt::Bytes& path, bool tutor);
 
 // Writes a table's shown columns into the open result table files (heads in
 // record 1), one block per column.

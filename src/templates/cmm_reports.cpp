@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "templates/pcdmis_rtf.h"
+
 namespace templates {
 
 namespace {
@@ -168,6 +170,8 @@ MetrologSplit split_metrolog_line(std::string_view line, MetrologFields& f) {
     v.assign(s.substr(0, semi));
     s = s.substr(semi + 1);
   }
+  for (const Bytes& v : f.values)
+    if (!is_report_value(v)) return MetrologSplit::kNotAValue;
   return MetrologSplit::kRow;
 }
 

@@ -62,6 +62,7 @@ enum class MetrologSplit {
   kSkip,    // blank, or no ";"
   kNoName,  // one ";": the name is not closed
   kNoCode,  // two ";": the characteristic is not closed
+  kNotAValue,  // a value that is no finite number ("1e999", "NaN")
   kRow,
 };
 MetrologSplit split_metrolog_line(std::string_view line, MetrologFields& f);

@@ -12,7 +12,6 @@
 #include "commands/options.h"
 #include "forms/forms.h"
 #include "frame/numbered_settings.h"
-#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -30,6 +29,7 @@
 #include "templates/report_open.h"
 #include "templates/result_files.h"
 #include "templates/template_run.h"
+#include "templates/workbook_save.h"
 
 namespace templates {
 
@@ -96,8 +96,7 @@ Bytes tutor_expected_text(std::string_view l1, std::string_view l2, std::string_
 }
 
 std::pair<int, int> cmm_run_cell(const TemplateAssignment& a, int report) {
-  const int step = report * (a.span + 1);
-  return a.horizontal != 0 ? std::pair{a.sheet_row + step, a.sheet_col} : std::pair{a.sheet_row, a.sheet_col + step};
+  return run_cell_of(a.sheet_row, a.sheet_col, a.span, a.horizontal != 0, report);
 }
 
 // ------------------------------------------------------------ the runs
@@ -144,28 +143,16 @@ Bytes report_path_at(int i) {
   return rt::from_qstring(list->item(i)->text());
 }
 
-bool is_read_only(const Bytes& path) {
-  namespace fs = std::filesystem;
-  std::error_code e;
-  const auto host = platform::map_path(path);
-  if (!fs::exists(host, e)) return false;
-  return (fs::status(host, e).permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
 // What a run leaves however it ends: the result pages closed, the log
 // written, the workbook it opened closed and taken off the list, the
 // single-report flags reset, the status box hidden, the run done.
-struct Scope {
-  Bytes log;
+struct Scope : RunLog {
   std::optional<platform::Workbook> book;
   bool close_book = false;
   bool hide_status = true;
   ~Scope() {
     close_result_files();
-    try {
-      rt::replace_file(run_log_path(), log);
-    } catch (const rt::Error&) {
-    }
+    write();
     if (book && close_book) {
       try {
         const Bytes name = book->FullName();
@@ -180,7 +167,6 @@ struct Scope {
     if (hide_status) forms::Vorlan().Text4->hide();
     grid_state().template_run_done = 1;
   }
-  void line(const Bytes& text) { log += text + "\r\n"; }
 };
 
 void stage_into_grid(const StagedSheet& staged, int rows, int cols) {
@@ -275,7 +261,7 @@ void run_cmm(Kind kind) {
     bool read = false;
     if (!its_kind) {
       // Not a report of this run: its cells stay empty.
-      scope.line(frame::text(7690) + path);
+      scope.skip(frame::text(7690) + path);
     } else {
       Bytes stale = stale_file_name(path, ".TXT");
       if (tutor && !stale_file_name(path, ".MEA").empty()) stale = stale_file_name(path, ".MEA");
@@ -302,7 +288,7 @@ void run_cmm(Kind kind) {
         }
         read = true;
       } catch (const rt::Error&) {
-        scope.line(frame::text(7650) + path);
+        scope.skip(frame::text(7650) + path);
       }
       g.report_table_rows = table.lines() + 1;
       g.report_table_cols = 8;
@@ -312,6 +298,12 @@ void run_cmm(Kind kind) {
     for (int k = 1; k <= count; ++k) {
       const TemplateAssignment& a = assignment(k);
       const auto at = cmm_run_cell(a, r);
+      if (beyond_sheet(at)) {
+        // Told before the grids grow to cells no sheet has.
+        scope.hide_status = false;
+        tell(a.horizontal != 0 ? two(tx.horizontal, tx.horizontal + 1) : two(tx.vertical, tx.vertical + 1));
+        return;
+      }
       grid_cols = std::max(grid_cols, a.sheet_col + 1);
       grid_rows = std::max(grid_rows, a.sheet_row + 1);
       if (a.horizontal != 0 && grid_rows < at.first + 1) grid_rows = at.first + 10;
@@ -372,39 +364,16 @@ void run_cmm(Kind kind) {
   }
   put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
 
+  scope.write();
+  if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
   if (written_twice) tell(frame::text(tx.twice, tx.twice + 1));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
   if (ts.run_single_file == 1) ts.report_list_last = -1;
   ts.run_single_file = 0;
 
-  // The save dialog until the workbook is saved or the user cancels.
-  for (;;) {
-    v.Text4->hide();
-    t([&] { xl.SetDisplayAlerts(true); });
-    platform::FileDialog box;
-    box.save = true;
-    box.initial_folder = s.last_dialog_folder;
-    box.title = frame::text(tx.save_title);
-    box.file_name = ts.output_save_path;
-    box.filter = frame::text(tx.save_filter);
-    box.cancel_error = false;
-    const Bytes chosen = platform::dialogs().file(box);
-    if (chosen.empty()) break;
-    ts.output_save_path = chosen;
-    if (is_read_only(chosen)) {
-      tell(frame::text(tx.read_only, tx.read_only + 1));
-      continue;
-    }
-    show_status(frame::text(tx.saving) + chosen);
-    try {
-      sheet->SaveAs(chosen);
-      break;
-    } catch (const rt::Error&) {
-      // Whatever stopped the save is said in the program's words (the old
-      // workbook is kept), and the name asked again.
-      tell(frame::workbook_save_failure_text(chosen));
-    }
-  }
+  // The save dialog until the workbook is saved or the user lets it go.
+  t([&] { xl.SetDisplayAlerts(true); });
+  save_filled_workbook(*sheet, template_path, ts.output_save_path, {tx.save_title, tx.save_filter, tx.read_only, tx.saving});
   v.Text4->hide();
   if (s.spreadsheet_visible == 1) {
     // The template shown again for the user; the run's copy goes at the end.

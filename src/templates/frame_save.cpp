@@ -4,6 +4,7 @@
 
 #include "forms/forms.h"
 #include "frame/kept_files.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -20,12 +21,6 @@ namespace {
 bool exists(const rt::Bytes& path) {
   std::error_code ec;
   return std::filesystem::exists(platform::map_path(path), ec);
-}
-
-bool read_only(const rt::Bytes& path) {
-  std::error_code ec;
-  const auto perms = std::filesystem::status(platform::map_path(path), ec).permissions();
-  return !ec && (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
 }
 
 rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
@@ -55,30 +50,27 @@ void save_frames(int picture, bool all) {
   const int count = all ? video::state().photo_count : 1;
   if (count < 1) return;
   frame::State& fs = frame::state();
-  platform::FileDialog d;
-  d.save = true;
-  d.initial_folder = fs.last_dialog_folder;
-  d.title = frame::text(2726);
-  d.file_name = grid_state().template_path;
-  d.filter = frame::text(2725);
-  d.cancel_error = false;
+  // One frame goes under the chosen name, through the save-as road; the
+  // frames of a run under numbered names that replace nothing.
+  frame::SaveAs ask;
+  ask.folder = fs.last_dialog_folder;
+  ask.title = frame::text(2726);
+  ask.name = grid_state().template_path;
+  ask.filter = frame::text(2725);
+  ask.message_title = title();
+  ask.read_only_message = frame::text(2728, 2729);
+  ask.overwrite_prompt = frame::text(2730);
+  ask.overwrite_title = frame::text(2731);
   rt::Bytes chosen;
-  t([&] { chosen = platform::dialogs().file(d); });
+  if (all) {
+    t([&] { chosen = platform::dialogs().file(frame::save_dialog(ask)); });
+  } else {
+    t([&] { chosen = frame::save_as(ask); });
+  }
   if (chosen.empty()) return;
   bool numbered = false;
   for (int j = 1; j <= count; ++j) {
     const rt::Bytes target = all ? numbered_frame_name(chosen, j, numbered) : chosen;
-    if (!all && exists(target)) {
-      if (read_only(target)) {
-        t([&] { platform::msgbox(frame::text(2728, 2729), platform::kOkOnly, title()); });
-        return;
-      }
-      int answer = platform::kNo;
-      t([&] {
-        answer = platform::msgbox(frame::text(2730), platform::kYesNo + platform::kQuestion, frame::text(2731) + target);
-      });
-      if (answer != platform::kYes) return;
-    }
     const rt::Bytes source = video::clip_path(all ? j : picture + 1);
     rt::Bytes picture_bytes;
     if (!t([&] {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "forms/forms.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -41,37 +42,21 @@ void cogefile(rt::Bytes& path, const rt::Bytes& filter, int keep_flags) {
   if (!chosen.empty()) path = chosen;
 }
 
+// texts: 2726 2728-2729 2730 2731
 void guardafile(rt::Bytes& path, const rt::Bytes& filter) {
   rt::Trap t("guardafile ");
-  for (;;) {
-    platform::FileDialog box;
-    box.save = true;
-    box.title = frame::text(2726);
-    box.filter = filter;
-    box.file_name = save_dialog_name();
-    box.cancel_error = false;
-    rt::Bytes chosen;
-    t([&] { chosen = platform::dialogs().file(box); });
-    if (chosen.empty()) return;
-    save_dialog_name() = chosen;
-    std::error_code e;
-    const auto host = platform::map_path(chosen);
-    if (!std::filesystem::exists(host, e)) {
-      path = chosen;
-      return;
-    }
-    if ((std::filesystem::status(host, e).permissions() & std::filesystem::perms::owner_write) ==
-        std::filesystem::perms::none) {
-      platform::msgbox(frame::text(2728, 2729), platform::kOkOnly, title());
-      continue;
-    }
-    frame::state().message_text = frame::text(2731) + chosen;
-    if (platform::msgbox(frame::text(2730), platform::kYesNo | platform::kQuestion, frame::state().message_text) ==
-        platform::kYes) {
-      path = chosen;
-      return;
-    }
-  }
+  frame::SaveAs ask;
+  ask.title = frame::text(2726);
+  ask.filter = filter;
+  ask.name = save_dialog_name();
+  ask.read_only_message = frame::text(2728, 2729);
+  ask.message_title = title();
+  ask.overwrite_prompt = frame::text(2730);
+  ask.overwrite_title = frame::text(2731);
+  rt::Bytes chosen;
+  t([&] { chosen = frame::save_as(ask); });
+  save_dialog_name() = ask.name;
+  if (!chosen.empty()) path = chosen;
 }
 
 void diferencias_txt() {

@@ -5,6 +5,7 @@
 #include "commands/options.h"
 #include "forms/forms.h"
 #include "frame/kept_files.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -37,11 +38,6 @@ std::vector<rt::Bytes> chosen_files(const rt::Bytes& answer) {
 
 std::filesystem::path host_of(const rt::Bytes& p) { return platform::map_path(p); }
 
-bool same_file(const rt::Bytes& a, const rt::Bytes& b) {
-  std::error_code e;
-  return std::filesystem::equivalent(host_of(a), host_of(b), e) || host_of(a) == host_of(b);
-}
-
 }  // namespace
 
 void combina_txt(int kind) {
@@ -64,36 +60,23 @@ void combina_txt(int kind) {
     fs.last_dialog_folder = cut == rt::Bytes::npos ? rt::Bytes() : first.substr(0, cut + 1);
   }
 
-  for (;;) {
-    platform::FileDialog save;
-    save.save = true;
-    save.initial_folder = fs.last_dialog_folder;
-    save.title = frame::text(4337);
-    save.file_name = merge_output_path;
-    save.filter = frame::text(4338);
-    save.cancel_error = false;
-    rt::Bytes out;
-    t([&] { out = platform::dialogs().file(save); });
-    if (out.empty()) return;
-    merge_output_path = out;
-    // Writing the output first would empty an input before it is read.
-    if (std::any_of(files.begin(), files.end(), [&](const rt::Bytes& f) { return same_file(f, out); })) {
-      platform::msgbox(frame::text(7285) + out, platform::kOkOnly, title());
-      continue;
-    }
-    std::error_code e;
-    const auto host = host_of(out);
-    if (!std::filesystem::exists(host, e)) break;
-    if ((std::filesystem::status(host, e).permissions() & std::filesystem::perms::owner_write) ==
-        std::filesystem::perms::none) {
-      platform::msgbox(frame::text(4339, 4340), platform::kOkOnly, title());
-      continue;
-    }
-    fs.message_text = frame::text(4342) + out;
-    if (platform::msgbox(frame::text(4341), platform::kYesNo | platform::kQuestion, fs.message_text) ==
-        platform::kYes)
-      break;
-  }
+  // texts: 4337-4342 7285
+  frame::SaveAs save;
+  save.folder = fs.last_dialog_folder;
+  save.title = frame::text(4337);
+  save.name = merge_output_path;
+  save.filter = frame::text(4338);
+  save.message_title = title();
+  save.read_only_message = frame::text(4339, 4340);
+  save.overwrite_prompt = frame::text(4341);
+  save.overwrite_title = frame::text(4342);
+  // Writing the output first would empty an input before it is read.
+  save.kept = files;
+  save.kept_message = frame::text(7285);
+  rt::Bytes out;
+  t([&] { out = frame::save_as(save); });
+  merge_output_path = save.name;
+  if (out.empty()) return;
 
   auto& v = forms::Vorlan();
   v.Text4->setVisible(true);

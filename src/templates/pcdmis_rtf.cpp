@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "runtime/errors.h"
+#include "runtime/typed_number.h"
+
 namespace templates {
 
 namespace {
@@ -150,6 +153,15 @@ std::vector<std::string_view> split_report_lines(std::string_view content) {
   return lines;
 }
 
+bool is_report_value(std::string_view cell) {
+  if (rt::trim(cell).empty()) return true;
+  try {
+    return rt::typed_number(cell).has_value();
+  } catch (const rt::Error&) {
+    return false;  // beyond the largest real
+  }
+}
+
 bool is_pcdmis_report(std::string_view content) {
   size_t start = 0;
   for (int n = 0; n < 10000 && start < content.size(); ++n) {
@@ -255,6 +267,7 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
     if (f.value_filter_on == 1 && value_filter_drops(units, axis, f.value_filter)) continue;
 
     ReportRow& row = out.rows.emplace_back();
+    bool values = true;
     row[0] = label;
     row[1] = feature;
     for (size_t i = 0; i < s.size();) {
@@ -273,7 +286,13 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
       for (auto after = w + 1; after != words.end(); ++after) after->used = false;
       const int column = column_of_word(w->text);
       if (column < 0 || positions[size_t(column)] == 0) continue;
+      if (column > 0 && !is_report_value(value)) values = false;
       row[size_t(positions[size_t(column)]) + 1] = Bytes(value);
+    }
+    // A value that is no number leaves its row out, with the lines above.
+    if (!values) {
+      out.rows.pop_back();
+      skip(n);
     }
   }
 

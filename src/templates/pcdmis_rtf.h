@@ -42,6 +42,10 @@ bool element_filter_catches(std::string_view name, const std::vector<Bytes>& nam
 bool value_filter_drops(std::string_view units, std::string_view axis,
                         const std::array<std::array<int, 7>, 7>& matrix);
 
+// A value cell of a report as the readers take it: empty, or one finite
+// number ("," or "." its decimal point); "1e999", "NaN" and words are not.
+bool is_report_value(std::string_view cell);
+
 // Whether the report's first 10,000 lines hold a dimension line ("DIM ") or
 // the part-number line of the report head.
 bool is_pcdmis_report(std::string_view content);
@@ -54,7 +58,8 @@ struct PcdmisRead {
   std::vector<ReportRow> rows;
   int shown_value_columns = 2;
   // A line the reader cannot take (a separator of dashes, a data row without
-  // a blank, a head of more than twelve words) is left out and counted here.
+  // a blank, a head of more than twelve words, a data row with a value that
+  // is no finite number) is left out and counted here.
   int skipped_lines = 0;
   int first_skipped_line = 0;
   // A dimension line without "=" refuses the report: its line number.

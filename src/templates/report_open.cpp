@@ -101,9 +101,14 @@ Bytes file_and_line(const Bytes& path, int line) {
   return frame::text(6909) + path + frame::text(6910) + std::to_string(line);
 }
 
-// Reads the RTF report into the table files; false when it was refused.
-bool read_rtf(const Bytes& path) {
-  GridState& s = grid_state();
+Bytes read_failure(const Bytes& path, const rt::Error& e) {
+  return frame::text(6909) + path + " (" + rt::error_text(e.number(), frame::state().language) + ")";
+}
+
+// The RTF report read and recognised, before anything of the user's is
+// dropped; false, after telling the user, when it cannot be read or is no
+// report.
+bool rtf_report(const Bytes& path, Bytes& content) {
   // A leftover companion copy of an earlier run lies in the temp folder only.
   const Bytes title = file_title(path);
   const size_t dot = rt::upper(title).find(".RTF");
@@ -111,12 +116,32 @@ bool read_rtf(const Bytes& path) {
   frame::list_for_deletion(companion);
   std::error_code gone;
   std::filesystem::remove(platform::map_path(companion), gone);
-
-  const Bytes content = read_whole_file(path);
+  try {
+    content = read_whole_file(path);
+  } catch (const rt::Error& e) {
+    tell(read_failure(path, e));
+    return false;
+  }
   if (!is_pcdmis_report(content)) {
     tell(frame::text(4627, 4628));
     return false;
   }
+  return true;
+}
+
+// A Metrolog or Tutor report that can be opened, its leftover companion
+// gone; false, after telling the user, otherwise.
+bool cmm_report(const Bytes& path, bool tutor) {
+  if (!clear_stale_file(path, tutor)) return false;
+  std::ifstream in(platform::map_path(path), std::ios::binary);
+  if (in) return true;
+  tell(read_failure(path, rt::Error(rt::file_exists(path) ? rt::kPathFileAccess : rt::kFileNotFound)));
+  return false;
+}
+
+// Reads the RTF report into the table files; false when it was refused.
+bool read_rtf(const Bytes& path, const Bytes& content) {
+  GridState& s = grid_state();
   const PcdmisRead r = read_pcdmis_report(content, value_column_positions(filters_in_force()), filters_in_force(),
                                           frame::state().language);
   if (r.failed_line != 0) {
@@ -230,6 +255,13 @@ void openpcdemis_mClick() {
     return;
   }
   const bool parse = s.redisplay_without_dialog == 0 || s.reread_after_filter_change == 1;
+  // A file that is no report, or cannot be read, stops here: the
+  // assignments and the report in force stay.
+  Bytes rtf;
+  if (parse && !(kind == ReportKind::kPcdmisRtf ? rtf_report(path, rtf) : cmm_report(path, kind == ReportKind::kTutor))) {
+    v.Text4->hide();
+    return;
+  }
   if (dialog_mode) {
     borrarasignaciones_mClick();
     s.names_list_on = 0;
@@ -251,7 +283,7 @@ void openpcdemis_mClick() {
       s.results_page = 1;
       s.report_table_rows = 20;
       s.report_table_cols = 20;
-      if (!read_rtf(path)) return;
+      if (!read_rtf(path, rtf)) return;
       forms::FlexGrid& grid = *v.flex1;
       grid.clear_cells();
       grid.set_rows(0);
@@ -265,7 +297,7 @@ void openpcdemis_mClick() {
     }
     show_result_table(*v.flex1, commands::options().results_grid_headers);
   } catch (const rt::Error& e) {
-    tell(frame::text(6909) + path + " (" + rt::error_text(e.number(), frame::state().language) + ")");
+    tell(read_failure(path, e));
     failure_clean_up();
     return;
   }

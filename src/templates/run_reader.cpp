@@ -84,13 +84,13 @@ void RunTable::ensure(int dim) {
 const Bytes& RunTable::at(int axis, int column, int dim) const {
   static const Bytes none;
   if (dim < 0 || dim >= int(rows_.size()) || axis < 0 || axis >= int(rows_[size_t(dim)].size()) || column < 0 ||
-      column > 10)
+      column > kRunGridLabel)
     return none;
   return rows_[size_t(dim)][size_t(axis)][size_t(column)];
 }
 
 Bytes& RunTable::at(int axis, int column, int dim) {
-  if (axis < 0 || axis > 7 || column < 0 || column > 10 || dim < 0) rt::raise(rt::kSubscriptOutOfRange);
+  if (axis < 0 || axis > 7 || column < 0 || column > kRunGridLabel || dim < 0) rt::raise(rt::kSubscriptOutOfRange);
   ensure(dim);
   if (dim >= int(rows_.size())) rows_.resize(size_t(dim) + 1);
   Block& b = rows_[size_t(dim)];
@@ -162,6 +162,7 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
   st.row_count = 1;
   int n = 0;
   Bytes s;
+  std::vector<std::pair<int, std::string_view>> cells;
   for (std::string_view raw : split_report_lines(content)) {
     ++n;
     if (has(raw, "END OF MEASUREMENT")) break;
@@ -189,11 +190,20 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
     if (!key.empty()) {
       if (s.find('=') == s.find(key) + key.size() - 1) s = rt::rtrim(st.dimension_line) + s;
       Bytes name;
-      if (!feature_name_of(rt::rtrim(std::string_view(s).substr(0, s.find(key))), name)) {
+      const Bytes before = rt::rtrim(std::string_view(s).substr(0, s.find(key)));
+      if (!feature_name_of(before, name)) {
         skipped.push_back({n, SkippedLine::kFeatureName});
         continue;
       }
       st.feature_name = std::move(name);
+      // "DISTANCIA DESDE CIR1 A CIR2" is CIR1 here but CIR2 in the results
+      // grid, where assignments are dropped from: both names find the rows.
+      st.grid_feature_name.clear();
+      if (has(before, "DESDE")) {
+        Bytes last;
+        if (feature_name_of(std::string_view(before).substr(before.rfind(' ') + 1), last) && last != st.feature_name)
+          st.grid_feature_name = std::move(last);
+      }
     }
 
     if (has(s, "NOMINAL") && (has(s, "FUERATOL") || has(s, "OUTTOL"))) {
@@ -229,22 +239,11 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
       skipped.push_back({n, SkippedLine::kEighthAxis});
       continue;
     }
-    ++st.row_count;
-    if (new_dimension) {
-      ++st.dim_row;
-      st.axis_row = 1;
-    } else {
-      ++st.axis_row;
-    }
-    const int d = st.dim_row, a = st.axis_row;
-    table.ensure(d);
-    table.at(a, kRunDimension, d) = st.dimension_name;
-    table.at(a, kRunLabel, d) = st.dimension_name + " " + st.feature_name;
-    table.at(a, kRunAxis, d) = s.substr(0, blank);
-    table.at(a, kRunFeature, d) = st.feature_name;
-
     // Each word goes to the leftmost free head word that ends at or after
     // its first character; the last word counts too, blank after it or not.
+    // A value that is no number leaves the whole row out.
+    cells.clear();
+    bool values = true;
     for (size_t i = 0; i < s.size();) {
       if (s[i] == ' ') {
         ++i;
@@ -258,10 +257,32 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
       if (w != st.head.end()) {
         w->taken = true;
         const int column = column_of_head(w->text);
-        if (column >= 0) table.at(a, column, d) = s.substr(i, end - i);
+        const std::string_view value = std::string_view(s).substr(i, end - i);
+        if (column > kRunAxis && !is_report_value(value)) values = false;
+        if (column >= 0) cells.emplace_back(column, value);
       }
       i = end;
     }
+    if (!values) {
+      skipped.push_back({n, SkippedLine::kNotAValue});
+      continue;
+    }
+    ++st.row_count;
+    if (new_dimension) {
+      ++st.dim_row;
+      st.axis_row = 1;
+    } else {
+      ++st.axis_row;
+    }
+    const int d = st.dim_row, a = st.axis_row;
+    table.ensure(d);
+    table.at(a, kRunDimension, d) = st.dimension_name;
+    table.at(a, kRunLabel, d) = st.dimension_name + " " + st.feature_name;
+    table.at(a, kRunAxis, d) = s.substr(0, blank);
+    table.at(a, kRunFeature, d) = st.feature_name;
+    table.at(a, kRunGridLabel, d) =
+        st.grid_feature_name.empty() ? Bytes() : st.dimension_name + " " + st.grid_feature_name;
+    for (const auto& [column, value] : cells) table.at(a, column, d) = Bytes(value);
     st.last_stored_dimension = st.dimension_name;
     table.rows_in_use = std::max(table.rows_in_use, d);
   }

@@ -35,13 +35,16 @@ enum RunColumn : int {
   kRunDeviation = 8,
   kRunOutTol = 9,
   kRunFeature = 10,
+  // Dimension name, one blank, the feature name the results grid shows (the
+  // last word before the units), where the run's own naming differs.
+  kRunGridLabel = 11,
 };
 
-// Text cells indexed by (axis row 0..7, column 0..10, dimension row 0..last).
+// Text cells indexed by (axis row 0..7, column 0..11, dimension row 0..last).
 class RunTable {
  public:
   // The axis rows of one dimension row, as many as were written.
-  using Block = std::vector<std::array<Bytes, 11>>;
+  using Block = std::vector<std::array<Bytes, 12>>;
   // Empties the table, its last index `last` (1000 at the start of a report).
   void reset(int last = 1000);
   // Grows (keeping the contents) so that the last index is `dim` + 100 when
@@ -69,6 +72,7 @@ struct RunHeadWord {
 struct RunReaderState {
   std::vector<RunHeadWord> head;
   Bytes dimension_line, dimension_name, feature_name, last_stored_dimension;
+  Bytes grid_feature_name;  // empty when it is feature_name
   bool skip = false;
   int dim_row = 0, axis_row = 0, row_count = 0;
 };
@@ -76,7 +80,7 @@ struct RunReaderState {
 // A line left out: its number (from 1) and why.
 struct SkippedLine {
   int line = 0;
-  enum Why { kNoEquals, kFeatureName, kNoBlank, kEmptyRow, kLongHead, kEighthAxis } why;
+  enum Why { kNoEquals, kFeatureName, kNoBlank, kEmptyRow, kLongHead, kEighthAxis, kNotAValue } why;
 };
 
 // Before each report: the table emptied (with the run's own head row in

@@ -14,6 +14,7 @@
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "frame/kept_files.h"
+#include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -207,9 +208,8 @@ Bytes search_key(const std::vector<Bytes>& parts) {
 namespace {
 // The template files' dialog: the current template offered, in the folder
 // of the last dialog; Cancel gives an empty name.
-Bytes template_dialog(rt::Trap& t, bool save) {
+Bytes template_dialog(rt::Trap& t) {
   platform::FileDialog box;
-  box.save = save;
   box.file_name = grid_state().template_path;
   box.initial_folder = frame::state().last_dialog_folder;
   box.filter = frame::text(4578);
@@ -262,7 +262,7 @@ void leeplant_Click() {
     }
     if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
   }
-  const Bytes path = template_dialog(t, false);
+  const Bytes path = template_dialog(t);
   if (path.empty()) return;
   g.template_path = rs.template_path = path;
   if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
@@ -330,12 +330,21 @@ void leeplant_Click() {
   if (!log.empty()) tell(frame::text(7654) + run_log_path());
 }
 
-// texts: 4564 4578
+// texts: 4564 4578 1561-1564
 void guardaplant_Click() {
   rt::Trap t("guardaplant_Click ");
   GridState& g = grid_state();
   frame::State& s = frame::state();
-  const Bytes path = template_dialog(t, true);
+  frame::SaveAs ask;
+  ask.name = g.template_path;
+  ask.folder = s.last_dialog_folder;
+  ask.filter = frame::text(4578);
+  ask.message_title = title();
+  ask.read_only_message = frame::text(1561, 1562);
+  ask.overwrite_prompt = frame::text(1563);
+  ask.overwrite_title = frame::text(1564);
+  Bytes path;
+  t([&] { path = frame::save_as(ask); });
   if (path.empty()) return;
   std::vector<TemplateAssignment> rows;
   for (int k = 1; k <= assignment_count(); ++k) rows.push_back(assignment(k));
@@ -386,7 +395,7 @@ void leeplantilla_buscando_miClick() {
       }
       if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
     }
-    path = template_dialog(t, false);
+    path = template_dialog(t);
     if (path.empty()) return;
     g.template_path = report_state().template_path = path;
   }

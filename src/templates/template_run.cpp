@@ -11,7 +11,6 @@
 
 #include "commands/options.h"
 #include "forms/forms.h"
-#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -27,14 +26,26 @@
 #include "templates/report_open.h"
 #include "templates/result_files.h"
 #include "templates/workbook_open.h"
+#include "templates/workbook_save.h"
 
 namespace templates {
 
 // ------------------------------------------------------------ window-free parts
 
 std::pair<int, int> run_cell(const TemplateAssignment& a, int report) {
-  const int o = report * (a.span + 1);
-  return a.horizontal == 1 ? std::pair{a.sheet_row + o, a.sheet_col} : std::pair{a.sheet_row, a.sheet_col + o};
+  return run_cell_of(a.sheet_row, a.sheet_col, a.span, a.horizontal == 1, report);
+}
+
+std::pair<int, int> run_cell_of(int row, int col, int span, bool down, int report) {
+  // Far past a worksheet's end stops at a cell no sheet has, never wraps.
+  const auto at = [&](int start) {
+    return int(std::min<long long>(start + (long long)report * ((long long)span + 1), platform::kSheetRows + 1LL));
+  };
+  return down ? std::pair{at(row), col} : std::pair{row, at(col)};
+}
+
+bool beyond_sheet(std::pair<int, int> cell) {
+  return cell.first < 0 || cell.second < 0 || cell.first >= platform::kSheetRows || cell.second >= platform::kSheetColumns;
 }
 
 int run_column_of_head(std::string_view head, bool fixed_header) {
@@ -64,9 +75,12 @@ void RunIndex::build(const RunTable& table) {
   cells_.clear();
   labels_.clear();
   for (int d = 1; d <= table.rows_in_use; ++d) {
-    const Bytes& label = table.at(1, kRunLabel, d);
-    labels_[label] = d;
-    for (int a = 1; a <= 7; ++a) cells_[key_of(label, table.at(a, kRunAxis, d))] = {d, a};
+    for (int column : {kRunLabel, kRunGridLabel}) {
+      const Bytes& label = table.at(1, column, d);
+      if (column == kRunGridLabel && label.empty()) continue;
+      labels_[label] = d;
+      for (int a = 1; a <= 7; ++a) cells_[key_of(label, table.at(a, kRunAxis, d))] = {d, a};
+    }
   }
 }
 
@@ -222,6 +236,20 @@ Bytes run_copy_path(std::string_view report_path) {
 
 Bytes run_log_path() { return "C:\\K_T_R\\TEMP\\" + rt::trim(frame::text(2906)); }
 
+void RunLog::write() const {
+  try {
+    rt::replace_file(run_log_path(), log);
+  } catch (const rt::Error&) {
+  }
+}
+
+// texts: 8151
+Bytes skipped_reports_message(const std::vector<Bytes>& skipped) {
+  Bytes text = frame::text(8151);
+  for (const Bytes& s : skipped) text += "\r" + s;
+  return text;
+}
+
 std::function<void(const Bytes&)>& run_progress() {
   static std::function<void(const Bytes&)> f = [](const Bytes& text) {
     QLineEdit* t4 = forms::Vorlan().Text4;
@@ -312,19 +340,13 @@ Bytes report_path_at(int i) {
 // What a run holds open, closed on every way out: the result pages, the log
 // (written where it is), the workbook the run wrote into unless it was the
 // sheet grid's own and nothing was written yet.
-struct RunScope {
-  Bytes log;
+struct RunScope : RunLog {
   bool log_started = false;
   std::optional<platform::Workbook> book;
   bool close_book = false;
   ~RunScope() {
     close_result_files();
-    if (log_started) {
-      try {
-        rt::replace_file(run_log_path(), log);
-      } catch (const rt::Error&) {
-      }
-    }
+    write_log();
     if (book && close_book) {
       try {
         close_workbook_unsaved(*book);
@@ -333,7 +355,9 @@ struct RunScope {
     }
     forms::Vorlan().Text4->hide();
   }
-  void line(const Bytes& text) { log += text + "\r\n"; }
+  void write_log() const {
+    if (log_started) write();
+  }
 };
 
 std::vector<Bytes> element_filter_names() {
@@ -343,15 +367,6 @@ std::vector<Bytes> element_filter_names() {
   for (int i = 1; i <= std::min(g.element_filter_count, 100) && size_t(i) < g.element_filter_names.size(); ++i)
     if (!rt::trim(g.element_filter_names[size_t(i)]).empty()) names.push_back(g.element_filter_names[size_t(i)]);
   return names;
-}
-
-bool is_read_only(const Bytes& path) {
-  namespace fs = std::filesystem;
-  std::error_code e;
-  const auto host = platform::map_path(path);
-  if (!fs::exists(host, e)) return false;
-  const fs::perms p = fs::status(host, e).permissions();
-  return (p & fs::perms::owner_write) == fs::perms::none;
 }
 
 void stage_into_grid(const StagedSheet& staged, int rows, int cols) {
@@ -505,16 +520,21 @@ void ejecuplant_pcdmis() {
           scope.line(frame::text(6909) + path + frame::text(6910) + std::to_string(k.line));
       } catch (const rt::Error&) {
         // A report that cannot be read gives empty cells, named once.
-        scope.line(frame::text(7650) + path);
+        scope.skip(frame::text(7650) + path);
       }
     } else {
-      scope.line(frame::text(7651) + path);
+      scope.skip(frame::text(7651) + path);
     }
     index.build(table);
 
     for (int k = 1; k <= count; ++k) {
       const TemplateAssignment& a = assignment(k);
       const auto at = run_cell(a, i);
+      if (beyond_sheet(at)) {
+        // Told before the grids grow to cells no sheet has.
+        tell(a.horizontal == 1 ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));
+        return;
+      }
       grid_cols = std::max(grid_cols, a.sheet_col + 1);
       grid_rows = std::max(grid_rows, a.sheet_row + 1);
       if (a.horizontal == 1 && grid_rows < at.first + 1) grid_rows = at.first + 10;
@@ -579,6 +599,8 @@ void ejecuplant_pcdmis() {
   }
   put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
 
+  scope.write_log();
+  if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
   if (written_twice) tell(frame::text(2529, 2530));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
   if (single) {
@@ -587,42 +609,8 @@ void ejecuplant_pcdmis() {
   }
 
   // The save dialog until the workbook is saved or the user lets it go.
-  for (;;) {
-    v.Text4->hide();
-    t([&] { xl.SetDisplayAlerts(true); });
-    platform::FileDialog box;
-    box.save = true;
-    box.initial_folder = s.last_dialog_folder;
-    box.title = frame::text(2533);
-    box.file_name = ts.output_save_path;
-    box.filter = frame::text(2534);
-    box.cancel_error = false;
-    const Bytes chosen = platform::dialogs().file(box);
-    if (chosen.empty()) {
-      // The run's values live only in the office: asked before they go.
-      if (tell(frame::text(7652, 7653), platform::kYesNo + platform::kQuestion) == platform::kYes) continue;
-      break;
-    }
-    ts.output_save_path = chosen;
-    if (is_read_only(chosen)) {
-      tell(frame::text(2535, 2536));
-      continue;
-    }
-    show_status(frame::text(2537) + chosen);
-    bool saved = false;
-    t([&] {
-      try {
-        sheet->SaveAs(chosen);
-        saved = true;
-      } catch (const rt::Error& e) {
-        if (e.number() != rt::kApplicationError && e.number() != rt::kFileNotFound &&
-            e.number() != rt::kPathNotFound && e.number() != rt::kTypeMismatch)
-          throw;
-        tell(frame::workbook_save_failure_text(chosen));
-      }
-    });
-    if (saved) break;
-  }
+  t([&] { xl.SetDisplayAlerts(true); });
+  save_filled_workbook(*sheet, template_path, ts.output_save_path, {2533, 2534, 2535, 2537});
   v.Text4->hide();
   quita_file_de_la_lista(template_path);
   if (s.spreadsheet_visible == 1) {

@@ -35,6 +35,10 @@ namespace templates {
 // Where report i of a run puts the value of an assignment: (row, column) of
 // the sheet grid, from 0.
 std::pair<int, int> run_cell(const TemplateAssignment& a, int report);
+// The same for a cell, span and direction (down: successive reports go down).
+std::pair<int, int> run_cell_of(int row, int col, int span, bool down, int report);
+// True when a run cell lies outside every worksheet.
+bool beyond_sheet(std::pair<int, int> cell);
 
 // The value of an assignment in a report's table, found by label, axis and
 // column head. `found_*` are what the check compares with the recorded texts.
@@ -144,6 +148,24 @@ std::function<void()>& ejecuplant_tutor_b();
 
 // The run log's path ("C:\K_T_R\TEMP\" and text 2906).
 Bytes run_log_path();
+
+// The one message that names the reports a run left out, a line each.
+Bytes skipped_reports_message(const std::vector<Bytes>& skipped);
+
+// The log of a run as it grows, and the reports it left out.
+struct RunLog {
+  Bytes log;
+  std::vector<Bytes> skipped;
+  void line(const Bytes& text) { log += text + "\r\n"; }
+  // A report left out of the run: logged, and told once before the save.
+  void skip(const Bytes& text) {
+    line(text);
+    skipped.push_back(text);
+  }
+  // The log file as it stands, so that a message can point to it; a log
+  // that cannot be written is passed over.
+  void write() const;
+};
 
 // Reports how far a long run is (the status box), at most a few times a
 // second; tests may replace it.

@@ -25,6 +25,8 @@ namespace templates {
 namespace {
 
 constexpr frame::TempFile kNewWorkbook{kNewWorkbookName};
+// A workbook with no sheet to show.
+constexpr int kNoSheet = 8359;
 
 rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
@@ -160,6 +162,14 @@ void openoutput_mClick() {
     anade_file_a_la_lista(excel_workbook_path);
   }
 
+  // An empty file holds no sheet, though the office would open it as a new
+  // workbook: said once, and the grid keeps showing the workbook it showed.
+  std::error_code size_error;
+  if (std::filesystem::file_size(platform::map_path(excel_workbook_path), size_error) == 0 && !size_error) {
+    platform::msgbox(frame::text(kNoSheet) + "\r" + excel_workbook_path, platform::kOkOnly, title());
+    if (choice) g.output_workbook_path = excel_workbook_path = previous;
+    return;
+  }
   // A workbook the office cannot open (damaged, or no workbook at all) is
   // named once; the grid keeps showing the workbook it showed.
   bool opened = false;

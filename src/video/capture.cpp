@@ -216,6 +216,8 @@ void capture(const Bytes& film, int mode) {
       d.filter = text(4762);
       d.title = text(4763);
       d.cancel_error = false;
+      // The series is written under a name the user gives, new or not.
+      d.must_exist = false;
       const Bytes chosen = platform::dialogs().file(d);
       if (chosen.empty()) return;
       s.frame_file_base = series_base(chosen);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QWindow>
 #include <QFocusEvent>
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "platform/drive.h"
 #include "platform/help.h"
 #include "platform/media/player.h"
+#include "platform/modal.h"
 #include "runtime/trap.h"
 #include "video/barraminima.h"
 #include "video/capture.h"
@@ -242,7 +244,10 @@ void OstivaForm::closeEvent(QCloseEvent* e) {
   if (Form_Unload()) e->accept();
 }
 
-void OstivaForm::caption_pause(int record) { cmdpause->setText(q(text(record))); }
+void OstivaForm::caption_pause(int record) {
+  state().pause_caption = record;
+  cmdpause->setText(q(text(record)));
+}
 
 void OstivaForm::enable_photo_controls(bool on) {
   for (int i : {15, 16}) {
@@ -387,7 +392,7 @@ void OstivaForm::end_of_sequence() {
     fs.current_sequence = 1;
     load(1);
   }
-  if (repeat->text() == q(text(4870))) {
+  if (s.repeat_on == 1) {
     double at = s.sequence_start;
     player().set_position(at);
     player().play();
@@ -736,10 +741,12 @@ void OstivaForm::Command3_Click(int index) {
         frame::show_message(text(3215, 3216));
         return;
       }
+      // A help file that is missing or cannot be shown is told in the
+      // program's words, as the main window's Help does.
       try {
         platform::open_help_contents(help);
-      } catch (const std::exception& e) {
-        frame::show_message(Bytes(e.what()));
+      } catch (const rt::Error& e) {
+        frame::show_message(rt::error_words(e, frame::state().language));
       }
       return;
     }
@@ -787,8 +794,13 @@ void OstivaForm::Command3_Click(int index) {
       return;
     }
     case 17: {
-      const frame::State& fs = frame::state();
-      platform::msgbox(fs.about_title + "\r" + fs.about_description, platform::kOkOnly, b(windowTitle()));
+      // The program's About box, which the caption passes fill with the
+      // application's title, version and description; it stands above the
+      // video window, the main window being hidden in this application.
+      forms::frmAboutForm& about = forms::frmAbout();
+      about.winId();
+      if (QWindow* w = about.windowHandle()) w->setTransientParent(windowHandle());
+      platform::show_modal(about);
       return;
     }
     case 18:
@@ -838,10 +850,9 @@ void OstivaForm::inici_Click(int) {
 
 // texts: 4854 4855 4856
 void OstivaForm::repeat_Click() {
-  if (repeat->text() == q(text(4854)))
-    repeat->setText(q(text(4855)));
-  else
-    repeat->setText(q(text(4856)));
+  State& s = state();
+  s.repeat_on = repeat->text() == q(text(4854)) ? 1 : 0;
+  repeat->setText(q(text(s.repeat_on == 1 ? 4855 : 4856)));
 }
 
 void OstivaForm::inicial_GotFocus() {

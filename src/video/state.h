@@ -45,6 +45,12 @@ struct State {
   int clip_number = 0, clip_slot = 0, photo_count = 0;
   std::array<Sequence, kSequenceTableSize + 1> sequence_table{};  // entries 1 to 100
   int seek_pending = 0;
+  // What the repeat and pause buttons stand for, kept apart from their
+  // captions so that a language switch, which captions them afresh, keeps
+  // a looping sequence looping. pause_caption is the text record the pause
+  // button shows (0: its caption of the window's load).
+  int repeat_on = 0;
+  int pause_caption = 0;
 };
 
 State& state();

@@ -249,7 +249,7 @@ TEST_F(CorrectionPoints, GeneratingTheRestInterpolatesBetweenTheFixedPoints) {
   auto& cs = correction::state();
   // Only the ends carry a deviation: the rest is linear in curve_distance.
   auto list = records(kEntered);
-  list.front().deviation = 1.0f;
+  list.front().deviation = -1.0f;
   list.back().deviation = 3.0f;
   list[3].in_fit = -1;
   correction::write_both_point_files(1, list);
@@ -267,7 +267,7 @@ TEST_F(CorrectionPoints, GeneratingTheRestInterpolatesBetweenTheFixedPoints) {
   const auto done = records(kCompleted);
   for (int r = 1; r < 10; ++r) {
     EXPECT_EQ(done[size_t(r)].fix_state, 2);
-    EXPECT_NEAR(done[size_t(r)].deviation, 1.0 + 2.0 * r / 10, 1e-5);
+    EXPECT_NEAR(done[size_t(r)].deviation, -1.0 + 4.0 * r / 10, 1e-5);
     EXPECT_NEAR(done[size_t(r)].stored_deviation, done[size_t(r)].deviation, 1e-6);
   }
   EXPECT_EQ(done[3].in_fit, 1);
@@ -280,6 +280,9 @@ TEST_F(CorrectionPoints, GeneratingTheRestInterpolatesBetweenTheFixedPoints) {
   EXPECT_EQ(row(2)[4], "NO");
   EXPECT_EQ(row(1)[4], "SI");
   EXPECT_EQ(row(2)[1], "P2");
+  // The deviation column keeps the sign of the deviation.
+  for (auto [r, shown] : {std::pair{1, "-1.0"}, std::pair{3, "-0.2"}, std::pair{6, "1.0"}, std::pair{11, "3.0"}})
+    EXPECT_EQ(row(r)[2], shown) << r;
   EXPECT_FALSE(correction::compute_action_unavailable());
   EXPECT_EQ(cs.correction_point_count, 11);
 }
@@ -384,13 +387,12 @@ TEST(CorrectedFit, DegreeTensionsAndEndsFollowTheInputs) {
     EXPECT_NEAR(ends[0], 0.0, 1e-9);
     EXPECT_NEAR(ends[3], double(m - 1), 1e-9);
   }
-  double tension = 2.0;
-  EXPECT_EQ(correction::tension_factor(tension), 2.0);
-  for (double t : {2'000'000.0, -1.0, 0.0}) {
-    tension = t;
-    EXPECT_EQ(correction::tension_factor(tension), 1e6);
-    EXPECT_EQ(tension, 1e6);
-  }
+  // A tension is a factor only above 0 and up to 10^6. Those outside used to
+  // become 10^6, which flings the corrected curve kilometres away: the fit
+  // now refuses them.
+  for (auto [tension, usable] : {std::pair{2.0, true}, std::pair{1e6, true}, std::pair{2e6, false},
+                                 std::pair{-1.0, false}, std::pair{0.0, false}, std::pair{double(NAN), false}})
+    EXPECT_EQ(correction::tension_usable(tension), usable) << tension;
   in.start_factor = 2.0;
   const auto fit = correction::fit_corrected_curve(line(8), in);
   ASSERT_EQ(fit.db.size(), 6u);
@@ -472,6 +474,51 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   correction::corrcurvCommand4_Click(store);
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
   EXPECT_EQ(frame::state().int_settings[101], 0);
+}
+
+// A tension that makes no curve is refused with its box's message, and a fit
+// flung far from its points by a huge tension is not offered for storing:
+// either way "Guarda Curva" stays disabled and stores nothing.
+TEST_F(CorrectionPoints, TensionsThatMakeNoCurveLeaveNothingToStore) {
+  ASSERT_TRUE(started);
+  create_points(10);
+  correction::calcular_resto();
+  auto& panel = correction::Corr_Curv();
+  QPushButton* store_button = panel.Command4.at(5);
+  const int curves = geometry::model().curve_count;
+  auto compute = [&](const char* start, const char* end) {
+    panel.Text12.at(2)->setText(start);
+    panel.Text12.at(3)->setText(end);
+    first_box = drive.boxes().count();
+    int16_t action = 2;
+    correction::corrcurvCommand4_Click(action);
+    return messages();
+  };
+  ASSERT_EQ(compute("1", "1"), std::vector<std::string>{});
+  EXPECT_TRUE(store_button->isEnabled());
+  struct Case {
+    const char *start, *end;
+    int text;
+  };
+  for (const Case& c : {Case{"0", "1", 8100}, Case{"", "1", 8100}, Case{"-1", "1", 8100}, Case{"1", "1e7", 8101},
+                        Case{"1", "1000000", 8102}}) {
+    SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+    const auto said = compute(c.start, c.end);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), frame::text(c.text));
+    EXPECT_FALSE(store_button->isEnabled());
+    EXPECT_EQ(frame::state().int_settings[101], 0);  // no fitted curve drawn beyond the last
+    // The store step is refused too, from whichever road it is reached.
+    first_box = drive.boxes().count();
+    frame::state().int_settings[20] = curves;
+    int16_t store = 5;
+    correction::corrcurvCommand4_Click(store);
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8104)});
+    EXPECT_EQ(geometry::model().curve_count, curves);
+  }
+  // With the tension mended the curve is offered again.
+  EXPECT_EQ(compute("1", "2"), std::vector<std::string>{});
+  EXPECT_TRUE(store_button->isEnabled());
 }
 
 // The window's buttons, clicked: "Calcula curva" then "Guarda Curva" stores
@@ -597,8 +644,9 @@ TEST_F(CorrectionPoints, DistancesSkipRowsOutOfTheFitAndStopAtTheGridsEnd) {
 TEST_F(CorrectionPoints, ThePolylineNeedsAFitAndTwoPoints) {
   ASSERT_TRUE(started);
   first_box = drive.boxes().count();
+  // Before any fit the message says so (it used to ask for two points).
   correction::dibu_nurbs(0.0, 1.0);
-  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(607)});
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8103)});
   EXPECT_EQ(correction::state().fitted_polyline_count, 0);
   // Two points give 7.
   auto& cs = correction::state();
@@ -611,6 +659,13 @@ TEST_F(CorrectionPoints, ThePolylineNeedsAFitAndTwoPoints) {
   EXPECT_EQ(cs.fitted_polyline_count, 7);
   EXPECT_NEAR(cs.fitted_polyline(1, 1), 0.75, 1e-12);
   EXPECT_NEAR(cs.fitted_polyline(1, 7), 1.5, 1e-12);
+  // Fractions outside 0..1 or descending are refused and the polyline stays.
+  for (auto [a, b] : {std::pair{0.5, 0.25}, std::pair{-0.5, 0.5}, std::pair{0.5, 1.5}, std::pair{0.5, 0.5}}) {
+    first_box = drive.boxes().count();
+    correction::dibu_nurbs(a, b);
+    EXPECT_EQ(messages(), std::vector<std::string>{frame::text(2805)}) << a << " " << b;
+    EXPECT_NEAR(cs.fitted_polyline(1, 1), 0.75, 1e-12);
+  }
 }
 
 TEST_F(CorrectionPoints, DroppingTheListEmptiesTheGrid) {
@@ -927,6 +982,7 @@ TEST_F(CorrectionPoints, TheTwinPanelsSettingsAndScale) {
     forms::opciones_Text15_KeyDown(3, 13);
     EXPECT_EQ(view::state().view_scale_x, 3.0) << refused;
     EXPECT_EQ(messages(), std::vector<std::string>{frame::text(6962)}) << refused;
+    EXPECT_EQ(rt::from_qstring(v.Text15.at(3)->text()), "3 : 1") << refused;  // the scale in force
   }
 }
 

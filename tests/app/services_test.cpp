@@ -11,7 +11,8 @@
 #include "app/developer_views.h"
 #include "forms/form_texts.h"
 #include "app/presets.h"
-#include "app/save_dialog.h"
+#include "cad_io/save_dialog.h"
+#include "frame/save_as.h"
 #include "frame/settings_files.h"
 #include "forms/side_forms.h"
 #include "app/system_info.h"
@@ -123,7 +124,7 @@ TEST_F(ServicesTest, SaveAsRefusesReadOnlyFilesAndAsksBeforeOverwriting) {
   int result = 5;
   // Cancel at once: what others hold open stays open.
   rt::files().open_output(155, "c:\\K_T_R\\temp\\export.vda");
-  app::guarda_file(path, result);
+  cad_io::guarda_file(path, result);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(path, "before");
   EXPECT_TRUE(rt::files().is_open(155));
@@ -132,14 +133,14 @@ TEST_F(ServicesTest, SaveAsRefusesReadOnlyFilesAndAsksBeforeOverwriting) {
   EXPECT_EQ(boxes.asked(0).file.filter, frame::text(1558));
   // A new file: no question.
   boxes.queue(std::string(drive.host("c:\\K_T_R\\temp\\new.vda").string()));
-  app::guarda_file(path, result);
+  cad_io::guarda_file(path, result);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(boxes.count(), 2u);
   // Read-only, then an existing file: No, then Yes.
   commands::state().pending_command = -143;
   for (auto r : std::vector<platform::ScriptedDialogs::Reply>{locked, 1, existing, platform::kNo, existing, platform::kYes})
     boxes.queue(r);
-  app::guarda_file(path, result);
+  cad_io::guarda_file(path, result);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(path, existing);
   EXPECT_EQ(boxes.asked(2).file.filter, frame::text(1559));
@@ -148,6 +149,45 @@ TEST_F(ServicesTest, SaveAsRefusesReadOnlyFilesAndAsksBeforeOverwriting) {
   EXPECT_EQ(boxes.asked(5).message.title, frame::text(1564) + existing);
   EXPECT_EQ(boxes.count(), 8u);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+// The one road every save takes: a file the save must not replace and a
+// read-only file are refused and the dialog comes again, the question over
+// an existing file defaults to No, a name without a dot gets the extension.
+TEST_F(ServicesTest, TheSaveAsRoadRefusesKeptAndReadOnlyFilesAndDefaultsToNo) {
+  const std::string kept = "c:\\K_T_R\\temp\\plantilla.xlsx", locked = "c:\\K_T_R\\temp\\locked.xlsx",
+                    old = "c:\\K_T_R\\temp\\old.xlsx";
+  for (const auto& f : {kept, locked, old}) drive.write_text(f, "x\n");
+  std::filesystem::permissions(drive.host(locked), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  auto& boxes = drive.boxes();
+  frame::SaveAs ask;
+  ask.kept = {kept};
+  ask.kept_message = "kept: ";
+  ask.read_only_message = "read-only";
+  ask.overwrite_prompt = "replace?";
+  ask.overwrite_title = "Replace ";
+  ask.default_extension = ".xlsx";
+  // The kept file under its host name, the read-only file, an existing file
+  // answered No, then again with Yes.
+  for (auto r : std::vector<platform::ScriptedDialogs::Reply>{rt::Bytes(drive.host(kept).string()), locked, old,
+                                                               platform::kNo, old, platform::kYes})
+    boxes.queue(r);
+  EXPECT_EQ(frame::save_as(ask), old);
+  ASSERT_EQ(boxes.count(), 8u);
+  EXPECT_EQ(boxes.asked(1).message.text, "kept: " + drive.host(kept).string());
+  EXPECT_EQ(boxes.asked(3).message.text, "read-only");
+  EXPECT_EQ(boxes.asked(5).message.text, "replace?");
+  EXPECT_EQ(boxes.asked(5).message.title, "Replace " + old);
+  EXPECT_EQ(boxes.asked(5).message.default_button, 2);
+  EXPECT_EQ(boxes.asked(6).file.file_name, old);  // the dialog offers the last name again
+  EXPECT_EQ(ask.name, old);
+  // A new name without a dot, then a dry queue: Cancel gives nothing.
+  boxes.queue(rt::Bytes("c:\\K_T_R\\temp\\nuevo"));
+  EXPECT_EQ(frame::save_as(ask), "c:\\K_T_R\\temp\\nuevo.xlsx");
+  EXPECT_EQ(frame::save_as(ask), "");
+  std::filesystem::permissions(drive.host(locked), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
 }
 
 TEST_F(ServicesTest, ZoomToExtentsFitsWhatWasDrawn) {

@@ -154,6 +154,33 @@ TEST_F(ShellTest, ToolCompensationShowsItsOwnPanelAndNoBar) {
 // The result buttons keep the width the layout gives them; a caption longer
 // than that takes a smaller font, fitted again at every size of the window,
 // and the full caption stays the button's text.
+// The second-level bar at 1600 pixels: every installed caption shows whole,
+// in a smaller font where its button is too narrow, so that the two window
+// zooms can be told apart.
+TEST_F(ShellTest, TheBarsCaptionsShowWholeAtSixteenHundredPixels) {
+  ASSERT_FALSE(start(2));
+  forms::VorlanForm& v = forms::Vorlan();
+  v.show();
+  v.resize(1600, 1000);
+  v.Form_Resize();
+  QCoreApplication::processEvents();
+  int installed = 0, two_lines = 0;
+  for (int k = 1; k <= 48; ++k) {
+    if (!v.dos.count(k) || v.dos[k]->text().isEmpty() || v.dos[k]->isHidden()) continue;
+    const QPushButton* b = v.dos[k];
+    SCOPED_TRACE(rt::from_qstring(b->text()));
+    const forms::CaptionLayout l = forms::wrapped_caption_layout(b);
+    const QFontMetrics m(l.font);
+    EXPECT_EQ(l.lines.join(' '), b->text());  // every word shown
+    for (const QString& line : l.lines) EXPECT_LE(m.horizontalAdvance(line) + 8, b->width()) << l.font.pointSizeF();
+    EXPECT_LE(m.lineSpacing() * int(l.lines.size()) + 2, b->height());
+    two_lines += l.lines.size() == 2;
+    ++installed;
+  }
+  EXPECT_GE(installed, 9);
+  EXPECT_GE(two_lines, 2);  // the window zooms at least
+}
+
 TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {
   ASSERT_FALSE(start(3));
   forms::VorlanForm& v = forms::Vorlan();
@@ -522,6 +549,16 @@ TEST_F(ShellTest, PanelCommandsAreAssignedClearedAndRenamedOnTheBar) {
   EXPECT_EQ(frame::state().dos_button_codes[15], 19);
   EXPECT_EQ(bar_record(15), "19   jtna " + rt::from_utf8("Línea") + std::string(85, ' '));
   EXPECT_EQ(bar_record(16).substr(0, 4), "2998");
+  // A general-page button opens a page and the paging buttons page: a drag
+  // of one gives the bar no button that would do nothing.
+  for (const auto& [page, b] : {std::pair{0, 1}, {3, 6}, {3, 12}}) {
+    commands::state().menu_page = page;
+    commands::uno_MouseDown(b, 1);
+    commands::uno_MouseDrag(b, 0, QApplication::startDragDistance());
+    v.dos_MouseMove(16);
+    commands::uno_MouseUp(b);
+    EXPECT_EQ(bar_record(16).substr(0, 4), "2998") << page << " " << b;
+  }
 
   // Rename keeps columns 1 to 10.
   frame::state().current_dos_button = 15;

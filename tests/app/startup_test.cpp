@@ -462,7 +462,6 @@ TEST_F(AppTest, AFreshStateHoldsTheStartValuesThatStartUpKeeps) {
       {"template_sheet_index", [](S s, G) { return s.template_sheet_index; }, 1},
       {"metrolog_conversion_option", [](S s, G) { return s.metrolog_conversion_option; }, 1},
       {"workbook_search_params[3]", [](S s, G) { return s.workbook_search_params[3]; }, 56},
-      {"point_spacing_mode[0]", [](S s, G) { return s.point_spacing_mode[0]; }, 1},
       {"point_check_mode[0]", [](S s, G) { return s.point_check_mode[0]; }, 1},
       {"correction_range_a[1]", [](S s, G) { return s.correction_range_a[1]; }, 1.0},
       {"association_destination_range[1]", [](S s, G) { return s.association_destination_range[1]; }, 1.0},

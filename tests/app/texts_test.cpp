@@ -1,5 +1,8 @@
 #include "frame/formatting.h"
 #include "frame/texts.h"
+#include "frame/state.h"
+#include "platform/dialogs.h"
+#include "runtime/trap.h"
 #include "app_fixture.h"
 
 namespace {
@@ -151,4 +154,18 @@ TEST_F(AppTest, FormatoWritesAPointAndFormatomorphFollowsTheDecimals) {
     view::state().morph_decimals = d;
     EXPECT_EQ(frame::formatomorph(-1.25), expected[d]) << d;
   }
+}
+
+// The boxes' buttons take their words from the running language's table.
+TEST_F(AppTest, BoxButtonsTakeTheWordsOfTheLanguage) {
+  ASSERT_FALSE(start(2));
+  rt::Trap t("test");
+  for (int language : {1, 2}) {
+    frame::reopen_text_tables(t, language);
+    const bool spanish = language == 1;
+    EXPECT_EQ(platform::QtDialogs::button_word(platform::kYes), spanish ? "S\xED" : "Yes");
+    EXPECT_EQ(platform::QtDialogs::button_word(platform::kIgnore), spanish ? "Omitir" : "Ignore");
+    EXPECT_EQ(platform::QtDialogs::button_word(platform::kCancel), spanish ? "Cancelar" : "Cancel");
+  }
+  EXPECT_TRUE(error_reports().empty());
 }

@@ -35,6 +35,9 @@ TEST(FuzzFindings, EveryStoredInputReadsCleanly) {
       LineReader in = LineReader::from_text(bytes);
       const NcProgram p = dialect ? read_tnc(in, {}) : read_iso(in, {});
       for (const auto& run : iso_runs(p)) ASSERT_GE(run.size(), 2u);
+      // No move keeps a point or centre that is not finite.
+      for (const NcMove& m : p.moves)
+        for (size_t a = 0; a < 3; ++a) ASSERT_TRUE(std::isfinite(m.xyz[a]) && std::isfinite(m.centre[a]));
     }
   }
   EXPECT_GT(files, 0);

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -94,6 +95,12 @@ TEST(GeoDump, NcProgramsAndRefusals) {
   EXPECT_EQ(refused.exit_code(), 1) << refused.status;
   EXPECT_NE(refused.err.find("80"), std::string::npos) << refused.err;
   EXPECT_TRUE(refused.lines.empty());
+  // A program of the other dialect is refused the same way.
+  for (const std::string& wrong : {"--iso " + tnc, "--tnc " + nc}) {
+    const DumpRun r = dump(wrong);
+    EXPECT_EQ(r.exit_code(), 1) << wrong << " " << r.status;
+    EXPECT_FALSE(r.err.empty()) << wrong;
+  }
   const DumpRun missing = dump("--vda " + dir.filePath("missing.vda").toStdString());
   EXPECT_EQ(missing.exit_code(), 1) << missing.status;
   EXPECT_NE(missing.err.find("missing.vda"), std::string::npos) << missing.err;
@@ -112,6 +119,46 @@ TEST(GeoDump, CurveWithoutSegmentsEndsCleanly) {
       EXPECT_NE(l.find("\"segments\":[]"), std::string::npos) << l;
       EXPECT_NE(l.find("\"at_length\":[]"), std::string::npos) << l;
     }
+}
+
+// A Bezier curve of degree 29 with one control point moved, whose length
+// no rounding lets agree to the last digit: the dump measures it and ends
+// at once, as the program reads it.
+TEST(GeoDump, AHighDegreeCurveIsMeasuredAtOnce) {
+  QTemporaryDir dir;
+  // The same curve with all its points on a line, timed beside it: the
+  // start and end of the program are the same in both.
+  double seconds[2] = {0, 0};
+  DumpRun r;
+  for (int moved = 0; moved <= 1; ++moved) {
+    const std::string file = dir.filePath("degree29.igs").toStdString();
+    std::string params = "29,29,0,0,1,0,";
+    for (int k = 0; k < 60; ++k) params += k < 30 ? "0," : "1,";
+    for (int k = 0; k < 30; ++k) params += "1,";
+    for (int k = 0; k < 30; ++k) params += std::to_string(k) + (moved && k == 15 ? ",5," : ",0,") + "0,";
+    params += "0,1,0,0,1";
+    std::ofstream(file, std::ios::binary) << iges_compose({{126, params}});
+    const auto start = std::chrono::steady_clock::now();
+    r = dump(file);
+    seconds[moved] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  EXPECT_LT(seconds[1] - seconds[0], 3.0) << seconds[1] << " against " << seconds[0];
+  EXPECT_EQ(r.exit_code(), 0) << r.status << r.err;
+  ASSERT_EQ(kinds(r), (std::map<std::string, int>{{"curve", 1}})) << r.err;
+  const std::string& l = r.lines.at(0);
+  EXPECT_NE(l.find("\"at_length\":[[0,0,0]"), std::string::npos) << l;
+  const double len = std::stod(l.substr(l.find("\"length\":") + 9));
+  EXPECT_GT(len, 29);        // longer than the chord
+  EXPECT_LT(len, 29 + 10);   // shorter than the control polygon
+}
+
+// A header announcing more text than it holds: the curves and the point
+// after it are dumped, and the header's message goes to stderr.
+TEST(GeoDump, AHeaderCountTooHighLosesNothing) {
+  const DumpRun r = dump(kFixtures + "/vda/header_count.vda");
+  EXPECT_EQ(r.exit_code(), 0) << r.status << r.err;
+  EXPECT_EQ(kinds(r), (std::map<std::string, int>{{"curve", 2}, {"point", 1}}));
+  EXPECT_NE(r.err.find("TEST"), std::string::npos) << r.err;
 }
 
 }  // namespace

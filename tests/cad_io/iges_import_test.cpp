@@ -332,6 +332,30 @@ TEST_F(IgesImport, CompositesLeftWithoutMembersAndSelfReferencesAreNamedOnce) {
   EXPECT_EQ(count_notes(1377), 1);
   EXPECT_EQ(count_notes(kEmptyComposite), 0);
   EXPECT_EQ(curve_blocks(geometry::model().curve_count).size(), 1u);
+  // The members kept share the whole range: a lost member at either end or
+  // between them leaves no stretch that evaluation would run on into.
+  const struct {
+    const char* what;
+    std::vector<IgesEntitySpec> file;
+    std::vector<std::pair<double, double>> ranges;
+  } kept[] = {
+      {"a line, then a lost arc", {{102, "2,3,5"}, {110, "0,10,0,20,10,0"}, {100, degenerate}}, {{0, 1}}},
+      {"a lost arc between lines",
+       {{102, "3,3,5,7"}, {110, "0,10,0,20,10,0"}, {100, degenerate}, {110, "20,10,0,20,30,0"}},
+       {{0, 0.5}, {0.5, 1}}},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.what);
+    run(iges_compose(k.file));
+    const std::vector<Block> b = curve_blocks(geometry::model().curve_count);
+    ASSERT_EQ(b.size(), k.ranges.size());
+    for (size_t i = 0; i < b.size(); ++i) {
+      EXPECT_NEAR(b[i].u0, k.ranges[i].first, 1e-12);
+      EXPECT_NEAR(b[i].u1, k.ranges[i].second, 1e-12);
+    }
+    const auto end = b.back().at(1);
+    EXPECT_NEAR(end[0], 20, 1e-12);
+  }
 }
 
 namespace {

@@ -104,8 +104,18 @@ TEST_F(IgesMenu, RefusedFileImportsNothingAndCancelChangesNothing) {
   drive.boxes().queue(rt::Bytes(write_iges(file.substr(0, file.rfind("S0000001G")))));
   cad_io::leeiges_Click();
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0], frame::text(2012));
+  EXPECT_EQ(messages()[0], frame::text(2012) + " (in.igs)");
   EXPECT_EQ(geometry::model().curve_count, 0);
+  // An entity refused on its order names the order, its DE and the file.
+  std::string order31 = "30,30,0,0,1,0,";
+  for (int k = 0; k < 62; ++k) order31 += k < 31 ? "0," : "1,";
+  for (int k = 0; k < 31; ++k) order31 += "1,";
+  for (int k = 0; k < 31; ++k) order31 += std::to_string(k) + ",0,0,";
+  order31 += "0,1,0,0,1";
+  drive.boxes().queue(rt::Bytes(write_iges(iges_compose({{126, order31}, {110, "0,0,0,1,0,0"}}))));
+  cad_io::leeiges_Click();
+  EXPECT_EQ(messages().back(), frame::text(1381) + "1 (31) (in.igs)");
+  EXPECT_EQ(geometry::model().curve_count, 1);
 }
 
 TEST_F(IgesMenu, StoredCurveWrittenAtOneDegreeIsReadBack) {

@@ -289,4 +289,38 @@ TEST(NcReaders, ArcsOffTheirCentreAndUnreadableCentresAreReportedByLine) {
   }
 }
 
+// A coordinate that is no number refuses its block, and an arc about a
+// refused centre is refused with it: neither is stored, each is told by its
+// line, and the path goes on from the last point it knows.
+TEST(NcReaders, BlocksWithCoordinatesThatAreNoNumbersAreRefusedByLine) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<NcMessage> messages;
+    std::vector<int> codes;
+  } cases[] = {
+      {"arc after a centre out of reach", "1 L X+10 Y+0 F100\n2 CC X+1e300 Y+1e300\n3 C X+0 Y+10 DR+\n4 L X+5\n",
+       {{kNcCentreUnreadable, 2}, {kNcArcCentreRefused, 3}}, {1, 1}},
+      {"a good centre ends the refusal", "1 L X+10 Y+0 F100\n2 CC X+NAN Y+0\n3 C X+0 Y+10 DR+\n4 CC X+0 Y+0\n"
+       "5 C X+10 Y+0 DR-\n",
+       {{kNcCentreUnreadable, 2}, {kNcArcCentreRefused, 3}}, {1, 2}},
+      {"line to no value", "1 L X+10 Y+0 F100\n2 L X+1e999 Y-NaN\n3 L IX+Q1\n4 L X+2 Y+1\n",
+       {{kNcCoordinateRefused, 2}, {kNcCoordinateRefused, 3}}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NcProgram p = tnc(c.text);
+    ASSERT_EQ(p.messages.size(), c.messages.size());
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(p.messages[i].text, c.messages[i].text);
+      EXPECT_EQ(p.messages[i].line, c.messages[i].line);
+    }
+    EXPECT_EQ(codes(p), c.codes);
+    for (const NcMove& m : p.moves) {
+      EXPECT_TRUE(m.text.empty()) << m.text;
+      for (double v : m.xyz) EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= 10);
+    }
+  }
+}
+
 }  // namespace

@@ -169,6 +169,6 @@ TEST_P(Rs274, ArcPointsOfTheToolPathLieOnTheInterpretersCircles) {
   rt::files().close(90);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Rs274, ::testing::Values("basic", "planes", "words", "arcs"));
+INSTANTIATE_TEST_SUITE_P(Programs, Rs274, ::testing::Values("basic", "planes", "words", "arcs", "incremental"));
 
 }  // namespace

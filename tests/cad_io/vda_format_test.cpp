@@ -18,11 +18,12 @@ namespace {
 
 using namespace cad_io;
 
-VdaStatements statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr) {
+VdaStatements statements(const std::string& text, std::string* error = nullptr, int64_t* line = nullptr,
+                         std::vector<VdaMessage>* notes = nullptr) {
   LineReader in = LineReader::from_text(text);
   std::string e;
   int64_t l = 0;
-  auto st = read_vda_statements(in, e, l);
+  auto st = read_vda_statements(in, e, l, notes);
   if (error) *error = e;
   if (line) *line = l;
   return st;
@@ -112,17 +113,56 @@ TEST(VdaTokens, FixedRecordsWithoutLineEndsReadAsTheCardsOneToALine) {
   EXPECT_EQ(line, 2);
 }
 
-TEST(VdaTokens, HeaderTextIsSkippedAndLongCardsStopReading) {
+// A header's count of free-text lines is trusted only up to the first card
+// that opens a statement: a count too high cost the statements after it.
+TEST(VdaTokens, HeaderTextEndsAtItsCountOrAtTheFirstStatement) {
+  const std::string curve = "C1 = CURVE / 1, 0., 1.,\n 2, 0., 20., 10., 0., 0., 0.\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+    int note;  // 0: none
+    int64_t first_line;
+  } cases[] = {
+      {"count as held", "H = HEADER / 2\nUNITS : MM\nSENDER = A. N. OTHER / DEPT 5\nP1 = POINT / 1, 2, 3\n", {"P1"}, 0, 4},
+      {"statements at once", "T = HEADER / 5\n" + curve + "C2 = CURVE / 1, 0., 1., 1, 0., 0., 0.\nP1 = POINT / 1, 2, 3\n",
+       {"C1", "C2", "P1"}, kVdaHeaderShort, 2},
+      {"one line fewer", "T = HEADER / 3\ntext\n\n" + curve + "P1 = POINT / 1, 2, 3\n", {"C1", "P1"}, kVdaHeaderShort, 4},
+      {"a set opened", "T = HEADER / 3\ntext\nS1 = BEGINSET\nP1 = POINT / 1, 2, 3\n", {"S1", "P1"}, kVdaHeaderShort, 3},
+      {"fewer announced than held", "T = HEADER / 1\ntext\nmore text\nP1 = POINT / 1, 2, 3\n", {"P1"}, 0, 4},
+      {"count beyond the file", "T = HEADER / 30\ntext\nmore text\n", {}, kVdaHeaderPastEnd, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<VdaMessage> notes;
+    const auto st = statements(c.text, nullptr, nullptr, &notes);
+    ASSERT_EQ(st.size(), c.names.size());
+    for (size_t i = 0; i < st.size(); ++i) {
+      EXPECT_EQ(st[i].name, c.names[i]);
+      EXPECT_TRUE(st[i].complete);
+    }
+    if (!st.empty()) EXPECT_EQ(st[0].line, c.first_line);
+    if (c.names.size() > 1 && c.names[0] == "C1") EXPECT_EQ(st[0].params, "1, 0., 1.,2, 0., 20., 10., 0., 0., 0.");
+    ASSERT_EQ(notes.size(), c.note ? 1u : 0u);
+    if (c.note) {
+      EXPECT_EQ(notes[0].text, c.note);
+      EXPECT_EQ(notes[0].statement, c.text.substr(0, 1));
+      EXPECT_EQ(notes[0].line, 1);
+    }
+  }
+  // A card too long to be one still stops reading, in the header's text too.
   std::string error;
   int64_t line = 0;
   const auto st = statements(
-      "H = HEADER / 2\nP9 = POINT / this is header text\nmore text\nP1 = POINT / 1, 2, 3\n" + std::string(81, 'X') +
-          "\nP2 = POINT / 4, 5, 6\n",
+      "H = HEADER / 2\ntext\nmore text\nP1 = POINT / 1, 2, 3\n" + std::string(81, 'X') + "\nP2 = POINT / 4, 5, 6\n",
       &error, &line);
   ASSERT_EQ(st.size(), 1u);
   EXPECT_EQ(st[0].name, "P1");
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(line, 5);
+  statements("H = HEADER / 2\n" + std::string(100, 'X') + "\nP1 = POINT / 1, 2, 3\n", &error, &line);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(line, 2);
 }
 
 TEST(VdaTokens, NumbersAndStatementsCutShort) {
@@ -178,7 +218,15 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
                              "  6\n"
                              "P2 = point / 7,8,9 \n"
                              "E =  /\n"
-                             "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n"
+                             "t1 = text / a`z{@[~\x80\xE1\xFA_qrstuvwxyz0189\n" +
+                             // A head card ending in its "/" goes on with a card that is no
+                             // statement; a ";" after the last parameter ends a statement.
+                             std::string(64, 'M') + "=POINT/\n"
+                             "2.123456789,5,6;\n"
+                             "P3 = POINT / 1,\n"
+                             " 2,3;\n"
+                             "P4 = POINT /\n"
+                             "P5 = POINT / ;\n"
                              "C2 = CURVE / 1,\n"
                              "  2.,");
   struct Want {
@@ -192,7 +240,11 @@ TEST(VdaTokens, EachStatementKeepsItsOwnTexts) {
                        {"E", "", "", 9, true},
                        // Only a to z are letters to upper-case.
                        {"T1", "TEXT", "A`Z{@[~\x80\xE1\xFA_QRSTUVWXYZ0189", 10, true},
-                       {"C2", "CURVE", "1,2.,", 11, false}};
+                       {std::string(64, 'M'), "POINT", "2.123456789,5,6", 11, true},
+                       {"P3", "POINT", "1,2,3", 13, true},
+                       {"P4", "POINT", "", 15, true},
+                       {"P5", "POINT", "", 16, true},
+                       {"C2", "CURVE", "1,2.,", 17, false}};
   ASSERT_EQ(st.size(), std::size(want));
   size_t i = 0;
   for (const VdaStatement s : st) {

@@ -11,8 +11,11 @@
 #include "../geometry/geo_fixture.h"
 #include "cad_io/file_menu.h"
 #include "commands/menus.h"
+#include "frame/texts.h"
 #include "geometry/model.h"
+#include "geometry/segments.h"
 #include "geometry/store.h"
+#include "support/draw_check.h"
 
 namespace {
 
@@ -117,6 +120,43 @@ TEST_F(VdaSave, FacesSurfacesCurvesAndPointsComeBackAsTheyWereRead) {
     for (size_t i = 0; i < after.size(); ++i)
       EXPECT_NEAR(after[i], before[size_t(k - 1)][i], 1e-12) << "row " << k << " number " << i;
   }
+}
+
+// A header announcing five lines of text, followed at once by two curves
+// and a point: all three are read, by the program and by DRAW alike, and
+// the user is told the header held fewer lines.
+TEST_F(VdaSave, AHeaderCountTooHighKeepsTheStatementsAfterIt) {
+  ASSERT_TRUE(started);
+  const std::string file = std::string(CAD_IO_FIXTURES) + "/vda/header_count.vda";
+  read(fixture("header_count.vda"));
+  geometry::Model& g = geometry::model();
+  ASSERT_EQ(g.curve_count, 2);
+  EXPECT_EQ(frame::state().int_settings[70], 1);
+  const std::string told = rt::to_utf8(drive.boxes().records().back().text());
+  EXPECT_EQ(told.rfind(rt::to_utf8(frame::text(8300)) + " TEST (face.vda", 0), 0u) << told;
+
+  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  const testing_support::DrawVdaReading r = testing_support::draw_read_vda(file);
+  ASSERT_TRUE(r.ran) << r.log;
+  ASSERT_EQ(r.order, (std::vector<std::string>{"CURVE C1", "CURVE C2", "POINT P1"})) << r.log;
+  // DRAW's points along each curve are the stored curve's at the same
+  // parameters.
+  for (int c = 1; c <= 2; ++c) {
+    const geometry::CurveSegments segments = geometry::read_segments(g.curve_table.at(10, c));
+    const auto& drawn = r.points.at("CURVE C" + std::to_string(c));
+    ASSERT_EQ(drawn.size(), 11 * segments.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      const double t = double(k % 11) / 10;
+      testing_support::Point3 p{};
+      double power = 1;
+      for (const auto& coef : segments[k / 11]) {
+        for (size_t a = 0; a < 3; ++a) p[a] += coef[a] * power;
+        power *= t;
+      }
+      EXPECT_LT(testing_support::point_distance(p, drawn[k]), 1e-9) << "curve " << c << " point " << k;
+    }
+  }
+  EXPECT_LT(testing_support::point_distance(r.points.at("POINT P1")[0], {12.5, 7.25, -1}), 1e-12);
 }
 
 }  // namespace

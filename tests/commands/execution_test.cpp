@@ -159,8 +159,8 @@ TEST_F(CommandsTest, MachiningValuesAreTypedCheckedAndShown) {
   run(47);
   EXPECT_DOUBLE_EQ(geometry::model().current_radius, 5.7);
 
-  // Cancel, text that is not one number and a negative diameter keep the
-  // value in force; the last two say why.
+  // Cancel, text that is not one number and a diameter of 0 or below keep
+  // the value in force; the last three say why, the diameters alike.
   const size_t before = messages().size();
   answer("");
   run(37);
@@ -168,18 +168,21 @@ TEST_F(CommandsTest, MachiningValuesAreTypedCheckedAndShown) {
   run(46);
   answer("-4");
   run(37);
+  answer("0");
+  run(37);
   EXPECT_DOUBLE_EQ(m.machining_tool_radius, 5);
   EXPECT_DOUBLE_EQ(m.machining_allowance_a, 0.5);
   const auto shown = messages();
-  ASSERT_EQ(shown.size(), before + 2);
+  ASSERT_EQ(shown.size(), before + 3);
   EXPECT_EQ(shown[before], frame::text(5201));
-  EXPECT_EQ(shown[before + 1], frame::text(5202));
+  EXPECT_EQ(shown[before + 1], frame::text(8302));
+  EXPECT_EQ(shown[before + 2], frame::text(8302));
 
   // Tool compensation shows no confirmation.
   frame::state().app_mode = 34;
   answer("8");
   run(37);
-  EXPECT_EQ(messages().size(), before + 2);
+  EXPECT_EQ(messages().size(), before + 3);
   EXPECT_DOUBLE_EQ(m.machining_tool_radius, 4);
 }
 

@@ -4,6 +4,8 @@
 #include "panel_fixture.h"
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 
 #include "cad_io/curve_commands.h"
 #include "cad_io/file_menu.h"
@@ -34,7 +36,8 @@ class OutputFiles : public PanelTest {
 
   // Two curves and one stored point, all selected, then `code` performed
   // with the save dialog answering `path`.
-  void output(int code, const char* path) {
+  // `replace`: Yes to the question whether an existing file is replaced.
+  void output(int code, const char* path, bool replace = false) {
     auto& c = commands::state();
     add_curve({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 5, 0}, {0, 0, 1}}});
     add_curve({{{0, 0, 0}, {0, 10, 0}}});
@@ -54,6 +57,7 @@ class OutputFiles : public PanelTest {
     select(SelectionFile::CurvesB, {1, 1});
     select(SelectionFile::Points, {1});
     drive.boxes().queue(rt::Bytes(path));
+    if (replace) drive.boxes().queue(platform::kYes);
     click(16);
   }
 };
@@ -107,14 +111,66 @@ TEST_F(OutputFiles, AnOutputThatCannotBeWrittenKeepsTheOldFileAndSaysSoOnce) {
     const std::string old = drive.read(c.path);
     testing_support::WriteFault fault(c.err, drive.host(c.path));
     const size_t from = drive.boxes().count();
-    output(c.code, c.path);
+    output(c.code, c.path, true);
     EXPECT_EQ(drive.read(c.path), old);
     EXPECT_FALSE(testing_support::anything_beside(drive.host(c.path)));
     const auto shown = testing_support::messages_from(drive.boxes(), from);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], frame::write_failure_text(c.path, c.cause));
-    EXPECT_EQ(shown[0].find(frame::text(8250) + c.path), 0u);
-    EXPECT_NE(shown[0].find(rt::error_text(c.cause, frame::state().language)), std::string::npos);
+    ASSERT_EQ(shown.size(), 2u);  // the question, then the failure
+    EXPECT_EQ(shown[1], frame::write_failure_text(c.path, c.cause));
+    EXPECT_EQ(shown[1].find(frame::text(8250) + c.path), 0u);
+    EXPECT_NE(shown[1].find(rt::error_text(c.cause, frame::state().language)), std::string::npos);
+  }
+}
+
+// A face picked for the VDA-FS output is written as Save As writes it: its
+// surface, each loop's curve and curve on the surface, and the FACE, which
+// our reader and DRAW read back as the face that was read.
+TEST_F(OutputFiles, AFaceOfTheSelectionIsWrittenWithItsSurfaceAndLoops) {
+  ASSERT_TRUE(started);
+  const std::string source = std::string(KTR_SOURCE_DIR) + "/tests/cad_io/fixtures/vda/face.vda";
+  const char* in = "c:\\K_T_R\\temp\\face.vda";
+  std::ifstream file(source, std::ios::binary);
+  drive.write_text(in, std::string(std::istreambuf_iterator<char>(file), {}));
+  drive.boxes().queue(rt::Bytes(in));
+  cad_io::gesvdb_new();
+  geometry::Model& g = geometry::model();
+  ASSERT_EQ(g.curve_count, 3);  // the face, a surface and a curve
+  auto& c = commands::state();
+  c.current_command = c.pending_command = -128;
+  c.arm_from_dos_bar = 1;
+  click(0);
+  select(SelectionFile::CurvesB, {1});
+  const char* path = "c:\\K_T_R\\temp\\face_out.vda";
+  drive.boxes().queue(rt::Bytes(path));
+  click(16);
+  const std::string written = drive.read(path);
+  const char* saved = "c:\\K_T_R\\temp\\face_saved.vda";
+  ASSERT_TRUE(cad_io::write_vda_selection(saved, {1}, {}));
+  EXPECT_EQ(written, drive.read(saved));
+  EXPECT_NE(written.find("FCE1 = FACE/SRF1,2,1,CNS1,0.,8.,1,CNS2,0.,8."), std::string::npos) << written;
+
+  drive.boxes().queue(rt::Bytes(path));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(g.curve_count, 4);
+  const int b = g.curve_table.at(10, 4);
+  EXPECT_GT(geometry::geo_int(b + 2), 0);
+  EXPECT_EQ(geometry::geo_int(b + 15), 2);  // two loops, not one curve
+
+  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  const auto original = testing_support::draw_read_vda(source);
+  const auto output = testing_support::draw_read_vda(rt::host_path(path));
+  ASSERT_TRUE(output.ran) << output.log;
+  ASSERT_EQ(output.faces, std::vector<std::string>{"FACE FCE1 SRF1 loops 2 members 1 1"}) << output.log;
+  // The same loops, traced on the surface by DRAW, and the same curves.
+  const std::pair<const char*, const char*> same[] = {
+      {"CONS KRAND", "CONS CNS1"}, {"CONS KLOCH", "CONS CNS2"}, {"CURVE RAND", "CURVE CRV1"}, {"CURVE LOCH", "CURVE CRV2"}};
+  for (const auto& [was, is] : same) {
+    const auto& a = original.points.at(was);
+    const auto& d = output.points.at(is);
+    ASSERT_EQ(a.size(), d.size()) << is;
+    for (size_t k = 0; k < a.size(); ++k) EXPECT_LT(testing_support::point_distance(a[k], d[k]), 1e-9) << is << " " << k;
+    // Each loop closes on itself.
+    if (std::string(is).rfind("CONS", 0) == 0) EXPECT_LT(testing_support::point_distance(d.front(), d.back()), 1e-9) << is;
   }
 }
 
@@ -256,6 +312,34 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
     if (o.code == -128) EXPECT_EQ(written[0].substr(72), "00001000");
     if (o.code == -143) EXPECT_EQ(written[0].substr(72, 1), "S");
     if (o.code == -146) EXPECT_EQ(written[0], frame::text(1921, 1922));
+  }
+}
+
+// Each export chooses its file through the save-as dialog of the exports:
+// its own filter, and an existing file replaced only after Yes (the default
+// is No: an unanswered question keeps the file, and the dialog comes again).
+TEST_F(OutputFiles, EachExportAsksBeforeReplacingAFile) {
+  ASSERT_TRUE(started);
+  const struct {
+    int code, filter;
+    const char* path;
+  } outputs[] = {{-128, 1558, "c:\\K_T_R\\temp\\old.vda"},
+                 {-143, 1559, "c:\\K_T_R\\temp\\old.igs"},
+                 {-146, 1560, "c:\\K_T_R\\temp\\old.txt"}};
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.code);
+    drive.write_text(o.path, "keep\n");
+    const size_t before = drive.boxes().count();
+    output(o.code, o.path);
+    EXPECT_EQ(lines(o.path), std::vector<std::string>{"keep"});
+    ASSERT_GE(drive.boxes().count(), before + 3);
+    const auto& dialog = drive.boxes().asked(before);
+    EXPECT_EQ(dialog.file.filter, frame::text(o.filter));
+    const auto& question = drive.boxes().asked(before + 1);
+    EXPECT_EQ(question.message.text, frame::text(1563));
+    EXPECT_EQ(question.message.title, frame::text(1564) + o.path);
+    EXPECT_EQ(question.message.default_button, 2);
+    EXPECT_EQ(drive.boxes().asked(before + 2).kind, platform::ScriptedDialogs::Record::kFile);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "forms/side_forms.h"
 #include "commands/panel_parts.h"
 #include "forms/puntosurf.h"
+#include "view/state.h"
 
 namespace {
 
@@ -52,6 +53,90 @@ TEST_F(PanelTest, EveryPageOpensFromTheGeneralPageAndPagesWithoutArming) {
   click(5);
   EXPECT_EQ(c.menu_page, 0);
   EXPECT_EQ(caption(1), text_of(4349));
+}
+
+// Every button a command page shows in the general application, with the
+// caption that names what its code does and the code the panel then echoes
+// (the arming turns some into the code of their first step).
+TEST_F(PanelTest, EveryPageButtonsCaptionNamesTheCommandItArms) {
+  ASSERT_TRUE(started);
+  const struct {
+    int page, button;
+    const char* caption;
+    int armed;  // 0: run at once, its action writing the read-out itself
+  } rows[] = {
+      {1, 1, "Programa 1", 1},           {1, 2, "Programa 2", 2},          {1, 15, "Programa 11", 15},
+      {2, 1, "Puntos", 19},              {2, 3, "Curva de trayect.", 21},  {2, 8, "Rectas por puntos", 26},
+      {2, 13, "Curva por puntos", 31},   {2, 15, "Curva por polos", 33},   {3, 2, "Inicio rango", 38},
+      {3, 8, "Fin", 44},                 {3, 14, "Curva entera", 50},      {3, 16, "Cambiar lado", 52},
+      {3, 17, "Invertir sentido", 53},   {7, 1, "Elegir curva", 51},       {7, 2, "Inicio rango", 38},
+      {7, 3, "Final rango", 44},         {7, 4, "Crear puntos", 0},      {7, 5, "Borrar puntos", 113},
+      {7, 7, "Parámetro inicio", 115},   {7, 8, "Parámetro final", 116},   {7, 9, "Añadir puntos", 117},
+      {7, 10, "Añadir pts medidos", 118}, {7, 11, "Añadir punto", 119},    {7, 13, "Generar resto", 121},
+      {7, 14, "Calcular curva", 122},    {7, 15, "Guardar curva", 123},    {7, 16, "-", 124},
+      {8, 3, "Partir", -141},            {8, 4, "Suavizar recta", -148},   {8, 7, "Explotar curva", 133},
+      {8, 10, "Redondear con arco", -148}, {8, 13, "Encadenar", 139},     {9, 1, "Ocultar", 145},
+      {9, 2, "Borrar", 146},             {9, 7, "Mostrar", 151},           {10, 3, "Segmentos", 165},
+      {11, 7, "Copiar a sistema", 187},  {13, 1, "Planta", 217},           {13, 2, "Alzado", 218},
+      {13, 3, "Perfil", 219},            {13, 4, "Isométrica", 220},       {13, 5, "Planta pieza", 221},
+      {13, 7, "Redibujar", 223},         {13, 8, "Encuadrar", 224},        {13, 9, "-", 225},
+      {13, 13, "Zoom ventana +", 229},   {13, 14, "Zoom ventana -", 230},  {13, 15, "Centrar", 231},
+      {13, 16, "-", 232},                {13, 17, "-", 233},               {14, 1, "Girar X-", 235},
+      {14, 2, "Girar Y-", 236},          {14, 3, "Girar Z-", 237},         {14, 4, "Up", 238},
+      {14, 5, "Left", 239},              {14, 7, "Girar X+", 241},         {14, 8, "Girar Y+", 242},
+      {14, 9, "Girar Z+", 243},          {14, 10, "Down", 244},            {14, 11, "Derecha", 245},
+  };
+  auto& c = commands::state();
+  add_curve({{{0, 0, 0}, {10, 0, 0}}});  // the current curve, which the range and point commands ask for
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "page " << r.page << " button " << r.button);
+    c = {};
+    frame::state().int_settings[20] = 1;
+    frame::state().int_settings[19] = 1;
+    frame::state().int_settings[frame::kCurrentCurveClosed] = 1;  // the whole curve's second value
+    click(18);
+    open_page(r.page);
+    ASSERT_EQ(c.menu_page, r.page);
+    EXPECT_FALSE(forms::Vorlan().uno.at(r.button)->isHidden());
+    EXPECT_EQ(caption(r.button), QString::fromUtf8(r.caption));
+    click(r.button);
+    if (r.armed != 0) EXPECT_EQ(forms::Vorlan().textoinf->text().trimmed(), QString::number(r.armed));
+    c.command_panel_active = 0;
+  }
+}
+
+// The view page does what its captions say: a redraw keeps the view, the
+// fit fills the surface with the drawing, the window zooms and the re-centre
+// wait for picks, and the part plan is a standard view.
+TEST_F(PanelTest, TheViewPageButtonsDoWhatTheirCaptionsSay) {
+  ASSERT_TRUE(started);
+  add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  auto& c = commands::state();
+  view::State& v = view::state();
+  auto press = [&](int b) {
+    c = {};
+    open_page(13);
+    click(b);
+  };
+  press(1);  // the plan, fitted to the curve
+  const double fitted = v.view_scale_x;
+  v.view_scale_x *= 0.25, v.view_scale_y *= 0.25, v.view_origin_x += 3;
+  const double scale = v.view_scale_x, origin = v.view_origin_x;
+  press(7);  // "Redibujar"
+  EXPECT_EQ(v.view_scale_x, scale);
+  EXPECT_EQ(v.view_origin_x, origin);
+  press(8);  // "Encuadrar"
+  EXPECT_NEAR(v.view_scale_x, fitted, 1e-2 * fitted);
+  const double now = v.view_scale_x;
+  for (int b : {13, 14, 15}) {  // "Zoom ventana +", "Zoom ventana -", "Centrar"
+    press(b);
+    EXPECT_EQ(c.current_command, 216 + b);
+    EXPECT_EQ(v.view_scale_x, now);
+  }
+  frame::state().standard_view = 2;
+  press(5);  // "Planta pieza"
+  EXPECT_EQ(frame::state().standard_view, 4);
+  EXPECT_NEAR(v.view_scale_x, fitted, 1e-2 * fitted);
 }
 
 TEST_F(PanelTest, TheCorrectionApplicationSkipsPagesThreeAndFour) {

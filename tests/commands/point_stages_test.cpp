@@ -3,6 +3,8 @@
 // onto a curve, the smoothing stage, the zero line and curve chains.
 #include "panel_fixture.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <functional>
@@ -118,6 +120,12 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   click(17);
   EXPECT_EQ(correction::state().origin_curve, 2);
   EXPECT_EQ(panel.Text12.at(2)->text(), rt::to_qstring(frame::text(3426) + "2"));
+  {  // shown whole, from its start
+    const QLineEdit* box = panel.Text12.at(2);
+    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width() - 8)
+        << box->font().pointSizeF() << " " << box->width();
+  }
   EXPECT_EQ(s.int_settings[30], 2);
   EXPECT_EQ(s.int_settings[19], 1);
   EXPECT_EQ(c.menu_page, 3);
@@ -288,15 +296,18 @@ TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) 
   arm(7, 11);  // 119
   ASSERT_EQ(c.pending_command, 119);
   EXPECT_FALSE(commands::unavailable(16));
+  // Three picks: one on the existing point at x = 1, one between the two
+  // points, one dropped again. Only the point the list took is told as
+  // added (the one on an existing point used to be counted too).
   c.added_point_picks = 3;
-  for (int p = 1; p <= 3; ++p) c.added_point_table[size_t(p)] = {0, double(p), 0, 0, 0, 1, 0, 0};
+  for (int p = 1; p <= 3; ++p) c.added_point_table[size_t(p)] = {0, p == 2 ? 1.5 : double(p), 0, 0, 0, 1, 0, 0};
   click(15);  // drops the last pick
   EXPECT_EQ(c.added_point_picks, 2);
   click(16);
-  EXPECT_EQ(cs.correction_point_count, 2);
-  EXPECT_EQ(boxes_with(3436), 0u);  // the count comes first: "  2" and the text
+  EXPECT_EQ(cs.correction_point_count, 3);
+  EXPECT_EQ(boxes_with(3436), 0u);  // the count comes first: "  1" and the text
   ASSERT_FALSE(drive.boxes().records().empty());
-  EXPECT_EQ(drive.boxes().records().back().text(), "  2" + frame::text(3436));
+  EXPECT_EQ(drive.boxes().records().back().text(), "  1" + frame::text(3436));
   EXPECT_EQ(c.menu_page, 7);
 
   // A chain of two links is abandoned: the records stay, the chain is gone.
@@ -364,8 +375,10 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   s.int_settings[20] = 3;
   s.int_settings[19] = 1;
   g.geometry_loaded = 1;
-  s.points_by_count = 1;
-  s.point_spacing_mode = {0, 0};
+  auto& m = correction::menu_state();
+  m = {};
+  m.points_by_count = 1;
+  m.point_spacing_mode = {0, 0};
   auto arm_zero_line = [&] {  // as its menu item arms it
     c.current_command = c.pending_command = -139;
     c.command_panel_active = 1;
@@ -385,8 +398,8 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   EXPECT_EQ(program[2], "N3 X0.0 Y1.0 Z0.0 G01");
   EXPECT_EQ(program.back().substr(program.back().find(' ')), " X10.0 Y6.0 Z0.0");
   EXPECT_EQ(s.int_settings[19], 2);  // the stepped curve is the one written, and stays current
-  EXPECT_EQ(s.points_by_count, 1);   // the panel's choice comes back
-  EXPECT_EQ((s.point_spacing_mode), (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(m.points_by_count, 1);  // the panel's choice stays
+  EXPECT_EQ((m.point_spacing_mode), (std::array<int, 2>{0, 0}));
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 3);
 
@@ -398,6 +411,7 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   EXPECT_EQ(s.int_settings[19], 2);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 7);
+  m = {};
 }
 
 TEST_F(PanelTest, TheZeroLineFromItsMenuSamplesThePickedCurveWithTheMenusTolerance) {
@@ -509,7 +523,8 @@ TEST_F(PanelTest, MarkedStoredPointsAreCarriedOnlyWhenEveryRecordReads) {
     std::vector<std::string> told;
     for (size_t i = before; i < drive.boxes().count(); ++i) told.push_back(drive.boxes().asked(i).text());
     if (k.told == 0) {
-      EXPECT_EQ(told, std::vector<std::string>{});
+      // The one point carried is told as added.
+      EXPECT_EQ(told, std::vector<std::string>{"  1" + frame::text(3418)});
     } else {
       ASSERT_EQ(told.size(), 1u);
       EXPECT_NE(told[0].find("puntos.par"), std::string::npos) << told[0];

@@ -368,20 +368,31 @@ TEST_F(ProcessTest, RunningAProcessWritesItsOperationsAndRefusesBadOrEmptyOnes) 
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
 }
 
-TEST_F(ProcessTest, ADiameterThatIsNoToolIsRefusedLikeABadNumber) {
+// A diameter that is a number but no tool is refused with a message of its
+// own naming the process and the line; one that is no number as before.
+TEST_F(ProcessTest, ADiameterThatIsNoToolIsRefusedNamingTheProcessAndLine) {
   ASSERT_TRUE(started);
   auto& c = commands::state();
   const std::string inner = frame::text(3412);
-  size_t refusals = 0;
+  const std::string no_tool = frame::text(8303) + " Pocket, " + frame::text(1512) + " 2";
+  size_t not_numbers = 0, no_tools = 0;
   for (const std::string diameter : {"", "0", "-3", "0.0", "1e5", "1 2.5"}) {
-    for (const std::string mark : {std::string(), " " + inner}) {
+    for (const std::string& mark : {std::string(), " " + inner}) {
       SCOPED_TRACE("'" + diameter + "'" + mark);
       arm(4, 13);  // 67
       c.pending_command = 67;
+      forms::Vorlan().procesos->clear();
+      forms::Vorlan().procesos->addItem(QStringLiteral("Pocket"));
+      machining::state().chosen_process_index = 0;
       choose_operations({line("Good", "10", "0"), line("Bad" + mark, diameter, "0.5")});
       click(16);
       click(16);
-      EXPECT_EQ(boxes_with(3422), ++refusals);
+      const bool number = diameter != "1e5" && diameter != "1 2.5";
+      not_numbers += !number, no_tools += number;
+      EXPECT_EQ(boxes_with(3422), not_numbers);
+      size_t told = 0;
+      for (const auto& r : drive.boxes().records()) told += r.text() == no_tool;
+      EXPECT_EQ(told, no_tools);
       EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\operac.dat"));
       EXPECT_EQ(c.job_from_process_list, 0);
     }

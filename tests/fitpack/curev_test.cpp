@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -74,6 +75,47 @@ TEST(Curev, InvalidInputIsRefused) {
       {"decreasing knots", [&] { return run(1, {0, 0, 0, 0.5, 0.2, 1, 1, 1, 1}, 9, std::vector<double>(9), 9, 3, u, 3, 3, 3); }},
   };
   for (const Bad& bad : cases) EXPECT_EQ(bad.call(), 10) << bad.what;
+}
+
+// The distances of points from a fitted curve, each foot sought from the
+// point's own parameter, against a dense scan of the curve: a quintic
+// through a half circle of radius 10, points off it on both sides, one past
+// its end (the foot is the end) and one at its centre (every point of the
+// circle is as near).
+TEST(PointDistances, AgreeWithADenseScanOfTheCurve) {
+  constexpr double kPi = 3.14159265358979323846;
+  const int m = 40;
+  std::vector<double> u(m), x;
+  for (int i = 0; i < m; ++i) {
+    u[size_t(i)] = 10 * kPi * i / (m - 1);
+    x.insert(x.end(), {10 * std::cos(u[size_t(i)] / 10), 10 * std::sin(u[size_t(i)] / 10), 0.0});
+  }
+  fitpack::CurveFitRequest request;
+  request.u = u, request.x = x, request.k = 5, request.s = 0;
+  const fitpack::CurveFitResult fit = fitpack::fit_constrained_curve(request);
+  ASSERT_NE(fit.ier, 10);
+  struct Probe {
+    double x, y, z, parameter;
+  };
+  const Probe probes[] = {{12, 0.3, 0, 0.3}, {0.5, 7, 1, 5 * kPi}, {-10.5, -3, 0, 10 * kPi}, {0, 0, 0, 4},
+                          {9.9, 1.5, 0, 1.5}};
+  std::vector<double> points, start;
+  for (const Probe& p : probes) points.insert(points.end(), {p.x, p.y, p.z}), start.push_back(p.parameter);
+  const std::vector<double> d = fitpack::point_distances(fit.curve, points, start);
+  ASSERT_EQ(d.size(), std::size(probes));
+  std::vector<double> dense(200001);
+  for (size_t i = 0; i < dense.size(); ++i) dense[i] = u.back() * double(i) / double(dense.size() - 1);
+  const std::vector<double> on = fit.curve.evaluate(dense);
+  for (size_t k = 0; k < std::size(probes); ++k) {
+    double nearest = INFINITY;
+    for (size_t i = 0; i < dense.size(); ++i)
+      nearest = std::min(nearest, std::hypot(on[3 * i] - probes[k].x, on[3 * i + 1] - probes[k].y, on[3 * i + 2] - probes[k].z));
+    EXPECT_NEAR(d[k], nearest, 1e-6) << k;
+  }
+  EXPECT_NEAR(d[3], 10.0, 1e-4);
+  // Input that names no curve or does not match its points gives nothing.
+  EXPECT_TRUE(fitpack::point_distances(fitpack::SplineCurve{}, points, start).empty());
+  EXPECT_TRUE(fitpack::point_distances(fit.curve, points, std::vector<double>{0.0}).empty());
 }
 
 }  // namespace

@@ -353,27 +353,27 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
   s.int_settings[19] = geometry::model().curve_count;
   n.adding_between_parameters = 1;
   panel({{4, "0"}, {5, "1"}, {7, "5"}});
-  geometry::puntos_fijos();
+  geometry::puntos_fijos(geometry::PointSpacing::ByCount);
   auto p = parse(lines(geometry::kThinnedPointsPath));
   ASSERT_EQ(p.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(p[size_t(i)].v[1], 10.0 * i, 1e-9);
   // One point, or a range beyond the curve: refused, the file empty.
   panel({{4, "0"}, {5, "1"}, {7, "1"}});
-  geometry::puntos_fijos();
+  geometry::puntos_fijos(geometry::PointSpacing::ByCount);
   EXPECT_EQ(drive.read(geometry::kThinnedPointsPath), "");
   EXPECT_EQ(messages().back(), frame::text(322));
   panel({{4, "-0.5"}, {5, "1"}, {7, "5"}});
-  geometry::puntos_fijos();
+  geometry::puntos_fijos(geometry::PointSpacing::ByCount);
   EXPECT_EQ(drive.read(geometry::kThinnedPointsPath), "");
 
   // By distance on the dense polyline: 95 mm by 10 gives 11 points, 85 mm 9.
-  s.point_spacing_mode[1] = 1;
+  using geometry::PointSpacing;
   for (auto [length, count, step] : std::vector<std::tuple<double, int, double>>{{95, 11, 9.5}, {85, 9, 10.625}}) {
     std::string dense;
     for (int i = 0; i <= 19; ++i) dense += rt::trim(rt::print_number(length * i / 19)) + ",0,0,0,0,1,0,1,0\n";
     drive.write_text(geometry::kDensePointsPath, dense);
     panel({{0, "10"}, {4, "0"}, {5, "1"}});
-    geometry::puntos_fijos_new();
+    geometry::puntos_fijos_new(PointSpacing::ByDistance);
     EXPECT_EQ(n.fixed_point_count, count);
     EXPECT_DOUBLE_EQ(n.polyline_length, length);
     p = parse(lines(geometry::kThinnedPointsPath));
@@ -381,10 +381,10 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
     EXPECT_NEAR(p[2].v[1] - p[1].v[1], step, 1e-9);
   }
   // Equal parameter steps know no distance: the file is emptied.
-  geometry::puntos_fijos();
+  geometry::puntos_fijos(PointSpacing::ByDistance);
   EXPECT_EQ(drive.read(geometry::kThinnedPointsPath), "");
   panel({{0, "0.05"}});
-  geometry::puntos_fijos_new();
+  geometry::puntos_fijos_new(PointSpacing::ByDistance);
   EXPECT_EQ(messages().back(), frame::text(323));
   EXPECT_TRUE(error_reports().empty());
 }

@@ -3,6 +3,7 @@
 // radius estimate, the files the extraction writes and what it refuses.
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cmath>
@@ -13,8 +14,11 @@
 #include "../geometry/geo_fixture.h"
 #include "commands/approximation_panel.h"
 #include "frame/command_state.h"
+#include "frame/working_files.h"
 #include "geometry/contour_points.h"
+#include "geometry/model.h"
 #include "geometry/records.h"
+#include "geometry/sampling.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_records.h"
 #include "machining/contour_segments.h"
@@ -91,6 +95,17 @@ TEST(ContourStretch, CutsTheStretchOutOfTheList) {
   EXPECT_DOUBLE_EQ(r[0].further, 350);
   EXPECT_DOUBLE_EQ(r[0].j, 1);
   EXPECT_DOUBLE_EQ(r[5].j, 1);
+}
+
+// A stretch stored as starting after line 0 (as a reversal of a stretch to
+// the last line once left it) starts at line 1, not at the origin.
+TEST(ContourStretch, AStartAfterLineZeroIsTheFirstLine) {
+  geometry::CurveParameterRecord rec{};
+  rec.head.first_segment = 0, rec.head.start_parameter = 0;
+  rec.head.last_segment = 4, rec.head.end_parameter = 0.5f;
+  machining::ContourParameters p;
+  ASSERT_TRUE(machining::contour_parameters(rec, p));
+  EXPECT_EQ(xs(extract(straight_list(10), p.stretch)), (std::vector<double>{10, 20, 30, 40, 45}));
 }
 
 TEST(ContourStretch, AWrappingStretchRunsOnFromTheListStart) {
@@ -337,6 +352,32 @@ TEST_F(Extraction, OpenContourWritesRecordsAndTextLines) {
   EXPECT_EQ(text[0], *geometry::contour_point_line(machining::contour_text_point(r[0])));
   EXPECT_EQ(text[3], *geometry::contour_point_line(machining::contour_text_point(r[4])));
   EXPECT_TRUE(error_reports().empty());
+}
+
+// A loop-free path stored for the tool's side holds other lines than the
+// curve its stretch counts in: it is extracted whole, not cut at the
+// curve's own line count.
+TEST_F(Extraction, ALoopFreePathOfTheSideIsTakenWhole) {
+  ASSERT_TRUE(started);
+  rt::FileTable& f = rt::files();
+  if (!f.is_open(frame::kFicheFile)) f.open_random(frame::kFicheFile, frame::kCurveCache, geometry::kCacheRecord);
+  std::string block;
+  for (int k = 1; k <= 60; ++k) {
+    std::string line = std::to_string(k <= 20 ? k : k - 20) + ",0,0,1,0,1,0,0,7";
+    line.resize(size_t(geometry::kCacheRecord), ' ');
+    block += line;
+  }
+  f.put_block(frame::kFicheFile, 1, block);
+  auto& st = geometry::model().curve_state_table;
+  if (st.last_curve() < 1 || st.width() < 20) st.resize(std::max(20, st.width()), std::max(1, st.last_curve()));
+  st.at(8, 1) = 1, st.at(9, 1) = 1, st.at(10, 1) = 20;
+  st.at(11, 1) = 1, st.at(13, 1) = 21, st.at(14, 1) = 60;
+  machining::state().tool_side_sign = 1;
+  parameters(1, 0, 20, 0);
+  machining::cogeori();
+  const auto r = records();
+  ASSERT_EQ(r.size(), 40u);
+  EXPECT_DOUBLE_EQ(r.back().x, 40);
 }
 
 TEST_F(Extraction, ClosedContourWalksTheWholeLoop) {

@@ -139,6 +139,7 @@ TEST(CurveReversal, MirrorsTheStretch) {
       {3, 0.25f, -1, 0.5f, -1, 0.5f, 17, 0.75f},  // to the end: the start now
       {0, 0.5f, 10, 0.25f, 10, 0.75f, 0, 0.5f},  // a start of 0 stays
       {-1, 0.5f, 8, 0.25f, 12, 0.75f, -1, 0.5f},  // "to the end" turned round turns back
+      {1, 0.f, 20, 0.f, 1, 0.f, 19, 1.f},         // to the last line: the start is line 1, not line 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a);

@@ -137,10 +137,13 @@ TEST_F(ProgramText, TheTncHeaderNumbersItsLinesAndWritesProgramZero) {
   EXPECT_EQ(l[16], "16 LX0.0Y0.0Z0.0 F1500 M118 Z100");
   EXPECT_EQ(l[17], "17 M30");
   EXPECT_EQ(l[18], "18 END PGM 0 MM");
-  // A continuation goes on from the number handed over, with no header.
+  // A continuation goes on from the number handed over, with no header,
+  // lifted to its first point: up to the safety plane, over, down to 10
+  // above it and the rest at feed.
   run.line_number = 40;
   const auto more = write(2, {point(1, 5, 0, 0)}, run, true, 7, 5, 0.2f, 0.25f);
-  EXPECT_EQ(more, (std::vector<std::string>{"41 LX5.0Y0.0Z0.0 F1500", "42 M30", "43 END PGM 7 MM"}));
+  EXPECT_EQ(more, (std::vector<std::string>{"41 LZ150.0 F9999", "42 LX5.0Y0.0Z150.0", "43 LX5.0Y0.0Z10.0",
+                                            "44 LX5.0Y0.0Z0.0 F1500", "45 M30", "46 END PGM 7 MM"}));
   EXPECT_EQ(drive.boxes().count(), 0u);
   // A different second allowance on a continuation is told.
   run.line_number = 40;
@@ -311,7 +314,10 @@ TEST_F(Pospro, AutomaticNamesAndContinuedPrograms) {
   const auto big = lines_of(drive.read("c:\\K_T_R\\temp\\P_R_16_0_OF_0_0.h"));
   EXPECT_EQ(big, (std::vector<std::string>{"G0X300.0Y0.0Z50.0 F9999 M118 Z100", "G01X310.0Y0.0Z0.0 F1500", "M02M30"}));
   const auto shared = lines_of(drive.read("c:\\K_T_R\\temp\\P_R_10_0_OF_0_2.h"));
-  EXPECT_EQ(shared, (std::vector<std::string>{"G0X100.0Y0.0Z50.0 F9999", "G01X110.0Y0.0Z0.0 F1500", "G0X0.0Y0.0Z50.0 F9999",
+  // The second element is lifted to: up to the safety plane, over, and down
+  // to 10 above its first point.
+  EXPECT_EQ(shared, (std::vector<std::string>{"G0X100.0Y0.0Z50.0 F9999", "G01X110.0Y0.0Z0.0 F1500", "G0Z150.0 F9999",
+                                              "G0X0.0Y0.0Z150.0", "G0X0.0Y0.0Z60.0", "G0X0.0Y0.0Z50.0",
                                               "G01X10.0Y0.0Z0.0 F1500", "M02M30"}));
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\P_R_6_0_OF_0_0.h"));
   for (int e = 1; e <= 4; ++e) {
@@ -323,6 +329,41 @@ TEST_F(Pospro, AutomaticNamesAndContinuedPrograms) {
             (std::vector<std::string>{"c:\\K_T_R\\temp\\P_R_16_0_OF_0_0.h", "c:\\K_T_R\\temp\\P_R_10_0_OF_0_2.h",
                                       "c:\\K_T_R\\temp\\P_R_10_0_OF_0_2.h"}));
   EXPECT_FALSE(canvas.ops.empty());
+}
+
+// An element whose records run past the end of reg44.dat is named in a
+// message and left out; the others are written.
+TEST_F(Pospro, AnElementPastTheEndOfThePathFileIsNamedAndNotWritten) {
+  nc_test::PathFiles p;
+  element(p, 0, 5, 0, 0, 1);
+  element(p, 100, 3, 0, 0, 2);
+  p.elements_.back().last_record += 4;
+  p.write();
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\P"));
+  machining::pospro();
+  ASSERT_EQ(drive.boxes().count(), 2u);
+  EXPECT_EQ(drive.boxes().asked(1).text(), frame::text(8050) + "2" + frame::text(8051) + "4" + frame::text(8052));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\P_R_10_0_OF_0_0.h"));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\P_R_6_0_OF_0_0.h"));
+}
+
+// The programs stay on the drive: a base in a folder that is not there
+// makes the folder, and a base without a folder goes into the proposed
+// base's folder.
+TEST_F(Pospro, ABaseInAMissingFolderOrWithoutOneStaysOnTheDrive) {
+  for (const auto& [base, program] : std::vector<std::pair<std::string, std::string>>{
+           {"c:\\nuevos\\piezas\\P", "c:\\nuevos\\piezas\\P_R_10_0_OF_0_0.h"},
+           {"Q", "c:\\piezas\\Q_R_10_0_OF_0_0.h"}}) {
+    SCOPED_TRACE(base);
+    nc_test::PathFiles p;
+    element(p, 0, 5, 0, 0, 1);
+    p.write();
+    drive.boxes().queue(base);
+    machining::pospro();
+    EXPECT_TRUE(drive.exists(program));
+    EXPECT_EQ(machining::state().nc_program_path, program);
+  }
+  EXPECT_EQ(drive.boxes().count(), 2u);
 }
 
 TEST_F(Pospro, AnEmptyBaseChangesNothing) {
@@ -387,7 +428,11 @@ TEST_F(Pospro, WorkFolderCountersAndTheirFiles) {
   EXPECT_EQ(m.nc_program_path, "c:\\K_T_R\\temp\\pieza_10.iso");
 }
 
-TEST_F(Pospro, AProgramOfTheSameRunIsContinuedNotReplaced) {
+// One program holds one tool: an element of the same diameter but another
+// allowance finds the run's program of that name and is asked about it; No
+// and a name of its own give it a program of its own, and an element of the
+// first tool still continues the first program.
+TEST_F(Pospro, AProgramOfTheRunIsContinuedOnlyByItsOwnTool) {
   auto& m = machining::state();
   m.nc_output_in_work_folder = 1;
   frame::state().work_folder = "c:\\K_T_R\\temp\\w";
@@ -395,23 +440,34 @@ TEST_F(Pospro, AProgramOfTheSameRunIsContinuedNotReplaced) {
   nc_test::PathFiles p;
   element(p, 0, 5, 0.1f, 0, 1);
   element(p, 50, 5, 0.3f, 0, 2);
+  element(p, 100, 5, 0.1f, 0, 3);
   p.write();
+  drive.boxes().queue(platform::kNo);
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\other"));
   machining::pospro();
-  // Different allowances, the same file: no question, one program.
-  EXPECT_EQ(drive.boxes().count(), 0u);
-  const auto l = lines_of(drive.read("c:\\K_T_R\\temp\\w_10.h"));
-  EXPECT_EQ(l.front(), "0 BEGIN PGM 1 MM");
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("BEGIN PGM") != x.npos; }), 1);
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("M30") != x.npos; }), 1);
-  EXPECT_EQ(l.back(), "22 END PGM 1 MM");
-  EXPECT_NE(std::find(l.begin(), l.end(), "19 LX50.0Y0.0Z50.0 F9999"), l.end());
+  ASSERT_EQ(drive.boxes().count(), 2u);
+  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1002));
+  auto count = [](const std::vector<std::string>& l, const char* what) {
+    return std::count_if(l.begin(), l.end(), [&](const std::string& x) { return x.find(what) != x.npos; });
+  };
+  const auto first = lines_of(drive.read("c:\\K_T_R\\temp\\w_10.h"));
+  EXPECT_EQ(first.front(), "0 BEGIN PGM 1 MM");
+  EXPECT_EQ(count(first, "TOOL DEF"), 1);
+  EXPECT_EQ(count(first, "R5.1"), 2);
+  EXPECT_EQ(count(first, "M30"), 1);
+  EXPECT_NE(std::find(first.begin(), first.end(), "22 LX100.0Y0.0Z50.0"), first.end());
+  EXPECT_EQ(count(first, "LX50.0"), 0);
+  const auto second = lines_of(drive.read("c:\\K_T_R\\temp\\other.h"));
+  EXPECT_EQ(count(second, "TOOL DEF 41 L0 R5.3"), 1);
+  EXPECT_NE(std::find(second.begin(), second.end(), "16 LX50.0Y0.0Z50.0 F9999 M118 Z100"), second.end());
+  EXPECT_EQ(m.nc_output_cancelled, 0);
   // A file of an earlier run is asked about; No and a cancelled dialog stop.
   p.elements_[0].output_order = 1;
   p.write();
   drive.boxes().queue(platform::kNo);
   machining::pospro();
-  ASSERT_EQ(drive.boxes().count(), 2u);
-  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1002));
+  ASSERT_EQ(drive.boxes().count(), 4u);
+  EXPECT_EQ(drive.boxes().asked(2).text(), frame::text(1002));
   EXPECT_EQ(m.nc_output_cancelled, 1);
 }
 
@@ -423,9 +479,10 @@ TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
   frame::state().work_folder = "c:\\K_T_R\\temp\\w";
   commands::state().current_command = 2;
   nc_test::PathFiles p;
+  // One tool: its elements continue one program.
   element(p, 0, 5, 0.1f, 0, 1);
-  element(p, 50, 5, 0.3f, 0, 2);
-  element(p, 100, 5, 0.2f, 0, 3);
+  element(p, 50, 5, 0.1f, 0, 2);
+  element(p, 100, 5, 0.1f, 0, 3);
   p.write();
   const std::string file = "c:\\K_T_R\\temp\\w_10.h";
   {
@@ -436,7 +493,8 @@ TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(l.front(), "0 BEGIN PGM 1 MM");
   EXPECT_NE(l.back().find("END PGM 1 MM"), std::string::npos);
-  EXPECT_EQ(std::find(l.begin(), l.end(), "19 LX50.0Y0.0Z50.0 F9999"), l.end());
+  // Nothing of the second element.
+  EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const std::string& x) { return x.find("LX50.0Y0.0") != std::string::npos; }));
   EXPECT_EQ(testing_support::messages_from(drive.boxes(), 0),
             std::vector<std::string>{frame::write_failure_text(file, rt::kDiskFull)});
   EXPECT_FALSE(testing_support::anything_beside(drive.host(file)));

@@ -23,20 +23,27 @@ struct Move {
   std::array<double, 3> xyz;
 };
 
-// The moves of the program's own lines: G0 a rapid, G01 and G1 a feed.
+// The moves of the program's own lines: G0 a rapid, G01 and G1 a feed; a
+// lift line moves Z alone, the other axes staying where they were.
 std::vector<Move> written_moves(const std::string& program, bool tnc) {
-  static const std::regex iso(R"(^(?: M03)?G(0|01|1)X(-?[0-9.]+)Y(-?[0-9.]+)Z(-?[0-9.]+))");
-  static const std::regex conv(R"(^\d+ LN?X(-?[0-9.]+)Y(-?[0-9.]+)Z(-?[0-9.]+)( F9999)?)");
+  static const std::regex iso(R"(^(?: M03)?G(0|01|1)(?:X(-?[0-9.]+)Y(-?[0-9.]+))?Z(-?[0-9.]+))");
+  static const std::regex conv(R"(^\d+ LN?(?:X(-?[0-9.]+)Y(-?[0-9.]+))?Z(-?[0-9.]+)( F9999)?)");
   std::vector<Move> out;
   int code = 1;
+  std::array<double, 3> at{};
+  auto take = [&](const std::smatch& m, int first) {
+    if (m[size_t(first)].matched) at[0] = std::stod(m[size_t(first)]), at[1] = std::stod(m[size_t(first) + 1]);
+    at[2] = std::stod(m[size_t(first) + 2]);
+    return at;
+  };
   for (const std::string& l : nc_test::lines_of(program)) {
     std::smatch m;
     if (!tnc && std::regex_search(l, m, iso)) {
-      out.push_back({m[1] == "0" ? 0 : 1, {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])}});
+      out.push_back({m[1] == "0" ? 0 : 1, take(m, 2)});
     } else if (tnc && std::regex_search(l, m, conv)) {
       if (m[4].matched) code = 0;
       else if (l.find(" F") != std::string::npos) code = 1;
-      out.push_back({code, {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])}});
+      out.push_back({code, take(m, 1)});
     }
   }
   return out;

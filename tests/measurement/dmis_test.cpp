@@ -13,6 +13,7 @@
 #include "../geometry/geo_fixture.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
+#include "frame/texts.h"
 #include "geometry/records.h"
 #include "geometry/segments.h"
 #include "measurement/dmis.h"
@@ -79,6 +80,48 @@ TEST(DmisOutput, StatementsThatCannotBeTakenAreNamedByLine) {
   EXPECT_DOUBLE_EQ(measurement::read_dmis_output("FA(C1)=FEAT/CIRCLE,INNER,CART,7").features.at(0).measured[6], 7);
 }
 
+// A parameter no real holds refuses its statement, and a measured feature
+// whose nominal was refused goes with it; so does one whose distance or
+// circle would overflow. Each is listed by line and why; none is built from
+// zeros.
+TEST(DmisOutput, ValuesThatAreNoFiniteNumbersRefuseTheirStatement) {
+  using measurement::DmisRefusal;
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int, int>> refused;  // line, text
+    size_t features;
+  };
+  constexpr int kValue = measurement::kDmisNotAValue, kNominal = measurement::kDmisNominalRefused;
+  const Case cases[] = {
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,inf,-1e999,0,0,0,1,1e308\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       {{1, kValue}, {2, kNominal}}, 0},
+      {"FA(C1)=FEAT/CIRCLE,INNER,CART,1e400,2,0,0,0,1,8\r\nFA(C2)=FEAT/CIRCLE,INNER,CART,1,NaN,0,0,0,1,8\r\n"
+       "FA(C3)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,\r\n",
+       {{1, kValue}, {2, kValue}, {3, kValue}}, 0},
+      // Finite, but the distance from the nominal centre overflows; then a
+      // diameter whose circle's coefficients would.
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,-1e308,0,0,0,0,1,8\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,1e308,0,0,0,0,1,8\r\n"
+       "F(C2)=FEAT/CIRCLE,INNER,CART,0,0,0,0,0,1,1e308\r\nFA(C2)=FEAT/CIRCLE,INNER,CART,0,0,0,0,0,1,8\r\n",
+       {{2, kValue}, {4, kValue}}, 0},
+      // A good nominal after a refused one pairs again.
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,nan,0,0,0,0,1,8\r\nF(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n"
+       "FA(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       {{1, kValue}}, 1},
+  };
+  for (const Case& c : cases) {
+    const measurement::DmisOutput out = measurement::read_dmis_output(c.text);
+    std::vector<std::pair<int, int>> refused;
+    for (const DmisRefusal& r : out.refused) refused.emplace_back(r.line, r.text);
+    EXPECT_EQ(refused, c.refused) << c.text;
+    EXPECT_EQ(out.fault.line, c.refused.front().first) << c.text;
+    ASSERT_EQ(out.features.size(), c.features) << c.text;
+    for (const auto& f : out.features) {
+      EXPECT_EQ(f.centre(), (Vec3{1, 2, 0}));
+      EXPECT_DOUBLE_EQ(f.radius(), 4);
+    }
+  }
+}
+
 TEST(DmisCircle, FourCubicsOnTheCircleWhateverTheNormal) {
   for (const Vec3& n : {Vec3{0, 0, 1}, Vec3{1, 1, 1}, Vec3{-1, -1, -1}, Vec3{0.3, -2, 0.1}, Vec3{1, 0, 0}}) {
     double w = 0;
@@ -131,10 +174,11 @@ TEST(DmisPointCards, NominalAndMeasuredCardsThenTheClosingOnes) {
   ASSERT_EQ(out.first.size(), 3u);
   EXPECT_EQ(out.first[0], card("P1=POINT/10,20,30;", "00001220"));
   EXPECT_EQ(out.second[0], card("P1=POINT/10.02,20,30;", "00001220"));
-  EXPECT_EQ(out.first[2], card("ORVASK   = END", "00001240"));
+  // The closing lines are their texts as given, no blanks added.
+  EXPECT_EQ(out.first[2], "ORVASK   = END00001240");
 
   const auto empty = measurement::dmis_points_to_cards("", point_texts());
-  EXPECT_EQ(empty.first, (std::vector<rt::Bytes>{card("NOMINAL  = ENDSET", "00001220"), card("ORVASK   = END", "00001230")}));
+  EXPECT_EQ(empty.first, (std::vector<rt::Bytes>{"NOMINAL  = ENDSET00001220", "ORVASK   = END00001230"}));
 
   // No nominal before: an empty nominal text; a continued statement.
   const auto joined = measurement::dmis_points_to_cards("FA(Q)=FEAT/POINT,CART,1,$\r\n    2,3,0,0,1\r\n", point_texts());
@@ -149,22 +193,50 @@ TEST(DmisPointCards, LongContentGoesOnOverFurtherCardsEachNumbered) {
   ASSERT_GE(out.second.size(), 2u);
   EXPECT_EQ(out.second[0], card("P1=POINT/" + x + ",", "00001220"));
   EXPECT_EQ(out.second[1], card(y + ",3;", "00001230"));
-  for (const auto& l : out.second) EXPECT_EQ(l.size(), 80u);
-  // A statement with no z comma is named by its line.
-  EXPECT_EQ(measurement::dmis_points_to_cards("\r\nFA(P1)=FEAT/POINT,CART,1,2,3", point_texts()).fault.line, 2);
+  for (size_t k = 0; k < 2; ++k) EXPECT_EQ(out.second[k].size(), 80u);
+  // A number is never cut in two: with no comma on the card the head ends it.
+  const std::string name(64, 'N');
+  const auto head = measurement::dmis_points_to_cards("FA(" + name + ")=FEAT/POINT,CART,2.123456789,5,6,0,0,1\r\n",
+                                                      point_texts());
+  EXPECT_EQ(head.second.at(0), card(name + "=POINT/", "00001220"));
+  EXPECT_EQ(head.second.at(1), card("2.123456789,5,6;", "00001230"));
+  // Statements passed over and named by their line: no z comma, numbers no
+  // file can hold or that are none; a polar point is no point statement.
+  const struct {
+    const char* text;
+    int line;
+  } refused[] = {{"\r\nFA(P1)=FEAT/POINT,CART,1,2,3", 2},
+                 {"FA(P1)=FEAT/POINT,CART,1e999,2,3,0,0,1", 1},
+                 {"FA(P1)=FEAT/POINT,CART,1,nan,3,0,0,1", 1},
+                 {"FA(P1)=FEAT/POINT,CART,1,2,3x,0,0,1", 1},
+                 {"FA(P1)=FEAT/POINT,POL,1,2,3,0,0,1", 0}};
+  for (const auto& r : refused) {
+    const auto c = measurement::dmis_points_to_cards(r.text, point_texts());
+    EXPECT_EQ(c.fault.line, r.line) << r.text;
+    EXPECT_EQ(c.second.size(), 2u) << r.text;  // the closing lines alone
+  }
 }
 
 // File item 12 through geo-dump: the point with its value and nominal
 // centre, the circle curve, the label; numpy checks the curve's points.
-TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
-  QTemporaryDir dir;
+// geo-dump --dmis on `text` in `dir`: its output and its exit status.
+std::string geo_dump_dmis(const QTemporaryDir& dir, const std::string& text, int& status) {
   const std::string in = dir.filePath("part.dmo").toStdString();
-  std::ofstream(in, std::ios::binary) << kCircle;
-  FILE* p = popen((std::string(GEO_DUMP) + " --dmis " + in + " 2>&1").c_str(), "r");
+  std::ofstream(in, std::ios::binary) << text;
+  FILE* p = popen((std::string(GEO_DUMP) + " --dmis " + in + " 2>/dev/null").c_str(), "r");
   char buf[1 << 16];
   std::string out;
   while (fgets(buf, sizeof buf, p)) out += buf;
-  ASSERT_EQ(pclose(p), 0) << out;
+  status = pclose(p);
+  return out;
+}
+
+TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
+  QTemporaryDir dir;
+  int status = -1;
+  const std::string out = geo_dump_dmis(dir, kCircle, status);
+  ASSERT_EQ(status, 0) << out;
+  char buf[1 << 16];
   EXPECT_NE(out.find("\"xyz\":[10.100000381469727,20,0],\"value\":0.100000001"), std::string::npos) << out;
   EXPECT_NE(out.find("\"point_kind\":1,\"second\":[10,20,0]"), std::string::npos) << out;
   EXPECT_NE(out.find("{\"kind\":\"label\",\"index\":1,\"text\":\"C1\"}"), std::string::npos) << out;
@@ -186,6 +258,31 @@ TEST(DmisReader, GeoDumpGivesPointCircleAndLabelOnTheCircle) {
   while (fgets(buf, sizeof buf, q)) verdict += buf;
   EXPECT_EQ(pclose(q), 0);
   EXPECT_EQ(verdict, "ok\n");
+}
+
+// A statement the reader passes over (a polar one) and a measured circle
+// with no nominal: the features read stay, geo-dump prints them with both
+// messages and ends well.
+TEST(DmisReader, GeoDumpPrintsWhatWasKeptWithTheMessages) {
+  QTemporaryDir dir;
+  int status = -1;
+  const std::string out = geo_dump_dmis(dir,
+                                        std::string(kCircle) + "FA(C2)=FEAT/CIRCLE,INNER,POL,10,20,0,0,0,1,8\r\n" +
+                                            "FA(C3)=FEAT/CIRCLE,INNER,CART,50,0,0,0,0,1,8\r\n",
+                                        status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("{\"kind\":\"label\",\"index\":1,\"text\":\"C1\"}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\"kind\":\"label\",\"index\":2,\"text\":\"C3\"}"), std::string::npos) << out;
+  // The unmatched circle's value is its distance from the origin, and said.
+  EXPECT_NE(out.find("\"value\":50,"), std::string::npos) << out;
+  // The passed-over statement's line, then the unmatched circle's label.
+  const size_t first = out.find("{\"kind\":\"message\",\"text\":\"");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.find('\n', first) - 3, 3), "3\"}") << out;
+  const size_t second = out.find("{\"kind\":\"message\",\"text\":\"", first + 1);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.find('\n', second) - 5, 5), " C3\"}") << out;
+  EXPECT_EQ(out.find("\xc3\x83"), std::string::npos) << out;  // UTF-8 once, not twice
 }
 
 // File item 12 in the running program on several circles: every circle
@@ -256,6 +353,39 @@ TEST_F(DmisRead, EachCircleIsStoredAndRegisteredOnItsCircle) {
   // The hand-over file holds the last circle's block.
   const geometry::CurveSegments last = geometry::read_segments(g.curve_table.at(10, before + 3));
   EXPECT_EQ(drive.read(geometry::kTextBlockPath), geometry::curve_text_block(last));
+}
+
+// A read that takes nothing says so in one box, by file and line, and
+// stores no point, curve or label.
+TEST_F(DmisRead, RefusedStatementsAndEmptyFilesAreToldOnceAndStoreNothing) {
+  ASSERT_TRUE(started);
+  geometry::Model& g = geometry::model();
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::vector<std::string> said;  // in the one box
+  };
+  const Case cases[] = {
+      {"F(C1)=FEAT/CIRCLE,INNER,CART,inf,-1e999,0,0,0,1,1e308\r\nFA(C1)=FEAT/CIRCLE,INNER,CART,1,2,0,0,0,1,8\r\n",
+       {frame::text(measurement::kDmisNotAValue) + " (part.dmo, " + frame::text(1512) + " 1)",
+        frame::text(measurement::kDmisNominalRefused) + " (part.dmo, " + frame::text(1512) + " 2)"}},
+      {""s, {frame::text(8350) + " part.dmo"}},
+      // Binary bytes, and a file of points only: nothing a circle is read from.
+      {"\x7f" "ELF\x01\x01\0\0 garbage\r\nF(P1)=FEAT/POINT,CART,1,2,3,0,0,1\r\n"s, {frame::text(8350) + " part.dmo"}},
+  };
+  for (const Case& c : cases) {
+    const int curves = g.curve_count, points = frame::state().int_settings[frame::kStoredPointCount];
+    const int labels = measurement::exchange().dmis_feature_count;
+    const size_t boxes = drive.boxes().count();
+    std::ofstream(drive.host(kIn), std::ios::binary) << c.text;
+    measurement::read_dmis_file(kIn);
+    EXPECT_EQ(g.curve_count, curves);
+    EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], points);
+    EXPECT_EQ(measurement::exchange().dmis_feature_count, labels);
+    ASSERT_EQ(drive.boxes().count(), boxes + 1) << c.text;
+    const std::string box = drive.boxes().asked(boxes).text();
+    for (const std::string& s : c.said) EXPECT_NE(box.find(s), std::string::npos) << box;
+  }
 }
 
 TEST_F(DmisRead, WithACommandArmedNoCurveIsStoredOrRegistered) {

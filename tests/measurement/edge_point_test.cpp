@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,7 @@ namespace {
 using namespace measurement;
 using geometry::Vec3;
 using namespace vda_faces;
+using namespace geometry::vector_operators;
 
 std::string fixture_text(const std::string& name) {
   std::ifstream in(std::string(MEASUREMENT_FIXTURES) + "/../../cad_io/fixtures/vda/" + name, std::ios::binary);
@@ -162,6 +164,18 @@ TEST(PatchSearch, NearestPointOfAPatchAndOfACurveSegment) {
   expect_near(c.normal, {0, 1, 0, 0}, 1e-15, "tangent");
   // The plain evaluation of a curve: no normal.
   expect_near(ptosbe(0.5, 0.5, line).normal, {0, 0, 0, 0}, 0, "normal");
+  // A cubic that starts away from P and comes back: the start is a local
+  // minimum (3.210 away), the nearest point lies inside, 2.543 away.
+  BlockCoefficients hook;
+  hook.nu = 4, hook.nv = 1;
+  const double hx[] = {0, -27.755855, 353.07501, -225.319155}, hy[] = {0, -13.311665, 34.172124, -20.860459};
+  for (int i = 1; i <= 4; ++i) hook.at(i, 1, 1) = hx[i - 1], hook.at(i, 1, 2) = hy[i - 1];
+  const Vec3 p{0, 2.9492, 1.2461, -0.2349};
+  const BlockResult near = patch_nearest_point(p, hook);
+  EXPECT_NEAR(near.u, 0.1457, 5e-4);
+  EXPECT_NEAR(near.distance, 2.543, 5e-4);
+  for (int k = 0; k <= 100000; ++k)
+    ASSERT_GE(geometry::point_distance(ptosbe(k / 100000.0, 0, hook).point, p), near.distance - 1e-12) << k;
 }
 
 // ---------------------------------------------------------------- the measurement
@@ -285,6 +299,234 @@ TEST_F(EdgePoint, DegenerateElementsAreSkippedByName) {
   EXPECT_TRUE(error_reports().empty());
 }
 
+// ---------------------------------------------------------------- against a dense search
+
+double binom(int n, int k) {
+  double r = 1;
+  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
+  return r;
+}
+
+// Power coefficients of the Bezier curve with control values `b`.
+std::vector<double> power_of(const std::vector<double>& b) {
+  const int n = int(b.size()) - 1;
+  std::vector<double> a(b.size(), 0.0);
+  for (int i = 0; i <= n; ++i)
+    for (int k = 0; k <= i; ++k) a[size_t(i)] += binom(n, i) * binom(i, k) * ((i - k) % 2 ? -1.0 : 1.0) * b[size_t(k)];
+  // As the file will hold them.
+  for (double& c : a) c = std::stod(num(std::round(c * 1e6) / 1e6));
+  return a;
+}
+
+double horner(const std::vector<double>& a, double t) {
+  double v = 0;
+  for (size_t i = a.size(); i-- > 0;) v = v * t + a[i];
+  return v;
+}
+double slope(const std::vector<double>& a, double t) {
+  double v = 0;
+  for (size_t i = a.size(); i-- > 1;) v = v * t + double(i) * a[i];
+  return v;
+}
+
+struct Curve2 {
+  std::vector<double> x, y;
+  Vec3 at(double t) const { return {0, horner(x, t), horner(y, t), 0}; }
+  Vec3 tangent(double t) const { return {0, slope(x, t), slope(y, t), 0}; }
+};
+
+// The plane z = z0 over [-50, 250]^2 as its one patch, wide enough for the
+// bumps; curves on it map to the parameters by (x + 50) / 300.
+std::string plane(double z0) { return "1,1,0.,1.,0.,1.,2,2,-50.,300.,0.,0.,-50.,0.,300.,0.," + num(z0) + ",0.,0.,0."; }
+
+std::vector<TrimSegment> on_plane(const std::vector<Curve2>& loop, double z0 = 0) {
+  std::vector<TrimSegment> out;
+  for (const Curve2& c : loop) {
+    TrimSegment s{c.x, c.y, std::vector<double>(c.x.size(), 0.0), c.x, c.y};
+    s.z[0] = z0;
+    s.u[0] += 50, s.v[0] += 50;
+    for (double& v : s.u) v /= 300;
+    for (double& v : s.v) v /= 300;
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Dense samples of every curve, then the best sample's neighbourhood
+// narrowed by golden sections.
+void brute_nearest(const std::vector<Curve2>& loop, const Vec3& p, Vec3& nearest, Vec3& tangent) {
+  double best = 1e300;
+  size_t which = 0;
+  double at = 0;
+  const int samples = 20000;
+  for (size_t c = 0; c < loop.size(); ++c)
+    for (int k = 0; k <= samples; ++k) {
+      const double t = double(k) / samples, d = geometry::point_distance(loop[c].at(t), p);
+      if (d < best) best = d, which = c, at = t;
+    }
+  // Within the two sample steps around it the slope of the distance,
+  // (C - P) . C', changes sign once at an inner minimum: bisected; at an
+  // end of the curve the end is the minimum.
+  const Curve2& c = loop[which];
+  auto slope_at = [&](double t) { return geometry::dot(c.at(t) - p, c.tangent(t)); };
+  double lo = std::max(0.0, at - 1.0 / samples), hi = std::min(1.0, at + 1.0 / samples);
+  if (slope_at(lo) >= 0) hi = lo;
+  else if (slope_at(hi) <= 0) lo = hi;
+  for (int k = 0; k < 200 && hi > lo; ++k) (slope_at(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+  nearest = loop[which].at(0.5 * (lo + hi));
+  tangent = loop[which].tangent(0.5 * (lo + hi));
+  tangent = (1.0 / geometry::norm(tangent)) * tangent;
+}
+
+// A square loop whose four sides are Bezier curves of orders 6 to 12 with
+// random bumps, counter-clockwise.
+std::vector<Curve2> wavy_loop(std::mt19937& rng) {
+  const double corners[5][2] = {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}};
+  std::uniform_int_distribution<int> order(6, 12);
+  // Inner poles up to 25 mm across the side and 0.6 of its length along
+  // it: bumps, and hooks that double back near the ends.
+  std::uniform_real_distribution<double> bump(-25, 25), along(-0.6, 0.6);
+  std::vector<Curve2> loop;
+  for (int side = 0; side < 4; ++side) {
+    const int n = order(rng);
+    const double ax = corners[side][0], ay = corners[side][1], bx = corners[side + 1][0], by = corners[side + 1][1];
+    // Across the side, into the face.
+    const double nx = -(by - ay) / 200, ny = (bx - ax) / 200;
+    std::vector<double> cx, cy;
+    for (int k = 0; k < n; ++k) {
+      const bool end = k == 0 || k == n - 1;
+      const double h = end ? 0.0 : bump(rng), g = end ? 0.0 : along(rng);
+      const double f = double(k) / (n - 1) + g;
+      cx.push_back(ax + f * (bx - ax) + h * nx);
+      cy.push_back(ay + f * (by - ay) + h * ny);
+    }
+    loop.push_back({power_of(cx), power_of(cy)});
+  }
+  return loop;
+}
+
+// The loop run the other way: the sides in reverse order, each reversed.
+std::vector<Curve2> reversed(const std::vector<Curve2>& loop) {
+  std::vector<Curve2> out;
+  for (auto c = loop.rbegin(); c != loop.rend(); ++c) {
+    Curve2 r;
+    for (const auto* a : {&c->x, &c->y}) {
+      // q(t) = p(1 - t): sum_i a_i (1 - t)^i.
+      std::vector<double> q(a->size(), 0.0);
+      for (size_t i = 0; i < a->size(); ++i)
+        for (size_t k = 0; k <= i; ++k) q[k] += (*a)[i] * binom(int(i), int(k)) * (k % 2 ? -1.0 : 1.0);
+      (a == &c->x ? r.x : r.y) = q;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST_F(EdgePoint, WavyEdgesOfHighOrderAgreeWithADenseSearchWhicheverWayTheLoopRuns) {
+  ASSERT_TRUE(started);
+  std::mt19937 rng(20261227);
+  std::uniform_real_distribution<double> unit(0, 1), off(0.2, 15), lift(-1, 1);
+  const double radius = 0.25;
+  // Four loops, each written counter-clockwise on the plane z = 1000 f and
+  // clockwise on z = 1000 f + 500, far apart from each other.
+  std::vector<std::vector<Curve2>> loops;
+  std::vector<std::vector<std::string>> faces;
+  for (int f = 0; f < 4; ++f) {
+    loops.push_back(wavy_loop(rng));
+    faces.push_back(trimmed_face(2 * f + 1, plane(1000 * f), on_plane(loops.back(), 1000 * f)));
+    faces.push_back(trimmed_face(2 * f + 2, plane(1000 * f + 500), on_plane(reversed(loops.back()), 1000 * f + 500)));
+  }
+  read_faces(faces);
+  ASSERT_EQ(geometry::model().curve_count, 8);
+  for (int f = 0; f < 4; ++f) {
+    const std::vector<Curve2>& loop = loops[size_t(f)];
+    for (int k = 0; k < 48; ++k) {
+      // Near a random place of a random side, on either side of it.
+      const Curve2& c = loop[size_t(rng() % 4)];
+      const double t = unit(rng);
+      Vec3 tan = c.tangent(t);
+      tan = (1.0 / geometry::norm(tan)) * tan;
+      const double side = unit(rng) < 0.5 ? -1 : 1, dist = off(rng);
+      const Vec3 across{0, -tan[2] * side, tan[1] * side, 0};
+      const Vec3 p = c.at(t) + dist * across + Vec3{0, 0, 0, lift(rng)};
+      const Vec3 d = unit(rng) < 0.7 ? -1.0 * across : across;
+      Vec3 n{}, e{};
+      brute_nearest(loop, p, n, e);
+      // Counter-clockwise about +z: the axis z x E points into the face.
+      const Vec3 a{0, -e[2], e[1], 0};
+      double dev = std::fabs(geometry::dot(p - n, a));
+      if (geometry::dot(p - n, d) < 0) dev = -dev;
+      const double dn = dev - radius;
+      for (int clockwise = 0; clockwise < 2; ++clockwise) {
+        const Vec3 up{0, 0, 0, 1000.0 * f + 500.0 * clockwise};
+        const EdgePointReport r = measure(p + up, d, 20.0, radius);
+        const std::string where = "face " + std::to_string(f) + (clockwise ? " cw" : " ccw") + " point " + std::to_string(k);
+        if (geometry::point_distance(n, p) >= 20) {
+          EXPECT_EQ(r.error, "no edge") << where;
+          continue;
+        }
+        ASSERT_TRUE(r.error.empty()) << where << ": " << r.error;
+        EXPECT_EQ(r.element, 2 * f + 1 + clockwise) << where;
+        EXPECT_LT(geometry::point_distance(r.nominal, n + up), 1e-5) << where;
+        EXPECT_NEAR(r.dn, dn, 1e-5) << where;
+        EXPECT_LT(geometry::point_distance(r.d, dn * a), 1e-5) << where;
+      }
+    }
+  }
+}
+
+TEST_F(EdgePoint, EdgesAndCornersWithoutExtentAreMeasuredPastOrLeftOutByName) {
+  ASSERT_TRUE(started);
+  auto line = [](double ax, double ay, double bx, double by) {
+    return Curve2{{ax, bx - ax}, {ay, by - ay}};
+  };
+  // Face 1: a square loop that starts with a curve of zero length at (0, 0).
+  std::vector<Curve2> with_point = {line(0, 0, 0, 0), line(0, 0, 200, 0), line(200, 0, 200, 200),
+                                    line(200, 200, 0, 200), line(0, 200, 0, 0)};
+  // Face 2: x = 100 u, y = 100 u v, a triangle whose side u = 0 collapses
+  // into the corner (0, 0) at z = 300.
+  const std::string triangle = "1,1,0.,1.,0.,1.,2,2,0.,100.,0.,0.,0.,0.,0.,100.,300.,0.,0.,0.";
+  const std::vector<TrimSegment> tri = {{{0, 100}, {0, 0}, {300, 0}, {0, 1}, {0, 0}},
+                                        {{100, 0}, {0, 100}, {300, 0}, {1, 0}, {0, 1}},
+                                        {{100, -100}, {100, -100}, {300, 0}, {1, -1}, {1, 0}}};
+  // Face 3: nothing but a point, at z = 600.
+  const std::vector<TrimSegment> point_only = {{{5, 0}, {5, 0}, {600, 0}, {0.025, 0}, {0.025, 0}}};
+  read_faces({trimmed_face(1, plane(0), on_plane(with_point)), trimmed_face(2, triangle, tri),
+              trimmed_face(3, "1,1,0.,1.,0.,1.,2,2,0.,200.,0.,0.,0.,0.,200.,0.,600.,0.,0.,0.", point_only)});
+  ASSERT_EQ(geometry::model().curve_count, 3);
+  const struct {
+    Vec3 p, d;
+    int element;
+    Vec3 nominal, axis;
+    double dn;
+    bool named;
+  } cases[] = {
+      // Nearest the zero-length curve's point: the next curve's direction.
+      {{0, -1, -1, 0}, {0, 0, 1, 0}, 1, {0, 0, 0, 0}, {0, 0, 1, 0}, -1.0, false},
+      // Nearest the collapsed corner: the normal is the limit from inside.
+      {{0, -2, -1, 300}, {0, 0, 1, 0}, 2, {0, 0, 0, 300}, {0, 0, 1, 0}, -1.0, false},
+      // Only the point: no edge, and the face is named.
+      {{0, 5, 6, 600}, {0, 0, 1, 0}, 0, {}, {}, 0, true},
+  };
+  for (const auto& c : cases) {
+    frame::state().message_text.clear();
+    const EdgePointReport r = measure(c.p, c.d);
+    if (c.element == 0) {
+      EXPECT_EQ(r.error, "no edge");
+      EXPECT_EQ(r.dn, 0.0);
+    } else {
+      ASSERT_TRUE(r.error.empty()) << c.element << ": " << r.error;
+      EXPECT_EQ(r.element, c.element);
+      EXPECT_LT(geometry::point_distance(r.nominal, c.nominal), 1e-9) << c.element;
+      EXPECT_LT(geometry::point_distance(r.axis, c.axis), 1e-6) << c.element;
+      EXPECT_NEAR(r.dn, c.dn, 1e-9) << c.element;
+    }
+    const rt::Bytes told = c.named ? frame::text(8200) + "F3" : rt::Bytes();
+    EXPECT_EQ(frame::state().message_text, told);
+  }
+}
+
+
 // ---------------------------------------------------------------- points of the geometry
 
 TEST_F(EdgePoint, PointsOfTheGeometryOnePerElementWithItsNormal) {
@@ -317,6 +559,15 @@ TEST_F(EdgePoint, PointsOfTheGeometryOnePerElementWithItsNormal) {
   const std::vector<std::string> more = lines("c:\\K_T_R\\temp\\puntos.dib");
   ASSERT_EQ(more.size(), 4u);
   EXPECT_EQ(more[3], "3.9931640625,0.333251953125,0.0009765625,10");
+  // A free surface: the middle of its patch with the patch's normal, not
+  // a boundary curve's point without one.
+  read(vda_file({name8("PLANE") + "SURF/1,1,0.,1.,0.,1.,2,2,0.,100.,0.,0.,0.,0.,100.,0.,5.,0.,0.,0."}));
+  ASSERT_EQ(geometry::model().curve_count, 5);
+  ptos_de_geo_Click();
+  const std::vector<std::string> with_surface = lines("c:\\K_T_R\\temp\\condist.dat");
+  ASSERT_EQ(with_surface.size(), 10u);
+  EXPECT_EQ(with_surface[8], "PLANE");
+  EXPECT_EQ(with_surface[9], "50,50,5,0,0,1,50,50,5,0,0,1,50,50,5,0,0,1,0");
 }
 
 // ---------------------------------------------------------------- read-out and punches
@@ -408,6 +659,27 @@ TEST_F(MachineEdge, PointsComeUntilAShortDirectionAndSplitRepliesJoin) {
   EXPECT_NE(peer.received().find(" GET_POINT\r GET_POINT\r GET_POINT\r"), std::string::npos);
 }
 
+TEST_F(MachineEdge, APointThatCameTooLateIsNotTakenForTheNextRequest) {
+  ASSERT_TRUE(started);
+  read_faces({square_face(1, 0, 0, 0, 100)});
+  // The first request times out; its point arrives while nothing waits.
+  machine_point().timeout_ms = 300;
+  peer.script_points("SILENT\n");
+  measure({0, 0, 0, 0}, {0, 0, 0, 0}, 20, 0, int(PointSource::kMachine));
+  EXPECT_EQ(last_edge_run().end_reason, "time-out");
+  // A reply to no request, as a late one would be.
+  peer.script_points("30 -0.5 0 0 1 0\n40 -0.25 0 0 1 0\n0 0 0 0 0 0\n");
+  platform::MSComm1().Output(rt::Bytes(kPointRequest));
+  QThread::msleep(300);
+  machine_point().timeout_ms = 2000;
+  measure({0, 0, 0, 0}, {0, 0, 0, 0}, 20, 0, int(PointSource::kMachine));
+  const EdgeRun& run = last_edge_run();
+  // The stray "30 ..." line is dropped: the series starts at 40.
+  ASSERT_EQ(run.points.size(), 1u);
+  EXPECT_NEAR(run.points[0].nominal[1], 40, 1e-9);
+  EXPECT_EQ(run.end_reason, "end");
+}
+
 TEST_F(MachineEdge, SilenceGarbageAndHangUpEndTheSeriesWithAMessage) {
   ASSERT_TRUE(started);
   read_faces({square_face(1, 0, 0, 0, 100)});
@@ -420,7 +692,8 @@ TEST_F(MachineEdge, SilenceGarbageAndHangUpEndTheSeriesWithAMessage) {
     bool cut;
   } cases[] = {{"30 -0.5 0 0 1 0\nSILENT\n", "time-out", 7342, 600, false},
                {"30 -0.5 0 0 1 0\n#@!garbage\n", "bad reply", 7343, 2000, false},
-               {"30 -0.5 0 0 1 0\nSILENT\n", "link lost", 6974, 3000, true}};
+               {"30 -0.5 0 0 1 0\nSILENT\n", "link lost", 6974, 3000, true},
+               {"30 -0.5 0 0 1 0\nLFONLY 40 -0.5 0 0 1 0\n", "line end", 8201, 5000, false}};
   for (const Case& c : cases) {
     SerialPeer& p = SerialPeer::get();
     platform::MSComm1().set_PortOpen(false);
@@ -441,6 +714,9 @@ TEST_F(MachineEdge, SilenceGarbageAndHangUpEndTheSeriesWithAMessage) {
     ASSERT_FALSE(texts().empty());
     EXPECT_EQ(texts().back().substr(0, frame::text(c.text).size()), frame::text(c.text)) << c.reason;
     if (c.text == 7343) EXPECT_NE(texts().back().find("#@!garbage"), std::string::npos);
+    if (c.text == 8201) {
+      EXPECT_EQ(texts().back(), frame::text(8201) + "40 -0.5 0 0 1 0");
+    }
     if (c.text == 7342) EXPECT_GE(ticks, 10);  // the window kept its events
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -162,6 +163,29 @@ TEST_F(GeometryFile, ForeignFilesAreRefusedBeforeAnythingChanges) {
   for (size_t i = before; i < drive.boxes().count(); ++i)
     messages += drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage;
   EXPECT_EQ(messages, 1);
+}
+
+// A name typed without an extension is saved with the filter's ".geo", so
+// that the load's own filter shows it; a name with one keeps it.
+TEST_F(GeometryFile, SavingThroughTheMenuAddsTheExtensionOfItsFilter) {
+  ASSERT_TRUE(started);
+  two_curves();
+  geometry::Model& g = geometry::model();
+  const int count = g.curve_count;
+  for (const auto& [typed, written] : {std::pair{"c:\\K_T_R\\temp\\part", "c:\\K_T_R\\temp\\part.geo"},
+                                       {"c:\\K_T_R\\temp\\v1.2\\part", "c:\\K_T_R\\temp\\v1.2\\part.geo"},
+                                       {"c:\\K_T_R\\temp\\part.old", "c:\\K_T_R\\temp\\part.old"}}) {
+    SCOPED_TRACE(typed);
+    std::filesystem::create_directories(drive.host("c:\\K_T_R\\temp\\v1.2"));
+    drive.boxes().queue(rt::Bytes(typed));
+    cad_io::leevda_Click(14);
+    ASSERT_TRUE(drive.exists(written));
+    EXPECT_FALSE(std::string(typed) != written && drive.exists(typed));
+  }
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\part.geo"));
+  cad_io::leevda_Click(15);
+  EXPECT_EQ(g.curve_count, count);
+  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).file.filter, frame::text(798, 799));
 }
 
 // File item 15 in another process: geo-dump loads the saved file and draws

@@ -10,11 +10,15 @@ Logs every byte received to LOG (unbuffered) and answers each probe command
   2  nothing
   3  garbage without CR LF
   4  hangs up (closes the line and ends)
+  5  "OK" CR LF 2.5 s late (reading nothing meanwhile)
+  6  "OK" CR LF after 300 ms
+  8  "OK" LF, without the CR
   other "OK" CR LF
 and each point request (" GET_POINT" CR) by the first line of
 LOG's folder/point_replies.txt, which it removes from the file:
   SPLIT text   text CR LF in three pieces
   SILENT       nothing
+  LFONLY text  text LF, without the CR
   other        the line itself, CR LF
 """
 import os
@@ -35,6 +39,10 @@ def point_reply(line, script):
     with open(script, "wb") as f:
         f.write(b"\n".join(lines[1:]))
     if reply == b"SILENT" or reply == b"":
+        return True
+    if reply.startswith(b"LFONLY "):
+        line.write(reply[7:] + b"\n")
+        line.flush()
         return True
     if reply.startswith(b"SPLIT "):
         text = reply[6:] + b"\r\n"
@@ -89,6 +97,11 @@ def main():
                 elif first == 4:
                     line.close()
                     return
+                elif first in (5, 6):
+                    time.sleep(2.5 if first == 5 else 0.3)
+                    line.write(b"OK\r\n")
+                elif first == 8:
+                    line.write(b"OK\n")
                 else:
                     line.write(b"OK\r\n")
                 line.flush()

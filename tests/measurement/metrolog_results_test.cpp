@@ -110,6 +110,25 @@ TEST_F(MetrologResults, ContentPastColumn72ContinuesOnTheNextCard) {
   EXPECT_EQ(cards[1].substr(72), "00001230");
 }
 
+TEST_F(MetrologResults, CardsNeverCutANumberAndCoordinatesMustBeNumbers) {
+  const std::string name = "EDGE_" + std::string(55, 'L');
+  std::string file;
+  for (const char* a : {"X", "Y", "Z"}) file += "P;" + name + ";" + a + ";-1234.56789;98765.43210;0;\n";
+  const std::vector<std::string> cards = body(convert(file, 0).output[0]);
+  ASSERT_EQ(cards.size(), 4u);  // the statement on two cards, the two closing ones
+  EXPECT_EQ(cards[0], card(name + texts.statement[0], "00001220"));
+  EXPECT_EQ(cards[1], card("98765.43210,98765.43210,98765.43210", "00001230"));
+  // A coordinate that is no number, or none a file can hold, is refused
+  // with its line and never copied into the cards.
+  for (const std::string bad : {"def", "1e999", "1,5", "nan", "2x", "."}) {
+    const MetrologConversion c = convert("P;A;X;" + bad + ";1;0;\nP;A;Y;1;1;0;\nP;A;Z;1;1;0;\n", 0);
+    EXPECT_EQ(c.bad_line, 1) << bad;
+    const std::vector<std::string> b = body(c.output[1]);
+    ASSERT_EQ(b.size(), 3u) << bad;  // Y and Z, then the closing cards
+    EXPECT_EQ(b[0].substr(0, 13), "A" + texts.statement[1] + "0,1,1") << bad;
+  }
+}
+
 TEST_F(MetrologResults, EmptyFileGivesTheHeaderAndTheTwoClosingCards) {
   const MetrologConversion c = convert("");
   for (int o = 0; o < 2; ++o) {
@@ -194,6 +213,55 @@ TEST_F(MetrologResults, FileMenuItemWritesBothFilesAndStoresThePoints) {
   EXPECT_FLOAT_EQ(rec.first_vector[0], 1.5f);
   EXPECT_FLOAT_EQ(rec.label_value, 0.5f);
   EXPECT_EQ(frame::command_state().current_command, 0);
+}
+
+// A DMIS output file through the same menu item: a point line in each
+// file for every measured point, the closing lines, and both files read
+// back as points by the VDA-FS reader, a 60-character name included.
+TEST_F(MetrologResults, ADmisPointFileGivesItsPointAndClosingLinesAndReadsBack) {
+  const std::string in = "c:\\K_T_R\\temp\\run.dmo";
+  const std::string label = "EDGE_" + std::string(55, 'L');
+  put(in, frame::text(3703) + " OUTPUT\r\n"
+          "F(P1)=FEAT/POINT,CART,10,20,30,0,0,1\r\n"
+          "FA(P1)=FEAT/POINT,CART,10.02,20,30,0,0,1\r\n"
+          "F(" + label + ")=FEAT/POINT,CART,-1234.56789,98765.43210,-0.00001234,0,0,1\r\n"
+          "FA(" + label + ")=FEAT/POINT,CART,-1234.56788,98765.43211,-0.00001233,0,0,1\r\n"
+          "FA(BAD)=FEAT/POINT,CART,1e999,0,0,0,0,1\r\n");
+  const std::string nominal = "c:\\K_T_R\\temp\\run_nom.vda", measured = "c:\\K_T_R\\temp\\run_med.vda";
+  drive.boxes().queue(rt::Bytes(in));
+  drive.boxes().queue(rt::Bytes(nominal));
+  drive.boxes().queue(rt::Bytes(measured));
+  metrolog_a_ascii();
+  const std::string numbers[2][3] = {{"10,20,30;", "-1234.56789,98765.43210,-0.00001234;"},
+                                     {"10.02,20,30;", "-1234.56788,98765.43211,-0.00001233;"}};
+  const std::string tags[2] = {frame::text(741), frame::text(743)};
+  const std::string closing[2][2] = {{frame::text(744, 745), frame::text(4955, 4956)},
+                                     {frame::text(746, 747), frame::text(4957, 4958)}};
+  int o = 0;
+  for (const std::string& path : {nominal, measured}) {
+    SCOPED_TRACE(path);
+    const std::vector<std::string> lines = file_lines(path);
+    ASSERT_EQ(lines.size(), 22u + 5u);
+    EXPECT_EQ(lines[22], card("P1" + tags[o] + numbers[o][0], "00001220"));
+    // The long name leaves no room for x on the head's card.
+    EXPECT_EQ(lines[23], card(label + tags[o], "00001230"));
+    EXPECT_EQ(lines[24], card(numbers[o][1], "00001240"));
+    // The closing lines are their texts as given.
+    EXPECT_EQ(lines[25], closing[o][0] + "00001250");
+    EXPECT_EQ(lines[26], closing[o][1] + "00001260");
+    for (size_t k = 22; k < 25; ++k) EXPECT_EQ(lines[k].size(), 80u) << lines[k];
+    // Read back by the VDA-FS reader: the two points, names and all.
+    QProcess tool;
+    tool.start(GEO_DUMP, {"--vda", QString::fromStdString(drive.host(path).string())});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("\"kind\":\"point\"")), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString::fromStdString("\"name\":\"" + label + "\""))) << out.toStdString();
+    ++o;
+  }
+  // The statement with a number no file can hold is named by its line.
+  EXPECT_EQ(messages().back(), frame::text(6909) + "run.dmo" + frame::text(6910) + "6");
 }
 
 TEST_F(MetrologResults, CancellingADialogWritesAndStoresNothing) {

@@ -119,6 +119,28 @@ TEST(PdfText, PageEndsAndTextEndsAreTakenQuietly) {
   }
 }
 
+// A value written as a number no real holds gives no row and is told by
+// the line it came from; the other rows stay. A text that is empty, blank or
+// binary is no report text at all.
+TEST(PdfText, ValuesNoRealHoldsAreLeftOutByLine) {
+  measurement::PdfTextHooks h;
+  h.text = [](int n) {
+    const auto i = kTexts.find(n);
+    return i == kTexts.end() ? Bytes() : i->second;
+  };
+  h.ask = [](const Bytes&, const Bytes& proposed) { return proposed; };
+  h.unknown_layout = [] {};
+  const auto lines = measurement::pdf_text_lines(
+      "CIR3\nNom. Actual Dev.\nX 10.000 10.012 NaN\nY 5.000 4.990 -0.010\n\nZ 1 2 1E999\nDN -inf\nVAL 1e400\nD1 0.5\n");
+  std::vector<int> refused;
+  const auto rows = measurement::convert_pdf_text(lines, h, &refused);
+  EXPECT_EQ(rows, (std::vector<Bytes>{"Type;Element;Axis;", row("CIR3", "Y", "-0.010"), row("CIR3", "D1", "0.5")}));
+  EXPECT_EQ(refused, (std::vector<int>{3, 6, 7, 8}));
+  for (const std::string& text : std::vector<std::string>{"", " \r\n\f\n", std::string("%PDF\0\x01\x02X 1 2 3\n", 16)})
+    EXPECT_FALSE(measurement::could_be_report_text(text)) << text;
+  EXPECT_TRUE(measurement::could_be_report_text("CIR3\nX 1 2 3\n"));
+}
+
 // ---- reports written by the office, read back by pdftotext ----
 
 struct Report {

@@ -231,6 +231,21 @@ TEST_F(PointPanelTest, GridEditsParkAndApplyADeviationAndSetFactors) {
   EXPECT_FLOAT_EQ(r.deviation, 0.4f);
   EXPECT_FLOAT_EQ(r.current_y, 0.4f);
   EXPECT_TRUE(same_in_both(2));
+  // A point moved off its direction (as 3D and 2D-XY move it) goes back to
+  // its moved position, not along the direction.
+  r = entered(4);
+  r.fix_state = 1, r.deviation = 5;
+  r.current_x = 33, r.current_y = 4, r.current_z = 0;
+  correction::write_both_point_files(4, {r});
+  grid().set_text(4, 4, "SI");
+  double_click(4, 4);
+  EXPECT_FLOAT_EQ(entered(4).current_x, 30.0f);
+  double_click(4, 4);
+  r = entered(4);
+  EXPECT_FLOAT_EQ(r.deviation, 5.0f);
+  EXPECT_FLOAT_EQ(r.current_x, 33.0f);
+  EXPECT_FLOAT_EQ(r.current_y, 4.0f);
+  EXPECT_TRUE(same_in_both(4));
 
   // A factor is asked again until it is a number; "1,25" stores 1.25.
   drive.boxes().queue(rt::Bytes("abc"));
@@ -401,6 +416,12 @@ TEST_F(PointPanelTest, SequenceListFilesWriteAndReadRowsAndGroups) {
        {{marker + "1", "2", "a.mp4", "c"}, {"7", "8", "a.mp4", "p"}},
        {{{"1", "2", "a.mp4", "m1"}, {"3", "4", "a.mp4", "m2"}}, {}},
        5 + 4 + 8 + 4},
+      // A count above the members held (a member was deleted): as many
+      // blocks as the count, so the plain row after them stays a row.
+      {"count above the members held",
+       {{marker + "1", "3", "a.mp4", "c"}, {"7", "8", "a.mp4", "p"}},
+       {{{"1", "2", "a.mp4", "m1"}}, {}},
+       5 + 4 + 12 + 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <algorithm>
 
 #include "measurement/section_curves.h"
+#include "forms/forms.h"
 #include "measurement_fixture.h"
 
 namespace {
@@ -63,6 +66,21 @@ TEST(SectionCurves, TheReaderStopsAtTheEndAndSkipsStepsOfNoLength) {
   EXPECT_EQ(section_files(e, 15, 0)[0], "1,1,0,1,0,0,0,0,0\r\n1,1,0,1,0,0,0,0,0\r\n");
 }
 
+TEST(SectionCurves, SectionNamesAreEachHeadersNameOnceInFileOrder) {
+  const struct {
+    std::string file;
+    std::vector<rt::Bytes> names;
+  } cases[] = {
+      {"Elemento: S1\r\n   \r\nElemento: S1\r\nElemento:  S2 \nElemento: S3", {"S1", "S2", "S3"}},
+      // No colon, an empty name, a marker elsewhere in the line, bytes of all kinds.
+      {"Elemento S9\r\nElemento:\r\nx Elemento: a:b\r\n" + std::string("Elemento: \0\xff", 12), {"a:b", std::string("\0\xff", 2)}},
+      {"", {}},
+      {std::string(100000, ':'), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(section_names(c.file, "Elemento:"), c.names) << c.file.substr(0, 40);
+  EXPECT_TRUE(section_names("Elemento: S1", "").empty());
+}
+
 class SectionCurveFiles : public MeasurementTest {};
 
 TEST_F(SectionCurveFiles, ADoubleClickNameWritesBothFilesOrTellsWhy) {
@@ -83,6 +101,31 @@ TEST_F(SectionCurveFiles, ADoubleClickNameWritesBothFilesOrTellsWhy) {
   ASSERT_EQ(messages().size(), shown + 1);
   EXPECT_EQ(messages().back(), frame::text(6909) + "c:\\K_T_R\\temp\\salida.sal" + frame::text(6910) + "3");
   EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\curv2.1mm").size(), 2u);
+}
+
+// The sections menu's first item reads an element list from anywhere: it
+// becomes salida.sal, its sections fill List1 once each, and a double
+// click on one writes its curves.
+TEST_F(SectionCurveFiles, TheSectionsMenuFillsTheListAndADoubleClickDrawsASection) {
+  const std::string elsewhere = "c:\\K_T_R\\data\\programa.sal";
+  put(elsewhere, "1, P, Punto\r\n" + element("S1", {{1, 1, 1}, {2, 2, 2}}, {{0, 0, 0}, {1, 0, 0}}) +
+                     element("S2", {{1, 1, 1}}, {{0, 0, 0}, {0, 2, 0}}));
+  drive.boxes().queue(rt::Bytes(elsewhere));
+  lee_secciones_mmc();
+  QListWidget* list = forms::Vorlan().List1;
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(1)->text(), QStringLiteral("S2"));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\salida.sal"));
+  list->setCurrentRow(1);
+  List1_DblClick();
+  EXPECT_EQ(file_lines("c:\\K_T_R\\temp\\curv2.1mm").size(), 2u);
+  // A file without sections is told and leaves the list as it was.
+  put(elsewhere, "1, P, Punto\r\n");
+  drive.boxes().queue(rt::Bytes(elsewhere));
+  lee_secciones_mmc();
+  EXPECT_EQ(messages().back(), frame::text(8207) + elsewhere);
+  EXPECT_EQ(list->count(), 2);
 }
 
 }  // namespace

@@ -139,6 +139,33 @@ TEST_F(SerialLink, AHangUpIsToldAtOnce) {
   EXPECT_FALSE(platform::MSComm1().PortOpen());
 }
 
+TEST_F(SerialLink, ALateReplyNeverEndsTheNextCommandsWaitAndAnLfOnlyLineIsNamed) {
+  QComboBox* c = forms::Vorlan().Combo1;
+  for (const char* row : {"A5 B0", "A6 B0", "A8 B0"}) c->addItem(row);
+  const int late = c->count() - 3, slow = late + 1, lf = late + 2;
+  probe().reply_timeout_ms = 1000;
+  // The list stays disabled for as long as the head turns.
+  bool disabled_while_waiting = false;
+  QTimer::singleShot(300, [&] { disabled_while_waiting = !c->isEnabled(); });
+  EXPECT_EQ(Combo1_Click(late).end, WaitEnd::kTimedOut);
+  EXPECT_TRUE(disabled_while_waiting);
+  EXPECT_TRUE(c->isEnabled());
+  // The late "OK" arrives 2.5 s after its command, before the next one goes.
+  QThread::msleep(2000);
+  peer.forget_received();
+  const ProbeOutcome next = Combo1_Click(slow);
+  EXPECT_EQ(next.end, WaitEnd::kDone);
+  EXPECT_GE(next.ms, 250);  // its own reply, 300 ms after the peer read it
+  EXPECT_EQ(received(1), frame::text(2295) + "6.0,0.0\r");
+  // "OK" LF: refused at once, by its line end, the radius kept.
+  probe().probe_radius = -1;
+  const ProbeOutcome bare = Combo1_Click(lf);
+  EXPECT_TRUE(bare.lf_only);
+  EXPECT_LT(bare.ms, 900);
+  EXPECT_DOUBLE_EQ(probe().probe_radius, -1.0);
+  EXPECT_EQ(messages().back(), frame::text(8202));
+}
+
 TEST_F(SerialLink, TheProbeToolPrintsWhatItSentAndEachOrientation) {
   QProcess tool;
   tool.start(EXCHANGE_DUMP, {"probe", QString::fromStdString(peer.device()), "--startup", "--row", "A0 B90", "--row",

@@ -61,10 +61,13 @@ class SerialPeer {
     socat_.start("socat", {"pty,raw,echo=0,link=" + com, "pty,raw,echo=0,link=" + peer});
     for (int i = 0; i < 200 && !(QFile::exists(com) && QFile::exists(peer)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    python_.start(MEASUREMENT_PYTHON, {QString(MEASUREMENT_FIXTURES) + "/../machine_peer.py", peer, dir_.path() + "/received.log"});
+    const QString log = dir_.path() + "/received.log";
+    QFile::remove(log);
+    python_.start(MEASUREMENT_PYTHON, {QString(MEASUREMENT_FIXTURES) + "/../machine_peer.py", peer, log});
     python_.waitForStarted(2000);
-    // The peer has the line open once it logs; give it a moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The peer opens its log once it has the line open: bytes sent before
+    // that would be lost, so wait for it (a loaded machine can take seconds).
+    for (int i = 0; i < 500 && !QFile::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     qputenv("KTR_COM1", com.toUtf8());
   }
   QTemporaryDir dir_;

@@ -73,3 +73,36 @@ inline std::vector<std::string> square_face(int k, double x0, double y0, double 
 }
 
 }  // namespace vda_faces
+
+namespace vda_faces {
+
+// A segment of a trimming curve: its power coefficients in its parameter
+// 0..1, in space (x, y, z) and on the surface (u, v), each of one order.
+struct TrimSegment {
+  std::vector<double> x, y, z, u, v;
+};
+
+// A face on the surface "S<k>" = `surf` (the text after "SURF/"), bounded
+// by one loop of `segments` in order.
+inline std::vector<std::string> trimmed_face(int k, const std::string& surf, const std::vector<TrimSegment>& segments) {
+  const std::string s = "S" + std::to_string(k), c = "C" + std::to_string(k), q = "K" + std::to_string(k),
+                    f = "F" + std::to_string(k);
+  auto list = [](const std::vector<double>& v) {
+    std::string out;
+    for (double d : v) out += "," + num(d);
+    return out;
+  };
+  const size_t n = segments.size();
+  std::string params;
+  for (size_t i = 0; i <= n; ++i) params += "," + num(double(i));
+  std::string curve = name8(c) + "CURVE/" + std::to_string(n) + params, cons = name8(q) + "CONS/" + s + "," + c +
+                                                                                 ",0.," + num(double(n)) + "," +
+                                                                                 std::to_string(n) + params;
+  for (const TrimSegment& g : segments) {
+    curve += "," + std::to_string(g.x.size()) + list(g.x) + list(g.y) + list(g.z);
+    cons += "," + std::to_string(g.u.size()) + list(g.u) + list(g.v);
+  }
+  return {name8(s) + "SURF/" + surf, curve, cons, name8(f) + "FACE/" + s + ",1,1," + q + ",0.," + num(double(n))};
+}
+
+}  // namespace vda_faces

@@ -165,6 +165,41 @@ TEST(QtDialogs, ButtonsInOrderAndTheAnswerOfTheOneClicked) {
   }
 }
 
+// The buttons carry the words the program gives them, the input box's two
+// buttons too; without words the platform's own stay.
+TEST(QtDialogs, ButtonsSpeakTheWordsTheProgramGives) {
+  QtDialogs real;
+  QtDialogs::set_button_words([](int answer) -> Bytes {
+    switch (answer) {
+      case kAbort: return "Anular";
+      case kRetry: return "Reintentar";
+      case kIgnore: return "Omitir";
+      case kOk: return "Aceptar";
+      case kCancel: return "Cancelar";
+      default: return {};
+    }
+  });
+  when_shown<QMessageBox>([](QMessageBox& box) {
+    EXPECT_EQ(box.button(QMessageBox::Abort)->text(), QStringLiteral("Anular"));
+    EXPECT_EQ(box.button(QMessageBox::Retry)->text(), QStringLiteral("Reintentar"));
+    EXPECT_EQ(box.button(QMessageBox::Ignore)->text(), QStringLiteral("Omitir"));
+    box.button(QMessageBox::Ignore)->click();
+  });
+  EXPECT_EQ(real.message({"?", "", kAbortRetryIgnore}), kIgnore);
+  when_shown<QMessageBox>([](QMessageBox& box) {
+    EXPECT_FALSE(box.button(QMessageBox::Yes)->text().isEmpty());  // no word given: the platform's
+    box.button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(real.message({"?", "", kYesNo}), kNo);
+  when_shown<QInputDialog>([](QInputDialog& box) {
+    EXPECT_EQ(box.okButtonText(), QStringLiteral("Aceptar"));
+    EXPECT_EQ(box.cancelButtonText(), QStringLiteral("Cancelar"));
+    box.reject();
+  });
+  EXPECT_EQ(real.input({"Valor", "Entrada", ""}), "");
+  QtDialogs::set_button_words(nullptr);
+}
+
 TEST(QtDialogs, EscapeIsCancelWhereThereIsOne) {
   QtDialogs real;
   when_shown<QMessageBox>([](QMessageBox& box) { box.reject(); });

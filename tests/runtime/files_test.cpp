@@ -15,6 +15,7 @@
 #include "runtime/files.h"
 #include "support/error_of.h"
 #include "support/file_bytes.h"
+#include "support/read_only.h"
 #include "support/write_fault.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +245,30 @@ TEST_F(Channels, ARunOfMegabytesLandsWholeAtItsPlace) {
   EXPECT_EQ(grown.substr(6 << 20, 1 << 20), std::string(1 << 20, 'p'));
   EXPECT_EQ(grown.substr(7 << 20, 1 << 20), std::string(1 << 20, '\0'));
   EXPECT_EQ(grown.substr(8 << 20), run);
+}
+
+// A record file the system lets be read only (an installation on a
+// read-only share) opens for reading; a write to it is refused with 70 and
+// changes nothing. In a read-only folder a missing one still cannot be made.
+TEST_F(Channels, ARecordFileThatCannotBeWrittenOpensForReading) {
+  fs::create_directory(path("ro"));
+  write_raw("ro/t.dat", "abcdefgh12345678");
+  {
+    testing_support::ReadOnlyTree tree(path("ro"));
+    testing_support::WritesAsPermitted as_permitted;
+    files().open_random(5, path("ro/t.dat"), 8, true);
+    EXPECT_EQ(files().get(5, 2), "12345678");
+    EXPECT_EQ(error_of([] { files().put(5, 1, "xxxxxxxx"); }), rt::kPermissionDenied);
+    EXPECT_EQ(files().get(5, 1), "abcdefgh");
+    files().close(5);
+    files().open_binary(5, path("ro/t.dat"));
+    EXPECT_EQ(files().get_bytes(5, 3, 2), "cd");
+    EXPECT_EQ(error_of([] { files().put_bytes(5, 1, "x"); }), rt::kPermissionDenied);
+    files().close(5);
+    EXPECT_EQ(error_of([&] { files().open_random(6, path("ro/new.dat"), 8); }), rt::kPermissionDenied);
+    EXPECT_FALSE(files().is_open(6));
+  }
+  EXPECT_EQ(read_raw("ro/t.dat"), "abcdefgh12345678");
 }
 
 TEST_F(Channels, OpeningAndClosingByNumber) {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading an IGES file back with OpenCASCADE's DRAW harness in batch mode
-// (scripts/draw), and the distance of a point to a chain of Bezier segments
+// Reading an IGES or VDA-FS file back with OpenCASCADE's DRAW harness in
+// batch mode (scripts/draw), and the distance of a point to a chain of Bezier segments
 // for comparing what it read with what was written.
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,32 +33,41 @@ struct DrawReading {
   std::vector<std::vector<Point3>> edges;
 };
 
-inline DrawReading draw_read_iges(const std::filesystem::path& iges) {
+// Runs a DRAW script in batch mode; false when DRAW failed. `log` is all it
+// printed.
+inline bool run_draw(const std::string& script, std::string& log) {
   namespace fs = std::filesystem;
-  DrawReading r;
-  const fs::path dir = fs::temp_directory_path() / ("draw_read_" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("draw_run_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "read.tcl") << "pload MODELING XSDRAW\n"
-                                  << "igesread " << iges.string() << " checked *\n"
-                                  << "puts [data c]\n"
-                                  << "puts [tpstat c]\n"
-                                  << "igesbrep " << iges.string() << " r *\n"
-                                  << "explode r e\n"
-                                  << "foreach e [directory r_*] {\n"
-                                  << "  mkcurve c $e\n  bounds c t1 t2\n"
-                                  << "  for {set i 0} {$i <= 10} {incr i} {\n"
-                                  << "    cvalue c [expr {[dval t1] + $i * ([dval t2] - [dval t1]) / 10.0}] x y z\n"
-                                  << "    puts [format \"EDGE %s %.17g %.17g %.17g\" $e [dval x] [dval y] [dval z]]\n"
-                                  << "  }\n}\n"
-                                  << "explode r v\n"
-                                  << "foreach v [directory r_*] { puts \"VERTEX [dump $v]\" }\n";
+  std::ofstream(dir / "read.tcl") << script;
   const std::string out = (dir / "out.txt").string();
   const std::string draw = std::string(KTR_SOURCE_DIR) + "/scripts/draw";
-  r.ran = std::system((draw + " " + (dir / "read.tcl").string() + " > " + out + " 2>&1").c_str()) == 0;
+  const bool ran = std::system((draw + " " + (dir / "read.tcl").string() + " > " + out + " 2>&1").c_str()) == 0;
   std::stringstream ss;
   ss << std::ifstream(out).rdbuf();
-  r.log = ss.str();
+  log = ss.str();
   fs::remove_all(dir);
+  return ran;
+}
+
+inline DrawReading draw_read_iges(const std::filesystem::path& iges) {
+  DrawReading r;
+  std::ostringstream script;
+  script << "pload MODELING XSDRAW\n"
+         << "igesread " << iges.string() << " checked *\n"
+         << "puts [data c]\n"
+         << "puts [tpstat c]\n"
+         << "igesbrep " << iges.string() << " r *\n"
+         << "explode r e\n"
+         << "foreach e [directory r_*] {\n"
+         << "  mkcurve c $e\n  bounds c t1 t2\n"
+         << "  for {set i 0} {$i <= 10} {incr i} {\n"
+         << "    cvalue c [expr {[dval t1] + $i * ([dval t2] - [dval t1]) / 10.0}] x y z\n"
+         << "    puts [format \"EDGE %s %.17g %.17g %.17g\" $e [dval x] [dval y] [dval z]]\n"
+         << "  }\n}\n"
+         << "explode r v\n"
+         << "foreach v [directory r_*] { puts \"VERTEX [dump $v]\" }\n";
+  r.ran = run_draw(script.str(), r.log);
   std::istringstream lines(r.log);
   std::string l, last;
   while (std::getline(lines, l)) {
@@ -69,6 +79,42 @@ inline DrawReading draw_read_iges(const std::filesystem::path& iges) {
     if (name != last) r.edges.emplace_back();
     last = name;
     r.edges.back().push_back(p);
+  }
+  return r;
+}
+
+// What DRAW made of a VDA-FS file (tests/support/vda_draw.tcl): per
+// statement name its points in file order (a POINT's one, a CURVE's and a
+// CONS's 11 a segment), and the FACE and MEMBER lines as printed.
+struct DrawVdaReading {
+  bool ran = false;
+  std::string log;
+  std::vector<std::string> order;  // "KIND NAME", first appearance
+  std::map<std::string, std::vector<Point3>> points;  // by "KIND NAME"
+  std::vector<std::string> faces, members;
+};
+
+inline DrawVdaReading draw_read_vda(const std::filesystem::path& vda) {
+  DrawVdaReading r;
+  r.ran = run_draw("set vda_file {" + vda.string() + "}\nsource {" + KTR_SOURCE_DIR + "/tests/support/vda_draw.tcl}\n",
+                   r.log);
+  std::istringstream lines(r.log);
+  std::string l;
+  while (std::getline(lines, l)) {
+    std::istringstream ls(l);
+    std::string kind, name;
+    ls >> kind >> name;
+    if (kind == "FACE") r.faces.push_back(l);
+    if (kind == "MEMBER") r.members.push_back(l);
+    if (kind != "POINT" && kind != "CURVE" && kind != "CONS") continue;
+    std::string skip;
+    if (kind == "CONS") ls >> skip >> skip;  // its surface and curve
+    if (kind != "POINT") ls >> skip >> skip;  // segment and step
+    Point3 p{};
+    ls >> p[0] >> p[1] >> p[2];
+    const std::string key = kind + " " + name;
+    if (!r.points.count(key)) r.order.push_back(key);
+    r.points[key].push_back(p);
   }
   return r;
 }

@@ -50,6 +50,10 @@ TEST(CmmReports, MetrologSplitter) {
        {"1.5", "1.4 ", "0.1", "-0.05", "0.05", "0"}},
       // A field without its closing ";" is empty: never the previous line's.
       {"Punto;P2;Y;2.5;2.4;", MetrologSplit::kRow, "P2", "Y", {"2.5", "2.4", "", "", "", ""}},
+      // A value no real holds, or no number at all, is no value.
+      {"Punto;P3;X;1e999;1;0;0;0;0;", MetrologSplit::kNotAValue, "", "", {}},
+      {"Punto;P3;X;1;NaN;0;0;0;0;", MetrologSplit::kNotAValue, "", "", {}},
+      {"Punto;P3;X;1;1;0;-0,05;0,05;abc;", MetrologSplit::kNotAValue, "", "", {}},
   };
   MetrologFields f;
   for (const Case& c : cases) {
@@ -134,6 +138,28 @@ TEST(CmmReports, MetrologGridTableWithTheDataFilter) {
   const GridTable none = metrolog_grid_table("Elemento;Nom. Elem.;x;\r\n", f, kMetrologHeads, kTitles);
   EXPECT_EQ(none.rows.size(), 1u);
   EXPECT_EQ(none.shown, 7);
+}
+
+// Rows whose values are no finite numbers reach neither the grid nor a run:
+// they are left out and counted with the broken lines, from the first.
+TEST(CmmReports, MetrologRowsWithValuesThatAreNoNumbersAreLeftOut) {
+  const std::string report =
+      "Elemento;Nom. Elem.;Car.;Med.;Nom.;Desv.;Tol-;Tol+;FueraTol;\n"
+      "Punto;P1;X;1.5;1.4;0.1;-0.05;0.05;0.05;\n"
+      "Punto;P2;X;1e999;1.4;0.1;-0.05;0.05;0.05;\n"
+      "Punto;P3;X;1.5;NaN;0.1;-0.05;0.05;0.05;\n"
+      "Plano;MAL;\n";
+  const GridTable t = metrolog_grid_table(report, {}, kMetrologHeads, kTitles);
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[1][0], "P1");
+  EXPECT_EQ(t.broken_lines, 3);
+  EXPECT_EQ(t.first_broken_line, 3);
+  CmmRunTable run;
+  run.reset(false, {});
+  const RunSkips skips = metrolog_run_table(report, kTitles, run);
+  EXPECT_EQ(skips.count, 3);
+  EXPECT_EQ(skips.first, 3);
+  EXPECT_EQ(run.lines(), 1);
 }
 
 TEST(CmmReports, MetrologGridTableCutsLongCellsAndTakesBinaryJunk) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,28 @@ TEST(PcdmisReport, LinesItCannotTakeAreLeftOutAndCounted) {
   EXPECT_EQ(r.rows[2][9], "0.0000");  // the earlier head still stands
   EXPECT_EQ(r.skipped_lines, 3);
   EXPECT_EQ(r.first_skipped_line, 5);  // counted from the RTF head line
+}
+
+// A measured or nominal value no real holds leaves its row out, counted
+// with the lines the reader cannot take; the rows around it stay.
+TEST(PcdmisReport, RowsWithValuesThatAreNoFiniteNumbersAreLeftOut) {
+  auto with = [](const std::string& meas, const std::string& nominal) {
+    std::string r = row("Y");
+    r.replace(35, 7, meas + std::string(7 - std::min<size_t>(7, meas.size()), ' '));
+    r.replace(8, 7, nominal + std::string(7 - std::min<size_t>(7, nominal.size()), ' '));
+    return r;
+  };
+  const PcdmisRead r = read(join({"DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM", kHead, row("X"), with("1e999", "10.0"),
+                                  with("10.0", "NaN"), with("-inf", "10.0"), with("10,5", "1e3"), row("Z")}));
+  ASSERT_EQ(r.failed_line, 0);
+  ASSERT_EQ(r.rows.size(), 4u);
+  EXPECT_EQ(r.rows[1][2], "X");
+  EXPECT_EQ(r.rows[2][3], "10,5");  // a decimal comma is a number
+  EXPECT_EQ(r.rows[3][2], "Z");
+  EXPECT_EQ(r.skipped_lines, 3);
+  EXPECT_EQ(r.first_skipped_line, 5);
+  for (const char* cell : {"", " 2.5 ", "-0,01", "1E-3"}) EXPECT_TRUE(templates::is_report_value(cell)) << cell;
+  for (const char* cell : {"1e999", "NaN", "inf", "1.2.3", "12abc", "--"}) EXPECT_FALSE(templates::is_report_value(cell)) << cell;
 }
 
 TEST(PcdmisReport, ADimensionLineWithoutEqualsRefusesNamingItsLine) {

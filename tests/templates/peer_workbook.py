@@ -26,6 +26,7 @@ def make(path):
     data["C6"].comment = Comment("viejo", "autor")
     data["H6"] = "keep"
     data["D9"] = 7.5
+    data["C8"] = "=SUM(C6:G6)"
     book.save(path)
 
 

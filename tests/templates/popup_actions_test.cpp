@@ -130,24 +130,26 @@ TEST_F(PopupActions, GrabbedFramesAreSavedOneOrAllWithoutOverwritingUnasked) {
   save(3, 28);
   EXPECT_EQ(drive.read("c:\\work\\clip.bmp"), "frame4");
   EXPECT_EQ(messages(), 0u);
-  // Again: asked; No keeps the file, Yes replaces it.
+  // Again: asked; No keeps the file and shows the dialog again (here
+  // cancelled), Yes replaces it.
   drive.boxes().queue(rt::Bytes("c:\\work\\clip.bmp"));
   drive.boxes().queue(platform::kNo);
   save(0, 28);
   EXPECT_EQ(drive.read("c:\\work\\clip.bmp"), "frame4");
-  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).message.text, frame::text(2730));
+  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 2).message.text, frame::text(2730));
+  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).kind, platform::ScriptedDialogs::Record::kFile);
   drive.boxes().queue(rt::Bytes("c:\\work\\clip.bmp"));
   drive.boxes().queue(platform::kYes);
   save(0, 28);
   EXPECT_EQ(drive.read("c:\\work\\clip.bmp"), "frame1");
-  // Read-only: told, nothing copied.
+  // Read-only: told, the dialog again, nothing copied.
   std::filesystem::permissions(drive.host("c:\\work\\clip.bmp"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   const size_t before = messages();
   drive.boxes().queue(rt::Bytes("c:\\work\\clip.bmp"));
   save(2, 28);
   EXPECT_EQ(messages() - before, 1u);
-  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).message.text, frame::text(2728, 2729));
+  EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 2).message.text, frame::text(2728, 2729));
   EXPECT_EQ(drive.read("c:\\work\\clip.bmp"), "frame1");
   // Cancel: nothing, silently.
   drive.boxes().queue(rt::Bytes());

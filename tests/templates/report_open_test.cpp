@@ -95,6 +95,43 @@ TEST_F(ReportOpen, AnUnknownFileIsRefusedAndTheAssignmentsStay) {
   EXPECT_FALSE(forms::Vorlan().Text4->isVisible());
 }
 
+// A file that turns out to be no report, or whose leftover companion cannot
+// go, stops before anything of the user's is dropped: the assignments, the
+// relation list and the kind of the report in force stay.
+TEST_F(ReportOpen, ANonReportRtfOrAStaleFileStopKeepsAssignmentsAndReportKind) {
+  auto& s = templates::grid_state();
+  std::ifstream in(std::string(TEMPLATES_FIXTURES) + "/PIEZA7.TXT", std::ios::binary);
+  const std::string metrolog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string report = put_report("PIEZA7.TXT", metrolog);
+  templates::openpcdemis_Click();
+  ASSERT_EQ(s.metrolog_report_loaded, 1);
+  s.assignment_count = 2;
+  forms::Vorlan().relacplant->addItem("A1 <- P1 X");
+  const auto kept = [&] {
+    EXPECT_EQ(s.assignment_count, 2);
+    EXPECT_EQ(forms::Vorlan().relacplant->count(), 1);
+    EXPECT_EQ(s.metrolog_report_loaded, 1);
+    EXPECT_EQ(s.pcdmis_report_loaded, 0);
+    EXPECT_FALSE(forms::Vorlan().Text4->isVisible());
+  };
+
+  drive.boxes().queue(platform::kYes);  // the assignments may go
+  put_report("hola.rtf", "{\\rtf1 hello}");
+  templates::openpcdemis_Click();
+  EXPECT_EQ(last_message(), frame::text(4627, 4628));
+  kept();
+
+  // A companion that cannot be deleted: a folder with a file in it.
+  const auto stale = drive.host("c:\\K_T_R\\temp\\PIEZA7.jjj");
+  std::filesystem::create_directories(stale);
+  std::ofstream(stale / "held", std::ios::binary) << "x";
+  drive.boxes().queue(platform::kYes);
+  drive.boxes().queue(rt::Bytes(report));
+  templates::openpcdemis_Click();
+  EXPECT_EQ(last_message(), frame::text(202) + "c:\\K_T_R\\temp\\PIEZA7.jjj");
+  kept();
+}
+
 TEST_F(ReportOpen, AFailedReadNamesFileAndLineAndLeavesNothingOpen) {
   const std::string path = put_report("roto.rtf", std::string(kReport) + "DIM SIN_IGUAL\\par\r\n");
   templates::openpcdemis_Click();

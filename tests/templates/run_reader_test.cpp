@@ -134,6 +134,24 @@ TEST(RunReader, LinesItCannotTakeAreSkippedAndNamed) {
   EXPECT_EQ(r.at(1, 1, 2), "");
 }
 
+// A value no real holds keeps its whole row out of the run: nothing of it
+// reaches the workbook, and the next row takes its place.
+TEST(RunReader, RowsWithValuesThatAreNoFiniteNumbersAreSkippedAndNamed) {
+  Read r("DIM UBI1= UBICACION DE PUNTO PIN1  UNIDADES=MM\\par\r\n"
+         "EJE    NOMINAL     +TOL     -TOL     MED      DESV     FUERATOL\\par\r\n"
+         "X      10.0000     0.0500   -0.0500  1e999    0.0123   0.0000 ---#---\\par\r\n"
+         "Y      NaN         0.0500   -0.0500  19.9000  -0.1000  0.0500 #------\\par\r\n"
+         "Z      30.0000     0.0500   -0.0500  30.5000  0.5000   0.4500 ------>\\par\r\n");
+  ASSERT_EQ(r.skipped.size(), 2u);
+  EXPECT_EQ(r.skipped[0].line, 3);
+  EXPECT_EQ(r.skipped[0].why, SkippedLine::kNotAValue);
+  EXPECT_EQ(r.skipped[1].line, 4);
+  EXPECT_EQ(r.at(1, 2, 1), "Z");
+  EXPECT_EQ(r.at(1, 3, 1), "30.5000");
+  EXPECT_EQ(r.at(2, 2, 1), "");
+  EXPECT_EQ(r.state.row_count, 2);
+}
+
 TEST(RunReader, TheTableGrowsPastItsLastRowByAHundredKeepingEveryRow) {
   std::string report = "EJE    NOMINAL     +TOL     -TOL     MED      DESV     FUERATOL\\par\r\n";
   for (int d = 1; d <= 1001; ++d)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "forms/flex_grid.h"
 #include "templates/assignments.h"
@@ -39,6 +40,43 @@ TEST(TemplateRun, EachReportsBlockLiesSpanPlusOneCellsFurther) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(templates::run_cell(across, i), want_across[size_t(i)]);
     EXPECT_EQ(templates::run_cell(down, i), want_down[size_t(i)]);
+  }
+}
+
+// Far past a worksheet's end a report's cell stops at one no sheet has: it
+// never wraps round to a cell that exists.
+// One report read into a fresh table with its fixed head row, and its index.
+struct ReadReport {
+  templates::RunTable table;
+  templates::RunIndex index;
+  explicit ReadReport(std::string_view text) {
+    templates::RunReaderState state;
+    templates::begin_report(table, state, true, "*none*");
+    templates::read_run_report(text, {}, state, table);
+    index.build(table);
+  }
+};
+
+TEST(TemplateRun, ACellPastTheSheetsEndIsKnownAndNeverWraps) {
+  const TemplateAssignment huge_span = at_cell(2, 5, 1, 2147483647), wide = at_cell(16383, 0, 0, 0);
+  EXPECT_TRUE(templates::beyond_sheet(templates::run_cell(huge_span, 1)));
+  EXPECT_TRUE(templates::beyond_sheet(templates::run_cell(huge_span, 3000)));
+  EXPECT_FALSE(templates::beyond_sheet(templates::run_cell(wide, 0)));
+  EXPECT_TRUE(templates::beyond_sheet(templates::run_cell(wide, 1)));
+}
+
+// "DISTANCIA DESDE CIR1 A CIR2" is CIR1 to the run but CIR2 in the results
+// grid, where the assignment was dropped from: it finds its value.
+TEST(TemplateRun, ADistanceFromOneFeatureToAnotherIsFoundUnderTheGridsName) {
+  const ReadReport r("EJE    NOMINAL     +TOL     -TOL     MED      DESV     FUERATOL\\par\r\n"
+                     "DIM D1= DISTANCIA DESDE CIR1 A CIR2  UNIDADES=MM\\par\r\n"
+                     "M      5.0000      0.0500   -0.0500  5.0100   0.0100   0.0000 #\\par\r\n");
+  TemplateAssignment a;
+  a.value_text = "M";
+  a.column_header = "MED";
+  for (const char* label : {"D1 CIR2", "D1 CIR1"}) {
+    a.label = label;
+    EXPECT_EQ(r.index.find(r.table, a, true).value, "5.0100") << label;
   }
 }
 
@@ -144,6 +182,14 @@ TEST(TemplateRun, TheTemplateFileReadsBackAndItsBadLinesAreNamed) {
   EXPECT_EQ(bad.skipped_lines, std::vector<int>{5});
   EXPECT_EQ(bad.rows[1].column_header, "NAME");
   EXPECT_EQ(bad.rows[1].label, "");
+
+  // Cells no worksheet has, and spans past its end, are bad lines too.
+  const templates::TemplateRead outside = templates::read_template_text(
+      "T\r\n\r\n5\r\n0 0 -1 4 0 0 0 A B C\r\n0 0 2147483647 4 0 0 0 A B C\r\n0 0 16384 4 0 0 0 A B C\r\n"
+      "0 0 2 4 0 0 2147483647 A B C\r\n0 0 16383 1048575 0 0 0 A B C\r\n");
+  EXPECT_EQ(outside.skipped_lines, (std::vector<int>{4, 5, 6, 7}));
+  ASSERT_EQ(outside.rows.size(), 1u);
+  EXPECT_EQ(outside.rows[0].sheet_col, 16383);
 }
 
 TEST(TemplateRun, ListLineLayouts) {

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,31 @@ namespace {
 using support::ToolRun;
 using support::of_kind;
 
-ToolRun correction_run(const std::string& script) {
-  return support::run_tool(std::string(CORRECTION_RUN) + " --vda " + TOOLS_FIXTURES + "/wave.vda", script);
+ToolRun correction_run(const std::string& script, const std::string& file = "wave.vda") {
+  return support::run_tool(std::string(CORRECTION_RUN) + " --vda " + TOOLS_FIXTURES + "/" + file, script);
+}
+
+// Debian's python3 on a peer script; what it printed when it did not exit 0.
+std::optional<std::string> peer_refuses(const std::string& script, const std::string& arguments) {
+  const std::string command = std::string(CORRECTION_PYTHON) + " " + script + " " + arguments;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "could not start " + command;
+  char buf[4096];
+  std::string said;
+  while (fgets(buf, sizeof buf, p)) said += buf;
+  if (pclose(p) == 0) return std::nullopt;
+  return said;
+}
+
+// The nominal points of the first file's records of an action.
+std::vector<std::array<double, 3>> nominal_points(const std::vector<QJsonObject>& lines) {
+  std::vector<std::array<double, 3>> out;
+  for (const QJsonObject& r : of_kind(lines, "record")) {
+    if (r["file"].toString() != "filepuun") continue;
+    const QJsonArray p = r["nominal"].toArray();
+    out.push_back({p[0].toDouble(), p[1].toDouble(), p[2].toDouble()});
+  }
+  return out;
 }
 
 TEST(CorrectionRun, FromPointsToAStoredCorrectedCurve) {
@@ -119,12 +144,64 @@ TEST_P(CorrectionPeer, AgreesWithSciPy) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("fit.json").toStdString();
   std::ofstream(path) << QJsonDocument(fit[0]).toJson().toStdString();
-  const std::string command = std::string(CORRECTION_PYTHON) + " " + PEER_SCRIPT + " " + c.mode + " " + path;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  std::string said;
-  while (fgets(buf, sizeof buf, p)) said += buf;
-  EXPECT_EQ(pclose(p), 0) << said;
+  const auto refused = peer_refuses(PEER_SCRIPT, std::string(c.mode) + " " + path);
+  EXPECT_FALSE(refused) << *refused;
+}
+
+// Every point created lies within the dense file's 0.01 mm of the nominal
+// curve, as SciPy finds it on the file's own coefficients: on a bend whose
+// second segment starts straight and bends further on, and on the wave, by
+// count and by distance.
+TEST(CorrectionRun, CreatedPointsLieOnTheNominalCurve) {
+  for (const char* file : {"bend.vda", "wave.vda"})
+    for (const char* spacing : {"count 25", "count 7", "distance 50"}) {
+      SCOPED_TRACE(std::string(file) + ", " + spacing);
+      const ToolRun r = correction_run(std::string("select 1\n") + spacing + "\ncreate\n", file);
+      ASSERT_EQ(r.exit_code, 0);
+      ASSERT_EQ(r.actions.size(), 3u);
+      const auto points = nominal_points(r.actions[2]);
+      ASSERT_GE(points.size(), 7u);
+      QJsonArray list;
+      for (const auto& p : points) list.append(QJsonArray{p[0], p[1], p[2]});
+      QTemporaryDir dir;
+      const std::string path = dir.filePath("points.json").toStdString();
+      std::ofstream(path) << QJsonDocument(list).toJson().toStdString();
+      const auto refused =
+          peer_refuses(PEER_POINTS_SCRIPT, std::string(TOOLS_FIXTURES) + "/" + file + " " + path + " 0.01");
+      EXPECT_FALSE(refused) << *refused;
+    }
+}
+
+// By distance the curve's length sets the count, and the points divide it
+// evenly; a distance below 0.1 mm, or one that leaves fewer than three
+// points, is refused with its message and the list and its grid stay.
+TEST(CorrectionRun, PointsByDistance) {
+  const ToolRun r = correction_run(
+      "select 1\ndistance 50\ncreate\ndistance 0.05\ncreate\ndistance -5\ncreate\ndistance 1e9\ncreate\n"
+      "distance 0\ncreate\n",
+      "bend.vda");
+  ASSERT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.actions.size(), 11u);
+  const auto records = of_kind(r.actions[2], "record");
+  const auto made = nominal_points(r.actions[2]);
+  ASSERT_GE(made.size(), 3u);
+  const double length = records[made.size() - 1]["curve_distance"].toDouble();
+  EXPECT_EQ(int(made.size()), int(std::lround(length / 50)) + 1);
+  const double step = length / double(made.size() - 1);
+  for (size_t i = 1; i < made.size(); ++i) {
+    const double chord = std::hypot(made[i][0] - made[i - 1][0], made[i][1] - made[i - 1][1]);
+    EXPECT_NEAR(chord, step, 0.02 * step) << i;
+  }
+  const auto grid = of_kind(r.actions[2], "grid");
+  for (auto [action, text] : {std::pair{4, 323}, std::pair{6, 323}, std::pair{8, 324}, std::pair{10, 323}}) {
+    SCOPED_TRACE(action);
+    const auto& lines = r.actions[size_t(action)];
+    const auto said = of_kind(lines, "message");  // after the question over the list
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back()["number"].toInt(), text);
+    EXPECT_EQ(nominal_points(lines), made);
+    EXPECT_EQ(of_kind(lines, "grid"), grid);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CorrectionPeer,

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,10 +81,12 @@ TEST(JobRun, PathFilesBecomeProgramsUnderBothNamings) {
   // The first-move words once per ISO run.
   EXPECT_EQ(read(out / "Q_R_6_0_OF_0_0.h"), "G0X200.0Y0.0Z50.0 F9999\r\nG01X210.0Y0.0Z0.0 F1500\r\n"
                                             "G01X220.0Y0.0Z0.0\r\nM02M30\r\n");
-  // Both elements of tool 10 in one TNC program.
+  // Both elements of tool 10 in one TNC program, the second lifted to.
   const std::string w10 = read(out / "W_10.h");
   EXPECT_EQ(w10.rfind("0 BEGIN PGM 1 MM\r\n", 0), 0u);
-  EXPECT_NE(w10.find("\r\n18 LX20.0Y0.0Z0.0\r\n20 LX100.0Y0.0Z50.0 F9999\r\n"), std::string::npos);
+  EXPECT_NE(w10.find("\r\n18 LX20.0Y0.0Z0.0\r\n20 LZ150.0 F9999\r\n21 LX100.0Y0.0Z150.0\r\n"
+                     "22 LX100.0Y0.0Z60.0\r\n23 LX100.0Y0.0Z50.0\r\n"),
+            std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(out / "reg44.dat"));
   EXPECT_TRUE(r.of("message").empty());
 }
@@ -182,6 +185,29 @@ TEST(JobRun, AnOperationListRunsARePassOverTheZonesOfTheOperationBefore) {
   EXPECT_EQ(states[1]["operation_cancelled"].toInt(), 0);
 }
 
+// A machining operation after a listed re-pass machines the whole contour
+// again, as the same tool does as a job of its own, not the last zone the
+// re-pass left extracted; each machining operation is one element.
+TEST(JobRun, AMachiningAfterAListedRePassMachinesTheWholeContour) {
+  QTemporaryDir tmp;
+  auto elements_of = [&](const std::string& job) {
+    const ToolRun r = job_run("--out " + tmp.filePath("out").toStdString() + " --contour " +
+                              std::string(TOOLS_FIXTURES) + "/fillet.vda --job " + job);
+    EXPECT_EQ(r.exit_code, 0);
+    return r.of("element");
+  };
+  const auto listed = elements_of("-67:10,0,-6,0,8,0"), alone = elements_of("39:8,0");
+  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(listed[0]["element_kind"].toInt(), 1);
+  EXPECT_EQ(listed[1]["element_kind"].toInt(), 2);
+  const QJsonObject last = listed[2];
+  EXPECT_EQ(last["element_kind"].toInt(), 1);
+  EXPECT_EQ(last["tool_radius"].toDouble(), 4.0);
+  EXPECT_EQ(last["element_flag"].toInt(), 1);
+  EXPECT_EQ(last["last"].toInt() - last["first"].toInt(), alone[0]["last"].toInt() - alone[0]["first"].toInt());
+}
+
 // An operation that gives up (here the lead arcs of a start beside an
 // inside fillet) leaves its element completed with what it wrote and
 // hidden; the next job starts its own element after it.
@@ -207,13 +233,13 @@ TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
   EXPECT_EQ(read(out / "reg44.dat").size(), size_t(elements[1]["last"].toInt()) * machining::kToolPathSlot);
 }
 
-TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
-  // A folder of its own: two runs side by side would read each other's files.
+// A peer script run in a folder of its own (two runs side by side would
+// read each other's files): it exits 0 and says "ok".
+void expect_peer_ok(const std::string& script, const std::string& tools) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const std::string work = dir.path().toStdString() + "/peer_job_output";
-  const std::string command =
-      std::string(PATH_PEER_PYTHON) + " " + PEER_JOB_OUTPUT_SCRIPT + " " + JOB_RUN + " " + work + " 2>&1";
+  const std::string work = dir.path().toStdString() + "/peer";
+  const std::string command = std::string(PATH_PEER_PYTHON) + " " + script + " " + tools + " " + work + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -222,6 +248,66 @@ TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
   const int status = pclose(p);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
+}
+
+TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
+  expect_peer_ok(PEER_JOB_OUTPUT_SCRIPT, JOB_RUN);
+}
+
+// Jobs of one and of several operations, re-passes, ISO with and without Z
+// words and TNC: no move of any program feeds into the part, and no rapid
+// below the safety plane crosses it.
+TEST(JobRun, NoProgramMovesThroughThePart) {
+  expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP);
+}
+
+// Tool compensation (application 3): a zero line read from an NC program,
+// each starting with its G0 point, becomes a path element and a program:
+// a closed rectangle outside from its corner and inside from the middle of
+// an edge, an open polyline and the dense samples of an arc.
+TEST(JobRun, ToolCompensationMakesAPathFromAZeroLine) {
+  struct Case {
+    const char* name;
+    int side;
+    std::vector<std::pair<double, double>> points;
+  };
+  std::vector<std::pair<double, double>> arc;
+  for (int k = 0; k <= 180; ++k) arc.emplace_back(40 * std::cos(k * M_PI / 360), 40 * std::sin(k * M_PI / 360));
+  const Case cases[] = {{"closed rectangle outside", 2, {{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}},
+                        {"closed rectangle inside", 1, {{40, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}, {40, 0}}},
+                        {"open polyline", 1, {{0, 0}, {60, 0}, {60, 40}, {100, 40}}},
+                        {"arc samples", 1, arc}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tmp;
+    const std::filesystem::path zero = tmp.filePath("zero.iso").toStdString(), out = tmp.filePath("out").toStdString();
+    {
+      std::ofstream f(zero, std::ios::binary);
+      char line[96];
+      for (size_t k = 0; k < c.points.size(); ++k) {
+        std::snprintf(line, sizeof line, "%sX%.4fY%.4fZ0.0\r\n", k == 0 ? "G0" : "G1", c.points[k].first,
+                      c.points[k].second);
+        f << line;
+      }
+      f << "M30\r\n";
+    }
+    const ToolRun r = job_run("--app 3 --out " + out.string() + " --program " + zero.string() +
+                              " --side " + std::to_string(c.side) +
+                              " --job 39:10,0 --answer 'c:\\K_T_R\\temp\\Z' --post 3");
+    ASSERT_EQ(r.exit_code, 0);
+    for (const auto& m : r.of("message")) {
+      EXPECT_NE(m["first_text"].toInt(), 922) << m["text"].toString().toStdString();
+      EXPECT_NE(m["first_text"].toInt(), 6900) << m["text"].toString().toStdString();
+    }
+    const auto elements = r.of("element");
+    ASSERT_FALSE(elements.empty());
+    const QJsonObject e = elements.back();
+    EXPECT_EQ(e["element_flag"].toInt(), 1);
+    EXPECT_GT(e["last"].toInt(), e["first"].toInt() + 20);
+    ASSERT_EQ(r.of("program").size(), 1u);
+    const std::string program = read(out / "Z_R_10_0_OF_0_0.h");
+    EXPECT_GT(std::count(program.begin(), program.end(), '\n'), 20);
+  }
 }
 
 TEST(JobRun, AWrongCommandLineIsRefused) {

@@ -255,57 +255,38 @@ TEST(PathRun, ProgramElementsAreCheckedAgainstTheContour) {
   EXPECT_EQ(at[0].toArray()[1].toDouble(), 30);
 }
 
-// A line into a concave arc of radius 6 and out along a line, tool radius 5:
-// the check opens a re-pass zone in the arc, whose run would start its
-// leads of 2 beyond the material skipped there; the job shortens both
-// (one box each with the new length) and the re-pass is machined without a
-// gouge.
-TEST(PathRun, RepassRunsShortenLeadsThatReachPastTheSkippedMaterial) {
-  const ToolRun r = path_run("--radius 5 --side 1 --lead-in 2 --lead-out 2 " + std::string(TOOLS_FIXTURES) + "/fillet.vda");
-  ASSERT_EQ(r.exit_code, 0);
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_FALSE(r.lines.back()["failed"].toBool());
-  ASSERT_GE(r.lines.back()["repass_count"].toInt(), 1);
-  int shortened = 0;
-  for (const QJsonObject& m : r.of("message")) {
-    // "Lead distance too long for the re-pass: shortened to 0.01 mm."
-    if (m["text"].toString().startsWith("Distancia de entrada o salida demasiado larga para el repaso: se acorta a ")) {
-      ++shortened;
-      EXPECT_TRUE(m["text"].toString().endsWith(" 0.01 mm.")) << m["text"].toString().toStdString();
+// A machining operation is one element with one tool: the zones its check
+// opens (a concave arc of radius 6 under a tool of radius 5; the slot 6 wide
+// and the concave corner of an outline) are left for a re-pass with a
+// smaller tool, never run again by the operation itself, so no lead is
+// shortened for them. Each zone runs forward along the contour, and the
+// path keeps clear of it.
+TEST(PathRun, AMachiningOperationLeavesItsZonesToARePass) {
+  struct Case {
+    const char* fixture;
+    int side;
+    size_t zones;
+  } cases[] = {{"fillet.vda", 1, 1}, {"slot.vda", 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const ToolRun r = path_run("--radius 5 --side " + std::to_string(c.side) + " --lead-in 2 --lead-out 2 " +
+                               std::string(TOOLS_FIXTURES) + "/" + c.fixture);
+    ASSERT_EQ(r.exit_code, 0);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_FALSE(r.lines.back()["failed"].toBool());
+    // "Lead distance too long for the re-pass: shortened to ..."
+    for (const QJsonObject& m : r.of("message"))
+      EXPECT_FALSE(m["text"].toString().startsWith("Distancia de entrada o salida demasiado larga para el repaso"));
+    EXPECT_EQ(r.of("element").size(), 1u);
+    const auto zones = r.of("zone");
+    ASSERT_EQ(zones.size(), c.zones);
+    EXPECT_EQ(size_t(r.lines.back()["repass_count"].toInt()), c.zones);
+    for (const QJsonObject& z : zones) {
+      const QJsonArray a = z["start"].toArray(), b = z["end"].toArray();
+      EXPECT_LT(a[0].toDouble() + a[1].toDouble(), b[0].toDouble() + b[1].toDouble());
     }
-    EXPECT_NE(m["number"].toInt(), 869);  // the lead-out gouged before
+    for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
   }
-  EXPECT_EQ(shortened, 2);
-  const auto elements = r.of("element");
-  ASSERT_GE(elements.size(), 2u);
-  for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
-}
-
-// A closed outline 100 x 60 with a slot 6 wide and a concave corner, the
-// tool of radius 5 outside: the first computation leaves a zone at the slot
-// and one at the corner, and each re-pass run finds its zone again. A zone
-// that a re-pass run leaves open at its end ends where that run's range
-// ends, inside the zone it re-passes, not at the end of the whole curve.
-TEST(PathRun, ZonesOfARepassRunLieInsideTheZoneItRuns) {
-  const ToolRun r = path_run("--radius 5 --side 2 --lead-in 2 --lead-out 2 " + std::string(TOOLS_FIXTURES) + "/slot.vda");
-  ASSERT_EQ(r.exit_code, 0);
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_FALSE(r.lines.back()["failed"].toBool());
-  const auto zones = r.of("zone");
-  ASSERT_EQ(zones.size(), 4u);
-  auto at = [](const QJsonObject& z, const char* end) {
-    const QJsonArray a = z[end].toArray();
-    return a[0].toDouble() + a[1].toDouble();
-  };
-  for (size_t k = 0; k < 2; ++k) {
-    const QJsonObject& first = zones[k];
-    const QJsonObject& again = zones[k + 2];
-    SCOPED_TRACE(k);
-    EXPECT_LT(at(first, "start"), at(first, "end"));
-    EXPECT_GE(at(again, "start"), at(first, "start") - 1e-9);
-    EXPECT_LE(at(again, "end"), at(first, "end") + 1e-9);
-  }
-  for (const QJsonObject& t : r.of("trajectory")) EXPECT_GE(t["min"].toDouble(), 5 - 0.03) << t["element"].toInt();
 }
 
 // A bow-tie, its two lobes crossing at (30, 20), tool radius 5: the job cuts

@@ -189,7 +189,13 @@ TEST_F(VideoTest, ASeriesWritesEachFrameAtItsPosition) {
     c.Command1_Click(2);
     EXPECT_FALSE(c.isVisible());
   };
+  const size_t asked = drive.boxes().count();
   series("0.5", "1.45", "20");
+  // The dialog takes a name that does not exist yet.
+  ASSERT_GT(drive.boxes().count(), asked);
+  EXPECT_EQ(drive.boxes().asked(asked).kind, platform::ScriptedDialogs::Record::kFile);
+  EXPECT_FALSE(drive.boxes().asked(asked).file.must_exist);
+  EXPECT_FALSE(std::filesystem::exists(base + ".BMP"));
   for (int i = 1; i <= 20; ++i) {
     const double t = 0.5 + (i - 1) * (0.95 / 19);
     EXPECT_EQ(code_of(base + std::to_string(i) + ".bmp"), frame_index_at(times, t)) << i;

@@ -1,11 +1,16 @@
 // The video window: opening films, the clock at a sequence's end, the marks,
 // transport, the language switch and the close question.
 
+#include <QDialog>
 #include <QFont>
+#include <QLabel>
+#include <QWindow>
 
 #include <fstream>
 
+#include "forms/side_forms.h"
 #include "frame/settings_files.h"
+#include "platform/modal.h"
 #include "video/video_fixture.h"
 
 namespace {
@@ -318,14 +323,81 @@ TEST_F(VideoTest, TheLanguageSwitchRewritesLineTwelveOnly) {
   };
   const auto a = lines(before), b = lines(switched);
   ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i)
-    if (i != 11) EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i != 11) {
+      EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+    }
+  }
   EXPECT_NE(a[11], b[11]);
   o().Command3_Click(13);
   const auto back = lines(drive.read("c:\\K_T_R\\data\\activo.prm"));
   ASSERT_EQ(back.size(), a.size());
   EXPECT_EQ(rt::read_number(back[11]), rt::read_number(a[11]));
   EXPECT_EQ(frame::state().help_file, "c:\\K_T_R\\data\\Ostiva_sp.chm");
+}
+
+// A switch captions the window afresh but keeps what the captions stand
+// for: a looping sequence goes on looping, the range labels keep the film's
+// numbers and the pause button says what the film is doing.
+TEST_F(VideoTest, ALanguageSwitchKeepsRepeatTheRangesAndThePauseCaption) {
+  ASSERT_TRUE(start());
+  open(film("switch.mp4", "10", 8));
+  o().repeat_Click();
+  ASSERT_EQ(o().repeat->text(), qt(4870));
+  o().inici[1]->setText(" 2");
+  o().inici[2]->setText(" 6");
+  o().caption_pause(4813);
+  const QString ranges[] = {o().inici[1]->text(), o().inici[2]->text(), o().inici[3]->text(), o().inici[4]->text()};
+  for (int pass = 1; pass <= 2; ++pass) {
+    o().Command3_Click(13);
+    EXPECT_EQ(o().repeat->text(), qt(4855)) << pass;
+    EXPECT_EQ(o().cmdpause->text(), qt(4813)) << pass;
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_EQ(o().inici[i]->text(), ranges[i - 1]) << pass << " label " << i;
+    }
+  }
+  // Still looping: past the end mark the sequence starts again.
+  auto& s = video::state();
+  s.sequence_start = 2;
+  s.sequence_end = 4;
+  double at = 4.5;
+  video::player().set_position(at);
+  o().Timer1_Timer();
+  EXPECT_EQ(video::player().state(), Player::kRunning);
+  EXPECT_LT(video::player().position(), 2.5);
+}
+
+// Help with no help file installed says so in the program's words, never
+// as a run-time error.
+TEST_F(VideoTest, HelpWithoutItsFileSaysSoInTheProgramsWords) {
+  ASSERT_TRUE(start());
+  const rt::Bytes missing = "c:\\K_T_R\\data\\Ostiva_en.chm";
+  frame::state().help_file = missing;
+  const size_t before = drive.boxes().count();
+  o().Command3_Click(12);
+  ASSERT_EQ(messages(before).size(), 1u);
+  EXPECT_EQ(messages(before)[0], rt::error_text(rt::kFileNotFound, frame::state().language) + ": " + missing);
+}
+
+// About shows the program's About box, version line included, above the
+// video window.
+TEST_F(VideoTest, AboutShowsTheAboutBoxWithItsVersionAboveTheWindow) {
+  ASSERT_TRUE(start());
+  QString version, title;
+  QWindow* owner = nullptr;
+  platform::set_modal_hook([&](QDialog& d) {
+    auto& about = dynamic_cast<forms::frmAboutForm&>(d);
+    version = about.lblVersion->text();
+    title = about.lblTitle->text();
+    owner = about.windowHandle() ? about.windowHandle()->transientParent() : nullptr;
+  });
+  const size_t before = drive.boxes().count();
+  o().Command3_Click(17);
+  platform::set_modal_hook(nullptr);
+  EXPECT_EQ(rt::from_qstring(version), frame::text(2658) + "v2.1.006");
+  EXPECT_EQ(rt::from_qstring(title), frame::text(2657) + frame::state().about_title);
+  EXPECT_EQ(owner, o().windowHandle());
+  EXPECT_TRUE(messages(before).empty());
 }
 
 TEST_F(VideoTest, TheCloseQuestionKeepsTheWindowOnNoAndEndsTheRunOnYes) {

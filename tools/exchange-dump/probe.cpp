@@ -80,6 +80,7 @@ int run_probe(int argc, char** argv) {
     toolkit::Line line("orient");
     line.text("row", row).integer("ms", out.ms).number("probe_radius", measurement::probe().probe_radius);
     if (!out.sent) line.text("error", "not sent");
+    else if (out.lf_only) line.text("error", "LF only");
     else if (out.end == platform::WaitEnd::kTimedOut) line.text("error", "timeout");
     else if (out.end == platform::WaitEnd::kCancelled) line.text("error", "cancelled");
     else if (out.end == platform::WaitEnd::kHungUp) line.text("error", "hung up");

@@ -231,13 +231,21 @@ int main(int argc, char** argv) {
   const size_t before = run.boxes().count();
   if (!run.run("the reader", reader->read)) return 1;
   // The reader's own boxes: a refusal ends the dump, warnings go to stderr.
+  // The DMIS reader passes a statement it cannot take over and keeps the
+  // features it read: its line message goes with the store.
+  const bool keeps_what_it_read = std::string(reader->option) == "--dmis";
   bool refused = false;
+  std::vector<std::string> kept_messages;
   for (const std::string& t : run.messages_since(before)) {
-    for (int n : {1144, 1510, 1511, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
-      if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refused = true;
+    bool refusal = false;
+    for (int n : {1144, 1510, 1511, 1514, 1515, 1516, 1979, 1376, 2012, 2013, 2014, 2015, 2016, 2017, 6909})
+      if (t.rfind(rt::to_utf8(frame::text(n)), 0) == 0) refusal = !(keeps_what_it_read && n == 6909);
+    if (keeps_what_it_read) kept_messages.push_back(t);
+    refused = refused || refusal;
     std::fprintf(stderr, "%s\n", t.c_str());
   }
   if (refused) return 1;
   dump_store();
+  for (const std::string& t : kept_messages) toolkit::Line("message").text("text", rt::from_utf8(t)).print();
   return 0;
 }

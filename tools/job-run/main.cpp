@@ -1,11 +1,13 @@
 // job-run [--app MODE] [--set NAME=VALUE]... [--answer TEXT]... --out DIR
-//         (--contour FILE [--curve N] [--side 1|2] (--job CODE[:D,A[,D,A...]])... | --paths DIR2)
+//         ((--contour FILE [--curve N] | --program FILE) [--side 1|2] (--job CODE[:D,A[,D,A...]])... | --paths DIR2)
 //         [--post CMD [--select E,...] [--order 1|2] [--base NAME]]...
 //
 // Runs machining jobs and the NC output headless on a fresh drive, every
 // message box answering its default button and input boxes and file
 // dialogs the queued --answers in order. --contour reads FILE through the
-// File menu and arms curve N (1) on side 1 or 2; each --job runs the job
+// File menu and arms curve N (1) on side 1 or 2; --program reads the NC
+// program FILE as the zero line of the contouring panel (its first entry,
+// as the tool compensation applications read one); each --job runs the job
 // driver once: 39 or 45 with tool diameter D and allowance A, -67 with the
 // pairs written to operac.dat as the process panel writes them (a negative D
 // a re-pass). --paths takes reg44.dat and regs44.dat from DIR2. --set takes
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "cad_io/file_menu.h"
+#include "commands/approximation_panel.h"
 #include "commands/execution.h"
 #include "commands/state.h"
 #include "frame/command_state.h"
@@ -82,7 +85,7 @@ struct Options {
   int app = 18;
   std::vector<std::pair<std::string, double>> settings;
   std::vector<std::string> answers;
-  std::string out, contour, paths;
+  std::string out, contour, paths, program;
   int curve = 1, side = 1;
   std::vector<Job> jobs;
   std::vector<Post> posts;
@@ -91,7 +94,8 @@ struct Options {
 int usage(const std::string& why) {
   std::fprintf(stderr,
                "job-run: %s\nusage: job-run [--app MODE] [--set NAME=VALUE]... [--answer TEXT]... --out DIR "
-               "(--contour FILE [--curve N] [--side 1|2] (--job CODE[:D,A...])... | --paths DIR2) "
+               "((--contour FILE [--curve N] | --program FILE) [--side 1|2] (--job CODE[:D,A[,D,A...]])... | "
+               "--paths DIR2) "
                "[--post CMD [--select E,...] [--order 1|2] [--base NAME]]...\n",
                why.c_str());
   return 2;
@@ -136,8 +140,8 @@ std::optional<Options> parse(int argc, char** argv) {
       o.settings.emplace_back(v->substr(0, eq), *x);
     } else if (a == "--answer") {
       o.answers.push_back(*v);
-    } else if (a == "--out" || a == "--contour" || a == "--paths") {
-      (a == "--out" ? o.out : a == "--contour" ? o.contour : o.paths) = *v;
+    } else if (a == "--out" || a == "--contour" || a == "--paths" || a == "--program") {
+      (a == "--out" ? o.out : a == "--contour" ? o.contour : a == "--paths" ? o.paths : o.program) = *v;
     } else if (a == "--curve" || a == "--side") {
       const auto n = whole(1, a == "--side" ? 2 : 99999);
       if (!n) return usage("bad " + a), std::nullopt;
@@ -176,8 +180,9 @@ std::optional<Options> parse(int argc, char** argv) {
     }
   }
   if (o.out.empty()) return usage("--out is required"), std::nullopt;
-  if (o.contour.empty() == o.paths.empty()) return usage("give --contour or --paths"), std::nullopt;
-  if (!o.contour.empty() && o.jobs.empty()) return usage("--contour needs a --job"), std::nullopt;
+  if (int(!o.contour.empty()) + int(!o.paths.empty()) + int(!o.program.empty()) != 1)
+    return usage("give one of --contour, --program and --paths"), std::nullopt;
+  if (o.paths.empty() && o.jobs.empty()) return usage("--contour and --program need a --job"), std::nullopt;
   return o;
 }
 
@@ -370,8 +375,9 @@ int main(int argc, char** argv) {
   const std::optional<Options> parsed = parse(argc, argv);
   if (!parsed) return 2;
   const Options& o = *parsed;
-  if (!o.contour.empty() && !toolkit::file_head(o.contour)) {
-    std::fprintf(stderr, "job-run: cannot read %s\n", o.contour.c_str());
+  const std::string& source = o.program.empty() ? o.contour : o.program;
+  if (!source.empty() && !toolkit::file_head(source)) {
+    std::fprintf(stderr, "job-run: cannot read %s\n", source.c_str());
     return 1;
   }
   if (!run.start(o.app, startup::start_program)) return 1;
@@ -401,16 +407,17 @@ int main(int argc, char** argv) {
         int(fs::file_size(run.host(machining::kToolPathIndexFile)) / machining::kToolPathSlot);
     print_elements(1);
   } else {
-    const std::string contour_path = frame::temp_path("contour.vda");
-    run.put_file(o.contour, contour_path);
+    const std::string contour_path = frame::temp_path(o.program.empty() ? "contour.vda" : "contour.iso");
+    run.put_file(source, contour_path);
     run.boxes().queue(rt::Bytes(contour_path));
-    const bool read = run.run("the VDA-FS reader", cad_io::gesvdb_new);
+    const bool read = o.program.empty() ? run.run("the VDA-FS reader", cad_io::gesvdb_new)
+                                        : run.run("the program reader", [] { commands::contour_panel_click(1); });
     queue_answers();
     print_messages(run, seen);
     seen = run.boxes().count();
     if (!read) return 1;
     if (!choose_contour(run, o)) {
-      std::fprintf(stderr, "job-run: no curve %d in %s\n", o.curve, o.contour.c_str());
+      std::fprintf(stderr, "job-run: no curve %d in %s\n", o.curve, source.c_str());
       return 1;
     }
     for (const Job& j : o.jobs) {

@@ -37,13 +37,46 @@ double gauss(const Block& b, double x0, double x1) {
   return s * h;
 }
 
-double length(const Block& b, double x0, double x1, double whole, int depth = 0) {
+// Halves until two halves agree with the whole to `tolerance`. A high order
+// evaluated with rounding never agrees to the last digits: the halving
+// stops at 2^5 pieces of a 64th, whose five-point rule is then exact far
+// below that rounding, and which bounds the work of one length whatever
+// the curve.
+double length(const Block& b, double x0, double x1, double whole, double tolerance, int depth = 0) {
   const double mid = (x0 + x1) / 2;
-  const double two = gauss(b, x0, mid) + gauss(b, mid, x1);
-  if (depth > 40 || std::fabs(two - whole) <= 1e-14 * std::max(1.0, std::fabs(two))) return two;
-  return length(b, x0, mid, gauss(b, x0, mid), depth + 1) + length(b, mid, x1, gauss(b, mid, x1), depth + 1);
+  const double left = gauss(b, x0, mid), right = gauss(b, mid, x1);
+  const double two = left + right;
+  if (depth >= 5 || std::fabs(two - whole) <= tolerance) return two;
+  return length(b, x0, mid, left, tolerance, depth + 1) + length(b, mid, x1, right, tolerance, depth + 1);
 }
-double length(const Block& b, double x1) { return x1 <= 0 ? 0 : length(b, 0, x1, gauss(b, 0, x1)); }
+
+// The length of a block from its start, taken from the lengths of 64 equal
+// pieces worked out once and the part of one piece: the search for a point
+// at a given length asks for many.
+class BlockLength {
+ public:
+  explicit BlockLength(const Block& b) : b_(b) {
+    const double whole = gauss(b, 0, 1);
+    tolerance_ = 1e-15 * std::max(1.0, std::fabs(whole));
+    cumulative_.push_back(0);
+    for (int j = 0; j < kPieces; ++j)
+      cumulative_.push_back(cumulative_.back() + piece(double(j) / kPieces, double(j + 1) / kPieces));
+  }
+  double total() const { return cumulative_.back(); }
+  double at(double s) const {
+    if (s <= 0) return 0;
+    if (s >= 1) return total();
+    const int j = std::min(kPieces - 1, int(s * kPieces));
+    return cumulative_[size_t(j)] + piece(double(j) / kPieces, s);
+  }
+
+ private:
+  static constexpr int kPieces = 64;
+  double piece(double x0, double x1) const { return length(b_, x0, x1, gauss(b_, x0, x1), tolerance_); }
+  const Block& b_;
+  double tolerance_ = 0;
+  std::vector<double> cumulative_;
+};
 
 }  // namespace
 
@@ -67,11 +100,13 @@ std::vector<Block> blocks_of(int list) {
 void dump_curve(const std::string& name, const std::vector<Block>& bs) {
   std::vector<std::string> segments, at_parameter, at_length;
   std::vector<double> lengths;
+  std::vector<BlockLength> measures;
   double total = 0;
   for (const Block& b : bs) {
     segments.push_back("{\"order\":" + std::to_string(b.n) + ",\"u\":[" + json_number(b.u0) + "," + json_number(b.u1) +
                        "]}");
-    lengths.push_back(length(b, 1.0));
+    measures.emplace_back(b);
+    lengths.push_back(measures.back().total());
     total += lengths.back();
   }
   for (int k = 0; k <= 10 && !bs.empty(); ++k) {
@@ -88,10 +123,11 @@ void dump_curve(const std::string& name, const std::vector<Block>& bs) {
     // The local parameter whose length from the block's start is `want`.
     double lo = 0, hi = 1, s = lengths[b] > 0 ? std::min(1.0, want / lengths[b]) : 0;
     for (int it = 0; it < 100 && lengths[b] > 0; ++it) {
-      const double f = length(bs[b], s) - want;
+      const double f = measures[b].at(s) - want;
       if (std::fabs(f) <= 1e-13 * std::max(1.0, total)) break;
       if (f > 0) hi = s;
       else lo = s;
+      if (hi - lo <= 1e-15) break;  // rounding keeps f from reaching 0
       const double v = bs[b].speed(s);
       double next = v > 0 ? s - f / v : (lo + hi) / 2;
       if (!(next > lo && next < hi)) next = (lo + hi) / 2;

@@ -520,7 +520,7 @@ Reference<table::XCell> cell_at(const Reference<sheet::XSpreadsheet>& s, int row
 }
 
 void check_position(int row, int column) {
-  if (row < 1 || column < 1 || row > 1048576 || column > 16384)
+  if (row < 1 || column < 1 || row > kSheetRows || column > kSheetColumns)
     rt::raise(kSpreadsheetError, "no cell at row " + std::to_string(row) + ", column " + std::to_string(column));
 }
 
@@ -918,7 +918,15 @@ void Worksheet::SetValues(int row, int column, const CellGrid& values) {
     out[i].realloc(columns);
     Any* cells = out[i].getArray();
     for (int j = 0; j < columns; ++j) {
-      cells[j] = j < static_cast<int>(values[i].size()) ? to_any(values[i][j]) : Any(OUString());
+      if (j >= static_cast<int>(values[i].size())) {
+        cells[j] = Any(OUString());
+        continue;
+      }
+      // A text that reads as a number is entered as that number, as the
+      // office does with a typed one, so that formulas over it compute.
+      const CellValue& v = values[i][j];
+      const std::optional<double> n = v.kind == CellValue::Kind::Text ? read_number(v.text) : std::nullopt;
+      cells[j] = n ? Any(*n) : to_any(v);
     }
   }
   on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {

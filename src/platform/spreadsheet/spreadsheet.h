@@ -37,6 +37,8 @@ inline constexpr int kCalculationAutomatic = -4105;
 inline constexpr int kCalculationManual = -4135;
 // Interior colour index of a cell without a fill.
 inline constexpr int kColorIndexNone = -4142;
+// The rows and columns a worksheet has.
+inline constexpr int kSheetRows = 1048576, kSheetColumns = 16384;
 
 namespace detail {
 struct AppImpl;
@@ -145,7 +147,8 @@ class Worksheet {
 
   // Block access, one office call for the whole block. Values writes rows
   // of values starting at (row, column); shorter rows leave the cells
-  // after them empty. Texts are stored as texts, not read as numbers.
+  // after them empty. A text that reads as a number (as SetValue reads
+  // one) is stored as that number; any other text as text.
   CellGrid Values(int row, int column, int rows, int columns) const;
   void SetValues(int row, int column, const CellGrid& values);
 

@@ -20,17 +20,31 @@ namespace exchange_inputs {
 
 inline bool dmis(const std::string& text) {
   const measurement::DmisOutput out = measurement::read_dmis_output(text);
+  // Nothing taken is not finite, and every refusal names a line of the text.
   for (const auto& f : out.features) {
+    for (const auto* row : {&f.nominal, &f.measured})
+      for (double v : *row)
+        if (!std::isfinite(v)) return false;
     double w = 0;
     const auto pieces = measurement::nominal_circle(f.centre(), f.normal(), f.radius(), &w);
     if (!pieces.empty() && pieces.size() != 4) return false;
+    for (const auto& p : pieces)
+      for (const auto& pole : p)
+        for (double c : pole)
+          if (!std::isfinite(c)) return false;
   }
+  for (const auto& r : out.refused)
+    if (r.line < 1 || size_t(r.line) > text.size() + 1) return false;
   measurement::DmisPointTexts t;
   t.nominal_tag = t.measured_tag = "=POINT/";
   const auto cards = measurement::dmis_points_to_cards(text, t);
-  for (const auto* side : {&cards.first, &cards.second})
-    for (const auto& c : *side)
-      if (c.size() != 80) return false;
+  // Point cards of 80 columns, then the two closing lines: their texts
+  // (empty here) and their numbers.
+  for (const auto* side : {&cards.first, &cards.second}) {
+    if (side->size() < 2) return false;
+    for (size_t k = 0; k < side->size(); ++k)
+      if ((*side)[k].size() != (k + 2 < side->size() ? 80u : 8u)) return false;
+  }
   return true;
 }
 
@@ -52,7 +66,11 @@ inline bool pdf_text(const std::string& text) {
   h.unknown_layout = [] {};
   const auto lines = measurement::pdf_text_lines(text);
   measurement::check_pdf_text(lines, h);
-  const auto rows = measurement::convert_pdf_text(lines, h);
+  std::vector<int> refused;
+  const auto rows = measurement::convert_pdf_text(lines, h, &refused);
+  // Each refusal names a line of the text.
+  for (int line : refused)
+    if (line < 1 || size_t(line) > lines.size()) return false;
   return shown <= lines.size() && rows.size() <= 2 * lines.size() + 1;
 }
 

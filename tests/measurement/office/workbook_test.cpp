@@ -18,6 +18,8 @@
 
 #include "../../app/app_fixture.h"
 #include "forms/forms.h"
+#include "frame/texts.h"
+#include "frame/working_files.h"
 #include "measurement/customer_menu.h"
 #include "measurement/exchange_state.h"
 #include "measurement/workbook_compare.h"
@@ -257,9 +259,14 @@ TEST_F(Workbooks, TheComparisonListsEachDifferenceOnceInOneBox) {
   for (size_t i = before; i < drive.boxes().count(); ++i)
     if (drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage)
       boxes.push_back(drive.boxes().asked(i).text());
-  // 20 sheets: sheet 21 is missing, which is reported; nothing compared is
-  // listed then. With 47 sheets the two differences are listed.
-  ASSERT_FALSE(boxes.empty());
+  // 20 sheets: sheets 21 to 47 are missing and named, and the differences
+  // of the sheets there are listed. With 47 sheets the two differences are
+  // listed.
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].find("17, columna 19"), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find("56, columna 29"), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find(rt::to_utf8(frame::text(8205)) + "21, 22, "), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find(", 46, 47"), std::string::npos) << boxes[1];
   a.resize(47);
   b.resize(47);
   write_fods(fa, a);
@@ -281,6 +288,22 @@ TEST_F(Workbooks, TheComparisonListsEachDifferenceOnceInOneBox) {
   EXPECT_NE(list.find("56, columna 29"), std::string::npos) << list;
   EXPECT_EQ(list.find("columna 1 "), std::string::npos) << list;
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
+  // Past 20 differences the box counts the rest and names the file of all.
+  for (int c = 1; c <= 19; ++c) a[30][{9, c}] = "x";
+  write_fods(fa, a);
+  while (xl.Workbooks().Count() > 0) xl.Workbooks()(1).Close(false);
+  drive.boxes().queue(rt::Bytes(fa));
+  drive.boxes().queue(rt::Bytes(fb));
+  const size_t third = drive.boxes().count();
+  measurement::compara_excels();
+  const std::string many = drive.boxes().asked(drive.boxes().count() - 1).text();
+  ASSERT_GT(drive.boxes().count(), third);
+  EXPECT_NE(many.find("... 1"), std::string::npos) << many;
+  const std::string path = rt::to_utf8(frame::temp_path(measurement::kDifferencesFile));
+  EXPECT_NE(many.find(rt::to_utf8(frame::text(8204)) + path), std::string::npos) << many;
+  const std::vector<std::string> all = lines(path);
+  EXPECT_EQ(all.size(), 21u);
+  EXPECT_NE(all.back().find("56, columna 29"), std::string::npos);
 }
 
 // Esc pressed while the comparison reads the sheets ends it: the difference

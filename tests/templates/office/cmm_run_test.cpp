@@ -113,7 +113,9 @@ TEST_F(CmmRunOffice, MetrologReportsSideBySideWithCommentsAMissingFeatureAndAFil
   choose({"p1.TXT", "p2.TXT", "p3.TXT", "p4.rtf"});
   drive.boxes().queue(rt::Bytes(temp("salida.xlsx")));
   templates::ejecuplant_Click();
-  ASSERT_EQ(messages(), std::vector<std::string>{frame::text(2531, 2532) + templates::run_log_path()});
+  // The file of another kind is told once, before the save.
+  ASSERT_EQ(messages(), (std::vector<std::string>{frame::text(8151) + "\r" + frame::text(7690) + temp("p4.rtf"),
+                                                  frame::text(2531, 2532) + templates::run_log_path()}));
   ASSERT_TRUE(fs::exists(host("salida.xlsx")));
 
   auto& sheet = *v.Flex2;
@@ -125,7 +127,7 @@ TEST_F(CmmRunOffice, MetrologReportsSideBySideWithCommentsAMissingFeatureAndAFil
   EXPECT_EQ(sheet.cell_fore_color(5, 4), forms::rgb(128, 0, 0));
   EXPECT_EQ(sheet.text(2, 9), " 0.012");
   EXPECT_EQ(sheet.text(4, 9), "-0.012");
-  EXPECT_EQ(sheet.text(6, 9), "-abc");
+  EXPECT_EQ(sheet.text(6, 9), "");  // "-abc" is no value: its line is left out, and named in the log
   EXPECT_EQ(sheet.text(2, 11), " 0.050");
 
   // One four-line entry for the missing feature, one line for the other file.
@@ -135,11 +137,16 @@ TEST_F(CmmRunOffice, MetrologReportsSideBySideWithCommentsAMissingFeatureAndAFil
             std::string::npos)
       << l;
   EXPECT_NE(l.find(frame::text(7690) + "c:\\K_T_R\\temp\\p4.rtf"), std::string::npos) << l;
+  EXPECT_NE(l.find(frame::text(6909) + "c:\\K_T_R\\temp\\p3.TXT" + frame::text(6910) + "3" + frame::text(7282) + "1"),
+            std::string::npos)
+      << l;
 
   const QJsonObject book = peer("salida.xlsx");
-  EXPECT_EQ(field(book, "C6").toString().toStdString(), "10.012");
-  EXPECT_EQ(field(book, "D6").toString().toStdString(), "10.045");
-  EXPECT_EQ(field(book, "J5").toString().toStdString(), "-0.012");
+  // Numbers, as typed into the office, with the entry for numbers at its default.
+  EXPECT_EQ(field(book, "C6").toDouble(), 10.012);
+  EXPECT_EQ(field(book, "D6").toDouble(), 10.045);
+  EXPECT_EQ(field(book, "J5").toDouble(), -0.012);
+  EXPECT_TRUE(field(book, "J5", "number").toBool());
   EXPECT_EQ(field(book, "C6", "comment").toString().toStdString(), "PT1 - X - MED / 10.012 - ");
   EXPECT_EQ(field(book, "A1").toString().toStdString(), "Pieza");
   EXPECT_EQ(field(book, "H6").toString().toStdString(), "keep");

@@ -1,6 +1,7 @@
 // Template runs into a real workbook through a real headless office: three
 // reports side by side (C6, E6, G6) and down a column, the comments with the
-// report's path, cells written twice, numbers written as numbers, an old
+// report's path, cells written twice, values written as numbers that the
+// template's formulas compute with, an old
 // comment kept when comments are off, a read-only name refused and asked
 // again, a cancelled save asked about, and a sheet the workbook lacks. Each
 // saved workbook is read back by independent peers: python3-openpyxl (values,
@@ -137,13 +138,18 @@ TEST_F(TemplateRunOffice, ThreeReportsSideBySideAndDownWithTheirComments) {
   EXPECT_EQ(sheet.text(2, 9), " 0.1000");
   EXPECT_EQ(sheet.text(4, 9), "-0.0100");
 
+  // The values are numbers, as typed into the office: the template's own
+  // formula over them computes.
   const QJsonObject book = peer("salida.xlsx");
-  const char* const values[][2] = {{"C6", "10.0123"}, {"E6", "10.0456"}, {"G6", "9.9789"},
-                                   {"J3", " 0.1000"}, {"J5", "-0.0100"}, {"J7", "-0.0000"}};
+  const std::pair<const char*, double> values[] = {{"C6", 10.0123}, {"E6", 10.0456}, {"G6", 9.9789},
+                                                   {"J3", 0.1},     {"J5", -0.01},   {"J7", 0.0}};
   for (const auto& [cell, value] : values) {
-    EXPECT_EQ(text_of(book, "Datos", cell), value) << cell;
-    EXPECT_FALSE(book["Datos"].toObject()[cell].toObject()["number"].toBool()) << cell;
+    const QJsonObject entry = book["Datos"].toObject()[cell].toObject();
+    EXPECT_TRUE(entry["number"].toBool()) << cell;
+    EXPECT_DOUBLE_EQ(entry["value"].toDouble(), value) << cell;
   }
+  EXPECT_EQ(text_of(book, "Datos", "C8", "raw"), "=SUM(C6:G6)");
+  EXPECT_NEAR(book["Datos"].toObject()["C8"].toObject()["value"].toDouble(), 30.0368, 1e-9);
   EXPECT_EQ(text_of(book, "Datos", "E6", "comment"),
             "LOC1 PNT1 - X - MEAS / 10.0456 - c:\\K_T_R\\temp\\p2.rtf");
   // What the run did not assign stays as it was, the formula too.
@@ -153,15 +159,16 @@ TEST_F(TemplateRunOffice, ThreeReportsSideBySideAndDownWithTheirComments) {
   EXPECT_EQ(text_of(book, "Datos", "B2", "raw"), "=1+1");
   EXPECT_EQ(text_of(book, "Datos", "B2"), "2");
   EXPECT_EQ(text_of(book, "Portada", "A1"), "Cliente");
-  EXPECT_EQ(book["Datos"].toObject().size(), 10);
+  EXPECT_EQ(book["Datos"].toObject().size(), 11);
 
   const auto sheets = csv("salida.xlsx");
   if (QStandardPaths::findExecutable("soffice").isEmpty()) return;
   ASSERT_EQ(sheets.size(), 2u);
   const std::string& data = sheets.at("salida-Datos");
   EXPECT_NE(data.find("\"Pieza\""), std::string::npos);
-  EXPECT_NE(data.find(",,\"10.0123\",,\"10.0456\",,\"9.9789\",\"keep\""), std::string::npos) << data;
-  EXPECT_NE(data.find(",\" 0.1000\""), std::string::npos) << data;
+  EXPECT_NE(data.find(",,10.0123,,10.0456,,9.9789,\"keep\""), std::string::npos) << data;
+  EXPECT_NE(data.find(",,30.0368"), std::string::npos) << data;
+  EXPECT_NE(data.find(",0.1\n"), std::string::npos) << data;
   EXPECT_NE(sheets.at("salida-Portada").find("\"Cliente\""), std::string::npos);
 }
 
@@ -178,7 +185,7 @@ TEST_F(TemplateRunOffice, AnXlsOutputHoldsTheValuesAndCommentsWhereTheyBelong) {
   const auto sheets = csv("salida.xls");
   ASSERT_EQ(sheets.size(), 2u);
   const std::string& data = sheets.at("salida-Datos");
-  EXPECT_NE(data.find(",,\"10.0123\",,\"10.0456\",,\"9.9789\",\"keep\""), std::string::npos) << data;
+  EXPECT_NE(data.find(",,10.0123,,10.0456,,9.9789,\"keep\""), std::string::npos) << data;
   EXPECT_NE(data.find("\"Pieza\""), std::string::npos) << data;
   EXPECT_NE(data.find("\n,2,"), std::string::npos) << data;  // B2's formula, recalculated
   EXPECT_NE(data.find(",,,7.5"), std::string::npos) << data;
@@ -224,7 +231,7 @@ TEST_F(TemplateRunOffice, AReadOnlyNameIsRefusedACancelIsAskedAboutAMissingSheet
     const auto sheets = csv("nuevo.ods");
     ASSERT_EQ(sheets.count("nuevo-Datos"), 1u);
     const std::string& data = sheets.at("nuevo-Datos");
-    EXPECT_NE(data.find(",,\"10.0123\",,,,,\"keep\""), std::string::npos) << data;
+    EXPECT_NE(data.find(",,10.0123,,,,,\"keep\""), std::string::npos) << data;
     EXPECT_NE(data.find("\"Pieza\""), std::string::npos) << data;
   }
 
@@ -246,6 +253,38 @@ TEST_F(TemplateRunOffice, AReadOnlyNameIsRefusedACancelIsAskedAboutAMissingSheet
   auto& xl = *frame::state().excel_app;
   for (int i = 1; i <= xl.Workbooks().Count(); ++i)
     EXPECT_EQ(rt::upper(xl.Workbooks().Item(i).FullName()).find("NUEVO"), std::string::npos);
+}
+
+// A run never replaces the workbook it was filled from, and tells once,
+// before the save, which reports it left out.
+TEST_F(TemplateRunOffice, ARunKeepsItsTemplateAndNamesTheReportsItLeftOut) {
+  assign(2, 5, 0, 0, "X", "MEAS");
+  std::ofstream(host("notas.txt"), std::ios::binary) << "nothing of a report\r\n";
+  auto& list = *forms::Vorlan().plantList;
+  list.clear();
+  for (const char* name : {"p1.rtf", "falta.rtf", "notas.txt"}) list.addItem(QString::fromStdString(temp(name)));
+  templates::template_state().report_list_last = 2;
+  const auto bytes = [&](const std::string& name) {
+    std::ifstream in(host(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes("plantilla.xlsx");
+  drive.boxes().queue(rt::Bytes(temp("plantilla.xlsx")));
+  drive.boxes().queue(rt::Bytes(temp("otra.xlsx")));
+  templates::ejecuplant_Click();
+  // Told: the reports left out, the values that differ from the record
+  // (they found nothing), then the refused name.
+  const std::vector<std::string> told = messages();
+  ASSERT_EQ(told.size(), 3u) << told.back();
+  EXPECT_EQ(told[0], frame::text(8151) + "\r" + frame::text(7650) + temp("falta.rtf") + "\r" + frame::text(7651) +
+                         temp("notas.txt"));
+  EXPECT_EQ(told[1], frame::text(2531, 2532) + templates::run_log_path());
+  EXPECT_EQ(told[2], frame::text(8150) + temp("plantilla.xlsx"));
+  // The log the message points to is there before the save is asked.
+  EXPECT_TRUE(drive.exists(templates::run_log_path()));
+  EXPECT_EQ(bytes("plantilla.xlsx"), before);
+  const QJsonObject book = peer("otra.xlsx");
+  EXPECT_DOUBLE_EQ(book["Datos"].toObject()["C6"].toObject()["value"].toDouble(), 10.0123);
 }
 
 TEST_F(TemplateRunOffice, AMarkedBlockDroppedOnTheSheetBecomesAssignmentsAndWorksheetValues) {

@@ -86,30 +86,38 @@ TEST_F(WorkbookOpen, ThreeSheetsUsedRangeFromB3AndOnlyThePreviousWorkbookClosed)
 // A workbook written by openpyxl shows, sheet by sheet, every cell as
 // openpyxl reads it back: accented and euro letters, TABs and line breaks
 // kept inside their cells.
-// A damaged workbook is refused in one message that names it; the grid and
-// a later redisplay keep the workbook shown before.
-TEST_F(WorkbookOpen, ADamagedWorkbookIsNamedOnceAndTheShownOneStays) {
+// A damaged workbook is refused in one message that names it, an empty
+// file in one that says it has no sheet; the grid and a later redisplay keep
+// the workbook shown before.
+TEST_F(WorkbookOpen, ADamagedOrEmptyWorkbookIsNamedOnceAndTheShownOneStays) {
   const std::string good = make_workbook("bueno.xlsx");
   drive.boxes().queue(rt::Bytes(good));
   templates::openoutput_Click();
   ASSERT_EQ(sheet().text(2, 1), "B3");
-  const std::string bad = "c:\\K_T_R\\temp\\roto.xlsx";
-  std::ofstream(drive.host(bad), std::ios::binary) << "PK\x03\x04 not a workbook at all";
-  const size_t before = drive.boxes().records().size();
-  drive.boxes().queue(rt::Bytes(bad));
-  templates::openoutput_Click();
-  std::vector<std::string> said;
-  for (size_t i = before; i < drive.boxes().records().size(); ++i)
-    if (drive.boxes().records()[i].kind == platform::ScriptedDialogs::Record::kMessage)
-      said.push_back(drive.boxes().records()[i].message.text);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0], frame::text(4598) + "\r" + bad);
-  EXPECT_EQ(sheet().text(2, 1), "B3");
-  EXPECT_EQ(templates::sheet_workbook_path(), good);
-  templates::grid_state().redisplay_without_dialog = 1;
-  templates::openoutput_mClick();
-  templates::grid_state().redisplay_without_dialog = 0;
-  EXPECT_EQ(sheet().text(2, 1), "B3");
+  const struct {
+    std::string path, bytes;
+    int text;
+  } cases[] = {{"c:\\K_T_R\\temp\\roto.xlsx", "PK\x03\x04 not a workbook at all", 4598},
+               {"c:\\K_T_R\\temp\\vacio.xlsx", "", 8359}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ofstream(drive.host(c.path), std::ios::binary) << c.bytes;
+    const size_t before = drive.boxes().records().size();
+    drive.boxes().queue(rt::Bytes(c.path));
+    templates::openoutput_Click();
+    std::vector<std::string> said;
+    for (size_t i = before; i < drive.boxes().records().size(); ++i)
+      if (drive.boxes().records()[i].kind == platform::ScriptedDialogs::Record::kMessage)
+        said.push_back(drive.boxes().records()[i].message.text);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], frame::text(c.text) + "\r" + c.path);
+    EXPECT_EQ(sheet().text(2, 1), "B3");
+    EXPECT_EQ(templates::sheet_workbook_path(), good);
+    templates::grid_state().redisplay_without_dialog = 1;
+    templates::openoutput_mClick();
+    templates::grid_state().redisplay_without_dialog = 0;
+    EXPECT_EQ(sheet().text(2, 1), "B3");
+  }
 }
 
 TEST_F(WorkbookOpen, AnOpenpyxlWorkbookShowsAsOpenpyxlReadsIt) {
