@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/state.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
 #include "cad_io/output_writers.h"
@@ -201,7 +202,7 @@ bool write_zero_line_program(const std::string& path) {
     ++block;
   }
   f.close(33);
-  return write_file_bytes(path, out);
+  return frame::write_kept_file(path, out);
 }
 
 }  // namespace cad_io

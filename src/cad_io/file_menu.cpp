@@ -17,6 +17,7 @@
 
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -333,7 +334,15 @@ void gesvdb_new_tratam() {
       set.stop = [&](size_t done, size_t total) {
         return progress.tick(double(total + done), double(total) * 2);
       };
-      store_vda(std::move(statements), set, result);
+      try {
+        store_vda(std::move(statements), set, result);
+      } catch (const rt::Error& e) {
+        // A working file that could not be written (the store on a full
+        // disk) stops the read, told once.
+        if (!frame::is_write_failure(e.number())) throw;
+        frame::tell_working_write_failure(e);
+        return;
+      }
       stopped = result.stopped;
     }
   }
@@ -642,10 +651,7 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
   const Read r = read_program(path, in, {}, read_iso, kNotIso, p);
   if (r != Read::kDone) return r == Read::kRefused;
   const std::string text = polylines_as_vda(iso_runs(p), vda_cards());
-  if (!write_file_bytes(out, text)) {
-    frame::show_message(frame::text(1510) + " " + out);
-    return true;
-  }
+  if (!frame::write_kept_file(out, text)) return true;
   if (auto* l = forms::Vorlan().lastlistb) {
     l->addItem(rt::to_qstring(s.message_text));
     l->setCurrentRow(l->count() - 1);

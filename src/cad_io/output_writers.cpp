@@ -1,7 +1,6 @@
 #include "cad_io/output_writers.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "cad_io/file_menu.h"
@@ -10,7 +9,7 @@
 #include "cad_io/save_dialog.h"
 #include "cad_io/vda_write.h"
 #include "commands/output.h"
-#include "frame/slots.h"
+#include "frame/kept_files.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
 #include "geometry/records.h"
@@ -21,10 +20,12 @@
 namespace cad_io {
 
 bool write_file_bytes(const rt::Bytes& path, std::string_view bytes) {
-  std::ofstream out(rt::host_path(path), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.close();
-  return bool(out);
+  try {
+    rt::replace_file(path, bytes);
+    return true;
+  } catch (const rt::Error&) {
+    return false;
+  }
 }
 
 namespace {
@@ -37,12 +38,7 @@ rt::Bytes ask_output_file() {
   return result < 0 ? rt::Bytes() : path;
 }
 
-bool write_whole(const rt::Bytes& path, const std::string& text) {
-  if (write_file_bytes(path, text)) return true;
-  // texts: 1510
-  frame::show_message(frame::text(1510) + " " + path);
-  return false;
-}
+bool write_whole(const rt::Bytes& path, const std::string& text) { return frame::write_kept_file(path, text); }
 
 bool write_vda_element(VdaWriter& w, int b);
 

@@ -23,11 +23,13 @@ std::vector<SegmentPoles> iges_curve_poles(const geometry::CurveSegments& segmen
 // The given stored curves and points as one VDA-FS file (File > Save As):
 // a curve as a CURVE, a surface as a SURF, a face (or trimmed surface) as
 // its SURF, each loop's curves and curves on the surface (CURVE and CONS)
-// and its FACE. False when the file could not be written.
+// and its FACE. False when the file could not be written, after the
+// message naming the file and the cause.
 bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, const std::vector<int>& points);
 
-// Writes a whole file (the program's path text), replacing what it held;
-// false, with nothing shown, when it cannot be written or closed.
+// Writes a whole file (the program's path text) in place of what it held,
+// the old file kept whole when the write fails; false, with nothing shown,
+// when it cannot be written or closed.
 bool write_file_bytes(const rt::Bytes& path, std::string_view bytes);
 
 // Installs the writers as the panel's output-writer factory.

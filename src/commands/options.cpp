@@ -159,11 +159,17 @@ void spreadsheet_item(rt::Trap& t) {
   }
 }
 
+// A setting changed in memory is saved; false when its file kept the old
+// value, which the caller then takes back (the message is shown).
+bool saved(rt::Trap& t, int line, double value) {
+  return t.value([&] { return save_active_line(line, value); });
+}
+
 void saved_switch(rt::Trap& t, int item, int line) {
   QAction* a = main().verdos.at(item);
   const bool on = !checked(a);
   check(a, on);
-  t([&] { save_active_line(line, on ? 1 : 0); });
+  if (!saved(t, line, on ? 1 : 0)) check(a, !on);
 }
 
 // Item 0: the second-level bar shown or hidden, the view refitted to the
@@ -245,7 +251,7 @@ void axis_angle_item(rt::Trap& t) {
 
 // ---------------------------------------------------------------- shared
 
-void save_active_line(int line, double value) { frame::rewrite_active_line(line, value); }
+bool save_active_line(int line, double value) { return frame::rewrite_active_line(line, value); }
 
 Bytes help_file_for_language(const Bytes& path, int language) {
   const Bytes upper = rt::upper(path);
@@ -308,7 +314,11 @@ void para_metros_Click(int index) {
       check(v.para_metros.at(3), on);
       check(v.verdos.at(31), on);
       s.active_param_5 = on ? 1 : 0;
-      t([&] { save_active_line(5, s.active_param_5); });
+      if (!saved(t, 5, s.active_param_5)) {
+        s.active_param_5 = on ? 0 : 1;
+        check(v.para_metros.at(3), !on);
+        check(v.verdos.at(31), !on);
+      }
       break;
     }
     case 5: t([&] { open_value_dialog(5, s.active_param_9, 3068, 3069, 3070); }); break;
@@ -329,7 +339,10 @@ void para_metros_a_Click(int index) {
   if (checked(v.para_metros_a.at(index))) return;
   t([&] { choose_pair(v.para_metros_a, v.verdoswa, index); });
   s.active_param_6 = index;
-  t([&] { save_active_line(6, index); });
+  if (!saved(t, 6, index)) {
+    s.active_param_6 = 1 - index;
+    t([&] { choose_pair(v.para_metros_a, v.verdoswa, 1 - index); });
+  }
 }
 
 void para_metros_b_Click(int index) {
@@ -342,7 +355,10 @@ void para_metros_b_Click(int index) {
   if (checked(v.para_metros_b.at(index))) return;
   t([&] { choose_pair(v.para_metros_b, v.verdosx, index); });
   s.active_param_2 = index;
-  t([&] { save_active_line(2, index); });
+  if (!saved(t, 2, index)) {
+    s.active_param_2 = 1 - index;
+    t([&] { choose_pair(v.para_metros_b, v.verdosx, 1 - index); });
+  }
 }
 
 void para_metros_c_Click(int index) {
@@ -442,7 +458,10 @@ void verdosw_Click(int index) {
   if (checked(v.verdosw.at(index))) return;
   t([&] { choose_pair(v.verdosw, v.verdosv, index); });
   frame::state().active_param_8 = index + 1;
-  t([&] { save_active_line(8, index + 1); });
+  if (!saved(t, 8, index + 1)) {
+    frame::state().active_param_8 = 2 - index;
+    t([&] { choose_pair(v.verdosw, v.verdosv, 1 - index); });
+  }
 }
 
 void verdoswa_Click(int index) {

@@ -81,7 +81,8 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
 // "_sp.chm" or "_en.chm" (any case) is replaced.
 rt::Bytes help_file_for_language(const rt::Bytes& path, int language);
 
-// Line `line` of activo.prm holds `value` (written as a number, " '").
-void save_active_line(int line, double value);
+// Line `line` of activo.prm holds `value` (written as a number, " '");
+// false when the file could not be written and keeps its old line (told).
+bool save_active_line(int line, double value);
 
 }  // namespace commands

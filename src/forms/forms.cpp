@@ -676,15 +676,18 @@ void delete_working_files() {
   int missing = 0;
   t([&] { rt::files().close(kAborrarFile); });
   t([&] { rt::files().close(kListFile); });
+  // What the run listed counts even where the list file could not take it
+  // (a full disk): the file adds what earlier runs left listed.
+  std::vector<Bytes> paths = listed_for_deletion();
   t.probe(missing, {53, 76});
   t([&] { rt::files().open_input(kListFile, list); });
-  if (missing == -1) return;
-  missing = 0;
-  std::vector<Bytes> paths;
-  while (t.value([&] { return !rt::files().eof(kListFile); })) {
-    if (!t([&] { paths.push_back(rt::files().line_input(kListFile)); })) break;
+  if (missing == 1) {
+    while (t.value([&] { return !rt::files().eof(kListFile); })) {
+      if (!t([&] { paths.push_back(rt::files().line_input(kListFile)); })) break;
+    }
+    t([&] { rt::files().close(kListFile); });
   }
-  t([&] { rt::files().close(kListFile); });
+  missing = 0;
   // texts: 2713
   const Bytes protected_marker = rt::files().is_open(kMessageTableFile) ? text(2713) : Bytes();
   int gone = 0;

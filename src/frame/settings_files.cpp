@@ -1,5 +1,6 @@
 #include "frame/settings_files.h"
 
+#include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/working_files.h"
 #include "runtime/errors.h"
@@ -14,8 +15,6 @@ std::vector<Bytes>& kept_lines() {
   static std::vector<Bytes> lines;
   return lines;
 }
-
-Bytes activo_replacement_path() { return activo_path() + ".tmp"; }
 }  // namespace
 
 Bytes activo_path() { return kActiveSettingsPath.path(); }
@@ -30,32 +29,34 @@ void graba_activo1(int n) {
     if (!t([&] { lines.push_back(rt::files().line_input(kActivoFile)); })) break;
   }
   t([&] { rt::files().close(kActivoFile); });
-  // The new file is written beside the old one and replaces it at the end.
-  t([&] { rt::files().open_output(kActivoFile, activo_replacement_path()); });
+  // The new file is written beside the old one and replaces it at the end;
+  // a write that fails is told there, once.
+  t([&] { rt::files().open_beside(kActivoFile, activo_path()); });
   for (int i = 0; i < n; ++i) {
     // Missing lines are padded, so that the rewritten line keeps its number.
     t([&] { rt::files().print(kActivoFile, size_t(i) < lines.size() ? lines[size_t(i)] : " 0  '"); });
   }
 }
 
-void graba_activo2(int n) {
+bool graba_activo2(int n) {
   rt::Trap t("graba_activo2");
   const auto& lines = kept_lines();
   for (size_t i = size_t(n) + 1; i < lines.size(); ++i) {
     t([&] { rt::files().print(kActivoFile, lines[i]); });
   }
-  // A failed write keeps the old file and is reported here.
-  t([&] { rt::files().close_replacing(kActivoFile, activo_path()); });
+  // A failed write keeps the old file and is told here.
+  if (!rt::files().is_open(kActivoFile)) return false;
+  return close_kept_file(kActivoFile, activo_path());
 }
 
-void rewrite_active_line(int k, double value) {
+bool rewrite_active_line(int k, double value) {
   rt::Trap t("graba_activo1");
   // A value that is no finite number is refused before the file is touched:
   // skipping its line alone would shift every line after it.
-  if (!t([&] { rt::finite(value); })) return;
+  if (!t([&] { rt::finite(value); })) return false;
   graba_activo1(k - 1);
   t([&] { rt::files().print(kActivoFile, rt::print_number(value) + " '"); });
-  graba_activo2(k - 1);
+  return graba_activo2(k - 1);
 }
 
 }  // namespace frame

@@ -27,12 +27,15 @@ Bytes activo_path();
 // caller prints the new value of line k followed by " '" on file 84;
 // graba_activo2(k - 1). Every other line is kept as it stands, comment
 // included, and the file is replaced as a whole only when the rewrite is
-// complete, so that a failure never leaves it truncated.
+// complete, so that a failure never leaves it truncated. graba_activo2 is
+// false when the file could not be replaced (the old one kept, the one
+// message naming it shown).
 void graba_activo1(int n);
-void graba_activo2(int n);
+bool graba_activo2(int n);
 
-// Rewrites line k with a whole-number value (the sequence above).
-void rewrite_active_line(int k, double value);
+// Rewrites line k with a whole-number value (the sequence above); false
+// when the file keeps its old line, and the caller its old value.
+bool rewrite_active_line(int k, double value);
 
 }  // namespace frame
 

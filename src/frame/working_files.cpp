@@ -3,6 +3,7 @@
 #include <set>
 
 #include "frame/state.h"
+#include "runtime/errors.h"
 #include "runtime/files.h"
 
 namespace frame {
@@ -30,7 +31,13 @@ void list_for_deletion(const rt::Bytes& path) {
   rt::FileTable& f = rt::files();
   if (!f.is_open(kDeletionList.channel)) return;
   if (!listed().insert(rt::upper(path)).second) return;
-  f.print(kDeletionList.channel, path);
+  try {
+    f.print(kDeletionList.channel, path);
+  } catch (const rt::Error&) {
+    // Kept in memory for the exit; the run goes on.
+  }
 }
+
+std::vector<rt::Bytes> listed_for_deletion() { return {listed().begin(), listed().end()}; }
 
 }  // namespace frame

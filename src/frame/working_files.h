@@ -69,7 +69,11 @@ inline constexpr TempFile kRunFiles[] = {kGeoStore, kCurveCache, kMessageLog, kB
 void deletion_list_started(const std::vector<rt::Bytes>& listed);
 // Lists a temp file that a run creates beyond the start list, once a run;
 // call it where the file is created. Nothing happens while the list is not
-// open (before start-up and in tools without one).
+// open (before start-up and in tools without one). A list that cannot be
+// written (a full disk) is passed over: the run keeps every name it listed.
 void list_for_deletion(const rt::Bytes& path);
+// Every path listed this run (upper case), whether or not the list file
+// could take it: the exit deletes these as well as what the file names.
+std::vector<rt::Bytes> listed_for_deletion();
 
 }  // namespace frame

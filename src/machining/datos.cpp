@@ -151,10 +151,16 @@ void datosCommand1_Click(int index) {
         return;
       }
       const SubjectSetting& ss = kSubjects[subject];
+      const double before = s.*ss.value;
       s.*ss.value = typed.value;
       t([&] { renew_captions(subject, typed.value); });
       t([&] { f.hide(); });
-      if (o.datos_subject > 0) t([&] { commands::save_active_line(ss.line, typed.value); });
+      // A value its file could not keep is not kept in memory either: what
+      // the program uses stays what the file holds.
+      if (o.datos_subject > 0 && !t.value([&] { return commands::save_active_line(ss.line, typed.value); })) {
+        s.*ss.value = before;
+        t([&] { renew_captions(subject, before); });
+      }
     }
     if (v.axis_angle_mode == 1) {
       const auto a = rt::typed_number(rt::from_qstring(Text1[0]->text()));

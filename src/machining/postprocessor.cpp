@@ -11,6 +11,7 @@
 
 #include "commands/state.h"
 #include "frame/formatting.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -63,10 +64,16 @@ Bytes slot_of(int16_t v) {
   return b;
 }
 
+// What a continued program keeps: its first `from` bytes and then `kept`.
+struct KeptProgram {
+  int64_t from = 0;
+  Bytes kept;
+};
+
 // A program this run wrote ends with the closing lines it wrote: only its
 // tail is read and cut off, not the whole program for every element that
 // continues it. False when the tail holds no closing line.
-bool continue_own_program(const Bytes& file, ProgramRun& run) {
+bool continue_own_program(const Bytes& file, ProgramRun& run, KeptProgram& out) {
   constexpr std::uintmax_t kTail = 4096;
   std::error_code ec;
   const std::filesystem::path host = rt::host_path(file);
@@ -86,11 +93,7 @@ bool continue_own_program(const Bytes& file, ProgramRun& run) {
   }
   const ContinuedProgram old = continued_program(tail);
   if (!old.complete) return false;
-  std::filesystem::resize_file(host, from, ec);
-  if (ec) return false;
-  std::ofstream out(host, std::ios::binary | std::ios::app);
-  out << old.kept;
-  if (!out.flush()) return false;
+  out = {int64_t(from), old.kept};
   run.line_number = old.line_number;
   return true;
 }
@@ -389,9 +392,10 @@ void pospro() {
     if (continuation && !rt::file_exists(file)) continuation = false;
 
     t([&] { f.close(kProgramChannel); });
-    if (continuation && files_written.count(rt::upper(file)) && continue_own_program(file, run)) {
-      t([&] { f.open_append(kProgramChannel, file); });
-    } else if (continuation) {
+    KeptProgram kept;
+    const bool own = continuation && files_written.count(rt::upper(file)) &&
+                     t.value([&] { return continue_own_program(file, run, kept); });
+    if (continuation && !own) {
       t([&] {
         const ContinuedProgram old = continued_program(rt::file_bytes(file));
         if (!old.complete) {
@@ -400,12 +404,14 @@ void pospro() {
           tell(file_note(file, lines, 7463));
         }
         run.line_number = old.line_number;
-        rt::replace_file(file, old.kept);
+        kept.kept = old.kept;
       });
-      t([&] { f.open_append(kProgramChannel, file); });
-    } else {
-      t([&] { f.open_output(kProgramChannel, file); });
     }
+    // Each program is written beside its file and takes its place when the
+    // element's lines are complete: a failed write leaves the old program
+    // and stops the run at it, told once.
+    if (!frame::open_kept_file(kProgramChannel, file, kept.from)) break;
+    t([&] { f.print_part(kProgramChannel, kept.kept); });
     files_written[rt::upper(file)] = tool;
     t([&] { view::dibunmeca(sel.element, 4); });
     t([&] {
@@ -414,7 +420,7 @@ void pospro() {
       write_element_text(out, e, lines, continuation, program, command, run);
       out.flush();
     });
-    t([&] { f.close(kProgramChannel); });
+    if (f.is_open(kProgramChannel) && !frame::close_kept_file(kProgramChannel, file)) break;
   }
   t([&] { f.close(kProgramChannel); });
   t([&] { f.close(kToolPathPointsFile.channel); });

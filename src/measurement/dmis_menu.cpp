@@ -199,9 +199,8 @@ void demis_a_ascii() {
     });
     if (cards.fault.line) frame::show_message(at_line(path, cards.fault.line));
   }
+  // The point files are put in place by the routine that opened them.
   files.close(kResultInputFile);
-  files.close(kNominalOutputFile);
-  files.close(kMeasuredOutputFile);
 }
 
 }  // namespace measurement

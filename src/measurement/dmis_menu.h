@@ -21,8 +21,9 @@ void lee_dmo();
 void read_dmis_file(const rt::Bytes& path);
 
 // The point statements of the input open on kResultInputFile into cards of
-// the two outputs, then the closing cards; closes all three. Writes nothing
-// in applications 17, 18 and 20.
+// the two outputs, then the closing cards; closes the input, and leaves the
+// outputs open for the routine that opened them to put in place. Writes
+// nothing in applications 17, 18 and 20.
 void demis_a_ascii();
 
 }  // namespace measurement

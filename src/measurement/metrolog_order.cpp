@@ -6,6 +6,7 @@
 
 #include "cad_io/file_menu.h"
 #include "frame/slots.h"
+#include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/save_loop.h"
@@ -61,7 +62,7 @@ void orden_metrolog() {
     t([&] { frame::show_message(frame::text(6909) + path + frame::text(6910) + "1"); });
     return;
   }
-  if (!t([&] { rt::replace_file(out_path, r.output); })) return;
+  if (!frame::write_kept_file(out_path, r.output)) return;
   rt::Bytes report;
   if (r.bad_line > 0)
     report += frame::text(6909) + (r.bad_file == 1 ? path : order_path) + frame::text(6910) + std::to_string(r.bad_line) + "\r\n";

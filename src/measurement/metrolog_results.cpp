@@ -5,6 +5,7 @@
 #include "commands/options.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
+#include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -90,17 +91,23 @@ void metrolog_a_ascii() {
     rt::FileTable& f = rt::files();
     t([&] { f.close(kResultFile); });
     t([&] { f.open_input(kResultFile, result); });
+    // Both point files are written beside the old ones and put in place
+    // when the conversion is done.
+    const int channels[2] = {kNominalOutput, kMeasuredOutput};
+    bool opened = true;
     if (writes) {
-      for (int o = 0; o < 2; ++o) {
-        const int ch = o == 0 ? kNominalOutput : kMeasuredOutput;
-        t([&] { f.close(ch); });
-        t([&] { f.open_output(ch, out[o]); });
-        t([&] { f.print_part(ch, vdafs_point_header() + texts.after_header[o] + "\r\n"); });
+      for (int o = 0; o < 2 && opened; ++o) {
+        t([&] { f.close(channels[o]); });
+        opened = frame::open_kept_file(channels[o], out[o]);
+        if (opened) t([&] { f.print_part(channels[o], vdafs_point_header() + texts.after_header[o] + "\r\n"); });
       }
     }
-    // It reads the input to its end, writes both outputs and closes all three.
-    t([&] { demis_a_ascii(); });
-    for (int ch : {kResultFile, kNominalOutput, kMeasuredOutput}) t([&] { f.close(ch); });
+    // It reads the input to its end, writes both outputs and closes the
+    // input; the outputs are put in place here.
+    if (opened) t([&] { demis_a_ascii(); });
+    t([&] { f.close(kResultFile); });
+    for (int o = 0; o < 2 && opened && writes; ++o) opened = frame::close_kept_file(channels[o], out[o]);
+    for (int ch : channels) t([&] { f.close(ch); });
     return;
   }
 
@@ -117,7 +124,8 @@ void metrolog_a_ascii() {
     });
   }
   if (writes)
-    for (int o = 0; o < 2; ++o) t([&] { rt::replace_file(out[o], c.output[o]); });
+    for (int o = 0; o < 2; ++o)
+      if (!frame::write_kept_file(out[o], c.output[o])) break;  // told once
 }
 
 }  // namespace measurement

@@ -8,6 +8,7 @@
 
 #include "commands/execution.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -212,12 +213,7 @@ void write_file(rt::Trap& t) {
   t([&] { path = frame::save_as(ask); });
   templates::grid_state().current_report_path = ask.name;
   if (path.empty()) return;
-  const std::string text = sequence_file_text();
-  t([&] {
-    std::ofstream out(platform::map_path(path), std::ios::binary | std::ios::trunc);
-    if (!out) throw rt::Error(75);
-    out << text;
-  });
+  frame::write_kept_file(path, sequence_file_text());
 }
 
 }  // namespace

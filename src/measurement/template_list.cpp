@@ -12,12 +12,14 @@
 #include "cad_io/iges_menu.h"
 #include "commands/execution.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/list_files.h"
 #include "measurement/points_state.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
+#include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
 #include "templates/list_dialogs.h"
@@ -288,7 +290,7 @@ void template_button(int index) {
         g.set_text(0, 3, frame::text(4906));
         g.set_text(0, 4, frame::text(4907));
       });
-      t([] { std::ofstream(platform::map_path(kSheetDragFile)); });
+      t([] { rt::replace_file(kSheetDragFile, ""); });
       // The rows of the cleared list came from nowhere now.
       std::fill(ps.misco_sheet_rows.begin(), ps.misco_sheet_rows.end(), 0);
       return;
@@ -413,11 +415,7 @@ void write_alias_file() {
     const Bytes name = rt::trim(g.text(r, 1)), alternative = rt::trim(g.text(r, 4));
     if (!name.empty() && !alternative.empty()) out += name + " " + alternative + "\r\n";
   }
-  t([&] {
-    std::ofstream f(platform::map_path(path), std::ios::binary | std::ios::trunc);
-    if (!f) throw rt::Error(75);
-    f << out;
-  });
+  frame::write_kept_file(path, out);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <streambuf>
 #include <system_error>
 
@@ -42,26 +43,41 @@ bool sync_path(const fs::path& p, int flags) {
   return ::close(fd) == 0 && ok;
 }
 
+WriteFault& write_fault() {
+  static WriteFault f;
+  return f;
+}
+
+// The system's reason for a failed write, 0 when it gave none.
+int fault_errno(int err) { return err == 0 ? EIO : err; }
+
 // The last step of every whole-file rewrite: `written` (complete and closed)
-// reaches the disk and takes the place of `target`. False, with `written`
-// removed and `target` untouched, when any step fails.
-bool put_in_place(const fs::path& written, const fs::path& target) {
+// reaches the disk and takes the place of `target`. The system's reason
+// (an errno), with `written` removed and `target` untouched, when any step
+// fails; 0 when the file is in place.
+int put_in_place(const fs::path& written, const fs::path& target) {
   std::error_code ec;
-  bool ok = sync_path(written, O_RDONLY);
-  if (ok) {
-    fs::rename(written, target, ec);
-    ok = !ec;
+  int err = write_fault() ? write_fault()(target) : 0;
+  if (err == 0) {
+    errno = 0;
+    if (!sync_path(written, O_RDONLY)) err = fault_errno(errno);
   }
-  if (!ok) {
+  if (err == 0) {
+    fs::rename(written, target, ec);
+    if (ec) err = fault_errno(ec.value());
+  }
+  if (err != 0) {
     fs::remove(written, ec);
-    return false;
+    return err;
   }
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   sync_path(folder, O_RDONLY | O_DIRECTORY);  // the rename itself; best effort
-  return true;
+  return 0;
 }
 
-fs::path beside(const fs::path& target) { return fs::path(target.string() + ".new"); }
+// False for a file that is there and refuses writing (marked read-only):
+// putting a new file in its place would pass over what its owner set.
+bool write_allowed(const fs::path& target) { return ::access(target.c_str(), W_OK) == 0 || errno != EACCES; }
 
 // The put area of a stream's buffer, which the buffer's own class keeps to
 // itself: reached through members named in a class derived from it.
@@ -73,6 +89,29 @@ struct PutArea : std::streambuf {
 }  // namespace
 
 void set_path_resolver(PathResolver r) { resolver() = std::move(r); }
+
+void set_write_fault(WriteFault fault) { write_fault() = std::move(fault); }
+
+int write_failure(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return kPermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    default:
+      return kDeviceIoError;
+  }
+}
 
 fs::path host_path(const std::string& path) { return resolver()(path); }
 
@@ -90,7 +129,15 @@ struct FileTable::Channel {
   int record_length = 1;
   int64_t next_record = 1;  // for seek(): the record after the last get/put
   bool write_failed = false;  // a write of the channel failed at some time
+  int failure_errno = 0;      // the system's reason for the first such failure
+  void failed(int err) {
+    if (!write_failed) failure_errno = fault_errno(err);
+    write_failed = true;
+  }
   bool rewrite = false;       // opened by open_rewrite over the old file
+  // Opened by open_beside: a failed write is held until the channel is put
+  // in place, and a channel closed otherwise takes its file with it.
+  bool beside = false;
   bool read_only = false;     // a random or binary file the system lets be read only
   bool line_flushed = false;  // every printed line goes to the file at once
   int64_t written_end = 0;    // a random rewrite: where its writing ends
@@ -253,6 +300,10 @@ bool FileTable::release(int number) {
   } else {
     ch.stream.close();
   }
+  if (ch.beside) {
+    std::error_code ec;
+    fs::remove(ch.host, ec);
+  }
   channels_[size_t(number)].reset();
   return ok;
 }
@@ -268,17 +319,59 @@ void FileTable::close(int number) {
 
 void FileTable::close_replacing(int number, const std::string& target) {
   Channel& ch = channel(number);
-  if (ch.mode != Mode::Output || ch.rewrite) raise(kBadFileMode);
+  if (ch.mode != Mode::Output && ch.mode != Mode::Append) raise(kBadFileMode);
+  if (ch.rewrite) raise(kBadFileMode);
+  errno = 0;
   ch.stream.flush();
-  bool ok = bool(ch.stream) && !ch.write_failed;
+  if (!ch.stream) ch.failed(errno);
+  errno = 0;
   ch.stream.close();
-  ok = ok && !ch.stream.fail();
+  if (ch.stream.fail()) ch.failed(errno);
+  int err = ch.write_failed ? ch.failure_errno : 0;
   const fs::path written = ch.host;
+  if (err == 0 && !write_allowed(host_path(target))) err = EACCES;
   channels_[size_t(number)].reset();
   ++generation_;
   std::error_code ec;
-  if (!ok) fs::remove(written, ec);
-  if (!ok || !put_in_place(written, host_path(target))) raise(kDeviceIoError, target);
+  if (err != 0) fs::remove(written, ec);
+  const int failure = err != 0 ? err : put_in_place(written, host_path(target));
+  if (failure != 0) raise(write_failure(failure), target);
+}
+
+void FileTable::open_beside(int number, const std::string& target, int64_t keep) {
+  const std::string path = beside_path(target);
+  check_open(number, path, Mode::Output, 1);
+  const fs::path written = host_path(path);
+  std::error_code ec;
+  fs::remove(written, ec);  // what a run stopped half way left
+  if (keep != 0) {
+    errno = 0;
+    int err = 0;
+    {
+      std::ifstream in(host_path(target), std::ios::binary);
+      std::ofstream out(written, std::ios::binary | std::ios::trunc);
+      if (!in) raise(open_failure(host_path(target), true), target);
+      if (!out) raise(write_failure(fault_errno(errno)), target);
+      char block[1 << 16];
+      for (int64_t left = keep < 0 ? std::numeric_limits<int64_t>::max() : keep; left > 0 && in;) {
+        in.read(block, std::streamsize(std::min<int64_t>(left, sizeof block)));
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (!out.write(block, got)) break;
+        left -= got;
+      }
+      out.flush();
+      if (!out) err = fault_errno(errno);
+      out.close();
+      if (err == 0 && out.fail()) err = fault_errno(errno);
+    }
+    if (err != 0) {
+      fs::remove(written, ec);
+      raise(write_failure(err), target);
+    }
+  }
+  open(number, path, keep != 0 ? Mode::Append : Mode::Output);
+  channels_[size_t(number)]->beside = true;
 }
 
 void FileTable::close_all() {
@@ -343,10 +436,12 @@ void FileTable::print_part(int number, std::string_view text) {
     PutArea::advance(buffer, int(n));
     return;
   }
+  if (ch.beside && ch.write_failed) return;  // the rest goes nowhere either
+  errno = 0;
   if (!ch.stream.good() || buffer.sputn(text.data(), n) != n) {
     ch.stream.clear();
-    ch.write_failed = true;
-    raise(kDeviceIoError, ch.path);
+    ch.failed(errno);
+    if (!ch.beside) raise(kDeviceIoError, ch.path);
   }
 }
 
@@ -538,6 +633,7 @@ void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data)
   }
   ch.stream.clear();
   ch.stream.seekp(offset);
+  errno = 0;
   // A large run goes to the file 64 KB at a time. The system takes the
   // memory that holds a written file's pages in pieces as large as a write
   // (up to 2 MB), and a large piece of a fragmented memory is found by moving
@@ -552,7 +648,7 @@ void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data)
   ch.stream.flush();
   if (!ch.stream) {
     ch.stream.clear();
-    ch.write_failed = true;
+    ch.failed(errno);
     raise(kDeviceIoError, ch.path);
   }
   if (ch.rewrite) ch.written_end = std::max(ch.written_end, offset + int64_t(data.size()));
@@ -591,20 +687,25 @@ void kill(const std::string& path) {
 void replace_file(const std::string& path, std::string_view content) {
   const fs::path target = host_path(path);
   std::error_code ec;
-  if (target.has_parent_path() && !fs::is_directory(target.parent_path(), ec)) raise(kPathNotFound, path);
-  const fs::path written = beside(target);
-  bool ok;
+  if (target.has_parent_path() && !fs::is_directory(target.parent_path(), ec))
+    raise(ec.value() == ENAMETOOLONG ? kBadFileName : kPathNotFound, path);
+  if (!write_allowed(target)) raise(kPermissionDenied, path);
+  const fs::path written(target.string() + ".new");
+  int err = 0;
   {
+    errno = 0;
     std::ofstream out(written, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!out) raise(open_failure(written, false), path);
+    if (!out) raise(write_failure(fault_errno(errno)), path);
     out.write(content.data(), std::streamsize(content.size()));
     out.flush();
-    ok = bool(out);
+    if (!out) err = fault_errno(errno);
+    errno = 0;
     out.close();
-    ok = ok && !out.fail();
+    if (err == 0 && out.fail()) err = fault_errno(errno);
   }
-  if (!ok) fs::remove(written, ec);
-  if (!ok || !put_in_place(written, target)) raise(kDeviceIoError, path);
+  if (err != 0) fs::remove(written, ec);
+  else err = put_in_place(written, target);
+  if (err != 0) raise(write_failure(err), path);
 }
 
 Bytes file_bytes(const std::string& path) {

@@ -65,11 +65,19 @@ class FileTable {
 
   // Closing a number that is not open does nothing.
   void close(int number);
-  // Closes an output channel opened on a file beside `target` and puts that
-  // file in the target's place (see replace_file); when a write, the close or
-  // the flush to disk failed, the target stays as it was, the written file is
-  // removed and 57 is raised.
+  // Closes an output or append channel opened on a file beside `target` and
+  // puts that file in the target's place (see replace_file); when a write,
+  // the close or the flush to disk failed, the target stays as it was, the
+  // written file is removed and the failure is raised as replace_file does.
   void close_replacing(int number, const std::string& target);
+  // An output channel for a file the user keeps, written beside `target`
+  // and put in its place by close_replacing. The file beside starts with
+  // the first `keep` bytes of the target (all of it when negative; the
+  // channel then appends), for a file written on after its old end. A write
+  // that fails is not raised at once: the writing goes on into nothing and
+  // close_replacing raises the failure, once. Closed any other way the
+  // channel removes its file and the target stays as it was.
+  void open_beside(int number, const std::string& target, int64_t keep = 0);
   void close_all();
   bool is_open(int number) const { return held(number) != nullptr; }
   // A number above the legacy ones that nothing holds open, so that a
@@ -161,8 +169,19 @@ void kill(const std::string& path);
 // Rewrites a whole file safely: the content is written to a file beside it,
 // every write and the close are checked and the data reach the disk before
 // the new file takes the old one's name. On any failure the old file stays
-// as it was and 57 (device I/O error) is raised.
+// as it was, nothing is left beside it, and the cause is raised: 61 a full
+// disk, 70 a folder or file that refuses writing, 76 a missing folder, 64 a
+// name too long, 57 anything else.
 void replace_file(const std::string& path, std::string_view content);
+// The file beside `target` that replace_file and close_replacing write.
+inline std::string beside_path(const std::string& target) { return target + ".new"; }
+// The run-time number of a write the system refused with `err` (an errno).
+int write_failure(int err);
+// For tests: asked with the host path before a file written whole takes
+// its target's place; an errno other than 0 makes that write fail so, as
+// a full disk or a read-only folder would.
+using WriteFault = std::function<int(const std::filesystem::path& target)>;
+void set_write_fault(WriteFault fault);
 // The bytes of a file, empty when it is missing.
 Bytes file_bytes(const std::string& path);
 // Replaces records (numbered from 1) of a record file through replace_file;

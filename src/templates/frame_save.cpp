@@ -3,11 +3,13 @@
 #include <filesystem>
 
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
+#include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
 #include "video/state.h"
@@ -70,17 +72,15 @@ void save_frames(int picture, bool all) {
   for (int j = 1; j <= count; ++j) {
     const rt::Bytes target = all ? numbered_frame_name(chosen, j, numbered) : chosen;
     const rt::Bytes source = video::clip_path(all ? j : picture + 1);
-    std::error_code ec;
-    t([&] {
-      if (!exists(source)) throw rt::Error(53);
-      std::filesystem::copy_file(platform::map_path(source), platform::map_path(target),
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-      if (ec == std::errc::permission_denied || ec == std::errc::read_only_file_system) {
-        ec.clear();
-        platform::msgbox(frame::text(468), platform::kOkOnly, title());
-      }
-      if (ec) throw rt::Error(75);
-    });
+    rt::Bytes picture_bytes;
+    if (!t([&] {
+          if (!exists(source)) throw rt::Error(53);
+          picture_bytes = rt::file_bytes(source);
+        }))
+      continue;
+    // The copy takes the old picture's place only once whole; a failure is
+    // told once and ends the saving.
+    if (!frame::write_kept_file(target, picture_bytes)) return;
   }
   if (numbered) t([&] { platform::msgbox(frame::text(443, 444), platform::kOkOnly, title()); });
 }

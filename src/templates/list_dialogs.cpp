@@ -1,7 +1,6 @@
 #include "templates/list_dialogs.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "forms/forms.h"
 #include "frame/save_as.h"
@@ -10,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/errors.h"
+#include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
 #include "templates/report_open.h"
@@ -90,11 +90,7 @@ void diferencias_txt() {
     return;
   }
   const rt::Bytes lines = comparison_lines(a, b);
-  t([&] {
-    std::ofstream o(platform::map_path(kComparisonFile.path()), std::ios::binary | std::ios::trunc);
-    o << lines;
-    if (!o) rt::raise(rt::kPathFileAccess, kComparisonFile.path());
-  });
+  t([&] { rt::replace_file(kComparisonFile.path(), lines); });
 }
 
 }  // namespace templates

@@ -1,10 +1,10 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "commands/options.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -115,11 +115,7 @@ void combina_txt(int kind) {
   }
   const rt::Bytes merged =
       merge_result_texts(texts, kind, commands::options().combine_numeric_lines_only == 1);
-  t([&] {
-    std::ofstream o(host_of(merge_output_path), std::ios::binary | std::ios::trunc);
-    o << merged;
-    if (!o) rt::raise(rt::kPathFileAccess, merge_output_path);
-  });
+  frame::write_kept_file(merge_output_path, merged);
   v.Text4->hide();
 }
 

@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/slots.h"
+#include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -359,7 +360,7 @@ void guardaplant_Click() {
       text += Bytes(kNamesListMarker) + "\r\n" + (first == Bytes::npos ? Bytes() : list.substr(first + 1));
     });
   }
-  if (!t([&] { rt::replace_file(path, text); })) return;
+  if (!frame::write_kept_file(path, text)) return;
   g.template_path = report_state().template_path = path;
   if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
   report_state().assignments_changed = 0;

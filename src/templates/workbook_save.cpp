@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -13,7 +14,7 @@
 
 namespace templates {
 
-// texts: 1563 1564 7652-7653 7691 8150
+// texts: 1563 1564 7652-7653 8150
 rt::Bytes save_filled_workbook(platform::Worksheet& sheet, const rt::Bytes& template_workbook, rt::Bytes& proposed,
                                const WorkbookSaveTexts& texts) {
   QLineEdit* status = forms::Vorlan().Text4;
@@ -45,9 +46,10 @@ rt::Bytes save_filled_workbook(platform::Worksheet& sheet, const rt::Bytes& temp
       sheet.SaveAs(chosen);
       status->hide();
       return chosen;
-    } catch (const rt::Error& e) {
-      // Whatever stopped the save is said, and the name asked again.
-      frame::show_message(frame::text(7691) + chosen + (e.detail().empty() ? rt::Bytes() : " (" + rt::Bytes(e.detail()) + ")"));
+    } catch (const rt::Error&) {
+      // Whatever stopped the save is said in the program's words (the old
+      // workbook is kept), and the name asked again.
+      frame::show_message(frame::workbook_save_failure_text(chosen));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "video/capture.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include "commands/options.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/slots.h"
 #include "frame/texts.h"
@@ -42,19 +44,36 @@ constexpr int k = platform::kTwipsPerPixel;
 // texts: 9 96
 void capture_failed() { frame::show_message(text(9) + "\r" + text(96)); }
 
+enum class Written { kYes, kNoPicture, kWriteFailed };
+
 // Writes a picture at the size the frame-size switch selects, as a 24-bit
-// bitmap.
-bool write_picture(QImage image, const Bytes& path) {
+// bitmap, in place of the file's old picture only once it is whole (a
+// failed write is told by the writer, the old picture kept).
+Written write_picture(QImage image, const Bytes& path) {
   const State& s = state();
   QSize size = s.frame_size_switch == 1 ? QSize(s.video_window_width, s.video_window_height)
                                         : QSize(s.open_video_width, s.open_video_height);
-  if (image.isNull()) return false;
+  if (image.isNull()) return Written::kNoPicture;
   if (size.isValid() && !size.isEmpty() && size != image.size())
     image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return image.convertToFormat(QImage::Format_RGB888).save(host(path), "BMP");
+  QByteArray bitmap;
+  QBuffer buffer(&bitmap);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return Written::kNoPicture;
+  return frame::write_kept_file(path, std::string_view(bitmap.constData(), size_t(bitmap.size())))
+             ? Written::kYes
+             : Written::kWriteFailed;
 }
 
-bool write_frame(const Frame& f, const Bytes& path) { return f.valid() && write_picture(f.image(), path); }
+Written write_frame(const Frame& f, const Bytes& path) {
+  return f.valid() ? write_picture(f.image(), path) : Written::kNoPicture;
+}
+
+// True when the picture is written; a picture not taken is told here.
+bool taken(Written w) {
+  if (w == Written::kNoPicture) capture_failed();
+  return w == Written::kYes;
+}
 
 // The grabber's own decoder, kept open on the film last grabbed from: opening
 // a large film costs more than decoding its frame, so every grab after the
@@ -174,10 +193,7 @@ void capture(const Bytes& film, int mode) {
     const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
     s.frame_file_base = kFrameFileBase.path();
     const Bytes file = clip_path(number);
-    if (!write_picture(player().shown_image(), file)) {
-      capture_failed();
-      return;
-    }
+    if (!taken(write_picture(player().shown_image(), file))) return;
     photo_taken(number, file);
     return;
   }
@@ -199,10 +215,7 @@ void capture(const Bytes& film, int mode) {
       const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
       s.frame_file_base = kFrameFileBase.path();
       const Bytes file = clip_path(number);
-      if (!write_frame(decoder.frame_at(at), file)) {
-        capture_failed();
-        return;
-      }
+      if (!taken(write_frame(decoder.frame_at(at), file))) return;
       photo_taken(number, file);
       return;
     }
@@ -210,10 +223,7 @@ void capture(const Bytes& film, int mode) {
     case kEndPreview: {
       s.frame_file_base = kFrameFileBase.path();
       const Bytes file = clip_path(0);
-      if (!write_frame(decoder.frame_at(at), file)) {
-        capture_failed();
-        return;
-      }
+      if (!taken(write_frame(decoder.frame_at(at), file))) return;
       show_file(cienfotos().Image1[mode - 2], file);
       restore();
       return;
@@ -257,9 +267,11 @@ void capture(const Bytes& film, int mode) {
       std::vector<double> times;
       for (int i = 0; i < count; ++i) times.push_back(a + i * step);
       int written = 0;
+      Written last = Written::kYes;
       const auto take = [&](const Frame& f) {
         const Bytes name = series_file_name(s.frame_file_base, written + 1);
-        if (!write_frame(f, name)) return false;
+        last = write_frame(f, name);
+        if (last != Written::kYes) return false;
         ++written;
         show_file(c.Image1[0], name);
         show_file(c.Image1[1], name);
@@ -272,7 +284,8 @@ void capture(const Bytes& film, int mode) {
         for (double t : times)
           if (!(ok = take(decoder.frame_at(t)))) break;
       }
-      if (!ok || written != count) capture_failed();
+      // A write that failed has told so; the series stops at it.
+      if ((!ok || written != count) && last != Written::kWriteFailed) capture_failed();
       return;
     }
     default:

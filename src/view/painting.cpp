@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/formatting.h"
+#include "frame/kept_files.h"
 #include "forms/forms.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -105,12 +106,14 @@ void module1_1() {
   // No entity starts blanked.
   t([&] { rt::files().close(45); });
   // The file is made afresh, so that no mark of an earlier run survives
-  // past the records cleared here.
+  // past the records cleared here; written whole, so that a full disk is
+  // one message rather than one per record.
   if (rt::file_exists(kBlankingPath)) t([&] { rt::kill(kBlankingPath); });
-  t([&] { rt::files().open_random(45, kBlankingPath, kBlankingSlot); });
   const rt::Bytes zero = blanking_layout.encode({});
-  for (int r = 1; r <= 1000; ++r) t([&] { rt::files().put(45, r, zero); });
-  t([&] { rt::files().close(45); });
+  rt::Bytes all;
+  all.reserve(zero.size() * 1000);
+  for (int r = 1; r <= 1000; ++r) all += zero;
+  frame::write_working_file(kBlankingPath, all);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // Whole-file rewrites of the installation's data keep the old file when a
 // write fails.
-#include <sys/resource.h>
-
 #include <QPlainTextEdit>
-#include <csignal>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <limits>
 
 #include "app/presets.h"
@@ -11,29 +11,12 @@
 #include "forms/side_forms.h"
 #include "frame/settings_files.h"
 #include "frame/texts.h"
+#include "frame/kept_files.h"
+#include "machining/datos.h"
+#include "commands/options.h"
+#include "support/write_fault.h"
 
-namespace {
-// Limits the size of every file the process writes while it lives, as a full
-// disk or a quota would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = old_;
-    l.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit old_{};
-  void (*previous_)(int) = nullptr;
-};
-}  // namespace
+using testing_support::FileSizeLimit;
 
 // A value that is no number never reaches the parameters file: it is
 // reported once and the file keeps every line as it was.
@@ -77,7 +60,7 @@ TEST_F(AppTest, AFailedRewriteKeepsTheOldFileAndIsReported) {
        }},
   };
   for (const auto& c : cases) {
-    const size_t boxes = error_reports().size();
+    const size_t boxes = drive.boxes().count();
     drive.write_text(c.file, c.content);
     const std::string before = drive.read(c.file);
     {
@@ -85,7 +68,7 @@ TEST_F(AppTest, AFailedRewriteKeepsTheOldFileAndIsReported) {
       c.rewrite();
     }
     EXPECT_EQ(drive.read(c.file), before) << c.file;
-    EXPECT_GT(error_reports().size(), boxes) << c.file;
+    EXPECT_FALSE(testing_support::messages_from(drive.boxes(), boxes).empty()) << c.file;
     // Without the limit the same rewrite goes through.
     c.rewrite();
     EXPECT_NE(drive.read(c.file), before) << c.file;
@@ -93,4 +76,66 @@ TEST_F(AppTest, AFailedRewriteKeepsTheOldFileAndIsReported) {
   // Nothing written on the side is left behind.
   for (const auto& e : std::filesystem::directory_iterator(drive.host("c:\\K_T_R\\data")))
     EXPECT_EQ(e.path().extension().string().find(".new"), std::string::npos) << e.path();
+}
+
+// A setting changed through the value dialog whose file cannot be written
+// is told once, and the program goes on with the value the file holds.
+TEST_F(AppTest, ASettingItsFileCannotKeepKeepsItsOldValue) {
+  ASSERT_FALSE(start(2));
+  const std::string activo = frame::activo_path();
+  auto& s = frame::state();
+  const double before = s.safety_plane_z;
+  const std::string file = drive.read(activo);
+  auto accept = [](const char* typed) {
+    commands::open_value_dialog(1, frame::state().safety_plane_z, 5044, 3059, 3060);
+    machining::Datos().Text1[0]->setText(typed);
+    machining::datosCommand1_Click(0);
+  };
+  const size_t from = drive.boxes().count();
+  {
+    testing_support::WriteFault full(ENOSPC, drive.host(activo));
+    accept("123.5");
+  }
+  EXPECT_EQ(s.safety_plane_z, before);
+  EXPECT_EQ(drive.read(activo), file);
+  EXPECT_EQ(testing_support::messages_from(drive.boxes(), from),
+            std::vector<std::string>{frame::write_failure_text(activo, rt::kDiskFull)});
+  accept("123.5");
+  EXPECT_EQ(s.safety_plane_z, 123.5);
+  EXPECT_EQ(lines(activo).at(3), " 123.5  '");
+}
+
+// A start-up whose blanking file cannot be written says so once, naming
+// the temp folder, and the program starts all the same.
+TEST_F(AppTest, AStartUpThatCannotWriteItsBlankingFileSaysSoOnce) {
+  const std::string blanking = "c:\\K_T_R\\temp\\enblanco.dat";
+  {
+    testing_support::WriteFault full(ENOSPC, drive.host(blanking));
+    ASSERT_FALSE(start(2));
+  }
+  const auto shown = testing_support::messages_from(drive.boxes(), 0);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), frame::working_write_failure_text(blanking, rt::kDiskFull)), 1);
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(blanking)));
+  EXPECT_TRUE(forms::Vorlan().isVisible());
+}
+
+// The exit deletes every working file the run listed, even those the list
+// file could not take (its disk full), and the list's failures stopped
+// nothing on the way.
+TEST_F(AppTest, TheExitDeletesWhatTheRunListedThoughTheListCouldNotTakeIt) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  ASSERT_FALSE(start(2));
+  rt::files().close(frame::kAborrarFile);
+  rt::files().open_output(frame::kAborrarFile, "/dev/full");
+  std::vector<std::string> made;
+  for (int k = 0; k < 3000; ++k) {  // more names than the list's buffer holds
+    made.push_back("c:\\K_T_R\\temp\\made_by_the_run_" + std::to_string(k) + ".dat");
+    if (k % 1000 == 0) drive.write_text(made.back(), "x\n");
+    frame::list_for_deletion(made.back());
+  }
+  drive.boxes().queue(platform::kYes);
+  forms::Vorlan().close();
+  for (int k = 0; k < 3000; k += 1000) EXPECT_FALSE(drive.exists(made[size_t(k)])) << k;
+  EXPECT_TRUE(error_reports().empty());
 }

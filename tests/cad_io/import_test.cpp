@@ -28,11 +28,13 @@
 #include "geometry/registration.h"
 #include "geometry/store.h"
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/working_files.h"
 #include "geometry/records.h"
 #include "machining/tool_path_records.h"
 #include "runtime/memory.h"
 #include "runtime/record.h"
+#include "support/write_fault.h"
 
 namespace {
 
@@ -319,6 +321,28 @@ TEST_F(CadIo, StoppedReadStoresNothing) {
   EXPECT_EQ(model().curve_count, 0);
   EXPECT_EQ(model().geo_last_record, last);
   EXPECT_EQ(frame::state().int_settings[70], 0);
+}
+
+// A read whose store cannot grow (its disk full) stops there with one
+// message naming the temp folder: the program goes on with the store and
+// the curves it had, and the same read goes through once there is room.
+TEST_F(CadIo, AReadOnAFullDiskStopsWithOneMessageAndStoresNothing) {
+  ASSERT_TRUE(started);
+  drive.write_text(kFile, kPart);
+  const int last = model().geo_last_record;
+  const size_t from = drive.boxes().count();
+  {
+    testing_support::FileSizeLimit full(std::filesystem::file_size(drive.host(kStore)) + 8);
+    drive.boxes().queue(rt::Bytes(kFile));
+    cad_io::gesvdb_new();
+  }
+  EXPECT_EQ(testing_support::messages_from(drive.boxes(), from),
+            std::vector<std::string>{frame::working_write_failure_text(kStore, rt::kDeviceIoError)});
+  EXPECT_EQ(model().curve_count, 0);
+  EXPECT_EQ(model().geo_last_record, last);
+  EXPECT_EQ(frame::state().int_settings[70], 0);
+  read_vda(kPart);
+  EXPECT_EQ(model().curve_count, 2);
 }
 
 // A read that could not open its file stays pending: the entity list's

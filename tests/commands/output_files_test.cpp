@@ -3,6 +3,7 @@
 // IGES file that the IGES reader reads back, and a Metrolog point list.
 #include "panel_fixture.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -13,11 +14,13 @@
 #include "commands/output.h"
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
+#include "frame/kept_files.h"
 #include "geometry/records.h"
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
+#include "support/write_fault.h"
 
 namespace {
 
@@ -33,7 +36,8 @@ class OutputFiles : public PanelTest {
 
   // Two curves and one stored point, all selected, then `code` performed
   // with the save dialog answering `path`.
-  void output(int code, const char* path) {
+  // `replace`: Yes to the question whether an existing file is replaced.
+  void output(int code, const char* path, bool replace = false) {
     auto& c = commands::state();
     add_curve({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {0, 5, 0}, {0, 0, 1}}});
     add_curve({{{0, 0, 0}, {0, 10, 0}}});
@@ -53,6 +57,7 @@ class OutputFiles : public PanelTest {
     select(SelectionFile::CurvesB, {1, 1});
     select(SelectionFile::Points, {1});
     drive.boxes().queue(rt::Bytes(path));
+    if (replace) drive.boxes().queue(platform::kYes);
     click(16);
   }
 };
@@ -86,6 +91,35 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
   // Each curve statement has a name of its own.
   EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
+}
+
+// An output over a file the user keeps, on a full disk or in a folder that
+// refuses writing: the old file stays byte for byte, nothing is left beside
+// it, and one message names the file and the cause as a failed write.
+TEST_F(OutputFiles, AnOutputThatCannotBeWrittenKeepsTheOldFileAndSaysSoOnce) {
+  ASSERT_TRUE(started);
+  const struct {
+    int code;
+    const char* path;
+    int err, cause;
+  } cases[] = {{-128, "c:\\K_T_R\\temp\\panel.vda", ENOSPC, rt::kDiskFull},
+               {-143, "c:\\K_T_R\\temp\\panel.igs", EROFS, rt::kPermissionDenied},
+               {-146, "c:\\K_T_R\\temp\\panel.txt", ENOSPC, rt::kDiskFull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    drive.write_text(c.path, "an earlier output\n");
+    const std::string old = drive.read(c.path);
+    testing_support::WriteFault fault(c.err, drive.host(c.path));
+    const size_t from = drive.boxes().count();
+    output(c.code, c.path, true);
+    EXPECT_EQ(drive.read(c.path), old);
+    EXPECT_FALSE(testing_support::anything_beside(drive.host(c.path)));
+    const auto shown = testing_support::messages_from(drive.boxes(), from);
+    ASSERT_EQ(shown.size(), 2u);  // the question, then the failure
+    EXPECT_EQ(shown[1], frame::write_failure_text(c.path, c.cause));
+    EXPECT_EQ(shown[1].find(frame::text(8250) + c.path), 0u);
+    EXPECT_NE(shown[1].find(rt::error_text(c.cause, frame::state().language)), std::string::npos);
+  }
 }
 
 // A face picked for the VDA-FS output is written as Save As writes it: its

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -16,6 +17,8 @@
 #include "machining/operation_order.h"
 #include "machining/postprocessor.h"
 #include "nc_output_fixture.h"
+#include "frame/kept_files.h"
+#include "support/write_fault.h"
 
 namespace {
 
@@ -466,6 +469,51 @@ TEST_F(Pospro, AProgramOfTheRunIsContinuedOnlyByItsOwnTool) {
   ASSERT_EQ(drive.boxes().count(), 4u);
   EXPECT_EQ(drive.boxes().asked(2).text(), frame::text(1002));
   EXPECT_EQ(m.nc_output_cancelled, 1);
+}
+
+// A program that cannot be written is told once and stops the run, the
+// file left as it was before that element: this run's program so far, or
+// an earlier run's program byte for byte, with nothing beside it.
+TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
+  machining::state().nc_output_in_work_folder = 1;
+  frame::state().work_folder = "c:\\K_T_R\\temp\\w";
+  commands::state().current_command = 2;
+  nc_test::PathFiles p;
+  // One tool: its elements continue one program.
+  element(p, 0, 5, 0.1f, 0, 1);
+  element(p, 50, 5, 0.1f, 0, 2);
+  element(p, 100, 5, 0.1f, 0, 3);
+  p.write();
+  const std::string file = "c:\\K_T_R\\temp\\w_10.h";
+  {
+    testing_support::WriteFault full(ENOSPC, drive.host(file), 1);  // the second element's
+    machining::pospro();
+  }
+  const auto l = lines_of(drive.read(file));
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.front(), "0 BEGIN PGM 1 MM");
+  EXPECT_NE(l.back().find("END PGM 1 MM"), std::string::npos);
+  // Nothing of the second element.
+  EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const std::string& x) { return x.find("LX50.0Y0.0") != std::string::npos; }));
+  EXPECT_EQ(testing_support::messages_from(drive.boxes(), 0),
+            std::vector<std::string>{frame::write_failure_text(file, rt::kDiskFull)});
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(file)));
+
+  // Written over in a later run, into a folder that refuses it.
+  const std::string before = drive.read(file);
+  for (size_t e = 0; e < p.elements_.size(); ++e) p.elements_[e].output_order = int16_t(e + 1);
+  p.write();
+  const size_t from = drive.boxes().count();
+  drive.boxes().queue(platform::kYes);  // the file of an earlier run is replaced
+  {
+    testing_support::WriteFault read_only(EROFS, drive.host(file));
+    machining::pospro();
+  }
+  EXPECT_EQ(drive.read(file), before);
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(file)));
+  const auto shown = testing_support::messages_from(drive.boxes(), from);
+  ASSERT_EQ(shown.size(), 2u);  // the question, then the failure
+  EXPECT_EQ(shown[1], frame::write_failure_text(file, rt::kPermissionDenied));
 }
 
 TEST(ContinuedProgram, KeepsTheLinesBeforeM30AndItsNumber) {

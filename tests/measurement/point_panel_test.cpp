@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "measurement/misco_panel.h"
 #include "measurement/points_state.h"
 #include "measurement/sequence_panel.h"
+#include "frame/kept_files.h"
+#include "support/write_fault.h"
 #include "measurement/template_list.h"
 #include "commands/options.h"
 #include "measurement_fixture.h"
@@ -485,6 +488,16 @@ TEST_F(PointPanelTest, TheSequenceListLoadsWithoutAnExtraRowAndKeepsItsHeadingsO
   EXPECT_EQ(messages().size(), before + 1);
   EXPECT_EQ(ps.sequence_last_row, 3);
   EXPECT_EQ(g.text(1, 1), "1");
+
+  // Saved over the file on a full disk: the file stays as it was, told once
+  // after the question that allowed it.
+  const auto shown = testing_support::messages_of_refused_write(
+      drive.boxes(), {rt::Bytes(path), platform::kYes}, drive.host(path), ENOSPC,
+      [] { measurement::sequence_button(5); });
+  EXPECT_EQ(drive.read(path), "junk\r\n");
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(path)));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], frame::write_failure_text(path, rt::kDiskFull));
 }
 
 TEST(ListFileReplay, KeptInputsReadWithoutACrash) {

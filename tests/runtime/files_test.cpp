@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "support/error_of.h"
 #include "support/file_bytes.h"
 #include "support/read_only.h"
+#include "support/write_fault.h"
 
 namespace fs = std::filesystem;
 using rt::files;
@@ -472,6 +475,99 @@ TEST_F(Channels, ARewriteOfWhatCannotBeOpenedSoIsMadeAfresh) {
   files().open_rewrite(6, path("x.dat"), rt::Mode::Output);
   EXPECT_EQ(error_of([] { files().open_rewrite(6, "elsewhere.dat", rt::Mode::Output); }), rt::kFileAlreadyOpen);
   EXPECT_EQ(error_of([&] { files().close_replacing(6, path("y.dat")); }), rt::kBadFileMode);
+}
+
+// A file the user keeps is written beside the old one, which stays as it
+// was until the new one is complete; a channel closed any other way leaves
+// nothing behind. A channel that continues a file starts from its first
+// bytes.
+TEST_F(Channels, AFileWrittenBesideTakesItsPlaceOnlyWhenPutThere) {
+  const std::string old = "N1 G01\r\nN2 X1\r\nN3 M30\r\n";
+  write_raw("prog.h", old);
+  files().open_beside(3, path("prog.h"), 15);  // keeps the first two lines
+  files().print(3, "N3 X2");
+  EXPECT_EQ(read_raw("prog.h"), old);
+  files().close_replacing(3, path("prog.h"));
+  const std::string continued = "N1 G01\r\nN2 X1\r\nN3 X2\r\n";
+  EXPECT_EQ(read_raw("prog.h"), continued);
+
+  files().open_beside(3, path("prog.h"));
+  files().print(3, "dropped");
+  files().close(3);
+  files().open_beside(3, path("prog.h"), -1);  // all of it
+  files().print(3, "dropped too");
+  files().close_all();
+  EXPECT_EQ(read_raw("prog.h"), continued);
+  EXPECT_FALSE(testing_support::anything_beside(path("prog.h")));
+
+  // A new file, and one in a folder that is not there.
+  files().open_beside(3, path("new.h"));
+  files().print(3, "N1");
+  files().close_replacing(3, path("new.h"));
+  EXPECT_EQ(read_raw("new.h"), "N1\r\n");
+  EXPECT_EQ(error_of([&] { files().open_beside(3, path("nodir/x.h")); }), rt::kPathNotFound);
+  EXPECT_EQ(error_of([&] { rt::replace_file(path("nodir/x.h"), "x"); }), rt::kPathNotFound);
+  EXPECT_FALSE(files().is_open(3));
+}
+
+// Whatever the system refuses at the end of a whole-file write, the old
+// file stays byte for byte, nothing is left beside it and the cause is
+// raised: through replace_file, a channel closed into place, and a channel
+// continuing the old file. A write refused half way through a channel is
+// held until the channel is put in place.
+TEST_F(Channels, AWholeFileWriteTheSystemRefusesLeavesTheOldFile) {
+  const struct {
+    int err;
+    int number;
+  } causes[] = {{ENOSPC, rt::kDiskFull},         {EDQUOT, rt::kDiskFull},
+                {EROFS, rt::kPermissionDenied},  {EACCES, rt::kPermissionDenied},
+                {ENOENT, rt::kPathNotFound},     {ENAMETOOLONG, rt::kBadFileName},
+                {EIO, rt::kDeviceIoError}};
+  const std::string old = "old\r\ncontent\r\n";
+  const std::string target = path("kept.txt");
+  for (const auto& c : causes) {
+    SCOPED_TRACE(c.err);
+    write_raw("kept.txt", old);
+    testing_support::WriteFault fault(c.err, target);
+    EXPECT_EQ(error_of([&] { rt::replace_file(target, "new"); }), c.number);
+    for (int64_t keep : {int64_t(0), int64_t(-1), int64_t(4)}) {
+      files().open_beside(3, target, keep);
+      files().print(3, std::string(200000, 'n'));  // past the channel's buffer
+      EXPECT_EQ(error_of([&] { files().close_replacing(3, target); }), c.number) << keep;
+      EXPECT_FALSE(files().is_open(3));
+    }
+    EXPECT_EQ(read_raw("kept.txt"), old);
+    EXPECT_FALSE(testing_support::anything_beside(target));
+  }
+  // Another file is not touched by the fault.
+  testing_support::WriteFault fault(ENOSPC, target);
+  rt::replace_file(path("other.txt"), "fine");
+  EXPECT_EQ(read_raw("other.txt"), "fine");
+}
+
+// The same on a real filesystem that is full, then read-only: a small
+// memory filesystem mounted for the test, which needs root.
+TEST(FullFilesystem, TheOldFileSurvivesAWriteThatDoesNotFit) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string root = dir.path().toStdString();
+  testing_support::SmallFilesystem small(root, "size=64k");
+  if (!small.why_not().empty()) GTEST_SKIP() << small.why_not() << "; the injected faults cover the same steps";
+  const std::string target = root + "/kept.vda";
+  const std::string old(3000, 'o');
+  rt::replace_file(target, old);
+  small.fill();
+  EXPECT_EQ(error_of([&] { rt::replace_file(target, std::string(20000, 'n')); }), rt::kDiskFull);
+  files().open_beside(3, target);
+  for (int k = 0; k < 100; ++k) files().print(3, std::string(1000, 'n'));  // nothing raised here
+  EXPECT_EQ(error_of([&] { files().close_replacing(3, target); }), rt::kDiskFull);
+  EXPECT_EQ(file_bytes(target), old);
+  EXPECT_FALSE(testing_support::anything_beside(target));
+
+  ASSERT_TRUE(small.make_read_only()) << std::strerror(errno);
+  EXPECT_EQ(error_of([&] { rt::replace_file(target, "n"); }), rt::kPermissionDenied);
+  EXPECT_EQ(error_of([&] { files().open_beside(3, target); }), rt::kPermissionDenied);
+  EXPECT_EQ(file_bytes(target), old);
 }
 
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "spreadsheet/fuzz/xlsx_input.h"
 #include "runtime/errors.h"
 #include "support/error_of.h"
+#include "support/write_fault.h"
 
 namespace fs = std::filesystem;
 using platform::CellGrid;
@@ -82,6 +84,11 @@ class SharedOffice : public ::testing::Test {
     while (office().Workbooks().Count() > 0) office().Workbooks()(1).Close(false);
   }
 };
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 bool process_exists(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
@@ -552,6 +559,36 @@ TEST_F(SharedOffice, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
   book.SaveAs(dir.file("fine.xlsx"));
   EXPECT_EQ(book.Worksheets()(1).Cells(1, 1).Value(), CellValue(1.0));
   EXPECT_EQ(app.Workbooks().Count(), 1);
+}
+
+// A save over a workbook on a filesystem that is full, then read-only,
+// fails and leaves the old workbook byte for byte. The filesystem is a
+// small memory one mounted for the test, which needs root.
+TEST_F(SharedOffice, ASaveThatCannotBeWrittenKeepsTheOldWorkbook) {
+  TempFolder dir;
+  testing_support::SmallFilesystem small(dir.file(""), "size=256k");
+  if (!small.why_not().empty()) GTEST_SKIP() << small.why_not();
+  const std::string path = dir.file("kept.xlsx");
+  platform::Workbook book = office().Workbooks().Add();
+  book.Worksheets()(1).Cells(1, 1).SetValue(1.0);
+  book.SaveAs(path);
+  const std::string old = read_file(path);
+  ASSERT_FALSE(old.empty());
+  // Much more than the room left, which is then filled.
+  CellGrid many(3000, std::vector<CellValue>(8));
+  for (int r = 0; r < 3000; ++r)
+    for (int c = 0; c < 8; ++c) many[size_t(r)][size_t(c)] = CellValue(r * 8.0 + c + 0.123456789);
+  book.Worksheets()(1).SetValues(1, 1, many);
+  small.fill();
+  EXPECT_EQ(error_of([&] { book.SaveAs(path); }), platform::kSpreadsheetError);
+  EXPECT_EQ(read_file(path), old);
+  // Closed first: the office holds the files of an open workbook.
+  book.Close(false);
+  ASSERT_TRUE(small.make_read_only()) << std::strerror(errno);
+  platform::Workbook other = office().Workbooks().Add();
+  other.Worksheets()(1).Cells(1, 1).SetValue(2.0);
+  EXPECT_EQ(error_of([&] { other.SaveAs(path); }), platform::kSpreadsheetError);
+  EXPECT_EQ(read_file(path), old);
 }
 
 TEST(Spreadsheet, DeadOrHungOfficeIsReplacedOnTheNextCall) {

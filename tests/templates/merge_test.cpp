@@ -2,13 +2,16 @@
 // menu's merge on files whose modification times set the order.
 
 #include <QLineEdit>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "app/app_fixture.h"
 #include "commands/options.h"
+#include "frame/kept_files.h"
 #include "frame/texts.h"
+#include "support/write_fault.h"
 #include "templates/merge.h"
 
 namespace {
@@ -72,6 +75,20 @@ TEST_F(MergeFiles, OldestFirstAndTheOutputMayNotBeAnInput) {
   templates::combina_txt(2);
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\none.txt"));
   EXPECT_EQ(drive.read(a), "TA\r\na1\r\na2\r\n");
+}
+
+// A merge over an earlier output on a full disk keeps that output whole
+// and says so once, after the question that allowed it.
+TEST_F(MergeFiles, AMergeThatCannotBeWrittenKeepsTheEarlierOutput) {
+  const std::string a = put("a.txt", "TA\r\na1\r\n", 30);
+  const std::string out = put("all.txt", "an earlier merge\r\n", 5);
+  const auto shown = testing_support::messages_of_refused_write(
+      drive.boxes(), {rt::Bytes(a), rt::Bytes(out), platform::kYes}, drive.host(out), ENOSPC,
+      [] { templates::combina_txt(1); });
+  EXPECT_EQ(drive.read(out), "an earlier merge\r\n");
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(out)));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], frame::write_failure_text(out, rt::kDiskFull));
 }
 
 }  // namespace

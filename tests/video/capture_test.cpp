@@ -3,9 +3,12 @@
 
 #include <QImage>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "frame/kept_files.h"
+#include "support/write_fault.h"
 #include "video/video_fixture.h"
 
 namespace {
@@ -140,6 +143,31 @@ TEST_F(VideoTest, TheClipPopupSavesOneClipOrAllPhotos) {
   const auto before = files();
   EXPECT_TRUE(save(0, 1, {rt::Bytes()}).empty());
   EXPECT_EQ(files(), before);
+
+  // On a full disk the picture there stays as it was, told once; a photo
+  // over a clip of its number likewise.
+  std::filesystem::permissions(one, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string kept = read(one);
+  {
+    testing_support::WriteFault full(ENOSPC, one);
+    said = save(1, 0, {rt::Bytes(one), platform::kYes});
+  }
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[1], frame::write_failure_text(one, rt::kDiskFull));
+  EXPECT_EQ(read(one), kept);
+  const std::string clip = video::clip_path(4);
+  std::ofstream(drive.host(clip), std::ios::binary) << "an earlier clip";
+  const size_t from = drive.boxes().count();
+  {
+    testing_support::WriteFault full(ENOSPC, drive.host(clip));
+    double at = 2.0;
+    p.set_position(at);
+    o().Command3_Click(15);
+  }
+  EXPECT_EQ(messages(from), std::vector<std::string>{frame::write_failure_text(clip, rt::kDiskFull)});
+  EXPECT_EQ(drive.read(clip), "an earlier clip");
+  EXPECT_EQ(video::state().photo_count, 3);
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(clip)));
 }
 
 // Through the series window: 20 frames, every file the frame at its

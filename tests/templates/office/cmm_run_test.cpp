@@ -205,6 +205,9 @@ TEST_F(CmmRunOffice, AReadOnlyNameAndAFailedSaveAreAskedAgainACancelSavesNothing
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0], frame::text(3774, 3775));
   EXPECT_EQ(m[1].rfind(frame::text(7691) + temp("no_such_folder\\x.xlsx"), 0), 0u) << m[1];
+  // Why, in the program's own words: no office text in the message.
+  EXPECT_NE(m[1].find("\r" + rt::error_text(rt::kPathNotFound, frame::state().language) + ". "), std::string::npos)
+      << m[1];
   EXPECT_TRUE(fs::exists(host("bien.ods")));
   EXPECT_EQ(templates::template_state().output_save_path, temp("bien.ods"));
 
