@@ -154,12 +154,8 @@ std::vector<std::string_view> split_report_lines(std::string_view content) {
 }
 
 bool is_report_value(std::string_view cell) {
-  if (rt::trim(cell).empty()) return true;
-  try {
-    return rt::typed_number(cell).has_value();
-  } catch (const rt::Error&) {
-    return false;  // beyond the largest real
-  }
+  // typed_number refuses what no real holds (1e999) as it refuses letters.
+  return rt::trim(cell).empty() || rt::typed_number(cell).has_value();
 }
 
 bool is_pcdmis_report(std::string_view content) {
