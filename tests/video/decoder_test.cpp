@@ -169,6 +169,19 @@ TEST(PlaybackCopy, MadeOffTheGuiThreadWithProgressAndAStop) {
   player.release();
 }
 
+// Runs the event loop until the running player shows a frame at `t` or
+// later (5 s at most); the time of the frame on show.
+double shown_past(const Player& player, double t) {
+  QElapsedTimer clock;
+  clock.start();
+  while (player.shown_time() < t && clock.elapsed() < 5000) {
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return player.shown_time();
+}
+
 // Play on a running film (as a speed change gives) runs on from where the
 // film is, not from where it was last placed.
 TEST(PlayerRules, PlayOnARunningFilmRunsOnFromWhereItIs) {
@@ -179,17 +192,7 @@ TEST(PlayerRules, PlayOnARunningFilmRunsOnFromWhereItIs) {
   double at = 0.5;
   player.set_position(at);
   player.play();
-  const auto wait_past = [&](double t) {
-    QElapsedTimer clock;
-    clock.start();
-    while (player.shown_time() < t && clock.elapsed() < 5000) {
-      QEventLoop loop;
-      QTimer::singleShot(5, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
-    return player.shown_time();
-  };
-  ASSERT_GE(wait_past(1.2), 1.2);
+  ASSERT_GE(shown_past(player, 1.2), 1.2);
   double rate = 0.5;
   player.set_rate(rate);
   player.play();
@@ -199,6 +202,28 @@ TEST(PlayerRules, PlayOnARunningFilmRunsOnFromWhereItIs) {
   QTimer::singleShot(300, &loop, &QEventLoop::quit);
   loop.exec();
   EXPECT_GE(player.shown_time(), 1.2);
+  player.release();
+}
+
+// Paused right after a seek while running, before a frame of the new place
+// has been shown, the film stands on the new place, forward and back, and
+// shows the frame there.
+TEST(PlayerRules, APauseRightAfterASeekStandsOnTheNewPlace) {
+  const std::string film = make_film(film_folder(), standard_films()[0]);
+  const std::vector<double> times = frame_times(film);
+  Player player;
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  ASSERT_GE(shown_past(player, 0.2), 0.2);
+  for (double to : {2.4, 0.9}) {
+    double at = to;
+    player.set_position(at);
+    player.pause();
+    EXPECT_GT(player.position(), to - 0.1) << to;
+    EXPECT_LT(player.position(), to + 0.3) << to;
+    EXPECT_TRUE(player.shows_position()) << to;
+    EXPECT_EQ(frame_number(player.shown_image()), frame_index_at(times, player.position())) << to;
+    player.play();
+  }
   player.release();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "runtime/text.h"
 
@@ -33,6 +34,8 @@ Player::Player() : decoder_(std::make_unique<FilmDecoder>(true)), window_(std::m
     // While it runs every frame is shown; a placed film shows only the frame
     // of its position, which frame_at hands over.
     if (state_ == kRunning || f.pts_us == placed_pts_us_) show_frame(f);
+    if (state_ == kRunning && seek_target_us_ >= 0 && std::llabs(f.pts_us - seek_target_us_) <= near_us())
+      seek_target_us_ = -1;
   });
   connect(&decoder_->player(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
     if (st == QMediaPlayer::EndOfMedia && film_ && state_ == kRunning) {
@@ -43,6 +46,11 @@ Player::Player() : decoder_(std::make_unique<FilmDecoder>(true)), window_(std::m
 }
 
 Player::~Player() = default;
+
+int64_t Player::near_us() const {
+  const double frame = decoder_->info().frame_duration > 0 ? decoder_->info().frame_duration : 0.04;
+  return static_cast<int64_t>(2 * frame * 1e6);
+}
 
 void Player::show_frame(const Frame& f) {
   shown_pts_us_ = f.pts_us;
@@ -57,6 +65,7 @@ void Player::release() {
   placed_ = 0;
   placed_pts_us_ = -1;
   shown_pts_us_ = -1;
+  seek_target_us_ = -1;
   window_->show_image({});
   window_->hide();
 }
@@ -116,6 +125,7 @@ void Player::play() {
   }
   ended_ = false;
   run_from_ = placed_;
+  seek_target_us_ = -1;
   // The backend starts where the film was placed, not where it last played.
   decoder_->play_from(placed_, rate_);
   state_ = kRunning;
@@ -124,10 +134,19 @@ void Player::play() {
 void Player::pause() {
   if (!film_) return;
   if (state_ == kRunning) {
+    decoder_->player().pause();
+    if (seek_target_us_ >= 0 && !ended_) {
+      // Placed while running and no frame of the new place shown yet: the
+      // frame on show is of the old place, so the film stands where its
+      // clock is, on the frame decoded there.
+      double at = position();
+      state_ = kPaused;
+      set_position(at);
+      return;
+    }
     // The paused film stands on the frame on show.
     placed_ = ended_ ? duration() : (shown_pts_us_ >= 0 ? shown_pts_us_ / 1e6 : position());
     placed_pts_us_ = shown_pts_us_;
-    decoder_->player().pause();
   }
   state_ = kPaused;
 }
@@ -146,21 +165,28 @@ void Player::set_rate(double& rate) {
   if (film_) decoder_->player().setPlaybackRate(rate);
 }
 
-void Player::set_position(double& seconds) {
-  if (!film_) return;
+bool Player::set_position(double& seconds) {
+  if (!film_) return true;
   seconds = std::clamp(seconds, 0.0, duration());
   ended_ = false;
   placed_ = seconds;
+  seek_target_us_ = -1;
   if (state_ == kRunning) {
     run_from_ = seconds;
+    seek_target_us_ = frame_target_us(seconds);
     decoder_->player().setPosition(static_cast<qint64>(std::floor(seconds * 1000 + 1e-6)));
-    return;
+    return true;
   }
   const Frame f = decoder_->frame_at(seconds);
   if (f.valid()) {
     placed_pts_us_ = f.pts_us;
     show_frame(f);
+    return true;
   }
+  // No picture there: none is shown, and none can be taken for the position.
+  placed_pts_us_ = shown_pts_us_ = -1;
+  window_->show_image({});
+  return false;
 }
 
 void Player::set_volume(int& volume) {
@@ -175,6 +201,15 @@ bool Player::shows_position() const {
   if (!film_) return true;
   if (state_ == kRunning) return shown_pts_us_ >= 0;
   return shown_pts_us_ >= 0 && shown_pts_us_ == placed_pts_us_;
+}
+
+Frame Player::frame_at(double seconds) {
+  if (!film_) return {};
+  const bool held = state_ == kRunning && !ended_;
+  if (held) decoder_->player().pause();
+  const Frame f = decoder_->frame_at(seconds);
+  if (held) decoder_->player().play();
+  return f;
 }
 
 }  // namespace platform::media

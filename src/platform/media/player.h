@@ -66,7 +66,9 @@ class Player : public QObject {
   double duration() const;
   double position() const;
   // Keeps the position within 0 and the length, in the caller's variable too.
-  void set_position(double& seconds);
+  // False when a placed film holds no picture there (a file cut short): it
+  // then shows none.
+  bool set_position(double& seconds);
   // Hundredths of a decibel, kept within -10000 and 0 in the caller's
   // variable; the amplitude is 10^(v / 2000).
   void set_volume(int& volume);
@@ -82,12 +84,19 @@ class Player : public QObject {
   // True once the picture on show is the frame of `position()` (a paused
   // player) or any frame of the running film.
   bool shows_position() const;
+  // The exact frame at `seconds`, decoded from the file by the player's own
+  // reader (invalid when the file holds none there). A running film's
+  // backend holds still meanwhile, so that no second decoder shares the
+  // machine with this one, and then runs on.
+  Frame frame_at(double seconds);
 
   VideoWindow& window() { return *window_; }
   FilmDecoder& decoder() { return *decoder_; }
 
  private:
   void show_frame(const Frame& f);
+  // How near a frame's time lies to a place to be a frame of that place.
+  int64_t near_us() const;
 
   std::unique_ptr<FilmDecoder> decoder_;
   std::unique_ptr<VideoWindow> window_;
@@ -101,6 +110,9 @@ class Player : public QObject {
   QSize open_size_;
   int64_t shown_pts_us_ = -1;
   int64_t placed_pts_us_ = -1;
+  // Where a running film was last placed, until a frame of that place is on
+  // show (-1 none): the frames shown meanwhile are of the old place.
+  int64_t seek_target_us_ = -1;
 };
 
 }  // namespace platform::media

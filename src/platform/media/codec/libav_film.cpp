@@ -69,8 +69,9 @@ struct LibavFilm::Impl {
   AVFrame* ahead = nullptr;
   int64_t cur_us = 0, ahead_us = 0;
   bool has_cur = false, has_ahead = false;
-  // The decoder was told the packets ended.
+  // The decoder was told the packets ended, and has given its last frame.
   bool flushing = false;
+  bool drained = false;
   int64_t last_raw = AV_NOPTS_VALUE;
   int64_t first_us = 0;
   // The picture packets read ahead of the decoder, and the presentation
@@ -173,6 +174,7 @@ struct LibavFilm::Impl {
         if (out->pts != AV_NOPTS_VALUE && out->best_effort_timestamp != out->pts) times_kept = false;
         return 1;
       }
+      if (r == AVERROR_EOF) drained = true;
       if (r != AVERROR(EAGAIN) || flushing) return 0;
       if (!read_ahead()) {
         flushing = true;
@@ -199,7 +201,7 @@ struct LibavFilm::Impl {
     drop_queue();
     read_us.clear();
     reading_done = false;
-    flushing = false;
+    flushing = drained = false;
     has_cur = has_ahead = false;
     last_raw = AV_NOPTS_VALUE;
     latest_us = kNoTime;
@@ -381,6 +383,15 @@ bool LibavFilm::frame_at(int64_t target_us, int64_t* pts_us, QImage* picture) {
   if (!on && !d.seek_to(target_us)) return false;
   d.decode_on(target_us);
   if (!d.has_cur) return false;
+  // A film cut short declares more than its file holds: a position between
+  // its last frame and its declared end has no picture, rather than the
+  // last one read. Past the declared end the last frame stands.
+  if (d.drained && !d.has_ahead) {
+    const int64_t frame_us = std::max<int64_t>(
+        {int64_t(info_.frame_duration * 1e6), av_rescale_q(d.cur->pkt_duration, d.time_base, AV_TIME_BASE_Q), 1000});
+    const int64_t wanted = std::min(target_us, int64_t(info_.duration * 1e6));
+    if (wanted > d.cur_us + 2 * frame_us) return false;
+  }
   if (pts_us) *pts_us = d.cur_us;
   if (picture) *picture = d.picture(d.cur);
   return true;
