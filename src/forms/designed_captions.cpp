@@ -149,7 +149,8 @@ void set_fitted_text(QLineEdit* box, const QString& text) {
   box->setCursorPosition(0);
 }
 
-void DesignedCaptions::take(QWidget* window) {
+void DesignedCaptions::take(QWidget* window, bool buttons_grow) {
+  buttons_grow_ = buttons_grow;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) captions_.push_back({w, w->geometry(), {}, {}});
   }
@@ -165,17 +166,18 @@ void DesignedCaptions::fit(QWidget* window) {
     if (c.full.isNull() || now != c.shown) c.full = now;
     // Room: a label may grow to the next control on its right, a button
     // keeps its designed width; neither passes its frame nor the window.
-    int room = c.designed.width();
-    if (qobject_cast<QLabel*>(w)) {
-      room = parent->width() - 2 - c.designed.left();
+    const auto room_beside = [&] {
+      int beside = parent->width() - 2 - c.designed.left();
       for (QWidget* o : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (o == w || o->isHidden()) continue;
         const QRect r = o->geometry();
         if (r.left() > c.designed.left() && r.top() < c.designed.bottom() && r.bottom() > c.designed.top())
-          room = std::min(room, r.left() - c.designed.left());
+          beside = std::min(beside, r.left() - c.designed.left());
       }
-      room = std::max(room, 1);
-    }
+      return std::max(beside, 1);
+    };
+    const bool label = qobject_cast<QLabel*>(w) != nullptr;
+    const int room = label ? room_beside() : c.designed.width();
     const int visible = parent->mapTo(window, QPoint(0, 0)).x() + c.designed.left();
     const int window_room = std::max(1, window->width() - visible);
 
@@ -184,8 +186,10 @@ void DesignedCaptions::fit(QWidget* window) {
     const QFont font = font_to_fit(w, w->font(), window->font().pointSizeF(), c.full, room);
     auto needed = [&](const QFont& f) { return needed_width(w, f, c.full); };
     w->setFont(font);
-    const int width = qobject_cast<QLabel*>(w) ? std::max(c.designed.width(), std::min(needed(font), room))
-                                               : c.designed.width();
+    int width = label ? std::max(c.designed.width(), std::min(needed(font), room)) : c.designed.width();
+    // Where the window allows it, a button too narrow for its caption even
+    // in the smallest font widens into the free room on its right.
+    if (!label && buttons_grow_ && needed(font) > width) width = std::max(width, std::min(needed(font), room_beside()));
     w->setGeometry(c.designed.left(), c.designed.top(), width, c.designed.height());
     // Eliding is left to a window too small for the caption.
     const int shown_width = std::min(width, window_room);

@@ -40,8 +40,10 @@ CaptionLayout wrapped_caption_layout(const QPushButton* button);
 
 class DesignedCaptions {
  public:
-  // The labels and buttons under `window`, at the places they have now.
-  void take(QWidget* window);
+  // The labels and buttons under `window`, at the places they have now;
+  // with `buttons_grow`, a button whose caption does not fit even in the
+  // smallest font may widen into free room on its right.
+  void take(QWidget* window, bool buttons_grow = false);
   // Fits every caption taken to the window's present size and font.
   void fit(QWidget* window);
 
@@ -54,6 +56,7 @@ class DesignedCaptions {
   };
   std::vector<Caption> captions_;
   bool fitting_ = false;
+  bool buttons_grow_ = false;
 };
 
 }  // namespace forms

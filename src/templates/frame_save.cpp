@@ -43,7 +43,7 @@ rt::Bytes numbered_frame_name(const rt::Bytes& chosen, int j, bool& numbered) {
   }
 }
 
-// texts: 443-444 468 2725 2726 2728-2729 2730 2731
+// texts: 443-444 468 2725 2728-2729 2730 2731 8574
 void save_frames(int picture, bool all) {
   rt::Trap t("contextual_Click ");
   // Exactly the frames grabbed in this run.
@@ -54,7 +54,8 @@ void save_frames(int picture, bool all) {
   // frames of a run under numbered names that replace nothing.
   frame::SaveAs ask;
   ask.folder = fs.last_dialog_folder;
-  ask.title = frame::text(2726);
+  // The lists' title (2726) would say a list is saved.
+  ask.title = frame::text(8574);
   ask.name = grid_state().template_path;
   ask.filter = frame::text(2725);
   ask.message_title = title();

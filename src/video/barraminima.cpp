@@ -154,7 +154,7 @@ void BarraminimaForm::Slider1_MouseUp() {
   if (s.sequence_start <= v && v <= s.sequence_end) {
     o.set_clock(0);
     double at = v;
-    player().set_position(at);
+    place_film(at);
     s.still_position = v;
     if (player().state() == Player::kStopped) {
       player().pause();
@@ -170,7 +170,7 @@ void BarraminimaForm::Slider1_MouseUp() {
   if (v < s.sequence_start) {
     o.set_clock(0);
     double at = v;
-    player().set_position(at);
+    place_film(at);
     s.still_position = v;
     s.sequence_start = v;
     o.inicial->setText(q(number_text(v)));
@@ -180,7 +180,7 @@ void BarraminimaForm::Slider1_MouseUp() {
   if (v >= s.sequence_end) {
     o.set_clock(0);
     double at = v;
-    player().set_position(at);
+    place_film(at);
     s.still_position = v;
     s.sequence_end = v;
     o.ultimo->setText(q(number_text(v)));

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QApplication>
+#include <QProgressDialog>
 
 #include <cmath>
 #include <filesystem>
@@ -44,6 +46,9 @@ constexpr int k = platform::kTwipsPerPixel;
 // texts: 9 96
 void capture_failed() { frame::show_message(text(9) + "\r" + text(96)); }
 
+// texts: 8572
+void tell_no_photo_at_the_ends() { frame::show_message(text(8572)); }
+
 enum class Written { kYes, kNoPicture, kWriteFailed };
 
 // Writes a picture at the size the frame-size switch selects, as a 24-bit
@@ -67,6 +72,14 @@ Written write_picture(QImage image, const Bytes& path) {
 
 Written write_frame(const Frame& f, const Bytes& path) {
   return f.valid() ? write_picture(f.image(), path) : Written::kNoPicture;
+}
+
+// The frame at `at` of an open film, or the message that the film holds
+// none there (a file cut short): then nothing is written.
+Frame readable_frame(FilmDecoder& decoder, const Bytes& film, double at) {
+  Frame f = decoder.frame_at(at);
+  if (!f.valid()) tell_unreadable_position(film, at);
+  return f;
 }
 
 // True when the picture is written; a picture not taken is told here.
@@ -139,6 +152,17 @@ void photo_taken(int number, const Bytes& file) {
 
 }  // namespace
 
+// texts: 8570 8571
+void tell_unreadable_position(const Bytes& film, double seconds) {
+  frame::show_message(text(8570) + number_text(seconds) + text(8571) + "\r" + film);
+}
+
+bool place_film(double& seconds) {
+  if (player().set_position(seconds)) return true;
+  tell_unreadable_position(state().film_file_name, seconds);
+  return false;
+}
+
 Bytes series_base(const Bytes& chosen) {
   const auto at = rt::upper(chosen).find(".BMP");
   return at == Bytes::npos ? chosen : chosen.substr(0, at);
@@ -163,6 +187,54 @@ int series_limit(QSize picture, const Bytes& base) {
   const double fits = ec ? double(kMaxSeriesFrames) : double(room.available) / frame_bytes;
   return int(std::clamp(std::floor(fits), 0.0, double(kMaxSeriesFrames)));
 }
+// The film's path without its extension: the series' first proposal.
+Bytes film_stem(const Bytes& film) {
+  const auto dot = film.find_last_of('.');
+  const auto slash = film.find_last_of("\\/");
+  return dot != Bytes::npos && (slash == Bytes::npos || dot > slash) ? film.substr(0, dot) : film;
+}
+
+bool is_working_base(const Bytes& base) {
+  return rt::upper(platform::map_path(base).string()) == rt::upper(platform::map_path(kFrameFileBase.path()).string());
+}
+
+// texts: 8573
+void tell_working_base() { frame::show_message(text(8573)); }
+
+// A series of many frames: a progress box from the first frame, modal so
+// that no other button starts work in the middle of it, and Esc in it (or
+// its close box) stops the series.
+class SeriesProgress {
+ public:
+  SeriesProgress(int count, const Bytes& base) : count_(count) {
+    if (count_ < 2 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    box_ = std::make_unique<QProgressDialog>();
+    box_->setWindowTitle(q(text(4763)));
+    box_->setLabelText(q(base));
+    box_->setCancelButton(nullptr);
+    box_->setRange(0, count_);
+    box_->setMinimumDuration(0);
+    box_->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { stop_ = true; });
+    QObject::connect(box_.get(), &QDialog::rejected, [this] { stop_ = true; });
+    box_->show();
+  }
+  // Shows `done` frames and lets the events through; true once stopped.
+  bool stopped(int done) {
+    if (box_) {
+      box_->setValue(done);
+      QCoreApplication::processEvents();
+    }
+    return stop_;
+  }
+  bool was_stopped() const { return stop_; }
+
+ private:
+  int count_;
+  bool stop_ = false;
+  std::unique_ptr<QProgressDialog> box_;
+};
+
 }  // namespace
 
 // texts: 4762 4763
@@ -175,7 +247,10 @@ void capture(const Bytes& film, int mode) {
     auto& p = player();
     if (!p.has_film()) return;
     s.still_position = p.position();
-    if (s.still_position == 0 || s.still_position == p.duration()) return;
+    if (s.still_position == 0 || s.still_position == p.duration()) {
+      tell_no_photo_at_the_ends();
+      return;
+    }
     at = s.still_position;
     ImagenesForm& clips = imagenes();
     clips.show();
@@ -187,13 +262,26 @@ void capture(const Bytes& film, int mode) {
     s.still_position = typed.value;
     at = s.still_position;
   }
-  // A placed player shows the frame of its position, decoded from the film:
-  // the photo takes it rather than decoding it once more.
-  if (mode == kPhoto && player().state() != platform::media::Player::kRunning && player().shows_position()) {
+  if (mode == kPhoto) {
+    // The player's own frame: a placed player shows the frame of its
+    // position, decoded from the film already; else its reader decodes it
+    // once, its backend holding still meanwhile.
+    platform::media::Player& p = player();
+    QImage picture;
+    if (p.state() != platform::media::Player::kRunning && p.shows_position()) {
+      picture = p.shown_image();
+    } else {
+      const Frame f = p.frame_at(at);
+      if (!f.valid()) {
+        tell_unreadable_position(film, at);
+        return;
+      }
+      picture = f.image();
+    }
     const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
     s.frame_file_base = kFrameFileBase.path();
     const Bytes file = clip_path(number);
-    if (!taken(write_picture(player().shown_image(), file))) return;
+    if (!taken(write_picture(picture, file))) return;
     photo_taken(number, file);
     return;
   }
@@ -211,19 +299,12 @@ void capture(const Bytes& film, int mode) {
     return;
   }
   switch (mode) {
-    case kPhoto: {
-      const int number = s.clip_number + 1 > kPhotoLimit ? 1 : s.clip_number + 1;
-      s.frame_file_base = kFrameFileBase.path();
-      const Bytes file = clip_path(number);
-      if (!taken(write_frame(decoder.frame_at(at), file))) return;
-      photo_taken(number, file);
-      return;
-    }
     case kStartPreview:
     case kEndPreview: {
       s.frame_file_base = kFrameFileBase.path();
       const Bytes file = clip_path(0);
-      if (!taken(write_frame(decoder.frame_at(at), file))) return;
+      const Frame f = readable_frame(decoder, film, at);
+      if (!f.valid() || !taken(write_frame(f, file))) return;
       show_file(cienfotos().Image1[mode - 2], file);
       restore();
       return;
@@ -231,7 +312,10 @@ void capture(const Bytes& film, int mode) {
     case kSeries: {
       CienfotosForm& c = cienfotos();
       platform::FileDialog d;
-      d.file_name = s.frame_file_base;
+      // The series is proposed beside the film, or under the name chosen
+      // last, never under the working files' base: the photos and previews
+      // write over those names.
+      d.file_name = s.series_file_base.empty() ? film_stem(film) : s.series_file_base;
       d.filter = text(4762);
       d.title = text(4763);
       d.cancel_error = false;
@@ -239,17 +323,17 @@ void capture(const Bytes& film, int mode) {
       d.must_exist = false;
       const Bytes chosen = platform::dialogs().file(d);
       if (chosen.empty()) return;
-      s.frame_file_base = series_base(chosen);
-      const rt::TypedValue typed_count = rt::leading_value(rt::from_qstring(c.Text1[2]->text()), rt::Holds::kWhole4);
-      const int count = typed_count.ok() ? static_cast<int>(std::floor(typed_count.value)) : 0;
-      if (typed_count.ok() && count <= 0) {
-        capture_failed();
+      if (is_working_base(series_base(chosen))) {
+        tell_working_base();
         return;
       }
+      s.frame_file_base = s.series_file_base = series_base(chosen);
+      const rt::TypedValue typed_count = rt::leading_value(rt::from_qstring(c.Text1[2]->text()), rt::Holds::kWhole4);
+      const int count = typed_count.ok() ? static_cast<int>(std::floor(typed_count.value)) : 0;
       // A series is refused before its first file when the folder cannot
       // take it: every frame is one bitmap of the film's picture.
       const int most = series_limit(decoder.info().size, s.frame_file_base);
-      if (!typed_count.ok() || count > most) {
+      if (!typed_count.ok() || count <= 0 || count > most) {
         frame::tell_refused_number(frame::field_name(rt::from_qstring(c.Label1[2]->text())), 1, std::max(most, 1));
         return;
       }
@@ -262,10 +346,14 @@ void capture(const Bytes& film, int mode) {
       }
       const double a = a_typed.value;
       const double range = b_typed.value - a;
+      // A film cut short is told before the first file: the latest frame
+      // of the series is the one it may lack.
+      if (!readable_frame(decoder, film, std::max(a, b_typed.value)).valid()) return;
       // One frame is the start frame.
       const double step = count > 1 ? range / (count - 1) : 0;
       std::vector<double> times;
       for (int i = 0; i < count; ++i) times.push_back(a + i * step);
+      SeriesProgress progress(count, s.frame_file_base);
       int written = 0;
       Written last = Written::kYes;
       const auto take = [&](const Frame& f) {
@@ -275,7 +363,8 @@ void capture(const Bytes& film, int mode) {
         ++written;
         show_file(c.Image1[0], name);
         show_file(c.Image1[1], name);
-        return true;
+        // Esc stops the series after the frame in hand; the frames written stay.
+        return !progress.stopped(written);
       };
       bool ok = true;
       if (step >= 0) {
@@ -284,6 +373,7 @@ void capture(const Bytes& film, int mode) {
         for (double t : times)
           if (!(ok = take(decoder.frame_at(t)))) break;
       }
+      if (progress.was_stopped()) return;
       // A write that failed has told so; the series stops at it.
       if ((!ok || written != count) && last != Written::kWriteFailed) capture_failed();
       return;
@@ -381,10 +471,12 @@ CienfotosForm::CienfotosForm() {
     Command1[c.i] = w;
     connect(w, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i = c.i] { Command1_Click(i); }));
   }
+  captions_.take(this, true);
 }
 
 void CienfotosForm::apply_captions() {
   if (commands::caption_passes()) commands::caption_passes()();
+  fit_captions();
 }
 
 void CienfotosForm::Form_Load() { apply_captions(); }

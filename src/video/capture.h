@@ -12,6 +12,7 @@
 
 #include <map>
 
+#include "forms/designed_captions.h"
 #include "platform/media/film_decoder.h"
 #include "runtime/text.h"
 
@@ -29,6 +30,12 @@ void capture(const Bytes& film, int mode);
 // none can be decoded); release_grabber lets the file go.
 platform::media::Frame grab_frame(const Bytes& film, double seconds);
 void release_grabber();
+
+// Says that `film` holds no picture at `seconds` (a file cut short).
+void tell_unreadable_position(const Bytes& film, double seconds);
+// Places the player at `seconds` (kept within the film); a placed film
+// without a picture there says so. False then.
+bool place_film(double& seconds);
 
 // The name of series frame i: base, i, "(k)" for the first free k, ".bmp".
 Bytes series_file_name(const Bytes& base, int i);
@@ -62,9 +69,13 @@ class CienfotosForm : public QWidget {
   std::map<int, QPushButton*> Command1;  // 0 to 3
   void Form_Load();
   void apply_captions();
+  void fit_captions() { captions_.fit(this); }
   void Command1_Click(int index);
   void Slider1_Change(int index);
   void Text1_Change(int index);
+
+ private:
+  forms::DesignedCaptions captions_;
 };
 
 ImagenesForm& imagenes();

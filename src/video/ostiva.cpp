@@ -63,7 +63,10 @@ int playback_speed_of(int v) {
 
 OstivaForm::OstivaForm() {
   setObjectName("Ostiva");
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // A fixed frame with a close button only: without the customize hint a
+  // window manager adds minimise and maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(twips(0, 0, 9510, 5700).size() + QSize(0, 0));
   const auto button = [&](const char* name, const char* caption, QRect at) {
     auto* w = new QPushButton(QString::fromUtf8(caption), this);
@@ -173,6 +176,7 @@ OstivaForm::OstivaForm() {
   connect(Text1[1], &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this] { Text1_Change(1); }));
   connect(inicial, &FocusEdit::got_focus, this, rt::trapped("inicial_GotFocus ", [this] { inicial_GotFocus(); }));
   connect(Timer1, &QTimer::timeout, this, rt::trapped("Timer1_Timer ", [this] { Timer1_Timer(); }));
+  captions_.take(this, true);
 }
 
 void OstivaForm::set_clock(int interval_ms) {
@@ -193,6 +197,20 @@ void OstivaForm::focusInEvent(QFocusEvent* e) {
   hide_main_window();
 }
 
+void OstivaForm::place_bar() {
+  if (!barraminima_loaded()) return;
+  const QRect frame = frameGeometry();
+  barraminima().move(frame.left(), frame.top() + frame.height());
+  // Once the window manager has framed the window, the bar stays where the
+  // user puts it.
+  bar_placed_ = isVisible() && frame.height() > height();
+}
+
+void OstivaForm::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (!bar_placed_) place_bar();
+}
+
 void OstivaForm::mouseMoveEvent(QMouseEvent* e) {
   QWidget::mouseMoveEvent(e);
   hide_main_window();
@@ -204,6 +222,11 @@ void OstivaForm::apply_captions() {
   if (commands::caption_passes()) commands::caption_passes()();
   loupe_value_text_ = text(4868);
   film_value_text_ = text(4869);
+  // Long words of either language keep their controls' places.
+  captions_.fit(this);
+  cienfotos().fit_captions();
+  // The bar is a window of the video utility: it carries its title.
+  if (barraminima_loaded()) barraminima().setWindowTitle(windowTitle());
 }
 
 void OstivaForm::Form_Load() {
@@ -216,8 +239,9 @@ void OstivaForm::Form_Load() {
   player();
   move(0, 0);
   BarraminimaForm& bar = barraminima();
+  bar.setWindowTitle(windowTitle());
   bar.show();
-  bar.move(0, frameGeometry().height());
+  place_bar();
   set_clock(1);
   s.sequence_start = 1;
   s.sequence_end = 100;
@@ -250,6 +274,8 @@ void OstivaForm::closeEvent(QCloseEvent* e) {
 void OstivaForm::caption_pause(int record) {
   state().pause_caption = record;
   cmdpause->setText(q(text(record)));
+  // Most of its captions are longer than the button is wide.
+  captions_.fit(this);
 }
 
 void OstivaForm::enable_photo_controls(bool on) {
@@ -289,6 +315,23 @@ void OstivaForm::no_film_state() {
   s.film_open = 0;
   s.film_file_name.clear();
   s.grab_disabled = -1;
+  // Nothing of a film that was open stays in force: the length, the
+  // sequence, the ranges and the read-out are those of the window's load,
+  // and the range labels say their names again.
+  s.media_length = 1000;
+  s.sequence_start = 1;
+  s.sequence_end = 100;
+  s.still_position = 0;
+  inicial->setText(q(number_text(s.sequence_start)));
+  ultimo->setText(q(number_text(s.sequence_end)));
+  Text1[0]->clear();
+  clear_selections();
+  Slider1->setRange(0, 500);
+  Slider2->setRange(0, 1000);
+  barraminima().Slider1->setRange(0, 500);
+  for (QSlider* sl : {static_cast<QSlider*>(Slider1), static_cast<QSlider*>(Slider2), barraminima().Slider1})
+    sl->setValue(sl->minimum());
+  apply_captions();
   enable_photo_controls(false);
 }
 
@@ -419,7 +462,9 @@ void OstivaForm::Timer1_Timer() {
   const bool ended = p.has_film() && p.state() == Player::kRunning && p.at_end();
   if (at > s.sequence_end || (ended && at >= s.sequence_end)) {
     end_of_sequence();
-    at = p.position();
+    // A film the clock stopped stands at 0 but was halted at the end mark,
+    // where pause starts it again: the sliders stay there.
+    at = p.state() == Player::kStopped ? s.still_position : p.position();
   }
   const int v = rt::round_half_even(at);
   Slider1->setValue(v);
@@ -457,7 +502,7 @@ void OstivaForm::Slider_MouseUp(MarkSlider* sl, int shift) {
   if (s.sequence_start <= v && v <= s.sequence_end) {
     set_clock(0);
     double at = v;
-    player().set_position(at);
+    place_film(at);
     s.still_position = v;
     if (player().state() == Player::kStopped) {
       player().pause();
@@ -473,7 +518,7 @@ void OstivaForm::Slider_MouseUp(MarkSlider* sl, int shift) {
       if (v < s.sequence_start) {
         set_clock(0);
         double at = v;
-        player().set_position(at);
+        place_film(at);
         s.still_position = v;
         s.sequence_start = v;
         inicial->setText(q(number_text(v)));
@@ -483,7 +528,7 @@ void OstivaForm::Slider_MouseUp(MarkSlider* sl, int shift) {
       if (v >= s.sequence_end) {
         set_clock(0);
         double at = v;
-        player().set_position(at);
+        place_film(at);
         s.still_position = v;
         s.sequence_end = v;
         ultimo->setText(q(number_text(v)));
@@ -567,7 +612,7 @@ void OstivaForm::cmdplay_Click() {
 void OstivaForm::resume_at_still(int caption) {
   // Resume exactly where the film was halted.
   double at = state().still_position;
-  player().set_position(at);
+  place_film(at);
   player().play();
   set_clock(1);
   caption_pause(caption);
@@ -592,7 +637,7 @@ void OstivaForm::step_by(double signed_step) {
   if (state().film_open == 0) return;
   double target = player().position() + signed_step;
   set_clock(0);
-  player().set_position(target);
+  place_film(target);
   set_clock(1);
 }
 
@@ -812,6 +857,7 @@ void OstivaForm::Command3_Click(int index) {
     case 18:
       s.frame_size_switch = s.frame_size_switch == 1 ? 0 : 1;
       Command3[18]->setText(q(text(s.frame_size_switch == 1 ? 217 : 200)));
+      captions_.fit(this);
       return;
     default:
       return;
@@ -859,6 +905,7 @@ void OstivaForm::repeat_Click() {
   State& s = state();
   s.repeat_on = repeat->text() == q(text(4854)) ? 1 : 0;
   repeat->setText(q(text(s.repeat_on == 1 ? 4855 : 4856)));
+  captions_.fit(this);
 }
 
 void OstivaForm::inicial_GotFocus() {
@@ -866,7 +913,7 @@ void OstivaForm::inicial_GotFocus() {
   if (s.seek_pending != 1) return;
   set_clock(0);
   double at = rt::round_half_even(s.sequence_start);
-  player().set_position(at);
+  place_film(at);
   set_clock(1);
   s.seek_pending = 0;
 }

@@ -14,6 +14,7 @@
 
 #include <map>
 
+#include "forms/designed_captions.h"
 #include "runtime/text.h"
 #include "video/mark_slider.h"
 
@@ -111,8 +112,12 @@ class OstivaForm : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
 
  private:
+  // Puts the compact bar under the window's frame.
+  void place_bar();
+  bool bar_placed_ = false;
   void end_of_sequence();
   void step_by(double signed_step);
   // The shared start of play and resume (the compact bar's twins too).
@@ -125,6 +130,8 @@ class OstivaForm : public QWidget {
   // The clock's two label texts, fetched once per language.
   Bytes loupe_value_text_, film_value_text_;
   bool loaded_ = false;
+  // The captions at their designed places, fitted in both languages.
+  forms::DesignedCaptions captions_;
 };
 
 // The video window, made on first use.

@@ -42,6 +42,8 @@ struct State {
   int video_window_width = 0, video_window_height = 0;
   int frame_size_switch = 0;
   Bytes frame_file_base = kFrameFileBase.path();
+  // The base last chosen for a frame series, which its dialog proposes.
+  Bytes series_file_base;
   int clip_number = 0, clip_slot = 0, photo_count = 0;
   std::array<Sequence, kSequenceTableSize + 1> sequence_table{};  // entries 1 to 100
   int seek_pending = 0;

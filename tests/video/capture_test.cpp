@@ -1,7 +1,10 @@
 // Photos into the clips window and frame series, each file the frame that
 // ffprobe's timestamps put at its position.
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <cerrno>
 #include <filesystem>
@@ -26,11 +29,15 @@ TEST_F(VideoTest, TenPhotosFillNinePicturesAndTheTenthGoesOverTheFirst) {
   auto& p = video::player();
   auto& s = video::state();
   p.pause();
-  double zero = 0;
-  p.set_position(zero);
-  o().Command3_Click(15);  // at the very start: nothing
-  EXPECT_EQ(s.clip_number, 0);
-  EXPECT_FALSE(video::imagenes_loaded() && video::imagenes().isVisible());
+  // At the very start and the very end: nothing taken, and said so.
+  for (double end : {0.0, p.duration()}) {
+    p.set_position(end);
+    const size_t from = drive.boxes().count();
+    o().Command3_Click(15);
+    EXPECT_EQ(messages(from), std::vector<std::string>{text(8572)}) << end;
+    EXPECT_EQ(s.clip_number, 0);
+    EXPECT_FALSE(video::imagenes_loaded() && video::imagenes().isVisible());
+  }
   std::vector<double> at;
   for (int i = 1; i <= 10; ++i) {
     double t = 0.1 + i * 0.2 + (i % 3) * 0.01;
@@ -113,8 +120,12 @@ TEST_F(VideoTest, TheClipPopupSavesOneClipOrAllPhotos) {
     EXPECT_EQ(frame::state().popup_menu_owner, 0);
     return messages(before);
   };
+  const size_t dialog = drive.boxes().count();
   EXPECT_TRUE(save(1, 0, {rt::Bytes(one)}).empty());
   EXPECT_EQ(code_of(one), frame_index_at(times, 1.0));
+  // The dialog says a picture is saved, not a list.
+  ASSERT_GT(drive.boxes().count(), dialog);
+  EXPECT_EQ(drive.boxes().asked(dialog).file.title, text(8574));
   std::ofstream(one) << "kept";
   auto said = save(2, 0, {rt::Bytes(one), platform::kNo});
   ASSERT_EQ(said.size(), 1u);
@@ -171,7 +182,8 @@ TEST_F(VideoTest, TheClipPopupSavesOneClipOrAllPhotos) {
 }
 
 // Through the series window: 20 frames, every file the frame at its
-// position; a count of 1 takes the start frame; 0 says so and writes nothing.
+// position; a count of 1 takes the start frame; a count that is none names
+// the count box and writes nothing.
 TEST_F(VideoTest, ASeriesWritesEachFrameAtItsPosition) {
   ASSERT_TRUE(start());
   const std::string f = make_film(film_folder(), standard_films()[1]);
@@ -204,11 +216,85 @@ TEST_F(VideoTest, ASeriesWritesEachFrameAtItsPosition) {
   series("1.2", "2", "1");
   EXPECT_EQ(code_of(base + "1(1).bmp"), frame_index_at(times, 1.2));
   EXPECT_FALSE(std::filesystem::exists(base + "2(1).bmp"));
-  const size_t before = drive.boxes().count();
-  series("1", "2", "0");
-  ASSERT_EQ(messages(before).size(), 1u);
-  EXPECT_EQ(messages(before)[0], text(9) + "\r" + text(96));
-  EXPECT_FALSE(std::filesystem::exists(base + "1(2).bmp"));
+  for (const char* count : {"0", "-3", "abc", "", "1e400"}) {
+    const size_t before = drive.boxes().count();
+    series("1", "2", count);
+    const auto told = messages(before);
+    ASSERT_EQ(told.size(), 1u) << count;
+    EXPECT_NE(told[0].find(rt::trim(text(93))), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find(text(96)), std::string::npos) << told[0];
+    EXPECT_FALSE(std::filesystem::exists(base + "1(2).bmp")) << count;
+  }
+}
+
+// The series dialog proposes a name beside the film, then the name chosen
+// last, even after photos; the working pictures' name is refused, since
+// the next photos would write over the series.
+TEST_F(VideoTest, TheSeriesNameIsNeverThatOfTheWorkingPictures) {
+  ASSERT_TRUE(start());
+  const std::string f = make_film(film_folder(), standard_films()[3]);
+  open(f);
+  const auto series = [&](const std::string& answer) {
+    o().Command3_Click(16);
+    auto& c = video::cienfotos();
+    c.Text1[0]->setText("1");
+    c.Text1[1]->setText("2");
+    c.Text1[2]->setText("2");
+    const size_t from = drive.boxes().count();
+    drive.boxes().queue(rt::Bytes(answer));
+    c.Command1_Click(2);
+    EXPECT_EQ(drive.boxes().asked(from).kind, platform::ScriptedDialogs::Record::kFile);
+    return from;
+  };
+  const std::string stem = f.substr(0, f.size() - 4);
+  size_t from = series(video::kFrameFileBase.path() + ".BMP");
+  EXPECT_EQ(drive.boxes().asked(from).file.file_name, stem);
+  EXPECT_EQ(messages(from), std::vector<std::string>{text(8573)});
+  EXPECT_FALSE(std::filesystem::exists(drive.host(video::clip_path(1))));
+  QTemporaryDir out;
+  const std::string base = out.path().toStdString() + "/mine";
+  series(base + ".bmp");
+  EXPECT_TRUE(std::filesystem::exists(base + "2.bmp"));
+  double at = 1.5;
+  video::player().pause();
+  video::player().set_position(at);
+  o().Command3_Click(15);
+  from = series("");
+  EXPECT_EQ(drive.boxes().asked(from).file.file_name, base);
+}
+
+// Esc stops a series after the frame in hand: the frames written stay, and
+// nothing is said.
+TEST_F(VideoTest, EscStopsASeriesAndKeepsTheFramesWritten) {
+  ASSERT_TRUE(start());
+  const std::string f = make_film(film_folder(), standard_films()[3]);
+  open(f);
+  o().Command3_Click(16);
+  auto& c = video::cienfotos();
+  c.Text1[0]->setText("0.5");
+  c.Text1[1]->setText("3.5");
+  c.Text1[2]->setText("1000");
+  QTemporaryDir out;
+  const std::string base = out.path().toStdString() + "/long";
+  drive.boxes().queue(rt::Bytes(base + ".bmp"));
+  const size_t from = drive.boxes().count();
+  bool pressed = false;
+  QTimer::singleShot(50, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &esc);
+    pressed = true;
+  });
+  c.Command1_Click(2);
+  ASSERT_TRUE(pressed);
+  int written = 0;
+  while (std::filesystem::exists(base + std::to_string(written + 1) + ".bmp")) ++written;
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 1000);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path().toStdString()), {}), written);
+  EXPECT_TRUE(messages(from).empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The series window's two previews, written one after the other to the same

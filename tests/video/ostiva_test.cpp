@@ -3,10 +3,12 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWindow>
 
 #include <fstream>
+#include <map>
 
 #include "forms/side_forms.h"
 #include "frame/settings_files.h"
@@ -159,6 +161,7 @@ TEST_F(VideoTest, TheClockDecidesAtTheEndOfASequence) {
   EXPECT_EQ(p.state(), Player::kStopped);
   EXPECT_EQ(o().clock_interval(), 0);
   EXPECT_EQ(s.still_position, 4);
+  EXPECT_EQ(o().Slider2->value(), 4);  // not back at the start
   EXPECT_EQ(o().cmdpause->text(), qt(4871));
   // Repeat on: back to the start mark, playing.
   o().repeat_Click();
@@ -383,6 +386,33 @@ TEST_F(VideoTest, ALanguageSwitchKeepsRepeatTheRangesAndThePauseCaption) {
   o().Timer1_Timer();
   EXPECT_EQ(video::player().state(), Player::kRunning);
   EXPECT_LT(video::player().position(), 2.5);
+}
+
+// In both languages every caption of the video and series windows shows
+// whole within its control, which keeps its place.
+TEST_F(VideoTest, EveryCaptionShowsWholeInBothLanguages) {
+  ASSERT_TRUE(start());
+  std::map<QWidget*, QRect> places;
+  for (QWidget* form : {static_cast<QWidget*>(&o()), static_cast<QWidget*>(&video::cienfotos())})
+    for (QWidget* w : form->findChildren<QWidget*>()) places[w] = w->geometry();
+  for (int pass = 0; pass < 2; ++pass) {
+    // Captions the buttons take while the film runs.
+    o().caption_pause(4819);
+    o().Command3_Click(18);
+    for (QWidget* form : {static_cast<QWidget*>(&o()), static_cast<QWidget*>(&video::cienfotos())}) {
+      for (QWidget* w : form->findChildren<QWidget*>()) {
+        auto* b = qobject_cast<QPushButton*>(w);
+        auto* l = qobject_cast<QLabel*>(w);
+        if ((!b && !l) || w->isHidden()) continue;
+        const QString shown = b ? b->text() : l->text();
+        const int needed = QFontMetrics(w->font()).horizontalAdvance(shown) + (b ? 6 : 0);
+        EXPECT_LE(needed, w->width()) << pass << " " << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_EQ(w->geometry().topLeft(), places[w].topLeft()) << shown.toStdString();
+      }
+    }
+    o().Command3_Click(13);
+  }
 }
 
 // Help with no help file installed says so in the program's words, never
