@@ -3,7 +3,8 @@
 // $VIDEO_BENCH_FILM), beside the ffmpeg command decoding the same frame:
 // open to the first frame, a 1 s and a one-frame step while paused, a photo
 // by the grabber and by the photo button, 100 series frames, and one tick of
-// the video window's clock.
+// the video window's clock; a photo at a new position through the window,
+// beside the ffmpeg command writing the same frame's bitmap.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "forms/forms.h"
 #include "frame/state.h"
 #include "installer/installer.h"
 #include "platform/media/film_decoder.h"
@@ -162,6 +164,49 @@ void BM_PhotoButton(benchmark::State& st) {
 }
 BENCHMARK(BM_PhotoButton)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A photo at a new position, the whole user action, beside the ffmpeg
+// command taking the same frame to a bitmap: each run a position it has not
+// had, the same ones for both (whole seconds, as the film slider gives).
+int photo_second(int k) { return 101 + 37 * (k % 13); }
+
+void BM_FfmpegPhotoAt(benchmark::State& st) {
+  static int k = 0;
+  QTemporaryDir dir;
+  for (auto _ : st) {
+    const std::string cmd = "ffmpeg -v error -y -ss " + std::to_string(photo_second(k++)) + " -i \"" + film() +
+                            "\" -frames:v 1 \"" + dir.filePath("photo.bmp").toStdString() + "\" </dev/null";
+    if (std::system(cmd.c_str()) != 0) st.SkipWithError("ffmpeg failed");
+  }
+}
+BENCHMARK(BM_FfmpegPhotoAt)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// The film slider released at the position, then the photo button: the
+// film running (arg 0) or paused (arg 1).
+void BM_PhotoAtNewPosition(benchmark::State& st) {
+  static int k = 0;
+  video::OstivaForm& o = started();
+  auto& p = video::player();
+  if (!p.has_film()) o.open_film(rt::Bytes(film()));
+  if (st.range(0) == 1) p.pause();
+  else p.play();
+  for (auto _ : st) {
+    o.Slider2->setValue(photo_second(k++));
+    o.Slider_MouseUp(o.Slider2, 0);
+    o.Command3_Click(15);
+  }
+  o.set_clock(0);
+}
+BENCHMARK(BM_PhotoAtNewPosition)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-int main(int argc, char** argv) { return bench_main::run_offscreen(argc, argv); }
+int main(int argc, char** argv) {
+  // The film and the forms end while the application stands: after it, their
+  // windows would end on a platform that has gone.
+  return bench_main::run_offscreen(argc, argv, [] {
+    video::release_grabber();
+    video::release_player();
+    forms::unload_all_forms();
+  });
+}
