@@ -207,6 +207,12 @@ void tell_working_base() { frame::show_message(text(8573)); }
 class SeriesProgress {
  public:
   SeriesProgress(int count, const Bytes& base) : count_(count) {
+    // The clock waits for the series as for any handler: the events let
+    // through for Esc would run its ticks in the middle of it.
+    if (ostiva_loaded()) {
+      clock_ = Ostiva().clock_interval();
+      Ostiva().set_clock(0);
+    }
     if (count_ < 2 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     box_ = std::make_unique<QProgressDialog>();
     box_->setWindowTitle(q(text(4763)));
@@ -228,9 +234,15 @@ class SeriesProgress {
     return stop_;
   }
   bool was_stopped() const { return stop_; }
+  ~SeriesProgress() {
+    if (clock_ > 0 && ostiva_loaded()) Ostiva().set_clock(clock_);
+  }
+  SeriesProgress(const SeriesProgress&) = delete;
+  SeriesProgress& operator=(const SeriesProgress&) = delete;
 
  private:
   int count_;
+  int clock_ = 0;
   bool stop_ = false;
   std::unique_ptr<QProgressDialog> box_;
 };

@@ -264,7 +264,7 @@ TEST_F(VideoTest, TheSeriesNameIsNeverThatOfTheWorkingPictures) {
 }
 
 // Esc stops a series after the frame in hand: the frames written stay, and
-// nothing is said.
+// nothing is said; the clock does not tick meanwhile.
 TEST_F(VideoTest, EscStopsASeriesAndKeepsTheFramesWritten) {
   ASSERT_TRUE(start());
   const std::string f = make_film(film_folder(), standard_films()[3]);
@@ -279,7 +279,9 @@ TEST_F(VideoTest, EscStopsASeriesAndKeepsTheFramesWritten) {
   drive.boxes().queue(rt::Bytes(base + ".bmp"));
   const size_t from = drive.boxes().count();
   bool pressed = false;
+  int clock_meanwhile = -1;
   QTimer::singleShot(50, [&] {
+    clock_meanwhile = o().clock_interval();
     QWidget* box = QApplication::activeModalWidget();
     if (!box) return;
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -288,6 +290,9 @@ TEST_F(VideoTest, EscStopsASeriesAndKeepsTheFramesWritten) {
   });
   c.Command1_Click(2);
   ASSERT_TRUE(pressed);
+  // The clock waited for the series, and runs again after it.
+  EXPECT_EQ(clock_meanwhile, 0);
+  EXPECT_EQ(o().clock_interval(), 1);
   int written = 0;
   while (std::filesystem::exists(base + std::to_string(written + 1) + ".bmp")) ++written;
   EXPECT_GT(written, 0);
