@@ -23,7 +23,7 @@
 #include "geometry/model.h"
 #include "geometry/store.h"
 #include "runtime/files.h"
-#include "million_iso.h"
+#include "support/long_iso_program.h"
 #include "runtime/trap.h"
 
 namespace {
@@ -141,7 +141,7 @@ BENCHMARK(BM_VdaIntoStore)->Arg(0)->Arg(1)->ArgNames({"registered"})->Unit(bench
 const fs::path& iso_file() {
   static const fs::path f = [] {
     const fs::path p = folder() / "million.ngc";
-    bench_cad_io::write_million_line_program(p);
+    testing_support::write_long_iso_program(p);
     return p;
   }();
   return f;

@@ -39,7 +39,7 @@
 #include "geometry/model.h"
 #include "frame/settings_files.h"
 #include "frame/working_files.h"
-#include "million_iso.h"
+#include "support/long_iso_program.h"
 #include "support/test_drive.h"
 #include "view/curves.h"
 #include "view/painting.h"
@@ -49,7 +49,7 @@ namespace {
 
 std::string million_lines() {
   const auto p = std::filesystem::temp_directory_path() / "million_menu.ngc";
-  bench_cad_io::write_million_line_program(p);
+  testing_support::write_long_iso_program(p);
   return p.string();
 }
 

@@ -472,7 +472,9 @@ bool radius_for(NcProgram& p, int prompt) {
   return true;
 }
 
-void append(NcProgram& p) {
+// The program is kept as the last one read (moved, not copied: a long
+// program's moves are the largest part of a read's memory).
+const NcProgram& append(NcProgram&& p) {
   auto& s = frame::state();
   ToolPathSettings t;
   t.tool_radius = p.tool_radius;
@@ -491,7 +493,8 @@ void append(NcProgram& p) {
     geometry::crea_punto(q[0], q[1], q[2], 0, 0, 0, 0, 0, 0, 0, 0, name);
     c = saved;
   }
-  state().last_program = p;
+  state().last_program = std::move(p);
+  return state().last_program;
 }
 
 // The marks of a program read, drawn over the repainted view until the next
@@ -546,11 +549,11 @@ void read_into_tool_path(Bytes path, const NcOptions& options, Reader read, int 
   // Messages name the file the user chose, not its line-end copy.
   const bool ok =
       read_program(path, chosen, options, read, not_program, p) == Read::kDone && radius_for(p, radius_prompt);
-  if (ok) append(p);
+  const NcProgram* kept = ok ? &append(std::move(p)) : nullptr;
   show_list(false);
-  if (!ok) return view::painting();
+  if (!kept) return view::painting();
   paint_fitted();
-  draw_nc_marks(p);
+  draw_nc_marks(*kept);
 }
 
 }  // namespace
@@ -602,9 +605,9 @@ void apro_leeiso() {
     st.operation_cancelled = -1;
     return;
   }
-  append(p);
+  const NcProgram& kept = append(std::move(p));
   view::painting();
-  draw_nc_marks(p);
+  draw_nc_marks(kept);
 }
 
 namespace {

@@ -229,10 +229,7 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
       }
     }
     if (!xyz) {
-      NcMove t;
-      t.text = text_of(clean);
-      t.line = in.line_number();
-      prog.moves.push_back(std::move(t));
+      prog.add_text(text_of(clean), in.line_number());
       continue;
     }
     if (pos[0] != 0 || pos[1] != 0) seen = true;
@@ -445,10 +442,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
       continue;
     }
     if (!any && !has_normal) {
-      NcMove t;
-      t.text = text_of(line);
-      t.line = in.line_number();
-      prog.moves.push_back(std::move(t));
+      prog.add_text(text_of(line), in.line_number());
       continue;
     }
     for (size_t a = 0; a < 3; ++a) seen[a] = seen[a] || given[a];

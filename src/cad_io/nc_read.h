@@ -35,15 +35,17 @@ namespace cad_io {
 struct NcMove {
   // -1 text, 0 rapid, 1 feed, 2 clockwise arc, 3 counter-clockwise arc.
   int code = -1;
+  int plane = 17;                  // 17 XY, 18 ZX, 19 YZ
   std::array<double, 3> xyz{};     // end point
   std::array<double, 3> centre{};  // arcs: absolute centre (plane axes used)
-  int plane = 17;                  // 17 XY, 18 ZX, 19 YZ
   double feed = 0.0;
   // Conversational blocks may give the surface normal at the point.
-  bool has_normal = false;
   std::array<double, 3> normal{};
-  std::string text;         // text records: the cleaned block
+  bool has_normal = false;
   bool ends_element = false;  // an element ends after this move
+  // Text records: their cleaned block in NcProgram::texts (kept apart so
+  // that a long program's moves stay small).
+  int32_t text_index = -1;
   int64_t line = 0;
 };
 
@@ -60,6 +62,20 @@ struct NcMessage {
 
 struct NcProgram {
   std::vector<NcMove> moves;
+  std::vector<std::string> texts;
+  // The cleaned block of a text record; empty for a move.
+  const std::string& text(const NcMove& m) const {
+    static const std::string none;
+    return m.text_index >= 0 && size_t(m.text_index) < texts.size() ? texts[size_t(m.text_index)] : none;
+  }
+  // Appends a text record of line `line`.
+  void add_text(std::string text, int64_t line) {
+    NcMove t;
+    t.text_index = int32_t(texts.size());
+    t.line = line;
+    texts.push_back(std::move(text));
+    moves.push_back(t);
+  }
   double tool_radius = 0.0;
   double offset = 0.0, offset_b = 0.0;
   bool stopped = false;

@@ -27,7 +27,7 @@ ToolPathAppend append_tool_path(const NcProgram& program, const ToolPathSettings
   std::vector<geometry::Vec3> arc;
   for (const NcMove& m : program.moves) {
     if (m.code < 0) {
-      w.text_line(-1, m.text);
+      w.text_line(-1, program.text(m));
     } else if (m.code >= 2) {
       arc.clear();
       arc_move_points(vec3(at), m, s.arcs, arc);

@@ -12,12 +12,24 @@ int find_interval(const double* t, int n, int k, double x) {
   return static_cast<int>(above - t) - 1;
 }
 
-void basis_values(const double* t, int k, int l, double x, double* out) {
-  // Cox-de Boor recurrence, raising the degree one step at a time.
+int find_interval(const double* t, int n, int k, double x, int hint) {
+  const int last = n - k - 2;
+  for (int l = hint; l <= hint + 1; ++l)
+    if (l >= k && l <= last && (l == k || t[l] <= x) && (l == last || x < t[l + 1])) return l;
+  return find_interval(t, n, k, x);
+}
+
+namespace {
+
+// Cox-de Boor recurrence, raising the degree one step at a time; K fixed at
+// compile time for the degrees the fits use, so the loops unroll.
+template <int K>
+void basis_values_of(const double* t, int k, int l, double x, double* out) {
+  const int degree = K < 0 ? k : K;
   double left[kMaxDegree + 1];
   double right[kMaxDegree + 1];
   out[0] = 1.0;
-  for (int j = 1; j <= k; ++j) {
+  for (int j = 1; j <= degree; ++j) {
     left[j] = x - t[l + 1 - j];
     right[j] = t[l + j] - x;
     double carry = 0.0;
@@ -28,6 +40,16 @@ void basis_values(const double* t, int k, int l, double x, double* out) {
       carry = left[j - r] * ratio;
     }
     out[j] = carry;
+  }
+}
+
+}  // namespace
+
+void basis_values(const double* t, int k, int l, double x, double* out) {
+  switch (k) {
+    case 3: return basis_values_of<3>(t, k, l, x, out);
+    case 5: return basis_values_of<5>(t, k, l, x, out);
+    default: return basis_values_of<-1>(t, k, l, x, out);
   }
 }
 

@@ -11,6 +11,9 @@ constexpr int kMaxDegree = 5;
 // The knot interval t[l] <= x < t[l+1] used to evaluate at x, with
 // k <= l <= n-k-2 (x at or beyond the last knot uses the last interval).
 int find_interval(const double* t, int n, int k, double x);
+// The same, trying `hint` and the interval after it first: points taken in
+// order mostly stay in the interval of the point before or step to the next.
+int find_interval(const double* t, int n, int k, double x, int hint);
 
 // The k+1 B-splines B[l-k..l] that are not zero on interval l, at x.
 void basis_values(const double* t, int k, int l, double x, double* out);

@@ -67,13 +67,14 @@ std::vector<double> constraint_polynomial(int k, int idim, double ub, double ue,
   return b;
 }
 
-// Value at x of the spline (t, coef) whose coefficients hold dim values each.
-void evaluate_point(const double* t, int n, int k, const double* coef, std::size_t stride, int dim, double x,
-                    double* out) {
+// Value at x of the spline (t, coef) whose coefficients hold dim values each;
+// returns the knot interval used, the hint for the next point in order.
+int evaluate_point(const double* t, int n, int k, const double* coef, std::size_t stride, int dim, double x,
+                   double* out, int hint = -1) {
   const double lo = t[k];
   const double hi = t[n - k - 1];
   const double arg = std::clamp(x, lo, hi);
-  const int l = detail::find_interval(t, n, k, arg);
+  const int l = hint < 0 ? detail::find_interval(t, n, k, arg) : detail::find_interval(t, n, k, arg, hint);
   double b[detail::kMaxDegree + 1];
   detail::basis_values(t, k, l, arg, b);
   for (int j = 0; j < dim; ++j) {
@@ -81,6 +82,7 @@ void evaluate_point(const double* t, int n, int k, const double* coef, std::size
     for (int i = 0; i <= k; ++i) v += b[i] * coef[static_cast<std::size_t>(j) * stride + (l - k + i)];
     out[j] = v;
   }
+  return l;
 }
 
 // The B-spline coefficients on the knots t of the polynomial curve with
@@ -249,8 +251,8 @@ void curev(int idim, std::span<const double> t, int n, std::span<const double> c
   if (!valid_knots(t, n, k) || !all_finite(u, m)) return;
   for (int i = 1; i < m; ++i)
     if (u[i] < u[i - 1]) return;
-  for (int i = 0; i < m; ++i)
-    evaluate_point(t.data(), n, k, c.data(), n, idim, u[i], &x[static_cast<size_t>(i) * idim]);
+  for (int i = 0, l = k; i < m; ++i)
+    l = evaluate_point(t.data(), n, k, c.data(), n, idim, u[i], &x[static_cast<size_t>(i) * idim], l);
   ier = 0;
 }
 
@@ -260,7 +262,8 @@ std::vector<double> SplineCurve::evaluate(std::span<const double> u) const {
       c.size() < static_cast<size_t>(nk) * idim || !valid_knots(t, nk, k) || !all_finite(u, static_cast<std::int64_t>(u.size())))
     return {};
   std::vector<double> out(u.size() * idim);
-  for (size_t i = 0; i < u.size(); ++i) evaluate_point(t.data(), nk, k, c.data(), nk, idim, u[i], &out[i * idim]);
+  int l = k;
+  for (size_t i = 0; i < u.size(); ++i) l = evaluate_point(t.data(), nk, k, c.data(), nk, idim, u[i], &out[i * idim], l);
   return out;
 }
 

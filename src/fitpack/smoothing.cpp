@@ -160,8 +160,9 @@ class KnotSetFit {
         basis_(take_scratch(static_cast<size_t>(d.m) * (d.k + 1))), data_(free_.count(), d.k + 2, d.dim) {
     std::vector<double> h(d.k + 2);
     std::vector<double> y(d.dim);
+    int l = d.k;
     for (int i = 0; i < d.m; ++i) {
-      const int l = find_interval(t.data(), n_, d.k, d.u[i]);
+      l = find_interval(t.data(), n_, d.k, d.u[i], l);
       interval_[i] = l;
       double* b = &basis_[static_cast<size_t>(i) * (d.k + 1)];
       basis_values(t.data(), d.k, l, d.u[i], b);

@@ -262,11 +262,15 @@ bool EntradadatosForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 SinMaquinaForm::SinMaquinaForm() : SideForm("Sin_Maquina", "Sin M\xc3\xa1quina") {
-  // Left column x, y, z; right column i, j, k.
+  // Left column x, y, z; right column i, j, k; a scroll bar right of each.
   for (int i = 0; i <= 5; ++i) {
+    const int x = 8 + (i / 3) * 116, y = 8 + (i % 3) * 28;
     Text1[i] = new QLineEdit(QStringLiteral("Text1"), this);
     name_control(Text1[i], "Text1", i);
-    Text1[i]->setGeometry(8 + (i / 3) * 116, 8 + (i % 3) * 28, 108, 24);
+    Text1[i]->setGeometry(x, y, 92, 24);
+    VScroll1[i] = new QScrollBar(Qt::Vertical, this);
+    name_control(VScroll1[i], "VScroll1", i);
+    VScroll1[i]->setGeometry(x + 92, y, 16, 24);
   }
   const char* const buttons[] = {"ENVIAR", "Fin"};
   for (int i = 0; i <= 1; ++i) {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -119,6 +120,8 @@ class SinMaquinaForm : public SideForm {
  public:
   SinMaquinaForm();
   std::map<int, QLineEdit*> Text1;  // 0..5
+  // Beside each box, the same index.
+  std::map<int, QScrollBar*> VScroll1;
   // 0 ENVIAR, 1 Fin.
   std::map<int, QPushButton*> Command1;
 };

@@ -21,6 +21,7 @@
 #include "geometry/transforms.h"
 #include "measurement/machine_point.h"
 #include "measurement/patch_search.h"
+#include "measurement/probe_link.h"
 #include "measurement/results_readout.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -51,6 +52,35 @@ EdgeRun& last_edge_run() {
 }
 
 void measure_surface_point(EdgeMeasurement&) {}
+
+void measure_picked_point(double x, double y, double z, int element) {
+  rt::Trap t("Picture1_MouseUp ");
+  t([] {
+    forms::ResultadosForm& r = forms::resultados();
+    forms::show_owned(&r);
+    r.raise();
+  });
+  rt::FileTable& f = rt::files();
+  t([&] { f.close(kPointResultPath.channel); });
+  t([&] { f.open_append(kPointResultPath.channel, kPointResultPath); });
+  EdgeState& st = edge_state();
+  st.picked_point_mode = 1;
+  EdgeMeasurement m;
+  m.x = x, m.y = y, m.z = z;
+  m.k = 1;
+  m.options[87] = 300;
+  m.options[98] = 1;
+  m.transformation[1] = m.transformation[6] = m.transformation[11] = 1;
+  m.source = int(PointSource::kPicked);
+  double& radius = probe().probe_radius;
+  const double kept_radius = radius;
+  radius = 0;
+  m.radius = 0;
+  t([&] { measure_surface_point(m); });
+  radius = kept_radius;
+  t([&] { f.close(kPointResultPath.channel); });
+  st.highlighted_element = element;
+}
 
 EdgeDeviation edge_deviation(const Vec3& p, const Vec3& direction, const Vec3& nominal, const Vec3& foot,
                              const Vec3& normal, Vec3 edge, double probe_radius) {
@@ -213,6 +243,8 @@ void mesure_bor(EdgeMeasurement& m) {
   m.options[90] = 1;
   m.options[57] = 0;
   PointSource source = PointSource(m.source);
+  if (st.picked_point_mode == 1 && (source == PointSource::kByCommand || source == PointSource::kTyped))
+    source = PointSource::kPicked;
   if (source == PointSource::kByCommand)
     source = c.pending_command == 269 || c.pending_command == -152 ? PointSource::kTyped : PointSource::kMachine;
   Vec3 work_normal{};

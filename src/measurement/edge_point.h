@@ -46,6 +46,10 @@ struct EdgeState {
   int chosen_edge_candidate = 0;
   // The element the view's point read-out marks (-1 none).
   int highlighted_element = 0;
+  // 1 once the view's point read-out handed a picked point over; never
+  // reset in the run, so every later edge point takes the caller's point
+  // and writes the picked-point line.
+  int picked_point_mode = 0;
 };
 EdgeState& edge_state();
 
@@ -75,10 +79,17 @@ EdgeRun& last_edge_run();
 enum class PointSource { kByCommand = 0, kTyped = 1, kPicked = 2, kMachine = 3 };
 
 // The measurement; m.source (PointSource) chooses the route: by command,
-// the caller's point under 269 and -152, the machine otherwise.
+// the caller's point under 269 and -152, the machine otherwise. Once a
+// point was picked (picked_point_mode), a call by command or with a typed
+// point is a picked one.
 void mesure_bor(EdgeMeasurement& m);
 // The surface-point twin: measures nothing.
 void measure_surface_point(EdgeMeasurement& m);
+// The view's point read-out found the point (x, y, z) of `element`: the
+// read-out window comes forward, picked_point_mode is set, and the
+// surface-point call runs with the direction (0, 0, 1), the probe radius 0
+// and resultad.dat open for appending; the element is highlighted.
+void measure_picked_point(double x, double y, double z, int element);
 
 // The deviation of P measured against nominal N, foot F, normal Ns and
 // edge E (normalised here unless shorter than 1e-5).

@@ -23,6 +23,7 @@
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "measurement/displacement.h"
+#include "measurement/edge_point.h"
 #include "measurement/workbook_compare.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -506,6 +507,9 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
                        " z: " + frame::formato(pz, "#####0.0##");
       t([&] { frame::ges_masinfo(1); });
       m.view_measure_flag = 1;
+      // From now on the edge measurement takes the caller's point and writes
+      // the picked-point line.
+      measurement::measure_picked_point(px, py, pz, m.picked_element);
       // The read-out names a stored point: its cross is highlighted, and the
       // one read out before gets its plain colour back.
       auto highlight = [&](int point, int colour) {

@@ -53,7 +53,7 @@ Told tnc(const std::string& text) {
   const cad_io::NcProgram p = cad_io::read_tnc(in, {});
   for (const auto& m : p.messages) t.lines.push_back(int(m.line));
   for (const auto& m : p.moves) {
-    t.kept_values = t.kept_values && finite(m.xyz) && finite(m.centre) && m.text.empty();
+    t.kept_values = t.kept_values && finite(m.xyz) && finite(m.centre) && p.text(m).empty();
     // No arc is kept: its only centre was refused.
     t.kept_values = t.kept_values && m.code < 2;
   }

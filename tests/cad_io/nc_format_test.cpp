@@ -65,7 +65,7 @@ TEST(IsoReader, WordsCommentsAndEveryGWord) {
   }
   const auto text = iso("T1 M6\n(only a comment X5)\nOFFSET: 0.25\n(OFFSET: 9)\nDIAMETER: 10\n");
   EXPECT_EQ(codes(text), (std::vector<int>{-1, -1, -1, -1, -1}));
-  EXPECT_EQ(text.moves[0].text, "T1 M6");
+  EXPECT_EQ(text.text(text.moves[0]), "T1 M6");
   EXPECT_EQ(text.offset, 0.25);
   EXPECT_EQ(text.tool_radius, 5);
 }
@@ -317,7 +317,7 @@ TEST(NcReaders, BlocksWithCoordinatesThatAreNoNumbersAreRefusedByLine) {
     }
     EXPECT_EQ(codes(p), c.codes);
     for (const NcMove& m : p.moves) {
-      EXPECT_TRUE(m.text.empty()) << m.text;
+      EXPECT_TRUE(p.text(m).empty()) << p.text(m);
       for (double v : m.xyz) EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= 10);
     }
   }

@@ -2,6 +2,8 @@
 // rows, and the selection files.
 #include "panel_fixture.h"
 
+#include <map>
+
 #include "forms/side_forms.h"
 #include "commands/panel_parts.h"
 #include "forms/puntosurf.h"
@@ -56,37 +58,66 @@ TEST_F(PanelTest, EveryPageOpensFromTheGeneralPageAndPagesWithoutArming) {
 }
 
 // Every button a command page shows in the general application, with the
-// caption that names what its code does and the code the panel then echoes
-// (the arming turns some into the code of their first step).
+// text the page table gives it, whose words name what its code does, and the
+// code the panel then echoes (the arming turns some into the code of their
+// first step). No other button of a page shows but the paging three.
 TEST_F(PanelTest, EveryPageButtonsCaptionNamesTheCommandItArms) {
   ASSERT_TRUE(started);
   const struct {
     int page, button;
+    int text;  // 0: a caption the page sets as it is
     const char* caption;
-    int armed;  // 0: run at once, its action writing the read-out itself
+    int armed;  // 0: nothing echoed
   } rows[] = {
-      {1, 1, "Programa 1", 1},           {1, 2, "Programa 2", 2},          {1, 15, "Programa 11", 15},
-      {2, 1, "Puntos", 19},              {2, 3, "Curva de trayect.", 21},  {2, 8, "Rectas por puntos", 26},
-      {2, 13, "Curva por puntos", 31},   {2, 15, "Curva por polos", 33},   {3, 2, "Inicio rango", 38},
-      {3, 8, "Fin", 44},                 {3, 14, "Curva entera", 50},      {3, 16, "Cambiar lado", 52},
-      {3, 17, "Invertir sentido", 53},   {7, 1, "Elegir curva", 51},       {7, 2, "Inicio rango", 38},
-      {7, 3, "Final rango", 44},         {7, 4, "Crear puntos", 0},      {7, 5, "Borrar puntos", 113},
-      {7, 7, "Parámetro inicio", 115},   {7, 8, "Parámetro final", 116},   {7, 9, "Añadir puntos", 117},
-      {7, 10, "Añadir pts medidos", 118}, {7, 11, "Añadir punto", 119},    {7, 13, "Generar resto", 121},
-      {7, 14, "Calcular curva", 122},    {7, 15, "Guardar curva", 123},    {7, 16, "-", 124},
-      {8, 3, "Partir", -141},            {8, 4, "Suavizar recta", -148},   {8, 7, "Explotar curva", 133},
-      {8, 10, "Redondear con arco", -148}, {8, 13, "Encadenar", 139},     {9, 1, "Ocultar", 145},
-      {9, 2, "Borrar", 146},             {9, 7, "Mostrar", 151},           {10, 3, "Segmentos", 165},
-      {11, 7, "Copiar a sistema", 187},  {13, 1, "Planta", 217},           {13, 2, "Alzado", 218},
-      {13, 3, "Perfil", 219},            {13, 4, "Isométrica", 220},       {13, 5, "Planta pieza", 221},
-      {13, 7, "Redibujar", 223},         {13, 8, "Encuadrar", 224},        {13, 9, "-", 225},
-      {13, 13, "Zoom ventana +", 229},   {13, 14, "Zoom ventana -", 230},  {13, 15, "Centrar", 231},
-      {13, 16, "-", 232},                {13, 17, "-", 233},               {14, 1, "Girar X-", 235},
-      {14, 2, "Girar Y-", 236},          {14, 3, "Girar Z-", 237},         {14, 4, "Up", 238},
-      {14, 5, "Left", 239},              {14, 7, "Girar X+", 241},         {14, 8, "Girar Y+", 242},
-      {14, 9, "Girar Z+", 243},          {14, 10, "Down", 244},            {14, 11, "Derecha", 245},
+      {1, 1, 4362, "Programa 1", 1}, {1, 2, 4363, "Programa 2", 2}, {1, 3, 4364, "Programa 3", 3},
+      {1, 4, 4365, "Programa 4", 4}, {1, 5, 4366, "Programa 5", 5}, {1, 8, 4367, "Programa 6", 8},
+      {1, 9, 4368, "Programa 7", 9}, {1, 10, 4369, "Programa 8", 10}, {1, 11, 4370, "Programa 9", 11},
+      {1, 14, 4371, "Programa 10", 14}, {1, 15, 4372, "Programa 11", 15}, {2, 1, 4373, "Puntos", 19},
+      {2, 3, 4374, "Curva de trayect.", 21}, {2, 8, 4375, "Rectas por puntos", 26}, {2, 13, 4376, "Curva por puntos", 31},
+      {2, 15, 4377, "Curva por polos", 33}, {2, 17, 4378, "Valores", 35}, {3, 1, 0, "Util", 37},
+      {3, 2, 3462, "Inicio rango", 38}, {3, 3, 3463, "Mecanizar", 0}, {3, 5, 3464, "Invertir elemento", 41},
+      {3, 7, 3465, "Límite pasada 1", 43}, {3, 8, 0, "Fin", 44}, {3, 9, 3466, "Mecanizar contorno nuevo", 45},
+      {3, 10, 3467, "Sobreespesor 1", 46}, {3, 11, 0, "EP", 47}, {3, 13, 3468, "Límite pasada 2", 49},
+      {3, 14, 3469, "Curva entera", 50}, {3, 15, 3470, "Curva minimizada", 51}, {3, 16, 3471, "Cambiar lado", 52},
+      {3, 17, 3472, "Invertir sentido", 53}, {4, 1, 3473, "Procesos", 55}, {4, 3, 3474, "Editar proceso", 57},
+      {4, 5, 3475, "Renombrar proceso", 59}, {4, 13, 3476, "Ejecutar proceso", 67}, {7, 1, 3477, "Elegir curva", 51},
+      {7, 2, 3478, "Inicio rango", 38}, {7, 3, 3479, "Final rango", 44}, {7, 4, 3480, "Crear puntos", 0},
+      {7, 5, 3481, "Borrar puntos", 113}, {7, 7, 3482, "Parámetro inicio", 115}, {7, 8, 3483, "Parámetro final", 116},
+      {7, 9, 3484, "Añadir puntos", 117}, {7, 10, 3485, "Añadir pts medidos", 118}, {7, 11, 3486, "Añadir punto", 119},
+      {7, 13, 3487, "Generar resto", 121}, {7, 14, 3488, "Calcular curva", 122}, {7, 15, 3489, "Guardar curva", 123},
+      {7, 16, 3490, "-", 124}, {8, 1, 4379, "Guardar puntos", 127}, {8, 3, 4382, "Partir", -141},
+      {8, 4, 4383, "Suavizar recta", -148}, {8, 7, 4380, "Explotar curva", 133}, {8, 10, 5074, "Redondear con arco", -148},
+      {8, 13, 4381, "Encadenar", 139}, {9, 1, 3491, "Ocultar", 145}, {9, 2, 3492, "Borrar", 146},
+      {9, 3, 3494, "Ocultar trayect.", 147}, {9, 5, 3495, "Guías", 149}, {9, 7, 3493, "Mostrar", 151},
+      {9, 9, 3496, "Mostrar trayect.", 153}, {9, 11, 3497, "Guías b", 155}, {10, 1, 3498, "Verificar", 163},
+      {10, 3, 3499, "Segmentos", 165}, {10, 5, 3500, "Normales", 167}, {10, 7, 3501, "Trayectoria", 169},
+      {10, 8, 3502, "Retroceso", 170}, {10, 9, 3503, "Elementos", 171}, {10, 11, 3504, "Punto", 173},
+      {10, 13, 3505, "Zonas", 175}, {10, 14, 3506, "Repasos", 176}, {10, 16, 3507, "Paso segmentos", 178},
+      {11, 1, 3509, "Sistemas", 181}, {11, 2, 3510, "Sistema base", 182}, {11, 3, 3511, "Listar sistemas", 183},
+      {11, 7, 3512, "Copiar a sistema", 187}, {11, 13, 3513, "Borrar sistema", 193}, {11, 17, 3514, "Sistema por 3 ptos", 197},
+      {13, 1, 3515, "Planta", 217}, {13, 2, 3516, "Alzado", 218}, {13, 3, 3517, "Perfil", 219},
+      {13, 4, 3518, "Isométrica", 220}, {13, 5, 3519, "Planta pieza", 221}, {13, 7, 3520, "Redibujar", 223},
+      {13, 8, 3521, "Encuadrar", 224}, {13, 9, 3522, "-", 225}, {13, 13, 3523, "Zoom ventana +", 229},
+      {13, 14, 3524, "Zoom ventana -", 230}, {13, 15, 3525, "Centrar", 231}, {13, 16, 3526, "-", 232},
+      {13, 17, 3527, "-", 233}, {14, 1, 3528, "Girar X-", 235}, {14, 2, 3529, "Girar Y-", 236},
+      {14, 3, 3530, "Girar Z-", 237}, {14, 4, 0, "Up", 238}, {14, 5, 0, "Left", 239},
+      {14, 7, 3531, "Girar X+", 241}, {14, 8, 3532, "Girar Y+", 242}, {14, 9, 3533, "Girar Z+", 243},
+      {14, 10, 0, "Down", 244}, {14, 11, 3534, "Derecha", 245}, {15, 7, 4384, "Puntos superficie", -152},
+      {15, 13, 5075, "Puntos de borde", 265}, {15, 14, 5076, "Palpador", 266}, {15, 15, 4385, "Borde", 267},
+      {15, 16, 5077, "Máquina", 268}, {15, 17, 4386, "Puntos en curva", 269},
   };
   auto& c = commands::state();
+  std::map<int, std::set<int>> shown_on;
+  for (const auto& r : rows) shown_on[r.page].insert(r.button);
+  for (auto& [page, buttons] : shown_on) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    c = {};
+    click(18);
+    open_page(page);
+    ASSERT_EQ(c.menu_page, page);
+    buttons.insert({6, 12, 18});
+    EXPECT_EQ(shown(), buttons);
+  }
   add_curve({{{0, 0, 0}, {10, 0, 0}}});  // the current curve, which the range and point commands ask for
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "page " << r.page << " button " << r.button);
@@ -99,8 +130,13 @@ TEST_F(PanelTest, EveryPageButtonsCaptionNamesTheCommandItArms) {
     ASSERT_EQ(c.menu_page, r.page);
     EXPECT_FALSE(forms::Vorlan().uno.at(r.button)->isHidden());
     EXPECT_EQ(caption(r.button), QString::fromUtf8(r.caption));
+    if (r.text != 0) {
+      EXPECT_EQ(caption(r.button), text_of(r.text));
+    }
     click(r.button);
-    if (r.armed != 0) EXPECT_EQ(forms::Vorlan().textoinf->text().trimmed(), QString::number(r.armed));
+    if (r.armed != 0) {
+      EXPECT_EQ(forms::Vorlan().textoinf->text().trimmed(), QString::number(r.armed));
+    }
     c.command_panel_active = 0;
   }
 }

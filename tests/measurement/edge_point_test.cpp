@@ -31,6 +31,7 @@
 #include "measurement/machine_point.h"
 #include "measurement/manual_point.h"
 #include "measurement/patch_search.h"
+#include "measurement/probe_link.h"
 #include "measurement/punch_panel.h"
 #include "measurement/results_readout.h"
 #include "platform/serial.h"
@@ -269,20 +270,42 @@ TEST_F(EdgePoint, TheTwentyFirstCandidateGrowsTheTableAndTheHundredthPointTheCou
   EXPECT_EQ(p.Command1.at(0)->width(), forms::twips_to_pixels(1235));
 }
 
-TEST_F(EdgePoint, APickedPointWritesItsLineAndMarksTheElement) {
+TEST_F(EdgePoint, AfterAViewPickEveryEdgePointWritesThePickedPointLineAndMarksItsElement) {
   ASSERT_TRUE(started);
   read_faces({square_face(1, 0, 0, 0, 100)});
-  commands::state().current_command = -125;
-  commands::state().pending_command = 0;
-  const EdgePointReport& r = measure({0, 30, -1, 0}, {0, 0, 1, 0}, 20, 0, int(PointSource::kPicked));
-  EXPECT_NEAR(r.dn, -1.0, 1e-9);
-  EXPECT_EQ(drive.read(kPointResultPath),
-            "   " + frame::text(1126) + frame::text(1127) + frame::formato(-1.0, "#####.### ") + "\r\n");
-  EXPECT_EQ(edge_state().highlighted_element, 1);
-  // The next typed point is typed again: a pick changes no later call.
-  commands::state().current_command = commands::state().pending_command = -152;
-  measure({0, 30, -1, 0}, {0, 0, 1, 0});
+  const std::string picked_line = frame::text(1126) + frame::text(1127) + frame::formato(-1.0, "#####.### ") + "\r\n";
+  // Before any pick a typed point leaves its three blanks only.
+  EXPECT_NEAR(measure({0, 30, -1, 0}, {0, 0, 1, 0}).dn, -1.0, 1e-9);
   EXPECT_EQ(drive.read(kPointResultPath), "   ");
+  EXPECT_EQ(edge_state().highlighted_element, 0);
+  // The view's read-out hands a point over: it measures nothing, appends
+  // nothing, and gives the probe radius back.
+  probe().probe_radius = 2.5;
+  forms::resultados().hide();
+  measure_picked_point(50, 30, 0, 7);
+  EXPECT_EQ(drive.read(kPointResultPath), "   ");
+  EXPECT_EQ(probe().probe_radius, 2.5);
+  EXPECT_EQ(edge_state().picked_point_mode, 1);
+  EXPECT_EQ(edge_state().highlighted_element, 7);
+  EXPECT_TRUE(forms::resultados().isVisible());
+  // From then on a typed point, and one the command would take from the
+  // machine, is the caller's: each writes its line, and in view mode -125
+  // its element is marked.
+  commands::state().current_command = -125;
+  for (int source : {int(PointSource::kTyped), int(PointSource::kByCommand)}) {
+    SCOPED_TRACE(source);
+    commands::state().pending_command = 0;
+    edge_state().highlighted_element = 0;
+    EXPECT_NEAR(measure({0, 30, -1, 0}, {0, 0, 1, 0}, 20, 0, source).dn, -1.0, 1e-9);
+    EXPECT_EQ(last_edge_run().end_reason, "");
+    EXPECT_EQ(drive.read(kPointResultPath), "   " + picked_line);
+    EXPECT_EQ(edge_state().highlighted_element, 1);
+  }
+  // Outside view mode -125 the line is written and the mark kept.
+  commands::state().current_command = -152;
+  measure({0, 30, -1, 0}, {0, 0, 1, 0});
+  EXPECT_EQ(drive.read(kPointResultPath), "   " + picked_line);
+  EXPECT_EQ(edge_state().highlighted_element, 1);
 }
 
 TEST_F(EdgePoint, DegenerateElementsAreSkippedByName) {

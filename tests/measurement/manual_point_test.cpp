@@ -102,3 +102,52 @@ TEST_F(MeasurementTest, ENVIARMeasuresATypedEdgePointAgainstTheLoadedGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Right beside: the same row, `left`'s right edge within a few pixels of
+// `right`'s left edge.
+bool beside(const QWidget* left, const QWidget* right, int gap = 8) {
+  const QRect a = left->geometry(), b = right->geometry();
+  return a.right() < b.left() && b.left() - a.right() <= gap && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+// No two controls of a form cover each other.
+void expect_apart(const QWidget& form) {
+  const QList<QWidget*> all = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (int a = 0; a < all.size(); ++a)
+    for (int b = a + 1; b < all.size(); ++b)
+      EXPECT_FALSE(all[a]->geometry().intersects(all[b]->geometry()))
+          << form.objectName().toStdString() << ": " << all[a]->objectName().toStdString() << " "
+          << all[a]->property("Index").toInt() << " over " << all[b]->objectName().toStdString() << " "
+          << all[b]->property("Index").toInt();
+}
+
+TEST_F(MeasurementTest, TheEntryFormsHoldEveryBoxBesideItsLabelOrScrollBar) {
+  ASSERT_FALSE(start(2));
+  forms::PuntosurfForm& p = forms::Puntosurf();
+  // Element, kind, thickness and count, each control right of its label.
+  const QWidget* controls[] = {p.Text1.at(0), p.Combo1, p.Text1.at(1), p.MorphDisplay1};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(beside(p.Label1.at(i), controls[i], 12)) << i;
+  EXPECT_EQ(p.Label1.at(0)->text(), QStringLiteral("Elemento"));
+  EXPECT_EQ(p.Label1.at(2)->text(), QStringLiteral("Espesor"));
+  EXPECT_EQ(p.Text1.at(1)->text(), QStringLiteral("0"));
+  // "Borrar último" stays left of the counter at both of its widths.
+  EXPECT_EQ(p.MorphDisplay1->x(), forms::twips_to_pixels(1680));
+  EXPECT_EQ(p.Command1.at(0)->width(), forms::twips_to_pixels(1335));
+  EXPECT_LT(p.Command1.at(0)->geometry().right(), p.MorphDisplay1->x());
+  EXPECT_LT(p.Command1.at(0)->x() + forms::twips_to_pixels(1235), forms::twips_to_pixels(1380));
+  expect_apart(p);
+  forms::SinMaquinaForm& s = forms::Sin_Maquina();
+  for (int i = 0; i <= 5; ++i) {
+    ASSERT_TRUE(s.VScroll1.count(i)) << i;
+    EXPECT_EQ(s.VScroll1.at(i)->orientation(), Qt::Vertical);
+    EXPECT_TRUE(beside(s.Text1.at(i), s.VScroll1.at(i), 1)) << i;
+  }
+  expect_apart(s);
+  for (QWidget* form : {static_cast<QWidget*>(&p), static_cast<QWidget*>(&s)})
+    for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      EXPECT_TRUE(form->rect().contains(w->geometry())) << w->objectName().toStdString();
+}
+
+}  // namespace

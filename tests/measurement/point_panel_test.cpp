@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 #include "correction/measured_points.h"
@@ -25,6 +26,9 @@
 #include "support/write_fault.h"
 #include "measurement/template_list.h"
 #include "commands/options.h"
+#include "cad_io/file_menu.h"
+#include "cad_io/iges_menu.h"
+#include "../geometry/geo_fixture.h"
 #include "measurement_fixture.h"
 
 namespace {
@@ -302,6 +306,144 @@ TEST_F(PointPanelTest, ARowClickMarksThePointWhereTheRepaintDrawsIt) {
   EXPECT_EQ(std::count_if(canvas.ops.begin(), canvas.ops.end(),
                           [](const view::Primitive& p) { return p.kind == view::Primitive::kCircle; }),
             6);
+}
+
+// The pointer over a cell (one pixel inside it), or past the grid's edge
+// for -1.
+void hover_at(forms::FlexGrid& g, int row, int col) {
+  const int x = col < 0 ? g.col_pos(g.cols() - 1) + g.col_width_twips(g.cols() - 1) + 3000 : g.col_pos(col) + 15;
+  const int y = row < 0 ? g.row_pos(g.rows() - 1) + g.row_height_twips(g.rows() - 1) + 3000 : g.row_pos(row) + 15;
+  measurement::Flex1_MouseMove(0, 0, x, y);
+}
+
+std::vector<view::Primitive> circles_of(const view::RecordingCanvas& canvas) {
+  std::vector<view::Primitive> out;
+  for (const auto& p : canvas.ops)
+    if (p.kind == view::Primitive::kCircle) out.push_back(p);
+  return out;
+}
+
+// The correction applications: the point of the row under the pointer is
+// marked as a click marks it, the markers of the row before removed.
+TEST_F(PointPanelTest, HoveringARowMarksItsPointAndRemovesTheMarksBefore) {
+  ASSERT_TRUE(started);
+  view::RecordingCanvas canvas;
+  view::PictureRedirect redirect({&canvas, nullptr, nullptr});
+  front_view_at_scale_1();
+  mode(2);
+  lay_out({{{0, 0, 0}, {0, 1, 0}}, {{10, 0, 0}, {0, 1, 0}}, {{20, 0, 0}, {0, 1, 0}}, {{30, 0, 0}, {0, 0, 1}, 1, 2.5f}});
+  forms::FlexGrid& g = grid();
+  auto& ps = measurement::points_state();
+  const auto at = [](double x, double z) { return view::project(x, 0, z); };
+  // Row 4 shows a deviation: both markers, drawn inverting.
+  hover_at(g, 4, 1);
+  EXPECT_EQ(g.row(), 4);
+  EXPECT_EQ(g.col(), 1);
+  auto drawn = circles_of(canvas);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_NEAR(drawn[0].x1, at(30, 0).x, 1e-4);
+  EXPECT_NEAR(drawn[1].y1, at(30, 2.5).y, 1e-4);
+  EXPECT_EQ(drawn[0].mode, 6);
+  EXPECT_EQ(ps.point_marker_2_shown, 1);
+  // Row 3 shows 0: the two circles of row 4 again (which removes them),
+  // then one circle at row 3's point.
+  canvas.ops.clear();
+  hover_at(g, 3, 2);
+  drawn = circles_of(canvas);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_NEAR(drawn[0].x1, at(30, 0).x, 1e-4);
+  EXPECT_NEAR(drawn[1].y1, at(30, 2.5).y, 1e-4);
+  EXPECT_NEAR(drawn[2].x1, at(20, 0).x, 1e-4);
+  EXPECT_EQ(ps.point_marker_1_shown, 1);
+  EXPECT_EQ(ps.point_marker_2_shown, 0);
+  // The header row takes the current cell and changes no marker.
+  canvas.ops.clear();
+  hover_at(g, 0, 1);
+  EXPECT_EQ(g.row(), 0);
+  EXPECT_TRUE(circles_of(canvas).empty());
+  // Past the last column and row: the last cell.
+  hover_at(g, -1, -1);
+  EXPECT_EQ(g.col(), g.cols() - 1);
+  EXPECT_EQ(g.row(), 4);
+  // While the left button is held on the grid nothing follows the pointer.
+  canvas.ops.clear();
+  ps.misco_mouse_down = 1;
+  hover_at(g, 2, 1);
+  EXPECT_EQ(g.row(), 4);
+  EXPECT_TRUE(canvas.ops.empty());
+}
+
+// Elsewhere an "SFR" cell has its curve drawn light grey, the curve before
+// drawn back in red; nothing happens in the templates application or while
+// an imported file's element list waits.
+class HoverCurves : public GeoTest, protected RecordingPicture {
+ protected:
+  HoverCurves() {
+    measurement::points_state() = {};
+    front_view_at_scale_1();
+  }
+  forms::FlexGrid& grid() { return *forms::misco().flex1; }
+};
+
+TEST_F(HoverCurves, HoveringACurveCellMarksThatCurveAndRestoresTheOneBefore) {
+  ASSERT_TRUE(started);
+  // Curves along X at z = 0 and z = 50.
+  ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
+  ASSERT_EQ(add_curve({{{0, 0, 50}, {100, 0, 0}}}), 2);
+  forms::FlexGrid& g = grid();
+  g.set_rows(1);
+  g.set_cols(3);
+  g.add_item("1\tSFR1\tSFR2");
+  g.add_item("2\tabc\t");
+  // Which colours curve 1 (on the surface at y = 0) and curve 2 (y = -50) are drawn in.
+  const auto colours_at = [&](double y) {
+    std::set<int> out;
+    for (const auto& p : canvas.ops)
+      if (p.kind == view::Primitive::kLine && std::fabs(p.y1 - y) < 1e-6 && std::fabs(p.y2 - y) < 1e-6)
+        out.insert(p.colour);
+    return out;
+  };
+  auto& ps = measurement::points_state();
+  for (int mode : {2, 19}) {
+    SCOPED_TRACE(mode);
+    frame::state().app_mode = mode;
+    ps.hover_curve = 0;
+    canvas.ops.clear();
+    hover_at(g, 1, 1);
+    EXPECT_EQ(colours_at(0), std::set<int>{7});
+    EXPECT_TRUE(colours_at(-50).empty());
+    EXPECT_EQ(ps.hover_curve, 1);
+    canvas.ops.clear();
+    hover_at(g, 1, 2);
+    EXPECT_EQ(colours_at(0), std::set<int>{4});
+    EXPECT_EQ(colours_at(-50), std::set<int>{7});
+    EXPECT_EQ(ps.hover_curve, 2);
+    // A cell without "SFR" takes the current cell and draws nothing.
+    canvas.ops.clear();
+    hover_at(g, 2, 1);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_EQ(ps.hover_curve, 2);
+  }
+  struct Still {
+    const char* name;
+    int mode;
+    int iges, vda;
+  };
+  for (const Still& c : {Still{"templates", 145, 0, 0}, Still{"IGES list", 2, 1, 0}, Still{"VDA-FS list", 2, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    frame::state().app_mode = c.mode;
+    cad_io::iges_session().iges_file_loaded = c.iges;
+    cad_io::state().vda_file_loaded = c.vda;
+    g.set_current(2, 0);
+    canvas.ops.clear();
+    hover_at(g, 1, 1);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.col(), 0);
+    EXPECT_TRUE(canvas.ops.empty());
+  }
+  cad_io::iges_session().iges_file_loaded = 0;
+  cad_io::state().vda_file_loaded = 0;
 }
 
 TEST_F(PointPanelTest, CharacteristicCodesAndAssignmentLines) {

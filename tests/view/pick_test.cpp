@@ -7,6 +7,10 @@
 
 #include "commands/auto_vectors.h"
 #include "commands/selection.h"
+#include "forms/side_forms.h"
+#include "measurement/edge_point.h"
+#include "measurement/manual_point.h"
+#include "runtime/files.h"
 #include "view/pick_dispatch.h"
 #include "pick_fixture.h"
 
@@ -354,6 +358,7 @@ namespace {
 
 TEST_F(PickView, PointReadOutNamesTheNearestStoredPointAndHighlightsIt) {
   auto& s = frame::state();
+  measurement::edge_state() = {};
   s.select_points = 1;
   // Two stored points of the front view, 12 and 8 units from the click.
   s.snap_screen = 1, s.snap_nearest = 0;
@@ -377,6 +382,13 @@ TEST_F(PickView, PointReadOutNamesTheNearestStoredPointAndHighlightsIt) {
   const auto crosses = in_colour(9, {view::Primitive::kLine});
   ASSERT_EQ(crosses.size(), 2u);
   EXPECT_EQ(crosses[0].x1, 186);  // the point's cross, not a curve
+  // The point goes to the measurement: the read-out window comes forward,
+  // later edge points are the caller's, the result file is only appended to.
+  EXPECT_EQ(measurement::edge_state().picked_point_mode, 1);
+  EXPECT_EQ(measurement::edge_state().highlighted_element, 2);
+  EXPECT_TRUE(forms::resultados().isVisible());
+  EXPECT_TRUE(drive.exists(measurement::kPointResultPath));
+  EXPECT_FALSE(rt::files().is_open(measurement::kPointResultPath.channel));
   // With every entity filter off nothing is read out.
   s.select_points = s.select_measured_points = s.select_saved_points = 0;
   pick().picked_element = 0;

@@ -161,9 +161,10 @@ void dump_store() {
   const auto& x = measurement::exchange();
   for (int k = 1; k <= x.dmis_feature_count && size_t(k) < x.dmis_feature_labels.size(); ++k)
     toolkit::Line("label").integer("index", k).text("text", x.dmis_feature_labels[size_t(k)]).print();
-  for (const cad_io::NcMove& m : cad_io::state().last_program.moves) {
+  const cad_io::NcProgram& program = cad_io::state().last_program;
+  for (const cad_io::NcMove& m : program.moves) {
     if (m.code < 0) {
-      toolkit::Line("text").text("text", m.text).print();
+      toolkit::Line("text").text("text", program.text(m)).print();
       continue;
     }
     toolkit::Line("path")

@@ -1,19 +1,19 @@
 #pragma once
-// The ISO program of 10^6 lines that the reader benchmarks time: straight
-// moves with comments, a half circle every tenth line and a lift every
-// hundredth, as a long real finishing program has them.
+// A long ISO program, 10^6 lines for the reader benchmarks and fewer for the
+// tests: straight moves with comments, a half circle every tenth line and a
+// lift every hundredth, as a long real finishing program has them.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-namespace bench_cad_io {
+namespace testing_support {
 
-inline void write_million_line_program(const std::filesystem::path& p) {
+inline void write_long_iso_program(const std::filesystem::path& p, long lines = 1'000'000) {
   std::ofstream o(p, std::ios::binary);
   o << "G90.1 G21 G17\nG0 X0 Y0 Z5\nG1 Z-1 F500\n";
   double x = 0, y = 0;
-  for (long n = 3; n < 1'000'000 - 1; ++n) {
+  for (long n = 3; n < lines - 1; ++n) {
     char b[96];
     if (n % 10 == 0) {
       // A half circle of radius 1 ahead.
@@ -32,4 +32,4 @@ inline void write_million_line_program(const std::filesystem::path& p) {
   o << "M2\n";
 }
 
-}  // namespace bench_cad_io
+}  // namespace testing_support
