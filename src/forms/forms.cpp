@@ -94,6 +94,7 @@ void set_caption(QObject* c, const Bytes& caption) {
 
 VorlanForm::VorlanForm() {
   setObjectName("Vorlan");
+  own_shown_windows(*this);
   auto* central = new QWidget(this);
   setCentralWidget(central);
   QWidget* c = central;
