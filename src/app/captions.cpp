@@ -16,6 +16,8 @@
 #include "app/template_filters.h"
 #include "forms/combinadas.h"
 #include "forms/designed_captions.h"
+#include "forms/desplazamientos.h"
+#include "forms/form_registry.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "machining/state.h"
@@ -324,6 +326,11 @@ void captions_b() {
     about.picIcon->setPixmap(icon.pixmap(32, 32));
   });
   t([&] { about.cmdSysInfo->hide(); });
+  // The box word for OK: the form's own text is Spanish only.
+  // texts: 8401
+  button(about.cmdOK, text(8401));
+  if (QWidget* d = forms::detail::find_form("Desplazamientos"))
+    t([&] { static_cast<forms::DesplazamientosForm*>(d)->set_button_words(); });
   label(about.lblTitle, text(2657) + s.about_title);
   t([&] { s.message_text = text(2658); });
   label(about.lblVersion, s.message_text + "v2.1.006");

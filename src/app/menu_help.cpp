@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <iterator>
 
 #include "forms/forms.h"
 #include "frame/state.h"
@@ -65,6 +66,30 @@ int help_base(int app_mode, int position) {
   return templates && position <= shown ? kTemplates[position - 1] : 0;
 }
 
+namespace {
+const char* const kTemplateMenus[] = {"plantillas", "opciones", "filtros_de_entrada", "ficheros_filtros",
+                                      "opciones_trevo"};
+}  // namespace
+
+int help_position(int app_mode, const QMenuBar& bar, const QAction* item) {
+  const int position = menu_item_place(bar, item).first;
+  if (!template_mode(app_mode) || position == 0) return position;
+  // The help records of the templates follow the bar of the fifth
+  // application; the others hide some of its menus, so a menu is known by
+  // its name, not by its place.
+  int shown = 0;
+  for (const QAction* top : bar.actions()) {
+    if (!top->isVisible()) continue;
+    if (++shown != position) continue;
+    const QMenu* menu = top->menu<QMenu*>();
+    const QString name = menu ? menu->objectName() : top->objectName();
+    for (int i = 0; i < int(std::size(kTemplateMenus)); ++i)
+      if (name == QLatin1String(kTemplateMenus[i])) return i + 1;
+    return 0;
+  }
+  return 0;
+}
+
 void hook_menu_select(VorlanForm& window) {
   QMenuBar* bar = window.menuBar();
   for (QAction* top : bar->actions()) {
@@ -100,7 +125,9 @@ void DoExample3(QAction* highlighted) {
   }
   std::pair<int, int> place{0, 0};
   t([&] {
-    if (main_menu_handle) place = menu_item_place(*main_menu_handle, highlighted);
+    if (main_menu_handle)
+      place = {help_position(state().app_mode, *main_menu_handle, highlighted),
+               menu_item_place(*main_menu_handle, highlighted).second};
   });
   t([&] { textos(place.first, place.second); });
 }

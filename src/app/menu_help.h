@@ -32,6 +32,11 @@ std::pair<int, int> menu_item_place(const QMenuBar& bar, const QAction* item);
 // The first help record of a top-level menu in an application; 0 when it has
 // no help texts.
 int help_base(int app_mode, int position);
+// The position whose record base belongs to the top-level menu of `item`:
+// its place among the shown menus in curve correction; in the templates the
+// place of that menu in the fifth application's bar, whichever of them the
+// running application hides; 0 for a menu without help.
+int help_position(int app_mode, const QMenuBar& bar, const QAction* item);
 // Prints the help text of record base(position) + offset in the help box.
 void textos(int position, int offset);
 

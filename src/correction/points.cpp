@@ -13,6 +13,8 @@
 #include "correction/long_run.h"
 #include "correction/state.h"
 #include "forms/forms.h"
+#include "forms/form_registry.h"
+#include "forms/side_forms.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -249,6 +251,9 @@ void crear_puntos() {
         for (auto* w : misco.findChildren<QListWidget*>()) w->hide();
         for (auto* w : misco.findChildren<QComboBox*>()) w->hide();
         if (misco.Command1.count(0)) misco.Command1[0]->hide();
+        // First shown beside the correction panel, not over it.
+        if (QWidget* panel = forms::detail::find_form("Corr_Curv"); panel && panel->isVisible())
+          forms::place_beside_once(misco, *panel);
         misco.show();
         misco.raise();
       });

@@ -6,6 +6,7 @@
 
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "frame/texts.h"
 
 namespace forms {
 
@@ -53,6 +54,13 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
     });
     grid->addWidget(b, 6, i);
   }
+  set_button_words();
+}
+
+void DesplazamientosForm::set_button_words() {
+  // texts: 8401 8402
+  for (int i = 0; i <= 1; ++i)
+    if (const rt::Bytes word = frame::text(8401 + i); !word.empty()) Command1.at(i)->setText(rt::to_qstring(word));
 }
 
 void DesplazamientosForm::closeEvent(QCloseEvent* e) {

@@ -29,6 +29,8 @@ class DesplazamientosForm : public SideForm {
   // 5, 6, 7: the clickable mode labels "3D", "2D_NORM", "2D-XY".
   // 0 accept, 1 cancel.
   std::map<int, QPushButton*> Command1;
+  // The two buttons in the program's language (the message boxes' words).
+  void set_button_words();
   // A press on a mode button (or its label); app/ binds the handler.
   void Option1_MouseDown(int index) {
     if (Option1_MouseDown_handler) Option1_MouseDown_handler(index);

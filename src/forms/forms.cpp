@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -57,6 +58,54 @@ void bind(const std::string& name, QWidget& form) {
 
 namespace {
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The message list is laid over the top rows of the command panel, where a
+// confirmation leaves its buttons in the last row: while it is shown, its
+// bottom stays above the first shown panel button under its top, as long as
+// that leaves it two lines; its laid-out height comes back when the buttons
+// go.
+class MessageListOffButtons : public QObject {
+ public:
+  explicit MessageListOffButtons(VorlanForm& v) : QObject(&v), v_(v) {
+    v.masinfo->installEventFilter(this);
+    for (const auto& [i, b] : v.uno) b->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == v_.masinfo && !busy_ && (type == QEvent::Resize || type == QEvent::Move))
+      laid_height_ = v_.masinfo->height();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::Move) {
+      if (!pending_) QTimer::singleShot(0, this, [this] { fit(); });
+      pending_ = true;
+    }
+    return false;
+  }
+
+ private:
+  void fit() {
+    pending_ = false;
+    QListWidget* list = v_.masinfo;
+    if (list->isHidden() || !list->parentWidget() || laid_height_ <= 0) return;
+    const QRect r(list->pos(), QSize(list->width(), laid_height_));
+    int bottom = r.bottom();
+    for (const auto& [i, b] : v_.uno) {
+      if (i == 0 || b->isHidden() || !b->parentWidget() || b->parentWidget()->isHidden()) continue;
+      const QRect g(b->mapTo(list->parentWidget(), QPoint(0, 0)), b->size());
+      if (g.top() > r.top() && g.top() <= bottom && g.left() <= r.right() && g.right() >= r.left())
+        bottom = g.top() - 1;
+    }
+    const int least = 2 * list->fontMetrics().height() + 2 * list->frameWidth();
+    const int height = bottom - r.top() + 1 >= least ? bottom - r.top() + 1 : laid_height_;
+    if (height == list->height()) return;
+    busy_ = true;
+    list->resize(r.width(), height);
+    busy_ = false;
+  }
+
+  VorlanForm& v_;
+  int laid_height_ = 0;
+  bool busy_ = false, pending_ = false;
+};
 }  // namespace
 
 void name_control(QObject* control, const char* name, int index) {
@@ -94,6 +143,7 @@ void set_caption(QObject* c, const Bytes& caption) {
 
 VorlanForm::VorlanForm() {
   setObjectName("Vorlan");
+  own_shown_windows(*this);
   auto* central = new QWidget(this);
   setCentralWidget(central);
   QWidget* c = central;
@@ -138,6 +188,7 @@ VorlanForm::VorlanForm() {
   masinfo = new QListWidget(c);
   name_control(masinfo, "masinfo");
   masinfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  new MessageListOffButtons(*this);
 
   Text1 = new QPlainTextEdit(c);
   name_control(Text1, "Text1");

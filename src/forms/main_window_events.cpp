@@ -109,6 +109,7 @@ void VorlanForm::Form_Unload() {
 }
 
 namespace {
+constexpr int kUsableWindowPixels = 100;
 // The placement moved and shrunk, as little as needed, into the available
 // area of the screen it is on (or of the first one).
 QRect placement_on_screen(const QRect& wanted) {
@@ -180,11 +181,15 @@ void VorlanForm::restore_placement(rt::Trap& t) {
       v[i] = double(float(number));
     });
   }
+  // A stored size too small to work in (zero, negative, a few pixels) gives
+  // the design's size.
+  for (int i : {2, 3})
+    if (twips_to_pixels(v[i]) < kUsableWindowPixels) v[i] = rt::read_number(defaults[i]);
   // The values are the client area's, as the save wrote them: the frame is
   // not known before the window is shown, and mixing the two made the window
   // grow by the frame at every run.
-  setGeometry(placement_on_screen(QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), std::max(1, twips_to_pixels(v[2])),
-                                        std::max(1, twips_to_pixels(v[3])))));
+  setGeometry(placement_on_screen(
+      QRect(twips_to_pixels(v[0]), twips_to_pixels(v[1]), twips_to_pixels(v[2]), twips_to_pixels(v[3]))));
   if (!placement_restored_) installEventFilter(new FrameOnScreen(this));
   placement_restored_ = true;
 }

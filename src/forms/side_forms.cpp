@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
+#include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "platform/palette.h"
+#include "platform/window_owner.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -39,16 +43,68 @@ void set_form_tw(QWidget* f, std::optional<double> left, std::optional<double> t
   if (top) r.moveTop(twips_to_pixels(*top));
   if (width) r.setWidth(std::max(1, twips_to_pixels(*width)));
   if (height) r.setHeight(std::max(1, twips_to_pixels(*height)));
-  f->setGeometry(r);
+  // A window only sized keeps the place the window system gives it: setting
+  // its whole geometry would pin a window never placed to the screen's corner.
+  if (!left && !top) f->resize(r.size());
+  else f->setGeometry(r);
 }
 
 void show_owned(QWidget* f) {
+  own_by_main_window(*f);
   f->show();
   f->raise();
 }
 
-void place_beside(QWidget& w, const QWidget& anchor) {
-  if (w.testAttribute(Qt::WA_Moved)) return;
+void own_by_main_window(QWidget& w) {
+  QWidget* main = detail::find_form("Vorlan");
+  if (!main || &w == main || !w.isWindow() || w.parentWidget()) return;
+  switch (w.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop: return;
+    default: break;
+  }
+  // The main window's own window exists from here on, so that a side window
+  // shown during the main window's load names it.
+  main->winId();
+  w.winId();
+  if (main->windowHandle() && w.windowHandle()) platform::set_window_owner(*w.windowHandle(), *main->windowHandle());
+}
+
+namespace {
+// Shown side windows are owned by the main window. The window system reads
+// the owner when a window is mapped, so each show sets it again (a window
+// made anew by a change of its flags has lost it); when the main window is
+// mapped, the side windows shown during its load are told it again, as the
+// window manager could not know it before.
+class OwnedWindows : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow()) return false;
+    if (w != parent()) {
+      own_by_main_window(*w);
+      return false;
+    }
+    QTimer::singleShot(0, this, [] {
+      for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (!shown->isVisible() || shown == detail::find_form("Vorlan")) continue;
+        own_by_main_window(*shown);
+        shown->raise();
+      }
+    });
+    return false;
+  }
+};
+}  // namespace
+
+void own_shown_windows(QWidget& main) { qApp->installEventFilter(new OwnedWindows(&main)); }
+
+namespace {
+void move_beside(QWidget& w, const QWidget& anchor) {
   const QRect a = anchor.frameGeometry();
   const QScreen* screen = anchor.screen() ? anchor.screen() : w.screen();
   if (!screen) return;
@@ -62,6 +118,20 @@ void place_beside(QWidget& w, const QWidget& anchor) {
   if (main && main->centralWidget()) top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
   w.move(std::max(s.left(), s.right() + 1 - size.width()), top);
 }
+}  // namespace
+
+void place_beside(QWidget& w, const QWidget& anchor) {
+  if (w.testAttribute(Qt::WA_Moved)) return;
+  move_beside(w, anchor);
+}
+
+void place_beside_once(QWidget& w, const QWidget& anchor) {
+  static const char* const kPlaced = "placed_beside";
+  if (w.property(kPlaced).toBool()) return;
+  w.setProperty(kPlaced, true);
+  move_beside(w, anchor);
+}
+
 
 SideForm::SideForm(const char* name, const char* title) {
   setObjectName(name);

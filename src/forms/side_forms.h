@@ -31,11 +31,20 @@ void set_form_tw(QWidget* form, std::optional<double> left, std::optional<double
                  std::optional<double> width = std::nullopt, std::optional<double> height = std::nullopt);
 // Shows a form without waiting, owned by the main window.
 void show_owned(QWidget* form);
+// Makes a top-level window without a parent transient for the main window,
+// so that the window manager keeps it above the main window.
+void own_by_main_window(QWidget& window);
+// From now on every window shown while `main` lives is owned by it.
+void own_shown_windows(QWidget& main);
 // Where a list window opens the first time (until it is moved): beside
 // `anchor`, right of it when the screen has room, else under it, else
 // against the screen's right edge and, over a main window, below its menus
 // and tool bar.
 void place_beside(QWidget& form, const QWidget& anchor);
+// The same placement the first time a form is shown there, whatever placed
+// it before (a form shown and hidden during the start holds the window
+// system's first guess).
+void place_beside_once(QWidget& form, const QWidget& anchor);
 
 class SideForm : public QWidget {
   Q_OBJECT

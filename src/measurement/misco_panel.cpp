@@ -349,6 +349,9 @@ void place_cell_editor() {
 
 namespace {
 
+// 100 pixels.
+constexpr int kUsablePanelTwips = 1500;
+
 // The layout of a panel of width x height twips.
 void lay_out(rt::Trap& t, int panel_width, int panel_height) {
   forms::miscoForm& m = panel();
@@ -384,24 +387,27 @@ void lay_out(rt::Trap& t, int panel_width, int panel_height) {
   }
   int panel_w = panel_width, panel_h = panel_height;
   int grid_w = w + sw, grid_h;
+  // Fitted to its rows and columns, but never below a usable size: an empty
+  // grid left a sliver of a window with nothing to grab.
+  const int fit_w = std::max(kUsablePanelTwips, w + sw + 100), fit_h = std::max(kUsablePanelTwips, h + sh + 300);
   if (w + sw < panel_w) {
-    ps.misco_resize_guard = w + sw + 100 == panel_w ? 0 : 1;
-    panel_w = w + sw + 100;
+    ps.misco_resize_guard = fit_w == panel_w ? 0 : 1;
+    panel_w = fit_w;
   } else {
     grid_w = panel_w - 100;
   }
   if (mode == 17 || mode == 21 || mode == 22) {
     grid_h = h + sh;
     if (h + sh < panel_h) {
-      if (ps.misco_resize_guard == 0) ps.misco_resize_guard = h + sh + 300 == panel_h ? 0 : 1;
-      panel_h = h + sh + 300;
+      if (ps.misco_resize_guard == 0) ps.misco_resize_guard = fit_h == panel_h ? 0 : 1;
+      panel_h = fit_h;
     } else {
       grid_h = panel_h - 300;
     }
   } else {
     grid_h = rows_height + sh / 2;
-    if (ps.misco_resize_guard == 0) ps.misco_resize_guard = h + sh + 300 == panel_h ? 0 : 1;
-    panel_h = h + sh + 300;
+    if (ps.misco_resize_guard == 0) ps.misco_resize_guard = fit_h == panel_h ? 0 : 1;
+    panel_h = fit_h;
   }
   t([&] { g.resize(std::max(1, grid_w / FlexGrid::kTwips), std::max(1, grid_h / FlexGrid::kTwips)); });
   if (panel_w != panel_width || panel_h != panel_height || panel_w != m.width_twips() || panel_h != m.height_twips())

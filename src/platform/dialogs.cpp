@@ -114,6 +114,12 @@ void caption_button(QAbstractButton* button, int answer) {
   const Bytes word = QtDialogs::button_word(answer);
   if (button && !word.empty()) button->setText(rt::to_qstring(word));
 }
+// A box asked without a title takes its owner's, the running application's
+// name, not the host program's file name.
+QString box_title(const Bytes& title) {
+  if (!title.empty() || !owner()) return rt::to_qstring(title);
+  return owner()->windowTitle();
+}
 }  // namespace
 
 void QtDialogs::set_button_words(ButtonWords words) { button_words() = std::move(words); }
@@ -122,7 +128,7 @@ Bytes QtDialogs::button_word(int answer) { return button_words() ? button_words(
 int QtDialogs::message(const MessageBox& box) {
   QMessageBox mb(owner());
   mb.setText(rt::to_qstring(box.text));
-  mb.setWindowTitle(rt::to_qstring(box.title));
+  mb.setWindowTitle(box_title(box.title));
   switch (box.icon) {
     case kCritical: mb.setIcon(QMessageBox::Critical); break;
     case kQuestion: mb.setIcon(QMessageBox::Question); break;
@@ -157,7 +163,7 @@ int QtDialogs::message(const MessageBox& box) {
 
 Bytes QtDialogs::input(const InputBox& box) {
   QInputDialog dlg(owner());
-  dlg.setWindowTitle(rt::to_qstring(box.title));
+  dlg.setWindowTitle(box_title(box.title));
   dlg.setLabelText(rt::to_qstring(box.prompt));
   dlg.setTextValue(rt::to_qstring(box.default_text));
   if (const Bytes ok = button_word(kOk); !ok.empty()) dlg.setOkButtonText(rt::to_qstring(ok));

@@ -469,6 +469,7 @@ CienfotosForm::CienfotosForm() {
   const struct { int i, label_left, box_left, top; } boxes[] = {{0, 120, 1440, 3000}, {1, 5640, 6960, 3000}, {2, 2880, 4320, 1200}};
   for (const auto& bx : boxes) {
     Label1[bx.i] = new QLabel(QStringLiteral("Label1"), this);
+    forms::name_control(Label1[bx.i], "Label1", bx.i);
     Label1[bx.i]->setGeometry(bx.label_left / k, bx.top / k, 1215 / k, 375 / k);
     Text1[bx.i] = new QLineEdit(QStringLiteral("Text1"), this);
     Text1[bx.i]->setObjectName("Text1");

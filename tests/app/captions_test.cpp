@@ -25,6 +25,7 @@
 #include "forms/bar_files.h"
 #include "forms/combinadas.h"
 #include "forms/corr_curv.h"
+#include "forms/desplazamientos.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
@@ -147,6 +148,29 @@ TEST_F(Captions, TheSurfacePointPanelAndTheFilterMenusInBothLanguages) {
     EXPECT_EQ(frame::text(4926), language == 1 ? "Ayuda" : "Help");
   }
   EXPECT_EQ(rt::from_qstring(v.windowTitle()), "Corrections");
+}
+
+// The About box's and the displacement dialog's buttons speak the program's
+// language, the displacement dialog loaded before or after the switch.
+TEST_F(Captions, TheAboutAndDisplacementButtonsFollowTheLanguage) {
+  ASSERT_FALSE(start(17));
+  forms::Desplazamientos();
+  const struct {
+    int language;
+    const char *ok, *cancel;
+  } cases[] = {{1, "Aceptar", "Cancelar"}, {2, "OK", "Cancel"}, {1, "Aceptar", "Cancelar"}};
+  for (const auto& c : cases) {
+    if (frame::state().language != c.language) commands::verdost_Click(c.language - 1);
+    ASSERT_EQ(frame::state().language, c.language);
+    EXPECT_EQ(caption(forms::frmAbout().cmdOK), c.ok);
+    const auto& d = forms::Desplazamientos();
+    EXPECT_EQ(caption(d.Command1.at(0)), c.ok);
+    EXPECT_EQ(caption(d.Command1.at(1)), c.cancel);
+  }
+  forms::unload_other_forms();
+  commands::verdost_Click(1);
+  EXPECT_EQ(caption(forms::Desplazamientos().Command1.at(0)), "OK");
+  commands::verdost_Click(0);
 }
 
 TEST_F(Captions, FilterTreeNodesAreFoundByKeyInATreeOfOneBranch) {

@@ -4,6 +4,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "correction/state.h"
 #include "forms/option_panels.h"
 #include "forms/side_forms.h"
+#include "frame/numbered_settings.h"
 #include "frame/texts.h"
 #include "machining/state.h"
 #include "platform/palette.h"
@@ -600,3 +604,26 @@ TEST_F(ContouringApplication, AProgramReadBecomesTheContourAndLeavesNoToolPath) 
 }
 
 }  // namespace
+
+// The pick of a stretch's start shows the message list over the panel, whose
+// only button left is the one that ends the pick: the list stops above it,
+// and gets its height back when the panel's buttons come back.
+TEST_F(CorrectionApplication, TheMessageListLeavesTheConfirmationButtonFree) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
+  correction::correction_menu_click(1);
+  QWidget* list = v.masinfo;
+  QPushButton* end = v.uno.at(15);
+  ASSERT_FALSE(list->isHidden());
+  ASSERT_FALSE(end->isHidden());
+  const auto rect_of = [list](const QWidget* w) { return QRect(w->mapTo(list->parentWidget(), QPoint(0, 0)), w->size()); };
+  const int laid = list->height();
+  ASSERT_TRUE(list->geometry().intersects(rect_of(end))) << "the layout no longer lays the list over the button";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->geometry().intersects(rect_of(end)));
+  EXPECT_GE(list->height(), 2 * list->fontMetrics().height());
+  end->hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->height(), laid);
+}

@@ -34,6 +34,7 @@
 #include "frame/numbered_settings.h"
 #include "geometry/records.h"
 #include "forms/forms.h"
+#include "forms/form_registry.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "runtime/files.h"
@@ -139,6 +140,9 @@ TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   misco.flex1->setColumnCount(0);
   ASSERT_TRUE(misco.Form_Resize_handler);
   misco.Form_Resize_handler();
+  // Even empty, the window keeps a size to grab, not a sliver.
+  EXPECT_GE(misco.width(), 100);
+  EXPECT_GE(misco.height(), 100);
   create_points(25);
   const auto& cs = correction::state();
   ASSERT_EQ(cs.correction_point_count, 25) << ::testing::PrintToString(messages()) << geometry::model().curve_count
@@ -166,6 +170,10 @@ TEST_F(CorrectionPoints, CreatedPointsGoToBothFilesAndTheGrid) {
   EXPECT_GE(misco.flex1->height(), 8 * misco.flex1->rowHeight(1));
   EXPECT_GE(misco.flex1->width(), 5 * misco.flex1->columnWidth(1));
   EXPECT_GE(misco.height(), misco.flex1->height());
+  // It opens beside the correction panel, not over it.
+  const QWidget* panel = forms::detail::find_form("Corr_Curv");
+  ASSERT_TRUE(panel && panel->isVisible());
+  EXPECT_FALSE(misco.frameGeometry().intersects(panel->frameGeometry()));
 }
 
 TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {

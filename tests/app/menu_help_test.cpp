@@ -1,5 +1,7 @@
 #include <QMenu>
 #include <QMenuBar>
+#include <map>
+#include <string>
 
 #include "app/menu_help.h"
 #include "app/system_info.h"
@@ -15,27 +17,47 @@ std::string help_record(const std::string& text) {
   r.resize(199, ' ');
   return r + "ZZZ";
 }
-// Every shown item of every shown menu of the main window has a help text
-// installed in the application `mode`.
+// The first help record of each top-level menu, by the menu: in curve
+// correction as its bar shows them, in the templates as the fifth
+// application's bar shows them (the other applications hide some).
+int record_base(int mode, const QMenu* menu) {
+  const std::map<std::string, int> correction = {
+      {"mnuficheros", 6}, {"mnuVer", 14},       {"crearpuntos", 19},  {"anadirpuntos", 33}, {"curvacorregida", 48},
+      {"lineacero", 54},  {"graficos", 58},     {"verificar_", 69},   {"opciones", 77}};
+  const std::map<std::string, int> templates = {
+      {"plantillas", 182}, {"opciones", 115}, {"filtros_de_entrada", 144}, {"ficheros_filtros", 154}};
+  const std::string name = rt::from_qstring(menu->objectName());
+  const auto& table = mode == 17 ? correction : templates;
+  if (auto it = table.find(name); it != table.end()) return it->second;
+  return mode == 145 && name == "opciones_trevo" ? 168 : 0;
+}
+std::string help_record_text(int n) {
+  std::string r = rt::files().get(frame::kHelpTableFile, n);
+  std::string t = frame::help_text(r);
+  return t.substr(0, t.find('\0'));
+}
+// Every shown item of every shown menu of the main window shows the help
+// record of its menu's base plus its rank (the title rank 0) in `mode`.
 void expect_help_for_every_item(int mode) {
   auto& v = forms::Vorlan();
   for (QAction* top : v.menuBar()->actions()) {
     if (!top->isVisible()) continue;
+    const int base = record_base(mode, top->menu());
     QList<QMenu*> menus = top->menu()->findChildren<QMenu*>();
     menus.prepend(top->menu());
-    if (app::help_base(mode, app::menu_item_place(*v.menuBar(), top).first) == 0) continue;
     emit top->menu()->aboutToShow();
-    EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(top->menu()->objectName());
+    const std::string menu_name = rt::from_qstring(top->menu()->objectName());
+    EXPECT_EQ(rt::from_qstring(v.textoinf->text()), base ? help_record_text(base) : "") << menu_name;
+    if (base == 0) continue;
     for (QMenu* m : menus) {
       if (!m->menuAction()->isVisible()) continue;
       for (QAction* a : m->actions()) {
         if (!a->isVisible() || a->isSeparator()) continue;
-        const auto [position, rank] = app::menu_item_place(*v.menuBar(), a);
-        // Menus past the application's record bases have no help line.
-        if (app::help_base(mode, position) == 0) continue;
+        const int rank = app::menu_item_place(*v.menuBar(), a).second;
         emit m->hovered(a);
-        EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(a->objectName()) << ", record "
-                                                   << app::help_base(mode, position) + rank;
+        EXPECT_EQ(rt::from_qstring(v.textoinf->text()), help_record_text(base + rank))
+            << menu_name << " / " << rt::from_qstring(a->objectName()) << ", record " << base + rank;
+        EXPECT_FALSE(v.textoinf->text().isEmpty()) << rt::from_qstring(a->objectName());
       }
     }
   }

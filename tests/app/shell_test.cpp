@@ -715,6 +715,41 @@ TEST_F(ShellTest, ThePlacementIsTheSameEveryRunAndStaysOnTheScreen) {
   }
 }
 
+// A stored size of nothing, below nothing or of a few pixels gives a window
+// of the design's size, on the screen.
+TEST_F(ShellTest, AStoredSizeTooSmallToUseGivesTheDesignSize) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char *width, *height;
+    bool design_width, design_height;
+  } cases[] = {{"0", "0", true, true},
+               {"-3000", "5000", true, false},
+               {"15", "9000", true, false},
+               {"9000", "-1", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    platform::save_setting("Settings", frame::text(2647), "1000");
+    platform::save_setting("Settings", frame::text(2648), "1000");
+    platform::save_setting("Settings", frame::text(2649), c.width);
+    platform::save_setting("Settings", frame::text(2650), c.height);
+    ASSERT_FALSE(start(2));
+    const QRect g = forms::Vorlan().geometry();
+    EXPECT_GE(g.width(), 100);
+    EXPECT_GE(g.height(), 100);
+    if (c.design_width) {
+      EXPECT_EQ(g.width(), std::min(room.width(), 6500 / 15));
+    }
+    if (c.design_height) {
+      EXPECT_EQ(g.height(), std::min(room.height(), 6500 / 15));
+    }
+    EXPECT_TRUE(room.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    frame::state().closing_flag = 1;
+    forms::Vorlan().close();
+    forms::unload_all_forms();
+    frame::state() = {};
+  }
+}
+
 TEST_F(ShellTest, TheTimerRepaintsOnlyWhenAFullRepaintIsRequested) {
   ASSERT_FALSE(start(2));
   view::state().repaint_request = 1;

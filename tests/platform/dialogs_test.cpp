@@ -200,6 +200,31 @@ TEST(QtDialogs, ButtonsSpeakTheWordsTheProgramGives) {
   QtDialogs::set_button_words(nullptr);
 }
 
+// A box asked without a title takes its owner's; one with a title keeps it.
+TEST(QtDialogs, AnUntitledBoxTakesItsOwnersTitle) {
+  QtDialogs real;
+  QWidget owner;
+  owner.setWindowTitle(QStringLiteral("Correcci\u00f3n de curvas"));
+  QtDialogs::set_owner(&owner);
+  const struct {
+    Bytes title;
+    QString shown;
+  } cases[] = {{"", QStringLiteral("Correcci\u00f3n de curvas")}, {"Aviso", QStringLiteral("Aviso")}};
+  for (const auto& c : cases) {
+    when_shown<QMessageBox>([&c](QMessageBox& box) {
+      EXPECT_EQ(box.windowTitle(), c.shown);
+      box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(real.message({"?", c.title, kOkOnly}), kOk);
+    when_shown<QInputDialog>([&c](QInputDialog& box) {
+      EXPECT_EQ(box.windowTitle(), c.shown);
+      box.reject();
+    });
+    EXPECT_EQ(real.input({"Valor", c.title, ""}), "");
+  }
+  QtDialogs::set_owner(nullptr);
+}
+
 TEST(QtDialogs, EscapeIsCancelWhereThereIsOne) {
   QtDialogs real;
   when_shown<QMessageBox>([](QMessageBox& box) { box.reject(); });

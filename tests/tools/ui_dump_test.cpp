@@ -138,6 +138,47 @@ TEST(UiDump, TheVideoApplicationDumpsItsFormsInEnglish) {
   EXPECT_EQ(resets, 2);
 }
 
+// Every named control of every loaded form is printed, popup items and the
+// panel's no-drop marks included: the forms covered, by application.
+TEST(UiDump, PrintsTheNamedControlsOfEveryForm) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"17",
+       {R"({"kind":"control","form":"Corr_Curv","name":"Command4","index":2,)",
+        R"({"kind":"control","form":"cogepun","name":"Label12","index":1,)",
+        R"({"kind":"control","form":"aproximacion","name":"Label1","index":1,)",
+        R"({"kind":"control","form":"frmAbout","name":"cmdOK",)",
+        R"({"kind":"control","form":"Puntosurf","name":"Command1","index":0,)",
+        R"({"kind":"control","form":"misco","name":"flex1",)",
+        R"({"kind":"control","form":"Vorlan","name":"masinfo",)",
+        R"({"kind":"control","form":"Vorlan","name":"opciones_frame","index":1,)",
+        R"({"kind":"popup","form":"Vorlan","name":"contextual1"})",
+        R"({"kind":"item","name":"contextual","index":0,"parent":"contextual1",)",
+        R"({"kind":"button","form":"Vorlan","name":"uno","index":1,)"}},
+      {"145",
+       {R"({"kind":"control","form":"Vorlan","name":"Command1",)",
+        R"({"kind":"control","form":"Vorlan","name":"Command2",)",
+        R"({"kind":"control","form":"misco","name":"Command1","index":0,)"}},
+      {"19",
+       {R"({"kind":"control","form":"cienfotos","name":"Label1","index":0,)",
+        R"({"kind":"control","form":"cienfotos","name":"Label1","index":2,)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("mode ") + c.mode);
+    const auto lines = ui_dump(std::string("--mode ") + c.mode);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& want : c.lines) EXPECT_FALSE(line_of(lines, want).empty()) << want;
+    for (const std::string& l : lines) {
+      if (has(l, R"({"kind":"button","form":"Vorlan","name":"uno")")) {
+        EXPECT_TRUE(has(l, R"("no_drop":)")) << l;
+      }
+    }
+  }
+}
+
 TEST(UiDump, AWrongCommandLineIsRefused) {
   EXPECT_TRUE(ui_dump("--mode 17 --then drag:1").empty());
   EXPECT_TRUE(ui_dump("--language 3 --mode 17").empty());

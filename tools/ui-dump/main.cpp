@@ -3,9 +3,11 @@
 // Starts application N alone from the application list, offscreen, with
 // every box answered by its default button (the tests' CMM stand-in), performs the ACTIONs through the program's own handlers and
 // prints the main window's face as JSON lines: each top-level menu in bar
-// order, each item under it, the command-panel and bar buttons, the toolbar
-// buttons, other named controls, the main window and the loaded side forms
-// with their outer sizes in twips, the reference-system list, a few globals
+// order, each item under it, the command-panel and bar buttons (with their
+// no-drop marks), the toolbar buttons, every other named control of the main
+// window, the loaded side forms with their outer sizes in twips and every
+// named control of each, the items of every popup menu outside the menu bar,
+// the reference-system list, a few globals
 // (point_pick_mode, serial_port_open, menu_page and the filter flags),
 // the boxes shown and, after a hover, the help line.
 //
@@ -15,7 +17,7 @@
 // language:L (the options menu's language item, 1 Spanish, 2 English),
 // hover:MENU (that top-level menu opened with only its title highlighted).
 // Every action goes through the widgets' own events or items. In the video
-// application the video forms are dumped as well.
+// application the video forms are loaded and dumped as well.
 // --drive DIR keeps the installation in DIR (laid out when DIR has none), so
 // a second run sees what the first left. Exits 1 when the program ended
 // during its start, 2 on a wrong command line.
@@ -28,12 +30,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,25 +119,41 @@ void dump_form(const QWidget* f, const std::string& name) {
       .print();
 }
 
-// The named buttons and labels of a form that is not the main window.
-void dump_controls(const QWidget* f, const std::string& form) {
+bool named(const QObject* o) {
+  const QString n = o->objectName();
+  return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
+}
+
+// Every named control of a form, but those of `skip` (printed otherwise),
+// and the items of its menus that no menu bar holds (its popups), each under
+// its menu's name.
+void dump_controls(const QWidget* f, const std::string& form, const std::vector<const QObject*>& skip = {}) {
+  const auto skipped = [&](const QObject* o) { return std::find(skip.begin(), skip.end(), o) != skip.end(); };
   for (const QWidget* w : f->findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty() || !(qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w)))
+    if (!named(w) || skipped(w) || w->window() != f || qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w))
       continue;
     Line line("control");
     line.text("form", form).text("name", rt::from_qstring(w->objectName()));
     index_of(line, w);
     with_state(std::move(line), w).print();
   }
-}
-
-// The video application's own windows.
-void dump_video_forms() {
-  const std::pair<const char*, const QWidget*> forms[] = {
-      {"Ostiva", &video::Ostiva()}, {"cienfotos", &video::cienfotos()}, {"Combinadas", &forms::Combinadas()}};
-  for (auto [name, f] : forms) {
-    dump_form(f, name);
-    dump_controls(f, name);
+  std::vector<const QMenu*> in_bar;
+  if (const auto* main = qobject_cast<const QMainWindow*>(f)) {
+    std::vector<const QMenu*> open;
+    for (const QAction* top : main->menuBar()->actions())
+      if (top->menu()) open.push_back(top->menu());
+    while (!open.empty()) {
+      const QMenu* m = open.back();
+      open.pop_back();
+      in_bar.push_back(m);
+      for (const QAction* a : m->actions())
+        if (a->menu()) open.push_back(a->menu());
+    }
+  }
+  for (const QMenu* menu : f->findChildren<QMenu*>()) {
+    if (!named(menu) || skipped(menu) || std::find(in_bar.begin(), in_bar.end(), menu) != in_bar.end()) continue;
+    Line("popup").text("form", form).text("name", rt::from_qstring(menu->objectName())).print();
+    dump_items(menu, rt::from_qstring(menu->objectName()));
   }
 }
 
@@ -171,25 +191,31 @@ void dump(toolkit::Session& run, size_t boxes_before) {
       if (std::string(array) == "dos") {
         const int code = frame::state().dos_button_codes.at(size_t(i));
         line.boolean("no_drop", code == 2998 || code == 29982);
+      } else {
+        // A panel button that cannot be dragged to the bar shows it by its pointer.
+        line.boolean("no_drop", b->cursor().shape() == Qt::ForbiddenCursor);
       }
       with_state(std::move(line), b).print();
     }
   }
   for (const auto& [p, a] : v.tbButtons) with_state(Line("tool").integer("position", p), a).print();
-  for (const char* name : {"tbToolBar", "Combo1", "TreeView1", "TreeView2", "TreeView3", "Frame2", "Frame4",
-                           "opciones_frame", "Text8", "Text9", "Text10", "lastcommand", "pictureinfb", "Text15"}) {
-    for (const QWidget* w : v.findChildren<QWidget*>(QString::fromLatin1(name))) {
-      if (w->window() != &v) continue;
-      Line line("control");
-      line.text("form", "Vorlan").text("name", name);
-      index_of(line, w);
-      with_state(std::move(line), w).print();
-    }
-  }
+  std::vector<const QObject*> printed;
+  for (const auto& [i, b] : v.uno) printed.push_back(b);
+  for (const auto& [i, b] : v.dos) printed.push_back(b);
+  dump_controls(&v, "Vorlan", printed);
   dump_form(&v, "Vorlan");
+  // The video application's own windows, loaded when first used.
+  if (frame::state().app_mode == 19) {
+    video::Ostiva();
+    video::cienfotos();
+    forms::Combinadas();
+  }
   for (const std::string& name : forms::loaded_forms())
     if (name != "Vorlan")
-      if (const QWidget* f = forms::detail::find_form(name)) dump_form(f, name);
+      if (const QWidget* f = forms::detail::find_form(name)) {
+        dump_form(f, name);
+        dump_controls(f, name);
+      }
   if (const QWidget* punches = forms::detail::find_form("resulpunzones")) {
     if (const auto* list = punches->findChild<QListWidget*>(QStringLiteral("Sist_Ref"))) {
       std::vector<std::string> items;
@@ -207,7 +233,6 @@ void dump(toolkit::Session& run, size_t boxes_before) {
       {"data_filter_on", g.data_filter_on},
       {"filter_messages_on", commands::face_state().filter_messages_on}};
   for (auto [name, value] : globals) Line("global").text("name", name).integer("value", value).print();
-  if (frame::state().app_mode == 19) dump_video_forms();
   for (size_t i = boxes_before; i < run.boxes().count(); ++i) {
     const auto& r = run.boxes().asked(i);
     Line("box").text("text", r.text()).text("title", r.message.title).print();

@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""The side windows on a desktop with a window manager: the workbench runs
+under Xvfb with openbox, one application at a time; every side window it
+shows must be transient for the main window (WM_TRANSIENT_FOR), stacked above
+it (xwininfo's stacking order of the frames) after a click in the main window
+and after a message box, at a usable size on the screen, and not lying over
+another side window.
+
+    desktop_windows_test.py WORKBENCH MAKE_INSTALLATION [APP]...
+
+Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo or xprop is
+missing."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = (1600, 1000)
+MIN_SIDE = 100
+# The side windows each application shows at start, by window title: the
+# correction panel; the punch results (whose design title is "Form1"); the
+# measurement shows only the box of its missing machine.
+EXPECTED = {
+    17: [r"^Correcci[oó]n de [Cc]urvas$"],
+    20: [r"^Form1$"],
+    22: [],
+}
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop")
+
+
+def run(args, env, check=True):
+    out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=30)
+    if check and out.returncode != 0:
+        raise RuntimeError("%s: %s" % (" ".join(args), out.stderr.strip()))
+    return out.stdout
+
+
+def wait_for(what, probe, timeout=40.0, facts=None):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what + ("; windows: %r" % (facts(),) if facts else ""))
+
+
+def stop(p, grace):
+    """Ends a process this test started, by its own handle."""
+    if p.poll() is None:
+        p.terminate()
+        try:
+            p.wait(grace)
+        except subprocess.TimeoutExpired:
+            p.kill()
+
+
+class Display:
+    def __init__(self, work):
+        self.work = work
+        rfd, wfd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-noreset", "-nolisten", "tcp",
+             "-screen", "0", "%dx%dx24" % SCREEN],
+            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        number = b""
+        with os.fdopen(rfd, "rb") as r:
+            while not number.endswith(b"\n"):
+                c = r.read(1)
+                if not c:
+                    break
+                number += c
+        if not number.strip():
+            raise RuntimeError("Xvfb gave no display")
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+        self.env["XDG_RUNTIME_DIR"] = work
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("openbox", lambda: "window id" in run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env, check=False))
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            stop(p, 5)
+
+
+def prop(env, win, name):
+    return run(["xprop", "-id", win, name], env, check=False)
+
+
+def clients(env, pid):
+    """The program's shown windows, bottom to top, with their facts; a
+    message box is a dialog, a side window is not."""
+    out = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env, check=False)
+    found = []
+    for win in re.findall(r"0x[0-9a-f]+", out):
+        p = re.search(r"= (\d+)", prop(env, win, "_NET_WM_PID"))
+        if not p or int(p.group(1)) != pid:
+            continue
+        info = run(["xwininfo", "-id", win], env, check=False)
+        if "IsViewable" not in info:
+            continue
+        geo = {k: int(re.search(k + r":\s+(-?\d+)", info).group(1))
+               for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
+        t = re.search(r'= "(.*)"', prop(env, win, "_NET_WM_NAME"))
+        tr = re.search(r"window id # (0x[0-9a-f]+)", prop(env, win, "WM_TRANSIENT_FOR"))
+        found.append({"id": int(win, 16), "title": t.group(1) if t else "",
+                      "x": geo["Absolute upper-left X"], "y": geo["Absolute upper-left Y"],
+                      "w": geo["Width"], "h": geo["Height"],
+                      "box": "_NET_WM_WINDOW_TYPE_DIALOG" in prop(env, win, "_NET_WM_WINDOW_TYPE"),
+                      "transient_for": int(tr.group(1), 16) if tr else None})
+    return found
+
+
+def frame_of(env, win):
+    """The window manager's frame of a client: its ancestor just below the root."""
+    while True:
+        tree = run(["xwininfo", "-tree", "-id", hex(win)], env, check=False)
+        root = re.search(r"Root window id: (0x[0-9a-f]+)", tree)
+        parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+        if not root or not parent or parent.group(1) == root.group(1):
+            return win
+        win = int(parent.group(1), 16)
+
+
+def stacking(env):
+    """The root's children bottom to top (xwininfo lists the top first)."""
+    tree = run(["xwininfo", "-root", "-children"], env)
+    return list(reversed([int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.M)]))
+
+
+def main_window(wins):
+    own = [w for w in wins if w["transient_for"] is None and not w["box"]]
+    return max(own, key=lambda w: w["w"] * w["h"]) if own else None
+
+
+def check_windows(env, wins, where, expected):
+    """What is wrong with the side windows and boxes among `wins`."""
+    main = main_window(wins)
+    if not main:
+        return ["%s: no main window" % where]
+    others = [w for w in wins if w is not main]
+    sides = [w for w in others if not w["box"]]
+    problems = []
+    for pattern in expected:
+        if not any(re.search(pattern, w["title"]) for w in sides):
+            problems.append("no side window titled like %r among %s" % (pattern, [w["title"] for w in sides]))
+    order = stacking(env)
+    main_at = order.index(frame_of(env, main["id"]))
+    for w in others:
+        name = "%r" % w["title"]
+        if w["transient_for"] != main["id"]:
+            problems.append("%s transient for %s, not the main window %s"
+                            % (name, w["transient_for"] and hex(w["transient_for"]), hex(main["id"])))
+        if order.index(frame_of(env, w["id"])) < main_at:
+            problems.append(name + " is below the main window")
+        if w["x"] < 0 or w["y"] < 0 or w["x"] + w["w"] > SCREEN[0] or w["y"] + w["h"] > SCREEN[1]:
+            problems.append("%s at %d,%d %dx%d is off the screen" % (name, w["x"], w["y"], w["w"], w["h"]))
+    for w in sides:
+        name = "%r" % w["title"]
+        if w["w"] < MIN_SIDE or w["h"] < MIN_SIDE:
+            problems.append("%s is %dx%d" % (name, w["w"], w["h"]))
+        if w["title"] in ("", "workbench", "ktr-workbench"):
+            problems.append("a side window has the raw title %r" % w["title"])
+    for i, a in enumerate(sides):
+        for b in sides[i + 1:]:
+            if a["x"] < b["x"] + b["w"] and b["x"] < a["x"] + a["w"] and \
+               a["y"] < b["y"] + b["h"] and b["y"] < a["y"] + a["h"]:
+                problems.append("%r lies over %r" % (a["title"], b["title"]))
+    return ["%s: %s" % (where, p) for p in problems]
+
+
+def click(env, x, y):
+    run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env)
+    time.sleep(0.7)
+
+
+def key_to(env, win, key):
+    run(["xdotool", "windowactivate", "--sync", str(win)], env, check=False)
+    time.sleep(0.3)
+    run(["xdotool", "key", key], env)
+
+
+def one_application(bin_path, make_inst, app, display, work):
+    drive = os.path.join(work, "drive_c%d" % app)
+    run([make_inst, drive], display.env)
+    with open(os.path.join(drive, "K_T_R", "data", "lisdeapli.dat"), "wb") as f:
+        f.write(b"%d SI 'desktop\r\n" % app)
+    env = dict(display.env, KTR_DRIVE_C=drive)
+    log = open(os.path.join(work, "run%d.log" % app), "w")
+    prog = subprocess.Popen([bin_path], env=env, stdout=log, stderr=log)
+    now = lambda: clients(env, prog.pid)
+    problems = []
+    try:
+        def ready():
+            wins = now()
+            main = main_window(wins)
+            if not main or main["w"] < 400:
+                return None
+            sides = [w for w in wins if w is not main and not w["box"]]
+            return main if len(sides) >= len(EXPECTED[app]) else None
+        main = wait_for("the main window of application %d" % app, ready)
+        time.sleep(1.5)  # the start-up's last moves
+        problems += check_windows(env, now(), "app %d at start" % app, EXPECTED[app])
+
+        # A box the start-up shows (the measurement's missing machine) is
+        # clicked and answered first.
+        for b in [w for w in now() if w["box"]]:
+            click(env, b["x"] + b["w"] // 2, b["y"] + 8)
+            problems += check_windows(env, now(), "app %d, start-up box clicked" % app, EXPECTED[app])
+            key_to(env, b["id"], "Return")
+            wait_for("the start-up box to close", lambda: all(w["id"] != b["id"] for w in now()), 15)
+
+        # A click in the main window's drawing area raises it, never over its side windows.
+        click(env, main["x"] + main["w"] // 2, main["y"] + main["h"] // 2)
+        problems += check_windows(env, now(), "app %d, main window clicked" % app, EXPECTED[app])
+
+        # The window manager's close asks a question; a click in the box and
+        # its No leave everything as it was.
+        key_to(env, main["id"], "alt+F4")
+        b = wait_for("the question of the close", lambda: next((w for w in now() if w["box"]), None), 15, now)
+        click(env, b["x"] + b["w"] // 2, b["y"] + 8)
+        problems += check_windows(env, now(), "app %d, question clicked" % app, EXPECTED[app])
+        key_to(env, b["id"], "Escape")
+        wait_for("the question to close", lambda: all(w["id"] != b["id"] for w in now()), 15, now)
+        time.sleep(0.5)
+        assert prog.poll() is None, "app %d ended on a No" % app
+        problems += check_windows(env, now(), "app %d, question answered" % app, EXPECTED[app])
+    finally:
+        stop(prog, 20)
+        log.close()
+    return problems
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing:
+        print("skipped: missing " + " ".join(missing))
+        return 77
+    apps = [int(a) for a in sys.argv[3:]] or sorted(EXPECTED)
+    work = tempfile.mkdtemp(prefix="desktop-windows-")
+    display = Display(work)
+    problems = []
+    try:
+        for app in apps:
+            problems += one_application(sys.argv[1], sys.argv[2], app, display, work)
+    finally:
+        display.close()
+    for p in problems:
+        print(p)
+    if not problems:
+        shutil.rmtree(work, ignore_errors=True)
+        print("side windows of %s: transient for the main window, above it, usable" % apps)
+        return 0
+    print("logs kept in " + work)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
