@@ -30,6 +30,7 @@
 #include "templates/result_files.h"
 #include "templates/template_run.h"
 #include "templates/workbook_save.h"
+#include "templates/report_state.h"
 
 namespace templates {
 
@@ -133,14 +134,6 @@ void show_status(const Bytes& text) {
   t4->raise();
   t4->setVisible(true);
   run_progress()(text);
-}
-
-Bytes report_path_at(int i) {
-  if (template_state().run_single_file == 1) return grid_state().current_report_path;
-  QListWidget* list = forms::Vorlan().plantList;
-  if (i < 0 || i >= list->count()) return Bytes();
-  list->setCurrentRow(i);
-  return rt::from_qstring(list->item(i)->text());
 }
 
 // What a run leaves however it ends: the result pages closed, the log

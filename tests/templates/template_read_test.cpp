@@ -306,7 +306,7 @@ TEST_F(TemplateRead, SignActionsChangeOnlyTheHighlightedAssignments) {
 TEST_F(TemplateRead, AFailedRunNamesItsReportBeforeTheErrorReporter) {
   // The office cannot be started here: the run's general error path.
   templates::append_assignment({meas, 1, 2, 2, 0, 0, 0, "LOC1 PNT1", "X", "MED"});
-  templates::grid_state().current_report_path = temp("p1.rtf");
+  templates::report_state().current_report_path = temp("p1.rtf");
   drive.boxes().queue(platform::kIgnore);
   templates::ejecuta_con_uno_solo_Click();
   const auto m = messages();

@@ -220,7 +220,7 @@ TEST_F(CmmRunOffice, AReadOnlyNameAndAFailedSaveAreAskedAgainACancelSavesNothing
 
   // A single-report run that stops at a missing sheet still clears its flags.
   templates::grid_state().output_sheet_index = 5;
-  templates::grid_state().current_report_path = temp("p1.TXT");
+  templates::report_state().current_report_path = temp("p1.TXT");
   drive.boxes().queue(platform::kNo);
   templates::ejecuta_con_uno_solo_Click();
   EXPECT_EQ(messages().back(), frame::text(3760) + "\r\r" + frame::text(3761));
