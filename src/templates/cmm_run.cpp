@@ -361,6 +361,8 @@ void run_cmm(Kind kind) {
   if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
   if (written_twice) tell(frame::text(tx.twice, tx.twice + 1));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
+  // texts: 8492
+  if (count == 0) tell(frame::text(8492));
   if (ts.run_single_file == 1) ts.report_list_last = -1;
   ts.run_single_file = 0;
 

@@ -604,6 +604,8 @@ void ejecuplant_pcdmis() {
   if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
   if (written_twice) tell(frame::text(2529, 2530));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
+  // texts: 8492
+  if (count == 0) tell(frame::text(8492));
   if (single) {
     ts.report_list_last = -1;
     ts.run_single_file = 0;

@@ -228,6 +228,15 @@ TEST_F(CmmRunOffice, AReadOnlyNameAndAFailedSaveAreAskedAgainACancelSavesNothing
   EXPECT_EQ(templates::template_state().report_list_last, -1);
 }
 
+TEST_F(CmmRunOffice, ARunWithoutAssignmentsSaysSoBeforeTheSave) {
+  put("p1.TXT", metrolog("10.012", "1"));
+  choose({"p1.TXT"});
+  drive.boxes().queue(rt::Bytes(temp("copia.xlsx")));
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8492)});
+  EXPECT_TRUE(fs::exists(host("copia.xlsx")));
+}
+
 TEST_F(CmmRunOffice, AtExitOnlyTheListedWorkbooksAreClosed) {
   auto& xl = *frame::state().excel_app;
   platform::Workbook own = xl.Workbooks().Add();

@@ -287,6 +287,17 @@ TEST_F(TemplateRunOffice, ARunKeepsItsTemplateAndNamesTheReportsItLeftOut) {
   EXPECT_DOUBLE_EQ(book["Datos"].toObject()["C6"].toObject()["value"].toDouble(), 10.0123);
 }
 
+// With no assignment the run writes nothing and says so before the save,
+// which keeps an unchanged copy.
+TEST_F(TemplateRunOffice, ARunWithoutAssignmentsSaysSoBeforeTheSave) {
+  choose_reports(1);
+  drive.boxes().queue(rt::Bytes(temp("copia.xlsx")));
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8492)});
+  const QJsonObject book = peer("copia.xlsx");
+  EXPECT_EQ(text_of(book, "Datos", "C6"), "old");
+}
+
 TEST_F(TemplateRunOffice, AMarkedBlockDroppedOnTheSheetBecomesAssignmentsAndWorksheetValues) {
   auto& v = forms::Vorlan();
   drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
