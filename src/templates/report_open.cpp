@@ -266,9 +266,19 @@ void openpcdemis_mClick() {
     borrarasignaciones_mClick();
     s.names_list_on = 0;
   }
+  // Every way to the end: after a run the workbook is shown again, in the
+  // redisplay mode too, so that the sheet grid leaves the run's values.
+  const auto common_end = [&] {
+    if (s.output_workbook_loaded == 1 && s.template_run_done == 1) {
+      s.redisplay_without_dialog = 1;
+      t([] { openoutput_mClick(); });
+      s.redisplay_without_dialog = 0;
+    }
+    s.template_run_done = 0;
+  };
   if (kind == ReportKind::kMetrolog || kind == ReportKind::kTutor) {
     t([&] { kind == ReportKind::kMetrolog ? open_metrolog_ascii(path) : open_tutor_ascii(path); });
-    s.template_run_done = 0;
+    common_end();
     return;
   }
 
@@ -303,7 +313,7 @@ void openpcdemis_mClick() {
   }
   s.results_loaded = 1;
   s.report_opened = 1;
-  s.template_run_done = 0;
+  common_end();
 }
 
 }  // namespace templates
