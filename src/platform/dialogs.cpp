@@ -196,9 +196,11 @@ Bytes QtDialogs::file(const FileDialog& box) {
     if (box.cancel_error) rt::raise(rt::kCancelled);
     return {};
   }
+  // A file on the drive is named as the program names it everywhere else
+  // (messages, logs, cell comments, working files).
   const QStringList chosen = dlg.selectedFiles();
-  if (chosen.size() == 1) return rt::from_qstring(chosen.front());
-  Bytes answer = rt::from_qstring(QFileInfo(chosen.front()).absolutePath());
+  if (chosen.size() == 1) return drive_path_of(chosen.front());
+  Bytes answer = drive_path_of(QFileInfo(chosen.front()).absolutePath());
   for (const QString& f : chosen) answer += '\0' + rt::from_qstring(QFileInfo(f).fileName());
   return answer;
 }
