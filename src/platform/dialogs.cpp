@@ -191,7 +191,10 @@ Bytes QtDialogs::file(const FileDialog& box) {
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = dlg.nameFilters();
   if (box.filter_index >= 1 && box.filter_index <= filters.size()) dlg.selectNameFilter(filters[box.filter_index - 1]);
-  if (!box.file_name.empty()) dlg.selectFile(rt::to_qstring(box.file_name));
+  // A proposed name of the drive is shown as the host file it stands for.
+  if (!box.file_name.empty())
+    dlg.selectFile(is_drive_path(box.file_name) ? QString::fromStdString(map_path(box.file_name).string())
+                                                : rt::to_qstring(box.file_name));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
     if (box.cancel_error) rt::raise(rt::kCancelled);
     return {};
