@@ -180,7 +180,13 @@ Bytes dialog_start_folder(const Bytes& folder) {
   return rt::from_qstring(QString::fromStdString(p.string()));
 }
 
+OpenDialogFlags& last_open_dialog_flags() {
+  static OpenDialogFlags f;
+  return f;
+}
+
 Bytes QtDialogs::file(const FileDialog& box) {
+  if (!box.save) last_open_dialog_flags() = {box.multiple, box.must_exist};
   QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(dialog_start_folder(box.initial_folder)),
                   qt_filter(box.filter));
   dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -279,6 +285,7 @@ Bytes ScriptedDialogs::input(const InputBox& box) {
 }
 
 Bytes ScriptedDialogs::file(const FileDialog& box) {
+  if (!box.save) last_open_dialog_flags() = {box.multiple, box.must_exist};
   records_.push_back(Record{Record::kFile, {}, {}, box, {}});
   Bytes a = take<Bytes>().value_or(Bytes());
   if (a.empty() && box.cancel_error) rt::raise(rt::kCancelled);

@@ -1,5 +1,6 @@
-// The list files' choosers: the open chooser proposes the current template
-// and leaves the path alone on a cancel; the save chooser refuses a
+// The list files' choosers: the open chooser proposes the current template,
+// leaves the path alone on a cancel and can keep the last open dialog's
+// flags; the save chooser refuses a
 // read-only file, asks before replacing one with No first, and starts from
 // the name chosen last.
 
@@ -9,6 +10,7 @@
 #include "frame/texts.h"
 #include "templates/grid_state.h"
 #include "templates/list_dialogs.h"
+#include "templates/template_commands.h"
 
 namespace {
 
@@ -41,6 +43,31 @@ TEST_F(ListDialogs, TheOpenChooserProposesTheTemplateAndACancelKeepsThePath) {
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\alias.txt"));
   templates::cogefile(path, frame::text(38), 0);
   EXPECT_EQ(path, "c:\\K_T_R\\temp\\alias.txt");
+}
+
+// Keeping the flags shows the chooser as the report list's chooser left the
+// shared dialog, several files included; otherwise it takes one file.
+TEST_F(ListDialogs, KeptFlagsAreThoseTheLastOpenDialogWasShownWith) {
+  rt::Bytes path;
+  drive.boxes().queue(rt::Bytes());
+  templates::cogemult_Click();  // the report list's chooser, cancelled
+  ASSERT_TRUE(drive.boxes().records().back().file.multiple);
+  for (int keep : {1, 0}) {
+    SCOPED_TRACE(keep);
+    drive.boxes().queue(rt::Bytes());
+    templates::cogefile(path, frame::text(38), keep);
+    EXPECT_EQ(drive.boxes().records().back().file.multiple, keep == 1);
+    EXPECT_TRUE(drive.boxes().records().back().file.must_exist);
+  }
+  // A save dialog leaves the open dialog's flags alone.
+  drive.boxes().queue(rt::Bytes());
+  templates::cogemult_Click();
+  drive.boxes().queue(rt::Bytes());
+  templates::guardafile(path, frame::text(38));
+  drive.boxes().queue(rt::Bytes());
+  templates::cogefile(path, frame::text(38), 1);
+  EXPECT_TRUE(drive.boxes().records().back().file.multiple);
+  EXPECT_TRUE(path.empty());
 }
 
 TEST_F(ListDialogs, TheSaveChooserRefusesReadOnlyAsksBeforeReplacingAndKeepsTheName) {
