@@ -12,6 +12,7 @@
 #include "commands/state.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
+#include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -354,11 +355,19 @@ void pospro() {
       return m.nc_output_in_work_folder == 1 && !files_written.count(rt::upper(file)) && rt::file_exists(file);
     };
     while (ask()) {
-      // texts: 1002 1003
-      const int answer = platform::dialogs().message(
-          {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
-      s.message_text = frame::text(1003) + file;
-      if (answer == platform::kYes) break;
+      // A file that may not be written is not offered for replacing: it is
+      // refused and the save dialog asks for another name.
+      if (rt::file_exists(file) && frame::read_only_file(file)) {
+        // texts: 1561 1562
+        s.message_text = std::to_string(
+            platform::msgbox(frame::text(1561, 1562), platform::kOkOnly, frame::main_caption()));
+      } else {
+        // texts: 1002 1003
+        const int answer = platform::dialogs().message(
+            {frame::text(1002), frame::text(1003) + file, platform::kYesNo, platform::kQuestion});
+        s.message_text = frame::text(1003) + file;
+        if (answer == platform::kYes) break;
+      }
       Bytes chosen_name;
       t.probe(dialog_cancel, {rt::kCancelled});
       // texts: 1004 1005

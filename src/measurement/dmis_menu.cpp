@@ -19,6 +19,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "templates/report_state.h"
 
 // texts: 738 741 743-747 4955-4958 6909 6910 8203 8350-8353
 
@@ -72,10 +73,9 @@ geometry::TextBlockRead circle_block(const geometry::CurveSegments& segments) {
 }  // namespace
 
 void lee_dmo() {
-  ExchangeState& x = exchange();
   platform::FileDialog d;
   d.filter = frame::text(738);
-  d.file_name = x.current_report_path;
+  d.file_name = templates::report_state().current_report_path;
   d.cancel_error = false;
   const Bytes path = platform::dialogs().file(d);
   if (path.empty()) return;
@@ -84,7 +84,7 @@ void lee_dmo() {
 
 void read_dmis_file(const Bytes& path) {
   ExchangeState& x = exchange();
-  x.current_report_path = path;
+  templates::report_state().current_report_path = path;
   rt::Trap t("lee_dmo ");
   Bytes text;
   bool read = false;

@@ -14,8 +14,6 @@ namespace measurement {
 struct ExchangeState {
   // The geometry-file load dialog's proposed name and folder.
   rt::Bytes filter_file_path, filter_folder;
-  // The report or result file chosen last (also the DMIS file read last).
-  rt::Bytes current_report_path;
   // The workbook dialogs' folder and the PDF text chosen last.
   rt::Bytes workbook_folder, pdf_text_last_file, output_workbook_path;
   rt::Bytes current_workbook_path, exchange_file_path, output_save_path;

@@ -124,8 +124,8 @@ void fileordenado_Click() {
   }
   g.results_sort_column = rs.results_sort_column = 0;
   rt::Bytes out;
-  orden_metrolog_lista(kNamesListPath, g.reload_report_path, out);
-  g.reload_report_path = g.current_report_path = rs.reload_report_path = rs.current_report_path = out;
+  orden_metrolog_lista(kNamesListPath, rs.reload_report_path, out);
+  rs.reload_report_path = rs.current_report_path = out;
   // The grid parses the reordered file instead of showing the kept table.
   g.redisplay_without_dialog = 1;
   g.names_reorder_state = rs.names_list_state = -1;

@@ -13,6 +13,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "templates/report_state.h"
 
 // texts: 659-670 672-689 693 698-714 6909 6910 8356 8357
 
@@ -46,14 +47,14 @@ void organiza_txt_de_pdf() {
   frame::SaveAs q;
   q.filter = frame::text(662);
   q.folder = frame::state().last_dialog_folder;
-  q.name = x.current_report_path;
+  q.name = templates::report_state().current_report_path;
   q.title = frame::text(661);
   q.read_only_message = frame::text(663, 664);
   q.overwrite_prompt = frame::text(665);
   q.overwrite_title = frame::text(666);
   const Bytes out = frame::save_as(q);
   if (out.empty()) return;
-  x.current_report_path = out;
+  templates::report_state().current_report_path = out;
 
   rt::Trap t("organiza_txt_de_pdf ");
   Bytes text;

@@ -20,6 +20,7 @@
 #include "video/combined.h"
 #include "video/ostiva.h"
 #include "video/state.h"
+#include "templates/report_state.h"
 
 namespace measurement {
 
@@ -187,14 +188,14 @@ Bytes folder_of(const Bytes& path) {
 // texts: 1254-1256
 void read_file(rt::Trap& t) {
   platform::FileDialog d;
-  d.file_name = templates::grid_state().current_report_path;
+  d.file_name = templates::report_state().current_report_path;
   d.initial_folder = frame::state().last_dialog_folder;
   d.filter = frame::text(1254, 1255);
   d.cancel_error = false;
   Bytes path;
   t([&] { path = platform::dialogs().file(d); });
   if (path.empty()) return;
-  templates::grid_state().reload_report_path = templates::grid_state().current_report_path = path;
+  templates::report_state().reload_report_path = templates::report_state().current_report_path = path;
   frame::state().last_dialog_folder = folder_of(path);
   load_sequence_file(path);
 }
@@ -204,14 +205,14 @@ void write_file(rt::Trap& t) {
   frame::SaveAs ask;
   ask.folder = frame::state().last_dialog_folder;
   ask.title = frame::text(1265);
-  ask.name = templates::grid_state().current_report_path;
+  ask.name = templates::report_state().current_report_path;
   ask.filter = frame::text(1266);
   ask.read_only_message = frame::text(1267, 1268);
   ask.overwrite_prompt = frame::text(1269);
   ask.overwrite_title = frame::text(1270);
   Bytes path;
   t([&] { path = frame::save_as(ask); });
-  templates::grid_state().current_report_path = ask.name;
+  templates::report_state().current_report_path = ask.name;
   if (path.empty()) return;
   frame::write_kept_file(path, sequence_file_text());
 }

@@ -11,6 +11,7 @@
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
 #include "commands/execution.h"
+#include "commands/options.h"
 #include "forms/forms.h"
 #include "frame/kept_files.h"
 #include "frame/state.h"
@@ -21,9 +22,11 @@
 #include "platform/drive.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/list_dialogs.h"
 #include "templates/popup_actions.h"
+#include "templates/report_state.h"
 
 namespace measurement {
 
@@ -108,11 +111,6 @@ void read_alias_file();
 void write_alias_file();
 
 }  // namespace
-
-ElementAssignments& element_assignments() {
-  static ElementAssignments a;
-  return a;
-}
 
 int characteristic_kind(const Bytes& code) {
   const Bytes c = rt::upper(rt::trim(code));
@@ -308,9 +306,11 @@ namespace {
 void assign_elements() {
   rt::Trap t("Command1_Click ");
   PointsState& ps = points_state();
-  ElementAssignments& a = element_assignments();
+  // The assignments go into the workspace's one table, under its options:
+  // saved with the template, taken by a run, deleted by hand like any other.
+  const commands::Options& o = commands::options();
   if (ps.assign_target_col < 1) return;
-  if (a.assign_horizontal == 1) {
+  if (o.assign_horizontal == 1) {
     t([] { commands::tell_text(frame::text(1236, 1237)); });
     return;
   }
@@ -349,27 +349,28 @@ void assign_elements() {
     }
     const int sheet_row = size_t(r) < ps.misco_sheet_rows.size() ? ps.misco_sheet_rows[size_t(r)] : 0;
     // A second press finds the assignment made and leaves it.
-    const bool made = std::any_of(a.entries.begin(), a.entries.end(), [&](const ElementAssignment& e) {
-      return e.result_col == j && e.result_row == k && e.sheet_col == ps.assign_target_col && e.sheet_row == sheet_row;
-    });
+    bool made = false;
+    for (int n = 1; n <= templates::assignment_count() && !made; ++n) {
+      const templates::TemplateAssignment& e = templates::assignment(n);
+      made = e.result_col == j && e.result_row == k && e.sheet_col == ps.assign_target_col && e.sheet_row == sheet_row;
+    }
     if (made) continue;
-    if (int(a.entries.size()) >= kMaxAssignments) {
+    templates::TemplateAssignment e;
+    e.result_col = j, e.result_row = k, e.sheet_col = ps.assign_target_col, e.sheet_row = sheet_row;
+    e.sign_mode = o.assign_inverted_sign == 1 ? 2 : (o.assign_without_sign == 1 ? 1 : 0);
+    e.label = name, e.value_text = accepted->stored, e.column_header = column_heading;
+    if (!templates::append_assignment(e)) {
       full = true;
       break;
     }
-    ElementAssignment e;
-    e.result_col = j, e.result_row = k, e.sheet_col = ps.assign_target_col, e.sheet_row = sheet_row;
-    e.sign_mode = a.assign_inverted_sign == 1 ? 2 : (a.assign_without_sign == 1 ? 1 : 0);
-    e.label = name, e.value_text = accepted->stored, e.heading = column_heading;
-    a.entries.push_back(e);
-    a.assignments_changed = 1;
+    templates::report_state().assignments_changed = 1;
     t([&] {
       Bytes value = results.text(k, j);
-      if (a.assign_without_sign == 1) {
+      if (o.assign_without_sign == 1) {
         if (!value.empty() && value[0] == '-') value[0] = ' ';
         value += " ss";
       }
-      if (a.assign_inverted_sign == 1) {
+      if (o.assign_inverted_sign == 1) {
         value = results.text(k, j);
         if (!value.empty() && value[0] == '-') value[0] = ' ';
         else value = "-" + value;

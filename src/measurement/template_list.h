@@ -18,23 +18,6 @@ using rt::Bytes;
 // and ";cell;cell...".
 inline constexpr frame::TempFile kSheetDragFile{"pppp.txt"};
 
-// One assignment of a result cell to a worksheet cell, as the automatic
-// assignment records it.
-struct ElementAssignment {
-  int result_col = 0, result_row = 0, sheet_col = 0, sheet_row = 0;
-  int horizontal = 0, sign_mode = 0, span = 0;
-  Bytes label, value_text, heading;
-};
-inline constexpr int kMaxAssignments = 5000;
-// The assignments the list's button added and the options it follows; the
-// templates workspace takes them over with its own table.
-struct ElementAssignments {
-  std::vector<ElementAssignment> entries;
-  int assignments_changed = 0;
-  int assign_horizontal = 0, assign_without_sign = 0, assign_inverted_sign = 0;
-};
-ElementAssignments& element_assignments();
-
 // The kind (0 none, 1 to 16) of a characteristic code: compared in capitals
 // by its first characters with every code, the last match winning.
 int characteristic_kind(const Bytes& code);

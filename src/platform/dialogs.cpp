@@ -186,7 +186,13 @@ Bytes dialog_start_folder(const Bytes& folder) {
   return rt::from_qstring(QString::fromStdString(p.string()));
 }
 
+OpenDialogFlags& last_open_dialog_flags() {
+  static OpenDialogFlags f;
+  return f;
+}
+
 Bytes QtDialogs::file(const FileDialog& box) {
+  if (!box.save) last_open_dialog_flags() = {box.multiple, box.must_exist};
   QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(dialog_start_folder(box.initial_folder)),
                   qt_filter(box.filter));
   dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -197,14 +203,19 @@ Bytes QtDialogs::file(const FileDialog& box) {
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = dlg.nameFilters();
   if (box.filter_index >= 1 && box.filter_index <= filters.size()) dlg.selectNameFilter(filters[box.filter_index - 1]);
-  if (!box.file_name.empty()) dlg.selectFile(rt::to_qstring(box.file_name));
+  // A proposed name of the drive is shown as the host file it stands for.
+  if (!box.file_name.empty())
+    dlg.selectFile(is_drive_path(box.file_name) ? QString::fromStdString(map_path(box.file_name).string())
+                                                : rt::to_qstring(box.file_name));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) {
     if (box.cancel_error) rt::raise(rt::kCancelled);
     return {};
   }
+  // A file on the drive is named as the program names it everywhere else
+  // (messages, logs, cell comments, working files).
   const QStringList chosen = dlg.selectedFiles();
-  if (chosen.size() == 1) return rt::from_qstring(chosen.front());
-  Bytes answer = rt::from_qstring(QFileInfo(chosen.front()).absolutePath());
+  if (chosen.size() == 1) return drive_path_of(chosen.front());
+  Bytes answer = drive_path_of(QFileInfo(chosen.front()).absolutePath());
   for (const QString& f : chosen) answer += '\0' + rt::from_qstring(QFileInfo(f).fileName());
   return answer;
 }
@@ -280,6 +291,7 @@ Bytes ScriptedDialogs::input(const InputBox& box) {
 }
 
 Bytes ScriptedDialogs::file(const FileDialog& box) {
+  if (!box.save) last_open_dialog_flags() = {box.multiple, box.must_exist};
   records_.push_back(Record{Record::kFile, {}, {}, box, {}});
   Bytes a = take<Bytes>().value_or(Bytes());
   if (a.empty() && box.cancel_error) rt::raise(rt::kCancelled);

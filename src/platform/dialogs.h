@@ -68,6 +68,14 @@ struct FileDialog {
   bool must_exist = true;
 };
 
+// What the last open-kind file dialog was shown with: a chooser that keeps
+// the shared open dialog's flags shows them again.
+struct OpenDialogFlags {
+  bool multiple = false;
+  bool must_exist = true;
+};
+OpenDialogFlags& last_open_dialog_flags();
+
 // The printer dialog of Print, or the page set-up of the chosen printer.
 struct PrinterDialog {
   Bytes title;

@@ -1,6 +1,7 @@
 #include "platform/drive.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
@@ -162,6 +163,27 @@ fs::path map_path(const std::string& path) {
     parts.emplace_back(part);
   }
   return walk_parts(parts);
+}
+
+std::string drive_path_of(const QString& host) {
+  const QString path = QDir::cleanPath(host);
+  const QString root = QString::fromStdString(drive_c_root().string());
+  // The drive folder as written and as the file system resolves it: a
+  // dialog may give either.
+  for (QString folder : {QDir::cleanPath(root), QFileInfo(root).canonicalFilePath()}) {
+    if (folder.isEmpty()) continue;
+    if (!folder.endsWith('/')) folder += '/';
+    if (path + '/' != folder && !path.startsWith(folder)) continue;
+    QString inside = path.mid(folder.size());
+    // A name with a backslash would read back as two names.
+    if (inside.contains('\\')) break;
+    const QString drive = "c:\\" + inside.replace('/', '\\');
+    // Only a name the code page holds keeps its file.
+    const std::string text = rt::from_qstring(drive);
+    if (rt::to_qstring(text) != drive) break;
+    return text;
+  }
+  return rt::from_qstring(host);
 }
 
 void install_path_mapping() { rt::set_path_resolver(&map_path); }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+class QString;
+
 namespace platform {
 
 // The host folder that stands for drive c:.
@@ -21,6 +23,11 @@ void set_drive_c_root(const std::filesystem::path& root);
 bool is_drive_path(const std::string& path);
 // The host path of a program path (Windows-1252 text).
 std::filesystem::path map_path(const std::string& path);
+
+// The program's own form ("c:\K_T_R\temp\p1.rtf", Windows-1252 text) of a
+// host path inside the drive folder, as a file dialog gives it; any other
+// path, or one whose names could not be written back, comes back as it is.
+std::string drive_path_of(const QString& host);
 
 // Makes the run time's file channels use this mapping.
 void install_path_mapping();

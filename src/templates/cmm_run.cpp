@@ -30,6 +30,7 @@
 #include "templates/result_files.h"
 #include "templates/template_run.h"
 #include "templates/workbook_save.h"
+#include "templates/report_state.h"
 
 namespace templates {
 
@@ -133,14 +134,6 @@ void show_status(const Bytes& text) {
   t4->raise();
   t4->setVisible(true);
   run_progress()(text);
-}
-
-Bytes report_path_at(int i) {
-  if (template_state().run_single_file == 1) return grid_state().current_report_path;
-  QListWidget* list = forms::Vorlan().plantList;
-  if (i < 0 || i >= list->count()) return Bytes();
-  list->setCurrentRow(i);
-  return rt::from_qstring(list->item(i)->text());
 }
 
 // What a run leaves however it ends: the result pages closed, the log
@@ -368,6 +361,8 @@ void run_cmm(Kind kind) {
   if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
   if (written_twice) tell(frame::text(tx.twice, tx.twice + 1));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
+  // texts: 8492
+  if (count == 0) tell(frame::text(8492));
   if (ts.run_single_file == 1) ts.report_list_last = -1;
   ts.run_single_file = 0;
 

@@ -20,7 +20,6 @@ struct GridState {
   int reread_after_filter_change = 0;
   // -1: the report was rewritten in names-list order and must be parsed again.
   int names_reorder_state = 0;
-  Bytes reload_report_path, current_report_path;
   // The current template file: the name the list choosers propose.
   Bytes template_path;
 

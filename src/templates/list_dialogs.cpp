@@ -36,7 +36,12 @@ void cogefile(rt::Bytes& path, const rt::Bytes& filter, int keep_flags) {
   box.initial_folder = frame::state().last_dialog_folder;
   box.filter = filter;
   box.cancel_error = false;
-  (void)keep_flags;  // the chooser keeps no flags between uses: one file each time
+  // 1 keeps what the shared open dialog was last shown with (several files
+  // included); otherwise one file that exists.
+  if (keep_flags == 1) {
+    box.multiple = platform::last_open_dialog_flags().multiple;
+    box.must_exist = platform::last_open_dialog_flags().must_exist;
+  }
   rt::Bytes chosen;
   t([&] { chosen = platform::dialogs().file(box); });
   if (!chosen.empty()) path = chosen;

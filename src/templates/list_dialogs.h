@@ -7,8 +7,9 @@
 
 namespace templates {
 
-// The file to open with `filter`; `path` unchanged on cancel. One file is
-// chosen whatever `keep_flags` says: the dialogs keep no flags between uses.
+// The file to open with `filter`; `path` unchanged on cancel. `keep_flags`
+// 1 shows the dialog as the last open dialog was shown (several files, or a
+// name not written yet); any other value asks for one file that exists.
 void cogefile(rt::Bytes& path, const rt::Bytes& filter, int keep_flags);
 // The file to save; refuses a read-only one and asks before replacing.
 void guardafile(rt::Bytes& path, const rt::Bytes& filter);

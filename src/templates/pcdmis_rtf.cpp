@@ -177,6 +177,10 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
   std::string last_dim, label, units, feature;
   bool skip_block = false;
   std::vector<HeadWord> words;
+  // After a head line that cannot be taken, the rows under it have no
+  // columns: they are left out until the next head, never placed under the
+  // words of an earlier one.
+  bool head_refused = false;
   const auto skip = [&](int n) {
     if (out.skipped_lines++ == 0) out.first_skipped_line = n;
   };
@@ -227,7 +231,8 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
     }
 
     if (has(s, "NOMINAL") && (has(s, "FUERATOL") || has(s, "OUTTOL"))) {
-      if (!head_words(s, words)) skip(n);
+      head_refused = !head_words(s, words);
+      if (head_refused) skip(n);
       continue;
     }
     if (has(s, "PART NUMBER") && has(s, "DATE=")) continue;
@@ -261,6 +266,10 @@ PcdmisRead read_pcdmis_report(std::string_view content, const ColumnPositions& p
     if (skip_block) continue;
     if (f.element_filter_on == 1 && element_filter_catches(feature, f.element_filter_names)) continue;
     if (f.value_filter_on == 1 && value_filter_drops(units, axis, f.value_filter)) continue;
+    if (head_refused) {
+      skip(n);
+      continue;
+    }
 
     ReportRow& row = out.rows.emplace_back();
     bool values = true;

@@ -220,7 +220,7 @@ void openpcdemis_mClick() {
   Bytes path;
   bool dialog_mode = s.redisplay_without_dialog == 0;
   if (!dialog_mode) {
-    path = s.reload_report_path;
+    path = report_state().reload_report_path;
     t([&] { status(frame::text(4609) + rt::ltrim(path), false); });
     if (s.names_reorder_state == -1) s.redisplay_without_dialog = 0;
   } else {
@@ -230,13 +230,13 @@ void openpcdemis_mClick() {
             platform::kNo)
       return;
     platform::FileDialog box;
-    box.file_name = s.current_report_path;
+    box.file_name = report_state().current_report_path;
     box.initial_folder = frame::state().last_dialog_folder;
     box.filter = frame::text(4612, 4613);
     box.cancel_error = false;
     path = platform::dialogs().file(box);
     if (path.empty()) return;
-    s.reload_report_path = s.current_report_path = path;
+    report_state().reload_report_path = report_state().current_report_path = path;
     const size_t cut = path.find_last_of("\\/");
     frame::state().last_dialog_folder = cut == Bytes::npos ? Bytes() : path.substr(0, cut + 1);
     std::error_code e;
@@ -266,9 +266,19 @@ void openpcdemis_mClick() {
     borrarasignaciones_mClick();
     s.names_list_on = 0;
   }
+  // Every way to the end: after a run the workbook is shown again, in the
+  // redisplay mode too, so that the sheet grid leaves the run's values.
+  const auto common_end = [&] {
+    if (s.output_workbook_loaded == 1 && s.template_run_done == 1) {
+      s.redisplay_without_dialog = 1;
+      t([] { openoutput_mClick(); });
+      s.redisplay_without_dialog = 0;
+    }
+    s.template_run_done = 0;
+  };
   if (kind == ReportKind::kMetrolog || kind == ReportKind::kTutor) {
     t([&] { kind == ReportKind::kMetrolog ? open_metrolog_ascii(path) : open_tutor_ascii(path); });
-    s.template_run_done = 0;
+    common_end();
     return;
   }
 
@@ -303,7 +313,7 @@ void openpcdemis_mClick() {
   }
   s.results_loaded = 1;
   s.report_opened = 1;
-  s.template_run_done = 0;
+  common_end();
 }
 
 }  // namespace templates

@@ -206,6 +206,27 @@ Bytes search_key(const std::vector<Bytes>& parts) {
 
 
 namespace {
+// The lines of a template that were skipped, for the run log: one line each.
+Bytes skipped_lines_log(const Bytes& path, const std::vector<int>& lines) {
+  Bytes log;
+  // texts: 6909 6910
+  for (int line : lines) log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
+  return log;
+}
+
+// The one message that names the skipped lines of a template, file and line;
+// a long list names its first lines and points to the run log for the rest,
+// so that the box still fits the screen.
+Bytes skipped_lines_message(const Bytes& path, const std::vector<int>& lines) {
+  constexpr size_t kShown = 10;
+  // texts: 8490 8491 6909 6910
+  Bytes m = frame::text(8490);
+  for (size_t i = 0; i < lines.size() && i < kShown; ++i)
+    m += "\r\n" + frame::text(6909) + path + frame::text(6910) + std::to_string(lines[i]);
+  if (lines.size() > kShown) m += "\r\n" + frame::text(8491) + run_log_path();
+  return m;
+}
+
 // The template files' dialog: the current template offered, in the folder
 // of the last dialog; Cancel gives an empty name.
 Bytes template_dialog(rt::Trap& t) {
@@ -282,14 +303,14 @@ void leeplant_Click() {
   const TemplateRead tr = read_template_text(content);
   // Bad lines are skipped and named in the log; what does not fit the table
   // is named there too.
-  Bytes log;
-  for (int line : tr.skipped_lines)
-    log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
+  Bytes log = skipped_lines_log(path, tr.skipped_lines);
+  bool full = false;
   int max_col = 0, max_row = 0;
   for (size_t i = 0; i < tr.rows.size(); ++i) {
     const TemplateAssignment& a = tr.rows[i];
     if (!append_assignment(a)) {
       log += frame::text(2629) + " " + path + "\r\n";
+      full = true;
       break;
     }
     max_col = std::max(max_col, a.sheet_col);
@@ -327,7 +348,11 @@ void leeplant_Click() {
     if (sheet.rows() < g.sheet_grid_rows + 1) sheet.set_rows(g.sheet_grid_rows + 1);
     mark_assigned_cells();
   }
-  if (!log.empty()) tell(frame::text(7654) + run_log_path());
+  if (!log.empty()) {
+    Bytes m = tr.skipped_lines.empty() ? Bytes() : skipped_lines_message(path, tr.skipped_lines);
+    if (full) m += (m.empty() ? "" : "\r\n") + frame::text(2629) + " " + path;
+    tell(m);
+  }
 }
 
 // texts: 4564 4578 1561-1564
@@ -417,9 +442,7 @@ void leeplantilla_buscando_miClick() {
   }
   t([] { borrarasignaciones_mClick(); });
   v.relacplant->clear();
-  Bytes log;
-  for (int line : tr.skipped_lines)
-    log += frame::text(6909) + path + frame::text(6910) + std::to_string(line) + "\r\n";
+  Bytes log = skipped_lines_log(path, tr.skipped_lines);
   std::vector<TemplateAssignment> rows(tr.rows.begin(),
                                        tr.rows.begin() + std::min<std::ptrdiff_t>(kMaxAssignments, std::ssize(tr.rows)));
   int max_col = 0, max_row = 0;
@@ -517,7 +540,11 @@ void leeplantilla_buscando_miClick() {
   for (const TemplateAssignment& a : rows)
     if (a.result_row != -1) append_assignment(a);
   t([&] { rt::replace_file(run_log_path(), log); });
-  if (missing) tell(frame::text(4586, 4587) + run_log_path());
+  // One message for both: the lines that were skipped and the assignments
+  // that were not found.
+  Bytes m = tr.skipped_lines.empty() ? Bytes() : skipped_lines_message(path, tr.skipped_lines);
+  if (missing) m += (m.empty() ? "" : "\r\n") + frame::text(4586, 4587) + run_log_path();
+  if (!m.empty()) tell(m);
 }
 
 void relink_assignments() {

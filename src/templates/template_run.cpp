@@ -27,6 +27,7 @@
 #include "templates/result_files.h"
 #include "templates/workbook_open.h"
 #include "templates/workbook_save.h"
+#include "templates/report_state.h"
 
 namespace templates {
 
@@ -268,6 +269,14 @@ std::function<void()>& ejecuplant_tutor_b() {
   return f;
 }
 
+Bytes report_path_at(int i) {
+  if (template_state().run_single_file == 1) return report_state().current_report_path;
+  QListWidget* list = forms::Vorlan().plantList;
+  if (i < 0 || i >= list->count()) return Bytes();
+  list->setCurrentRow(i);
+  return rt::from_qstring(list->item(i)->text());
+}
+
 // ------------------------------------------------------------ the commands
 
 namespace {
@@ -328,14 +337,6 @@ class RunTrap {
   rt::Trap trap_{"ejecuplant_Click "};
   const Bytes& report_;
 };
-
-Bytes report_path_at(int i) {
-  if (template_state().run_single_file == 1) return grid_state().current_report_path;
-  QListWidget* list = forms::Vorlan().plantList;
-  if (i < 0 || i >= list->count()) return Bytes();
-  list->setCurrentRow(i);
-  return rt::from_qstring(list->item(i)->text());
-}
 
 // What a run holds open, closed on every way out: the result pages, the log
 // (written where it is), the workbook the run wrote into unless it was the
@@ -603,6 +604,8 @@ void ejecuplant_pcdmis() {
   if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
   if (written_twice) tell(frame::text(2529, 2530));
   if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
+  // texts: 8492
+  if (count == 0) tell(frame::text(8492));
   if (single) {
     ts.report_list_last = -1;
     ts.run_single_file = 0;

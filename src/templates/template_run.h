@@ -146,6 +146,10 @@ void ejecuplant_pcdmis();
 std::function<void()>& ejecuplant_metrolog_b();
 std::function<void()>& ejecuplant_tutor_b();
 
+// Report i of a run: the current report when the run takes that one alone
+// (`run_single_file`), else entry i of the report list, which is selected.
+Bytes report_path_at(int i);
+
 // The run log's path ("C:\K_T_R\TEMP\" and text 2906).
 Bytes run_log_path();
 

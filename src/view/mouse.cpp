@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "templates/list_dialogs.h"
 #include "view/curves.h"
 #include "view/painting.h"
 #include "view/pick.h"
@@ -546,7 +547,9 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
 
 // ---------------------------------------------------------------------------
 
-int virtual_key(int k, bool keypad) {
+int virtual_key(int k, bool keypad, bool shifted) {
+  // The 7 of the main keyboard under Shift, as the common layouts give it.
+  if (shifted && (k == Qt::Key_Ampersand || k == Qt::Key_Slash)) return 55;
   if (keypad) {
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return 96 + (k - Qt::Key_0);
     if (k == Qt::Key_Minus) return 109;
@@ -595,6 +598,11 @@ void Picture1_KeyDown(int key, int shift) {
   // Metrolog results to VDA-FS points (I), no repaint after either.
   if (s.app_mode <= 2 && key == 53) t([&] { measurement::orden_metrolog(); });
   if (s.app_mode <= 2 && key == 73) t([&] { measurement::metrolog_a_ascii(); });
+  if (s.app_mode <= 2) {
+    const bool compare = key == 55 && m.previous_key == 16;
+    m.previous_key = key;
+    if (compare) t([] { templates::diferencias_txt(); });
+  }
   if (is_template_mode(s.app_mode)) return;
   if (digit >= 49 && digit <= 52) {
     c.current_command = 217 + (digit - 49);
@@ -726,14 +734,16 @@ bool surface_event(DrawingSurface& surface, QEvent* event) {
       return false;
     case QEvent::KeyPress: {
       auto* e = static_cast<QKeyEvent*>(event);
-      const int vk = virtual_key(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
+      const int vk = virtual_key(e->key(), e->modifiers().testFlag(Qt::KeypadModifier),
+                                 e->modifiers().testFlag(Qt::ShiftModifier));
       if (vk != 0) Picture1_KeyDown(vk, shift_of(e->modifiers()));
       surface.lines_changed();
       return vk != 0;
     }
     case QEvent::KeyRelease: {
       auto* e = static_cast<QKeyEvent*>(event);
-      const int vk = virtual_key(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
+      const int vk = virtual_key(e->key(), e->modifiers().testFlag(Qt::KeypadModifier),
+                                 e->modifiers().testFlag(Qt::ShiftModifier));
       if (vk != 0) Picture1_KeyUp(vk, shift_of(e->modifiers()));
       return vk != 0;
     }

@@ -21,8 +21,9 @@ void Picture1_DblClick();
 // scene is repainted by the timer, never inside the paint event.
 void Picture1_Paint();
 
-// The virtual-key code of a Qt key, 0 for a key without one here.
-int virtual_key(int qt_key, bool keypad);
+// The virtual-key code of a Qt key, 0 for a key without one here; `shifted`
+// when Shift is held, so that a shifted digit is still its key.
+int virtual_key(int qt_key, bool keypad, bool shifted = false);
 
 // Hands a Qt event of the surface to the handlers above; true when it was
 // one of theirs.

@@ -37,6 +37,9 @@ struct PickState {
   // The point read-out: the element it highlighted, and the measuring flag.
   int readout_highlight = 0;
   int view_measure_flag = 0;
+  // The key pressed last on the surface in the general applications: Shift
+  // and then 7 compares two result files.
+  int previous_key = 0;
 
   // The dispatcher: 1 start, 2 end, 3 both, 0 none.
   int point_pick_kind = 0;

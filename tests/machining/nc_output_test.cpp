@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -292,6 +293,13 @@ class Pospro : public ::testing::Test, public nc_test::Fixture {
     frame::state().element_order_mode = 2;
     commands::state().current_command = 3;
   }
+  // Programs named after the work folder "c:\K_T_R\temp\w", each asked
+  // about when it is there.
+  static void into_work_folder() {
+    machining::state().nc_output_in_work_folder = 1;
+    frame::state().work_folder = "c:\\K_T_R\\temp\\w";
+    commands::state().current_command = 2;
+  }
   // One straight element from (x, 0) to (x + 10, 0).
   void element(nc_test::PathFiles& p, double x, float r, float o, float b, int order) {
     p.point(0, x, 0, 50);
@@ -471,13 +479,36 @@ TEST_F(Pospro, AProgramOfTheRunIsContinuedOnlyByItsOwnTool) {
   EXPECT_EQ(m.nc_output_cancelled, 1);
 }
 
+// A read-only program in the work folder is not offered for replacing: it
+// is refused, the save dialog asks for another name, and the file is left
+// as it was.
+TEST_F(Pospro, AReadOnlyProgramIsRefusedAndAnotherNameAsked) {
+  into_work_folder();
+  nc_test::PathFiles p;
+  element(p, 0, 5, 0.1f, 0, 1);
+  p.write();
+  const std::string kept = "c:\\K_T_R\\temp\\w_10.h";
+  drive.write_text(kept, "0 BEGIN PGM 7 MM\r\n");
+  const std::string before = drive.read(kept);
+  std::filesystem::permissions(drive.host(kept), std::filesystem::perms::owner_read);
+  drive.boxes().queue(platform::kOk);
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\other"));
+  machining::pospro();
+  std::filesystem::permissions(drive.host(kept), std::filesystem::perms::owner_all);
+  ASSERT_EQ(drive.boxes().count(), 2u);
+  EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1561, 1562));
+  EXPECT_TRUE(drive.boxes().asked(1).file.save);
+  EXPECT_EQ(drive.read(kept), before);
+  EXPECT_EQ(machining::state().nc_program_path, "c:\\K_T_R\\temp\\other.h");
+  EXPECT_EQ(lines_of(drive.read("c:\\K_T_R\\temp\\other.h")).front(), "0 BEGIN PGM 1 MM");
+  EXPECT_EQ(machining::state().nc_output_cancelled, 0);
+}
+
 // A program that cannot be written is told once and stops the run, the
 // file left as it was before that element: this run's program so far, or
 // an earlier run's program byte for byte, with nothing beside it.
 TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
-  machining::state().nc_output_in_work_folder = 1;
-  frame::state().work_folder = "c:\\K_T_R\\temp\\w";
-  commands::state().current_command = 2;
+  into_work_folder();
   nc_test::PathFiles p;
   // One tool: its elements continue one program.
   element(p, 0, 5, 0.1f, 0, 1);

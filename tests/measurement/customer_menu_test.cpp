@@ -21,6 +21,10 @@
 #include "measurement/exchange_state.h"
 #include "measurement/workbook_fill.h"
 #include "geometry/model.h"
+#include "templates/assignments.h"
+#include "templates/report_open.h"
+#include "templates/report_state.h"
+#include "templates/template_run.h"
 
 namespace {
 
@@ -106,6 +110,32 @@ TEST_F(CustomerMenu, TheGeometrySaveAsksAgainAfterAReadOnlyFileOrANo) {
   EXPECT_EQ(drive.read(kept), "old");
   const geometry::Model& g = geometry::model();
   EXPECT_EQ(drive.read(fresh).size(), size_t(8 * (g.geo_last_record + 6 + g.curve_count * 77)));
+}
+
+// The feature table written from a PDF report's text is the one current
+// report: the results grid's dialog proposes it and a single-report run takes
+// it.
+TEST_F(CustomerMenu, APdfFeatureTableBecomesTheCurrentReport) {
+  ASSERT_TRUE(started);
+  const std::string text = "c:\\K_T_R\\temp\\informe.txt", table = "c:\\K_T_R\\temp\\tabla.txt";
+  templates::report_state().current_report_path = "c:\\K_T_R\\temp\\older.TXT";
+  drive.write_text(text, "CIR3\n" + frame::text(705) + "\nX 10.000 10.012 0.012\n");
+  drive.boxes().queue(rt::Bytes(text));
+  drive.boxes().queue(rt::Bytes(table));
+  measurement::opcionesTrevo_Click(1);
+  ASSERT_TRUE(drive.exists(table));
+  EXPECT_NE(drive.read(table).find("Pnt. Sup.;CIR3;X;0;0;0.012;"), std::string::npos);
+  EXPECT_EQ(templates::report_state().current_report_path, table);
+
+  templates::template_state().run_single_file = 1;
+  EXPECT_EQ(templates::report_path_at(0), table);
+  templates::template_state().run_single_file = 0;
+
+  drive.boxes().queue(rt::Bytes());  // the results grid's open dialog, cancelled
+  const size_t before = drive.boxes().count();
+  templates::openpcdemis_Click();
+  ASSERT_EQ(drive.boxes().count(), before + 1);
+  EXPECT_EQ(drive.boxes().asked(before).file.file_name, table);
 }
 
 // A listing data line: 8-character fields from column 1, field 2 and field 4

@@ -8,6 +8,7 @@
 #include "measurement_fixture.h"
 #include "templates/grid_state.h"
 #include "templates/report_open.h"
+#include "templates/report_state.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(SortedReport, TheNamesListReordersTheLoadedReportAndTheGridShowsIt) {
   measurement::fileordenado_Click();
   EXPECT_EQ(messages().size(), boxes) << messages().back();
   const auto& g = templates::grid_state();
-  EXPECT_EQ(g.current_report_path, "c:\\K_T_R\\temp\\pieza" + frame::text(3986));
+  EXPECT_EQ(templates::report_state().current_report_path, "c:\\K_T_R\\temp\\pieza" + frame::text(3986));
   EXPECT_EQ(g.results_loaded, 1);
   EXPECT_EQ(g.names_reorder_state, 1);
   EXPECT_EQ(g.redisplay_without_dialog, 0);

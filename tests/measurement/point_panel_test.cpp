@@ -25,6 +25,10 @@
 #include "frame/kept_files.h"
 #include "support/write_fault.h"
 #include "measurement/template_list.h"
+#include "templates/assignments.h"
+#include "templates/grid_state.h"
+#include "templates/report_state.h"
+#include "templates/template_commands.h"
 #include "commands/options.h"
 #include "cad_io/file_menu.h"
 #include "cad_io/iges_menu.h"
@@ -498,12 +502,17 @@ TEST_F(PointPanelTest, ADroppedBlockFillsTheListBelowTheHeadings) {
   EXPECT_FALSE(measurement::misco_popup_Click(0));
 }
 
+// The automatic assignment fills the workspace's one table under the
+// workspace's sign option: what it makes is what the template save writes and
+// what a hand delete removes, line for line with the list.
 TEST_F(PointPanelTest, AutomaticAssignmentMakesEachAssignmentOnceAndStopsAtAFullTable) {
   ASSERT_TRUE(started);
   frame::state().app_mode = 145;
   auto& ps = measurement::points_state();
-  auto& a = measurement::element_assignments();
-  a = {};
+  templates::template_state() = {};
+  templates::grid_state().assignment_count = 0;
+  templates::report_state() = {};
+  commands::options().assign_inverted_sign = 1;
   forms::FlexGrid& results = *forms::Vorlan().flex1;
   forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
   forms::Vorlan().relacplant->clear();
@@ -517,20 +526,35 @@ TEST_F(PointPanelTest, AutomaticAssignmentMakesEachAssignmentOnceAndStopsAtAFull
   ps.assign_target_col = 3;
   for (int press = 0; press < 2; ++press) {
     measurement::template_button(1);
-    ASSERT_EQ(a.entries.size(), 1u) << press;
+    ASSERT_EQ(templates::assignment_count(), 1) << press;
     EXPECT_EQ(forms::Vorlan().relacplant->count(), 1) << press;
   }
-  EXPECT_EQ(sheet.text(4, 3), "0.05");
+  const templates::TemplateAssignment& made = templates::assignment(1);
+  EXPECT_EQ((std::vector<int>{made.result_col, made.result_row, made.sheet_col, made.sheet_row, made.sign_mode}),
+            (std::vector<int>{2, 1, 3, 4, 2}));
+  EXPECT_EQ(made.label, "CIR1");
+  EXPECT_EQ(made.column_header, "DESV");
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  EXPECT_EQ(sheet.text(4, 3), "-0.05 si");
+  // "Guardar plantilla" writes it like a hand assignment.
+  const std::string saved = "c:\\K_T_R\\temp\\auto.plt";
+  drive.boxes().queue(rt::Bytes(saved));
+  templates::guardaplant_Click();
+  EXPECT_EQ(drive.read(saved), templates::template_text(frame::text(4564), {made}));
+  EXPECT_EQ(templates::report_state().assignments_changed, 0);
   // A full table takes no more and says so.
-  a.entries.resize(measurement::kMaxAssignments);
+  commands::options().assign_inverted_sign = 0;
+  templates::grid_state().assignment_count = templates::kMaxAssignments;
   ps.assign_target_col = 5;
   const size_t before = messages().size();
   measurement::template_button(1);
-  EXPECT_EQ(a.entries.size(), size_t(measurement::kMaxAssignments));
+  EXPECT_EQ(templates::assignment_count(), templates::kMaxAssignments);
   ASSERT_EQ(messages().size(), before + 1);
   EXPECT_EQ(messages().back(), frame::text(5033));
   EXPECT_TRUE(sheet.text(4, 5).empty());
-  a = {};
+  templates::template_state() = {};
+  templates::grid_state().assignment_count = 0;
+  commands::options() = {};
   ps = {};
 }
 

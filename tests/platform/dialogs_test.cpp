@@ -9,10 +9,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/drive.h"
 #include "support/error_of.h"
 #include "runtime/errors.h"
 
@@ -320,6 +323,30 @@ TEST(QtDialogs, AnOpenDialogForSavingTakesANewName) {
     if (must_exist) EXPECT_EQ(chosen, "");
     else EXPECT_EQ(chosen, folder.filePath("nueva.geo").toStdString());
   }
+}
+
+// A file of the drive is proposed as the host file it stands for and comes
+// back in the drive's form, as the program names its files.
+TEST(QtDialogs, DriveFilesGoInAsHostFilesAndComeBackInTheDrivesForm) {
+  DialogSettings settings;
+  QTemporaryDir drive;
+  ASSERT_TRUE(settings.config.isValid() && drive.isValid());
+  const std::filesystem::path root = std::filesystem::path(drive.path().toStdString()) / "drive_c";
+  std::filesystem::create_directories(root / "K_T_R" / "temp");
+  std::ofstream(root / "K_T_R" / "temp" / "a.txt") << "x";
+  set_drive_c_root(root);
+  QtDialogs real;
+  FileDialog open;
+  open.filter = "Todos|*.*";
+  open.file_name = "c:\\K_T_R\\temp\\a.txt";
+  open.cancel_error = false;
+  const QString host = QString::fromStdString((root / "K_T_R" / "temp" / "a.txt").string());
+  when_shown<QFileDialog>([host](QFileDialog& box) {
+    EXPECT_EQ(box.selectedFiles(), QStringList{host});
+    QMetaObject::invokeMethod(&box, "accept", Qt::DirectConnection);
+  });
+  EXPECT_EQ(real.file(open), "c:\\K_T_R\\temp\\a.txt");
+  set_drive_c_root({});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "platform/drive.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +126,36 @@ TEST_F(Drive, FileChannelsUseTheMapping) {
   rt::files().close(4);
   rt::kill("c:\\K_T_R\\temp\\LISTA.TXT");
   EXPECT_FALSE(fs::exists(root_ / "K_T_R" / "Temp" / "lista.TXT"));
+}
+
+// What a file dialog gives back is named as the program names its files:
+// inside the drive folder (as set, or as the file system resolves a link to
+// it) in the drive's form; elsewhere, or where that form could not name the
+// file, as it came.
+TEST_F(Drive, DialogAnswersInsideTheDriveFolderTakeTheDriveForm) {
+  const fs::path link = root_.parent_path() / "link_c";
+  fs::create_directory_symlink(root_, link);
+  platform::set_drive_c_root(link);
+  const QString l = QString::fromStdString(link.string());
+  const QString real = QString::fromStdString(fs::canonical(root_).string());
+  struct Case {
+    QString host;
+    std::string expected;  // code page 1252
+  } cases[] = {
+      {l + "/K_T_R/Temp/Geo.Boe", "c:\\K_T_R\\Temp\\Geo.Boe"},
+      {real + "/K_T_R/Temp/Geo.Boe", "c:\\K_T_R\\Temp\\Geo.Boe"},
+      {l + "/K_T_R/data/" + QString::fromUtf8("Ñandú.dat"), "c:\\K_T_R\\data\\\xd1" "and\xfa.dat"},
+      {l + "//K_T_R/./Temp/", "c:\\K_T_R\\Temp"},
+      {l, "c:\\"},
+      {l + "_other/x.txt", (l + "_other/x.txt").toStdString()},
+      {"/tmp/informe.rtf", "/tmp/informe.rtf"},
+      {l + "/K_T_R/a\\b.txt", (l + "/K_T_R/a\\b.txt").toStdString()},
+      {l + QString::fromUtf8("/K_T_R/日本.txt"), rt::from_qstring(l + QString::fromUtf8("/K_T_R/日本.txt"))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::drive_path_of(c.host), c.expected) << c.host.toStdString();
+  // The drive form reads back to the very file.
+  EXPECT_TRUE(fs::equivalent(platform::map_path(platform::drive_path_of(real + "/K_T_R/data/" + QString::fromUtf8("Ñandú.dat"))),
+                             root_ / "K_T_R" / "data" / "Ñandú.dat"));
 }
 
 }  // namespace

@@ -313,9 +313,17 @@ TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) 
       {9, 9, 3, 5, 0, 0, 0, "LOC9 PNT9", "X", "MED"},
       {9, 9, 2, 25, 0, 1, 0, "LOC1 PNT1", "Y", "DESV"},
   };
-  std::ofstream(drive.host("c:\\K_T_R\\temp") / "p.plt", std::ios::binary) << templates::template_text("T", rows);
+  // A bad fourth line, skipped and told with the assignment not found.
+  std::string written = templates::template_text("T", rows);
+  const size_t count_at = written.find("\r\n 3 \r\n");
+  ASSERT_NE(count_at, std::string::npos);
+  written.replace(count_at + 3, 1, "4");
+  written += "  1  2  x  4\r\n";
+  std::ofstream(drive.host("c:\\K_T_R\\temp") / "p.plt", std::ios::binary) << written;
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.plt"));
+  const size_t told_before = messages().size();
   templates::leeplantilla_buscando_Click();
+  ASSERT_EQ(messages().size(), told_before + 1);
   ASSERT_EQ(templates::assignment_count(), 2);
   const templates::TemplateAssignment& first = templates::assignment(1);
   EXPECT_EQ(results().text(0, first.result_col), "MED");
@@ -325,10 +333,12 @@ TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) 
   EXPECT_EQ(sheet().text(25, 2), " 0.1000 ss");
   EXPECT_GE(templates::grid_state().sheet_grid_rows, 27);
   ASSERT_EQ(forms::Vorlan().relacplant->count(), 2);
-  EXPECT_EQ(messages().back(), frame::text(4586, 4587) + templates::run_log_path());
+  EXPECT_EQ(messages().back(), frame::text(8490) + "\r\n" + frame::text(6909) + "c:\\K_T_R\\temp\\p.plt" +
+                                   frame::text(6910) + "7\r\n" + frame::text(4586, 4587) + templates::run_log_path());
   std::ifstream log(drive.host(templates::run_log_path()), std::ios::binary);
   std::string text(std::istreambuf_iterator<char>(log), {});
   EXPECT_NE(text.find(frame::text(4584) + "LOC9 PNT9 X"), std::string::npos);
+  EXPECT_NE(text.find(frame::text(6910) + "7\r\n"), std::string::npos);
   EXPECT_EQ(templates::report_state().assignments_changed, 0);
 }
 

@@ -108,11 +108,16 @@ TEST(PcdmisReport, SpanishReportEscapesAndDatum) {
 TEST(PcdmisReport, LinesItCannotTakeAreLeftOutAndCounted) {
   const std::string thirteen = "AX NOMINAL OUTTOL a b c d e f g h i j";
   const PcdmisRead r = read(join({"DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM", kHead, row("X"),
-                                  "----------------------------------", thirteen, "TP1.5#", row("Y")}));
+                                  "----------------------------------", thirteen, "TP1.5#", row("Y"), kHead,
+                                  row("Z")}));
   ASSERT_EQ(r.failed_line, 0);
+  // The row under the refused head is left out, not placed under the
+  // earlier head's words; the next head places its rows again.
   ASSERT_EQ(r.rows.size(), 3u);
-  EXPECT_EQ(r.rows[2][9], "0.0000");  // the earlier head still stands
-  EXPECT_EQ(r.skipped_lines, 3);
+  EXPECT_EQ(r.rows[1][2], "X");
+  EXPECT_EQ(r.rows[2][2], "Z");
+  EXPECT_EQ(r.rows[2][9], "0.0000");
+  EXPECT_EQ(r.skipped_lines, 4);
   EXPECT_EQ(r.first_skipped_line, 5);  // counted from the RTF head line
 }
 

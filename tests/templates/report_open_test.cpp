@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "templates/grid_state.h"
 #include "templates/report_open.h"
+#include "templates/report_state.h"
 #include "templates/result_files.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(ReportOpen, AMissingFileOrACancelledDialog) {
   const size_t boxes = drive.boxes().count();
   templates::openpcdemis_Click();  // the queue is dry: the dialog is cancelled
   EXPECT_EQ(drive.boxes().count(), boxes + 1);
-  EXPECT_EQ(templates::grid_state().current_report_path, "c:\\K_T_R\\temp\\no_such.rtf");
+  EXPECT_EQ(templates::report_state().current_report_path, "c:\\K_T_R\\temp\\no_such.rtf");
 }
 
 TEST_F(ReportOpen, KindsByNameAndFirstLines) {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QListWidget>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "app/app_fixture.h"
@@ -150,7 +151,10 @@ TEST_F(TemplateRead, AssignmentsStayWhereTheTemplatePutThemAndTheTailIsApplied) 
 
   EXPECT_EQ(drive.read(templates::run_log_path()),
             frame::text(6909) + temp("t.plt") + frame::text(6910) + "5\r\n");
-  EXPECT_EQ(messages().back(), frame::text(7654) + templates::run_log_path());
+  // The user is told which line of which file, not only the log that the
+  // next run empties.
+  EXPECT_EQ(messages().back(),
+            frame::text(8490) + "\r\n" + frame::text(6909) + temp("t.plt") + frame::text(6910) + "5");
   EXPECT_EQ(templates::grid_state().template_path, temp("t.plt"));
 }
 
@@ -257,6 +261,25 @@ TEST_F(TemplateRead, UnsavedAssignmentsAreAskedAboutAndACancelledDialogChangesNo
   EXPECT_EQ(drive.read(templates::run_log_path()), "");
 }
 
+// A template of many bad lines: one message names the file and its first
+// lines and sends the user to the log for the rest, which lists them all.
+TEST_F(TemplateRead, ManyBadLinesAreToldInOneMessageThatFitsTheScreen) {
+  std::string text = "T\r\n\r\n 12 \r\n";
+  for (int k = 0; k < 12; ++k) text += "  1  2  x  4\r\n";
+  const size_t before = messages().size();
+  read_template(text);
+  ASSERT_EQ(messages().size(), before + 1);
+  std::string told = frame::text(8490);
+  for (int line = 4; line <= 13; ++line)
+    told += "\r\n" + frame::text(6909) + temp("t.plt") + frame::text(6910) + std::to_string(line);
+  told += "\r\n" + frame::text(8491) + templates::run_log_path();
+  EXPECT_EQ(messages().back(), told);
+  const std::string log = drive.read(templates::run_log_path());
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 12);
+  EXPECT_NE(log.find(frame::text(6910) + "15\r\n"), std::string::npos);
+  EXPECT_EQ(templates::assignment_count(), 0);
+}
+
 TEST_F(TemplateRead, SignActionsChangeOnlyTheHighlightedAssignments) {
   read_template(templates::template_text("T", {{meas, 1, 2, 2, 0, 0, 0, "LOC1 PNT1", "X", "MED"},
                                                {dev, 2, 3, 3, 0, 0, 0, "LOC1 PNT1", "Y", "DESV"}}));
@@ -283,7 +306,7 @@ TEST_F(TemplateRead, SignActionsChangeOnlyTheHighlightedAssignments) {
 TEST_F(TemplateRead, AFailedRunNamesItsReportBeforeTheErrorReporter) {
   // The office cannot be started here: the run's general error path.
   templates::append_assignment({meas, 1, 2, 2, 0, 0, 0, "LOC1 PNT1", "X", "MED"});
-  templates::grid_state().current_report_path = temp("p1.rtf");
+  templates::report_state().current_report_path = temp("p1.rtf");
   drive.boxes().queue(platform::kIgnore);
   templates::ejecuta_con_uno_solo_Click();
   const auto m = messages();

@@ -3,15 +3,20 @@
 // two-button undo, the distance hover and the keys, driven with synthetic
 // events through a recording canvas.
 
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "commands/auto_vectors.h"
 #include "commands/selection.h"
 #include "forms/side_forms.h"
+#include "frame/texts.h"
 #include "measurement/edge_point.h"
 #include "measurement/manual_point.h"
 #include "runtime/files.h"
+#include "templates/list_dialogs.h"
+#include "view/mouse.h"
 #include "view/pick_dispatch.h"
+#include "view/pick_state.h"
 #include "pick_fixture.h"
 
 namespace {
@@ -130,6 +135,52 @@ TEST_F(PickView, WindowZoomsByPanelCommandAndByKey) {
   click(420, 420);
   EXPECT_DOUBLE_EQ(v.view_scale_x, 5);
   EXPECT_EQ(pick().drag_mode, 0);
+}
+
+// Shift and then 7 (of the main keyboard, as a layout gives it under Shift)
+// opens the comparison of two result files in the general applications;
+// a 7 after another key, or in a template application, does not.
+TEST_F(PickView, ShiftThenSevenComparesResultFiles) {
+  EXPECT_EQ(view::virtual_key(Qt::Key_Ampersand, false, true), 55);
+  EXPECT_EQ(view::virtual_key(Qt::Key_Slash, false, true), 55);
+  EXPECT_EQ(view::virtual_key(Qt::Key_Ampersand, false, false), 0);
+  EXPECT_EQ(view::virtual_key(Qt::Key_7, false, true), 55);
+  const auto comparisons = [&] {
+    int n = 0;
+    for (const auto& r : drive.boxes().records())
+      n += r.kind == platform::ScriptedDialogs::Record::kFile && r.file.filter == frame::text(7286);
+    return n;
+  };
+  struct Case {
+    const char* name;
+    int app_mode;
+    std::vector<int> keys;
+    int opened;
+  } cases[] = {
+      {"Shift 7", 2, {16, 55}, 1},
+      {"7 alone", 2, {55}, 0},
+      {"Shift, another key, 7", 2, {16, 65, 55}, 0},
+      {"in a template application", 141, {16, 55}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame::state().app_mode = c.app_mode;
+    pick().previous_key = 0;
+    const int before = comparisons();
+    // A dialog that comes is left unanswered: cancelled.
+    for (int k : c.keys) view::Picture1_KeyDown(k, 1);
+    EXPECT_EQ(comparisons() - before, c.opened);
+  }
+  // Both files chosen: their Y differences, element by element.
+  frame::state().app_mode = 2;
+  const std::string a = "c:\\K_T_R\\temp\\a.txt", b = "c:\\K_T_R\\temp\\b.txt";
+  drive.write_text(a, "P;N1;DN;0;0;0;\nP;N1;X;1;0;0;\nP;N1;Y;2.5;0;0;\nP;N1;Z;3;0;0;\n");
+  drive.write_text(b, "P;N1;DN;0;0;0;\nP;N1;X;1;0;0;\nP;N1;Y;2;0;0;\nP;N1;Z;3;0;0;\n");
+  drive.boxes().queue(rt::Bytes(a));
+  drive.boxes().queue(rt::Bytes(b));
+  view::Picture1_KeyDown(16, 1);
+  view::Picture1_KeyDown(55, 1);
+  EXPECT_EQ(drive.read(templates::kComparisonFile.path()), "N1  0.5\r\n");
 }
 
 TEST_F(PickView, KeysMapRealKeysAndLeaveTheArmedCommand) {

@@ -220,12 +220,21 @@ TEST_F(CmmRunOffice, AReadOnlyNameAndAFailedSaveAreAskedAgainACancelSavesNothing
 
   // A single-report run that stops at a missing sheet still clears its flags.
   templates::grid_state().output_sheet_index = 5;
-  templates::grid_state().current_report_path = temp("p1.TXT");
+  templates::report_state().current_report_path = temp("p1.TXT");
   drive.boxes().queue(platform::kNo);
   templates::ejecuta_con_uno_solo_Click();
   EXPECT_EQ(messages().back(), frame::text(3760) + "\r\r" + frame::text(3761));
   EXPECT_EQ(templates::template_state().run_single_file, 0);
   EXPECT_EQ(templates::template_state().report_list_last, -1);
+}
+
+TEST_F(CmmRunOffice, ARunWithoutAssignmentsSaysSoBeforeTheSave) {
+  put("p1.TXT", metrolog("10.012", "1"));
+  choose({"p1.TXT"});
+  drive.boxes().queue(rt::Bytes(temp("copia.xlsx")));
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8492)});
+  EXPECT_TRUE(fs::exists(host("copia.xlsx")));
 }
 
 TEST_F(CmmRunOffice, AtExitOnlyTheListedWorkbooksAreClosed) {

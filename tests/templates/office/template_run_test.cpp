@@ -287,6 +287,38 @@ TEST_F(TemplateRunOffice, ARunKeepsItsTemplateAndNamesTheReportsItLeftOut) {
   EXPECT_DOUBLE_EQ(book["Datos"].toObject()["C6"].toObject()["value"].toDouble(), 10.0123);
 }
 
+// With no assignment the run writes nothing and says so before the save,
+// which keeps an unchanged copy.
+TEST_F(TemplateRunOffice, ARunWithoutAssignmentsSaysSoBeforeTheSave) {
+  choose_reports(1);
+  drive.boxes().queue(rt::Bytes(temp("copia.xlsx")));
+  templates::ejecuplant_Click();
+  EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8492)});
+  const QJsonObject book = peer("copia.xlsx");
+  EXPECT_EQ(text_of(book, "Datos", "C6"), "old");
+}
+
+// The report shown again without its dialog after a run shows the workbook
+// again too, as the dialog's way does.
+TEST_F(TemplateRunOffice, AReportShownAgainAfterARunShowsTheWorkbookAgain) {
+  drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
+  templates::openpcdemis_Click();
+  auto& g = templates::grid_state();
+  ASSERT_EQ(g.results_loaded, 1);
+  assign(2, 5, 0, 0, "X", "MEAS");
+  choose_reports(1);
+  drive.boxes().queue(rt::Bytes(temp("r.xlsx")));
+  templates::ejecuplant_Click();
+  ASSERT_EQ(g.template_run_done, 1);
+  g.sheet_sel_col1 = 3;  // a workbook shown again starts without a sheet selection
+  g.redisplay_without_dialog = 1;
+  templates::openpcdemis_Click();
+  g.redisplay_without_dialog = 0;
+  EXPECT_EQ(g.sheet_sel_col1, 0);
+  EXPECT_EQ(g.template_run_done, 0);
+  EXPECT_EQ(g.output_workbook_loaded, 1);
+}
+
 TEST_F(TemplateRunOffice, AMarkedBlockDroppedOnTheSheetBecomesAssignmentsAndWorksheetValues) {
   auto& v = forms::Vorlan();
   drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
