@@ -472,6 +472,8 @@ bool radius_for(NcProgram& p, int prompt) {
   return true;
 }
 
+// The program into the tool path; it becomes the last program read (`p`
+// is left empty).
 void append(NcProgram& p) {
   auto& s = frame::state();
   ToolPathSettings t;
@@ -491,7 +493,8 @@ void append(NcProgram& p) {
     geometry::crea_punto(q[0], q[1], q[2], 0, 0, 0, 0, 0, 0, 0, 0, name);
     c = saved;
   }
-  state().last_program = p;
+  // Kept without a copy: a program of 10^7 lines holds a gigabyte of moves.
+  state().last_program = std::move(p);
 }
 
 // The marks of a program read, drawn over the repainted view until the next
@@ -550,7 +553,7 @@ void read_into_tool_path(Bytes path, const NcOptions& options, Reader read, int 
   show_list(false);
   if (!ok) return view::painting();
   paint_fitted();
-  draw_nc_marks(p);
+  draw_nc_marks(state().last_program);
 }
 
 }  // namespace
@@ -604,7 +607,7 @@ void apro_leeiso() {
   }
   append(p);
   view::painting();
-  draw_nc_marks(p);
+  draw_nc_marks(state().last_program);
 }
 
 namespace {
