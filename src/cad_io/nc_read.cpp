@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -113,6 +114,26 @@ int iso_line_kind(std::string_view line) {
   return words > 0 ? 1 : 0;
 }
 
+// A coordinate a tool-path record can hold: a finite 4-byte real.
+bool coordinate_value(double v) { return std::fabs(v) <= FLT_MAX; }
+
+// A number the dialect would read as a word's number and an E word after
+// it ("X1E999") that, taken as one number with its exponent, is no value a
+// coordinate can be: most likely that was meant, so the number is not what
+// it seems. Steps past the exponent then; "X1E2" stays X 1 and E 2.
+bool no_value_with_exponent(std::string_view s, size_t from, size_t& p) {
+  size_t q = p;
+  if (q >= s.size() || s[q] != 'E') return false;
+  ++q;
+  if (q < s.size() && (s[q] == '+' || s[q] == '-')) ++q;
+  if (q >= s.size() || !std::isdigit(static_cast<unsigned char>(s[q]))) return false;
+  while (q < s.size() && std::isdigit(static_cast<unsigned char>(s[q]))) ++q;
+  double v = 0;
+  if (parse_number(s.substr(from, q - from), v) && coordinate_value(v)) return false;
+  p = q;
+  return true;
+}
+
 void count_line(NcProgram& prog, int kind, int64_t line) {
   if (kind > 0) ++prog.program_lines;
   if (kind < 0) ++prog.other_lines;
@@ -196,13 +217,21 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
     const std::string line = upper(clean);
     count_line(prog, label ? 0 : iso_line_kind(line), in.line_number());
     bool xyz = false, comp = false;
-    const V3 start = pos;
+    // An axis or centre word whose number is no value refuses the block.
+    bool refused = false;
+    const V3 start = pos, centre_before = centre;
     size_t p = 0;
     while (p < line.size()) {
       const char c = line[p++];
       if (c < 'A' || c > 'Z') continue;
+      const bool coordinate = (c >= 'X' && c <= 'Z') || (c >= 'I' && c <= 'K');
       double v = 0;
-      if (!word_number(line, p, v)) continue;
+      const size_t at = p;
+      const bool read = word_number(line, p, v);
+      if (coordinate && ((read && no_value_with_exponent(line, at, p)) || (p != at && !read) ||
+                         (read && !coordinate_value(v))))
+        refused = true;
+      if (!read) continue;
       switch (c) {
         case 'G': {
           const double g = std::nearbyint(v);
@@ -217,7 +246,8 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
           double& axis = pos[size_t(c - 'X')];
           const double to = incremental ? axis + v : v;
           // A sum past the largest real is no position.
-          if (std::isfinite(to)) axis = to;
+          if (coordinate_value(to)) axis = to;
+          else refused = true;
           xyz = true;
           break;
         }
@@ -227,6 +257,13 @@ NcProgram read_iso(LineReader& in, const NcOptions& o) {
         case 'F': feed = v; break;
         default: break;
       }
+    }
+    if (refused) {
+      // Its point is not known: the path goes on from where it was.
+      prog.messages.push_back({kNcCoordinateRefused, in.line_number()});
+      pos = start;
+      centre = centre_before;
+      continue;
     }
     if (!xyz) {
       prog.add_text(text_of(clean), in.line_number());
@@ -391,7 +428,7 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
       const bool axis_word = (letters.size() == 1 && letters[0] >= 'X' && letters[0] <= 'Z') ||
                              (letters.size() == 2 && (letters[0] == 'I' || letters[0] == 'N') && letters[1] >= 'X' &&
                               letters[1] <= 'Z');
-      if (axis_word && !num && n < tok.size()) refused = true;
+      if (axis_word && ((!num && n < tok.size()) || (num && !coordinate_value(v)))) refused = true;
       if (letters == "FMAX") {
         code = 0;
       } else if (letters == "F" && num) {
@@ -417,6 +454,8 @@ NcProgram read_tnc(LineReader& in, const NcOptions& o) {
       }
     }
     any = given[0] || given[1] || given[2];
+    for (size_t a = 0; a < 3; ++a)
+      if (given[a] && !coordinate_value(target[a])) refused = true;
     if (kw == "CC") {
       // The centre of the following arcs; no point of the path. A word that
       // is no readable coordinate refuses the centre, and the arcs about it

@@ -191,7 +191,7 @@ bool run_job(rt::Trap& t) {
   }
   const int elements_before = s.int_settings[frame::kToolPathElementCount];
   int status = 0;
-  t([&] { machining::opciones_mecanizado(status); });
+  run_machining_job(t, status);
   t([&] { clear_surface(); });
   if (s.int_settings[frame::kMachiningFailed] == 1 || cad_io::state().operation_cancelled == -1 ||
       machining::state().job_stopped == 1)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frame/errors.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -20,6 +21,8 @@
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "machining/jobs.h"
+#include "machining/path_records.h"
+#include "machining/progress_display.h"
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -268,7 +271,7 @@ bool run_single_job(rt::Trap& t) {
   s.int_settings[frame::kContourCurve] = std::abs(s.int_settings[frame::kCurrentCurve]);
   s.int_settings[frame::kContourPointsCurrent] = 0;
   int result = 0;
-  t([&] { machining::opciones_mecanizado(result); });
+  run_machining_job(t, result);
   if (machining::state().job_stopped == 0) {
     t([&] {
       s.message_text = frame::text(517);
@@ -495,7 +498,7 @@ bool command_stage(rt::Trap& t) {
   }
   if (c.current_command == -67) {
     int result = 0;
-    t([&] { machining::opciones_mecanizado(result); });
+    run_machining_job(t, result);
     repaint(t);
   }
   for (const auto& vc : kValueCommands) {
@@ -562,6 +565,19 @@ void reset_curve_drawings() { view::reset_curve_cache(); }
 
 void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
 void tell(int text_number) { tell_text(frame::text(text_number)); }
+
+void run_machining_job(rt::Trap& t, int& result) {
+  auto& counts = frame::state().int_settings;
+  const int elements = counts[frame::kToolPathElementCount], records = counts[frame::kToolPathRecordCount];
+  if (frame::stopping_at_write_failure([&] { t([&] { machining::opciones_mecanizado(result); }); })) return;
+  machining::state().job_stopped = 1;
+  counts[frame::kToolPathElementCount] = elements;
+  counts[frame::kToolPathRecordCount] = records;
+  // The statements that would have closed the job's files did not run.
+  t([] { rt::files().close(machining::kZonesChannel); });
+  t([] { rt::files().close(machining::kRepassEntryChannel); });
+  t([] { machining::hide_progress(); });
+}
 
 
 std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_negative) {

@@ -14,6 +14,10 @@
 
 #include "runtime/text.h"
 
+namespace rt {
+class Trap;
+}
+
 namespace commands {
 
 void tratamiento();
@@ -38,6 +42,10 @@ void reset_curve_drawings();
 void tell(int text_number);
 void tell_text(const rt::Bytes& text);
 
+// A machining job (machining::opciones_mecanizado) run under `t`: a working
+// file it cannot write stops it with one message, the job marked stopped
+// and the tool path's counts of elements and records as it found them.
+void run_machining_job(rt::Trap& t, int& result);
 
 // Asks a value in an input box with `prompt` and `current` as the default
 // answer. Cancel or an empty answer gives nothing; text that is not one

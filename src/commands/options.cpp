@@ -79,12 +79,17 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   frame::State& s = frame::state();
   if (checked(own.at(index))) return false;
   const int language = index + 1, previous = s.language;
-  // The new tables open first: a failure leaves the old language whole.
+  // The parameters file keeps the language first: one it cannot keep is
+  // told (in the language in use) and not taken, so that the next start
+  // speaks the language this run speaks.
+  if (!t.value([&] { return save_active_line(12, language); })) return false;
+  // The new tables open next: a failure leaves the old language whole.
   rt::Trap opening(t.name());
   frame::reopen_text_tables(opening, language);
   if (opening.failures() > 0) {
     rt::Trap back(t.name());
     frame::reopen_text_tables(back, previous);
+    t([&] { save_active_line(12, previous); });
     return false;
   }
   forms::VorlanForm& v = main();
@@ -95,7 +100,6 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
     check(v.para_metros_c.at(1 - index), false);
   });
   s.language = language;
-  t([&] { save_active_line(12, language); });
   t([&] {
     if (caption_passes()) caption_passes()();
   });

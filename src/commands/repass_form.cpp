@@ -143,7 +143,7 @@ void accept(rt::Trap& t) {
   if (frame::compensation_mode(s.app_mode))
     s.int_settings[frame::kToolPathElementCount] = s.int_settings[frame::kToolPathRecordCount] = 0;
   int result = 0;
-  t([&] { machining::opciones_mecanizado(result); });
+  run_machining_job(t, result);
   clear_picture(t);
   if (cancelled == -1 || m.job_stopped == 1) return;
   const int element = s.int_settings[frame::kToolPathElementCount];

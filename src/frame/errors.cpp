@@ -1,6 +1,8 @@
 #include "frame/errors.h"
 
+#include "frame/kept_files.h"
 #include "frame/slots.h"
+#include "frame/working_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -47,8 +49,38 @@ void gestion_errores(int& number, std::string& name, int& answer) {
   }
 }
 
+namespace {
+// Operations under way that a write failure stops; thrown past their traps
+// (which catch only run-time failures) to the operation's start.
+int write_stopping_operations = 0;
+struct WriteStopped {
+  int number;
+};
+}  // namespace
+
+bool stopping_at_write_failure(const std::function<void()>& operation) {
+  struct Depth {
+    Depth() { ++write_stopping_operations; }
+    ~Depth() { --write_stopping_operations; }
+  };
+  try {
+    Depth depth;
+    operation();
+    return true;
+  } catch (const WriteStopped& stopped) {
+    show_message(working_write_failure_text(Bytes(kTempFolder), stopped.number));
+    return false;
+  } catch (const rt::Error& e) {
+    // Without a reporter the failure comes out of the traps as it is.
+    if (!is_write_failure(e.number())) throw;
+    tell_working_write_failure(e);
+    return false;
+  }
+}
+
 void install_error_reporter() {
   rt::set_reporter([](int& number, std::string& name) {
+    if (write_stopping_operations > 0 && is_write_failure(number)) throw WriteStopped{number};
     int answer = 0;
     gestion_errores(number, name, answer);
     return answer;

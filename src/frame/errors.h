@@ -5,6 +5,7 @@
 // text 3. Abort ends the program through frame::end_program, after the main
 // window's clean-up.
 
+#include <functional>
 #include <string>
 
 #include "runtime/text.h"
@@ -16,5 +17,11 @@ void gestion_errores(int& number, std::string& name, int& answer);
 
 // Makes every statement trap report through gestion_errores.
 void install_error_reporter();
+
+// Runs `operation` so that a working file it cannot write (a full disk, a
+// folder that refuses writing) stops it at that statement with one message
+// naming the temp folder, in place of a box for every statement that meets
+// the failure after it. False when the operation stopped so.
+bool stopping_at_write_failure(const std::function<void()>& operation);
 
 }  // namespace frame

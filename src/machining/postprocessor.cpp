@@ -71,13 +71,13 @@ struct KeptProgram {
   Bytes kept;
 };
 
-// A program this run wrote ends with the closing lines it wrote: only its
-// tail is read and cut off, not the whole program for every element that
-// continues it. False when the tail holds no closing line.
-bool continue_own_program(const Bytes& file, ProgramRun& run, KeptProgram& out) {
+// A program this run wrote (`host`, or the file beside it still being
+// written) ends with the closing lines it wrote: only its tail is read and
+// cut off, not the whole program for every element that continues it.
+// False when the tail holds no closing line.
+bool continue_own_program(const std::filesystem::path& host, ProgramRun& run, KeptProgram& out) {
   constexpr std::uintmax_t kTail = 4096;
   std::error_code ec;
-  const std::filesystem::path host = rt::host_path(file);
   const std::uintmax_t size = std::filesystem::file_size(host, ec);
   if (ec) return false;
   std::uintmax_t from = size > kTail ? size - kTail : 0;
@@ -293,6 +293,11 @@ void pospro() {
   // tool radius and the offset radius its head declares).
   std::map<Bytes, std::pair<float, float>> files_written;
   t([&] { rt::replace_file(kProgramNamesFile, ""); });
+  // The program being written; it takes its file's place when the run
+  // goes on to another file or ends.
+  Bytes open_program;
+  auto put_in_place = [&] { return frame::close_kept_file(kProgramChannel, open_program); };
+  t([&] { f.close(kProgramChannel); });
   ProgramRun run;
   // The save dialog's Cancel, passed over while the dialog is up.
   int dialog_cancel = 0;
@@ -333,10 +338,10 @@ void pospro() {
     bool continuation = std::find(names.begin(), names.end(), key) != names.end();
     names.push_back(key);
     t([&] {
-      f.close(kProgramChannel);
-      f.open_append(kProgramChannel, kProgramNamesFile);
-      f.print(kProgramChannel, working);
-      f.close(kProgramChannel);
+      const int ch = f.free_number();
+      f.open_append(ch, kProgramNamesFile);
+      f.print(ch, working);
+      f.close(ch);
     });
 
     Bytes file = working;
@@ -396,30 +401,41 @@ void pospro() {
       continuation = false;
     }
     if (stop) break;
-    // A program to continue must exist: a file renamed in the save dialog
-    // starts a new program.
-    if (continuation && !rt::file_exists(file)) continuation = false;
-
-    t([&] { f.close(kProgramChannel); });
     KeptProgram kept;
-    const bool own = continuation && files_written.count(rt::upper(file)) &&
-                     t.value([&] { return continue_own_program(file, run, kept); });
-    if (continuation && !own) {
-      t([&] {
-        const ContinuedProgram old = continued_program(rt::file_bytes(file));
-        if (!old.complete) {
-          int lines = int(std::count(old.kept.begin(), old.kept.end(), '\n'));
-          // texts: 7463
-          tell(file_note(file, lines, 7463));
-        }
-        run.line_number = old.line_number;
-        kept.kept = old.kept;
-      });
+    // The program the last element went to is still being written beside
+    // its file: it goes on there, cut before its closing lines.
+    const bool going_on = continuation && f.is_open(kProgramChannel) && rt::upper(file) == rt::upper(open_program) &&
+                          t.value([&] {
+                            if (f.beside_failed(kProgramChannel)) return false;
+                            return continue_own_program(rt::host_path(rt::beside_path(file)), run, kept);
+                          });
+    if (going_on) {
+      t([&] { f.cut_beside(kProgramChannel, kept.from); });
+    } else {
+      if (f.is_open(kProgramChannel) && !put_in_place()) break;
+      // A program to continue must exist: a file renamed in the save dialog
+      // starts a new program.
+      if (continuation && !rt::file_exists(file)) continuation = false;
+      const bool own = continuation && files_written.count(rt::upper(file)) &&
+                       t.value([&] { return continue_own_program(rt::host_path(file), run, kept); });
+      if (continuation && !own) {
+        t([&] {
+          const ContinuedProgram old = continued_program(rt::file_bytes(file));
+          if (!old.complete) {
+            int lines = int(std::count(old.kept.begin(), old.kept.end(), '\n'));
+            // texts: 7463
+            tell(file_note(file, lines, 7463));
+          }
+          run.line_number = old.line_number;
+          kept.kept = old.kept;
+        });
+      }
+      // Each program is written beside its file and takes its place when
+      // the run leaves it, complete: a failed write leaves the old program
+      // and stops the run at it, told once.
+      if (!frame::open_kept_file(kProgramChannel, file, kept.from)) break;
     }
-    // Each program is written beside its file and takes its place when the
-    // element's lines are complete: a failed write leaves the old program
-    // and stops the run at it, told once.
-    if (!frame::open_kept_file(kProgramChannel, file, kept.from)) break;
+    open_program = file;
     t([&] { f.print_part(kProgramChannel, kept.kept); });
     files_written[rt::upper(file)] = tool;
     t([&] { view::dibunmeca(sel.element, 4); });
@@ -429,8 +445,10 @@ void pospro() {
       write_element_text(out, e, lines, continuation, program, command, run);
       out.flush();
     });
-    if (f.is_open(kProgramChannel) && !frame::close_kept_file(kProgramChannel, file)) break;
+    // A write that failed stops the run here, not at the program's end.
+    if (f.is_open(kProgramChannel) && f.beside_failed(kProgramChannel) && !put_in_place()) break;
   }
+  if (f.is_open(kProgramChannel)) put_in_place();
   t([&] { f.close(kProgramChannel); });
   t([&] { f.close(kToolPathPointsFile.channel); });
   if (run.rapid_lines > 2 && s.active_param_13 == 1) {

@@ -374,6 +374,34 @@ void FileTable::open_beside(int number, const std::string& target, int64_t keep)
   channels_[size_t(number)]->beside = true;
 }
 
+bool FileTable::beside_failed(int number) {
+  Channel& ch = channel(number);
+  if (!ch.beside) raise(kBadFileMode);
+  errno = 0;
+  if (!ch.write_failed && !ch.stream.flush()) {
+    ch.stream.clear();
+    ch.failed(errno);
+  }
+  return ch.write_failed;
+}
+
+void FileTable::cut_beside(int number, int64_t size) {
+  if (beside_failed(number)) return;  // nothing more reaches the file
+  Channel& ch = channel(number);
+  std::error_code ec;
+  fs::resize_file(ch.host, uintmax_t(std::max<int64_t>(size, 0)), ec);
+  if (ec) {
+    ch.failed(ec.value());
+    return;
+  }
+  // An appending channel writes at the new end anyway; the other goes on
+  // from there.
+  if (ch.mode == Mode::Output && !ch.stream.seekp(std::streamoff(size))) {
+    ch.stream.clear();
+    ch.failed(EIO);
+  }
+}
+
 void FileTable::close_all() {
   // Everything is closed; a cut that failed has no one left to tell.
   for (int n = 0; n < kChannelNumbers; ++n)

@@ -78,6 +78,13 @@ class FileTable {
   // close_replacing raises the failure, once. Closed any other way the
   // channel removes its file and the target stays as it was.
   void open_beside(int number, const std::string& target, int64_t keep = 0);
+  // An open_beside channel's writing so far sent to its file; true when a
+  // write of it has failed (close_replacing still raises that failure).
+  bool beside_failed(int number);
+  // Cuts the file of an open_beside channel at `size` bytes, the writing
+  // going on from there: a file written on again within a run drops its
+  // last lines without being copied whole once more.
+  void cut_beside(int number, int64_t size);
   void close_all();
   bool is_open(int number) const { return held(number) != nullptr; }
   // A number above the legacy ones that nothing holds open, so that a

@@ -105,6 +105,30 @@ TEST_F(AppTest, ASettingItsFileCannotKeepKeepsItsOldValue) {
   EXPECT_EQ(lines(activo).at(3), " 123.5  '");
 }
 
+// A language switch the parameters file cannot keep is told once, in the
+// language in use, and not taken: the next start would speak the old one.
+TEST_F(AppTest, ALanguageTheParametersFileCannotKeepIsNotTaken) {
+  ASSERT_FALSE(start(2));
+  const std::string activo = frame::activo_path();
+  const std::string file = drive.read(activo);
+  const std::string refused = frame::write_failure_text(activo, rt::kPermissionDenied);
+  const size_t from = drive.boxes().count();
+  {
+    testing_support::WriteFault read_only(EROFS, drive.host(activo));
+    commands::verdost_Click(1);
+  }
+  EXPECT_EQ(frame::state().language, 1);
+  EXPECT_EQ(frame::text(8251), rt::from_utf8("El fichero que había antes queda como estaba."));
+  EXPECT_EQ(drive.read(activo), file);
+  EXPECT_EQ(testing_support::messages_from(drive.boxes(), from), std::vector<std::string>{refused});
+  EXPECT_TRUE(forms::Vorlan().verdost.at(0)->isChecked());
+  EXPECT_FALSE(forms::Vorlan().verdost.at(1)->isChecked());
+  commands::verdost_Click(1);
+  EXPECT_EQ(frame::state().language, 2);
+  EXPECT_EQ(lines(activo).at(11).rfind(" 2 ", 0), 0u) << lines(activo).at(11);
+  EXPECT_TRUE(forms::Vorlan().verdost.at(1)->isChecked());
+}
+
 // A start-up whose blanking file cannot be written says so once, naming
 // the temp folder, and the program starts all the same.
 TEST_F(AppTest, AStartUpThatCannotWriteItsBlankingFileSaysSoOnce) {

@@ -298,6 +298,7 @@ TEST(NcReaders, BlocksWithCoordinatesThatAreNoNumbersAreRefusedByLine) {
     const char* text;
     std::vector<NcMessage> messages;
     std::vector<int> codes;
+    bool tnc = true;
   } cases[] = {
       {"arc after a centre out of reach", "1 L X+10 Y+0 F100\n2 CC X+1e300 Y+1e300\n3 C X+0 Y+10 DR+\n4 L X+5\n",
        {{kNcCentreUnreadable, 2}, {kNcArcCentreRefused, 3}}, {1, 1}},
@@ -306,10 +307,20 @@ TEST(NcReaders, BlocksWithCoordinatesThatAreNoNumbersAreRefusedByLine) {
        {{kNcCentreUnreadable, 2}, {kNcArcCentreRefused, 3}}, {1, 2}},
       {"line to no value", "1 L X+10 Y+0 F100\n2 L X+1e999 Y-NaN\n3 L IX+Q1\n4 L X+2 Y+1\n",
        {{kNcCoordinateRefused, 2}, {kNcCoordinateRefused, 3}}, {1, 1}},
+      {"a coordinate past a 4-byte real", "1 L X+10 Y+0 F100\n2 L X+1000000000000000000000000000000000000000\n"
+       "3 L X+2 Y+1\n",
+       {{kNcCoordinateRefused, 2}}, {1, 1}},
+      {"ISO: a number with an exponent that is no value", "G1 X10 Y0 F100\nG1 X1E999\nY-2e+400 X1\nX2 Y1\n",
+       {{kNcCoordinateRefused, 2}, {kNcCoordinateRefused, 3}}, {1, 1}, false},
+      {"ISO: too many digits, past a 4-byte real",
+       "G1 X10 Y0 F100\nX10000000000000000000000000000000000000000000000000000000000000000000000\nY1000000000000000000000000000000000000000\nX2 Y1\n",
+       {{kNcCoordinateRefused, 2}, {kNcCoordinateRefused, 3}}, {1, 1}, false},
+      {"ISO: an arc about a centre that is no value", "G1 X10 Y0 F100\nG2 X0 Y10 I1E400 J0\nG1 X2 Y1\n",
+       {{kNcCoordinateRefused, 2}}, {1, 1}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const NcProgram p = tnc(c.text);
+    const NcProgram p = c.tnc ? tnc(c.text) : iso(c.text);
     ASSERT_EQ(p.messages.size(), c.messages.size());
     for (size_t i = 0; i < c.messages.size(); ++i) {
       EXPECT_EQ(p.messages[i].text, c.messages[i].text);

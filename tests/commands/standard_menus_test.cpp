@@ -14,6 +14,7 @@
 #include "commands/options.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/kept_files.h"
 #include "frame/texts.h"
 #include "job_esc.h"
 #include "machining/jobs.h"
@@ -24,6 +25,7 @@
 #include "view/elements.h"
 #include "view/printing.h"
 #include "view/surface.h"
+#include "support/write_fault.h"
 
 namespace {
 
@@ -188,6 +190,42 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   commands::tratamiento();
   EXPECT_EQ(s.int_settings[55], 3);
   EXPECT_EQ(last_box().message.text, frame::text(516));
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// A job whose working files the disk cannot take stops at the first write
+// that fails, with one message naming the temp folder and no error box; the
+// tool path keeps the elements it had, and the same job runs once there is
+// room again.
+TEST_F(StandardMenus, AJobOnAFullTempFolderStopsWithOneMessage) {
+  ASSERT_TRUE(started);
+  ASSERT_EQ(line_contour(), 1);
+  auto& s = frame::state();
+  const size_t from = drive.boxes().count();
+  drive.boxes().queue(platform::kYes);
+  {
+    testing_support::FileSizeLimit full(1024);
+    commands::state().current_command = 39;
+    commands::tratamiento();
+  }
+  std::vector<std::string> shown = testing_support::messages_from(drive.boxes(), from);
+  // The job's question, when it came before the failure.
+  std::erase_if(shown, [](const std::string& m) { return m.rfind(frame::text(944), 0) == 0; });
+  // The cause is the run time's, as the channel's write met it.
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0] == frame::working_write_failure_text(std::string(frame::kTempFolder), rt::kDiskFull) ||
+              shown[0] == frame::working_write_failure_text(std::string(frame::kTempFolder), rt::kDeviceIoError))
+      << shown[0];
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_EQ(machining::state().job_stopped, 1);
+  EXPECT_EQ(s.int_settings[55], 0);
+  EXPECT_TRUE(forms::Vorlan().ProgressBar1->isHidden());
+
+  if (drive.boxes().pending() == 0) drive.boxes().queue(platform::kYes);
+  commands::state().current_command = 39;
+  commands::tratamiento();
+  EXPECT_EQ(machining::state().job_stopped, 0);
+  EXPECT_EQ(s.int_settings[55], 1);
   EXPECT_TRUE(error_reports().empty());
 }
 

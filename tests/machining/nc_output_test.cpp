@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -505,8 +506,9 @@ TEST_F(Pospro, AReadOnlyProgramIsRefusedAndAnotherNameAsked) {
 }
 
 // A program that cannot be written is told once and stops the run, the
-// file left as it was before that element: this run's program so far, or
-// an earlier run's program byte for byte, with nothing beside it.
+// file left as it was before the run, with nothing beside it: a run's
+// program takes its file's place once, complete, when the run is done
+// with it.
 TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
   into_work_folder();
   nc_test::PathFiles p;
@@ -517,18 +519,29 @@ TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
   p.write();
   const std::string file = "c:\\K_T_R\\temp\\w_10.h";
   {
-    testing_support::WriteFault full(ENOSPC, drive.host(file), 1);  // the second element's
+    testing_support::WriteFault full(ENOSPC, drive.host(file));
     machining::pospro();
   }
-  const auto l = lines_of(drive.read(file));
-  ASSERT_FALSE(l.empty());
-  EXPECT_EQ(l.front(), "0 BEGIN PGM 1 MM");
-  EXPECT_NE(l.back().find("END PGM 1 MM"), std::string::npos);
-  // Nothing of the second element.
-  EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const std::string& x) { return x.find("LX50.0Y0.0") != std::string::npos; }));
+  EXPECT_FALSE(drive.exists(file));
   EXPECT_EQ(testing_support::messages_from(drive.boxes(), 0),
             std::vector<std::string>{frame::write_failure_text(file, rt::kDiskFull)});
   EXPECT_FALSE(testing_support::anything_beside(drive.host(file)));
+  // Room again: the three elements make one program.
+  for (size_t e = 0; e < p.elements_.size(); ++e) p.elements_[e].output_order = int16_t(e + 1);
+  p.write();
+  machining::pospro();
+  const auto l = lines_of(drive.read(file));
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.front().rfind("0 BEGIN PGM ", 0), 0u);
+  EXPECT_NE(l.back().find("END PGM"), std::string::npos);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.find("M30") != std::string::npos; }), 1);
+  // Numbered on from one element to the next, never back, with every
+  // element's moves.
+  for (size_t i = 1; i < l.size(); ++i) EXPECT_GE(std::atoi(l[i].c_str()), std::atoi(l[i - 1].c_str())) << l[i];
+  for (const char* move : {"LX0.0Y0.0", "LX50.0Y0.0", "LX100.0Y0.0"})
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(move) != std::string::npos; }))
+        << move;
+  EXPECT_EQ(testing_support::messages_from(drive.boxes(), 0).size(), 1u);
 
   // Written over in a later run, into a folder that refuses it.
   const std::string before = drive.read(file);
@@ -545,6 +558,39 @@ TEST_F(Pospro, AProgramThatCannotBeWrittenLeavesTheOldOneAndStopsTheRun) {
   const auto shown = testing_support::messages_from(drive.boxes(), from);
   ASSERT_EQ(shown.size(), 2u);  // the question, then the failure
   EXPECT_EQ(shown[1], frame::write_failure_text(file, rt::kPermissionDenied));
+}
+
+// A write that fails half way through a run (the disk full at the second
+// of three elements of one program) stops the run there, told once, and
+// leaves the earlier run's program byte for byte with nothing beside it.
+TEST_F(Pospro, AWriteThatFailsHalfWayThroughAProgramKeepsTheEarlierOne) {
+  machining::state().nc_output_in_work_folder = 1;
+  frame::state().work_folder = "c:\\K_T_R\\temp\\w";
+  commands::state().current_command = 3;
+  nc_test::PathFiles p;
+  for (int k = 0; k < 3; ++k) {
+    p.point(0, 1000.0 * k, 0, 50);
+    for (int i = 1; i <= 300; ++i) p.point(1, 1000.0 * k + i, 0.5 * (i % 2), 0);
+    p.element(5, 0, 0, int16_t(k + 1));
+  }
+  p.write();
+  machining::pospro();
+  const std::string file = "c:\\K_T_R\\temp\\w_10.iso";
+  const std::string before = drive.read(file);
+  ASSERT_GT(before.size(), 3000u);
+  for (size_t e = 0; e < p.elements_.size(); ++e) p.elements_[e].output_order = int16_t(e + 1);
+  p.write();
+  const size_t from = drive.boxes().count();
+  drive.boxes().queue(platform::kYes);  // the earlier run's program is replaced
+  {
+    testing_support::FileSizeLimit full(before.size() / 2);
+    machining::pospro();
+  }
+  EXPECT_EQ(drive.read(file), before);
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(file)));
+  const auto shown = testing_support::messages_from(drive.boxes(), from);
+  ASSERT_EQ(shown.size(), 2u);  // the question, then the failure
+  EXPECT_EQ(shown[1], frame::write_failure_text(file, rt::kDiskFull));
 }
 
 TEST(ContinuedProgram, KeepsTheLinesBeforeM30AndItsNumber) {

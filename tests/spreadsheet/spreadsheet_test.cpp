@@ -528,12 +528,14 @@ TEST_F(SharedOffice, BadFilesGiveNumberedErrorsAndTheOfficeStaysUsable) {
   std::string missing = dir.file("missing.xls");
   std::string corrupt_xlsx = dir.file("corrupt.xlsx");
   std::string corrupt_xls = dir.file("corrupt.xls");
+  std::string empty = dir.file("empty.xlsx");
+  std::ofstream(empty, std::ios::binary).close();
   for (const auto& p : {corrupt_xlsx, corrupt_xls}) {
     std::ofstream out(p, std::ios::binary);
     out << "PK\x03\x04 this is no workbook \x01\x02\x03";
     for (int i = 0; i < 200; ++i) out << static_cast<char>(i * 37);
   }
-  for (const auto& p : {missing, corrupt_xlsx, corrupt_xls}) {
+  for (const auto& p : {missing, corrupt_xlsx, corrupt_xls, empty}) {
     SCOPED_TRACE(p);
     try {
       app.Workbooks().Open(p);

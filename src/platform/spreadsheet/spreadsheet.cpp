@@ -1141,6 +1141,10 @@ Workbook Workbooks::Open(const std::string& path) {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(host, ec)) rt::raise(kSpreadsheetError, "\"" + path + "\" could not be found");
+    // The office would open an empty file as a new workbook of one empty
+    // sheet, which a save then fills in the file's place.
+    if (std::filesystem::file_size(host, ec) == 0 && !ec)
+      rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": the file is empty and holds no sheet");
     Reference<lang::XComponent> doc = failing_as("cannot open \"" + path + "\"", [&] {
       return app_->loader->loadComponentFromURL(
           AppImpl::url_of(host), "_blank", 0,
