@@ -11,6 +11,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "frame/slots.h"
@@ -37,9 +38,17 @@ double unit_y(const VorlanForm& v) { return v.ScaleHeight() / (v.client_size().h
 
 void clear_and_paint() { frame::request_repaint(); }
 
+// A box's number, or nothing after the message naming the field by its label.
+std::optional<double> box_value(const QLineEdit* box, const QLabel* label) {
+  return frame::field_value(rt::from_qstring(box->text()), frame::field_name(rt::from_qstring(label->text())));
+}
+
 void reapply_magnification() {
   rt::Trap t("Check1_Click ");
-  frame::state().magnify_factor = rt::read_number(rt::from_qstring(Vorlan().Text12.at(0)->text()));
+  VorlanForm& v = Vorlan();
+  const auto factor = box_value(v.Text12.at(0), v.Label10.at(0));
+  if (!factor) return;
+  frame::state().magnify_factor = *factor;
   t([&] { clear_and_paint(); });
 }
 
@@ -47,8 +56,12 @@ void reapply_band() {
   rt::Trap t("Check2_Click ");
   VorlanForm& v = Vorlan();
   frame::State& s = frame::state();
-  s.tolerance_band_low = rt::read_number(rt::from_qstring(v.Text13.at(0)->text()));
-  s.tolerance_band_high = rt::read_number(rt::from_qstring(v.Text14.at(0)->text()));
+  // Both ends or neither: a refused end keeps the band in force.
+  const auto low = box_value(v.Text13.at(0), v.Label12.at(0));
+  const auto high = low ? box_value(v.Text14.at(0), v.Label12.at(0)) : std::nullopt;
+  if (!high) return;
+  s.tolerance_band_low = *low;
+  s.tolerance_band_high = *high;
   t([&] { clear_and_paint(); });
 }
 
@@ -365,8 +378,12 @@ void opciones_fit_setting_changed() {
   rt::Trap t("Text12_Change ");
   VorlanForm& v = Vorlan();
   frame::State& s = frame::state();
-  s.start_tension = rt::read_number(rt::from_qstring(v.Text12.at(2)->text()));
-  s.end_tension = rt::read_number(rt::from_qstring(v.Text12.at(3)->text()));
+  // Read at every key: a text no tension can be (1e400 on its way to
+  // 1e4000) keeps the tension in force, as the correction panel's boxes do.
+  const rt::TypedValue start = rt::leading_value(rt::from_qstring(v.Text12.at(2)->text()));
+  const rt::TypedValue end = rt::leading_value(rt::from_qstring(v.Text12.at(3)->text()));
+  if (start.ok()) s.start_tension = start.value;
+  if (end.ok()) s.end_tension = end.value;
   if (option_panel_calls().fit_settings_changed) t([&] { option_panel_calls().fit_settings_changed(); });
 }
 

@@ -11,6 +11,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 
 // texts: 718-722
 
@@ -63,7 +64,9 @@ RelationMode& relation_mode(forms::EntradadatosForm& f) {
 void relation_box_changed(int index, const Bytes& text) {
   if (index < 0 || index > 4) return;
   rt::Trap t("Text1_Change ");
-  t([&] { frame::state().workbook_search_params[size_t(index)] = rt::round_half_even(rt::read_number(text)); });
+  // Read at every key: a text no whole number can be keeps the value in force.
+  const rt::TypedValue v = rt::leading_value(text, rt::Holds::kWhole4);
+  if (v.ok()) t([&] { frame::state().workbook_search_params[size_t(index)] = rt::round_half_even(v.value); });
 }
 
 void parametros_relaciones_trevo() {
