@@ -28,6 +28,7 @@ class RelationMode : public QObject {
  public:
   explicit RelationMode(forms::EntradadatosForm& f) : QObject(&f), form_(f) { f.installEventFilter(this); }
   bool on = false;
+  // no trap: boxes hidden with their form, nothing else runs
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Hide && on) {
       on = false;
@@ -52,9 +53,9 @@ RelationMode& relation_mode(forms::EntradadatosForm& f) {
       f.Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
       f.Text1[i]->setGeometry(212, 8 + i * 28, 120, 24);
     }
-    QObject::connect(f.Text1[i], &QLineEdit::textChanged, m, [m, i](const QString& t) {
+    QObject::connect(f.Text1[i], &QLineEdit::textChanged, m, rt::trapped<const QString&>("Text1_Change ", [m, i](const QString& t) {
       if (m->on) relation_box_changed(i, rt::from_qstring(t));
-    });
+    }));
   }
   return *m;
 }

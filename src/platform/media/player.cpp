@@ -34,6 +34,7 @@ Player::Player() : decoder_(std::make_unique<FilmDecoder>(true)), window_(std::m
     // of its position, which frame_at hands over.
     if (state_ == kRunning || f.pts_us == placed_pts_us_) show_frame(f);
   });
+  // no trap: the player's own state; the video window's handlers hold their traps
   connect(&decoder_->player(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
     if (st == QMediaPlayer::EndOfMedia && film_ && state_ == kRunning) {
       ended_ = true;
