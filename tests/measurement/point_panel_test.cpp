@@ -572,6 +572,27 @@ TEST(MeasureDumpTool, DisplacesTogglesAndRefusesAsThePanelDoes) {
   EXPECT_NE(lines.back().find(R"("current":[16,8,0],"deviation":10,"applied":1)"), std::string::npos) << lines.back();
 }
 
+// A typed point no coordinate can be is told, as the program tells it, and
+// the run goes on with the next line and ends as usual.
+TEST(MeasureDumpTool, AnEdgePointNoCoordinateCanBeIsToldAndTheRunGoesOn) {
+  const auto dir = std::filesystem::temp_directory_path() / ("measure-dump-edge-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "points.txt") << "1e400 10 3 0 1 0\n5 5 0 0 0 1\n";
+  const auto lines = tool_lines(std::string(MEASURE_DUMP) + " edge " + MEASUREMENT_FIXTURES +
+                                "/../../tools/fixtures/wave.vda " + (dir / "points.txt").string() + " 2>/dev/null; echo rc=$?");
+  std::filesystem::remove_all(dir);
+  ASSERT_GE(lines.size(), 3u);
+  // The field and the range of the 4-byte real it is kept in.
+  EXPECT_EQ(lines[0].rfind(R"({"kind":"message")", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(R"(\"X\": )"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("3.402823e+38"), std::string::npos) << lines[0];
+  const auto next = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find(R"("kind":"edge","point":1,"p":[5,5,0])") != std::string::npos;
+  });
+  EXPECT_NE(next, lines.end());
+  EXPECT_EQ(lines.back(), "rc=0");
+}
+
 }  // namespace
 
 // Every value goes into 4-byte reals of both point files: one they cannot
