@@ -10,6 +10,8 @@
 #include <QLineEdit>
 
 #include "startup/application.h"
+#include "forms/form_registry.h"
+#include "forms/forms.h"
 
 namespace {
 const char* kTable = "c:\\K_T_R\\data\\text_gen.dat";
@@ -289,4 +291,31 @@ TEST_F(AppTest, TheSameErrorOverAndOverOffersToStopTheOperation) {
   EXPECT_EQ(rounds, frame::kRepeatedErrorLimit + 1);
   EXPECT_EQ(boxes.size(), at_start + size_t(frame::kRepeatedErrorLimit) + 1);
   EXPECT_EQ(frame::state().closing_flag, 0);
+}
+
+// What a user may mistype, fed into every text box of the forms each
+// application loads: no failure escapes a handler, each entry shows one box
+// at most, and the session goes on.
+TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) {
+  const QString hostile[] = {"1e400", "-1e400", "1e39", "nan", "inf", "", "99999999999", QString(5000, '9'), "1,5", "abc"};
+  for (int mode : {3, 17, 18, 19, 20, 21, 22}) {
+    SCOPED_TRACE(mode);
+    forms::unload_all_forms();
+    frame::state() = {};
+    ASSERT_FALSE(start(mode));
+    std::vector<QLineEdit*> boxes;
+    for (const auto& loaded : forms::detail::loaded())
+      for (QLineEdit* box : loaded.form->findChildren<QLineEdit*>()) boxes.push_back(box);
+    ASSERT_FALSE(boxes.empty());
+    for (QLineEdit* box : boxes) {
+      const QString kept = box->text();
+      for (const QString& text : hostile) {
+        const size_t before = drive.boxes().count();
+        EXPECT_NO_THROW(box->setText(text)) << box->objectName().toStdString() << " " << text.left(8).toStdString();
+        EXPECT_LE(drive.boxes().count(), before + 1) << box->objectName().toStdString() << " " << text.left(8).toStdString();
+      }
+      box->setText(kept);
+    }
+    EXPECT_EQ(frame::state().closing_flag, 0);
+  }
 }
