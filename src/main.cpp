@@ -31,6 +31,7 @@ void on_signal(int) {
 void route_termination_signals() {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) return;
   auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, qApp);
+  // no trap: flags and the loop's end alone
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
     char c;
     [[maybe_unused]] auto n = ::read(signal_pipe[0], &c, 1);

@@ -7,6 +7,7 @@
 #include "cad_io/iges_menu.h"
 #include "cad_io/output_writers.h"
 #include "forms/forms.h"
+#include "runtime/trap.h"
 
 namespace app {
 
@@ -15,9 +16,9 @@ void wire_iges() {
   forms::miscoForm& m = forms::misco();
   // The list's buttons complete a waiting import first (the panel's own
   // handler, bound with the panel); a click on column 6 switches an entity.
-  QObject::connect(m.flex1, &QTableWidget::cellClicked, &m, [](int row, int column) {
+  QObject::connect(m.flex1, &QTableWidget::cellClicked, &m, rt::trapped<int, int>("flex1_Click ", [](int row, int column) {
     if (column == 6 && cad_io::iges_session().iges_file_loaded) cad_io::iges_list_toggle(row);
-  });
+  }));
 }
 
 }  // namespace app

@@ -50,10 +50,19 @@ class MainWindowEvents : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // True when a handler took the event.
+  bool dispatch(QObject* watched, QEvent* event);
   forms::VorlanForm& v_;
 };
 
 bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event) {
+  bool taken = false;
+  rt::Trap t(rt::from_qstring(watched->objectName()) + "_Event ");
+  t([&] { taken = dispatch(watched, event); });
+  return taken || QObject::eventFilter(watched, event);
+}
+
+bool MainWindowEvents::dispatch(QObject* watched, QEvent* event) {
   // A window being taken apart (no longer among the loaded forms) runs no
   // handler: the events of its dying controls would act on a run that has
   // already been cleaned up.
@@ -117,32 +126,38 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+// A menu item's handler is named after the item, as the reporter names
+// procedures.
+std::string click_name(const QObject* o) { return rt::from_qstring(o->objectName()) + "_Click "; }
+
 void bind_menus(forms::VorlanForm& v) {
   using forms::frmAbout;
-  auto on = [&v](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, &v, handler); };
+  auto on = [&v](QAction* a, auto handler) { QObject::connect(a, &QAction::triggered, &v, rt::trapped(click_name(a), handler)); };
   auto array = [&](std::map<int, QAction*>& items, auto handler) {
     for (auto& [i, a] : items) {
       if (!a->menu()) on(a, [handler, i = i] { handler(i); });
     }
   };
-  auto guarded = [&v](QMenu* m, void (*handler)()) { QObject::connect(m, &QMenu::aboutToShow, &v, handler); };
+  auto guarded = [&v](QMenu* m, void (*handler)()) {
+    QObject::connect(m, &QMenu::aboutToShow, &v, rt::trapped(click_name(m), handler));
+  };
   // A check item whose mark its handler sets: the toolkit's own toggle is
   // undone before the handler runs.
   auto handled_mark = [&v](QAction* a, void (*handler)()) {
-    QObject::connect(a, &QAction::triggered, &v, [a, handler] {
+    QObject::connect(a, &QAction::triggered, &v, rt::trapped(click_name(a), [a, handler] {
       a->setChecked(!a->isChecked());
       handler();
-    });
+    }));
   };
   // Every check mark of these menus is set by its handler: the toolkit's own
   // toggle is undone before the handler runs.
   auto handled_marks = [&](std::map<int, QAction*>& items, void (*handler)(int)) {
     for (auto& [i, a] : items) {
       if (a->menu()) continue;
-      QObject::connect(a, &QAction::triggered, &v, [a = a, handler, i = i] {
+      QObject::connect(a, &QAction::triggered, &v, rt::trapped(click_name(a), [a = a, handler, i = i] {
         if (a->isCheckable()) a->setChecked(!a->isChecked());
         handler(i);
-      });
+      }));
     }
   };
 
@@ -163,9 +178,9 @@ void bind_menus(forms::VorlanForm& v) {
   // is the exit.
   for (auto& [i, a] : v.leevda) {
     if (!a->isSeparator() && a != v.salir)
-      QObject::connect(a, &QAction::triggered, &v, [i = i] { cad_io::leevda_Click(i); });
+      QObject::connect(a, &QAction::triggered, &v, rt::trapped("leevda_Click ", [i = i] { cad_io::leevda_Click(i); }));
   }
-  QObject::connect(v.salir, &QAction::triggered, &v, [&v] { v.close(); });
+  QObject::connect(v.salir, &QAction::triggered, &v, rt::trapped("salir_Click ", [&v] { v.close(); }));
   guarded(v.mnuficheros, commands::mnuficheros_Click);
 
   on(v.mnuEditUndo, commands::mnuEditUndo_Click);
@@ -199,7 +214,7 @@ void bind_menus(forms::VorlanForm& v) {
   handled_marks(v.para_metros_c, commands::para_metros_c_Click);
   handled_marks(v.verdosw, commands::verdosw_Click);
 
-  QObject::connect(v.isovdafile, &QAction::triggered, &v, [] { cad_io::isovdafile_Click(); });
+  QObject::connect(v.isovdafile, &QAction::triggered, &v, rt::trapped("isovdafile_Click ", [] { cad_io::isovdafile_Click(); }));
 
   array(v.opci_medicion, cad_io::opci_medicion_Click);
   array(v.opcionesTrevo, measurement::opcionesTrevo_Click);
@@ -217,9 +232,9 @@ void bind_menus(forms::VorlanForm& v) {
   array(v.vista_xy, commands::vista_xy_Click);
   handled_marks(v.ver_menu, commands::ver_menu_Click);
   handled_mark(v.ver_menus, commands::ver_menus_Click);
-  QObject::connect(v.Fin_de_sesion, &QAction::triggered, &v, [&v] { v.Fin_de_sesion_Click(); });
-  QObject::connect(v.finalizar, &QAction::triggered, &v, [&v] { v.Finalizar_Click(); });
-  QObject::connect(v.fin_de_programa, &QAction::triggered, &v, [&v] { v.fin_de_programa_Click(); });
+  QObject::connect(v.Fin_de_sesion, &QAction::triggered, &v, rt::trapped("Fin_de_sesion_Click ", [&v] { v.Fin_de_sesion_Click(); }));
+  QObject::connect(v.finalizar, &QAction::triggered, &v, rt::trapped("Finalizar_Click ", [&v] { v.Finalizar_Click(); }));
+  QObject::connect(v.fin_de_programa, &QAction::triggered, &v, rt::trapped("fin_de_programa_Click ", [&v] { v.fin_de_programa_Click(); }));
 
   on(v.menuacti, commands::menuacti_Click);
   on(v.mnuToolsOptions, commands::mnuToolsOptions_Click);
@@ -229,19 +244,20 @@ void bind_menus(forms::VorlanForm& v) {
   on(v.mnuWindowTileVertical, commands::mnuWindowTileVertical_Click);
   on(v.mnuWindowArrangeIcons, commands::mnuWindowArrangeIcons_Click);
   on(v.mnuHelpContents, commands::mnuHelpContents_Click);
-  QObject::connect(v.mnuHelpAbout, &QAction::triggered, &v, [] { frmAbout().show(); });
+  QObject::connect(v.mnuHelpAbout, &QAction::triggered, &v, rt::trapped("mnuHelpAbout_Click ", [] { frmAbout().show(); }));
   guarded(v.mnuHelp, commands::mnuHelp_Click);
 
   // The templates menu: its first item opens a report into the results grid.
   on(v.plantillas->actions().at(0), templates::openpcdemis_Click);
   on(v.plantillas->actions().at(1), templates::openoutput_Click);
-  QObject::connect(v.Hojas2, &QComboBox::activated, &v, [](int index) { templates::Hojas2_Click(index); });
+  QObject::connect(v.Hojas2, &QComboBox::activated, &v, rt::trapped<int>("Hojas2_Click ", [](int index) { templates::Hojas2_Click(index); }));
   // The results grid's right button opens the shared popup on its head row.
   v.flex1->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(v.flex1, &QWidget::customContextMenuRequested, &v, [&v](const QPoint& at) {
-    const QModelIndex cell = v.flex1->indexAt(at);
-    if (cell.isValid()) templates::flex1_right_button(cell.row(), cell.column());
-  });
+  QObject::connect(v.flex1, &QWidget::customContextMenuRequested, &v,
+                   rt::trapped<const QPoint&>("flex1_MouseUp ", [&v](const QPoint& at) {
+                     const QModelIndex cell = v.flex1->indexAt(at);
+                     if (cell.isValid()) templates::flex1_right_button(cell.row(), cell.column());
+                   }));
 }
 
 }  // namespace
@@ -265,23 +281,23 @@ void bind_main_window(forms::VorlanForm& v) {
   v.set_picture(surface, surface);
   for (auto& [i, b] : v.uno) {
     b->installEventFilter(events);
-    QObject::connect(b, &QPushButton::clicked, &v, [i = i] { commands::uno_Click(i); });
+    QObject::connect(b, &QPushButton::clicked, &v, rt::trapped("uno_Click ", [i = i] { commands::uno_Click(i); }));
   }
   v.Frame1->installEventFilter(events);
   for (auto& [i, b] : v.dos) b->installEventFilter(events);
   for (auto& [i, l] : v.Labels) l->installEventFilter(events);
-  QObject::connect(v.lastcommand, &QPushButton::clicked, &v, [&v] { v.lastcommand_Click(); });
-  QObject::connect(v.Timer1, &QTimer::timeout, &v, [&v] { v.Timer1_Timer(); });
-  QObject::connect(v.Timer2, &QTimer::timeout, &v, [&v] { v.Timer2_Timer(); });
+  QObject::connect(v.lastcommand, &QPushButton::clicked, &v, rt::trapped("lastcommand_Click ", [&v] { v.lastcommand_Click(); }));
+  QObject::connect(v.Timer1, &QTimer::timeout, &v, rt::trapped("Timer1_Timer ", [&v] { v.Timer1_Timer(); }));
+  QObject::connect(v.Timer2, &QTimer::timeout, &v, rt::trapped("Timer2_Timer ", [&v] { v.Timer2_Timer(); }));
   for (auto& [i, a] : v.contextual1_items)
-    QObject::connect(a, &QAction::triggered, &v, [&v, i = i] { v.contextual_Click(i); });
+    QObject::connect(a, &QAction::triggered, &v, rt::trapped("contextual_Click ", [&v, i = i] { v.contextual_Click(i); }));
   bind_menus(v);
   bind_measurement(v);
   bind_templates(v);
   // The process lists of the process commands.
-  QObject::connect(v.procesos, &QListWidget::itemClicked, &v, [] { commands::procesos_Click(); });
-  QObject::connect(v.proceso, &QListWidget::itemClicked, &v, [] { commands::proceso_Click(); });
-  QObject::connect(v.procesoptions, &QListWidget::itemClicked, &v, [] { commands::procesoptions_Click(); });
+  QObject::connect(v.procesos, &QListWidget::itemClicked, &v, rt::trapped("procesos_Click ", [] { commands::procesos_Click(); }));
+  QObject::connect(v.proceso, &QListWidget::itemClicked, &v, rt::trapped("proceso_Click ", [] { commands::proceso_Click(); }));
+  QObject::connect(v.procesoptions, &QListWidget::itemClicked, &v, rt::trapped("procesoptions_Click ", [] { commands::procesoptions_Click(); }));
 }
 
 }  // namespace app

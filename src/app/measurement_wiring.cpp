@@ -26,41 +26,41 @@
 namespace app {
 
 void bind_measurement(forms::VorlanForm& v) {
-  QObject::connect(v.configuracion_med, &QMenu::aboutToShow, &v, [] { measurement::configuracion_med_Click(); });
+  QObject::connect(v.configuracion_med, &QMenu::aboutToShow, &v, rt::trapped("configuracion_med_Click ", [] { measurement::configuracion_med_Click(); }));
   for (int i : {0, 2, 3, 4, 5})
-    QObject::connect(v.config_med.at(i), &QAction::triggered, &v, [i] { measurement::config_med_Click(i); });
+    QObject::connect(v.config_med.at(i), &QAction::triggered, &v, rt::trapped("config_med_Click ", [i] { measurement::config_med_Click(i); }));
   for (int i : {0, 1})
-    QObject::connect(v.config_com.at(i), &QAction::triggered, &v, [i] { measurement::config_com_Click(i); });
-  QObject::connect(v.cofigu_racion, &QMenu::aboutToShow, &v, [] { measurement::cofigu_racion_Click(); });
+    QObject::connect(v.config_com.at(i), &QAction::triggered, &v, rt::trapped("config_com_Click ", [i] { measurement::config_com_Click(i); }));
+  QObject::connect(v.cofigu_racion, &QMenu::aboutToShow, &v, rt::trapped("cofigu_racion_Click ", [] { measurement::cofigu_racion_Click(); }));
   for (int i = 0; i <= 3; ++i)
     QObject::connect(v.configu_raciones.at(i), &QAction::triggered, &v,
-                     [i] { measurement::configu_raciones_Click(i); });
+                     rt::trapped("configu_raciones_Click ", [i] { measurement::configu_raciones_Click(i); }));
   QObject::connect(v.Combo1, qOverload<int>(&QComboBox::activated), &v,
-                   [](int row) { measurement::Combo1_Click(row); });
+                   rt::trapped<int>("Combo1_Click ", [](int row) { measurement::Combo1_Click(row); }));
   if (v.List1)
-    QObject::connect(v.List1, &QListWidget::itemDoubleClicked, &v, [] { measurement::List1_DblClick(); });
+    QObject::connect(v.List1, &QListWidget::itemDoubleClicked, &v, rt::trapped("List1_DblClick ", [] { measurement::List1_DblClick(); }));
   if (QAction* read_sections = v.busca_secciones.count(0) ? v.busca_secciones.at(0) : nullptr)
-    QObject::connect(read_sections, &QAction::triggered, &v, [] { measurement::lee_secciones_mmc(); });
+    QObject::connect(read_sections, &QAction::triggered, &v, rt::trapped("lee_secciones_mmc ", [] { measurement::lee_secciones_mmc(); }));
 
   forms::MaquinasForm& m = forms::maquinas();
   for (int i : {0, 1})
-    QObject::connect(m.Command1.at(i), &QPushButton::clicked, &m, [i] { measurement::maquinas_Command1_Click(i); });
+    QObject::connect(m.Command1.at(i), &QPushButton::clicked, &m, rt::trapped("maquinas_Command1_Click ", [i] { measurement::maquinas_Command1_Click(i); }));
   forms::ConexionForm& c = forms::conexion();
   for (int i : {0, 1})
-    QObject::connect(c.Command1.at(i), &QPushButton::clicked, &c, [i] { measurement::conexion_Command1_Click(i); });
+    QObject::connect(c.Command1.at(i), &QPushButton::clicked, &c, rt::trapped("conexion_Command1_Click ", [i] { measurement::conexion_Command1_Click(i); }));
   c.label_clicked = [](int i) { measurement::conexion_Label1_Click(i); };
 
   forms::SinMaquinaForm& s = forms::Sin_Maquina();
   for (int i : {0, 1})
     QObject::connect(s.Command1.at(i), &QPushButton::clicked, &s,
-                     [i] { measurement::Sin_Maquina_Command1_Click(i); });
+                     rt::trapped("Sin_Maquina_Command1_Click ", [i] { measurement::Sin_Maquina_Command1_Click(i); }));
   forms::resultados().resized = [] { measurement::resultados_Form_Resize(); };
   forms::ResulpunzonesForm& punches = forms::resulpunzones();
   punches.closed = [] { measurement::resulpunzones_closed(); };
   punches.system_clicked = [] { measurement::Sist_Ref_Click(); };
   forms::PuntosurfForm& p = forms::Puntosurf();
   QObject::connect(p.Combo1, qOverload<int>(&QComboBox::activated), &p,
-                   [](int) { measurement::Puntosurf_Combo1_Click(); });
+                   rt::trapped<int>("Puntosurf_Combo1_Click ", [](int) { measurement::Puntosurf_Combo1_Click(); }));
 }
 
 void machine_menus(int app_mode) {

@@ -96,19 +96,19 @@ void hook_menu_select(VorlanForm& window) {
     QMenu* menu = top->menu<QMenu*>();
     if (!menu) continue;
     // A top-level menu that opens highlights its title.
-    QObject::connect(menu, &QMenu::aboutToShow, &window, [top] { DoExample3(top); });
-    QObject::connect(menu, &QMenu::aboutToHide, &window, [bar, menu] {
+    QObject::connect(menu, &QMenu::aboutToShow, &window, rt::trapped("DoExample3 ", [top] { DoExample3(top); }));
+    QObject::connect(menu, &QMenu::aboutToHide, &window, rt::trapped("DoExample3 ", [bar, menu] {
       // Moving to the next menu of the bar keeps the line for that menu.
       for (const QAction* other : bar->actions()) {
         const QMenu* m = other->menu<QMenu*>();
         if (m && m != menu && m->isVisible()) return;
       }
       DoExample3(nullptr);
-    });
+    }));
     // Items of the menu and of its sub-menus.
     QList<QMenu*> menus = menu->findChildren<QMenu*>();
     menus.prepend(menu);
-    for (QMenu* m : menus) QObject::connect(m, &QMenu::hovered, &window, [](QAction* a) { DoExample3(a); });
+    for (QMenu* m : menus) QObject::connect(m, &QMenu::hovered, &window, rt::trapped<QAction*>("DoExample3 ", [](QAction* a) { DoExample3(a); }));
   }
 }
 

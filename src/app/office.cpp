@@ -122,13 +122,13 @@ void check_spreadsheet_start(const Bytes& progid, std::chrono::milliseconds wait
   }
   auto* poll = new QTimer(QCoreApplication::instance());
   poll->setInterval(25);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, result, done = std::move(done)] {
+  QObject::connect(poll, &QTimer::timeout, poll, rt::trapped("spreadsheet_check_Timer ", [poll, result, done = std::move(done)] {
     if (result->wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) return;
     poll->stop();
     poll->deleteLater();
     wait_for_spreadsheet_check();
     done(result->get());
-  });
+  }));
   poll->start();
 }
 
@@ -231,7 +231,7 @@ void start_run_spreadsheet(const Bytes& progid, std::chrono::milliseconds wait,
   }
   auto* poll = new QTimer(QCoreApplication::instance());
   poll->setInterval(25);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, r, deliver] {
+  QObject::connect(poll, &QTimer::timeout, poll, rt::trapped("spreadsheet_start_Timer ", [poll, r, deliver] {
     {
       std::lock_guard lock(r->mu);
       if (!r->ready && !r->release) return;
@@ -239,7 +239,7 @@ void start_run_spreadsheet(const Bytes& progid, std::chrono::milliseconds wait,
     poll->stop();
     poll->deleteLater();
     if (run_start() == r) deliver(false);
-  });
+  }));
   poll->start();
 }
 

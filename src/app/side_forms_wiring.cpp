@@ -35,12 +35,12 @@ namespace app {
 
 void bind_selem(forms::SelemForm& f) {
   for (auto& [i, b] : f.dos)
-    QObject::connect(b, &QPushButton::clicked, &f, [i = i] { commands::Selem_dos_Click(i); });
+    QObject::connect(b, &QPushButton::clicked, &f, rt::trapped("Selem_dos_Click ", [i = i] { commands::Selem_dos_Click(i); }));
 }
 
 void bind_stipo(forms::StipoForm& f) {
   for (auto& [i, b] : f.dos)
-    QObject::connect(b, &QPushButton::clicked, &f, [i = i] { commands::Stipo_dos_Click(i); });
+    QObject::connect(b, &QPushButton::clicked, &f, rt::trapped("Stipo_dos_Click ", [i = i] { commands::Stipo_dos_Click(i); }));
 }
 
 void bind_cogepun(forms::cogepunForm& f) {
@@ -61,12 +61,12 @@ class AsociarEvents : public QObject {
     if (event->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, event);
     const auto* press = static_cast<QMouseEvent*>(event);
     if (watched == f.Command4[1] && press->button() == Qt::RightButton) {
-      correction::asociarCommand4_RightClick();
+      rt::trapped("Command4_RightClick ", [] { correction::asociarCommand4_RightClick(); })();
       return true;
     }
     for (const auto& [index, l] : f.Label10) {
       if (watched == l && press->button() == Qt::LeftButton) {
-        correction::asociarLabel10_Click(index);
+        rt::trapped("Label10_Click ", [index = index] { correction::asociarLabel10_Click(index); })();
         return true;
       }
     }
@@ -112,20 +112,22 @@ class Corr_CurvEvents : public QObject {
       case QEvent::MouseButtonRelease:
         if (array == "Label10") {
           int16_t i = int16_t(index);
-          correction::corrcurvLabel10_Click(i);
+          rt::trapped("Label10_Click ", [&i] { correction::corrcurvLabel10_Click(i); })();
         }
         break;
       case QEvent::MouseMove:
         // A move a control passed on to its frame is the control's.
-        if (!over_a_child(watched, event)) correction::corrcurv_MouseMove(array, index);
+        if (!over_a_child(watched, event))
+          rt::trapped("MouseMove ", [&] { correction::corrcurv_MouseMove(array, index); })();
         break;
       case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) correction::corrcurvText_KeyDown(array, index, 13);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+          rt::trapped("Text_KeyDown ", [&] { correction::corrcurvText_KeyDown(array, index, 13); })();
         break;
       }
       case QEvent::FocusOut:
-        if (array == "Text15") correction::corrcurvText15_LostFocus(index);
+        if (array == "Text15") rt::trapped("Text15_LostFocus ", [&] { correction::corrcurvText15_LostFocus(index); })();
         break;
       default: break;
     }
@@ -142,9 +144,10 @@ class AsociarHover : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseMove && !over_a_child(watched, event)) {
       const auto [array, index] = control_of(watched);
-      correction::asociar_MouseMove(array, index);
+      rt::trapped("MouseMove ", [&] { correction::asociar_MouseMove(array, index); })();
     }
-    if (event->type() == QEvent::WindowDeactivate && watched == parent()) correction::asociar_MouseMove("Form", 0);
+    if (event->type() == QEvent::WindowDeactivate && watched == parent())
+      rt::trapped("Form_MouseMove ", [] { correction::asociar_MouseMove("Form", 0); })();
     return QObject::eventFilter(watched, event);
   }
 };
@@ -160,7 +163,7 @@ class DesplazamientosEvents : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QVariant index = watched->property("index");
     if (index.isValid() && event->type() == QEvent::MouseButtonPress) {
-      f_.Option1_MouseDown(index.toInt());
+      rt::trapped("Option1_MouseDown ", [&] { f_.Option1_MouseDown(index.toInt()); })();
       return true;  // the handler decides whether the button gets selected
     }
     if (index.isValid() && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick))
@@ -209,25 +212,25 @@ void bind_datos(forms::DatosForm& f) {
   f.Text1_Change_handler = machining::datosText1_Change;
   f.Form_QueryUnload_handler = machining::datosForm_QueryUnload;
   for (auto& [i, x] : f.Text1)
-    QObject::connect(x, &QLineEdit::textChanged, &f, [&f, i = i] { f.Text1_Change(i); });
+    QObject::connect(x, &QLineEdit::textChanged, &f, rt::trapped("Text1_Change ", [&f, i = i] { f.Text1_Change(i); }));
   for (auto& [i, x] : f.Command1)
-    QObject::connect(x, &QPushButton::clicked, &f, [&f, i = i] { f.Command1_Click(i); });
+    QObject::connect(x, &QPushButton::clicked, &f, rt::trapped("Command1_Click ", [&f, i = i] { f.Command1_Click(i); }));
 }
 
 void bind_corr_curv(forms::Corr_CurvForm& f) {
   using namespace correction;
   for (auto& [index, x] : f.Command4)
-    QObject::connect(x, &QPushButton::clicked, &f, [index = index] { corrcurvCommand4_WindowClick(index); });
+    QObject::connect(x, &QPushButton::clicked, &f, rt::trapped("corrcurvCommand4_WindowClick ", [index = index] { corrcurvCommand4_WindowClick(index); }));
   // A value set from code raises the handler as a click does.
   for (auto& [index, x] : f.Check1)
-    QObject::connect(x, &QCheckBox::toggled, &f, [index = index] { corrcurvCheck1_Click(index); });
+    QObject::connect(x, &QCheckBox::toggled, &f, rt::trapped("corrcurvCheck1_Click ", [index = index] { corrcurvCheck1_Click(index); }));
   for (auto& [index, x] : f.Option2)
-    QObject::connect(x, &QRadioButton::clicked, &f, [index = index] { corrcurvOption2_Click(index); });
-  for (int i : {2, 3}) QObject::connect(f.Text12[i], &QLineEdit::textChanged, &f, [i] { corrcurvText12_Change(i); });
-  QObject::connect(f.Text12[1], &QLineEdit::textChanged, &f, [] { corrcurvText12_Change(1); });
-  QObject::connect(f.Text13[1], &QLineEdit::textChanged, &f, [] { corrcurvText13_Change(1); });
+    QObject::connect(x, &QRadioButton::clicked, &f, rt::trapped("corrcurvOption2_Click ", [index = index] { corrcurvOption2_Click(index); }));
+  for (int i : {2, 3}) QObject::connect(f.Text12[i], &QLineEdit::textChanged, &f, rt::trapped("corrcurvText12_Change ", [i] { corrcurvText12_Change(i); }));
+  QObject::connect(f.Text12[1], &QLineEdit::textChanged, &f, rt::trapped("corrcurvText12_Change ", [] { corrcurvText12_Change(1); }));
+  QObject::connect(f.Text13[1], &QLineEdit::textChanged, &f, rt::trapped("corrcurvText13_Change ", [] { corrcurvText13_Change(1); }));
   for (auto& [i, x] : f.Text15)
-    QObject::connect(x, &QLineEdit::textChanged, &f, [i = i] { corrcurvText15_Change(i); });
+    QObject::connect(x, &QLineEdit::textChanged, &f, rt::trapped("corrcurvText15_Change ", [i = i] { corrcurvText15_Change(i); }));
   auto* events = new Corr_CurvEvents(f);
   auto watch = [events](QWidget* w) {
     w->setMouseTracking(true);
@@ -253,10 +256,10 @@ void bind_corr_curv(forms::Corr_CurvForm& f) {
 
 void bind_asociar(forms::AsociarForm& f) {
   for (auto& [index, b] : f.Command4)
-    QObject::connect(b, &QPushButton::clicked, &f, [index = index] { correction::asociarCommand4_Click(index); });
-  QObject::connect(f.Text12[3], &QLineEdit::textChanged, &f, [] { correction::asociarText12_Change(3); });
+    QObject::connect(b, &QPushButton::clicked, &f, rt::trapped("asociarCommand4_Click ", [index = index] { correction::asociarCommand4_Click(index); }));
+  QObject::connect(f.Text12[3], &QLineEdit::textChanged, &f, rt::trapped("asociarText12_Change ", [] { correction::asociarText12_Change(3); }));
   for (auto& [index, e] : f.Text15)
-    QObject::connect(e, &QLineEdit::textChanged, &f, [index = index] { correction::asociarText15_Change(index); });
+    QObject::connect(e, &QLineEdit::textChanged, &f, rt::trapped("asociarText15_Change ", [index = index] { correction::asociarText15_Change(index); }));
   auto* events = new AsociarEvents(f);
   for (auto& [index, l] : f.Label10) l->installEventFilter(events);
   f.Command4[1]->installEventFilter(events);
@@ -275,11 +278,11 @@ void bind_asociar(forms::AsociarForm& f) {
 
 void bind_options(forms::frmOptionsForm& d) {
   // texts: 291-292 295-296
-  QObject::connect(d.cmdOK, &QPushButton::clicked, &d, [&d] {
+  QObject::connect(d.cmdOK, &QPushButton::clicked, &d, rt::trapped("cmdOK_Click ", [&d] {
     commands::tell_text(frame::text(295, 296));
     d.accept();
-  });
-  QObject::connect(d.cmdApply, &QPushButton::clicked, &d, [] { commands::tell_text(frame::text(291, 292)); });
+  }));
+  QObject::connect(d.cmdApply, &QPushButton::clicked, &d, rt::trapped("cmdApply_Click ", [] { commands::tell_text(frame::text(291, 292)); }));
 }
 
 void wire_forms() {

@@ -53,6 +53,15 @@ class GridEvents : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
+    bool taken = false;
+    rt::Trap t(rt::from_qstring(watched->objectName()) + "_Event ");
+    t([&] { taken = dispatch(watched, e); });
+    return taken;
+  }
+
+ private:
+  // True when a handler took the event.
+  bool dispatch(QObject* watched, QEvent* e) {
     QWidget* results = v_.flex1->viewport();
     QWidget* sheet = v_.Flex2->viewport();
     switch (e->type()) {
@@ -157,7 +166,7 @@ void bind_templates(forms::VorlanForm& v) {
       {"fintablas", templates::fintablas_Click},
   };
   for (const auto& [name, handler] : items)
-    if (QAction* a = named(v.plantillas, name)) QObject::connect(a, &QAction::triggered, &v, handler);
+    if (QAction* a = named(v.plantillas, name)) QObject::connect(a, &QAction::triggered, &v, rt::trapped(std::string(name) + "_Click ", handler));
 
   // The runs over Metrolog and Tutor reports, which the run command calls.
   templates::ejecuplant_metrolog_b() = templates::ejecuplant_metrolog_run;
@@ -173,7 +182,7 @@ void bind_templates(forms::VorlanForm& v) {
   v.flex1->installEventFilter(events);
   v.relacplant->setMouseTracking(true);
   QObject::connect(v.relacplant, &QListWidget::itemEntered, &v,
-                   [&v](QListWidgetItem* item) { templates::relacplant_MouseMove(v.relacplant->row(item)); });
+                   rt::trapped<QListWidgetItem*>("relacplant_MouseMove ", [&v](QListWidgetItem* item) { templates::relacplant_MouseMove(v.relacplant->row(item)); }));
 }
 
 }  // namespace app

@@ -126,6 +126,7 @@ class LongRead : public QObject {
     QCoreApplication::processEvents();
     return stop_;
   }
+  // no trap: Esc sets the stop flag, nothing else runs
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
       stop_ = true;

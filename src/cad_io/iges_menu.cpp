@@ -116,10 +116,10 @@ void fill_list(const IgesSession& s) {
   fill_rows(kRowsAhead);
   static QMetaObject::Connection scrolled;
   QObject::disconnect(scrolled);
-  scrolled = QObject::connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, grid, [grid](int) {
+  scrolled = QObject::connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, grid, rt::trapped("flex1_Scroll ", [grid] {
     const int bottom = grid->rowAt(grid->viewport()->height());
     fill_rows((bottom < 0 ? grid->rowCount() : bottom) + kRowsAhead);
-  });
+  }));
   if (m.Command1.count(0)) m.Command1[0]->show();
   m.show();
   m.raise();

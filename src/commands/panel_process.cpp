@@ -11,6 +11,7 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "commands/panel.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
@@ -281,14 +282,14 @@ bool operation_line(const rt::Bytes& line) {
 }
 
 // A value asked of the user; nothing when the answer is empty (or the
-// box cancelled), so that the line keeps what it held.
+// box cancelled) or no number, so that the line keeps what it held.
 std::optional<double> ask_value(int prompt) {
   platform::InputBox box;
   box.prompt = frame::text(prompt);
   box.title = forms::main_window_caption();
   const rt::Bytes answer = rt::trim(platform::dialogs().input(box));
   if (answer.empty()) return std::nullopt;
-  return rt::read_number(rt::decimal_points(answer));
+  return frame::field_value(rt::decimal_points(answer), frame::field_name(box.prompt));
 }
 
 rt::Bytes value_text(double v) { return frame::formato(v, "####0.####").substr(0, 10); }

@@ -90,7 +90,7 @@ void connect_cmm_factor_menus() {
   auto hook = [](QAction* item, auto action) {
     if (!item || item->property("cmm_factor_hooked").toBool()) return;
     item->setProperty("cmm_factor_hooked", true);
-    QObject::connect(item, &QAction::triggered, item, action);
+    QObject::connect(item, &QAction::triggered, item, rt::trapped(rt::from_qstring(item->objectName()) + "_Click ", action));
   };
   hook(v.ep_metrolog, [] { ask_cmm_thickness(CmmMenu::Metrolog); });
   hook(v.ep_pcdmis, [] { ask_cmm_thickness(CmmMenu::PcDmis); });

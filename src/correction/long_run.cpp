@@ -46,6 +46,7 @@ bool LongRun::stopped(double done, double total) {
   return stop_;
 }
 
+// no trap: Esc sets the stop flag; other input is only held back
 bool LongRun::eventFilter(QObject*, QEvent* e) {
   // A box the run opened waits for its answer: it would never get one.
   if (QWidget* m = QApplication::activeModalWidget(); m && m != modal_) return false;

@@ -235,6 +235,16 @@ void crear_puntos() {
       t([&] { tell(8106); });
       return;
     }
+    // The range the points are taken from, each box named by its label.
+    const std::pair<int, int> range[2] = {{adding ? 9 : 4, adding ? 9 : 6}, {adding ? 8 : 5, adding ? 8 : 7}};
+    for (const auto& [box, label] : range) {
+      if (boxes.count(box) && !rt::leading_value(rt::from_qstring(boxes[box]->text())).ok()) {
+        const auto& labels = Corr_Curv().Label10;
+        const rt::Bytes name = labels.count(label) ? rt::from_qstring(labels.at(label)->text()) : rt::Bytes();
+        t([&] { frame::tell_refused_number(frame::field_name(name), rt::Holds::kReal8); });
+        return;
+      }
+    }
     t([&] { show_grid(); });
     if (!adding) {
       const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);

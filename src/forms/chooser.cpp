@@ -131,7 +131,7 @@ frmdemo::frmdemo() {
   Command2 = new QPushButton(this);
   Command2->setObjectName("Command2");
   Command2->setGeometry(3840 / kTwipsPerPixel, 480 / kTwipsPerPixel, 975 / kTwipsPerPixel, 375 / kTwipsPerPixel);
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(Command2, &QPushButton::clicked, this, rt::trapped("Command2_Click ", [this] { Command2_Click(); }));
 }
 
 void frmdemo::Form_Load() {

@@ -116,6 +116,7 @@ Corr_CurvForm::Corr_CurvForm() : SideForm("Corr_Curv", "Corrección de Curvas") 
 
 void Corr_CurvForm::fit_captions() { captions_.fit(this); }
 
+// no trap: the captions' layout alone
 bool Corr_CurvForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LayoutRequest && isVisible()) fit_captions();
   return SideForm::eventFilter(watched, event);

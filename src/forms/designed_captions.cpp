@@ -54,6 +54,7 @@ class ButtonCaptionFitter : public QObject {
     const QWidget* from = b->parentWidget() ? b->parentWidget() : b;
     b->setFont(font_to_fit(b, b->font(), from->font().pointSizeF(), b->text(), b->width()));
   }
+  // no trap: the captions' layout and drawing alone
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Resize) fit(static_cast<QPushButton*>(watched));
     return false;
@@ -100,6 +101,7 @@ class ButtonCaptionWrapper : public QObject {
     smallest.setPointSizeF(kSmallestPoint);
     return {best.isEmpty() ? QStringList{text} : best, smallest};
   }
+  // no trap: the captions' layout and drawing alone
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     auto* b = static_cast<QPushButton*>(watched);

@@ -7,6 +7,7 @@
 #include "forms/form_registry.h"
 #include "forms/forms.h"
 #include "frame/texts.h"
+#include "runtime/trap.h"
 
 namespace forms {
 
@@ -31,9 +32,9 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
     grid->addWidget(Label1[i], 1 + i, 0);
     grid->addWidget(Text1[i], 1 + i, 1, 1, 2);
     Text1[i]->installEventFilter(this);
-    connect(Text1[i], &QLineEdit::textChanged, this, [this, i] {
+    connect(Text1[i], &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this, i] {
       if (Text1_Change_handler) Text1_Change_handler(i);
-    });
+    }));
   }
   Label1[3]->setText(QStringLiteral("Magnitud Total"));
   const std::pair<int, const char*> mode_labels[] = {{6, "2D_NORM"}, {7, "2D-XY"}, {5, "3D"}};
@@ -49,9 +50,9 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
   for (int i = 0; i <= 1; ++i) {
     QPushButton* b = Command1[i] = new QPushButton(QString::fromLatin1(buttons[i]), this);
     name_control(b, "Command1", i);
-    connect(b, &QPushButton::clicked, this, [this, i] {
+    connect(b, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i] {
       if (Command1_Click_handler) Command1_Click_handler(i);
-    });
+    }));
     grid->addWidget(b, 6, i);
   }
   set_button_words();
@@ -71,14 +72,14 @@ void DesplazamientosForm::closeEvent(QCloseEvent* e) {
 bool DesplazamientosForm::eventFilter(QObject* watched, QEvent* event) {
   for (const auto& [i, l] : Label1)
     if (watched == l && event->type() == QEvent::MouseButtonRelease && Label1_Click_handler) {
-      Label1_Click_handler(i);
+      rt::trapped("Label1_Click ", [&] { Label1_Click_handler(i); })();
       return true;
     }
   for (const auto& [i, x] : Text1)
     if (watched == x && event->type() == QEvent::KeyPress && Text1_KeyPress_handler) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        Text1_KeyPress_handler(i, 13);
+        rt::trapped("Text1_KeyPress ", [&] { Text1_KeyPress_handler(i, 13); })();
         return true;
       }
     }

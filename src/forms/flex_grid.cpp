@@ -65,14 +65,17 @@ void FlexGrid::follow_model() {
   // Every cell object comes in through the model's setItem, which reports
   // its cell as changed; rows added or removed move the objects below them,
   // a sort moves them anywhere, and emptying the contents deletes them all.
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
     item_rows_first_ = std::min(item_rows_first_, std::max(from.row(), 0));
     item_rows_last_ = std::max(item_rows_last_, to.row());
   });
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
     item_rows_first_ = 0;
     item_rows_last_ = INT_MAX;
   });
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
     const int n = last - first + 1;
     if (item_rows_first_ >= first && item_rows_first_ != INT_MAX) item_rows_first_ += n;
@@ -82,6 +85,7 @@ void FlexGrid::follow_model() {
       if (!places.empty())
         places.insert(places.begin() + std::min<ptrdiff_t>(first, ptrdiff_t(places.size())), size_t(n), 0);
   });
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
     const int n = last - first + 1;
     if (item_rows_first_ > last && item_rows_first_ != INT_MAX) item_rows_first_ -= n;
@@ -93,17 +97,20 @@ void FlexGrid::follow_model() {
       places.erase(places.begin() + ptrdiff_t(from), places.begin() + ptrdiff_t(to));
     }
   });
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int last) {
     if (size_t(first) < store_.size()) {
       store_.insert(store_.begin() + first, size_t(last - first + 1), {});
       same_.insert(same_.begin() + first, size_t(last - first + 1), {});
     }
   });
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex&, int first, int last) {
     const size_t from = std::min(size_t(first), store_.size()), to = std::min(size_t(last) + 1, store_.size());
     store_.erase(store_.begin() + ptrdiff_t(from), store_.begin() + ptrdiff_t(to));
     same_.erase(same_.begin() + ptrdiff_t(from), same_.begin() + ptrdiff_t(to));
   });
+  // no trap: the grid's own bookkeeping of its stored cells
   connect(m, &QAbstractItemModel::modelReset, this, [this] {
     store_.clear();
     same_.clear();

@@ -816,9 +816,9 @@ miscoForm::miscoForm() {
     QPushButton* b = Command1[i] = new QPushButton(this);
     name_control(b, "Command1", i);
     place(b, lefts[i], tops[i], 1695, 255);
-    connect(b, &QPushButton::clicked, this, [this, i] {
+    connect(b, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i] {
       if (Command1_Click_handler) Command1_Click_handler(i);
-    });
+    }));
   }
   Command1[0]->setText("OK");
   Command1[0]->hide();
@@ -827,9 +827,9 @@ miscoForm::miscoForm() {
   place(Text1, 8160, 5640, 1815, 495);
   Text1->hide();
   Text1->installEventFilter(this);
-  connect(Text1, &QLineEdit::textChanged, this, [this] {
+  connect(Text1, &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this] {
     if (Text1_Change_handler) Text1_Change_handler();
-  });
+  }));
   List1 = new QListWidget(this);
   List1->setObjectName("List1");
   place(List1, 480, 5520, 2655, 645);
@@ -860,11 +860,11 @@ bool miscoForm::eventFilter(QObject* watched, QEvent* event) {
       int code = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ? 13 : 0;
       if (code == 13 && (k->modifiers() & Qt::ControlModifier)) code = 10;
       if (code != 0 && Text1_KeyPress_handler) {
-        Text1_KeyPress_handler(code);
+        rt::trapped("Text1_KeyPress ", [&] { Text1_KeyPress_handler(code); })();
         return true;
       }
     } else if (event->type() == QEvent::FocusOut && Text1_LostFocus_handler) {
-      Text1_LostFocus_handler();
+      rt::trapped("Text1_LostFocus ", [&] { Text1_LostFocus_handler(); })();
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "runtime/trap.h"
 
 namespace forms {
 
@@ -71,7 +72,7 @@ bool ConexionForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && label_clicked) {
     for (auto& [n, l] : Label1)
       if (l == watched) {
-        label_clicked(n);
+        rt::trapped("Label1_Click ", [&] { label_clicked(n); })();
         return true;
       }
   }

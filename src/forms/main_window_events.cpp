@@ -132,6 +132,7 @@ QRect placement_on_screen(const QRect& wanted) {
 class FrameOnScreen : public QObject {
  public:
   explicit FrameOnScreen(QWidget* window) : QObject(window), window_(window) {}
+  // no trap: the window's placement on the screen alone
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched != window_ || !window_->isVisible() ||

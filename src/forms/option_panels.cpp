@@ -11,6 +11,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "frame/slots.h"
@@ -37,9 +38,17 @@ double unit_y(const VorlanForm& v) { return v.ScaleHeight() / (v.client_size().h
 
 void clear_and_paint() { frame::request_repaint(); }
 
+// A box's number, or nothing after the message naming the field by its label.
+std::optional<double> box_value(const QLineEdit* box, const QLabel* label) {
+  return frame::field_value(rt::from_qstring(box->text()), frame::field_name(rt::from_qstring(label->text())));
+}
+
 void reapply_magnification() {
   rt::Trap t("Check1_Click ");
-  frame::state().magnify_factor = rt::read_number(rt::from_qstring(Vorlan().Text12.at(0)->text()));
+  VorlanForm& v = Vorlan();
+  const auto factor = box_value(v.Text12.at(0), v.Label10.at(0));
+  if (!factor) return;
+  frame::state().magnify_factor = *factor;
   t([&] { clear_and_paint(); });
 }
 
@@ -47,8 +56,12 @@ void reapply_band() {
   rt::Trap t("Check2_Click ");
   VorlanForm& v = Vorlan();
   frame::State& s = frame::state();
-  s.tolerance_band_low = rt::read_number(rt::from_qstring(v.Text13.at(0)->text()));
-  s.tolerance_band_high = rt::read_number(rt::from_qstring(v.Text14.at(0)->text()));
+  // Both ends or neither: a refused end keeps the band in force.
+  const auto low = box_value(v.Text13.at(0), v.Label12.at(0));
+  const auto high = low ? box_value(v.Text14.at(0), v.Label12.at(0)) : std::nullopt;
+  if (!high) return;
+  s.tolerance_band_low = *low;
+  s.tolerance_band_high = *high;
   t([&] { clear_and_paint(); });
 }
 
@@ -78,15 +91,17 @@ class PanelEvents : public QObject {
     VorlanForm& v = v_;
     const auto type = event->type();
     if (v.Text15.count(3) && watched == v.Text15.at(3)) {
-      if (type == QEvent::KeyPress) opciones_Text15_KeyDown(3, static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                                                                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter
-                                                                     ? 13
-                                                                     : 0);
-      if (type == QEvent::FocusOut) opciones_Text15_LostFocus(3);
+      if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        rt::trapped("Text15_KeyDown ", [&] { opciones_Text15_KeyDown(3, key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : 0); })();
+      }
+      if (type == QEvent::FocusOut) rt::trapped("Text15_LostFocus ", [] { opciones_Text15_LostFocus(3); })();
       return false;
     }
     if (type == QEvent::MouseButtonRelease && watched->property("ClickLabel").isValid()) {
-      opciones_Label_Click(watched->property("ClickLabel").toByteArray().constData(), watched->property("Index").toInt());
+      rt::trapped("Label_Click ", [&] {
+        opciones_Label_Click(watched->property("ClickLabel").toByteArray().constData(), watched->property("Index").toInt());
+      })();
       return false;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -147,7 +162,7 @@ class SurfaceMoves : public QObject {
       VorlanForm& v = v_;
       const QPointF local = static_cast<QMouseEvent*>(event)->position();
       const QPointF in_panel = v.opciones_frame.at(1)->mapFrom(static_cast<QWidget*>(watched), local);
-      opciones_frame_MouseMove(1, in_panel.x() * kTwipsPerPixel, in_panel.y() * kTwipsPerPixel);
+      rt::trapped("opciones_frame_MouseMove ", [&] { opciones_frame_MouseMove(1, in_panel.x() * kTwipsPerPixel, in_panel.y() * kTwipsPerPixel); })();
     }
     return false;
   }
@@ -200,7 +215,7 @@ void build_option_panels(VorlanForm& v) {
     x->setChecked(on);
     set_form_tw(x, l, t, 255, 255);
     // A value set from code raises the handler as a click does.
-    QObject::connect(x, &QCheckBox::toggled, &v, [handler, i] { handler(i); });
+    QObject::connect(x, &QCheckBox::toggled, &v, rt::trapped(std::string(name) + "_Click ", [handler, i] { handler(i); }));
   };
   auto box = [&](std::map<int, QLineEdit*>& array, const char* name, int i, QWidget* parent, const char* text,
                  double l, double t, double w) {
@@ -215,7 +230,7 @@ void build_option_panels(VorlanForm& v) {
     QPushButton* x = v.Command4[i] = new QPushButton(QString::fromUtf8(caption), parent);
     name_control(x, "Command4", i);
     set_form_tw(x, l, t, w, 375);
-    QObject::connect(x, &QPushButton::clicked, &v, [i] { opciones_Command4_Click(i); });
+    QObject::connect(x, &QPushButton::clicked, &v, rt::trapped("opciones_Command4_Click ", [i] { opciones_Command4_Click(i); }));
   };
 
   // The sections panel.
@@ -227,7 +242,7 @@ void build_option_panels(VorlanForm& v) {
     name_control(v.Option2[i], "Option2", i);
     set_form_tw(v.Option2[i], 240, 360 + 480 * i, 255, 255);
     box(v.Text15, "Text15", i, scale, choices[i], 600, 360 + 480 * i, 975);
-    QObject::connect(v.Option2[i], &QRadioButton::clicked, &v, [i] { opciones_Option2_Click(i); });
+    QObject::connect(v.Option2[i], &QRadioButton::clicked, &v, rt::trapped("opciones_Option2_Click ", [i] { opciones_Option2_Click(i); }));
   }
   // The user's scale, which also shows the scale in force.
   box(v.Text15, "Text15", 3, scale, "Text15", 600, 1800, 1215);
@@ -258,7 +273,7 @@ void build_option_panels(VorlanForm& v) {
     name_control(v.Option2[i], "Option2", i);
     set_form_tw(v.Option2[i], 120, 240 + 960 * k, 1155, 255);
     box(v.Text15, "Text15", i + 2, create, spacing[k].value, 240, 600 + 960 * k, 855);
-    QObject::connect(v.Option2[i], &QRadioButton::clicked, &v, [i] { opciones_Option2_Click(i); });
+    QObject::connect(v.Option2[i], &QRadioButton::clicked, &v, rt::trapped("opciones_Option2_Click ", [i] { opciones_Option2_Click(i); }));
   }
   v.Option2[5]->setChecked(true);
   label(v.Label10, "Label10", 4, twin, "Punto inicio", 120, 360, 1095, false);
@@ -289,7 +304,7 @@ void build_option_panels(VorlanForm& v) {
   button(5, twin, "Command4", 960, 7440, 1215);
   // The fit settings of the twin and of the correction window stay alike.
   for (QLineEdit* e : {v.Text12.at(2), v.Text12.at(3), v.Text13.at(1)})
-    QObject::connect(e, &QLineEdit::textChanged, &v, [] { opciones_fit_setting_changed(); });
+    QObject::connect(e, &QLineEdit::textChanged, &v, rt::trapped("opciones_fit_setting_changed ", [] { opciones_fit_setting_changed(); }));
 }
 
 void watch_surface_moves(VorlanForm& v) {
@@ -365,8 +380,12 @@ void opciones_fit_setting_changed() {
   rt::Trap t("Text12_Change ");
   VorlanForm& v = Vorlan();
   frame::State& s = frame::state();
-  s.start_tension = rt::read_number(rt::from_qstring(v.Text12.at(2)->text()));
-  s.end_tension = rt::read_number(rt::from_qstring(v.Text12.at(3)->text()));
+  // Read at every key: a text no tension can be (1e400 on its way to
+  // 1e4000) keeps the tension in force, as the correction panel's boxes do.
+  const rt::TypedValue start = rt::leading_value(rt::from_qstring(v.Text12.at(2)->text()));
+  const rt::TypedValue end = rt::leading_value(rt::from_qstring(v.Text12.at(3)->text()));
+  if (start.ok()) s.start_tension = start.value;
+  if (end.ok()) s.end_tension = end.value;
   if (option_panel_calls().fit_settings_changed) t([&] { option_panel_calls().fit_settings_changed(); });
 }
 

@@ -23,7 +23,7 @@ RepasosForm::RepasosForm() : SideForm("Repasos", "Repasos") {
     name_control(Command1[i], "Command1", i);
     Command1[i]->setGeometry(b.left / 15, b.top / 15, b.width / 15, b.height / 15);
     Command1[i]->setAutoFillBackground(true);
-    connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    connect(Command1[i], &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i] { Command1_Click(i); }));
   }
   setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(4215 / 15, 2490 / 15);

@@ -202,8 +202,8 @@ void cogepunForm::Label12_DblClick(int index) {
 bool cogepunForm::eventFilter(QObject* watched, QEvent* event) {
   const QVariant index = watched->property("Index");
   if (index.isValid() && index.toInt() >= 1 && index.toInt() <= 12) {
-    if (event->type() == QEvent::MouseButtonPress) Label12_MouseDown(index.toInt());
-    if (event->type() == QEvent::MouseButtonDblClick) Label12_DblClick(index.toInt());
+    if (event->type() == QEvent::MouseButtonPress) rt::trapped("Label12_MouseDown ", [&] { Label12_MouseDown(index.toInt()); })();
+    if (event->type() == QEvent::MouseButtonDblClick) rt::trapped("Label12_DblClick ", [&] { Label12_DblClick(index.toInt()); })();
   }
   return SideForm::eventFilter(watched, event);
 }
@@ -273,8 +273,8 @@ void aproximacionForm::Label1_MouseMove(int index) {
 bool aproximacionForm::eventFilter(QObject* watched, QEvent* event) {
   const QVariant index = watched->property("Index");
   if (index.isValid() && index.toInt() >= 1) {
-    if (event->type() == QEvent::MouseMove) Label1_MouseMove(index.toInt());
-    if (event->type() == QEvent::MouseButtonRelease) Label1_Click(index.toInt());
+    if (event->type() == QEvent::MouseMove) rt::trapped("Label1_MouseMove ", [&] { Label1_MouseMove(index.toInt()); })();
+    if (event->type() == QEvent::MouseButtonRelease) rt::trapped("Label1_Click ", [&] { Label1_Click(index.toInt()); })();
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -325,6 +325,7 @@ void EntradadatosForm::mouseMoveEvent(QMouseEvent* event) {
   SideForm::mouseMoveEvent(event);
 }
 
+// no trap: the focus follows the pointer, nothing else runs
 bool EntradadatosForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove)
     if (auto* box = qobject_cast<QLineEdit*>(watched)) box->setFocus();
@@ -398,8 +399,8 @@ InputtextForm::InputtextForm() {
   set_form_tw(Text1, 720, 840, 975, 495);
   set_form_tw(Command2, 120, 1680, 975, 375);
   set_form_tw(Command1, 1200, 1680, 1095, 375);
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(Command1, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this] { Command1_Click(); }));
+  connect(Command2, &QPushButton::clicked, this, rt::trapped("Command2_Click ", [this] { Command2_Click(); }));
   set_form_tw(this, std::nullopt, std::nullopt, 2400, 2190);
   Form_Load();
 }
@@ -491,9 +492,9 @@ ResulpunzonesForm::ResulpunzonesForm() : SideForm("resulpunzones", "Form1") {
   Sist_Ref = new QListWidget(this);
   name_control(Sist_Ref, "Sist_Ref");
   set_form_tw(Sist_Ref, 1920, 2040, 1695, 255);
-  connect(Sist_Ref, &QListWidget::itemClicked, this, [this] {
+  connect(Sist_Ref, &QListWidget::itemClicked, this, rt::trapped("Sist_Ref_Click ", [this] {
     if (system_clicked) system_clicked();
-  });
+  }));
   set_form_tw(this, std::nullopt, std::nullopt, 3990, 3630);
 }
 

@@ -27,7 +27,44 @@ bool confirm_end(const Bytes& title) {
   const int style = int(platform::kYesNo) | int(platform::kQuestion) | int(platform::kDefault2);
   return platform::msgbox(question, style, title) == platform::kYes;
 }
+
+// The error reported last in this operation and how often in a row.
+struct Repeats {
+  int number = 0;
+  std::string name;
+  int count = 0;
+};
+Repeats& repeats() {
+  static Repeats r;
+  return r;
+}
+
+// A procedure that fails the same way over and over (a damaged file, record
+// after record) would ask for a click per failure: past the limit one box
+// offers to stop the whole operation. Yes unwinds it; No goes on as Ignore
+// and counts afresh.
+// texts: 8004
+bool offer_to_stop(int number, const std::string& name, const Bytes& title) {
+  Repeats& r = repeats();
+  if (r.number == number && r.name == name) {
+    ++r.count;
+  } else {
+    r = {number, name, 1};
+  }
+  if (r.count <= kRepeatedErrorLimit) return false;
+  r.count = 0;
+  Bytes question = quiet_text(8004);
+  if (question.empty())
+    question = state().language == 2 ? Bytes("the same error keeps coming. Stop the operation?")
+                                     : rt::from_utf8("se repite el mismo error. ¿Detener la operación?");
+  const int style = int(platform::kYesNo) | int(platform::kQuestion) | int(platform::kDefault1);
+  if (platform::msgbox(rt::trim(state().message_text) + ": " + question, style, title) != platform::kYes) return true;
+  r = {};
+  throw rt::OperationStopped{};
+}
 }  // namespace
+
+void begin_operation() { repeats() = {}; }
 
 // texts: 8000
 void gestion_errores(int& number, std::string& name, int& answer) {
@@ -37,6 +74,10 @@ void gestion_errores(int& number, std::string& name, int& answer) {
   // box, goes on instead of ending the program.
   const int style = int(platform::kAbortRetryIgnore) | int(platform::kCritical) | int(platform::kDefault3);
   const Bytes title = quiet_text(3);
+  if (offer_to_stop(number, name, title)) {
+    answer = platform::kIgnore;
+    return;
+  }
   for (;;) {
     int reply = platform::msgbox(s.message_text, style, title);
     if (reply == platform::kAbort && !confirm_end(title)) continue;

@@ -29,8 +29,8 @@ constexpr int kDenseFile = 57;
 void panel_range(double& s0, double& e0) {
   const Numerics& nm = numerics();
   const bool adding = nm.point_add_mode >= 3 && nm.point_add_mode <= 5;
-  s0 = rt::read_number(panel_box(adding ? 9 : 4));
-  e0 = rt::read_number(panel_box(adding ? 8 : 5));
+  s0 = panel_number(adding ? 9 : 4);
+  e0 = panel_number(adding ? 8 : 5);
 }
 
 void open_fixed_file(rt::Trap& t) {
@@ -71,7 +71,7 @@ bool puntos_fijos(PointSpacing spacing) {
   }
   double s0 = 0, e0 = 1;
   panel_range(s0, e0);
-  const int N = t.value([&] { return rt::round_half_even(rt::read_number(panel_box(7))); });
+  const int N = t.value([&] { return rt::round_half_even(panel_number(7)); });
   nm.fixed_point_count = N;
   // One point has no step, and a range outside the curve reaches segments
   // that do not exist.
@@ -158,12 +158,12 @@ bool puntos_fijos_new(PointSpacing spacing) {
     t([&] { show_message(frame::text(text)); });
     return false;
   };
-  int N = t.value([&] { return rt::round_half_even(rt::read_number(panel_box(7))); });
+  int N = t.value([&] { return rt::round_half_even(panel_number(7)); });
   nm.fixed_point_count = N;
   if (nm.adding_between_parameters == 0 && spacing == PointSpacing::ByCount && N < 3) return refuse(322);
   double h = N >= 3 ? L / (N - 1) : N == 1 ? L / 2 : 0.0;
   if (spacing == PointSpacing::ByDistance) {
-    h = rt::read_number(panel_box(0));
+    h = panel_number(0);
     if (h < 0.1) return refuse(323);
     N = t.value([&] { return rt::round_half_even(L / h); }) + 1;
     nm.fixed_point_count = N;

@@ -1,5 +1,7 @@
 #include "geometry/numerics.h"
 
+#include "runtime/typed_number.h"
+
 namespace geometry {
 
 Numerics& numerics() {
@@ -17,5 +19,7 @@ rt::Bytes panel_box(int index) {
     default: return "0";
   }
 }
+
+double panel_number(int index) { return rt::leading_value(panel_box(index)).value; }
 
 }  // namespace geometry

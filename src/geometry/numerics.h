@@ -74,5 +74,8 @@ Numerics& numerics();
 
 // The text of the correction panel's box Text15(index).
 rt::Bytes panel_box(int index);
+// The leading number of panel_box(index), 0 when the box holds none a real
+// can be (the panel refuses such a text where it is typed).
+double panel_number(int index);
 
 }  // namespace geometry

@@ -546,8 +546,8 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
   if (!(tol >= 0.001)) tol = 0.001;
   double s0 = 0.0, e0 = 1.0;
   if (frame::command_state().current_command != -139) {
-    s0 = rt::read_number(panel_box(4)), e0 = rt::read_number(panel_box(5));
-    if (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) s0 = rt::read_number(panel_box(9)), e0 = rt::read_number(panel_box(8));
+    s0 = panel_number(4), e0 = panel_number(5);
+    if (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) s0 = panel_number(9), e0 = panel_number(8);
     if (nm.association_sampling_mode == 1) s0 = nm.origin_start_parameter, e0 = nm.origin_end_parameter;
     if (nm.association_sampling_mode == 2) s0 = nm.destination_start_parameter, e0 = nm.destination_end_parameter;
   }

@@ -25,6 +25,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/elements.h"
 
 namespace machining {
@@ -319,7 +320,8 @@ void pospro() {
       // texts: 999 1000 1001
       working = platform::dialogs().input({frame::text(command == 2 ? 999 : 1000), frame::main_caption(), ""});
       if (command == 8) {
-        while (!all_digits(working))
+        // Digits alone may still be more than a program number holds.
+        while (!all_digits(working) || !rt::leading_value(working, rt::Holds::kWhole4).ok())
           working = platform::dialogs().input({frame::text(1001), frame::main_caption(), "", 0, 0});
         program = t.value([&] { return rt::round_half_even(rt::read_number(working)); });
         working += ".h";

@@ -12,6 +12,7 @@
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "frame/working_files.h"
 #include "geometry/model.h"
 #include "machining/jobs.h"
@@ -114,8 +115,9 @@ void ask_at_corner(rt::Trap& t, const rt::Bytes& prompt) {
   });
 }
 
-// A number asked at the corner, "," read as ".".
-double ask_number(rt::Trap& t, int text, const rt::Bytes& default_text) {
+// A number asked at the corner, "," read as "."; nothing after the message
+// when `storage` cannot hold it.
+std::optional<double> ask_number(rt::Trap& t, int text, const rt::Bytes& default_text, rt::Holds storage) {
   rt::Bytes answer;
   t([&] {
     platform::InputBox box;
@@ -124,7 +126,9 @@ double ask_number(rt::Trap& t, int text, const rt::Bytes& default_text) {
     box.x_twips = box.y_twips = 0;
     answer = platform::dialogs().input(box);
   });
-  return rt::read_number(rt::decimal_points(answer));
+  std::optional<double> v;
+  t([&] { v = frame::field_value(rt::decimal_points(answer), frame::field_name(frame::text(text)), storage); });
+  return v;
 }
 
 // Command 169 checks against the contour of the element's own curve: when
@@ -208,11 +212,22 @@ TrajectoryReport veritray(int element) {
   const bool command169 = frame::command_state().current_command == 169;
   // texts: 1065 1066
   if (f.int_settings[frame::kCurrentCurve] == 0) {
-    const double c = ask_number(t, 1065, "1");
-    t([&] { f.int_settings[frame::kCurrentCurve] = rt::round_half_even(c); });
+    const std::optional<double> c = ask_number(t, 1065, "1", rt::Holds::kWhole2);
+    if (!c) {
+      f.int_settings[frame::kCurrentCurve] = kept_curve;
+      return report;
+    }
+    t([&] { f.int_settings[frame::kCurrentCurve] = rt::round_half_even(*c); });
   }
   if (command169) prepare_contour_of(t, std::abs(f.int_settings[frame::kCurrentCurve]));
-  if (radius == 0) radius = ask_number(t, 1066, frame::formato(geometry::model().current_radius, ""));
+  if (radius == 0) {
+    const std::optional<double> r = ask_number(t, 1066, frame::formato(geometry::model().current_radius, ""), rt::Holds::kReal8);
+    if (!r) {
+      f.int_settings[frame::kCurrentCurve] = kept_curve;
+      return report;
+    }
+    radius = *r;
+  }
   const double judged = command169 ? radius : geometry::model().current_radius;
   // texts: 1067
   t([&] {

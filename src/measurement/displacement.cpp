@@ -16,9 +16,11 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "measurement/list_files.h"
 #include "measurement/points_state.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/projection.h"
 
 namespace measurement {
@@ -42,6 +44,15 @@ std::optional<std::vector<MeasuredPointRecord>> read_points(rt::Trap& t, int n) 
 }
 
 double field(DesplazamientosForm& d, int k) { return field_number(rt::from_qstring(d.Text1.at(k)->text())); }
+
+// The value of field k when a 4-byte real of the point files holds it;
+// otherwise nothing, after the message naming the field.
+std::optional<double> held_field(rt::Trap& t, DesplazamientosForm& d, int k) {
+  const rt::TypedValue v = rt::leading_value(field_text(rt::from_qstring(d.Text1.at(k)->text())), rt::Holds::kReal4);
+  if (v.ok()) return v.value;
+  t([&] { frame::tell_refused_number(frame::field_name(rt::from_qstring(d.Label1.at(k)->text())), rt::Holds::kReal4); });
+  return std::nullopt;
+}
 void set_field(DesplazamientosForm& d, int k, const rt::Bytes& text) { d.Text1.at(k)->setText(rt::to_qstring(text)); }
 
 // Fields enabled and the total's caption of `mode`.
@@ -96,14 +107,16 @@ void switch_from_dialog(int index, const char* name, const int (&refusals)[3], c
 
 }  // namespace
 
-double field_number(const rt::Bytes& text) {
+rt::Bytes field_text(const rt::Bytes& text) {
   rt::Bytes kept;
   for (char c : text) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
     kept += c == ',' ? '.' : c;
   }
-  return number_or_zero(kept);
+  return kept;
 }
+
+double field_number(const rt::Bytes& text) { return number_or_zero(field_text(text)); }
 
 int& displacement_edit_point() { return points_state().displaced_point_row; }
 
@@ -217,6 +230,10 @@ void desplazamientos_command_Click(int index) {
   }
   MeasuredPointRecord r = read->back();
   const int mode = deviation_mode();
+  // Every value goes into 4-byte reals of both point files: one they cannot
+  // hold is refused before either file is written.
+  for (int k : mode == 0 ? std::vector<int>{3} : std::vector<int>{0, 1, 2})
+    if (!held_field(t, d, k)) return;
   double x = field(d, 0), y = field(d, 1), z = field(d, 2), total = 0;
   const double nominal[3] = {r.nominal_x, r.nominal_y, r.nominal_z};
   double moved[3];
@@ -236,6 +253,12 @@ void desplazamientos_command_Click(int index) {
     }
     for (int k = 0; k < 3; ++k) moved[k] = nominal[k] + total * dir[k];
     x = total * dir[0], y = total * dir[1];
+  }
+  const bool held = rt::holds(rt::Holds::kReal4, total) && rt::holds(rt::Holds::kReal4, moved[0]) &&
+                    rt::holds(rt::Holds::kReal4, moved[1]) && rt::holds(rt::Holds::kReal4, moved[2]);
+  if (!held) {
+    t([&] { frame::tell_refused_number(frame::field_name(rt::from_qstring(d.Label1.at(3)->text())), rt::Holds::kReal4); });
+    return;
   }
   r.deviation = float(total);
   r.fix_state = 1;

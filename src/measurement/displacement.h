@@ -61,5 +61,7 @@ bool open_point_from_grid(int row, int end_points);
 // A field's number: blanks anywhere ignored, "," read as the decimal point
 // as the grid reads it, the leading number or 0.
 double field_number(const rt::Bytes& text);
+// A field's text as the dialog reads it: blanks dropped, "," a decimal point.
+rt::Bytes field_text(const rt::Bytes& text);
 
 }  // namespace measurement

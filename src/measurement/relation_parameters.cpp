@@ -11,6 +11,7 @@
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 
 // texts: 718-722
 
@@ -27,6 +28,7 @@ class RelationMode : public QObject {
  public:
   explicit RelationMode(forms::EntradadatosForm& f) : QObject(&f), form_(f) { f.installEventFilter(this); }
   bool on = false;
+  // no trap: boxes hidden with their form, nothing else runs
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::Hide && on) {
       on = false;
@@ -51,9 +53,9 @@ RelationMode& relation_mode(forms::EntradadatosForm& f) {
       f.Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
       f.Text1[i]->setGeometry(212, 8 + i * 28, 120, 24);
     }
-    QObject::connect(f.Text1[i], &QLineEdit::textChanged, m, [m, i](const QString& t) {
+    QObject::connect(f.Text1[i], &QLineEdit::textChanged, m, rt::trapped<const QString&>("Text1_Change ", [m, i](const QString& t) {
       if (m->on) relation_box_changed(i, rt::from_qstring(t));
-    });
+    }));
   }
   return *m;
 }
@@ -63,7 +65,9 @@ RelationMode& relation_mode(forms::EntradadatosForm& f) {
 void relation_box_changed(int index, const Bytes& text) {
   if (index < 0 || index > 4) return;
   rt::Trap t("Text1_Change ");
-  t([&] { frame::state().workbook_search_params[size_t(index)] = rt::round_half_even(rt::read_number(text)); });
+  // Read at every key: a text no whole number can be keeps the value in force.
+  const rt::TypedValue v = rt::leading_value(text, rt::Holds::kWhole4);
+  if (v.ok()) t([&] { frame::state().workbook_search_params[size_t(index)] = rt::round_half_even(v.value); });
 }
 
 void parametros_relaciones_trevo() {

@@ -59,6 +59,7 @@ class EscapeWatch : public QObject {
   bool pressed = false;
 
  protected:
+  // no trap: Esc ends the wait, nothing else runs
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
       pressed = true;
@@ -87,6 +88,7 @@ struct SerialLink::Impl {
 };
 
 SerialLink::SerialLink() : impl_(std::make_unique<Impl>()) {
+  // no trap: the link notes the hang-up for its caller
   QObject::connect(&impl_->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
     // A pseudo-terminal whose peer closed, or a device pulled out.
     if (e == QSerialPort::ResourceError) impl_->hung_up = true;
@@ -162,10 +164,12 @@ WaitEnd SerialLink::wait_for(rt::Bytes& buffer, const std::function<bool(const r
   QTimer timer;
   timer.setSingleShot(true);
   bool timed_out = false, finished = false;
+  // no trap: the wait's own flags and loop
   QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
     timed_out = true;
     loop.quit();
   });
+  // no trap: the wait's own flags and loop; its caller runs under its trap
   QObject::connect(&impl_->port, &QSerialPort::readyRead, &loop, [&] {
     buffer += Input();
     if (done(buffer)) {
@@ -173,12 +177,14 @@ WaitEnd SerialLink::wait_for(rt::Bytes& buffer, const std::function<bool(const r
       loop.quit();
     }
   });
+  // no trap: the wait's own flags and loop
   QObject::connect(&impl_->port, &QSerialPort::errorOccurred, &loop, [&](QSerialPort::SerialPortError e) {
     if (e == QSerialPort::ResourceError) loop.quit();
   });
   // A pseudo-terminal whose other end went away shows no error on the port;
   // its descriptor reports the hang-up, looked at a few times a second.
   QTimer line_check;
+  // no trap: the wait's own flags and loop
   QObject::connect(&line_check, &QTimer::timeout, &loop, [&] {
     pollfd p{int(impl_->port.handle()), POLLIN, 0};
     if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {

@@ -120,15 +120,21 @@ class Trap {
   int failures_ = 0;
 };
 
+// Thrown when the user stops an operation whose procedure keeps failing: it is
+// no std::exception, so it passes every trap and unwinds to the event loop,
+// which drops the event.
+struct OperationStopped {};
+
 // An event handler bound under its own trap: a failure is reported under
 // `name` (the handler's name and one blank); Ignore ends the handler, Retry
-// runs it again.
+// runs it again. The signal's arguments, if any, are named as A...:
 //   connect(cmdplay, &QPushButton::clicked, this, rt::trapped("cmdplay_Click ", [this] { cmdplay_Click(); }));
-template <class F>
-auto trapped(const char* name, F handler) {
-  return [name, handler = std::move(handler)] {
-    Trap t{std::string(name)};
-    t(handler);
+//   connect(combo, &QComboBox::activated, this, rt::trapped<int>("Combo1_Click ", [](int i) { Combo1_Click(i); }));
+template <class... A, class F>
+auto trapped(std::string name, F handler) {
+  return [name = std::move(name), handler = std::move(handler)](A... args) {
+    Trap t{name};
+    t([&] { handler(args...); });
   };
 }
 

@@ -52,6 +52,9 @@ bool last_net(QObject* receiver, QEvent* event, const std::function<bool()>& del
     int number = 0;
     try {
       return deliver();
+    } catch (const rt::OperationStopped&) {
+      // The user stopped the operation at a repeated error: already told.
+      return true;
     } catch (const std::exception& e) {
       number = rt::error_number_of(e);
     } catch (const rt::ProgramEnd&) {
@@ -66,6 +69,8 @@ bool last_net(QObject* receiver, QEvent* event, const std::function<bool()>& del
       frame::gestion_errores(number, name, answer);
     } catch (const rt::ProgramEnd&) {
       throw;
+    } catch (const rt::OperationStopped&) {
+      return true;
     } catch (...) {
       // The report itself failed: the event is dropped, the loop goes on.
       return true;
@@ -75,6 +80,14 @@ bool last_net(QObject* receiver, QEvent* event, const std::function<bool()>& del
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+  // An event the loop itself delivers starts an operation; those delivered
+  // while it runs (its boxes, its repaints) belong to it.
+  static int depth = 0;
+  if (depth == 0) frame::begin_operation();
+  struct Depth {
+    Depth() { ++depth; }
+    ~Depth() { --depth; }
+  } nested;
   try {
     return last_net(receiver, event, [&] { return QApplication::notify(receiver, event); });
   } catch (const rt::ProgramEnd& end) {

@@ -53,12 +53,12 @@ void open_shared_popup(int owner, int misco_context, const std::vector<std::pair
   if (watched != v.contextual1) {
     watched = v.contextual1;
     // A choice runs before this posted clear; a dismissal leaves nothing set.
-    QObject::connect(v.contextual1, &QMenu::aboutToHide, v.contextual1, [] {
+    QObject::connect(v.contextual1, &QMenu::aboutToHide, v.contextual1, rt::trapped("contextual1_Hide ", [] {
       const int at_close = popup_generation;
-      QTimer::singleShot(0, [at_close] {
+      QTimer::singleShot(0, rt::trapped("contextual1_Hide ", [at_close] {
         if (at_close == popup_generation) clear_selectors();
-      });
-    });
+      }));
+    }));
   }
   v.contextual1->popup(QCursor::pos());
 }

@@ -78,12 +78,13 @@ BarraminimaForm::BarraminimaForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt:
 bool BarraminimaForm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == Frame1) {
     auto* m = static_cast<QMouseEvent*>(e);
-    if (e->type() == QEvent::MouseButtonPress) mousePressEvent(m);
-    if (e->type() == QEvent::MouseMove) mouseMoveEvent(m);
-    if (e->type() == QEvent::MouseButtonRelease) mouseReleaseEvent(m);
+    if (e->type() == QEvent::MouseButtonPress) rt::trapped("Frame1_MouseDown ", [&] { mousePressEvent(m); })();
+    if (e->type() == QEvent::MouseMove) rt::trapped("Frame1_MouseMove ", [&] { mouseMoveEvent(m); })();
+    if (e->type() == QEvent::MouseButtonRelease) rt::trapped("Frame1_MouseUp ", [&] { mouseReleaseEvent(m); })();
   } else if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
-    if (watched == Slider1) Slider1_MouseMove();
-    else if (auto* b = qobject_cast<QPushButton*>(watched)) Command1_MouseMove(b->property("index").toInt());
+    if (watched == Slider1) rt::trapped("Slider1_MouseMove ", [&] { Slider1_MouseMove(); })();
+    else if (auto* b = qobject_cast<QPushButton*>(watched))
+      rt::trapped("Command1_MouseMove ", [&] { Command1_MouseMove(b->property("index").toInt()); })();
   }
   return QWidget::eventFilter(watched, e);
 }

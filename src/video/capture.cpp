@@ -417,7 +417,7 @@ bool ImagenesForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
     for (const auto& [i, l] : Image1)
       if (l == watched) {
-        Image1_Click(i);
+        rt::trapped("Image1_Click ", [&] { Image1_Click(i); })();
         return true;
       }
   return QWidget::eventFilter(watched, event);

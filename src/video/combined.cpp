@@ -144,10 +144,10 @@ void bind_once() {
   f.flex1->setAcceptDrops(true);
   f.flex1->viewport()->setAcceptDrops(true);
   // What is typed goes straight into the current cell.
-  QObject::connect(f.Text1, &QLineEdit::textEdited, f.Text1, [](const QString& t) {
+  QObject::connect(f.Text1, &QLineEdit::textEdited, f.Text1, rt::trapped<const QString&>("Text1_Change ", [](const QString& t) {
     FlexGrid& g = grid();
     g.set_text(g.row(), g.col(), rt::from_qstring(t));
-  });
+  }));
   QObject::connect(f.Text1, &QLineEdit::editingFinished, f.Text1, rt::trapped("Text1_LostFocus ", [] { window().Text1->hide(); }));
   f.resize_handler = [] { combined_resize(); };
   // The close box hides the window and keeps its rows for the next opening.

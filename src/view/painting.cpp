@@ -29,6 +29,7 @@
 #include "runtime/files.h"
 #include "runtime/record.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "view/curves.h"
 #include "view/elements.h"
 #include "view/pick_dispatch.h"
@@ -246,8 +247,9 @@ void Repaint::frame() {
   const auto& a = frame::state();
   if (v.axis_angle_mode == 1) {
     const TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
-    const double first = rt::read_number(v.axis_angle_texts[0]);
-    const double second = rt::read_number(v.axis_angle_texts[1]);
+    // The texts as typed: one no angle can be draws the axis at 0.
+    const double first = rt::leading_value(v.axis_angle_texts[0]).value;
+    const double second = rt::leading_value(v.axis_angle_texts[1]).value;
     // Only shown: the typed axis is not put in force, so the list of axis
     // matrices does not grow with every repaint.
     step([&] { geometry::matrizeje(first, second, geometry::AxisMatrixUse::Preview); });
@@ -727,7 +729,10 @@ std::array<double, 3> shown_measured_point(const correction::MeasuredPointRecord
 
 double correction_magnification() {
   auto& panel = correction::Corr_Curv();
-  return panel.Check1.at(1)->isChecked() ? rt::read_number(rt::from_qstring(panel.Text12.at(1)->text())) : 1.0;
+  if (!panel.Check1.at(1)->isChecked()) return 1.0;
+  // A factor no real can be (the box is read as typed) magnifies nothing.
+  const rt::TypedValue factor = rt::leading_value(rt::from_qstring(panel.Text12.at(1)->text()));
+  return factor.ok() ? factor.value : 1.0;
 }
 
 

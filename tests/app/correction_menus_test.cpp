@@ -627,3 +627,34 @@ TEST_F(CorrectionApplication, TheMessageListLeavesTheConfirmationButtonFree) {
   QCoreApplication::processEvents();
   EXPECT_EQ(list->height(), laid);
 }
+
+// Texts no real can be keep the factor, the band and the tensions in force:
+// the click that reads a box tells the refusal once, a key tells nothing.
+TEST_F(CorrectionMenus, OptionBoxesKeepTheirValuesAgainstTextsNoRealCanBe) {
+  ASSERT_TRUE(started);
+  auto& v = forms::Vorlan();
+  auto& s = frame::state();
+  for (const QString& text : {QString("1e400"), QString("-1e400"), QString(5000, '9')}) {
+    SCOPED_TRACE(text.left(8).toStdString());
+    v.Text12[0]->setText("2.5");
+    v.Check1[0]->click();
+    v.Text13[0]->setText("-0.5");
+    v.Text14[0]->setText("0.5");
+    forms::opciones_Label_Click("Label12", 0);
+    v.Text12[2]->setText("1.5");
+    size_t before = messages().size();
+
+    v.Text12[0]->setText(text);
+    v.Check1[0]->click();
+    EXPECT_EQ(s.magnify_factor, 2.5);
+    EXPECT_EQ(messages().size(), before + 1);
+    v.Text14[0]->setText(text);
+    forms::opciones_Label_Click("Label12", 0);
+    EXPECT_EQ(s.tolerance_band_low, -0.5);
+    EXPECT_EQ(s.tolerance_band_high, 0.5);
+    EXPECT_EQ(messages().size(), before + 2);
+    v.Text12[2]->setText(text);
+    EXPECT_EQ(s.start_tension, 1.5);
+    EXPECT_EQ(messages().size(), before + 2);
+  }
+}

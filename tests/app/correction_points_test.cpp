@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app_fixture.h"
+#include "frame/typed_fields.h"
 #include "runtime/typed_number.h"
 #include "cad_io/file_menu.h"
 #include "commands/panel_selection.h"
@@ -1039,3 +1040,31 @@ TEST_F(CorrectionPoints, TheTwinPanelsSettingsAndScale) {
 }
 
 }  // namespace
+
+// A range box no real can be is refused, naming the box by its label,
+// before any point is taken.
+TEST_F(CorrectionPoints, ARangeNoRealCanBeIsRefusedBeforeAnyPointIsTaken) {
+  ASSERT_TRUE(started);
+  auto& boxes = correction::Corr_Curv().Text15;
+  auto& labels = correction::Corr_Curv().Label10;
+  const struct {
+    int box, label;
+  } ranges[] = {{4, 6}, {5, 7}};
+  for (const QString& text : {QString("1e400"), QString("-1e400"), QString(5000, '9')}) {
+    for (const auto& r : ranges) {
+      boxes.at(4)->setText("0");
+      boxes.at(5)->setText("1");
+      boxes.at(r.box)->setText(text);
+      create_points(11);
+      const std::vector<std::string> told = messages();
+      ASSERT_EQ(told.size(), 1u) << r.box;
+      const std::string name = frame::field_name(rt::from_qstring(labels.at(r.label)->text()));
+      EXPECT_NE(told[0].find("\"" + name + "\""), std::string::npos) << told[0];
+      EXPECT_EQ(correction::state().correction_point_count, 0);
+    }
+  }
+  boxes.at(4)->setText("0");
+  boxes.at(5)->setText("1");
+  create_points(11);
+  EXPECT_EQ(correction::state().correction_point_count, 11);
+}

@@ -1,3 +1,4 @@
+#include "frame/errors.h"
 #include "frame/formatting.h"
 #include "frame/texts.h"
 #include "frame/state.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 
 #include "startup/application.h"
+#include "forms/form_registry.h"
+#include "forms/forms.h"
 
 namespace {
 const char* kTable = "c:\\K_T_R\\data\\text_gen.dat";
@@ -234,4 +237,85 @@ TEST_F(AppTest, BoxButtonsTakeTheWordsOfTheLanguage) {
     EXPECT_EQ(platform::QtDialogs::button_word(platform::kCancel), spanish ? "Cancelar" : "Cancel");
   }
   EXPECT_TRUE(error_reports().empty());
+}
+
+// A procedure that fails the same way over and over (a damaged file, record
+// after record) offers, past the limit, to stop the operation in one box: No
+// goes on and counts afresh, Yes unwinds the operation to the event loop,
+// which drops the event without another box.
+TEST_F(AppTest, TheSameErrorOverAndOverOffersToStopTheOperation) {
+  ASSERT_FALSE(start(2));
+  frame::begin_operation();
+  rt::Trap t("nuevacurva ");
+  auto fail = [&] { return t([] { rt::raise(rt::kBadRecordNumber); }); };
+  const auto& boxes = drive.boxes().records();
+  auto last_buttons = [&] { return boxes.back().message.buttons; };
+  // Another procedure's failure in between starts the count again.
+  for (int k = 0; k < frame::kRepeatedErrorLimit - 1; ++k) fail();
+  rt::Trap other("painting ");
+  other([] { rt::raise(rt::kBadRecordNumber); });
+  for (int k = 0; k < frame::kRepeatedErrorLimit; ++k) {
+    EXPECT_FALSE(fail());
+    EXPECT_EQ(last_buttons(), platform::kAbortRetryIgnore) << k;
+  }
+  // The next one is the offer; No, the safe answer, goes on as Ignore.
+  const size_t before = boxes.size();
+  EXPECT_FALSE(fail());
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(last_buttons(), platform::kYesNo);
+  EXPECT_EQ(boxes.back().message.text.rfind(rt::error_text(rt::kBadRecordNumber, frame::state().language), 0), 0u);
+  EXPECT_NE(boxes.back().message.text.find("nuevacurva"), std::string::npos);
+  EXPECT_NE(boxes.back().message.text.find(frame::text(8004)), std::string::npos);
+  for (int k = 0; k < frame::kRepeatedErrorLimit; ++k) fail();
+  EXPECT_EQ(last_buttons(), platform::kAbortRetryIgnore);
+  drive.boxes().queue(int(platform::kYes));
+  EXPECT_THROW(fail(), rt::OperationStopped);
+
+  // Through the loop's last net: Yes ends the endless operation and the
+  // event is dropped.
+  frame::begin_operation();
+  QLineEdit box;
+  box.setObjectName("Command1");
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  for (int k = 0; k < frame::kRepeatedErrorLimit; ++k) drive.boxes().queue(int(platform::kIgnore));
+  drive.boxes().queue(int(platform::kYes));
+  const size_t at_start = boxes.size();
+  int rounds = 0;
+  EXPECT_TRUE(startup::last_net(&box, &key, [&] {
+    for (;;) {
+      ++rounds;
+      fail();
+    }
+    return false;
+  }));
+  EXPECT_EQ(rounds, frame::kRepeatedErrorLimit + 1);
+  EXPECT_EQ(boxes.size(), at_start + size_t(frame::kRepeatedErrorLimit) + 1);
+  EXPECT_EQ(frame::state().closing_flag, 0);
+}
+
+// What a user may mistype, fed into every text box of the forms each
+// application loads: no failure escapes a handler, each entry shows one box
+// at most, and the session goes on.
+TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) {
+  const QString hostile[] = {"1e400", "-1e400", "1e39", "nan", "inf", "", "99999999999", QString(5000, '9'), "1,5", "abc"};
+  for (int mode : {3, 17, 18, 19, 20, 21, 22}) {
+    SCOPED_TRACE(mode);
+    forms::unload_all_forms();
+    frame::state() = {};
+    ASSERT_FALSE(start(mode));
+    std::vector<QLineEdit*> boxes;
+    for (const auto& loaded : forms::detail::loaded())
+      for (QLineEdit* box : loaded.form->findChildren<QLineEdit*>()) boxes.push_back(box);
+    ASSERT_FALSE(boxes.empty());
+    for (QLineEdit* box : boxes) {
+      const QString kept = box->text();
+      for (const QString& text : hostile) {
+        const size_t before = drive.boxes().count();
+        EXPECT_NO_THROW(box->setText(text)) << box->objectName().toStdString() << " " << text.left(8).toStdString();
+        EXPECT_LE(drive.boxes().count(), before + 1) << box->objectName().toStdString() << " " << text.left(8).toStdString();
+      }
+      box->setText(kept);
+    }
+    EXPECT_EQ(frame::state().closing_flag, 0);
+  }
 }

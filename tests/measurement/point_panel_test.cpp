@@ -17,6 +17,7 @@
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
+#include "frame/typed_fields.h"
 #include "measurement/displacement.h"
 #include "measurement/list_files.h"
 #include "measurement/misco_panel.h"
@@ -737,4 +738,69 @@ TEST(MeasureDumpTool, DisplacesTogglesAndRefusesAsThePanelDoes) {
   EXPECT_NE(lines.back().find(R"("current":[16,8,0],"deviation":10,"applied":1)"), std::string::npos) << lines.back();
 }
 
+// A typed point no coordinate can be is told, as the program tells it, and
+// the run goes on with the next line and ends as usual.
+TEST(MeasureDumpTool, AnEdgePointNoCoordinateCanBeIsToldAndTheRunGoesOn) {
+  const auto dir = std::filesystem::temp_directory_path() / ("measure-dump-edge-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "points.txt") << "1e400 10 3 0 1 0\n5 5 0 0 0 1\n";
+  const auto lines = tool_lines(std::string(MEASURE_DUMP) + " edge " + MEASUREMENT_FIXTURES +
+                                "/../../tools/fixtures/wave.vda " + (dir / "points.txt").string() + " 2>/dev/null; echo rc=$?");
+  std::filesystem::remove_all(dir);
+  ASSERT_GE(lines.size(), 3u);
+  // The field and the range of the 4-byte real it is kept in.
+  EXPECT_EQ(lines[0].rfind(R"({"kind":"message")", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(R"(\"X\": )"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("3.402823e+38"), std::string::npos) << lines[0];
+  const auto next = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find(R"("kind":"edge","point":1,"p":[5,5,0])") != std::string::npos;
+  });
+  EXPECT_NE(next, lines.end());
+  EXPECT_EQ(lines.back(), "rc=0");
+}
+
 }  // namespace
+
+// Every value goes into 4-byte reals of both point files: one they cannot
+// hold, typed or reached through the total, is refused in one message naming
+// the field, and neither file nor the grid changes.
+TEST_F(PointPanelTest, AValueThePointFilesCannotHoldIsRefusedBeforeEitherFileIsWritten) {
+  ASSERT_TRUE(started);
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<std::pair<int, const char*>> typed;
+    std::string field;  // the label the message names
+  };
+  const std::vector<Case> cases = {
+      {"2D_NORM total 1e39", 0, {{3, "1e39"}}, ""},
+      {"2D_NORM total 1e400", 0, {{3, "1e400"}}, ""},
+      {"2D_NORM total -1e39", 0, {{3, "-1e39"}}, ""},
+      {"3D offset 1e39", 2, {{0, "1e39"}}, "X"},
+      {"3D offset 1e400", 2, {{1, "1e400"}}, "Y"},
+      {"3D total past a single", 2, {{0, "3e38"}, {1, "3e38"}}, ""},
+      {"2D-XY offset -1e39", 1, {{0, "-1e39"}}, "X"},
+  };
+  commands::options().edit_end_points = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mode(c.mode);
+    lay_out({{{0, 0, 0}, {0, 1, 0}}, {{10, 0, 0}, {0, 1, 0}}, {{20, 0, 0}, {0, 1, 0}}});
+    double_click(2, 2);
+    ASSERT_TRUE(dialog().isVisible());
+    const std::string total_label = frame::field_name(rt::from_qstring(dialog().Label1.at(3)->text()));
+    for (const auto& [k, text] : c.typed) type(k, text);
+    const std::string entered_before = drive.read(correction::kEnteredPointsFile.path());
+    const std::string completed_before = drive.read(correction::kCompletedPointsFile.path());
+    const size_t before = messages().size();
+    measurement::desplazamientos_command_Click(0);
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_NE(messages().back().find("\"" + (c.field.empty() ? total_label : c.field) + "\""), std::string::npos)
+        << messages().back();
+    EXPECT_EQ(drive.read(correction::kEnteredPointsFile.path()), entered_before);
+    EXPECT_EQ(drive.read(correction::kCompletedPointsFile.path()), completed_before);
+    EXPECT_EQ(grid().text(2, 4), "NO");
+    EXPECT_TRUE(dialog().isVisible());
+    measurement::desplazamientos_close_box();
+  }
+}

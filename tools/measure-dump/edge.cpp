@@ -31,8 +31,10 @@
 #include "measurement/probe_link.h"
 #include "platform/serial.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "startup/start.h"
 #include "toolkit/json_lines.h"
+#include "toolkit/script.h"
 #include "toolkit/session.h"
 
 namespace {
@@ -119,7 +121,11 @@ int run_edge(int argc, char** argv) {
   int n = 0;
   auto send = [&](const std::array<std::string, 6>& v) {
     for (int i = 0; i < 6; ++i) f.Text1.at(i)->setText(QString::fromStdString(v[size_t(i)]));
+    const size_t before = run.boxes().count();
     if (!run.run("ENVIAR", [] { measurement::Sin_Maquina_Command1_Click(0); })) return false;
+    // A refused line (a value no coordinate can be) is told as the program
+    // told it, and the run goes on with the next.
+    for (const std::string& t : run.messages_since(before)) toolkit::print_message(rt::from_utf8(t));
     for (const measurement::EdgePointReport& r : measurement::last_edge_run().points) print_point(++n, r);
     return true;
   };

@@ -59,6 +59,7 @@ QMediaPlayer& FilmDecoder::player() {
       player_->setAudioOutput(audio_.get());
     }
     // The backend emits frames on its decoding thread: queued to this one.
+    // no trap: the decoder hands frames on; the player's handlers hold their traps
     connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &FilmDecoder::deliver, Qt::QueuedConnection);
   }
   if (!player_loaded_ && info_.opened) {
@@ -102,7 +103,9 @@ QString FilmDecoder::playback_source() {
       box->setRange(0, 1000);
       box->setMinimumDuration(0);
       box->setWindowModality(Qt::ApplicationModal);
+      // no trap: a flag the decoding job reads
       connect(box.get(), &QProgressDialog::canceled, [job] { job->stop = true; });
+      // no trap: a flag the decoding job reads
       connect(box.get(), &QDialog::rejected, [job] { job->stop = true; });
       box->show();
     }

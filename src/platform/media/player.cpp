@@ -37,6 +37,7 @@ Player::Player() : decoder_(std::make_unique<FilmDecoder>(true)), window_(std::m
     if (state_ == kRunning && seek_target_us_ >= 0 && std::llabs(f.pts_us - seek_target_us_) <= near_us())
       seek_target_us_ = -1;
   });
+  // no trap: the player's own state; the video window's handlers hold their traps
   connect(&decoder_->player(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
     if (st == QMediaPlayer::EndOfMedia && film_ && state_ == kRunning) {
       ended_ = true;
