@@ -70,6 +70,7 @@ class MessageListOffButtons : public QObject {
     v.masinfo->installEventFilter(this);
     for (const auto& [i, b] : v.uno) b->installEventFilter(this);
   }
+  // no trap: layout only
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (watched == v_.masinfo && !busy_ && (type == QEvent::Resize || type == QEvent::Move))

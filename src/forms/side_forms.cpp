@@ -81,6 +81,7 @@ namespace {
 class OwnedWindows : public QObject {
  public:
   using QObject::QObject;
+  // no trap: window ownership only
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);

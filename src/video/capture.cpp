@@ -221,7 +221,9 @@ class SeriesProgress {
     box_->setRange(0, count_);
     box_->setMinimumDuration(0);
     box_->setWindowModality(Qt::ApplicationModal);
+    // no trap: flags the series loop reads
     QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { stop_ = true; });
+    // no trap: flags the series loop reads
     QObject::connect(box_.get(), &QDialog::rejected, [this] { stop_ = true; });
     box_->show();
   }
