@@ -260,10 +260,17 @@ TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
 
 // Jobs of one and of several operations, re-passes, ISO with and without Z
 // words and TNC: no move of any program feeds into the part, and no rapid
-// below the safety plane crosses it.
-TEST(JobRun, NoProgramMovesThroughThePart) {
-  expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP);
+// below the safety plane crosses it. One test per group of jobs, so that the
+// groups run side by side.
+class NoProgramMovesThroughThePart : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoProgramMovesThroughThePart, InTheJobsOfTheGroup) {
+  expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(JobRun, NoProgramMovesThroughThePart,
+                         testing::Values("single", "repeated", "listed", "fixtures", "zone"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // Tool compensation (application 3): a zero line read from an NC program,
 // each starting with its G0 point, becomes a path element and a program:
