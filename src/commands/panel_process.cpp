@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <charconv>
+#include <cctype>
 #include <optional>
 
 #include "forms/forms.h"
@@ -282,14 +283,22 @@ bool operation_line(const rt::Bytes& line) {
 }
 
 // A value asked of the user; nothing when the answer is empty (or the
-// box cancelled) or no number, so that the line keeps what it held.
+// box cancelled), so that the line keeps what it held. An answer that does
+// not begin with a number is refused with the message, never taken as 0.
 std::optional<double> ask_value(int prompt) {
   platform::InputBox box;
   box.prompt = frame::text(prompt);
   box.title = forms::main_window_caption();
   const rt::Bytes answer = rt::trim(platform::dialogs().input(box));
   if (answer.empty()) return std::nullopt;
-  return frame::field_value(rt::decimal_points(answer), frame::field_name(box.prompt));
+  const rt::Bytes typed = rt::decimal_points(answer);
+  size_t at = typed[0] == '+' || typed[0] == '-' ? 1 : 0;
+  if (at < typed.size() && typed[at] == '.') ++at;
+  if (at >= typed.size() || !std::isdigit(static_cast<unsigned char>(typed[at]))) {
+    frame::tell_refused_number(frame::field_name(box.prompt), rt::Holds::kReal8);
+    return std::nullopt;
+  }
+  return frame::field_value(typed, frame::field_name(box.prompt));
 }
 
 rt::Bytes value_text(double v) { return frame::formato(v, "####0.####").substr(0, 10); }

@@ -90,7 +90,7 @@ void veriseg() {
   t([&] { check_move(); });
 }
 
-void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
+void circulo1(ArcArgs& a, std::vector<ArcPoint>* points) {
   rt::Trap t("circulo1 ");
   t.pass_over_always({rt::kOverflow});  // a drawing step off the drawable range is left out
   auto& f = frame::state();
@@ -127,8 +127,8 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
     auto& files = rt::files();
     for (int i = 1; i <= plan.count; ++i) {
       const ArcPoint p = arc_point(plan, e, i);
-      if (nc_points) {
-        nc_points->push_back(p);
+      if (points) {
+        points->push_back(p);
         continue;
       }
       if (canvas)
@@ -223,6 +223,7 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points) {
         view::widen_drawn_extents(q);
       });
     if (coarse) p.nx = -p.nx, p.ny = -p.ny;
+    if (points) points->push_back(p);
     if (chain && i > 1) {
       if (!coarse) {
         // The outer midpoint: as far outside the circle as the chord's

@@ -102,11 +102,12 @@ ArcPoint arc_point(const ArcPlan& p, const ArcEnds& e, int i);
 // nc_arc_mode becomes -1).
 ArcPlan nc_arc_points(const ArcEnds& e, const ArcSwitches& s, std::vector<ArcPoint>& out);
 
-// The routine. On the NC road the points go to `nc_points` when given,
-// else (drawn) to delcir.dat on channel 332, which the caller opened.
-// Elsewhere segments go to channel 5, which the caller opened on
-// tramos.dat. A capped count is said in the message list (text 836).
-void circulo1(ArcArgs& a, std::vector<ArcPoint>* nc_points = nullptr);
+// The routine. On the NC road the points go to `points` when given, else
+// (drawn) to delcir.dat on channel 332, which the caller opened. Elsewhere
+// segments go to channel 5, which the caller opened on tramos.dat, and the
+// traced points (with the normals the segments get) also to `points` when
+// given. A capped count is said in the message list (text 836).
+void circulo1(ArcArgs& a, std::vector<ArcPoint>* points = nullptr);
 
 // The gouge check: the straight move of the tool centre from real_settings
 // kCheckedMoveStart to kCheckedMoveEnd against the contour segments of

@@ -1,5 +1,6 @@
 #include "machining/contour_extraction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/arrays.h"
@@ -22,6 +24,7 @@
 #include "machining/state.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "runtime/trap.h"
 
 namespace machining {
@@ -174,6 +177,31 @@ bool extract_checked(rt::Trap& t, int c, const rt::Bytes& path, const std::vecto
   return true;
 }
 
+// A whole loop starts where the job's tool and leads fit; a start moved
+// from where the user put it is told once, in a box and in the log.
+bool move_loop_start(rt::Trap& t, int c, const std::vector<ListPoint>& list, ContourParameters& rec) {
+  // texts: 8450 8451
+  State& m = state();
+  StartReach reach;
+  reach.radius = m.start_reach_radius > 0 ? m.start_reach_radius : geometry::model().current_radius;
+  reach.lead = std::max({m.start_reach_lead, m.pass_step_a, m.pass_step_b, 0.01});
+  reach.side_sign = m.tool_side_sign;
+  reach.normal_sign = rec.reverse == 1 ? -1 : 1;
+  m.start_reach_used = reach.radius;
+  if (!clear_loop_start(list, reach, rec.stretch)) return false;
+  const size_t k = size_t(rec.stretch.a - 1);
+  const double x = (list[k].x + list[k + 1].x) / 2, y = (list[k].y + list[k + 1].y) / 2;
+  if (m.moved_start_told == 1 && x == m.moved_start_x && y == m.moved_start_y) return true;
+  m.moved_start_told = 1, m.moved_start_x = x, m.moved_start_y = y;
+  const rt::Bytes text = frame::text(8450) + std::to_string(c) + frame::text(8451) +
+                         rt::trim(frame::formato(x, "#####0.0##")) + ", " + rt::trim(frame::formato(y, "#####0.0##"));
+  t([&] {
+    if (rt::files().is_open(frame::kMessageLog.channel)) rt::files().print(frame::kMessageLog.channel, text);
+  });
+  t([&] { platform::msgbox(text, platform::kOkOnly, frame::main_caption()); });
+  return true;
+}
+
 void closed_extraction(rt::Trap& t, int c, const std::vector<ListPoint>& list, const ContourParameters& rec) {
   State& m = state();
   frame::State& s = frame::state();
@@ -283,11 +311,16 @@ void cogeori() {
   std::vector<ListPoint> list;
   if (!read_list(t, path, list)) return;
   if (!starts_on_list(t, c, list, stretch, zone)) return;
+  const bool moved = closed && !zone && stretch.b == kToListEnd && move_loop_start(t, c, list, rec);
+  if (moved) {
+    stretch.a = rec.stretch.a, stretch.fa = rec.stretch.fa;
+    m.contour_start_point = int(stretch.a), m.contour_start_param = stretch.fa;
+  }
 
   ExtractionRules rules;
   rules.reverse_normals = rec.reverse == 1;
   rules.zone = zone;
-  rules.second_pass = open_second_pass(stretch, closed, rec.whole == 1, zone);
+  rules.second_pass = open_second_pass(stretch, closed, rec.whole == 1 || moved, zone);
   std::vector<ContourPointRecord> records;
   if (!extract_checked(t, c, path, list, stretch, rules, records)) return;
   estimate_radii(records);
@@ -312,6 +345,7 @@ void cogeori_cerrada() {
   if (!copy_cached_points(c)) return;
   std::vector<ListPoint> list;
   if (!read_list(t, geometry::kSampledPath, list)) return;
+  move_loop_start(t, c, list, rec);
   closed_extraction(t, c, list, rec);
 }
 

@@ -83,6 +83,21 @@ bool extract_points(const std::vector<ListPoint>& list, const Stretch& s, const 
 // where the normal lines of the pair meet (within 100 normal lengths).
 void estimate_radii(std::vector<ContourPointRecord>& records);
 
+// Where a tool of `radius` on the side `side_sign` (+1/-1, with the
+// normals of the list already turned by `normal_sign`) stands with its
+// lead-in and lead-out arcs of `lead` at a loop's start.
+struct StartReach {
+  double radius = 0, lead = 0;
+  int side_sign = 1;
+  double normal_sign = 1;
+};
+// A whole loop whose stored start the tool cannot stand at (a corner that
+// turns towards the tool, where the tool and its lead arcs would cut the
+// next or the previous edge) starts instead at the middle of the first
+// chord, along the loop from there, where they keep clear of the loop.
+// False, with `s` untouched, when the start is clear or no chord is.
+bool clear_loop_start(const std::vector<ListPoint>& list, const StartReach& reach, Stretch& s);
+
 // The second pass of the open-contour extraction. A stretch that does not
 // wrap already ended in the first pass, so it never runs on to its end again.
 int open_second_pass(const Stretch& s, bool closed, bool whole_contour, bool zone);

@@ -168,6 +168,94 @@ void estimate_radii(std::vector<ContourPointRecord>& records) {
   }
 }
 
+namespace {
+
+double to_chord(double px, double py, const ListPoint& a, const ListPoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+// Whether the tool at a start (x, y) with the normal (nx, ny) turned to the
+// tool's side, and its two lead arcs, keep `radius` from every chord of the
+// loop. The chords near chord `near` are looked at first: a start that
+// fails, fails there.
+bool start_clear(const std::vector<ListPoint>& list, size_t near, double x, double y, double nx, double ny,
+                 const StartReach& reach) {
+  const double r = reach.radius, d = reach.lead, slack = 0.01;
+  const double ax = x + (r + d) * nx, ay = y + (r + d) * ny;
+  const double ux = ny, uy = -nx;
+  // The quarter arcs about the anchor: from beside it onto the tool position
+  // and from there on past it.
+  std::vector<std::pair<double, double>> spots;
+  constexpr int kSteps = 8;
+  for (double side : {-1.0, 1.0}) {
+    const double bx = side * reach.side_sign * ux, by = side * reach.side_sign * uy;
+    for (int k = 0; k <= kSteps; ++k) {
+      const double a = M_PI / 2 * k / kSteps;
+      spots.emplace_back(ax + d * (std::cos(a) * bx - std::sin(a) * nx), ay + d * (std::cos(a) * by - std::sin(a) * ny));
+    }
+  }
+  const size_t n = list.size();
+  const bool open_end = std::hypot(list[n - 1].x - list[0].x, list[n - 1].y - list[0].y) > 1e-9;
+  const size_t chords = open_end ? n : n - 1;
+  for (size_t o = 0; o <= chords / 2; ++o)
+    for (size_t k : {(near + o) % chords, (near + chords - o) % chords}) {
+      const ListPoint &a = list[k], &b = list[(k + 1) % n];
+      for (const auto& [px, py] : spots)
+        if (to_chord(px, py, a, b) < r - slack) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool clear_loop_start(const std::vector<ListPoint>& list, const StartReach& reach, Stretch& s) {
+  const size_t n = list.size();
+  if (n < 3 || s.a < 1 || size_t(s.a) >= n || !(reach.radius > 0) || !(reach.lead > 0)) return false;
+  // The normal of a chord, turned to agree with the listed normals at its
+  // ends and then to the tool's side.
+  auto chord_normal = [&](size_t k, double& nx, double& ny) {
+    const ListPoint &a = list[k], &b = list[k + 1];
+    const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    if (!(l > 1e-9)) return false;
+    nx = -dy / l, ny = dx / l;
+    if (nx * (a.i + b.i) + ny * (a.j + b.j) < 0) nx = -nx, ny = -ny;
+    const double turn = reach.normal_sign * reach.side_sign;
+    nx *= turn, ny *= turn;
+    return true;
+  };
+  auto at = [&](size_t k, double f, double& x, double& y) {
+    x = list[k].x + (list[k + 1].x - list[k].x) * f, y = list[k].y + (list[k + 1].y - list[k].y) * f;
+  };
+  const size_t first = size_t(s.a - 1);
+  double x, y, nx, ny;
+  // The stored start, with the normal the extraction gives it: the listed
+  // one at a line, the chord's inside it.
+  at(first, s.fa, x, y);
+  if (s.fa == 0) {
+    const double l = std::hypot(list[first].i, list[first].j), turn = reach.normal_sign * reach.side_sign;
+    if (!(l > 1e-9)) return false;
+    nx = list[first].i / l * turn, ny = list[first].j / l * turn;
+  } else if (!chord_normal(first, nx, ny)) {
+    return false;
+  }
+  if (start_clear(list, first, x, y, nx, ny, reach)) return false;
+  const size_t chords = n - 1;
+  for (size_t o = 0; o < chords; ++o) {
+    const size_t k = (first + o) % chords;
+    if (o == 0 && s.fa >= 0.5) continue;
+    if (!chord_normal(k, nx, ny)) continue;
+    at(k, 0.5, x, y);
+    if (start_clear(list, k, x, y, nx, ny, reach)) {
+      s.a = int64_t(k + 1), s.fa = 0.5;
+      return true;
+    }
+  }
+  return false;
+}
+
 int open_second_pass(const Stretch& s, bool closed, bool whole_contour, bool zone) {
   const bool wraps = s.wraps();
   if (zone || !(closed || wraps || whole_contour)) return 0;

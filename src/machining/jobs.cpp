@@ -357,14 +357,12 @@ void run_operations(int& result, bool zone_job = false) {
   m.pass_step_b = std::min(m.pass_limit_b, 10.0);
   double lead_in = std::max(m.pass_step_a, 0.01), lead_out = std::max(m.pass_step_b, 0.01);
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
-  if (curve == 0 || !extract_contour(t, curve)) {
+  auto& command = frame::command_state().current_command;
+  const int job_command = command;
+  if (curve == 0) {
     m.job_stopped = 1;
     return;
   }
-  m.prepared_contour_curve = curve;
-  s.int_settings[frame::kContourPointsCurrent] = 1;
-  auto& command = frame::command_state().current_command;
-  const int job_command = command;
   // One operation with the tool in force, or the operations of the list.
   std::vector<Operation> ops;
   if (job_command == -67) {
@@ -384,6 +382,22 @@ void run_operations(int& result, bool zone_job = false) {
     // before leaves its smaller radius there.
     ops.push_back({m.machining_tool_radius, m.machining_allowance_a, m.machining_allowance_b, 1});
   }
+  // A whole loop starts where the largest tool of the job fits with its
+  // leads; a contour prepared for a smaller one is prepared again.
+  m.start_reach_radius = 0;
+  for (const Operation& op : ops)
+    if (op.kind == 1)
+      m.start_reach_radius = std::max(m.start_reach_radius, op.tool_radius + op.allowance_a + op.allowance_b);
+  m.start_reach_lead = std::max(lead_in, lead_out);
+  m.moved_start_told = 0;
+  if (s.int_settings[frame::kCurrentCurveClosed] == 1 && m.start_reach_radius > m.start_reach_used)
+    s.int_settings[frame::kContourPointsCurrent] = 0;
+  if (!extract_contour(t, curve)) {
+    m.job_stopped = 1;
+    return;
+  }
+  m.prepared_contour_curve = curve;
+  s.int_settings[frame::kContourPointsCurrent] = 1;
   // The active range of the contour curve, which the lead checks pass over.
   t([&] {
     const int ch = f.free_number();

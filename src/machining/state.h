@@ -86,6 +86,13 @@ struct State {
   // line of the point list and the fractions along the following chord.
   int contour_start_point = 0, contour_end_point = 0;
   double contour_start_param = 0.0, contour_end_param = 0.0;
+  // The largest offset radius and lead of the job's operations, which a
+  // whole loop's start must leave room for (0: the radius in use), the
+  // radius the last extraction made room for, and the start last moved
+  // for it (told once).
+  double start_reach_radius = 0, start_reach_lead = 0, start_reach_used = 0;
+  double moved_start_x = 0, moved_start_y = 0;
+  int moved_start_told = 0;
   // 1 once the contour-limit message was shown for the current count.
   int contour_limit_reported = 0;
   // The contour segments: 1 while the job driver splits the whole sampled

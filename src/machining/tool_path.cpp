@@ -348,9 +348,16 @@ void Operation::lead(bool in) {
   // The lead-in comes from before the anchor, the lead-out goes on past it.
   const double side = in ? -tss * d : tss * d;
   const double ox = ax + side * ux, oy = ay + side * uy;
+  // The arc is traced whole and judged by its step away from the contour:
+  // the lead-in's first, the lead-out's last. One that gouges there cannot
+  // be placed clear; one clear there gouges next to the contour, which is
+  // told apart, with the critical icon.
   check = 1;
+  m.arc_check_first = in ? 1 : 0, m.arc_check_last = in ? 0 : 1;
   const bool ok = in ? place_lead(ox, oy, ax, ay, tx, ty) : place_lead(tx, ty, ax, ay, ox, oy);
+  m.arc_check_first = m.arc_check_last = 0;
   check = 0;
+  if (!ok && m.gouge_verdict == 2) fail(title, in ? 867 : 877, platform::kCritical);
   if (!ok) fail(title, in ? 864 : 874);
   if (in) {
     show_progress(1);

@@ -106,6 +106,21 @@ TEST_F(ProcessLists, SettingUpTheBlankLineAndKeepingItOnAnEmptyAnswer) {
   drive.boxes().queue(std::string("8"));
   act(2);
   EXPECT_EQ(commands::line_value(line(0), frame::text(3328)), 8);
+  // An answer that is no number is refused with a message and stores
+  // nothing (never a diameter 0); one that begins with a number is read.
+  const std::string eight = line(0);
+  for (const char* answer : {"abc", "-", "x12", ","}) {
+    SCOPED_TRACE(answer);
+    drive.boxes().queue(std::string(answer));
+    const size_t asked = drive.boxes().count();
+    act(2);
+    EXPECT_EQ(line(0), eight);
+    ASSERT_EQ(drive.boxes().count(), asked + 2);
+    EXPECT_EQ(drive.boxes().asked(asked + 1).text().rfind(frame::text(8001), 0), 0u);
+  }
+  drive.boxes().queue(std::string("6 mm"));
+  act(2);
+  EXPECT_EQ(commands::line_value(line(0), frame::text(3328)), 6);
   // An empty answer to the blank line's diameter leaves it blank, no line added.
   machining::state().current_process_item = 1;
   drive.boxes().queue(std::string());

@@ -177,6 +177,62 @@ TEST(ContourStretch, RefusesWhatTheRecordsCannotHold) {
                                         out, refusal));
 }
 
+// A loop's start the tool cannot stand at moves to the middle of the first
+// chord along the loop where the tool and both lead arcs keep clear.
+TEST(ContourStretch, AWholeLoopStartsWhereTheToolAndItsLeadsFit) {
+  // A counter-clockwise loop through `corners`, each edge cut into pieces
+  // of at most `step`, with inward normals (the edge's at its first point).
+  auto loop = [](std::vector<std::pair<double, double>> corners, double step) {
+    std::vector<ListPoint> l;
+    for (size_t k = 0; k + 1 < corners.size(); ++k) {
+      const auto [x0, y0] = corners[k];
+      const auto [x1, y1] = corners[k + 1];
+      const double len = std::hypot(x1 - x0, y1 - y0);
+      const int pieces = int(std::ceil(len / step - 1e-9));
+      for (int p = 0; p < pieces; ++p)
+        l.push_back({x0 + (x1 - x0) * p / pieces, y0 + (y1 - y0) * p / pieces, 0, 1, -(y1 - y0) / len,
+                     (x1 - x0) / len, 0, 0, 0});
+    }
+    ListPoint last = l.front();
+    l.push_back(last);
+    return l;
+  };
+  const auto box = loop({{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}, 100);
+  const auto sampled = loop({{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}, 2);
+  const auto slot = loop({{0, 0}, {100, 0}, {100, 6}, {0, 6}, {0, 0}}, 100);
+  struct Case {
+    const char* name;
+    const std::vector<ListPoint>* list;
+    int64_t a;
+    double fa;
+    int side_sign;
+    double normal_sign;
+    bool moved;
+    int64_t to_a;
+  };
+  const Case cases[] = {
+      {"inside from a corner", &box, 1, 0, 1, 1, true, 1},
+      {"inside from a later corner", &box, 2, 0, 1, 1, true, 2},
+      {"outside from a corner", &box, 1, 0, -1, 1, false, 1},
+      {"reversed normals on the other side: inside", &box, 1, 0, -1, -1, true, 1},
+      {"inside from the middle of an edge", &box, 1, 0.5, 1, 1, false, 1},
+      // The lead-in comes from 10 behind the anchor: the first chord whose
+      // middle lies 15 from the wall behind it, x 14 to 16.
+      {"inside a finely sampled loop", &sampled, 1, 0, 1, 1, true, 8},
+      {"a slot narrower than the tool", &slot, 1, 0, 1, 1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machining::StartReach reach;
+    reach.radius = 5, reach.lead = 10, reach.side_sign = c.side_sign, reach.normal_sign = c.normal_sign;
+    Stretch s;
+    s.a = c.a, s.fa = c.fa, s.b = kToEnd;
+    EXPECT_EQ(machining::clear_loop_start(*c.list, reach, s), c.moved);
+    EXPECT_EQ(s.a, c.to_a);
+    EXPECT_EQ(s.fa, c.moved ? 0.5 : c.fa);
+  }
+}
+
 TEST(ContourRadii, FromWhereNeighbourNormalsMeet) {
   // Points on a circle of radius 10 with inward normals: the normal lines
   // meet at the centre, 10 from both.

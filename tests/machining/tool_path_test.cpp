@@ -743,6 +743,43 @@ TEST_F(ToolPathTest, FailureBoxesNameTheCurve) {
   frame::state().int_settings[frame::kCurrentCurve] = 0;
 }
 
+// A lead arc is judged by its step away from the contour: gouging there it
+// cannot be placed; clear there, it gouges where it meets the contour,
+// which the critical icon and the log tell apart.
+TEST_F(ToolPathTest, LeadArcsThatGougeAtTheContourAreToldApart) {
+  // Radius 1, lead 2 from (0, 0) along +X: the lead-in runs about (0, 3)
+  // from (-2, 3) to (0, 1). A wall of its own beside (-2, 3), or the
+  // contour coming back down at x 0.6 beside (0, 1).
+  struct Case {
+    const char* what;
+    std::vector<Pt> wall;
+    int box, log, icon;
+  };
+  const Case cases[] = {
+      {"lead-in gouges beside its start", {{-2.5, 2.5, 2, 1, 0}, {-2.5, 3.5, 2, 1, 0}}, 859, 864, platform::kNoIcon},
+      {"lead-in gouges where it meets the contour", {{10, 6, 1, 0, -1}, {0.6, 6, 1, 1, 0}, {0.6, 1, 1, 1, 0}, {0.6, 0.8, 1, 1, 0}}, 859, 867,
+       platform::kCritical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Pt> pts = {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}};
+    pts.insert(pts.end(), c.wall.begin(), c.wall.end());
+    prepare(pts);
+    geometry::model().current_radius = 1;
+    rt::files().close(frame::kMessageLog.channel);
+    rt::files().open_output(frame::kMessageLog.channel, frame::kMessageLog);
+    const size_t asked = drive.boxes().count();
+    EXPECT_EQ(run(), OperationOutcome::kFailed);
+    ASSERT_GT(drive.boxes().count(), asked);
+    const auto& box = drive.boxes().asked(drive.boxes().count() - 1).message;
+    EXPECT_EQ(box.text, frame::text(c.box));
+    EXPECT_EQ(box.icon, c.icon);
+    rt::files().flush(frame::kMessageLog.channel);
+    const std::string log = drive.read(frame::kMessageLog.path());
+    EXPECT_NE(log.find(std::string(frame::text(c.box) + frame::text(c.log))), std::string::npos) << log;
+  }
+}
+
 TEST_F(ToolPathTest, LeadsStartAndEndOnOppositeSidesOfTheirNormals) {
   prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
   geometry::model().current_radius = 1;

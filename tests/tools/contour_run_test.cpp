@@ -127,8 +127,9 @@ std::array<double, 3> xyz(const QJsonObject& o, const char* key) {
 }
 
 // A quarter of radius 10 about the origin: in standard mode 36 points, each
-// step an outer midpoint and the point, chained from the start to the end;
-// on the NC road at 0.005 the 51 points themselves, on the circle.
+// step an outer midpoint and the point, chained from the start to the end,
+// and printed as the points traced; on the NC road at 0.005 the 51 points
+// themselves, on the circle.
 TEST(ContourRun, TracesAQuarterAsTheArcTracingDoes) {
   const ToolRun r = contour_run("", "arc 1 10 0 1.5 0 0 0 10\narc 1 0 10 -2 0 0 10 0 nc=1\n");
   ASSERT_EQ(r.exit_code, 0);
@@ -148,6 +149,13 @@ TEST(ContourRun, TracesAQuarterAsTheArcTracingDoes) {
     if (k % 2 == 1) EXPECT_NEAR(std::hypot(e[0], e[1]), 10, 1e-9);
     else EXPECT_GT(std::hypot(e[0], e[1]), 10 + 1e-6);
   }
+  // The traced points on this road too: the 36 points, each the end of the
+  // segment that reaches it, the first the start.
+  const auto traced = of_kind(r.actions[0], "arc_point");
+  ASSERT_EQ(traced.size(), 36u);
+  EXPECT_NEAR(xyz(traced.front(), "xyz")[0], 10, 1e-9);
+  EXPECT_NEAR(xyz(traced.front(), "xyz")[1], 0, 1e-9);
+  for (size_t k = 1; k < traced.size(); ++k) EXPECT_EQ(xyz(traced[k], "xyz"), xyz(segments[2 * k - 1], "end")) << k;
   EXPECT_NEAR(xyz(segments.front(), "start")[0], 10, 1e-9);
   EXPECT_NEAR(xyz(segments.back(), "end")[0], 0, 1e-6);
   EXPECT_NEAR(xyz(segments.back(), "end")[1], 10, 1e-6);

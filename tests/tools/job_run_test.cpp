@@ -208,19 +208,22 @@ TEST(JobRun, AMachiningAfterAListedRePassMachinesTheWholeContour) {
   EXPECT_EQ(last["last"].toInt() - last["first"].toInt(), alone[0]["last"].toInt() - alone[0]["first"].toInt());
 }
 
-// An operation that gives up (here the lead arcs of a start beside an
-// inside fillet) leaves its element completed with what it wrote and
-// hidden; the next job starts its own element after it.
+// An operation that gives up (here the lead-in arc of an open zero line,
+// which comes from behind its start through the line's last edge) leaves
+// its element completed with what it wrote and hidden; the next job starts
+// its own element after it.
 TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
   QTemporaryDir tmp;
-  const std::filesystem::path out = tmp.filePath("out").toStdString();
-  const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
-                            "/slot.vda --job 39:16,0.5 --job 39:6,0");
+  const std::filesystem::path out = tmp.filePath("out").toStdString(), zero = tmp.filePath("zero.iso").toStdString();
+  std::ofstream(zero, std::ios::binary) << "G0X20.0Y0.0Z0.0\r\nG1X60.0Y0.0Z0.0\r\nG1X60.0Y30.0Z0.0\r\n"
+                                           "G1X10.0Y30.0Z0.0\r\nG1X10.0Y-20.0Z0.0\r\nM30\r\n";
+  const ToolRun r =
+      job_run("--app 3 --out " + out.string() + " --program " + zero.string() + " --job 39:16,0.5 --job 39:6,0");
   ASSERT_EQ(r.exit_code, 0);
   const auto elements = r.of("element"), states = r.of("state");
   ASSERT_EQ(elements.size(), 2u);
   ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(elements[0]["first"].toInt(), 1);
+  EXPECT_EQ(elements[0]["first"].toInt(), 7);  // after the six records of the program read
   EXPECT_EQ(elements[1]["first"].toInt(), elements[0]["last"].toInt() + 1);
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(elements[i]["element_flag"].toInt(), 0);
@@ -235,11 +238,12 @@ TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
 
 // A peer script run in a folder of its own (two runs side by side would
 // read each other's files): it exits 0 and says "ok".
-void expect_peer_ok(const std::string& script, const std::string& tools) {
+void expect_peer_ok(const std::string& script, const std::string& tools, const std::string& group = "") {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string work = dir.path().toStdString() + "/peer";
-  const std::string command = std::string(PATH_PEER_PYTHON) + " " + script + " " + tools + " " + work + " 2>&1";
+  const std::string command =
+      std::string(PATH_PEER_PYTHON) + " " + script + " " + tools + " " + work + (group.empty() ? "" : " " + group) + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -256,25 +260,37 @@ TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
 
 // Jobs of one and of several operations, re-passes, ISO with and without Z
 // words and TNC: no move of any program feeds into the part, and no rapid
-// below the safety plane crosses it.
-TEST(JobRun, NoProgramMovesThroughThePart) {
-  expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP);
+// below the safety plane crosses it. One test per group of jobs, so that the
+// groups run side by side.
+class NoProgramMovesThroughThePart : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoProgramMovesThroughThePart, InTheJobsOfTheGroup) {
+  expect_peer_ok(PEER_PROGRAM_MOVES_SCRIPT, std::string(JOB_RUN) + " " + GEO_DUMP, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(JobRun, NoProgramMovesThroughThePart,
+                         testing::Values("single", "repeated", "listed", "fixtures", "zone"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // Tool compensation (application 3): a zero line read from an NC program,
 // each starting with its G0 point, becomes a path element and a program:
-// a closed rectangle outside from its corner and inside from the middle of
-// an edge, an open polyline and the dense samples of an arc.
+// a closed rectangle outside from its corner, inside from the middle of an
+// edge and inside from its corner (where the tool cannot start: the start
+// moves along the first edge, and the user is told), an open polyline and
+// the dense samples of an arc.
 TEST(JobRun, ToolCompensationMakesAPathFromAZeroLine) {
   struct Case {
     const char* name;
     int side;
     std::vector<std::pair<double, double>> points;
+    bool start_moved = false;
   };
   std::vector<std::pair<double, double>> arc;
   for (int k = 0; k <= 180; ++k) arc.emplace_back(40 * std::cos(k * M_PI / 360), 40 * std::sin(k * M_PI / 360));
   const Case cases[] = {{"closed rectangle outside", 2, {{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}},
                         {"closed rectangle inside", 1, {{40, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}, {40, 0}}},
+                        {"closed rectangle inside from its corner", 1,
+                         {{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}}, true},
                         {"open polyline", 1, {{0, 0}, {60, 0}, {60, 40}, {100, 40}}},
                         {"arc samples", 1, arc}};
   for (const Case& c : cases) {
@@ -295,10 +311,13 @@ TEST(JobRun, ToolCompensationMakesAPathFromAZeroLine) {
                               " --side " + std::to_string(c.side) +
                               " --job 39:10,0 --answer 'c:\\K_T_R\\temp\\Z' --post 3");
     ASSERT_EQ(r.exit_code, 0);
+    int moved = 0;
     for (const auto& m : r.of("message")) {
       EXPECT_NE(m["first_text"].toInt(), 922) << m["text"].toString().toStdString();
       EXPECT_NE(m["first_text"].toInt(), 6900) << m["text"].toString().toStdString();
+      moved += m["first_text"].toInt() == 8450;
     }
+    EXPECT_EQ(moved, c.start_moved ? 1 : 0);
     const auto elements = r.of("element");
     ASSERT_FALSE(elements.empty());
     const QJsonObject e = elements.back();

@@ -2,7 +2,7 @@
 """Independent check that the NC programs of machining jobs are safe to run:
 every move read back by another reader stays clear of the part.
 
-    peer_program_moves.py JOB_RUN GEO_DUMP WORK_DIR
+    peer_program_moves.py JOB_RUN GEO_DUMP WORK_DIR [GROUP]
 
 For each job of the table (contours written as VDA-FS curves, as in
 peer_tool_path.py; single operations, several operations of one tool in one
@@ -16,6 +16,8 @@ From the first point of a program on it checks, with Shapely:
   rapid  every rapid move runs at or above the safety plane, or clear of
          the part as a feed move must;
   tool   a TNC program declares one tool.
+GROUP (single, repeated, listed, fixtures or zone) runs only that group of
+jobs.
 Prints "ok ..." or every failure, and exits with 0 or 1."""
 import glob
 import json
@@ -72,8 +74,8 @@ def vda_points(path, steps=400):
 
 
 def case_table():
-    """(name, contour (pieces or a fixture file), closed, side, job-run
-    arguments)."""
+    """(group, name, contour (pieces or a fixture file), closed, side,
+    job-run arguments)."""
     z_words = ["--set", "active_param_13=0"]
     iso = ["--answer", "c:\\K_T_R\\temp\\P", "--post", "3"]
     tnc = ["--answer", "c:\\K_T_R\\temp\\T", "--post", "2"]
@@ -81,35 +83,41 @@ def case_table():
     notch = notched(60, 40, 27, 6, 20)
     box = [line((50, 0), (100, 0)), line((100, 0), (100, 60)), line((100, 60), (0, 60)), line((0, 60), (0, 0)),
            line((0, 0), (50, 0))]
+    corner_box = [line((0, 0), (80, 0)), line((80, 0), (80, 50)), line((80, 50), (0, 50)), line((0, 50), (0, 0))]
     slot = notched(60, 40, 27, 6, 15)
     s_curve = [arc((0, 20), 20, -math.pi / 2, 0), arc((40, 20), 20, math.pi, math.pi / 2)]
     corner = [line((0, 0), (30, 0)), arc((30, 10), 10, -math.pi / 2, 0), line((40, 10), (40, 40))]
     cases = []
     for label, extra in (("2D", []), ("3D", z_words)):
-        cases.append(("filleted rectangle %s" % label, rect, True, 2, extra + ["--job", "39:10,0.2"] + iso + tnc))
+        cases.append(("single", "filleted rectangle %s" % label, rect, True, 2,
+                      extra + ["--job", "39:10,0.2"] + iso + tnc))
+        # Inside from a corner, where the tool cannot start: the start moves.
+        cases.append(("single", "rectangle inside from its corner %s" % label, corner_box, True, 1,
+                      extra + ["--job", "39:10,0"] + iso + tnc))
         # Two operations of one tool: one program, the second element lifted to.
-        cases.append(("notched outline twice %s" % label, notch, True, 2,
+        cases.append(("repeated", "notched outline twice %s" % label, notch, True, 2,
                       extra + ["--job", "39:10,0", "--job", "39:10,0"] + iso + tnc))
-        cases.append(("notched outline outside twice %s" % label, notch, True, 1,
+        cases.append(("repeated", "notched outline outside twice %s" % label, notch, True, 1,
                       extra + ["--job", "39:10,0", "--job", "39:10,0"] + iso))
         # A machining operation and a re-pass of the zones it left.
-        cases.append(("rectangle with a re-pass %s" % label, box, True, 1,
+        cases.append(("listed", "rectangle with a re-pass %s" % label, box, True, 1,
                       extra + ["--job", "-67:20,0.5,-8,0.5"] + iso + tnc))
-        cases.append(("outline with a slot and a re-pass %s" % label, slot, True, 2,
+        cases.append(("listed", "outline with a slot and a re-pass %s" % label, slot, True, 2,
                       extra + ["--job", "-67:10,0,-4,0"] + iso + tnc))
         # The second element starts back at the contour's start, across the corner.
-        cases.append(("open rounded corner twice %s" % label, corner, False, 2,
+        cases.append(("repeated", "open rounded corner twice %s" % label, corner, False, 2,
                       extra + ["--job", "39:10,0", "--job", "39:10,0"] + iso + tnc))
         # The contours of the job tools' own tests.
-        cases.append(("fillet and a re-pass %s" % label, "fillet.vda", None, 1,
+        cases.append(("zone", "fillet and a re-pass %s" % label, "fillet.vda", None, 1,
                       extra + ["--job", "39:10,0", "--answer", "3,5", "--job", "45"] + iso + tnc))
-        cases.append(("fillet and a listed re-pass %s" % label, "fillet.vda", None, 1,
+        cases.append(("fixtures", "fillet and a listed re-pass %s" % label, "fillet.vda", None, 1,
                       extra + ["--job", "-67:10,0.2,-6,0.2"] + iso + tnc))
-        cases.append(("slot outline and a re-pass %s" % label, "slot.vda", None, 2,
+        cases.append(("fixtures", "slot outline and a re-pass %s" % label, "slot.vda", None, 2,
                       extra + ["--job", "-67:6,0,-3,0"] + iso + tnc))
-    cases.append(("open S-curve", s_curve, False, 1, ["--job", "39:8,0.25"] + iso))
+    cases.append(("single", "open S-curve", s_curve, False, 1, ["--job", "39:8,0.25"] + iso))
     # Tools of 10.4 and 9.6 under one work-folder name.
-    cases.append(("two tools", rect, True, 2, ["--job", "39:10.4,0", "--job", "39:9.6,0", "--post", "2", "--base", "W"]))
+    cases.append(("single", "two tools", rect, True, 2,
+                  ["--job", "39:10.4,0", "--job", "39:9.6,0", "--post", "2", "--base", "W"]))
     return cases
 
 
@@ -231,7 +239,10 @@ def main():
         print("rs274 is not installed")
         return 1
     failures, programs, checked = [], 0, 0
-    for case, contour, closed, side, args in case_table():
+    group = sys.argv[4] if len(sys.argv) > 4 else None
+    for kind, case, contour, closed, side, args in case_table():
+        if group is not None and kind != group:
+            continue
         case_dir = os.path.join(work, re.sub(r"\W+", "_", case))
         shutil.rmtree(case_dir, ignore_errors=True)
         os.makedirs(case_dir)

@@ -315,8 +315,8 @@ struct RecordedPicture {
 };
 
 // machining::circulo1 with the request's switches on a fresh tramos.dat:
-// its points on the NC road (arc_point), the segments it wrote (segment)
-// and its verdict. The switches and the side hold for this arc only; a
+// the points it traced on any road (arc_point), the segments it wrote
+// (segment) and its verdict. The switches and the side hold for this arc only; a
 // switch not given is 0.
 void arc(toolkit::Session& run, const ArcRequest& request) {
   frame::State& s = frame::state();
@@ -360,7 +360,7 @@ void arc(toolkit::Session& run, const ArcRequest& request) {
     f.open_random(kSegmentsChannel, machining::kSegmentsFile, machining::kSegmentSlot);
     {
       RecordedPicture picture;
-      machining::circulo1(a, m.nc_arc_mode >= 1 ? &points : nullptr);
+      machining::circulo1(a, &points);
     }
     for (int r = first_record; r <= a.segment_record; ++r)
       segments.emplace_back(r, machining::segment_layout.decode(f.get(kSegmentsChannel, r)));
