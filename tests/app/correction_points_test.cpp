@@ -73,7 +73,7 @@ class CorrectionPoints : public AppTest {
   void create_points(int count) { create_points(QString::number(count)); }
   void create_points(const QString& count) {
     read_vda(kTwoLines);
-    frame::state().int_settings[19] = 1;
+    frame::state().int_settings[frame::kCurrentCurve] = 1;
     auto& m = correction::menu_state();
     m.points_by_count = 1;
     m.point_spacing_mode = {0, 0};
@@ -174,7 +174,7 @@ TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1534)});
   EXPECT_EQ(correction::state().correction_point_count, 0);
 
-  frame::state().int_settings[19] = 0;
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
   first_box = drive.boxes().count();
   correction::crear_puntos();
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1533)});
@@ -486,7 +486,7 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(geometry::numerics().smoothing_factor, 0.0);
   EXPECT_EQ(geometry::model().curve_count, curves);
-  EXPECT_EQ(frame::state().int_settings[101], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 1);
   EXPECT_TRUE(panel.Command4.at(5)->isEnabled());
   const auto& fit = correction::last_fit();
   EXPECT_EQ(fit.k, 5);
@@ -513,11 +513,11 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
 
   // "Guarda Curva" stores it for good (the window's button hands it the
   // curve count).
-  frame::state().int_settings[20] = curves;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = curves;
   int16_t store = 5;
   correction::corrcurvCommand4_Click(store);
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
 }
 
 // A tension that makes no curve is refused with its box's message, and a fit
@@ -551,10 +551,10 @@ TEST_F(CorrectionPoints, TensionsThatMakeNoCurveLeaveNothingToStore) {
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), frame::text(c.text));
     EXPECT_FALSE(store_button->isEnabled());
-    EXPECT_EQ(frame::state().int_settings[101], 0);  // no fitted curve drawn beyond the last
+    EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);  // no fitted curve drawn beyond the last
     // The store step is refused too, from whichever road it is reached.
     first_box = drive.boxes().count();
-    frame::state().int_settings[20] = curves;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = curves;
     int16_t store = 5;
     correction::corrcurvCommand4_Click(store);
     EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8104)});
@@ -580,7 +580,7 @@ TEST_F(CorrectionPoints, TheWindowsStoreButtonStoresTheFittedCurve) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
   EXPECT_FALSE(panel.Command4.at(5)->isEnabled());
-  EXPECT_EQ(frame::state().int_settings[20], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
 }
 
 // The stored corrected curve leaves the application as VDA-FS through the
@@ -638,7 +638,7 @@ TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
   first_box = drive.boxes().count();
   correction::corrcurvCommand4_Click(compute);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(608)});
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
 }
 
 // The store step refuses the fitted curve (here: a command waits on the
@@ -731,7 +731,7 @@ std::string caption(const QAbstractButton* b) { return rt::from_qstring(b->text(
 TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
   ASSERT_TRUE(started);
   read_vda(kTwoLines);
-  frame::state().int_settings[19] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
   auto& c = commands::state();
   auto& cs = correction::state();
   auto& v = forms::Vorlan();
@@ -818,7 +818,7 @@ TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
     first_box = drive.boxes().count();
     correction::corrcurvLabel10_Click(index);
   };
-  frame::state().int_settings[19] = 0;
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
   for (auto [index, text] : {std::pair<int16_t, int>{6, 1568}, {7, 1568}, {0, 1568}, {10, 1568}, {9, 1571}, {8, 1571}}) {
     click(index);
     EXPECT_EQ(messages(), std::vector<std::string>{frame::text(text)}) << index;
@@ -826,7 +826,7 @@ TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
   }
   // A parameter label without a point list: its mode and colour, no pick.
   read_vda(kTwoLines);
-  frame::state().int_settings[19] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
   click(8);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1572)});
   EXPECT_EQ(nm.point_add_mode, 2);

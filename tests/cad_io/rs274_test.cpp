@@ -124,7 +124,7 @@ TEST_P(Rs274, ArcPointsOfTheToolPathLieOnTheInterpretersCircles) {
   LineReader in(program);
   const NcProgram p = read_iso(in, {});
   append_tool_path(p, {});
-  const int written = frame::state().int_settings[54];
+  const int written = frame::state().int_settings[frame::kToolPathRecordCount];
   rt::files().open_random(90, machining::kToolPathPointsFile, machining::kToolPathSlot);
   auto record = [&](int r) { return machining::tool_path_point_layout.decode(rt::files().get(90, r)); };
 

@@ -84,7 +84,7 @@ TEST_F(VdaSave, FacesSurfacesCurvesAndPointsComeBackAsTheyWereRead) {
   geometry::Model& g = geometry::model();
   // The face, the free surface and the free curve; the point.
   ASSERT_EQ(g.curve_count, 3);
-  ASSERT_EQ(frame::state().int_settings[70], 1);
+  ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   std::vector<std::vector<double>> before;
   for (int k = 1; k <= 3; ++k) before.push_back(row(k));
 
@@ -113,7 +113,7 @@ TEST_F(VdaSave, FacesSurfacesCurvesAndPointsComeBackAsTheyWereRead) {
   read(saved);
   EXPECT_EQ(messages(), shown);  // nothing refused
   ASSERT_EQ(g.curve_count, 6);
-  EXPECT_EQ(frame::state().int_settings[70], 2);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 2);
   for (int k = 1; k <= 3; ++k) {
     const std::vector<double> after = row(k + 3);
     ASSERT_EQ(after.size(), before[size_t(k - 1)].size()) << "row " << k;
@@ -131,7 +131,7 @@ TEST_F(VdaSave, AHeaderCountTooHighKeepsTheStatementsAfterIt) {
   read(fixture("header_count.vda"));
   geometry::Model& g = geometry::model();
   ASSERT_EQ(g.curve_count, 2);
-  EXPECT_EQ(frame::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   const std::string told = rt::to_utf8(drive.boxes().records().back().text());
   EXPECT_EQ(told.rfind(rt::to_utf8(frame::text(8300)) + " TEST (face.vda", 0), 0u) << told;
 

@@ -49,7 +49,7 @@ class OutputFiles : public PanelTest {
     rt::files().close(92);
     geometry::model().point_state_table.assign(101, {});
     geometry::model().point_state_table[1] = {0, 0, 0, 1};
-    frame::state().int_settings[70] = 1;
+    frame::state().int_settings[frame::kStoredPointCount] = 1;
     frame::state().select_points = 1;
     c.current_command = c.pending_command = code;
     c.arm_from_dos_bar = 1;
@@ -87,7 +87,7 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(a[s][i][k], b[s][i][k], 1e-12);
     }
   }
-  EXPECT_EQ(frame::state().int_settings[70], 2);  // the point came back too
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 2);  // the point came back too
   // Each curve statement has a name of its own.
   EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
@@ -280,7 +280,7 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
   rt::files().close(92);
   geometry::model().point_state_table.assign(101, {});
   geometry::model().point_state_table[1] = {0, 1, 0, 1};
-  s.int_settings[70] = 1;
+  s.int_settings[frame::kStoredPointCount] = 1;
   s.select_points = s.select_measured_points = 1;
   const struct {
     int item;
@@ -371,7 +371,7 @@ TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {
   }
   rt::files().close(92);
   auto& s = frame::state();
-  s.int_settings[70] = 3;
+  s.int_settings[frame::kStoredPointCount] = 3;
   s.select_points = s.select_measured_points = s.select_saved_points = 1;
   const char* path = "c:\\K_T_R\\temp\\points.txt";
   for (int run = 0; run < 2; ++run) {  // a second list numbers from BRD-1 again

@@ -66,7 +66,7 @@ class EdgePoint : public GeoTest {
     machine_point() = {};
     punch() = {};
     commands::state().current_command = commands::state().pending_command = -152;
-    frame::state().real_settings[43] = 1e-6;
+    frame::state().real_settings[frame::kVanishingLength] = 1e-6;
   }
   void read(const std::string& text) {
     drive.write_text(kIn, text);
