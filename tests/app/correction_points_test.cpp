@@ -200,10 +200,11 @@ TEST_F(CorrectionPoints, HostileTextsInThePanelsBoxesChangeNothingTheyCannotHold
       EXPECT_LE(drive.boxes().count(), before + 1) << text.left(10).toStdString();
       EXPECT_TRUE(std::isfinite(s.start_tension) && std::isfinite(s.end_tension));
       const double typed = rt::leading_value(rt::from_qstring(text)).value;
-      if (box == f.Text12.at(2) && !rt::leading_value(rt::from_qstring(text)).ok())
+      if (box == f.Text12.at(2) && !rt::leading_value(rt::from_qstring(text)).ok()) {
         EXPECT_EQ(s.start_tension, start_tension);
-      else if (box == f.Text12.at(2))
+      } else if (box == f.Text12.at(2)) {
         EXPECT_EQ(s.start_tension, typed);
+      }
     }
   }
 }
@@ -304,7 +305,9 @@ TEST_F(CorrectionPoints, GeneratingTheRestInterpolatesBetweenTheFixedPoints) {
   // filepuun.dat changed only in the fix state of its ends.
   for (size_t i = 0; i < entered.size(); ++i) {
     const bool fix_of_an_end = (i == 44 || i == 45 || i == 1044 || i == 1045);
-    if (!fix_of_an_end) EXPECT_EQ(now[i], entered[i]) << i;
+    if (!fix_of_an_end) {
+      EXPECT_EQ(now[i], entered[i]) << i;
+    }
   }
   EXPECT_EQ(after.front().fix_state, 1);
   EXPECT_EQ(after.back().fix_state, 1);
@@ -769,7 +772,9 @@ TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
       EXPECT_FALSE(v.uno[b]->isHidden()) << b;
       EXPECT_EQ(caption(v.uno[b]), frame::text(text)) << b;
     }
-    if (a.command == -134) EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
+    if (a.command == -134) {
+      EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
+    }
   }
   // "Seleccionar Curva" empties the list but keeps it created.
   EXPECT_EQ(cs.correction_point_count, 0);

@@ -737,7 +737,9 @@ TEST_F(ShellTest, ViewItemsFlipTheirMarkOnceAndFollowItWithTheirBar) {
       const bool was = item->isChecked();
       item->trigger();
       EXPECT_EQ(item->isChecked(), !was) << rt::from_qstring(item->objectName());
-      if (bar) EXPECT_EQ(bar->isHidden(), was) << rt::from_qstring(item->objectName());
+      if (bar) {
+        EXPECT_EQ(bar->isHidden(), was) << rt::from_qstring(item->objectName());
+      }
     }
   }
   EXPECT_EQ(commands::options().contour_panel_mode, 0);

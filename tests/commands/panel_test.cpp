@@ -100,7 +100,9 @@ TEST_F(PanelTest, EveryPageButtonsCaptionNamesTheCommandItArms) {
     EXPECT_FALSE(forms::Vorlan().uno.at(r.button)->isHidden());
     EXPECT_EQ(caption(r.button), QString::fromUtf8(r.caption));
     click(r.button);
-    if (r.armed != 0) EXPECT_EQ(forms::Vorlan().textoinf->text().trimmed(), QString::number(r.armed));
+    if (r.armed != 0) {
+      EXPECT_EQ(forms::Vorlan().textoinf->text().trimmed(), QString::number(r.armed));
+    }
     c.command_panel_active = 0;
   }
 }

@@ -297,7 +297,9 @@ TEST(ProcessLines, EachFieldHoldsExactlyOneNumber) {
     SCOPED_TRACE(k.field);
     const auto v = commands::field_number(k.field);
     ASSERT_EQ(v.has_value(), k.ok);
-    if (k.ok) EXPECT_EQ(*v, k.value);
+    if (k.ok) {
+      EXPECT_EQ(*v, k.value);
+    }
   }
 }
 

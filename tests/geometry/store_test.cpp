@@ -296,7 +296,9 @@ TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
     const std::string a = outcome([&] { return (lists_one_by_one(base, looked_up), 0); });
     const std::string b = outcome([&] { return (geometry::block_lists(held, base, from_held), 0); });
     EXPECT_EQ(a, b);
-    if (a == "0") EXPECT_EQ(looked_up, from_held);
+    if (a == "0") {
+      EXPECT_EQ(looked_up, from_held);
+    }
   }
   for (const int block : {18, int(at) + 32, int(at) + 25, int(at) + 29, int(at) + 31, int(at) + 38, 0}) {
     SCOPED_TRACE(block);

@@ -51,7 +51,7 @@ class GeometryFloor : public ::testing::Test {
     frame::state().language = 1;
     rt::Trap t("floor test");
     frame::open_message_table(t, 1);
-    const rt::Bytes store = rt::Bytes(frame::kTempFolder) + "geo.boe";
+    const rt::Bytes store = frame::temp_path("geo.boe");
     rt::files().open_random(frame::kGeoStoreFile, store, 8);
     rt::files().open_binary(frame::kGeoStoreBytesFile, store);
     geometry::size_model_tables();
