@@ -19,6 +19,7 @@
 #include "geometry/store.h"
 #include "iges_compose.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 
 using namespace cad_io;
 
@@ -408,7 +409,7 @@ TEST_F(IgesImport, RuledSurfaceCutsBothRailsAtEveryBreakpoint) {
 TEST_F(IgesImport, RuledSurfaceOverAnArcAgreesWithOpenCascade) {
   ASSERT_TRUE(started);
   namespace fs = std::filesystem;
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   // Millimetres, so that OpenCASCADE does not scale the file.
   const std::string global = "1H,,1H;,4Htest,9Hruled.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.,2,2HMM,1,0.01,"
                              "15H20260101.000000,0.001,1000.,4Htest,4Htest,11,0,15H20260101.000000;";

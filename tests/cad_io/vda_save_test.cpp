@@ -16,6 +16,7 @@
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(VdaSave, AHeaderCountTooHighKeepsTheStatementsAfterIt) {
   const std::string told = rt::to_utf8(drive.boxes().records().back().text());
   EXPECT_EQ(told.rfind(rt::to_utf8(frame::text(8300)) + " TEST (face.vda", 0), 0u) << told;
 
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const testing_support::DrawVdaReading r = testing_support::draw_read_vda(file);
   ASSERT_TRUE(r.ran) << r.log;
   ASSERT_EQ(r.order, (std::vector<std::string>{"CURVE C1", "CURVE C2", "POINT P1"})) << r.log;

@@ -15,11 +15,12 @@
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
-#include "geometry/records.h"
 #include "geometry/model.h"
+#include "geometry/records.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 #include "support/write_fault.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(OutputFiles, AFaceOfTheSelectionIsWrittenWithItsSurfaceAndLoops) {
   EXPECT_GT(geometry::geo_int(b + 2), 0);
   EXPECT_EQ(geometry::geo_int(b + 15), 2);  // two loops, not one curve
 
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const auto original = testing_support::draw_read_vda(source);
   const auto output = testing_support::draw_read_vda(rt::host_path(path));
   ASSERT_TRUE(output.ran) << output.log;
@@ -170,7 +171,9 @@ TEST_F(OutputFiles, AFaceOfTheSelectionIsWrittenWithItsSurfaceAndLoops) {
     ASSERT_EQ(a.size(), d.size()) << is;
     for (size_t k = 0; k < a.size(); ++k) EXPECT_LT(testing_support::point_distance(a[k], d[k]), 1e-9) << is << " " << k;
     // Each loop closes on itself.
-    if (std::string(is).rfind("CONS", 0) == 0) EXPECT_LT(testing_support::point_distance(d.front(), d.back()), 1e-9) << is;
+    if (std::string(is).rfind("CONS", 0) == 0) {
+      EXPECT_LT(testing_support::point_distance(d.front(), d.back()), 1e-9) << is;
+    }
   }
 }
 
@@ -194,7 +197,7 @@ TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {
 
 TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadByOpenCascadeToTheSameCurves) {
   ASSERT_TRUE(started);
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const char* path = "c:\\K_T_R\\temp\\panel.igs";
   output(-143, path);
   const testing_support::DrawReading r = testing_support::draw_read_iges(rt::host_path(path));
@@ -309,9 +312,15 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
     ASSERT_TRUE(drive.exists(o.path));
     const auto written = lines(o.path);
     ASSERT_FALSE(written.empty());
-    if (o.code == -128) EXPECT_EQ(written[0].substr(72), "00001000");
-    if (o.code == -143) EXPECT_EQ(written[0].substr(72, 1), "S");
-    if (o.code == -146) EXPECT_EQ(written[0], frame::text(1921, 1922));
+    if (o.code == -128) {
+      EXPECT_EQ(written[0].substr(72), "00001000");
+    }
+    if (o.code == -143) {
+      EXPECT_EQ(written[0].substr(72, 1), "S");
+    }
+    if (o.code == -146) {
+      EXPECT_EQ(written[0], frame::text(1921, 1922));
+    }
   }
 }
 

@@ -42,7 +42,7 @@ std::vector<std::string> shown_menus(const std::vector<std::string>& lines) {
 }
 
 std::string help_record(int n) {
-  std::ifstream in(std::string(TEXTS_DIR) + "/textinfo.es.tsv");
+  std::ifstream in(std::filesystem::path(TEXTS_DIR) / "textinfo.es.tsv");
   for (std::string l; std::getline(in, l);)
     if (l.rfind(std::to_string(n) + "\t", 0) == 0) return l.substr(l.find('\t') + 1);
   return {};
