@@ -39,7 +39,7 @@ namespace {
 int write_points(long n, const std::string& path) {
   std::ofstream o(path, std::ios::binary);
   auto rec = [&](const std::string& text, char section, long seq) {
-    char tail[16];
+    char tail[24];
     std::snprintf(tail, sizeof tail, "%c%07ld", section, seq);
     std::string r = text;
     r.resize(72, ' ');
@@ -60,7 +60,7 @@ int write_points(long n, const std::string& path) {
     std::snprintf(line, sizeof line, "116,%.3f,%.3f,%.3f,0;", double(k % 1000), double(k / 1000), double(k % 7));
     std::string p = line;
     p.resize(64, ' ');
-    char de[16];
+    char de[24];
     std::snprintf(de, sizeof de, "%8ld", 2 * k + 1);
     rec(p + de, 'P', k + 1);
   }

@@ -140,8 +140,7 @@ void misco_1() {
   bool go_on = true;
   // texts: 3637-3644
   for (int i = 1; go_on && i <= s.grid_sss_count; ++i) {
-    Box top{};
-    t([&] { top = read_sample(kTopBoxesFile.channel, i); });
+    const Box top = t.value([&] { return read_sample(kTopBoxesFile.channel, i); }, Box{});
     t([&] { go_on = prompt(text(3637) + formato(double(i), "") + text(3638) + formato(double(s.grid_sss_count), ""), i); });
     if (!go_on) break;
     t([&] {
@@ -150,8 +149,7 @@ void misco_1() {
     });
     t([&] { outline(top, 7); });
     for (int k = top.first; go_on && k <= top.last; ++k) {
-      Box mid{};
-      t([&] { mid = read_sample(kBoxesFile.channel, k); });
+      const Box mid = t.value([&] { return read_sample(kBoxesFile.channel, k); }, Box{});
       t([&] {
         go_on = prompt(text(3639) + formato(double(k), "") + text(3640) + formato(double(top.first), "") + text(3641) +
                            formato(double(top.last), ""),

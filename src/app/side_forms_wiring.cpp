@@ -86,7 +86,7 @@ std::pair<std::string, int> control_of(const QObject* o) {
       name.find_first_not_of("0123456789", cut + 1) == std::string::npos)
     name.resize(cut);
   int number = -1;
-  if (name.size() != o->objectName().size()) number = std::stoi(o->objectName().toStdString().substr(name.size() + 1));
+  if (name.size() != size_t(o->objectName().size())) number = std::stoi(o->objectName().toStdString().substr(name.size() + 1));
   const QVariant index = o->property("Index");
   return {name, index.isValid() ? index.toInt() : number};
 }

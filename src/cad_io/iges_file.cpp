@@ -106,8 +106,9 @@ void IgesFile::split_records() {
 std::string IgesFile::record(int r) const {
   if (r < 1 || r > int(records_.size())) return {};
   const auto [off, len] = records_[size_t(r - 1)];
-  std::string s = bytes_.substr(off, len);
-  s.resize(kColumns, ' ');
+  // The record's columns, blanks past its end.
+  std::string s(kColumns, ' ');
+  bytes_.copy(s.data(), std::min<size_t>(len, kColumns), off);
   return s;
 }
 

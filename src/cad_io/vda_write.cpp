@@ -2,6 +2,7 @@
 
 #include "cad_io/vda_header.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cad_io {
@@ -9,9 +10,11 @@ namespace cad_io {
 namespace {
 
 
-std::string padded(std::string s) {
-  if (s.size() < 72) s.resize(72, ' ');
-  return s;
+std::string padded(const std::string& s) {
+  if (s.size() >= 72) return s;
+  std::string card(72, ' ');
+  std::copy(s.begin(), s.end(), card.begin());
+  return card;
 }
 
 std::string whole(int v) { return std::to_string(v); }

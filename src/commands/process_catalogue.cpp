@@ -18,7 +18,10 @@ std::vector<rt::Bytes> process_lines(std::string_view catalogue, int process, in
       if (number != process) return lines;
     }
     if (number == process)
-      for (int64_t k = 1; k <= h.count && r + k <= records; ++k) lines.push_back(record(r + k).name.str());
+      for (int64_t k = 1; k <= h.count && r + k <= records; ++k) {
+        const auto entry = record(r + k);
+        lines.emplace_back(entry.name.bytes.data(), entry.name.bytes.size());
+      }
     r += int64_t(h.count) + 1;
     ++number;
   }

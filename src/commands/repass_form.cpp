@@ -44,8 +44,6 @@ void colour(int index, bool chosen) {
 }
 bool chosen(int index) { return forms::Repasos().Command1.at(index)->palette().color(QPalette::Button) == kChosen; }
 
-bool repass_list_mode(int mode) { return mode == 3 || mode == 18 || mode == 20; }
-
 // General number text, a blank before values of 0 and above.
 rt::Bytes shown(double v) { return (v >= 0 ? " " : "") + machining::nc_plain(v); }
 

@@ -23,7 +23,7 @@ void ges_masinfo(const int& key) {
   const int count = int(lines.size());
   if (key == -1) {
     t([&] {
-      for (auto& line : lines) line = " ";
+      for (auto& line : lines) line.assign(1, ' ');
       if (upcalls().message_list_changed) upcalls().message_list_changed(-1);
     });
     s.message_last_key = 50;

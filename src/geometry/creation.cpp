@@ -57,9 +57,11 @@ Segments stored_curve_segments() {
 std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve, IgesTail tail) {
   const int nk = curve.n(), k = curve.k, K = nk - k - 2;
   std::vector<std::string> lines;
-  auto pad = [](std::string s) {
-    s.resize(80, ' ');
-    return s;
+  // An 80-column card: the text, cut or filled with blanks.
+  auto pad = [](const std::string& s) {
+    std::string card(80, ' ');
+    std::copy_n(s.begin(), std::min<size_t>(s.size(), card.size()), card.begin());
+    return card;
   };
   lines.push_back(pad("126," + rt::trim(frame::formato(K, "####")) + "," + rt::trim(frame::formato(k, "####")) +
                       ",0,1,0,0,"));

@@ -72,11 +72,12 @@ void metrolog_a_ascii() {
   if (writes) {
     bool had_dot = false;
     const rt::Bytes stem = stem_of(result, had_dot);
+    // No folder of its own: the proposed names carry the result file's.
     out[0] = ask_save_path({frame::text(3689), frame::text(3690), stem + frame::text(had_dot ? 3688 : 3687),
-                            frame::text(3691, 3692), frame::text(3693), frame::text(3694)});
+                            frame::text(3691, 3692), frame::text(3693), frame::text(3694), {}});
     if (out[0].empty()) return;
     out[1] = ask_save_path({frame::text(3697), frame::text(3698), stem + (had_dot ? frame::text(3696) : rt::Bytes(".med")),
-                            frame::text(3699, 3700), frame::text(3701), frame::text(3702)});
+                            frame::text(3699, 3700), frame::text(3701), frame::text(3702), {}});
     if (out[1].empty()) return;
   }
   io.assignments_changed = 0;

@@ -221,7 +221,7 @@ void edit_points(int row, int col) {
       r.stored_deviation = r.deviation;
       r.deviation = 0;
       r.current_x = r.nominal_x, r.current_y = r.nominal_y, r.current_z = r.nominal_z;
-      shown = "0";
+      shown.assign(1, '0');
     } else {
       r.fix_state = 1;
       r.deviation = r.stored_deviation;

@@ -159,6 +159,8 @@ class ScriptedDialogs : public Dialogs {
   ScriptedDialogs() = default;
   explicit ScriptedDialogs(std::vector<Reply> replies);
   void queue(Reply r) { replies_.push_back(std::move(r)); }
+  // A button number, made in place in the queue (no variant is moved).
+  void queue(int button) { replies_.emplace_back(std::in_place_type<int>, button); }
 
   int message(const MessageBox& box) override;
   Bytes input(const InputBox& box) override;

@@ -222,10 +222,9 @@ void Repaint::axis_preview(const TransformMatrix& axis, int colour) {
   auto& v = state();
   TransformMatrix m{};
   produmat(axis, v.view_matrix, m);
-  SurfacePoint tip{}, o{}, a{};
-  step([&] { tip = project(0, 0, 100); });
-  step([&] { o = project(0, 0, 0); });
-  step([&] { a = project_through(m, 0, 0, 100); });
+  const SurfacePoint tip = t_.value([&] { return project(0, 0, 100); }, SurfacePoint{});
+  const SurfacePoint o = t_.value([&] { return project(0, 0, 0); }, SurfacePoint{});
+  const SurfacePoint a = t_.value([&] { return project_through(m, 0, 0, 100); }, SurfacePoint{});
   if (colour == 7) {
     // The typed axis is shown by the line control, which stays over the picture.
     step([&] {

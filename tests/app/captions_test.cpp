@@ -391,7 +391,9 @@ TEST(ButtonFileReplay, KeptFuzzInputsReadWithinTheirFields) {
           EXPECT_LE(b.buttons[size_t(i)].caption.size(), 90u) << name.toStdString();
           EXPECT_TRUE(b.buttons[size_t(i)].code != 2998 || b.buttons[size_t(i)].caption.empty());
         }
-        if (!in.empty() && in.size() != 4800) EXPECT_TRUE(b.damaged) << name.toStdString();
+        if (!in.empty() && in.size() != 4800) {
+          EXPECT_TRUE(b.damaged) << name.toStdString();
+        }
       } else {
         const forms::PanelProfile p = forms::read_panel_profile(in);
         EXPECT_LE(p.entries.size(), 324u) << name.toStdString();

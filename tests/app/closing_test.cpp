@@ -135,7 +135,7 @@ TEST_F(AppTest, ApplicationModeOneFortyThreeKeepsTheWorkingFiles) {
     for (const char* f : files) EXPECT_EQ(drive.read(std::string("c:\\K_T_R\\temp\\") + f).empty(), c.touched) << f;
     // The hover texts are not opened, the message buttons not read.
     EXPECT_EQ(rt::files().is_open(frame::kHoverTableFile), c.touched);
-    EXPECT_DOUBLE_EQ(frame::state().real_settings[3], 0.25);
+    EXPECT_DOUBLE_EQ(frame::state().real_settings[frame::kCheckedMoveStart], 0.25);
     drive.boxes().queue(platform::kYes);
     forms::Vorlan().close();
     // The closing keeps the run's files in mode 143 only.

@@ -86,7 +86,7 @@ class CorrectionApplication : public CorrectionMenus {
 // with the opposite sign.
 TEST_F(CorrectionMenus, AnAddedPointIsInTheFitWithAFactorOfOne) {
   ASSERT_TRUE(started);
-  frame::state().int_settings[19] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
   correction::MeasuredPointRecord a, b;
   a.nominal_x = a.current_x = 0, b.nominal_x = b.current_x = 2, b.curve_distance = 2;
   a.nominal_y = a.current_y = b.nominal_y = b.current_y = 2;
@@ -330,7 +330,7 @@ TEST_F(CorrectionApplication, CorrectionMenuExportsThePointsAsStatements) {
   EXPECT_EQ(correction::menu_state().correction_approx_mode, 1);
   EXPECT_FALSE(forms::Vorlan().correcciones->menuAction()->isVisible());
   EXPECT_TRUE(forms::Vorlan().lineacero->menuAction()->isVisible());
-  frame::state().int_settings[19] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
   write_points(drive, {{1, 2, 3, 0, 0, 2}, {-1.5f, 0.25f, 1e6f, 1, 0, 0}, {4, 5, 6, 0, 3, 4}});
   drive.boxes().queue(std::string("c:\\K_T_R\\temp\\puntos"));
   a.Label1_Click(6);
@@ -371,7 +371,7 @@ TEST_F(CorrectionApplication, CorrectionMenuEntriesAndItsClosing) {
   auto& c = commands::state();
   a.Label1_Click(1);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(76)});
-  frame::state().int_settings[19] = 2;
+  frame::state().int_settings[frame::kCurrentCurve] = 2;
   a.Label1_Click(2);
   EXPECT_EQ(c.current_command, 44);
   EXPECT_EQ(c.pending_command, 44);
@@ -591,8 +591,8 @@ TEST_F(ContouringApplication, AProgramReadBecomesTheContourAndLeavesNoToolPath) 
   drive.boxes().queue(std::string("c:\\K_T_R\\temp\\contorno.iso"));
   drive.boxes().queue(std::string("5"));
   a.Label1_Click(1);
-  EXPECT_EQ(s.int_settings[19], 1);
-  EXPECT_EQ(s.int_settings[55], 0);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 1);
+  EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 0);
   EXPECT_EQ(geometry::model().curve_count, 1);
   EXPECT_TRUE(error_reports().empty());
 
@@ -600,7 +600,7 @@ TEST_F(ContouringApplication, AProgramReadBecomesTheContourAndLeavesNoToolPath) 
   drive.boxes().queue(std::string(""));
   a.Label1_Click(1);
   EXPECT_EQ(geometry::model().curve_count, 0);
-  EXPECT_EQ(s.int_settings[19], 0);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 0);
 }
 
 }  // namespace

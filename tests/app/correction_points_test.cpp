@@ -75,7 +75,7 @@ class CorrectionPoints : public AppTest {
   void create_points(int count) { create_points(QString::number(count)); }
   void create_points(const QString& count) {
     read_vda(kTwoLines);
-    frame::state().int_settings[19] = 1;
+    frame::state().int_settings[frame::kCurrentCurve] = 1;
     auto& m = correction::menu_state();
     m.points_by_count = 1;
     m.point_spacing_mode = {0, 0};
@@ -183,7 +183,7 @@ TEST_F(CorrectionPoints, TooFewPointsOrNoCurveAreRefused) {
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1534)});
   EXPECT_EQ(correction::state().correction_point_count, 0);
 
-  frame::state().int_settings[19] = 0;
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
   first_box = drive.boxes().count();
   correction::crear_puntos();
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1533)});
@@ -209,10 +209,11 @@ TEST_F(CorrectionPoints, HostileTextsInThePanelsBoxesChangeNothingTheyCannotHold
       EXPECT_LE(drive.boxes().count(), before + 1) << text.left(10).toStdString();
       EXPECT_TRUE(std::isfinite(s.start_tension) && std::isfinite(s.end_tension));
       const double typed = rt::leading_value(rt::from_qstring(text)).value;
-      if (box == f.Text12.at(2) && !rt::leading_value(rt::from_qstring(text)).ok())
+      if (box == f.Text12.at(2) && !rt::leading_value(rt::from_qstring(text)).ok()) {
         EXPECT_EQ(s.start_tension, start_tension);
-      else if (box == f.Text12.at(2))
+      } else if (box == f.Text12.at(2)) {
         EXPECT_EQ(s.start_tension, typed);
+      }
     }
   }
 }
@@ -313,7 +314,9 @@ TEST_F(CorrectionPoints, GeneratingTheRestInterpolatesBetweenTheFixedPoints) {
   // filepuun.dat changed only in the fix state of its ends.
   for (size_t i = 0; i < entered.size(); ++i) {
     const bool fix_of_an_end = (i == 44 || i == 45 || i == 1044 || i == 1045);
-    if (!fix_of_an_end) EXPECT_EQ(now[i], entered[i]) << i;
+    if (!fix_of_an_end) {
+      EXPECT_EQ(now[i], entered[i]) << i;
+    }
   }
   EXPECT_EQ(after.front().fix_state, 1);
   EXPECT_EQ(after.back().fix_state, 1);
@@ -495,7 +498,7 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(geometry::numerics().smoothing_factor, 0.0);
   EXPECT_EQ(geometry::model().curve_count, curves);
-  EXPECT_EQ(frame::state().int_settings[101], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 1);
   EXPECT_TRUE(panel.Command4.at(5)->isEnabled());
   const auto& fit = correction::last_fit();
   EXPECT_EQ(fit.k, 5);
@@ -522,11 +525,11 @@ TEST_F(CorrectionPoints, TheCorrectedCurveIsFittedMeasuredAndDrawn) {
 
   // "Guarda Curva" stores it for good (the window's button hands it the
   // curve count).
-  frame::state().int_settings[20] = curves;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = curves;
   int16_t store = 5;
   correction::corrcurvCommand4_Click(store);
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
 }
 
 // A tension that makes no curve is refused with its box's message, and a fit
@@ -560,10 +563,10 @@ TEST_F(CorrectionPoints, TensionsThatMakeNoCurveLeaveNothingToStore) {
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), frame::text(c.text));
     EXPECT_FALSE(store_button->isEnabled());
-    EXPECT_EQ(frame::state().int_settings[101], 0);  // no fitted curve drawn beyond the last
+    EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);  // no fitted curve drawn beyond the last
     // The store step is refused too, from whichever road it is reached.
     first_box = drive.boxes().count();
-    frame::state().int_settings[20] = curves;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = curves;
     int16_t store = 5;
     correction::corrcurvCommand4_Click(store);
     EXPECT_EQ(messages(), std::vector<std::string>{frame::text(8104)});
@@ -589,7 +592,7 @@ TEST_F(CorrectionPoints, TheWindowsStoreButtonStoresTheFittedCurve) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(geometry::model().curve_count, curves + 1);
   EXPECT_FALSE(panel.Command4.at(5)->isEnabled());
-  EXPECT_EQ(frame::state().int_settings[20], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
 }
 
 // The stored corrected curve leaves the application as VDA-FS through the
@@ -647,7 +650,7 @@ TEST_F(CorrectionPoints, ARefusedFitDrawsNoPendingCurve) {
   first_box = drive.boxes().count();
   correction::corrcurvCommand4_Click(compute);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(608)});
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
 }
 
 // The store step refuses the fitted curve (here: a command waits on the
@@ -740,7 +743,7 @@ std::string caption(const QAbstractButton* b) { return rt::from_qstring(b->text(
 TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
   ASSERT_TRUE(started);
   read_vda(kTwoLines);
-  frame::state().int_settings[19] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
   auto& c = commands::state();
   auto& cs = correction::state();
   auto& v = forms::Vorlan();
@@ -778,7 +781,9 @@ TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
       EXPECT_FALSE(v.uno[b]->isHidden()) << b;
       EXPECT_EQ(caption(v.uno[b]), frame::text(text)) << b;
     }
-    if (a.command == -134) EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
+    if (a.command == -134) {
+      EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
+    }
   }
   // "Seleccionar Curva" empties the list but keeps it created.
   EXPECT_EQ(cs.correction_point_count, 0);
@@ -827,7 +832,7 @@ TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
     first_box = drive.boxes().count();
     correction::corrcurvLabel10_Click(index);
   };
-  frame::state().int_settings[19] = 0;
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
   for (auto [index, text] : {std::pair<int16_t, int>{6, 1568}, {7, 1568}, {0, 1568}, {10, 1568}, {9, 1571}, {8, 1571}}) {
     click(index);
     EXPECT_EQ(messages(), std::vector<std::string>{frame::text(text)}) << index;
@@ -835,7 +840,7 @@ TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
   }
   // A parameter label without a point list: its mode and colour, no pick.
   read_vda(kTwoLines);
-  frame::state().int_settings[19] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = 1;
   click(8);
   EXPECT_EQ(messages(), std::vector<std::string>{frame::text(1572)});
   EXPECT_EQ(nm.point_add_mode, 2);

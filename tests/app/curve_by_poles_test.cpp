@@ -33,7 +33,7 @@ TEST_F(CurveByPoles, ConfirmStoresTheCurveFromTwoPolesOn) {
   commands::uno_Click(15);  // makes the curve and offers to go on or finish
   EXPECT_EQ(g.curve_count, before + 1);
   EXPECT_EQ(g.picked_point_count, 0);
-  EXPECT_EQ(frame::state().int_settings[20], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
   EXPECT_EQ(c.poles_curve_done, 1);
   commands::uno_Click(16);  // finish
   EXPECT_EQ(c.pending_command, 0);

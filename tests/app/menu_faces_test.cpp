@@ -401,9 +401,15 @@ TEST_P(MenuFaces, EveryControlTheStartUpNamesEndsAsItsStepsLeaveIt) {
     for (const auto& [c, e] : m.controls) {
       QObject* o = find(c);
       ASSERT_TRUE(o) << label(c);
-      if (e.visible) EXPECT_EQ(visible(o), *e.visible) << label(c) << " visible";
-      if (e.checked) EXPECT_EQ(checked(o), *e.checked) << label(c) << " checked";
-      if (e.enabled) EXPECT_EQ(enabled(o), *e.enabled) << label(c) << " enabled";
+      if (e.visible) {
+        EXPECT_EQ(visible(o), *e.visible) << label(c) << " visible";
+      }
+      if (e.checked) {
+        EXPECT_EQ(checked(o), *e.checked) << label(c) << " checked";
+      }
+      if (e.enabled) {
+        EXPECT_EQ(enabled(o), *e.enabled) << label(c) << " enabled";
+      }
     }
 
     std::vector<std::string> expected_bar, bar;

@@ -362,7 +362,9 @@ TEST_F(MenuSets, TheTemplatesStartWithEveryFilterOffAndOnlyOneWordForAMissingSta
     const bool told = std::count(shown.begin(), shown.end(), frame::text(4679)) == 1;
     EXPECT_EQ(told, !c.standard_set && c.mode != 143);
     EXPECT_EQ(error_reports(), std::vector<std::string>{});
-    if (c.standard_set) EXPECT_EQ(g.element_filter_names.at(1), "CIRCULO");
+    if (c.standard_set) {
+      EXPECT_EQ(g.element_filter_names.at(1), "CIRCULO");
+    }
   }
 }
 

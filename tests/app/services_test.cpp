@@ -40,12 +40,12 @@ TEST_F(ServicesTest, TheSettingsLoaderReadsIndexValueLines) {
   frame::state().int_settings[1] = 99;
   frame::tomadatos();
   const auto& s = frame::state();
-  EXPECT_EQ(s.int_settings[54], 12);
+  EXPECT_EQ(s.int_settings[frame::kToolPathRecordCount], 12);
   EXPECT_EQ(s.int_settings[0], 0);
   EXPECT_EQ(s.int_settings[60], 12);
   EXPECT_EQ(s.int_settings[7], 2);
   EXPECT_EQ(s.int_settings[1], 99);  // not named: kept
-  EXPECT_DOUBLE_EQ(s.real_settings[3], 0.25);
+  EXPECT_DOUBLE_EQ(s.real_settings[frame::kCheckedMoveStart], 0.25);
   EXPECT_TRUE(error_reports().empty());
 }
 

@@ -288,10 +288,10 @@ TEST_F(ShellTest, TheSecondReadingOfTheNumberedSettingsKeepsDecimalCommas) {
   drive.write_text("c:\\K_T_R\\data\\jdatos.dat", "54 12.5 'x\n151 9 'too far\n55 12 'after\n0 4 'zero\n54 12 no apostrophe\n");
   ASSERT_FALSE(start(17));
   const auto& s = frame::state();
-  EXPECT_DOUBLE_EQ(s.real_settings[3], 0.25);
+  EXPECT_DOUBLE_EQ(s.real_settings[frame::kCheckedMoveStart], 0.25);
   EXPECT_DOUBLE_EQ(s.real_settings[7], 2.5);
-  EXPECT_EQ(s.int_settings[54], 12);
-  EXPECT_EQ(s.int_settings[55], 12);
+  EXPECT_EQ(s.int_settings[frame::kToolPathRecordCount], 12);
+  EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 12);
   // The second reading stores index 0 and reports 151 as out of range.
   EXPECT_EQ(s.int_settings[0], 4);
   const auto reports = error_reports();
@@ -772,7 +772,9 @@ TEST_F(ShellTest, ViewItemsFlipTheirMarkOnceAndFollowItWithTheirBar) {
       const bool was = item->isChecked();
       item->trigger();
       EXPECT_EQ(item->isChecked(), !was) << rt::from_qstring(item->objectName());
-      if (bar) EXPECT_EQ(bar->isHidden(), was) << rt::from_qstring(item->objectName());
+      if (bar) {
+        EXPECT_EQ(bar->isHidden(), was) << rt::from_qstring(item->objectName());
+      }
     }
   }
   EXPECT_EQ(commands::options().contour_panel_mode, 0);

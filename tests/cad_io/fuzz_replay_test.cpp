@@ -16,7 +16,7 @@ namespace {
 using namespace cad_io;
 
 TEST(FuzzFindings, EveryStoredInputReadsCleanly) {
-  const std::filesystem::path dir = std::string(CAD_IO_FIXTURES) + "/fuzz";
+  const std::filesystem::path dir = std::filesystem::path(CAD_IO_FIXTURES) / "fuzz";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

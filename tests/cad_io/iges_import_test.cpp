@@ -19,6 +19,7 @@
 #include "geometry/store.h"
 #include "iges_compose.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 
 using namespace cad_io;
 
@@ -194,7 +195,7 @@ TEST_F(IgesImport, PointsAndSurfacesTakeTheirMatrix) {
   for (int k = 0; k < 48; ++k) patch += "0,";
   patch.pop_back();
   run(iges_compose({{116, "1,0,0,0", 5}, {114, patch, 5}, {124, "0,-1,0,5,1,0,0,0,0,0,1,2"}}));
-  ASSERT_EQ(frame::state().int_settings[70], 1);
+  ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   ASSERT_EQ(geometry::model().curve_count, 1);
   const int base = geometry::model().curve_table.at(10, 1);
   const std::vector<Block> patches = list_blocks(geometry::geo_int(base + 17));
@@ -213,7 +214,7 @@ TEST_F(IgesImport, PointsFollowTheStoredOnesAsPointCreationStoresThem) {
   ASSERT_TRUE(started);
   run(iges_compose({{116, "1,2,3,0"}}));
   run(iges_compose({{116, "4,5,6,0"}, {110, "0,0,0,1,0,0"}, {116, "-7.5,8,9,0"}}));
-  ASSERT_EQ(frame::state().int_settings[70], 3);
+  ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], 3);
   const std::string file = drive.read(geometry::kStoredPointsPath);
   ASSERT_GE(file.size(), 3u * geometry::kPointParamRecord);
   const std::array<std::array<float, 3>, 3> expect{{{1, 2, 3}, {4, 5, 6}, {-7.5f, 8, 9}}};
@@ -408,7 +409,7 @@ TEST_F(IgesImport, RuledSurfaceCutsBothRailsAtEveryBreakpoint) {
 TEST_F(IgesImport, RuledSurfaceOverAnArcAgreesWithOpenCascade) {
   ASSERT_TRUE(started);
   namespace fs = std::filesystem;
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   // Millimetres, so that OpenCASCADE does not scale the file.
   const std::string global = "1H,,1H;,4Htest,9Hruled.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.,2,2HMM,1,0.01,"
                              "15H20260101.000000,0.001,1000.,4Htest,4Htest,11,0,15H20260101.000000;";
@@ -540,7 +541,7 @@ TEST_F(IgesImport, FilesWrittenByOpenCascadeAgreeWithItsOwnEvaluation) {
   }
   // The point, the composite (a matrix on its arc) and the surfaces.
   run(read_file(dir + "point.igs"));
-  EXPECT_EQ(frame::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   const int before = geometry::model().curve_count;
   run(read_file(dir + "composite.igs"));
   ASSERT_EQ(geometry::model().curve_count, before + 1);

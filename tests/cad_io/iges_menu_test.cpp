@@ -50,7 +50,7 @@ TEST_F(IgesMenu, DirectImportConvertsEverythingAndWritesTheWorkList) {
   choose_file(17);
   cad_io::leeiges_Click();
   EXPECT_EQ(geometry::model().curve_count, 2);
-  EXPECT_EQ(frame::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   EXPECT_TRUE(messages().empty()) << messages().front();  // no start or end message here
   EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\igesinter.dat"), cad_io::iges_work_list_text(cad_io::iges_preread(file, 17)));
   EXPECT_EQ(cad_io::iges_session().iges_file_loaded, 0);

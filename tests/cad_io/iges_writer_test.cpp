@@ -17,6 +17,7 @@
 #include "cad_io/iges_writer.h"
 #include "iges_compose.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 
 using namespace cad_io;
 using P3 = std::array<double, 3>;
@@ -148,7 +149,7 @@ TEST(IgesWriter, OwnReaderGetsTheSameCurvesBack) {
 
 TEST(IgesWriter, OpenCascadeReadsItWithoutWarningsToTheSameCurves) {
   namespace fs = std::filesystem;
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const fs::path file = fs::temp_directory_path() / ("iges_writer_" + std::to_string(::getpid()) + ".igs");
   IgesWriter w(texts());
   const auto curves = sample_curves();

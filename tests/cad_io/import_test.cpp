@@ -76,7 +76,7 @@ TEST_F(CadIo, VdaFileLandsInTheStoreInOneWriteAndIsRegistered) {
   read_vda(kPart);
   EXPECT_EQ(model().curve_count, 2);
   EXPECT_EQ(model().store_curve_count, 2);
-  EXPECT_EQ(frame::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   EXPECT_GT(model().geo_last_record, last);
   // The file holds what the memory image holds: one block written at its end.
   const std::vector<double> file = store_file();
@@ -198,7 +198,7 @@ TEST_F(CadIo, ReadLeavesExactlyTheSameBytesInStoreAndTables) {
       " 0., 1., 0., 0., -1., 9., 0.5, 0.1, 0.01, 0.001\n"
       "P3 = POINT / 0, 0, 0\n");
   ASSERT_EQ(model().curve_count, 6);
-  ASSERT_EQ(frame::state().int_settings[70], 3);
+  ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], 3);
   const int n = model().curve_count;
   auto file = [&](const char* path) {
     const std::string b = drive.read(path);
@@ -320,7 +320,7 @@ TEST_F(CadIo, StoppedReadStoresNothing) {
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(model().curve_count, 0);
   EXPECT_EQ(model().geo_last_record, last);
-  EXPECT_EQ(frame::state().int_settings[70], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 0);
 }
 
 // A read whose store cannot grow (its disk full) stops there with one
@@ -340,7 +340,7 @@ TEST_F(CadIo, AReadOnAFullDiskStopsWithOneMessageAndStoresNothing) {
             std::vector<std::string>{frame::working_write_failure_text(kStore, rt::kDeviceIoError)});
   EXPECT_EQ(model().curve_count, 0);
   EXPECT_EQ(model().geo_last_record, last);
-  EXPECT_EQ(frame::state().int_settings[70], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 0);
   read_vda(kPart);
   EXPECT_EQ(model().curve_count, 2);
 }
@@ -440,7 +440,7 @@ TEST_F(CadIo, RefusedFileStoresNothingAndSaysWhere) {
   // A card longer than 80 columns: the whole statements before it stay.
   read_vda("C1 = CURVE / 1, 0., 1., 2, 0., 1., 0., 0., 0., 0.\n" + std::string(90, 'X') + "\nP1 = POINT / 1,2,3\n");
   EXPECT_EQ(model().curve_count, 1);
-  EXPECT_EQ(frame::state().int_settings[70], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 0);
   EXPECT_NE(messages().back().find("(" + frame::text(1512) + " 2)"), std::string::npos);
 }
 
@@ -481,7 +481,7 @@ TEST_F(CadIo, ReaderMessagesNameTheFileAndRefuseWhatIsNoProgram) {
       f << c.bytes;
     }
     const size_t before = messages().size();
-    const int records = frame::state().int_settings[54];
+    const int records = frame::state().int_settings[frame::kToolPathRecordCount];
     drive.boxes().queue(rt::Bytes(path));
     if (c.reader == kVda) cad_io::gesvdb_new();
     if (c.reader == kIso) cad_io::leeiso_Click();
@@ -494,11 +494,11 @@ TEST_F(CadIo, ReaderMessagesNameTheFileAndRefuseWhatIsNoProgram) {
     const std::string line = frame::text(1512) + " " + (c.line > 0 ? std::to_string(c.line) + ")" : "");
     EXPECT_EQ(text.find(line) != std::string::npos, c.line != 0) << text;
     // An arc off its centre is kept, in points.
-    const int added = frame::state().int_settings[54] - records;
+    const int added = frame::state().int_settings[frame::kToolPathRecordCount] - records;
     EXPECT_TRUE(c.moves >= 0 ? added == c.moves : added > 2) << added;
   }
   EXPECT_EQ(model().curve_count, 0);
-  EXPECT_EQ(frame::state().int_settings[70], 1);  // P1 of the file cut short
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);  // P1 of the file cut short
 }
 
 // A FACE or CONS whose references lead nowhere is skipped with its one
@@ -589,8 +589,8 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
   }
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   cad_io::leeiso_Click();
-  EXPECT_EQ(frame::state().int_settings[54], 7);
-  EXPECT_EQ(frame::state().int_settings[55], 2);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 7);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathElementCount], 2);
   EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")), (std::vector<std::pair<int, int>>{{1, 4}, {5, 7}}));
   const auto recs = path_records(drive.read("c:\\K_T_R\\temp\\reg44.dat"));
   ASSERT_EQ(recs.size(), 7u);
@@ -598,7 +598,7 @@ TEST_F(CadIo, IsoProgramAppendsRecordsAndElementsAtTheRealEnd) {
   EXPECT_EQ(recs[6].x, 30.0f);
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\lolo.dat"));
   // Records added by other means are kept: the next read goes after them.
-  frame::state().int_settings[54] = 9;
+  frame::state().int_settings[frame::kToolPathRecordCount] = 9;
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   cad_io::leeiso_Click();
   EXPECT_EQ(elements(drive.read("c:\\K_T_R\\temp\\regs44.dat")).back(), (std::pair<int, int>{14, 16}));
@@ -626,12 +626,12 @@ TEST_F(CadIo, AReadProgramsElementFollowsNoContour) {
   before.output_mark = 'X';
   std::ofstream(drive.host("c:\\K_T_R\\temp\\regs44.dat"), std::ios::binary)
       << machining::tool_path_index_layout.encode(before);
-  frame::state().int_settings[54] = 1;
-  frame::state().int_settings[55] = 1;
+  frame::state().int_settings[frame::kToolPathRecordCount] = 1;
+  frame::state().int_settings[frame::kToolPathElementCount] = 1;
   drive.write_text("c:\\K_T_R\\temp\\p.iso", "G0 X0 Y0\nG1 X10\n");
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   cad_io::leeiso_Click();
-  ASSERT_EQ(frame::state().int_settings[55], 2);
+  ASSERT_EQ(frame::state().int_settings[frame::kToolPathElementCount], 2);
   const std::string index = drive.read("c:\\K_T_R\\temp\\regs44.dat");
   const auto made = machining::tool_path_index_layout.decode(std::string_view(index).substr(83, 83));
   EXPECT_EQ(made.contour_curve, 0);
@@ -762,11 +762,11 @@ TEST_F(CadIo, RadiusQuestionCancelAbortsTheRead) {
   drive.boxes().queue(rt::Bytes("abc"));
   drive.boxes().queue(rt::Bytes(""));
   cad_io::leeiso_Click();
-  EXPECT_EQ(frame::state().int_settings[54], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 0);
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\p.iso"));
   drive.boxes().queue(rt::Bytes("2.5"));
   cad_io::leeiso_Click();
-  EXPECT_EQ(frame::state().int_settings[55], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathElementCount], 1);
   const std::string idx = drive.read("c:\\K_T_R\\temp\\regs44.dat");
   float r;
   std::memcpy(&r, idx.data() + 2, 4);

@@ -1,7 +1,8 @@
 // The ISO reader against the canonical moves of the standalone interpreter
 // rs274 (Debian package linuxcnc-uspace) for programs within the dialect the
 // reader takes. Without rs274 the stored output of it (fixtures/nc/*.rs274)
-// stands in; with it, the live output is used and must match the stored one.
+// stands in, except where checkers are required; with it, the live output is
+// used and must match the stored one.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "machining/tool_path_records.h"
 #include "runtime/files.h"
 #include "support/file_bytes.h"
+#include "support/peers.h"
 #include "support/test_drive.h"
 
 namespace {
@@ -84,6 +86,7 @@ TEST_P(Rs274, ReaderMovesAgreeWithTheInterpreter) {
   const std::string program = kDir + GetParam() + ".ngc";
   const std::string stored = file_bytes(kDir + GetParam() + ".rs274");
   const std::string live = run_rs274(program);
+  KTR_NEED_PEER(!live.empty() || !testing_support::peers_required(), "rs274 (linuxcnc-uspace)");
   const std::vector<Canon> expected = parse(live.empty() ? stored : live);
   if (!live.empty()) {
     const auto kept = parse(stored);
@@ -118,13 +121,14 @@ TEST_P(Rs274, ReaderMovesAgreeWithTheInterpreter) {
 TEST_P(Rs274, ArcPointsOfTheToolPathLieOnTheInterpretersCircles) {
   const std::string program = kDir + GetParam() + ".ngc";
   const std::string live = run_rs274(program);
+  KTR_NEED_PEER(!live.empty() || !testing_support::peers_required(), "rs274 (linuxcnc-uspace)");
   const std::vector<Canon> canon = parse(live.empty() ? file_bytes(kDir + GetParam() + ".rs274") : live);
   testing_support::TestDrive drive;
   frame::state() = {};
   LineReader in(program);
   const NcProgram p = read_iso(in, {});
   append_tool_path(p, {});
-  const int written = frame::state().int_settings[54];
+  const int written = frame::state().int_settings[frame::kToolPathRecordCount];
   rt::files().open_random(90, machining::kToolPathPointsFile, machining::kToolPathSlot);
   auto record = [&](int r) { return machining::tool_path_point_layout.decode(rt::files().get(90, r)); };
 

@@ -141,8 +141,12 @@ TEST(VdaTokens, HeaderTextEndsAtItsCountOrAtTheFirstStatement) {
       EXPECT_EQ(st[i].name, c.names[i]);
       EXPECT_TRUE(st[i].complete);
     }
-    if (!st.empty()) EXPECT_EQ(st[0].line, c.first_line);
-    if (c.names.size() > 1 && c.names[0] == "C1") EXPECT_EQ(st[0].params, "1, 0., 1.,2, 0., 20., 10., 0., 0., 0.");
+    if (!st.empty()) {
+      EXPECT_EQ(st[0].line, c.first_line);
+    }
+    if (c.names.size() > 1 && c.names[0] == "C1") {
+      EXPECT_EQ(st[0].params, "1, 0., 1.,2, 0., 20., 10., 0., 0., 0.");
+    }
     ASSERT_EQ(notes.size(), c.note ? 1u : 0u);
     if (c.note) {
       EXPECT_EQ(notes[0].text, c.note);
@@ -349,7 +353,7 @@ TEST(VdaTokens, NumbersConvertToTheCorrectlyRoundedDouble) {
   for (const char* odd : {"", " ", "1,,2", "1, ,2", "1;2", "1,2,,", "1.5E", "1E1234", "12345678901234567", "A1"})
     EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd;
   // A NUL inside the list is a character like any other, not its end.
-  for (const std::string odd : {std::string("1,2\0", 4), std::string("1,\0 2", 5), std::string("1.5\0E3", 6)})
+  for (const std::string& odd : {std::string("1,2\0", 4), std::string("1,\0 2", 5), std::string("1.5\0E3", 6)})
     EXPECT_FALSE(parse_plain_numbers(odd, got_list)) << odd.size();
 }
 
@@ -615,7 +619,9 @@ TEST(VdaConvert, SurfaceGivesPatchListAndFourBoundaryLists) {
     EXPECT_EQ(e < 0, k < 3);
     const auto rg = ranges(r, int64_t(std::fabs(e)));
     ASSERT_EQ(rg.size(), counts[k]);
-    if (counts[k] == 2) EXPECT_EQ(rg, (std::vector<std::pair<double, double>>{{0, 0.5}, {0.5, 1}}));
+    if (counts[k] == 2) {
+      EXPECT_EQ(rg, (std::vector<std::pair<double, double>>{{0, 0.5}, {0.5, 1}}));
+    }
   }
   // A FACE naming the surface leaves it the patch list only.
   const auto f = convert(surf + "F1 = FACE / S1, 0\n");

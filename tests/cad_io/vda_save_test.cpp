@@ -16,6 +16,7 @@
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(VdaSave, FacesSurfacesCurvesAndPointsComeBackAsTheyWereRead) {
   geometry::Model& g = geometry::model();
   // The face, the free surface and the free curve; the point.
   ASSERT_EQ(g.curve_count, 3);
-  ASSERT_EQ(frame::state().int_settings[70], 1);
+  ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   std::vector<std::vector<double>> before;
   for (int k = 1; k <= 3; ++k) before.push_back(row(k));
 
@@ -113,7 +114,7 @@ TEST_F(VdaSave, FacesSurfacesCurvesAndPointsComeBackAsTheyWereRead) {
   read(saved);
   EXPECT_EQ(messages(), shown);  // nothing refused
   ASSERT_EQ(g.curve_count, 6);
-  EXPECT_EQ(frame::state().int_settings[70], 2);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 2);
   for (int k = 1; k <= 3; ++k) {
     const std::vector<double> after = row(k + 3);
     ASSERT_EQ(after.size(), before[size_t(k - 1)].size()) << "row " << k;
@@ -131,11 +132,11 @@ TEST_F(VdaSave, AHeaderCountTooHighKeepsTheStatementsAfterIt) {
   read(fixture("header_count.vda"));
   geometry::Model& g = geometry::model();
   ASSERT_EQ(g.curve_count, 2);
-  EXPECT_EQ(frame::state().int_settings[70], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 1);
   const std::string told = rt::to_utf8(drive.boxes().records().back().text());
   EXPECT_EQ(told.rfind(rt::to_utf8(frame::text(8300)) + " TEST (face.vda", 0), 0u) << told;
 
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const testing_support::DrawVdaReading r = testing_support::draw_read_vda(file);
   ASSERT_TRUE(r.ran) << r.log;
   ASSERT_EQ(r.order, (std::vector<std::string>{"CURVE C1", "CURVE C2", "POINT P1"})) << r.log;

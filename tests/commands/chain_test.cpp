@@ -75,7 +75,7 @@ TEST_F(ChainTest, UndoRemovesTheCurveAddedLastWhereverItSits) {
 
   // buscalast finds curve 7 now, in record 3.
   commands::buscalast();
-  EXPECT_EQ(frame::state().int_settings[52], 3);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 3);
 
   commands::anulalast();
   commands::anulalast();  // the curve chained under -2: its memory mark goes
@@ -97,9 +97,9 @@ TEST_F(ChainTest, ACountedChainWithoutEntriesIsReportedAndLeftAlone) {
   commands::anulalast();
   EXPECT_EQ(drive.read(geometry::kChainPath), bytes);
   EXPECT_EQ(frame::state().message_lines.back(), std::string(50, ' ') + frame::text(5205));
-  frame::state().int_settings[52] = 9;
+  frame::state().int_settings[frame::kPickedElement] = 9;
   commands::buscalast();
-  EXPECT_EQ(frame::state().int_settings[52], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 0);
   // A header counting more entries than the file holds reads only those.
   chain({{9, 1, 0}, {1, 3, 1}});
   commands::anulalast();

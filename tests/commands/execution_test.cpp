@@ -192,11 +192,11 @@ TEST_F(CommandsTest, ToolSideAndDirectionNeedASelectedContour) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], frame::text(531));
   EXPECT_EQ(m.tool_side, 1);
-  frame::state().int_settings[19] = -4;
+  frame::state().int_settings[frame::kCurrentCurve] = -4;
   run(52);
   EXPECT_EQ(m.tool_side, 2);
   EXPECT_EQ(m.tool_side_sign, -1);
-  EXPECT_EQ(frame::state().int_settings[69], -4);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourCurve], -4);
   run(52);
   EXPECT_EQ(m.tool_side, 1);
   EXPECT_EQ(m.tool_side_sign, 1);
@@ -246,7 +246,7 @@ TEST_F(CommandsTest, PathElementsAreShownByTheirMarkAndJobsNeedAContour) {
   write_records(machining::kToolPathPointsFile, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
   write_records(machining::kToolPathIndexFile, 83,
                 {path_element(1, 2, 0), path_element(1, 2, -1), path_element(1, 2, 1)});
-  frame::state().int_settings[55] = 3;
+  frame::state().int_settings[frame::kToolPathElementCount] = 3;
   run(153);
   // Each element drawn is its first point and one chord; mark 1 is left out.
   EXPECT_EQ(in_colour(5, {view::Primitive::kLine}).size(), 2u);

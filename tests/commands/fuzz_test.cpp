@@ -47,7 +47,9 @@ TEST_F(CommandsTest, GarbledPresetsReplaceTheProfileWhollyOrNotAtAll) {
     const size_t reports = error_reports().size();
     app::opcion1();
     const std::string after = drive.read(tad);
-    if (after != before) EXPECT_GE(after.size(), 648u) << round;
+    if (after != before) {
+      EXPECT_GE(after.size(), 648u) << round;
+    }
     EXPECT_LE(error_reports().size(), reports + 1) << round;
   }
 }

@@ -348,8 +348,8 @@ TEST_F(MenusTest, EachContouringPanelLineSaysWhatItsClickDoes) {
   EXPECT_EQ(drive.boxes().asked(asked).file.filter, frame::text(1358));
   EXPECT_EQ(said(1), frame::text(3624));
   EXPECT_NE(rt::upper(said(1)).find("PROGRAM"), rt::Bytes::npos);
-  s.int_settings[19] = 1;
-  s.int_settings[11] = 1;
+  s.int_settings[frame::kCurrentCurve] = 1;
+  s.int_settings[frame::kCurrentCurveClosed] = 1;
   const struct {
     int line;
     int command;

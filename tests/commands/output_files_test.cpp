@@ -15,11 +15,12 @@
 #include "forms/side_forms.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
-#include "geometry/records.h"
 #include "geometry/model.h"
+#include "geometry/records.h"
 #include "geometry/segments.h"
 #include "geometry/store.h"
 #include "support/draw_check.h"
+#include "support/peers.h"
 #include "support/write_fault.h"
 
 namespace {
@@ -49,7 +50,7 @@ class OutputFiles : public PanelTest {
     rt::files().close(92);
     geometry::model().point_state_table.assign(101, {});
     geometry::model().point_state_table[1] = {0, 0, 0, 1};
-    frame::state().int_settings[70] = 1;
+    frame::state().int_settings[frame::kStoredPointCount] = 1;
     frame::state().select_points = 1;
     c.current_command = c.pending_command = code;
     c.arm_from_dos_bar = 1;
@@ -87,7 +88,7 @@ TEST_F(OutputFiles, VdaOutputOfTheSelectionReadsBackToTheSameGeometry) {
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(a[s][i][k], b[s][i][k], 1e-12);
     }
   }
-  EXPECT_EQ(frame::state().int_settings[70], 2);  // the point came back too
+  EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 2);  // the point came back too
   // Each curve statement has a name of its own.
   EXPECT_EQ(cad_io::state().curve_names[3], "CRV1");
   EXPECT_EQ(cad_io::state().curve_names[4], "CRV2");
@@ -156,7 +157,7 @@ TEST_F(OutputFiles, AFaceOfTheSelectionIsWrittenWithItsSurfaceAndLoops) {
   EXPECT_GT(geometry::geo_int(b + 2), 0);
   EXPECT_EQ(geometry::geo_int(b + 15), 2);  // two loops, not one curve
 
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const auto original = testing_support::draw_read_vda(source);
   const auto output = testing_support::draw_read_vda(rt::host_path(path));
   ASSERT_TRUE(output.ran) << output.log;
@@ -170,7 +171,9 @@ TEST_F(OutputFiles, AFaceOfTheSelectionIsWrittenWithItsSurfaceAndLoops) {
     ASSERT_EQ(a.size(), d.size()) << is;
     for (size_t k = 0; k < a.size(); ++k) EXPECT_LT(testing_support::point_distance(a[k], d[k]), 1e-9) << is << " " << k;
     // Each loop closes on itself.
-    if (std::string(is).rfind("CONS", 0) == 0) EXPECT_LT(testing_support::point_distance(d.front(), d.back()), 1e-9) << is;
+    if (std::string(is).rfind("CONS", 0) == 0) {
+      EXPECT_LT(testing_support::point_distance(d.front(), d.back()), 1e-9) << is;
+    }
   }
 }
 
@@ -194,7 +197,7 @@ TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadBackAsCurvesAndAPoint) {
 
 TEST_F(OutputFiles, IgesOutputOfTheSelectionIsReadByOpenCascadeToTheSameCurves) {
   ASSERT_TRUE(started);
-  if (!testing_support::draw_available()) GTEST_SKIP() << "OpenCASCADE DRAW is not installed";
+  KTR_NEED_PEER(testing_support::draw_available(), "OpenCASCADE DRAW (occt-draw)");
   const char* path = "c:\\K_T_R\\temp\\panel.igs";
   output(-143, path);
   const testing_support::DrawReading r = testing_support::draw_read_iges(rt::host_path(path));
@@ -280,7 +283,7 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
   rt::files().close(92);
   geometry::model().point_state_table.assign(101, {});
   geometry::model().point_state_table[1] = {0, 1, 0, 1};
-  s.int_settings[70] = 1;
+  s.int_settings[frame::kStoredPointCount] = 1;
   s.select_points = s.select_measured_points = 1;
   const struct {
     int item;
@@ -309,9 +312,15 @@ TEST_F(OutputFiles, TheFileMenuReachesEachOutputOfTheSelection) {
     ASSERT_TRUE(drive.exists(o.path));
     const auto written = lines(o.path);
     ASSERT_FALSE(written.empty());
-    if (o.code == -128) EXPECT_EQ(written[0].substr(72), "00001000");
-    if (o.code == -143) EXPECT_EQ(written[0].substr(72, 1), "S");
-    if (o.code == -146) EXPECT_EQ(written[0], frame::text(1921, 1922));
+    if (o.code == -128) {
+      EXPECT_EQ(written[0].substr(72), "00001000");
+    }
+    if (o.code == -143) {
+      EXPECT_EQ(written[0].substr(72, 1), "S");
+    }
+    if (o.code == -146) {
+      EXPECT_EQ(written[0], frame::text(1921, 1922));
+    }
   }
 }
 
@@ -371,7 +380,7 @@ TEST_F(OutputFiles, MetrologOutputWritesKind1PointsAsBrdNWithTheirDirection) {
   }
   rt::files().close(92);
   auto& s = frame::state();
-  s.int_settings[70] = 3;
+  s.int_settings[frame::kStoredPointCount] = 3;
   s.select_points = s.select_measured_points = s.select_saved_points = 1;
   const char* path = "c:\\K_T_R\\temp\\points.txt";
   for (int run = 0; run < 2; ++run) {  // a second list numbers from BRD-1 again

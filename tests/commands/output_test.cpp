@@ -66,7 +66,7 @@ class OutputTest : public PanelTest {
       g.point_state_table[size_t(p)] = {0, kinds[i], 0, 1};
     }
     rt::files().close(92);
-    frame::state().int_settings[70] = int(kinds.size());
+    frame::state().int_settings[frame::kStoredPointCount] = int(kinds.size());
     auto& s = frame::state();
     s.select_points = s.select_measured_points = s.select_saved_points = 1;
   }
@@ -78,7 +78,7 @@ class OutputTest : public PanelTest {
     rec[14] = 1;
     for (int e = 1; e <= n; ++e) rt::files().put(92, e, rec);
     rt::files().close(92);
-    frame::state().int_settings[55] = n;
+    frame::state().int_settings[frame::kToolPathElementCount] = n;
   }
   int16_t path_field(int e, size_t offset) {
     const std::string bytes = drive.read("c:\\K_T_R\\temp\\regs44.dat");
@@ -175,7 +175,7 @@ TEST_F(OutputTest, TheVdaOutputHandsEverySelectedCurveWithAllItsMembersAndThePoi
   const int comp = composite_of(a, b);
   stored_points({0, 1, 2});
   frame::state().select_points = 0;  // plain points are not taken
-  frame::state().int_settings[20] = comp;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = comp;
   c.current_command = c.pending_command = -128;
   c.arm_from_dos_bar = 1;
   click(0);
@@ -270,8 +270,8 @@ TEST_F(OutputTest, HideDeleteAndShowActOnCurvesPointsAndPaths) {
   add_curve({{{0, 0, 0}, {0, 10, 0}}});
   stored_points({0, 0});
   path_elements(2);
-  s.int_settings[20] = 2;
-  s.int_settings[19] = 2;
+  s.int_settings[frame::kRegisteredCurveCount] = 2;
+  s.int_settings[frame::kCurrentCurve] = 2;
   arm(9, 2);  // 146, delete
   select(SelectionFile::Curves, {0, 1});
   select(SelectionFile::CurvesB, {0, 1});
@@ -280,7 +280,7 @@ TEST_F(OutputTest, HideDeleteAndShowActOnCurvesPointsAndPaths) {
   click(16);
   EXPECT_EQ(g.curve_table.at(4, 2), -1);
   EXPECT_EQ(g.curve_table.at(4, 1), 1);
-  EXPECT_EQ(s.int_settings[19], 0);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 0);
   EXPECT_EQ(g.point_state_table[1][3], 0);
   EXPECT_EQ(path_field(2, 14), 0);
   EXPECT_EQ(path_field(1, 14), 1);
@@ -317,7 +317,7 @@ TEST_F(OutputTest, CopyIntoAnotherSystemChecksBothPicksAndRefusesPathsOnce) {
   g.ucs_matrices_inverse[2][4] = 5;
   const int first = add_curve({{{1, 2, 3}, {10, 0, 0}}});
   path_elements(2);
-  frame::state().int_settings[20] = first;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = first;
   arm(11, 7);  // 187
   select(SelectionFile::CurvesB, {1});
   select(SelectionFile::Paths, {1, 1});

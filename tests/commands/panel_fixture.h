@@ -17,7 +17,7 @@
 
 class PanelTest : public GeoTest {
  protected:
-  PanelTest() { frame::state().int_settings[20] = 1; }
+  PanelTest() { frame::state().int_settings[frame::kRegisteredCurveCount] = 1; }
 
   // Clicks button b of the panel (through its Click event).
   void click(int b) { commands::uno_Click(b); }

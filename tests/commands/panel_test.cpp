@@ -122,8 +122,8 @@ TEST_F(PanelTest, EveryPageButtonsCaptionNamesTheCommandItArms) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "page " << r.page << " button " << r.button);
     c = {};
-    frame::state().int_settings[20] = 1;
-    frame::state().int_settings[19] = 1;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
+    frame::state().int_settings[frame::kCurrentCurve] = 1;
     frame::state().int_settings[frame::kCurrentCurveClosed] = 1;  // the whole curve's second value
     click(18);
     open_page(r.page);
@@ -216,7 +216,7 @@ TEST_F(PanelTest, ACorrectionRangeWithoutACurveIsRefusedAndNothingStaysArmed) {
   EXPECT_EQ(c.arm_from_dos_bar, 0);
   EXPECT_EQ(c.current_command, 0);
   // With a curve the range arms with its single confirm button.
-  frame::state().int_settings[19] = 3;
+  frame::state().int_settings[frame::kCurrentCurve] = 3;
   arm(3, 2);
   EXPECT_EQ(c.pending_command, 38);
   EXPECT_EQ(shown(), (std::set<int>{15}));
@@ -229,9 +229,9 @@ TEST_F(PanelTest, ArmingTheSelectionCommandsLaysOutTheirRowAndClearsExactlyTheCo
   auto& c = commands::state();
   add_curve({{{0, 0, 0}, {10, 0, 0}}});
   add_curve({{{0, 0, 0}, {0, 10, 0}}});
-  s.int_settings[20] = 2;
-  s.int_settings[70] = 3;
-  s.int_settings[55] = 4;
+  s.int_settings[frame::kRegisteredCurveCount] = 2;
+  s.int_settings[frame::kStoredPointCount] = 3;
+  s.int_settings[frame::kToolPathElementCount] = 4;
   select(SelectionFile::Curves, {5, 6, 7, 8, 9, 10, 11, 12});  // longer than the count
   select(SelectionFile::CurvesB, {1, 2});
   select(SelectionFile::Points, {1, 0, 3});

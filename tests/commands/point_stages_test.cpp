@@ -73,9 +73,9 @@ TEST_F(PanelTest, ConfirmingAWholeCurvePickMarksItsRecord) {
   auto& c = commands::state();
   auto& s = frame::state();
   const int n = add_curve({{{0, 0, 0}, {1, 0, 0}}});
-  s.int_settings[19] = n;
-  s.int_settings[11] = 1;
-  s.int_settings[63] = 1;
+  s.int_settings[frame::kCurrentCurve] = n;
+  s.int_settings[frame::kCurrentCurveClosed] = 1;
+  s.int_settings[frame::kContourPointsCurrent] = 1;
   arm(3, 14);  // 50
   ASSERT_EQ(c.pending_command, 50);
   click(13);  // not this stage's button
@@ -86,7 +86,7 @@ TEST_F(PanelTest, ConfirmingAWholeCurvePickMarksItsRecord) {
   rt::files().open_random(91, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
   EXPECT_EQ(geometry::decode_curve_parameters(rt::files().get(91, n)).tail.whole_curve, 1);
   rt::files().close(91);
-  EXPECT_EQ(s.int_settings[63], 0);
+  EXPECT_EQ(s.int_settings[frame::kContourPointsCurrent], 0);
   EXPECT_EQ(c.menu_page, 3);
   EXPECT_EQ(c.pending_command, 0);
 }
@@ -101,8 +101,8 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   auto& s = frame::state();
   add_curve({{{0, 0, 0}, {1, 0, 0}}});
   add_curve({{{0, 0, 0}, {0, 1, 0}}});
-  s.int_settings[19] = 1;
-  s.int_settings[52] = 0;
+  s.int_settings[frame::kCurrentCurve] = 1;
+  s.int_settings[frame::kPickedElement] = 0;
   correction::AsociarForm& panel = correction::Asociar();
   // A parameter of the origin needs the origin curve first.
   correction::asociarLabel10_Click(9);
@@ -116,7 +116,7 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   EXPECT_EQ(boxes_with(2417), 1u);
   click(17);
   EXPECT_EQ(boxes_with(3424), 1u);
-  s.int_settings[52] = -2;
+  s.int_settings[frame::kPickedElement] = -2;
   click(17);
   EXPECT_EQ(correction::state().origin_curve, 2);
   EXPECT_EQ(panel.Text12.at(2)->text(), rt::to_qstring(frame::text(3426) + "2"));
@@ -126,8 +126,8 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
     EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), box->width() - 8)
         << box->font().pointSizeF() << " " << box->width();
   }
-  EXPECT_EQ(s.int_settings[30], 2);
-  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(s.int_settings[frame::kCheckedCurve], 2);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 1);
   EXPECT_EQ(c.menu_page, 3);
   panel.Command4.at(0)->click();  // "Curva destino"
   ASSERT_EQ(c.pending_command, -131);
@@ -174,19 +174,19 @@ TEST_F(PanelTest, APathCurveNeedsAPickedPathElementAndTheStepperStopsAtTheEnds) 
     rt::files().put_bytes(91, 1, *bytes);
     rt::files().close(91);
   }
-  s.int_settings[55] = 2;
-  s.int_settings[20] = 1;
+  s.int_settings[frame::kToolPathElementCount] = 2;
+  s.int_settings[frame::kRegisteredCurveCount] = 1;
   arm(2, 3);  // 21
   ASSERT_EQ(c.pending_command, 21);
-  s.int_settings[52] = 5;  // a curve, not a path element
+  s.int_settings[frame::kPickedElement] = 5;  // a curve, not a path element
   click(17);
   EXPECT_EQ(boxes_with(3547), 1u);
   EXPECT_EQ(c.pending_command, 21);
   const int before = g.curve_count;
-  s.int_settings[52] = 100002;
+  s.int_settings[frame::kPickedElement] = 100002;
   click(17);
   EXPECT_EQ(g.curve_count, before + 1);
-  EXPECT_EQ(s.int_settings[52], 100002);
+  EXPECT_EQ(s.int_settings[frame::kPickedElement], 100002);
   EXPECT_EQ(c.menu_page, 2);
   // The segment stepper: no step back before the first segment.
   c = {};
@@ -234,7 +234,7 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   auto& cs = correction::state();
   auto& g = geometry::model();
   const int curve = add_curve({{{0, 0, 0}, {10, 0, 0}}});
-  s.int_settings[19] = curve;
+  s.int_settings[frame::kCurrentCurve] = curve;
   // Point 1, kind 1: measured at (2, 1, 0) against reference (2, 0.1, 0);
   // point 2, kind 2: at (5, 0, 0) saved from (5, -0.5, 0); point 3 kind 1
   // 0.5 off the curve.
@@ -255,7 +255,7 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
     g.point_state_table[size_t(i + 1)] = {0, pts[i].kind, 1, 1};
   }
   rt::files().close(91);
-  s.int_settings[70] = 3;
+  s.int_settings[frame::kStoredPointCount] = 3;
   preset_correction_points({2, 5});
   c.current_command = c.pending_command = -127;
   select(commands::SelectionFile::Points, {1, 1, 1});
@@ -291,7 +291,7 @@ TEST_F(PanelTest, PickedPointsAreAddedToTheCorrectionAndTheChainCanBeAbandoned) 
   ASSERT_TRUE(started);
   auto& c = commands::state();
   auto& cs = correction::state();
-  frame::state().int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  frame::state().int_settings[frame::kCurrentCurve] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
   preset_correction_points({1, 2});
   arm(7, 11);  // 119
   ASSERT_EQ(c.pending_command, 119);
@@ -372,8 +372,8 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   auto& g = geometry::model();
   // Three parabolas, curve i starting at (0, i - 1, 0) and ending at (10, i + 4, 0).
   for (int i = 0; i < 3; ++i) add_curve({{{0, double(i), 0}, {10, 0, 0}, {0, 5, 0}}});
-  s.int_settings[20] = 3;
-  s.int_settings[19] = 1;
+  s.int_settings[frame::kRegisteredCurveCount] = 3;
+  s.int_settings[frame::kCurrentCurve] = 1;
   g.geometry_loaded = 1;
   auto& m = correction::menu_state();
   m = {};
@@ -397,7 +397,7 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   ASSERT_GT(program.size(), 5u);  // a parabola needs more than its two ends
   EXPECT_EQ(program[2], "N3 X0.0 Y1.0 Z0.0 G01");
   EXPECT_EQ(program.back().substr(program.back().find(' ')), " X10.0 Y6.0 Z0.0");
-  EXPECT_EQ(s.int_settings[19], 2);  // the stepped curve is the one written, and stays current
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 2);  // the stepped curve is the one written, and stays current
   EXPECT_EQ(m.points_by_count, 1);  // the panel's choice stays
   EXPECT_EQ((m.point_spacing_mode), (std::array<int, 2>{0, 0}));
   EXPECT_EQ(c.pending_command, 0);
@@ -408,7 +408,7 @@ TEST_F(PanelTest, TheZeroLineWritesTheSteppedCurveByChordToleranceAndKeepsThePan
   arm_zero_line();
   click(16);
   click(14);
-  EXPECT_EQ(s.int_settings[19], 2);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 2);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 7);
   m = {};
@@ -422,7 +422,7 @@ TEST_F(PanelTest, TheZeroLineFromItsMenuSamplesThePickedCurveWithTheMenusToleran
   correction::menu_state() = {};
   // y = x^2 / 800 from (0, 0) to (400, 200).
   const int n = add_curve({{{0, 0, 0}, {400, 0, 0}, {0, 200, 0}}});
-  s.int_settings[20] = n;
+  s.int_settings[frame::kRegisteredCurveCount] = n;
   std::vector<size_t> program_lines;
   // The first value is finer than its menu caption shows.
   for (auto [typed, tolerance] : {std::pair{"0,0014", 0.0014}, std::pair{"2", 2.0}}) {
@@ -432,7 +432,7 @@ TEST_F(PanelTest, TheZeroLineFromItsMenuSamplesThePickedCurveWithTheMenusToleran
     ASSERT_EQ(c.pending_command, -139);
     const view::SurfacePoint at = view::project(200, 50, 0);
     click_on_surface(at.x, at.y);
-    ASSERT_EQ(std::abs(s.int_settings[52]), n);
+    ASSERT_EQ(std::abs(s.int_settings[frame::kPickedElement]), n);
     const std::string path = "c:\\K_T_R\\temp\\zero" + std::to_string(program_lines.size()) + ".iso";
     drive.boxes().queue(path);
     click(17);
@@ -495,7 +495,7 @@ TEST_F(PanelTest, MarkedStoredPointsAreCarriedOnlyWhenEveryRecordReads) {
   auto& s = frame::state();
   auto& cs = correction::state();
   auto& g = geometry::model();
-  s.int_settings[19] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
+  s.int_settings[frame::kCurrentCurve] = add_curve({{{0, 0, 0}, {10, 0, 0}}});
   g.point_state_table.assign(110, {});
   rt::files().close(91);
   rt::files().open_random(91, geometry::kStoredPointsPath, geometry::kPointParamRecord);
@@ -507,7 +507,7 @@ TEST_F(PanelTest, MarkedStoredPointsAreCarriedOnlyWhenEveryRecordReads) {
   }
   rt::files().close(91);
   for (int i = 1; i <= 3; ++i) g.point_state_table[size_t(i)] = {0, 0, 1, 1};
-  s.int_settings[70] = 3;  // one more than the file holds
+  s.int_settings[frame::kStoredPointCount] = 3;  // one more than the file holds
   struct Case {
     std::vector<int32_t> marks;
     int told;  // the record named; 0: carried

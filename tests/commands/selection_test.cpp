@@ -70,7 +70,7 @@ class PickTest : public CommandsTest {
       geometry::model().point_state_table[i + 1] = {0, 0, 0, 1};
     }
     write_records("c:\\K_T_R\\temp\\puntos.par", 90, recs);
-    frame::state().int_settings[70] = int(at.size());
+    frame::state().int_settings[frame::kStoredPointCount] = int(at.size());
   }
   void pick(int command, double x, double y) {
     commands::state().current_command = command;
@@ -82,12 +82,12 @@ TEST_F(PickTest, ASinglePickTakesTheNearestPointWithinReach) {
   // The surface shows x to the right and z upwards: (x, 0, z) at (x, -z).
   points({{15, 0, 0}, {4, 0, 0}, {100, 0, 0}});
   pick(-128, 0, 0);
-  EXPECT_EQ(frame::state().int_settings[52], 1000002);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 1000002);
   // Nothing within 20 units: entry 46 says so and the message list too.
-  frame::state().int_settings[52] = 77;
+  frame::state().int_settings[frame::kPickedElement] = 77;
   pick(-128, 500, 500);
-  EXPECT_EQ(frame::state().int_settings[52], 77);
-  EXPECT_EQ(frame::state().int_settings[46], -1);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 77);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickSearchClass], -1);
   EXPECT_EQ(frame::state().message_lines.back(), frame::text(509));
 }
 
@@ -96,17 +96,17 @@ TEST_F(PickTest, PathPointsOfCode29AreTestedAtTheirOffset) {
   write_records(machining::kToolPathPointsFile, 83,
                 {path_point(29, 0, 0, 0, 1, 0, 1000, 0, 0), path_point(29, 0, 0, 100, 1, 0, 1000, 0, 0)});
   write_records(machining::kToolPathIndexFile, 83, {path_element(1, 2, 1, 2, 1, 2)});
-  frame::state().int_settings[55] = 1;
-  frame::state().int_settings[52] = 0;
+  frame::state().int_settings[frame::kToolPathElementCount] = 1;
+  frame::state().int_settings[frame::kPickedElement] = 0;
   // 19 units right of the offset path, 24 right of the stored points.
   pick(147, 24, -50);
-  EXPECT_EQ(frame::state().int_settings[52], 100001);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 100001);
   // With any other code the stored point decides: out of reach.
   write_records(machining::kToolPathPointsFile, 83, {path_point(1, 0, 0, 0), path_point(1, 0, 0, 100)});
-  frame::state().int_settings[52] = 0;
+  frame::state().int_settings[frame::kPickedElement] = 0;
   pick(147, 24, -50);
-  EXPECT_EQ(frame::state().int_settings[52], 0);
-  EXPECT_EQ(frame::state().int_settings[46], -1);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickSearchClass], -1);
 }
 
 // A point that the path state or the interference check removed (-2) is
@@ -140,7 +140,7 @@ TEST_F(PickTest, RemovedPathPointsAreLeftOutByEveryReader) {
 TEST_F(PickTest, TheDeviationReadOutNeedsACurrentCurve) {
   write_records(machining::kToolPathPointsFile, 83, {path_point(1, 0, 0, 0), path_point(1, 100, 0, 0)});
   write_records(machining::kToolPathIndexFile, 83, {path_element(1, 2, 1)});
-  frame::state().int_settings[55] = 1;
+  frame::state().int_settings[frame::kToolPathElementCount] = 1;
   pick(163, 50, 3);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], frame::text(5204));
@@ -168,7 +168,7 @@ TEST_F(GeoTest, AWindowListsPointsThenPathElementsThenCurves) {
   rt::files().close(90);
   g.point_state_table.assign(11, {});
   g.point_state_table[1] = {0, 0, 0, 1};
-  frame::state().int_settings[70] = 1;
+  frame::state().int_settings[frame::kStoredPointCount] = 1;
 
   PackedRecord a(83), b(83), element(83);
   a.at(0, int16_t(1)).at(2, 0.0f).at(6, 30.0f).at(28, int16_t(1));
@@ -181,14 +181,14 @@ TEST_F(GeoTest, AWindowListsPointsThenPathElementsThenCurves) {
   rt::files().open_random(90, machining::kToolPathIndexFile, 83);
   rt::files().put(90, 1, element.bytes);
   rt::files().close(90);
-  frame::state().int_settings[55] = 1;
+  frame::state().int_settings[frame::kToolPathElementCount] = 1;
 
   commands::state().current_command = 145;
   window(-50, 150, -100, 100);
   double x = 150, y = 100;
   commands::selectcur(x, y);
   EXPECT_EQ(lines(view::kPickListPath), (std::vector<std::string>{" 1000001 ", " 100001 ", "-1 "}));
-  EXPECT_EQ(frame::state().int_settings[52], -1);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], -1);
   EXPECT_EQ(g.curve_table.at(5, 1), 1);
   EXPECT_EQ(view::state().selection_gesture, 2);
 
@@ -197,5 +197,5 @@ TEST_F(GeoTest, AWindowListsPointsThenPathElementsThenCurves) {
   x = y = 600;
   commands::selectcur(x, y);
   EXPECT_TRUE(drive.read(view::kPickListPath).empty());
-  EXPECT_EQ(frame::state().int_settings[46], -1);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickSearchClass], -1);
 }

@@ -47,8 +47,8 @@ TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve)
   auto& c = commands::state();
   auto& g = geometry::model();
   for (int i = 0; i < 5; ++i) add_curve({{{double(i), 0, 0}, {1, 1, 0}}});
-  s.int_settings[20] = 5;
-  s.int_settings[19] = 1;
+  s.int_settings[frame::kRegisteredCurveCount] = 5;
+  s.int_settings[frame::kCurrentCurve] = 1;
   g.geometry_loaded = 1;
   g.curve_table.at(4, 3) = 0;  // hidden
   arm(8, 7);                   // 133, explode
@@ -56,7 +56,7 @@ TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve)
   c.picked_curve = 2;
   click(16);
   EXPECT_EQ(c.picked_curve, 4);  // passes over the hidden curve 3
-  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 1);
   click(15);
   EXPECT_EQ(c.picked_curve, 2);
   click(13);
@@ -64,15 +64,15 @@ TEST_F(PanelTest, CurveStepsWalkFromThePickedCurveAndCancelKeepsTheCurrentCurve)
   EXPECT_EQ(caption(13), text_of(3419));
   c.minimisation_curve = 5;  // from an old 51
   click(14);
-  EXPECT_EQ(s.int_settings[19], 1);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 1);
   EXPECT_EQ(c.menu_page, 8);
   // Under 51 the current curve itself moves.
   arm(3, 15);
-  s.int_settings[19] = -2;
+  s.int_settings[frame::kCurrentCurve] = -2;
   click(16);
-  EXPECT_EQ(s.int_settings[19], -4);
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], -4);
   click(14);
-  EXPECT_EQ(s.int_settings[19], 1);  // the curve of the arming
+  EXPECT_EQ(s.int_settings[frame::kCurrentCurve], 1);  // the curve of the arming
 }
 
 // Each confirming button of a stage says what its press does: a caption of
@@ -95,8 +95,13 @@ TEST_F(PanelTest, TheConfirmButtonsSayWhatTheirPressDoes) {
   };
   int count = 0;
   const Stage stages[] = {
-      {"51, current curve", [&] { s.int_settings[19] = first; arm(3, 15); s.int_settings[19] = second; },
-       [&] { return s.int_settings[19] == second; }, {14, 17}},
+      {"51, current curve",
+       [&] {
+         s.int_settings[frame::kCurrentCurve] = first;
+         arm(3, 15);
+         s.int_settings[frame::kCurrentCurve] = second;
+       },
+       [&] { return s.int_settings[frame::kCurrentCurve] == second; }, {14, 17}},
       {"133, explode", [&] { count = g.curve_count; arm(8, 7); c.picked_curve = first; },
        [&] { return g.curve_count > count; }, {14, 17}},
       {"31, create", [&] {
@@ -115,7 +120,7 @@ TEST_F(PanelTest, TheConfirmButtonsSayWhatTheirPressDoes) {
          arm(8, 3);
          c.edited_curve = second;
          c.picked_curve_parameter = 0.5;
-         s.int_settings[20] = second;
+         s.int_settings[frame::kRegisteredCurveCount] = second;
        },
        [&] { return g.curve_count > count; }, {16, 17}},
   };
@@ -128,7 +133,7 @@ TEST_F(PanelTest, TheConfirmButtonsSayWhatTheirPressDoes) {
       click(b);
       EXPECT_EQ(stage.result(), !cancelling.count(said)) << said.toStdString();
       EXPECT_EQ(c.pending_command, 0);
-      s.int_settings[20] = 1;
+      s.int_settings[frame::kRegisteredCurveCount] = 1;
     }
   }
   // The correction-point deletion selects, deselects, deletes or leaves.
@@ -164,7 +169,7 @@ TEST_F(PanelTest, SplittingAtAHalfGivesTwoCurvesThatMeetThere) {
   ASSERT_EQ(c.pending_command, -140);
   c.edited_curve = n;
   c.picked_curve_parameter = 0.5;
-  frame::state().int_settings[20] = n;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = n;
   click(17);
   ASSERT_EQ(g.curve_count, n + 2);
   const auto first = geometry::read_segments(g.curve_table.at(10, n + 1));
@@ -197,7 +202,7 @@ TEST_F(PanelTest, ASplitPickedOnTheSurfaceCutsThePickedCurveAtThePickedPoint) {
   auto& g = geometry::model();
   // x = 400s, y = 400s^2 over one segment.
   const int n = add_curve({{{0, 0, 0}, {400, 0, 0}, {0, 400, 0}}});
-  frame::state().int_settings[20] = n;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = n;
   arm(8, 3);
   ASSERT_EQ(c.pending_command, -140);
   EXPECT_EQ(caption(16), text_of(4472));  // cancel reads as every cancel
@@ -271,8 +276,8 @@ TEST_F(PanelTest, LinesAfterACurveThroughPolesStillTakeTheirButton) {
   EXPECT_EQ(c.poles_curve_done, 0);
   // The curve by poles leaves the store refused (entry 20 at 0); the lines
   // need it granted again, as the fixture grants it.
-  EXPECT_EQ(frame::state().int_settings[20], 0);
-  frame::state().int_settings[20] = 1;
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   arm(2, 8);  // 26
   g.picked_point_count = 3;
   click(15);
@@ -292,7 +297,9 @@ TEST(ProcessLines, EachFieldHoldsExactlyOneNumber) {
     SCOPED_TRACE(k.field);
     const auto v = commands::field_number(k.field);
     ASSERT_EQ(v.has_value(), k.ok);
-    if (k.ok) EXPECT_EQ(*v, k.value);
+    if (k.ok) {
+      EXPECT_EQ(*v, k.value);
+    }
   }
 }
 

@@ -43,7 +43,7 @@ class StandardMenus : public GeoTest {
   // curve's number.
   int line_contour() {
     const int curve = add_curve({{{0, 0, 0}, {100, 0, 0}}});
-    frame::state().int_settings[19] = curve;
+    frame::state().int_settings[frame::kCurrentCurve] = curve;
     machining::state().machining_tool_radius = 5;
     geometry::model().current_radius = 5;
     return curve;
@@ -151,8 +151,8 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   c.current_command = 39;
   commands::tratamiento();
   EXPECT_EQ(machining::state().job_stopped, 0);
-  EXPECT_EQ(s.int_settings[63], 1);
-  ASSERT_EQ(s.int_settings[55], 1);
+  EXPECT_EQ(s.int_settings[frame::kContourPointsCurrent], 1);
+  ASSERT_EQ(s.int_settings[frame::kToolPathElementCount], 1);
   const std::string points = drive.read(machining::kToolPathPointsFile);
   ASSERT_EQ(points.size() % machining::kToolPathSlot, 0u);
   const size_t n = points.size() / machining::kToolPathSlot;
@@ -181,14 +181,14 @@ TEST_F(StandardMenus, AJobPutsTheToolPathBesideTheSelectedContour) {
   for (int box = 0; box < 4; ++box) drive.boxes().queue(platform::kYes);
   c.current_command = -67;
   commands::tratamiento();
-  EXPECT_EQ(s.int_settings[55], 3);
+  EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 3);
   EXPECT_EQ(machining::state().job_stopped, 0);
 
   // Without a contour the job does not run.
-  s.int_settings[19] = 0;
+  s.int_settings[frame::kCurrentCurve] = 0;
   c.current_command = 45;
   commands::tratamiento();
-  EXPECT_EQ(s.int_settings[55], 3);
+  EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 3);
   EXPECT_EQ(last_box().message.text, frame::text(516));
   EXPECT_TRUE(error_reports().empty());
 }
@@ -242,7 +242,7 @@ TEST_F(StandardMenus, AJobStoppedWithEscEndsAsCancelledWithNoPathShown) {
   EXPECT_EQ(last_box().message.text, frame::text(884));
   EXPECT_EQ(m.job_stopped, 1);
   EXPECT_EQ(m.job_record_written, 0);
-  ASSERT_EQ(s.int_settings[55], 1);
+  ASSERT_EQ(s.int_settings[frame::kToolPathElementCount], 1);
   const auto element = machining::tool_path_index_layout.decode(drive.read(machining::kToolPathIndexFile));
   EXPECT_EQ(element.element_flag, 0);
   // Only the element's program head was written.
@@ -274,7 +274,7 @@ TEST_F(StandardMenus, AMachiningJobIsConfirmedAndANegativeOffsetRefused) {
     EXPECT_EQ(last_box().message.text.rfind(frame::text(944), 0), 0u) << last_box().message.text;
     EXPECT_EQ(m.job_stopped, 1);
     EXPECT_EQ(cad_io::state().operation_cancelled, -1);
-    EXPECT_EQ(s.int_settings[55], 0);
+    EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 0);
     EXPECT_EQ(geometry::model().current_radius, 5);
   }
   m.machining_allowance_a = -6;
@@ -285,7 +285,7 @@ TEST_F(StandardMenus, AMachiningJobIsConfirmedAndANegativeOffsetRefused) {
   ASSERT_EQ(drive.boxes().count(), shown + 1);
   EXPECT_EQ(last_box().message.text, frame::text(939) + frame::text(940));
   EXPECT_EQ(m.job_stopped, 1);
-  EXPECT_EQ(s.int_settings[55], 0);
+  EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 0);
   m.machining_allowance_a = 0;
 }
 
@@ -306,7 +306,7 @@ TEST_F(StandardMenus, AContourTheGenerationCannotTakeIsNamedAndNothingIsWritten)
   // The first job leaves the prepared contour that the next ones take.
   job();
   ASSERT_EQ(m.job_stopped, 0);
-  ASSERT_EQ(s.int_settings[63], 1);
+  ASSERT_EQ(s.int_settings[frame::kContourPointsCurrent], 1);
   const std::string contour = drive.read("c:\\K_T_R\\temp\\paradib.num");
   const std::string first_line = contour.substr(0, contour.find_first_of("\r\n"));
   ASSERT_NE(first_line.find('X'), std::string::npos) << contour.substr(0, 200);
@@ -337,7 +337,7 @@ TEST_F(StandardMenus, AContourTheGenerationCannotTakeIsNamedAndNothingIsWritten)
     job();
     EXPECT_EQ(last_box().message.text, frame::text(6900) + "1" + frame::text(k.text));
     EXPECT_EQ(m.job_stopped, 1);
-    EXPECT_EQ(s.int_settings[55], 1);
+    EXPECT_EQ(s.int_settings[frame::kToolPathElementCount], 1);
     EXPECT_TRUE(drive.read(machining::kToolPathPointsFile) == points);
     EXPECT_TRUE(drive.read(machining::kToolPathIndexFile) == index);
   }
@@ -364,7 +364,7 @@ TEST_F(StandardMenus, ThePanelsJobWritesItsElementsAsAProgramAndNamesIt) {
   drive.boxes().queue(platform::kYes);
   panel.Label1_Click(13);
   const machining::State& m = machining::state();
-  ASSERT_EQ(s.int_settings[55], 1);
+  ASSERT_EQ(s.int_settings[frame::kToolPathElementCount], 1);
   EXPECT_EQ(m.nc_program_path, "c:\\K_T_R\\temp\\W_10.iso");
   ASSERT_TRUE(drive.exists(m.nc_program_path));
   const std::string program = drive.read(m.nc_program_path);

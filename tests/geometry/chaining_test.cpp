@@ -13,7 +13,7 @@ class ChainTest : public GeoTest {
   void curves(const std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>>& ends) {
     for (const auto& [a, b] : ends)
       add_curve({{{a[0], a[1], a[2]}, {b[0] - a[0], b[1] - a[1], b[2] - a[2]}}});
-    frame::state().int_settings[20] = int(ends.size());
+    frame::state().int_settings[frame::kRegisteredCurveCount] = int(ends.size());
   }
   void write_chain(const std::vector<ChainRecord>& records) {
     auto& f = rt::files();

@@ -224,7 +224,7 @@ TEST_F(Creation, FittedCurveGoesThroughTheIgesHandOver) {
   EXPECT_EQ(msg.rfind(frame::text(1906), 0), 0u) << msg;
   const double worst = rt::read_number(msg.substr(frame::text(1906).size()));
   EXPECT_LT(worst, 0.01);
-  EXPECT_EQ(frame::state().int_settings[20], 0);  // kept only while curves are chained
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);  // kept only while curves are chained
   EXPECT_TRUE(error_reports().empty());
 }
 

@@ -24,8 +24,8 @@ class GeoTest : public AppTest {
     drive.write_text("c:\\K_T_R\\data\\lisdeapli.dat", "2 SI\n");
     started = !run_main();
     geometry::crea_vmatri();
-    frame::state().real_settings[43] = 1e-6;
-    frame::state().int_settings[20] = 1;
+    frame::state().real_settings[frame::kVanishingLength] = 1e-6;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   }
 
   static constexpr const char* kStore = "c:\\K_T_R\\temp\\geo.boe";
@@ -46,7 +46,7 @@ class GeoTest : public AppTest {
   // Stores and registers a curve; returns its number.
   int add_curve(const std::vector<std::vector<std::array<double, 3>>>& segments) {
     block(text_block(segments));
-    frame::state().int_settings[20] = 1;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
     if (!geometry::store_text_block()) return 0;
     geometry::nuevacurva(-geometry::model().curve_count);
     return geometry::model().curve_count;

@@ -33,7 +33,7 @@ std::string mutate(std::string s, std::mt19937& gen) {
 
 class NumericsFuzz : public GeoTest {
  protected:
-  NumericsFuzz() { frame::state().real_settings[13] = 5.0; }
+  NumericsFuzz() { frame::state().real_settings[frame::kLongestPointStep] = 5.0; }
   std::mt19937 gen{20261217};
 };
 
@@ -48,7 +48,7 @@ TEST_F(NumericsFuzz, TextBlocksIntoPointFiles) {
     block(mutate(seeds[i % 2], gen));
     rt::files().close(geometry::kTextBlockFile);
     rt::files().open_input(geometry::kTextBlockFile, geometry::kTextBlockPath);
-    frame::state().int_settings[19] = 0;
+    frame::state().int_settings[frame::kCurrentCurve] = 0;
     geometry::recoef(geometry::kSampledPath);
     EXPECT_FALSE(rt::files().is_open(geometry::kTextBlockFile));
   }

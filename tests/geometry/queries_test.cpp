@@ -94,7 +94,7 @@ TEST_F(GeoTest, NearestPointOnACurvedCurveOfSeveralBlocks) {
   const double ang = 70 * M_PI / 180;
   const Projection p = project(n, 20 * std::cos(ang), 20 * std::sin(ang), 0);
   EXPECT_NEAR(p.distance, 10.0, 1e-3);
-  EXPECT_NEAR(frame::state().real_settings[78], 10 * std::cos(ang), 1e-2);
+  EXPECT_NEAR(frame::state().real_settings[frame::kFootPoint], 10 * std::cos(ang), 1e-2);
   EXPECT_NEAR(p.parameter, 70.0 / 180, 1e-2);
 
   // The caller's blocks (mode 1): slots 1..4 and an order list 0..5.

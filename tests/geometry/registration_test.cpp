@@ -385,12 +385,12 @@ TEST_F(GeoTest, APolylineThroughPickedPointsIsOneCurveOfEqualShares) {
   g.picked_points[2] = {0, 10, 0, 0};
   g.picked_points[3] = {0, 10, 5, 0};
   g.picked_point_count = 3;
-  frame::state().int_settings[19] = 4;
-  frame::state().int_settings[20] = 6;
+  frame::state().int_settings[frame::kCurrentCurve] = 4;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 6;
   geometry::crea_linea();
   ASSERT_EQ(g.curve_count, 1);
-  EXPECT_EQ(frame::state().int_settings[19], 4);
-  EXPECT_EQ(frame::state().int_settings[20], 6);
+  EXPECT_EQ(frame::state().int_settings[frame::kCurrentCurve], 4);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 6);
   const std::string text = drive.read(geometry::kTextBlockPath);
   EXPECT_NE(text.find("CURVA VDA\r\n2,0,0,0\r\n2,10,0,0\r\nCURVA VDA\r\n2,10,0,0\r\n2,0,5,0\r\n"), std::string::npos);
   double x, y, z, vx, vy, vz;
@@ -446,7 +446,7 @@ TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
     geometry::crea_punto(1.5, -2, 3, c.label, c.kind, 1, 2, 3, 4, 5, 6, name);
     ++k;
     EXPECT_EQ(name, c.name);
-    EXPECT_EQ(frame::state().int_settings[70], k);
+    EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], k);
     const std::string all = drive.read(geometry::kStoredPointsPath);
     ASSERT_EQ(all.size(), size_t(90 * k));
     const auto rec = geometry::point_param_layout.decode(all.substr(size_t(90 * (k - 1))));
@@ -471,12 +471,12 @@ TEST_F(GeoTest, StoredPointsHaveTheirRecordAndName) {
     geometry::crea_punto(4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, name);
     EXPECT_EQ(model().point_count, 2) << command;
     EXPECT_EQ(model().point_table[2][1], 4.0) << command;
-    EXPECT_EQ(frame::state().int_settings[70], 4) << command;
+    EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 4) << command;
   }
 
   // The point table grows by 100 keeping what it holds.
   commands::state().current_command = 19;
-  frame::state().int_settings[70] = 10;
+  frame::state().int_settings[frame::kStoredPointCount] = 10;
   model().point_state_table[5][1] = 7;
   std::string name;
   geometry::crea_punto(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, name);

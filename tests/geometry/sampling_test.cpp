@@ -43,7 +43,7 @@ std::vector<PointLine> parse(const std::vector<std::string>& lines) {
 class Sampling : public GeoTest {
  protected:
   Sampling() {
-    frame::state().real_settings[13] = 5.0;
+    frame::state().real_settings[frame::kLongestPointStep] = 5.0;
     commands::state().current_command = 0;
   }
   // Samples a text block with recoef into curv1.1mm and returns its lines.
@@ -51,7 +51,7 @@ class Sampling : public GeoTest {
     block(text);
     rt::files().close(geometry::kTextBlockFile);
     rt::files().open_input(geometry::kTextBlockFile, geometry::kTextBlockPath);
-    frame::state().int_settings[19] = curve;
+    frame::state().int_settings[frame::kCurrentCurve] = curve;
     geometry::recoef(geometry::kSampledPath);
     return lines(geometry::kSampledPath);
   }
@@ -145,12 +145,12 @@ TEST_F(Sampling, EveryWalkEndsWhateverTheSettings) {
   // A distance limit of 1 mm or less used to make the step factor zero or
   // negative; a cusp and a curve standing still at its start must end too.
   for (double limit : {1.0, 0.5, 0.0, -3.0}) {
-    frame::state().real_settings[13] = limit;
+    frame::state().real_settings[frame::kLongestPointStep] = limit;
     auto l = parse(sample(text_block({{{0, 0, 0}, {3, 0, 0}}})));
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back().v[1], 3) << limit;
   }
-  frame::state().real_settings[13] = 5.0;
+  frame::state().real_settings[frame::kLongestPointStep] = 5.0;
   EXPECT_FALSE(sample(text_block({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 4, 0}}})).empty());  // stands still at 0
   // x = 6u - 4u^2 turns back at u = 0.75: the following points are a new piece.
   auto cusp = parse(sample(text_block({{{0, 0, 0}, {6, 0, 0}, {-4, 0, 0}}})));
@@ -180,7 +180,7 @@ TEST_F(Sampling, CurveTooLongToSampleIsRefusedWithOneMessageNamingIt) {
     const int c = add_curve({k.segment});
     ASSERT_GT(c, 0) << k.name;
     const size_t before = messages().size();
-    frame::state().int_settings[19] = c;
+    frame::state().int_settings[frame::kCurrentCurve] = c;
     geometry::nuevacurvatrasmin(c);
     const auto lines = this->lines(geometry::kSampledPath);
     const auto said = messages();
@@ -225,7 +225,7 @@ TEST_F(Sampling, CacheServesTheSameCurveAndNeverATentativeOne) {
   // The refit of another curve files its lines under that curve, not under
   // the current one.
   const int other = add_curve({{{0, 0, 0}, {2, 0, 0}}});
-  frame::state().int_settings[19] = c;
+  frame::state().int_settings[frame::kCurrentCurve] = c;
   geometry::nuevacurvatrasmin(other);
   EXPECT_EQ(st.at(8, other), 1);
   EXPECT_EQ(st.at(10, other) - st.at(9, other) + 1, 2);
@@ -250,7 +250,7 @@ TEST_F(Sampling, WeightedBsplineIsSampledAsNonRational) {
 TEST_F(Sampling, RangeOfAStoredCurveIntoDenseAndThinnedFiles) {
   ASSERT_GT(add_curve(s_curve()), 0);
   auto& n = numerics();
-  frame::state().int_settings[19] = geometry::model().curve_count;
+  frame::state().int_settings[frame::kCurrentCurve] = geometry::model().curve_count;
   // Refused ranges leave an empty dense file and status -1.
   for (auto range : std::vector<std::pair<std::string, std::string>>{{"0.3", "0.3"}, {"-0.1", "1"}, {"0", "1.2"}}) {
     panel({{4, range.first}, {5, range.second}});
@@ -295,7 +295,7 @@ TEST_F(Sampling, RangeOfAStoredCurveIntoDenseAndThinnedFiles) {
 // dense file empty and the thinned one as it was.
 TEST_F(Sampling, ARangeSamplingShowsProgressAndStopsWhenAsked) {
   ASSERT_GT(add_curve(s_curve()), 0);
-  frame::state().int_settings[19] = geometry::model().curve_count;
+  frame::state().int_settings[frame::kCurrentCurve] = geometry::model().curve_count;
   panel({{4, "0"}, {5, "1"}});
   numerics().point_step_value = 0.001;
   std::vector<std::pair<double, double>> told;
@@ -350,7 +350,7 @@ TEST_F(Sampling, FixedPointsByCountAndByDistance) {
             0);
   auto& n = numerics();
   auto& s = frame::state();
-  s.int_settings[19] = geometry::model().curve_count;
+  s.int_settings[frame::kCurrentCurve] = geometry::model().curve_count;
   n.adding_between_parameters = 1;
   panel({{4, "0"}, {5, "1"}, {7, "5"}});
   geometry::puntos_fijos(geometry::PointSpacing::ByCount);

@@ -22,7 +22,7 @@ class Smoothing : public GeoTest {
   Smoothing() {
     smoothing() = {};
     numerics().start_tangent_scale = numerics().end_tangent_scale = 1.0;
-    frame::state().int_settings[20] = 0;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
   }
   // The segments of a curve text block file, coefficients per line.
   std::vector<Segment> segments(const char* path) {
@@ -98,23 +98,23 @@ TEST_F(Smoothing, CurveBetweenTwoPointsTakesItsEndTangents) {
 
   // Store mode: one more curve, entry 20 as before.
   smoothing().smoothing_line_mode = 0;
-  frame::state().int_settings[20] = 1;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   geometry::linea_con_dos_ptos({0, 0, 0, 0}, {0, 3, 0, 0}, 0, {}, 0, {});
   EXPECT_EQ(model().curve_count, curves + 1);
-  EXPECT_EQ(frame::state().int_settings[20], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 1);
 }
 
 TEST_F(Smoothing, CurveByPolesIsStoredAndTooManyPolesRefused) {
   ASSERT_TRUE(started);
-  frame::state().int_settings[19] = 7;
+  frame::state().int_settings[frame::kCurrentCurve] = 7;
   pick({{0, 0, 0, 0}, {0, 1, 1, 0}, {0, 2, 0, 0}});
   const int curves = model().curve_count;
   // Entry 20 unset: the curve is granted the store all the same.
   ASSERT_TRUE(geometry::curva_por_polos());
   EXPECT_EQ(model().curve_count, curves + 1);
   EXPECT_EQ(numerics().saved_curve_count, curves);
-  EXPECT_EQ(frame::state().int_settings[19], 7);
-  EXPECT_EQ(frame::state().int_settings[20], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kCurrentCurve], 7);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
   const auto got = segments(geometry::kTextBlockPath);
   ASSERT_EQ(got.size(), 1u);
   const Segment expected{{0, 0, 0}, {2, 2, 0}, {0, -2, 0}};
@@ -226,10 +226,10 @@ namespace {
 
 TEST_F(Smoothing, DeviationsOfTheStretchFromItsReplacement) {
   ASSERT_TRUE(started);
-  frame::state().real_settings[13] = 0.5;
+  frame::state().real_settings[frame::kLongestPointStep] = 0.5;
   const int curve = add_curve({{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 0, 0}}, {{2, 0, 0}, {1, 0, 0}}});
   ASSERT_GT(curve, 0);
-  const int curves = model().curve_count, s19 = frame::state().int_settings[19];
+  const int curves = model().curve_count, s19 = frame::state().int_settings[frame::kCurrentCurve];
   std::string readout;
   const auto kept = frame::upcalls().show_readout;
   frame::upcalls().show_readout = [&](const rt::Bytes& text) { readout = text; };
@@ -241,7 +241,7 @@ TEST_F(Smoothing, DeviationsOfTheStretchFromItsReplacement) {
   EXPECT_NEAR(mean, 0.5, 1e-6);
   EXPECT_EQ(readout, frame::text(1938) + "0.5" + frame::text(1939) + "0.5");
   EXPECT_EQ(model().curve_count, curves);
-  EXPECT_EQ(frame::state().int_settings[19], s19);
+  EXPECT_EQ(frame::state().int_settings[frame::kCurrentCurve], s19);
   EXPECT_EQ(lines(geometry::kReplacementCopyPath).front(), "CURVA VDA");
 
   // A stretch that yields nothing shows nothing.

@@ -90,7 +90,7 @@ TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
   const std::string before = drive.read(kStore);
   for (const auto& c : cases) {
     block(c.text);
-    frame::state().int_settings[20] = 1;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
     const size_t boxes = drive.boxes().records().size();
     EXPECT_FALSE(geometry::store_text_block()) << c.what;
     EXPECT_EQ(model().curve_count, 1) << c.what;
@@ -101,7 +101,7 @@ TEST_F(GeoTest, IncompleteTextBlocksAreRefusedAndStoreNothing) {
   }
   // A block of the terminating group alone is an element without segments.
   block(term);
-  frame::state().int_settings[20] = 1;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   EXPECT_TRUE(geometry::store_text_block());
   EXPECT_EQ(geometry::geo_int(32 + 15), 0);
   EXPECT_EQ(model().geo_last_record, 32 + 15);
@@ -117,7 +117,7 @@ TEST_F(GeoTest, SegmentsOfMoreThanThirtyCoefficientsAreRefusedOnce) {
     std::vector<std::array<double, 3>> segment(size_t(n), {0, 0, 0});
     segment[1] = {1, 2, 3};
     block(text_block({segment}));
-    frame::state().int_settings[20] = 1;
+    frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
     const int count = model().curve_count, last = model().geo_last_record;
     const size_t boxes = drive.boxes().records().size();
     const bool stored = geometry::store_text_block();
@@ -149,8 +149,8 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
   };
   for (const auto& c : cases) {
     commands::state().command_panel_active = c.panel, commands::state().current_command = c.command;
-    s.int_settings[20] = c.setting20, s.app_mode = c.app_mode;
-    s.int_settings[101] = 7;
+    s.int_settings[frame::kRegisteredCurveCount] = c.setting20, s.app_mode = c.app_mode;
+    s.int_settings[frame::kDrawPendingCurve] = 7;
     correction::Corr_Curv().Command4[5]->setEnabled(true);
     block(one);
     const int count = model().curve_count;
@@ -160,16 +160,16 @@ TEST_F(GeoTest, GuardsRefuseQuietlyAndThePanelButtonFollowsTheCommand) {
     if (!stored) {
       EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(c.text)) << c.command;
     }
-    EXPECT_EQ(s.int_settings[101], c.text == 2417 ? 7 : 0) << c.command;
+    EXPECT_EQ(s.int_settings[frame::kDrawPendingCurve], c.text == 2417 ? 7 : 0) << c.command;
     const bool untouched = !stored || c.command == 139;
     EXPECT_EQ(correction::Corr_Curv().Command4[5]->isEnabled(), untouched) << c.command;
-    EXPECT_EQ(s.int_settings[20], untouched ? c.setting20 : 0) << c.command;
+    EXPECT_EQ(s.int_settings[frame::kRegisteredCurveCount], untouched ? c.setting20 : 0) << c.command;
   }
 }
 
 TEST_F(GeoTest, ThePanelButtonStoresTheWaitingBlock) {
   block(text_block({{{0, 0, 0}, {1, 0, 0}}}));
-  frame::state().int_settings[20] = 1;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   const int count = model().curve_count;
   correction::Corr_Curv().Command4[5]->setEnabled(true);
   correction::Corr_Curv().Command4[5]->click();
@@ -296,7 +296,9 @@ TEST_F(GeoTest, ReadsOnHeldRecordsGiveWhatTheStoreReadsGive) {
     const std::string a = outcome([&] { return (lists_one_by_one(base, looked_up), 0); });
     const std::string b = outcome([&] { return (geometry::block_lists(held, base, from_held), 0); });
     EXPECT_EQ(a, b);
-    if (a == "0") EXPECT_EQ(looked_up, from_held);
+    if (a == "0") {
+      EXPECT_EQ(looked_up, from_held);
+    }
   }
   for (const int block : {18, int(at) + 32, int(at) + 25, int(at) + 29, int(at) + 31, int(at) + 38, 0}) {
     SCOPED_TRACE(block);

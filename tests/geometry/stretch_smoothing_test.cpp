@@ -21,7 +21,7 @@ class StretchSmoothing : public GeoTest {
  protected:
   StretchSmoothing() {
     geometry::smoothing() = {};
-    frame::state().real_settings[13] = 5.0;
+    frame::state().real_settings[frame::kLongestPointStep] = 5.0;
     kept_readout = frame::upcalls().show_readout;
     frame::upcalls().show_readout = [this](const rt::Bytes& text) { readout = text; };
   }
@@ -70,7 +70,7 @@ TEST_F(StretchSmoothing, LineOverTwoBumpsIsTangentToBothAndAcceptedBetweenTheirP
   EXPECT_NEAR(run.zone_parameter_end, 5.0 / 6.0, 1e-3);
   // Tentative: in the row after the last curve, drawn, not counted.
   EXPECT_EQ(model().curve_count, n);
-  EXPECT_EQ(frame::state().int_settings[101], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 1);
   // The touching point is the end-zone sample within 0.01 of the line.
   expect_near(point(n + 1, 0, 0), {0, 0, 5, 0}, 2e-3);
   expect_near(point(n + 1, 0, 1), {0, 20, 5, 0}, 2e-2);
@@ -118,7 +118,7 @@ TEST_F(StretchSmoothing, RoundingArcInACornerAndADiscardLeavesNoTrace) {
   EXPECT_EQ(model().curve_table.at(10, n + 1), table.at(10, n + 1));
   EXPECT_EQ(model().store_curve_count, store_curves);
   EXPECT_EQ(model().geo_last_record, last);
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
 
   // Limits that are not segments of the curve, or zone parameters outside
   // their segments, are refused and store nothing.

@@ -305,7 +305,7 @@ TEST_F(GeoTest, PointsMoveFromOneSystemToAnother) {
   geometry::transforma_puntos(1);
   geometry::transforma_puntos(2);
   EXPECT_EQ(commands::state().current_command, 7);
-  ASSERT_EQ(frame::state().int_settings[70], 4);
+  ASSERT_EQ(frame::state().int_settings[frame::kStoredPointCount], 4);
   const std::string all = drive.read(geometry::kStoredPointsPath);
   const auto a = geometry::point_param_layout.decode(all.substr(180, 90));
   const auto b = geometry::point_param_layout.decode(all.substr(270, 90));

@@ -15,7 +15,7 @@ class AssemblyFuzzFindings : public PathAssemblyTest {};
 TEST_F(AssemblyFuzzFindings, EveryStoredInputRunsCleanly) {
   ASSERT_TRUE(started);
   assembly_fuzz::square_contour();
-  const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/assembly";
+  const std::filesystem::path dir = std::filesystem::path(MACHINING_FIXTURES) / "fuzz" / "assembly";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

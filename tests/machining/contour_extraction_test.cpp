@@ -295,7 +295,7 @@ class Extraction : public GeoTest {
   Extraction() {
     machining::state() = {};
     EXPECT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
-    frame::state().int_settings[19] = 1;
+    frame::state().int_settings[frame::kCurrentCurve] = 1;
   }
   void parameters(int a, float fa, int b, float fb, int whole = 0, int reverse = 0, int largest = 0) {
     rt::FileTable& f = rt::files();
@@ -401,7 +401,7 @@ TEST_F(Extraction, OpenContourWritesRecordsAndTextLines) {
   ASSERT_EQ(r.size(), 11u);
   EXPECT_EQ(r[10].running, 11);
   EXPECT_NEAR(r[10].x, 38, 1e-9);
-  EXPECT_EQ(frame::state().int_settings[63], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourPointsCurrent], 1);
   // Line 4 has no normal: its record stays, its text line does not.
   const auto text = lines("c:\\K_T_R\\temp\\paradib.num");
   ASSERT_EQ(text.size(), 10u);
@@ -438,7 +438,7 @@ TEST_F(Extraction, ALoopFreePathOfTheSideIsTakenWhole) {
 
 TEST_F(Extraction, ClosedContourWalksTheWholeLoop) {
   ASSERT_TRUE(started);
-  frame::state().int_settings[11] = 1;
+  frame::state().int_settings[frame::kCurrentCurveClosed] = 1;
   square_list(40);
   // The stored end (20, 0.3) plays no part.
   for (int end : {20, -1}) {
@@ -478,7 +478,7 @@ TEST_F(Extraction, ClosedContourWalksTheWholeLoop) {
 
 TEST_F(Extraction, OpenExtractionOfAClosedContourEndsWithTheLoop) {
   ASSERT_TRUE(started);
-  frame::state().int_settings[11] = 1;
+  frame::state().int_settings[frame::kCurrentCurveClosed] = 1;
   square_list(40);
   parameters(8, 0, 3, 0.5);
   machining::cogeori();
@@ -517,14 +517,14 @@ TEST_F(Extraction, BadInputIsReportedOnceAndNothingIsWritten) {
     drive.write_text("c:\\K_T_R\\temp\\curv1.1mm", c.list);
     parameters(c.a, c.fa, -1, 0);
     const size_t before = drive.boxes().count();
-    frame::state().int_settings[63] = 0;
+    frame::state().int_settings[frame::kContourPointsCurrent] = 0;
     machining::cogeori();
     ASSERT_EQ(drive.boxes().count(), before + 1) << c.what;
     EXPECT_EQ(drive.boxes().records().back().text(), c.message) << c.what;
     EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\paradib.mun")) << c.what;
     EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\paradib.num")) << c.what;
     EXPECT_EQ(machining::state().contour_point_count, 0) << c.what;
-    EXPECT_EQ(frame::state().int_settings[63], 0) << c.what;
+    EXPECT_EQ(frame::state().int_settings[frame::kContourPointsCurrent], 0) << c.what;
   }
   // Too many points: refused with the limit, nothing written.
   std::string big;
@@ -544,7 +544,7 @@ TEST_F(Extraction, LeavesChannelsItDidNotOpen) {
   rt::FileTable& f = rt::files();
   // A caller's files on the numbers the extraction once closed blindly.
   for (int ch : {133, 5, 34, 33}) f.open_output(ch, "c:\\K_T_R\\temp\\caller" + std::to_string(ch) + ".txt");
-  frame::state().int_settings[11] = 1;
+  frame::state().int_settings[frame::kCurrentCurveClosed] = 1;
   machining::cogeori();
   for (int ch : {133, 5, 34, 33}) EXPECT_TRUE(f.is_open(ch)) << ch;
   // tramossolo leaves the segment file open for its readers.

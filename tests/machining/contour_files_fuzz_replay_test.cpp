@@ -11,7 +11,7 @@
 namespace {
 
 TEST(ContourFilesFuzzFindings, EveryStoredInputRunsCleanly) {
-  const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/contour_files";
+  const std::filesystem::path dir = std::filesystem::path(MACHINING_FIXTURES) / "fuzz" / "contour_files";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;

@@ -48,8 +48,8 @@ TEST_F(ContourPeer, ClosedLoopIsAValidPolygonAndArcsCarryTheirRadius) {
   segments.push_back(cubic({0, r, 0}, {0, r - k, 0}, {r - k, 0, 0}, {r, 0, 0}));
   ASSERT_EQ(add_curve(segments), 1);
   auto& s = frame::state();
-  s.int_settings[19] = 1;
-  s.int_settings[11] = 1;
+  s.int_settings[frame::kCurrentCurve] = 1;
+  s.int_settings[frame::kCurrentCurveClosed] = 1;
   geometry::nuevacurvatrasmin(1);
   rt::FileTable& f = rt::files();
   f.open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);

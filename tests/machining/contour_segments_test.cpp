@@ -401,8 +401,12 @@ TEST_F(ContourSegments, GroupExtentsBoundEveryMemberEndThatIsANumber) {
     const auto& grp = groups[k / machining::kExtentGroup];
     for (const auto& [lo, glo, hi, ghi] : {std::array{x.lo_x, grp.lo_x, x.hi_x, grp.hi_x},
                                            std::array{x.lo_y, grp.lo_y, x.hi_y, grp.hi_y}}) {
-      if (!std::isnan(lo)) EXPECT_GE(lo, glo) << k;
-      if (!std::isnan(hi)) EXPECT_LE(hi, ghi) << k;
+      if (!std::isnan(lo)) {
+        EXPECT_GE(lo, glo) << k;
+      }
+      if (!std::isnan(hi)) {
+        EXPECT_LE(hi, ghi) << k;
+      }
     }
   }
   for (const auto& grp : groups)

@@ -14,7 +14,7 @@ namespace {
 TEST(LinkPointsFuzzFindings, EveryStoredInputRunsCleanly) {
   testing_support::TestDrive drive;
   std::filesystem::create_directories(drive.host("c:\\K_T_R\\temp"));
-  const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/link_points";
+  const std::filesystem::path dir = std::filesystem::path(MACHINING_FIXTURES) / "fuzz" / "link_points";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

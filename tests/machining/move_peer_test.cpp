@@ -17,6 +17,8 @@
 #include "machining/trajectory_check.h"
 #include "runtime/files.h"
 
+#include "support/peers.h"
+
 namespace {
 
 class MovePeer : public GeoTest {};
@@ -35,7 +37,7 @@ TEST_F(MovePeer, DistancesEqualShapelysOnSeededMovesAndAnElement) {
   ASSERT_TRUE(started);
   int status = 0;
   run(std::string(MACHINING_PYTHON) + " -c 'import shapely' 2>/dev/null", status);
-  if (status != 0) GTEST_SKIP() << "python3-shapely is not installed";
+  KTR_NEED_PEER(status == 0, "Shapely (python3-shapely)");
   auto& m = machining::state();
   auto& f = frame::state();
   const double radius = 3;

@@ -17,7 +17,7 @@ TEST(NcFilesFuzzFindings, EveryStoredInputRunsCleanly) {
       {"continued_program", nc_files_fuzz::continued_program},
       {"counter", nc_files_fuzz::counter}};
   for (const auto& [name, run] : readers) {
-    const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/" + name;
+    const std::filesystem::path dir = std::filesystem::path(MACHINING_FIXTURES) / "fuzz" / name;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

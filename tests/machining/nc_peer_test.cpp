@@ -16,6 +16,8 @@
 #include "machining/postprocessor.h"
 #include "nc_output_fixture.h"
 
+#include "support/peers.h"
+
 namespace {
 
 struct Move {
@@ -144,7 +146,7 @@ class NcPeers : public ::testing::Test, public nc_test::Fixture {
 };
 
 TEST_F(NcPeers, Rs274MakesExactlyTheMovesOfEveryIsoProgram) {
-  if (!rs274_available()) GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+  KTR_NEED_PEER(rs274_available(), "rs274 (linuxcnc-uspace)");
   for (int command : {3, 6}) {
     const auto programs = post(command);
     ASSERT_EQ(programs.size(), 2u) << command;

@@ -31,7 +31,8 @@ class PathWriters : public ::testing::Test {
  protected:
   PathWriters() {
     rt::files().close_all();
-    frame::state().int_settings[54] = frame::state().int_settings[55] = 0;
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    frame::state().int_settings[frame::kToolPathElementCount] = 0;
     frame::state().active_param_11 = 0;
     frame::command_state().current_command = 39;
     machining::state() = {};
@@ -72,8 +73,8 @@ TEST_F(PathWriters, AnEmptyIndexStartsAtRecordOneAndDirZMinusOneIsAbsent) {
     EXPECT_FALSE(w.end_element(w.element_template()));  // no records since
     w.close();
   }
-  EXPECT_EQ(frame::state().int_settings[54], 3);
-  EXPECT_EQ(frame::state().int_settings[55], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathRecordCount], 3);
+  EXPECT_EQ(frame::state().int_settings[frame::kToolPathElementCount], 1);
   const auto idx = record(machining::kToolPathIndexFile.path(), machining::tool_path_index_layout, 1);
   EXPECT_EQ(idx.first_record, 1);
   EXPECT_EQ(idx.last_record, 3);
@@ -100,7 +101,8 @@ TEST_F(PathWriters, ANewElementKeepsTheLastMarksAndClearsTheContour) {
   before.transform_number = 2;
   const std::string first = machining::tool_path_index_layout.encode(before);
   rt::replace_file(machining::kToolPathIndexFile.path(), first);
-  frame::state().int_settings[54] = frame::state().int_settings[55] = 1;
+  frame::state().int_settings[frame::kToolPathRecordCount] = 1;
+  frame::state().int_settings[frame::kToolPathElementCount] = 1;
   {
     machining::ToolPathWriter w;
     ToolPathRecord rec;

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(PointLinesFuzzFindings, EveryStoredInputRunsCleanly) {
-  const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/point_lines";
+  const std::filesystem::path dir = std::filesystem::path(MACHINING_FIXTURES) / "fuzz" / "point_lines";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

@@ -13,7 +13,7 @@ namespace {
 
 TEST(RepassFilesFuzzFindings, EveryStoredInputRunsCleanly) {
   testing_support::TestDrive drive;
-  const std::filesystem::path dir = std::string(MACHINING_FIXTURES) + "/fuzz/repass_files";
+  const std::filesystem::path dir = std::filesystem::path(MACHINING_FIXTURES) / "fuzz" / "repass_files";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

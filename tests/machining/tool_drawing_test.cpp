@@ -39,7 +39,7 @@ class ToolDrawing : public GeoTest, protected RecordingPicture {
   void straight_tool() {
     ASSERT_EQ(add_curve({{{0, 0, 0}, {100, 0, 0}}}), 1);
     geometry::model().curve_table.at(3, 1) = 11;  // apart from the tool's green
-    frame::state().int_settings[19] = 1;
+    frame::state().int_settings[frame::kCurrentCurve] = 1;
     auto& m = machining::state();
     m.machining_tool_radius = 10;
     m.machining_allowance_a = 1;
@@ -97,7 +97,7 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
   };
   for (Case c : {Case{20, 0, 13}, Case{15, 0, 13}, Case{2, 1, 13}, Case{2, 0, 0.004}}) {
     frame::state().app_mode = c.mode;
-    frame::state().int_settings[89] = c.switch89;
+    frame::state().int_settings[frame::kToolDrawingOff] = c.switch89;
     geometry::model().current_radius = c.radius;
     canvas.ops.clear();
     machining::dibutil();
@@ -106,7 +106,7 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
   }
   // The smallest tool radius that counts runs the step.
   frame::state().app_mode = 2;
-  frame::state().int_settings[89] = 0;
+  frame::state().int_settings[frame::kToolDrawingOff] = 0;
   geometry::model().current_radius = 0.005;
   machining::dibutil();
   EXPECT_EQ(lines_in(10).size(), 2 * kCirclePoints);
@@ -116,15 +116,15 @@ TEST_F(ToolDrawing, EarlyStopsDrawNothingAndOpenNoFile) {
 TEST_F(ToolDrawing, WithoutSelectedCurveOnlyTheSideAndTheScratchFileAreRefreshed) {
   ASSERT_TRUE(started);
   straight_tool();
-  frame::state().int_settings[19] = 0;
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
   machining::state().tool_side = 2;
-  frame::state().int_settings[44] = 7;
+  frame::state().int_settings[frame::kArcDrawOnly] = 7;
   machining::dibutil();
   EXPECT_TRUE(canvas.ops.empty());
   EXPECT_EQ(machining::state().tool_side_sign, -1);
   EXPECT_TRUE(rt::file_exists(kScratch));
   EXPECT_FALSE(rt::files().is_open(34));
-  EXPECT_EQ(frame::state().int_settings[44], 7);
+  EXPECT_EQ(frame::state().int_settings[frame::kArcDrawOnly], 7);
 }
 
 // The scratch file takes a channel of its own: a contour point file open on
@@ -158,15 +158,15 @@ TEST_F(ToolDrawing, ToolStandsOffsetAtBothEndsWithItsArrowAtTheStart) {
     SCOPED_TRACE(testing::Message() << "option " << c.option << " side " << c.side);
     set_reversal_option(c.option);
     machining::state().tool_side = c.side;
-    frame::state().int_settings[23] = 3;
-    frame::state().int_settings[47] = 1;
+    frame::state().int_settings[frame::kArcTraceMode] = 3;
+    frame::state().int_settings[frame::kArcSegmentCheck] = 1;
     canvas.ops.clear();
     machining::dibutil();
     EXPECT_TRUE(error_reports().empty());
-    EXPECT_EQ(frame::state().int_settings[43], c.option);
-    EXPECT_EQ(frame::state().int_settings[23], 3);
-    EXPECT_EQ(frame::state().int_settings[44], 0);
-    EXPECT_EQ(frame::state().int_settings[47], 0);
+    EXPECT_EQ(frame::state().int_settings[frame::kContourOption], c.option);
+    EXPECT_EQ(frame::state().int_settings[frame::kArcTraceMode], 3);
+    EXPECT_EQ(frame::state().int_settings[frame::kArcDrawOnly], 0);
+    EXPECT_EQ(frame::state().int_settings[frame::kArcSegmentCheck], 0);
     EXPECT_EQ(machining::state().tool_side_sign, c.side == 2 ? -1 : 1);
 
     // Contact point 3 out (the allowances), centre 10 further.
@@ -203,8 +203,8 @@ TEST_F(ToolDrawing, FromThePickTheToolIsBlackAndANegativeSelectionDrawsTheSame) 
   machining::dibutil();
   const auto coloured = canvas.ops;
   canvas.ops.clear();
-  frame::state().int_settings[19] = -1;
-  frame::state().int_settings[60] = 1;
+  frame::state().int_settings[frame::kCurrentCurve] = -1;
+  frame::state().int_settings[frame::kToolDrawingErase] = 1;
   machining::dibutil();
   ASSERT_EQ(canvas.ops.size(), coloured.size());
   for (size_t k = 0; k < coloured.size(); ++k) {
@@ -270,7 +270,7 @@ TEST_F(ToolDrawing, TheRepaintDrawsTheToolExceptInTheModesThatHideIt) {
   // The green and red lines the tool adds to a repaint.
   auto tool_lines = [&] {
     auto drawn = [&](int switched_off) {
-      frame::state().int_settings[89] = switched_off;
+      frame::state().int_settings[frame::kToolDrawingOff] = switched_off;
       canvas.ops.clear();
       view::painting();
       return std::array<size_t, 2>{lines_in(10).size(), lines_in(4).size()};

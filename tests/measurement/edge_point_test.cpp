@@ -67,7 +67,7 @@ class EdgePoint : public GeoTest {
     machine_point() = {};
     punch() = {};
     commands::state().current_command = commands::state().pending_command = -152;
-    frame::state().real_settings[43] = 1e-6;
+    frame::state().real_settings[frame::kVanishingLength] = 1e-6;
   }
   void read(const std::string& text) {
     drive.write_text(kIn, text);
@@ -260,7 +260,9 @@ TEST_F(EdgePoint, TheTwentyFirstCandidateGrowsTheTableAndTheHundredthPointTheCou
     EXPECT_EQ(row[4], 1.0);
     EXPECT_NEAR(row[7], 0.0, 1e-12);
     EXPECT_NEAR(row[12], 1.0, 1e-12);
-    if (k > 1) EXPECT_LE(std::fabs(edge_state().edge_candidates[size_t(k - 1)][1]), std::fabs(row[1]));
+    if (k > 1) {
+      EXPECT_LE(std::fabs(edge_state().edge_candidates[size_t(k - 1)][1]), std::fabs(row[1]));
+    }
   }
   forms::PuntosurfForm& p = forms::Puntosurf();
   EXPECT_EQ(forms::readout_value(p.MorphDisplay1), QStringLiteral("100"));
@@ -736,11 +738,15 @@ TEST_F(MachineEdge, SilenceGarbageAndHangUpEndTheSeriesWithAMessage) {
     EXPECT_EQ(drive.read(kPointResultPath).substr(0, 11), "30,-0.5,0\r\n") << c.reason;
     ASSERT_FALSE(texts().empty());
     EXPECT_EQ(texts().back().substr(0, frame::text(c.text).size()), frame::text(c.text)) << c.reason;
-    if (c.text == 7343) EXPECT_NE(texts().back().find("#@!garbage"), std::string::npos);
+    if (c.text == 7343) {
+      EXPECT_NE(texts().back().find("#@!garbage"), std::string::npos);
+    }
     if (c.text == 8201) {
       EXPECT_EQ(texts().back(), frame::text(8201) + "40 -0.5 0 0 1 0");
     }
-    if (c.text == 7342) EXPECT_GE(ticks, 10);  // the window kept its events
+    if (c.text == 7342) {
+      EXPECT_GE(ticks, 10);  // the window kept its events
+    }
   }
 }
 

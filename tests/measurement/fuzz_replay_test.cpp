@@ -11,7 +11,7 @@
 namespace {
 
 TEST(ExchangeFuzzFindings, EveryStoredInputReadsCleanly) {
-  const std::filesystem::path dir = std::string(MEASUREMENT_FIXTURES) + "/fuzz";
+  const std::filesystem::path dir = std::filesystem::path(MEASUREMENT_FIXTURES) / "fuzz";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename() == "README") continue;

@@ -14,6 +14,8 @@
 
 #include "measurement/pdf_text.h"
 
+#include "support/peers.h"
+
 namespace {
 
 using rt::Bytes;
@@ -184,8 +186,8 @@ std::string slurp(const std::string& path) {
 int shell(const std::string& command) { return std::system(command.c_str()); }
 
 TEST(PdfText, OfficePdfsThroughPdftotextGiveTheExpectedTables) {
-  if (shell("command -v pdftotext >/dev/null && command -v soffice >/dev/null") != 0)
-    GTEST_SKIP() << "pdftotext or soffice missing (scripts/setup installs them)";
+  KTR_NEED_PEER(shell("command -v pdftotext >/dev/null && command -v soffice >/dev/null") == 0,
+                "pdftotext or the office (poppler-utils, libreoffice-writer-nogui)");
   QTemporaryDir dir;
   const std::string d = dir.path().toStdString();
   std::vector<std::pair<std::string, Report>> cases;

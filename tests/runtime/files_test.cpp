@@ -106,7 +106,9 @@ TEST_F(Channels, PiecesOfEveryLengthLandInOrder) {
   for (int k = 0; k < 3000; ++k) {
     put(3, std::string(size_t(k % 301), char('a' + k % 26)));
     if (k == 1000) files().flush(3);
-    if (k == 2000) EXPECT_EQ(files().length(3), int64_t(expected.size()));
+    if (k == 2000) {
+      EXPECT_EQ(files().length(3), int64_t(expected.size()));
+    }
   }
   put(3, std::string(size_t(1) << 18, 'z'));
   put(3, "end");

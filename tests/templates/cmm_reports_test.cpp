@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/fuzz_inputs.h"
 #include "templates/cmm_open.h"
 #include "templates/cmm_reports.h"
 #include "templates/cmm_run.h"
@@ -380,10 +381,8 @@ TEST(CmmReports, FuzzFindingsAreReadToTheEnd) {
   namespace fs = std::filesystem;
   int seen = 0;
   for (const char* folder : {"metrolog_report", "tutor_report", "metrolog_run", "tutor_run"})
-  for (const auto& e : fs::directory_iterator(fs::path(TEMPLATES_FIXTURES) / "fuzz" / folder)) {
-    if (e.path().filename() == "README") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  for (const auto& [path, bytes] : testing_support::kept_fuzz_inputs(fs::path(TEMPLATES_FIXTURES) / "fuzz" / folder)) {
+    SCOPED_TRACE(path.string());
     ReportFilters21 f;
     f.value_filter_on = f.element_filter_on = f.data_filter_on = 1;
     f.element_filter_names = {"P", ""};

@@ -11,6 +11,7 @@
 #include "commands/options.h"
 #include "frame/kept_files.h"
 #include "frame/texts.h"
+#include "support/fuzz_inputs.h"
 #include "support/write_fault.h"
 #include "templates/merge.h"
 
@@ -38,6 +39,25 @@ TEST(Merge, KindTwoTakesEachElementFromTheFirstFileThatHasIt) {
   // Digit names only; an empty input is passed over and its title never used.
   EXPECT_EQ(merged({"", "T\nPT; 12;X;1;\nPT;A1;X;1;\nPT;;X;1;\n"}, 2, true), "T\r\nPT; 12;X;1;\r\n");
   EXPECT_EQ(merged({"", ""}, 1), "");
+}
+
+// The merge's kept fuzz inputs, cut in three as the fuzzer cuts them: kind 2
+// never writes more than kind 1, and both end every line with CR LF.
+TEST(Merge, KeptFuzzInputsKeepTheMergesPromises) {
+  for (const auto& [path, text] :
+       testing_support::kept_fuzz_inputs(std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / "merge")) {
+    SCOPED_TRACE(path.string());
+    const size_t a = text.size() / 3, b = 2 * text.size() / 3;
+    const std::vector<std::string> inputs = {text.substr(0, a), text.substr(a, b - a), text.substr(b)};
+    const std::string one = merged(inputs, 1);
+    const std::string two = merged(inputs, 2, text.size() % 2 == 1);
+    EXPECT_LE(two.size(), one.size());
+    for (const std::string& out : {one, two}) {
+      if (!out.empty()) {
+        EXPECT_EQ(out.substr(out.size() - 2), "\r\n") << out;
+      }
+    }
+  }
 }
 
 class MergeFiles : public AppTest {

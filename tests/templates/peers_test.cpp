@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/peers.h"
+
 namespace {
 
 struct Row {
@@ -109,7 +111,7 @@ void expect_rows_in(const std::vector<Row>& rows, const std::string& text) {
 class Peers : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(Peers, OfficeAndUnrtfSeeTheSameRows) {
-  const std::string fixture = std::string(TEMPLATES_FIXTURES) + "/" + GetParam().first;
+  const std::string fixture = (std::filesystem::path(TEMPLATES_FIXTURES) / GetParam().first).string();
   const std::vector<Row> rows = dump(fixture, {"--language", GetParam().second});
   ASSERT_GT(rows.size(), 10u);
   bool compared = false;
@@ -132,7 +134,7 @@ TEST_P(Peers, OfficeAndUnrtfSeeTheSameRows) {
     expect_rows_in(rows, QString::fromLatin1(latin1.data(), qsizetype(latin1.size())).toUtf8().toStdString());
     compared = true;
   }
-  if (!compared) GTEST_SKIP() << "neither the office nor unrtf is installed";
+  KTR_NEED_PEER(compared, "the office and unrtf (libreoffice-calc-nogui, unrtf)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, Peers,

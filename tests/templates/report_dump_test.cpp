@@ -15,6 +15,9 @@
 #include "templates/assignments.h"
 #include "templates/pcdmis_rtf.h"
 
+#include "support/fuzz_inputs.h"
+#include "support/peers.h"
+
 namespace {
 
 struct Out {
@@ -128,17 +131,14 @@ TEST(ReportDump, CopyAndMerge) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), expected);
 }
 
+// The merge's kept inputs are result files, not reports: merge_test.cpp
+// replays them through the merge.
 TEST(ReportDump, KeptFuzzInputsReadWithoutACrash) {
-  for (const char* folder : {"rtf", "merge"}) {
-    const auto dir = std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / folder;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-      if (e.path().filename() == "README") continue;
-      std::ifstream f(e.path(), std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      templates::ReportFilters filters;
-      const auto r = templates::read_pcdmis_report(bytes, templates::value_column_positions(filters), filters, 2);
-      EXPECT_FALSE(r.rows.empty()) << e.path();
-    }
+  for (const auto& [path, bytes] :
+       testing_support::kept_fuzz_inputs(std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / "rtf")) {
+    templates::ReportFilters filters;
+    const auto r = templates::read_pcdmis_report(bytes, templates::value_column_positions(filters), filters, 2);
+    EXPECT_FALSE(r.rows.empty()) << path;
   }
 }
 
@@ -150,7 +150,7 @@ TEST(ReportDump, WorkbookSheetsAndATemplateReadBySearch) {
   const std::string book = testing::TempDir() + "/three.xlsx";
   if (QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "sheets",
                                              QString::fromStdString(book)}) != 0)
-    GTEST_SKIP() << "python3-openpyxl is not installed";
+    KTR_NEED_PEER(false, "openpyxl (python3-openpyxl)");
   const Out shown = dump({"--sheet", "3", "workbook", QString::fromStdString(book)});
   ASSERT_EQ(shown.code, 0) << shown.text;
   EXPECT_NE(shown.text.find(R"({"kind":"sheets","names":["Medidas","Segunda","Tercera"]})"), std::string::npos);

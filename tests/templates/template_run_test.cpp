@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "forms/flex_grid.h"
+#include "support/fuzz_inputs.h"
 #include "templates/assignments.h"
 #include "templates/number_text.h"
 #include "templates/run_reader.h"
@@ -253,12 +254,8 @@ namespace {
 
 std::vector<std::string> kept_inputs(const char* folder) {
   std::vector<std::string> out;
-  const auto dir = std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / folder;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    if (e.path().filename() == "README") continue;
-    std::ifstream f(e.path(), std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
+  for (auto& kept : testing_support::kept_fuzz_inputs(std::filesystem::path(TEMPLATES_FIXTURES) / "fuzz" / folder))
+    out.push_back(std::move(kept.bytes));
   return out;
 }
 

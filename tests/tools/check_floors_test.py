@@ -17,7 +17,10 @@ CLEAN = {
     "src/geometry/model.h": '#include "frame/state.h"\n',
     "src/forms/forms.h": '#include "frame/state.h"\n#include "platform/drive.h"\n#include <QWidget>\n',
     "src/commands/panel.h": '#include "forms/forms.h"\n#include "geometry/model.h"\n',
-    "src/startup/start.h": '#include "commands/panel.h"\n#include "forms/forms.h"\n',
+    "src/view/scene.h": '#include "commands/panel.h"\n',
+    "src/templates/grid.h": '#include "forms/forms.h"\n',
+    "src/video/state.h": '#include "templates/grid.h"\n',
+    "src/startup/start.h": '#include "view/scene.h"\n#include "forms/forms.h"\n',
     "src/app/startup.h": '#include "commands/panel.h"\n#include "startup/start.h"\n',
     "tools/toolkit/session.h": '#include "forms/forms.h"\n#include "commands/panel.h"\n',
     "tools/geo-dump/main.cpp": '#include "startup/start.h"\nint main(int argc, char** argv) { return 0; }\n',
@@ -41,6 +44,13 @@ CASES = [
     ("tools/geo-dump/main.cpp", '#include "app/startup.h"\nint main(int argc, char** argv) { return 0; }\n', True),
     ("tools/geo-dump/main.cpp", '#include "startup/start.h"\n#include "view/zoom.h"\nint main() { return 0; }\n', False),
     ("src/startup/start.cpp", '#include "app/startup.h"\n', True),
+    # The subsystems' ties: a tie they share passes, a new one fails, and a
+    # folder no tie names may include any subsystem.
+    ("src/commands/view_calls.cpp", '#include "view/scene.h"\n', False),
+    ("src/view/templates_call.cpp", '#include "templates/grid.h"\n', True),
+    ("src/cad_io/video_call.cpp", '#include "video/state.h"\n', True),
+    ("src/startup/commands_call.cpp", '#include "commands/panel.h"\n', True),
+    ("src/newfolder/calls.cpp", '#include "commands/panel.h"\n#include "video/state.h"\n', False),
 ]
 
 

@@ -237,13 +237,14 @@ TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
 }
 
 // A peer script run in a folder of its own (two runs side by side would
-// read each other's files): it exits 0 and says "ok".
-void expect_peer_ok(const std::string& script, const std::string& tools, const std::string& group = "") {
+// read each other's files), with `share` after the folder when given: it
+// exits 0 and says "ok".
+void expect_peer_ok(const std::string& script, const std::string& tools, const std::string& share = "") {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string work = dir.path().toStdString() + "/peer";
   const std::string command =
-      std::string(PATH_PEER_PYTHON) + " " + script + " " + tools + " " + work + (group.empty() ? "" : " " + group) + " 2>&1";
+      std::string(PATH_PEER_PYTHON) + " " + script + " " + tools + " " + work + " " + share + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -254,9 +255,15 @@ void expect_peer_ok(const std::string& script, const std::string& tools, const s
   EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
 }
 
-TEST(JobRun, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
-  expect_peer_ok(PEER_JOB_OUTPUT_SCRIPT, JOB_RUN);
+// One contour of the table a test, side by side: none sets the suite's wall
+// time alone.
+class JobPeers : public ::testing::TestWithParam<int> {};
+
+TEST_P(JobPeers, ProgramsAgreeWithShapelysBuffersAndRs274sCompensation) {
+  expect_peer_ok(PEER_JOB_OUTPUT_SCRIPT, JOB_RUN, std::to_string(GetParam()) + "/3");
 }
+
+INSTANTIATE_TEST_SUITE_P(Contours, JobPeers, ::testing::Values(1, 2, 3));
 
 // Jobs of one and of several operations, re-passes, ISO with and without Z
 // words and TNC: no move of any program feeds into the part, and no rapid

@@ -158,14 +158,18 @@ TEST(PathRun, PrintsTheContourPointsAndZones) {
 }
 
 // pyclipper's offsets and Shapely's distances on contours of lines and arcs,
-// both sides, with and without an allowance (peer_tool_path.py).
-TEST(PathRun, PathsAgreeWithThePeersOffsetsAndDistances) {
+// both sides, with and without an allowance (peer_tool_path.py). The table
+// runs in thirteen shares, one contour each while it holds thirteen, side by
+// side: none sets the suite's wall time alone.
+class PathPeers : public ::testing::TestWithParam<int> {};
+
+TEST_P(PathPeers, PathsAgreeWithThePeersOffsetsAndDistances) {
   // A folder of this run's own: two runs side by side must not share the peer's files.
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string work = dir.path().toStdString() + "/peer_tool_path";
-  const std::string command =
-      std::string(PATH_PEER_PYTHON) + " " + PEER_TOOL_PATH_SCRIPT + " " + PATH_RUN + " " + work + " 2>&1";
+  const std::string command = std::string(PATH_PEER_PYTHON) + " " + PEER_TOOL_PATH_SCRIPT + " " + PATH_RUN + " " +
+                              work + " " + std::to_string(GetParam()) + "/13 2>&1";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -174,6 +178,8 @@ TEST(PathRun, PathsAgreeWithThePeersOffsetsAndDistances) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_EQ(out.rfind("ok ", 0), 0u) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, PathPeers, ::testing::Range(1, 14));
 
 // The elements an NC program read through the ISO reader gives, after the
 // contour: no contour curve, every point record within its element.

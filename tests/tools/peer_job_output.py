@@ -2,7 +2,10 @@
 """Independent check of the ISO programs that job-run writes for a machining
 job, with Shapely (distances) and rs274 (cutter radius compensation).
 
-    peer_job_output.py JOB_RUN WORK_DIR
+    peer_job_output.py JOB_RUN WORK_DIR [SHARE/SHARES]
+
+SHARE/SHARES (e.g. 2/3) checks every SHARES-th contour of the table from the
+SHARE-th on, so that the table can run as several tests side by side.
 
 For each contour of the table (lines and arcs written as VDA-FS curves, as in
 peer_tool_path.py) it machines the contour with job-run (tool diameter D,
@@ -248,15 +251,21 @@ def run_case(job_run, work, name, pieces, closed, diameter, allowance, side, use
 
 def main():
     job_run, work = sys.argv[1], sys.argv[2]
+    share, shares = map(int, sys.argv[3].split("/")) if len(sys.argv) > 3 else (1, 1)
     os.makedirs(work, exist_ok=True)
     use_rs274 = shutil.which("rs274") is not None
     n = 0
-    for case in case_table():
+    for k, case in enumerate(case_table()):
+        if k % shares != share - 1:
+            continue
         why = run_case(job_run, work, *case, use_rs274)
         if why:
             print(why)
             return 1
         n += 1
+    if n == 0:
+        print("share %d/%d holds no contour" % (share, shares))
+        return 1
     print("ok %d contours, %d buffer and %d rs274 points compared%s" %
           (n, COMPARED[0], COMPARED[1], "" if use_rs274 else " (rs274 not installed: its check left out)"))
     return 0

@@ -2,7 +2,10 @@
 """Independent check of the tool paths that path-run generates, with
 pyclipper (offsets) and Shapely (distances).
 
-    peer_tool_path.py PATH_RUN WORK_DIR
+    peer_tool_path.py PATH_RUN WORK_DIR [SHARE/SHARES]
+
+SHARE/SHARES (e.g. 2/4) checks every SHARES-th contour of the table from the
+SHARE-th on, so that the table can run as several tests side by side.
 
 For each contour of the table (lines and arcs written as VDA-FS curves: convex
 fillets, sharp and rounded concave corners, a concave arc tighter than the
@@ -230,14 +233,20 @@ def run_case(path_run, work, name, pieces, closed, radius, allowance, side):
 
 def main():
     path_run, work = sys.argv[1], sys.argv[2]
+    share, shares = map(int, sys.argv[3].split("/")) if len(sys.argv) > 3 else (1, 1)
     os.makedirs(work, exist_ok=True)
     n = 0
-    for case in case_table():
+    for k, case in enumerate(case_table()):
+        if k % shares != share - 1:
+            continue
         why = run_case(path_run, work, *case)
         if why:
             print(why)
             return 1
         n += 1
+    if n == 0:
+        print("share %d/%d holds no contour" % (share, shares))
+        return 1
     print("ok %d contours" % n)
     return 0
 

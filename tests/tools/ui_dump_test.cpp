@@ -42,7 +42,7 @@ std::vector<std::string> shown_menus(const std::vector<std::string>& lines) {
 }
 
 std::string help_record(int n) {
-  std::ifstream in(std::string(TEXTS_DIR) + "/textinfo.es.tsv");
+  std::ifstream in(std::filesystem::path(TEXTS_DIR) / "textinfo.es.tsv");
   for (std::string l; std::getline(in, l);)
     if (l.rfind(std::to_string(n) + "\t", 0) == 0) return l.substr(l.find('\t') + 1);
   return {};
@@ -69,7 +69,10 @@ TEST(UiDump, CurveCorrectionShowsItsMenusPanelSizesAndHelpLine) {
     }
     if (has(l, R"({"kind":"help_line")")) {
       // The fourth menu's title: record 33.
-      EXPECT_EQ(l, R"({"kind":"help_line","text":")" + help_record(33) + R"("})");
+      std::string expected = R"({"kind":"help_line","text":")";
+      expected += help_record(33);
+      expected += R"("})";
+      EXPECT_EQ(l, expected);
       ++checked;
     }
   }
@@ -93,7 +96,7 @@ TEST(UiDump, TheTemplatesApplicationInEnglishShowsItsOwnMenusAndNoBox) {
 }
 
 std::string message_text(int n, const char* language = "es") {
-  std::ifstream in(std::string(TEXTS_DIR) + "/text_gen." + language + ".tsv");
+  std::ifstream in(std::filesystem::path(TEXTS_DIR) / ("text_gen." + std::string(language) + ".tsv"));
   for (std::string l; std::getline(in, l);)
     if (l.rfind(std::to_string(n) + "\t", 0) == 0) return l.substr(l.find('\t') + 1);
   return {};

@@ -35,8 +35,9 @@ TEST(FilmFuzzReplay, KeptFilmsOpenOrSayWhyAndSeekWithoutFault) {
     for (double t : {0.0, d / 2, d, d / 5, d + 1}) {
       int64_t pts = 0;
       QImage picture;
-      if (reader.frame_at(static_cast<int64_t>(t * 1e6) + 1, &pts, &picture) && !picture.isNull())
+      if (reader.frame_at(static_cast<int64_t>(t * 1e6) + 1, &pts, &picture) && !picture.isNull()) {
         EXPECT_EQ(picture.size(), reader.info().size) << path.toStdString() << " at " << t;
+      }
     }
   }
 }

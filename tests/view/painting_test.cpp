@@ -51,7 +51,7 @@ class Repaint : public ViewTest {
     st[1] = {0, 1, 0, 1};
     st[2] = {0, 2, 1, 1};
     st[3] = {0, 1, 0, 0};
-    frame::state().int_settings[70] = 3;
+    frame::state().int_settings[frame::kStoredPointCount] = 3;
   }
 };
 
@@ -65,7 +65,7 @@ TEST_F(Repaint, DrawsSystemsPointsToolPathsAndPartLimits) {
   write_records("c:\\K_T_R\\temp\\reg44.dat", 83,
                 {path_point(29, 100, 0, 100, 1, 0, 1000, 0, 0), path_point(1, 500, 0, 500, 1, -2),
                  path_point(1, 200, 0, 150, 3, -1), path_point(1, 900, 0, 900)});
-  a.int_settings[55] = 2;
+  a.int_settings[frame::kToolPathElementCount] = 2;
   std::filesystem::create_directories(drive.root() / "piezas");
   drive.write_text("c:\\piezas\\limites.lim", "x10,5 y2 z-3\n\n  X5 Y6  \n");
 
@@ -114,9 +114,9 @@ TEST_F(Repaint, DrawsSystemsPointsToolPathsAndPartLimits) {
 TEST_F(Repaint, MissingOptionalFilesAreLeftOutWithoutABox) {
   auto& a = frame::state();
   a.app_mode = 4;
-  a.int_settings[81] = 1;  // laser points
-  a.int_settings[62] = 1;  // drawing points
-  a.int_settings[65] = 1;  // contour points
+  a.int_settings[frame::kLaserPoints] = 1;  // laser points
+  a.int_settings[frame::kDrawDrawingPoints] = 1;  // drawing points
+  a.int_settings[frame::kDrawContourPoints] = 1;  // contour points
   three_stored_points();
   view::painting();
   EXPECT_TRUE(drive.boxes().records().empty());
@@ -135,7 +135,7 @@ TEST_F(Repaint, AShortOrMissingFileIsReportedOnceNotAtEveryRepaint) {
   const Case cases[] = {
       {"laser file announcing six pairs with two",
        [&] {
-         a.int_settings[81] = 1;
+         a.int_settings[frame::kLaserPoints] = 1;
          drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "points (6)\n1,2\n3,4\n");
        },
        [&] {
@@ -144,7 +144,7 @@ TEST_F(Repaint, AShortOrMissingFileIsReportedOnceNotAtEveryRepaint) {
        }},
       {"sampled points missing under the normals command",
        [&] {
-         a.int_settings[81] = 0;
+         a.int_settings[frame::kLaserPoints] = 0;
          commands::state().pending_command = 167;
          drive.remove("c:\\K_T_R\\temp\\laslind.dat");
        },
@@ -165,9 +165,9 @@ TEST_F(Repaint, AShortOrMissingFileIsReportedOnceNotAtEveryRepaint) {
 
 TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
   auto& a = frame::state();
-  a.int_settings[81] = 1;
-  a.int_settings[62] = 1;
-  a.int_settings[65] = 1;
+  a.int_settings[frame::kLaserPoints] = 1;
+  a.int_settings[frame::kDrawDrawingPoints] = 1;
+  a.int_settings[frame::kDrawContourPoints] = 1;
   geometry::model().current_radius = 2;
   drive.write_text("c:\\K_T_R\\temp\\laslind.dat", "header\nno brackets 7\npoints (2)\n1.5,2\n3,4\n");
   drive.write_text("c:\\K_T_R\\temp\\puntos.dib", "1,2,3,0\n4,5,6,16\n7,8,9,15\n");

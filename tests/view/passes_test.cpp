@@ -29,7 +29,7 @@ class Passes : public ViewTest {
     rt::files().open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
     rt::files().put(90, 1, geometry::encode_curve_parameters(r));
     rt::files().close(90);
-    frame::state().int_settings[19] = -1;
+    frame::state().int_settings[frame::kCurrentCurve] = -1;
   }
   void passes(const std::vector<std::string>& files) {
     for (size_t n = 0; n < files.size(); ++n)
@@ -72,8 +72,8 @@ TEST_F(Passes, EachPassRunsBetweenItsTwoPositionsAlongTheList) {
   }
   EXPECT_TRUE(error_reports().empty());
   // The contour's settings are copied from its parameter record.
-  EXPECT_EQ(frame::state().int_settings[43], 3);
-  EXPECT_EQ(frame::state().int_settings[51], 7);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourOption], 3);
+  EXPECT_EQ(frame::state().int_settings[frame::kContourEndOption], 7);
   EXPECT_EQ(commands::state().whole_curve_flag, 1);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Passes, TheLastPassStaysInTheContourRecords) {
   // Both passes drawn, each from a dot of its own.
   EXPECT_EQ(drawn_x(), (std::vector<double>{5, 10, 10, 15, 20, 25}));
   // No contour chosen and no pass: nothing to draw, nothing to report.
-  frame::state().int_settings[19] = 0;
+  frame::state().int_settings[frame::kCurrentCurve] = 0;
   machining::state().repass_count = 0;
   canvas.ops.clear();
   view::dibrepaso();
@@ -104,7 +104,7 @@ TEST_F(Passes, TheLastPassStaysInTheContourRecords) {
 TEST_F(Passes, ThroughTheAxisMatrixAndFromTheOtherPointList) {
   passes({"1\n0\n2\n0\n"});
   drive.write_text("c:\\K_T_R\\temp\\curv1.crd", " 0 0 100\n 0 0 200\n");
-  frame::state().int_settings[11] = 1;
+  frame::state().int_settings[frame::kCurrentCurveClosed] = 1;
   frame::state().transform_active = 1;
   geometry::model().axis_matrix = {0, 1, 0, 0, 7, 0, 1, 0, 0, 0, 0, 1, 0};  // x + 7
   view::dibrepaso();

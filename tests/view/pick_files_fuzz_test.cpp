@@ -71,10 +71,10 @@ class PickFilesFuzz : public PickView {
     auto& c = cmd();
     auto& s = frame::state();
     view::state().path_segment_count = 3;
-    s.int_settings[83] = round % 2;
+    s.int_settings[frame::kSegmentsFromPreliminaryPath] = round % 2;
     c.current_command = 178;
     for (const double y : {0.0, 20.0, 40.0}) hover(50, y);
-    s.int_settings[19] = 2;
+    s.int_settings[frame::kCurrentCurve] = 2;
     correction::state().correction_point_count = 6;
     correction::state().correction_points_shown = 1;
     c.current_command = 119;

@@ -54,7 +54,7 @@ class PickView : public GeoTest, protected RecordingPicture {
       add_curve({{{0, 0, 100.0 * k}, {100, 0, 0}}});
       geometry::model().curve_table.at(4, k) = 1;
     }
-    s.int_settings[20] = 5;
+    s.int_settings[frame::kRegisteredCurveCount] = 5;
     geometry::model().view_max_scale = 4000;
     canvas.ops.clear();
   }

@@ -85,7 +85,7 @@ TEST_F(PickStages, SegmentPickTakesTheNearestSegmentWhoseFootLiesOnIt) {
   PackedRecord offset(91);
   offset.at(2, 0.0f).at(6, 0.0f).at(10, -40.0f).at(14, 0.0f).at(18, 0.0f).at(83, 100.0f).at(87, 0.0f);
   write("c:\\K_T_R\\temp\\regs44prev.dat", 91, {offset.bytes, PackedRecord(91).bytes});
-  frame::state().int_settings[83] = 1;
+  frame::state().int_settings[frame::kSegmentsFromPreliminaryPath] = 1;
   hover(50, 40);
   EXPECT_EQ(c.segment_step_index, 1);
   EXPECT_FALSE(f.is_open(441));
@@ -93,11 +93,11 @@ TEST_F(PickStages, SegmentPickTakesTheNearestSegmentWhoseFootLiesOnIt) {
 }
 
 TEST(SegmentTest, ShortSegmentsMeasureFromTheirEnds) {
-  frame::state().real_settings[43] = 0.5;
+  frame::state().real_settings[frame::kVanishingLength] = 0.5;
   const auto foot = view::segment_test({0, 0}, {0.3, 0}, {0.15, 4});
   EXPECT_EQ(foot.hit, 1);
   EXPECT_NEAR(foot.distance, std::hypot(0.15, 4.0), 1e-12);
-  frame::state().real_settings[43] = 0;
+  frame::state().real_settings[frame::kVanishingLength] = 0;
   EXPECT_NEAR(view::segment_test({0, 0}, {0.3, 0}, {0.15, 4}).distance, 4.0, 1e-12);
 }
 
@@ -118,13 +118,13 @@ TEST_F(PickStages, OffsetReadOutCutsItsLineAndListsByApplication) {
   view::offset_readout(t, p);
   EXPECT_EQ(s.message_text, " X 10.0 Y 0.0 Z 0.0 I 1.0 J 0.0 K 0.0" + frame::text(499) + "45000.0");
   // The element history keeps the last two elements picked.
-  s.int_settings[50] = 1;
+  s.int_settings[frame::kSegmentPickOption] = 1;
   view::element_history(4);
   view::element_history(9);
   view::element_history(9);
-  EXPECT_EQ(s.int_settings[48], 4);
-  EXPECT_EQ(s.int_settings[49], 9);
-  EXPECT_EQ(s.int_settings[50], 0);
+  EXPECT_EQ(s.int_settings[frame::kPreviousPickedElement], 4);
+  EXPECT_EQ(s.int_settings[frame::kLastPickedElement], 9);
+  EXPECT_EQ(s.int_settings[frame::kSegmentPickOption], 0);
 }
 
 TEST_F(PickStages, AxisPointsCycleAndMarkTheNextButton) {
@@ -132,7 +132,7 @@ TEST_F(PickStages, AxisPointsCycleAndMarkTheNextButton) {
   frame::upcalls().colour_panel_button = [&](int b, int colour) { faces.emplace_back(b, colour); };
   auto& g = geometry::model();
   g.axis_point_step = 1;
-  frame::state().int_settings[19] = 2;
+  frame::state().int_settings[frame::kCurrentCurve] = 2;
   cmd().current_command = 197;
   double x = 0, y = 0, z = 0;
   int found = 0;
@@ -153,7 +153,7 @@ TEST_F(PickStages, AxisPointsCycleAndMarkTheNextButton) {
 }
 
 TEST_F(PickStages, MousePointsShowTheirNeighboursAndCollectClicks) {
-  frame::state().int_settings[19] = 2;
+  frame::state().int_settings[frame::kCurrentCurve] = 2;
   cmd().current_command = 119;
   correction_points({10, 20, 30, 40, 50, 60, 70, 80, 90, 100});
   struct Case {
@@ -198,7 +198,7 @@ TEST_F(PickStages, MousePointsShowTheirNeighboursAndCollectClicks) {
 // A click well beside the selected curve (beyond the pick tolerance, within
 // its extent) takes the curve's nearest point; nothing is reported missed.
 TEST_F(PickStages, MousePointsBesideTheSelectedCurveTakeItsNearestPoint) {
-  frame::state().int_settings[19] = 2;
+  frame::state().int_settings[frame::kCurrentCurve] = 2;
   cmd().current_command = 119;
   correction_points({10, 50, 90});
   struct Case {
@@ -218,7 +218,7 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   auto& s = frame::state();
   auto& cs = correction::state();
   s.app_mode = 17;
-  s.int_settings[19] = 2;
+  s.int_settings[frame::kCurrentCurve] = 2;
   cs.correction_points_shown = 1;
   auto& box = *correction::Corr_Curv().Text15.at(4);
   const QString design = box.text();
@@ -247,7 +247,7 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   cs.start_on_other_curve = 1;
   canvas.ops.clear();
   click(25, -300);
-  EXPECT_NEAR(s.real_settings[54], 25, 1e-6);
+  EXPECT_NEAR(s.real_settings[frame::kStartOnOtherCurve], 25, 1e-6);
   EXPECT_NEAR(s.real_settings[56], 300, 1e-6);
   EXPECT_NEAR(s.real_settings[62], 200, 1e-6);  // its foot on the current curve
   EXPECT_NEAR(cs.range_start_parameter, 0.6, 1e-6);
@@ -274,7 +274,7 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
 // or the end of the stretch for added points, not the correction range.
 TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
   frame::state().app_mode = 17;
-  frame::state().int_settings[19] = 2;
+  frame::state().int_settings[frame::kCurrentCurve] = 2;
   auto& cs = correction::state();
   cs.correction_points_shown = 1;
   const double range_start = cs.range_start_parameter, range_end = cs.range_end_parameter;
@@ -297,8 +297,8 @@ TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
 TEST_F(PickStages, RangePickedOnTheCurveIsTheRangeSampled) {
   auto& s = frame::state();
   s.app_mode = 17;
-  s.int_settings[19] = 2;
-  s.real_settings[13] = 5.0;
+  s.int_settings[frame::kCurrentCurve] = 2;
+  s.real_settings[frame::kLongestPointStep] = 5.0;
   correction::state().correction_points_shown = 1;
   cmd().current_command = 38;
   click(20, -200);

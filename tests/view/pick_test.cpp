@@ -271,7 +271,7 @@ TEST_F(PickView, SelectionPicksWriteOrderNumbersAndOnlyTheCurveMark) {
   // In remove mode a pick offers only selected curves: curve 3 was taken
   // back above, so the pick on it finds nothing.
   click(50, -300);
-  EXPECT_EQ(frame::state().int_settings[52], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kPickedElement], 0);
 }
 
 TEST_F(PickView, WindowSelectionTakesEveryCurveItTouches) {
@@ -341,7 +341,7 @@ TEST_F(PickView, PointPicksFindCurvesStoredPointsAndThePlane) {
   EXPECT_NEAR(x, 100, 1e-9);
   EXPECT_NEAR(y, 50, 1e-9);
   EXPECT_EQ(found, 7);
-  EXPECT_EQ(s.int_settings[70], 1);
+  EXPECT_EQ(s.int_settings[frame::kStoredPointCount], 1);
   EXPECT_EQ(in_colour(7, {view::Primitive::kLine}).size(), 2u);
   // The stored point now snaps: the first within 20 units, strictly.
   s.snap_screen = 0, s.snap_point = 1;
@@ -365,7 +365,7 @@ TEST_F(PickView, ASightLineAlongTheBasePlaneSaysSoInsteadOfDividingByZero) {
   double x = 0, y = 0, z = 0;
   int found = 0;
   view::ptoinicio(10, 10, x, y, z, found);
-  EXPECT_EQ(s.int_settings[70], 0);
+  EXPECT_EQ(s.int_settings[frame::kStoredPointCount], 0);
   ASSERT_FALSE(drive.boxes().records().empty());
   EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(469));
   EXPECT_TRUE(error_reports().empty());
@@ -373,8 +373,8 @@ TEST_F(PickView, ASightLineAlongTheBasePlaneSaysSoInsteadOfDividingByZero) {
 
 TEST_F(PickView, HoverShowsTheDistanceToTheCurrentCurve) {
   auto& s = frame::state();
-  s.int_settings[19] = 2;
-  s.int_settings[20] = 3;
+  s.int_settings[frame::kCurrentCurve] = 2;
+  s.int_settings[frame::kRegisteredCurveCount] = 3;
   cmd().current_command = -133;
   cmd().check_from_menu = 1;  // the check started from the menu keeps its code
   view::Picture1_MouseMove(0, 0, 50, -301);
@@ -395,11 +395,11 @@ TEST_F(PickView, SingleCurvePickMakesTheCurrentCurve) {
   cmd().current_command = 51;
   click(50, -400);
   // The current curve keeps the pick's signed curve code.
-  EXPECT_EQ(std::abs(s.int_settings[19]), 4);
+  EXPECT_EQ(std::abs(s.int_settings[frame::kCurrentCurve]), 4);
   EXPECT_EQ(s.message_text, frame::text(401) + "4");
   // A pick on nothing leaves it.
   click(500, 500);
-  EXPECT_EQ(std::abs(s.int_settings[19]), 4);
+  EXPECT_EQ(std::abs(s.int_settings[frame::kCurrentCurve]), 4);
   EXPECT_EQ(drive.read(view::kPickListPath), "0\r\n");
 }
 
@@ -419,7 +419,7 @@ TEST_F(PickView, PointReadOutNamesTheNearestStoredPointAndHighlightsIt) {
   int found = 0;
   view::ptoinicio(212, -100, x, y, z, found);
   view::ptoinicio(192, -100, x, y, z, found);
-  ASSERT_EQ(s.int_settings[70], 2);
+  ASSERT_EQ(s.int_settings[frame::kStoredPointCount], 2);
   s.snap_screen = 0;
   cmd().current_command = 0;
   canvas.ops.clear();
@@ -458,7 +458,7 @@ namespace {
 TEST_F(PickView, RangePickWritesTheNearestIntervalAndFractionIntoTheCurvesRecord) {
   drive.write_text(geometry::kSampledPath,
                    "0,0,300.8,1,0,0,0,0,0\n100,0,300.8,1,0,0,0,0,0\n100,0,300,1,0,0,0,0,0\n0,0,300,1,0,0,0,0,0\n");
-  frame::state().int_settings[19] = 3;
+  frame::state().int_settings[frame::kCurrentCurve] = 3;
   geometry::model().curve_state_table.at(8, 3) = 1;  // its fit checked already
   for (int code : {38, 44}) {
     cmd().current_command = code;
@@ -507,7 +507,7 @@ TEST_F(PickView, PointTakingOnToolPathsKeepsTheNearestPieceOfAnyElement) {
   f.put(90, 2, element(3, 4, 5, 1, 0.5f));
   f.close(90);
   auto& s = frame::state();
-  s.int_settings[55] = 2;
+  s.int_settings[frame::kToolPathElementCount] = 2;
   s.select_tool_paths = 1;
   pick().take_on_tool_paths = 1;
   cmd().current_command = 26;

@@ -43,7 +43,7 @@ TEST_F(PrintedPage, InMillimetresTheViewCentreIsTheMiddleOfTheSheetUntilThePageE
   const view::State before = v;
   write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(150, 0, 90)});
   geometry::model().point_state_table[1] = {0, 0, 0, 1};
-  frame::state().int_settings[70] = 1;
+  frame::state().int_settings[frame::kStoredPointCount] = 1;
   print(210, 297);
   // The axes start at the centre point; the stored point lies 10 mm right
   // and 10 mm up from it.
@@ -99,7 +99,7 @@ TEST_F(PrintedPage, PathElementsMarkTheirStartAndTurnGreenAtTheFirstArc) {
                 {path_element(1, 5, 1), path_element(6, 6, 1), path_element(7, 8, 1, 400, 500, 100),
                  path_element(1, 3, 0)});
   write_records("c:\\K_T_R\\temp\\enblanco.dat", 6, {Rec(6), Rec(6).at(2, int16_t(1))});
-  frame::state().int_settings[55] = 4;
+  frame::state().int_settings[frame::kToolPathElementCount] = 4;
   print();
   // Element 1: the start triangle 40 units wide at its first drawable point,
   // magenta up to the arc, green from there on.
@@ -165,10 +165,10 @@ TEST_F(PrintedPage, TheToolPathPrintoutHoldsTheHiddenElementsInTheirColours) {
   write_records("c:\\K_T_R\\temp\\regs44.dat", 83,
                 {path_element(1, 2, 0), path_element(3, 4, -1), path_element(5, 6, 0), path_element(7, 8, 1)});
   write_records("c:\\K_T_R\\temp\\enblanco.dat", 6, {Rec(6), Rec(6), Rec(6).at(2, int16_t(1))});
-  frame::state().int_settings[55] = 4;
+  frame::state().int_settings[frame::kToolPathElementCount] = 4;
   write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(1, 0, 0)});
   geometry::model().point_state_table[1] = {0, 0, 0, 1};
-  frame::state().int_settings[70] = 1;
+  frame::state().int_settings[frame::kStoredPointCount] = 1;
   commands::state().current_command = 153;
   print();
   auto drawn_to = [&](double x) {
@@ -189,7 +189,7 @@ TEST_F(PrintedPage, AnOverflowIsReportedOnceWhenThePageIsDone) {
   write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(3e38f, 0, 0), stored_point(1, 0, 0)});
   geometry::model().point_state_table[1] = {0, 0, 0, 1};
   geometry::model().point_state_table[2] = {0, 0, 0, 1};
-  frame::state().int_settings[70] = 2;
+  frame::state().int_settings[frame::kStoredPointCount] = 2;
   view::state().view_scale_x = 10;
   rt::files().open_output(frame::kMessageLogFile, "c:\\K_T_R\\temp\\mensajes.lis");
   print();

@@ -38,7 +38,7 @@ class Scene : public ViewTest {
     g.point_state_table[1] = {0, 1, 0, 1};
     g.point_state_table[2] = {0, 2, 0, 1};
     g.point_state_table[3] = {0, 1, 1, 1};
-    a.int_settings[70] = 3;
+    a.int_settings[frame::kStoredPointCount] = 3;
     std::vector<Rec> pts;
     for (int i = 0; i <= 24; ++i) {
       const double t = i * 2 * view::kPi / 24;
@@ -46,9 +46,9 @@ class Scene : public ViewTest {
     }
     write_records("c:\\K_T_R\\temp\\reg44.dat", 83, pts);
     write_records("c:\\K_T_R\\temp\\regs44.dat", 83, {path_element(1, 25, 1)});
-    a.int_settings[55] = 1;
+    a.int_settings[frame::kToolPathElementCount] = 1;
     drive.write_text("c:\\piezas\\limites.lim", "X-500 Y-400 Z0\nX500\nY400\nX-500\nY-400\n");
-    a.int_settings[65] = 1;
+    a.int_settings[frame::kDrawContourPoints] = 1;
     geometry::model().current_radius = 40;
     std::string contour;
     for (int i = 0; i <= 12; ++i) {
@@ -159,7 +159,7 @@ TEST_F(ViewTest, PrintInMillimetresPutsTheViewCentreInTheMiddleOfThePage) {
   frame::state().app_mode = 15;
   write_records("c:\\K_T_R\\temp\\puntos.par", 90, {stored_point(130, 0, 70)});
   geometry::model().point_state_table[1] = {0, 1, 0, 1};
-  frame::state().int_settings[70] = 1;
+  frame::state().int_settings[frame::kStoredPointCount] = 1;
   struct Case {
     std::array<double, 4> centre;
     double dx_mm, dz_mm;  // where the point lies from the page's middle

@@ -41,10 +41,10 @@ class SmoothingByPicks : public GeoTest, protected RecordingPicture {
     s.standard_view = 1;
     s.snap_nearest = 1;
     s.select_points = s.select_lines = s.select_circles = s.select_curves = s.select_surfaces = 1;
-    s.real_settings[13] = 5.0;
+    s.real_settings[frame::kLongestPointStep] = 5.0;
     curve = add_curve(stretch_curves::line_arc_line(0.0));
     geometry::model().curve_table.at(4, curve) = 1;
-    s.int_settings[20] = 0;
+    s.int_settings[frame::kRegisteredCurveCount] = 0;
   }
   ~SmoothingByPicks() override { geometry::discard_tentative(); }
   void panel(int16_t b) { commands::uno_Click(b); }
@@ -74,7 +74,7 @@ TEST_F(SmoothingByPicks, AcceptedArcReplacesTheCornerAndHidesTheSource) {
   ASSERT_TRUE(started);
   smooth_corner();
   auto& c = commands::state();
-  EXPECT_EQ(frame::state().int_settings[101], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 1);
   EXPECT_EQ(geometry::model().curve_count, curve);
   EXPECT_NEAR(c.zone_parameter_start, 1.0 / 6.0, 1e-4);
   EXPECT_EQ(rt::from_qstring(forms::Vorlan().textoinf->text()).rfind(frame::text(1938), 0), 0u);
@@ -84,7 +84,7 @@ TEST_F(SmoothingByPicks, AcceptedArcReplacesTheCornerAndHidesTheSource) {
   ASSERT_EQ(made.size(), 3u);  // head piece, arc, tail piece
   EXPECT_NEAR(made[1][0][0], -10, 1e-3);
   EXPECT_EQ(geometry::model().curve_table.at(4, curve), 0);
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
   EXPECT_EQ(c.pending_command, 0);
   EXPECT_EQ(c.menu_page, 8);
 }
@@ -93,11 +93,11 @@ TEST_F(SmoothingByPicks, AbandonedArcLeavesTheStoreAsItWas) {
   ASSERT_TRUE(started);
   const std::string store = drive.read(kStore);
   smooth_corner();
-  EXPECT_EQ(frame::state().int_settings[101], 1);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 1);
   panel(16);
   EXPECT_EQ(drive.read(kStore), store);
   EXPECT_EQ(geometry::model().curve_count, curve);
-  EXPECT_EQ(frame::state().int_settings[101], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kDrawPendingCurve], 0);
   EXPECT_EQ(geometry::model().curve_table.at(4, curve), 1);
 }
 

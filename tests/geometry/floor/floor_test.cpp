@@ -51,13 +51,13 @@ class GeometryFloor : public ::testing::Test {
     frame::state().language = 1;
     rt::Trap t("floor test");
     frame::open_message_table(t, 1);
-    const rt::Bytes store = rt::Bytes(frame::kTempFolder) + "geo.boe";
+    const rt::Bytes store = frame::temp_path("geo.boe");
     rt::files().open_random(frame::kGeoStoreFile, store, 8);
     rt::files().open_binary(frame::kGeoStoreBytesFile, store);
     geometry::size_model_tables();
     geometry::load_fitting_matrices(t);
     geometry::crea_vmatri();
-    frame::state().real_settings[43] = 1e-6;
+    frame::state().real_settings[frame::kVanishingLength] = 1e-6;
     frame::state().geo_header_length = 15;
   }
   ~GeometryFloor() override {
@@ -73,15 +73,15 @@ TEST_F(GeometryFloor, StoresRefitsAndEvaluatesACurveWithoutTheWindowsAbove) {
   // One straight segment from (0, 0, 0) to (10, 0, 0).
   drive.write_text(geometry::kTextBlockPath,
                    "CURVA VDA\n2,0,0,0\n2,10,0,0\nCURVA VDA\n -1    3.45   3.45   3.45  \nfin de curva\n");
-  frame::state().int_settings[20] = 1;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   ASSERT_TRUE(geometry::store_text_block());
   ASSERT_EQ(geometry::model().curve_count, 1);
   // Storing outside the correction command hands the panel's button over.
   EXPECT_EQ(calls, std::vector<std::string>{"storing done"});
-  EXPECT_EQ(frame::state().int_settings[20], 0);
+  EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
   geometry::nuevacurva(-1);
 
-  frame::state().int_settings[20] = 1;
+  frame::state().int_settings[frame::kRegisteredCurveCount] = 1;
   geometry::nuevacurvatrasmin(1);
   EXPECT_GT(geometry::model().curve_state_table.at(5, 1), 0);
   EXPECT_FALSE(rt::files().is_open(geometry::kTextBlockFile));

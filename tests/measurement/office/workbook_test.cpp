@@ -320,9 +320,11 @@ TEST_F(Workbooks, EscEndsTheComparisonWithNothingListed) {
   QCoreApplication::postEvent(&forms::Vorlan(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   const size_t before = drive.boxes().count();
   measurement::compara_excels();
-  for (size_t i = before; i < drive.boxes().count(); ++i)
-    if (drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage)
+  for (size_t i = before; i < drive.boxes().count(); ++i) {
+    if (drive.boxes().asked(i).kind == platform::ScriptedDialogs::Record::kMessage) {
       EXPECT_EQ(drive.boxes().asked(i).text(), measurement::kOpeningNote);
+    }
+  }
 }
 
 }  // namespace

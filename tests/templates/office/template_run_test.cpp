@@ -33,6 +33,8 @@
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
 
+#include "support/peers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,7 +164,7 @@ TEST_F(TemplateRunOffice, ThreeReportsSideBySideAndDownWithTheirComments) {
   EXPECT_EQ(book["Datos"].toObject().size(), 11);
 
   const auto sheets = csv("salida.xlsx");
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) return;
+  KTR_NEED_PEER(!QStandardPaths::findExecutable("soffice").isEmpty(), "the office (libreoffice-calc-nogui)");
   ASSERT_EQ(sheets.size(), 2u);
   const std::string& data = sheets.at("salida-Datos");
   EXPECT_NE(data.find("\"Pieza\""), std::string::npos);
@@ -175,7 +177,7 @@ TEST_F(TemplateRunOffice, ThreeReportsSideBySideAndDownWithTheirComments) {
 // An .xls output as the office's CSV conversion reads it, its comments as
 // the office reads them back.
 TEST_F(TemplateRunOffice, AnXlsOutputHoldsTheValuesAndCommentsWhereTheyBelong) {
-  if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "no office to read the .xls";
+  KTR_NEED_PEER(!QStandardPaths::findExecutable("soffice").isEmpty(), "the office (libreoffice-calc-nogui)");
   forms::Vorlan().verdos.at(33)->setChecked(true);
   assign(2, 5, 0, 1, "X", "MEAS");  // C6, E6, G6
   choose_reports(3);
@@ -227,7 +229,10 @@ TEST_F(TemplateRunOffice, AReadOnlyNameIsRefusedACancelIsAskedAboutAMissingSheet
   EXPECT_TRUE(fs::exists(host("nuevo.ods")));
   EXPECT_EQ(templates::template_state().output_save_path, temp("nuevo.ods"));
   // The office reads the .ods back: the value at C6, the template's cells kept.
-  if (!QStandardPaths::findExecutable("soffice").isEmpty()) {
+  const bool office = !QStandardPaths::findExecutable("soffice").isEmpty();
+  EXPECT_TRUE(office || !testing_support::peers_required())
+      << "the office (libreoffice-calc-nogui) is missing and KTR_REQUIRE_PEERS is set";
+  if (office) {
     const auto sheets = csv("nuevo.ods");
     ASSERT_EQ(sheets.count("nuevo-Datos"), 1u);
     const std::string& data = sheets.at("nuevo-Datos");
