@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -52,6 +53,32 @@ TEST_F(Chooser, OnlyTheFirstSixBoxesChoose) {
   EXPECT_EQ(chooser.tooltip(7), frame::text(260));
   chooser.Text1_MouseMove(0);
   EXPECT_EQ(chooser.tooltip(0), frame::text(251, 252));
+}
+
+// On a screen larger than the design, the boxes keep their designed places
+// and sizes around the middle of the form, not in its top left corner; a box
+// that cannot be chosen here says why, while the pointer is on it.
+TEST_F(Chooser, TheDesignSitsCentredAndABoxThatCannotBeChosenSaysWhy) {
+  chooser.Form_Load();
+  chooser.setWindowState(Qt::WindowNoState);
+  chooser.resize(1600, 1200);
+  chooser.show();
+  QCoreApplication::processEvents();
+  const QRect area = chooser.design_area()->geometry();
+  EXPECT_EQ(area.size(), QSize(904, 675));
+  EXPECT_LE((area.center() - chooser.rect().center()).manhattanLength(), 2) << area.x() << "," << area.y();
+  EXPECT_EQ(chooser.Text1[0]->geometry(), QRect(128, 72, 105, 33));
+  EXPECT_TRUE(chooser.why_not->isHidden());
+  chooser.Text1_Click(7);
+  EXPECT_FALSE(chooser.why_not->isHidden());
+  EXPECT_EQ(rt::from_qstring(chooser.why_not->text()), frame::text(8710));
+  chooser.Text1_MouseMove(0);
+  EXPECT_TRUE(chooser.why_not->isHidden());
+  chooser.Text1_MouseMove(8);
+  EXPECT_FALSE(chooser.why_not->isHidden());
+  chooser.Form_MouseMove();
+  EXPECT_TRUE(chooser.why_not->isHidden());
+  chooser.hide();
 }
 
 TEST_F(Chooser, HoverShowsTheApplicationPictureAndTheBackgroundTheLogo) {
