@@ -246,10 +246,23 @@ TEST(UiDump, EveryCaptionSpeaksTheChosenLanguage) {
       "Ninguno",       "Tipo",        "Fin",         "Punto",        "Cerca",     "Pantalla",     "Elemento",
       "Tipo-Medición", "Espesor",     "Sin asignar", "Borrar último", "Cancelar", "Terminar",     "Superficie",
       "Borde",         "Punzones"};
-  for (const char* mode : {"2", "3", "14", "17", "18", "19", "20", "21", "22", "145"}) {
-    for (const int language : {1, 2}) {
-      SCOPED_TRACE(std::string("mode ") + mode + (language == 1 ? " in Spanish" : " in English"));
-      const auto lines = ui_dump(std::string("--mode ") + mode + " --language " + std::to_string(language));
+  struct Run {
+    std::string args;
+    int language;  // the language the face ends in
+  };
+  std::vector<Run> runs;
+  for (const char* mode : {"2", "3", "14", "17", "18", "19", "20", "21", "22", "145"})
+    for (const int language : {1, 2})
+      runs.push_back({std::string("--mode ") + mode + " --language " + std::to_string(language), language});
+  // A switch made while the application runs, and one back.
+  runs.push_back({"--mode 18 --language 1 --then language:2", 2});
+  runs.push_back({"--mode 18 --language 1 --then language:2 --then language:1", 1});
+  runs.push_back({"--mode 22 --language 2 --then language:1", 1});
+  for (const Run& run : runs) {
+    {
+      const int language = run.language;
+      SCOPED_TRACE(run.args);
+      const auto lines = ui_dump(run.args);
       ASSERT_FALSE(lines.empty());
       const auto& foreign = language == 1 ? english : spanish;
       for (const std::string& l : lines) {
