@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -76,8 +78,12 @@ TEST_F(Chooser, TheDesignSitsCentredAndABoxThatCannotBeChosenSaysWhy) {
   EXPECT_TRUE(chooser.why_not->isHidden());
   chooser.Text1_MouseMove(8);
   EXPECT_FALSE(chooser.why_not->isHidden());
-  chooser.Form_MouseMove();
+  // A move over the area's background is a move over the form: the logo.
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), chooser.design_area()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(chooser.design_area(), &move);
   EXPECT_TRUE(chooser.why_not->isHidden());
+  EXPECT_NE(chooser.picture_file().find("logo"), std::string::npos) << chooser.picture_file();
   chooser.hide();
 }
 
