@@ -1,6 +1,8 @@
 #include "app/captions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "app/about.h"
 #include "app/app_files.h"
@@ -201,18 +205,39 @@ void captions() {
   for (int i = 3; i <= 5; ++i) set(v.config_med.at(i), "");
   set(v.config_com.at(0), text(1874));
   set(v.config_com.at(1), "USB");
-  // The correction application's own menu titles.
-  if (s.app_mode == 17) {
-    title(v.mnuficheros, text(1875));
-    title(v.mnuVer, "Ver");
-    title(v.crearpuntos, text(1876));
-    title(v.anadirpuntos, text(1877));
-    title(v.curvacorregida, text(1878));
-    title(v.lineacero, text(1879));
-    title(v.graficos, text(1880));
-    title(v.opciones, text(1881));
-    title(v.verificar_, text(1882));
-  }
+  // The correction application's menu titles. The other applications that
+  // show these menus take the same texts, so that a title reads in the
+  // language chosen there too; the Spanish texts are the design's titles.
+  title(v.mnuficheros, text(1875));
+  if (s.app_mode == 17) title(v.mnuVer, "Ver");
+  title(v.crearpuntos, text(1876));
+  title(v.anadirpuntos, text(1877));
+  title(v.curvacorregida, text(1878));
+  title(v.lineacero, text(1879));
+  title(v.graficos, text(1880));
+  if (s.app_mode == 17) title(v.opciones, text(1881));
+  title(v.verificar_, text(1882));
+  // texts: 8711-8713
+  title(v.Contorneado, text(8711));
+  title(v.utiles, text(8712));
+  title(v.cofigu_racion, text(8713));
+  // The other menus of the bar that the design titles in Spanish.
+  // texts: 8714-8728
+  title(v.Invertir, text(8714));
+  title(v.anula_zetas, text(8715));
+  title(v.configuracion_med, text(8716));
+  title(v.correcciones, text(8717));
+  title(v.metrolog_menu, text(8718));
+  title(v.pcdmis_menu, text(8719));
+  title(v.geometria, text(8720));
+  title(v.guiones, text(8721));
+  title(v.limitar_por_restriccion, text(8722));
+  title(v.medic_pcdmis, text(8723));
+  title(v.mis_cosas, text(8724));
+  title(v.mnuEdit, text(8725));
+  title(v.mnuTools, text(8726));
+  title(v.mnuWindow, text(8727));
+  title(v.secciones, text(8728));
   // The video window's row of buttons, in the video application only.
   // texts: 1883-1896
   if (s.app_mode == 19) {
@@ -256,6 +281,64 @@ void relabel_tree(rt::Trap& t, QTreeWidget* tree, bool value_tree, const NodeTex
     const auto found = by_key.find(filter_tree_key(n->place, value_tree));
     if (found != by_key.end()) t([&] { found->second->setText(0, rt::to_qstring(caption)); });
   }
+}
+
+// The design words of the correction panels and the machine forms that the
+// text tables hold, by the design's caption without its blanks.
+// texts: 3480-3484 3487 1804-1806 1808 1871 8401 3267 4841 3251 1618 1792
+const std::map<QString, int> kDesignWords = {
+    {QStringLiteral("Crear puntos"), 3480},      {QStringLiteral("Borrar puntos"), 3481},
+    {QStringLiteral("Par\u00e1metro inicio"), 3482}, {QStringLiteral("Par\u00e1metro final"), 3483},
+    {QStringLiteral("A\u00f1adir puntos"), 3484},    {QStringLiteral("Generar resto"), 3487},
+    {QStringLiteral("Por distancia"), 1804},     {QStringLiteral("Por tolerancia"), 1805},
+    {QStringLiteral("N\u00ba de puntos"), 1806},     {QStringLiteral("Tolerancia"), 1808},
+    {QStringLiteral("M\u00e1quinas"), 1871},         {QStringLiteral("Aceptar"), 8401},
+    {QStringLiteral("Abrir"), 3267},             {QStringLiteral("Guardar"), 4841},
+    {QStringLiteral("Imprimir"), 3251},          {QStringLiteral("Ayuda"), 1618},
+    {QStringLiteral("Eliminar"), 1792}};
+const std::set<QString> kDesignWordForms = {QStringLiteral("Vorlan"), QStringLiteral("Corr_Curv"),
+                                            QStringLiteral("Asociar"), QStringLiteral("maquinas"),
+                                            QStringLiteral("conexion")};
+
+// The current language's word for a design caption, with the design's
+// leading blanks; nothing for a caption that is not one of the words, or
+// without the tables (a form loaded before they open).
+std::optional<QString> design_word(const QString& design) {
+  const auto found = kDesignWords.find(design.trimmed());
+  if (found == kDesignWords.end()) return std::nullopt;
+  const Bytes word = rt::trim(quiet_text(found->second));
+  if (word.empty()) return std::nullopt;
+  return design.left(design.indexOf(design.trimmed())) + rt::to_qstring(word);
+}
+
+// A toolbar button's caption and tooltip the same way.
+void translate_design_word(QAction* a) {
+  if (!a->property("design_caption").isValid()) a->setProperty("design_caption", a->text());
+  if (const auto caption = design_word(a->property("design_caption").toString())) {
+    a->setText(*caption);
+    a->setToolTip(*caption);
+  }
+}
+
+// Gives a control whose design caption is one of those words the word of the
+// current language, keeping the design's leading blanks. The design caption
+// is kept on the control the first time, so a later switch finds it again.
+void translate_design_word(QWidget* w) {
+  QVariant design = w->property("design_caption");
+  if (!design.isValid()) {
+    if (w->isWindow()) design = w->windowTitle();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) design = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w)) design = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) design = g->title();
+    else return;
+    w->setProperty("design_caption", design);
+  }
+  const auto caption = design_word(design.toString());
+  if (!caption) return;
+  if (w->isWindow()) w->setWindowTitle(*caption);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(*caption);
+  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(*caption);
+  else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(*caption);
 }
 
 // The caption of the video window's frame-size button follows the switch as
@@ -488,6 +571,22 @@ void captions_b() {
   t([&] { p.Combo1->clear(); });
   t([&] { p.Combo1->addItem(QStringLiteral("Superficie")); });
   t([&] { p.Combo1->addItem(QStringLiteral("Borde")); });
+
+  // The correction panels and the machine forms are laid out with Spanish
+  // captions; those the text tables hold follow the language, the design's
+  // own caption telling which text each one is.
+  for (QWidget* form : QApplication::topLevelWidgets()) {
+    if (kDesignWordForms.count(form->objectName())) t([&] { design_words_in_language(*form); });
+  }
+}
+
+void design_words_in_language(QWidget& form) {
+  translate_design_word(&form);
+  for (QWidget* w : form.findChildren<QWidget*>()) translate_design_word(w);
+  if (auto* v = qobject_cast<VorlanForm*>(&form)) {
+    for (auto& [position, a] : v->tbButtons)
+      if (!a->isSeparator()) translate_design_word(a);
+  }
 }
 
 void menudos(const int& code, const int& index) {

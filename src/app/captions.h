@@ -4,6 +4,8 @@
 
 #include "commands/options.h"
 
+class QWidget;
+
 namespace app {
 
 // The first caption pass: every menu of the main window in the current
@@ -14,6 +16,10 @@ void captions();
 // the filter trees, the side panels and grids, the About box, the video
 // forms, and the filter and help menus.
 void captions_b();
+// The design captions of a correction panel or a machine form that the text
+// tables hold, in the current language; a form loaded after the caption
+// passes takes them when it loads.
+void design_words_in_language(QWidget& form);
 
 // What the start-up has set once and leaves to the user after; kept with
 // the menus' run-wide options so that the test tools can read it.

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app/captions.h"
 #include "app/forms_wiring.h"
 #include "commands/execution.h"
 #include "commands/toolbars.h"
@@ -260,6 +261,7 @@ void bind_asociar(forms::AsociarForm& f) {
   QObject::connect(f.Text12[3], &QLineEdit::textChanged, &f, rt::trapped("asociarText12_Change ", [] { correction::asociarText12_Change(3); }));
   for (auto& [index, e] : f.Text15)
     QObject::connect(e, &QLineEdit::textChanged, &f, rt::trapped("asociarText15_Change ", [index = index] { correction::asociarText15_Change(index); }));
+  design_words_in_language(f);
   auto* events = new AsociarEvents(f);
   for (auto& [index, l] : f.Label10) l->installEventFilter(events);
   f.Command4[1]->installEventFilter(events);

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "correction/correction_menus.h"
 #include "forms/forms.h"
@@ -75,6 +77,28 @@ void choose_pair(std::map<int, QAction*>& own, std::map<int, QAction*>& twin, in
 
 // ---------------------------------------------------------------- language
 
+// The text numbers of the command panel's captions in the tables open now,
+// by button: the page shown stays and takes the other language's words.
+std::map<int, int> panel_text_numbers(forms::VorlanForm& v) {
+  std::map<QString, int> wanted;
+  for (const auto& [b, button] : v.uno)
+    if (!button->text().trimmed().isEmpty()) wanted[button->text()] = 0;
+  size_t left = wanted.size();
+  for (int n = 1; n <= 9999 && left > 0; ++n) {
+    const auto it = wanted.find(rt::to_qstring(frame::quiet_text(n)));
+    if (it != wanted.end() && it->second == 0) {
+      it->second = n;
+      --left;
+    }
+  }
+  std::map<int, int> numbers;
+  for (const auto& [b, button] : v.uno) {
+    const auto it = wanted.find(button->text());
+    if (it != wanted.end() && it->second != 0) numbers[b] = it->second;
+  }
+  return numbers;
+}
+
 bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   frame::State& s = frame::state();
   if (checked(own.at(index))) return false;
@@ -83,6 +107,7 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   // told (in the language in use) and not taken, so that the next start
   // speaks the language this run speaks.
   if (!t.value([&] { return save_active_line(12, language); })) return false;
+  const std::map<int, int> panel = panel_text_numbers(main());
   // The new tables open next: a failure leaves the old language whole.
   rt::Trap opening(t.name());
   frame::reopen_text_tables(opening, language);
@@ -103,6 +128,9 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   t([&] {
     if (caption_passes()) caption_passes()();
   });
+  // texts: 2646
+  for (const auto& [b, n] : panel) t([&] { v.uno.at(b)->setText(rt::to_qstring(frame::text(n))); });
+  t([&] { v.Picture1->setWindowTitle(rt::to_qstring(frame::text(2646))); });
   s.help_file = help_file_for_language(s.help_file, language);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -62,7 +63,7 @@ QString display_text(const Bytes& t) {
 
 // ---------------------------------------------------------------- the boxes
 
-ChooserBox::ChooserBox(frmdemo* form, int index) : QTextEdit(form), form_(form), index_(index) {
+ChooserBox::ChooserBox(frmdemo* form, int index) : QTextEdit(form->design_area()), form_(form), index_(index) {
   setObjectName(QStringLiteral("Text1_%1").arg(index));
   setFrameStyle(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -117,6 +118,12 @@ frmdemo::frmdemo() {
   resize(13560 / kTwipsPerPixel, 10125 / kTwipsPerPixel);
   setWindowState(Qt::WindowMaximized);
   setMouseTracking(true);
+  // The maximised form keeps its designed layout in its middle rather than
+  // crowding the boxes into its top left corner. Moves over the area's
+  // background reach the form as moves over the form.
+  design_ = new QWidget(this);
+  design_->resize(13560 / kTwipsPerPixel, 10125 / kTwipsPerPixel);
+  design_->setMouseTracking(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, platform::system_colour(9));
   setPalette(pal);
@@ -128,7 +135,13 @@ frmdemo::frmdemo() {
   // The general application's box is offered only when the list asks for it.
   Text1[4]->setEnabled(false);
   Text1[4]->setHidden(true);
-  Command2 = new QPushButton(this);
+  why_not = new QLabel(design_);
+  why_not->setObjectName("why_not");
+  why_not->setGeometry(0, 4080 / kTwipsPerPixel, 13560 / kTwipsPerPixel, 375 / kTwipsPerPixel);
+  why_not->setAlignment(Qt::AlignCenter);
+  why_not->setPalette(QPalette(platform::system_colour(4), platform::system_colour(9)));
+  why_not->setHidden(true);
+  Command2 = new QPushButton(design_);
   Command2->setObjectName("Command2");
   Command2->setGeometry(3840 / kTwipsPerPixel, 480 / kTwipsPerPixel, 975 / kTwipsPerPixel, 375 / kTwipsPerPixel);
   connect(Command2, &QPushButton::clicked, this, rt::trapped("Command2_Click ", [this] { Command2_Click(); }));
@@ -226,18 +239,30 @@ void frmdemo::Text1_MouseMove(int i) {
   if (kTipFirst[i]) {
     t([&] { Text1[i]->setToolTip(rt::to_qstring(text(kTipFirst[i], kTipLast[i]))); });
   }
+  show_why_not(i);
+}
+
+// texts: 8710
+void frmdemo::show_why_not(int i) {
+  why_not->setText(i >= 6 ? rt::to_qstring(text(8710)) : QString());
+  why_not->setHidden(i < 6);
 }
 
 Bytes frmdemo::tooltip(int i) const { return rt::from_qstring(Text1.at(i)->toolTip()); }
 
 void frmdemo::Form_MouseMove() {
   rt::Trap t("Form_MouseMove");
+  why_not->setHidden(true);
   t([&] { set_picture(large_screen(screen_width_pixels()) ? kLogoLarge : kLogoSmall); });
 }
 
 void frmdemo::Text1_Click(int i) {
   rt::Trap t("Text1_click");
-  if (i >= 6) return;  // these applications start only from the application list
+  if (i >= 6) {
+    // These applications start only from the application list.
+    show_why_not(i);
+    return;
+  }
   t([&] {
     OK = int16_t(i + 1);
     hide();
@@ -265,7 +290,12 @@ void frmdemo::paintEvent(QPaintEvent* e) {
   QDialog::paintEvent(e);
   if (picture_.isNull()) return;
   QPainter p(this);
-  p.drawPixmap(0, 0, picture_);
+  p.drawPixmap(design_->pos(), picture_);
+}
+
+void frmdemo::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  design_->move(std::max(0, (width() - design_->width()) / 2), std::max(0, (height() - design_->height()) / 2));
 }
 
 void frmdemo::mouseMoveEvent(QMouseEvent* e) {

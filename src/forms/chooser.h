@@ -5,6 +5,7 @@
 // back in OK (box index + 1, 0 when the window was closed).
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 #include <cstdint>
@@ -45,6 +46,10 @@ class frmdemo : public QDialog {
   int16_t OK = 0;
   std::map<int, ChooserBox*> Text1;
   QPushButton* Command2 = nullptr;
+  // Below the boxes: why the box under the pointer cannot be chosen here.
+  QLabel* why_not = nullptr;
+  // The boxes and the button at their designed places, centred in the form.
+  QWidget* design_area() const { return design_; }
 
   void Form_Load();
   void Form_MouseMove();
@@ -67,9 +72,12 @@ class frmdemo : public QDialog {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  QWidget* design_ = nullptr;
   void set_picture(const Bytes& file);
+  void show_why_not(int index);
   QPixmap picture_;
   Bytes picture_file_;
   std::filesystem::file_time_type picture_written_{};

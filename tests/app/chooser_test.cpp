@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -52,6 +55,36 @@ TEST_F(Chooser, OnlyTheFirstSixBoxesChoose) {
   EXPECT_EQ(chooser.tooltip(7), frame::text(260));
   chooser.Text1_MouseMove(0);
   EXPECT_EQ(chooser.tooltip(0), frame::text(251, 252));
+}
+
+// On a screen larger than the design, the boxes keep their designed places
+// and sizes around the middle of the form, not in its top left corner; a box
+// that cannot be chosen here says why, while the pointer is on it.
+TEST_F(Chooser, TheDesignSitsCentredAndABoxThatCannotBeChosenSaysWhy) {
+  chooser.Form_Load();
+  chooser.setWindowState(Qt::WindowNoState);
+  chooser.resize(1600, 1200);
+  chooser.show();
+  QCoreApplication::processEvents();
+  const QRect area = chooser.design_area()->geometry();
+  EXPECT_EQ(area.size(), QSize(904, 675));
+  EXPECT_LE((area.center() - chooser.rect().center()).manhattanLength(), 2) << area.x() << "," << area.y();
+  EXPECT_EQ(chooser.Text1[0]->geometry(), QRect(128, 72, 105, 33));
+  EXPECT_TRUE(chooser.why_not->isHidden());
+  chooser.Text1_Click(7);
+  EXPECT_FALSE(chooser.why_not->isHidden());
+  EXPECT_EQ(rt::from_qstring(chooser.why_not->text()), frame::text(8710));
+  chooser.Text1_MouseMove(0);
+  EXPECT_TRUE(chooser.why_not->isHidden());
+  chooser.Text1_MouseMove(8);
+  EXPECT_FALSE(chooser.why_not->isHidden());
+  // A move over the area's background is a move over the form: the logo.
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), chooser.design_area()->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(chooser.design_area(), &move);
+  EXPECT_TRUE(chooser.why_not->isHidden());
+  EXPECT_NE(chooser.picture_file().find("logo"), std::string::npos) << chooser.picture_file();
+  chooser.hide();
 }
 
 TEST_F(Chooser, HoverShowsTheApplicationPictureAndTheBackgroundTheLogo) {

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,101 @@ TEST(UiDump, PrintsTheNamedControlsOfEveryForm) {
     for (const std::string& l : lines) {
       if (has(l, R"({"kind":"button","form":"Vorlan","name":"uno")")) {
         EXPECT_TRUE(has(l, R"("no_drop":)")) << l;
+      }
+    }
+  }
+}
+
+// The value of a JSON text field of a dump line, unescaped; nothing when the
+// line has no such field.
+std::optional<std::string> field(const std::string& line, const std::string& key) {
+  const std::string open = "\"" + key + "\":\"";
+  size_t at = line.find(open);
+  if (at == std::string::npos) return std::nullopt;
+  std::string out;
+  for (at += open.size(); at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] == '\\' && at + 1 < line.size()) {
+      ++at;
+      if (line[at] == 'u') {
+        out.push_back(char(std::stoi(line.substr(at + 1, 4), nullptr, 16)));
+        at += 4;
+        continue;
+      }
+    }
+    out.push_back(line[at]);
+  }
+  return out;
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::map<int, std::string> message_table(const char* language) {
+  std::map<int, std::string> table;
+  std::ifstream in(std::string(TEXTS_DIR) + "/text_gen." + language + ".tsv");
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#' || l.find('\t') == std::string::npos) continue;
+    table[std::stoi(l)] = trimmed(l.substr(l.find('\t') + 1));
+  }
+  return table;
+}
+
+// The texts of `mine` that the other table holds in other words and that it
+// never uses itself: shown in the other language, such a caption is a text
+// the caption passes left untranslated.
+std::set<std::string> only_in(const std::map<int, std::string>& mine, const std::map<int, std::string>& other) {
+  std::set<std::string> others;
+  for (const auto& [n, t] : other) others.insert(t);
+  std::set<std::string> out;
+  for (const auto& [n, t] : mine) {
+    const auto o = other.find(n);
+    if (t.size() < 3 || o == other.end() || o->second == t || others.count(t)) continue;
+    out.insert(t);
+  }
+  return out;
+}
+
+// Every caption of every application's dump, in each language, is in that
+// language wherever the text tables hold it. The words the applications'
+// design fixes in Spanish stay Spanish in English too.
+TEST(UiDump, EveryCaptionSpeaksTheChosenLanguage) {
+  const auto es = message_table("es"), en = message_table("en");
+  const std::set<std::string> spanish = only_in(es, en), english = only_in(en, es);
+  ASSERT_FALSE(spanish.empty());
+  const std::set<std::string> fixed_spanish = {
+      "Ver",           "Estado",      "Elementos",   "Para-Enfoque", "Puntos",    "Rectas",       "Círculos",
+      "Curvas",        "Superficies", "Ptos-Med",    "Ptos-Guardados", "Trayect-Mec", "Grupos",   "Todos",
+      "Ninguno",       "Tipo",        "Fin",         "Punto",        "Cerca",     "Pantalla",     "Elemento",
+      "Tipo-Medición", "Espesor",     "Sin asignar", "Borrar último", "Cancelar", "Terminar",     "Superficie",
+      "Borde",         "Punzones"};
+  struct Run {
+    std::string args;
+    int language;  // the language the face ends in
+  };
+  std::vector<Run> runs;
+  for (const char* mode : {"2", "3", "14", "17", "18", "19", "20", "21", "22", "145"})
+    for (const int language : {1, 2})
+      runs.push_back({std::string("--mode ") + mode + " --language " + std::to_string(language), language});
+  // A switch made while the application runs, and one back.
+  runs.push_back({"--mode 18 --language 1 --then language:2", 2});
+  runs.push_back({"--mode 18 --language 1 --then language:2 --then language:1", 1});
+  runs.push_back({"--mode 22 --language 2 --then language:1", 1});
+  for (const Run& run : runs) {
+    {
+      const int language = run.language;
+      SCOPED_TRACE(run.args);
+      const auto lines = ui_dump(run.args);
+      ASSERT_FALSE(lines.empty());
+      const auto& foreign = language == 1 ? english : spanish;
+      for (const std::string& l : lines) {
+        const auto caption = field(l, "caption");
+        // The bar's captions are the user's, kept in the bar file as dragged.
+        if (!caption || has(l, R"({"kind":"button","form":"Vorlan","name":"dos")")) continue;
+        const std::string c = trimmed(*caption);
+        if (language == 2 && fixed_spanish.count(c)) continue;
+        EXPECT_FALSE(foreign.count(c)) << l;
       }
     }
   }
