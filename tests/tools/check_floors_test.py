@@ -47,7 +47,7 @@ CASES = [
     # The subsystems' ties: a tie they share passes, a new one fails, and a
     # folder no tie names may include any subsystem.
     ("src/commands/view_calls.cpp", '#include "view/scene.h"\n', False),
-    ("src/view/templates_call.cpp", '#include "templates/grid.h"\n', True),
+    ("src/view/video_call.cpp", '#include "video/state.h"\n', True),
     ("src/cad_io/video_call.cpp", '#include "video/state.h"\n', True),
     ("src/startup/commands_call.cpp", '#include "commands/panel.h"\n', True),
     ("src/newfolder/calls.cpp", '#include "commands/panel.h"\n#include "video/state.h"\n', False),
