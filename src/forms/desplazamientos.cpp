@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 
 #include "forms/form_registry.h"
@@ -19,24 +20,24 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
     name_control(b, "Option1", i);
     b->setProperty("index", i);
     b->setFocusPolicy(Qt::NoFocus);  // no key may change the mode behind the handler
-    grid->addWidget(b, 0, i);
   }
   Option1[0]->setChecked(true);
-  const char* names[] = {"X", "Y", "Z", ""};
+  // The fields in one column with their labels to the left, the modes in a
+  // row beneath them, the buttons at the bottom.
+  const char* names[] = {"Magnitud en X", "Magnitud en Y", "Magnitud en Z", "Magnitud Total"};
   for (int i = 0; i <= 3; ++i) {
     Label1[i] = new QLabel(QString::fromLatin1(names[i]), this);
     name_control(Label1[i], "Label1", i);
     Text1[i] = new QLineEdit(QStringLiteral("0"), this);
     name_control(Text1[i], "Text1", i);
     Text1[i]->setAlignment(Qt::AlignRight);
-    grid->addWidget(Label1[i], 1 + i, 0);
-    grid->addWidget(Text1[i], 1 + i, 1, 1, 2);
+    grid->addWidget(Label1[i], i, 0);
+    grid->addWidget(Text1[i], i, 1, 1, 2);
     Text1[i]->installEventFilter(this);
     connect(Text1[i], &QLineEdit::textChanged, this, rt::trapped("Text1_Change ", [this, i] {
       if (Text1_Change_handler) Text1_Change_handler(i);
     }));
   }
-  Label1[3]->setText(QStringLiteral("Magnitud Total"));
   const std::pair<int, const char*> mode_labels[] = {{6, "2D_NORM"}, {7, "2D-XY"}, {5, "3D"}};
   int column = 0;
   for (const auto& [index, caption] : mode_labels) {
@@ -44,7 +45,11 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
     QLabel* l = Label1[index] = new QLabel(QString::fromLatin1(caption), this);
     name_control(l, "Label1", index);
     l->installEventFilter(this);
-    grid->addWidget(l, 5, column++);
+    auto* mode = new QHBoxLayout;
+    mode->addWidget(Option1[column]);
+    mode->addWidget(l);
+    mode->addStretch();
+    grid->addLayout(mode, 4, column++);
   }
   const char* buttons[] = {"Aceptar", "Cancelar"};
   for (int i = 0; i <= 1; ++i) {
@@ -53,7 +58,7 @@ DesplazamientosForm::DesplazamientosForm() : SideForm("Desplazamientos") {
     connect(b, &QPushButton::clicked, this, rt::trapped("Command1_Click ", [this, i] {
       if (Command1_Click_handler) Command1_Click_handler(i);
     }));
-    grid->addWidget(b, 6, i);
+    grid->addWidget(b, 5, i);
   }
   set_button_words();
 }

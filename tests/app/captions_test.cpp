@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -171,6 +172,39 @@ TEST_F(Captions, TheAboutAndDisplacementButtonsFollowTheLanguage) {
   commands::verdost_Click(1);
   EXPECT_EQ(caption(forms::Desplazamientos().Command1.at(0)), "OK");
   commands::verdost_Click(0);
+}
+
+// The displacement dialog as it is drawn: each field with its label to its
+// left, the three modes beneath the fields, each with its label beside it,
+// and the two buttons at the bottom.
+TEST_F(Captions, TheDisplacementDialogStandsItsFieldsOverItsModesOverItsButtons) {
+  ASSERT_FALSE(start(17));
+  auto& d = forms::Desplazamientos();
+  d.layout()->activate();
+  const auto mid = [](const QWidget* w) { return w->geometry().center().y(); };
+  const char* labels[] = {"Magnitud en X", "Magnitud en Y", "Magnitud en Z", "Magnitud Total"};
+  for (int i = 0; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(caption(d.Label1.at(i)), labels[i]);
+    EXPECT_LT(d.Label1.at(i)->geometry().right(), d.Text1.at(i)->geometry().left());
+    EXPECT_NEAR(mid(d.Label1.at(i)), mid(d.Text1.at(i)), 4);
+    if (i > 0) {
+      EXPECT_GT(d.Text1.at(i)->geometry().top(), d.Text1.at(i - 1)->geometry().bottom());
+    }
+  }
+  const int modes_top = d.Text1.at(3)->geometry().bottom();
+  const int mode_labels[] = {6, 7, 5};
+  for (int i = 0; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    const QWidget* option = d.Option1.at(i);
+    const QWidget* label = d.Label1.at(mode_labels[i]);
+    EXPECT_GT(option->geometry().top(), modes_top);
+    EXPECT_LT(option->geometry().right(), label->geometry().left());
+    EXPECT_NEAR(mid(option), mid(label), 4);
+    for (int b = 0; b <= 1; ++b) {
+      EXPECT_GT(d.Command1.at(b)->geometry().top(), option->geometry().bottom());
+    }
+  }
 }
 
 TEST_F(Captions, FilterTreeNodesAreFoundByKeyInATreeOfOneBranch) {

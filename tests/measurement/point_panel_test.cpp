@@ -776,10 +776,10 @@ TEST_F(PointPanelTest, AValueThePointFilesCannotHoldIsRefusedBeforeEitherFileIsW
       {"2D_NORM total 1e39", 0, {{3, "1e39"}}, ""},
       {"2D_NORM total 1e400", 0, {{3, "1e400"}}, ""},
       {"2D_NORM total -1e39", 0, {{3, "-1e39"}}, ""},
-      {"3D offset 1e39", 2, {{0, "1e39"}}, "X"},
-      {"3D offset 1e400", 2, {{1, "1e400"}}, "Y"},
+      {"3D offset 1e39", 2, {{0, "1e39"}}, "Magnitud en X"},
+      {"3D offset 1e400", 2, {{1, "1e400"}}, "Magnitud en Y"},
       {"3D total past a single", 2, {{0, "3e38"}, {1, "3e38"}}, ""},
-      {"2D-XY offset -1e39", 1, {{0, "-1e39"}}, "X"},
+      {"2D-XY offset -1e39", 1, {{0, "-1e39"}}, "Magnitud en X"},
   };
   commands::options().edit_end_points = 1;
   for (const Case& c : cases) {
