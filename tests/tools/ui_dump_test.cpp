@@ -213,7 +213,9 @@ std::string trimmed(const std::string& s) {
 
 std::map<int, std::string> message_table(const char* language) {
   std::map<int, std::string> table;
-  std::ifstream in(std::string(TEXTS_DIR) + "/text_gen." + language + ".tsv");
+  std::string path = TEXTS_DIR;
+  path.append("/text_gen.").append(language).append(".tsv");
+  std::ifstream in(path);
   for (std::string l; std::getline(in, l);) {
     if (l.empty() || l[0] == '#' || l.find('\t') == std::string::npos) continue;
     table[std::stoi(l)] = trimmed(l.substr(l.find('\t') + 1));
