@@ -31,6 +31,12 @@ bool holds(Holds storage, double value);
 // or holds anything more.
 TypedValue typed_value(std::string_view answer, Holds storage = Holds::kReal8);
 
+// A text that is exactly one finite number and nothing else: blanks around
+// it, an optional sign, digits with "." as the only decimal point whatever
+// the locale, an optional exponent (E, or D too when `d_exponent`, as
+// Metrolog writes it). Nothing else ("1,5", "N/A", "0.012-", "") is one.
+std::optional<double> one_number(std::string_view text, bool d_exponent = false);
+
 // The leading number of a typed text, as read_number reads it (0 when there
 // is none), but out of range instead of the overflow error.
 TypedValue leading_value(std::string_view text, Holds storage = Holds::kReal8);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "runtime/typed_number.h"
@@ -72,3 +73,23 @@ TEST(TypedNumber, TheLeadingNumberOfABoxIsOutOfRangeInsteadOfAnOverflow) {
 }
 
 }  // namespace
+
+// A text that must be exactly one number (a cell, a copied coordinate):
+// the D exponent only where asked for, "." whatever the locale, and
+// nothing non-finite.
+TEST(OneNumber, TakesOneFiniteNumberAndNothingElse) {
+  const std::string digits(400, '9');
+  const struct {
+    std::string text;
+    bool d_exponent;
+    std::optional<double> value;
+  } cases[] = {
+      {" +12.5 ", false, 12.5}, {"-.5", false, -0.5}, {"7.", false, 7.0}, {"1.5E-3", false, 1.5e-3},
+      {"1.5D-3", true, 1.5e-3}, {"1.5D-3", false, std::nullopt}, {"1,5", false, std::nullopt},
+      {"", false, std::nullopt}, {" ", false, std::nullopt}, {".", false, std::nullopt},
+      {"1e", false, std::nullopt}, {"0.012-", false, std::nullopt}, {"N/A", false, std::nullopt},
+      {"nan", false, std::nullopt}, {"inf", false, std::nullopt}, {"1e400", false, std::nullopt},
+      {"-1D999", true, std::nullopt}, {digits, false, std::nullopt}, {"1e12", false, 1e12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::one_number(c.text, c.d_exponent), c.value) << c.text.substr(0, 20);
+}
