@@ -27,6 +27,14 @@ NcProgram tnc(const std::string& text) {
   LineReader in = LineReader::from_text(text);
   return read_tnc(in, {});
 }
+// The messages of a read, each with its line, in order.
+void expect_messages(const NcProgram& p, const std::vector<NcMessage>& expected) {
+  ASSERT_EQ(p.messages.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(p.messages[i].text, expected[i].text);
+    EXPECT_EQ(p.messages[i].line, expected[i].line);
+  }
+}
 std::vector<int> codes(const NcProgram& p) {
   std::vector<int> c;
   for (const auto& m : p.moves) c.push_back(m.code);
@@ -280,11 +288,7 @@ TEST(NcReaders, ArcsOffTheirCentreAndUnreadableCentresAreReportedByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const NcProgram p = c.tnc ? tnc(c.text) : iso(c.text);
-    ASSERT_EQ(p.messages.size(), c.messages.size());
-    for (size_t i = 0; i < c.messages.size(); ++i) {
-      EXPECT_EQ(p.messages[i].text, c.messages[i].text);
-      EXPECT_EQ(p.messages[i].line, c.messages[i].line);
-    }
+    expect_messages(p, c.messages);
     EXPECT_TRUE(is_program(p));
   }
 }
@@ -321,11 +325,7 @@ TEST(NcReaders, BlocksWithCoordinatesThatAreNoNumbersAreRefusedByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const NcProgram p = c.tnc ? tnc(c.text) : iso(c.text);
-    ASSERT_EQ(p.messages.size(), c.messages.size());
-    for (size_t i = 0; i < c.messages.size(); ++i) {
-      EXPECT_EQ(p.messages[i].text, c.messages[i].text);
-      EXPECT_EQ(p.messages[i].line, c.messages[i].line);
-    }
+    expect_messages(p, c.messages);
     EXPECT_EQ(codes(p), c.codes);
     for (const NcMove& m : p.moves) {
       EXPECT_TRUE(p.text(m).empty()) << p.text(m);
