@@ -205,6 +205,30 @@ TEST(PlayerRules, PlayOnARunningFilmRunsOnFromWhereItIs) {
   player.release();
 }
 
+// A seek while the film runs is shown only once a frame of the new place
+// is: until then the frame on show is of the old place, forward and back.
+TEST(PlayerRules, ARunningFilmShowsItsPositionOnlyOnceAFrameOfTheNewPlaceIsShown) {
+  const std::string film = make_film(film_folder(), standard_films()[0]);
+  Player player;
+  ASSERT_TRUE(player.open(QString::fromStdString(film)));
+  ASSERT_GE(shown_past(player, 0.2), 0.2);
+  for (double to : {2.0, 0.5}) {
+    double at = to;
+    player.set_position(at);
+    EXPECT_FALSE(player.shows_position()) << to;
+    QElapsedTimer clock;
+    clock.start();
+    while (!player.shows_position() && clock.elapsed() < 5000) {
+      QEventLoop loop;
+      QTimer::singleShot(5, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    ASSERT_TRUE(player.shows_position()) << to;
+    EXPECT_NEAR(player.shown_time(), to, 0.15) << to;
+  }
+  player.release();
+}
+
 // Paused right after a seek while running, before a frame of the new place
 // has been shown, the film stands on the new place, forward and back, and
 // shows the frame there.

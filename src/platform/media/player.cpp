@@ -200,7 +200,9 @@ QSize Player::window_size() const { return window_->size(); }
 
 bool Player::shows_position() const {
   if (!film_) return true;
-  if (state_ == kRunning) return shown_pts_us_ >= 0;
+  // After a seek the frame on show is of the old place until one of the new
+  // place arrives.
+  if (state_ == kRunning) return shown_pts_us_ >= 0 && seek_target_us_ < 0;
   return shown_pts_us_ >= 0 && shown_pts_us_ == placed_pts_us_;
 }
 

@@ -82,7 +82,7 @@ class Player : public QObject {
   QImage shown_image() const { return window_->image(); }
   double shown_time() const { return shown_pts_us_ < 0 ? -1 : shown_pts_us_ / 1e6; }
   // True once the picture on show is the frame of `position()` (a paused
-  // player) or any frame of the running film.
+  // player), or a frame of the running film since its last seek.
   bool shows_position() const;
   // The exact frame at `seconds`, decoded from the file by the player's own
   // reader (invalid when the file holds none there). A running film's
