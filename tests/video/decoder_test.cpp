@@ -169,16 +169,22 @@ TEST(PlaybackCopy, MadeOffTheGuiThreadWithProgressAndAStop) {
   player.release();
 }
 
-// Runs the event loop until the running player shows a frame at `t` or
-// later (5 s at most); the time of the frame on show.
-double shown_past(const Player& player, double t) {
+// Runs the event loop until `done()` holds, 5 s at most.
+template <class Done>
+void run_until(Done done) {
   QElapsedTimer clock;
   clock.start();
-  while (player.shown_time() < t && clock.elapsed() < 5000) {
+  while (!done() && clock.elapsed() < 5000) {
     QEventLoop loop;
     QTimer::singleShot(5, &loop, &QEventLoop::quit);
     loop.exec();
   }
+}
+
+// Runs the event loop until the running player shows a frame at `t` or
+// later (5 s at most); the time of the frame on show.
+double shown_past(const Player& player, double t) {
+  run_until([&] { return player.shown_time() >= t; });
   return player.shown_time();
 }
 
@@ -216,13 +222,7 @@ TEST(PlayerRules, ARunningFilmShowsItsPositionOnlyOnceAFrameOfTheNewPlaceIsShown
     double at = to;
     player.set_position(at);
     EXPECT_FALSE(player.shows_position()) << to;
-    QElapsedTimer clock;
-    clock.start();
-    while (!player.shows_position() && clock.elapsed() < 5000) {
-      QEventLoop loop;
-      QTimer::singleShot(5, &loop, &QEventLoop::quit);
-      loop.exec();
-    }
+    run_until([&] { return player.shows_position(); });
     ASSERT_TRUE(player.shows_position()) << to;
     EXPECT_NEAR(player.shown_time(), to, 0.15) << to;
   }
