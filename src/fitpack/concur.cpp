@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -17,7 +18,13 @@ constexpr int kInvalid = 10;
 constexpr int kStateMark = 0x46505331;
 
 bool all_finite(std::span<const double> v, std::int64_t count) {
-  return std::all_of(v.begin(), v.begin() + count, [](double a) { return std::isfinite(a); });
+  // A value is not finite when all its exponent bits are set; looked at as
+  // integers and without an early exit, the loop runs several values at a time.
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000ull;
+  std::uint64_t bad = 0;
+  for (std::int64_t i = 0; i < count; ++i)
+    bad |= (std::bit_cast<std::uint64_t>(v[static_cast<size_t>(i)]) & kExponent) == kExponent;
+  return bad == 0;
 }
 
 bool long_enough(std::size_t size, std::int64_t claimed) {
@@ -191,11 +198,17 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
   }
 
   // The data minus the polynomial that meets the constraints is fitted by a
-  // spline whose constrained end derivatives are zero.
+  // spline whose constrained end derivatives are zero. The knots are checked
+  // first: from here on xx is written, and it holds that difference.
   const std::vector<double> poly = constraint_polynomial(k, idim, ub, ue, ib, db, ie, de);
-  const std::vector<double> poly_knots = detail::end_knots(k, ub, ue);
-  std::vector<double> z = detail::take_scratch(static_cast<size_t>(idim) * m);
-  {
+  FitData data{idim, m, k, ib, ie, u.data(), xx.data(), w.data()};
+  if (iopt != 0 && !detail::schoenberg_whitney(data, given_knots)) return;
+  const bool no_polynomial = std::all_of(poly.begin(), poly.end(), [](double v) { return v == 0.0; });
+  if (no_polynomial) {
+    // Without constraints the polynomial is zero: the data are fitted as they are.
+    std::copy_n(x.begin(), static_cast<size_t>(idim) * m, xx.begin());
+  } else {
+    const std::vector<double> poly_knots = detail::end_knots(k, ub, ue);
     std::vector<double> at(idim);
     // Control points are stored point after point: stride 1 between
     // coordinates needs the transposed view, so evaluate per coordinate.
@@ -205,33 +218,27 @@ void concur(int iopt, int idim, int m, std::span<const double> u, int mx, std::s
     for (int i = 0; i < m; ++i) {
       evaluate_point(poly_knots.data(), 2 * (k + 1), k, by_coord.data(), k + 1, idim, u[i], at.data());
       for (int j = 0; j < idim; ++j)
-        z[static_cast<size_t>(i) * idim + j] = x[static_cast<size_t>(i) * idim + j] - at[j];
+        xx[static_cast<size_t>(i) * idim + j] = x[static_cast<size_t>(i) * idim + j] - at[j];
     }
   }
-  FitData data{idim, m, k, ib, ie, u.data(), z.data(), w.data()};
-  if (iopt != 0 && !detail::schoenberg_whitney(data, given_knots)) return;
 
-  detail::SmoothingResult fit = iopt == -1 ? detail::least_squares(data, given_knots)
-                                           : detail::smooth(data, s, nest, iopt == 1, given_knots, state);
+  detail::SmoothingResult fit = iopt == -1 ? detail::least_squares(data, std::move(given_knots))
+                                           : detail::smooth(data, s, nest, iopt == 1, std::move(given_knots), state);
 
-  // Add the polynomial back, on the knots of the fit; without constraints it
-  // is zero.
+  // Add the polynomial back, on the knots of the fit; without constraints
+  // the coefficients are the fit's own.
   const int nk = static_cast<int>(fit.t.size());
-  const bool no_polynomial = std::all_of(poly.begin(), poly.end(), [](double v) { return v == 0.0; });
-  std::vector<double> pc = no_polynomial ? detail::take_scratch(static_cast<size_t>(nk) * idim)
-                                         : polynomial_on_knots(poly, k, idim, ub, ue, fit.t);
-
+  const std::vector<double> pc = no_polynomial ? std::vector<double>() : polynomial_on_knots(poly, k, idim, ub, ue, fit.t);
   n = nk;
   std::copy(fit.t.begin(), fit.t.end(), t.begin());
   for (int i = 0; i < nk - k - 1; ++i)
-    for (int j = 0; j < idim; ++j)
-      c[static_cast<size_t>(j) * nk + i] = fit.coef[static_cast<size_t>(i) * idim + j] + pc[static_cast<size_t>(i) * idim + j];
+    for (int j = 0; j < idim; ++j) {
+      const size_t at = static_cast<size_t>(i) * idim + j;
+      c[static_cast<size_t>(j) * nk + i] = no_polynomial ? fit.coef[at] : fit.coef[at] + pc[at];
+    }
   for (int i = 0; i <= k; ++i)
     for (int j = 0; j < idim; ++j) cp[static_cast<size_t>(j) * 2 * (k + 1) + i] = poly[static_cast<size_t>(i) * idim + j];
-  std::copy(z.begin(), z.end(), xx.begin());
-  detail::give_scratch(std::move(z));
   detail::give_scratch(std::move(fit.coef));
-  detail::give_scratch(std::move(pc));
   fp = fit.fp;
   wrk[0] = state.fp0;
   wrk[1] = state.fpold;
@@ -400,9 +407,11 @@ CurveFitResult fit_constrained_curve(const CurveFitRequest& r) {
   result.curve.k = r.k;
   result.curve.idim = idim;
   result.curve.t.assign(t.begin(), t.begin() + n);
-  result.curve.c.assign(static_cast<size_t>(n) * idim, 0.0);
-  for (int j = 0; j < idim; ++j)
-    std::copy_n(c.begin() + static_cast<std::ptrdiff_t>(j) * n, n - r.k - 1, result.curve.c.begin() + static_cast<std::ptrdiff_t>(j) * n);
+  // Both lay coordinate after coordinate, n apart; the last k+1 of each are
+  // no coefficients and concur leaves them as it found them.
+  result.curve.c.assign(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n) * idim);
+  for (int j = 1; j <= idim; ++j)
+    std::fill_n(result.curve.c.begin() + static_cast<std::ptrdiff_t>(j) * n - (r.k + 1), r.k + 1, 0.0);
   result.xx.assign(xx.begin(), xx.end());
   return result;
 }

@@ -19,7 +19,7 @@ std::vector<std::vector<double>>& scratch_pool() {
 }
 }  // namespace
 
-std::vector<double> take_scratch(size_t n) {
+std::vector<double> take_scratch(size_t n, bool zeros) {
   std::vector<std::vector<double>>& pool = scratch_pool();
   // The smallest kept array that holds n, else the largest one.
   size_t best = pool.size();
@@ -34,7 +34,10 @@ std::vector<double> take_scratch(size_t n) {
     v = std::move(pool[best]);
     pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(best));
   }
-  v.assign(n, 0.0);
+  if (zeros)
+    v.assign(n, 0.0);
+  else
+    v.resize(n);
   return v;
 }
 
@@ -57,7 +60,9 @@ class BandedSystem {
   BandedSystem(int size, int band, int dim)
       : size_(size), band_(band), dim_(dim), r_(take_scratch(static_cast<size_t>(size) * band)),
         z_(take_scratch(static_cast<size_t>(size) * dim)) {}
-  BandedSystem(const BandedSystem& o) : BandedSystem(o.size_, o.band_, o.dim_) {
+  BandedSystem(const BandedSystem& o)
+      : size_(o.size_), band_(o.band_), dim_(o.dim_), width_(o.width_), r_(take_scratch(o.r_.size(), false)),
+        z_(take_scratch(o.z_.size(), false)) {
     std::copy(o.r_.begin(), o.r_.end(), r_.begin());
     std::copy(o.z_.begin(), o.z_.end(), z_.begin());
   }
@@ -70,48 +75,25 @@ class BandedSystem {
   // Rotates the row of len values from column first (len <= band), with the
   // right-hand side y, into the factor; y is consumed. Rotating against a row
   // of the factor fills the new row in further right, so the row is carried
-  // along until nothing of it is left.
+  // along until nothing of it is left. No row of the factor, and so no fill-in,
+  // reaches further right than the widest row added yet: the rotations stop
+  // there, which spares the data rows of a smoothing fit the column the
+  // smoothing rows need.
   void add_row(int first, const double* values, int len, double* y) {
-    double h[kMaxBand] = {};
-    std::copy_n(values, len, h);
-    for (int col = first; col < size_; ++col) {
-      if (h[0] != 0.0) {
-        double* rr = &r_[static_cast<size_t>(col) * band_];
-        // The rotation's length as FITPACK's fpgivs takes it: scaled by the
-        // larger side, safe from overflow and several times cheaper than
-        // std::hypot, which this loop spends most of the fit in.
-        const double a0 = std::fabs(rr[0]), b0 = std::fabs(h[0]);
-        const double big = std::max(a0, b0), ratio = std::min(a0, b0) / big;
-        const double norm = big * std::sqrt(1.0 + ratio * ratio);
-        const double cs = rr[0] / norm;
-        const double sn = h[0] / norm;
-        rr[0] = norm;
-        for (int j = 1; j < band_; ++j) {
-          const double a = rr[j];
-          const double b = h[j];
-          rr[j] = cs * a + sn * b;
-          h[j] = cs * b - sn * a;
-        }
-        double* zz = &z_[static_cast<size_t>(col) * dim_];
-        for (int d = 0; d < dim_; ++d) {
-          const double a = zz[d];
-          const double b = y[d];
-          zz[d] = cs * a + sn * b;
-          y[d] = cs * b - sn * a;
-        }
-      }
-      bool left = false;
-      for (int j = 0; j + 1 < band_; ++j) {
-        h[j] = h[j + 1];
-        left = left || h[j] != 0.0;
-      }
-      h[band_ - 1] = 0.0;
-      if (!left) break;
+    width_ = std::max(width_, len);
+    switch (width_) {
+      case 2: return rotate_in<2>(first, values, len, y);
+      case 3: return rotate_in<3>(first, values, len, y);
+      case 4: return rotate_in<4>(first, values, len, y);
+      case 5: return rotate_in<5>(first, values, len, y);
+      case 6: return rotate_in<6>(first, values, len, y);
+      case 7: return rotate_in<7>(first, values, len, y);
+      default: return rotate_in<0>(first, values, len, y);
     }
   }
 
   std::vector<double> solve() const {
-    std::vector<double> out = take_scratch(static_cast<size_t>(size_) * dim_);
+    std::vector<double> out = take_scratch(static_cast<size_t>(size_) * dim_, false);
     for (int row = size_ - 1; row >= 0; --row) {
       const double* rr = &r_[static_cast<size_t>(row) * band_];
       for (int d = 0; d < dim_; ++d) {
@@ -134,9 +116,53 @@ class BandedSystem {
   int size() const { return size_; }
 
  private:
+  // add_row for rows of the factor W wide (0: width_ at run time), so that
+  // the loops of the common degrees unroll.
+  template <int W>
+  void rotate_in(int first, const double* values, int len, double* y) {
+    const int width = W > 0 ? W : width_;
+    double h[kMaxBand] = {};
+    std::copy_n(values, len, h);
+    for (int col = first; col < size_; ++col) {
+      if (h[0] != 0.0) {
+        double* rr = &r_[static_cast<size_t>(col) * band_];
+        // The rotation's length as FITPACK's fpgivs takes it: scaled by the
+        // larger side, safe from overflow and several times cheaper than
+        // std::hypot, which this loop spends most of the fit in.
+        const double a0 = std::fabs(rr[0]), b0 = std::fabs(h[0]);
+        const double big = std::max(a0, b0), ratio = std::min(a0, b0) / big;
+        const double norm = big * std::sqrt(1.0 + ratio * ratio);
+        const double cs = rr[0] / norm;
+        const double sn = h[0] / norm;
+        rr[0] = norm;
+        for (int j = 1; j < width; ++j) {
+          const double a = rr[j];
+          const double b = h[j];
+          rr[j] = cs * a + sn * b;
+          h[j] = cs * b - sn * a;
+        }
+        double* zz = &z_[static_cast<size_t>(col) * dim_];
+        for (int d = 0; d < dim_; ++d) {
+          const double a = zz[d];
+          const double b = y[d];
+          zz[d] = cs * a + sn * b;
+          y[d] = cs * b - sn * a;
+        }
+      }
+      bool left = false;
+      for (int j = 0; j + 1 < width; ++j) {
+        h[j] = h[j + 1];
+        left = left || h[j] != 0.0;
+      }
+      h[width - 1] = 0.0;
+      if (!left) break;
+    }
+  }
+
   int size_;
   int band_;
   int dim_;
+  int width_ = 0;  // the widest row added so far
   std::vector<double> r_;
   std::vector<double> z_;
 };
@@ -157,7 +183,7 @@ class KnotSetFit {
  public:
   KnotSetFit(const FitData& d, const std::vector<double>& t)
       : d_(d), t_(t), n_(knot_count(t)), free_(free_range(d, n_)), interval_(d.m),
-        basis_(take_scratch(static_cast<size_t>(d.m) * (d.k + 1))), data_(free_.count(), d.k + 2, d.dim) {
+        basis_(take_scratch(static_cast<size_t>(d.m) * (d.k + 1), false)), data_(free_.count(), d.k + 2, d.dim) {
     std::vector<double> h(d.k + 2);
     std::vector<double> y(d.dim);
     int l = d.k;
@@ -207,7 +233,25 @@ class KnotSetFit {
   // Weighted sum of squared residuals; with fpint, also its share per knot
   // interval (a point on an interior knot counts half to either side).
   double residual(const std::vector<double>& coef, std::vector<double>* fpint) const {
-    const int k = d_.k;
+    switch (d_.k) {
+      case 3: return residual_of<3>(coef, fpint);
+      case 5: return residual_of<5>(coef, fpint);
+      default: return residual_of<-1>(coef, fpint);
+    }
+  }
+
+  // Initial guess for p: it balances the size of the data rows.
+  double initial_p() const {
+    const double sum = data_.diagonal_sum();
+    return sum > 0.0 ? data_.size() / sum : 1.0;
+  }
+
+ private:
+  // residual for degree K (-1: d_.k at run time), so that the sums over the
+  // B-splines of the common degrees unroll.
+  template <int K>
+  double residual_of(const std::vector<double>& coef, std::vector<double>* fpint) const {
+    const int k = K < 0 ? d_.k : K;
     if (fpint) fpint->assign(n_ - 2 * k - 1, 0.0);
     double fp = 0.0;
     for (int i = 0; i < d_.m; ++i) {
@@ -234,17 +278,13 @@ class KnotSetFit {
     return fp;
   }
 
-  // Initial guess for p: it balances the size of the data rows.
-  double initial_p() const {
-    const double sum = data_.diagonal_sum();
-    return sum > 0.0 ? data_.size() / sum : 1.0;
-  }
-
- private:
   std::vector<double> expand(std::vector<double> free) const {
     const int nk1 = n_ - d_.k - 1;
-    std::vector<double> coef = take_scratch(static_cast<size_t>(nk1) * d_.dim);
-    std::copy(free.begin(), free.end(), coef.begin() + static_cast<size_t>(free_.first) * d_.dim);
+    // The held coefficients are zero, the free ones follow them.
+    std::vector<double> coef = take_scratch(static_cast<size_t>(nk1) * d_.dim, false);
+    const auto head = coef.begin() + static_cast<std::ptrdiff_t>(free_.first) * d_.dim;
+    std::fill(coef.begin(), head, 0.0);
+    std::fill(std::copy(free.begin(), free.end(), head), coef.end(), 0.0);
     give_scratch(std::move(free));
     return coef;
   }
@@ -409,11 +449,11 @@ bool schoenberg_whitney(const FitData& d, const std::vector<double>& t) {
   return true;
 }
 
-SmoothingResult least_squares(const FitData& d, const std::vector<double>& t) {
+SmoothingResult least_squares(const FitData& d, std::vector<double> t) {
   KnotSetFit fit(d, t);
   std::vector<double> coef = fit.least_squares();
   const double fp = fit.residual(coef, nullptr);
-  return finish(0, fp, t, std::move(coef));
+  return finish(0, fp, std::move(t), std::move(coef));
 }
 
 SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::vector<double> t,
@@ -422,8 +462,7 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
   const int nmax = concur_nest_max(d.m, d.k, d.ib, d.ie);
 
   if (s == 0.0) {
-    t = interpolation_knots(d);
-    SmoothingResult r = least_squares(d, t);
+    SmoothingResult r = least_squares(d, interpolation_knots(d));
     r.ier = -1;
     state = SmoothingState{};
     return r;
@@ -462,13 +501,13 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
     if (first_round && n == nmin) fp0 = fp;
     fpms = fp - s;
     state = SmoothingState{fp0, fpold, nplus};
-    if (std::abs(fpms) < acc) return finish(n == nmin ? -2 : 0, fp, t, coef);
+    if (std::abs(fpms) < acc) return finish(n == nmin ? -2 : 0, fp, std::move(t), std::move(coef));
     if (fpms < 0.0) {
-      if (n == nmin) return finish(-2, fp, t, coef);
+      if (n == nmin) return finish(-2, fp, std::move(t), std::move(coef));
       break;
     }
-    if (n == nmax) return finish(-1, fp, t, coef);
-    if (n >= nest) return finish(1, fp, t, coef);
+    if (n == nmax) return finish(-1, fp, std::move(t), std::move(coef));
+    if (n >= nest) return finish(1, fp, std::move(t), std::move(coef));
 
     // How many knots to add: one at first, then as many as the last round's
     // reduction of fp suggests, at most twice as many as last time.
@@ -512,8 +551,8 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
     fp = fit->residual(coef, nullptr);
     const double p2 = p;
     const double f2 = fp - s;
-    if (std::abs(f2) < acc) return finish(0, fp, t, coef);
-    if (iter == kMaxIterations) return finish(3, fp, t, coef);
+    if (std::abs(f2) < acc) return finish(0, fp, std::move(t), std::move(coef));
+    if (iter == kMaxIterations) return finish(3, fp, std::move(t), std::move(coef));
     if (!have_high) {
       if (f2 - f3 <= acc) {
         // p is too large: fp is no bigger than at infinity.
@@ -536,7 +575,7 @@ SmoothingResult smooth(const FitData& d, double s, int nest, bool resume, std::v
       }
       if (f2 > 0.0) have_low = true;
     }
-    if (f2 >= f1 || f2 <= f3) return finish(2, fp, t, coef);
+    if (f2 >= f1 || f2 <= f3) return finish(2, fp, std::move(t), std::move(coef));
     p = rational_root(p1, f1, p2, f2, p3, f3);
   }
 }

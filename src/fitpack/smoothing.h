@@ -35,9 +35,10 @@ struct SmoothingResult {
 
 // The large arrays of a fit come from a pool each thread keeps: a fit of
 // 20,000 points goes through some 3 MB of them, and fresh pages for them cost
-// more than the fit itself. take_scratch gives n zeros; give_scratch puts an
-// array back for the next fit to reuse.
-std::vector<double> take_scratch(size_t n);
+// more than the fit itself. take_scratch gives n zeros, or with zeros false
+// n values of no meaning for an array its user writes whole before reading;
+// give_scratch puts an array back for the next fit to reuse.
+std::vector<double> take_scratch(size_t n, bool zeros = true);
 void give_scratch(std::vector<double>&& v);
 
 // Whether the reduced least-squares problem on the knots t has a solution
@@ -45,7 +46,7 @@ void give_scratch(std::vector<double>&& v);
 bool schoenberg_whitney(const FitData& data, const std::vector<double>& t);
 
 // Least squares on the given knots (ier 0).
-SmoothingResult least_squares(const FitData& data, const std::vector<double>& t);
+SmoothingResult least_squares(const FitData& data, std::vector<double> t);
 
 // Smoothing with automatic knots. With resume, the knots t and the state of
 // the previous call are the starting point; the state is updated for the next.
