@@ -98,7 +98,8 @@ class BandedSystem {
       const double* rr = &r_[static_cast<size_t>(row) * band_];
       for (int d = 0; d < dim_; ++d) {
         double v = z_[static_cast<size_t>(row) * dim_ + d];
-        for (int j = 1; j < band_ && row + j < size_; ++j) v -= rr[j] * out[static_cast<size_t>(row + j) * dim_ + d];
+        // Nothing of the factor lies beyond the widest row added.
+        for (int j = 1; j < width_ && row + j < size_; ++j) v -= rr[j] * out[static_cast<size_t>(row + j) * dim_ + d];
         // A zero pivot only arises from a rank-deficient system; leave that
         // coefficient at zero rather than spread infinities.
         out[static_cast<size_t>(row) * dim_ + d] = rr[0] != 0.0 ? v / rr[0] : 0.0;
@@ -328,10 +329,9 @@ std::vector<double> interpolation_knots(const FitData& d) {
   const int half = d.k / 2;
   const int ib1 = std::max(0, d.ib - 1);
   const int ie1 = std::max(0, d.ie - 1);
-  std::vector<double> t = end_knots(d);
-  std::vector<double> interior;
-  for (int i = half + 1 - ib1; i <= d.m - half - 2 + ie1; ++i) interior.push_back(d.u[i]);
-  t.insert(t.begin() + d.k + 1, interior.begin(), interior.end());
+  const int first = half + 1 - ib1, last = d.m - half - 2 + ie1;
+  std::vector<double> t = detail::end_knots(d.k, d.u[0], d.u[d.m - 1], 2 * (d.k + 1) + std::max(0, last - first + 1));
+  std::copy(d.u + first, d.u + std::max(first, last + 1), t.begin() + d.k + 1);
   return t;
 }
 
