@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "fitpack/bspline.h"
 #include "fitpack/fitpack.h"
@@ -345,12 +346,12 @@ std::vector<double> point_distances(const SplineCurve& curve, std::span<const do
 
 namespace {
 
-// The arrays of one fit, kept from call to call on each thread: a fit of
-// 20,000 points needs some 4 MB of work space, and fresh zeroed pages for it
-// cost four times the fit itself. concur writes every entry it reads, so what
+// The arrays of one fit, kept from call to call on each thread: for a fit of
+// 20,000 points they hold some 2 MB, and fresh zeroed pages for them cost
+// more than the fit itself. concur writes every entry it reads, so what
 // a previous fit left in them does not matter.
 struct Workspace {
-  std::vector<double> ones, xx, t, c, cp, wrk, db, de;
+  std::vector<double> ones, xx, t, c, cp, db, de;
   std::vector<int> iwrk;
 };
 
@@ -386,7 +387,14 @@ CurveFitResult fit_constrained_curve(const CurveFitRequest& r) {
   const std::span<double> c = sized(ws.c, static_cast<size_t>(std::max(nest, 0)) * idim);
   const std::span<double> cp = sized(ws.cp, static_cast<size_t>(2 * (r.k + 1)) * idim);
   const int lwrk = concur_lwrk(idim, m, r.k, nest);
-  const std::span<double> wrk = sized(ws.wrk, std::max(lwrk, 0));
+  // concur wants lwrk entries of wrk (some 3.5 MB for 20,000 points) and
+  // writes only the first two: the array is taken fresh each call and never
+  // filled, so its pages are never touched. Given back after each fit, a
+  // block of that size also makes the allocator keep the megabyte of the
+  // result's arrays for the next fit instead of handing it back to the
+  // system, which made every fit fault in some 250 fresh pages.
+  const std::unique_ptr<double[]> fresh_wrk(new double[static_cast<size_t>(std::max(lwrk, 1))]);
+  const std::span<double> wrk(fresh_wrk.get(), static_cast<size_t>(std::max(lwrk, 0)));
   const std::span<int> iwrk = sized(ws.iwrk, std::max(nest, 0));
   // The routine wants at least one entry in each constraint array.
   const std::span<double> db = sized(ws.db, std::max<size_t>(r.db.size(), 1));

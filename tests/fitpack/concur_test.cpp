@@ -455,11 +455,12 @@ TEST(ConcurFace, LeftoversInTheWorkArraysDoNotChangeTheFit) {
 
 }  // namespace
 
-// A one-off interpolation of 20,000 points needs some 4 MB of work space;
-// taken fresh and zeroed on every call, it costs over 600 page faults a call,
-// more than the fit itself. After the first call the next ones find their
-// room already there: what faults is the result's own arrays (the fitted
-// points, knots and coefficients, about 1 MB, handed to the caller).
+// A one-off interpolation of 20,000 points needs some 2 MB of work arrays;
+// taken fresh and zeroed on every call, they cost hundreds of page faults a
+// call, more than the fit itself. Once the first calls are over the next
+// ones find their room already there, the result's own arrays (the fitted
+// points, knots and coefficients, about 1 MB, handed to the caller and
+// dropped) included.
 TEST(ConcurFace, RepeatedOneOffFitsTakeNoFreshPages) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator holds freed memory back";
@@ -475,9 +476,9 @@ TEST(ConcurFace, RepeatedOneOffFitsTakeNoFreshPages) {
     getrusage(RUSAGE_SELF, &r);
     return r.ru_minflt;
   };
-  ASSERT_LE(fitpack::fit_constrained_curve(request).ier, 0);
+  for (int i = 0; i < 2; ++i) ASSERT_LE(fitpack::fit_constrained_curve(request).ier, 0);
   constexpr int kCalls = 5;
   const long before = minor_faults();
   for (int i = 0; i < kCalls; ++i) ASSERT_LE(fitpack::fit_constrained_curve(request).ier, 0);
-  EXPECT_LT((minor_faults() - before) / kCalls, 400);
+  EXPECT_LT((minor_faults() - before) / kCalls, 50);
 }
