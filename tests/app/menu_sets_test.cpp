@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,22 @@ const Face kFaces[] = {
        EXPECT_EQ(rt::from_qstring(systems->item(0)->text()), frame::text(822));
        EXPECT_FALSE(combo_shown());
        for (int p : {9, 11}) EXPECT_FALSE(tool_enabled(p)) << p;
+       // The bar as it reads: one "Ver" (the panel menu, the window menu of
+       // the same title is gone) and, of the two configuration menus, the
+       // parameter sets' one under its own unaccented title; no two titles
+       // alike, in either language.
+       for (int language : {1, 2}) {
+         if (language == 2) commands::verdost_Click(1);
+         ASSERT_EQ(frame::state().language, language);
+         std::multiset<std::string> titles;
+         for (QAction* a : v.menuBar()->actions())
+           if (a->isVisible()) titles.insert(rt::from_qstring(a->text()));
+         EXPECT_EQ(titles.count("Ver"), 1u) << language;
+         EXPECT_EQ(titles.count("Configuración"), 0u) << language;
+         EXPECT_EQ(std::set<std::string>(titles.begin(), titles.end()).size(), titles.size()) << language;
+         EXPECT_EQ(rt::from_qstring(v.cofigu_racion->title()), language == 1 ? "Configuracion" : "Configuration");
+       }
+       commands::verdost_Click(0);
      }},
     {21, {"mnuficheros", "graficos", "verificar_", "opciones", "parametros_", "cofigu_racion", "mnuHelp"}, 823,
      range(27, 34, {6, 12, 13, 15, 16}),
