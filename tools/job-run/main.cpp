@@ -308,7 +308,8 @@ Snapshot programs_on(const fs::path& root) {
 
 bool choose_contour(toolkit::Session& run, const Options& o) {
   const int n = o.curve;
-  if (!toolkit::choose_contour(run, n)) return false;
+  // A zero line read by the contouring panel is the contour as the read left it.
+  if (o.program.empty() && !toolkit::choose_contour(run, n)) return false;
   geometry::Model& g = geometry::model();
   machining::State& m = machining::state();
   m.tool_side = o.side;
