@@ -276,7 +276,7 @@ TEST_P(NoProgramMovesThroughThePart, InTheJobsOfTheGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JobRun, NoProgramMovesThroughThePart,
-                         testing::Values("single", "repeated", "listed", "fixtures", "zone"),
+                         testing::Values("single", "repeated", "listed", "fixtures", "zone", "compensation"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // Tool compensation (application 3): a zero line read from an NC program,
