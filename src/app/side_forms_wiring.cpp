@@ -16,6 +16,7 @@
 #include "commands/toolbars.h"
 #include "correction/asociar.h"
 #include "correction/corr_curv.h"
+#include "forms/afectados.h"
 #include "forms/asociar.h"
 #include "forms/corr_curv.h"
 #include "forms/datos.h"
@@ -26,6 +27,7 @@
 #include "forms/options_form.h"
 #include "forms/side_forms.h"
 #include "geometry/numerics.h"
+#include "machining/affected_segments.h"
 #include "machining/datos.h"
 #include "commands/repass_form.h"
 #include "frame/texts.h"
@@ -299,6 +301,11 @@ void wire_forms() {
   set_binder("Datos", [](QWidget& w) { bind_datos(static_cast<forms::DatosForm&>(w)); });
   set_binder("Repasos", [](QWidget& w) {
     static_cast<forms::RepasosForm&>(w).Command1_Click_handler = commands::repasosCommand1_Click;
+  });
+  set_binder("afectados", [](QWidget& w) {
+    auto& f = static_cast<forms::AfectadosForm&>(w);
+    f.Command1_Click_handler = machining::afectados_Command1_Click;
+    f.Command2_Click_handler = f.close_box_handler = machining::afectados_Command2_Click;
   });
   set_binder("Asociar", [](QWidget& w) { bind_asociar(static_cast<forms::AsociarForm&>(w)); });
   set_binder("frmOptions", [](QWidget& w) { bind_options(static_cast<forms::frmOptionsForm&>(w)); });

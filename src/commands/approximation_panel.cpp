@@ -106,6 +106,11 @@ bool read_contour_program(rt::Trap& t) {
   --s.int_settings[frame::kToolPathElementCount];
   state().current_command = 0;
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
+  // The contour is chosen by the read, not by a pick: whether it closes is
+  // taken here, or a closed zero line is machined as an open one that meets
+  // itself, and the whole contour cannot be taken.
+  if (curve <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 7)
+    s.int_settings[frame::kCurrentCurveClosed] = int(g.curve_state_table.at(7, curve));
   update_contour_record(t, curve, [&](geometry::CurveParameterRecord& r) {
     s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
     if (s.transform_active == 1) s.int_settings[frame::kContourEndOption] = r.tail.end_option;

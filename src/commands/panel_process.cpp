@@ -23,6 +23,8 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "view/pick_state.h"
+#include "view/surface.h"
 #include "frame/formatting.h"
 #include "frame/slots.h"
 
@@ -289,6 +291,13 @@ std::optional<double> ask_value(int prompt) {
   platform::InputBox box;
   box.prompt = frame::text(prompt);
   box.title = forms::main_window_caption();
+  // The box opens where the pointer last was over the drawing, beside the lists.
+  if (const view::DrawingSurface* surface = forms::Vorlan().Picture1) {
+    const view::SurfaceXY at = view::pick().mouse_position;
+    const QPoint twips = surface->screen_twips(at.x, at.y);
+    box.x_twips = std::max(0, twips.x());
+    box.y_twips = std::max(0, twips.y());
+  }
   const rt::Bytes answer = rt::trim(platform::dialogs().input(box));
   if (answer.empty()) return std::nullopt;
   const rt::Bytes typed = rt::decimal_points(answer);

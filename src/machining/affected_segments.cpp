@@ -8,11 +8,16 @@
 #include <system_error>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "forms/afectados.h"
+#include "forms/side_forms.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "geometry/model.h"
 #include "machining/contour_index.h"
 #include "machining/path_records.h"
+#include "machining/state.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/canvas.h"
@@ -141,6 +146,29 @@ double surface_distance(view::SurfacePoint c, view::SurfacePoint p1, view::Surfa
 
 }  // namespace
 
+void afectados_Command1_Click() {
+  State& m = state();
+  m.show_affected_segments = 1;
+  m.affected_answered = 1;
+}
+
+void afectados_Command2_Click() {
+  State& m = state();
+  m.show_affected_segments = 0;
+  m.affected_answered = 1;
+}
+
+void ask_affected_segments() {
+  State& m = state();
+  forms::AfectadosForm& form = forms::afectados();
+  forms::show_owned(&form);
+  m.affected_answered = 0;
+  // A program that is closing answers nothing more.
+  while (m.affected_answered == 0 && frame::state().closing_flag == 0 && form.isVisible())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (m.affected_answered == 0) afectados_Command2_Click();
+}
+
 int ver_afectados(double x, double y) {
   rt::Trap t("ver_afectados ");
   frame::State& s = frame::state();
@@ -173,6 +201,8 @@ int ver_afectados(double x, double y) {
   if (best == 0) return 0;
 
   const double radius = geometry::model().current_radius;
+  // The question is answered once a segment is shown.
+  t([&] { forms::afectados().hide(); });
   const SegmentEnds g = held->ends[size_t(best - 1)];
   view::Canvas* canvas = view::picture().canvas;
   auto box = [&](double x1, double y1, double z1, double x2, double y2, double z2, int colour) {

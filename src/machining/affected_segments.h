@@ -12,4 +12,12 @@ namespace machining {
 // 0 when none lies near (nothing is drawn then).
 int ver_afectados(double x, double y);
 
+// The question of the interference check: shows the form afectados and
+// waits, letting events run, until one of its buttons (or its close box,
+// which counts as "No ver afectados") answers. The form stays shown.
+void ask_affected_segments();
+// The form's buttons: show_affected_segments 1 or 0, then affected_answered 1.
+void afectados_Command1_Click();
+void afectados_Command2_Click();
+
 }  // namespace machining

@@ -14,7 +14,7 @@
 #include "machining/contour_index.h"
 #include "machining/state.h"
 #include "machining/tool_path.h"
-#include "platform/dialogs.h"
+#include "machining/affected_segments.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/canvas.h"
@@ -298,19 +298,6 @@ ZoneEntry zone_entry(ZonePoint& S, ZonePoint& E, double ax, double ay, double bx
   return z;
 }
 
-namespace {
-
-// The modal question of the affected segments; closing it answers No.
-bool ask_affected() {
-  platform::MessageBox box;
-  box.title = "Afectados";
-  box.text = "Ver Afectados?";
-  box.buttons = platform::kYesNo;
-  return platform::dialogs().message(box) == platform::kYes;
-}
-
-}  // namespace
-
 void veriseg_new(NewSegmentCheck& c) {
   // The states the check reads and writes, looked up once: it runs for
   // every path segment.
@@ -351,7 +338,7 @@ void veriseg_new(NewSegmentCheck& c) {
   };
   if (is[frame::kAskAffectedSegments] == 1) {
     draw_box(S.x, S.y, S.z, E.x, E.y, E.z, 4);
-    m.show_affected_segments = ask_affected() ? 1 : 0;
+    ask_affected_segments();
     if (m.show_affected_segments == 1) {
       showing = true;
       if (canvas) canvas->cls();

@@ -138,8 +138,10 @@ struct State {
   int preceding_contour_segment = 0;
   int repass_zone_open = 0;
   double repass_zone_length = 0, largest_skip_distance = 0;
-  // The affected-segments question: 1 shows them (answered per check).
+  // The affected-segments question: 1 shows them (answered per check);
+  // affected_answered turns 1 when a button of the form answered.
   int show_affected_segments = 0;
+  int affected_answered = 0;
   // NC output. nc_output_in_work_folder: 1 while a form has the program of
   // the job it ran named after work_folder and numbered from the run's
   // counter; nc_output_cancelled: 1 when the user cancelled the save dialog

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "platform/dialogs.h"
 #include "platform/palette.h"
 
 namespace view {
@@ -54,14 +55,21 @@ void DrawingSurface::set_scale(double left, double top, double width, double hei
   update();
 }
 
+QPointF DrawingSurface::widget_point(double x, double y) const {
+  const double kx = width() / canvas_.scale_width(), ky = height() / canvas_.scale_height();
+  return QPointF((x - canvas_.scale_left()) * kx, (y - canvas_.scale_top()) * ky);
+}
+
+QPoint DrawingSurface::screen_twips(double x, double y) const {
+  const QPoint at = mapToGlobal(widget_point(x, y).toPoint());
+  return {at.x() * platform::kTwipsPerPixel, at.y() * platform::kTwipsPerPixel};
+}
+
 void DrawingSurface::paintEvent(QPaintEvent*) {
   canvas_.finish();
   QPainter p(this);
   p.drawImage(0, 0, image_);
-  const double kx = width() / canvas_.scale_width(), ky = height() / canvas_.scale_height();
-  auto at = [&](double x, double y) {
-    return QPointF((x - canvas_.scale_left()) * kx, (y - canvas_.scale_top()) * ky);
-  };
+  auto at = [&](double x, double y) { return widget_point(x, y); };
   for (const auto& [index, l] : Line1) {
     if (!l.Visible) continue;
     p.setPen(QPen(platform::palette_colour(l.BorderColor), l.BorderWidth <= 1 ? 0 : l.BorderWidth));

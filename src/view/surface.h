@@ -70,6 +70,10 @@ class DrawingSurface : public QWidget {
   void set_scale(double left, double top, double width, double height);
   // Makes the picture as large as the widget.
   void fit_image();
+  // A user-scale point in the widget's pixels, and on the screen in twips
+  // (where a box opened "at the pointer" goes).
+  QPointF widget_point(double x, double y) const;
+  QPoint screen_twips(double x, double y) const;
 
   // Elements 0 to 2 exist from the start; they are shown over the picture.
   std::map<int, LineControl> Line1;

@@ -11,6 +11,9 @@
 #include "commands/panel_process.h"
 #include "machining/state.h"
 #include "panel_fixture.h"
+#include "platform/dialogs.h"
+#include "view/pick_state.h"
+#include "view/surface.h"
 
 namespace {
 
@@ -138,6 +141,33 @@ TEST_F(ProcessLists, SettingUpTheBlankLineAndKeepingItOnAnEmptyAnswer) {
   act(2);
   EXPECT_EQ(drive.boxes().asked(shown).text(), frame::text(3338));
   EXPECT_EQ(line(0), std::string(33, ' '));
+}
+
+TEST_F(ProcessLists, TheValueBoxOpensAtTheLastPointerPositionOverTheDrawing) {
+  ASSERT_TRUE(started);
+  view::DrawingSurface* surface = forms::Vorlan().Picture1;
+  ASSERT_NE(surface, nullptr);
+  surface->resize(400, 300);
+  surface->set_scale(-1000, -1000, 2000, 2000);
+  const QPoint origin = surface->mapToGlobal(QPoint(0, 0));
+  struct Case {
+    double x, y;
+    int px, py;  // pixels inside the surface
+  };
+  for (const Case& c : {Case{-1000, -1000, 0, 0}, Case{0, 0, 200, 150}, Case{500, -500, 300, 75}}) {
+    SCOPED_TRACE(c.x);
+    view::pick().mouse_position = {c.x, c.y};
+    list()->clear();
+    list()->addItem(QString(73, QLatin1Char(' ')));
+    machining::state().current_process_item = machining::state().process_item_max = 0;
+    drive.boxes().queue(std::string());
+    const size_t asked = drive.boxes().count();
+    act(0);
+    ASSERT_EQ(drive.boxes().count(), asked + 1);
+    const auto& box = drive.boxes().asked(asked).input;
+    EXPECT_EQ(box.x_twips, std::max(0, (origin.x() + c.px) * platform::kTwipsPerPixel));
+    EXPECT_EQ(box.y_twips, std::max(0, (origin.y() + c.py) * platform::kTwipsPerPixel));
+  }
 }
 
 TEST_F(ProcessLists, NoProcessChosenIsTold) {

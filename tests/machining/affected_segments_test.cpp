@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "forms/afectados.h"
+#include "forms/side_forms.h"
 #include "machining/affected_segments.h"
 #include "path_assembly_fixture.h"
 #include "view/projection.h"
@@ -79,12 +81,17 @@ TEST_F(AffectedSegments, TheNearestSegmentAndTheContourWithinItsReach) {
 TEST_F(AffectedSegments, NothingWithinTwentyUnitsDrawsNothing) {
   // Exactly 20 from segment 1 (above its middle), beside the extension of
   // segment 1 beyond 20, and far from all.
+  // The question's form keeps its state until a segment is shown.
+  forms::AfectadosForm& form = forms::afectados();
+  forms::show_owned(&form);
   for (auto [x, y] : std::vector<std::pair<double, double>>{{5, 25}, {-20, 5}, {50, 60}}) {
     EXPECT_EQ(at(x, y), 0) << x << "," << y;
     EXPECT_TRUE(canvas.ops.empty());
+    EXPECT_TRUE(form.isVisible());
   }
   // Beside the extension of segment 1, only the nearer end counts: 19 away.
   EXPECT_EQ(at(-19, 5), 1);
+  EXPECT_FALSE(form.isVisible());
 }
 
 // Between pointer moves the segments keep their place on the surface; once

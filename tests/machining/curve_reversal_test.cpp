@@ -435,6 +435,34 @@ TEST_F(ContourPanelRead, CommandFiftyThreeTurnsAContourJustReadFromAProgram) {
   EXPECT_NE(geometry::model().curve_state_table.at(9, curve), 0);
 }
 
+// The read chooses the contour: whether it closes is taken from it, so a
+// closed zero line is machined as a loop and can be taken whole, while an
+// open one read after it cannot.
+TEST_F(ContourPanelRead, TheReadTellsWhetherTheContourCloses) {
+  ASSERT_TRUE(started);
+  frame::state().app_mode = 3;
+  const struct {
+    const char* what;
+    const char* program;
+    int closed;
+  } cases[] = {{"closed", "G0 X0 Y0\nG1 X80\nG1 Y50\nG1 X0\nG1 Y0\n", 1},
+               {"open", "G0 X0 Y0\nG1 X60\nG1 Y40\nG1 X100\n", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive.write_text("c:\\K_T_R\\temp\\zero.iso", c.program);
+    drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\zero.iso"));
+    commands::contour_panel_click(1);
+    EXPECT_EQ(frame::state().int_settings[frame::kCurrentCurveClosed], c.closed);
+    // "Contorno entero" refuses only the open one.
+    const size_t boxes = drive.boxes().count();
+    commands::contour_panel_click(8);
+    size_t refused = 0;
+    for (size_t k = boxes; k < drive.boxes().count(); ++k) refused += drive.boxes().asked(k).text() == frame::text(68);
+    EXPECT_EQ(refused, c.closed ? 0u : 1u);
+    frame::command_state().current_command = 0;
+  }
+}
+
 // A second program read by the panel replaces the first contour: curve 1 is
 // the new outline in every table, and it can be turned round at once.
 TEST_F(ContourPanelRead, ASecondProgramBecomesCurveOneInEveryTable) {

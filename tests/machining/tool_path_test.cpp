@@ -12,11 +12,13 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "commands/state.h"
+#include "forms/afectados.h"
 #include "forms/forms.h"
 #include "frame/texts.h"
 #include "geometry/contour_points.h"
@@ -565,18 +567,47 @@ TEST_F(ToolPathTest, NewSegmentCheckMeetsWhatTheGridWalkMeets) {
   EXPECT_GT(degenerate, 50);
 }
 
-TEST_F(ToolPathTest, AffectedSegmentsAreAskedModallyAndClosingMeansNo) {
+// The check asks with the form afectados and waits for one of its buttons;
+// the form stays shown after the answer, and its close box answers No.
+TEST_F(ToolPathTest, AffectedSegmentsAreAskedWithTheirFormAndClosingMeansNo) {
   prepare({{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}});
   geometry::model().current_radius = 1;
   frame::state().int_settings[frame::kAskAffectedSegments] = 1;
   auto& rs = frame::state().real_settings;
   rs[frame::kCheckedMoveStart] = 2, rs[frame::kCheckedMoveStart + 1] = 3;
   rs[frame::kCheckedMoveEnd] = 8, rs[frame::kCheckedMoveEnd + 1] = 3;
-  machining::state().show_affected_segments = 1;
-  machining::NewSegmentCheck c;
-  machining::veriseg_new(c);  // no answer queued: the box is closed
-  EXPECT_EQ(machining::state().show_affected_segments, 0);
-  EXPECT_EQ(drive.boxes().unanswered(), 1);
+  forms::AfectadosForm& form = forms::afectados();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Afectados"));
+  EXPECT_EQ(form.Command1->text(), QStringLiteral("Ver Afectados"));
+  EXPECT_EQ(form.Command2->text(), QStringLiteral("No ver afectados"));
+  struct Case {
+    const char* what;
+    std::function<void()> answer;
+    int shown;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"Ver Afectados", [&] { form.Command1->click(); }, 1, true},
+      {"No ver afectados", [&] { form.Command2->click(); }, 0, true},
+      {"the close box", [&] { form.close(); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machining::state().show_affected_segments = 1 - c.shown;
+    bool asked_while_shown = false;
+    QTimer::singleShot(0, [&] {
+      asked_while_shown = form.isVisible() && machining::state().affected_answered == 0;
+      c.answer();
+    });
+    machining::NewSegmentCheck check;
+    machining::veriseg_new(check);
+    EXPECT_TRUE(asked_while_shown);
+    EXPECT_EQ(machining::state().show_affected_segments, c.shown);
+    EXPECT_EQ(machining::state().affected_answered, 1);
+    EXPECT_EQ(form.isVisible(), c.stays);
+  }
+  EXPECT_EQ(drive.boxes().count(), 0u);
+  form.hide();
 }
 
 // ---------------------------------------------------------------- look-back, kinds, boxes
@@ -750,21 +781,36 @@ TEST_F(ToolPathTest, LeadArcsThatGougeAtTheContourAreToldApart) {
   // Radius 1, lead 2 from (0, 0) along +X: the lead-in runs about (0, 3)
   // from (-2, 3) to (0, 1). A wall of its own beside (-2, 3), or the
   // contour coming back down at x 0.6 beside (0, 1).
+  // The lead-out about (10, 3) runs from (10, 1) to (12, 3); its walls are
+  // only in the contour's segments, so the pass runs along the line alone.
   struct Case {
     const char* what;
     std::vector<Pt> wall;
+    bool lead_out;
     int box, log, icon;
   };
   const Case cases[] = {
-      {"lead-in gouges beside its start", {{-2.5, 2.5, 2, 1, 0}, {-2.5, 3.5, 2, 1, 0}}, 859, 864, platform::kNoIcon},
-      {"lead-in gouges where it meets the contour", {{10, 6, 1, 0, -1}, {0.6, 6, 1, 1, 0}, {0.6, 1, 1, 1, 0}, {0.6, 0.8, 1, 1, 0}}, 859, 867,
+      {"lead-in gouges beside its start", {{-2.5, 2.5, 2, 1, 0}, {-2.5, 3.5, 2, 1, 0}}, false, 859, 864, platform::kNoIcon},
+      {"lead-in gouges where it meets the contour",
+       {{10, 6, 1, 0, -1}, {0.6, 6, 1, 1, 0}, {0.6, 1, 1, 1, 0}, {0.6, 0.8, 1, 1, 0}},
+       false, 859, 867, platform::kCritical},
+      {"lead-out gouges beside its end", {{12.5, 2.5, 2, -1, 0}, {12.5, 3.5, 2, -1, 0}}, true, 869, 874,
+       platform::kNoIcon},
+      {"lead-out gouges where it leaves the contour", {{11.2, 0.2, 2, -1, 0}, {11.2, 1.0, 2, -1, 0}}, true, 869, 877,
        platform::kCritical},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<Pt> pts = {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}};
+    const std::vector<Pt> line = {{0, 0, 1, 0, 1}, {10, 0, 1, 0, 1}};
+    std::vector<Pt> pts = line;
     pts.insert(pts.end(), c.wall.begin(), c.wall.end());
     prepare(pts);
+    if (c.lead_out) {
+      std::vector<geometry::ContourPoint> lines;
+      int w = 0;
+      for (const Pt& p : line) lines.push_back(point(p, ++w));
+      geometry::write_contour_points(lines);
+    }
     geometry::model().current_radius = 1;
     rt::files().close(frame::kMessageLog.channel);
     rt::files().open_output(frame::kMessageLog.channel, frame::kMessageLog);

@@ -146,6 +146,22 @@ TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
   }
 }
 
+// A contour with a 0.5 mm gap between two of its elements: an operation
+// list splits it several times, and a job after it once more, yet the gap is
+// told once.
+TEST(JobRun, AGapInTheContourIsToldOnce) {
+  QTemporaryDir tmp;
+  const std::filesystem::path out = tmp.filePath("out").toStdString();
+  const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
+                            "/gap.vda --job -67:10,0,-6,0 --job 39:8,0");
+  ASSERT_EQ(r.exit_code, 0);
+  const auto inputs = r.of("input");
+  EXPECT_EQ(std::count_if(inputs.begin(), inputs.end(), [](const QJsonObject& m) { return m["first_text"].toInt() == 1046; }),
+            1);
+  EXPECT_EQ(r.of("state").size(), 2u);
+  EXPECT_FALSE(r.of("element").empty());
+}
+
 // A list of 10 then -6 (allowance 0.2 each): a machining element of tool
 // radius 5 (offset 5.2), then a re-pass of its zones with radius 3 (offset
 // 3.2), taken without a question; the tool and allowance of before the list
@@ -276,7 +292,7 @@ TEST_P(NoProgramMovesThroughThePart, InTheJobsOfTheGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JobRun, NoProgramMovesThroughThePart,
-                         testing::Values("single", "repeated", "listed", "fixtures", "zone"),
+                         testing::Values("single", "repeated", "listed", "fixtures", "zone", "compensation"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // Tool compensation (application 3): a zero line read from an NC program,

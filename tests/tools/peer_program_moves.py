@@ -16,8 +16,9 @@ From the first point of a program on it checks, with Shapely:
   rapid  every rapid move runs at or above the safety plane, or clear of
          the part as a feed move must;
   tool   a TNC program declares one tool.
-GROUP (single, repeated, listed, fixtures or zone) runs only that group of
-jobs.
+GROUP (single, repeated, listed, fixtures, zone or compensation) runs only
+that group of jobs; the compensation jobs read their contour as a zero line
+from an ISO program, as the tool compensation application does.
 Prints "ok ..." or every failure, and exits with 0 or 1."""
 import glob
 import json
@@ -114,6 +115,12 @@ def case_table():
                       extra + ["--job", "-67:10,0.2,-6,0.2"] + iso + tnc))
         cases.append(("fixtures", "slot outline and a re-pass %s" % label, "slot.vda", None, 2,
                       extra + ["--job", "-67:6,0,-3,0"] + iso + tnc))
+    # Tool compensation: the contour is a zero line read from an ISO program.
+    for label, extra in (("2D", []), ("3D", z_words)):
+        cases.append(("compensation", "zero line inside from its corner and a re-pass %s" % label, corner_box, True, 1,
+                      ["--app", "3"] + extra + ["--job", "-67:10,0,-6,0"] + iso + tnc))
+        cases.append(("compensation", "notched zero line outside %s" % label, notch, True, 2,
+                      ["--app", "3"] + extra + ["--job", "39:10,0"] + iso + tnc))
     cases.append(("single", "open S-curve", s_curve, False, 1, ["--job", "39:8,0.25"] + iso))
     # Tools of 10.4 and 9.6 under one work-folder name.
     cases.append(("single", "two tools", rect, True, 2,
@@ -255,8 +262,16 @@ def main():
             vda = os.path.join(case_dir, "peer.vda")
             write_vda(vda, pieces)
             pts = sample(pieces)
+        source = ["--contour", vda]
+        if "--app" in args:
+            zero = os.path.join(case_dir, "zero.iso")
+            with open(zero, "w", newline="") as f:
+                for k, (x, y) in enumerate(pts):
+                    f.write("%sX%.4fY%.4fZ0.0\r\n" % ("G0" if k == 0 else "G1", x, y))
+                f.write("M30\r\n")
+            source = ["--program", zero]
         out = os.path.join(case_dir, "out")
-        run = subprocess.run([job_run, "--out", out, "--contour", vda, "--side", str(side)] + args,
+        run = subprocess.run([job_run, "--out", out] + source + ["--side", str(side)] + args,
                              capture_output=True, text=True, timeout=600)
         if run.returncode != 0:
             failures.append("%s: job-run exited %d: %s" % (case, run.returncode, run.stderr[-300:]))

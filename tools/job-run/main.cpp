@@ -18,7 +18,8 @@
 // on the base the next --answer gives; --order 1 orders each group by the
 // shortest tour (the default), 2 keeps the order of selection.
 //
-// Prints JSON lines: message {first_text, text} per box, element {n,
+// Prints JSON lines: message {first_text, text} per box, input {first_text,
+// text} per input box (its prompt), element {n,
 // element_kind, tool_radius, first, last, element_flag, job_flag,
 // output_order, mark, contour, allowance_a, allowance_b, transform} per
 // element made, state {...} after each job, program {file} per program
@@ -210,11 +211,12 @@ void print_messages(toolkit::Session& run, size_t from) {
   using Record = platform::ScriptedDialogs::Record;
   for (size_t i = from; i < run.boxes().count(); ++i) {
     const Record& rec = run.boxes().asked(i);
-    if (rec.kind != Record::kMessage) continue;
-    Line line("message");
-    if (const auto n = first_text(rec.message.text)) line.integer("first_text", *n);
+    if (rec.kind != Record::kMessage && rec.kind != Record::kInput) continue;
+    const rt::Bytes& text = rec.kind == Record::kMessage ? rec.message.text : rec.input.prompt;
+    Line line(rec.kind == Record::kMessage ? "message" : "input");
+    if (const auto n = first_text(text)) line.integer("first_text", *n);
     else line.raw("first_text", "null");
-    line.text("text", rec.message.text).print();
+    line.text("text", text).print();
   }
 }
 
@@ -308,7 +310,8 @@ Snapshot programs_on(const fs::path& root) {
 
 bool choose_contour(toolkit::Session& run, const Options& o) {
   const int n = o.curve;
-  if (!toolkit::choose_contour(run, n)) return false;
+  // A zero line read by the contouring panel is the contour as the read left it.
+  if (o.program.empty() && !toolkit::choose_contour(run, n)) return false;
   geometry::Model& g = geometry::model();
   machining::State& m = machining::state();
   m.tool_side = o.side;
