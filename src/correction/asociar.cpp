@@ -9,6 +9,7 @@
 #include "commands/state.h"
 #include "correction/panel_help.h"
 #include "correction/state.h"
+#include "frame/command_codes.h"
 #include "geometry/model.h"
 #include "correction/transfer.h"
 #include "frame/slots.h"
@@ -21,6 +22,8 @@
 #include "platform/palette.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -79,8 +82,9 @@ void asociarCommand4_Click(int index) {
     });
     // texts: 94 95
     t([&] {
-      commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(94)},
-                                     {17, frame::text(95)}});
+      commands::arm_side_step(
+          cmd::kStoredPointsOntoCurve,
+          {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(94)}, {17, frame::text(95)}});
     });
     return;
   }

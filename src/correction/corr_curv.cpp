@@ -318,8 +318,9 @@ void corrcurvCommand4_Click(int16_t& action) {
       cs.correction_point_count = 0;
       t([&] { empty_point_grid(); });
       t([&] {
-        commands::arm_side_step(51, {{14, frame::text(1576)}, {15, "<<<<<<", false}, {16, ">>>>>>", false},
-                                     {17, frame::text(1577)}});
+        commands::arm_side_step(
+            cmd::kMinimisedCurve,
+            {{14, frame::text(1576)}, {15, "<<<<<<", false}, {16, ">>>>>>", false}, {17, frame::text(1577)}});
       });
       break;
     case 2: {
@@ -367,8 +368,9 @@ void corrcurvCommand4_Click(int16_t& action) {
       t([&] { commands::clear_selection_file(commands::SelectionFile::Points, s.int_settings[frame::kStoredPointCount]); });
       c.selection_mode = 1;
       t([&] {
-        commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(1591)},
-                                       {17, frame::text(1592)}});
+        commands::arm_side_step(
+            cmd::kStoredPointsOntoCurve,
+            {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(1591)}, {17, frame::text(1592)}});
       });
       break;
     case 6:
@@ -437,8 +439,9 @@ void corrcurvCommand4_Click(int16_t& action) {
       t([&] { commands::clear_selection_file(commands::SelectionFile::Corrections, cs.correction_point_count); });
       c.selection_mode = 1;
       t([&] {
-        commands::arm_side_step(-134, {{13, frame::text(1586)}, {14, frame::text(1587)}, {16, frame::text(1588)},
-                                       {17, frame::text(1589)}});
+        commands::arm_side_step(
+            cmd::kDeleteCorrectionPoints,
+            {{13, frame::text(1586)}, {14, frame::text(1587)}, {16, frame::text(1588)}, {17, frame::text(1589)}});
         c.uno_button_colours[13] = 14;
         c.uno_button_colours[14] = 7;
       });
@@ -452,7 +455,8 @@ void corrcurvCommand4_Click(int16_t& action) {
       c.pending_command = cmd::kAddPoint;
       view::pick().mouse_points_active = 1;
       t([&] {
-        commands::arm_side_step(119, {{14, frame::text(1594)}, {15, frame::text(1595)}, {16, frame::text(1596)}});
+        commands::arm_side_step(cmd::kAddPoint,
+                                {{14, frame::text(1594)}, {15, frame::text(1595)}, {16, frame::text(1596)}});
       });
       view::pick().new_press_flag = 0;
       break;
