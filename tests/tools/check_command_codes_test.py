@@ -24,6 +24,10 @@ CASES = [
     # A one-letter copy only up to the end of its block.
     ("void f() {\n  const int p = c.pending_command;\n  if (p == 197) axis();\n}\n"
      "void g() { for (int p = 1; p <= 20; ++p) h(p); }", [197]),
+    # A code handed to a function that takes one, and what a busy panel lets
+    # through.
+    ("commands::arm_side_step(-127, {{14, \"<<<<<<\"}});\narm_side_step(code, {});", [-127]),
+    ("if (commands::panel_busy({31, -150})) return;", [31, -150]),
     # Named codes, no command, flags, other tables and words are not listed.
     ("if (c.current_command == cmd::kChain || c.pending_command == -cmd::kZoomWindowIn) go();", []),
     ("c.current_command = c.pending_command = 0;", []),
@@ -47,6 +51,8 @@ def main():
             with open(os.path.join(root, "src", "commands", "panel.cpp"), "w") as f:
                 f.write(text + "\n")
             # The header itself holds the numbers.
+            with open(os.path.join(root, "src", "commands", "panel.h"), "w") as f:
+                f.write("void arm_side_step(int code, std::vector<int> buttons);\n")
             with open(os.path.join(root, "src", "frame", "command_codes.h"), "w") as f:
                 f.write("constexpr int kChain = 139;\nbool f(int command) { return command == 139; }\n")
             r = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
