@@ -235,11 +235,11 @@ void tangent_state(rt::Trap& t, int16_t index) {
       break;
     case 14:
       // texts: 4413
-      if (n.start_tangent_on == 1) define(4413, -144, 14, 16);
+      if (n.start_tangent_on == 1) define(4413, cmd::kStartTangent, 14, 16);
       break;
     case 16:
       // texts: 4416
-      if (n.end_tangent_on == 1) define(4416, -145, 16, 14);
+      if (n.end_tangent_on == 1) define(4416, cmd::kEndTangent, 16, 14);
       break;
     default: break;
   }

@@ -123,13 +123,13 @@ void view_stage(rt::Trap& t) {
     if (c.current_command == code) c.current_command = 0;
     if (c.view_command == code) c.view_command = 0;
   };
-  if (held(223)) {
+  if (held(cmd::kRedraw)) {
     repaint(t);
-    done(223);
+    done(cmd::kRedraw);
   }
-  if (held(224)) {
+  if (held(cmd::kExtents)) {
     regenerate(t);
-    done(224);
+    done(cmd::kExtents);
   }
   for (const auto& sv : kStandardViews) {
     if (!held(sv.code)) continue;

@@ -230,7 +230,7 @@ void verificaciones_Click(int index) {
     return;
   }
   if (index < 0 || index > 2) return;
-  static constexpr int kCodes[3] = {167, 173, -133};
+  static constexpr int kCodes[3] = {cmd::kNormals, cmd::kCheckPoint, cmd::kMenuCheck};
   c.current_command = c.pending_command = kCodes[index];
   if (index == 2) c.check_from_menu = 1;
   forms::VorlanForm& v = main();

@@ -53,12 +53,12 @@ void question_buttons(int text14, int text16) {
 
 void show_process_buttons(int code) {
   // texts: 3410 3411 3438
-  if (code == 55 || code == 57) {
+  if (code == cmd::kProcesses || code == cmd::kEditProcess) {
     show_button(15, 3410);
     set_available(15, true);
-  } else if (code == 59) {
+  } else if (code == cmd::kRenameProcess) {
     question_buttons(3438, 3410);
-  } else if (code == 67) {
+  } else if (code == cmd::kRunProcess) {
     question_buttons(3410, 3411);
   }
 }
@@ -254,12 +254,12 @@ Flow process_stage(int16_t& index) {
 Flow process_second_step(int16_t& index) {
   rt::Trap t("uno_Click ");
   const int code = state().current_command;
-  if (index == 14 && code == 67) {
+  if (index == 14 && code == cmd::kRunProcess) {
     t([&] { question_buttons(3410, 3411); });
     return Flow::End;
   }
   if (index == 14) return Flow::NotTaken;
-  if (code == 67) return run_job(index);
+  if (code == cmd::kRunProcess) return run_job(index);
   rename_process(t);
   return Flow::End;
 }
@@ -369,7 +369,7 @@ void procesos_Click() {
 void proceso_Click() {
   rt::Trap t("proceso_Click ");
   const int code = state().current_command;
-  if (code != 55 && code != 57) return;
+  if (code != cmd::kProcesses && code != cmd::kEditProcess) return;
   forms::VorlanForm& v = forms::Vorlan();
   machining::State& m = machining::state();
   t([&] { m.current_process_item = v.proceso->currentRow(); });

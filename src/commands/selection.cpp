@@ -87,7 +87,7 @@ bool path_pass_command(int c) {
 
 enum class PointRole { kNone, kRecord, kEnds };
 PointRole point_role(int c) {
-  if (curve_pick(c) || c == -134) return PointRole::kNone;
+  if (curve_pick(c) || c == cmd::kDeleteCorrectionPoints) return PointRole::kNone;
   if (view::is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kResultsOutput,
                         cmd::kResultsOutputFiles, cmd::kSelectionAsIges, cmd::kSelectionAsMetrologProgram, cmd::kHide,
                         cmd::kDelete, cmd::kCopyToSystem, cmd::kShow}))
