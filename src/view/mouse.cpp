@@ -65,7 +65,7 @@ bool is_pick_command(int c) {
                      cmd::kCurveThroughPoints, cmd::kCurveThroughPoles, cmd::kLinesThroughPoints});
 }
 bool is_window_select_command(int c) {
-  if (c == 187) return commands::state().ucs_copy_stage != 1;
+  if (c == cmd::kCopyToSystem) return commands::state().ucs_copy_stage != 1;
   return is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
                      cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles,
                      cmd::kDeleteCorrectionPoints, cmd::kHide, cmd::kDelete, cmd::kHidePaths, cmd::kGuides, cmd::kShow,
