@@ -300,7 +300,8 @@ bool may_store(rt::Trap& t) {
   t([&] { s.int_settings[frame::kDrawPendingCurve] = 0; });
   if (s.app_mode != 3 && s.int_settings[frame::kRegisteredCurveCount] == 0) {
     const int c = frame::command_state().current_command;
-    if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
+    if (c != cmd::kSplitCurve && c != cmd::kCurveThroughPoints && c != cmd::kChain && c != cmd::kExplodeCurve &&
+        c != cmd::kSplitPickPoint) {
       t([&] { show_message(frame::text(1579)); });
       return false;
     }
