@@ -91,7 +91,7 @@ void asociarCommand4_Click(int index) {
   // The stage steps the candidate with 15 and 16, so both stay available.
   // texts: 91 92
   t([&] {
-    commands::arm_side_step(index == 8 ? -130 : -131,
+    commands::arm_side_step(index == 8 ? cmd::kAssociationOriginCurve : cmd::kAssociationDestinationCurve,
                             {{14, frame::text(91)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(92)}});
   });
 }

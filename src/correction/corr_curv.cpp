@@ -471,7 +471,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   frame::State& s = frame::state();
   commands::State& c = commands::state();
   auto& armed = frame::command_state().current_command;
-  const bool exempt = index == 4 || index == 5 || armed == 38 || armed == 44;
+  const bool exempt = index == 4 || index == 5 || armed == cmd::kRangeStart || armed == cmd::kRangeEnd;
   if (!exempt && c.command_panel_active >= 1) {
     t([&] { tell(2417); });
     return;
