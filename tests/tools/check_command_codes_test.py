@@ -28,6 +28,14 @@ CASES = [
     # through.
     ("commands::arm_side_step(-127, {{14, \"<<<<<<\"}});\narm_side_step(code, {});", [-127]),
     ("if (commands::panel_busy({31, -150})) return;", [31, -150]),
+    # A parameter `int code` holds a code in its function's body; a lambda
+    # that takes one is called with one.
+    ("bool bar_code(int code) {\n  switch (code) {\n    case 217: return true;\n    default: return false;\n  }\n}",
+     [217]),
+    ("auto held = [&](int code) { return c.view_command == code; };\nif (held(223)) redraw();", [223]),
+    ("void f() {\n  const int c = frame::command_state().current_command;\n  if (c != -135) g();\n}", [-135]),
+    # A tool-path record's code is no command's.
+    ("void text_line(int code, std::string_view t) { if (code == -1) t2(); }\ntext_line(-1, \"\");", []),
     # Named codes, no command, flags, other tables and words are not listed.
     ("if (c.current_command == cmd::kChain || c.pending_command == -cmd::kZoomWindowIn) go();", []),
     ("c.current_command = c.pending_command = 0;", []),
