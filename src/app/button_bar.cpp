@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -18,6 +19,8 @@
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace app {
 
@@ -31,9 +34,25 @@ namespace {
 // command here.
 bool bar_view_code(int code) {
   switch (code) {
-    case 217: case 218: case 219: case 220: case 223: case 224: case 229: case 230: case 231: case 235: case 236:
-    case 237: case 238: case 239: case 241: case 242: case 243: case 244: case 245:
-      return true;
+    case cmd::kPlan:
+    case cmd::kFront:
+    case cmd::kSide:
+    case cmd::kIsometric:
+    case cmd::kRedraw:
+    case cmd::kExtents:
+    case cmd::kZoomWindowIn:
+    case cmd::kZoomWindowOut:
+    case cmd::kCentre:
+    case cmd::kRotateXMinus:
+    case cmd::kRotateYMinus:
+    case cmd::kRotateZMinus:
+    case cmd::kUp:
+    case cmd::kLeft:
+    case cmd::kRotateXPlus:
+    case cmd::kRotateYPlus:
+    case cmd::kRotateZPlus:
+    case cmd::kDown:
+    case cmd::kRight: return true;
     default:
       return false;
   }

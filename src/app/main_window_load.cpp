@@ -8,6 +8,7 @@
 #include "app/captions.h"
 #include "app/main_window.h"
 #include "app/iges_wiring.h"
+#include "frame/command_codes.h"
 #include "frame/errors.h"
 #include "forms/form_texts.h"
 #include "frame/formatting.h"
@@ -46,6 +47,8 @@
 #include "view/scene.h"
 #include "view/state.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace app {
 
@@ -501,7 +504,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   if (compensation_mode(m)) {                                               // 31
     t([&] { aproximacion().show(); });
     t([&] { win.ver_menus->setChecked(true); });
-    c.current_command = 217;
+    c.current_command = cmd::kPlan;
     t([&] { commands::tratamiento(); });
   }
   t([&] { language_marks(win, false); });                                        // 32

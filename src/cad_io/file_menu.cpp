@@ -17,6 +17,7 @@
 
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -52,6 +53,8 @@
 #include "measurement/metrolog_results.h"
 #include "view/projection.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 // texts: 1493 1496 1500-1504 1509 1514-1519 1987 1989
 
@@ -788,9 +791,9 @@ void leevda_Click(int index) {
     case 2: leeiges_Click(); break;
     case 3: leeiso_Click(); break;
     case 4: leetcn_Click(); break;
-    case 9: commands::arm_selection_output(-128); break;
-    case 10: commands::arm_selection_output(-143); break;
-    case 11: commands::arm_selection_output(-146); break;
+    case 9: commands::arm_selection_output(cmd::kSelectionAsVdaFs); break;
+    case 10: commands::arm_selection_output(cmd::kSelectionAsIges); break;
+    case 11: commands::arm_selection_output(cmd::kSelectionAsMetrologProgram); break;
     case 12:
       measurement::lee_dmo();
       if (view::Canvas* c = view::picture().canvas) c->cls();

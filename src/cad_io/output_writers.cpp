@@ -9,6 +9,7 @@
 #include "cad_io/save_dialog.h"
 #include "cad_io/vda_write.h"
 #include "commands/output.h"
+#include "frame/command_codes.h"
 #include "frame/kept_files.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -16,6 +17,8 @@
 #include "geometry/store.h"
 #include "measurement/metrolog_export.h"
 #include "runtime/files.h"
+
+namespace cmd = frame::cmd;
 
 namespace cad_io {
 
@@ -300,9 +303,9 @@ bool write_vda_selection(const rt::Bytes& path, const std::vector<int>& curves, 
 
 void install_output_writers() {
   commands::set_output_writer_factory([](int code) -> std::unique_ptr<commands::OutputWriter> {
-    if (code == -128) return std::make_unique<VdaOutput>();
-    if (code == -143) return std::make_unique<IgesOutput>();
-    if (code == -146) return std::make_unique<MetrologOutput>();
+    if (code == cmd::kSelectionAsVdaFs) return std::make_unique<VdaOutput>();
+    if (code == cmd::kSelectionAsIges) return std::make_unique<IgesOutput>();
+    if (code == cmd::kSelectionAsMetrologProgram) return std::make_unique<MetrologOutput>();
     return nullptr;
   });
 }

@@ -2,11 +2,14 @@
 
 #include "commands/state.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace cad_io {
 
@@ -26,8 +29,8 @@ void guarda_file(rt::Bytes& path, int& result) {
   ask.folder = frame::state().last_dialog_folder;
   ask.title = frame::text(1557);
   ask.filter = frame::text(1558);
-  if (commands::state().pending_command == -143) ask.filter = frame::text(1559);
-  if (commands::state().pending_command == -146) ask.filter = frame::text(1560);
+  if (commands::state().pending_command == cmd::kSelectionAsIges) ask.filter = frame::text(1559);
+  if (commands::state().pending_command == cmd::kSelectionAsMetrologProgram) ask.filter = frame::text(1560);
   ask.name = previous_name();
   ask.read_only_message = frame::text(1561, 1562);
   ask.message_title = forms::main_window_caption();

@@ -11,6 +11,7 @@
 #include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -30,6 +31,8 @@
 #include "view/elements.h"
 #include "view/painting.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -156,10 +159,10 @@ void take_contour(rt::Trap& t, int entry) {
     return;
   }
   if (entry != 8) {
-    state().current_command = entry == 6 ? 38 : 44;
+    state().current_command = entry == 6 ? cmd::kRangeStart : cmd::kRangeEnd;
     t([&] { tratamiento(); });
   } else {
-    state().current_command = 50;
+    state().current_command = cmd::kWholeCurve;
   }
   whole_contour_flag() = whole;
   update_contour_record(t, curve, [&](geometry::CurveParameterRecord& r) {
@@ -174,9 +177,9 @@ bool run_job(rt::Trap& t) {
   frame::State& s = frame::state();
   State& c = state();
   forms::VorlanForm& v = forms::Vorlan();
-  c.current_command = entry_caption(2) == frame::text(71) ? 39 : 45;
+  c.current_command = entry_caption(2) == frame::text(71) ? cmd::kMachine : cmd::kMachineNewContour;
   // A re-pass keeps the path files until its form has checked its choice.
-  if (frame::compensation_mode(s.app_mode) && c.current_command != 45)
+  if (frame::compensation_mode(s.app_mode) && c.current_command != cmd::kMachineNewContour)
     s.int_settings[frame::kToolPathElementCount] = s.int_settings[frame::kToolPathRecordCount] = 0;
   if (s.int_settings[frame::kCurrentCurve] == 0) {
     s.message_text = rt::trim(frame::formato(double(message(72)), ""));
@@ -185,7 +188,7 @@ bool run_job(rt::Trap& t) {
   cad_io::state().operation_cancelled = 0;
   // A job with re-passes runs from the re-pass form once an operation
   // record exists; none is written before the first job.
-  if (c.current_command == 45) {
+  if (c.current_command == cmd::kMachineNewContour) {
     if (machining::state().job_record_written == 1) {
       show_repass_form();
       return true;
@@ -207,7 +210,7 @@ bool run_job(rt::Trap& t) {
   machining::State& m = machining::state();
   s.auto_file_name = 1;
   m.nc_output_in_work_folder = 1;
-  c.current_command = (s.app_mode == 34 || s.app_mode == 35 || s.active_param_8 == 1) ? 3 : 2;
+  c.current_command = (s.app_mode == 34 || s.app_mode == 35 || s.active_param_8 == 1) ? cmd::kProgram3 : cmd::kProgram2;
   t([&] { machining::pospro(); });
   s.message_text = m.nc_output_cancelled == 0 ? frame::text(74) + rt::Bytes(m.nc_program_path) : frame::text(75);
   t([&] {
@@ -280,15 +283,15 @@ bool contour_panel_click(int index) {
     case 1: return read_contour_program(t);
     case 2:
       if (entry_caption(2) == frame::text(59)) {
-        c.current_command = 45;
+        c.current_command = cmd::kMachineNewContour;
         caption(2, frame::text(60));
       } else {
-        c.current_command = 39;
+        c.current_command = cmd::kMachine;
         caption(2, frame::text(61));
       }
       return false;
     case 3:
-      c.current_command = 37;
+      c.current_command = cmd::kToolDiameter;
       t([&] { tratamiento(); });
       return false;
     case 4:

@@ -9,6 +9,7 @@
 #include "commands/state.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -23,6 +24,8 @@
 #include "runtime/typed_number.h"
 #include "view/painting.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -200,7 +203,7 @@ void menu_state(rt::Trap& t, int16_t index) {
 }
 
 void toggle(rt::Trap& t, int& on, int button, int define_button, int line, int off_text, int on_text) {
-  state().current_command = 31;
+  state().current_command = cmd::kCurveThroughPoints;
   t([&] { hide_buttons({18}); });
   on = on == 1 ? 0 : 1;
   t([&] {
@@ -232,11 +235,11 @@ void tangent_state(rt::Trap& t, int16_t index) {
       break;
     case 14:
       // texts: 4413
-      if (n.start_tangent_on == 1) define(4413, -144, 14, 16);
+      if (n.start_tangent_on == 1) define(4413, cmd::kStartTangent, 14, 16);
       break;
     case 16:
       // texts: 4416
-      if (n.end_tangent_on == 1) define(4416, -145, 16, 14);
+      if (n.end_tangent_on == 1) define(4416, cmd::kEndTangent, 16, 14);
       break;
     default: break;
   }
@@ -253,7 +256,7 @@ void back(rt::Trap& t) {
     set_face(14, 0);
     set_face(16, 0);
   });
-  c.current_command = 31;
+  c.current_command = cmd::kCurveThroughPoints;
   creation_options().state = 1;
   // texts: 4429 4430 4431
   if (n.start_tangent_on == 1 && geometry::norm(n.start_tangent) < 1e-6) {
@@ -311,17 +314,17 @@ void opciones_crear_curvas(int16_t& index, int& go_on) {
 void redibutang() {
   rt::Trap t("redibutang");
   const int command = state().current_command;
-  if (command != -144 && command != -145) return;
+  if (command != cmd::kStartTangent && command != cmd::kEndTangent) return;
   geometry::Numerics& n = geometry::numerics();
   const geometry::Model& g = geometry::model();
-  auto& v = command == -144 ? n.start_tangent : n.end_tangent;
+  auto& v = command == cmd::kStartTangent ? n.start_tangent : n.end_tangent;
   for (int a = 1; a <= 3; ++a) v[size_t(a)] = -v[size_t(a)];
   const double l = geometry::norm(v);
   if (l <= 0.0001) return;
   for (int a = 1; a <= 3; ++a) v[size_t(a)] /= l;
-  const int point = command == -144 ? 1 : g.picked_point_count;
+  const int point = command == cmd::kStartTangent ? 1 : g.picked_point_count;
   if (point < 0 || point >= int(g.picked_points.size())) return;
-  t([&] { draw_tangent_mark(command == -144 ? 1 : 2, point, v); });
+  t([&] { draw_tangent_mark(command == cmd::kStartTangent ? 1 : 2, point, v); });
 }
 
 }  // namespace commands

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frame/command_codes.h"
 #include "frame/errors.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
@@ -35,6 +36,8 @@
 #include "view/projection.h"
 #include "view/state.h"
 
+namespace cmd = frame::cmd;
+
 namespace commands {
 
 using rt::Bytes;
@@ -60,7 +63,8 @@ struct StandardView {
   int standard_view, readout_view;
 };
 constexpr StandardView kStandardViews[] = {
-    {217, 0, 90, 1, 1}, {218, 0, 0, 2, 2}, {219, -90, 0, 3, 3}, {220, -135, 45, 4, 4}, {221, 0, 90, 4, 4}};
+    {cmd::kPlan, 0, 90, 1, 1},       {cmd::kFront, 0, 0, 2, 2},     {cmd::kSide, -90, 0, 3, 3},
+    {cmd::kIsometric, -135, 45, 4, 4}, {cmd::kPartPlan, 0, 90, 4, 4}};
 
 void run_standard_view(rt::Trap& t, const StandardView& sv) {
   view::State& v = view::state();
@@ -71,7 +75,7 @@ void run_standard_view(rt::Trap& t, const StandardView& sv) {
   v.view_angle_b = radians(sv.angle_b);
   t([&] { view::calcwmat(); });
   t([&] { centre_view(); });
-  if (sv.code == 221 && frame::state().transform_active == 1) {
+  if (sv.code == cmd::kPartPlan && frame::state().transform_active == 1) {
     t([&] {
       geometry::TransformMatrix turned{};
       view::produmat(geometry::model().axis_matrix_inverse, v.view_matrix, turned);
@@ -86,9 +90,10 @@ struct StepRotation {
   int code, axis, sign;
 };
 // In the order the view stage tests them.
-constexpr StepRotation kStepRotations[] = {{244, 1, +1}, {238, 1, -1}, {239, 3, -1}, {245, 3, +1},
-                                           {235, 1, -1}, {241, 1, +1}, {237, 3, -1}, {243, 3, +1},
-                                           {236, 2, -1}, {242, 2, +1}};
+constexpr StepRotation kStepRotations[] = {
+    {cmd::kDown, 1, +1},         {cmd::kUp, 1, -1},           {cmd::kLeft, 3, -1},         {cmd::kRight, 3, +1},
+    {cmd::kRotateXMinus, 1, -1}, {cmd::kRotateXPlus, 1, +1},  {cmd::kRotateZMinus, 3, -1}, {cmd::kRotateZPlus, 3, +1},
+    {cmd::kRotateYMinus, 2, -1}, {cmd::kRotateYPlus, 2, +1}};
 
 void run_step_rotation(rt::Trap& t, const StepRotation& r) {
   view::State& v = view::state();
@@ -118,13 +123,13 @@ void view_stage(rt::Trap& t) {
     if (c.current_command == code) c.current_command = 0;
     if (c.view_command == code) c.view_command = 0;
   };
-  if (held(223)) {
+  if (held(cmd::kRedraw)) {
     repaint(t);
-    done(223);
+    done(cmd::kRedraw);
   }
-  if (held(224)) {
+  if (held(cmd::kExtents)) {
     regenerate(t);
-    done(224);
+    done(cmd::kExtents);
   }
   for (const auto& sv : kStandardViews) {
     if (!held(sv.code)) continue;
@@ -156,17 +161,17 @@ bool correction_stage(rt::Trap& t) {
   State& c = state();
   const correction::State& cs = correction::state();
   switch (c.current_command) {
-    case 115:
-    case 116: {
-      int16_t label = c.current_command == 115 ? 9 : 8;
+    case cmd::kStartParameter:
+    case cmd::kEndParameter: {
+      int16_t label = c.current_command == cmd::kStartParameter ? 9 : 8;
       t([&] { correction::corrcurvLabel10_Click(label); });
       return true;
     }
-    case 117:
+    case cmd::kAddPoints:
       correction_action(t, 7);
       c.current_command = 0;
       return true;
-    case 118:
+    case cmd::kAddMeasuredPoints:
       if (cs.correction_points_created == 1) {
         correction_action(t, 9);
         return true;
@@ -174,24 +179,24 @@ bool correction_stage(rt::Trap& t) {
       // texts: 513
       tell_over_drawing(t, 513);
       return false;
-    case 112:
-    case 113:
-      correction_action(t, c.current_command == 112 ? 6 : 8);
+    case cmd::kCreatePoints:
+    case cmd::kDeletePoints:
+      correction_action(t, c.current_command == cmd::kCreatePoints ? 6 : 8);
       c.current_command = 0;
       return true;
-    case 121:
+    case cmd::kGenerateTheRest:
       // texts: 514
       if (cs.correction_point_count > 1) correction_action(t, 10);
       else tell_over_drawing(t, 514);
       c.current_command = 0;
       return true;
-    case 122:
+    case cmd::kCalculateCurve:
       // texts: 515
       if (correction::compute_action_unavailable()) tell_over_drawing(t, 515);
       else correction_action(t, 2);
       c.current_command = 0;
       return true;
-    case 123:
+    case cmd::kStoreCurve:
       correction_action(t, 5);
       c.current_command = 0;
       return true;
@@ -230,10 +235,10 @@ void open_process_lists(rt::Trap& t, int code) {
     if (v.procesoptions->count() == 0)
       for (int n = 7467; n <= 7471; ++n) v.procesoptions->addItem(rt::to_qstring(frame::text(n)));
   });
-  if (code == 55 || code == 57) t([&] { v.procesoptions->show(); });
+  if (code == cmd::kProcesses || code == cmd::kEditProcess) t([&] { v.procesoptions->show(); });
   t([&] {
     for (int l : {1, 2, 3}) v.Labels.at(l)->show();
-    if (code == 67) v.Labels.at(3)->hide();
+    if (code == cmd::kRunProcess) v.Labels.at(3)->hide();
   });
   // The lists stand over the drawing surface, which would hide them.
   t([&] {
@@ -247,10 +252,10 @@ void open_process_lists(rt::Trap& t, int code) {
   m.process_item_max = 0;
   t([&] { v.proceso->addItem(QString(73, QLatin1Char(' '))); });
   state().pending_command = state().current_command;
-  if (code == 57) m.chosen_process_index = -1;
+  if (code == cmd::kEditProcess) m.chosen_process_index = -1;
   // The lines last edited are what 67 runs; the catalogue holds none of
   // them.
-  if (code == 67) t([&] { show_edited_lines(); });
+  if (code == cmd::kRunProcess) t([&] { show_edited_lines(); });
   // Page 4 shows none of the buttons that close the lists or run the
   // process: without them the lists could only be left by another page.
   t([&] { show_process_buttons(code); });
@@ -292,19 +297,21 @@ struct ValueCommand {
   int label_text;   // text of the line, 0 for the literal "EP: "
 };
 constexpr ValueCommand kValueCommands[] = {
-    {37, 519, 520, "###0.0######## ", 3, 521}, {46, 522, 523, "###0.0# ", 4, 524},
-    {47, 525, 526, "###0.0# ", 5, 0},          {43, 527, 528, "###0.0# ", 0, 0},
-    {49, 529, 530, "###0.0# ", 0, 0}};
+    {cmd::kToolDiameter, 519, 520, "###0.0######## ", 3, 521},
+    {cmd::kAllowance1, 522, 523, "###0.0# ", 4, 524},
+    {cmd::kAllowance2, 525, 526, "###0.0# ", 5, 0},
+    {cmd::kPassLimit1, 527, 528, "###0.0# ", 0, 0},
+    {cmd::kPassLimit2, 529, 530, "###0.0# ", 0, 0}};
 
 // The value of a machining command as shown and typed (the diameter for
 // the tool, whose radius is kept).
 double shown_value(int code) {
   const machining::State& m = machining::state();
   switch (code) {
-    case 37: return m.machining_tool_radius * 2;
-    case 46: return m.machining_allowance_a;
-    case 47: return m.machining_allowance_b;
-    case 43: return m.pass_limit_a;
+    case cmd::kToolDiameter: return m.machining_tool_radius * 2;
+    case cmd::kAllowance1: return m.machining_allowance_a;
+    case cmd::kAllowance2: return m.machining_allowance_b;
+    case cmd::kPassLimit1: return m.pass_limit_a;
     default: return m.pass_limit_b;
   }
 }
@@ -312,13 +319,13 @@ double shown_value(int code) {
 void store_value(int code, double typed) {
   machining::State& m = machining::state();
   switch (code) {
-    case 37: m.machining_tool_radius = typed / 2; break;
-    case 46: m.machining_allowance_a = typed; break;
-    case 47: m.machining_allowance_b = typed; break;
-    case 43: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
+    case cmd::kToolDiameter: m.machining_tool_radius = typed / 2; break;
+    case cmd::kAllowance1: m.machining_allowance_a = typed; break;
+    case cmd::kAllowance2: m.machining_allowance_b = typed; break;
+    case cmd::kPassLimit1: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
     default: m.pass_limit_b = std::max(typed, 0.01); m.pass_step_b = m.pass_limit_b; break;
   }
-  if (code == 37 || code == 46 || code == 47)
+  if (code == cmd::kToolDiameter || code == cmd::kAllowance1 || code == cmd::kAllowance2)
     geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
 }
 
@@ -332,7 +339,7 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
   });
   // Cancel, an empty answer or a refused one keeps the value in force.
   if (!typed) return;
-  if (vc.code == 37 && !(*typed > 0)) {
+  if (vc.code == cmd::kToolDiameter && !(*typed > 0)) {
     // A tool has a size: 0 and negative diameters alike are refused.
     // texts: 8302
     t([&] { tell(8302); });
@@ -351,7 +358,7 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
           rt::to_qstring(head + frame::formato(shown_value(vc.code), "####0.0###")));
     });
   }
-  if (vc.code == 37) {
+  if (vc.code == cmd::kToolDiameter) {
     repaint(t);
   }
 }
@@ -488,15 +495,16 @@ bool command_stage(rt::Trap& t) {
   State& c = state();
   if (correction_stage(t)) return true;
   const int code = c.current_command;
-  if (code == 55 || code == 57 || code == 59 || code == 67) open_process_lists(t, code);
-  if (c.current_command == 175) t([&] { view::dibmecanizado(); });
-  if (c.current_command == 176) t([&] { view::dibrepaso(); });
-  if (c.current_command == 153) show_path_elements(t);
-  if (c.current_command == 155) show_automatic_vectors(t);
-  if (c.current_command == 39 || c.current_command == 45) {
+  if (code == cmd::kProcesses || code == cmd::kEditProcess || code == cmd::kRenameProcess || code == cmd::kRunProcess)
+    open_process_lists(t, code);
+  if (c.current_command == cmd::kZones) t([&] { view::dibmecanizado(); });
+  if (c.current_command == cmd::kRepasses) t([&] { view::dibrepaso(); });
+  if (c.current_command == cmd::kShowPaths) show_path_elements(t);
+  if (c.current_command == cmd::kGuidesB) show_automatic_vectors(t);
+  if (c.current_command == cmd::kMachine || c.current_command == cmd::kMachineNewContour) {
     if (run_single_job(t)) return true;
   }
-  if (c.current_command == -67) {
+  if (c.current_command == cmd::kRunProcessListJob) {
     int result = 0;
     run_machining_job(t, result);
     repaint(t);
@@ -504,11 +512,11 @@ bool command_stage(rt::Trap& t) {
   for (const auto& vc : kValueCommands) {
     if (c.current_command == vc.code) enter_value(t, vc);
   }
-  if (c.current_command == 52 && switch_tool_side(t)) return true;
-  if (c.current_command == 53 && invert_contour(t)) return true;
-  if (c.current_command == 167) t([&] { view::dibunorm(); });
-  if (c.current_command == 139) reset_chain(t);
-  if (c.current_command == 35) portion_of_segment(t);
+  if (c.current_command == cmd::kSwitchSide && switch_tool_side(t)) return true;
+  if (c.current_command == cmd::kReverseDirection && invert_contour(t)) return true;
+  if (c.current_command == cmd::kNormals) t([&] { view::dibunorm(); });
+  if (c.current_command == cmd::kChain) reset_chain(t);
+  if (c.current_command == cmd::kValues) portion_of_segment(t);
   return false;
 }
 
@@ -517,8 +525,8 @@ bool command_stage(rt::Trap& t) {
 // ---------------------------------------------------------------- public
 
 bool is_execution_view_command(int code) {
-  return (code >= 217 && code <= 221) || code == 223 || code == 224 || (code >= 235 && code <= 239) ||
-         (code >= 241 && code <= 245);
+  return (code >= cmd::kPlan && code <= cmd::kPartPlan) || code == cmd::kRedraw || code == cmd::kExtents ||
+         (code >= cmd::kRotateXMinus && code <= cmd::kLeft) || (code >= cmd::kRotateXPlus && code <= cmd::kRight);
 }
 
 void clear_surface() { view::picture().canvas->cls(); }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -42,6 +43,8 @@
 #include "view/printing.h"
 #include "view/state.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -166,7 +169,7 @@ void vista_xy_Click(int index) {
   };
   switch (index) {
     case 0: case 1: case 2: case 3:
-      c.current_command = 217 + index;
+      c.current_command = cmd::kPlan + index;
       t([] { tratamiento(); });
       break;
     case 4:
@@ -174,18 +177,18 @@ void vista_xy_Click(int index) {
       break;
     case 5: case 6:
       cross_pointer();
-      view::pick().drag_mode = index == 5 ? 229 : 230;
+      view::pick().drag_mode = index == 5 ? cmd::kZoomWindowIn : cmd::kZoomWindowOut;
       t([] { tratamiento(); });
       c.current_command = 0;
       c.pending_command = 0;
       break;
     case 7:
-      c.current_command = 223;
+      c.current_command = cmd::kRedraw;
       t([] { tratamiento(); });
       break;
     case 8:
       cross_pointer();
-      c.current_command = 231;
+      c.current_command = cmd::kCentre;
       t([] { tratamiento(); });
       break;
     default: break;
@@ -227,7 +230,7 @@ void verificaciones_Click(int index) {
     return;
   }
   if (index < 0 || index > 2) return;
-  static constexpr int kCodes[3] = {167, 173, -133};
+  static constexpr int kCodes[3] = {cmd::kNormals, cmd::kCheckPoint, cmd::kMenuCheck};
   c.current_command = c.pending_command = kCodes[index];
   if (index == 2) c.check_from_menu = 1;
   forms::VorlanForm& v = main();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -31,6 +32,8 @@
 #include "view/pick_state.h"
 #include "view/ucs.h"
 
+namespace cmd = frame::cmd;
+
 namespace commands {
 
 namespace {
@@ -44,8 +47,9 @@ OutputWriterFactory& factory() {
 
 bool file_page_pending() {
   const State& c = state();
-  return view::is_code(c.pending_command, {2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 ||
-         c.current_command == 15;
+  return view::is_code(c.pending_command, {cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5,
+                                           cmd::kProgram6, cmd::kProgram7, cmd::kProgram8, cmd::kProgram9}) ||
+         c.current_command == cmd::kProgram10 || c.current_command == cmd::kProgram11;
 }
 
 // Zero records 1..count of a blanking file in one write.
@@ -123,14 +127,14 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
   const int n20 = s.int_settings[frame::kRegisteredCurveCount];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Curves, n20); });
-  if (view::is_code(code, {145, 146, 151})) {
+  if (view::is_code(code, {cmd::kHide, cmd::kDelete, cmd::kShow})) {
     t([&] { f.close(kCurveParamFile); });
     t([&] { f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n) {
       if (sel[size_t(n)] == 0) continue;
       t([&] {
         geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCurveParamFile, n));
-        r.tail.usable = code == 151 ? 1 : 0;
+        r.tail.usable = code == cmd::kShow ? 1 : 0;
         f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
       });
       s.int_settings[frame::kContourPointsCurrent] = 0;
@@ -140,7 +144,7 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n)
       if (sel[size_t(n)] != 0) s.int_settings[frame::kContourPointsCurrent] = 0;
   }
-  if (code == -146) return 0;
+  if (code == cmd::kSelectionAsMetrologProgram) return 0;
 
   // Second walk: the curve table and the store.
   const int last = g.curve_count;
@@ -149,17 +153,17 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
   int refused = 0;
   for (int c = 1; c <= last && size_t(c) < selb.size(); ++c) {
     if (selb[size_t(c)] == 0) continue;
-    if (code == 145 || code == 146 || code == 151) {
+    if (code == cmd::kHide || code == cmd::kDelete || code == cmd::kShow) {
       t([&] {
         int& shown = g.curve_table.at(4, c);
-        shown = code == 151 ? 1 : code == 146 ? -1 : 0;
+        shown = code == cmd::kShow ? 1 : code == cmd::kDelete ? -1 : 0;
         int& current = s.int_settings[frame::kCurrentCurve];
-        if (code != 151 && c == std::abs(current)) current = 0;
+        if (code != cmd::kShow && c == std::abs(current)) current = 0;
       });
       continue;
     }
-    if (code != -128 && code != -143 && code != 187) continue;
-    if (writer && code != 187) {
+    if (code != cmd::kSelectionAsVdaFs && code != cmd::kSelectionAsIges && code != cmd::kCopyToSystem) continue;
+    if (writer && code != cmd::kCopyToSystem) {
       bool written = false;
       t([&] { written = writer->element(g.curve_table.at(10, c)); });
       if (written) continue;
@@ -167,7 +171,7 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
     OutputCurve curve;
     if (!t([&] { curve = geometry::read_segments(g.curve_table.at(10, c)); })) continue;
     if (curve.empty()) continue;
-    if (code == 187) {
+    if (code == cmd::kCopyToSystem) {
       copy_curve(t, curve);
     } else if (writer) {
       bool taken = false;
@@ -211,7 +215,8 @@ void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
   const int last = s.int_settings[frame::kStoredPointCount];
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Points, last); });
-  const bool writes = writer && view::is_code(code, {-128, -143, -146});
+  const bool writes =
+      writer && view::is_code(code, {cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges, cmd::kSelectionAsMetrologProgram});
   if (writes) {
     t([&] { rt::files().close(kPointFile); });
     t([&] { rt::files().open_random(kPointFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
@@ -220,10 +225,10 @@ void point_pass(rt::Trap& t, int code, OutputWriter* writer) {
     if (size_t(p) >= g.point_state_table.size() || size_t(p) >= sel.size()) break;
     const int kind = g.point_state_table[size_t(p)][1];
     if (!point_admitted(kind) || sel[size_t(p)] == 0) continue;
-    if (code == 145 || code == 146) g.point_state_table[size_t(p)][3] = 0;
-    if (code == 151) g.point_state_table[size_t(p)][3] = 1;
-    if (code == 187) t([&] { geometry::transforma_puntos(p); });
-    if (writes && !(code == -146 && kind == 0)) {
+    if (code == cmd::kHide || code == cmd::kDelete) g.point_state_table[size_t(p)][3] = 0;
+    if (code == cmd::kShow) g.point_state_table[size_t(p)][3] = 1;
+    if (code == cmd::kCopyToSystem) t([&] { geometry::transforma_puntos(p); });
+    if (writes && !(code == cmd::kSelectionAsMetrologProgram && kind == 0)) {
       t([&] { writer->point(read_point(p, kind)); });
     }
     g.point_state_table[size_t(p)][2] = 0;
@@ -248,9 +253,9 @@ int path_pass(rt::Trap& t, int code) {
     if (sel[size_t(e)] == 0) continue;
     t([&] {
       machining::ToolPathIndexRecord r = view::read_tool_path_index(kPathIndexFile, e);
-      if (view::is_code(code, {145, 146, 147})) r.element_flag = 0;
-      else if (code == 151 || code == 153) r.element_flag = 1;
-      else if (code == 187) ++refused;
+      if (view::is_code(code, {cmd::kHide, cmd::kDelete, cmd::kHidePaths})) r.element_flag = 0;
+      else if (code == cmd::kShow || code == cmd::kShowPaths) r.element_flag = 1;
+      else if (code == cmd::kCopyToSystem) ++refused;
       else if (page) r.output_order = int16_t(++count);
       f.put(kPathIndexFile, e, machining::tool_path_index_layout.encode(r));
     });
@@ -330,8 +335,8 @@ Flow last_step(int16_t& index, int numbered) {
     c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
     return Flow::End;
   }
-  if (c.current_command == -136 || c.current_command == -138) {
-    c.current_command = c.pending_command = -137;
+  if (c.current_command == cmd::kResultsOutput || c.current_command == cmd::kResultsOutputFiles) {
+    c.current_command = c.pending_command = cmd::kResultsOutputEnd;
     c.command_panel_active = 1;
     t([&] {
       hide_all_buttons();
@@ -346,7 +351,7 @@ Flow last_step(int16_t& index, int numbered) {
   geometry::model().ucs_source = geometry::model().ucs_target = 0;
   t([&] { clear_and_repaint(); });
   c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-  return return_to_page(index, code == 187 ? 11 : 9);
+  return return_to_page(index, code == cmd::kCopyToSystem ? 11 : 9);
 }
 
 Flow perform(int16_t& index, int kind) {
@@ -355,7 +360,7 @@ Flow perform(int16_t& index, int kind) {
   const int code = c.current_command;
   end_selection(t, kind, true);
   std::unique_ptr<OutputWriter> writer;
-  if (view::is_code(code, {-128, -143, -146})) {
+  if (view::is_code(code, {cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges, cmd::kSelectionAsMetrologProgram})) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
     // texts: 3548
@@ -400,10 +405,15 @@ void set_output_writer_factory(OutputWriterFactory f) { factory() = std::move(f)
 int output_kind() {
   const State& c = state();
   const int p = c.pending_command;
-  if (view::is_code(p, {-127, -128, -143, -146, -136, -138, 145, 146, 151, 187})) return 1;
-  if (view::is_code(p, {147, 153, 2, 3, 4, 5, 8, 9, 10, 11}) || c.current_command == 14 || c.current_command == 15)
+  if (view::is_code(p, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
+                        cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kHide,
+                        cmd::kDelete, cmd::kShow, cmd::kCopyToSystem}))
+    return 1;
+  if (view::is_code(p, {cmd::kHidePaths, cmd::kShowPaths, cmd::kProgram2, cmd::kProgram3, cmd::kProgram4,
+                        cmd::kProgram5, cmd::kProgram6, cmd::kProgram7, cmd::kProgram8, cmd::kProgram9}) ||
+      c.current_command == cmd::kProgram10 || c.current_command == cmd::kProgram11)
     return 2;
-  if (p == 149 || p == 155) return 3;
+  if (p == cmd::kGuides || p == cmd::kGuidesB) return 3;
   return 0;
 }
 
@@ -436,7 +446,7 @@ Flow output_stage(int16_t& index) {
   if (kind == 0) return Flow::NotTaken;
   State& c = state();
   geometry::Model& g = geometry::model();
-  const bool copy = c.pending_command == 187;
+  const bool copy = c.pending_command == cmd::kCopyToSystem;
   if (copy && index == 16 && c.ucs_copy_stage == 1) {
     // texts: 3450 3451
     if (g.ucs_source >= 0 || g.ucs_target >= 0) {

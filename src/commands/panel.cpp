@@ -3,6 +3,7 @@
 #include "commands/execution.h"
 
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "view/projection.h"
@@ -15,11 +16,14 @@
 #include "view/painting.h"
 #include "view/state.h"
 
+namespace cmd = frame::cmd;
+
 namespace commands {
 
 bool panel_busy(std::initializer_list<int> also_allowed) {
   const State& c = state();
-  if (c.command_panel_active < 1 || c.current_command == 38 || c.current_command == 44) return false;
+  if (c.command_panel_active < 1 || c.current_command == cmd::kRangeStart || c.current_command == cmd::kRangeEnd)
+    return false;
   for (int code : also_allowed) {
     if (c.current_command == code) return false;
   }

@@ -12,6 +12,7 @@
 #include "forms/forms.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
@@ -32,19 +33,33 @@
 #include "view/pick_state.h"
 #include "view/state.h"
 
+namespace cmd = frame::cmd;
+
 namespace commands {
 
-bool file_page_code(int code) { return view::is_code(code, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}); }
+bool file_page_code(int code) {
+  return view::is_code(code, {cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5, cmd::kProgram6,
+                              cmd::kProgram7, cmd::kProgram8, cmd::kProgram9, cmd::kProgram10, cmd::kProgram11});
+}
 
 namespace {
 
 // The 57 codes that get a confirm row.
 bool has_layout(int code) {
   return file_page_code(code) ||
-         view::is_code(code, {19,   21,   26,   31,   33,   38,   41,   44,   50,   51,   119,  133,  139,  145,  146,
-                              149,  151,  155,  163,  165,  167,  169,  170,  171,  173,  178,  187,  269,  -123, -128,
-                              -130, -131, -133, -134, -135, -136, -138, -139, -141, -142, -143, -144, -145, -146, -148,
-                              -149, -150});
+         view::is_code(code, {cmd::kPoints, cmd::kPathCurve, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints,
+                              cmd::kCurveThroughPoles, cmd::kRangeStart, cmd::kReverseElement, cmd::kRangeEnd,
+                              cmd::kWholeCurve, cmd::kMinimisedCurve, cmd::kAddPoint, cmd::kExplodeCurve, cmd::kChain,
+                              cmd::kHide, cmd::kDelete, cmd::kGuides, cmd::kShow, cmd::kGuidesB, cmd::kCheck,
+                              cmd::kCheckSegments, cmd::kNormals, cmd::kCheckTrajectory, cmd::kCheckRetract,
+                              cmd::kCheckElements, cmd::kCheckPoint, cmd::kSegmentStep, cmd::kCopyToSystem,
+                              cmd::kPointsOnCurve, cmd::kCurveChoiceStep, cmd::kSelectionAsVdaFs,
+                              cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve, cmd::kMenuCheck,
+                              cmd::kDeleteCorrectionPoints, cmd::kSplitCurve, cmd::kResultsOutput,
+                              cmd::kResultsOutputFiles, cmd::kZeroLine, cmd::kSplitPickCurve, cmd::kSplitPickPoint,
+                              cmd::kSelectionAsIges, cmd::kStartTangent, cmd::kEndTangent,
+                              cmd::kSelectionAsMetrologProgram, cmd::kSmoothingPickCurve, cmd::kSmoothingFirstLimit,
+                              cmd::kSmoothingSecondLimit});
 }
 
 void raise_form(QWidget* w) {
@@ -121,10 +136,14 @@ bool panel_layout() {
   State& c = state();
   const int code = c.current_command;
   forms::VorlanForm& v = forms::Vorlan();
-  if (view::is_code(code, {31, 33, 26})) raise_form(&forms::Stipo());
+  if (view::is_code(code, {cmd::kCurveThroughPoints, cmd::kCurveThroughPoles, cmd::kLinesThroughPoints}))
+    raise_form(&forms::Stipo());
   if (!has_layout(code)) return false;
 
-  if (view::is_code(code, {145, 146, 151, 187, -128, -130, -131, -136, -138, -143, -146})) raise_form(&forms::Selem());
+  if (view::is_code(code, {cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kCopyToSystem, cmd::kSelectionAsVdaFs,
+                           cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve, cmd::kResultsOutput,
+                           cmd::kResultsOutputFiles, cmd::kSelectionAsIges, cmd::kSelectionAsMetrologProgram}))
+    raise_form(&forms::Selem());
   raise_form(v.masinfo);
   hide_all_buttons();
   // Button 14 leaves the stage and 17 accepts it: each says so.
@@ -137,14 +156,16 @@ bool panel_layout() {
   // and association codes and the segment check, and drop or add the picked
   // points of 119; elsewhere they stay unavailable until a layout below
   // shows them.
-  if (!view::is_code(code, {51, 133, -123, -130, -131, -139, 178, 119})) {
+  if (!view::is_code(code,
+                     {cmd::kMinimisedCurve, cmd::kExplodeCurve, cmd::kCurveChoiceStep, cmd::kAssociationOriginCurve,
+                      cmd::kAssociationDestinationCurve, cmd::kZeroLine, cmd::kSegmentStep, cmd::kAddPoint})) {
     set_available(15, false);
     set_available(16, false);
   }
   c.command_panel_active = 1;
 
   // First overrides.
-  if (code == -141 || code == -142) {
+  if (code == cmd::kSplitPickCurve || code == cmd::kSplitPickPoint) {
     hide_all_buttons();
     // texts: 4473-4478
     show_button(13, 4473);
@@ -152,9 +173,10 @@ bool panel_layout() {
     show_button(16, 4475);
     show_button(17, 4476);
     show_button(15, c.hide_source_curve == 1 ? 4478 : 4477);
-    if (code == -141) mark_confirm_buttons(14, 7);
+    if (code == cmd::kSplitPickCurve) mark_confirm_buttons(14, 7);
     else mark_confirm_buttons(7, 14);
-  } else if (code == -148 || code == -149 || code == -150) {
+  } else if (code == cmd::kSmoothingPickCurve || code == cmd::kSmoothingFirstLimit ||
+             code == cmd::kSmoothingSecondLimit) {
     hide_all_buttons();
     // texts: 4479-4485
     show_button(13, 4479);
@@ -163,11 +185,11 @@ bool panel_layout() {
     show_button(16, 4482);
     show_button(17, 4483);
     show_button(18, c.hide_source_curve == 1 ? 4485 : 4484);
-    c.current_command = -148;
+    c.current_command = cmd::kSmoothingPickCurve;
     mark_confirm_buttons(14, 7);
     set_face(15, 7);
     c.command_panel_active = 1;
-  } else if (code == 139) {
+  } else if (code == cmd::kChain) {
     // texts: 4486-4491
     show_button(13, c.hide_chained_curves == 1 ? 4486 : 4487);
     set_face(13, 0);
@@ -175,11 +197,11 @@ bool panel_layout() {
     show_button(15, 4489);
     show_button(16, 4490);
     show_button(17, 4491);
-  } else if (code == 133) {
+  } else if (code == cmd::kExplodeCurve) {
     // texts: 4492 4493
     show_button(13, c.hide_chained_curves == 1 ? 4492 : 4493);
     set_face(13, 0);
-  } else if (code == 119) {
+  } else if (code == cmd::kAddPoint) {
     // texts: 4494-4498
     show_button(13, 4494);
     uno(14)->setText(rt::to_qstring(frame::text(4495)));
@@ -187,43 +209,50 @@ bool panel_layout() {
     show_button(16, 4497);
     show_button(17, 4498);
     hide_buttons({17});
-  } else if (code == 171) {
+  } else if (code == cmd::kCheckElements) {
     // texts: 4499
     show_button(15, 4499);
-  } else if (view::is_code(code, {167, 19, 269})) {
+  } else if (view::is_code(code, {cmd::kNormals, cmd::kPoints, cmd::kPointsOnCurve})) {
     hide_buttons({14, 16, 17});
     // texts: 4500
     show_button(15, 4500);
-  } else if (code == -134) {
+  } else if (code == cmd::kDeleteCorrectionPoints) {
     // The point deletion selects (13), deselects (14), deletes (16) or
     // leaves (17), as the output stage does: its captions say so.
     show_selection_buttons();
   }
 
   // Second group: one confirm button, then the commands that need more.
-  if (view::is_code(code, {-135, 38, 44, 50, -128, -143, -146, -136, -138, 145, 146, 187, 149, 151, 155, 173, -133, 163,
-                           169, 170, 31, 33, 26}) ||
+  if (view::is_code(code, {cmd::kSplitCurve, cmd::kRangeStart, cmd::kRangeEnd, cmd::kWholeCurve, cmd::kSelectionAsVdaFs,
+                           cmd::kSelectionAsIges, cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput,
+                           cmd::kResultsOutputFiles, cmd::kHide, cmd::kDelete, cmd::kCopyToSystem, cmd::kGuides,
+                           cmd::kShow, cmd::kGuidesB, cmd::kCheckPoint, cmd::kMenuCheck, cmd::kCheck,
+                           cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kCurveThroughPoints, cmd::kCurveThroughPoles,
+                           cmd::kLinesThroughPoints}) ||
       file_page_code(code)) {
     c.command_panel_active = 1;
     hide_buttons({14, 16, 17});
     // texts: 4501
     show_button(15, 4501);
-    if (code == 31) {
+    if (code == cmd::kCurveThroughPoints) {
       arm_creation_options();
       // texts: 4502-4506
       for (int b = 13; b <= 17; ++b) show_button(b, 4502 + b - 13);
-    } else if (code == 33) {
+    } else if (code == cmd::kCurveThroughPoles) {
       // texts: 4507
       show_button(15, 4507);
-    } else if (code == 26) {
+    } else if (code == cmd::kLinesThroughPoints) {
       // texts: 4508
       show_button(15, 4508);
-    } else if (code == -135) {
+    } else if (code == cmd::kSplitCurve) {
       // texts: 4510 4511
       show_button(14, 4510);
       show_button(16, 4511);
       hide_buttons({15, 17});
-    } else if (view::is_code(code, {145, 146, 149, 151, 155, 187, -128, -136, -138, -143, -146}) ||
+    } else if (view::is_code(
+                   code, {cmd::kHide, cmd::kDelete, cmd::kGuides, cmd::kShow, cmd::kGuidesB, cmd::kCopyToSystem,
+                          cmd::kSelectionAsVdaFs, cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kSelectionAsIges,
+                          cmd::kSelectionAsMetrologProgram}) ||
                file_page_code(code)) {
       show_selection_buttons();
     }
@@ -242,15 +271,15 @@ void sacar(int16_t& index) {
   // 1. The code.
   if (c.arm_from_dos_bar == 0) c.current_command = (c.menu_page - 1) * 18 + index;
   // 3. Command 187 starts by choosing its elements.
-  if (c.current_command == 187) c.ucs_copy_stage = 0;
+  if (c.current_command == cmd::kCopyToSystem) c.ucs_copy_stage = 0;
   // 4. The axis by three points sets up its own confirm row.
-  if (c.current_command == 197) {
+  if (c.current_command == cmd::kSystemBy3Points) {
     t([&] {
       forms::Stipo().show();
       raise_form(v.masinfo);
       hide_all_buttons();
     });
-    c.pending_command = 197;
+    c.pending_command = cmd::kSystemBy3Points;
     c.command_panel_active = 1;
     t([&] {
       // texts: 4439-4443
@@ -264,41 +293,42 @@ void sacar(int16_t& index) {
   }
   // 5. Aliases of pages 7 and 10.
   switch (c.current_command) {
-    case 109:
-      c.current_command = 51;
+    case cmd::kChooseCurve:
+      c.current_command = cmd::kMinimisedCurve;
       t([&] { clear_correction_list(); });
       break;
-    case 110: c.current_command = 38; break;
-    case 111: c.current_command = 44; break;
-    case 163: c.check_from_menu = 1; break;
-    case 179:
-      c.current_command = -133;
+    case cmd::kCorrectionRangeStart: c.current_command = cmd::kRangeStart; break;
+    case cmd::kCorrectionRangeEnd: c.current_command = cmd::kRangeEnd; break;
+    case cmd::kCheck: c.check_from_menu = 1; break;
+    case cmd::kCheckB:
+      c.current_command = cmd::kMenuCheck;
       c.check_from_menu = 1;
       break;
     // Page 10's button 15: the affected segments follow the pointer.
-    case 177: c.current_command = -151; break;
+    case cmd::kAffectedSegmentsButton: c.current_command = cmd::kAffectedSegments; break;
     default: break;
   }
   // 2. The correction range needs a picked curve; tested on the code as the
   // aliases left it, so that 110 and 111 are tested too.
-  if (view::is_code(c.current_command, {38, 44, 50}) && s.int_settings[frame::kCurrentCurve] == 0) {
+  if (view::is_code(c.current_command, {cmd::kRangeStart, cmd::kRangeEnd, cmd::kWholeCurve}) &&
+      s.int_settings[frame::kCurrentCurve] == 0) {
     // texts: 4438
     t([&] { refuse(4438, false); });
     return;
   }
   // 6. The split waits under -140.
-  if (c.current_command == 129) {
-    c.current_command = c.pending_command = -140;
-    c.current_command = -141;
+  if (c.current_command == cmd::kSplit) {
+    c.current_command = c.pending_command = cmd::kSplitWait;
+    c.current_command = cmd::kSplitPickCurve;
   }
   // 7. Smoothing as a straight line.
-  if (c.current_command == 130 || c.current_command == 136) {
-    c.line_smoothing_mode = c.current_command == 130 ? 1 : 2;
+  if (c.current_command == cmd::kSmoothAsLine || c.current_command == cmd::kSmoothByDistance) {
+    c.line_smoothing_mode = c.current_command == cmd::kSmoothAsLine ? 1 : 2;
     c.edited_curve = 0;
     c.zone_parameter_start = c.zone_parameter_end = -1.0;
     view::state().smoothing_limits = {};
-    const bool by_distance = c.current_command == 136;
-    c.current_command = c.pending_command = -147;
+    const bool by_distance = c.current_command == cmd::kSmoothByDistance;
+    c.current_command = c.pending_command = cmd::kSmoothingWait;
     if (by_distance) {
       t([&] {
         forms::EntradadatosForm& e = forms::Entradadatos();
@@ -316,17 +346,18 @@ void sacar(int16_t& index) {
         e.Text1.at(0)->setFocus();
       });
     }
-    c.current_command = -148;
+    c.current_command = cmd::kSmoothingPickCurve;
   }
   // 8. A waiting pick on another curve is taken.
-  if (c.current_command == 119) {
+  if (c.current_command == cmd::kAddPoint) {
     auto& cs = correction::state();
     if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
     if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
   }
   // 9. Check commands of page 10 in correction, contouring and punches.
   const int m = s.app_mode;
-  if ((m == 17 || m == 18 || m == 20) && c.current_command >= 164 && c.current_command <= 178) {
+  if ((m == 17 || m == 18 || m == 20) && c.current_command >= cmd::page_code(10, 2) &&
+      c.current_command <= cmd::kSegmentStep) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 4458
       t([&] { tell(4458); });
@@ -347,16 +378,17 @@ void sacar(int16_t& index) {
   }
   // 10. Pages 9 to 11 start from a clean view.
   const int k = c.current_command;
-  if ((k >= 145 && k <= 161) || (k >= 163 && k <= 179) || k == -133 || (k >= 181 && k <= 197))
+  if ((k >= cmd::kHide && k <= cmd::page_code(9, 17)) || (k >= cmd::kCheck && k <= cmd::kCheckB) ||
+      k == cmd::kMenuCheck || (k >= cmd::kSystems && k <= cmd::kSystemBy3Points))
     t([&] { clear_and_repaint(); });
   // 11. Curve after minimisation.
-  if (c.current_command == 51) {
+  if (c.current_command == cmd::kMinimisedCurve) {
     c.minimisation_curve = s.int_settings[frame::kCurrentCurve];
     correction::state().correction_points_created = 0;
     t([&] { clear_correction_list(); });
   }
   // 12. Adding a point needs points on the curve.
-  if (c.current_command == 119 && correction::state().correction_points_created != 1) {
+  if (c.current_command == cmd::kAddPoint && correction::state().correction_points_created != 1) {
     c.add_point_from_panel = 0;
     // texts: 4459
     t([&] { refuse(4459, true); });
@@ -366,7 +398,7 @@ void sacar(int16_t& index) {
   c.saved_command = c.current_command;
   c.arm_from_dos_bar = 0;
   // 14. The curve through poles.
-  if (c.current_command == 33) {
+  if (c.current_command == cmd::kCurveThroughPoles) {
     c.poles_on_approximation_panel = 1;
     t([&] {
       forms::aproximacionForm& a = forms::aproximacion();
@@ -385,44 +417,49 @@ void sacar(int16_t& index) {
     });
   }
   // 15. Command 50 needs its second value.
-  if (c.current_command == 50 && s.int_settings[frame::kCurrentCurveClosed] == 0) {
+  if (c.current_command == cmd::kWholeCurve && s.int_settings[frame::kCurrentCurveClosed] == 0) {
     // texts: 4468
     t([&] { refuse(4468, true); });
     return;
   }
   // 16. The snap toolbar.
-  if (view::is_code(c.current_command, {19, 269, -142, -149, -150})) t([&] { forms::Stipo().show(); });
+  if (view::is_code(c.current_command, {cmd::kPoints, cmd::kPointsOnCurve, cmd::kSplitPickPoint,
+                                        cmd::kSmoothingFirstLimit, cmd::kSmoothingSecondLimit}))
+    t([&] { forms::Stipo().show(); });
   // 17. Chaining starts empty.
-  if (c.current_command == 139) {
+  if (c.current_command == cmd::kChain) {
     g.chain_state = 0;
     g.chain_curve_count = 0;
   }
   // 18. Selection files of the selecting commands.
   switch (c.current_command) {
-    case -128: case -136: case -138: case -143: case -146:
-      clear_curve_and_point_selection();
-      break;
-    case -134:
+    case cmd::kSelectionAsVdaFs:
+    case cmd::kResultsOutput:
+    case cmd::kResultsOutputFiles:
+    case cmd::kSelectionAsIges:
+    case cmd::kSelectionAsMetrologProgram: clear_curve_and_point_selection(); break;
+    case cmd::kDeleteCorrectionPoints:
       clear_correction_selection();
       break;
-    case 145: case 146: case 151: case 187:
+    case cmd::kHide: case cmd::kDelete: case cmd::kShow: case cmd::kCopyToSystem:
       clear_curve_and_point_selection();
       clear_path_selection();
       clear_correction_selection();
       break;
-    case 149: case 155:
+    case cmd::kGuides: case cmd::kGuidesB:
       clear_correction_selection();
       break;
     default: break;
   }
   // 19.
-  if (view::is_code(c.current_command, {38, 33, -135})) t([&] { raise_form(&forms::Stipo()); });
+  if (view::is_code(c.current_command, {cmd::kRangeStart, cmd::kCurveThroughPoles, cmd::kSplitCurve}))
+    t([&] { raise_form(&forms::Stipo()); });
   // 20. The option of the segment check.
-  if (c.current_command == 178) ask_segment_option(t);
+  if (c.current_command == cmd::kSegmentStep) ask_segment_option(t);
 
   // Side steps around the layout.
-  if (c.current_command == 259) {
-    if (s.no_machine == 1) c.current_command = -152;
+  if (c.current_command == cmd::kSurfacePoints) {
+    if (s.no_machine == 1) c.current_command = cmd::kSurfacePointsByHand;
     c.measurement_type = 1;
     t([&] {
       // Places in twips, 15 to a pixel.
@@ -436,20 +473,20 @@ void sacar(int16_t& index) {
   }
   if (file_page_code(c.current_command)) clear_path_selection();
   switch (c.current_command) {
-    case -141: case -142:
+    case cmd::kSplitPickCurve: case cmd::kSplitPickPoint:
       c.picked_curve_parameter = -1.0;
       c.edited_curve = 0;
       break;
-    case 31:
+    case cmd::kCurveThroughPoints:
       g.point_count = 0;
       g.points_present = 1;
       geometry::numerics().start_tangent_scale = geometry::numerics().end_tangent_scale = 1.0;
       break;
-    case 33:
+    case cmd::kCurveThroughPoles:
       g.point_count = 0;
       g.points_present = 1;
       break;
-    case 26:
+    case cmd::kLinesThroughPoints:
       g.point_count = 0;
       break;
     default: break;
@@ -457,7 +494,8 @@ void sacar(int16_t& index) {
   bool laid_out = false;
   t([&] { laid_out = panel_layout(); });
   if (file_page_code(c.current_command)) {
-    if (view::is_code(c.current_command, {2, 3, 4, 5, 14})) {
+    if (view::is_code(c.current_command,
+                      {cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5, cmd::kProgram10})) {
       c.restore_selection_list = 1;
       int kind = 0, found = 0;
       double px = 0, py = 0, pz = 0;
@@ -468,8 +506,11 @@ void sacar(int16_t& index) {
   }
   if (laid_out) {
     c.pending_command = c.current_command;
-    if (c.pending_command == -141 || c.pending_command == -142) c.pending_command = -140;
-    if (c.pending_command == -148 || c.pending_command == -149 || c.pending_command == -150) c.pending_command = -147;
+    if (c.pending_command == cmd::kSplitPickCurve || c.pending_command == cmd::kSplitPickPoint)
+      c.pending_command = cmd::kSplitWait;
+    if (c.pending_command == cmd::kSmoothingPickCurve || c.pending_command == cmd::kSmoothingFirstLimit ||
+        c.pending_command == cmd::kSmoothingSecondLimit)
+      c.pending_command = cmd::kSmoothingWait;
   }
   if (m == 2) {
     t([&] {
@@ -477,7 +518,9 @@ void sacar(int16_t& index) {
     });
     c.help_text_shown = 1;
   }
-  if (view::is_code(c.current_command, {173, 178, 38, 119, 44, 50})) t([&] { clear_and_repaint(); });
+  if (view::is_code(c.current_command, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kRangeStart, cmd::kAddPoint,
+                                        cmd::kRangeEnd, cmd::kWholeCurve}))
+    t([&] { clear_and_repaint(); });
   t([&] { tratamiento(); });
 }
 

@@ -9,6 +9,7 @@
 #include "commands/panel_parts.h"
 #include "commands/state.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
@@ -24,6 +25,8 @@
 #include "view/state.h"
 #include "view/view_calls.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -120,18 +123,18 @@ Flow check_stages(int16_t& index) {
   auto hide_marker = [&] {
     view::state().marker_lines[1].shown = 0;
   };
-  if (p == 163) {
+  if (p == cmd::kCheck) {
     hide_marker();
     return end_check(index, 10, true);
   }
-  if (p == 169 || p == 170) {
+  if (p == cmd::kCheckTrajectory || p == cmd::kCheckRetract) {
     if (index != 15) return Flow::NotTaken;
     const int e = lowered_pick();
-    if (p == 169) t([&] { machining::veritray(e); });
+    if (p == cmd::kCheckTrajectory) t([&] { machining::veritray(e); });
     else t([&] { machining::veriretro(e); });
-    return end_check(index, 10, p == 169);
+    return end_check(index, 10, p == cmd::kCheckTrajectory);
   }
-  if (p == 21) {
+  if (p == cmd::kPathCurve) {
     if (index != 17) return Flow::NotTaken;
     const int e = picked_path_element();
     if (e == 0) {
@@ -144,7 +147,7 @@ Flow check_stages(int16_t& index) {
     t([&] { machining::curvademec(e); });
     return end_check(index, 2, false);
   }
-  if (c.current_command == 41) {
+  if (c.current_command == cmd::kReverseElement) {
     if (index != 17) return Flow::NotTaken;
     const int e = picked_path_element();
     if (e == 0) {
@@ -155,8 +158,8 @@ Flow check_stages(int16_t& index) {
     t([&] { machining::inviertemec(e); });
     return end_check(index, 3, true);
   }
-  if (p == 178) return segment_stepper(index);
-  if (p == 173 || p == -133) {
+  if (p == cmd::kSegmentStep) return segment_stepper(index);
+  if (p == cmd::kCheckPoint || p == cmd::kMenuCheck) {
     if (index != 15) return Flow::End;
     int page = 10;
     if (c.check_from_menu == 1) {

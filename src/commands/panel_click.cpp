@@ -12,6 +12,7 @@
 #include "forms/forms.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
@@ -25,6 +26,8 @@
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -88,7 +91,7 @@ Flow second_step(int16_t& index) {
   }
   c.second_confirm_armed = 0;
   const int code = c.current_command;
-  if (code == 59 || code == 67) return process_second_step(index);
+  if (code == cmd::kRenameProcess || code == cmd::kRunProcess) return process_second_step(index);
   if (!file_page_code(code)) return Flow::NotTaken;
   t([&] { hide_option_labels(); });
   if (index == 14) return Flow::NotTaken;
@@ -103,7 +106,7 @@ void uno_Click(int16_t& index) {
   t([&] { v.textoinf->clear(); });
   c.help_text_shown = 0;
   if (c.long_operation_state == 1) return;
-  if (index == 18 && (c.current_command == -144 || c.current_command == -145)) {
+  if (index == 18 && (c.current_command == cmd::kStartTangent || c.current_command == cmd::kEndTangent)) {
     t([&] { redibutang(); });
     return;
   }
@@ -115,7 +118,7 @@ void uno_Click(int16_t& index) {
   });
   bool arm = c.arm_from_dos_bar == 1;
   if (!arm) {
-    if (c.pending_command != -147 && c.pending_command != -148 && index == 18)
+    if (c.pending_command != cmd::kSmoothingWait && c.pending_command != cmd::kSmoothingPickCurve && index == 18)
       c.current_command = c.previous_command = c.pending_command = c.saved_command = 0;
     if (c.view_command != 0) return;
     c.previous_command = c.current_command;
@@ -128,7 +131,7 @@ void uno_Click(int16_t& index) {
   if (!arm) return;
   t([&] { sacar(index); });
   const int code = c.current_command;
-  if (code == 259 || code == -152) {
+  if (code == cmd::kSurfacePoints || code == cmd::kSurfacePointsByHand) {
     t([&] {
       forms::PuntosurfForm& p = forms::Puntosurf();
       forms::show_owned(&p);
@@ -142,7 +145,7 @@ void uno_Click(int16_t& index) {
     // The panel takes its words from the second caption pass.
     if (second_caption_pass()) t([&] { second_caption_pass()(); });
   }
-  if (code == 269) c.edge_point_count_saved = c.edge_point_count;
+  if (code == cmd::kPointsOnCurve) c.edge_point_count_saved = c.edge_point_count;
 }
 
 namespace {

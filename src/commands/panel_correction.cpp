@@ -13,6 +13,7 @@
 #include "correction/measured_points.h"
 #include "forms/designed_captions.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "commands/panel_correction.h"
 #include "commands/panel_parts.h"
@@ -32,6 +33,8 @@
 #include "geometry/store.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -58,7 +61,7 @@ void compact(int number, const frame::TempFile& file, const std::vector<int>& ke
 
 void borrar_puntos() {
   State& c = state();
-  c.current_command = c.pending_command = -134;
+  c.current_command = c.pending_command = cmd::kDeleteCorrectionPoints;
   clear_correction_selection();
   c.command_panel_active = 1;
   hide_all_buttons();

@@ -6,6 +6,7 @@
 
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/texts.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/explode.h"
@@ -34,6 +35,8 @@
 #include "view/pick_state.h"
 #include "view/state.h"
 
+namespace cmd = frame::cmd;
+
 namespace commands {
 
 namespace {
@@ -53,14 +56,14 @@ Flow creation_stage(int16_t& index) {
   State& c = state();
   geometry::Model& g = geometry::model();
   const int p = c.pending_command;
-  if (p == -137) {
+  if (p == cmd::kResultsOutputEnd) {
     if (index != 15) return Flow::NotTaken;
     c.command_panel_active = 0;
     t([&] { forms::Stipo().hide(); });
     c.pending_command = c.saved_command = 0;
     return return_to_page(index, 1);
   }
-  if (p == 26) {
+  if (p == cmd::kLinesThroughPoints) {
     if (index != 15 || c.poles_curve_done != 0) return Flow::NotTaken;
     c.command_panel_active = 0;
     t([&] {
@@ -77,12 +80,12 @@ Flow creation_stage(int16_t& index) {
     g.picked_point_count = 0;
     return return_to_page(index, 2);
   }
-  if (p == 31) {
+  if (p == cmd::kCurveThroughPoints) {
     int go_on = 0;
     opciones_crear_curvas(index, go_on);
     return go_on == 1 ? return_to_page(index, 2) : Flow::End;
   }
-  if (p != 33) return Flow::NotTaken;
+  if (p != cmd::kCurveThroughPoles) return Flow::NotTaken;
   bool first_step = false;
   if (index == 15 && c.poles_curve_done == 0) {
     c.command_panel_active = 0;
@@ -124,7 +127,7 @@ Flow split_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   geometry::Model& g = geometry::model();
-  const bool split = c.pending_command == -140;
+  const bool split = c.pending_command == cmd::kSplitWait;
   if (index == 15) {
     c.hide_source_curve = c.hide_source_curve == 1 ? 0 : 1;
     // texts: 3441 3442
@@ -132,7 +135,7 @@ Flow split_stage(int16_t& index) {
     return Flow::End;
   }
   if (split && (index == 13 || index == 14)) {
-    c.current_command = index == 13 ? -141 : -142;
+    c.current_command = index == 13 ? cmd::kSplitPickCurve : cmd::kSplitPickPoint;
     t([&] {
       if (index == 13) {
         mark_confirm_buttons(14, 7);
@@ -307,7 +310,9 @@ Flow smoothing_stage(int16_t& index) {
     set_face(15, f15);
   };
   if (index == 13 || index == 14 || index == 15) {
-    c.current_command = index == 13 ? -148 : index == 14 ? -149 : -150;
+    c.current_command = index == 13   ? cmd::kSmoothingPickCurve
+                        : index == 14 ? cmd::kSmoothingFirstLimit
+                                      : cmd::kSmoothingSecondLimit;
     t([&] {
       if (index == 13) faces(14, 7, 7);
       else if (index == 14) faces(7, 14, 7);
@@ -444,7 +449,7 @@ void run_stretch_smoothing() {
 Flow unconfirmed_check_stage(int16_t& index) {
   State& c = state();
   const int p = c.pending_command;
-  if ((p != 165 && p != 171) || index != 17) return Flow::NotTaken;
+  if ((p != cmd::kCheckSegments && p != cmd::kCheckElements) || index != 17) return Flow::NotTaken;
   rt::Trap t("uno_Click ");
   c.command_panel_active = c.current_command = c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);

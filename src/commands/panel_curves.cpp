@@ -11,6 +11,7 @@
 #include "cad_io/file_menu.h"
 #include "forms/designed_captions.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -29,6 +30,8 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/curves.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -96,7 +99,7 @@ void curve_step(int step) {
   auto& s = frame::state();
   geometry::Model& g = geometry::model();
   int& current = s.int_settings[frame::kCurrentCurve];
-  if (c.pending_command == 51) {
+  if (c.pending_command == cmd::kMinimisedCurve) {
     int previous = 0, shown = 0;
     if (g.geometry_loaded == 1) {
       previous = -std::abs(current);
@@ -146,7 +149,7 @@ void step_through_curves(int button) {
   const int d = button == 16 ? 1 : -1;
   // Under 51 the walk moves the current curve; under the other codes it
   // moves the picked curve, and starts from it.
-  const int from = c.pending_command == 51 ? s.int_settings[frame::kCurrentCurve] : c.picked_curve;
+  const int from = c.pending_command == cmd::kMinimisedCurve ? s.int_settings[frame::kCurrentCurve] : c.picked_curve;
   int step = 0;
   if (g.geometry_loaded == 1) {
     int cur = -std::abs(from);
@@ -181,7 +184,7 @@ Flow curve_choice_stage(int16_t& index) {
   geometry::Model& g = geometry::model();
   const int p = c.pending_command;
   if (index == 13) {
-    if (p == 133) {
+    if (p == cmd::kExplodeCurve) {
       c.hide_chained_curves = c.hide_chained_curves == 1 ? 0 : 1;
       // texts: 3419 3420
       t([&] { uno(13)->setText(rt::to_qstring(frame::text(c.hide_chained_curves == 1 ? 3420 : 3419))); });
@@ -194,8 +197,8 @@ Flow curve_choice_stage(int16_t& index) {
   }
   if (index == 14) {
     // Only the curve choice of 51 changed the current curve.
-    if (p == 51) s.int_settings[frame::kCurrentCurve] = c.minimisation_curve;
-    if (p == -123) s.int_settings[frame::kCurrentCurve] = 0;
+    if (p == cmd::kMinimisedCurve) s.int_settings[frame::kCurrentCurve] = c.minimisation_curve;
+    if (p == cmd::kCurveChoiceStep) s.int_settings[frame::kCurrentCurve] = 0;
     c.command_panel_active = 0;
     clear_marks();
     t([&] { clear_and_repaint(); });
@@ -203,10 +206,10 @@ Flow curve_choice_stage(int16_t& index) {
     return return_to_page(index, choice_page(p));
   }
   if (index != 17) return Flow::End;
-  if (p == -123) s.int_settings[frame::kCurrentCurve] = 0;
+  if (p == cmd::kCurveChoiceStep) s.int_settings[frame::kCurrentCurve] = 0;
   c.command_panel_active = 0;
   clear_marks();
-  if (p == 51 && s.int_settings[frame::kPickSearchClass] != -1) {
+  if (p == cmd::kMinimisedCurve && s.int_settings[frame::kPickSearchClass] != -1) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 3421
       t([&] { tell(3421); });
@@ -220,7 +223,7 @@ Flow curve_choice_stage(int16_t& index) {
     }
     load_working_curve(t, n, s.int_settings[frame::kCurrentCurve] < 0);
   }
-  if (p == 133) t([&] { cad_io::aceptar_explota_curva(); });
+  if (p == cmd::kExplodeCurve) t([&] { cad_io::aceptar_explota_curva(); });
   c.pending_command = c.saved_command = 0;
   t([&] { clear_and_repaint(); });
   return return_to_page(index, choice_page(p));
@@ -232,7 +235,7 @@ Flow association_stage(int16_t& index) {
   auto& s = frame::state();
   auto& cs = correction::state();
   geometry::Model& g = geometry::model();
-  const bool origin = c.pending_command == -130;
+  const bool origin = c.pending_command == cmd::kAssociationOriginCurve;
   auto colour_ends = [&] {
     for (int k : {cs.origin_curve, cs.destination_curve})
       if (k >= 1 && k <= g.curve_table.last_curve()) g.curve_table.at(3, k) = 11;

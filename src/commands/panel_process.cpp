@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
@@ -27,6 +28,8 @@
 #include "view/surface.h"
 #include "frame/formatting.h"
 #include "frame/slots.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -52,12 +55,12 @@ void question_buttons(int text14, int text16) {
 
 void show_process_buttons(int code) {
   // texts: 3410 3411 3438
-  if (code == 55 || code == 57) {
+  if (code == cmd::kProcesses || code == cmd::kEditProcess) {
     show_button(15, 3410);
     set_available(15, true);
-  } else if (code == 59) {
+  } else if (code == cmd::kRenameProcess) {
     question_buttons(3438, 3410);
-  } else if (code == 67) {
+  } else if (code == cmd::kRunProcess) {
     question_buttons(3410, 3411);
   }
 }
@@ -174,7 +177,7 @@ Flow run_job(int16_t& index) {
   c.job_operation_count = n;
   c.job_from_process_list = 1;
   c.job_operation_index = 0;
-  c.current_command = -67;
+  c.current_command = cmd::kRunProcessListJob;
   t([&] { tratamiento(); });
   c.pending_command = c.saved_command = 0;
   return return_to_page(index, 4);
@@ -229,8 +232,8 @@ Flow process_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   const int p = c.pending_command;
-  if (p == 55 || p == 57) return index == 15 ? close_process_panel(index) : Flow::End;
-  if (p == 59) {
+  if (p == cmd::kProcesses || p == cmd::kEditProcess) return index == 15 ? close_process_panel(index) : Flow::End;
+  if (p == cmd::kRenameProcess) {
     if (index == 16) return close_process_panel(index);
     if (index != 14) return Flow::NotTaken;
     // texts: 3437 3438
@@ -238,7 +241,7 @@ Flow process_stage(int16_t& index) {
     c.second_confirm_armed = 1;
     return Flow::End;
   }
-  if (p == 67) {
+  if (p == cmd::kRunProcess) {
     if (index == 14) return close_process_panel(index);
     if (index != 16) return Flow::NotTaken;
     c.command_panel_active = 0;
@@ -253,12 +256,12 @@ Flow process_stage(int16_t& index) {
 Flow process_second_step(int16_t& index) {
   rt::Trap t("uno_Click ");
   const int code = state().current_command;
-  if (index == 14 && code == 67) {
+  if (index == 14 && code == cmd::kRunProcess) {
     t([&] { question_buttons(3410, 3411); });
     return Flow::End;
   }
   if (index == 14) return Flow::NotTaken;
-  if (code == 67) return run_job(index);
+  if (code == cmd::kRunProcess) return run_job(index);
   rename_process(t);
   return Flow::End;
 }
@@ -317,7 +320,7 @@ rt::Bytes value_text(double v) { return frame::formato(v, "####0.####").substr(0
 void keep_edited_lines() {
   QListWidget* list = forms::Vorlan().proceso;
   machining::State& m = machining::state();
-  m.edited_process = state().pending_command == 55 ? -1 : m.chosen_process_index;
+  m.edited_process = state().pending_command == cmd::kProcesses ? -1 : m.chosen_process_index;
   m.edited_lines.clear();
   for (int i = 0; i < list->count(); ++i) m.edited_lines.push_back(item_text(list, i));
   m.edited_item_max = m.process_item_max;
@@ -343,16 +346,16 @@ bool show_edited_lines() {
 void procesos_Click() {
   rt::Trap t("procesos_Click ");
   State& c = state();
-  if (c.pending_command == 55) return;
+  if (c.pending_command == cmd::kProcesses) return;
   forms::VorlanForm& v = forms::Vorlan();
   machining::State& m = machining::state();
   t([&] { m.chosen_process_index = v.procesos->currentRow(); });
-  if (c.pending_command == 67 && !m.edited_lines.empty() && m.edited_process == m.chosen_process_index) {
+  if (c.pending_command == cmd::kRunProcess && !m.edited_lines.empty() && m.edited_process == m.chosen_process_index) {
     t([&] { show_edited_lines(); });
     return;
   }
   // Loading the process to edit it anew starts from the catalogue.
-  if (c.pending_command == 57) m.edited_lines.clear();
+  if (c.pending_command == cmd::kEditProcess) m.edited_lines.clear();
   t([&] { v.proceso->clear(); });
   m.process_item_max = 0;
   std::vector<rt::Bytes> lines;
@@ -375,7 +378,7 @@ void procesos_Click() {
 void proceso_Click() {
   rt::Trap t("proceso_Click ");
   const int code = state().current_command;
-  if (code != 55 && code != 57) return;
+  if (code != cmd::kProcesses && code != cmd::kEditProcess) return;
   forms::VorlanForm& v = forms::Vorlan();
   machining::State& m = machining::state();
   t([&] { m.current_process_item = v.proceso->currentRow(); });

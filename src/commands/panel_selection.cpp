@@ -1,6 +1,7 @@
 #include "commands/panel_selection.h"
 
 
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "commands/state.h"
 #include "correction/state.h"
@@ -8,6 +9,8 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "view/pick_dispatch.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -53,7 +56,7 @@ void clear_path_selection() {
 
 void clear_correction_selection() {
   rt::Trap t("sacar");
-  if (state().current_command == -134) {
+  if (state().current_command == cmd::kDeleteCorrectionPoints) {
     t([&] { clear_selection_file(SelectionFile::Corrections, correction::state().correction_point_count); });
   } else {
     t([&] { clear_selection_file(SelectionFile::Guides, 0); });

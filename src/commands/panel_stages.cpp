@@ -13,10 +13,13 @@
 #include "commands/panel_process.h"
 #include "commands/panel_parts.h"
 #include "commands/state.h"
+#include "frame/command_codes.h"
 #include "geometry/model.h"
 #include "geometry/transforms.h"
 #include "runtime/trap.h"
 #include "view/state.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -75,32 +78,34 @@ Flow point_pick_stage(int16_t& index, bool edge_points) {
 Flow confirmation_stages(int16_t& index) {
   const State& c = state();
   const int p = c.pending_command;
-  if (p == 197) return axis_stage(index);
-  if (p == 167 && index == 15) return end_pick_command(index, 10);
-  if (p == -151 || p == 259) return end_pick_command(index, 1);
-  if (p == 19 && index == 15) return point_pick_stage(index, false);
-  if (p == 269 && index == 15) return point_pick_stage(index, true);
-  if (p == -127) {
+  if (p == cmd::kSystemBy3Points) return axis_stage(index);
+  if (p == cmd::kNormals && index == 15) return end_pick_command(index, 10);
+  if (p == cmd::kAffectedSegments || p == cmd::kSurfacePoints) return end_pick_command(index, 1);
+  if (p == cmd::kPoints && index == 15) return point_pick_stage(index, false);
+  if (p == cmd::kPointsOnCurve && index == 15) return point_pick_stage(index, true);
+  if (p == cmd::kStoredPointsOntoCurve) {
     const Flow f = stored_points_stage(index);
     if (f != Flow::NotTaken) return f;
   }
-  if (p == 51 || p == 133 || p == -123) return curve_choice_stage(index);
-  if (p == -130 || p == -131) return association_stage(index);
-  if (p == -137 || p == 26 || p == 31 || p == 33) {
+  if (p == cmd::kMinimisedCurve || p == cmd::kExplodeCurve || p == cmd::kCurveChoiceStep)
+    return curve_choice_stage(index);
+  if (p == cmd::kAssociationOriginCurve || p == cmd::kAssociationDestinationCurve) return association_stage(index);
+  if (p == cmd::kResultsOutputEnd || p == cmd::kLinesThroughPoints || p == cmd::kCurveThroughPoints ||
+      p == cmd::kCurveThroughPoles) {
     const Flow f = creation_stage(index);
     if (f != Flow::NotTaken) return f;
   }
-  if (p == 139) return chain_stage(index);
-  if (p == 119) return add_points_stage(index);
-  if (p == 55 || p == 57 || p == 59 || p == 67) {
+  if (p == cmd::kChain) return chain_stage(index);
+  if (p == cmd::kAddPoint) return add_points_stage(index);
+  if (p == cmd::kProcesses || p == cmd::kEditProcess || p == cmd::kRenameProcess || p == cmd::kRunProcess) {
     const Flow f = process_stage(index);
     if (f != Flow::NotTaken) return f;
   }
-  if (p == -140 || p == -135) return split_stage(index);
-  if (p == -147) return smoothing_stage(index);
-  if (p == 38 || p == 44 || p == 50) return range_stage(index);
-  if (p == -134) return point_deletion_stage(index);
-  if (p == -139) return zero_line_stage(index);
+  if (p == cmd::kSplitWait || p == cmd::kSplitCurve) return split_stage(index);
+  if (p == cmd::kSmoothingWait) return smoothing_stage(index);
+  if (p == cmd::kRangeStart || p == cmd::kRangeEnd || p == cmd::kWholeCurve) return range_stage(index);
+  if (p == cmd::kDeleteCorrectionPoints) return point_deletion_stage(index);
+  if (p == cmd::kZeroLine) return zero_line_stage(index);
   const Flow f = output_stage(index);
   if (f != Flow::NotTaken) return f;
   const Flow checked = check_stages(index);

@@ -2,6 +2,7 @@
 
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
@@ -17,6 +18,8 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -77,7 +80,9 @@ void fill_manual_entry() {
 
 }  // namespace
 
-bool chain_takes_points() { return !(state().current_command == 31 && creation_options().state != 0); }
+bool chain_takes_points() {
+  return !(state().current_command == cmd::kCurveThroughPoints && creation_options().state != 0);
+}
 
 void take_chain_point(double wx, double wy, double wz) {
   rt::Trap t("coger_punto ");
@@ -85,7 +90,7 @@ void take_chain_point(double wx, double wy, double wz) {
   if (!geometry::takes_points(command) || state().long_operation_state == 1) return;
   if (!chain_takes_points()) return;
   const geometry::PickMark mark = geometry::take_point(command, wx, wy, wz);
-  if (command == -152 && mark == geometry::PickMark::SurfacePoint) t([&] { fill_manual_entry(); });
+  if (command == cmd::kSurfacePointsByHand && mark == geometry::PickMark::SurfacePoint) t([&] { fill_manual_entry(); });
   if (!forms::vorlan_loaded() || !forms::Vorlan().Picture1) return;
   view::DrawingSurface& s = *forms::Vorlan().Picture1;
   const geometry::Numerics& n = geometry::numerics();

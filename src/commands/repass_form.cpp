@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "forms/repasos.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -29,6 +30,8 @@
 #include "runtime/trap.h"
 #include "view/elements.h"
 #include "view/painting.h"
+
+namespace cmd = frame::cmd;
 
 namespace commands {
 
@@ -127,7 +130,7 @@ void accept(rt::Trap& t) {
     machining::restore_repass_set(set);
     if (set < 0) return;
   }
-  c.current_command = 45;
+  c.current_command = cmd::kMachineNewContour;
   if (s.int_settings[frame::kCurrentCurve] == 0) return tell(4132);
   int& cancelled = cad_io::state().operation_cancelled;
   cancelled = 0;
@@ -148,7 +151,7 @@ void accept(rt::Trap& t) {
   t([&] { machining::choose_for_output(element, element); });
   s.auto_file_name = 1;
   m.nc_output_in_work_folder = 1;
-  c.current_command = s.active_param_8 == 1 ? 3 : 2;
+  c.current_command = s.active_param_8 == 1 ? cmd::kProgram3 : cmd::kProgram2;
   t([] { machining::pospro(); });
   const rt::Bytes caption =
       m.nc_output_cancelled == 0 ? frame::text(4134) + rt::Bytes(m.nc_program_path) : frame::text(4135);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/state.h"
@@ -35,6 +36,8 @@
 #include "view/projection.h"
 #include "view/state.h"
 
+namespace cmd = frame::cmd;
+
 namespace commands {
 
 using rt::Bytes;
@@ -49,24 +52,46 @@ constexpr int kListFile = 50;
 constexpr int kListBFile = 51;
 
 bool selection_command(int c) {
-  return view::is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187, 147, 149, 151, 153, 155, 2, 3, 4, 5,
-                           8, 9, 10, 11, 14, 15});
+  return view::is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
+                           cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles,
+                           cmd::kDeleteCorrectionPoints, cmd::kHide, cmd::kDelete, cmd::kCopyToSystem, cmd::kHidePaths,
+                           cmd::kGuides, cmd::kShow, cmd::kShowPaths, cmd::kGuidesB, cmd::kProgram2, cmd::kProgram3,
+                           cmd::kProgram4, cmd::kProgram5, cmd::kProgram6, cmd::kProgram7, cmd::kProgram8,
+                           cmd::kProgram9, cmd::kProgram10, cmd::kProgram11});
 }
 // Curve picks that take the picked curve as the current one.
-bool curve_pick(int c) { return view::is_code(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}); }
+bool curve_pick(int c) {
+  return view::is_code(
+      c, {cmd::kMinimisedCurve, cmd::kCurveChoiceStep, cmd::kExplodeCurve, cmd::kChain, cmd::kAssociationOriginCurve,
+          cmd::kAssociationDestinationCurve, cmd::kZeroLine, cmd::kSplitPickCurve, cmd::kSmoothingPickCurve});
+}
 // Curve commands that pick a curve whatever the curve filters say.
-bool filter_free_curve_command(int c) { return view::is_code(c, {51, -123, -130, -131, -139, -141, -148}); }
+bool filter_free_curve_command(int c) {
+  return view::is_code(
+      c, {cmd::kMinimisedCurve, cmd::kCurveChoiceStep, cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve,
+          cmd::kZeroLine, cmd::kSplitPickCurve, cmd::kSmoothingPickCurve});
+}
 bool curve_pass_command(int c) {
-  return curve_pick(c) || view::is_code(c, {145, 146, 151, -128, -136, -138, -143, -146, 187});
+  return curve_pick(c) || view::is_code(c, {cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kSelectionAsVdaFs,
+                                            cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kSelectionAsIges,
+                                            cmd::kSelectionAsMetrologProgram, cmd::kCopyToSystem});
 }
 bool path_pass_command(int c) {
-  return view::is_code(c, {163, 145, 146, 151, 147, 153, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15, 169, 170, 21, 41, 187});
+  return view::is_code(c, {cmd::kCheck,           cmd::kHide,         cmd::kDelete,    cmd::kShow,
+                           cmd::kHidePaths,       cmd::kShowPaths,    cmd::kProgram2,  cmd::kProgram3,
+                           cmd::kProgram4,        cmd::kProgram5,     cmd::kProgram6,  cmd::kProgram7,
+                           cmd::kProgram8,        cmd::kProgram9,     cmd::kProgram10, cmd::kProgram11,
+                           cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve, cmd::kReverseElement,
+                           cmd::kCopyToSystem});
 }
 
 enum class PointRole { kNone, kRecord, kEnds };
 PointRole point_role(int c) {
-  if (curve_pick(c) || c == -134) return PointRole::kNone;
-  if (view::is_code(c, {-127, -128, -136, -138, -143, -146, 145, 146, 187, 151})) return PointRole::kRecord;
+  if (curve_pick(c) || c == cmd::kDeleteCorrectionPoints) return PointRole::kNone;
+  if (view::is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kResultsOutput,
+                        cmd::kResultsOutputFiles, cmd::kSelectionAsIges, cmd::kSelectionAsMetrologProgram, cmd::kHide,
+                        cmd::kDelete, cmd::kCopyToSystem, cmd::kShow}))
+    return PointRole::kRecord;
   return PointRole::kEnds;
 }
 
@@ -141,12 +166,13 @@ bool Run::stored_points() {
   const PointRole role = point_role(command_);
   if (role == PointRole::kNone) return false;
   int count = s.int_settings[frame::kStoredPointCount];
-  if (command_ != -127 && s.select_points == 0 && s.select_measured_points == 0 && s.select_saved_points == 0)
+  if (command_ != cmd::kStoredPointsOntoCurve && s.select_points == 0 && s.select_measured_points == 0 &&
+      s.select_saved_points == 0)
     count = 0;
   const auto& flags = geometry::model().point_state_table;
   // The points of the state the command looks at, by number.
   std::vector<view::StoredPointSpot> spots;
-  if (count > 0) spots = view::stored_points_on_surface(t_, command_ == 151 ? 0 : 1);
+  if (count > 0) spots = view::stored_points_on_surface(t_, command_ == cmd::kShow ? 0 : 1);
   std::vector<const view::StoredPointSpot*> spot_of(size_t(std::max(count, 0)) + 1, nullptr);
   for (const auto& spot : spots)
     if (spot.number <= count) spot_of[size_t(spot.number)] = &spot;
@@ -161,8 +187,8 @@ bool Run::stored_points() {
     const view::StoredPointSpot* spot = spot_of[size_t(i)];
     if (!spot) continue;
     const int kind = size_t(i) < flags.size() ? flags[size_t(i)][1] : 0;
-    if (kind == 1 && s.select_measured_points == 0 && command_ != -127) continue;
-    if (kind == 2 && s.select_saved_points == 0 && command_ != -127) continue;
+    if (kind == 1 && s.select_measured_points == 0 && command_ != cmd::kStoredPointsOntoCurve) continue;
+    if (kind == 2 && s.select_saved_points == 0 && command_ != cmd::kStoredPointsOntoCurve) continue;
     if (kind == 0 && s.select_points == 0) continue;
     if (window_) {
       if (!within_window(spot->at.x, spot->at.y)) continue;
@@ -207,8 +233,9 @@ bool Run::measuring_points() {
 bool Run::tool_path() {
   frame::State& s = frame::state();
   const int count = s.int_settings[frame::kToolPathElementCount];
-  const bool shown_only = view::is_code(command_, {145, 146, 169, 170, 21});
-  const bool filter_forced = view::is_code(command_, {169, 170, 21});
+  const bool shown_only =
+      view::is_code(command_, {cmd::kHide, cmd::kDelete, cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve});
+  const bool filter_forced = view::is_code(command_, {cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve});
   const double min_length = s.real_settings[frame::kVanishingLength];
   Bytes index;
   if (count > 0) {
@@ -227,7 +254,7 @@ bool Run::tool_path() {
         std::string_view(index).substr(size_t(b - 1) * machining::kToolPathSlot, machining::kToolPathSlot));
     if ((filter_forced ? 1 : s.select_tool_paths) == 0) continue;
     if (idx.element_flag == 0 && shown_only) continue;
-    if (idx.element_flag == 1 && command_ == 151) continue;
+    if (idx.element_flag == 1 && command_ == cmd::kShow) continue;
     if (skipping) {
       if (b + view::kPathElementBase == view::pick().undo_element) skipping = false;
       continue;
@@ -265,7 +292,7 @@ bool Run::tool_path() {
     if (element_best.distance < best.distance) best = element_best;
   }
   if (best.element != 0) {
-    if (command_ == 163) deviation_readout(best);
+    if (command_ == cmd::kCheck) deviation_readout(best);
     else record(best.element + view::kPathElementBase);
     t_([&] { rt::files().close(kPathFile); });
     return true;
@@ -389,7 +416,7 @@ bool Run::curves() {
       if (view::pick().undo_element < 0 && k == -view::pick().undo_element) skipping = false;
       continue;
     }
-    if (command_ == 139 && g.curve_state_table.at(4, k) == 1) continue;
+    if (command_ == cmd::kChain && g.curve_state_table.at(4, k) == 1) continue;
     if (filters_off && !filter_free_curve_command(command_)) continue;
     const int shown = g.curve_table.at(4, k), kind = g.curve_table.at(6, k);
     if (shown < 0) continue;
@@ -400,7 +427,7 @@ bool Run::curves() {
       t_([&] { listed = view::selection_layout.decode(rt::files().get(kListBFile, k)).order; });
       if (listed == 0) continue;
     }
-    if (command_ == 151 ? shown == 1 : (shown == 0 && command_ != -139)) continue;
+    if (command_ == cmd::kShow ? shown == 1 : (shown == 0 && command_ != cmd::kZeroLine)) continue;
     const auto c = view::project(g.curve_real_table.at(1, k), g.curve_real_table.at(2, k), g.curve_real_table.at(3, k));
     const double radius = g.curve_real_table.at(4, k);
     if (window_) {
@@ -426,7 +453,10 @@ bool Run::curves() {
   if (best.curve == 0) return false;
   const int k = best.curve;
   if (s.app_mode == 2) t_([&] { view::picture().canvas->circle(best.centre.x, best.centre.y, 25, 4); });
-  if (view::is_code(command_, {51, 133, 139, -130, -131, -139, -141, -148})) s.int_settings[frame::kCurrentCurve] = k;
+  if (view::is_code(command_, {cmd::kMinimisedCurve, cmd::kExplodeCurve, cmd::kChain, cmd::kAssociationOriginCurve,
+                               cmd::kAssociationDestinationCurve, cmd::kZeroLine, cmd::kSplitPickCurve,
+                               cmd::kSmoothingPickCurve}))
+    s.int_settings[frame::kCurrentCurve] = k;
   record(-k);
   if (window_) g.curve_table.at(5, k) = 1;
   return true;
@@ -448,7 +478,7 @@ void Run::end_step() {
     t_([&] { rt::files().close(kCodesFile); });
   }
   if (lines > 0) return;
-  if (command_ != 163) {
+  if (command_ != cmd::kCheck) {
     // texts: 509
     t_([&] {
       s.message_text = frame::text(509);
@@ -512,12 +542,12 @@ void selectcur(double& pick_x, double& pick_y) {
   run.start_window();
   [&] {
     if (run.stored_points()) return;
-    if (command == -134) {
+    if (command == cmd::kDeleteCorrectionPoints) {
       if (!run.measuring_points()) run.end_step();
       return;
     }
     if (path_pass_command(command) && run.tool_path()) return;
-    if (command != -127 && run.curves()) return;
+    if (command != cmd::kStoredPointsOntoCurve && run.curves()) return;
     run.end_step();
   }();
   // A run that ended early leaves the window's list complete as it stands.

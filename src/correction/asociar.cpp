@@ -9,6 +9,7 @@
 #include "commands/state.h"
 #include "correction/panel_help.h"
 #include "correction/state.h"
+#include "frame/command_codes.h"
 #include "geometry/model.h"
 #include "correction/transfer.h"
 #include "frame/slots.h"
@@ -21,6 +22,8 @@
 #include "platform/palette.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -79,15 +82,16 @@ void asociarCommand4_Click(int index) {
     });
     // texts: 94 95
     t([&] {
-      commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(94)},
-                                     {17, frame::text(95)}});
+      commands::arm_side_step(
+          cmd::kStoredPointsOntoCurve,
+          {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(94)}, {17, frame::text(95)}});
     });
     return;
   }
   // The stage steps the candidate with 15 and 16, so both stay available.
   // texts: 91 92
   t([&] {
-    commands::arm_side_step(index == 8 ? -130 : -131,
+    commands::arm_side_step(index == 8 ? cmd::kAssociationOriginCurve : cmd::kAssociationDestinationCurve,
                             {{14, frame::text(91)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(92)}});
   });
 }

@@ -14,6 +14,7 @@
 #include "correction/measured_points.h"
 #include "correction/panel_help.h"
 #include "correction/points.h"
+#include "frame/command_codes.h"
 #include "geometry/model.h"
 #include "geometry/registration.h"
 #include "platform/dialogs.h"
@@ -36,6 +37,8 @@
 #include "geometry/store.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -295,7 +298,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     t([&] { geometry::store_text_block(); });
     return;
   }
-  if (commands::panel_busy({31, -150})) {
+  if (commands::panel_busy({cmd::kCurveThroughPoints, cmd::kSmoothingSecondLimit})) {
     t([&] { tell(2417); });
     return;
   }
@@ -311,12 +314,13 @@ void corrcurvCommand4_Click(int16_t& action) {
       nm.point_add_mode = 0;
       break;
     case 1:
-      c.pending_command = 51;
+      c.pending_command = cmd::kMinimisedCurve;
       cs.correction_point_count = 0;
       t([&] { empty_point_grid(); });
       t([&] {
-        commands::arm_side_step(51, {{14, frame::text(1576)}, {15, "<<<<<<", false}, {16, ">>>>>>", false},
-                                     {17, frame::text(1577)}});
+        commands::arm_side_step(
+            cmd::kMinimisedCurve,
+            {{14, frame::text(1576)}, {15, "<<<<<<", false}, {16, ">>>>>>", false}, {17, frame::text(1577)}});
       });
       break;
     case 2: {
@@ -336,7 +340,7 @@ void corrcurvCommand4_Click(int16_t& action) {
       std::optional<std::vector<MeasuredPointRecord>> list;
       t([&] { list = read_point_file(kCompletedPointsFile, n); });
       if (!list) break;
-      c.current_command = -132;
+      c.current_command = cmd::kReadPointsStore;
       LongRun run;
       for (const MeasuredPointRecord& r : *list) {
         if (run.stopped(double(&r - list->data()), double(list->size()))) break;
@@ -360,12 +364,13 @@ void corrcurvCommand4_Click(int16_t& action) {
       s.int_settings[frame::kRegisteredCurveCount] = 0;
       t([&] { set_compute_italic(true); });
       repaint();
-      c.pending_command = -127;
+      c.pending_command = cmd::kStoredPointsOntoCurve;
       t([&] { commands::clear_selection_file(commands::SelectionFile::Points, s.int_settings[frame::kStoredPointCount]); });
       c.selection_mode = 1;
       t([&] {
-        commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(1591)},
-                                       {17, frame::text(1592)}});
+        commands::arm_side_step(
+            cmd::kStoredPointsOntoCurve,
+            {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(1591)}, {17, frame::text(1592)}});
       });
       break;
     case 6:
@@ -430,12 +435,13 @@ void corrcurvCommand4_Click(int16_t& action) {
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
       t([&] { set_compute_italic(true); });
-      c.pending_command = -134;
+      c.pending_command = cmd::kDeleteCorrectionPoints;
       t([&] { commands::clear_selection_file(commands::SelectionFile::Corrections, cs.correction_point_count); });
       c.selection_mode = 1;
       t([&] {
-        commands::arm_side_step(-134, {{13, frame::text(1586)}, {14, frame::text(1587)}, {16, frame::text(1588)},
-                                       {17, frame::text(1589)}});
+        commands::arm_side_step(
+            cmd::kDeleteCorrectionPoints,
+            {{13, frame::text(1586)}, {14, frame::text(1587)}, {16, frame::text(1588)}, {17, frame::text(1589)}});
         c.uno_button_colours[13] = 14;
         c.uno_button_colours[14] = 7;
       });
@@ -446,10 +452,11 @@ void corrcurvCommand4_Click(int16_t& action) {
         t([&] { tell(1593); });
         break;
       }
-      c.pending_command = 119;
+      c.pending_command = cmd::kAddPoint;
       view::pick().mouse_points_active = 1;
       t([&] {
-        commands::arm_side_step(119, {{14, frame::text(1594)}, {15, frame::text(1595)}, {16, frame::text(1596)}});
+        commands::arm_side_step(cmd::kAddPoint,
+                                {{14, frame::text(1594)}, {15, frame::text(1595)}, {16, frame::text(1596)}});
       });
       view::pick().new_press_flag = 0;
       break;
@@ -464,7 +471,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   frame::State& s = frame::state();
   commands::State& c = commands::state();
   auto& armed = frame::command_state().current_command;
-  const bool exempt = index == 4 || index == 5 || armed == 38 || armed == 44;
+  const bool exempt = index == 4 || index == 5 || armed == cmd::kRangeStart || armed == cmd::kRangeEnd;
   if (!exempt && c.command_panel_active >= 1) {
     t([&] { tell(2417); });
     return;
@@ -593,7 +600,7 @@ void install_option_panel_calls() {
   };
   calls.set_scale = [](double scale) {
     view::state().view_scale_x = view::state().view_scale_y = scale;
-    frame::command_state().current_command = 223;
+    frame::command_state().current_command = cmd::kRedraw;
     commands::tratamiento();
   };
   calls.scale_in_force = [] { return view::state().view_scale_x; };

@@ -13,6 +13,7 @@
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/save_as.h"
@@ -27,6 +28,8 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -142,8 +145,8 @@ void correction_menu_click(int index) {
   rt::Trap t("Label1_Click ");
   MenuState& m = menu_state();
   switch (index) {
-    case 1: arm_pick(38); break;
-    case 2: arm_pick(44); break;
+    case 1: arm_pick(cmd::kRangeStart); break;
+    case 2: arm_pick(cmd::kRangeEnd); break;
     // The panel's actions: create the points of the stretch, generate the rest.
     case 3:
     case 5: {

@@ -9,6 +9,7 @@
 #include "correction/corr_curv.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
@@ -25,6 +26,8 @@
 #include "frame/slots.h"
 #include "view/pick_dispatch.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -194,8 +197,9 @@ void iniciar_Click(int index) {
       // The step leaves the panel's active flag as it was.
       const int active = c.command_panel_active;
       t([&] {
-        commands::arm_side_step(-127, {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(2797)},
-                                       {17, frame::text(2798)}});
+        commands::arm_side_step(
+            cmd::kStoredPointsOntoCurve,
+            {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(2797)}, {17, frame::text(2798)}});
       });
       c.command_panel_active = active;
       break;
@@ -365,7 +369,8 @@ void linea_cero_Click(int index) {
   MenuState& m = menu_state();
   if (index == 0) {
     t([&] {
-      commands::arm_side_step(-139, {{14, frame::text(2993)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(2994)}});
+      commands::arm_side_step(cmd::kZeroLine,
+                              {{14, frame::text(2993)}, {15, "<<<<<<"}, {16, ">>>>>>"}, {17, frame::text(2994)}});
     });
     return;
   }

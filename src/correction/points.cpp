@@ -15,6 +15,7 @@
 #include "forms/forms.h"
 #include "forms/form_registry.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -33,6 +34,8 @@
 #include "frame/typed_fields.h"
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -197,7 +200,7 @@ void crear_puntos() {
   geometry::Numerics& nm = geometry::numerics();
   State& cs = state();
   const MenuState& m = menu_state();
-  const bool zero_line = frame::command_state().current_command == -139;
+  const bool zero_line = frame::command_state().current_command == cmd::kZeroLine;
   const bool adding = nm.point_add_mode >= 3 && nm.point_add_mode <= 5;
   auto& boxes = Corr_Curv().Text15;
   if (!zero_line) {
@@ -371,7 +374,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   State& cs = state();
   const geometry::Numerics& nm = geometry::numerics();
   const bool in_series = (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) ||
-                         frame::command_state().current_command == 119;
+                         frame::command_state().current_command == cmd::kAddPoint;
   auto end = [&] {
     if (!(nm.point_add_mode >= 3 && nm.point_add_mode <= 5)) t([&] { repaint(); });
   };

@@ -7,6 +7,7 @@
 #include "correction/long_run.h"
 #include "correction/state.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -24,6 +25,8 @@
 #include "view/canvas.h"
 #include "view/projection.h"
 #include "view/painting.h"
+
+namespace cmd = frame::cmd;
 
 namespace correction {
 
@@ -173,7 +176,7 @@ void asociados_origen(int icrear) {
     const auto& rs = s.real_settings;
     const std::array<double, 3> F{rs[frame::kFootPoint], rs[frame::kFootPoint + 1], rs[frame::kFootPoint + 2]};
     const std::array<double, 3> N{rs[frame::kFootNormal], rs[frame::kFootNormal + 1], rs[frame::kFootNormal + 2]};
-    frame::command_state().current_command = -126;
+    frame::command_state().current_command = cmd::kPopupStoredPoint;
     const double d = table(4, i);
     const int kind = int(table(6, i));
     const std::array<double, 3> moved{F[0] - d * N[0], F[1] - d * N[1], F[2] - d * N[2]};

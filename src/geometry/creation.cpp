@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -20,6 +21,8 @@
 #include "frame/slots.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace geometry {
 
@@ -210,7 +213,7 @@ void crear_curvas(int& result) {
     if (arc == ArcResult::Withdrawn) result = -1;
     // coeficie.dat holds a block of this run only after a replacement.
     if (arc == ArcResult::Replacement) t([&] { rt::file_copy(kReplacementPath, kTextBlockPath); });
-    if (frame::command_state().current_command != 139) s.int_settings[frame::kRegisteredCurveCount] = 0;
+    if (frame::command_state().current_command != cmd::kChain) s.int_settings[frame::kRegisteredCurveCount] = 0;
     return;
   }
 
@@ -272,7 +275,7 @@ void crear_curvas(int& result) {
     frame::show_readout(s.message_text);
   });
   nm.start_tangent = saved_start, nm.end_tangent = saved_end;
-  if (frame::command_state().current_command != 139) s.int_settings[frame::kRegisteredCurveCount] = 0;
+  if (frame::command_state().current_command != cmd::kChain) s.int_settings[frame::kRegisteredCurveCount] = 0;
 }
 
 }  // namespace geometry

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -17,6 +18,8 @@
 #include "frame/slots.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace geometry {
 
@@ -345,7 +348,7 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   locate(Tbest, k, u);
   const int slot = slot_of(k);
   const int nu = t.value([&] { return orders.at(size_t(slot)); });
-  if (frame::command_state().current_command == 173) {
+  if (frame::command_state().current_command == cmd::kCheckPoint) {
     t([&] {
       Array<double, 3> one(100, 1, 3);
       for (int i = 1; i <= nu; ++i)
@@ -379,8 +382,8 @@ void pto_sobre_curv(double x, double y, double z, int curve, double& parameter, 
   if (g.projection_readout_off != 1 && mode == 0)
     t([&] { frame::show_readout(frame::text(1553) + frame::formato(parameter, "##########0.0###")); });
   if (nb.smoothing_limit_pick == 1) {
-    if (frame::command_state().current_command == -149) g.smoothing_limit_segments[1] = k;
-    if (frame::command_state().current_command == -150) g.smoothing_limit_segments[2] = k;
+    if (frame::command_state().current_command == cmd::kSmoothingFirstLimit) g.smoothing_limit_segments[1] = k;
+    if (frame::command_state().current_command == cmd::kSmoothingSecondLimit) g.smoothing_limit_segments[2] = k;
   }
 }
 

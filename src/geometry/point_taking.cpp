@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/evaluation.h"
@@ -15,6 +16,8 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
+namespace cmd = frame::cmd;
+
 namespace geometry {
 
 namespace {
@@ -23,9 +26,18 @@ constexpr int kResultFile = 88;
 
 bool takes_points(int command) {
   switch (command) {
-    case 19: case 26: case 31: case 33: case 197: case 269:
-    case -142: case -144: case -145: case -149: case -150: case -152:
-      return true;
+    case cmd::kPoints:
+    case cmd::kLinesThroughPoints:
+    case cmd::kCurveThroughPoints:
+    case cmd::kCurveThroughPoles:
+    case cmd::kSystemBy3Points:
+    case cmd::kPointsOnCurve:
+    case cmd::kSplitPickPoint:
+    case cmd::kStartTangent:
+    case cmd::kEndTangent:
+    case cmd::kSmoothingFirstLimit:
+    case cmd::kSmoothingSecondLimit:
+    case cmd::kSurfacePointsByHand: return true;
     default:
       return false;
   }
@@ -35,20 +47,23 @@ PickMark take_point(int command, double px, double py, double pz) {
   rt::Trap t("coger_punto ");
   Model& g = model();
   Numerics& nm = numerics();
-  if (command == -144 || command == -145) {
-    auto& tangent = command == -144 ? nm.start_tangent : nm.end_tangent;
+  if (command == cmd::kStartTangent || command == cmd::kEndTangent) {
+    auto& tangent = command == cmd::kStartTangent ? nm.start_tangent : nm.end_tangent;
     tangent = last_derivative();
     const double L = norm(tangent);
     if (!(L > 0.0001)) return PickMark::None;
     for (int k = 1; k <= 3; ++k) tangent[size_t(k)] /= L;
-    return command == -144 ? PickMark::StartTangent : PickMark::EndTangent;
+    return command == cmd::kStartTangent ? PickMark::StartTangent : PickMark::EndTangent;
   }
   switch (command) {
-    case -149: case -150:
+    case cmd::kSmoothingFirstLimit: case cmd::kSmoothingSecondLimit:
       return PickMark::Repaint;
-    case -142:
+    case cmd::kSplitPickPoint:
       return PickMark::Point;
-    case 26: case 31: case 33: case 197: {
+    case cmd::kLinesThroughPoints:
+    case cmd::kCurveThroughPoints:
+    case cmd::kCurveThroughPoles:
+    case cmd::kSystemBy3Points: {
       // The chain has room for 1000 points; a further pick is refused.
       if (g.picked_point_count >= kMaxPickedPoints || g.picked_point_count + 1 >= int(g.picked_points.size())) {
         t([&] { show_message(frame::text(1919)); });
@@ -58,12 +73,12 @@ PickMark take_point(int command, double px, double py, double pz) {
       g.picked_points[size_t(g.picked_point_count)] = {0.0, px, py, pz};
       return PickMark::Point;
     }
-    case 19: {
+    case cmd::kPoints: {
       std::string name;
       t([&] { crea_punto(px, py, pz, 0, 0, 0, 0, 0, 0, 0, 0, name); });
       return PickMark::Point;
     }
-    case 269: case -152: {
+    case cmd::kPointsOnCurve: case cmd::kSurfacePointsByHand: {
       rt::FileTable& f = rt::files();
       t([&] { f.close(kResultFile); });
       t([&] { f.open_output(kResultFile, kResultPath); });

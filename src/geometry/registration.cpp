@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -25,6 +26,8 @@
 #include "runtime/files.h"
 #include "runtime/memory.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace geometry {
 
@@ -710,7 +713,14 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
       g.point_state_table.resize(g.point_state_table.size() + 100, {});
   });
   switch (command) {
-    case 19: case 269: case -152: case 39: case -123: case -125: case -126: case -132: {
+    case cmd::kPoints:
+    case cmd::kPointsOnCurve:
+    case cmd::kSurfacePointsByHand:
+    case cmd::kMachine:
+    case cmd::kCurveChoiceStep:
+    case cmd::kStoredPointReadout:
+    case cmd::kPopupStoredPoint:
+    case cmd::kReadPointsStore: {
       rt::FileTable& f = rt::files();
       PointParamRecord rec;
       int k = 0;
@@ -744,15 +754,16 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
       break;
   }
   // The collecting commands take each point once into the list.
-  if (command == 26 || command == 31 || command == 33) {
+  if (command == cmd::kLinesThroughPoints || command == cmd::kCurveThroughPoints ||
+      command == cmd::kCurveThroughPoles) {
     t([&] {
       ++g.point_count;
       if (size_t(g.point_count) >= g.point_table.size()) g.point_table.resize(size_t(g.point_count) + 100);
       g.point_table[size_t(g.point_count)] = {0.0, x, y, z};
-      if (command != 26) g.points_present = 1;
+      if (command != cmd::kLinesThroughPoints) g.points_present = 1;
     });
   }
-  if ((command == 26 || command == 31) && g.point_count > 1) {
+  if ((command == cmd::kLinesThroughPoints || command == cmd::kCurveThroughPoints) && g.point_count > 1) {
     t([&] {
       auto screen = [&](const std::array<double, 4>& p, float& sx, float& sy) {
         const frame::SurfacePoint sp = frame::project(p[1], p[2], p[3]);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/command_state.h"
@@ -19,6 +20,8 @@
 #include "geometry/vec3.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace geometry {
 
@@ -545,7 +548,7 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
   double tol = nm.association_sampling_mode != 0 ? 0.05 : nm.point_step_value;
   if (!(tol >= 0.001)) tol = 0.001;
   double s0 = 0.0, e0 = 1.0;
-  if (frame::command_state().current_command != -139) {
+  if (frame::command_state().current_command != cmd::kZeroLine) {
     s0 = panel_number(4), e0 = panel_number(5);
     if (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) s0 = panel_number(9), e0 = panel_number(8);
     if (nm.association_sampling_mode == 1) s0 = nm.origin_start_parameter, e0 = nm.origin_end_parameter;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/command_codes.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/messages.h"
@@ -17,6 +18,8 @@
 #include "runtime/record.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace geometry {
 
@@ -286,16 +289,19 @@ bool may_store(rt::Trap& t) {
   frame::State& s = frame::state();
   rt::Bytes busy;
   t([&] { frame::coge_cadtext(2417, 2417, busy); });
-  if (frame::command_state().command_panel_active >= 1 && frame::command_state().current_command != 38 && frame::command_state().current_command != 44 &&
-      frame::command_state().current_command != 31 && frame::command_state().current_command != -149 &&
-      frame::command_state().current_command != -150) {
+  if (frame::command_state().command_panel_active >= 1 && frame::command_state().current_command != cmd::kRangeStart &&
+      frame::command_state().current_command != cmd::kRangeEnd &&
+      frame::command_state().current_command != cmd::kCurveThroughPoints &&
+      frame::command_state().current_command != cmd::kSmoothingFirstLimit &&
+      frame::command_state().current_command != cmd::kSmoothingSecondLimit) {
     t([&] { show_message(busy); });
     return false;
   }
   t([&] { s.int_settings[frame::kDrawPendingCurve] = 0; });
   if (s.app_mode != 3 && s.int_settings[frame::kRegisteredCurveCount] == 0) {
     const int c = frame::command_state().current_command;
-    if (c != -135 && c != 31 && c != 139 && c != 133 && c != -142) {
+    if (c != cmd::kSplitCurve && c != cmd::kCurveThroughPoints && c != cmd::kChain && c != cmd::kExplodeCurve &&
+        c != cmd::kSplitPickPoint) {
       t([&] { show_message(frame::text(1579)); });
       return false;
     }
@@ -390,7 +396,7 @@ bool store_read_block(rt::Trap& t, const TextBlockRead& block) {
     g.geo_last_record = int(last);
   });
 
-  if (frame::command_state().current_command != 139) {
+  if (frame::command_state().current_command != cmd::kChain) {
     t([&] { frame::curve_storing_done(); });
     t([&] { s.int_settings[frame::kRegisteredCurveCount] = 0; });
   }

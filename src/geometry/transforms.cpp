@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -16,6 +17,8 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace geometry {
 
@@ -324,7 +327,7 @@ void transforma_puntos(int point) {
   }
   int& command = frame::command_state().current_command;
   const int saved = command;
-  command = -126;
+  command = cmd::kPopupStoredPoint;
   std::string name;
   t([&] { crea_punto(x, y, z, label, kind, a[0], a[1], a[2], b[0], b[1], b[2], name); });
   command = saved;

@@ -6,6 +6,7 @@
 
 #include "commands/approximation_panel.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/slots.h"
@@ -26,6 +27,8 @@
 #include "runtime/files.h"
 #include "runtime/text.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -295,7 +298,7 @@ void cogeori() {
       stretch.b = kToListEnd;
   }
   s.int_settings[frame::kContourEndOption] = rec.largest_element;
-  const bool zone = frame::command_state().current_command == 45;
+  const bool zone = frame::command_state().current_command == cmd::kMachineNewContour;
   if (zone) {
     stretch = {m.zone_start_point, m.zone_end_point, m.zone_start_param, m.zone_end_param};
     if (!sound_fraction(stretch.fa) || !sound_fraction(stretch.fb) || stretch.a < 1 || stretch.b < 1) {

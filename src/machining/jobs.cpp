@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/slots.h"
@@ -45,6 +46,8 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -123,7 +126,8 @@ bool extract_contour(rt::Trap& t, int curve) {
     }
     if (curve <= st.last_curve()) st.at(17, curve) = 1;
   }
-  if (s.int_settings[frame::kContourPointsCurrent] == 0 || frame::command_state().current_command == 45) {
+  if (s.int_settings[frame::kContourPointsCurrent] == 0 ||
+      frame::command_state().current_command == cmd::kMachineNewContour) {
     t([&] { cogeori(); });
     if (state().contour_point_count == 0) return false;
     s.int_settings[frame::kContourPointsCurrent] = 1;
@@ -236,7 +240,7 @@ bool prepare_zone(rt::Trap& t, int n) {
   m.zone_end_param = v[3];
   auto& command = frame::command_state().current_command;
   const int kept = command;
-  command = 45;
+  command = cmd::kMachineNewContour;
   const bool ok = t([&] { cogeori(); });
   command = kept;
   return ok && m.contour_point_count > 0;
@@ -365,7 +369,7 @@ void run_operations(int& result, bool zone_job = false) {
   }
   // One operation with the tool in force, or the operations of the list.
   std::vector<Operation> ops;
-  if (job_command == -67) {
+  if (job_command == cmd::kRunProcessListJob) {
     std::vector<std::pair<double, double>> listed;
     if (!t([&] { listed = listed_operations(); }) || listed.empty()) {
       m.job_stopped = 1;
@@ -373,7 +377,7 @@ void run_operations(int& result, bool zone_job = false) {
     }
     for (auto [diameter, allowance] : listed)
       ops.push_back({std::fabs(diameter) / 2, allowance, m.machining_allowance_b, int16_t(diameter < 0 ? 2 : 1)});
-  } else if (job_command == 45) {
+  } else if (job_command == cmd::kMachineNewContour) {
     const double total = g.current_radius;
     ops.push_back({total - m.machining_allowance_a - m.machining_allowance_b, m.machining_allowance_a,
                    m.machining_allowance_b, 2});
@@ -434,7 +438,7 @@ void run_operations(int& result, bool zone_job = false) {
       allowance = a;
       command = c;
     }
-  } restore{job_command == -67, m.job_stopped, g.current_radius, kept_radius,
+  } restore{job_command == cmd::kRunProcessListJob, m.job_stopped, g.current_radius, kept_radius,
             m.machining_allowance_a, m.machining_allowance_a, command, job_command};
   t([&] { f.close(kZonesChannel); });
   t([&] { f.open_output(kZonesChannel, kZonesFile); });
@@ -445,12 +449,12 @@ void run_operations(int& result, bool zone_job = false) {
   bool repass_last = false;
   for (size_t k = 0; k < ops.size() && m.job_stopped == 0; ++k) {
     const Operation& op = ops[k];
-    if (job_command == -67) m.machining_allowance_a = op.allowance_a;
-    if (job_command == -67 && op.kind == 2) {
+    if (job_command == cmd::kRunProcessListJob) m.machining_allowance_a = op.allowance_a;
+    if (job_command == cmd::kRunProcessListJob && op.kind == 2) {
       // A listed re-pass runs over the zones the operations before it left;
       // when it cannot, the rest of the list is dropped.
       t([&] { f.close(kZonesChannel); });
-      command = 45;
+      command = cmd::kMachineNewContour;
       const bool went_on = repass_operation(op.tool_radius);
       s.int_settings[frame::kContourPointsCurrent] = 0;
       contour_current = false;
@@ -463,7 +467,7 @@ void run_operations(int& result, bool zone_job = false) {
       s.int_settings[frame::kContourPointsCurrent] = 0;
       // A re-pass of the list before it left its last zone extracted: this
       // operation takes the job's contour again, not that zone.
-      command = 39;
+      command = cmd::kMachine;
       if (!extract_contour(t, curve)) {
         m.job_stopped = 1;
         break;
@@ -477,7 +481,7 @@ void run_operations(int& result, bool zone_job = false) {
       m.job_stopped = 1;
       break;
     }
-    if (op.kind == 1 && !zone_job && !confirm_machining(t, op, job_command == -67)) {
+    if (op.kind == 1 && !zone_job && !confirm_machining(t, op, job_command == cmd::kRunProcessListJob)) {
       m.job_stopped = 1;
       cad_io::state().operation_cancelled = -1;
       break;
@@ -496,7 +500,7 @@ void run_operations(int& result, bool zone_job = false) {
       m.job_stopped = 1;
       break;
     }
-    if (job_command == -67) command = op.kind == 2 ? 45 : 39;
+    if (job_command == cmd::kRunProcessListJob) command = op.kind == 2 ? cmd::kMachineNewContour : cmd::kMachine;
     m.current_repass = 1;
     m.job_pass_count = 1;
     s.int_settings[frame::kMachiningFailed] = 0;
@@ -528,7 +532,7 @@ void run_operations(int& result, bool zone_job = false) {
     // A zone job machines what a set left: its result is not the contour's.
     if (m.job_stopped == 0 && m.repass_count == 0 && !zone_job) t([&] { frame::show_message(frame::text(947)); });
     // The result of a single operation: how far its path reached.
-    if (m.job_stopped == 0 && job_command != -67 && !zone_job)
+    if (m.job_stopped == 0 && job_command != cmd::kRunProcessListJob && !zone_job)
       show_result(t, 948, std::max(m.largest_skip_distance, g.current_radius) - g.current_radius);
   }
   t([&] { hide_progress(); });
@@ -608,7 +612,7 @@ bool repass_operation(std::optional<double> listed_radius) {
   {
     auto& command = frame::command_state().current_command;
     const int kept = command;
-    command = 39;
+    command = cmd::kMachine;
     extract_contour(t, curve);
     command = kept;
   }
@@ -760,7 +764,7 @@ bool repass_operation(std::optional<double> listed_radius) {
 void opciones_mecanizado(int& result) {
   result = 0;
   const JobMessages once;
-  if (frame::command_state().current_command == 45) repass_operation(std::nullopt);
+  if (frame::command_state().current_command == cmd::kMachineNewContour) repass_operation(std::nullopt);
   else run_operations(result);
   list_repass_files();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/command_codes.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -12,6 +13,8 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "view/projection.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -128,24 +131,27 @@ void ProgramWriter::flush() {
   rt::files().print_part(channel_, block);
 }
 
-bool tnc_dialect(int command) { return command == 2 || command == 8 || command == 14 || command == 15; }
+bool tnc_dialect(int command) {
+  return command == cmd::kProgram2 || command == cmd::kProgram6 || command == cmd::kProgram10 ||
+         command == cmd::kProgram11;
+}
 
 int output_kind(int command) {
   switch (command) {
-    case 2:
-    case 8:
+    case cmd::kProgram2:
+    case cmd::kProgram6:
       return 88;
-    case 3:
-    case 9:
+    case cmd::kProgram3:
+    case cmd::kProgram7:
       return 1;
-    case 4:
-    case 10:
+    case cmd::kProgram4:
+    case cmd::kProgram8:
       return 29;
-    case 5:
-    case 11:
+    case cmd::kProgram5:
+    case cmd::kProgram9:
       return 44;
-    case 14:
-    case 15:
+    case cmd::kProgram10:
+    case cmd::kProgram11:
       return 45;
     default:
       return 0;
@@ -377,7 +383,7 @@ void write_element_text(ProgramWriter& out, const ToolPathIndexRecord& element, 
       const auto at = w.place(p.x + p.dir_x * shift / 1000, p.y + p.dir_y * shift / 1000, p.z + p.dir_z * shift / 1000);
       if (w.distance(at) > 0.02) {
         if (w.tnc) {
-          w.start_line("", (command == 14 || command == 15) ? " LN" : " L");
+          w.start_line("", (command == cmd::kProgram10 || command == cmd::kProgram11) ? " LN" : " L");
         } else {
           ln += 'G';
           ln += std::to_string(w.kind);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -16,6 +17,8 @@
 #include "runtime/record.h"
 #include "runtime/shortest_number.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -267,7 +270,7 @@ void begin_preliminary_path() {
   t([&] { f.put(kGroupChannel, 1, path_sample_layout.encode(b.open_group)); });
   const rt::Bytes entry = repass_entry_path(m.repass_count);
   t([&] { f.close(kRepassEntryChannel); });
-  if (frame::command_state().current_command == 45) {
+  if (frame::command_state().current_command == cmd::kMachineNewContour) {
     t([&] { f.open_append(kRepassEntryChannel, entry); });
   } else {
     // Written over the last run's file rather than cut to nothing first: the

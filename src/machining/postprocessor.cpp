@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/state.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
@@ -27,6 +28,8 @@
 #include "runtime/trap.h"
 #include "runtime/typed_number.h"
 #include "view/elements.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -318,8 +321,9 @@ void pospro() {
     Bytes working;
     if (s.auto_file_name == 2) {
       // texts: 999 1000 1001
-      working = platform::dialogs().input({frame::text(command == 2 ? 999 : 1000), frame::main_caption(), ""});
-      if (command == 8) {
+      working =
+          platform::dialogs().input({frame::text(command == cmd::kProgram2 ? 999 : 1000), frame::main_caption(), ""});
+      if (command == cmd::kProgram6) {
         // Digits alone may still be more than a program number holds.
         while (!all_digits(working) || !rt::leading_value(working, rt::Holds::kWhole4).ok())
           working = platform::dialogs().input({frame::text(1001), frame::main_caption(), "", 0, 0});

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -21,6 +22,8 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -101,7 +104,7 @@ void guardarepas(int count) {
   for (const Bytes& l : {frame::text(1094), nc_plain(count), nc_plain(geometry::model().current_radius),
                          nc_plain(m.machining_allowance_a), nc_plain(m.machining_allowance_b),
                          nc_plain(m.tool_side), Bytes("0"),
-                         frame::text(frame::command_state().current_command == 39 ? 1095 : 1096)})
+                         frame::text(frame::command_state().current_command == cmd::kMachine ? 1095 : 1096)})
     out += l + "\r\n";
   // What the driver still holds open reaches the disk first.
   t([&] { f.close(kRepassEntryChannel); });

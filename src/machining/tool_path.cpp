@@ -18,6 +18,7 @@
 
 #include "commands/state.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -45,6 +46,8 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/state.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -752,7 +755,7 @@ void Operation::zone_at_path_end() {
   State& m = state();
   rt::FileTable& files = rt::files();
   double seg = 0, param = 0;
-  if (frame::command_state().current_command == 45 || repass_run_ == 1) {
+  if (frame::command_state().current_command == cmd::kMachineNewContour || repass_run_ == 1) {
     seg = m.contour_end_point, param = m.contour_end_param;
   } else {
     const int c = std::abs(frame::state().int_settings[frame::kCurrentCurve]);

@@ -7,6 +7,7 @@
 
 #include "forms/designed_captions.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
@@ -27,6 +28,8 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/state.h"
+
+namespace cmd = frame::cmd;
 
 namespace machining {
 
@@ -209,7 +212,7 @@ TrajectoryReport veritray(int element) {
   m.element_last_record = e->index.last_record;
   f.int_settings[frame::kCurrentCurve] = e->index.contour_curve;
   const geometry::TransformMatrix d = element_matrix(e->index);
-  const bool command169 = frame::command_state().current_command == 169;
+  const bool command169 = frame::command_state().current_command == cmd::kCheckTrajectory;
   // texts: 1065 1066
   if (f.int_settings[frame::kCurrentCurve] == 0) {
     const std::optional<double> c = ask_number(t, 1065, "1", rt::Holds::kWhole2);

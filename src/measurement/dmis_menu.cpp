@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/slots.h"
@@ -20,6 +21,8 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/report_state.h"
+
+namespace cmd = frame::cmd;
 
 // texts: 738 741 743-747 4955-4958 6909 6910 8203 8350-8353
 
@@ -118,7 +121,7 @@ void read_dmis_file(const Bytes& path) {
     g.current_radius = r;
     const double dist = std::sqrt((m[0] - c[0]) * (m[0] - c[0]) + (m[1] - c[1]) * (m[1] - c[1]) +
                                   (m[2] - c[2]) * (m[2] - c[2]));
-    command = -126;
+    command = cmd::kPopupStoredPoint;
     std::string name;
     t([&] { geometry::crea_punto(m[0], m[1], m[2], dist, 1, c[0], c[1], c[2], mn[0], mn[1], mn[2], name); });
     command = 0;
@@ -137,7 +140,7 @@ void read_dmis_file(const Bytes& path) {
       bool stored = false;
       last_block = block;
       const int noted_command = command;
-      command = -135;
+      command = cmd::kSplitCurve;
       t([&] { stored = geometry::store_text_block(circle_block(segments)); });
       // Only a stored curve is registered; a refusal leaves the last one be.
       if (stored) {

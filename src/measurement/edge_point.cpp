@@ -9,6 +9,7 @@
 #include "forms/forms.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/numbered_settings.h"
@@ -28,6 +29,8 @@
 #include "runtime/trap.h"
 #include "view/projection.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace measurement {
 
@@ -246,7 +249,9 @@ void mesure_bor(EdgeMeasurement& m) {
   if (st.picked_point_mode == 1 && (source == PointSource::kByCommand || source == PointSource::kTyped))
     source = PointSource::kPicked;
   if (source == PointSource::kByCommand)
-    source = c.pending_command == 269 || c.pending_command == -152 ? PointSource::kTyped : PointSource::kMachine;
+    source = c.pending_command == cmd::kPointsOnCurve || c.pending_command == cmd::kSurfacePointsByHand
+                 ? PointSource::kTyped
+                 : PointSource::kMachine;
   Vec3 work_normal{};
   for (;;) {
     Vec3 p{0, m.x, m.y, m.z}, direction{0, m.i, m.j, m.k};
@@ -354,7 +359,7 @@ void mesure_bor(EdgeMeasurement& m) {
       if (source == PointSource::kPicked) {
         // texts: 1126 1127
         t([&] { write_result(frame::text(1126) + frame::text(1127) + frame::formato(dev.dn, "#####.### "), true); });
-        if (c.current_command == -125) st.highlighted_element = element > 0 ? element : -1;
+        if (c.current_command == cmd::kStoredPointReadout) st.highlighted_element = element > 0 ? element : -1;
       }
     }
     run.points.push_back(report);

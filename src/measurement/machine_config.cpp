@@ -2,6 +2,7 @@
 
 #include "forms/forms.h"
 #include "forms/machine_forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -14,6 +15,8 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+
+namespace cmd = frame::cmd;
 
 namespace measurement {
 
@@ -39,7 +42,7 @@ constexpr OptionValue kOptions[] = {
 bool refused_by_panel() {
   // texts: 2417
   const frame::CommandState& c = frame::command_state();
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44) {
+  if (c.command_panel_active >= 1 && c.current_command != cmd::kRangeStart && c.current_command != cmd::kRangeEnd) {
     frame::show_message(frame::text(2417));
     return true;
   }

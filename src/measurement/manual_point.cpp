@@ -4,6 +4,7 @@
 #include "forms/forms.h"
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
+#include "frame/command_codes.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -15,6 +16,8 @@
 #include "runtime/typed_number.h"
 #include "view/projection.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace measurement {
 
@@ -87,7 +90,7 @@ void Sin_Maquina_Command1_Click(int index) {
   } else if (type == 2 && edge_measurement()) {
     // Armed without a machine, the typed point is the one measured, however
     // the panel left the pending command.
-    if (commands::state().current_command == -152) m.source = int(PointSource::kTyped);
+    if (commands::state().current_command == cmd::kSurfacePointsByHand) m.source = int(PointSource::kTyped);
     t([&] { edge_measurement()(m); });
   }
   t([&] { f.close(kPointResultPath.channel); });

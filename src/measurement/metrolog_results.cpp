@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/options.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
@@ -16,6 +17,8 @@
 #include "measurement/dmis_menu.h"
 #include "measurement/save_loop.h"
 #include "templates/report_state.h"
+
+namespace cmd = frame::cmd;
 
 namespace measurement {
 
@@ -118,7 +121,7 @@ void metrolog_a_ascii() {
   for (const MetrologPoint& p : c.points) {
     t([&] {
       std::string name;
-      frame::command_state().current_command = -126;
+      frame::command_state().current_command = cmd::kPopupStoredPoint;
       geometry::crea_punto(p.measured[0], p.measured[1], p.measured[2], p.deviation, 1, p.nominal[0], p.nominal[1],
                            p.nominal[2], 0, 0, 0, name);
       frame::command_state().current_command = 0;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -13,6 +14,8 @@
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "templates/report_state.h"
+
+namespace cmd = frame::cmd;
 
 namespace measurement {
 
@@ -81,7 +84,7 @@ void cofigu_racion_Click() {
   rt::Trap t("cofigu_racion_Click");
   const frame::CommandState& c = frame::command_state();
   // texts: 2417
-  if (c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44)
+  if (c.command_panel_active >= 1 && c.current_command != cmd::kRangeStart && c.current_command != cmd::kRangeEnd)
     t([&] { frame::show_message(frame::text(2417)); });
 }
 

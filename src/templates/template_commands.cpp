@@ -11,6 +11,7 @@
 
 #include "forms/flex_grid.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/slots.h"
 #include "frame/kept_files.h"
@@ -36,6 +37,8 @@
 #include "templates/template_run.h"
 #include "templates/workbook_open.h"
 
+namespace cmd = frame::cmd;
+
 namespace templates {
 
 namespace {
@@ -50,7 +53,7 @@ bool readable(const Bytes& path) {
 
 bool command_armed() {
   const frame::CommandState& c = frame::command_state();
-  return c.command_panel_active >= 1 && c.current_command != 38 && c.current_command != 44;
+  return c.command_panel_active >= 1 && c.current_command != cmd::kRangeStart && c.current_command != cmd::kRangeEnd;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "commands/state.h"
+#include "frame/command_codes.h"
 #include "frame/message_list.h"
 #include "view/curves.h"
 
@@ -28,6 +29,8 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/state.h"
+
+namespace cmd = frame::cmd;
 
 namespace view {
 
@@ -705,7 +708,7 @@ void dibunacurv(int curve, int colour) {
   const int k = std::abs(curve);
   // Curve 0 and numbers outside the table name no curve.
   if (k == 0 || k > g.curve_table.last_curve() || g.curve_table.width() < 13) return;
-  if (g.curve_table.at(4, k) == 0 && commands::state().current_command != 151) return;
+  if (g.curve_table.at(4, k) == 0 && commands::state().current_command != cmd::kShow) return;
   // A positive number (a registered curve) names the same row of the curve
   // table as a negative one: both are highlighted.
   CurveScratch scratch = curve_scratch();

@@ -1,4 +1,5 @@
 #include "view/mouse.h"
+#include "frame/command_codes.h"
 #include "measurement/punch_panel.h"
 #include "measurement/metrolog_order.h"
 #include "measurement/metrolog_results.h"
@@ -40,6 +41,8 @@
 #include "view/surface.h"
 #include "view/view_ops.h"
 
+namespace cmd = frame::cmd;
+
 namespace view {
 
 namespace {
@@ -47,14 +50,27 @@ namespace {
 constexpr double kMoveGate = 5.0, kCtrlStep = 35.0, kTipDistance = 10.0, kZoomWindowMin = 10.0;
 
 bool is_pick_command(int c) {
-  return is_code(c, {-127, -128, -143, -146, -136, -138, -134, 119, -135, 38,  44,  50, 51,  -123, -141, -148, -139, -130,
-                     -131, 133,  139,  145,  146,  187,  147,  149, 151,  153, 155, 169, 170, 21,   41,   2,    3,    4,
-                     5,    8,    9,    10,   11,   14,   15,   19,  269,  -152, -142, -149, -150, -144, -145, 197, 31, 33, 26});
+  return is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
+                     cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles,
+                     cmd::kDeleteCorrectionPoints, cmd::kAddPoint, cmd::kSplitCurve, cmd::kRangeStart, cmd::kRangeEnd,
+                     cmd::kWholeCurve, cmd::kMinimisedCurve, cmd::kCurveChoiceStep, cmd::kSplitPickCurve,
+                     cmd::kSmoothingPickCurve, cmd::kZeroLine, cmd::kAssociationOriginCurve,
+                     cmd::kAssociationDestinationCurve, cmd::kExplodeCurve, cmd::kChain, cmd::kHide, cmd::kDelete,
+                     cmd::kCopyToSystem, cmd::kHidePaths, cmd::kGuides, cmd::kShow, cmd::kShowPaths, cmd::kGuidesB,
+                     cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve, cmd::kReverseElement, cmd::kProgram2,
+                     cmd::kProgram3, cmd::kProgram4, cmd::kProgram5, cmd::kProgram6, cmd::kProgram7, cmd::kProgram8,
+                     cmd::kProgram9, cmd::kProgram10, cmd::kProgram11, cmd::kPoints, cmd::kPointsOnCurve,
+                     cmd::kSurfacePointsByHand, cmd::kSplitPickPoint, cmd::kSmoothingFirstLimit,
+                     cmd::kSmoothingSecondLimit, cmd::kStartTangent, cmd::kEndTangent, cmd::kSystemBy3Points,
+                     cmd::kCurveThroughPoints, cmd::kCurveThroughPoles, cmd::kLinesThroughPoints});
 }
 bool is_window_select_command(int c) {
-  if (c == 187) return commands::state().ucs_copy_stage != 1;
-  return is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 147, 149, 151, 153, 155, 2, 3, 4, 5, 8, 9, 10,
-                     11, 14, 15});
+  if (c == cmd::kCopyToSystem) return commands::state().ucs_copy_stage != 1;
+  return is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
+                     cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles,
+                     cmd::kDeleteCorrectionPoints, cmd::kHide, cmd::kDelete, cmd::kHidePaths, cmd::kGuides, cmd::kShow,
+                     cmd::kShowPaths, cmd::kGuidesB, cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5,
+                     cmd::kProgram6, cmd::kProgram7, cmd::kProgram8, cmd::kProgram9, cmd::kProgram10, cmd::kProgram11});
 }
 bool is_template_mode(int m) { return is_code(m, {14, 141, 142, 143, 144, 145}); }
 double dist(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
@@ -146,9 +162,10 @@ void Picture1_MouseDown(int button, int shift, float fx, float fy) {
   if (button == 1 && cmd == 0 && shift != 2 && s.app_mode != 20) return;
   m.window_select_armed = 0;
   if (button == 1 && shift == 0) {
-    if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[frame::kContourPointsCurrent] = 0;
-    if (cmd == 38 || cmd == 44) commands::state().whole_curve_flag = 0;
-    if (cmd == 50) commands::state().whole_curve_flag = 1;
+    if (is_code(cmd, {cmd::kAddPoint, cmd::kSplitCurve, cmd::kRangeStart, cmd::kRangeEnd, cmd::kWholeCurve}))
+      s.int_settings[frame::kContourPointsCurrent] = 0;
+    if (cmd == cmd::kRangeStart || cmd == cmd::kRangeEnd) commands::state().whole_curve_flag = 0;
+    if (cmd == cmd::kWholeCurve) commands::state().whole_curve_flag = 1;
     if (is_pick_command(cmd)) {
       if (is_window_select_command(cmd)) m.window_select_armed = 1;
       window()[1] = m.mouse_position.x;
@@ -208,7 +225,9 @@ void drag_step(int button, int shift, double X, double Y) {
   if (picture().canvas) picture().canvas->cls();
   if (shift == 2) {
     m.pick_screen_point = {X, Y};
-    if (is_code(c.current_command, {229, 230, -229, -230}) || is_code(c.view_command, {229, 230, -229, -230}))
+    if (is_code(c.current_command,
+                {cmd::kZoomWindowIn, cmd::kZoomWindowOut, -cmd::kZoomWindowIn, -cmd::kZoomWindowOut}) ||
+        is_code(c.view_command, {cmd::kZoomWindowIn, cmd::kZoomWindowOut, -cmd::kZoomWindowIn, -cmd::kZoomWindowOut}))
       c.current_command = c.pending_command = c.saved_command = c.view_command = 0;
     if (button == 2) pan_step(X, Y);
     if (button == 1) zoom_step(X, Y);
@@ -262,7 +281,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
     if (is_code(s.app_mode, {17, 18, 20, 2}) && shift != 2) point_tool_tips(X, Y);
     if (m.two_button_press == 1) m.window_select_armed = 0;
     if (m.window_select_armed == 1) {
-      m.drag_mode = -229;
+      m.drag_mode = -cmd::kZoomWindowIn;
       m.window_drag_active = 1;
       if (dist(X, Y, window()[1], window()[3]) < kMoveGate) {
         m.window_drag_active = 0;
@@ -288,18 +307,20 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
     const int cmd = c.current_command;
     double px = 0, py = 0, pz = 0;
     int found = 0;
-    if (is_code(cmd, {173, 178, -133, 119, 163, -151})) {
+    if (is_code(cmd, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kMenuCheck, cmd::kAddPoint, cmd::kCheck,
+                      cmd::kAffectedSegments})) {
       const bool moved = std::fabs(X - m.mouse_position.x) > 1 || std::fabs(Y - m.mouse_position.y) > 1;
       m.mouse_position = {X, Y};
       if (moved) t([&] { gestiona(m.point_pick_kind, m.mouse_position.x, m.mouse_position.y, px, py, pz, found); });
     }
-    for (int hover : {165, 171}) {
+    for (int hover : {cmd::kCheckSegments, cmd::kCheckElements}) {
       if (c.current_command != hover) continue;
       m.mouse_position = {X, Y};
       t([&] { gestiona(m.point_pick_kind, m.mouse_position.x, m.mouse_position.y, px, py, pz, found); });
     }
-    if (is_code(c.current_command, {-229, -230}) || is_code(c.view_command, {-229, -230}) ||
-        is_code(m.drag_mode, {-229, -230})) {
+    if (is_code(c.current_command, {-cmd::kZoomWindowIn, -cmd::kZoomWindowOut}) ||
+        is_code(c.view_command, {-cmd::kZoomWindowIn, -cmd::kZoomWindowOut}) ||
+        is_code(m.drag_mode, {-cmd::kZoomWindowIn, -cmd::kZoomWindowOut})) {
       t([&] { invert_box(window()[1], window()[3], m.mouse_position.x, m.mouse_position.y); });
       t([&] { invert_box(window()[1], window()[3], X, Y); });
     }
@@ -389,7 +410,7 @@ WindowZoom window_zoom_release(int code, rt::Trap& t) {
     close_window();
     c.view_command = 0;
     if (window_too_small()) return WindowZoom::kEnd;
-    t([&] { code == 229 ? zoom_in_window() : zoom_out_window(); });
+    t([&] { code == cmd::kZoomWindowIn ? zoom_in_window() : zoom_out_window(); });
     t([&] { repaint_now(); });
     applied = true;
     if (c.saved_command == -code) c.current_command = code, m.drag_mode = 0;
@@ -456,7 +477,7 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
       m.two_button_press = 0;
       m.left_button_held = m.middle_button_held = m.right_button_held = 0;
       m.window_drag_active = 1;
-      if (c.current_command == 139) t([&] { dibuintermed(); });
+      if (c.current_command == cmd::kChain) t([&] { dibuintermed(); });
     } else {
       geometry::model().chain_state = 1;
     }
@@ -487,20 +508,20 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
   // Zoom in to a window, then zoom out by a window: second corner, then
   // first corner, each.
   bool view_step = false;
-  for (int code : {229, 230}) {
+  for (int code : {cmd::kZoomWindowIn, cmd::kZoomWindowOut}) {
     const WindowZoom z = window_zoom_release(code, t);
     if (z == WindowZoom::kEnd) return;
     if (z == WindowZoom::kApplied) view_step = true;
   }
   bool recentred = false;
-  if (c.current_command == 231 || c.view_command == 231) {
+  if (c.current_command == cmd::kCentre || c.view_command == cmd::kCentre) {
     c.view_command = 0;
     v.view_origin_x = (m.mouse_position.x - v.view_screen_centre_x) / v.view_scale_x + v.view_origin_x;
     v.view_origin_y = v.view_origin_y - (m.mouse_position.y - v.view_screen_centre_y) / v.view_scale_y;
     t([&] { repaint_now(); });
     recentred = true;
   }
-  if (c.current_command == -125) {
+  if (c.current_command == cmd::kStoredPointReadout) {
     if (main_window()) forms::Vorlan().lastcommand->setText(QString());
     t([&] { ptoinicio(xd, yd, px, py, pz, found); });
     if (found == 1 && m.picked_element != 0) {
@@ -526,22 +547,34 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
     }
   }
   if (c.view_command != 0 || view_step || recentred) return;
-  if (c.current_command == -126) {
+  if (c.current_command == cmd::kPopupStoredPoint) {
     if (main_window()) forms::Vorlan().lastcommand->setText(QString());
     t([&] { ptoinicio(xd, yd, px, py, pz, found); });
   }
   const int cmd = c.current_command;
-  if (is_code(cmd, {-127, -128, -143, -146, -136, -138, -134, 119, -135, 38, 44, 50, 51, -123, -141, -148, -139, -130,
-                    -131, 45, 133, 139, 145, 146, 187, 147, 149, 151, 153, 155, 169, 170, 21, 41, 2, 3, 4, 5, 8, 9,
-                    10, 11, 14, 15})) {
-    if (is_code(cmd, {119, -135, 38, 44, 50})) s.int_settings[frame::kContourPointsCurrent] = 0;
-    if (cmd == 38 || cmd == 44) commands::state().whole_curve_flag = 0;
-    if (cmd == 50) commands::state().whole_curve_flag = 1;
+  if (is_code(cmd, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
+                    cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles,
+                    cmd::kDeleteCorrectionPoints, cmd::kAddPoint, cmd::kSplitCurve, cmd::kRangeStart, cmd::kRangeEnd,
+                    cmd::kWholeCurve, cmd::kMinimisedCurve, cmd::kCurveChoiceStep, cmd::kSplitPickCurve,
+                    cmd::kSmoothingPickCurve, cmd::kZeroLine, cmd::kAssociationOriginCurve,
+                    cmd::kAssociationDestinationCurve, cmd::kMachineNewContour, cmd::kExplodeCurve, cmd::kChain,
+                    cmd::kHide, cmd::kDelete, cmd::kCopyToSystem, cmd::kHidePaths, cmd::kGuides, cmd::kShow,
+                    cmd::kShowPaths, cmd::kGuidesB, cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve,
+                    cmd::kReverseElement, cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5,
+                    cmd::kProgram6, cmd::kProgram7, cmd::kProgram8, cmd::kProgram9, cmd::kProgram10,
+                    cmd::kProgram11})) {
+    if (is_code(cmd, {cmd::kAddPoint, cmd::kSplitCurve, cmd::kRangeStart, cmd::kRangeEnd, cmd::kWholeCurve}))
+      s.int_settings[frame::kContourPointsCurrent] = 0;
+    if (cmd == cmd::kRangeStart || cmd == cmd::kRangeEnd) commands::state().whole_curve_flag = 0;
+    if (cmd == cmd::kWholeCurve) commands::state().whole_curve_flag = 1;
     t([&] { gestiona(m.point_pick_kind, xd, yd, px, py, pz, found); });
     m.point_pick_kind = 0;
     return;
   }
-  if (is_code(cmd, {19, 269, -152, 31, 33, 26, -142, -149, -150, -144, -145, 197})) t([&] { coger_punto(); });
+  if (is_code(cmd, {cmd::kPoints, cmd::kPointsOnCurve, cmd::kSurfacePointsByHand, cmd::kCurveThroughPoints,
+                    cmd::kCurveThroughPoles, cmd::kLinesThroughPoints, cmd::kSplitPickPoint, cmd::kSmoothingFirstLimit,
+                    cmd::kSmoothingSecondLimit, cmd::kStartTangent, cmd::kEndTangent, cmd::kSystemBy3Points}))
+    t([&] { coger_punto(); });
   m.point_pick_kind = 0;
 }
 
@@ -590,7 +623,7 @@ void Picture1_KeyDown(int key, int shift) {
   const int digit = key >= 96 && key <= 105 ? key - 48 : key;
   bool keep = false;  // the key arms a code for the next release
   if (s.app_mode <= 2 && digit == 48) {
-    c.current_command = -125;
+    c.current_command = cmd::kStoredPointReadout;
     t([&] { commands::tratamiento(); });
     keep = true;
   }
@@ -605,26 +638,26 @@ void Picture1_KeyDown(int key, int shift) {
   }
   if (is_template_mode(s.app_mode)) return;
   if (digit >= 49 && digit <= 52) {
-    c.current_command = 217 + (digit - 49);
+    c.current_command = cmd::kPlan + (digit - 49);
     t([&] { commands::tratamiento(); });
   }
   if (key == 77 || key == 82) {
     if (main_window()) forms::Vorlan().Picture1->setCursor(Qt::CrossCursor);
-    m.drag_mode = key == 77 ? 229 : 230;
+    m.drag_mode = key == 77 ? cmd::kZoomWindowIn : cmd::kZoomWindowOut;
     t([&] { commands::tratamiento(); });
     c.current_command = 0;
     c.pending_command = 0;
   }
   if (key == 90) {
     if (main_window()) forms::Vorlan().Picture1->setCursor(Qt::CrossCursor);
-    c.current_command = 231;
+    c.current_command = cmd::kCentre;
     t([&] { commands::tratamiento(); });
     keep = true;
   }
   if (key == 68) {
-    c.current_command = 223;
+    c.current_command = cmd::kRedraw;
     t([&] { commands::tratamiento(); });
-    if (c.current_command == 223) {
+    if (c.current_command == cmd::kRedraw) {
       c.current_command = 0;
       t([&] { repaint_now(); });
     }
@@ -672,7 +705,7 @@ void Picture1_DblClick() {
 void Picture1_Paint() {
   rt::Trap t("picture1_Paint ");
   // Command 67 draws on the surface itself and keeps what it drew.
-  if (commands::state().current_command != 67) request_repaint();
+  if (commands::state().current_command != cmd::kRunProcess) request_repaint();
   if (is_template_mode(frame::state().app_mode) && main_window()) {
     QLabel* box = forms::Vorlan().textoinf;
     t([&] {

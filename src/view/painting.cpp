@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
 #include "forms/forms.h"
@@ -39,6 +40,8 @@
 #include "view/scene.h"
 #include "view/state.h"
 #include "view/view_ops.h"
+
+namespace cmd = frame::cmd;
 
 namespace view {
 
@@ -190,10 +193,10 @@ void Repaint::run() {
   correction_points();
   if (correction::asociar_visible()) association_points();
 
-  if (commands::state().current_command != 151) {
+  if (commands::state().current_command != cmd::kShow) {
     // The tool at the ends of the selected contour; a print of the hidden
     // tool paths (command 153) leaves it off the page.
-    const bool printing_hidden = print_canvas() != nullptr && commands::state().current_command == 153;
+    const bool printing_hidden = print_canvas() != nullptr && commands::state().current_command == cmd::kShowPaths;
     if (a.app_mode != 4 && a.app_mode != 44 && !printing_hidden) step([&] { machining::dibutil(); });
     step([&] { rt::files().close(341); });
     step([&] { rt::files().open_random(341, machining::kPrevMovesFile, machining::kPrevMoveSlot); });
@@ -205,8 +208,9 @@ void Repaint::run() {
     if (curves()) {
       smoothing_limits();
       step([&] { c_.set_draw_width(1); });
-      if (commands::state().pending_command == 167) step([&] { dibunorm(); });
-      if (is_code(commands::state().current_command, {31, -144, -145})) tangent_marks();
+      if (commands::state().pending_command == cmd::kNormals) step([&] { dibunorm(); });
+      if (is_code(commands::state().current_command, {cmd::kCurveThroughPoints, cmd::kStartTangent, cmd::kEndTangent}))
+        tangent_marks();
       if (rt::trap_globals().error_number != 0) rt::trap_globals().error_number = 0;
     }
   } else {
@@ -605,7 +609,7 @@ bool Repaint::curves() {
   const auto take = [&] {
     run.emplace(scratch_, c_);
     selected_plain = a.app_mode == 17 || a.app_mode == 18;
-    marking_pending = is_code(cs.pending_command, {139, -140, -147});
+    marking_pending = is_code(cs.pending_command, {cmd::kChain, cmd::kSplitWait, cmd::kSmoothingWait});
     all_plain = is_code(a.app_mode, {3, 34, 35});
   };
   take();
@@ -630,7 +634,7 @@ bool Repaint::curves() {
     if (all_plain) c = 4;
     if (i > n) {
       c = 4;
-      if (cs.pending_command == -123) c = 7;
+      if (cs.pending_command == cmd::kCurveChoiceStep) c = 7;
       if (correction::asociar_visible() &&
           (selected == cc.origin_curve || selected == cc.destination_curve))
         c = 11;
@@ -680,7 +684,9 @@ void Repaint::hidden_curves() {
     if (k == v.last_found_curve) c = 9;
     if (curve_field(g.curve_table, 3, k) == 0) c = 4;
     if (k == selected && (a.app_mode == 17 || a.app_mode == 18)) c = 4;
-    if (curve_field(g.curve_state_table, 4, k) == 1 && is_code(commands::state().pending_command, {139, -140, -147})) c = 15;
+    if (curve_field(g.curve_state_table, 4, k) == 1 &&
+        is_code(commands::state().pending_command, {cmd::kChain, cmd::kSplitWait, cmd::kSmoothingWait}))
+      c = 15;
     if (curve_field(g.curve_table, 5, k) == 1) c = 7;
     step([&] { dibunew(k, scratch_, c); });
   }

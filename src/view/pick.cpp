@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "frame/message_list.h"
@@ -42,10 +43,16 @@
 #include "view/projection.h"
 #include "view/state.h"
 
+namespace cmd = frame::cmd;
+
 namespace view {
 
 bool is_point_pick_command(int c) {
-  return is_code(c, {19, 269, -152, -142, -149, -150, -144, -145, 197, 33, 26, 31, -135, 38, 119, 44, 50, -133});
+  return is_code(
+      c, {cmd::kPoints, cmd::kPointsOnCurve, cmd::kSurfacePointsByHand, cmd::kSplitPickPoint, cmd::kSmoothingFirstLimit,
+          cmd::kSmoothingSecondLimit, cmd::kStartTangent, cmd::kEndTangent, cmd::kSystemBy3Points,
+          cmd::kCurveThroughPoles, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints, cmd::kSplitCurve,
+          cmd::kRangeStart, cmd::kAddPoint, cmd::kRangeEnd, cmd::kWholeCurve, cmd::kMenuCheck});
 }
 
 void distance_readout(const std::array<double, 4>& p, const std::array<double, 4>& r) {
@@ -187,14 +194,14 @@ class Pick {
 void Pick::run() {
   frame::State& s = frame::state();
   const PickState& m = pick();
-  if (command() == 119) frame::ges_masinfo(-1);
+  if (command() == cmd::kAddPoint) frame::ges_masinfo(-1);
   rt::FileTable& f = rt::files();
   t_([&] { f.close(kCurveParametersFile); });
   t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
   pos_ = {x_, y_};
   bool point_pick = is_point_pick_command(command());
   const int snap_screen = s.snap_screen;
-  if (is_code(command(), {38, 44, 50})) s.snap_screen = 0;
+  if (is_code(command(), {cmd::kRangeStart, cmd::kRangeEnd, cmd::kWholeCurve})) s.snap_screen = 0;
   if (s.snap_point == 0 && s.snap_screen == 0) point_pick = false;
   if (m.view_drag_active == 1) point_pick = false;
   struct Restore {
@@ -215,14 +222,15 @@ void Pick::run() {
   }
   if (!acted) {
     prepare();
-    if (command() == -125) {
+    if (command() == cmd::kStoredPointReadout) {
       point_readout();
       return;
     }
     curve_search();
-    if (command() == 178 && m.view_drag_active == 0) segment_search();
+    if (command() == cmd::kSegmentStep && m.view_drag_active == 0) segment_search();
     if (m.view_drag_active == 1) pivot_pass();
-    if (is_code(command(), {26, 31, 33}) && m.take_on_tool_paths == 1 && frame::state().select_tool_paths != 0) {
+    if (is_code(command(), {cmd::kLinesThroughPoints, cmd::kCurveThroughPoints, cmd::kCurveThroughPoles}) &&
+        m.take_on_tool_paths == 1 && frame::state().select_tool_paths != 0) {
       if (tool_path_search()) {
         t_([&] { rt::files().close(kSegmentsFile); });
         t_([&] { rt::files().close(kCurveParametersFile); });
@@ -249,19 +257,19 @@ void Pick::take_curve_point(double t, int nu, int nv) {
 void Pick::later_stages() {
   const PickState& m = pick();
   const int cmd = command();
-  if (is_code(cmd, {-133, 163}) && !distance_hover()) return;
-  if (cmd == 119 && m.new_press_flag == 0) {
+  if (is_code(cmd, {cmd::kMenuCheck, cmd::kCheck}) && !distance_hover()) return;
+  if (cmd == cmd::kAddPoint && m.new_press_flag == 0) {
     mouse_point_hover(t_, world());
     common_end();
     return;
   }
-  if (cmd == -135) {
+  if (cmd == cmd::kSplitCurve) {
     split_marker(t_, world(), element_, split_parameter_);
     common_end();
     return;
   }
-  if (m.point_pick_kind >= 1 && cmd != 119) range_pick();
-  if (cmd == 119) mouse_point_click(t_, world(), tangent_);
+  if (m.point_pick_kind >= 1 && cmd != cmd::kAddPoint) range_pick();
+  if (cmd == cmd::kAddPoint) mouse_point_click(t_, world(), tangent_);
   if (!parameter_picks(t_, world(), element_)) return;
   common_end();
 }
@@ -284,7 +292,7 @@ bool Pick::screen_point() {
   // A sight line parallel to the plane never meets it.
   if (std::fabs(p0[size_t(c)] - p1[size_t(c)]) < 1e-12) {
     t_([&] { message_box(plane_text); });
-    return !is_code(command(), {-144, -145});
+    return !is_code(command(), {cmd::kStartTangent, cmd::kEndTangent});
   }
   std::array<double, 4> p{};
   const double f = p0[size_t(c)] / (p0[size_t(c)] - p1[size_t(c)]);
@@ -295,8 +303,8 @@ bool Pick::screen_point() {
 
   commands::State& cs = commands::state();
   const int kept = cs.current_command;
-  cs.current_command = -126;
-  if (kept == 19) {
+  cs.current_command = cmd::kPopupStoredPoint;
+  if (kept == cmd::kPoints) {
     std::string name;
     t_([&] { geometry::crea_punto(p[1], p[2], p[3], 0.0, 0, 0, 0, 0, 0, 0, 0, name); });
   }
@@ -306,7 +314,7 @@ bool Pick::screen_point() {
       g.picked_points.at(size_t(++g.picked_point_count)) = p;
     });
   };
-  if (kept == 31) {
+  if (kept == cmd::kCurveThroughPoints) {
     add_picked();
     auto mark = [&](int control, const std::array<double, 4>& at, const std::array<double, 4>& tangent) {
       const SurfacePoint a = project(at[1], at[2], at[3]);
@@ -324,14 +332,14 @@ bool Pick::screen_point() {
   cs.current_command = kept;
   const SurfacePoint sp = project(p[1], p[2], p[3]);
   Canvas* canvas = picture().canvas;
-  if (kept == 33) add_picked();
-  if (kept == 19 && canvas) {
+  if (kept == cmd::kCurveThroughPoles) add_picked();
+  if (kept == cmd::kPoints && canvas) {
     t_([&] { canvas->line(sp.x - 6, sp.y, sp.x + 6, sp.y, 7); });
     t_([&] { canvas->line(sp.x, sp.y - 6, sp.x, sp.y + 6, 7); });
   }
-  if (kept == 31 && canvas) t_([&] { canvas->circle(sp.x, sp.y, 5, 7); });
-  if (kept == 197) axis_point(t_, p);
-  return !is_code(kept, {-144, -145});
+  if (kept == cmd::kCurveThroughPoints && canvas) t_([&] { canvas->circle(sp.x, sp.y, 5, 7); });
+  if (kept == cmd::kSystemBy3Points) axis_point(t_, p);
+  return !is_code(kept, {cmd::kStartTangent, cmd::kEndTangent});
 }
 
 Pick::Snap Pick::stored_point_snap() {
@@ -341,14 +349,14 @@ Pick::Snap Pick::stored_point_snap() {
       pos_ = {p.taken_at.x, p.taken_at.y};
       set_world(p.taken);
       found_ = 1;
-      if (is_code(command(), {-142, -149, -150})) {
+      if (is_code(command(), {cmd::kSplitPickPoint, cmd::kSmoothingFirstLimit, cmd::kSmoothingSecondLimit})) {
         hit_ = 1;
         return Snap::kAct;
       }
-      return command() == 197 ? Snap::kCommonEnd : Snap::kEnd;
+      return command() == cmd::kSystemBy3Points ? Snap::kCommonEnd : Snap::kEnd;
     }
   }
-  if (!(command() == 119 && pick().new_press_flag == 0)) t_([&] { show_message(472); });
+  if (!(command() == cmd::kAddPoint && pick().new_press_flag == 0)) t_([&] { show_message(472); });
   return Snap::kEnd;
 }
 
@@ -369,7 +377,10 @@ void Pick::prepare() {
   }
   t_([&] { rt::files().close(kSegmentsFile); });
   first_ = last_ = s.int_settings[frame::kCurrentCurve];
-  if (is_code(command(), {33, 26, 31, 19, 269, -152, -142, -149, -150}) || pick().view_drag_active == 1) {
+  if (is_code(command(), {cmd::kCurveThroughPoles, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints, cmd::kPoints,
+                          cmd::kPointsOnCurve, cmd::kSurfacePointsByHand, cmd::kSplitPickPoint,
+                          cmd::kSmoothingFirstLimit, cmd::kSmoothingSecondLimit}) ||
+      pick().view_drag_active == 1) {
     first_ = 1;
     last_ = s.int_settings[frame::kRegisteredCurveCount];
     if (geometry::model().geometry_loaded == 1) last_ = 0;
@@ -396,18 +407,21 @@ void Pick::curve_search() {
     upper = std::abs(g.curve_count);
     last = std::abs(last);
   }
-  if (is_code(cmd, {173, 178, 38, 119, 44, 50})) upper = last;
+  if (is_code(cmd, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kRangeStart, cmd::kAddPoint, cmd::kRangeEnd,
+                    cmd::kWholeCurve}))
+    upper = last;
   if (first == 0) first = 1;
   const bool other_curve = cs.start_on_other_curve == 1 || cs.end_on_other_curve == 1;
   if (other_curve) first = 1, upper = std::abs(g.curve_count);
-  if (is_code(cmd, {-133, 163})) {
+  if (is_code(cmd, {cmd::kMenuCheck, cmd::kCheck})) {
     first = upper = std::abs(s.int_settings[frame::kRegisteredCurveCount]);
     if (s.int_settings[frame::kRegisteredCurveCount] == 0) first = 1, upper = std::abs(g.curve_count);
   }
-  if (is_code(cmd, {-135, -123})) first = 1, upper = std::abs(g.curve_count);
-  if (is_code(cmd, {-142, -149, -150})) first = upper = commands::state().edited_curve;
-  if (is_code(cmd, {-144, -145})) first = 1;
-  if (cmd == 178) upper = 0;
+  if (is_code(cmd, {cmd::kSplitCurve, cmd::kCurveChoiceStep})) first = 1, upper = std::abs(g.curve_count);
+  if (is_code(cmd, {cmd::kSplitPickPoint, cmd::kSmoothingFirstLimit, cmd::kSmoothingSecondLimit}))
+    first = upper = commands::state().edited_curve;
+  if (is_code(cmd, {cmd::kStartTangent, cmd::kEndTangent})) first = 1;
+  if (cmd == cmd::kSegmentStep) upper = 0;
   // A range past the curve tables ends where they end.
   upper = std::min(std::abs(upper), g.curve_table.last_curve());
   first = std::abs(first);
@@ -415,13 +429,19 @@ void Pick::curve_search() {
   const bool end_snap = s.snap_end == 1 && forms::Stipo().isVisible();
   const int current = std::abs(s.int_settings[frame::kCurrentCurve]);
   const State& v = state();
-  const bool unshown_skip = other_curve || is_code(cmd, {51, 119, 139, 145, 146, 163, 187, -123, -128, -130, -131, -133,
-                                                          -136, -138, -139, -141, -143, -146, -148});
+  const bool unshown_skip = other_curve || is_code(cmd, {cmd::kMinimisedCurve, cmd::kAddPoint, cmd::kChain, cmd::kHide,
+                                                         cmd::kDelete, cmd::kCheck, cmd::kCopyToSystem,
+                                                         cmd::kCurveChoiceStep, cmd::kSelectionAsVdaFs,
+                                                         cmd::kAssociationOriginCurve,
+                                                         cmd::kAssociationDestinationCurve, cmd::kMenuCheck,
+                                                         cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kZeroLine,
+                                                         cmd::kSplitPickCurve, cmd::kSelectionAsIges,
+                                                         cmd::kSelectionAsMetrologProgram, cmd::kSmoothingPickCurve});
   for (int c = first; c <= upper && c >= 1; ++c) {
-    if ((other_curve || is_code(cmd, {-133, 163})) && c == current) continue;
+    if ((other_curve || is_code(cmd, {cmd::kMenuCheck, cmd::kCheck})) && c == current) continue;
     const int shown = g.curve_table.at(4, c);
     if (shown == 0 && unshown_skip) continue;
-    if (shown == 1 && cmd == 151) continue;
+    if (shown == 1 && cmd == cmd::kShow) continue;
     const SurfacePoint centre =
         project(g.curve_real_table.at(1, c), g.curve_real_table.at(2, c), g.curve_real_table.at(3, c));
     const double d_centre = std::hypot(centre.x - pos_.x, centre.y - pos_.y);
@@ -462,7 +482,7 @@ void Pick::curve_search() {
     t_([&] { view::busca_curva(c, scratch_, found, d, best_, pos_.x, pos_.y, 1, segment, t, nu, nv); });
     // A mouse point is taken at every press, beside the selected curve as
     // well as on it: the only curve searched then gives its nearest point.
-    if (!(d < kPickTolerance) && !(cmd == 119 && found == 1)) continue;
+    if (!(d < kPickTolerance) && !(cmd == cmd::kAddPoint && found == 1)) continue;
     if (general) readout_button(frame::text(477) + frame::formato(c, "") + frame::text(478));
     hit_ = 1;
     if (found == 1 && d < best_) {
@@ -728,9 +748,10 @@ bool Pick::actions() {
   geometry::Model& g = geometry::model();
   const int cmd = command();
   if (hit_ == 0) {
-    if (cmd == 119) mouse_points_again(t_);
+    if (cmd == cmd::kAddPoint) mouse_points_again(t_);
     const int cls = s.int_settings[frame::kPickSearchClass];
-    if (!(is_code(cls, {2, 3, 4, 5}) || (cmd == 119 && pick().new_press_flag == 0))) t_([&] { show_message(480); });
+    if (!(is_code(cls, {2, 3, 4, 5}) || (cmd == cmd::kAddPoint && pick().new_press_flag == 0)))
+      t_([&] { show_message(480); });
     if (cls == 1) s.int_settings[frame::kPickSearchClass] = -1;
     return false;
   }
@@ -743,20 +764,20 @@ bool Pick::actions() {
     geometry::pto_sobre_curv(wx_, wy_, wz_, curve, parameter, distance, 0.1, coefficients, orders, 0, nx, ny, nz);
   };
   double parameter = 0, distance = 0;
-  if (cmd == 173) {
+  if (cmd == cmd::kCheckPoint) {
     t_([&] { project_onto(c, parameter, distance); });
     return false;
   }
-  if (is_code(cmd, {19, 269, -152})) {
+  if (is_code(cmd, {cmd::kPoints, cmd::kPointsOnCurve, cmd::kSurfacePointsByHand})) {
     found_ = 1;
     return true;
   }
-  if (is_code(cmd, {-144, -145})) {
+  if (is_code(cmd, {cmd::kStartTangent, cmd::kEndTangent})) {
     t_([&] { project_onto(c, parameter, distance); });
     found_ = 1;
     return true;
   }
-  if (is_code(cmd, {-149, -150})) {
+  if (is_code(cmd, {cmd::kSmoothingFirstLimit, cmd::kSmoothingSecondLimit})) {
     auto& limits = state().smoothing_limits;
     const int curve = element_ != 0 ? c : std::abs(commands::state().edited_curve);
     if (limits[2] != 0 && limits[2] != curve) {
@@ -767,7 +788,7 @@ bool Pick::actions() {
     geometry::neighbours().smoothing_limit_pick = 1;
     t_([&] { project_onto(curve, parameter, distance); });
     geometry::neighbours().smoothing_limit_pick = 0;
-    limits[cmd == -149 ? 1 : 3] = 1;
+    limits[cmd == cmd::kSmoothingFirstLimit ? 1 : 3] = 1;
     limits[2] = curve;
     // Once both limits are taken the smoothing runs on them.
     if (limits[1] == 1 && limits[3] == 1) {
@@ -779,7 +800,7 @@ bool Pick::actions() {
     }
     return true;
   }
-  if (cmd == -142) {
+  if (cmd == cmd::kSplitPickPoint) {
     found_ = 1;
     if (commands::state().edited_curve == 0) {
       t_([&] { message_box(483); });
@@ -813,7 +834,7 @@ bool Pick::actions() {
 // line, tool tip and read-out. False when the call ends (no current curve).
 bool Pick::distance_hover() {
   frame::State& s = frame::state();
-  const bool checking = command() == -133;
+  const bool checking = command() == cmd::kMenuCheck;
   const SurfacePoint s1 = project(wx_, wy_, wz_);
   auto& marker = state().marker_lines[1];
   marker.start = world();
@@ -858,11 +879,11 @@ void Pick::common_end() {
   const PickState& m = pick();
   const bool taken = hit_ == 1 || found_ == 1;
   if (m.view_drag_active != 1) {
-    if (cmd == 197 && taken) axis_point(t_, world());
+    if (cmd == cmd::kSystemBy3Points && taken) axis_point(t_, world());
     // The read-outs of the path and segment picks; a checking hover (-133)
     // has shown its own.
     const int cls = s.int_settings[frame::kPickSearchClass];
-    if (hit_ == 1 && cls == 2 && cmd != -133) {
+    if (hit_ == 1 && cls == 2 && cmd != cmd::kMenuCheck) {
       OffsetPick p;
       p.world = world();
       p.direction = tangent_;
@@ -872,8 +893,10 @@ void Pick::common_end() {
     if (hit_ == 1 && (cls == 3 || cls == 4)) element_history(m.picked_element);
     if (hit_ == 1 && cls == 5 && segment_.number != 0) segment_readout(t_, segment_);
   }
-  if (is_code(cmd, {33, 26, 31}) || m.view_drag_active == 1) found_ = hit_;
-  if (cmd == -135) {
+  if (is_code(cmd, {cmd::kCurveThroughPoles, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints}) ||
+      m.view_drag_active == 1)
+    found_ = hit_;
+  if (cmd == cmd::kSplitCurve) {
     commands::state().edited_curve = element_;
     if (element_ != 0) t_([&] { g.curve_state_table.at(4, std::abs(element_)) = 1; });
     commands::state().picked_curve_parameter = split_parameter_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "correction/measured_points.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "frame/message_list.h"
@@ -42,6 +43,8 @@
 #include "view/state.h"
 #include "view/ucs.h"
 
+namespace cmd = frame::cmd;
+
 namespace view {
 
 namespace {
@@ -51,7 +54,9 @@ constexpr int kBlankingFile = 45, kCurveParametersFile = 35, kPathIndexFile = 44
               kSelPaths = 54, kSelGuides = 55, kSelCorrection = 56, kGuidesFile = 4, kChainFile = 38;
 
 bool curve_output_command(int c) {
-  return is_code(c, {-128, -130, -131, -136, -138, -143, -146, 145, 146, 151, 187});
+  return is_code(c, {cmd::kSelectionAsVdaFs, cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve,
+                     cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kSelectionAsIges,
+                     cmd::kSelectionAsMetrologProgram, cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kCopyToSystem});
 }
 bool path_element(int n) { return n > kPathElementBase && n < 2 * kPathElementBase; }
 bool curve_number(int n) { return n <= kPathElementBase || n >= 2 * kPathElementBase; }
@@ -157,13 +162,13 @@ void Dispatch::run() {
   s.int_settings[frame::kRunStartValue] = 0;
   m.selection_redraw = 0;
   const int cmd = command();
-  if (cmd == -151) {
+  if (cmd == cmd::kAffectedSegments) {
     // The affected segments follow the pointer; the position does nothing else.
     t_([&] { machining::ver_afectados(x_, y_); });
     return;
   }
   geometry::Model& g = geometry::model();
-  if (cmd == 187 && commands::state().ucs_copy_stage == 1) {
+  if (cmd == cmd::kCopyToSystem && commands::state().ucs_copy_stage == 1) {
     const bool source = g.ucs_source == 1 && g.ucs_target != 1;
     const bool target = g.ucs_target == 1;
     t_([&] { busca_ucs(x_, y_); });
@@ -211,31 +216,49 @@ void Dispatch::classify() {
   frame::State& s = frame::state();
   PickState& m = pick();
   const int c = command();
-  m.curve_pick_command = is_code(c, {51, -123, 133, 139, -130, -131, -139, -141, -148}) ? 1 : 0;
+  m.curve_pick_command = is_code(c, {cmd::kMinimisedCurve, cmd::kCurveChoiceStep, cmd::kExplodeCurve, cmd::kChain,
+                                     cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve, cmd::kZeroLine,
+                                     cmd::kSplitPickCurve, cmd::kSmoothingPickCurve})
+                             ? 1
+                             : 0;
   kind_ = 0;
-  if (is_code(c, {19, 269, -152, -142, -149, -150, -144, -145, 197, -135, 38, 119})) kind_ = 1;
-  if (c == 44) kind_ = 2;
-  if (c == 50) kind_ = 3;
+  if (is_code(c, {cmd::kPoints, cmd::kPointsOnCurve, cmd::kSurfacePointsByHand, cmd::kSplitPickPoint,
+                  cmd::kSmoothingFirstLimit, cmd::kSmoothingSecondLimit, cmd::kStartTangent, cmd::kEndTangent,
+                  cmd::kSystemBy3Points, cmd::kSplitCurve, cmd::kRangeStart, cmd::kAddPoint}))
+    kind_ = 1;
+  if (c == cmd::kRangeEnd) kind_ = 2;
+  if (c == cmd::kWholeCurve) kind_ = 3;
   int cls = 0;
-  if (is_code(c, {173, -133})) cls = 2;
-  if (c == 165) cls = 3;
-  if (c == 171) cls = 4;
-  if (c == 178) cls = 5;
+  if (is_code(c, {cmd::kCheckPoint, cmd::kMenuCheck})) cls = 2;
+  if (c == cmd::kCheckSegments) cls = 3;
+  if (c == cmd::kCheckElements) cls = 4;
+  if (c == cmd::kSegmentStep) cls = 5;
   s.int_settings[frame::kPickSearchClass] = cls;
   int sel = 0;
-  if (is_code(c, {-127, -128, -143, -146, -136, -138, -134, 145, 146, 187})) sel = 1;
-  if (is_code(c, {147, 149, 8, 9, 10, 11, 163, 170, 169, 21, 41, 15, 2, 3, 4, 5, 14})) sel = 2;
-  if (c == 151) sel = 3;
-  if (c == 153) sel = 4;
-  if (c == 155) sel = 5;
+  if (is_code(c, {cmd::kStoredPointsOntoCurve, cmd::kSelectionAsVdaFs, cmd::kSelectionAsIges,
+                  cmd::kSelectionAsMetrologProgram, cmd::kResultsOutput, cmd::kResultsOutputFiles,
+                  cmd::kDeleteCorrectionPoints, cmd::kHide, cmd::kDelete, cmd::kCopyToSystem}))
+    sel = 1;
+  if (is_code(c, {cmd::kHidePaths, cmd::kGuides, cmd::kProgram6, cmd::kProgram7, cmd::kProgram8, cmd::kProgram9,
+                  cmd::kCheck, cmd::kCheckRetract, cmd::kCheckTrajectory, cmd::kPathCurve, cmd::kReverseElement,
+                  cmd::kProgram11, cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5, cmd::kProgram10}))
+    sel = 2;
+  if (c == cmd::kShow) sel = 3;
+  if (c == cmd::kShowPaths) sel = 4;
+  if (c == cmd::kGuidesB) sel = 5;
   m.selection_class = sel;
 }
 
 void Dispatch::candidate_list() {
   const frame::State& s = frame::state();
   const int cmd = command();
-  const bool curves = is_code(cmd, {51, -123, 133, 139, 145, 146, 151, 33, 26, 31, -128, -130, -131, -134, -136, -138,
-                                    -139, -141, -148, -143, 187, -146});
+  const bool curves = is_code(cmd, {cmd::kMinimisedCurve, cmd::kCurveChoiceStep, cmd::kExplodeCurve, cmd::kChain,
+                                    cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kCurveThroughPoles,
+                                    cmd::kLinesThroughPoints, cmd::kCurveThroughPoints, cmd::kSelectionAsVdaFs,
+                                    cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve,
+                                    cmd::kDeleteCorrectionPoints, cmd::kResultsOutput, cmd::kResultsOutputFiles,
+                                    cmd::kZeroLine, cmd::kSplitPickCurve, cmd::kSmoothingPickCurve,
+                                    cmd::kSelectionAsIges, cmd::kCopyToSystem, cmd::kSelectionAsMetrologProgram});
   // A hover calls this on every move: an unchanged list is not written again.
   const CandidateKey key{cmd,
                          s.int_settings[frame::kRegisteredCurveCount],
@@ -252,18 +275,24 @@ void Dispatch::candidate_list() {
     for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i) {
       machining::ToolPathIndexRecord r;
       if (!t_([&] { r = read_tool_path_index(kPathIndexFile, i); })) continue;
-      if (r.element_flag == 0 && is_code(cmd, {147, 169, 170, 21, 41, 8, 9, 10, 11, 15})) continue;
-      if (r.element_flag == 1 && cmd == 153) continue;
+      if (r.element_flag == 0 && is_code(cmd, {cmd::kHidePaths, cmd::kCheckTrajectory, cmd::kCheckRetract,
+                                               cmd::kPathCurve, cmd::kReverseElement, cmd::kProgram6, cmd::kProgram7,
+                                               cmd::kProgram8, cmd::kProgram9, cmd::kProgram11}))
+        continue;
+      if (r.element_flag == 1 && cmd == cmd::kShowPaths) continue;
       out += std::to_string(i) + "\r\n";
     }
   } else if (!is_code(s.app_mode, {17, 18, 20})) {
     for (int i = 1; i <= s.int_settings[frame::kRegisteredCurveCount]; ++i) {
       geometry::CurveParameterRecord r;
       if (!t_([&] { r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, i)); })) continue;
-      if (cmd == 139 && r.tail.chain_mark == 1) continue;
-      if (i == s.int_settings[frame::kCurrentCurve] && is_code(cmd, {145, 146, 151})) continue;
-      if (!is_code(cmd, {133, 33, 26, 31, -134, 151}) && r.tail.usable == 0) continue;
-      if (cmd == 151 && r.tail.usable == 1) continue;
+      if (cmd == cmd::kChain && r.tail.chain_mark == 1) continue;
+      if (i == s.int_settings[frame::kCurrentCurve] && is_code(cmd, {cmd::kHide, cmd::kDelete, cmd::kShow})) continue;
+      if (!is_code(cmd, {cmd::kExplodeCurve, cmd::kCurveThroughPoles, cmd::kLinesThroughPoints,
+                         cmd::kCurveThroughPoints, cmd::kDeleteCorrectionPoints, cmd::kShow}) &&
+          r.tail.usable == 0)
+        continue;
+      if (cmd == cmd::kShow && r.tail.usable == 1) continue;
       out += std::to_string(i) + "\r\n";
     }
   }
@@ -281,7 +310,7 @@ void Dispatch::single_curve() {
   const int previous = s.int_settings[frame::kCurrentCurve];
   const int cmd = command();
   bool search = true;
-  if (cmd == 139) {
+  if (cmd == cmd::kChain) {
     m.selection_mode = 0;
     search = g.chain_state == 1;
   }
@@ -292,21 +321,21 @@ void Dispatch::single_curve() {
   for (int n : list) {
     if (n == 0) continue;
     s.int_settings[frame::kCurrentCurve] = n;
-    if (cmd != 51) {
-      if (cmd == -123) {
+    if (cmd != cmd::kMinimisedCurve) {
+      if (cmd == cmd::kCurveChoiceStep) {
         if (m.picked_curve != 0) t_([&] { dibunacurv(m.picked_curve, 10); });
       } else if (m.picked_curve != 0 && std::abs(m.picked_curve) == std::abs(previous)) {
         t_([&] { dibunacurv(m.picked_curve, 4); });
-      } else if (m.picked_curve != 0 && cmd != 139) {
+      } else if (m.picked_curve != 0 && cmd != cmd::kChain) {
         t_([&] { dibunacurv(m.picked_curve, plain_colour(m.picked_curve, false)); });
       }
-      if (cmd != 139) {
+      if (cmd != cmd::kChain) {
         t_([&] { g.curve_table.at(5, std::abs(n)) = 1; });
         if (m.picked_curve != 0) t_([&] { g.curve_table.at(5, std::abs(m.picked_curve)) = 0; });
       }
     }
     switch (cmd) {
-      case 51:
+      case cmd::kMinimisedCurve:
         message(401, std::abs(n));
         if (std::abs(previous) != std::abs(n)) {
           if (previous != 0) t_([&] { dibunacurv(previous, plain_colour(previous, false)); });
@@ -321,12 +350,12 @@ void Dispatch::single_curve() {
           });
         }
         break;
-      case -123:
+      case cmd::kCurveChoiceStep:
         message(400, std::abs(n));
         if (previous != 0) t_([&] { dibunacurv(previous, 10); });
         t_([&] { dibunacurv(n, 7); });
         break;
-      case 133:
+      case cmd::kExplodeCurve:
         t_([&] { g.curve_table.at(5, std::abs(n)) = 1; });
         message(403, std::abs(n));
         if (m.picked_curve == previous && previous != 0)
@@ -337,26 +366,26 @@ void Dispatch::single_curve() {
         s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
-      case 139: chain(n, previous); return;
-      case -130:
-      case -131: {
-        message(cmd == -130 ? 404 : 405, std::abs(n));
+      case cmd::kChain: chain(n, previous); return;
+      case cmd::kAssociationOriginCurve:
+      case cmd::kAssociationDestinationCurve: {
+        message(cmd == cmd::kAssociationOriginCurve ? 404 : 405, std::abs(n));
         const correction::State& cs = correction::state();
-        const int other = cmd == -130 ? cs.origin_curve : cs.destination_curve;
+        const int other = cmd == cmd::kAssociationOriginCurve ? cs.origin_curve : cs.destination_curve;
         if (other != 0) t_([&] { g.curve_table.at(3, std::abs(other)) = 10; });
         m.picked_curve = n;
         s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
       }
-      case -139:
+      case cmd::kZeroLine:
         message(406, std::abs(n));
         m.picked_curve = n;
         s.int_settings[frame::kCurrentCurve] = previous;
         t_([&] { dibunacurv(n, 15); });
         break;
-      case -141:
-      case -148:
+      case cmd::kSplitPickCurve:
+      case cmd::kSmoothingPickCurve:
         m.edited_curve = n;
         t_([&] { g.curve_state_table.at(4, std::abs(n)) = 1; });
         message(407, std::abs(n));
@@ -640,7 +669,7 @@ void Dispatch::selection() {
   }
   const std::vector<int> list = read_pick_list();
   open_selection_files();
-  if (cmd == -134) {
+  if (cmd == cmd::kDeleteCorrectionPoints) {
     t_([&] { f.close(kSelCorrection); });
     t_([&] { f.open_random(kSelCorrection, kSelectedCorrectionPath, 4); });
   }
@@ -648,7 +677,7 @@ void Dispatch::selection() {
   for (int n : list) {
     s.int_settings[frame::kPickedElement] = n;
     if (n == 0) continue;
-    if (cmd == -134) {
+    if (cmd == cmd::kDeleteCorrectionPoints) {
       if (n > 0 && n != 1 && n != points) toggle_correction(n);
       continue;
     }
@@ -664,26 +693,34 @@ void Dispatch::selection() {
         t_([&] { eligible = geometry::model().curve_table.at(4, std::abs(n)); });
       else
         t_([&] { eligible = geometry::decode_curve_parameters(f.get(kCurveParametersFile, n)).tail.usable; });
-      if (eligible == 0 && is_code(cmd, {-128, -130, -131, -136, -138, -143, -146, 145, 146, 187})) continue;
-      if (eligible == 1 && cmd == 151) continue;
+      if (eligible == 0 &&
+          is_code(cmd, {cmd::kSelectionAsVdaFs, cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve,
+                        cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kSelectionAsIges,
+                        cmd::kSelectionAsMetrologProgram, cmd::kHide, cmd::kDelete, cmd::kCopyToSystem}))
+        continue;
+      if (eligible == 1 && cmd == cmd::kShow) continue;
     }
     if (path_element(n)) {
       machining::ToolPathIndexRecord r;
       t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathElementBase); });
-      if (r.element_flag == 0 && cmd == 147) continue;
-      if (r.element_flag == 1 && cmd == 153) continue;
-      if (is_code(cmd, {2, 3, 4, 5, 8, 9, 10, 11, 14, 15}) && r.output_order != 0) continue;
+      if (r.element_flag == 0 && cmd == cmd::kHidePaths) continue;
+      if (r.element_flag == 1 && cmd == cmd::kShowPaths) continue;
+      if (is_code(cmd, {cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5, cmd::kProgram6, cmd::kProgram7,
+                        cmd::kProgram8, cmd::kProgram9, cmd::kProgram10, cmd::kProgram11}) &&
+          r.output_order != 0)
+        continue;
     }
-    if (is_code(cmd, {149, 155})) {
+    if (is_code(cmd, {cmd::kGuides, cmd::kGuidesB})) {
       int16_t kind = 0;
       t_([&] { kind = commands::auto_vector_layout.decode(f.get(kGuidesFile, n)).kind_flag; });
-      if (kind == 0 && cmd == 149) continue;
-      if (kind == 1 && cmd == 155) continue;
+      if (kind == 0 && cmd == cmd::kGuides) continue;
+      if (kind == 1 && cmd == cmd::kGuidesB) continue;
     }
     if (!path_element(n) && output) toggle_curve(n);
     if (path_element(n)) toggle_path(n - kPathElementBase);
-    if (is_code(cmd, {149, 155})) toggle_guide(n);
-    if (is_code(cmd, {169, 170, 21, 41}) && path_element(n)) {
+    if (is_code(cmd, {cmd::kGuides, cmd::kGuidesB})) toggle_guide(n);
+    if (is_code(cmd, {cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve, cmd::kReverseElement}) &&
+        path_element(n)) {
       const int e = n - kPathElementBase;
       const int highlighted = s.int_settings[frame::kHighlightedPathElement];
       if (highlighted != 0) t_([&] { dibunmeca(highlighted - kPathElementBase, 5); });
@@ -711,10 +748,10 @@ void Dispatch::redraw_selected() {
         if (t_.value([&] { return get_record(file, i); }, 0) != 0)
           t_([&] { dibunacurv(file == kSelCurves ? i : -i, 7); });
   }
-  if (is_code(cmd, {145, 146, 151, 187}))
+  if (is_code(cmd, {cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kCopyToSystem}))
     for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i)
       if (t_.value([&] { return get_record(kSelPaths, i); }, 0) != 0) t_([&] { dibunmeca(i, 7); });
-  if (is_code(cmd, {149, 155}))
+  if (is_code(cmd, {cmd::kGuides, cmd::kGuidesB}))
     for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i)
       if (t_.value([&] { return get_record(kSelGuides, i); }, 0) != 0) t_([&] { dibunpto(i, 7); });
 }
@@ -726,22 +763,22 @@ void Dispatch::undo() {
   const int cmd = command();
   const int n = s.int_settings[frame::kPickedElement];
   commands::state().picked_curve = n;
-  if (cmd == 139) t_([&] { commands::anulalast(); });
-  if (cmd == 133) {
+  if (cmd == cmd::kChain) t_([&] { commands::anulalast(); });
+  if (cmd == cmd::kExplodeCurve) {
     message(393, std::abs(s.int_settings[frame::kCurrentCurve]));
     if (n == s.int_settings[frame::kCurrentCurve])
       t_([&] { dibunacurv(n, 4); });
     else if (n > 0)
       t_([&] { dibunacurv(n, plain_colour(n, false)); });
   }
-  if (cmd == -123) {
+  if (cmd == cmd::kCurveChoiceStep) {
     message(394, std::abs(s.int_settings[frame::kCurrentCurve]));
     t_([&] { dibunacurv(n, 10); });
   }
   if (m.selection_class < 1 || n == 0) return;
   open_selection_files();
   rt::FileTable& f = rt::files();
-  if (cmd == -134) {
+  if (cmd == cmd::kDeleteCorrectionPoints) {
     t_([&] { f.close(kSelCorrection); });
     t_([&] { f.open_random(kSelCorrection, kSelectedCorrectionPath, 4); });
   }
@@ -757,17 +794,20 @@ void Dispatch::undo() {
     t_([&] { g.point_state_table.at(size_t(p))[2] = 0; });
     t_([&] { stored_point_cross(p, stored_point_plain_colour(p)); });
     t_([&] { put_record(kSelPoints, p, 0); });
-  } else if (is_code(cmd, {145, 146, 151, 8, 9, 10, 11, 169, 170, 21, 41, 15}) && n > kPathElementBase &&
-             n < kStoredPointBase) {
+  } else if (is_code(cmd, {cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kProgram6, cmd::kProgram7, cmd::kProgram8,
+                           cmd::kProgram9, cmd::kCheckTrajectory, cmd::kCheckRetract, cmd::kPathCurve,
+                           cmd::kReverseElement, cmd::kProgram11}) &&
+             n > kPathElementBase && n < kStoredPointBase) {
     const int e = n - kPathElementBase;
     message(397, e);
     t_([&] { dibunmeca(e, 5); });
     t_([&] { put_record(kSelPaths, e, 0); });
-  } else if (is_code(cmd, {149, 155})) {
+  } else if (is_code(cmd, {cmd::kGuides, cmd::kGuidesB})) {
     message(398, n);
     t_([&] { dibunpto(n, 5); });
     t_([&] { put_record(kSelGuides, n, 0); });
-  } else if (cmd == -134 && n > 0 && n != 1 && n != correction::state().correction_point_count) {
+  } else if (cmd == cmd::kDeleteCorrectionPoints && n > 0 && n != 1 &&
+             n != correction::state().correction_point_count) {
     message(399, n);
     correction::State& cs = correction::state();
     if (cs.point_highlight.size() > size_t(n)) cs.point_highlight[size_t(n)] = 0;
@@ -784,10 +824,11 @@ void Dispatch::undo() {
     }
   };
   if (curve_output_command(cmd)) scan(kSelCurves, s.int_settings[frame::kRegisteredCurveCount], 0);
-  if (is_code(cmd, {145, 146, 151, 187}))
+  if (is_code(cmd, {cmd::kHide, cmd::kDelete, cmd::kShow, cmd::kCopyToSystem}))
     scan(kSelPaths, s.int_settings[frame::kToolPathElementCount], kPathElementBase);
-  if (is_code(cmd, {149, 155, 187})) scan(kSelGuides, s.int_settings[frame::kToolPathElementCount], 0);
-  if (cmd == -134) scan(kSelCorrection, correction::state().correction_point_count, 0);
+  if (is_code(cmd, {cmd::kGuides, cmd::kGuidesB, cmd::kCopyToSystem}))
+    scan(kSelGuides, s.int_settings[frame::kToolPathElementCount], 0);
+  if (cmd == cmd::kDeleteCorrectionPoints) scan(kSelCorrection, correction::state().correction_point_count, 0);
   s.int_settings[frame::kPickedElement] = element;
 }
 
@@ -795,9 +836,11 @@ void Dispatch::point_pick() {
   frame::State& s = frame::state();
   const int cmd = command();
   const int cls = s.int_settings[frame::kPickSearchClass];
-  if (kind_ >= 1 || cls == 2 || cls == 5 || is_code(cmd, {33, 26, 31})) {
+  if (kind_ >= 1 || cls == 2 || cls == 5 ||
+      is_code(cmd, {cmd::kCurveThroughPoles, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints})) {
     t_([&] { ptoinicio(x_, y_, px_, py_, pz_, found_); });
-    if (!is_code(cmd, {33, 26, 31}) && kind_ >= 1 && cmd != 119) {
+    if (!is_code(cmd, {cmd::kCurveThroughPoles, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints}) && kind_ >= 1 &&
+        cmd != cmd::kAddPoint) {
       s.int_settings[frame::kCurvePickValue] = 0;
       s.int_settings[frame::kContourPointsCurrent] = 0;
     }
@@ -805,14 +848,14 @@ void Dispatch::point_pick() {
   commands::State& c = commands::state();
   const PickState& m = pick();
   if (cls == 2) {
-    c.current_command = 173;
-    if (commands::state().check_from_menu == 1) c.current_command = -133;
-    if (m.mouse_points_active == 1) c.current_command = 119;
+    c.current_command = cmd::kCheckPoint;
+    if (commands::state().check_from_menu == 1) c.current_command = cmd::kMenuCheck;
+    if (m.mouse_points_active == 1) c.current_command = cmd::kAddPoint;
   } else if (cls == 5) {
-    c.current_command = 178;
+    c.current_command = cmd::kSegmentStep;
   } else if (cls == 3 || cls == 4) {
     t_([&] { ptoinicio(x_, y_, px_, py_, pz_, found_); });
-    c.current_command = cls == 3 ? 165 : 171;
+    c.current_command = cls == 3 ? cmd::kCheckSegments : cmd::kCheckElements;
   }
 }
 

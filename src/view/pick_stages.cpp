@@ -16,6 +16,7 @@
 #include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/slots.h"
@@ -35,6 +36,8 @@
 #include "view/projection.h"
 #include "view/state.h"
 #include "view/surface.h"
+
+namespace cmd = frame::cmd;
 
 namespace view {
 
@@ -419,18 +422,25 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
 
   if (s.int_settings[frame::kPickSearchClass] == 1) t([&] { circle(at, 4); });
 
-  if (!is_code(cmd, {119, 197, 0}) && nm.point_add_mode == 0 && !association && cs.correction_points_shown == 1 &&
-      !other_curve) {
+  if (!is_code(cmd, {cmd::kAddPoint, cmd::kSystemBy3Points, 0}) && nm.point_add_mode == 0 && !association &&
+      cs.correction_points_shown == 1 && !other_curve) {
     if (starts) t([&] { circle(m.range_start_marker, 3); });
     if (ends) t([&] { circle(m.range_end_marker, 3); });
-    if (!is_code(cmd, {173, 165})) t([&] { circle(at, 4); });
+    if (!is_code(cmd, {cmd::kCheckPoint, cmd::kCheckSegments})) t([&] { circle(at, 4); });
     if (starts) m.range_start_marker_shown = 1, m.range_start_marker = at;
     if (ends) m.range_end_marker_shown = 1, m.range_end_marker = at;
-    if (current == 0 && !is_code(cmd, {-133, -135, 26, 31, 33, 119, 163, -123})) {
+    if (current == 0 &&
+        !is_code(cmd, {cmd::kMenuCheck, cmd::kSplitCurve, cmd::kLinesThroughPoints, cmd::kCurveThroughPoints,
+                       cmd::kCurveThroughPoles, cmd::kAddPoint, cmd::kCheck, cmd::kCurveChoiceStep})) {
       refuse(t, 493);
       return false;
     }
-    const double u = parameter_on(t, p, is_code(cmd, {26, 31, 33, -123}) ? found : current, 0.1);
+    const double u = parameter_on(t, p,
+                                  is_code(cmd, {cmd::kLinesThroughPoints, cmd::kCurveThroughPoints,
+                                                cmd::kCurveThroughPoles, cmd::kCurveChoiceStep})
+                                      ? found
+                                      : current,
+                                  0.1);
     if (is_code(s.app_mode, {17, 18})) {
       t([&] { show(" u: " + frame::formato(u, "#0.0###"), 3); });
       if (kind == 1) cs.range_start_parameter = u, range_box(t, 4, u);

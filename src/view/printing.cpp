@@ -15,6 +15,7 @@
 #include "correction/measured_points.h"
 #include "correction/state.h"
 #include "forms/forms.h"
+#include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -34,6 +35,8 @@
 #include "view/projection.h"
 #include "view/scene.h"
 #include "view/state.h"
+
+namespace cmd = frame::cmd;
 
 namespace view {
 
@@ -152,10 +155,10 @@ void Printout::run() {
   step([&] { rt::files().open_random(kBlankingFile, kBlankingPath, kBlankingSlot); });
   axes();
   if (correction::state().correction_points_created == 1) correction_points();
-  if (command == 151 || command == 153) {
+  if (command == cmd::kShow || command == cmd::kShowPaths) {
     // The selection printouts hold the hidden elements alone.
-    if (command == 151) hidden_curves();
-    if (command == 153) hidden_path_elements();
+    if (command == cmd::kShow) hidden_curves();
+    if (command == cmd::kShowPaths) hidden_path_elements();
   } else {
     if (a.app_mode != 4 && a.app_mode != 44) tool();
     layers_.point_layers();
@@ -163,7 +166,7 @@ void Printout::run() {
   }
   report();
   step([&] { rt::files().close(kBlankingFile); });
-  if (a.app_mode == 15 && command != 151 && command != 153) title_block();
+  if (a.app_mode == 15 && command != cmd::kShow && command != cmd::kShowPaths) title_block();
   restore();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "commands/state.h"
+#include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -27,6 +28,8 @@
 #include "view/pick_dispatch.h"
 #include "view/projection.h"
 #include "view/state.h"
+
+namespace cmd = frame::cmd;
 
 namespace view {
 
@@ -122,7 +125,7 @@ void SceneLayers::stored_points(bool hidden_view) {
   const auto& a = frame::state();
   const auto& g = geometry::model();
   const auto& cs = commands::state();
-  const bool hidden_shown = cs.pending_command == 151 || cs.current_command == 151;
+  const bool hidden_shown = cs.pending_command == cmd::kShow || cs.current_command == cmd::kShow;
   step([&] { rt::files().close(kStoredPointsFile); });
   step([&] { rt::files().open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
   const double h = hidden_view ? 6.0 : 6.0 * v.view_scale_y / v.view_scale_x;

@@ -17,7 +17,7 @@ CLEAN = {
     "src/geometry/model.h": '#include "frame/state.h"\n',
     "src/forms/forms.h": '#include "frame/state.h"\n#include "platform/drive.h"\n#include <QWidget>\n',
     "src/commands/panel.h": '#include "forms/forms.h"\n#include "geometry/model.h"\n',
-    "src/view/scene.h": '#include "commands/panel.h"\n',
+    "src/view/scene.h": '#include "commands/panel.h"\n#include "templates/grid.h"\n',
     "src/templates/grid.h": '#include "forms/forms.h"\n',
     "src/video/state.h": '#include "templates/grid.h"\n',
     "src/startup/start.h": '#include "view/scene.h"\n#include "forms/forms.h"\n',
@@ -50,6 +50,9 @@ CASES = [
     ("src/view/video_call.cpp", '#include "video/state.h"\n', True),
     ("src/cad_io/video_call.cpp", '#include "video/state.h"\n', True),
     ("src/startup/commands_call.cpp", '#include "commands/panel.h"\n', True),
+    # A tie back along one the subsystems have (view -> templates) makes it
+    # two-way: it fails until it is decided on.
+    ("src/templates/view_call.cpp", '#include "view/scene.h"\n', True),
     ("src/newfolder/calls.cpp", '#include "commands/panel.h"\n#include "video/state.h"\n', False),
 ]
 
