@@ -181,6 +181,46 @@ TEST_F(ShellTest, TheBarsCaptionsShowWholeAtSixteenHundredPixels) {
   EXPECT_GE(two_lines, 2);  // the window zooms at least
 }
 
+// A window too narrow for the bar's captions even in the smallest font: each
+// line keeps its start and ends with an ellipsis, inside its button, and the
+// whole caption is the tooltip. A long confirmation caption of the command
+// panel goes on two lines whole.
+TEST_F(ShellTest, ANarrowBarCutsItsCaptionsAtTheirEndsAndTheirTooltipsHoldThemWhole) {
+  ASSERT_FALSE(start(17));
+  forms::VorlanForm& v = forms::Vorlan();
+  v.show();
+  v.resize(800, 800);
+  v.Form_Resize();
+  QCoreApplication::processEvents();
+  int elided = 0;
+  for (int k = 1; k <= 48; ++k) {
+    if (!v.dos.count(k) || v.dos[k]->text().isEmpty() || v.dos[k]->isHidden()) continue;
+    QPushButton* b = v.dos[k];
+    SCOPED_TRACE(rt::from_qstring(b->text()));
+    b->grab();  // painted once
+    const forms::CaptionLayout l = forms::wrapped_caption_layout(b);
+    const QFontMetrics m(l.font);
+    for (const QString& line : l.lines) EXPECT_LE(m.horizontalAdvance(line) + 8, b->width());
+    EXPECT_TRUE(b->text().startsWith(l.lines.front().left(1)));
+    if (l.elided) {
+      ++elided;
+      EXPECT_TRUE(l.lines.back().endsWith(QChar(0x2026)));
+      EXPECT_EQ(b->toolTip(), b->text());
+    } else {
+      EXPECT_EQ(l.lines.join(' '), b->text());
+      EXPECT_TRUE(b->toolTip().isEmpty());
+    }
+  }
+  EXPECT_GE(elided, 1);  // "Perspectiva" at least
+  QPushButton* confirm = v.uno[15];
+  confirm->setText(QString::fromUtf8("Terminar la selección"));
+  confirm->show();
+  const forms::CaptionLayout l = forms::wrapped_caption_layout(confirm);
+  EXPECT_FALSE(l.elided);
+  EXPECT_EQ(l.lines.join(' '), confirm->text());
+  for (const QString& line : l.lines) EXPECT_LE(QFontMetrics(l.font).horizontalAdvance(line) + 8, confirm->width());
+}
+
 TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {
   ASSERT_FALSE(start(3));
   forms::VorlanForm& v = forms::Vorlan();
