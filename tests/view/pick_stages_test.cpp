@@ -3,6 +3,7 @@
 // points of a user coordinate system, the mouse points of the curve
 // correction and the parameter picks with their markers.
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <tuple>
 
@@ -285,7 +286,7 @@ TEST_F(PickStages, AnAssociationParameterIsPickedOnThePanelsCurveNotTheCurrentOn
     double x, y;
     double geometry::Numerics::*parameter;
     int box;
-  } cases[] = {{38, &commands::State::pick_origin_start, 60, -300, &geometry::Numerics::origin_start_parameter, 9},
+  } cases[] = {{38, &commands::State::pick_origin_start, 56.25, -300, &geometry::Numerics::origin_start_parameter, 9},
                {44, &commands::State::pick_destination_end, 30, -400, &geometry::Numerics::destination_end_parameter, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -293,7 +294,11 @@ TEST_F(PickStages, AnAssociationParameterIsPickedOnThePanelsCurveNotTheCurrentOn
     cmd().current_command = c.command;
     click(c.x, c.y);
     EXPECT_NEAR(geometry::numerics().*c.parameter, c.x / 100, 1e-6);
-    EXPECT_EQ(a.Text15.at(c.box)->text(), QString::number(c.x / 100));
+    const QLineEdit& box = *a.Text15.at(c.box);
+    EXPECT_EQ(box.text(), QString::number(c.x / 100));
+    // Shown whole, from its start, in the narrow box.
+    EXPECT_EQ(box.cursorPosition(), 0);
+    EXPECT_LE(QFontMetrics(box.font()).horizontalAdvance(box.text()), box.width() - 8) << box.font().pointSizeF();
     EXPECT_EQ(frame::state().int_settings[frame::kCurrentCurve], 2);
     cmd().*c.flag = 0;
   }
