@@ -88,6 +88,7 @@ Flow range_stage(int16_t& index) {
   } else if (c.pick_origin_start == 1 || c.pick_origin_end == 1 || c.pick_destination_start == 1 ||
              c.pick_destination_end == 1) {
     c.pick_origin_start = c.pick_origin_end = c.pick_destination_start = c.pick_destination_end = 0;
+    correction::asociar_parameter_pick_ended();
   } else {
     const int n = std::abs(s.int_settings[frame::kCurrentCurve]);
     t([&] {

@@ -155,6 +155,13 @@ void asociarLabel10_Click(int index) {
   c.saved_command = c.pending_command;
 }
 
+void asociar_parameter_pick_ended() {
+  rt::Trap t("uno_Click ");
+  t([] {
+    for (const auto& [i, l] : Asociar().Label10) set_label_colour(l, 0);
+  });
+}
+
 // texts: 2417
 void asociarForm_QueryUnload(bool& cancel, int unload_mode) {
   rt::Trap t("Form_QueryUnload ");

@@ -27,6 +27,8 @@ void asociarCommand4_RightClick();
 // Arms the pick of a parameter: 9 origin start, 8 origin end, 0 destination
 // start, 1 destination end.
 void asociarLabel10_Click(int index);
+// The end of a parameter pick: the four parameter labels back to black.
+void asociar_parameter_pick_ended();
 // A close while another command waits is refused with text 2417. Otherwise
 // a close from the title bar (unload mode 0) only hides the panel, clears
 // the view menu's check mark, draws the origin and destination curves in

@@ -97,16 +97,24 @@ class ButtonCaptionWrapper : public QObject {
     }
     if (!best.isEmpty())
       if (auto two = lines_font(b, b->font(), base, best, b->width(), b->height())) return {best, *two};
+    // Too narrow even for the smallest font: each line keeps its start and
+    // is cut with an ellipsis, rather than losing both ends to the bevel.
     QFont smallest = b->font();
     smallest.setPointSizeF(kSmallestPoint);
-    return {best.isEmpty() ? QStringList{text} : best, smallest};
+    const QFontMetrics m(smallest);
+    QStringList lines = best.isEmpty() || m.lineSpacing() * 2 + 2 > b->height() ? QStringList{text} : best;
+    for (QString& line : lines) line = m.elidedText(line, Qt::ElideRight, std::max(0, b->width() - caption_margin(b)));
+    return {lines, smallest, true};
   }
   // no trap: the captions' layout and drawing alone
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     auto* b = static_cast<QPushButton*>(watched);
     const CaptionLayout l = layout(b);
-    if (l.lines.size() < 2) {
+    // A cut caption shows whole as the tooltip, which goes when it fits again.
+    if (l.elided && b->toolTip() != b->text()) b->setToolTip(b->text());
+    if (!l.elided && !b->toolTip().isEmpty() && b->toolTip() == b->text()) b->setToolTip(QString());
+    if (l.lines.size() < 2 && !l.elided) {
       if (b->font() != l.font) b->setFont(l.font);
       return false;
     }

@@ -28,13 +28,16 @@ void set_fitted_caption(QPushButton* button, const QString& caption);
 void set_fitted_text(QLineEdit* box, const QString& text);
 // The same for a button of a column too narrow for one line: a caption that
 // does not fit on one line even in a smaller font is drawn on two, broken
-// at a blank, in the largest font that fits both the width and the height.
+// at a blank, in the largest font that fits both the width and the height;
+// one too narrow even for the smallest font keeps the start of each line,
+// cut with an ellipsis, and shows whole as its tooltip.
 // The button's text stays the caption as set.
 void set_wrapped_caption(QPushButton* button, const QString& caption);
 // The lines and the font a wrapped caption is drawn with now.
 struct CaptionLayout {
   QStringList lines;
   QFont font;
+  bool elided = false;  // too narrow even in the smallest font: cut with an ellipsis
 };
 CaptionLayout wrapped_caption_layout(const QPushButton* button);
 

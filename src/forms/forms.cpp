@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "frame/errors.h"
+#include "forms/designed_captions.h"
 #include "forms/form_registry.h"
 #include "forms/side_forms.h"
 #include "frame/state.h"
@@ -171,6 +172,8 @@ VorlanForm::VorlanForm() {
   for (int i = 0; i <= 18; ++i) {
     uno[i] = new QPushButton(Frame1);
     name_control(uno[i], "uno", i);
+    // Long confirmation captions ("Terminar la selección") go on two lines.
+    set_wrapped_caption(uno[i], QString());
   }
   uno[0]->hide();
 

@@ -27,6 +27,7 @@
 #include "templates/list_dialogs.h"
 #include "templates/popup_actions.h"
 #include "templates/report_state.h"
+#include "templates/sheet_assign.h"
 
 namespace measurement {
 
@@ -39,26 +40,25 @@ struct Kind {
   int kind;
   std::vector<std::pair<const char*, size_t>> codes;
   std::vector<const char*> axes;
-  const char* stored;
 };
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
-      {1, {{"X", 1}}, {"X"}, "X"},
-      {2, {{"Y", 1}}, {"Y"}, "Y"},
-      {3, {{"Z", 1}}, {"Z"}, "Z"},
-      {4, {{"V.G", 3}, {"D.N.", 4}, {"DN", 2}}, {"D.N.", "V.G."}, "D.N."},
-      {5, {{"LON", 3}}, {"LON", "LONG"}, "LON"},
-      {6, {{"ANC", 3}, {"LARG", 4}}, {"ANC", "LARG"}, "ANC"},
-      {7, {{"DIAM", 4}}, {"DIAM"}, "DIAM"},
-      {8, {{"RAD", 3}, {"RAY", 3}}, {"RAD", "RAY"}, "RAD"},
-      {9, {{"DIM", 3}}, {"DIM"}, "DIM"},
-      {10, {{"DIST", 4}}, {"DIST"}, "DIST"},
-      {11, {{"XOY", 3}}, {"XoY"}, "XoY"},
-      {12, {{"YOZ", 3}}, {"YoZ"}, "YoZ"},
-      {13, {{"ZOX", 3}}, {"ZoX"}, "ZoX"},
-      {14, {{"E.F.", 4}}, {"E.F."}, "E.F."},
-      {15, {{"T", 1}}, {"T"}, "T"},
-      {16, {{"TP", 2}}, {"TP"}, "TP"},
+      {1, {{"X", 1}}, {"X"}},
+      {2, {{"Y", 1}}, {"Y"}},
+      {3, {{"Z", 1}}, {"Z"}},
+      {4, {{"V.G", 3}, {"D.N.", 4}, {"DN", 2}}, {"D.N.", "V.G."}},
+      {5, {{"LON", 3}}, {"LON", "LONG"}},
+      {6, {{"ANC", 3}, {"LARG", 4}}, {"ANC", "LARG"}},
+      {7, {{"DIAM", 4}}, {"DIAM"}},
+      {8, {{"RAD", 3}, {"RAY", 3}}, {"RAD", "RAY"}},
+      {9, {{"DIM", 3}}, {"DIM"}},
+      {10, {{"DIST", 4}}, {"DIST"}},
+      {11, {{"XOY", 3}}, {"XoY"}},
+      {12, {{"YOZ", 3}}, {"YoZ"}},
+      {13, {{"ZOX", 3}}, {"ZoX"}},
+      {14, {{"E.F.", 4}}, {"E.F."}},
+      {15, {{"T", 1}}, {"T"}},
+      {16, {{"TP", 2}}, {"TP"}},
   };
   return table;
 }
@@ -358,7 +358,10 @@ void assign_elements() {
     templates::TemplateAssignment e;
     e.result_col = j, e.result_row = k, e.sheet_col = ps.assign_target_col, e.sheet_row = sheet_row;
     e.sign_mode = o.assign_inverted_sign == 1 ? 2 : (o.assign_without_sign == 1 ? 1 : 0);
-    e.label = name, e.value_text = accepted->stored, e.column_header = column_heading;
+    // Named as a drop from that results row is, so that a run finds it: the
+    // list's name alone is only the row's first column.
+    templates::RowNames names = templates::result_row_names(results, k);
+    e.label = std::move(names.label), e.value_text = std::move(names.axis), e.column_header = column_heading;
     if (!templates::append_assignment(e)) {
       full = true;
       break;

@@ -131,6 +131,11 @@ DropPlan plan_drop(std::vector<Cell> cells, Cell drop, bool chain, bool keep_ord
   return plan;
 }
 
+RowNames result_row_names(const forms::FlexGrid& results, int row) {
+  if (grid_state().metrolog_report_loaded == 1) return {results.text(row, 0), results.text(row, 1)};
+  return {results.text(row, 0) + " " + results.text(row, 1), results.text(row, 2)};
+}
+
 rt::Bytes sheet_block_text(const forms::FlexGrid& grid, int row1, int row2, int col1, int col2) {
   rt::Bytes out;
   for (int r = row1; r <= row2; ++r) {
@@ -321,7 +326,6 @@ void drop_carried(forms::FlexGrid& sheet, Cell drop) {
   if (!worksheet) return;
 
   const int sign_mode = o.assign_inverted_sign == 1 ? 2 : o.assign_without_sign == 1 ? 1 : 0;
-  const bool metrolog = g.metrolog_report_loaded == 1;
   for (size_t i = 0; i < plan.cells.size(); ++i) {
     const auto [rr, rc] = plan.cells[i];
     const auto [tr, tc] = plan.targets[i];
@@ -351,8 +355,9 @@ void drop_carried(forms::FlexGrid& sheet, Cell drop) {
     a.horizontal = o.assign_horizontal == 1 ? 1 : 0;
     a.sign_mode = sign_mode;
     a.span = ts.results_sel_col2 - ts.results_sel_col1;
-    a.label = metrolog ? results.text(rr, 0) : results.text(rr, 0) + " " + results.text(rr, 1);
-    a.value_text = results.text(rr, metrolog ? 1 : 2);
+    RowNames names = result_row_names(results, rr);
+    a.label = std::move(names.label);
+    a.value_text = std::move(names.axis);
     a.column_header = header;
     report_state().assignments_changed = 1;
     if (!append_assignment(a)) break;

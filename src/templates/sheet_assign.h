@@ -47,6 +47,15 @@ struct DropPlan {
 };
 DropPlan plan_drop(std::vector<Cell> cells, Cell drop, bool chain, bool keep_order, bool horizontal);
 
+// The label and the axis text under which a run finds the values of
+// results row `row`: the element and its axis of a Metrolog report, the
+// dimension with its feature and the axis of the others. Every assignment
+// taken from the grid is named so.
+struct RowNames {
+  rt::Bytes label, axis;
+};
+RowNames result_row_names(const forms::FlexGrid& results, int row);
+
 // The block file of a block of sheet cells: per row "r;c1", then ";" and the
 // text of each cell.
 rt::Bytes sheet_block_text(const forms::FlexGrid& grid, int row1, int row2, int col1, int col2);

@@ -19,8 +19,11 @@
 #include "commands/options.h"
 #include "commands/panel.h"
 #include "commands/state.h"
+#include "correction/corr_curv.h"
+#include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
+#include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
 #include "measurement/displacement.h"
@@ -567,8 +570,27 @@ void Picture1_MouseUp(int button, int shift, float fx, float fy) {
       s.int_settings[frame::kContourPointsCurrent] = 0;
     if (cmd == cmd::kRangeStart || cmd == cmd::kRangeEnd) commands::state().whole_curve_flag = 0;
     if (cmd == cmd::kWholeCurve) commands::state().whole_curve_flag = 1;
+    // An association parameter is picked on the panel's own curve, whatever
+    // curve the correction has current: entry 19 holds it for the pick only.
+    const correction::State& cs = correction::state();
+    const commands::State& p = commands::state();
+    const bool origin = p.pick_origin_start == 1 || p.pick_origin_end == 1;
+    const bool destination = p.pick_destination_start == 1 || p.pick_destination_end == 1;
+    const int kept_curve = s.int_settings[frame::kCurrentCurve];
+    if (origin) s.int_settings[frame::kCurrentCurve] = cs.origin_curve;
+    if (destination) s.int_settings[frame::kCurrentCurve] = cs.destination_curve;
     t([&] { gestiona(m.point_pick_kind, xd, yd, px, py, pz, found); });
     m.point_pick_kind = 0;
+    if (origin || destination) s.int_settings[frame::kCurrentCurve] = kept_curve;
+    // The stretch for added points shows in the correction window's boxes.
+    const int add_mode = geometry::numerics().point_add_mode;
+    if (add_mode != 0) {
+      t([&] {
+        auto& boxes = correction::Corr_Curv().Text15;
+        if (add_mode == 1) boxes.at(9)->setText(rt::to_qstring(frame::formato(cs.add_start_parameter, "")));
+        else boxes.at(8)->setText(rt::to_qstring(frame::formato(cs.add_end_parameter, "")));
+      });
+    }
     return;
   }
   if (is_code(cmd, {cmd::kPoints, cmd::kPointsOnCurve, cmd::kSurfacePointsByHand, cmd::kCurveThroughPoints,

@@ -15,6 +15,7 @@
 #include "correction/corr_curv.h"
 #include "correction/measured_points.h"
 #include "correction/state.h"
+#include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
@@ -476,9 +477,12 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
     if (c.pick_origin_end == 1) nm.origin_end_parameter = u;
     if (c.pick_destination_start == 1) nm.destination_start_parameter = u;
     if (c.pick_destination_end == 1) nm.destination_end_parameter = u;
-    // The flagged box of the association panel shows it (and sets it again).
+    // The flagged box of the association panel shows it whole, from its
+    // start (and sets it again).
     const int box = c.pick_origin_start == 1 ? 9 : c.pick_origin_end == 1 ? 8 : c.pick_destination_start == 1 ? 0 : 1;
-    t([&] { correction::Asociar().Text15.at(box)->setText(rt::to_qstring(frame::formato(u, "####0.0####"))); });
+    t([&] {
+      forms::set_fitted_text(correction::Asociar().Text15.at(box), rt::to_qstring(frame::formato(u, "####0.0####")));
+    });
   }
 
   if (other_curve && cmd != 0) {

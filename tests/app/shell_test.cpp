@@ -157,17 +157,24 @@ TEST_F(ShellTest, ToolCompensationShowsItsOwnPanelAndNoBar) {
 // The second-level bar at 1600 pixels: every installed caption shows whole,
 // in a smaller font where its button is too narrow, so that the two window
 // zooms can be told apart.
-TEST_F(ShellTest, TheBarsCaptionsShowWholeAtSixteenHundredPixels) {
-  ASSERT_FALSE(start(2));
+// The main window shown and laid out at `width` × `height`, and the bar
+// buttons that show a caption.
+std::vector<QPushButton*> captioned_bar_at(int width, int height) {
   forms::VorlanForm& v = forms::Vorlan();
   v.show();
-  v.resize(1600, 1000);
+  v.resize(width, height);
   v.Form_Resize();
   QCoreApplication::processEvents();
+  std::vector<QPushButton*> out;
+  for (int k = 1; k <= 48; ++k)
+    if (v.dos.count(k) && !v.dos[k]->text().isEmpty() && !v.dos[k]->isHidden()) out.push_back(v.dos[k]);
+  return out;
+}
+
+TEST_F(ShellTest, TheBarsCaptionsShowWholeAtSixteenHundredPixels) {
+  ASSERT_FALSE(start(2));
   int installed = 0, two_lines = 0;
-  for (int k = 1; k <= 48; ++k) {
-    if (!v.dos.count(k) || v.dos[k]->text().isEmpty() || v.dos[k]->isHidden()) continue;
-    const QPushButton* b = v.dos[k];
+  for (const QPushButton* b : captioned_bar_at(1600, 1000)) {
     SCOPED_TRACE(rt::from_qstring(b->text()));
     const forms::CaptionLayout l = forms::wrapped_caption_layout(b);
     const QFontMetrics m(l.font);
@@ -179,6 +186,39 @@ TEST_F(ShellTest, TheBarsCaptionsShowWholeAtSixteenHundredPixels) {
   }
   EXPECT_GE(installed, 9);
   EXPECT_GE(two_lines, 2);  // the window zooms at least
+}
+
+// A window too narrow for the bar's captions even in the smallest font: each
+// line keeps its start and ends with an ellipsis, inside its button, and the
+// whole caption is the tooltip. A long confirmation caption of the command
+// panel goes on two lines whole.
+TEST_F(ShellTest, ANarrowBarCutsItsCaptionsAtTheirEndsAndTheirTooltipsHoldThemWhole) {
+  ASSERT_FALSE(start(17));
+  int elided = 0;
+  for (QPushButton* b : captioned_bar_at(800, 800)) {
+    SCOPED_TRACE(rt::from_qstring(b->text()));
+    b->grab();  // painted once
+    const forms::CaptionLayout l = forms::wrapped_caption_layout(b);
+    const QFontMetrics m(l.font);
+    for (const QString& line : l.lines) EXPECT_LE(m.horizontalAdvance(line) + 8, b->width());
+    EXPECT_TRUE(b->text().startsWith(l.lines.front().left(1)));
+    if (l.elided) {
+      ++elided;
+      EXPECT_TRUE(l.lines.back().endsWith(QChar(0x2026)));
+      EXPECT_EQ(b->toolTip(), b->text());
+    } else {
+      EXPECT_EQ(l.lines.join(' '), b->text());
+      EXPECT_TRUE(b->toolTip().isEmpty());
+    }
+  }
+  EXPECT_GE(elided, 1);  // "Perspectiva" at least
+  QPushButton* confirm = forms::Vorlan().uno[15];
+  confirm->setText(QString::fromUtf8("Terminar la selección"));
+  confirm->show();
+  const forms::CaptionLayout l = forms::wrapped_caption_layout(confirm);
+  EXPECT_FALSE(l.elided);
+  EXPECT_EQ(l.lines.join(' '), confirm->text());
+  for (const QString& line : l.lines) EXPECT_LE(QFontMetrics(l.font).horizontalAdvance(line) + 8, confirm->width());
 }
 
 TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {

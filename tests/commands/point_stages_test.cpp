@@ -4,6 +4,7 @@
 #include "panel_fixture.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "machining/state.h"
+#include "platform/palette.h"
 #include "view/projection.h"
 
 namespace {
@@ -142,6 +144,12 @@ TEST_F(PanelTest, AnAssociationEndIsAcceptedOnceAndNeverTwiceForBothEnds) {
   EXPECT_EQ(c.pending_command, 44);
   EXPECT_EQ(c.pick_origin_end, 1);
   EXPECT_EQ(shown(), (std::set<int>{15}));
+  const auto colour = [&](int label) { return panel.Label10.at(label)->palette().color(QPalette::WindowText); };
+  EXPECT_EQ(colour(8), platform::palette_colour(4));
+  // Its end turns the armed label black again.
+  click(15);
+  EXPECT_EQ(c.pick_origin_end, 0);
+  for (int label : {9, 8, 0, 1}) EXPECT_EQ(colour(label), platform::palette_colour(0)) << label;
 }
 
 }  // namespace

@@ -513,6 +513,8 @@ TEST_F(PointPanelTest, AutomaticAssignmentMakesEachAssignmentOnceAndStopsAtAFull
   templates::template_state() = {};
   templates::grid_state().assignment_count = 0;
   templates::report_state() = {};
+  // A Metrolog grid: element, axis, values.
+  templates::grid_state().metrolog_report_loaded = 1;
   commands::options().assign_inverted_sign = 1;
   forms::FlexGrid& results = *forms::Vorlan().flex1;
   forms::FlexGrid& sheet = *forms::Vorlan().Flex2;
@@ -534,6 +536,7 @@ TEST_F(PointPanelTest, AutomaticAssignmentMakesEachAssignmentOnceAndStopsAtAFull
   EXPECT_EQ((std::vector<int>{made.result_col, made.result_row, made.sheet_col, made.sheet_row, made.sign_mode}),
             (std::vector<int>{2, 1, 3, 4, 2}));
   EXPECT_EQ(made.label, "CIR1");
+  EXPECT_EQ(made.value_text, "X");
   EXPECT_EQ(made.column_header, "DESV");
   EXPECT_EQ(templates::report_state().assignments_changed, 1);
   EXPECT_EQ(sheet.text(4, 3), "-0.05 si");
@@ -555,6 +558,7 @@ TEST_F(PointPanelTest, AutomaticAssignmentMakesEachAssignmentOnceAndStopsAtAFull
   EXPECT_TRUE(sheet.text(4, 5).empty());
   templates::template_state() = {};
   templates::grid_state().assignment_count = 0;
+  templates::grid_state().metrolog_report_loaded = 0;
   commands::options() = {};
   ps = {};
 }

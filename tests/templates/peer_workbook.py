@@ -5,6 +5,7 @@ line break), or reads a saved workbook back as an independent peer: every
 non-empty cell of every sheet with its value, its kind (text or number), its
 formula and its comment, as JSON.
   peer_workbook.py make OUT.xlsx
+  peer_workbook.py elements OUT.xlsx   (make's workbook naming one element)
   peer_workbook.py sheets OUT.xlsx
   peer_workbook.py read FILE.xlsx"""
 import json
@@ -27,6 +28,15 @@ def make(path):
     data["H6"] = "keep"
     data["D9"] = 7.5
     data["C8"] = "=SUM(C6:G6)"
+    book.save(path)
+
+
+def elements(path):
+    make(path)
+    book = openpyxl.load_workbook(path)
+    data = book["Datos"]
+    data["A13"] = "LOC1"
+    data["B13"] = "X"
     book.save(path)
 
 
@@ -67,4 +77,4 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "sheets": sheets, "read": read}[sys.argv[1]](sys.argv[2])
+    {"make": make, "elements": elements, "sheets": sheets, "read": read}[sys.argv[1]](sys.argv[2])

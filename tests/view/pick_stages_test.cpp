@@ -3,6 +3,7 @@
 // points of a user coordinate system, the mouse points of the curve
 // correction and the parameter picks with their markers.
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <tuple>
 
@@ -255,18 +256,52 @@ TEST_F(PickStages, ParameterPicksMoveTheirMarkersAndTakeTheParameters) {
   EXPECT_EQ(circles(13, 25, -300), 1);
   EXPECT_EQ(circles(13, 25, -200), 1);
   cs.start_on_other_curve = 0;
-  // Association: both flags take the destination curve's parameter.
+  // Association: both flags take the parameter on the destination curve.
   cmd().pick_origin_start = cmd().pick_destination_start = 1;
   cs.destination_curve = 4;
-  click(70, -200);
+  click(70, -400);
   EXPECT_NEAR(geometry::numerics().origin_start_parameter, 0.7, 1e-6);
   EXPECT_NEAR(geometry::numerics().destination_start_parameter, 0.7, 1e-6);
   // The flagged box of the association panel shows the parameter.
   EXPECT_EQ(correction::Asociar().Text15.at(9)->text(), QStringLiteral("0.7"));
+  // Without a destination curve there is nothing to pick on.
   cs.destination_curve = 0;
-  click(70, -200);
-  ASSERT_FALSE(drive.boxes().records().empty());
-  EXPECT_EQ(drive.boxes().records().back().message.text, frame::text(495));
+  click(40, -400);
+  click(40, -200);
+  EXPECT_NEAR(geometry::numerics().destination_start_parameter, 0.7, 1e-6);
+  EXPECT_TRUE(error_reports().empty());
+}
+
+// The association panel's parameters are picked on its own curves while the
+// correction works on another: the current curve is theirs for the pick only.
+TEST_F(PickStages, AnAssociationParameterIsPickedOnThePanelsCurveNotTheCurrentOne) {
+  frame::state().app_mode = 17;
+  frame::state().int_settings[frame::kCurrentCurve] = 2;
+  auto& cs = correction::state();
+  cs.origin_curve = 3, cs.destination_curve = 4;
+  auto& a = correction::Asociar();
+  struct Case {
+    int command;
+    int commands::State::*flag;
+    double x, y;
+    double geometry::Numerics::*parameter;
+    int box;
+  } cases[] = {{38, &commands::State::pick_origin_start, 56.25, -300, &geometry::Numerics::origin_start_parameter, 9},
+               {44, &commands::State::pick_destination_end, 30, -400, &geometry::Numerics::destination_end_parameter, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    cmd().*c.flag = 1;
+    cmd().current_command = c.command;
+    click(c.x, c.y);
+    EXPECT_NEAR(geometry::numerics().*c.parameter, c.x / 100, 1e-6);
+    const QLineEdit& box = *a.Text15.at(c.box);
+    EXPECT_EQ(box.text(), QString::number(c.x / 100));
+    // Shown whole, from its start, in the narrow box.
+    EXPECT_EQ(box.cursorPosition(), 0);
+    EXPECT_LE(QFontMetrics(box.font()).horizontalAdvance(box.text()), box.width() - 8) << box.font().pointSizeF();
+    EXPECT_EQ(frame::state().int_settings[frame::kCurrentCurve], 2);
+    cmd().*c.flag = 0;
+  }
   EXPECT_TRUE(error_reports().empty());
 }
 
@@ -286,6 +321,9 @@ TEST_F(PickStages, ParameterLabelsMakeTheNextPickTakeTheAddedStretch) {
   }
   EXPECT_NEAR(cs.add_start_parameter, 0.3, 1e-6);
   EXPECT_NEAR(cs.add_end_parameter, 0.8, 1e-6);
+  // The correction window's boxes show the stretch.
+  EXPECT_EQ(correction::Corr_Curv().Text15.at(9)->text(), QStringLiteral("0.3"));
+  EXPECT_EQ(correction::Corr_Curv().Text15.at(8)->text(), QStringLiteral("0.8"));
   EXPECT_EQ(cs.range_start_parameter, range_start);  // the range is left alone
   EXPECT_EQ(cs.range_end_parameter, range_end);
   EXPECT_TRUE(error_reports().empty());

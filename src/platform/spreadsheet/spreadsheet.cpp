@@ -1169,7 +1169,12 @@ Workbook Workbooks::Open(const std::string& path) {
       }
       rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": the file is not a workbook or is damaged");
     }
-    return Workbook(app_->adopt(doc, path, host, filter, app_));
+    auto d = app_->adopt(doc, path, host, filter, app_);
+    // A workbook written without its formulas' results (by a script, not a
+    // spreadsheet) shows them computed, as the spreadsheet shows it when it
+    // opens it; under manual calculation they wait for the user's.
+    if (app_->calculation != kCalculationManual) Reference<sheet::XCalculatable>(doc, UNO_QUERY_THROW)->calculateAll();
+    return Workbook(d);
   });
 }
 

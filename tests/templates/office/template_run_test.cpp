@@ -3,7 +3,8 @@
 // report's path, cells written twice, values written as numbers that the
 // template's formulas compute with, an old
 // comment kept when comments are off, a read-only name refused and asked
-// again, a cancelled save asked about, and a sheet the workbook lacks. Each
+// again, a cancelled save asked about, a sheet the workbook lacks, and an
+// automatic and a distance-from assignment made on the user's road. Each
 // saved workbook is read back by independent peers: python3-openpyxl (values,
 // kinds, comments, formulas and their recalculated values) and the office's
 // own CSV conversion; every cell the run did not assign is unchanged.
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -40,30 +42,44 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// A report under its part-number line: `body`, its lines after that one,
+// holds four values, the measured one and the deviation of two axes.
+std::string report_of(const char* body, double a, double da, double b, double db) {
+  const std::string format = "{\\rtf1\\ansi\r\n\\f0 PART NUMBER=PIEZA    DATE=1/1/2026\\par\r\n"s + body + "}\r\n";
+  char out[2048];
+  std::snprintf(out, sizeof out, format.c_str(), a, da, b, db);
+  return out;
+}
+
 std::string report(double x, double y) {
-  char b[2048];
-  std::snprintf(b, sizeof b,
-                "{\\rtf1\\ansi\r\n"
-                "\\f0 PART NUMBER=PIEZA    DATE=1/1/2026\\par\r\n"
-                "DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
-                "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
-                "X      10.0000     0.0500   -0.0500  %.4f  %.4f  0.0000 ---#---\\par\r\n"
-                "Y      20.0000     0.0500   -0.0500  %.4f  %.4f 0.0000 #------\\par\r\n"
-                "}\r\n",
-                x, x - 10.0, y, y - 20.0);
-  return b;
+  return report_of("DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
+                   "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
+                   "X      10.0000     0.0500   -0.0500  %.4f  %.4f  0.0000 ---#---\\par\r\n"
+                   "Y      20.0000     0.0500   -0.0500  %.4f  %.4f 0.0000 #------\\par\r\n",
+                   x, x - 10.0, y, y - 20.0);
+}
+
+// A Spanish report: a point and the distance from one circle to another.
+std::string report_es(double x, double d) {
+  return report_of("EJE    NOMINAL     +TOL     -TOL     MED      DESV     FUERATOL\\par\r\n"
+                   "DIM LOC1= PUNTO PNT1  UNIDADES=MM\\par\r\n"
+                   "X      10.0000     0.0500   -0.0500  %.4f  %.4f  0.0000 #\\par\r\n"
+                   "DIM D1= DISTANCIA DESDE CIR1 A CIR2  UNIDADES=MM\\par\r\n"
+                   "M      5.0000      0.0500   -0.0500  %.4f   %.4f   0.0000 #\\par\r\n",
+                   x, x - 10.0, d, d - 5.0);
 }
 
 class TemplateRunOffice : public AppTest {
  protected:
-  TemplateRunOffice() {
+  // Application `mode`, its template workbook written by the peer's `kind`.
+  explicit TemplateRunOffice(int mode = 14, const char* kind = "make") {
     templates::grid_state() = {};
     templates::template_state() = {};
     templates::report_state() = {};
     templates::sheet_workbook_path().clear();
     app::set_spreadsheet_factory(nullptr);
-    EXPECT_EQ(start(14), std::nullopt);
-    QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "make",
+    EXPECT_EQ(start(mode), std::nullopt);
+    QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", kind,
                                            QString::fromStdString(host("plantilla.xlsx").string())});
     drive.boxes().queue(rt::Bytes(temp("plantilla.xlsx")));
     templates::openoutput_Click();
@@ -77,9 +93,9 @@ class TemplateRunOffice : public AppTest {
   static std::string temp(const std::string& name) { return "c:\\K_T_R\\temp\\" + name; }
   fs::path host(const std::string& name) { return drive.host("c:\\K_T_R\\temp") / name; }
 
-  void choose_reports(int n) {
+  void choose_reports(int n, const char* stem = "p") {
     std::string answer = "c:\\K_T_R\\temp";
-    for (int i = 1; i <= n; ++i) answer += "\0p"s + std::to_string(i) + ".rtf";
+    for (int i = 1; i <= n; ++i) answer += "\0"s + stem + std::to_string(i) + ".rtf";
     drive.boxes().queue(rt::Bytes(answer));
     templates::cogemult_Click();
   }
@@ -371,6 +387,100 @@ TEST_F(TemplateRunOffice, AMarkedBlockDroppedOnTheSheetBecomesAssignmentsAndWork
   platform::Worksheet data = xl.Workbooks().Open(temp("plantilla.xlsx")).Worksheets().Item(2);
   EXPECT_EQ(data.Cells(10, 5).Value(), platform::CellValue(10.0123));
   EXPECT_EQ(data.Cells(6, 3).Value().as_text(), "old");
+}
+
+// The templates application over a template that names two elements.
+class TemplateRunOfficeElements : public TemplateRunOffice {
+ protected:
+  TemplateRunOfficeElements() : TemplateRunOffice(145, "elements") {}
+  static QPoint centre(forms::FlexGrid& g, int row, int col) {
+    return g.visualRect(g.model()->index(row, col)).center();
+  }
+};
+
+// The user's road through the element list and the results grid, then a run
+// over two reports: the element rows dragged from the sheet into the list, a
+// target column chosen and the automatic assignment pressed; the distance
+// from CIR1 to CIR2 dropped by hand from the results grid, which names it
+// after CIR2 while the run's reading names it after CIR1. Each value reaches
+// its cell for each report, as a number.
+TEST_F(TemplateRunOfficeElements, AnAutomaticAndADistanceFromAssignmentReachTheirCellsInARun) {
+  auto& v = forms::Vorlan();
+  forms::FlexGrid& sheet = *v.Flex2;
+  forms::FlexGrid& results = *v.flex1;
+  forms::FlexGrid& list = *forms::misco().flex1;
+  const double xs[] = {10.0123, 9.9876}, ds[] = {5.0100, 4.9800};
+  for (int i = 0; i < 2; ++i)
+    std::ofstream(host("q" + std::to_string(i + 1) + ".rtf"), std::ios::binary) << report_es(xs[i], ds[i]);
+  drive.boxes().queue(rt::Bytes(temp("q1.rtf")));
+  templates::openpcdemis_Click();
+  ASSERT_EQ(templates::grid_state().results_loaded, 1);
+  ASSERT_EQ(sheet.text(12, 0), "LOC1");
+
+  // The element list from its menu item, A13:B13 marked and dragged onto
+  // its first row.
+  QAction* auto_list = v.findChild<QAction*>("plantilla_auto");
+  ASSERT_TRUE(auto_list);
+  auto_list->trigger();
+  sheet.select(12, 0, 12, 1);
+  templates::Flex2_MouseUp(1, 0, 0, 0);
+  const QPoint block = centre(sheet, 12, 0);
+  templates::Flex2_MouseDown(1, 0, block.x(), block.y());
+  const QRect first = list.visualRect(list.model()->index(1, 1));
+  list.note_mouse((first.center().x() + list.viewport()->x()) * forms::FlexGrid::kTwips,
+                  (first.center().y() + list.viewport()->y()) * forms::FlexGrid::kTwips);
+  ASSERT_TRUE(list.on_drop);
+  list.on_drop();
+  ASSERT_EQ(list.text(1, 1), "LOC1");
+  EXPECT_EQ(list.text(1, 2), "X");
+  EXPECT_EQ(list.text(1, 3), "DESV");
+  // The target column E, then the automatic assignment.
+  forms::misco().Command1.at(0)->click();
+  const QPoint column = centre(sheet, 3, 4);
+  templates::Flex2_MouseDown(1, 0, column.x(), column.y());
+  templates::Flex2_MouseUp(1, 0, column.x(), column.y());
+  forms::misco().Command1.at(1)->click();
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_EQ(templates::assignment_count(), 1);
+  EXPECT_EQ(sheet.text(12, 4), "0.0123");
+  // Named as a drop from the same row would be, which is what a run looks up.
+  EXPECT_EQ(templates::assignment(1).label, "LOC1 PNT1");
+  EXPECT_EQ(templates::assignment(1).value_text, "X");
+
+  // The distance's measured value dropped on G15.
+  int meas = 0, row = 0;
+  for (int c = 0; c < results.cols(); ++c)
+    if (results.text(0, c) == "MED") meas = c;
+  for (int r = 1; r < results.rows(); ++r)
+    if (rt::trim(results.text(r, 1)) == "CIR2") row = r;
+  ASSERT_GT(meas, 0);
+  ASSERT_GT(row, 0);
+  results.select(row, meas, row, meas);
+  templates::flex1_MouseUp(1, 0, 0, 0);
+  templates::template_state().results_carry_active = 1;
+  const QPoint drop = centre(sheet, 14, 6);
+  templates::Flex2_MouseUp(2, 0, drop.x(), drop.y());
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  ASSERT_EQ(templates::assignment_count(), 2);
+  EXPECT_EQ(templates::assignment(2).label, "D1 CIR2");
+
+  choose_reports(2, "q");
+  drive.boxes().queue(rt::Bytes(temp("elementos.xlsx")));
+  templates::ejecuplant_Click();
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  const QJsonObject book = peer("elementos.xlsx");
+  const std::pair<const char*, double> values[] = {{"E13", 0.0123}, {"F13", -0.0124}, {"G15", 5.01}, {"H15", 4.98}};
+  for (const auto& [cell, value] : values) {
+    const QJsonObject entry = book["Datos"].toObject()[cell].toObject();
+    EXPECT_TRUE(entry["number"].toBool()) << cell;
+    EXPECT_DOUBLE_EQ(entry["value"].toDouble(), value) << cell;
+  }
+  EXPECT_EQ(text_of(book, "Datos", "A13"), "LOC1");
+  const auto sheets = csv("elementos.xlsx");
+  KTR_NEED_PEER(!QStandardPaths::findExecutable("soffice").isEmpty(), "the office (libreoffice-calc-nogui)");
+  const std::string& data = sheets.at("elementos-Datos");
+  EXPECT_NE(data.find("\"LOC1\",\"X\",,,0.0123,-0.0124"), std::string::npos) << data;
+  EXPECT_NE(data.find(",,,,,,5.01,4.98"), std::string::npos) << data;
 }
 
 }  // namespace

@@ -163,6 +163,20 @@ TEST_F(WorkbookOpen, AnOpenpyxlWorkbookShowsAsOpenpyxlReadsIt) {
   }
 }
 
+// The formulas of a workbook written without their results (openpyxl
+// stores none) show computed, not as 0.
+TEST_F(WorkbookOpen, FormulasWrittenWithoutTheirResultsShowComputed) {
+  const std::string path = "c:\\K_T_R\\temp\\formulas.xlsx";
+  ASSERT_EQ(QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "make",
+                                                   QString::fromStdString(drive.host(path).string())}),
+            0);
+  drive.boxes().queue(rt::Bytes(path));
+  templates::openoutput_Click();
+  templates::Hojas2_Click(1);
+  EXPECT_EQ(sheet().text(1, 1), "2");    // B2 =1+1
+  EXPECT_EQ(sheet().text(8, 3), "7.5");  // D9, a plain number
+}
+
 TEST(MarkedSheetText, SignModes) {
   struct Case {
     const char* result;
