@@ -525,6 +525,11 @@ TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
   v.dos_MouseDown(11, Qt::LeftButton);
   EXPECT_EQ(c.current_command, 40);
   EXPECT_EQ(v.uno[1]->text(), rt::to_qstring(frame::text(2448)));
+  // Each caption the reset gives is the general page's for that button: it
+  // names the page the button opens.
+  const std::pair<int, int> general[] = {{1, 4349},  {2, 4350},  {3, 4351},  {4, 4352},  {5, 4353}, {8, 4355},
+                                         {9, 4356}, {10, 4357}, {13, 4359}, {14, 4360}, {15, 4361}};
+  for (auto [b, n] : general) EXPECT_EQ(v.uno[b]->text(), rt::to_qstring(frame::text(n))) << b;
   EXPECT_EQ(drive.boxes().count(), 1u);
 
   // A middle button only hides the last-message buttons; a right one opens the popup.
