@@ -74,6 +74,33 @@ const char* const kTemplatesProductTitle = "TablaMed";
 const char* const kVideoTitleEs = "KTR Vídeo - películas";
 const char* const kVideoTitleEn = "KTR Video - films";
 
+// The record of each text of a language's message table; where several
+// records hold one text, the last, which for a caption is the command
+// panel's (its pages' texts follow the menus').
+std::map<Bytes, int> text_records(int language) {
+  std::map<Bytes, int> records;
+  const std::vector<Bytes> texts = table_texts(language);
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (!texts[i].empty()) records[texts[i]] = int(i + 1);
+  return records;
+}
+
+// The bar's captions are copied from the panel in the language of the day,
+// and the installation delivers them in Spanish: a caption that only the
+// other language's table holds shows the chosen language's text of that
+// record. The user's own words, and the file, stay as they are.
+void bar_in_language(rt::Trap& t, VorlanForm& v) {
+  const int chosen = state().language == 1 ? 1 : 2;
+  const std::map<Bytes, int> mine = text_records(chosen), other = text_records(3 - chosen);
+  for (int i = 1; i <= kBarButtonCount; ++i) {
+    const Bytes caption = rt::trim(rt::from_qstring(v.dos.at(i)->text()));
+    const auto found = other.find(caption);
+    if (caption.empty() || mine.count(caption) || found == other.end()) continue;
+    const Bytes word = rt::trim(quiet_text(found->second));
+    if (!word.empty()) t([&] { set_wrapped_caption(v.dos.at(i), rt::to_qstring(word)); });
+  }
+}
+
 }  // namespace
 
 // texts: 30 31 109 137 1614-1617 1619-1687 1688-1783 1784-1799 1800-1882 4989 4990 4991 4992
@@ -238,6 +265,12 @@ void captions() {
   title(v.mnuTools, text(8726));
   title(v.mnuWindow, text(8727));
   title(v.secciones, text(8728));
+  // The stock File and View menus, shown in the general and video
+  // applications, are laid out with Spanish words of their own.
+  // texts: 8800 8801
+  title(v.mnuFile, text(8800));
+  title(v.mnuView, text(8801));
+  bar_in_language(t, v);
   // The video window's row of buttons, in the video application only.
   // texts: 1883-1896
   if (s.app_mode == 19) {
@@ -285,7 +318,7 @@ void relabel_tree(rt::Trap& t, QTreeWidget* tree, bool value_tree, const NodeTex
 
 // The design words of the correction panels and the machine forms that the
 // text tables hold, by the design's caption without its blanks.
-// texts: 3480-3484 3487 1804-1806 1808 1871 8401 3267 4841 3251 1618 1792
+// texts: 3480-3484 3487 1804-1806 1808 1871 8401 3267 4841 3251 1618 1792 8802
 const std::map<QString, int> kDesignWords = {
     {QStringLiteral("Crear puntos"), 3480},      {QStringLiteral("Borrar puntos"), 3481},
     {QStringLiteral("Par\u00e1metro inicio"), 3482}, {QStringLiteral("Par\u00e1metro final"), 3483},
@@ -295,7 +328,7 @@ const std::map<QString, int> kDesignWords = {
     {QStringLiteral("M\u00e1quinas"), 1871},         {QStringLiteral("Aceptar"), 8401},
     {QStringLiteral("Abrir"), 3267},             {QStringLiteral("Guardar"), 4841},
     {QStringLiteral("Imprimir"), 3251},          {QStringLiteral("Ayuda"), 1618},
-    {QStringLiteral("Eliminar"), 1792}};
+    {QStringLiteral("Eliminar"), 1792},          {QStringLiteral("Ayuda \u00bfQu\u00e9 es esto?"), 8802}};
 const std::set<QString> kDesignWordForms = {QStringLiteral("Vorlan"), QStringLiteral("Corr_Curv"),
                                             QStringLiteral("Asociar"), QStringLiteral("maquinas"),
                                             QStringLiteral("conexion")};

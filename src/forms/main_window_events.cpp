@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -201,7 +202,13 @@ void VorlanForm::save_placement(rt::Trap& t) {
   const double v[4] = {g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
                        g.height() * kTwipsPerPixel};
   const int keys[4] = {2706, 2707, 2708, 2709};
-  for (int i = 0; i < 4; ++i) t([&] { platform::save_setting("Settings", text(keys[i]), rt::print_number(float(v[i]))); });
+  bool kept = true;
+  for (int i = 0; i < 4; ++i)
+    t([&] { kept = platform::save_setting("Settings", text(keys[i]), rt::print_number(float(v[i]))) && kept; });
+  // A store the user may not write is told once, not once a value; the
+  // closing goes on and the placement kept before stays as it was.
+  // texts: 8807
+  if (!kept) t([&] { show_message(text(8807) + rt::from_utf8(platform::settings_store_place())); });
 }
 
 }  // namespace forms

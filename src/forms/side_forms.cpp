@@ -232,11 +232,19 @@ aproximacionForm::aproximacionForm() : SideForm("aproximacion") {
   captions_.take(this);
 }
 
+namespace {
+// Fitted captions are fitted again whenever their window is laid out, shown
+// or resized.
+void refit(DesignedCaptions& captions, QWidget* window, const QEvent& event) {
+  const QEvent::Type type = event.type();
+  if ((type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::Resize) && window->isVisible())
+    captions.fit(window);
+}
+}  // namespace
+
 bool aproximacionForm::event(QEvent* event) {
   const bool handled = SideForm::event(event);
-  const QEvent::Type type = event->type();
-  if ((type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::Resize) && isVisible())
-    captions_.fit(this);
+  refit(captions_, this, *event);
   return handled;
 }
 
@@ -292,6 +300,8 @@ EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos", "Entrada_datos")
     Label1[i] = new QLabel(QStringLiteral("Label1"), this);
     name_control(Label1[i], "Label1", i);
     set_form_tw(Label1[i], 120, 120 + 600.0 * i, 1335, 375);
+    // Words too long for one line even in the smallest font go on two.
+    Label1[i]->setWordWrap(true);
     Text1[i] = new QLineEdit(QStringLiteral("Text1"), this);
     name_control(Text1[i], "Text1", i);
     set_form_tw(Text1[i], 1560, 120 + 600.0 * i, 1335, 375);
@@ -299,6 +309,13 @@ EntradadatosForm::EntradadatosForm() : SideForm("Entradadatos", "Entrada_datos")
     Text1[i]->installEventFilter(this);
   }
   set_form_tw(this, std::nullopt, std::nullopt, 4680, 4185);
+  captions_.take(this);
+}
+
+bool EntradadatosForm::event(QEvent* event) {
+  const bool handled = SideForm::event(event);
+  refit(captions_, this, *event);
+  return handled;
 }
 
 // The fit only ever makes the window smaller: as wide as the text boxes and

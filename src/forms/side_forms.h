@@ -117,9 +117,15 @@ class EntradadatosForm : public SideForm {
   std::map<int, QLineEdit*> Text1;  // 0..4
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The labels' words ("Columna del primer campo") are longer than their
+  // designed width.
+  DesignedCaptions captions_;
 };
 
 // The manual point entry: boxes 0 to 2 hold x, y, z, boxes 3 to 5 the

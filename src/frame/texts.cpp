@@ -81,6 +81,21 @@ Bytes quiet_text(int number) {
   }
 }
 
+std::vector<Bytes> table_texts(int language) {
+  const Bytes bytes = rt::file_bytes(message_table_path(language));
+  std::vector<Bytes> out;
+  for (size_t at = 0; at < bytes.size(); at += kMessageRecord) {
+    const Bytes record = bytes.substr(at, kMessageRecord);
+    out.push_back(rt::trim(record.substr(0, record.find('#'))));
+  }
+  return out;
+}
+
+Bytes table_text(int language, int n) {
+  const std::vector<Bytes> texts = table_texts(language);
+  return n >= 1 && size_t(n) <= texts.size() ? texts[size_t(n - 1)] : Bytes();
+}
+
 Bytes message_table_path(int language) {
   return language == 1 ? kMessageTableSpanish : kMessageTableEnglish;
 }

@@ -3,6 +3,8 @@
 // record number from the tables of the installation; the program carries the
 // numbers, not the texts.
 
+#include <vector>
+
 #include "frame/working_files.h"
 #include "runtime/record.h"
 #include "runtime/text.h"
@@ -51,6 +53,13 @@ Bytes text(int first, int last = 0);
 // or the record cannot be read. For the boxes' own words, which must never
 // report a failure (that would show another box).
 Bytes quiet_text(int number);
+// The records of a language's message table, each cut at its first "#" and
+// trimmed, read from the file without opening the tables: the words of the
+// language not chosen. Element n - 1 is record n; nothing when the table
+// cannot be read.
+std::vector<Bytes> table_texts(int language);
+// One record of it the same way; empty past the end.
+Bytes table_text(int language, int n);
 
 // Opening the tables, as statements of the opener's own trap: the number is
 // closed first, then the file of the language is opened for random access. A

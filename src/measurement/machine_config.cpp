@@ -51,7 +51,7 @@ bool refused_by_panel() {
 
 }  // namespace
 
-void lee_datos_maquina() {
+void lee_datos_maquina(bool tell_missing) {
   rt::Trap t("lee_datos_maquina ");
   MachineState& m = machine();
   const rt::Bytes path = kMachineConfigPath;
@@ -61,7 +61,7 @@ void lee_datos_maquina() {
   t([&] { rt::files().open_input(kMachineFile, path); });
   if (missing == -1) {
     // texts: 1339-1340
-    t([&] { frame::show_message(frame::text(1339, 1340)); });
+    if (tell_missing) t([&] { frame::show_message(frame::text(1339, 1340)); });
     t([&] { rt::files().close(kMachineFile); });
     m.machine_index = 0;
     frame::state().no_machine = 1;
@@ -196,7 +196,7 @@ void maquinas_Command1_Click(int index) {
       t([&] { frame::show_message(frame::text(6971)); });
       return;
     }
-    lee_datos_maquina();
+    lee_datos_maquina(false);
     machine().machine_index = f.List1->row(chosen.front());
     frame::state().no_machine = machine().machine_index == 0 ? 1 : 0;
     graba_datos_maquina();
@@ -211,7 +211,7 @@ void conexion_Command1_Click(int index) {
   frame::command_state().command_panel_active = 0;
   forms::ConexionForm& f = forms::conexion();
   if (index == 0) {
-    lee_datos_maquina();
+    lee_datos_maquina(false);
     for (const OptionValue& o : kOptions)
       if (f.Option1.at(o.button)->isChecked()) machine().serial_settings[size_t(o.setting)] = o.value;
     graba_datos_maquina();

@@ -42,8 +42,10 @@ MachineConfigRead parse_machine_config(std::string_view text);
 // Reads the file; when it is missing, says so and takes the defaults
 // (no machine, port 1 at 9600 baud, no parity, 8 data bits, 1 stop bit, RTS/CTS).
 // A file that is short or holds a line that is not a whole number is
-// reported once with its line and changes nothing.
-void lee_datos_maquina();
+// reported once with its line and changes nothing. A dialog's accept reads
+// it without the missing-file message: it is about to write the file, and
+// the message would say "without a machine" just after one was chosen.
+void lee_datos_maquina(bool tell_missing = true);
 // Writes the twelve lines (" 3 ", "-1 ").
 void graba_datos_maquina();
 

@@ -168,18 +168,6 @@ void remove() {
   --ps.sequence_last_row;
 }
 
-// Record n of a language's message table, cut at its first "#" and trimmed:
-// the other language's titles are read without switching the tables.
-Bytes table_text(int language, int n) {
-  std::ifstream in(platform::map_path(frame::message_table_path(language)), std::ios::binary);
-  if (!in) return {};
-  in.seekg(static_cast<std::streamoff>(n - 1) * frame::kMessageRecord);
-  std::string record(frame::kMessageRecord, '\0');
-  in.read(record.data(), frame::kMessageRecord);
-  record.resize(static_cast<size_t>(in.gcount()));
-  return rt::trim(record.substr(0, record.find('#')));
-}
-
 Bytes folder_of(const Bytes& path) {
   const size_t at = path.find_last_of("\\/");
   return at == Bytes::npos ? Bytes() : path.substr(0, at + 1);
@@ -227,10 +215,10 @@ SequenceWords sequence_words_read() {
   return {rt::trim(frame::text(1257)), rt::trim(frame::text(1259)), rt::trim(frame::text(1261))};
 }
 SequenceWords sequence_words_written(int language) {
-  return {table_text(language, 1271), table_text(language, 1272), table_text(language, 1273)};
+  return {frame::table_text(language, 1271), frame::table_text(language, 1272), frame::table_text(language, 1273)};
 }
 SequenceWords sequence_words_read(int language) {
-  return {table_text(language, 1257), table_text(language, 1259), table_text(language, 1261)};
+  return {frame::table_text(language, 1257), frame::table_text(language, 1259), frame::table_text(language, 1261)};
 }
 
 // texts: 1256 1258 1260 5031 5032

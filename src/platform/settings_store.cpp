@@ -34,10 +34,12 @@ std::string get_setting(const std::string& section, const std::string& key, cons
   return v.isValid() ? rt::from_qstring(v.toString()) : fallback;
 }
 
-void save_setting(const std::string& section, const std::string& key, const std::string& value) {
+bool save_setting(const std::string& section, const std::string& key, const std::string& value) {
   auto s = open_store();
+  if (!s->isWritable()) return false;
   s->setValue(key_of(section, key), rt::to_qstring(value));
   s->sync();
+  return s->status() == QSettings::NoError;
 }
 
 void delete_setting(const std::string& section, const std::string& key) {
@@ -45,6 +47,8 @@ void delete_setting(const std::string& section, const std::string& key) {
   s->remove(key_of(section, key));
   s->sync();
 }
+
+std::string settings_store_place() { return open_store()->fileName().toStdString(); }
 
 void set_settings_folder(const std::filesystem::path& f) { folder() = f; }
 

@@ -8,8 +8,12 @@ another side window.
 
     desktop_windows_test.py WORKBENCH MAKE_INSTALLATION [APP]...
 
-Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo or xprop is
-missing."""
+In the measurement application the surface-point windows open only after
+the panel's command, which the test finds through the accessibility bus
+(python3-gi, gir1.2-atspi-2.0, at-spi2-core, dbus) and clicks.
+
+Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo, xprop or the
+accessibility bus is missing."""
 import os
 import re
 import shutil
@@ -28,7 +32,59 @@ EXPECTED = {
     20: [r"^Form1$"],
     22: [],
 }
-TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop")
+# The measurement's surface-point command: the general page's button, then
+# the measuring page's (the installation's language is Spanish), and the
+# windows it opens: the surface-point panel, the manual point entry and the
+# read-out.
+SURFACE_POINTS = ("Medici\u00f3n", "Puntos superficie")
+SURFACE_WINDOWS = [r"^Punto Superficie$", r"^Sin M\u00e1quina$", r"^Resultados$"]
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "dbus-run-session")
+# Set once the test runs on a session bus of its own.
+OWN_BUS = "DESKTOP_WINDOWS_OWN_BUS"
+
+
+def accessibility():
+    """The accessibility registry's desktop, the bus started; None without it."""
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+    except (ImportError, ValueError):
+        return None
+    desktop = Atspi.get_desktop(0)
+    desktop.get_child_count()  # starts the accessibility bus before the program
+    return Atspi, desktop
+
+
+def push_button(a11y, pid, name):
+    """The screen rectangle of the program's shown push button called `name`."""
+    Atspi, desktop = a11y
+    def walk(o, depth):
+        if depth > 14:
+            return None
+        try:
+            if o.get_role_name() == "push button" and o.get_name() == name:
+                e = o.get_extents(Atspi.CoordType.SCREEN)
+                if e.width > 0 and e.height > 0:
+                    return (e.x, e.y, e.width, e.height)
+            for i in range(o.get_child_count()):
+                found = walk(o.get_child_at_index(i), depth + 1)
+                if found:
+                    return found
+        except Exception:  # a window that went away while it was walked
+            return None
+        return None
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        found = walk(app, 0)
+        if found:
+            return found
+    return None
 
 
 def run(args, env, check=True):
@@ -187,12 +243,12 @@ def key_to(env, win, key):
     run(["xdotool", "key", key], env)
 
 
-def one_application(bin_path, make_inst, app, display, work):
+def one_application(bin_path, make_inst, app, display, work, a11y):
     drive = os.path.join(work, "drive_c%d" % app)
     run([make_inst, drive], display.env)
     with open(os.path.join(drive, "K_T_R", "data", "lisdeapli.dat"), "wb") as f:
         f.write(b"%d SI 'desktop\r\n" % app)
-    env = dict(display.env, KTR_DRIVE_C=drive)
+    env = dict(display.env, KTR_DRIVE_C=drive, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     log = open(os.path.join(work, "run%d.log" % app), "w")
     prog = subprocess.Popen([bin_path], env=env, stdout=log, stderr=log)
     now = lambda: clients(env, prog.pid)
@@ -217,21 +273,33 @@ def one_application(bin_path, make_inst, app, display, work):
             key_to(env, b["id"], "Return")
             wait_for("the start-up box to close", lambda: all(w["id"] != b["id"] for w in now()), 15)
 
+        expected = EXPECTED[app]
+        if app == 22:
+            for name in SURFACE_POINTS:
+                at = wait_for("the panel button %r" % name, lambda: push_button(a11y, prog.pid, name), 20)
+                click(env, at[0] + at[2] // 2, at[1] + at[3] // 2)
+            expected = EXPECTED[app] + SURFACE_WINDOWS
+            wait_for("the surface-point windows", lambda: all(
+                any(re.search(p, w["title"]) for w in now()) for p in SURFACE_WINDOWS), 20, now)
+            time.sleep(1)
+            print("app 22, surface points: %s" % sorted(w["title"] for w in now()))
+            problems += check_windows(env, now(), "app 22, surface points", expected)
+
         # A click in the main window's drawing area raises it, never over its side windows.
         click(env, main["x"] + main["w"] // 2, main["y"] + main["h"] // 2)
-        problems += check_windows(env, now(), "app %d, main window clicked" % app, EXPECTED[app])
+        problems += check_windows(env, now(), "app %d, main window clicked" % app, expected)
 
         # The window manager's close asks a question; a click in the box and
         # its No leave everything as it was.
         key_to(env, main["id"], "alt+F4")
         b = wait_for("the question of the close", lambda: next((w for w in now() if w["box"]), None), 15, now)
         click(env, b["x"] + b["w"] // 2, b["y"] + 8)
-        problems += check_windows(env, now(), "app %d, question clicked" % app, EXPECTED[app])
+        problems += check_windows(env, now(), "app %d, question clicked" % app, expected)
         key_to(env, b["id"], "Escape")
         wait_for("the question to close", lambda: all(w["id"] != b["id"] for w in now()), 15, now)
         time.sleep(0.5)
         assert prog.poll() is None, "app %d ended on a No" % app
-        problems += check_windows(env, now(), "app %d, question answered" % app, EXPECTED[app])
+        problems += check_windows(env, now(), "app %d, question answered" % app, expected)
     finally:
         stop(prog, 20)
         log.close()
@@ -246,13 +314,22 @@ def main():
     if missing:
         print("skipped: missing " + " ".join(missing))
         return 77
+    if not os.environ.get(OWN_BUS):
+        # A session bus of the test's own, which the accessibility bus needs.
+        env = dict(os.environ, **{OWN_BUS: "1"})
+        return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env).returncode
     apps = [int(a) for a in sys.argv[3:]] or sorted(EXPECTED)
     work = tempfile.mkdtemp(prefix="desktop-windows-")
     display = Display(work)
     problems = []
     try:
+        os.environ["DISPLAY"] = display.env["DISPLAY"]
+        a11y = accessibility()
+        if not a11y:
+            print("skipped: no accessibility bus (python3-gi, gir1.2-atspi-2.0, at-spi2-core)")
+            return 77
         for app in apps:
-            problems += one_application(sys.argv[1], sys.argv[2], app, display, work)
+            problems += one_application(sys.argv[1], sys.argv[2], app, display, work, a11y)
     finally:
         display.close()
     for p in problems:

@@ -9,10 +9,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 #include <map>
@@ -563,6 +565,11 @@ TEST_F(ShellTest, TheBarRunsViewCommandsBesideAnArmedCommandAndRefusesOthers) {
   v.dos_MouseDown(11, Qt::LeftButton);
   EXPECT_EQ(c.current_command, 40);
   EXPECT_EQ(v.uno[1]->text(), rt::to_qstring(frame::text(2448)));
+  // Each caption the reset gives is the general page's for that button: it
+  // names the page the button opens.
+  const std::pair<int, int> general[] = {{1, 4349},  {2, 4350},  {3, 4351},  {4, 4352},  {5, 4353}, {8, 4355},
+                                         {9, 4356}, {10, 4357}, {13, 4359}, {14, 4360}, {15, 4361}};
+  for (auto [b, n] : general) EXPECT_EQ(v.uno[b]->text(), rt::to_qstring(frame::text(n))) << b;
   EXPECT_EQ(drive.boxes().count(), 1u);
 
   // A middle button only hides the last-message buttons; a right one opens the popup.
@@ -757,6 +764,34 @@ TEST_F(ShellTest, ThePlacementIsTheSameEveryRunAndStaysOnTheScreen) {
 
 // A stored size of nothing, below nothing or of a few pixels gives a window
 // of the design's size, on the screen.
+// A settings store that cannot be written (here a folder stands where its
+// file would be): the closing tells it once, in place of four failed values,
+// and still ends the run as usual; the next start opens at the design size.
+TEST_F(ShellTest, AStoreThatCannotBeWrittenIsToldOnceAndTheClosingGoesOn) {
+  QTemporaryDir store;
+  ASSERT_TRUE(store.isValid());
+  std::filesystem::create_directory(std::filesystem::path(store.path().toStdString()) / "ktr-workbench.ini");
+  platform::set_settings_folder(store.path().toStdString());
+  EXPECT_FALSE(platform::save_setting("Settings", "Ancho", "9000"));
+  ASSERT_FALSE(start(17));
+  forms::Vorlan().setGeometry(150, 120, 600, 400);
+  const size_t before = drive.boxes().count();
+  const std::string message = frame::text(8807) + platform::settings_store_place();
+  frame::state().closing_flag = 1;
+  forms::Vorlan().close();
+  const std::vector<std::string> all = message_texts();
+  const std::vector<std::string> told(all.begin() + long(before), all.end());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], message);
+  EXPECT_TRUE(error_reports().empty());
+  EXPECT_TRUE(forms::Vorlan().unloaded());
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\aborrar.dat"));
+  forms::unload_all_forms();
+  frame::state() = {};
+  ASSERT_FALSE(start(17));
+  EXPECT_NEAR(forms::Vorlan().frameGeometry().width() * 15.0, 6500, 75);
+}
+
 TEST_F(ShellTest, AStoredSizeTooSmallToUseGivesTheDesignSize) {
   const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
   const struct {

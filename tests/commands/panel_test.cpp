@@ -78,7 +78,7 @@ TEST_F(PanelTest, EveryPageButtonsCaptionNamesTheCommandItArms) {
       {3, 2, 3462, "Inicio rango", 38}, {3, 3, 3463, "Mecanizar", 0}, {3, 5, 3464, "Invertir elemento", 41},
       {3, 7, 3465, "Límite pasada 1", 43}, {3, 8, 0, "Fin", 44}, {3, 9, 3466, "Mecanizar contorno nuevo", 45},
       {3, 10, 3467, "Sobreespesor 1", 46}, {3, 11, 0, "EP", 47}, {3, 13, 3468, "Límite pasada 2", 49},
-      {3, 14, 3469, "Curva entera", 50}, {3, 15, 3470, "Curva minimizada", 51}, {3, 16, 3471, "Cambiar lado", 52},
+      {3, 14, 3469, "Curva entera", 50}, {3, 15, 3470, "Elegir curva", 51}, {3, 16, 3471, "Cambiar lado", 52},
       {3, 17, 3472, "Invertir sentido", 53}, {4, 1, 3473, "Procesos", 55}, {4, 3, 3474, "Editar proceso", 57},
       {4, 5, 3475, "Renombrar proceso", 59}, {4, 13, 3476, "Ejecutar proceso", 67}, {7, 1, 3477, "Elegir curva", 51},
       {7, 2, 3478, "Inicio rango", 38}, {7, 3, 3479, "Final rango", 44}, {7, 4, 3480, "Crear puntos", 0},

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <QFontMetrics>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -87,6 +91,16 @@ TEST_F(CustomerMenu, RelationParametersShowFiveRowsAfterAOneRowCommand) {
   measurement::opcionesTrevo_Click(4);
   ASSERT_TRUE(e.isVisible());
   for (int i = 0; i <= 4; ++i) EXPECT_LE(e.Text1.at(i)->geometry().bottom(), e.height()) << i;
+  // Every label's words are shown whole, none lies over its box.
+  QCoreApplication::processEvents();
+  for (int i = 0; i <= 4; ++i) {
+    const QLabel* l = e.Label1.at(i);
+    EXPECT_EQ(l->text(), rt::to_qstring(frame::text(718 + i)));
+    const QRect needed = QFontMetrics(l->font()).boundingRect(QRect(0, 0, l->width(), 1000), Qt::TextWordWrap, l->text());
+    EXPECT_LE(needed.width(), l->width()) << i;
+    EXPECT_LE(needed.height(), l->height()) << i;
+    EXPECT_LE(l->geometry().right(), e.Text1.at(i)->geometry().left()) << i;
+  }
 }
 
 TEST_F(CustomerMenu, TheGeometrySaveAsksAgainAfterAReadOnlyFileOrANo) {

@@ -36,6 +36,8 @@ TEST_F(MachineConfig, SerialDialogStoresTheChosenSettingsAndShowsThemAgain) {
   for (int n : {2, 5, 9, 13, 16}) f.Option1.at(n)->setChecked(true);
   conexion_Label1_Click(8);
   conexion_Command1_Click(0);
+  // The accept that creates the file does not say it is missing again.
+  EXPECT_EQ(messages().size(), 1u);
   EXPECT_EQ(frame::command_state().command_panel_active, 0);
   EXPECT_FALSE(f.isVisible());
   const std::vector<std::string> file = file_lines(kConfig);
@@ -61,6 +63,8 @@ TEST_F(MachineConfig, MachineDialogStoresTheRowAndRefusesNoRow) {
     EXPECT_TRUE(f.List1->selectedItems().isEmpty());
     f.List1->setCurrentRow(c.row);
     maquinas_Command1_Click(0);
+    // No "not found, without a machine" just after a machine was chosen.
+    EXPECT_TRUE(messages().empty());
     EXPECT_EQ(file_lines(kConfig).at(0), c.line1);
     EXPECT_EQ(frame::state().no_machine, c.no_machine);
     EXPECT_EQ(frame::command_state().command_panel_active, 0);

@@ -272,9 +272,12 @@ TEST(UiDump, EveryCaptionSpeaksTheChosenLanguage) {
       const auto& foreign = language == 1 ? english : spanish;
       for (const std::string& l : lines) {
         const auto caption = field(l, "caption");
-        // The bar's captions are the user's, kept in the bar file as dragged.
-        if (!caption || has(l, R"({"kind":"button","form":"Vorlan","name":"dos")")) continue;
+        if (!caption) continue;
         const std::string c = trimmed(*caption);
+        // A menu of the bar designed with a number of the built-in texts
+        // that was never given its words.
+        EXPECT_FALSE(has(l, R"({"kind":"menu")") && !c.empty() && c.find_first_not_of("0123456789") == std::string::npos)
+            << l;
         if (language == 2 && fixed_spanish.count(c)) continue;
         EXPECT_FALSE(foreign.count(c)) << l;
       }
