@@ -441,8 +441,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   s.real_settings[frame::kCornerJoinTolerance] = 0.02;                                               // 23
   v.view_aspect_ratio = 1.0;
   s.view_rotation_step = 5.0;
-  machining::state().tool_side = 1;
-  machining::state().tool_side_sign = machining::state().tool_side == 2 ? -1 : 1;
+  machining::set_tool_side(1);
   s.job_radius_a = s.job_radius_b = 30000.0;
   if (m != 143) {                                                           // 24
     empty_file(t, 45, machining::kFirstPassPath);

@@ -362,8 +362,7 @@ bool switch_tool_side(rt::Trap& t) {
   if (no_contour(t, 531)) return true;
   frame::State& s = frame::state();
   machining::State& m = machining::state();
-  m.tool_side = m.tool_side == 1 ? 2 : 1;
-  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
+  machining::set_tool_side(m.tool_side == 1 ? 2 : 1);
   s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
   s.int_settings[frame::kContourPointsCurrent] = 0;
   repaint(t);

@@ -697,7 +697,7 @@ bool repass_operation(std::optional<double> listed_radius) {
     }
     if (!prepare_zone(t, k)) continue;
     double x = 0, y = 0, z = 0;
-    siguiente_repas(x, y, z, m.tool_side_sign);
+    siguiente_repas(x, y, z, tool_side_sign());
     if (k > 1) {
       t([&] { f.close(kRepassEntryChannel); });
       entrerepasos(k, x, y, z);
@@ -771,7 +771,6 @@ void invcurv(int& curve) {
   rt::FileTable& f = rt::files();
   geometry::Model& g = geometry::model();
   frame::State& s = frame::state();
-  State& m = state();
   curve = std::abs(curve);
   const int c = curve;
 
@@ -847,9 +846,7 @@ void invcurv(int& curve) {
     g.curve_state_table.at(k, c) = r.state[size_t(k)];
     g.curve_end_table.at(k, c) = r.ends[size_t(k)];
   }
-  m.tool_side = r.tool_side;
-  m.tool_side_sign = r.tool_side_sign;
-  geometry::numerics().tool_side_sign = r.tool_side_sign;
+  set_tool_side(r.tool_side);
   s.int_settings[frame::kContourOption] = r.normals_reversed;
   s.int_settings[frame::kContourPointsCurrent] = 0;
   auto write_text = [&](const rt::Bytes& path, const rt::Bytes& text) {

@@ -245,8 +245,8 @@ void siguiente_repas(double& x, double& y, double& z, int sign) {
   double tx = py - yc, ty = -(px - xc);
   const double length = std::hypot(tx, ty);
   if (length > 0) tx /= length, ty /= length;
-  x = px - margin * m.tool_side_sign * tx;
-  y = py - margin * m.tool_side_sign * ty;
+  x = px - margin * tool_side_sign() * tx;
+  y = py - margin * tool_side_sign() * ty;
   z = zc - frame::state().active_param_11;
 }
 

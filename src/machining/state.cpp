@@ -1,10 +1,19 @@
 #include "machining/state.h"
 
+#include "geometry/numerics.h"
+
 namespace machining {
 
 State& state() {
   static State s;
   return s;
+}
+
+int tool_side_sign() { return geometry::numerics().tool_side_sign; }
+
+void set_tool_side(int side) {
+  state().tool_side = side;
+  geometry::numerics().tool_side_sign = side == 2 ? -1 : 1;
 }
 
 }  // namespace machining
