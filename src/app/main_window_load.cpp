@@ -307,12 +307,8 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] { win.List1->hide(); });
   s.message_list_count = -1;                                                // 6
-  {
-    auto& tool = machining::state();
-    tool.machining_tool_radius = 35.0;
-    geometry::model().current_radius =
-        tool.machining_tool_radius + tool.machining_allowance_a + tool.machining_allowance_b;
-  }
+  machining::state().machining_tool_radius = 35.0;
+  machining::use_tool_radius();
   s.auto_file_name = 1;
   s.element_order_mode = 1;
   if (m != 143) open_hover_table(t);                                        // 7

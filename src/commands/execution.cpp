@@ -318,8 +318,7 @@ void store_value(int code, double typed) {
     case 43: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
     default: m.pass_limit_b = std::max(typed, 0.01); m.pass_step_b = m.pass_limit_b; break;
   }
-  if (code == 37 || code == 46 || code == 47)
-    geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
+  if (code == 37 || code == 46 || code == 47) machining::use_tool_radius();
 }
 
 void enter_value(rt::Trap& t, const ValueCommand& vc) {

@@ -172,4 +172,12 @@ int tool_side_sign();
 // Sets the tool side (1 or 2) and its sign with it.
 void set_tool_side(int side);
 
+// The tool's offset radius: its radius with both allowances on top.
+inline double offset_radius(double tool_radius, double allowance_a, double allowance_b) {
+  return tool_radius + allowance_a + allowance_b;
+}
+// current_radius, the radius the machining runs with, := the offset radius
+// of the tool in use (machining_tool_radius and its two allowances).
+void use_tool_radius();
+
 }  // namespace machining

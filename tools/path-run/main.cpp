@@ -379,7 +379,7 @@ void enter_job(const Options& o) {
   m.machining_tool_radius = *o.radius;
   m.machining_allowance_a = o.allowance;
   m.machining_allowance_b = 0;
-  geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
+  machining::use_tool_radius();
   machining::set_tool_side(o.side);
   const int c = o.curve;
   geometry::Model& g = geometry::model();
