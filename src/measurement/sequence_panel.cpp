@@ -8,6 +8,7 @@
 
 #include "commands/execution.h"
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/state.h"
@@ -180,23 +181,16 @@ Bytes table_text(int language, int n) {
   return rt::trim(record.substr(0, record.find('#')));
 }
 
-Bytes folder_of(const Bytes& path) {
-  const size_t at = path.find_last_of("\\/");
-  return at == Bytes::npos ? Bytes() : path.substr(0, at + 1);
-}
-
 // texts: 1254-1256
 void read_file(rt::Trap& t) {
-  platform::FileDialog d;
-  d.file_name = templates::report_state().current_report_path;
-  d.initial_folder = frame::state().last_dialog_folder;
-  d.filter = frame::text(1254, 1255);
-  d.cancel_error = false;
   Bytes path;
-  t([&] { path = platform::dialogs().file(d); });
+  t([&] {
+    path = frame::choose_file(frame::text(1254, 1255), frame::state().last_dialog_folder,
+                              templates::report_state().current_report_path);
+  });
   if (path.empty()) return;
   templates::report_state().reload_report_path = templates::report_state().current_report_path = path;
-  frame::state().last_dialog_folder = folder_of(path);
+  frame::state().last_dialog_folder = frame::folder_of(path);
   load_sequence_file(path);
 }
 

@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/errors.h"
+#include "frame/file_chooser.h"
 #include "frame/settings_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -299,11 +300,7 @@ void OstivaForm::enable_photo_controls(bool on) {
 
 // texts: 4796 4797 4798 4799 4800 4801 4802
 void OstivaForm::cmdopen_Click() {
-  platform::FileDialog d;
-  d.filter = text(4796, 4801);
-  d.title = text(4802);
-  d.cancel_error = false;
-  const Bytes chosen = platform::dialogs().file(d);
+  const Bytes chosen = frame::choose_file(text(4796, 4801), {}, {}, false, text(4802));
   if (chosen.empty()) return;
   open_film(chosen);
 }
