@@ -249,7 +249,6 @@ rt::Bytes corrcurv_panel_text(int index) {
 }
 
 namespace {
-void tell(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
 
 void set_compute_italic(bool on) {
   auto& buttons = Corr_Curv().Command4;
@@ -288,7 +287,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     // texts: 8104
     auto& buttons = Corr_Curv().Command4;
     if (buttons.count(5) && !buttons[5]->isEnabled()) {
-      t([&] { tell(8104); });
+      t([&] { commands::tell(8104); });
       return;
     }
     // The store step checks the panel itself.
@@ -296,7 +295,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     return;
   }
   if (commands::panel_busy({31, -150})) {
-    t([&] { tell(2417); });
+    t([&] { commands::tell(2417); });
     return;
   }
   auto repaint = [&] { t([&] { frame::upcalls().repaint(); }); };
@@ -354,7 +353,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 4:
     case 9:
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1590); });
+        t([&] { commands::tell(1590); });
         break;
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -382,17 +381,17 @@ void corrcurvCommand4_Click(int16_t& action) {
       break;
     case 7: {
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1581); });
+        t([&] { commands::tell(1581); });
         break;
       }
       auto& boxes = Corr_Curv().Text15;
       auto number = [&](int i) { return boxes.count(i) ? rt::leading_value(rt::from_qstring(boxes[i]->text())).value : 0.0; };
       if (number(4) > cs.add_start_parameter || number(5) < cs.add_end_parameter) {
-        t([&] { tell(1582); });
+        t([&] { commands::tell(1582); });
         break;
       }
       if (!(cs.add_start_parameter < cs.add_end_parameter)) {
-        t([&] { tell(1583); });
+        t([&] { commands::tell(1583); });
         break;
       }
       nm.adding_between_parameters = 1;
@@ -425,7 +424,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     }
     case 8:
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1585); });
+        t([&] { commands::tell(1585); });
         break;
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -443,7 +442,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 10: t([&] { calcular_resto(); }); break;
     case 11:
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1593); });
+        t([&] { commands::tell(1593); });
         break;
       }
       c.pending_command = 119;
@@ -466,7 +465,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   auto& armed = frame::command_state().current_command;
   const bool exempt = index == 4 || index == 5 || armed == 38 || armed == 44;
   if (!exempt && c.command_panel_active >= 1) {
-    t([&] { tell(2417); });
+    t([&] { commands::tell(2417); });
     return;
   }
   if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
@@ -486,7 +485,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   const bool range = index == 6 || index == 7 || index == 0 || index == 10;
   if (range) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { tell(1568); });
+      t([&] { commands::tell(1568); });
       return;
     }
     show_snap();
@@ -520,7 +519,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   }
   if (index == 9 || index == 8) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { tell(1571); });
+      t([&] { commands::tell(1571); });
       return;
     }
     show_snap();
@@ -533,7 +532,7 @@ void corrcurvLabel10_Click(int16_t& index) {
       colour(index, 4);
     });
     if (cs.correction_points_created != 1) {
-      t([&] { tell(1572); });
+      t([&] { commands::tell(1572); });
       return;
     }
     arm(index == 8 ? 44 : 38, 1573);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands/execution.h"
 #include "correction/points.h"
 #include "correction/long_run.h"
 #include "correction/state.h"
@@ -29,7 +30,6 @@ namespace correction {
 
 namespace {
 
-void tell(int text) { platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
 
 void draw_marker(const std::array<double, 3>& p, int colour) {
   view::Canvas* canvas = view::picture().canvas;
@@ -128,7 +128,7 @@ void asociados_origen(int icrear) {
   frame::State& s = frame::state();
   const int origin = cs.origin_curve, destination = cs.destination_curve;
   if (origin == 0 || destination == 0) {
-    t([&] { tell(110); });
+    t([&] { commands::tell(110); });
     return;
   }
   auto& markers = association_markers();
@@ -142,7 +142,7 @@ void asociados_origen(int icrear) {
   if (table.upper(0) < 6 || table.upper(1) < count) table.redim_preserve(6, std::max(count, table.upper(1)));
   for (int i = 1; i <= count; ++i) {
     const auto at = stretch_position(*from, table(1, i), table(2, i));
-    if (!at) t([&] { tell(111); });
+    if (!at) t([&] { commands::tell(111); });
     table(5, i) = at ? *at : -1.0;
   }
   std::optional<std::vector<MeasuredPointRecord>> to = sample_stretch(t, destination, 2);
@@ -160,7 +160,7 @@ void asociados_origen(int icrear) {
     const double target = Ld * table(5, i) + cs.association_offset;
     const auto q0 = stretch_point(*to, target, inverted);
     if (!q0) {
-      t([&] { tell(113); });
+      t([&] { commands::tell(113); });
       continue;
     }
     double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;
