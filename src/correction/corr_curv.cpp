@@ -101,7 +101,7 @@ void corrcurvCheck1_Click(int index) {
   const bool on = Check1.at(index)->isChecked();
   if (index == 3) s.tangent_at_start = on ? 1 : 0;
   if (index == 2) s.tangent_at_end = on ? 1 : 0;
-  if (index == 1) t([&] { frame::upcalls().repaint(); });
+  if (index == 1) t([&] { frame::request_repaint(); });
   if (index == 2 || index == 3) t([&] { fit_settings_to_twin(); });
   if (menu_state().menu_sync_guard == 1) return;
   const int item = index == 3 ? 1 : index == 2 ? 2 : 6;
@@ -225,13 +225,13 @@ void corrcurvText_KeyDown(const std::string& array, int index, int key_code) {
   } else if (array == "Text15") {
     rt::Trap t("Text15_KeyDown");
     t([&] { corrcurvText15_Change(index); });
-    t([&] { frame::upcalls().repaint(); });
+    t([&] { frame::request_repaint(); });
   }
 }
 
 void corrcurvText15_LostFocus(int) {
   rt::Trap t("Text15_LostFocus");
-  t([&] { frame::upcalls().repaint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 void corrcurv_MouseMove(const std::string& array, int index) {
@@ -298,7 +298,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     t([&] { commands::tell(2417); });
     return;
   }
-  auto repaint = [&] { t([&] { frame::upcalls().repaint(); }); };
+  auto repaint = [&] { t([&] { frame::request_repaint(); }); };
   switch (action) {
     case 0:
       cs.correction_points_created = 0;
@@ -511,7 +511,7 @@ void corrcurvLabel10_Click(int16_t& index) {
         // The grid follows the count.
         t([&] { empty_point_grid(); });
         t([&] { set_compute_italic(true); });
-        t([&] { frame::upcalls().repaint(); });
+        t([&] { frame::request_repaint(); });
       }
     }
     arm(index == 7 || index == 10 ? 44 : 38, 1570);
@@ -525,7 +525,7 @@ void corrcurvLabel10_Click(int16_t& index) {
     show_snap();
     s.int_settings[frame::kRegisteredCurveCount] = 0;
     t([&] { set_compute_italic(true); });
-    t([&] { frame::upcalls().repaint(); });
+    t([&] { frame::request_repaint(); });
     geometry::numerics().point_add_mode = index == 9 ? 1 : 2;
     t([&] {
       colour(index == 9 ? 8 : 9, 0);
@@ -587,7 +587,7 @@ void install_option_panel_calls() {
       int result = 1;
       curvas_corregidas(result);
       if (result == 1) frame::state().int_settings[frame::kDrawPendingCurve] = 1;
-      frame::upcalls().repaint();
+      frame::request_repaint();
     }
   };
   calls.set_scale = [](double scale) {

@@ -77,7 +77,6 @@ rt::Bytes cell(QTableWidget* g, int row, int column) {
   return it ? rt::from_qstring(it->text()) : rt::Bytes();
 }
 
-void repaint() { frame::upcalls().repaint(); }
 
 // The list window fits itself to the grid only when it is resized, and an
 // empty grid at start-up shrinks it to a speck: a new list gives it its
@@ -361,7 +360,7 @@ void crear_puntos() {
     });
   nm.polyline_length = length;
   cs.sampled_curve_length = length;
-  t([&] { repaint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 // texts: 1524 1525 1526 1527 1528 1529
@@ -373,7 +372,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   const bool in_series = (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) ||
                          frame::command_state().current_command == 119;
   auto end = [&] {
-    if (!(nm.point_add_mode >= 3 && nm.point_add_mode <= 5)) t([&] { repaint(); });
+    if (!(nm.point_add_mode >= 3 && nm.point_add_mode <= 5)) t([&] { frame::request_repaint(); });
   };
   if (has_deviation == 0) deviation = 0;
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
