@@ -8,6 +8,7 @@
 
 #include "commands/execution.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
 #include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
@@ -28,7 +29,7 @@ namespace measurement {
 namespace {
 
 using forms::FlexGrid;
-FlexGrid& grid() { return *forms::misco().flex1; }
+FlexGrid& grid() { return sequence_grid(); }
 
 bool row_empty(int r) {
   FlexGrid& g = grid();
@@ -71,19 +72,7 @@ void put_stretch(int c, int text, bool insert) {
 }
 
 // texts: 1249
-void add() {
-  PointsState& ps = points_state();
-  const int s = ps.misco_current_row == 0 ? 1 : ps.misco_current_row;
-  int c = ps.sequence_last_row + 1;
-  for (int r = s; r <= ps.sequence_last_row; ++r)
-    if (row_empty(r)) {
-      c = r;
-      break;
-    }
-  ps.misco_current_row = c;
-  ps.sequence_last_row = std::max(ps.sequence_last_row, c);
-  put_stretch(c, 1249, false);
-}
+void add() { put_stretch(take_free_row(points_state().sequence_last_row), 1249, false); }
 
 // texts: 1250 1251
 void insert() {
@@ -212,6 +201,56 @@ void write_file(rt::Trap& t) {
 }
 
 }  // namespace
+
+FlexGrid& sequence_grid() { return *forms::misco().flex1; }
+
+// texts: 4832-4843
+void show_sequence_list(const QWidget& video) {
+  forms::miscoForm& m = forms::misco();
+  FlexGrid& g = *m.flex1;
+  g.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g.set_rows(8);
+  g.set_cols(5);
+  for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(4831 + c));
+  g.set_col_width_twips(3, 2000);
+  g.set_col_width_twips(4, 5000);
+  g.setSelectionMode(QAbstractItemView::NoSelection);
+  for (int i = 0; i <= 6; ++i) {
+    m.Command1[i]->setText(rt::to_qstring(frame::text(4836 + i)));
+    m.Command1[i]->show();
+  }
+  m.setWindowTitle(rt::to_qstring(frame::text(4843)));
+  // Fitted to its columns and eight rows, then shown beside the video window.
+  misco_fit_from(10000, 10000);
+  forms::place_beside(m, video);
+  m.show();
+}
+
+int take_free_row(int last) {
+  PointsState& ps = points_state();
+  const int s = ps.misco_current_row == 0 ? 1 : ps.misco_current_row;
+  int c = last + 1;
+  for (int r = s; r <= last; ++r)
+    if (row_empty(r)) {
+      c = r;
+      break;
+    }
+  ps.misco_current_row = c;
+  ps.sequence_last_row = std::max(last, c);
+  return c;
+}
+
+int store_sequence_group(const std::vector<SequenceCells>& members) {
+  PointsState& ps = points_state();
+  const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
+  // The list file and play know ten lists: an eleventh is refused whole.
+  if (number > kMaxCombinedGroups) return 0;
+  if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
+  ps.combined_elements[size_t(number - 1)] = members;
+  ps.combined_count = number;
+  return number;
+}
 
 // texts: 1257 1259 1261 1271-1273
 SequenceWords sequence_words_written() {
