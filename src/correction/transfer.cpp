@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -43,13 +44,13 @@ void draw_marker(const std::array<double, 3>& p, int colour) {
 std::optional<std::vector<MeasuredPointRecord>> sample_stretch(rt::Trap& t, int curve, int mode) {
   frame::State& s = frame::state();
   geometry::Numerics& nm = geometry::numerics();
-  const int kept = s.int_settings[frame::kCurrentCurve];
-  s.int_settings[frame::kCurrentCurve] = curve;
-  nm.association_sampling_mode = mode;
   int status = 0;
-  t([&] { geometry::recoef_puntos(status); });
-  nm.association_sampling_mode = 0;
-  s.int_settings[frame::kCurrentCurve] = kept;
+  {
+    const frame::ScopedValue sampled(s.int_settings[frame::kCurrentCurve], curve);
+    nm.association_sampling_mode = mode;
+    t([&] { geometry::recoef_puntos(status); });
+    nm.association_sampling_mode = 0;
+  }
   if (status < 0) return std::nullopt;
   std::vector<machining::ListPoint> points;
   int64_t bad = 0;

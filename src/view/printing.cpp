@@ -16,6 +16,7 @@
 #include "correction/state.h"
 #include "forms/forms.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -110,9 +111,8 @@ class Printout {
   // passes over is its own business, not the printout's closing report.
   template <class F>
   void call(F&& f) {
-    const int kept = rt::trap_globals().error_number;
+    const frame::ScopedValue kept(rt::trap_globals().error_number);
     step(std::forward<F>(f));
-    rt::trap_globals().error_number = kept;
   }
   void page_setup();
   void axes();

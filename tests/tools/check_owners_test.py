@@ -58,6 +58,9 @@ CASES = [
      "geometry::Model::current_radius"),
     ("src/commands/execution.cpp", "void f() { ++machining::state().job_counter; }\n",
      "machining::State::job_counter"),
+    ("src/commands/execution.cpp",
+     "void f() { auto& m = machining::state();\n  const frame::ScopedValue a(m.tool_side, 2), b(m.job_counter, 0); }\n",
+     "machining::State::job_counter"),
     ("src/commands/execution.cpp", "void f() { double a[3]; a[0] = machining::state().tool_side_sign; }\n", None),
     ("src/commands/execution.cpp", "void f() { if (machining::state().tool_side != 2) {} }\n", None),
     # A comment that assigns is no write.
