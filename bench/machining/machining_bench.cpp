@@ -14,6 +14,7 @@
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "machining/contour_index.h"
 #include "machining/arc_tracing.h"
@@ -88,7 +89,7 @@ void BM_WholeCircleWithGougeCheck(benchmark::State& state) {
   geometry::model().current_radius = 20;
   auto& m = machining::state();
   m.arc_check_last = 1;  // the whole circle, whatever it meets
-  m.tool_side_sign = -1;
+  geometry::numerics().tool_side_sign = -1;
   rt::files().close(5);
   rt::files().open_random(5, machining::kSegmentsFile, machining::kSegmentSlot);
   int records = 0, verdict = 0;

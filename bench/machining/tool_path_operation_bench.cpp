@@ -31,6 +31,7 @@
 #include "frame/texts.h"
 #include "geometry/contour_points.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "machining/contour_extraction.h"
 #include "machining/contour_index.h"
 #include "machining/contour_segments.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   f.active_param_9 = 2;
   f.active_param_10 = 5;
   m.tool_side = 1;
-  m.tool_side_sign = 1;
+  geometry::numerics().tool_side_sign = 1;
 
   // The contour: a circle of `segments` chords of about 1 mm, normals out.
   const double cr = segments / (2 * kPi);

@@ -19,6 +19,8 @@
 #include "platform/palette.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "video/combined.h"
+#include "video/frame_save.h"
 
 namespace cmd = frame::cmd;
 
@@ -198,6 +200,11 @@ void contextual_Click(VorlanForm& v, int index) {
       });
       commands::state().command_panel_active = 1;
     }
+  } else if (const int o = s.popup_menu_owner;
+             o == templates::kCombinedDropOwner || o == templates::kCombinedCloseOwner) {
+    video::combined_popup_Click(o, index);
+  } else if (o <= templates::kFramePictureOwner && o > templates::kFramePictureOwner - templates::kFramePictureCount) {
+    video::frame_picture_popup_Click(templates::kFramePictureOwner - o, index);
   } else {
     templates::popup_actions_Click(index);
   }

@@ -310,12 +310,8 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] { win.List1->hide(); });
   s.message_list_count = -1;                                                // 6
-  {
-    auto& tool = machining::state();
-    tool.machining_tool_radius = 35.0;
-    geometry::model().current_radius =
-        tool.machining_tool_radius + tool.machining_allowance_a + tool.machining_allowance_b;
-  }
+  machining::state().machining_tool_radius = 35.0;
+  machining::use_tool_radius();
   s.auto_file_name = 1;
   s.element_order_mode = 1;
   if (m != 143) open_hover_table(t);                                        // 7
@@ -444,8 +440,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   s.real_settings[frame::kCornerJoinTolerance] = 0.02;                                               // 23
   v.view_aspect_ratio = 1.0;
   s.view_rotation_step = 5.0;
-  machining::state().tool_side = 1;
-  machining::state().tool_side_sign = machining::state().tool_side == 2 ? -1 : 1;
+  machining::set_tool_side(1);
   s.job_radius_a = s.job_radius_b = 30000.0;
   if (m != 143) {                                                           // 24
     empty_file(t, 45, machining::kFirstPassPath);

@@ -11,6 +11,7 @@
 #include "cad_io/nc_read.h"
 #include "cad_io/vda_convert.h"
 #include "cad_io/vda_write.h"
+#include "frame/file_chooser.h"
 #include "frame/working_files.h"
 #include "runtime/text.h"
 
@@ -45,12 +46,9 @@ std::function<void()>& fit_view();
 // Repaints the drawing zoomed to everything it shows.
 void paint_fitted();
 
-// The file chosen in the open (or save) dialog; empty on Cancel. An open
-// dialog takes only a file that exists unless `must_exist` is false.
-rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
-                      bool save = false, const rt::Bytes& title = {}, bool must_exist = true);
-// The name of a file without its folder.
-rt::Bytes file_name_of(const rt::Bytes& path);
+// The readers choose their files through frame's one chooser.
+using frame::choose_file;
+using frame::file_name_of;
 // Where in a file: "(name, line n)".
 rt::Bytes at_line(const rt::Bytes& path, int64_t line);
 // The warnings of a read in one box, each naming the file and its line: the

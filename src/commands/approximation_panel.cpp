@@ -140,7 +140,7 @@ void ask_allowance(rt::Trap& t, int entry) {
   if (!v) return;
   value = *v;
   // The tool keeps its diameter: the offset radius takes the stock on top.
-  geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
+  machining::use_tool_radius();
   caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(value, kLengthMask));
   t([&] { clear_and_paint(); });
 }

@@ -325,8 +325,7 @@ void store_value(int code, double typed) {
     case cmd::kPassLimit1: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
     default: m.pass_limit_b = std::max(typed, 0.01); m.pass_step_b = m.pass_limit_b; break;
   }
-  if (code == cmd::kToolDiameter || code == cmd::kAllowance1 || code == cmd::kAllowance2)
-    geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
+  if (code == cmd::kToolDiameter || code == cmd::kAllowance1 || code == cmd::kAllowance2) machining::use_tool_radius();
 }
 
 void enter_value(rt::Trap& t, const ValueCommand& vc) {
@@ -369,8 +368,7 @@ bool switch_tool_side(rt::Trap& t) {
   if (no_contour(t, 531)) return true;
   frame::State& s = frame::state();
   machining::State& m = machining::state();
-  m.tool_side = m.tool_side == 1 ? 2 : 1;
-  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
+  machining::set_tool_side(m.tool_side == 1 ? 2 : 1);
   s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
   s.int_settings[frame::kContourPointsCurrent] = 0;
   repaint(t);

@@ -104,7 +104,7 @@ void corrcurvCheck1_Click(int index) {
   const bool on = Check1.at(index)->isChecked();
   if (index == 3) s.tangent_at_start = on ? 1 : 0;
   if (index == 2) s.tangent_at_end = on ? 1 : 0;
-  if (index == 1) t([&] { frame::upcalls().repaint(); });
+  if (index == 1) t([&] { frame::request_repaint(); });
   if (index == 2 || index == 3) t([&] { fit_settings_to_twin(); });
   if (menu_state().menu_sync_guard == 1) return;
   const int item = index == 3 ? 1 : index == 2 ? 2 : 6;
@@ -228,13 +228,13 @@ void corrcurvText_KeyDown(const std::string& array, int index, int key_code) {
   } else if (array == "Text15") {
     rt::Trap t("Text15_KeyDown");
     t([&] { corrcurvText15_Change(index); });
-    t([&] { frame::upcalls().repaint(); });
+    t([&] { frame::request_repaint(); });
   }
 }
 
 void corrcurvText15_LostFocus(int) {
   rt::Trap t("Text15_LostFocus");
-  t([&] { frame::upcalls().repaint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 void corrcurv_MouseMove(const std::string& array, int index) {
@@ -252,7 +252,6 @@ rt::Bytes corrcurv_panel_text(int index) {
 }
 
 namespace {
-void tell(int n) { platform::msgbox(frame::text(n), platform::kOkOnly, forms::main_window_caption()); }
 
 void set_compute_italic(bool on) {
   auto& buttons = Corr_Curv().Command4;
@@ -291,7 +290,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     // texts: 8104
     auto& buttons = Corr_Curv().Command4;
     if (buttons.count(5) && !buttons[5]->isEnabled()) {
-      t([&] { tell(8104); });
+      t([&] { commands::tell(8104); });
       return;
     }
     // The store step checks the panel itself.
@@ -299,10 +298,10 @@ void corrcurvCommand4_Click(int16_t& action) {
     return;
   }
   if (commands::panel_busy({cmd::kCurveThroughPoints, cmd::kSmoothingSecondLimit})) {
-    t([&] { tell(2417); });
+    t([&] { commands::tell(2417); });
     return;
   }
-  auto repaint = [&] { t([&] { frame::upcalls().repaint(); }); };
+  auto repaint = [&] { t([&] { frame::request_repaint(); }); };
   switch (action) {
     case 0:
       cs.correction_points_created = 0;
@@ -358,7 +357,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 4:
     case 9:
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1590); });
+        t([&] { commands::tell(1590); });
         break;
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -387,17 +386,17 @@ void corrcurvCommand4_Click(int16_t& action) {
       break;
     case 7: {
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1581); });
+        t([&] { commands::tell(1581); });
         break;
       }
       auto& boxes = Corr_Curv().Text15;
       auto number = [&](int i) { return boxes.count(i) ? rt::leading_value(rt::from_qstring(boxes[i]->text())).value : 0.0; };
       if (number(4) > cs.add_start_parameter || number(5) < cs.add_end_parameter) {
-        t([&] { tell(1582); });
+        t([&] { commands::tell(1582); });
         break;
       }
       if (!(cs.add_start_parameter < cs.add_end_parameter)) {
-        t([&] { tell(1583); });
+        t([&] { commands::tell(1583); });
         break;
       }
       nm.adding_between_parameters = 1;
@@ -430,7 +429,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     }
     case 8:
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1585); });
+        t([&] { commands::tell(1585); });
         break;
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -449,7 +448,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 10: t([&] { calcular_resto(); }); break;
     case 11:
       if (cs.correction_points_created != 1) {
-        t([&] { tell(1593); });
+        t([&] { commands::tell(1593); });
         break;
       }
       c.pending_command = cmd::kAddPoint;
@@ -473,7 +472,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   auto& armed = frame::command_state().current_command;
   const bool exempt = index == 4 || index == 5 || armed == cmd::kRangeStart || armed == cmd::kRangeEnd;
   if (!exempt && c.command_panel_active >= 1) {
-    t([&] { tell(2417); });
+    t([&] { commands::tell(2417); });
     return;
   }
   if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
@@ -493,7 +492,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   const bool range = index == 6 || index == 7 || index == 0 || index == 10;
   if (range) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { tell(1568); });
+      t([&] { commands::tell(1568); });
       return;
     }
     show_snap();
@@ -519,7 +518,7 @@ void corrcurvLabel10_Click(int16_t& index) {
         // The grid follows the count.
         t([&] { empty_point_grid(); });
         t([&] { set_compute_italic(true); });
-        t([&] { frame::upcalls().repaint(); });
+        t([&] { frame::request_repaint(); });
       }
     }
     arm(index == 7 || index == 10 ? 44 : 38, 1570);
@@ -527,20 +526,20 @@ void corrcurvLabel10_Click(int16_t& index) {
   }
   if (index == 9 || index == 8) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { tell(1571); });
+      t([&] { commands::tell(1571); });
       return;
     }
     show_snap();
     s.int_settings[frame::kRegisteredCurveCount] = 0;
     t([&] { set_compute_italic(true); });
-    t([&] { frame::upcalls().repaint(); });
+    t([&] { frame::request_repaint(); });
     geometry::numerics().point_add_mode = index == 9 ? 1 : 2;
     t([&] {
       colour(index == 9 ? 8 : 9, 0);
       colour(index, 4);
     });
     if (cs.correction_points_created != 1) {
-      t([&] { tell(1572); });
+      t([&] { commands::tell(1572); });
       return;
     }
     arm(index == 8 ? 44 : 38, 1573);
@@ -595,7 +594,7 @@ void install_option_panel_calls() {
       int result = 1;
       curvas_corregidas(result);
       if (result == 1) frame::state().int_settings[frame::kDrawPendingCurve] = 1;
-      frame::upcalls().repaint();
+      frame::request_repaint();
     }
   };
   calls.set_scale = [](double scale) {

@@ -64,7 +64,6 @@ void clear_view() {
   if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
 }
 
-void clear_and_paint() { frame::request_repaint(); }
 
 void set_caption(QAction* item, const Bytes& caption) { item->setText(rt::to_qstring(caption)); }
 
@@ -74,12 +73,12 @@ Bytes box_text(const QLineEdit* box) { return rt::from_qstring(box->text()); }
 // tolerance) through an input box.
 void edit_spacing_value(rt::Trap& t, int box_index, int prompt_text, int title_text) {
   QLineEdit* box = Corr_Curv().Text15.at(box_index);
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
   const double current = rt::leading_value(box_text(box)).value;
   frame::state().message_text = frame::text(prompt_text) + frame::formato(current, kValueMask);
   const Bytes answer = ask(frame::state().message_text, frame::text(title_text), box_text(box));
   if (const std::optional<double> v = typed_value(answer)) box->setText(rt::to_qstring(geometry::listing_number(*v)));
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 // Selects a spacing unless its menu item is already checked.
@@ -208,7 +207,7 @@ void iniciar_Click(int index) {
       int status = 1;
       t([&] { clear_view(); });
       t([&] { curvas_corregidas(status); });
-      t([&] { clear_and_paint(); });
+      t([&] { frame::request_repaint(); });
       break;
     }
     case 3: {
@@ -224,7 +223,7 @@ void iniciar_Click(int index) {
         int status = 1;
         t([&] { clear_view(); });
         t([&] { curvas_corregidas(status); });
-        t([&] { clear_and_paint(); });
+        t([&] { frame::request_repaint(); });
       }
       break;
     }
@@ -254,7 +253,7 @@ void iniciar_Click(int index) {
         if (a.ok() && b.ok() && a.value >= 0 && b.value <= 1 && a.value < b.value) t([&] { dibu_nurbs(a.value, b.value); });
         else message(frame::text(2805));
       }
-      t([&] { clear_and_paint(); });
+      t([&] { frame::request_repaint(); });
       break;
     }
     case 6: action(1); break;
@@ -375,7 +374,7 @@ void linea_cero_Click(int index) {
     return;
   }
   if (index != 1) return;
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
   const double current = m.zero_line_tolerance;
   const Bytes caption = rt::from_qstring(v.linea_cero.at(1)->text());
   const size_t colon = caption.find(':');
@@ -390,7 +389,7 @@ void linea_cero_Click(int index) {
   }
   m.zero_line_tolerance = *typed;
   t([&] { set_caption(v.linea_cero.at(1), frame::text(2997) + frame::formato(*typed, "#####0.0##")); });
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 // texts: 1793-1835 1843 1876-1879

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/execution.h"
 #include "commands/state.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
@@ -46,7 +47,6 @@ constexpr int kSampledFile = 278;
 // the grid and the fit can use long before it is of any use.
 constexpr int kMaxCreatedPoints = 100000;
 
-void tell(int text) { platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
 
 rt::Bytes num(double v) { return frame::formato(v, ""); }
 rt::Bytes masked(double v, const char* mask) { return rt::trim(frame::formato(v, mask)); }
@@ -80,7 +80,6 @@ rt::Bytes cell(QTableWidget* g, int row, int column) {
   return it ? rt::from_qstring(it->text()) : rt::Bytes();
 }
 
-void repaint() { frame::upcalls().repaint(); }
 
 // The list window fits itself to the grid only when it is resized, and an
 // empty grid at start-up shrinks it to a speck: a new list gives it its
@@ -207,7 +206,7 @@ void crear_puntos() {
     t([&] { empty_file(geometry::kThinnedPointsPath); });
     t([&] { empty_file(geometry::kDensePointsPath); });
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { tell(1533); });
+      t([&] { commands::tell(1533); });
       return;
     }
     // The points become records of the point files and rows of the list: a
@@ -220,22 +219,22 @@ void crear_puntos() {
     }
     nm.fixed_point_count = count.ok() ? int(std::nearbyint(std::clamp(count.value, -1e9, 1e9))) : 0;
     if (nm.adding_between_parameters == 0 && m.points_by_count == 1 && nm.fixed_point_count < 3) {
-      t([&] { tell(1534); });
+      t([&] { commands::tell(1534); });
       return;
     }
     // The spacing's own box is checked before anything is sampled, so that a
     // refused value leaves the list and its grid as they were.
     // texts: 323 8105 8106
     if (m.points_by_count == 1 && nm.fixed_point_count > kMaxCreatedPoints) {
-      t([&] { tell(8105); });
+      t([&] { commands::tell(8105); });
       return;
     }
     if (m.points_by_count != 1 && m.point_spacing_mode[1] == 1 && !(box_number(boxes, 0, 50) >= 0.1)) {
-      t([&] { tell(323); });
+      t([&] { commands::tell(323); });
       return;
     }
     if (m.points_by_count != 1 && m.point_spacing_mode[1] != 1 && !(box_number(boxes, 6, 0.01) >= 0.001)) {
-      t([&] { tell(8106); });
+      t([&] { commands::tell(8106); });
       return;
     }
     // The range the points are taken from, each box named by its label.
@@ -364,7 +363,7 @@ void crear_puntos() {
     });
   nm.polyline_length = length;
   cs.sampled_curve_length = length;
-  t([&] { repaint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 // texts: 1524 1525 1526 1527 1528 1529
@@ -376,16 +375,16 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   const bool in_series = (nm.point_add_mode >= 3 && nm.point_add_mode <= 5) ||
                          frame::command_state().current_command == cmd::kAddPoint;
   auto end = [&] {
-    if (!(nm.point_add_mode >= 3 && nm.point_add_mode <= 5)) t([&] { repaint(); });
+    if (!(nm.point_add_mode >= 3 && nm.point_add_mode <= 5)) t([&] { frame::request_repaint(); });
   };
   if (has_deviation == 0) deviation = 0;
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-    t([&] { tell(1524); });
+    t([&] { commands::tell(1524); });
     return end();
   }
   t([&] { show_grid(); });
   if (cs.correction_points_created != 1) {
-    t([&] { tell(1525); });
+    t([&] { commands::tell(1525); });
     return end();
   }
   std::optional<std::vector<MeasuredPointRecord>> read;
@@ -394,7 +393,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   std::vector<MeasuredPointRecord>& list = *read;
   const ListPlace at = place_on_list(list, x, y);
   if (at.place == 0) {
-    t([&] { tell(1526); });
+    t([&] { commands::tell(1526); });
     return end();
   }
   const int place = at.place;
@@ -456,12 +455,12 @@ void calcular_resto() {
   geometry::Model& g = geometry::model();
   MenuState& m = menu_state();
   if (s.int_settings[frame::kCurrentCurve] == 0) {
-    t([&] { tell(1546); });
+    t([&] { commands::tell(1546); });
     return;
   }
   const int n = cs.correction_point_count;
   if (n == 0) {
-    t([&] { tell(1547); });
+    t([&] { commands::tell(1547); });
     return;
   }
   std::optional<std::vector<MeasuredPointRecord>> read;
@@ -545,9 +544,9 @@ void calcular_resto() {
     const int k = ++g.point_count;
     g.point_table[size_t(k)] = {0.0, p.current_x, p.current_y, p.current_z};
   }
-  t([&] { repaint(); });
-  if (left_out) t([&] { tell(1550); });
-  if (no_tangent) t([&] { tell(6961); });
+  t([&] { frame::request_repaint(); });
+  if (left_out) t([&] { commands::tell(1550); });
+  if (no_tangent) t([&] { commands::tell(6961); });
 }
 
 }  // namespace correction

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands/execution.h"
 #include "correction/points.h"
 #include "correction/long_run.h"
 #include "correction/state.h"
@@ -10,6 +11,7 @@
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -32,7 +34,6 @@ namespace correction {
 
 namespace {
 
-void tell(int text) { platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
 
 void draw_marker(const std::array<double, 3>& p, int colour) {
   view::Canvas* canvas = view::picture().canvas;
@@ -46,13 +47,13 @@ void draw_marker(const std::array<double, 3>& p, int colour) {
 std::optional<std::vector<MeasuredPointRecord>> sample_stretch(rt::Trap& t, int curve, int mode) {
   frame::State& s = frame::state();
   geometry::Numerics& nm = geometry::numerics();
-  const int kept = s.int_settings[frame::kCurrentCurve];
-  s.int_settings[frame::kCurrentCurve] = curve;
-  nm.association_sampling_mode = mode;
   int status = 0;
-  t([&] { geometry::recoef_puntos(status); });
-  nm.association_sampling_mode = 0;
-  s.int_settings[frame::kCurrentCurve] = kept;
+  {
+    const frame::ScopedValue sampled(s.int_settings[frame::kCurrentCurve], curve);
+    nm.association_sampling_mode = mode;
+    t([&] { geometry::recoef_puntos(status); });
+    nm.association_sampling_mode = 0;
+  }
   if (status < 0) return std::nullopt;
   std::vector<machining::ListPoint> points;
   int64_t bad = 0;
@@ -131,7 +132,7 @@ void asociados_origen(int icrear) {
   frame::State& s = frame::state();
   const int origin = cs.origin_curve, destination = cs.destination_curve;
   if (origin == 0 || destination == 0) {
-    t([&] { tell(110); });
+    t([&] { commands::tell(110); });
     return;
   }
   auto& markers = association_markers();
@@ -145,7 +146,7 @@ void asociados_origen(int icrear) {
   if (table.upper(0) < 6 || table.upper(1) < count) table.redim_preserve(6, std::max(count, table.upper(1)));
   for (int i = 1; i <= count; ++i) {
     const auto at = stretch_position(*from, table(1, i), table(2, i));
-    if (!at) t([&] { tell(111); });
+    if (!at) t([&] { commands::tell(111); });
     table(5, i) = at ? *at : -1.0;
   }
   std::optional<std::vector<MeasuredPointRecord>> to = sample_stretch(t, destination, 2);
@@ -163,7 +164,7 @@ void asociados_origen(int icrear) {
     const double target = Ld * table(5, i) + cs.association_offset;
     const auto q0 = stretch_point(*to, target, inverted);
     if (!q0) {
-      t([&] { tell(113); });
+      t([&] { commands::tell(113); });
       continue;
     }
     double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;

@@ -36,7 +36,6 @@ Drag& drag() {
 double unit_x(const VorlanForm& v) { return v.ScaleWidth() / (v.client_size().width() * kTwipsPerPixel); }
 double unit_y(const VorlanForm& v) { return v.ScaleHeight() / (v.client_size().height() * kTwipsPerPixel); }
 
-void clear_and_paint() { frame::request_repaint(); }
 
 // A box's number, or nothing after the message naming the field by its label.
 std::optional<double> box_value(const QLineEdit* box, const QLabel* label) {
@@ -49,7 +48,7 @@ void reapply_magnification() {
   const auto factor = box_value(v.Text12.at(0), v.Label10.at(0));
   if (!factor) return;
   frame::state().magnify_factor = *factor;
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 void reapply_band() {
@@ -62,7 +61,7 @@ void reapply_band() {
   if (!high) return;
   s.tolerance_band_low = *low;
   s.tolerance_band_high = *high;
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 int panel_index(const VorlanForm& v, const QObject* o) {

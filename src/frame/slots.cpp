@@ -1,5 +1,6 @@
 #include "frame/slots.h"
 
+#include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
@@ -67,5 +68,6 @@ void end_program(int exit_code) {
 bool work_at_risk() { return upcalls().work_at_risk && upcalls().work_at_risk(); }
 
 void show_message(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, main_caption()); }
+void tell(int text_number) { show_message(text(text_number)); }
 
 }  // namespace frame

@@ -85,7 +85,9 @@ bool work_at_risk();
 // False when no converter is installed.
 bool convert_iges_entity(int type, int first_record);
 
-// A message box with an OK button under the main window's caption.
+// A message box with an OK button under the main window's caption; tell
+// shows the message table's text `text_number` so.
 void show_message(const Bytes& text);
+void tell(int text_number);
 
 }  // namespace frame

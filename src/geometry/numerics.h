@@ -35,7 +35,9 @@ struct Numerics {
   // 1 or 2 while a smoothing command is armed (the panel sets it): the cache
   // is not read then.
   int smoothing_kind = 0;
-  // The tool side whose cached range a cache read copies (+1 or -1).
+  // The tool side whose cached range a cache read copies (+1 or -1): the
+  // machining's tool side sign, held here so that the cache read can take it
+  // (machining::set_tool_side sets it).
   int tool_side_sign = 1;
   double previous_point_u_signed = 0.0;
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "frame/command_state.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -467,19 +468,17 @@ SmoothingOutcome search_replacement(SmoothingRun& run, const StoredSegment& s1, 
     if (std::fabs(P2[3] - P1[3]) > 0.01) {
       // The connecting cubic is built through the picked points and the end
       // tangents of curve creation; the user's own are put back afterwards.
-      const auto kept_points = g.picked_points;
-      if (g.picked_points.size() < 3) g.picked_points.resize(3);
-      const int kept_on_start = nm.start_tangent_on, kept_on_end = nm.end_tangent_on;
-      const double ss = nm.start_tangent_scale, se = nm.end_tangent_scale;
-      g.picked_points[1] = P1, g.picked_points[2] = P2;
-      nm.start_tangent_on = nm.end_tangent_on = 1;
-      smoothing().smoothing_line_mode = 1;
-      nm.start_tangent_scale = nm.end_tangent_scale = 1.0;
-      linea_con_dos_ptos(P1, P2, 1, from_r(c.r, 7), 1, d2);
-      nm.start_tangent_scale = ss, nm.end_tangent_scale = se;
-      smoothing().smoothing_line_mode = 0;
-      nm.start_tangent_on = kept_on_start, nm.end_tangent_on = kept_on_end;
-      g.picked_points = kept_points;
+      {
+        auto through = g.picked_points;
+        if (through.size() < 3) through.resize(3);
+        through[1] = P1, through[2] = P2;
+        const frame::ScopedValue picked(g.picked_points, std::move(through));
+        const frame::ScopedValue start_on(nm.start_tangent_on, 1), end_on(nm.end_tangent_on, 1);
+        const frame::ScopedValue start_scale(nm.start_tangent_scale, 1.0), end_scale(nm.end_tangent_scale, 1.0);
+        smoothing().smoothing_line_mode = 1;
+        linea_con_dos_ptos(P1, P2, 1, from_r(c.r, 7), 1, d2);
+        smoothing().smoothing_line_mode = 0;
+      }
       if (c.deviation < 0.01) return true;
     }
     const double angle = tangent_angle(dot(v, d2));

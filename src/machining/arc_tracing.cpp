@@ -101,7 +101,7 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* points) {
   sw.trace_mode = is[frame::kArcTraceMode] == 5 ? 2 : is[frame::kArcTraceMode];
   sw.four_points = is[frame::kArcFourPoints] == 1;
   sw.nc_arc_mode = m.nc_arc_mode;
-  sw.tool_side_sign = m.tool_side_sign;
+  sw.tool_side_sign = tool_side_sign();
   sw.arc_mode = a.arc_mode;
   sw.clockwise = a.clockwise;
   sw.draw_only = is[frame::kArcDrawOnly] == 1;

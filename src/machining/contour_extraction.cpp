@@ -188,7 +188,7 @@ bool move_loop_start(rt::Trap& t, int c, const std::vector<ListPoint>& list, Con
   StartReach reach;
   reach.radius = m.start_reach_radius > 0 ? m.start_reach_radius : geometry::model().current_radius;
   reach.lead = std::max({m.start_reach_lead, m.pass_step_a, m.pass_step_b, 0.01});
-  reach.side_sign = m.tool_side_sign;
+  reach.side_sign = tool_side_sign();
   reach.normal_sign = rec.reverse == 1 ? -1 : 1;
   m.start_reach_used = reach.radius;
   if (!clear_loop_start(list, reach, rec.stretch)) return false;
@@ -255,8 +255,8 @@ bool copy_cached_points(int c) {
   const auto& st = geometry::model().curve_state_table;
   if (c < 1 || c > st.last_curve() || st.width() < 16 || st.at(8, c) != 1) return true;
   int64_t first = st.at(9, c), last = st.at(10, c);
-  if (st.at(11, c) == 1 && state().tool_side_sign == 1) first = st.at(13, c), last = st.at(14, c);
-  if (st.at(12, c) == 1 && state().tool_side_sign == -1) first = st.at(15, c), last = st.at(16, c);
+  if (st.at(11, c) == 1 && tool_side_sign() == 1) first = st.at(13, c), last = st.at(14, c);
+  if (st.at(12, c) == 1 && tool_side_sign() == -1) first = st.at(15, c), last = st.at(16, c);
   rt::FileTable& f = rt::files();
   const int cache = frame::kFicheFile;
   const int64_t held = t.value([&] { return f.is_open(cache) ? f.record_count(cache) : int64_t(0); });
@@ -292,7 +292,7 @@ void cogeori() {
   // own end.
   {
     const auto& st = geometry::model().curve_state_table;
-    const int sign = state().tool_side_sign;
+    const int sign = tool_side_sign();
     if (c >= 1 && c <= st.last_curve() && st.width() >= 16 &&
         ((st.at(11, c) == 1 && sign == 1) || (st.at(12, c) == 1 && sign == -1)))
       stretch.b = kToListEnd;

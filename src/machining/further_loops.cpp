@@ -317,16 +317,15 @@ void otros_lazos() {
   rt::Trap t("otros_lazos ");
   State& m = state();
   frame::State& s = frame::state();
-  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
-  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  set_tool_side(m.tool_side);
   m.further_loop_found = 0;
   const int curve = std::abs(s.int_settings[frame::kCurrentCurve]);
   auto& st = geometry::model().curve_state_table;
-  const int field = m.tool_side_sign == 1 ? 11 : 12;
+  const int field = tool_side_sign() == 1 ? 11 : 12;
   const bool listed = curve >= 1 && curve <= st.last_curve() && st.width() >= 17;
 
   LoopWalkRules rules;
-  rules.side_sign = m.tool_side_sign;
+  rules.side_sign = tool_side_sign();
   rules.closed = s.int_settings[frame::kCurrentCurveClosed] == 1;
   rules.last_segment = m.last_contour_segment;
   rules.radius = geometry::model().current_radius;
@@ -373,7 +372,7 @@ void otros_lazos() {
   // list does, since the extraction turns them to the tool side itself: kept
   // as walked, the other side would take them back to the side the walk
   // turned away from and run the tool inside the outline.
-  const double sign = m.tool_side_sign;
+  const double sign = tool_side_sign();
   text.clear();
   for (const ListPoint& p : walk.points) {
     text += geometry::point_line({0, p.x, p.y, p.z}, p.c, p.i * sign, p.j * sign, p.k, p.r, p.u * sign);
@@ -408,8 +407,7 @@ bool search_further_loops(int curve) {
   if (st.at(8, curve) != 1) return false;
   // The side searched decides which list the copy takes: with its own field
   // at 0 that is the curve's own points, whatever the other side stored.
-  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
-  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  set_tool_side(m.tool_side);
   bool copied = false;
   if (!t([&] { copied = copy_cached_points(curve); }) || !copied) return false;
   // A list the split refuses leaves no steps: the segment files of an

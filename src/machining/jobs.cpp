@@ -184,7 +184,7 @@ ElementSlot open_element(const Operation& op) {
   const int ch = f.free_number();
   f.open_random(ch, kToolPathPointsFile, kToolPathSlot);
   try {
-    for (const rt::Bytes& line : element_header_lines(op.tool_radius + op.allowance_a + op.allowance_b)) {
+    for (const rt::Bytes& line : element_header_lines(offset_radius(op.tool_radius, op.allowance_a, op.allowance_b))) {
       ToolPathTextRecord text;
       text.text.set("  " + line);
       f.put(ch, count + 1, tool_path_text_layout.encode(text));
@@ -391,7 +391,8 @@ void run_operations(int& result, bool zone_job = false) {
   m.start_reach_radius = 0;
   for (const Operation& op : ops)
     if (op.kind == 1)
-      m.start_reach_radius = std::max(m.start_reach_radius, op.tool_radius + op.allowance_a + op.allowance_b);
+      m.start_reach_radius =
+          std::max(m.start_reach_radius, offset_radius(op.tool_radius, op.allowance_a, op.allowance_b));
   m.start_reach_lead = std::max(lead_in, lead_out);
   m.moved_start_told = 0;
   if (s.int_settings[frame::kCurrentCurveClosed] == 1 && m.start_reach_radius > m.start_reach_used)
@@ -476,7 +477,7 @@ void run_operations(int& result, bool zone_job = false) {
     }
     // A tool whose stock leaves an offset radius below zero cannot run; the
     // user confirms the tool and its stock before anything is written.
-    if (op.tool_radius + op.allowance_a + op.allowance_b < 0) {
+    if (offset_radius(op.tool_radius, op.allowance_a, op.allowance_b) < 0) {
       t([&] { frame::show_message(frame::text(939) + frame::text(940)); });
       m.job_stopped = 1;
       break;
@@ -492,7 +493,7 @@ void run_operations(int& result, bool zone_job = false) {
       t([&] { f.close(kZonesChannel); });
       t([&] { f.open_output(kZonesChannel, kZonesFile); });
     }
-    g.current_radius = op.tool_radius + op.allowance_a + op.allowance_b;
+    g.current_radius = offset_radius(op.tool_radius, op.allowance_a, op.allowance_b);
     int why = 0;
     t([&] { why = contour_refusal(g.current_radius); });
     if (why != 0) {
@@ -672,7 +673,7 @@ bool repass_operation(std::optional<double> listed_radius) {
   }
   // Only now is the set in force given up for the zones this job leaves.
   const int path_flag = s.int_settings[frame::kRepassPathFlag];
-  g.current_radius = radius + a1 + a2;
+  g.current_radius = offset_radius(radius, a1, a2);
   m.repass_count = 0;
   s.int_settings[frame::kRepassPathFlag] = 0;
   const int first_element = s.int_settings[frame::kToolPathElementCount] + 1;
@@ -701,7 +702,7 @@ bool repass_operation(std::optional<double> listed_radius) {
     }
     if (!prepare_zone(t, k)) continue;
     double x = 0, y = 0, z = 0;
-    siguiente_repas(x, y, z, m.tool_side_sign);
+    siguiente_repas(x, y, z, tool_side_sign());
     if (k > 1) {
       t([&] { f.close(kRepassEntryChannel); });
       entrerepasos(k, x, y, z);
@@ -775,7 +776,6 @@ void invcurv(int& curve) {
   rt::FileTable& f = rt::files();
   geometry::Model& g = geometry::model();
   frame::State& s = frame::state();
-  State& m = state();
   curve = std::abs(curve);
   const int c = curve;
 
@@ -851,9 +851,7 @@ void invcurv(int& curve) {
     g.curve_state_table.at(k, c) = r.state[size_t(k)];
     g.curve_end_table.at(k, c) = r.ends[size_t(k)];
   }
-  m.tool_side = r.tool_side;
-  m.tool_side_sign = r.tool_side_sign;
-  geometry::numerics().tool_side_sign = r.tool_side_sign;
+  set_tool_side(r.tool_side);
   s.int_settings[frame::kContourOption] = r.normals_reversed;
   s.int_settings[frame::kContourPointsCurrent] = 0;
   auto write_text = [&](const rt::Bytes& path, const rt::Bytes& text) {

@@ -379,7 +379,7 @@ void veriseg_new(NewSegmentCheck& c) {
   // Segment k, reached and not apart from the move, against its zone: false
   // ends the check.
   auto enter = [&](int k, const ContourSegmentRecord& seg) {
-    const double nx = seg.start_i * m.tool_side_sign, ny = seg.start_j * m.tool_side_sign;
+    const double nx = seg.start_i * tool_side_sign(), ny = seg.start_j * tool_side_sign();
     const ZoneEntry z = zone_entry(S, E, seg.start_x, seg.start_y, seg.end_x, seg.end_y, nx, ny, radius, tolerance);
     move = move_terms(S, E, reach);  // the zone may have moved its ends
     degenerate = too_short();

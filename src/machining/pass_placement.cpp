@@ -358,7 +358,7 @@ bool Placement::run() {
   geometry::Numerics& nm = geometry::numerics();
   r_ = geometry::model().current_radius;
   const double d = a_.lead_out_distance;
-  const int tss = m.tool_side_sign;
+  const int tss = tool_side_sign();
   P_ = {a_.prev_x, a_.prev_y};
   pz_ = a_.prev_z;
   Q_ = P_;

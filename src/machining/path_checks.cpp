@@ -35,7 +35,6 @@ ToolPathIndexRecord read_index(int element) {
   return r;
 }
 
-void tell(int number) { platform::dialogs().message({frame::text(number), frame::main_caption(), platform::kOkOnly}); }
 
 Bytes coefficient_line(double x, double y, double z) {
   return "2," + nc_plain(x) + "," + nc_plain(y) + "," + nc_plain(z) + "\r\n";
@@ -69,7 +68,7 @@ bool curvademec(int element) {
   // Cutting a long step into pieces of longest - 1 makes no progress otherwise.
   if (!(longest > 1)) {
     // texts: 7466
-    tell(7466);
+    frame::tell(7466);
     return false;
   }
   ToolPathIndexRecord e;
@@ -132,7 +131,7 @@ bool curvademec(int element) {
   }
   if (steps == 0) {
     // texts: 7465
-    tell(7465);
+    frame::tell(7465);
     return false;
   }
   t([&] {

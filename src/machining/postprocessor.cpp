@@ -55,7 +55,6 @@ Bytes file_note(const Bytes& path, int line, int tail_text) {
   return frame::text(7460) + path + frame::text(7461) + std::to_string(line) + frame::text(tail_text);
 }
 
-void tell(const Bytes& text) { platform::dialogs().message({text, frame::main_caption(), platform::kOkOnly}); }
 
 int16_t entry_of(const Bytes& slot) {
   int16_t v = 0;
@@ -183,7 +182,7 @@ void pospro() {
         if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
         if (!std::filesystem::is_directory(folder, ec)) {
           // texts: 8053
-          tell(frame::text(8053) + base.substr(0, cut));
+          frame::show_message(frame::text(8053) + base.substr(0, cut));
           return;
         }
       }
@@ -271,7 +270,7 @@ void pospro() {
     if (m.nc_output_in_work_folder == 1) {
       program = read_counter(kProgramCounterFile, note) + 1;
       if (!note.empty()) {
-        tell(note);
+        frame::show_message(note);
         program = 1;
       }
       t([&] { rt::replace_file(kProgramCounterFile, rt::print_number(program) + "\r\n"); });
@@ -281,7 +280,7 @@ void pospro() {
       base = cut == Bytes::npos ? Bytes() : base.substr(0, cut + 1);
       int last = read_counter(kLastFileCounterFile, note);
       if (!note.empty()) {
-        tell(note);
+        frame::show_message(note);
         last = 0;
       }
       int next = last + 1;
@@ -314,7 +313,7 @@ void pospro() {
     // missing ones as moves to the origin: it is named and left out.
     if (e.last_record >= e.first_record && (e.first_record < 1 || e.last_record > path_records)) {
       // texts: 8050-8052
-      tell(frame::text(8050) + std::to_string(sel.element) + frame::text(8051) + std::to_string(path_records) +
+      frame::show_message(frame::text(8050) + std::to_string(sel.element) + frame::text(8051) + std::to_string(path_records) +
            frame::text(8052));
       continue;
     }
@@ -430,7 +429,7 @@ void pospro() {
           if (!old.complete) {
             int lines = int(std::count(old.kept.begin(), old.kept.end(), '\n'));
             // texts: 7463
-            tell(file_note(file, lines, 7463));
+            frame::show_message(file_note(file, lines, 7463));
           }
           run.line_number = old.line_number;
           kept.kept = old.kept;
@@ -460,7 +459,7 @@ void pospro() {
   if (run.rapid_lines > 2 && s.active_param_13 == 1) {
     // texts: 1006-1008
     s.message_text = frame::text(1006) + "\n" + frame::text(1007, 1008);
-    tell(s.message_text);
+    frame::show_message(s.message_text);
   }
 }
 

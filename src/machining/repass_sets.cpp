@@ -71,7 +71,6 @@ bool plain_name(const Bytes& name) {
   return !name.empty() && name.find_first_of("\\/:") == Bytes::npos && name != "." && name != "..";
 }
 
-void tell(const Bytes& text) { frame::show_message(text); }
 
 }  // namespace
 
@@ -127,18 +126,18 @@ void restore_repass_set(int& set_number) {
   rt::FileTable& f = rt::files();
   const Bytes path = repass_set_path(set_number);
   auto stopped_at = [&](size_t line) {
-    tell(frame::text(1103) + "\n" + frame::text(7460) + path + frame::text(7461) + std::to_string(line));
+    frame::show_message(frame::text(1103) + "\n" + frame::text(7460) + path + frame::text(7461) + std::to_string(line));
     set_number = -1;
   };
   if (f.is_open(kRepassEntryChannel)) f.close(kRepassEntryChannel);
   if (!rt::file_exists(path)) {
-    tell(frame::text(1103));
+    frame::show_message(frame::text(1103));
     set_number = -1;
     return;
   }
   const std::vector<Bytes> lines = lines_of(rt::file_bytes(path));
   if (lines.empty() || rt::trim(lines[0]) != frame::text(1101)) {
-    tell(frame::text(1102));
+    frame::show_message(frame::text(1102));
     set_number = -1;
     return;
   }
@@ -176,7 +175,7 @@ void restore_repass_set(int& set_number) {
   // plain files too, or nothing is written.
   for (const Bytes& name : order)
     if (!plain_name(name)) {
-      tell(frame::text(1103));
+      frame::show_message(frame::text(1103));
       set_number = -1;
       return;
     }
@@ -199,7 +198,7 @@ void restore_repass_set(int& set_number) {
         // The disk refuses: the message below is all that can be done.
       }
     }
-    tell(frame::text(1103));
+    frame::show_message(frame::text(1103));
     set_number = -1;
     return;
   }
@@ -248,8 +247,8 @@ void siguiente_repas(double& x, double& y, double& z, int sign) {
   double tx = py - yc, ty = -(px - xc);
   const double length = std::hypot(tx, ty);
   if (length > 0) tx /= length, ty /= length;
-  x = px - margin * m.tool_side_sign * tx;
-  y = py - margin * m.tool_side_sign * ty;
+  x = px - margin * tool_side_sign() * tx;
+  y = py - margin * tool_side_sign() * ty;
   z = zc - frame::state().active_param_11;
 }
 
@@ -359,7 +358,7 @@ void entrerepasos(int k, double sx, double sy, double sz) {
     if (!read) {
       // texts: 7460 7461
       t([&] { f.close(points); });
-      t([&] { tell(frame::text(7460) + previous_path + frame::text(7461) + std::to_string(stopped)); });
+      t([&] { frame::show_message(frame::text(7460) + previous_path + frame::text(7461) + std::to_string(stopped)); });
       return;
     }
     const std::vector<LinkPoint>& list = *read;

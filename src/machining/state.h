@@ -11,9 +11,8 @@
 namespace machining {
 
 struct State {
-  // 1 or 2; tool_side_sign is +1 for side 1 and -1 for side 2.
+  // 1 or 2, set with its sign through set_tool_side.
   int tool_side = 1;
-  int tool_side_sign = 1;
   double machining_tool_radius = 35.0;
   double machining_allowance_a = 0.0;
   double machining_allowance_b = 0.0;
@@ -168,5 +167,19 @@ struct State {
 };
 
 State& state();
+
+// The sign of the tool side: +1 for side 1, -1 for side 2. The numerics hold
+// it, as the sampling's cache read takes a curve's range by it.
+int tool_side_sign();
+// Sets the tool side (1 or 2) and its sign with it.
+void set_tool_side(int side);
+
+// The tool's offset radius: its radius with both allowances on top.
+inline double offset_radius(double tool_radius, double allowance_a, double allowance_b) {
+  return tool_radius + allowance_a + allowance_b;
+}
+// current_radius, the radius the machining runs with, := the offset radius
+// of the tool in use (machining_tool_radius and its two allowances).
+void use_tool_radius();
 
 }  // namespace machining

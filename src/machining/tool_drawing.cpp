@@ -60,7 +60,7 @@ void dibutil() {
     scratch = rt::files().free_number();
     rt::files().open_random(scratch, kScratchPath, 8);
   });
-  s.tool_side_sign = s.tool_side == 2 ? -1 : 1;
+  set_tool_side(s.tool_side);
   auto finish = [&] {
     t([&] { rt::files().close(scratch); });
     t([&] { rt::files().close(kCurveParameters); });
@@ -120,7 +120,7 @@ void dibutil() {
       mark(taken(frame::kEndOnCurrentCurve), 13, 6);
     }
   } else {
-    const double side = s.tool_side_sign;
+    const double side = tool_side_sign();
     const double allowance = s.machining_allowance_a + s.machining_allowance_b;
     const double r = s.machining_tool_radius;
     // The tool at one end: contact point P on the contour offset by the

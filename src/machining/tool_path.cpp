@@ -231,7 +231,7 @@ void Operation::set_up() {
   m.last_clear_record = 1;
   files.close(kZoneChannel);
   f.int_settings[frame::kArcDrawOnly] = 0;
-  m.tool_side_sign = m.tool_side == 2 ? -1 : 1;
+  set_tool_side(m.tool_side);
   f.pi_value = 3.14159265;
   working_box(1);
   const double cell = f.real_settings[frame::kWorkingBoxCell];
@@ -275,7 +275,7 @@ void Operation::working_box(double margin) {
 void Operation::first_line() {
   State& m = state();
   geometry::Numerics& nm = geometry::numerics();
-  const int tss = m.tool_side_sign;
+  const int tss = tool_side_sign();
   for (std::string_view raw : lines_) {
     rt::Bytes line(raw);
     for (char& ch : line)
@@ -330,7 +330,7 @@ bool Operation::place_lead(double sx, double sy, double cx, double cy, double ex
 
 void Operation::lead(bool in) {
   State& m = state();
-  const double d = in ? lead_in_ : lead_out_, tss = m.tool_side_sign;
+  const double d = in ? lead_in_ : lead_out_, tss = tool_side_sign();
   int& check = in ? m.lead_in_check : m.lead_out_check;
   const int title = in ? 859 : 869;
   // The anchor beside the contour and the tool position on it.
@@ -379,7 +379,7 @@ void Operation::run() {
   PassPlacement a;
   a.record_count = count_;
   a.prev_x = px_, a.prev_y = py_, a.prev_z = pz_;
-  a.side_sign = m.tool_side_sign;
+  a.side_sign = tool_side_sign();
   a.tool_side_flag = tool_side_flag_;
   a.lead_arc_counter = lead_arc_counter_;
   a.box_axis_flag = box_axis_flag_;

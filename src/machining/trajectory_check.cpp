@@ -322,7 +322,7 @@ void check_job_elements(int first_element) {
       const ToolPathIndexRecord idx = tool_path_index_layout.decode(rt::files().get(ix, e));
       rt::files().close(ix);
       if (std::isfinite(idx.tool_radius + idx.allowance_a + idx.allowance_b))
-        g.current_radius = double(idx.tool_radius) + double(idx.allowance_a) + double(idx.allowance_b);
+        g.current_radius = offset_radius(idx.tool_radius, idx.allowance_a, idx.allowance_b);
     });
     veritray(e);
     g.current_radius = kept_radius;

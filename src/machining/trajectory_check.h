@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "machining/contour_index.h"
+#include "machining/state.h"
 #include "machining/tool_path_records.h"
 
 namespace machining {
@@ -30,7 +31,7 @@ struct ElementPoint {
 struct ElementRecords {
   ToolPathIndexRecord index;
   std::vector<ToolPathRecord> records;
-  double radius() const { return double(index.tool_radius) + double(index.allowance_a) + double(index.allowance_b); }
+  double radius() const { return offset_radius(index.tool_radius, index.allowance_a, index.allowance_b); }
 };
 
 // A path read from a program may carry anything: an index range outside

@@ -5,6 +5,7 @@
 
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/file_chooser.h"
 #include "frame/numbered_settings.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -36,7 +37,7 @@ namespace {
 constexpr int kDmisNothingRead = 8350;
 
 Bytes at_line(const Bytes& path, int line) {
-  return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6910) + std::to_string(line);
+  return frame::text(6909) + frame::file_name_of(path) + frame::text(6910) + std::to_string(line);
 }
 
 // The four Bezier pieces as power-basis segments.
@@ -76,11 +77,7 @@ geometry::TextBlockRead circle_block(const geometry::CurveSegments& segments) {
 }  // namespace
 
 void lee_dmo() {
-  platform::FileDialog d;
-  d.filter = frame::text(738);
-  d.file_name = templates::report_state().current_report_path;
-  d.cancel_error = false;
-  const Bytes path = platform::dialogs().file(d);
+  const Bytes path = frame::choose_file(frame::text(738), {}, templates::report_state().current_report_path);
   if (path.empty()) return;
   read_dmis_file(path);
 }
@@ -171,7 +168,7 @@ void read_dmis_file(const Bytes& path) {
     for (const DmisRefusal& r : out.refused) notes.push_back({r.text, {}, r.line});
     cad_io::report(notes, path);
   } else if (out.features.empty()) {
-    frame::show_message(frame::text(kDmisNothingRead) + " " + cad_io::file_name_of(path));
+    frame::show_message(frame::text(kDmisNothingRead) + " " + frame::file_name_of(path));
   }
   if (!unmatched.empty()) frame::show_message(frame::text(8203) + unmatched);
 }

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cad_io/file_menu.h"
+#include "frame/file_chooser.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -44,7 +44,7 @@ void put_real(std::vector<double>& out, double v) { out.push_back(v); }
 
 // Where in the file a refusal stands: "<text 6909><name><text 6911><record>".
 Bytes at_record(const Bytes& path, int64_t record) {
-  return frame::text(6909) + cad_io::file_name_of(path) + frame::text(6911) + std::to_string(record);
+  return frame::text(6909) + frame::file_name_of(path) + frame::text(6911) + std::to_string(record);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
-    out.error = frame::text(6909) + cad_io::file_name_of(path);
+    out.error = frame::text(6909) + frame::file_name_of(path);
     return out;
   }
   const size_t bytes = size_t(st.st_size);
@@ -232,12 +232,7 @@ void guarda_geo() {
 
 void coge_geo() {
   ExchangeState& x = exchange();
-  platform::FileDialog d;
-  d.filter = frame::text(798, 799);
-  d.file_name = x.filter_file_path;
-  d.initial_folder = x.filter_folder;
-  d.cancel_error = false;
-  const Bytes path = platform::dialogs().file(d);
+  const Bytes path = frame::choose_file(frame::text(798, 799), x.filter_folder, x.filter_file_path);
   if (path.empty()) return;
   x.filter_file_path = path;
   rt::Trap t("coge_geo ");

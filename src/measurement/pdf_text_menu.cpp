@@ -3,7 +3,7 @@
 
 #include "measurement/pdf_text.h"
 
-#include "cad_io/file_menu.h"
+#include "frame/file_chooser.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -32,17 +32,12 @@ constexpr int kValuesLeftOut = 8357;
 
 void organiza_txt_de_pdf() {
   ExchangeState& x = exchange();
-  platform::FileDialog d;
-  d.filter = frame::text(659, 660);
-  d.initial_folder = x.workbook_folder;
-  d.file_name = x.pdf_text_last_file;
-  d.cancel_error = false;
-  const Bytes in = platform::dialogs().file(d);
+  const Bytes in = frame::choose_file(frame::text(659, 660), x.workbook_folder, x.pdf_text_last_file);
   if (in.empty()) return;
   x.output_workbook_path = in;
   x.pdf_text_last_file = in;
-  const Bytes title = cad_io::file_name_of(in);
-  x.workbook_folder = in.substr(0, in.find(title));
+  const Bytes title = frame::file_name_of(in);
+  x.workbook_folder = frame::folder_of(in);
 
   frame::SaveAs q;
   q.filter = frame::text(662);

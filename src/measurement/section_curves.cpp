@@ -6,6 +6,7 @@
 
 #include "forms/forms.h"
 #include "frame/command_state.h"
+#include "frame/file_chooser.h"
 #include "frame/numbered_settings.h"
 #include "frame/slots.h"
 #include "frame/state.h"
@@ -42,13 +43,9 @@ std::vector<rt::Bytes> section_names(std::string_view file, const rt::Bytes& hea
 
 void lee_secciones_mmc() {
   rt::Trap t("busca_secciones_Click ");
-  platform::FileDialog d;
   // texts: 8206 8207 4086
-  d.filter = frame::text(8206);
-  d.file_name = kElementListPath.path();
-  d.cancel_error = false;
   rt::Bytes path;
-  t([&] { path = platform::dialogs().file(d); });
+  t([&] { path = frame::choose_file(frame::text(8206), {}, kElementListPath.path()); });
   if (path.empty()) return;
   rt::Bytes content;
   if (!t([&] { content = rt::file_bytes(path); })) return;

@@ -8,6 +8,8 @@
 
 #include "commands/execution.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/state.h"
@@ -17,17 +19,17 @@
 #include "platform/drive.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
+#include "templates/report_state.h"
 #include "video/combined.h"
 #include "video/ostiva.h"
 #include "video/state.h"
-#include "templates/report_state.h"
 
 namespace measurement {
 
 namespace {
 
 using forms::FlexGrid;
-FlexGrid& grid() { return *forms::misco().flex1; }
+FlexGrid& grid() { return sequence_grid(); }
 
 bool row_empty(int r) {
   FlexGrid& g = grid();
@@ -70,19 +72,7 @@ void put_stretch(int c, int text, bool insert) {
 }
 
 // texts: 1249
-void add() {
-  PointsState& ps = points_state();
-  const int s = ps.misco_current_row == 0 ? 1 : ps.misco_current_row;
-  int c = ps.sequence_last_row + 1;
-  for (int r = s; r <= ps.sequence_last_row; ++r)
-    if (row_empty(r)) {
-      c = r;
-      break;
-    }
-  ps.misco_current_row = c;
-  ps.sequence_last_row = std::max(ps.sequence_last_row, c);
-  put_stretch(c, 1249, false);
-}
+void add() { put_stretch(take_free_row(points_state().sequence_last_row), 1249, false); }
 
 // texts: 1250 1251
 void insert() {
@@ -168,23 +158,16 @@ void remove() {
   --ps.sequence_last_row;
 }
 
-Bytes folder_of(const Bytes& path) {
-  const size_t at = path.find_last_of("\\/");
-  return at == Bytes::npos ? Bytes() : path.substr(0, at + 1);
-}
-
 // texts: 1254-1256
 void read_file(rt::Trap& t) {
-  platform::FileDialog d;
-  d.file_name = templates::report_state().current_report_path;
-  d.initial_folder = frame::state().last_dialog_folder;
-  d.filter = frame::text(1254, 1255);
-  d.cancel_error = false;
   Bytes path;
-  t([&] { path = platform::dialogs().file(d); });
+  t([&] {
+    path = frame::choose_file(frame::text(1254, 1255), frame::state().last_dialog_folder,
+                              templates::report_state().current_report_path);
+  });
   if (path.empty()) return;
   templates::report_state().reload_report_path = templates::report_state().current_report_path = path;
-  frame::state().last_dialog_folder = folder_of(path);
+  frame::state().last_dialog_folder = frame::folder_of(path);
   load_sequence_file(path);
 }
 
@@ -206,6 +189,56 @@ void write_file(rt::Trap& t) {
 }
 
 }  // namespace
+
+FlexGrid& sequence_grid() { return *forms::misco().flex1; }
+
+// texts: 4832-4843
+void show_sequence_list(const QWidget& video) {
+  forms::miscoForm& m = forms::misco();
+  FlexGrid& g = *m.flex1;
+  g.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  g.set_rows(8);
+  g.set_cols(5);
+  for (int c = 1; c <= 4; ++c) g.set_text(0, c, frame::text(4831 + c));
+  g.set_col_width_twips(3, 2000);
+  g.set_col_width_twips(4, 5000);
+  g.setSelectionMode(QAbstractItemView::NoSelection);
+  for (int i = 0; i <= 6; ++i) {
+    m.Command1[i]->setText(rt::to_qstring(frame::text(4836 + i)));
+    m.Command1[i]->show();
+  }
+  m.setWindowTitle(rt::to_qstring(frame::text(4843)));
+  // Fitted to its columns and eight rows, then shown beside the video window.
+  misco_fit_from(10000, 10000);
+  forms::place_beside(m, video);
+  m.show();
+}
+
+int take_free_row(int last) {
+  PointsState& ps = points_state();
+  const int s = ps.misco_current_row == 0 ? 1 : ps.misco_current_row;
+  int c = last + 1;
+  for (int r = s; r <= last; ++r)
+    if (row_empty(r)) {
+      c = r;
+      break;
+    }
+  ps.misco_current_row = c;
+  ps.sequence_last_row = std::max(last, c);
+  return c;
+}
+
+int store_sequence_group(const std::vector<SequenceCells>& members) {
+  PointsState& ps = points_state();
+  const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
+  // The list file and play know ten lists: an eleventh is refused whole.
+  if (number > kMaxCombinedGroups) return 0;
+  if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
+  ps.combined_elements[size_t(number - 1)] = members;
+  ps.combined_count = number;
+  return number;
+}
 
 // texts: 1257 1259 1261 1271-1273
 SequenceWords sequence_words_written() {

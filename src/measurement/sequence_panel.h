@@ -5,7 +5,25 @@
 
 #include "measurement/list_files.h"
 
+class QWidget;
+namespace forms {
+class FlexGrid;
+}
+
 namespace measurement {
+
+// The list: the grid flex1 of the panel misco.
+forms::FlexGrid& sequence_grid();
+// Shapes the panel misco as the sequence list and shows it beside the
+// video window; its buttons and grid answer through the panel's handlers.
+void show_sequence_list(const QWidget& video);
+// The row the panel's add fills: the first empty row from the current row
+// to `last`, else the one after `last`. It becomes the current row, and
+// sequence_last_row grows to it (or to `last`).
+int take_free_row(int last);
+// Stores `members` as the next group of combined sequences and returns its
+// number; 0, with nothing stored, when the lists hold their most groups.
+int store_sequence_group(const std::vector<SequenceCells>& members);
 
 // Buttons 0 to 6 of the panel in the video application.
 void sequence_button(int index);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "cad_io/file_menu.h"
 #include "correction/long_run.h"
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -72,13 +72,8 @@ void compara_excels() {
   ExchangeState& x = exchange();
   frame::State& s = frame::state();
   auto choose = [&](int filter) {
-    platform::FileDialog d;
-    d.filter = frame::text(filter);
-    d.initial_folder = x.workbook_folder;
-    d.file_name = x.current_workbook_path;
-    d.cancel_error = false;
-    const Bytes p = platform::dialogs().file(d);
-    if (!p.empty()) x.workbook_folder = p.substr(0, p.find(cad_io::file_name_of(p)));
+    const Bytes p = frame::choose_file(frame::text(filter), x.workbook_folder, x.current_workbook_path);
+    if (!p.empty()) x.workbook_folder = frame::folder_of(p);
     return p;
   };
   const Bytes a = choose(724);

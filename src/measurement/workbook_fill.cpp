@@ -8,8 +8,8 @@
 #include <cmath>
 #include <optional>
 
-#include "cad_io/file_menu.h"
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -88,15 +88,10 @@ void busca_en_excel_de_pci(int mode) {
     frame::show_message(frame::text(640));
     return end_step();
   }
-  platform::FileDialog d;
-  d.filter = frame::text(641, 642);
-  d.initial_folder = x.workbook_folder;
-  d.file_name = x.exchange_file_path;
-  d.cancel_error = false;
-  const Bytes listing = platform::dialogs().file(d);
+  const Bytes listing = frame::choose_file(frame::text(641, 642), x.workbook_folder, x.exchange_file_path);
   if (listing.empty()) return;
   x.output_workbook_path = x.exchange_file_path = listing;
-  x.workbook_folder = listing.substr(0, listing.find(cad_io::file_name_of(listing)));
+  x.workbook_folder = frame::folder_of(listing);
   status(frame::text(643) + x.current_workbook_path);
 
   bool opened = false;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "cad_io/file_menu.h"
+#include "frame/file_chooser.h"
 #include "frame/save_as.h"
 #include "forms/forms.h"
 #include "frame/slots.h"
@@ -95,16 +95,11 @@ void open_inspection_workbook(const Bytes& path) {
 void coge_excel_de_pci() {
   ExchangeState& x = exchange();
   frame::State& s = frame::state();
-  platform::FileDialog d;
-  d.filter = frame::text(624);
-  d.initial_folder = x.workbook_folder;
-  d.file_name = x.current_workbook_path;
-  d.cancel_error = false;
-  const Bytes book = platform::dialogs().file(d);
+  const Bytes book = frame::choose_file(frame::text(624), x.workbook_folder, x.current_workbook_path);
   if (book.empty()) return;
   x.output_workbook_path = x.current_workbook_path = book;
-  const Bytes name = cad_io::file_name_of(book);
-  x.workbook_folder = book.substr(0, book.find(name));
+  const Bytes name = frame::file_name_of(book);
+  x.workbook_folder = frame::folder_of(book);
 
   frame::SaveAs q;
   q.filter = frame::text(626);

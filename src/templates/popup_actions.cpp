@@ -14,11 +14,9 @@
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "templates/frame_save.h"
 #include "templates/grid_state.h"
 #include "templates/report_state.h"
 #include "templates/results_popup.h"
-#include "video/combined.h"
 
 namespace templates {
 
@@ -71,19 +69,10 @@ void popup_actions_Click(int index) {
     return;
   }
   const int o = owner;
-  if (o == kCombinedDropOwner || o == kCombinedCloseOwner) {
-    video::combined_popup_Click(o, index);
-  } else if (o == kSheetNamesOwner) {
+  if (o == kSheetNamesOwner) {
     if (index == 0) write_names_list();
   } else if (o == kResultsPopupOwner) {
     results_popup_Click(index);
-  } else if (o <= kFramePictureOwner && o > kFramePictureOwner - kFramePictureCount) {
-    const forms::VorlanForm& v = forms::Vorlan();
-    const auto item = v.contextual1_items.find(index);
-    const rt::Bytes cap = item == v.contextual1_items.end() ? rt::Bytes() : rt::from_qstring(item->second->text());
-    // texts: 28 29
-    if (cap == frame::text(28)) save_frames(kFramePictureOwner - o, false);
-    else if (cap == frame::text(29)) save_frames(kFramePictureOwner - o, true);
   }
   owner = 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The main window's one popup menu as every grid and button uses it: the
-// opener that captions the items and records who opened it, and the
-// dispatch of a chosen item to the action of that opener (the sheet grid's
-// names list, the combined-sequences grid, the results grid, the clips'
-// pictures, the measured-points grid).
+// opener that captions the items and records who opened it, the owners'
+// numbers, and the actions of the chosen items of the openers here (the
+// sheet grid's names list, the results grid, the measured-points grid). The
+// main window dispatches a choice to its opener: the bar buttons' and the
+// video utility's (the combined-sequences grid, the clips' pictures) go to
+// their own folders, every other one to popup_actions_Click.
 //
 //   templates::open_shared_popup(templates::kSheetNamesOwner, 0, {{0, frame::text(2619)}});
 
@@ -30,8 +32,8 @@ inline constexpr int kFramePictureCount = 10;
 // the popup closes without a choice.
 void open_shared_popup(int owner, int misco_context, const std::vector<std::pair<int, rt::Bytes>>& shown);
 
-// The chosen item `index` for every opener but the bar buttons (the main
-// window keeps theirs); the selectors are 0 afterwards.
+// The chosen item `index` for the openers here; the selectors are 0
+// afterwards.
 void popup_actions_Click(int index);
 
 // The sheet grid's names list: "c:\K_T_R\temp\lista_de_nom.txt" from the

@@ -12,6 +12,7 @@
 #include "frame/texts.h"
 #include "measurement/list_files.h"
 #include "measurement/points_state.h"
+#include "measurement/sequence_panel.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
 #include "templates/popup_actions.h"
@@ -35,7 +36,7 @@ constexpr int kMaxDroppedRows = 100000;
 
 forms::CombinadasForm& window() { return forms::Combinadas(); }
 FlexGrid& grid() { return *window().flex1; }
-FlexGrid& sequence_grid() { return *forms::misco().flex1; }
+using measurement::sequence_grid;
 bool video_mode() { return frame::state().app_mode == 19; }
 
 // The row the sequence list and this grid share as current.
@@ -366,30 +367,17 @@ void combined_button(int index) {
     for (int r = 1; r <= s.combined_row_count && r < g.rows(); ++r)
       if (!g.text(r, 1).empty()) members.push_back({g.text(r, 1), g.text(r, 2), g.text(r, 3), g.text(r, 4)});
     if (members.empty()) return;
-    auto& ps = measurement::points_state();
-    const int number = std::max(ps.combined_count, int(ps.combined_elements.size())) + 1;
-    // The list file and play know ten lists: an eleventh is refused whole.
-    if (number > measurement::kMaxCombinedGroups) {
+    std::vector<measurement::SequenceCells> cells;
+    for (const auto& m : members) cells.push_back({m.start, m.end, m.film, m.name});
+    const int number = measurement::store_sequence_group(cells);
+    if (number == 0) {
       t([] { frame::show_message(frame::text(measurement::kSequenceTooManyText)); });
       return;
     }
-    if (ps.combined_elements.size() < size_t(number)) ps.combined_elements.resize(size_t(number));
-    auto& stored = ps.combined_elements[size_t(number - 1)];
-    stored.clear();
-    for (const auto& m : members) stored.push_back({m.start, m.end, m.film, m.name});
-    ps.combined_count = number;
 
     FlexGrid& list = sequence_grid();
     const KeepScrolled scrolled(list);
-    const int last = sequence_last_row();
-    int row = last + 1;
-    for (int i = std::max(1, current_row()); i <= last; ++i)
-      if (rt::trim(list.text(i, 1)).empty() && rt::trim(list.text(i, 2)).empty()) {
-        row = i;
-        break;
-      }
-    set_current_row(row);
-    ps.sequence_last_row = std::max(last, row);
+    const int row = measurement::take_free_row(sequence_last_row());
     t([&] {
       if (list.rows() < row + 1) list.set_rows(row + 1);
       list.set_text(row, 1, frame::text(125) + " " + std::to_string(number));

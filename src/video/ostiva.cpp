@@ -13,12 +13,14 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/errors.h"
+#include "frame/file_chooser.h"
 #include "frame/settings_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/misco_panel.h"
 #include "measurement/points_state.h"
+#include "measurement/sequence_panel.h"
 #include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "platform/help.h"
@@ -299,11 +301,7 @@ void OstivaForm::enable_photo_controls(bool on) {
 
 // texts: 4796 4797 4798 4799 4800 4801 4802
 void OstivaForm::cmdopen_Click() {
-  platform::FileDialog d;
-  d.filter = text(4796, 4801);
-  d.title = text(4802);
-  d.cancel_error = false;
-  const Bytes chosen = platform::dialogs().file(d);
+  const Bytes chosen = frame::choose_file(text(4796, 4801), {}, {}, false, text(4802));
   if (chosen.empty()) return;
   open_film(chosen);
 }
@@ -656,31 +654,6 @@ namespace {
 int mark_start(const MarkSlider* s) { return s->SelLength > 0 ? s->SelStart : s->value(); }
 int mark_end(const MarkSlider* s) { return s->SelLength > 0 ? s->SelStart + s->SelLength : s->value(); }
 
-// texts: 4832-4843
-// Shapes the panel misco as the sequence list and shows it; its buttons and
-// grid answer through the panel's own handlers.
-void show_sequence_list(const QWidget& video) {
-  forms::miscoForm& m = forms::misco();
-  forms::FlexGrid& g = *m.flex1;
-  g.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  g.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  g.set_rows(8);
-  g.set_cols(5);
-  for (int c = 1; c <= 4; ++c) g.set_text(0, c, text(4831 + c));
-  g.set_col_width_twips(3, 2000);
-  g.set_col_width_twips(4, 5000);
-  g.setSelectionMode(QAbstractItemView::NoSelection);
-  for (int i = 0; i <= 6; ++i) {
-    m.Command1[i]->setText(q(text(4836 + i)));
-    m.Command1[i]->show();
-  }
-  m.setWindowTitle(q(text(4843)));
-  // Fitted to its columns and eight rows, then shown beside the video window.
-  measurement::misco_fit_from(10000, 10000);
-  forms::place_beside(m, video);
-  m.show();
-}
-
 }  // namespace
 
 void OstivaForm::range_copy(QSlider* s, int m, int n) {
@@ -784,7 +757,7 @@ void OstivaForm::Command3_Click(int index) {
       inici[4]->setText(q(number_text(Slider2->maximum())));
       break;
     case 11:
-      show_sequence_list(*this);
+      measurement::show_sequence_list(*this);
       return;
     case 12: {
       const Bytes& help = frame::state().help_file;

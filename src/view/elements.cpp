@@ -173,7 +173,7 @@ void dibunorm() {
   // A missing file is reported at the first repaint only.
   if (state().sampled_file_reported && !rt::file_exists(geometry::kSampledPath)) return;
   if (!t([&] { rt::files().open_input(33, geometry::kSampledPath); })) state().sampled_file_reported = true;
-  const int tool_side_sign = machining::state().tool_side_sign;
+  const int tool_side_sign = machining::tool_side_sign();
   while (t.value([&] { return rt::files().is_open(33) && !rt::files().eof(33); })) {
     std::array<double, 9> v{};
     step([&] {

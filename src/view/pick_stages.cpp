@@ -236,7 +236,7 @@ void offset_readout(rt::Trap& t, const OffsetPick& p) {
   marker.start = p.world;
   const SurfaceXY from = on_surface(p.world);
   r[x1] = from.x, r[y1] = from.y;
-  const double reach = p.value * machining::state().tool_side_sign;
+  const double reach = p.value * machining::tool_side_sign();
   for (size_t k = 1; k <= 3; ++k) marker.end[k] = p.world[k] + reach * p.direction[k];
   marker.shown = 1;
   const SurfaceXY to = on_surface(marker.end);

@@ -17,6 +17,7 @@
 #include "forms/forms.h"
 #include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -113,9 +114,8 @@ class Printout {
   // passes over is its own business, not the printout's closing report.
   template <class F>
   void call(F&& f) {
-    const int kept = rt::trap_globals().error_number;
+    const frame::ScopedValue kept(rt::trap_globals().error_number);
     step(std::forward<F>(f));
-    rt::trap_globals().error_number = kept;
   }
   void page_setup();
   void axes();

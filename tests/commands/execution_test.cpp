@@ -195,11 +195,11 @@ TEST_F(CommandsTest, ToolSideAndDirectionNeedASelectedContour) {
   frame::state().int_settings[frame::kCurrentCurve] = -4;
   run(52);
   EXPECT_EQ(m.tool_side, 2);
-  EXPECT_EQ(m.tool_side_sign, -1);
+  EXPECT_EQ(machining::tool_side_sign(), -1);
   EXPECT_EQ(frame::state().int_settings[frame::kContourCurve], -4);
   run(52);
   EXPECT_EQ(m.tool_side, 1);
-  EXPECT_EQ(m.tool_side_sign, 1);
+  EXPECT_EQ(machining::tool_side_sign(), 1);
 }
 
 TEST_F(CommandsTest, APortionNeedsTwoParametersInOrderAndCancelLeaves) {

@@ -17,6 +17,7 @@
 #include "frame/working_files.h"
 #include "geometry/contour_points.h"
 #include "geometry/model.h"
+#include "geometry/numerics.h"
 #include "geometry/records.h"
 #include "geometry/sampling.h"
 #include "machining/contour_extraction.h"
@@ -428,7 +429,7 @@ TEST_F(Extraction, ALoopFreePathOfTheSideIsTakenWhole) {
   if (st.last_curve() < 1 || st.width() < 20) st.resize(std::max(20, st.width()), std::max(1, st.last_curve()));
   st.at(8, 1) = 1, st.at(9, 1) = 1, st.at(10, 1) = 20;
   st.at(11, 1) = 1, st.at(13, 1) = 21, st.at(14, 1) = 60;
-  machining::state().tool_side_sign = 1;
+  geometry::numerics().tool_side_sign = 1;
   parameters(1, 0, 20, 0);
   machining::cogeori();
   const auto r = records();

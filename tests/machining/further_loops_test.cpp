@@ -29,7 +29,7 @@ class FurtherLoops : public PathAssemblyTest {
   FurtherLoops() {
     geometry::model().current_radius = 5;
     machining::state().tool_side = 1;
-    machining::state().tool_side_sign = 1;
+    geometry::numerics().tool_side_sign = 1;
   }
 
   // The polyline through the vertices sampled about every `step`, each
@@ -307,7 +307,7 @@ TEST_F(FurtherLoops, TheJobDriversSearchStoresALoopFreePathPerSide) {
     const size_t boxes = drive.boxes().count();
     EXPECT_TRUE(machining::search_further_loops(c));
     EXPECT_EQ(machining::state().further_loop_found, 1);
-    EXPECT_EQ(machining::state().tool_side_sign, side == 1 ? 1 : -1);
+    EXPECT_EQ(machining::tool_side_sign(), side == 1 ? 1 : -1);
     ASSERT_EQ(drive.boxes().count(), boxes + 1);
     EXPECT_EQ(drive.boxes().records().back().text(), frame::text(922));
     EXPECT_EQ(st.at(field, c), 1);
@@ -342,7 +342,7 @@ TEST_F(FurtherLoops, TheJobDriversSearchStoresALoopFreePathPerSide) {
     // takes the stored path.
     EXPECT_EQ(st.at(9, c), own_first);
     EXPECT_EQ(st.at(10, c), own_last);
-    machining::state().tool_side_sign = side == 1 ? 1 : -1;
+    geometry::numerics().tool_side_sign = side == 1 ? 1 : -1;
     ASSERT_TRUE(machining::copy_cached_points(c));
     const std::vector<std::string> again = lines_of(kList);
     ASSERT_EQ(again.size(), walked.size());

@@ -13,6 +13,7 @@
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
 #include "frame/working_files.h"
+#include "geometry/numerics.h"
 #include "machining/contour_index.h"
 #include "machining/jobs.h"
 #include "machining/repass_sets.h"
@@ -65,7 +66,7 @@ class RepassLinks : public ::testing::Test, public nc_test::Fixture {
     machining::contour_files_changed();
     auto& m = machining::state();
     m.pass_step_a = m.pass_step_b = 1;
-    m.tool_side_sign = 1;
+    geometry::numerics().tool_side_sign = 1;
     m.repass_count = 1;
     frame::state().int_settings[frame::kCurrentCurve] = 1;
     geometry::model().current_radius = 2;

@@ -121,7 +121,7 @@ TEST_F(ToolDrawing, WithoutSelectedCurveOnlyTheSideAndTheScratchFileAreRefreshed
   frame::state().int_settings[frame::kArcDrawOnly] = 7;
   machining::dibutil();
   EXPECT_TRUE(canvas.ops.empty());
-  EXPECT_EQ(machining::state().tool_side_sign, -1);
+  EXPECT_EQ(machining::tool_side_sign(), -1);
   EXPECT_TRUE(rt::file_exists(kScratch));
   EXPECT_FALSE(rt::files().is_open(34));
   EXPECT_EQ(frame::state().int_settings[frame::kArcDrawOnly], 7);
@@ -167,7 +167,7 @@ TEST_F(ToolDrawing, ToolStandsOffsetAtBothEndsWithItsArrowAtTheStart) {
     EXPECT_EQ(frame::state().int_settings[frame::kArcTraceMode], 3);
     EXPECT_EQ(frame::state().int_settings[frame::kArcDrawOnly], 0);
     EXPECT_EQ(frame::state().int_settings[frame::kArcSegmentCheck], 0);
-    EXPECT_EQ(machining::state().tool_side_sign, c.side == 2 ? -1 : 1);
+    EXPECT_EQ(machining::tool_side_sign(), c.side == 2 ? -1 : 1);
 
     // Contact point 3 out (the allowances), centre 10 further.
     const auto p0 = top(3 * c.offset * n0[0], 3 * c.offset * n0[1]);

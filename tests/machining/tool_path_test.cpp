@@ -52,7 +52,7 @@ class ToolPathTest : public PathAssemblyTest {
     f.active_param_10 = 5;
     f.active_param_14 = 0;
     machining::state().tool_side = 1;
-    machining::state().tool_side_sign = 1;
+    geometry::numerics().tool_side_sign = 1;
     machining::operation_path().clear();
   }
 

@@ -9,10 +9,10 @@
 #include "frame/texts.h"
 #include "measurement/points_state.h"
 #include "measurement/template_list.h"
-#include "templates/frame_save.h"
 #include "templates/grid_state.h"
 #include "templates/popup_actions.h"
 #include "templates/report_state.h"
+#include "video/frame_save.h"
 #include "video/state.h"
 
 namespace {
@@ -181,7 +181,7 @@ TEST_F(PopupActions, AFrameStemLosesOnlyARealExtension) {
                         Case{"c:\\work\\v1.2\\take", "c:\\work\\v1.2\\take1.bmp"},
                         Case{" c:\\work\\a.jpeg ", "c:\\work\\a1.bmp"}}) {
     bool numbered = false;
-    EXPECT_EQ(templates::numbered_frame_name(c.chosen, 1, numbered), c.name) << c.chosen;
+    EXPECT_EQ(video::numbered_frame_name(c.chosen, 1, numbered), c.name) << c.chosen;
     EXPECT_FALSE(numbered);
   }
 }

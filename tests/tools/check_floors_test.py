@@ -2,9 +2,9 @@
 """The floor check on small trees: each case adds one file to a clean tree
 and expects the check to pass or to name that file."""
 import os
-import subprocess
 import sys
-import tempfile
+
+from small_trees import run
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check-floors")
 
@@ -57,39 +57,18 @@ CASES = [
 ]
 
 
-def write(root, files):
-    for rel, text in files.items():
-        path = os.path.join(root, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-
-
-def check(root):
-    return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+def judge(case, r):
+    rel, fails = case
+    named = rel.replace("/", os.sep) in r.stdout
+    if fails and (r.returncode != 1 or not named):
+        return f"{rel}: expected a failure naming it, got {r.returncode}:\n{r.stdout}"
+    if not fails and r.returncode != 0:
+        return f"{rel}: expected a pass, got {r.returncode}:\n{r.stdout}"
+    return None
 
 
 def main():
-    failures = []
-    with tempfile.TemporaryDirectory() as tmp:
-        clean = os.path.join(tmp, "clean")
-        write(clean, CLEAN)
-        r = check(clean)
-        if r.returncode != 0:
-            failures.append(f"clean tree refused:\n{r.stdout}")
-        for n, (rel, text, fails) in enumerate(CASES):
-            root = os.path.join(tmp, f"case{n}")
-            write(root, {**CLEAN, rel: text})
-            r = check(root)
-            named = rel.replace("/", os.sep) in r.stdout
-            if fails and (r.returncode != 1 or not named):
-                failures.append(f"{rel}: expected a failure naming it, got {r.returncode}:\n{r.stdout}")
-            if not fails and r.returncode != 0:
-                failures.append(f"{rel}: expected a pass, got {r.returncode}:\n{r.stdout}")
-    for f in failures:
-        print(f)
-    print(f"{len(CASES) + 1 - len(failures)} of {len(CASES) + 1} cases hold")
-    return 1 if failures else 0
+    return run(CHECK, CLEAN, [({rel: text}, (rel, fails)) for rel, text, fails in CASES], judge)
 
 
 if __name__ == "__main__":

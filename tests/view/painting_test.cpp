@@ -192,10 +192,10 @@ TEST_F(Repaint, LaserDrawingAndContourPointsFromTheirTextFiles) {
   EXPECT_TRUE(centre);
   EXPECT_EQ(a.message_text, frame::text(445, 445) + "2");
   // With the tool on the other side the centres stand across the contour.
-  geometry::numerics().tool_side_sign = -1;
+  machining::set_tool_side(2);
   canvas.ops.clear();
   view::painting();
-  geometry::numerics().tool_side_sign = 1;
+  machining::set_tool_side(1);
   bool across = false;
   for (const auto& p : canvas.ops)
     if (p.colour == 12 && p.x1 == 8.5f && p.y1 == 0 && p.x2 == 20 && p.width == 4) across = true;

@@ -10,6 +10,7 @@
 #include "correction/asociar.h"
 #include "correction/corr_curv.h"
 #include "frame/slots.h"
+#include "geometry/numerics.h"
 #include "geometry/sampling.h"
 #include "machining/state.h"
 #include "pick_fixture.h"
@@ -104,7 +105,7 @@ TEST(SegmentTest, ShortSegmentsMeasureFromTheirEnds) {
 
 TEST_F(PickStages, OffsetReadOutCutsItsLineAndListsByApplication) {
   auto& s = frame::state();
-  machining::state().tool_side_sign = -1;
+  geometry::numerics().tool_side_sign = -1;
   view::OffsetPick p;
   p.world = {0, 10, 0, 0};
   p.direction = {0, 1, 0, 0};

@@ -201,10 +201,7 @@ void set_stretch(const std::vector<double>& v, bool whole) {
 // The side of the program and of the contour's curve (which the reversal
 // takes it from).
 void set_side(int side) {
-  machining::State& m = machining::state();
-  m.tool_side = side;
-  m.tool_side_sign = side == 2 ? -1 : 1;
-  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  machining::set_tool_side(side);
   const int c = contour_curve();
   geometry::Model& g = geometry::model();
   if (c != 0 && c <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 20)
@@ -334,8 +331,8 @@ void arc(toolkit::Session& run, const ArcRequest& request) {
     kept_settings.push_back(s.int_settings[setting]);
     s.int_settings[setting] = option(key);
   }
-  const int kept_sign = m.tool_side_sign;
-  if (request.options.count("sign")) m.tool_side_sign = option("sign") < 0 ? -1 : 1;
+  const int kept_sign = machining::tool_side_sign();
+  if (request.options.count("sign")) geometry::numerics().tool_side_sign = option("sign") < 0 ? -1 : 1;
   m.nc_arc_mode = option("nc");
   m.gouge_verdict = 0;
 
@@ -372,7 +369,7 @@ void arc(toolkit::Session& run, const ArcRequest& request) {
   print_arc_result(m.gouge_verdict, m.nc_arc_mode, {a.end_x, a.end_y, a.arc_z});
 
   for (size_t k = 0; k < std::size(switches); ++k) s.int_settings[switches[k].second] = kept_settings[k];
-  m.tool_side_sign = kept_sign;
+  geometry::numerics().tool_side_sign = kept_sign;
   m.nc_arc_mode = 0;
 }
 

@@ -313,10 +313,7 @@ bool choose_contour(toolkit::Session& run, const Options& o) {
   // A zero line read by the contouring panel is the contour as the read left it.
   if (o.program.empty() && !toolkit::choose_contour(run, n)) return false;
   geometry::Model& g = geometry::model();
-  machining::State& m = machining::state();
-  m.tool_side = o.side;
-  m.tool_side_sign = o.side == 2 ? -1 : 1;
-  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  machining::set_tool_side(o.side);
   if (n <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 20) g.curve_state_table.at(20, n) = o.side;
   return true;
 }

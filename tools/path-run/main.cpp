@@ -379,10 +379,8 @@ void enter_job(const Options& o) {
   m.machining_tool_radius = *o.radius;
   m.machining_allowance_a = o.allowance;
   m.machining_allowance_b = 0;
-  geometry::model().current_radius = m.machining_tool_radius + m.machining_allowance_a + m.machining_allowance_b;
-  m.tool_side = o.side;
-  m.tool_side_sign = o.side == 2 ? -1 : 1;
-  geometry::numerics().tool_side_sign = m.tool_side_sign;
+  machining::use_tool_radius();
+  machining::set_tool_side(o.side);
   const int c = o.curve;
   geometry::Model& g = geometry::model();
   if (c <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 20) g.curve_state_table.at(20, c) = o.side;
@@ -567,7 +565,7 @@ int main(int argc, char** argv) {
   for (int n = 1; n <= m.repass_count; ++n) print_zone(n);
   if (o.contour_points) print_contour_points();
   const auto& st = geometry::model().curve_state_table;
-  const int loop_field = m.tool_side_sign == -1 ? 12 : 11;
+  const int loop_field = machining::tool_side_sign() == -1 ? 12 : 11;
   const bool further_loop =
       o.curve <= st.last_curve() && st.width() >= 17 && st.at(loop_field, o.curve) == 1;
   Line("result")

@@ -1,4 +1,4 @@
-#include "templates/frame_save.h"
+#include "video/frame_save.h"
 
 #include <filesystem>
 
@@ -14,7 +14,7 @@
 #include "templates/grid_state.h"
 #include "video/state.h"
 
-namespace templates {
+namespace video {
 
 namespace {
 
@@ -47,7 +47,7 @@ rt::Bytes numbered_frame_name(const rt::Bytes& chosen, int j, bool& numbered) {
 void save_frames(int picture, bool all) {
   rt::Trap t("contextual_Click ");
   // Exactly the frames grabbed in this run.
-  const int count = all ? video::state().photo_count : 1;
+  const int count = all ? state().photo_count : 1;
   if (count < 1) return;
   frame::State& fs = frame::state();
   // One frame goes under the chosen name, through the save-as road; the
@@ -56,7 +56,7 @@ void save_frames(int picture, bool all) {
   ask.folder = fs.last_dialog_folder;
   // The lists' title (2726) would say a list is saved.
   ask.title = frame::text(8574);
-  ask.name = grid_state().template_path;
+  ask.name = templates::grid_state().template_path;
   ask.filter = frame::text(2725);
   ask.message_title = title();
   ask.read_only_message = frame::text(2728, 2729);
@@ -72,7 +72,7 @@ void save_frames(int picture, bool all) {
   bool numbered = false;
   for (int j = 1; j <= count; ++j) {
     const rt::Bytes target = all ? numbered_frame_name(chosen, j, numbered) : chosen;
-    const rt::Bytes source = video::clip_path(all ? j : picture + 1);
+    const rt::Bytes source = clip_path(all ? j : picture + 1);
     rt::Bytes picture_bytes;
     if (!t([&] {
           if (!exists(source)) throw rt::Error(53);
@@ -86,4 +86,13 @@ void save_frames(int picture, bool all) {
   if (numbered) t([&] { platform::msgbox(frame::text(443, 444), platform::kOkOnly, title()); });
 }
 
-}  // namespace templates
+void frame_picture_popup_Click(int picture, int index) {
+  const forms::VorlanForm& v = forms::Vorlan();
+  const auto item = v.contextual1_items.find(index);
+  const rt::Bytes cap = item == v.contextual1_items.end() ? rt::Bytes() : rt::from_qstring(item->second->text());
+  // texts: 28 29
+  if (cap == frame::text(28)) save_frames(picture, false);
+  else if (cap == frame::text(29)) save_frames(picture, true);
+}
+
+}  // namespace video
