@@ -694,3 +694,33 @@ TEST(XlsxNotes, KeptFuzzInputsAreRefusedOrRewritten) {
   // The seeds written by openpyxl and by the office are real workbooks.
   EXPECT_GE(rewritten, 3);
 }
+
+// Opening only reads: a workbook on a filesystem with no room left opens
+// (the office would refuse it for want of room for its lock file), leaves
+// nothing beside it, and the next workbook opened elsewhere is locked again
+// as usual.
+TEST_F(SharedOffice, AWorkbookOnAFullDiskOpens) {
+  TempFolder dir;
+  const std::string full = dir.file("full");
+  fs::create_directory(full);
+  testing_support::SmallFilesystem small(full, "size=256k");
+  if (!small.why_not().empty()) GTEST_SKIP() << small.why_not();
+  const std::string path = full + "/kept.xlsx", other = dir.file("other.xlsx");
+  for (const std::string& p : {path, other}) {
+    platform::Workbook book = office().Workbooks().Add();
+    book.Worksheets()(1).Cells(1, 1).SetValue(7.0);
+    book.SaveAs(p);
+    book.Close(false);
+  }
+  small.fill();
+  platform::Workbook book = office().Workbooks().Open(path);
+  EXPECT_EQ(book.Worksheets()(1).Cells(1, 1).Value(), CellValue(7.0));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(full)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "kept.xlsx"}));
+  book.Close(false);
+  platform::Workbook locked = office().Workbooks().Open(other);
+  EXPECT_TRUE(fs::exists(dir.file(".~lock.other.xlsx#")));
+  locked.Close(false);
+}

@@ -1,8 +1,10 @@
 #include "platform/spreadsheet/spreadsheet.h"
 
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -16,6 +18,7 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCalculatable.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
@@ -37,6 +40,7 @@
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/CloseVetoException.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/bootstrap.hxx>
@@ -71,6 +75,7 @@ namespace css_text = com::sun::star::text;
 namespace util = com::sun::star::util;
 namespace container = com::sun::star::container;
 namespace datatransfer = com::sun::star::datatransfer;
+namespace configuration = com::sun::star::configuration;
 using rtl::OUString;
 using uno::Any;
 using uno::Reference;
@@ -275,6 +280,21 @@ struct AppImpl {
   bool display_alerts = true, interactive = true, visible = false, calculate_before_save = false;
   int calculation = kCalculationAutomatic;
   Watchdog watchdog;
+
+  // Whether the office marks an open workbook with a lock file beside it.
+  void use_lock_files(bool on) {
+    Reference<lang::XMultiServiceFactory> provider = configuration::theDefaultProvider::get(remote);
+    beans::NamedValue at;
+    at.Name = "nodepath";
+    at.Value <<= OUString("/org.openoffice.Office.Common/Misc");
+    const Any arg(at);
+    Reference<beans::XPropertySet> misc(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
+                                              uno::Sequence<Any>(&arg, 1)),
+        UNO_QUERY_THROW);
+    misc->setPropertyValue("UseLocking", Any(on));
+    Reference<util::XChangesBatch>(misc, UNO_QUERY_THROW)->commitChanges();
+  }
 
   // Runs one member under the time bound, starting the office first when
   // it is not running, and maps every failure to a numbered error.
@@ -1145,12 +1165,29 @@ Workbook Workbooks::Open(const std::string& path) {
     // sheet, which a save then fills in the file's place.
     if (std::filesystem::file_size(host, ec) == 0 && !ec)
       rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": the file is empty and holds no sheet");
-    Reference<lang::XComponent> doc = failing_as("cannot open \"" + path + "\"", [&] {
-      return app_->loader->loadComponentFromURL(
-          AppImpl::url_of(host), "_blank", 0,
-          props({prop("Hidden", Any(true)), prop("MacroExecutionMode", Any(sal_Int16(0))),
-                 prop("UpdateDocMode", Any(sal_Int16(0)))}));
-    });
+    auto load = [&] {
+      return failing_as("cannot open \"" + path + "\"", [&] {
+        return app_->loader->loadComponentFromURL(
+            AppImpl::url_of(host), "_blank", 0,
+            props({prop("Hidden", Any(true)), prop("MacroExecutionMode", Any(sal_Int16(0))),
+                   prop("UpdateDocMode", Any(sal_Int16(0)))}));
+      });
+    };
+    Reference<lang::XComponent> doc;
+    try {
+      doc = load();
+    } catch (const rt::Error&) {
+    }
+    // The office refuses a workbook whose folder cannot take its lock file
+    // (a full disk), though opening only reads: once more without one.
+    if (!doc.is()) {
+      app_->use_lock_files(false);
+      struct Again {
+        AppImpl& a;
+        ~Again() { a.use_lock_files(true); }
+      } again{*app_};
+      doc = load();
+    }
     if (!doc.is()) rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": not a readable workbook");
     Reference<sheet::XSpreadsheetDocument> book(doc, uno::UNO_QUERY);
     Reference<frame::XModel> model(doc, uno::UNO_QUERY);
