@@ -724,3 +724,34 @@ TEST_F(SharedOffice, AWorkbookOnAFullDiskOpens) {
   EXPECT_TRUE(fs::exists(dir.file(".~lock.other.xlsx#")));
   locked.Close(false);
 }
+
+// A cell holding more than a cell's text may crosses cut to the longest
+// text, counted, line breaks and all, and its neighbours on all sides
+// cross whole; a cell of exactly the longest text is not cut.
+TEST_F(SharedOffice, AnOverlongCellCrossesCut) {
+  platform::Workbook book = office().Workbooks().Add();
+  platform::Worksheet sheet = book.Worksheets()(1);
+  const std::string longest(size_t(platform::kLongestCellText), 'w');
+  const std::string overlong = "head" + std::string(size_t(platform::kLongestCellText) * 3, 'x');
+  sheet.SetValues(1, 1, {{CellValue("above"), CellValue("top")},
+                         {CellValue("left"), CellValue(overlong), CellValue("right")},
+                         {CellValue("below"), CellValue(longest), CellValue("a\nb" + overlong)}});
+  const platform::UsedRangeTexts r = sheet.UsedRange();
+  ASSERT_EQ(r.texts.size(), 3u);
+  EXPECT_EQ(r.texts[0], (std::vector<std::string>{"above", "top", ""}));
+  EXPECT_EQ(r.texts[1][0], "left");
+  EXPECT_TRUE(r.texts[1][1] == overlong.substr(0, size_t(platform::kLongestCellText))) << r.texts[1][1].size();
+  EXPECT_EQ(r.texts[1][2], "right");
+  EXPECT_EQ(r.texts[2][0], "below");
+  EXPECT_TRUE(r.texts[2][1] == longest) << r.texts[2][1].size();
+  // The office itself breaks a paragraph of a text with line breaks at
+  // 16K characters: only its beginning and length are the test's.
+  EXPECT_EQ(r.texts[2][2].substr(0, 8), "a\nbheadx");
+  EXPECT_EQ(r.texts[2][2].size(), size_t(platform::kLongestCellText));
+  EXPECT_EQ(r.cut_cells, 2);
+  EXPECT_EQ(std::pair(r.first_cut_row, r.first_cut_column), std::pair(2, 2));
+  sheet.Cells(2, 2).SetValue(CellValue("short"));
+  sheet.Cells(3, 3).SetValue(CellValue("short"));
+  EXPECT_EQ(sheet.UsedRange().cut_cells, 0);
+  book.Close(false);
+}

@@ -24,6 +24,7 @@
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XFunctionAccess.hpp>
 #include <com/sun/star/sheet/XSheetAnnotation.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
@@ -42,6 +43,8 @@
 #include <com/sun/star/util/CloseVetoException.hpp>
 #include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
@@ -868,8 +871,75 @@ Cell Worksheet::Cells(int row, int column) const {
   return Cell(sheet_, row, column);
 }
 
+namespace {
+
+// The texts of a block of cells: one copy of the block, or cell by cell
+// where the workbook has no view to copy from.
+std::vector<std::vector<std::string>> block_texts(const DocRecord& d, const Reference<table::XCellRange>& range,
+                                                  int rows, int columns) {
+  if (auto texts = copied_texts(d, range, rows, columns)) {
+    // The copy shows a TAB or a line break inside a text as a blank: such
+    // texts are taken as the cells hold them, from one more call.
+    const auto data = Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+    for (int i = 0; i < rows && i < data.getLength(); ++i)
+      for (int j = 0; j < columns && j < data[i].getLength(); ++j) {
+        OUString held;
+        if ((data[i][j] >>= held) && (held.indexOf('\t') >= 0 || held.indexOf('\r') >= 0 || held.indexOf('\n') >= 0))
+          (*texts)[size_t(i)][size_t(j)] = cp(held);
+      }
+    return std::move(*texts);
+  }
+  std::vector<std::vector<std::string>> out(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(columns)));
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j)
+      out[size_t(i)][size_t(j)] =
+          cp(Reference<css_text::XTextRange>(range->getCellByPosition(j, i), UNO_QUERY_THROW)->getString());
+  return out;
+}
+
+// The cells of `range` whose text is longer than kLongestCellText, as
+// (row, column) inside the range from 0, found by the office's own search
+// so that no such text crosses whole.
+std::set<std::pair<int, int>> overlong_cells(const Reference<table::XCellRange>& range,
+                                             const table::CellRangeAddress& at) {
+  std::set<std::pair<int, int>> out;
+  Reference<util::XSearchable> search(range, uno::UNO_QUERY);
+  if (!search.is()) return out;
+  Reference<util::XSearchDescriptor> d = search->createSearchDescriptor();
+  // Anchored, so that a shorter text is given up at once rather than tried
+  // from every one of its characters.
+  d->setSearchString("^[\\s\\S]{" + OUString::number(kLongestCellText + 1) + "}");
+  Reference<beans::XPropertySet>(d, UNO_QUERY_THROW)->setPropertyValue("SearchRegularExpression", Any(true));
+  Reference<container::XIndexAccess> found = search->findAll(d);
+  for (sal_Int32 k = 0; found.is() && k < found->getCount(); ++k) {
+    Reference<sheet::XCellRangeAddressable> one(found->getByIndex(k), uno::UNO_QUERY);
+    if (!one.is()) continue;
+    const table::CellRangeAddress f = one->getRangeAddress();
+    for (sal_Int32 r = f.StartRow; r <= f.EndRow; ++r)
+      for (sal_Int32 c = f.StartColumn; c <= f.EndColumn; ++c)
+        out.insert({int(r - at.StartRow), int(c - at.StartColumn)});
+  }
+  return out;
+}
+
+// The first kLongestCellText characters of a cell, cut by the office.
+std::string cut_cell_text(AppImpl& a, const Reference<table::XCellRange>& cell) {
+  Reference<sheet::XFunctionAccess> f(
+      a.remote->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.FunctionAccess", a.remote),
+      UNO_QUERY_THROW);
+  const Any args[2] = {Any(cell), Any(double(kLongestCellText))};
+  OUString text;
+  // A range for an argument makes the result an array, of one cell here.
+  const Any got = f->callFunction("LEFT", uno::Sequence<Any>(args, 2));
+  uno::Sequence<uno::Sequence<Any>> one;
+  if (!(got >>= one) || one.getLength() == 0 || one[0].getLength() == 0 || !(one[0][0] >>= text)) got >>= text;
+  return cp(text.copy(0, std::min<sal_Int32>(text.getLength(), kLongestCellText)));
+}
+
+}  // namespace
+
 UsedRangeTexts Worksheet::UsedRange() const {
-  return on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+  return on_sheet(sheet_, [&](AppImpl& app, const Reference<sheet::XSpreadsheet>& s) {
     Reference<sheet::XSheetCellCursor> cursor = s->createCursor();
     Reference<sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
     used->gotoStartOfUsedArea(false);
@@ -881,25 +951,41 @@ UsedRangeTexts Worksheet::UsedRange() const {
     r.rows = a.EndRow - a.StartRow + 1;
     r.columns = a.EndColumn - a.StartColumn + 1;
     Reference<table::XCellRange> range = s->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow);
-    if (auto texts = copied_texts(*sheet_->doc, range, r.rows, r.columns)) {
-      r.texts = std::move(*texts);
-      // The copy shows a TAB or a line break inside a text as a blank: such
-      // texts are taken as the cells hold them, from one more call.
-      const auto data = Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
-      for (int i = 0; i < r.rows && i < data.getLength(); ++i)
-        for (int j = 0; j < r.columns && j < data[i].getLength(); ++j) {
-          OUString held;
-          if ((data[i][j] >>= held) && (held.indexOf('\t') >= 0 || held.indexOf('\r') >= 0 || held.indexOf('\n') >= 0))
-            r.texts[size_t(i)][size_t(j)] = cp(held);
-        }
-    } else {
-      // No view to copy from: cell by cell.
-      r.texts.assign(r.rows, std::vector<std::string>(r.columns));
-      for (int i = 0; i < r.rows; ++i) {
-        for (int j = 0; j < r.columns; ++j) {
-          r.texts[i][j] = cp(Reference<css_text::XTextRange>(range->getCellByPosition(j, i), UNO_QUERY_THROW)->getString());
-        }
+    const std::set<std::pair<int, int>> overlong = overlong_cells(range, a);
+    if (overlong.empty()) {
+      r.texts = block_texts(*sheet_->doc, range, r.rows, r.columns);
+      return r;
+    }
+    // Rows without an overlong cell cross in blocks; a row with one crosses
+    // in the pieces around it, and the cell itself cut.
+    r.texts.assign(size_t(r.rows), std::vector<std::string>(size_t(r.columns)));
+    auto put = [&](int row, int column, int rows, int columns) {
+      if (rows <= 0 || columns <= 0) return;
+      Reference<table::XCellRange> part = range->getCellRangeByPosition(column, row, column + columns - 1, row + rows - 1);
+      auto texts = block_texts(*sheet_->doc, part, rows, columns);
+      for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) r.texts[size_t(row + i)][size_t(column + j)] = std::move(texts[size_t(i)][size_t(j)]);
+    };
+    for (int i = 0; i < r.rows;) {
+      auto next = overlong.lower_bound({i, 0});
+      const int next_row = next == overlong.end() ? r.rows : next->first;
+      if (next_row > i) {
+        put(i, 0, next_row - i, r.columns);
+        i = next_row;
+        continue;
       }
+      int from = 0;
+      for (; next != overlong.end() && next->first == i; ++next) {
+        put(i, from, 1, next->second - from);
+        r.texts[size_t(i)][size_t(next->second)] = cut_cell_text(app, range->getCellRangeByPosition(next->second, i, next->second, i));
+        if (r.cut_cells++ == 0) {
+          r.first_cut_row = r.row + i;
+          r.first_cut_column = r.column + next->second;
+        }
+        from = next->second + 1;
+      }
+      put(i, from, 1, r.columns - from);
+      ++i;
     }
     return r;
   });
