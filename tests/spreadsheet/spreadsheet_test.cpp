@@ -582,6 +582,11 @@ TEST_F(SharedOffice, ASaveThatCannotBeWrittenKeepsTheOldWorkbook) {
     for (int c = 0; c < 8; ++c) many[size_t(r)][size_t(c)] = CellValue(r * 8.0 + c + 0.123456789);
   book.Worksheets()(1).SetValues(1, 1, many);
   small.fill();
+  // Saved under a new name, it leaves nothing there: not even the office's
+  // lock file, which would say the workbook is open.
+  EXPECT_EQ(error_of([&] { book.SaveAs(dir.file("new.xlsx")); }), platform::kSpreadsheetError);
+  EXPECT_FALSE(fs::exists(dir.file("new.xlsx")));
+  EXPECT_FALSE(fs::exists(dir.file(".~lock.new.xlsx#")));
   EXPECT_EQ(error_of([&] { book.SaveAs(path); }), platform::kSpreadsheetError);
   EXPECT_EQ(read_file(path), old);
   // Closed first: the office holds the files of an open workbook.
@@ -755,3 +760,4 @@ TEST_F(SharedOffice, AnOverlongCellCrossesCut) {
   EXPECT_EQ(sheet.UsedRange().cut_cells, 0);
   book.Close(false);
 }
+

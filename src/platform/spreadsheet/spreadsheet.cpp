@@ -1178,10 +1178,21 @@ void Workbook::SaveAs(const std::string& path) {
     const char* f = filter_for_extension(host);
     std::string filter = f ? f : (doc_->filter.empty() ? "Calc MS Excel 2007 XML" : doc_->filter);
     a.before_save(*doc_);
-    failing_as("cannot save \"" + path + "\"", [&] {
-      Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)
-          ->storeAsURL(AppImpl::url_of(host), props({prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))}));
-    });
+    // A save the disk cannot take leaves the office's lock file of the new
+    // name behind, empty, as though the workbook were open: it goes with
+    // the failure.
+    const std::filesystem::path lock =
+        std::filesystem::path(host).parent_path() / (".~lock." + std::filesystem::path(host).filename().string() + "#");
+    const bool locked_before = std::filesystem::exists(lock, ec);
+    try {
+      failing_as("cannot save \"" + path + "\"", [&] {
+        Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)
+            ->storeAsURL(AppImpl::url_of(host), props({prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))}));
+      });
+    } catch (...) {
+      if (!locked_before) std::filesystem::remove(lock, ec);
+      throw;
+    }
     doc_->full_name = path;
     doc_->host_path = host;
     doc_->filter = filter;
