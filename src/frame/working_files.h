@@ -64,8 +64,10 @@ inline constexpr TempFile kMessageLog{"mensajes.lis", 97};
 inline constexpr TempFile kBlankingCopy{"enblanko.dat"};
 inline constexpr TempFile kRunFiles[] = {kGeoStore, kCurveCache, kMessageLog, kBlankingCopy};
 
-// The start-up has opened the list and written `listed` into it: a later
-// list_for_deletion of one of them writes nothing.
+// The start-up has opened the list: writes `listed` into it, one line each
+// in their order, and a later list_for_deletion of one of them writes
+// nothing. A line the list cannot take (a full disk) is passed over, as in
+// list_for_deletion: the exit deletes it all the same.
 void deletion_list_started(const std::vector<rt::Bytes>& listed);
 // Lists a temp file that a run creates beyond the start list, once a run;
 // call it where the file is created. Nothing happens while the list is not

@@ -184,7 +184,8 @@ void start_program() {
     rt::files().open_output(kAborrarFile, kDeletionList);
     rt::files().flush_each_line(kAborrarFile);
   });
-  for (const Bytes& f : working_files()) t([&] { rt::files().print(kAborrarFile, f); });
+  // A full temp folder is told once, by the blanking file below; the list's
+  // names are kept for the exit all the same.
   deletion_list_started(working_files());
 
   ApplicationList list;                                               // 16

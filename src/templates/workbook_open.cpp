@@ -27,6 +27,8 @@ namespace {
 constexpr frame::TempFile kNewWorkbook{kNewWorkbookName};
 // A workbook with no sheet to show.
 constexpr int kNoSheet = 8359;
+// Cells whose text was cut to what a cell holds, and where the first is.
+constexpr int kCutCells = 8830, kCutCellsColumn = 8831;
 
 rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
@@ -221,11 +223,16 @@ void openoutput_mClick() {
   grid.set_fixed(0, 0);
   grid.set_cols(g.sheet_grid_cols + 1);
   grid.set_rows(g.sheet_grid_rows + 1);
+  platform::UsedRangeTexts range;
   t([&] {
-    const platform::UsedRangeTexts range =
-        xl.ActiveWorkbook().Worksheets().Item(std::clamp(g.output_sheet_index, 1, std::max(1, sheets))).UsedRange();
+    range = xl.ActiveWorkbook().Worksheets().Item(std::clamp(g.output_sheet_index, 1, std::max(1, sheets))).UsedRange();
     fill_sheet_grid(grid, range);
   });
+  // A text longer than a cell holds reached the grid cut: said once.
+  if (range.cut_cells > 0)
+    platform::msgbox(frame::text(kCutCells) + " " + std::to_string(range.first_cut_row) + ", " + frame::text(kCutCellsColumn) +
+                         " " + std::to_string(range.first_cut_column) + "\r" + excel_workbook_path,
+                     platform::kOkOnly, title());
   grid.set_text(0, g.sheet_grid_cols, frame::text(4603));
   grid.set_text(g.sheet_grid_rows, 0, frame::text(4604));
   grid.set_cell_alignment(g.sheet_grid_rows, 0, forms::FlexGrid::kAlignLeftCentre);

@@ -42,7 +42,13 @@ TEST_F(AppTest, AFailedRewriteKeepsTheOldFileAndIsReported) {
   for (int i = 0; i < 342; ++i) preset += "item\n";
   drive.write_text("c:\\K_T_R\\data\\menuacti.tot", preset);
   std::string bar;
-  for (int i = 1; i <= 48; ++i) bar += std::string(4, '1') + " jtna " + std::string(90, 'a' + char(i % 26));
+  for (int i = 1; i <= 48; ++i) {
+    // Appended piece by piece: GCC misreads the sum of these strings as a
+    // copy past the end of one.
+    bar += std::string(4, '1');
+    bar += " jtna ";
+    bar += std::string(90, 'a' + char(i % 26));
+  }
   struct Case {
     const char* file;
     std::string content;
@@ -162,4 +168,21 @@ TEST_F(AppTest, TheExitDeletesWhatTheRunListedThoughTheListCouldNotTakeIt) {
   forms::Vorlan().close();
   for (int k = 0; k < 3000; k += 1000) EXPECT_FALSE(drive.exists(made[size_t(k)])) << k;
   EXPECT_TRUE(error_reports().empty());
+}
+
+// A start-up on a temp folder with no room left (a small memory filesystem
+// mounted there and filled, which needs root) says so once and the main
+// window comes up: the list of working files cannot take its names, and
+// the blanking file is not left half-written.
+TEST_F(AppTest, AStartUpOnAFullTempFolderSaysSoOnceAndGoesOn) {
+  const std::string blanking = "c:\\K_T_R\\temp\\enblanco.dat";
+  testing_support::SmallFilesystem small(drive.host(blanking).parent_path().string(), "size=64k");
+  if (!small.why_not().empty()) GTEST_SKIP() << small.why_not();
+  small.fill();
+  ASSERT_FALSE(start(2));
+  EXPECT_EQ(testing_support::messages_from(drive.boxes(), 0),
+            std::vector<std::string>{frame::working_write_failure_text("c:\\K_T_R\\temp\\", rt::kDiskFull)});
+  EXPECT_TRUE(forms::Vorlan().isVisible());
+  EXPECT_EQ(drive.read(blanking), "");  // as the repaint makes it, no record of it
+  EXPECT_FALSE(testing_support::anything_beside(drive.host(blanking)));
 }

@@ -12,6 +12,8 @@
 #include "measurement/metrolog_export.h"
 #include "measurement/metrolog_results.h"
 #include "measurement_fixture.h"
+#include "support/write_fault.h"
+#include "frame/kept_files.h"
 
 namespace {
 
@@ -262,6 +264,31 @@ TEST_F(MetrologResults, ADmisPointFileGivesItsPointAndClosingLinesAndReadsBack) 
   }
   // The statement with a number no file can hold is named by its line.
   EXPECT_EQ(messages().back(), frame::text(6909) + "run.dmo" + frame::text(6910) + "6");
+}
+
+// The two point files of a DMIS output written over earlier ones, the
+// second on a full disk or in a folder that refuses writing: that one
+// stays byte for byte with nothing beside it, and its failure is told once.
+TEST_F(MetrologResults, ADmisPointFileThatCannotBeWrittenKeepsTheEarlierOne) {
+  const std::string in = "c:\\K_T_R\\temp\\run.dmo";
+  put(in, frame::text(3703) + " OUTPUT\r\nF(P1)=FEAT/POINT,CART,10,20,30,0,0,1\r\n"
+          "FA(P1)=FEAT/POINT,CART,10.02,20,30,0,0,1\r\n");
+  const std::string nominal = "c:\\K_T_R\\temp\\run_nom.vda", measured = "c:\\K_T_R\\temp\\run_med.vda";
+  for (const auto& [err, cause] : {std::pair(ENOSPC, rt::kDiskFull), std::pair(EROFS, rt::kPermissionDenied)}) {
+    SCOPED_TRACE(err);
+    put(nominal, "earlier nominal");
+    put(measured, "earlier measured");
+    const auto shown = testing_support::messages_of_refused_write(
+        drive.boxes(), {rt::Bytes(in), rt::Bytes(nominal), platform::kYes, rt::Bytes(measured), platform::kYes},
+        drive.host(measured), err, [] { metrolog_a_ascii(); });
+    EXPECT_EQ(drive.read(measured), "earlier measured");
+    EXPECT_FALSE(testing_support::anything_beside(drive.host(measured)));
+    EXPECT_EQ(file_lines(nominal).at(22).substr(0, 2), "P1");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), frame::write_failure_text(measured, cause));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), frame::write_failure_text(measured, cause)), 1);
+    EXPECT_TRUE(error_reports().empty());
+  }
 }
 
 TEST_F(MetrologResults, CancellingADialogWritesAndStoresNothing) {

@@ -702,6 +702,36 @@ TEST_F(PointPanelTest, AliasListsSkipLinesWithoutOneSeparator) {
   EXPECT_EQ(pairs[2], std::make_pair(rt::Bytes("CIR3"), rt::Bytes("C3")));
 }
 
+// The alias list saved over an earlier one on a full disk or in a folder
+// that refuses writing: the earlier list stays byte for byte, nothing is
+// left beside it, and the failure is told once after the question that
+// allowed it; with room again the list is written.
+TEST_F(PointPanelTest, AnAliasListThatCannotBeWrittenKeepsTheEarlierOne) {
+  forms::FlexGrid& g = grid();
+  g.set_rows(3);
+  g.set_cols(5);
+  g.set_text(1, 1, "CIR1");
+  g.set_text(1, 4, "C1");
+  g.set_text(2, 1, "PL2");
+  g.set_text(2, 4, "P2");
+  const std::string path = "c:\\K_T_R\\temp\\alias.txt";
+  for (const auto& [err, cause] : {std::pair(ENOSPC, rt::kDiskFull), std::pair(EROFS, rt::kPermissionDenied)}) {
+    SCOPED_TRACE(err);
+    put(path, "OLD O\r\n");
+    const auto shown = testing_support::messages_of_refused_write(
+        drive.boxes(), {rt::Bytes(path), platform::kYes}, drive.host(path), err,
+        [] { measurement::template_button(5); });
+    EXPECT_EQ(drive.read(path), "OLD O\r\n");
+    EXPECT_FALSE(testing_support::anything_beside(drive.host(path)));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], frame::write_failure_text(path, cause));
+  }
+  drive.boxes().queue(rt::Bytes(path));
+  drive.boxes().queue(platform::kYes);
+  measurement::template_button(5);
+  EXPECT_EQ(drive.read(path), "CIR1 C1\r\nPL2 P2\r\n");
+}
+
 std::vector<std::string> tool_lines(const std::string& command) {
   std::vector<std::string> out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

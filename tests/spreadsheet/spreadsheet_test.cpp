@@ -582,6 +582,11 @@ TEST_F(SharedOffice, ASaveThatCannotBeWrittenKeepsTheOldWorkbook) {
     for (int c = 0; c < 8; ++c) many[size_t(r)][size_t(c)] = CellValue(r * 8.0 + c + 0.123456789);
   book.Worksheets()(1).SetValues(1, 1, many);
   small.fill();
+  // Saved under a new name, it leaves nothing there: not even the office's
+  // lock file, which would say the workbook is open.
+  EXPECT_EQ(error_of([&] { book.SaveAs(dir.file("new.xlsx")); }), platform::kSpreadsheetError);
+  EXPECT_FALSE(fs::exists(dir.file("new.xlsx")));
+  EXPECT_FALSE(fs::exists(dir.file(".~lock.new.xlsx#")));
   EXPECT_EQ(error_of([&] { book.SaveAs(path); }), platform::kSpreadsheetError);
   EXPECT_EQ(read_file(path), old);
   // Closed first: the office holds the files of an open workbook.
@@ -694,3 +699,65 @@ TEST(XlsxNotes, KeptFuzzInputsAreRefusedOrRewritten) {
   // The seeds written by openpyxl and by the office are real workbooks.
   EXPECT_GE(rewritten, 3);
 }
+
+// Opening only reads: a workbook on a filesystem with no room left opens
+// (the office would refuse it for want of room for its lock file), leaves
+// nothing beside it, and the next workbook opened elsewhere is locked again
+// as usual.
+TEST_F(SharedOffice, AWorkbookOnAFullDiskOpens) {
+  TempFolder dir;
+  const std::string full = dir.file("full");
+  fs::create_directory(full);
+  testing_support::SmallFilesystem small(full, "size=256k");
+  if (!small.why_not().empty()) GTEST_SKIP() << small.why_not();
+  const std::string path = full + "/kept.xlsx", other = dir.file("other.xlsx");
+  for (const std::string& p : {path, other}) {
+    platform::Workbook book = office().Workbooks().Add();
+    book.Worksheets()(1).Cells(1, 1).SetValue(7.0);
+    book.SaveAs(p);
+    book.Close(false);
+  }
+  small.fill();
+  platform::Workbook book = office().Workbooks().Open(path);
+  EXPECT_EQ(book.Worksheets()(1).Cells(1, 1).Value(), CellValue(7.0));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(full)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "kept.xlsx"}));
+  book.Close(false);
+  platform::Workbook locked = office().Workbooks().Open(other);
+  EXPECT_TRUE(fs::exists(dir.file(".~lock.other.xlsx#")));
+  locked.Close(false);
+}
+
+// A cell holding more than a cell's text may crosses cut to the longest
+// text, counted, line breaks and all, and its neighbours on all sides
+// cross whole; a cell of exactly the longest text is not cut.
+TEST_F(SharedOffice, AnOverlongCellCrossesCut) {
+  platform::Workbook book = office().Workbooks().Add();
+  platform::Worksheet sheet = book.Worksheets()(1);
+  const std::string longest(size_t(platform::kLongestCellText), 'w');
+  const std::string overlong = "head" + std::string(size_t(platform::kLongestCellText) * 3, 'x');
+  sheet.SetValues(1, 1, {{CellValue("above"), CellValue("top")},
+                         {CellValue("left"), CellValue(overlong), CellValue("right")},
+                         {CellValue("below"), CellValue(longest), CellValue("a\nb" + overlong)}});
+  const platform::UsedRangeTexts r = sheet.UsedRange();
+  ASSERT_EQ(r.texts.size(), 3u);
+  EXPECT_EQ(r.texts[0], (std::vector<std::string>{"above", "top", ""}));
+  EXPECT_EQ(r.texts[1][0], "left");
+  EXPECT_TRUE(r.texts[1][1] == overlong.substr(0, size_t(platform::kLongestCellText))) << r.texts[1][1].size();
+  EXPECT_EQ(r.texts[1][2], "right");
+  EXPECT_EQ(r.texts[2][0], "below");
+  EXPECT_TRUE(r.texts[2][1] == longest) << r.texts[2][1].size();
+  // The office itself breaks a paragraph of a text with line breaks at
+  // 16K characters: only its beginning and length are the test's.
+  EXPECT_EQ(r.texts[2][2].substr(0, 8), "a\nbheadx");
+  EXPECT_EQ(r.texts[2][2].size(), size_t(platform::kLongestCellText));
+  EXPECT_EQ(r.cut_cells, 2);
+  EXPECT_EQ(std::pair(r.first_cut_row, r.first_cut_column), std::pair(2, 2));
+  sheet.Cells(2, 2).SetValue(CellValue("short"));
+  sheet.Cells(3, 3).SetValue(CellValue("short"));
+  EXPECT_EQ(sheet.UsedRange().cut_cells, 0);
+  book.Close(false);
+}
+

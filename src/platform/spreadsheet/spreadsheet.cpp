@@ -1,8 +1,10 @@
 #include "platform/spreadsheet/spreadsheet.h"
 
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -16,11 +18,13 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCalculatable.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XFunctionAccess.hpp>
 #include <com/sun/star/sheet/XSheetAnnotation.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationAnchor.hpp>
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
@@ -37,7 +41,10 @@
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <com/sun/star/util/CloseVetoException.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
@@ -71,6 +78,7 @@ namespace css_text = com::sun::star::text;
 namespace util = com::sun::star::util;
 namespace container = com::sun::star::container;
 namespace datatransfer = com::sun::star::datatransfer;
+namespace configuration = com::sun::star::configuration;
 using rtl::OUString;
 using uno::Any;
 using uno::Reference;
@@ -275,6 +283,21 @@ struct AppImpl {
   bool display_alerts = true, interactive = true, visible = false, calculate_before_save = false;
   int calculation = kCalculationAutomatic;
   Watchdog watchdog;
+
+  // Whether the office marks an open workbook with a lock file beside it.
+  void use_lock_files(bool on) {
+    Reference<lang::XMultiServiceFactory> provider = configuration::theDefaultProvider::get(remote);
+    beans::NamedValue at;
+    at.Name = "nodepath";
+    at.Value <<= OUString("/org.openoffice.Office.Common/Misc");
+    const Any arg(at);
+    Reference<beans::XPropertySet> misc(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess",
+                                              uno::Sequence<Any>(&arg, 1)),
+        UNO_QUERY_THROW);
+    misc->setPropertyValue("UseLocking", Any(on));
+    Reference<util::XChangesBatch>(misc, UNO_QUERY_THROW)->commitChanges();
+  }
 
   // Runs one member under the time bound, starting the office first when
   // it is not running, and maps every failure to a numbered error.
@@ -848,8 +871,75 @@ Cell Worksheet::Cells(int row, int column) const {
   return Cell(sheet_, row, column);
 }
 
+namespace {
+
+// The texts of a block of cells: one copy of the block, or cell by cell
+// where the workbook has no view to copy from.
+std::vector<std::vector<std::string>> block_texts(const DocRecord& d, const Reference<table::XCellRange>& range,
+                                                  int rows, int columns) {
+  if (auto texts = copied_texts(d, range, rows, columns)) {
+    // The copy shows a TAB or a line break inside a text as a blank: such
+    // texts are taken as the cells hold them, from one more call.
+    const auto data = Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+    for (int i = 0; i < rows && i < data.getLength(); ++i)
+      for (int j = 0; j < columns && j < data[i].getLength(); ++j) {
+        OUString held;
+        if ((data[i][j] >>= held) && (held.indexOf('\t') >= 0 || held.indexOf('\r') >= 0 || held.indexOf('\n') >= 0))
+          (*texts)[size_t(i)][size_t(j)] = cp(held);
+      }
+    return std::move(*texts);
+  }
+  std::vector<std::vector<std::string>> out(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(columns)));
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j)
+      out[size_t(i)][size_t(j)] =
+          cp(Reference<css_text::XTextRange>(range->getCellByPosition(j, i), UNO_QUERY_THROW)->getString());
+  return out;
+}
+
+// The cells of `range` whose text is longer than kLongestCellText, as
+// (row, column) inside the range from 0, found by the office's own search
+// so that no such text crosses whole.
+std::set<std::pair<int, int>> overlong_cells(const Reference<table::XCellRange>& range,
+                                             const table::CellRangeAddress& at) {
+  std::set<std::pair<int, int>> out;
+  Reference<util::XSearchable> search(range, uno::UNO_QUERY);
+  if (!search.is()) return out;
+  Reference<util::XSearchDescriptor> d = search->createSearchDescriptor();
+  // Anchored, so that a shorter text is given up at once rather than tried
+  // from every one of its characters.
+  d->setSearchString("^[\\s\\S]{" + OUString::number(kLongestCellText + 1) + "}");
+  Reference<beans::XPropertySet>(d, UNO_QUERY_THROW)->setPropertyValue("SearchRegularExpression", Any(true));
+  Reference<container::XIndexAccess> found = search->findAll(d);
+  for (sal_Int32 k = 0; found.is() && k < found->getCount(); ++k) {
+    Reference<sheet::XCellRangeAddressable> one(found->getByIndex(k), uno::UNO_QUERY);
+    if (!one.is()) continue;
+    const table::CellRangeAddress f = one->getRangeAddress();
+    for (sal_Int32 r = f.StartRow; r <= f.EndRow; ++r)
+      for (sal_Int32 c = f.StartColumn; c <= f.EndColumn; ++c)
+        out.insert({int(r - at.StartRow), int(c - at.StartColumn)});
+  }
+  return out;
+}
+
+// The first kLongestCellText characters of a cell, cut by the office.
+std::string cut_cell_text(AppImpl& a, const Reference<table::XCellRange>& cell) {
+  Reference<sheet::XFunctionAccess> f(
+      a.remote->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.FunctionAccess", a.remote),
+      UNO_QUERY_THROW);
+  const Any args[2] = {Any(cell), Any(double(kLongestCellText))};
+  OUString text;
+  // A range for an argument makes the result an array, of one cell here.
+  const Any got = f->callFunction("LEFT", uno::Sequence<Any>(args, 2));
+  uno::Sequence<uno::Sequence<Any>> one;
+  if (!(got >>= one) || one.getLength() == 0 || one[0].getLength() == 0 || !(one[0][0] >>= text)) got >>= text;
+  return cp(text.copy(0, std::min<sal_Int32>(text.getLength(), kLongestCellText)));
+}
+
+}  // namespace
+
 UsedRangeTexts Worksheet::UsedRange() const {
-  return on_sheet(sheet_, [&](AppImpl&, const Reference<sheet::XSpreadsheet>& s) {
+  return on_sheet(sheet_, [&](AppImpl& app, const Reference<sheet::XSpreadsheet>& s) {
     Reference<sheet::XSheetCellCursor> cursor = s->createCursor();
     Reference<sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
     used->gotoStartOfUsedArea(false);
@@ -861,25 +951,41 @@ UsedRangeTexts Worksheet::UsedRange() const {
     r.rows = a.EndRow - a.StartRow + 1;
     r.columns = a.EndColumn - a.StartColumn + 1;
     Reference<table::XCellRange> range = s->getCellRangeByPosition(a.StartColumn, a.StartRow, a.EndColumn, a.EndRow);
-    if (auto texts = copied_texts(*sheet_->doc, range, r.rows, r.columns)) {
-      r.texts = std::move(*texts);
-      // The copy shows a TAB or a line break inside a text as a blank: such
-      // texts are taken as the cells hold them, from one more call.
-      const auto data = Reference<sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
-      for (int i = 0; i < r.rows && i < data.getLength(); ++i)
-        for (int j = 0; j < r.columns && j < data[i].getLength(); ++j) {
-          OUString held;
-          if ((data[i][j] >>= held) && (held.indexOf('\t') >= 0 || held.indexOf('\r') >= 0 || held.indexOf('\n') >= 0))
-            r.texts[size_t(i)][size_t(j)] = cp(held);
-        }
-    } else {
-      // No view to copy from: cell by cell.
-      r.texts.assign(r.rows, std::vector<std::string>(r.columns));
-      for (int i = 0; i < r.rows; ++i) {
-        for (int j = 0; j < r.columns; ++j) {
-          r.texts[i][j] = cp(Reference<css_text::XTextRange>(range->getCellByPosition(j, i), UNO_QUERY_THROW)->getString());
-        }
+    const std::set<std::pair<int, int>> overlong = overlong_cells(range, a);
+    if (overlong.empty()) {
+      r.texts = block_texts(*sheet_->doc, range, r.rows, r.columns);
+      return r;
+    }
+    // Rows without an overlong cell cross in blocks; a row with one crosses
+    // in the pieces around it, and the cell itself cut.
+    r.texts.assign(size_t(r.rows), std::vector<std::string>(size_t(r.columns)));
+    auto put = [&](int row, int column, int rows, int columns) {
+      if (rows <= 0 || columns <= 0) return;
+      Reference<table::XCellRange> part = range->getCellRangeByPosition(column, row, column + columns - 1, row + rows - 1);
+      auto texts = block_texts(*sheet_->doc, part, rows, columns);
+      for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) r.texts[size_t(row + i)][size_t(column + j)] = std::move(texts[size_t(i)][size_t(j)]);
+    };
+    for (int i = 0; i < r.rows;) {
+      auto next = overlong.lower_bound({i, 0});
+      const int next_row = next == overlong.end() ? r.rows : next->first;
+      if (next_row > i) {
+        put(i, 0, next_row - i, r.columns);
+        i = next_row;
+        continue;
       }
+      int from = 0;
+      for (; next != overlong.end() && next->first == i; ++next) {
+        put(i, from, 1, next->second - from);
+        r.texts[size_t(i)][size_t(next->second)] = cut_cell_text(app, range->getCellRangeByPosition(next->second, i, next->second, i));
+        if (r.cut_cells++ == 0) {
+          r.first_cut_row = r.row + i;
+          r.first_cut_column = r.column + next->second;
+        }
+        from = next->second + 1;
+      }
+      put(i, from, 1, r.columns - from);
+      ++i;
     }
     return r;
   });
@@ -1072,10 +1178,21 @@ void Workbook::SaveAs(const std::string& path) {
     const char* f = filter_for_extension(host);
     std::string filter = f ? f : (doc_->filter.empty() ? "Calc MS Excel 2007 XML" : doc_->filter);
     a.before_save(*doc_);
-    failing_as("cannot save \"" + path + "\"", [&] {
-      Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)
-          ->storeAsURL(AppImpl::url_of(host), props({prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))}));
-    });
+    // A save the disk cannot take leaves the office's lock file of the new
+    // name behind, empty, as though the workbook were open: it goes with
+    // the failure.
+    const std::filesystem::path lock =
+        std::filesystem::path(host).parent_path() / (".~lock." + std::filesystem::path(host).filename().string() + "#");
+    const bool locked_before = std::filesystem::exists(lock, ec);
+    try {
+      failing_as("cannot save \"" + path + "\"", [&] {
+        Reference<frame::XStorable>(doc_->doc, UNO_QUERY_THROW)
+            ->storeAsURL(AppImpl::url_of(host), props({prop("FilterName", Any(ou(filter))), prop("Overwrite", Any(true))}));
+      });
+    } catch (...) {
+      if (!locked_before) std::filesystem::remove(lock, ec);
+      throw;
+    }
     doc_->full_name = path;
     doc_->host_path = host;
     doc_->filter = filter;
@@ -1145,12 +1262,29 @@ Workbook Workbooks::Open(const std::string& path) {
     // sheet, which a save then fills in the file's place.
     if (std::filesystem::file_size(host, ec) == 0 && !ec)
       rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": the file is empty and holds no sheet");
-    Reference<lang::XComponent> doc = failing_as("cannot open \"" + path + "\"", [&] {
-      return app_->loader->loadComponentFromURL(
-          AppImpl::url_of(host), "_blank", 0,
-          props({prop("Hidden", Any(true)), prop("MacroExecutionMode", Any(sal_Int16(0))),
-                 prop("UpdateDocMode", Any(sal_Int16(0)))}));
-    });
+    auto load = [&] {
+      return failing_as("cannot open \"" + path + "\"", [&] {
+        return app_->loader->loadComponentFromURL(
+            AppImpl::url_of(host), "_blank", 0,
+            props({prop("Hidden", Any(true)), prop("MacroExecutionMode", Any(sal_Int16(0))),
+                   prop("UpdateDocMode", Any(sal_Int16(0)))}));
+      });
+    };
+    Reference<lang::XComponent> doc;
+    try {
+      doc = load();
+    } catch (const rt::Error&) {
+    }
+    // The office refuses a workbook whose folder cannot take its lock file
+    // (a full disk), though opening only reads: once more without one.
+    if (!doc.is()) {
+      app_->use_lock_files(false);
+      struct Again {
+        AppImpl& a;
+        ~Again() { a.use_lock_files(true); }
+      } again{*app_};
+      doc = load();
+    }
     if (!doc.is()) rt::raise(kSpreadsheetError, "cannot open \"" + path + "\": not a readable workbook");
     Reference<sheet::XSpreadsheetDocument> book(doc, uno::UNO_QUERY);
     Reference<frame::XModel> model(doc, uno::UNO_QUERY);

@@ -68,6 +68,10 @@ struct CellValue {
 
 using CellGrid = std::vector<std::vector<CellValue>>;
 
+// The most characters a cell's text holds in the workbook formats the
+// program reads and writes; a longer one is cut where it crosses.
+inline constexpr int kLongestCellText = 32767;
+
 // The used range of a worksheet with the displayed text of every cell.
 struct UsedRangeTexts {
   int row = 1;      // first row
@@ -75,6 +79,11 @@ struct UsedRangeTexts {
   int rows = 0;
   int columns = 0;
   std::vector<std::vector<std::string>> texts;  // rows x columns
+  // Cells holding more than kLongestCellText characters: they cross cut to
+  // that many, and are counted here. The first such cell, 1-based on the
+  // sheet (0 when none).
+  int cut_cells = 0;
+  int first_cut_row = 0, first_cut_column = 0;
 
   // The texts as a copy of the range would give them: TAB between cells,
   // CR LF after each row.

@@ -17,6 +17,7 @@
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
 #include "templates/workbook_open.h"
+#include "support/write_fault.h"
 
 namespace {
 
@@ -118,6 +119,30 @@ TEST_F(WorkbookOpen, ADamagedOrEmptyWorkbookIsNamedOnceAndTheShownOneStays) {
     templates::grid_state().redisplay_without_dialog = 0;
     EXPECT_EQ(sheet().text(2, 1), "B3");
   }
+}
+
+// A cell holding more text than a cell holds reaches the grid cut, said
+// once with the cell and the workbook; the cells around it are whole.
+TEST_F(WorkbookOpen, AnOverlongCellIsShownCutWithOneMessage) {
+  drive.boxes().queue(rt::Bytes(make_workbook("bueno.xlsx")));
+  templates::openoutput_Click();
+  const std::string path = "c:\\K_T_R\\temp\\larga.ods";  // a .xlsx the office writes keeps a shorter cell
+  {
+    platform::Workbook book = frame::state().excel_app->Workbooks().Add();
+    book.Worksheets().Item(1).SetValues(
+        2, 2, {{platform::CellValue("before"), platform::CellValue(std::string(100000, 'L')), platform::CellValue("after")}});
+    book.SaveAs(path);
+    book.Close(false);
+  }
+  const size_t before = drive.boxes().records().size();
+  drive.boxes().queue(rt::Bytes(path));
+  templates::openoutput_Click();
+  const auto said = testing_support::messages_from(drive.boxes(), before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], frame::text(8830) + " 2, " + frame::text(8831) + " 3\r" + path);
+  EXPECT_EQ(sheet().text(1, 1), "before");
+  EXPECT_TRUE(sheet().text(1, 2) == std::string(size_t(platform::kLongestCellText), 'L')) << sheet().text(1, 2).size();
+  EXPECT_EQ(sheet().text(1, 3), "after");
 }
 
 TEST_F(WorkbookOpen, AnOpenpyxlWorkbookShowsAsOpenpyxlReadsIt) {
