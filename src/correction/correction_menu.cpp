@@ -104,6 +104,8 @@ void export_points(rt::Trap& t) {
     if (!t([&] { r = measured_point_layout.decode(rt::files().get(kPointFile, i)); })) continue;
     if (r.fix_state == 0) unflagged = true;
     const std::array<float, 3> p{r.current_x, r.current_y, r.current_z};
+    // A damaged record's point that is no number stays out of the program.
+    if (!t([&] { rt::check_finite(p.data(), p.size()); })) continue;
     const geometry::Vec3 d{0.0, r.direction_i, r.direction_j, r.direction_k};
     const double length = geometry::norm(d);
     for (auto* tangent : {i == 1 ? &m.corrected_start_tangent : nullptr, i == n ? &m.corrected_end_tangent : nullptr}) {

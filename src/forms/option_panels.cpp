@@ -330,9 +330,11 @@ OptionPanelCalls& option_panel_calls() {
 
 std::optional<double> typed_scale(const rt::Bytes& text) {
   const size_t colon = text.find(':');
-  const double v = rt::read_number(colon == rt::Bytes::npos ? text : text.substr(0, colon));
-  if (!std::isfinite(v) || !(v > 0)) return std::nullopt;
-  return v;
+  // A scale no real can hold (1e400) is refused like any other that is not
+  // above 0.
+  const rt::TypedValue v = rt::leading_value(colon == rt::Bytes::npos ? text : text.substr(0, colon));
+  if (!v.ok() || !(v.value > 0)) return std::nullopt;
+  return v.value;
 }
 
 namespace {

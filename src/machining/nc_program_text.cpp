@@ -24,6 +24,8 @@ namespace {
 // at least `min_decimals` and at most `decimals` digits after the point, as
 // the run time's Format does with "#...0.0##"; written into `out`.
 void fixed(Bytes& out, double v, int decimals, int min_decimals) {
+  // to_chars writes "inf" and "nan" as though they were numbers.
+  rt::finite(v);
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
   if (ec != std::errc()) rt::raise(rt::kOverflow);
@@ -82,6 +84,7 @@ void fixed(Bytes& out, double v, int decimals, int min_decimals) {
 // A general form with at most `digits` significant digits, without the zero
 // before the point of a magnitude below 1.
 Bytes general(double v, int digits) {
+  rt::finite(v);
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
   Bytes s(buf, ec == std::errc() ? end : buf);

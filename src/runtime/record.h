@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -54,11 +55,24 @@ struct FieldCodec;
 
 // bool has no codec: a Boolean of the files is 2 bytes (0 or -1), so such a
 // field is declared int16_t.
+// A real that is no finite number is never written into a record: the
+// overflow error goes to the writer's trap and the record stays as it was.
+template <class M>
+inline void check_finite(const M* v, size_t n) {
+  if constexpr (std::is_floating_point_v<M>) {
+    for (size_t i = 0; i < n; ++i)
+      if (!std::isfinite(v[i])) raise(kOverflow);
+  }
+}
+
 template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>>> {
   static constexpr size_t size = sizeof(M);
   static constexpr bool kWhole = true;  // put() writes every byte of the field
-  static void put(char* p, const M& v) { std::memcpy(p, &v, sizeof(M)); }
+  static void put(char* p, const M& v) {
+    check_finite(&v, 1);
+    std::memcpy(p, &v, sizeof(M));
+  }
   static void get(const char* p, M& v) { std::memcpy(&v, p, sizeof(M)); }
 };
 
@@ -96,6 +110,7 @@ struct FieldCodec<std::array<E, N>> {
   static constexpr bool kWhole = FieldCodec<E>::kWhole;
   static void put(char* p, const std::array<E, N>& v) {
     if constexpr (kPlain) {
+      check_finite(v.data(), N);
       std::memcpy(p, v.data(), N * sizeof(E));
     } else {
       for (size_t i = 0; i < N; ++i) FieldCodec<E>::put(p + i * FieldCodec<E>::size, v[i]);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "app_fixture.h"
 #include "commands/approximation_panel.h"
@@ -363,6 +364,16 @@ TEST_F(CorrectionApplication, CorrectionMenuExportsThePointsAsStatements) {
   drive.boxes().queue(std::string(""));
   a.Label1_Click(6);
   EXPECT_EQ(drive.boxes().pending(), 0u);
+
+  // A damaged point that is no number is told once and left out.
+  write_points(drive, {{7, 8, 9, 0, 0, 1}, {std::numeric_limits<float>::quiet_NaN(), 1, 2, 0, 0, 1}, {3, 2, 1, 0, 0, 1}});
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\puntos.bas"));
+  drive.boxes().queue(platform::kYes);
+  a.Label1_Click(6);
+  EXPECT_EQ(lines("c:\\K_T_R\\temp\\puntos.bas"), (std::vector<std::string>{" P1=POINT/ 7,8,9", " P1=POINT/ 3,2,1"}));
+  ASSERT_EQ(error_reports().size(), 1u);
+  EXPECT_EQ(error_reports()[0].rfind(rt::error_text(rt::kOverflow, frame::state().language), 0), 0u);
+  EXPECT_EQ(geometry::model().point_count, 2);
 }
 
 TEST_F(CorrectionApplication, CorrectionMenuEntriesAndItsClosing) {

@@ -1034,7 +1034,7 @@ TEST_F(CorrectionPoints, TheTwinPanelsSettingsAndScale) {
   EXPECT_EQ(view::state().view_scale_y, 3.0);
   // The box reads back as the same scale (the repaint shows it there too).
   EXPECT_EQ(forms::typed_scale(rt::from_qstring(v.Text15.at(3)->text())), 3.0);
-  for (const char* refused : {"0", "-2 : 1", "abc"}) {
+  for (const char* refused : {"0", "-2 : 1", "abc", "1e400 : 1"}) {
     first_box = drive.boxes().count();
     v.Text15.at(3)->setText(refused);
     forms::opciones_Text15_KeyDown(3, 13);

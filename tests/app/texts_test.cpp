@@ -294,10 +294,12 @@ TEST_F(AppTest, TheSameErrorOverAndOverOffersToStopTheOperation) {
 }
 
 // What a user may mistype, fed into every text box of the forms each
-// application loads: no failure escapes a handler, each entry shows one box
-// at most, and the session goes on.
+// application loads, then Enter and a move to the next box: no failure
+// escapes a handler or reaches the error reporter, each entry shows one box
+// at most (the field's refusal), and the session goes on.
 TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) {
-  const QString hostile[] = {"1e400", "-1e400", "1e39", "nan", "inf", "", "99999999999", QString(5000, '9'), "1,5", "abc"};
+  const QString hostile[] = {"1e400", "-1e400", "1e39", "nan", "inf", "", "99999999999", QString(5000, '9'), "1,5", "abc",
+                             "-", "."};
   for (int mode : {3, 17, 18, 19, 20, 21, 22}) {
     SCOPED_TRACE(mode);
     forms::unload_all_forms();
@@ -310,9 +312,17 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
     for (QLineEdit* box : boxes) {
       const QString kept = box->text();
       for (const QString& text : hostile) {
-        const size_t before = drive.boxes().count();
-        EXPECT_NO_THROW(box->setText(text)) << box->objectName().toStdString() << " " << text.left(8).toStdString();
-        EXPECT_LE(drive.boxes().count(), before + 1) << box->objectName().toStdString() << " " << text.left(8).toStdString();
+        const std::string entry = box->objectName().toStdString() + " " + text.left(8).toStdString();
+        const size_t before = drive.boxes().count(), reports = error_reports().size();
+        EXPECT_NO_THROW({
+          box->setText(text);
+          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+          QCoreApplication::sendEvent(box, &enter);
+          QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+          QCoreApplication::sendEvent(box, &leave);
+        }) << entry;
+        EXPECT_LE(drive.boxes().count(), before + 1) << entry;
+        EXPECT_EQ(error_reports().size(), reports) << entry << ": " << (error_reports().empty() ? "" : error_reports().back());
       }
       box->setText(kept);
     }

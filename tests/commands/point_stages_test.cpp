@@ -1,6 +1,7 @@
 // The confirmation stages that work on points and chains: correction points,
 // whole-curve picks, association ends, path curves, stored points carried
 // onto a curve, the smoothing stage, the zero line and curve chains.
+#include "support/damaged_reals.h"
 #include "panel_fixture.h"
 
 #include <QFontMetrics>
@@ -510,8 +511,8 @@ TEST_F(PanelTest, MarkedStoredPointsAreCarriedOnlyWhenEveryRecordReads) {
   const float xs[] = {2, std::numeric_limits<float>::quiet_NaN()};
   for (int i = 0; i < 2; ++i) {
     geometry::PointParamRecord r;
-    r.point_x = xs[i], r.label_value = 0.5f;
-    rt::files().put(91, i + 1, geometry::point_param_layout.encode(r));
+    r.point_x = testing_support::encodable(xs[i]), r.label_value = 0.5f;
+    rt::files().put(91, i + 1, testing_support::with_bad_real(geometry::point_param_layout.encode(r), xs[i]));
   }
   rt::files().close(91);
   for (int i = 1; i <= 3; ++i) g.point_state_table[size_t(i)] = {0, 0, 1, 1};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/damaged_reals.h"
 #include "../geometry/geo_fixture.h"
 #include "commands/approximation_panel.h"
 #include "frame/command_state.h"
@@ -303,12 +304,14 @@ class Extraction : public GeoTest {
     f.close(90);
     f.open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
     auto rec = geometry::decode_curve_parameters(f.get(90, 1));
-    rec.head.first_segment = a, rec.head.start_parameter = fa;
-    rec.head.last_segment = b, rec.head.end_parameter = fb;
+    rec.head.first_segment = a, rec.head.start_parameter = testing_support::encodable(fa);
+    rec.head.last_segment = b, rec.head.end_parameter = testing_support::encodable(fb);
     rec.head.contour_option = int16_t(reverse);
     rec.tail.whole_curve = int16_t(whole);
     rec.tail.end_option = largest;
-    f.put(90, 1, geometry::encode_curve_parameters(rec));
+    // A fraction that is no number stands as a damaged file holds it.
+    const float bad = std::isfinite(fa) ? fb : fa;
+    f.put(90, 1, testing_support::with_bad_real(geometry::encode_curve_parameters(rec), bad));
     f.close(90);
   }
   // n lines round a square of side 40 (corner (0, 0)), inward normals,

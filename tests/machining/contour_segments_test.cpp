@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/damaged_reals.h"
 #include "../geometry/geo_fixture.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -667,9 +668,9 @@ TEST_F(ContourSegments, MalformedFilesAreRefusedOnceNamingFileAndRecord) {
       {"gap between steps", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 26 + 18, rt::pack(int32_t(25))); }, "curv1.trm", 2},
       {"range out of order", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 26 + 22, rt::pack(int32_t(10))); }, "curv1.trm", 2},
       {"range beyond trms1.dat", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 52 + 22, rt::pack(int32_t(60))); }, "curv1.trm", 3},
-      {"step box not a number", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 2, rt::pack(float(nan))); }, "curv1.trm", 1},
-      {"segment not a number", [&] { patch("c:\\K_T_R\\temp\\trms1.dat", 6 * 104, rt::pack(nan)); }, "trms1.dat", 7},
-      {"infinite level-1 box", [&] { patch("c:\\K_T_R\\temp\\regs44prev.rrr", 8, rt::pack(inf)); }, "regs44prev.rrr", 1},
+      {"step box not a number", [&] { patch("c:\\K_T_R\\temp\\curv1.trm", 2, testing_support::raw_bytes(float(nan))); }, "curv1.trm", 1},
+      {"segment not a number", [&] { patch("c:\\K_T_R\\temp\\trms1.dat", 6 * 104, testing_support::raw_bytes(nan)); }, "trms1.dat", 7},
+      {"infinite level-1 box", [&] { patch("c:\\K_T_R\\temp\\regs44prev.rrr", 8, testing_support::raw_bytes(inf)); }, "regs44prev.rrr", 1},
       {"level-1 count beyond its file", [] { view::state().grid_rrr_count = 2; }, "regs44prev.rrr", 2},
       {"level-2 range beyond level 1", [&] { patch("c:\\K_T_R\\temp\\regs44prev.sss", 20, rt::pack(int32_t(2))); }, "regs44prev.sss", 1},
   };

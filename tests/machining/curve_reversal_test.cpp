@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/damaged_reals.h"
 #include "../geometry/geo_fixture.h"
 #include "fuzz/reversal_bytes.h"
 #include "commands/approximation_panel.h"
@@ -327,10 +328,12 @@ class Invcurv : public GeoTest {
     f.open_random(90, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
     geometry::CurveParameterRecord rec = geometry::decode_curve_parameters(f.get(90, kCurve));
     rec.head = head;
+    rec.head.start_parameter = testing_support::encodable(head.start_parameter);
     rec.tail.block_count = 2;
     rec.tail.start_option = 1;
     rec.tail.end_option = 2;
-    f.put(90, kCurve, geometry::encode_curve_parameters(rec));
+    // A start fraction that is no number stands as a damaged file holds it.
+    f.put(90, kCurve, testing_support::with_bad_real(geometry::encode_curve_parameters(rec), head.start_parameter));
     f.close(90);
   }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/damaged_reals.h"
 #include "../geometry/geo_fixture.h"
 #include "../view/view_fixture.h"
 #include "forms/forms.h"
@@ -67,11 +68,14 @@ class MoveChecks : public GeoTest, protected RecordingPicture {
     for (const Rec& r : recs) {
       machining::ToolPathRecord p;
       p.code = int16_t(r.code);
-      p.x = float(r.x), p.y = float(r.y);
+      // A coordinate that is no number stands as a damaged file holds it.
+      p.x = testing_support::encodable(float(r.x)), p.y = testing_support::encodable(float(r.y));
       p.dir_x = float(r.dir_x), p.dir_y = float(r.dir_y);
       p.path_state = int16_t(r.path_state);
       p.check_state = int16_t(r.check_state);
-      f.put(pt, ++is[frame::kToolPathRecordCount], machining::tool_path_point_layout.encode(p));
+      const float bad = std::isfinite(float(r.x)) ? float(r.y) : float(r.x);
+      f.put(pt, ++is[frame::kToolPathRecordCount],
+            testing_support::with_bad_real(machining::tool_path_point_layout.encode(p), bad));
     }
     f.close(pt);
     const int ix = f.free_number();

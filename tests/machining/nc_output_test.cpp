@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "machining/postprocessor.h"
 #include "nc_output_fixture.h"
 #include "frame/kept_files.h"
+#include "support/error_of.h"
 #include "support/write_fault.h"
 
 namespace {
@@ -51,6 +53,14 @@ TEST(NcNumbers, FormsOfTheProgramLines) {
   EXPECT_EQ(machining::nc_plain(0.25), ".25");
   EXPECT_EQ(machining::nc_plain(-0.25), "-.25");
   EXPECT_EQ(machining::nc_plain(125.5), "125.5");
+  // A damaged path's value that is no number is refused, never written as "inf".
+  for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(error_of([&] { machining::nc_coordinate(bad); }), rt::kOverflow) << bad;
+    EXPECT_EQ(error_of([&] { machining::nc_normal(bad); }), rt::kOverflow) << bad;
+    EXPECT_EQ(error_of([&] { machining::nc_data(float(bad)); }), rt::kOverflow) << bad;
+    EXPECT_EQ(error_of([&] { machining::nc_plain(bad); }), rt::kOverflow) << bad;
+  }
 }
 
 // The fast coordinate form agrees with the mask formatter on the values a

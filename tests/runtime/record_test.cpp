@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -154,6 +156,40 @@ TEST(Record, TextsLongerThanTheirFieldFail) {
   std::string slot = mixed_layout.encode(Mixed{});
   slot[14] = 7;  // a stored length beyond the field: a damaged record
   EXPECT_EQ(error_of([&] { mixed_layout.decode(slot); }), rt::kBadRecordLength);
+}
+
+// A real that is no number never reaches a file: the writer's trap gets the
+// overflow error, whether the real stands alone, among other fields or in an
+// array; the largest finite values and the smallest are written as ever.
+TEST(Record, RealsThatAreNoNumberAreNotWritten) {
+  constexpr float kNanF = std::numeric_limits<float>::quiet_NaN(), kInfF = std::numeric_limits<float>::infinity();
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+  struct Reals {
+    double wide;
+    std::array<float, 3> xyz;
+  };
+  constexpr auto reals_layout =
+      rt::record_layout<Reals, 20>(rt::field(&Reals::wide, 0), rt::field(&Reals::xyz, 8));
+  ToolPathRecord path{};
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } refused[] = {
+      {"a single NaN", [&] { path.y = kNanF, tool_path_layout.encode(path); }},
+      {"a single -inf", [&] { path.y = -kInfF, tool_path_layout.encode(path); }},
+      {"a double inf", [&] { reals_layout.encode(Reals{kInf, {}}); }},
+      {"a double NaN appended", [&] {
+         std::string out;
+         reals_layout.encode_append(Reals{kNan, {}}, out);
+       }},
+      {"the last of an array", [&] { reals_layout.encode(Reals{0, {1, 2, kInfF}}); }},
+      {"packed alone", [&] { rt::pack(kNan); }},
+  };
+  for (const auto& c : refused) EXPECT_EQ(error_of(c.write), rt::kOverflow) << c.what;
+  const Reals extremes{-std::numeric_limits<double>::max(), {std::numeric_limits<float>::max(), -0.0f, 1e-45f}};
+  const Reals back = reals_layout.decode(reals_layout.encode(extremes));
+  EXPECT_EQ(back.wide, extremes.wide);
+  EXPECT_EQ(back.xyz, extremes.xyz);
 }
 
 TEST(Record, SingleValuesPackAndUnpack) {
