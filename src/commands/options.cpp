@@ -247,6 +247,14 @@ void button_bar_item(rt::Trap& t) {
   t([&] { view::painting(); });
 }
 
+// A shown value dialog takes the keys: what the user types straight away
+// replaces the value shown instead of reaching the main window.
+void focus_value_box(machining::DatosForm& d) {
+  d.activateWindow();
+  d.Text1.at(0)->setFocus(Qt::OtherFocusReason);
+  d.Text1.at(0)->selectAll();
+}
+
 // Item 22: the dialog becomes the entry of the two axis angles. Its accept
 // button must store no machining setting, so the subject is cleared.
 void axis_angle_item(rt::Trap& t) {
@@ -277,6 +285,7 @@ void axis_angle_item(rt::Trap& t) {
     d.Text1.at(1)->setText(rt::to_qstring(plain_number(o.axis_angles[1])));
   });
   t([&] { d.fit_to_controls(); });
+  t([&] { focus_value_box(d); });
 }
 
 }  // namespace
@@ -330,6 +339,7 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
     d.Command1.at(1)->setText(rt::to_qstring(frame::text(cancel)));
   });
   t([&] { d.fit_to_controls(); });
+  t([&] { focus_value_box(d); });
 }
 
 // ---------------------------------------------------------------- parameter menu

@@ -118,6 +118,9 @@ TEST_F(MenusTest, TheValueDialogStoresOnlyOneNumberAndTheAngleEntryNoSetting) {
   const auto before = lines(kActivo);
   const double old = frame::state().active_param_1;
   commands::para_metros_Click(2);
+  // The shown value takes what is typed first, not the main window.
+  EXPECT_EQ(datos().focusWidget(), datos().Text1.at(0));
+  EXPECT_EQ(datos().Text1.at(0)->selectedText(), datos().Text1.at(0)->text());
   for (const char* typo : {"abc", "1,000,5", ""}) {
     const size_t shown = boxes();
     accept(typo);
@@ -143,6 +146,7 @@ TEST_F(MenusTest, TheValueDialogStoresOnlyOneNumberAndTheAngleEntryNoSetting) {
   // The angle entry after a value item stores its angles, not a setting.
   commands::verdos_Click(23);
   commands::verdos_Click(22);
+  EXPECT_EQ(datos().focusWidget(), datos().Text1.at(0));
   datos().Text1.at(1)->setText("2");
   accept("1");
   EXPECT_EQ(frame::state().active_param_9, 7);
