@@ -1,6 +1,7 @@
 #include "forms/puntosurf.h"
 
 #include "forms/form_registry.h"
+#include "forms/forms.h"
 #include "forms/readout.h"
 
 namespace forms {
@@ -9,25 +10,23 @@ PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf", "Punto Superficie") {
   // Rows of label and control: element, kind of point, thickness, count.
   for (int i = 0; i < 4; ++i) {
     auto* l = new QLabel(this);
-    l->setObjectName(QStringLiteral("Label1"));
-    l->setProperty("Index", i);
+    name_control(l, "Label1", i);
     l->setGeometry(8, 10 + 28 * i, 100, 20);
     Label1[i] = l;
   }
   for (int i = 0; i < 2; ++i) {
     auto* box = new QLineEdit(this);
-    box->setObjectName(QStringLiteral("Text1"));
-    box->setProperty("Index", i);
+    name_control(box, "Text1", i);
     box->setGeometry(112, 8 + 56 * i, 104, 24);
     Text1[i] = box;
   }
   Text1[1]->setText(QStringLiteral("0"));
   Combo1 = new QComboBox(this);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
+  name_control(Combo1, "Combo1");
   Combo1->addItems({QStringLiteral("Superficie"), QStringLiteral("Borde")});
   Combo1->setGeometry(112, 36, 104, 24);
   MorphDisplay1 = make_readout(this);
-  MorphDisplay1->setObjectName(QStringLiteral("MorphDisplay1"));
+  name_control(MorphDisplay1, "MorphDisplay1");
   // The counter's stored settings: two cells of tall rectangles, no burn-in.
   MorphDisplay1->readProperties(widgets::MapPropertyBag({{QStringLiteral("NumDigits"), 2},
                                                          {QStringLiteral("SegmentHeight"), 20},
@@ -43,8 +42,7 @@ PuntosurfForm::PuntosurfForm() : SideForm("Puntosurf", "Punto Superficie") {
   const QRect places[] = {{8, 124, 89, 24}, {8, 158, 100, 24}, {112, 158, 104, 24}};
   for (int i = 0; i < 3; ++i) {
     auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
-    b->setObjectName(QStringLiteral("Command1"));
-    b->setProperty("Index", i);
+    name_control(b, "Command1", i);
     b->setGeometry(places[i]);
     Command1[i] = b;
   }
