@@ -25,6 +25,7 @@
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "machining/state.h"
+#include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "video/capture.h"
 #include "video/ostiva.h"
@@ -105,6 +106,8 @@ void bar_in_language(rt::Trap& t, VorlanForm& v) {
 
 // texts: 30 31 109 137 1614-1617 1619-1687 1688-1783 1784-1799 1800-1882 4989 4990 4991 4992
 void captions() {
+  // The platform's own words (file dialogs, an edit box's menu) follow too.
+  platform::QtDialogs::speak_program_language();
   if (!vorlan_loaded()) {
     captions_b();
     return;

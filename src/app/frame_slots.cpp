@@ -93,6 +93,7 @@ void fill_frame_slots() {
   // Box buttons speak the program's language: texts 8401 to 8407 by answer.
   // texts: 8401-8407
   platform::QtDialogs::set_button_words([](int answer) { return frame::quiet_text(8400 + answer); });
+  platform::QtDialogs::set_language_code([] { return rt::Bytes(frame::state().language == 2 ? "en" : "es"); });
   commands::caption_passes() = captions;
   commands::second_caption_pass() = captions_b;
 }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
+#include <QTranslator>
 
 #include <algorithm>
 #include <filesystem>
@@ -125,6 +127,32 @@ QString box_title(const Bytes& title) {
 void QtDialogs::set_button_words(ButtonWords words) { button_words() = std::move(words); }
 Bytes QtDialogs::button_word(int answer) { return button_words() ? button_words()(answer) : Bytes(); }
 
+namespace {
+QtDialogs::LanguageCode& language_code() {
+  static QtDialogs::LanguageCode code;
+  return code;
+}
+}  // namespace
+
+void QtDialogs::set_language_code(LanguageCode code) { language_code() = std::move(code); }
+
+bool QtDialogs::speak_program_language() {
+  static QTranslator translator;
+  static QString loaded;
+  static bool installed = false;
+  if (!language_code() || !QCoreApplication::instance()) return false;
+  const QString code = rt::to_qstring(language_code()());
+  if (code == loaded) return installed;
+  if (installed) QCoreApplication::removeTranslator(&translator);
+  loaded = code;
+  // English is the platform's own; another language without its
+  // translation installed leaves the platform's words.
+  installed = code != QLatin1String("en") &&
+              translator.load(QLatin1String("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+              QCoreApplication::installTranslator(&translator);
+  return installed || code == QLatin1String("en");
+}
+
 int QtDialogs::message(const MessageBox& box) {
   QMessageBox mb(owner());
   mb.setText(rt::to_qstring(box.text));
@@ -193,6 +221,7 @@ OpenDialogFlags& last_open_dialog_flags() {
 
 Bytes QtDialogs::file(const FileDialog& box) {
   if (!box.save) last_open_dialog_flags() = {box.multiple, box.must_exist};
+  speak_program_language();
   QFileDialog dlg(owner(), rt::to_qstring(box.title), rt::to_qstring(dialog_start_folder(box.initial_folder)),
                   qt_filter(box.filter));
   dlg.setAcceptMode(box.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -231,6 +260,7 @@ Bytes ScriptedDialogs::Record::text() const {
 }
 
 bool QtDialogs::printer(const PrinterDialog& box) {
+  speak_program_language();
   PrinterChoice& chosen = printer_choice();
   QPrinter printer(QPrinter::HighResolution);
   set_up_printer(printer, chosen);

@@ -136,6 +136,13 @@ class QtDialogs : public Dialogs {
   using ButtonWords = std::function<Bytes(int answer)>;
   static void set_button_words(ButtonWords words);
   static Bytes button_word(int answer);
+  // The program's language as a code of the platform's own translations
+  // ("es", "en"): the file and printer dialogs speak it, not the desktop's.
+  using LanguageCode = std::function<Bytes()>;
+  static void set_language_code(LanguageCode code);
+  // Loads the platform's translation of the language in force, when it
+  // changed since the last dialog; true when the dialogs then speak it.
+  static bool speak_program_language();
 };
 
 // For tests: records every box and answers from a queue.

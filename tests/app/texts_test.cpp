@@ -6,6 +6,7 @@
 #include "runtime/trap.h"
 #include "app_fixture.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -235,6 +236,11 @@ TEST_F(AppTest, BoxButtonsTakeTheWordsOfTheLanguage) {
     EXPECT_EQ(platform::QtDialogs::button_word(platform::kYes), spanish ? "S\xED" : "Yes");
     EXPECT_EQ(platform::QtDialogs::button_word(platform::kIgnore), spanish ? "Omitir" : "Ignore");
     EXPECT_EQ(platform::QtDialogs::button_word(platform::kCancel), spanish ? "Cancelar" : "Cancel");
+    // The file dialog's own labels too, whatever the desktop speaks.
+    frame::state().language = language;
+    EXPECT_TRUE(platform::QtDialogs::speak_program_language()) << language;
+    const QString look_in = QCoreApplication::translate("QFileDialog", "Look in:");
+    EXPECT_EQ(look_in == QStringLiteral("Look in:"), !spanish) << look_in.toStdString();
   }
   EXPECT_TRUE(error_reports().empty());
 }
