@@ -148,17 +148,25 @@ TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
 
 // A contour with a 0.5 mm gap between two of its elements: an operation
 // list splits it several times, and a job after it once more, yet the gap is
-// told once.
+// told once. After a job on the other curve, the check page's trajectory
+// check of the first element prepares that contour again and tells the gap
+// once more, once.
 TEST(JobRun, AGapInTheContourIsToldOnce) {
   QTemporaryDir tmp;
   const std::filesystem::path out = tmp.filePath("out").toStdString();
   const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
-                            "/gap.vda --job -67:10,0,-6,0 --job 39:8,0");
+                            "/gap.vda --job -67:10,0,-6,0 --job 39:8,0 --curve 2 --job 39:8,0 --check 1");
   ASSERT_EQ(r.exit_code, 0);
-  const auto inputs = r.of("input");
-  EXPECT_EQ(std::count_if(inputs.begin(), inputs.end(), [](const QJsonObject& m) { return m["first_text"].toInt() == 1046; }),
-            1);
-  EXPECT_EQ(r.of("state").size(), 2u);
+  // The gap boxes of each of the three jobs and of the check.
+  std::vector<int> gaps(4, 0);
+  size_t step = 0;
+  for (const QJsonObject& line : r.lines) {
+    if (line["kind"] == "state") ++step;
+    else if (line["kind"] == "input" && line["first_text"].toInt() == 1046 && step < gaps.size()) ++gaps[step];
+  }
+  EXPECT_EQ(gaps, (std::vector<int>{1, 0, 0, 1}));
+  EXPECT_EQ(r.of("state").size(), 3u);
+  ASSERT_EQ(r.of("check").size(), 1u);
   EXPECT_FALSE(r.of("element").empty());
 }
 
@@ -334,13 +342,18 @@ TEST(JobRun, ToolCompensationMakesAPathFromAZeroLine) {
                               " --side " + std::to_string(c.side) +
                               " --job 39:10,0 --answer 'c:\\K_T_R\\temp\\Z' --post 3");
     ASSERT_EQ(r.exit_code, 0);
-    int moved = 0;
+    std::vector<int> told;
     for (const auto& m : r.of("message")) {
       EXPECT_NE(m["first_text"].toInt(), 922) << m["text"].toString().toStdString();
       EXPECT_NE(m["first_text"].toInt(), 6900) << m["text"].toString().toStdString();
-      moved += m["first_text"].toInt() == 8450;
+      told.push_back(m["first_text"].toInt());
     }
-    EXPECT_EQ(moved, c.start_moved ? 1 : 0);
+    // The contour is prepared, and a start that cannot stay is moved and
+    // told, before the tool is confirmed.
+    const auto confirmed = std::find(told.begin(), told.end(), 944);
+    ASSERT_NE(confirmed, told.end());
+    EXPECT_EQ(std::count(told.begin(), confirmed, 8450), c.start_moved ? 1 : 0);
+    EXPECT_EQ(std::count(told.begin(), told.end(), 8450), c.start_moved ? 1 : 0);
     const auto elements = r.of("element");
     ASSERT_FALSE(elements.empty());
     const QJsonObject e = elements.back();
