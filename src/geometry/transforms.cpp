@@ -4,6 +4,7 @@
 
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -157,6 +158,13 @@ void matrizeje(double a, double b, AxisMatrixUse use) {
     if (size_t(g.axis_matrix_count) >= g.axis_matrix_list.size()) g.axis_matrix_list.resize(g.axis_matrix_list.size() + 100);
   });
   t([&] { g.axis_matrix_list.at(size_t(g.axis_matrix_count)) = g.axis_matrix; });
+}
+
+TransformMatrix axis_matrix_preview(double a, double b) {
+  Model& g = model();
+  const frame::ScopedValue keep(g.axis_matrix), keep_inverse(g.axis_matrix_inverse);
+  matrizeje(a, b, AxisMatrixUse::Preview);
+  return g.axis_matrix;
 }
 
 bool eje_por_3_ptos() {

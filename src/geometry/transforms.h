@@ -52,6 +52,9 @@ enum class AxisMatrixUse { Record, Preview };
 // inverse; Record also appends it to axis_matrix_list as entry
 // axis_matrix_count + 1.
 void matrizeje(double a, double b, AxisMatrixUse use = AxisMatrixUse::Record);
+// The axis matrix of angles a and b as matrizeje makes it, for showing typed
+// angles: the matrices in force stay as they are.
+TransformMatrix axis_matrix_preview(double a, double b);
 
 // Command 197, confirm button 16: defines the system from the three picked
 // points. False when a point is still missing (text 4516, the command stays
