@@ -24,6 +24,7 @@
 #include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/transforms.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -288,8 +289,7 @@ void sacar(int16_t& index) {
       set_available(15, !keep15);
       mark_confirm_buttons(14, 7);
     });
-    g.axis_point_step = 1;
-    g.axis_point_taken = {};
+    geometry::start_axis_points();
   }
   // 5. Aliases of pages 7 and 10.
   switch (c.current_command) {

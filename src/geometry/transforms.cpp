@@ -167,6 +167,21 @@ TransformMatrix axis_matrix_preview(double a, double b) {
   return g.axis_matrix;
 }
 
+void start_axis_points() {
+  Model& g = model();
+  g.axis_point_step = 1;
+  g.axis_point_taken = {};
+}
+
+int take_axis_point(const Vec3& p) {
+  Model& g = model();
+  const int step = g.axis_point_step >= 1 && g.axis_point_step <= 3 ? g.axis_point_step : 1;
+  g.axis_points[size_t(step)] = p;
+  g.axis_point_taken[size_t(step)] = 1;
+  g.axis_point_step = step % 3 + 1;
+  return g.axis_point_step;
+}
+
 bool eje_por_3_ptos() {
   rt::Trap t("eje_por_3_ptos");
   Model& g = model();

@@ -60,6 +60,12 @@ TransformMatrix axis_matrix_preview(double a, double b);
 // points. False when a point is still missing (text 4516, the command stays
 // armed); true when the command ends, with a new system or refused.
 bool eje_por_3_ptos();
+// Command 197 armed: the next pick stores point 1, and no point is taken.
+void start_axis_points();
+// Stores a picked point as the point axis_point_step names (point 1 when it
+// names none), marks it taken and moves the step on to the next point, which
+// it returns.
+int take_axis_point(const Vec3& p);
 // Builds system ucs_count from the three points of lisdepun.txt.
 void crea_transfo();
 
