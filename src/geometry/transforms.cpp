@@ -167,6 +167,14 @@ TransformMatrix axis_matrix_preview(double a, double b) {
   return g.axis_matrix;
 }
 
+void start_base_system() {
+  Model& g = model();
+  g.ucs_count = 1;
+  g.ucs_matrices.at(1).fill(0.0);
+  g.ucs_matrices[1][1] = g.ucs_matrices[1][6] = g.ucs_matrices[1][11] = 1.0;
+  matrizinversa(g.ucs_matrices[1], g.ucs_matrices_inverse.at(1));
+}
+
 void start_axis_points() {
   Model& g = model();
   g.axis_point_step = 1;

@@ -60,6 +60,9 @@ TransformMatrix axis_matrix_preview(double a, double b);
 // points. False when a point is still missing (text 4516, the command stays
 // armed); true when the command ends, with a new system or refused.
 bool eje_por_3_ptos();
+// System 1, the base system (the identity and its inverse), as the only
+// coordinate system, as the program starts.
+void start_base_system();
 // Command 197 armed: the next pick stores point 1, and no point is taken.
 void start_axis_points();
 // Stores a picked point as the point axis_point_step names (point 1 when it
