@@ -24,6 +24,7 @@
 #include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/registration.h"
 #include "geometry/transforms.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -478,16 +479,14 @@ void sacar(int16_t& index) {
       c.edited_curve = 0;
       break;
     case cmd::kCurveThroughPoints:
-      g.point_count = 0;
-      g.points_present = 1;
+      geometry::clear_point_list(true);
       geometry::numerics().start_tangent_scale = geometry::numerics().end_tangent_scale = 1.0;
       break;
     case cmd::kCurveThroughPoles:
-      g.point_count = 0;
-      g.points_present = 1;
+      geometry::clear_point_list(true);
       break;
     case cmd::kLinesThroughPoints:
-      g.point_count = 0;
+      geometry::clear_point_list();
       break;
     default: break;
   }

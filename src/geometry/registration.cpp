@@ -701,6 +701,19 @@ void crea_linea() {
   s.int_settings[frame::kRegisteredCurveCount] = saved20;
 }
 
+void clear_point_list(bool marked) {
+  Model& g = model();
+  g.point_count = 0;
+  if (marked) g.points_present = 1;
+}
+
+void append_list_point(double x, double y, double z) {
+  Model& g = model();
+  ++g.point_count;
+  if (size_t(g.point_count) >= g.point_table.size()) g.point_table.resize(size_t(g.point_count) + 100);
+  g.point_table[size_t(g.point_count)] = {0.0, x, y, z};
+}
+
 void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
                 double b2, double b3, std::string& name) {
   rt::Trap t("crea_punto ");
@@ -757,9 +770,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   if (command == cmd::kLinesThroughPoints || command == cmd::kCurveThroughPoints ||
       command == cmd::kCurveThroughPoles) {
     t([&] {
-      ++g.point_count;
-      if (size_t(g.point_count) >= g.point_table.size()) g.point_table.resize(size_t(g.point_count) + 100);
-      g.point_table[size_t(g.point_count)] = {0.0, x, y, z};
+      append_list_point(x, y, z);
       if (command != cmd::kLinesThroughPoints) g.points_present = 1;
     });
   }

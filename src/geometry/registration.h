@@ -34,6 +34,11 @@ void crea_linea();
 // formatted label in `name`.
 void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
                 double b2, double b3, std::string& name);
+// Empties the point list (point_table 1..point_count); `marked` has the
+// repaint mark the points collected from now on.
+void clear_point_list(bool marked = false);
+// Adds a point at the end of the point list, growing its table as needed.
+void append_list_point(double x, double y, double z);
 // Does nothing.
 inline void no_operation() {}
 
