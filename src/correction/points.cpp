@@ -362,7 +362,6 @@ void crear_puntos() {
       mark_other_curve_row(n, std::hypot(rs[frame::kEndOnOtherCurve] - rs[frame::kEndOnCurrentCurve],
                                          rs[frame::kEndOnOtherCurve + 1] - rs[frame::kEndOnCurrentCurve + 1]));
     });
-  nm.polyline_length = length;
   cs.sampled_curve_length = length;
   t([&] { frame::request_repaint(); });
 }
