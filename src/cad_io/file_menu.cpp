@@ -268,6 +268,13 @@ void read_vda_file(const Bytes& path) {
   gesvdb_new_tratam();
 }
 
+void retry_vda_read(rt::Trap& t) {
+  State& st = state();
+  if (st.vda_file_loaded != 1) return;
+  t([] { gesvdb_new_tratam(); });
+  st.vda_file_loaded = 0;
+}
+
 void gesvdb_new_tratam() {
   State& st = state();
   geometry::Model& g = geometry::model();
