@@ -50,12 +50,9 @@ void repaint(bool render) {
   if (!render) return;
   // Only the curves this command made are new to the tables; older ones keep
   // their shown flag (a smoothing or a split may have hidden its source).
-  geometry::Model& g = geometry::model();
-  const int before = g.curve_count_before_import;
-  g.curve_count_before_import =
-      std::max(before, std::min(creation_options().curve_count_at_arming, g.curve_count));
-  geometry::render_geo();
-  g.curve_count_before_import = before;
+  const geometry::Model& g = geometry::model();
+  geometry::render_geo(
+      std::max(g.curve_count_before_import, std::min(creation_options().curve_count_at_arming, g.curve_count)));
 }
 
 // The plain number text of a value on the buttons and as an input box's

@@ -623,7 +623,9 @@ void inicializa_curvas() {
     });
 }
 
-void render_geo() {
+void render_geo() { render_geo(model().curve_count_before_import); }
+
+void render_geo(int old_curves) {
   rt::Trap t("render_geo ");
   Model& g = model();
   if (g.geometry_loaded != 1) return;
@@ -642,7 +644,7 @@ void render_geo() {
     if (records) try {
         const RowFields<int> row(g.curve_table, i, 10);
         const int base = row[10];
-        if (i > g.curve_count_before_import) row.set(4, 1);
+        if (i > old_curves) row.set(4, 1);
         row.set(5, 0);
         const double form = geo_get(*records, int64_t(base) + 2);
         row.set(6, form < 0 ? 2 : rt::round_half_even(form));
@@ -654,7 +656,7 @@ void render_geo() {
     int base = 0;
     t([&] { base = g.curve_table.at(10, i); });
     t([&] {
-      if (i > g.curve_count_before_import) g.curve_table.at(4, i) = 1;
+      if (i > old_curves) g.curve_table.at(4, i) = 1;
     });
     t([&] { g.curve_table.at(5, i) = 0; });
     t([&] {

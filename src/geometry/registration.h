@@ -23,8 +23,11 @@ void punto_fijo(double t, int n, double& x, double& y, double& z, double& vx, do
 // Clears curve_state_table fields 1, 11, 12, 8 and 17 of every curve.
 void inicializa_curvas();
 // Brings the curve tables to curve_count rows and refreshes colour, shown,
-// selected, form and level of every curve from the store's headers.
+// selected, form and level of every curve from the store's headers. The
+// curves after `old_curves` (by default curve_count_before_import) are new
+// and shown; the older ones keep their shown flag.
 void render_geo();
+void render_geo(int old_curves);
 
 // One polyline curve through picked_points 1..picked_point_count, stored and
 // registered. Fewer than two points make no curve.
