@@ -18,6 +18,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/registration.h"
+#include "geometry/store.h"
 #include "geometry/vec3.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
@@ -118,10 +119,7 @@ void point_state(rt::Trap& t, int16_t& index, int& go_on) {
       t([&] { forms::Stipo().hide(); });
       c.pending_command = c.saved_command = c.menu_page = 0;
       g.picked_point_count = 0;
-      if (o.provisional_curve_exists == 1) {
-        --g.curve_count;
-        --g.store_curve_count;
-      }
+      if (o.provisional_curve_exists == 1) geometry::lower_curve_counts();
       t([&] { repaint(false); });
       leave(index, go_on);
       break;

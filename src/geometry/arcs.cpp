@@ -194,8 +194,7 @@ void withdraw_last_curve() {
   if (c <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 8) g.curve_state_table.at(8, c) = 0;
   if (c <= g.curve_table.last_curve() && g.curve_table.width() >= 13)
     g.curve_table.at(12, c) = g.curve_table.at(13, c) = 0;
-  --g.curve_count;
-  --g.store_curve_count;
+  lower_curve_counts();
   g.stored_entity_counter -= 6;
 }
 
