@@ -12,6 +12,7 @@
 
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/conversions.h"
@@ -612,6 +613,13 @@ void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& 
   int nu = 0, nv = 0;
   t([&] { coef_de_curv(b.record, nu, nv, coefficients, 1); });
   point_in_block(t, t_param, b, nu, nv, coefficients, 1, x, y, z, vx, vy, vz);
+}
+
+void nuevacurvas_keeping_tables(int first, int last) {
+  Model& g = model();
+  const frame::ScopedValue t0(g.curve_table), t2(g.curve_state_table);
+  const frame::ScopedValue t1(g.curve_real_table), t3(g.curve_end_table);
+  nuevacurvas(first, last);
 }
 
 void inicializa_curvas() {

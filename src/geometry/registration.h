@@ -17,6 +17,9 @@ void nuevacurva(int n);
 // Rows from blank_from on hold zeros in the four tables (but for the base
 // record) beforehand, as rows do that a table gained after its last row.
 void nuevacurvas(int first, int last, int blank_from = INT_MAX);
+// The same for the records in curvas.par only: the curve tables are left
+// as they were (tables loaded from a file keep their values).
+void nuevacurvas_keeping_tables(int first, int last);
 // The point and the direction vector of curve |n| at the curve parameter t
 // (0 start, 1 end). Errors under "punto_fijo ".
 void punto_fijo(double t, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz);

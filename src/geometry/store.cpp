@@ -203,6 +203,15 @@ void set_curve_rows(int last_row) {
   g.curve_end_table.resize(g.curve_end_width, last_row);
 }
 
+void set_curve_tables(const int (&widths)[4], int last_row) {
+  Model& g = model();
+  g.curve_table_width = widths[0];
+  g.curve_real_width = widths[1];
+  g.curve_state_width = widths[2];
+  g.curve_end_width = widths[3];
+  set_curve_rows(last_row);
+}
+
 StoreEnd store_end() {
   const Model& g = model();
   return {g.curve_count, g.store_curve_count, g.geo_last_record};

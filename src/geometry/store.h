@@ -88,6 +88,10 @@ void geo_reload();
 // The four curve tables grown or cut so that `last_row` is their last row,
 // keeping their contents.
 void set_curve_rows(int last_row);
+// The four curve tables at the given widths (curve_table, curve_real_table,
+// curve_state_table, curve_end_table) and rows 0..last_row, keeping their
+// contents.
+void set_curve_tables(const int (&widths)[4], int last_row);
 
 // The curve counts and the store's last record, set together: a geometry
 // file sets them as it loads, and a curve stored only to be measured is
