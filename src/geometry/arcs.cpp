@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/conversions.h"
@@ -201,10 +202,9 @@ void withdraw_last_curve() {
 bool store_and_register() {
   Model& g = model();
   auto& is = frame::state().int_settings;
-  const int s19 = is[frame::kCurrentCurve], s20 = is[frame::kRegisteredCurveCount];
+  const frame::ScopedValue s19(is[frame::kCurrentCurve]), s20(is[frame::kRegisteredCurveCount]);
   const bool stored = store_text_block();
   if (stored) nuevacurva(-g.curve_count);
-  is[frame::kCurrentCurve] = s19, is[frame::kRegisteredCurveCount] = s20;
   return stored;
 }
 

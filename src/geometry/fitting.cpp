@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -117,15 +118,13 @@ void nuevacurvatrasmin(int n) {
   t([&] { f.close(kTextBlockFile); });
   t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
 
-  const int transform = s.transform_active;
-  s.transform_active = 0;
-  // The samples are filed in the cache under the curve that was written out,
-  // whatever curve is current.
-  const int current = s.int_settings[frame::kCurrentCurve];
-  s.int_settings[frame::kCurrentCurve] = c;
-  t([&] { recoef(kSampledPath); });
-  s.int_settings[frame::kCurrentCurve] = current;
-  s.transform_active = transform;
+  {
+    const frame::ScopedValue untransformed(s.transform_active, 0);
+    // The samples are filed in the cache under the curve that was written
+    // out, whatever curve is current.
+    const frame::ScopedValue filed_under(s.int_settings[frame::kCurrentCurve], c);
+    t([&] { recoef(kSampledPath); });
+  }
 
   auto& is = s.int_settings;
   const int saved_current = is[frame::kCurrentCurve], saved_checked = is[frame::kCheckedCurve];

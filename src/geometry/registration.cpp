@@ -703,12 +703,11 @@ void crea_linea() {
     f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
     f.print(kTextBlockFile, " fin de curva ");
   });
-  const int saved20 = s.int_settings[frame::kRegisteredCurveCount], saved19 = s.int_settings[frame::kCurrentCurve];
+  const frame::ScopedValue saved20(s.int_settings[frame::kRegisteredCurveCount]);
+  const frame::ScopedValue saved19(s.int_settings[frame::kCurrentCurve]);
   bool stored = false;
   t([&] { stored = store_text_block(); });
   if (stored) t([&] { nuevacurva(-g.curve_count); });
-  s.int_settings[frame::kCurrentCurve] = saved19;
-  s.int_settings[frame::kRegisteredCurveCount] = saved20;
 }
 
 void clear_point_list(bool marked) {

@@ -356,12 +356,9 @@ void transforma_puntos(int point) {
   } else {
     kind = 0;
   }
-  int& command = frame::command_state().current_command;
-  const int saved = command;
-  command = cmd::kPopupStoredPoint;
+  const frame::ScopedValue stored_point(frame::command_state().current_command, cmd::kPopupStoredPoint);
   std::string name;
   t([&] { crea_punto(x, y, z, label, kind, a[0], a[1], a[2], b[0], b[1], b[2], name); });
-  command = saved;
 }
 
 }  // namespace geometry
