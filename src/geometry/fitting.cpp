@@ -127,14 +127,18 @@ void nuevacurvatrasmin(int n) {
   }
 
   auto& is = s.int_settings;
-  const int saved_current = is[frame::kCurrentCurve], saved_checked = is[frame::kCheckedCurve];
-  is[frame::kCurrentCurve] = g.curve_count + 1;
-  if (is[frame::kRegisteredCurveCount] < g.curve_count) is[frame::kRegisteredCurveCount] = g.curve_count;
-  if (is[frame::kRegisteredCurveCount] > g.curve_count) is[frame::kCurrentCurve] = is[frame::kRegisteredCurveCount];
-  if (n > 0) is[frame::kCurrentCurve] = n;
-  is[frame::kCheckedCurve] = is[frame::kCurrentCurve];
-  int result = 0;
-  t([&] { verifcurmin(s.real_settings, is, result); });
+  {
+    // The check runs on the refitted curve; the current and the checked
+    // curve are put back after it.
+    const frame::ScopedValue current(is[frame::kCurrentCurve]), checked(is[frame::kCheckedCurve]);
+    is[frame::kCurrentCurve] = g.curve_count + 1;
+    if (is[frame::kRegisteredCurveCount] < g.curve_count) is[frame::kRegisteredCurveCount] = g.curve_count;
+    if (is[frame::kRegisteredCurveCount] > g.curve_count) is[frame::kCurrentCurve] = is[frame::kRegisteredCurveCount];
+    if (n > 0) is[frame::kCurrentCurve] = n;
+    is[frame::kCheckedCurve] = is[frame::kCurrentCurve];
+    int result = 0;
+    t([&] { verifcurmin(s.real_settings, is, result); });
+  }
 
   if (n < 0) {
     t([&] { set_curve_rows(g.curve_count); });
@@ -157,8 +161,6 @@ void nuevacurvatrasmin(int n) {
     t([&] { f.close(135); });
     t([&] { f.close(3); });
   }
-  is[frame::kCurrentCurve] = saved_current;
-  is[frame::kCheckedCurve] = saved_checked;
   if (is[frame::kCurrentCurve] == 0) {
     is[frame::kCurrentCurve] = 1;
     is[frame::kContourPointsCurrent] = 0;
