@@ -734,8 +734,7 @@ bool read_geometry_description(const Bytes& path) {
     return false;
   }
   g.geometry_loaded = 1;
-  g.curve_count = n;
-  g.store_curve_count = n;
+  geometry::set_curve_counts(n);
   geometry::render_geo();
   view::painting();
   return true;
