@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/kept_files.h"
 #include "frame/slots.h"
@@ -39,16 +40,9 @@ std::array<double, 3> value_at(const SegmentCoefficients& s, double t) {
 int store_curve(const CurveSegments& segments, int command) {
   auto& cs = commands::state();
   auto& s = frame::state();
-  const int saved_command = cs.current_command, saved_active = cs.command_panel_active,
-            saved20 = s.int_settings[frame::kRegisteredCurveCount];
-  cs.current_command = command;
-  cs.command_panel_active = 0;
-  s.int_settings[frame::kRegisteredCurveCount] = std::max(1, geometry::model().curve_count);
-  const bool stored = geometry::store_segments(segments);
-  cs.current_command = saved_command;
-  cs.command_panel_active = saved_active;
-  s.int_settings[frame::kRegisteredCurveCount] = saved20;
-  return stored ? geometry::model().curve_count : 0;
+  const frame::ScopedValue under(cs.current_command, command), panel_off(cs.command_panel_active, 0);
+  const frame::ScopedValue granted(s.int_settings[frame::kRegisteredCurveCount], std::max(1, geometry::model().curve_count));
+  return geometry::store_segments(segments) ? geometry::model().curve_count : 0;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
 #include "frame/kept_files.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -268,6 +269,13 @@ void read_vda_file(const Bytes& path) {
   gesvdb_new_tratam();
 }
 
+void retry_vda_read(rt::Trap& t) {
+  State& st = state();
+  if (st.vda_file_loaded != 1) return;
+  t([] { gesvdb_new_tratam(); });
+  st.vda_file_loaded = 0;
+}
+
 void gesvdb_new_tratam() {
   State& st = state();
   geometry::Model& g = geometry::model();
@@ -472,12 +480,9 @@ const NcProgram& append(NcProgram&& p) {
   if (state().store_nc_points == 1) t.point = [&](const std::array<double, 3>& q) { stored.push_back(q); };
   append_tool_path(p, t);
   for (const auto& q : stored) {
-    auto& c = commands::state().current_command;
-    const int saved = c;
-    c = -126;
+    const frame::ScopedValue nc_point(commands::state().current_command, -126);
     std::string name;
     geometry::crea_punto(q[0], q[1], q[2], 0, 0, 0, 0, 0, 0, 0, 0, name);
-    c = saved;
   }
   state().last_program = std::move(p);
   return state().last_program;
@@ -729,8 +734,7 @@ bool read_geometry_description(const Bytes& path) {
     return false;
   }
   g.geometry_loaded = 1;
-  g.curve_count = n;
-  g.store_curve_count = n;
+  geometry::set_curve_counts(n);
   geometry::render_geo();
   view::painting();
   return true;

@@ -14,6 +14,7 @@
 #include "frame/file_chooser.h"
 #include "frame/working_files.h"
 #include "runtime/text.h"
+#include "runtime/trap.h"
 
 namespace cad_io {
 
@@ -63,6 +64,10 @@ void read_vda_file(const rt::Bytes& path);
 // Reads vda_file_path into the store, draws it and fits the view; the
 // command button of the entity list runs it again.
 void gesvdb_new_tratam();
+// A read that stopped early (vda_file_loaded still 1) runs once more; when it
+// stops again the flag is cleared, since the reader has told why and another
+// try would only fail the same way.
+void retry_vda_read(rt::Trap& t);
 // File menu items 3 and 4, and the contouring panel's reader.
 void leeiso_Click();
 void leetcn_Click();

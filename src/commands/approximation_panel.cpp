@@ -90,7 +90,7 @@ bool read_contour_program(rt::Trap& t) {
     s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kRegisteredCurveCount] = 0;
     // The store's row follows: the new contour must land in row 1, not
     // after the curves just dropped.
-    g.curve_count = g.store_curve_count = 0;
+    geometry::set_curve_counts(0);
   }
   const int before = s.int_settings[frame::kToolPathElementCount];
   cad_io::state().operation_cancelled = 0;

@@ -18,6 +18,7 @@
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/registration.h"
+#include "geometry/store.h"
 #include "geometry/vec3.h"
 #include "platform/dialogs.h"
 #include "runtime/trap.h"
@@ -50,12 +51,9 @@ void repaint(bool render) {
   if (!render) return;
   // Only the curves this command made are new to the tables; older ones keep
   // their shown flag (a smoothing or a split may have hidden its source).
-  geometry::Model& g = geometry::model();
-  const int before = g.curve_count_before_import;
-  g.curve_count_before_import =
-      std::max(before, std::min(creation_options().curve_count_at_arming, g.curve_count));
-  geometry::render_geo();
-  g.curve_count_before_import = before;
+  const geometry::Model& g = geometry::model();
+  geometry::render_geo(
+      std::max(g.curve_count_before_import, std::min(creation_options().curve_count_at_arming, g.curve_count)));
 }
 
 // The plain number text of a value on the buttons and as an input box's
@@ -121,10 +119,7 @@ void point_state(rt::Trap& t, int16_t& index, int& go_on) {
       t([&] { forms::Stipo().hide(); });
       c.pending_command = c.saved_command = c.menu_page = 0;
       g.picked_point_count = 0;
-      if (o.provisional_curve_exists == 1) {
-        --g.curve_count;
-        --g.store_curve_count;
-      }
+      if (o.provisional_curve_exists == 1) geometry::lower_curve_counts();
       t([&] { repaint(false); });
       leave(index, go_on);
       break;

@@ -24,6 +24,8 @@
 #include "correction/state.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/registration.h"
+#include "geometry/transforms.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/record.h"
@@ -288,8 +290,7 @@ void sacar(int16_t& index) {
       set_available(15, !keep15);
       mark_confirm_buttons(14, 7);
     });
-    g.axis_point_step = 1;
-    g.axis_point_taken = {};
+    geometry::start_axis_points();
   }
   // 5. Aliases of pages 7 and 10.
   switch (c.current_command) {
@@ -478,16 +479,14 @@ void sacar(int16_t& index) {
       c.edited_curve = 0;
       break;
     case cmd::kCurveThroughPoints:
-      g.point_count = 0;
-      g.points_present = 1;
+      geometry::clear_point_list(true);
       geometry::numerics().start_tangent_scale = geometry::numerics().end_tangent_scale = 1.0;
       break;
     case cmd::kCurveThroughPoles:
-      g.point_count = 0;
-      g.points_present = 1;
+      geometry::clear_point_list(true);
       break;
     case cmd::kLinesThroughPoints:
-      g.point_count = 0;
+      geometry::clear_point_list();
       break;
     default: break;
   }

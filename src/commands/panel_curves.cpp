@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "frame/command_codes.h"
 #include "frame/message_list.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel_curves.h"
@@ -72,7 +73,7 @@ void load_working_curve(rt::Trap& t, int a, bool reversed) {
   State& c = state();
   auto& s = frame::state();
   geometry::Model& g = geometry::model();
-  const int keep19 = s.int_settings[frame::kCurrentCurve];
+  const frame::ScopedValue keep19(s.int_settings[frame::kCurrentCurve]);
   if (reversed) s.int_settings[frame::kCheckedCurve] = a;
   t([&] {
     const geometry::CurveParameterRecord r = curve_record(a);
@@ -83,7 +84,6 @@ void load_working_curve(rt::Trap& t, int a, bool reversed) {
     s.int_settings[frame::kContourPointsCurrent] = 0;
     c.whole_curve_flag = r.tail.whole_curve;
   });
-  s.int_settings[frame::kCurrentCurve] = keep19;
 }
 
 int choice_page(int pending) {
@@ -310,19 +310,18 @@ Flow zero_line_stage(int16_t& index) {
   if (index == 17) {
     // The zero line always samples by chord tolerance (the sampling knows
     // it by its command), whatever the panel's spacing choice.
-    geometry::Numerics& nm = geometry::numerics();
-    const int dense_only = nm.dense_points_only;
-    nm.dense_points_only = 0;
-    t([&] {
-      // Emptied first, so that a refused sampling writes no old points.
-      rt::FileTable& f = rt::files();
-      f.close(kPointsFile);
-      f.open_output(kPointsFile, geometry::kDensePointsPath);
-      f.close(kPointsFile);
-    });
-    s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kPickedElement];
-    t([&] { correction::crear_puntos(); });
-    nm.dense_points_only = dense_only;
+    {
+      const frame::ScopedValue by_tolerance(geometry::numerics().dense_points_only, 0);
+      t([&] {
+        // Emptied first, so that a refused sampling writes no old points.
+        rt::FileTable& f = rt::files();
+        f.close(kPointsFile);
+        f.open_output(kPointsFile, geometry::kDensePointsPath);
+        f.close(kPointsFile);
+      });
+      s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kPickedElement];
+      t([&] { correction::crear_puntos(); });
+    }
     t([&] { cad_io::escribe_linea_cero(); });
   }
   // Accepted, the chosen curve stays current; abandoned, the current curve

@@ -281,7 +281,6 @@ void corrcurvCommand4_Click(int16_t& action) {
   State& cs = state();
   commands::State& c = commands::state();
   frame::State& s = frame::state();
-  geometry::Model& g = geometry::model();
   geometry::Numerics& nm = geometry::numerics();
   if (action == 5) {
     // Only the curve of a fit that reached its end is stored: a refused or
@@ -380,7 +379,7 @@ void corrcurvCommand4_Click(int16_t& action) {
         cs.fitted_polyline_count = 0;
         s.int_settings[frame::kRegisteredCurveCount] = 0;
       }
-      g.point_count = 0;
+      geometry::clear_point_list();
       t([&] { set_compute_italic(true); });
       t([&] { crear_puntos(); });
       break;

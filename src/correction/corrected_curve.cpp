@@ -24,6 +24,7 @@
 #include "geometry/smoothing.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/store.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -157,9 +158,8 @@ void curvas_corregidas(int& result) {
   State& cs = state();
   MenuState& mm = menu_state();
   cs.fit_knots.clear();
-  const int saved_curve_count = g.curve_count, saved_store_count = g.store_curve_count,
-            saved_last_record = g.geo_last_record;
-  nm.saved_curve_count = saved_curve_count;
+  const geometry::StoreEnd kept = geometry::store_end();
+  nm.saved_curve_count = kept.curve_count;
   t([&] {
     rt::files().close(kScratchFile);
     rt::files().open_output(kScratchFile, geometry::kReplacementCopyPath);
@@ -222,7 +222,7 @@ void curvas_corregidas(int& result) {
   if (fit.ier == 10 || fit.curve.n() == 0) {
     t([&] { commands::tell_text(frame::text(614, 615)); });
     result = -1;
-    g.curve_count = saved_curve_count, g.store_curve_count = saved_store_count;
+    geometry::set_store_end(kept);
     return;
   }
   // A fit that fell short keeps its warning in the result line, so that its
@@ -261,11 +261,11 @@ void curvas_corregidas(int& result) {
   // registered nor measured.
   // The store step wants a curve count; before any curve there is none to
   // give, yet the fitted curve is still to be measured.
-  s.int_settings[frame::kRegisteredCurveCount] = std::max(saved_curve_count, 1);
+  s.int_settings[frame::kRegisteredCurveCount] = std::max(kept.curve_count, 1);
   const bool stored = converted && t.value([&] { return geometry::store_and_register(); });
   s.int_settings[frame::kRegisteredCurveCount] = 0;
   if (!stored) {
-    g.curve_count = saved_curve_count, g.store_curve_count = saved_store_count, g.geo_last_record = saved_last_record;
+    geometry::set_store_end(kept);
     result = -1;
     return;
   }
@@ -276,7 +276,7 @@ void curvas_corregidas(int& result) {
   });
   geometry::PointDistances measured;
   t([&] { measured = distances_to_fit(fit, points); });
-  g.curve_count = saved_curve_count, g.store_curve_count = saved_store_count, g.geo_last_record = saved_last_record;
+  geometry::set_store_end(kept);
   last_distances() = measured;
 
   // The distances into column 6 of the rows in the fit, the others' cleared.

@@ -23,6 +23,7 @@
 #include "geometry/messages.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/registration.h"
 #include "geometry/vec3.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -89,14 +90,12 @@ void export_points(rt::Trap& t) {
   const Bytes name = frame::save_as(ask);
   if (name.empty()) return;
 
-  geometry::Model& g = geometry::model();
   MenuState& m = menu_state();
   const int n = state().correction_point_count;
   constexpr int kPointFile = 277;  // filepunt.dat on the channel of filepuun.dat, as it always was
   Bytes content;
   bool unflagged = false, no_direction = false;
-  g.point_count = 0;
-  if (int(g.point_table.size()) <= n) g.point_table.resize(size_t(n) + 1);
+  geometry::clear_point_list();
   t([&] { rt::files().close(kPointFile); });
   if (!t([&] { rt::files().open_random(kPointFile, kCompletedPointsFile, kMeasuredPointSlot); })) return;
   for (int i = 1; i <= n; ++i) {
@@ -114,8 +113,7 @@ void export_points(rt::Trap& t) {
       if (length == 0) no_direction = true;
       for (int k = 1; k <= 3; ++k) (*tangent)[size_t(k)] = length > 0 ? d[size_t(k)] / length : 0.0;
     }
-    ++g.point_count;
-    for (int k = 0; k < 3; ++k) g.point_table[size_t(g.point_count)][size_t(k + 1)] = p[size_t(k)];
+    geometry::append_list_point(p[0], p[1], p[2]);
     content += " P1=POINT/ " + coordinate(p[0]) + "," + coordinate(p[1]) + "," + coordinate(p[2]) + "\r\n";
   }
   t([&] { rt::files().close(kPointFile); });

@@ -12,6 +12,7 @@
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -194,13 +195,12 @@ void iniciar_Click(int index) {
       t([&] { rt::files().close(kFile); });
       c.selection_mode = 1;
       // The step leaves the panel's active flag as it was.
-      const int active = c.command_panel_active;
+      const frame::ScopedValue active(c.command_panel_active);
       t([&] {
         commands::arm_side_step(
             cmd::kStoredPointsOntoCurve,
             {{14, "<<<<<<", false}, {15, ">>>>>>", false}, {16, frame::text(2797)}, {17, frame::text(2798)}});
       });
-      c.command_panel_active = active;
       break;
     }
     case 2: {

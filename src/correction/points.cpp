@@ -28,6 +28,7 @@
 #include "geometry/fixed_points.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/registration.h"
 #include "geometry/sampling.h"
 #include "machining/contour_extraction.h"
 #include "platform/dialogs.h"
@@ -361,7 +362,6 @@ void crear_puntos() {
       mark_other_curve_row(n, std::hypot(rs[frame::kEndOnOtherCurve] - rs[frame::kEndOnCurrentCurve],
                                          rs[frame::kEndOnOtherCurve + 1] - rs[frame::kEndOnCurrentCurve + 1]));
     });
-  nm.polyline_length = length;
   cs.sampled_curve_length = length;
   t([&] { frame::request_repaint(); });
 }
@@ -452,7 +452,6 @@ void calcular_resto() {
   rt::Trap t("calcular_resto ");
   State& cs = state();
   frame::State& s = frame::state();
-  geometry::Model& g = geometry::model();
   MenuState& m = menu_state();
   if (s.int_settings[frame::kCurrentCurve] == 0) {
     t([&] { commands::tell(1546); });
@@ -521,8 +520,7 @@ void calcular_resto() {
   // The fit's input, sized to the points in it. An end direction of no
   // length gives no tangent: that end is left free.
   bool left_out = false, no_tangent = false;
-  g.point_table.assign(size_t(n) + 1, {});
-  g.point_count = 0;
+  geometry::clear_point_list();
   auto unit = [&](const MeasuredPointRecord& p, std::array<double, 4>& out) {
     const double len = std::sqrt(double(p.direction_i) * p.direction_i + double(p.direction_j) * p.direction_j +
                                  double(p.direction_k) * p.direction_k);
@@ -541,8 +539,7 @@ void calcular_resto() {
     }
     if (r == 1) unit(p, m.corrected_start_tangent);
     if (r == n) unit(p, m.corrected_end_tangent);
-    const int k = ++g.point_count;
-    g.point_table[size_t(k)] = {0.0, p.current_x, p.current_y, p.current_z};
+    geometry::append_list_point(p.current_x, p.current_y, p.current_z);
   }
   t([&] { frame::request_repaint(); });
   if (left_out) t([&] { commands::tell(1550); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/conversions.h"
@@ -194,18 +195,16 @@ void withdraw_last_curve() {
   if (c <= g.curve_state_table.last_curve() && g.curve_state_table.width() >= 8) g.curve_state_table.at(8, c) = 0;
   if (c <= g.curve_table.last_curve() && g.curve_table.width() >= 13)
     g.curve_table.at(12, c) = g.curve_table.at(13, c) = 0;
-  --g.curve_count;
-  --g.store_curve_count;
+  lower_curve_counts();
   g.stored_entity_counter -= 6;
 }
 
 bool store_and_register() {
   Model& g = model();
   auto& is = frame::state().int_settings;
-  const int s19 = is[frame::kCurrentCurve], s20 = is[frame::kRegisteredCurveCount];
+  const frame::ScopedValue s19(is[frame::kCurrentCurve]), s20(is[frame::kRegisteredCurveCount]);
   const bool stored = store_text_block();
   if (stored) nuevacurva(-g.curve_count);
-  is[frame::kCurrentCurve] = s19, is[frame::kRegisteredCurveCount] = s20;
   return stored;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -117,25 +118,27 @@ void nuevacurvatrasmin(int n) {
   t([&] { f.close(kTextBlockFile); });
   t([&] { f.open_input(kTextBlockFile, kTextBlockPath); });
 
-  const int transform = s.transform_active;
-  s.transform_active = 0;
-  // The samples are filed in the cache under the curve that was written out,
-  // whatever curve is current.
-  const int current = s.int_settings[frame::kCurrentCurve];
-  s.int_settings[frame::kCurrentCurve] = c;
-  t([&] { recoef(kSampledPath); });
-  s.int_settings[frame::kCurrentCurve] = current;
-  s.transform_active = transform;
+  {
+    const frame::ScopedValue untransformed(s.transform_active, 0);
+    // The samples are filed in the cache under the curve that was written
+    // out, whatever curve is current.
+    const frame::ScopedValue filed_under(s.int_settings[frame::kCurrentCurve], c);
+    t([&] { recoef(kSampledPath); });
+  }
 
   auto& is = s.int_settings;
-  const int saved_current = is[frame::kCurrentCurve], saved_checked = is[frame::kCheckedCurve];
-  is[frame::kCurrentCurve] = g.curve_count + 1;
-  if (is[frame::kRegisteredCurveCount] < g.curve_count) is[frame::kRegisteredCurveCount] = g.curve_count;
-  if (is[frame::kRegisteredCurveCount] > g.curve_count) is[frame::kCurrentCurve] = is[frame::kRegisteredCurveCount];
-  if (n > 0) is[frame::kCurrentCurve] = n;
-  is[frame::kCheckedCurve] = is[frame::kCurrentCurve];
-  int result = 0;
-  t([&] { verifcurmin(s.real_settings, is, result); });
+  {
+    // The check runs on the refitted curve; the current and the checked
+    // curve are put back after it.
+    const frame::ScopedValue current(is[frame::kCurrentCurve]), checked(is[frame::kCheckedCurve]);
+    is[frame::kCurrentCurve] = g.curve_count + 1;
+    if (is[frame::kRegisteredCurveCount] < g.curve_count) is[frame::kRegisteredCurveCount] = g.curve_count;
+    if (is[frame::kRegisteredCurveCount] > g.curve_count) is[frame::kCurrentCurve] = is[frame::kRegisteredCurveCount];
+    if (n > 0) is[frame::kCurrentCurve] = n;
+    is[frame::kCheckedCurve] = is[frame::kCurrentCurve];
+    int result = 0;
+    t([&] { verifcurmin(s.real_settings, is, result); });
+  }
 
   if (n < 0) {
     t([&] { set_curve_rows(g.curve_count); });
@@ -158,8 +161,6 @@ void nuevacurvatrasmin(int n) {
     t([&] { f.close(135); });
     t([&] { f.close(3); });
   }
-  is[frame::kCurrentCurve] = saved_current;
-  is[frame::kCheckedCurve] = saved_checked;
   if (is[frame::kCurrentCurve] == 0) {
     is[frame::kCurrentCurve] = 1;
     is[frame::kContourPointsCurrent] = 0;

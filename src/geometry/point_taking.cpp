@@ -43,6 +43,12 @@ bool takes_points(int command) {
   }
 }
 
+void add_picked_point(const std::array<double, 4>& p) {
+  Model& g = model();
+  if (g.picked_points.size() < size_t(g.picked_point_count + 2)) g.picked_points.resize(g.picked_point_count + 101);
+  g.picked_points.at(size_t(++g.picked_point_count)) = p;
+}
+
 PickMark take_point(int command, double px, double py, double pz) {
   rt::Trap t("coger_punto ");
   Model& g = model();
@@ -69,8 +75,7 @@ PickMark take_point(int command, double px, double py, double pz) {
         t([&] { show_message(frame::text(1919)); });
         return PickMark::None;
       }
-      ++g.picked_point_count;
-      g.picked_points[size_t(g.picked_point_count)] = {0.0, px, py, pz};
+      add_picked_point({0.0, px, py, pz});
       return PickMark::Point;
     }
     case cmd::kPoints: {

@@ -4,6 +4,8 @@
 // command. The caller (the drawing surface's mouse release) finds the world
 // point under the mouse and draws the mark this returns.
 
+#include <array>
+
 #include "frame/working_files.h"
 
 namespace geometry {
@@ -32,5 +34,9 @@ bool takes_points(int command);
 // curve from last_derivative() (too short, under 0.0001: copied, no
 // mark), 269 and -152 empty resultad.dat. Errors under "coger_punto ".
 PickMark take_point(int command, double px, double py, double pz);
+
+// Adds p (x y z in 1..3) at the end of the chain of picked points, growing
+// the chain's room as needed.
+void add_picked_point(const std::array<double, 4>& p);
 
 }  // namespace geometry

@@ -12,6 +12,7 @@
 
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/conversions.h"
@@ -614,6 +615,13 @@ void punto_fijo(double t_param, int n, double& x, double& y, double& z, double& 
   point_in_block(t, t_param, b, nu, nv, coefficients, 1, x, y, z, vx, vy, vz);
 }
 
+void nuevacurvas_keeping_tables(int first, int last) {
+  Model& g = model();
+  const frame::ScopedValue t0(g.curve_table), t2(g.curve_state_table);
+  const frame::ScopedValue t1(g.curve_real_table), t3(g.curve_end_table);
+  nuevacurvas(first, last);
+}
+
 void inicializa_curvas() {
   rt::Trap t("inicializa_curvas");
   Model& g = model();
@@ -623,7 +631,9 @@ void inicializa_curvas() {
     });
 }
 
-void render_geo() {
+void render_geo() { render_geo(model().curve_count_before_import); }
+
+void render_geo(int old_curves) {
   rt::Trap t("render_geo ");
   Model& g = model();
   if (g.geometry_loaded != 1) return;
@@ -642,7 +652,7 @@ void render_geo() {
     if (records) try {
         const RowFields<int> row(g.curve_table, i, 10);
         const int base = row[10];
-        if (i > g.curve_count_before_import) row.set(4, 1);
+        if (i > old_curves) row.set(4, 1);
         row.set(5, 0);
         const double form = geo_get(*records, int64_t(base) + 2);
         row.set(6, form < 0 ? 2 : rt::round_half_even(form));
@@ -654,7 +664,7 @@ void render_geo() {
     int base = 0;
     t([&] { base = g.curve_table.at(10, i); });
     t([&] {
-      if (i > g.curve_count_before_import) g.curve_table.at(4, i) = 1;
+      if (i > old_curves) g.curve_table.at(4, i) = 1;
     });
     t([&] { g.curve_table.at(5, i) = 0; });
     t([&] {
@@ -693,12 +703,24 @@ void crea_linea() {
     f.print(kTextBlockFile, " -1    3.45   3.45   3.45  ");
     f.print(kTextBlockFile, " fin de curva ");
   });
-  const int saved20 = s.int_settings[frame::kRegisteredCurveCount], saved19 = s.int_settings[frame::kCurrentCurve];
+  const frame::ScopedValue saved20(s.int_settings[frame::kRegisteredCurveCount]);
+  const frame::ScopedValue saved19(s.int_settings[frame::kCurrentCurve]);
   bool stored = false;
   t([&] { stored = store_text_block(); });
   if (stored) t([&] { nuevacurva(-g.curve_count); });
-  s.int_settings[frame::kCurrentCurve] = saved19;
-  s.int_settings[frame::kRegisteredCurveCount] = saved20;
+}
+
+void clear_point_list(bool marked) {
+  Model& g = model();
+  g.point_count = 0;
+  if (marked) g.points_present = 1;
+}
+
+void append_list_point(double x, double y, double z) {
+  Model& g = model();
+  ++g.point_count;
+  if (size_t(g.point_count) >= g.point_table.size()) g.point_table.resize(size_t(g.point_count) + 100);
+  g.point_table[size_t(g.point_count)] = {0.0, x, y, z};
 }
 
 void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
@@ -757,9 +779,7 @@ void crea_punto(double x, double y, double z, double label, int kind, double a1,
   if (command == cmd::kLinesThroughPoints || command == cmd::kCurveThroughPoints ||
       command == cmd::kCurveThroughPoles) {
     t([&] {
-      ++g.point_count;
-      if (size_t(g.point_count) >= g.point_table.size()) g.point_table.resize(size_t(g.point_count) + 100);
-      g.point_table[size_t(g.point_count)] = {0.0, x, y, z};
+      append_list_point(x, y, z);
       if (command != cmd::kLinesThroughPoints) g.points_present = 1;
     });
   }

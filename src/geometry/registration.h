@@ -17,14 +17,20 @@ void nuevacurva(int n);
 // Rows from blank_from on hold zeros in the four tables (but for the base
 // record) beforehand, as rows do that a table gained after its last row.
 void nuevacurvas(int first, int last, int blank_from = INT_MAX);
+// The same for the records in curvas.par only: the curve tables are left
+// as they were (tables loaded from a file keep their values).
+void nuevacurvas_keeping_tables(int first, int last);
 // The point and the direction vector of curve |n| at the curve parameter t
 // (0 start, 1 end). Errors under "punto_fijo ".
 void punto_fijo(double t, int n, double& x, double& y, double& z, double& vx, double& vy, double& vz);
 // Clears curve_state_table fields 1, 11, 12, 8 and 17 of every curve.
 void inicializa_curvas();
 // Brings the curve tables to curve_count rows and refreshes colour, shown,
-// selected, form and level of every curve from the store's headers.
+// selected, form and level of every curve from the store's headers. The
+// curves after `old_curves` (by default curve_count_before_import) are new
+// and shown; the older ones keep their shown flag.
 void render_geo();
+void render_geo(int old_curves);
 
 // One polyline curve through picked_points 1..picked_point_count, stored and
 // registered. Fewer than two points make no curve.
@@ -34,6 +40,11 @@ void crea_linea();
 // formatted label in `name`.
 void crea_punto(double x, double y, double z, double label, int kind, double a1, double a2, double a3, double b1,
                 double b2, double b3, std::string& name);
+// Empties the point list (point_table 1..point_count); `marked` has the
+// repaint mark the points collected from now on.
+void clear_point_list(bool marked = false);
+// Adds a point at the end of the point list, growing its table as needed.
+void append_list_point(double x, double y, double z);
 // Does nothing.
 inline void no_operation() {}
 

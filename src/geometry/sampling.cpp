@@ -487,6 +487,14 @@ void recoef(const std::string& path) {
   });
 }
 
+int append_point_cache(const rt::Bytes& block, int count) {
+  Numerics& nm = numerics();
+  const int first = nm.sampled_line_count + 1;
+  rt::files().put_block(frame::kFicheFile, first, block);
+  nm.sampled_line_count += count;
+  return first;
+}
+
 std::vector<size_t> thin_points(const std::vector<Vec3>& points, double tol) {
   std::vector<size_t> kept;
   if (points.empty()) return kept;

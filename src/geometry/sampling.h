@@ -22,6 +22,11 @@ inline constexpr frame::TempFile kDensePointsPath{"curv0.mm1"};
 inline constexpr frame::TempFile kThinnedPointsPath{"curv0.1mm"};
 inline constexpr int kCacheRecord = 202;
 
+// Appends `count` records of the point-line cache (`block`, kCacheRecord
+// bytes each) after the last one written, and returns the first one's
+// number. A write that fails raises its error and the cache keeps its end.
+int append_point_cache(const rt::Bytes& block, int count);
+
 // One point line from its nine values.
 rt::Bytes point_line(const Vec3& p, int whole, double d1, double d2, double d3, double radius, double last);
 

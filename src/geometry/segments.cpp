@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/state.h"
+#include "geometry/arcs.h"
 #include "geometry/messages.h"
 #include "geometry/registration.h"
 #include "geometry/smoothing.h"
@@ -45,14 +46,8 @@ CurveSegments read_segments(int base, std::vector<std::array<double, 2>>* ranges
 }
 
 bool store_segments(const CurveSegments& curve) {
-  auto& s = frame::state();
   write_file(kTextBlockPath, curve_text_block(curve));
-  const int keep20 = s.int_settings[frame::kRegisteredCurveCount], keep19 = s.int_settings[frame::kCurrentCurve];
-  const bool stored = store_text_block();
-  if (stored) nuevacurva(-model().curve_count);
-  s.int_settings[frame::kCurrentCurve] = keep19;
-  s.int_settings[frame::kRegisteredCurveCount] = keep20;
-  return stored;
+  return store_and_register();
 }
 
 }  // namespace geometry

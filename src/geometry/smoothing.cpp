@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -53,12 +54,8 @@ std::vector<rt::Bytes> split(const rt::Bytes& line, char at) {
 // curve made here is granted explicitly, and only a stored curve is
 // registered (store_and_register).
 bool store_granted() {
-  auto& is = frame::state().int_settings;
-  const int s20 = is[frame::kRegisteredCurveCount];
-  is[frame::kRegisteredCurveCount] = model().curve_count + 1;
-  const bool stored = store_and_register();
-  is[frame::kRegisteredCurveCount] = s20;
-  return stored;
+  const frame::ScopedValue granted(frame::state().int_settings[frame::kRegisteredCurveCount], model().curve_count + 1);
+  return store_and_register();
 }
 
 void linea_con_dos_ptos(const Vec3& P1, const Vec3& P2, int start_on, const Vec3& start_tangent, int end_on,
@@ -328,25 +325,20 @@ bool distancias_al_suavizar(int curve, double zs, double ze, double& largest, do
   if (!write_stretch(curve, zs, ze)) return false;
 
   // Sample the stretch as a tentative curve: nothing it stores or files stays.
-  const int curves = g.curve_count, store_curves = g.store_curve_count;
-  const int points = g.point_count, s19 = s.int_settings[frame::kCurrentCurve], transform = s.transform_active;
-  const int kind = nm.smoothing_kind;
-  nm.saved_curve_count = curves;
-  s.int_settings[frame::kRegisteredCurveCount] = curves;
-  s.int_settings[frame::kCurrentCurve] = curves;
-  s.transform_active = 0;
-  if (nm.smoothing_kind == 0) nm.smoothing_kind = 1;
-  t([&] {
-    f.close(kTextBlockFile);
-    f.open_input(kTextBlockFile, kTextBlockPath);
-    recoef(kStretchSamplesPath);
-  });
-  nm.smoothing_kind = kind;
-  s.transform_active = transform;
-  s.int_settings[frame::kCurrentCurve] = s19;
-  g.point_count = points;
-  g.curve_count = curves;
-  g.store_curve_count = store_curves;
+  {
+    const int curves = g.curve_count;
+    const frame::ScopedValue kept_curves(g.curve_count), kept_store(g.store_curve_count), kept_points(g.point_count);
+    const frame::ScopedValue current(s.int_settings[frame::kCurrentCurve], curves);
+    const frame::ScopedValue untransformed(s.transform_active, 0);
+    const frame::ScopedValue kind(nm.smoothing_kind, nm.smoothing_kind == 0 ? 1 : nm.smoothing_kind);
+    nm.saved_curve_count = curves;
+    s.int_settings[frame::kRegisteredCurveCount] = curves;
+    t([&] {
+      f.close(kTextBlockFile);
+      f.open_input(kTextBlockFile, kTextBlockPath);
+      recoef(kStretchSamplesPath);
+    });
+  }
 
   CoefficientArray blocks;
   std::vector<int> orders;

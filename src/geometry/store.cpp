@@ -203,6 +203,38 @@ void set_curve_rows(int last_row) {
   g.curve_end_table.resize(g.curve_end_width, last_row);
 }
 
+void set_curve_tables(const int (&widths)[4], int last_row) {
+  Model& g = model();
+  g.curve_table_width = widths[0];
+  g.curve_real_width = widths[1];
+  g.curve_state_width = widths[2];
+  g.curve_end_width = widths[3];
+  set_curve_rows(last_row);
+}
+
+StoreEnd store_end() {
+  const Model& g = model();
+  return {g.curve_count, g.store_curve_count, g.geo_last_record};
+}
+
+void set_curve_counts(int n) {
+  Model& g = model();
+  g.curve_count = g.store_curve_count = n;
+}
+
+void lower_curve_counts() {
+  Model& g = model();
+  --g.curve_count;
+  --g.store_curve_count;
+}
+
+void set_store_end(const StoreEnd& end) {
+  Model& g = model();
+  g.curve_count = end.curve_count;
+  g.store_curve_count = end.store_curve_count;
+  g.geo_last_record = end.geo_last_record;
+}
+
 std::vector<int> block_lists(int base) {
   std::vector<int> lists;
   block_lists(base, lists);

@@ -88,6 +88,26 @@ void geo_reload();
 // The four curve tables grown or cut so that `last_row` is their last row,
 // keeping their contents.
 void set_curve_rows(int last_row);
+// The four curve tables at the given widths (curve_table, curve_real_table,
+// curve_state_table, curve_end_table) and rows 0..last_row, keeping their
+// contents.
+void set_curve_tables(const int (&widths)[4], int last_row);
+
+// The curve counts and the store's last record, set together: a geometry
+// file sets them as it loads, and a curve stored only to be measured is
+// given up again by putting them back (its records stay in the file, past
+// the end, and the next curve stored takes its place).
+struct StoreEnd {
+  int curve_count = 0, store_curve_count = 0, geo_last_record = 0;
+};
+StoreEnd store_end();
+void set_store_end(const StoreEnd& end);
+// Both curve counts at n: the tables use curves 1..n, and the next curve
+// stored takes row n + 1.
+void set_curve_counts(int n);
+// Both curve counts down by one: the newest curve leaves the tables' use, its
+// marks and records left as they are.
+void lower_curve_counts();
 
 // The block lists of the element at base record `base`: its own list at
 // base + 15 for a simple element; for a composite one, the list of every

@@ -150,24 +150,22 @@ bool sample_zone(const StoredSegment& seg, ZoneSamples& zone) {
   Model& g = model();
   Numerics& nm = numerics();
   if (!t([&] { write_file(kTextBlockPath, block_text(seg) + kTextBlockEnd); })) return false;
-  const int curves = g.curve_count, store_curves = g.store_curve_count, points = g.point_count;
-  const int s19 = s.int_settings[frame::kCurrentCurve], transform = s.transform_active;
-  nm.saved_curve_count = curves;
-  s.int_settings[frame::kRegisteredCurveCount] = curves;
-  s.int_settings[frame::kCurrentCurve] = curves;
-  nm.smoothing_recoef = 1;
-  s.transform_active = 0;
-  const bool ran = t([&] {
-    f.close(kTextBlockFile);
-    f.open_input(kTextBlockFile, kTextBlockPath);
-    recoef(kZoneSamplesPath);
-  });
-  s.transform_active = transform;
-  nm.smoothing_recoef = 0;
-  s.int_settings[frame::kCurrentCurve] = s19;
-  g.point_count = points;
-  g.curve_count = curves;
-  g.store_curve_count = store_curves;
+  bool ran = false;
+  {
+    const int curves = g.curve_count;
+    const frame::ScopedValue kept_curves(g.curve_count), kept_store(g.store_curve_count), kept_points(g.point_count);
+    const frame::ScopedValue current(s.int_settings[frame::kCurrentCurve], curves);
+    const frame::ScopedValue untransformed(s.transform_active, 0);
+    nm.saved_curve_count = curves;
+    s.int_settings[frame::kRegisteredCurveCount] = curves;
+    nm.smoothing_recoef = 1;
+    ran = t([&] {
+      f.close(kTextBlockFile);
+      f.open_input(kTextBlockFile, kTextBlockPath);
+      recoef(kZoneSamplesPath);
+    });
+    nm.smoothing_recoef = 0;
+  }
   t([&] { f.close(kTextBlockFile); });
   if (!ran) return false;
   // The samples stay in memory for the search; the file is read once.
@@ -688,9 +686,11 @@ bool suaviza_como_recta_aceptar(int curve, int s1, int s2, double zs, double ze,
     return false;
 
   discard_tentative();
-  const int s19 = is[frame::kCurrentCurve];
-  const bool stored = t.value([&] { return store_granted(); });
-  is[frame::kCurrentCurve] = s19;
+  bool stored = false;
+  {
+    const frame::ScopedValue s19(is[frame::kCurrentCurve]);
+    stored = t.value([&] { return store_granted(); });
+  }
   if (!stored) return false;
   if (hide_source == 1) {
     g.curve_table.at(4, c) = 0;

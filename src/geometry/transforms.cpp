@@ -4,6 +4,7 @@
 
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -157,6 +158,36 @@ void matrizeje(double a, double b, AxisMatrixUse use) {
     if (size_t(g.axis_matrix_count) >= g.axis_matrix_list.size()) g.axis_matrix_list.resize(g.axis_matrix_list.size() + 100);
   });
   t([&] { g.axis_matrix_list.at(size_t(g.axis_matrix_count)) = g.axis_matrix; });
+}
+
+TransformMatrix axis_matrix_preview(double a, double b) {
+  Model& g = model();
+  const frame::ScopedValue keep(g.axis_matrix), keep_inverse(g.axis_matrix_inverse);
+  matrizeje(a, b, AxisMatrixUse::Preview);
+  return g.axis_matrix;
+}
+
+void start_base_system() {
+  Model& g = model();
+  g.ucs_count = 1;
+  g.ucs_matrices.at(1).fill(0.0);
+  g.ucs_matrices[1][1] = g.ucs_matrices[1][6] = g.ucs_matrices[1][11] = 1.0;
+  matrizinversa(g.ucs_matrices[1], g.ucs_matrices_inverse.at(1));
+}
+
+void start_axis_points() {
+  Model& g = model();
+  g.axis_point_step = 1;
+  g.axis_point_taken = {};
+}
+
+int take_axis_point(const Vec3& p) {
+  Model& g = model();
+  const int step = g.axis_point_step >= 1 && g.axis_point_step <= 3 ? g.axis_point_step : 1;
+  g.axis_points[size_t(step)] = p;
+  g.axis_point_taken[size_t(step)] = 1;
+  g.axis_point_step = step % 3 + 1;
+  return g.axis_point_step;
 }
 
 bool eje_por_3_ptos() {
@@ -325,12 +356,9 @@ void transforma_puntos(int point) {
   } else {
     kind = 0;
   }
-  int& command = frame::command_state().current_command;
-  const int saved = command;
-  command = cmd::kPopupStoredPoint;
+  const frame::ScopedValue stored_point(frame::command_state().current_command, cmd::kPopupStoredPoint);
   std::string name;
   t([&] { crea_punto(x, y, z, label, kind, a[0], a[1], a[2], b[0], b[1], b[2], name); });
-  command = saved;
 }
 
 }  // namespace geometry

@@ -52,11 +52,23 @@ enum class AxisMatrixUse { Record, Preview };
 // inverse; Record also appends it to axis_matrix_list as entry
 // axis_matrix_count + 1.
 void matrizeje(double a, double b, AxisMatrixUse use = AxisMatrixUse::Record);
+// The axis matrix of angles a and b as matrizeje makes it, for showing typed
+// angles: the matrices in force stay as they are.
+TransformMatrix axis_matrix_preview(double a, double b);
 
 // Command 197, confirm button 16: defines the system from the three picked
 // points. False when a point is still missing (text 4516, the command stays
 // armed); true when the command ends, with a new system or refused.
 bool eje_por_3_ptos();
+// System 1, the base system (the identity and its inverse), as the only
+// coordinate system, as the program starts.
+void start_base_system();
+// Command 197 armed: the next pick stores point 1, and no point is taken.
+void start_axis_points();
+// Stores a picked point as the point axis_point_step names (point 1 when it
+// names none), marks it taken and moves the step on to the next point, which
+// it returns.
+int take_axis_point(const Vec3& p);
 // Builds system ucs_count from the three points of lisdepun.txt.
 void crea_transfo();
 

@@ -205,16 +205,12 @@ void datosText1_Change(int index) {
   rt::Trap t("Text1_Change ");
   v.axis_angle_texts = {rt::from_qstring(Text1[0]->text()), rt::from_qstring(Text1[1]->text())};
   // The typed axis beside the present Z axis, without putting it in force.
-  geometry::Model& g = geometry::model();
-  const geometry::TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
   geometry::TransformMatrix through{};
   t([&] {
-    geometry::matrizeje(rt::leading_value(v.axis_angle_texts[0]).value, rt::leading_value(v.axis_angle_texts[1]).value,
-                        geometry::AxisMatrixUse::Preview);
-    geometry::produmat(g.axis_matrix, v.view_matrix, through);
+    const geometry::TransformMatrix typed = geometry::axis_matrix_preview(
+        rt::leading_value(v.axis_angle_texts[0]).value, rt::leading_value(v.axis_angle_texts[1]).value);
+    geometry::produmat(typed, v.view_matrix, through);
   });
-  g.axis_matrix = keep;
-  g.axis_matrix_inverse = keep_inverse;
   const view::SurfacePoint s1 = view::project(0, 0, 100), s2 = view::project(0, 0, 0);
   const view::SurfacePoint s3 = view::project_through(through, 0, 0, 100);
   if (view::LineControl* l = preview_line()) {

@@ -380,7 +380,6 @@ void otros_lazos() {
   }
   write_text(t, geometry::kSampledPath, text);
   if (!listed) return;
-  geometry::Numerics& nm = geometry::numerics();
   rt::Bytes block;
   block.reserve(walk.points.size() * size_t(geometry::kCacheRecord));
   for (size_t at = 0; at < text.size();) {
@@ -388,12 +387,12 @@ void otros_lazos() {
     append_record(block, std::string_view(text).substr(at, end - at));
     at = end + 2;
   }
-  const int first = nm.sampled_line_count + 1;
-  if (!t([&] { rt::files().put_block(frame::kFicheFile, first, block); })) return;
+  const int count = int(walk.points.size());
+  int first = 0;
+  if (!t([&] { first = geometry::append_point_cache(block, count); })) return;
   st.at(field, curve) = 1;
-  nm.sampled_line_count += int(walk.points.size());
   st.at(field == 11 ? 13 : 15, curve) = first;
-  st.at(field == 11 ? 14 : 16, curve) = nm.sampled_line_count;
+  st.at(field == 11 ? 14 : 16, curve) = first + count - 1;
 }
 
 bool search_further_loops(int curve) {

@@ -10,6 +10,7 @@
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/formatting.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -238,11 +239,11 @@ bool prepare_zone(rt::Trap& t, int n) {
   m.zone_start_param = v[1];
   m.zone_end_point = std::abs(int(std::lround(v[2])));
   m.zone_end_param = v[3];
-  auto& command = frame::command_state().current_command;
-  const int kept = command;
-  command = cmd::kMachineNewContour;
-  const bool ok = t([&] { cogeori(); });
-  command = kept;
+  bool ok = false;
+  {
+    const frame::ScopedValue new_contour(frame::command_state().current_command, cmd::kMachineNewContour);
+    ok = t([&] { cogeori(); });
+  }
   return ok && m.contour_point_count > 0;
 }
 
@@ -617,11 +618,8 @@ bool repass_operation(std::optional<double> listed_radius) {
   // The contour prepared once; each zone takes its own points below (no
   // zone is in force yet: a machining operation sets none).
   {
-    auto& command = frame::command_state().current_command;
-    const int kept = command;
-    command = cmd::kMachine;
+    const frame::ScopedValue machine(frame::command_state().current_command, cmd::kMachine);
     extract_contour(t, curve);
-    command = kept;
   }
   m.prepared_contour_curve = curve;
   const int zones = m.repass_count;

@@ -5,6 +5,7 @@
 
 #include "commands/state.h"
 #include "frame/command_state.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -140,23 +141,23 @@ bool curvademec(int element) {
     f.print_part(kBlockFile, block + geometry::kTextBlockEnd);
     f.close(kBlockFile);
   });
-  // The store and refit steps use the shared value; the last step's turn is kept.
-  const double turn_sign = g.contour_point_u_signed;
   geometry::numerics().saved_curve_count = g.curve_count;
-  auto& c = frame::command_state();
-  const int keep = c.command_panel_active;
-  c.command_panel_active = 0;
   bool stored = false;
-  t([&] { stored = geometry::store_text_block(); });
-  if (stored) t([&] { geometry::nuevacurva(-g.curve_count); });
-  c.command_panel_active = keep;
-  // The refit of curve 1. When the new curve is curve 1 itself (the
-  // contouring panel's program read starts from no curve) it is refitted in
-  // place, as the reversal refits it: refitted as a further row, curve 1's
-  // parameter record no longer matches its sample lines and the reversal
-  // refuses it.
-  t([&] { geometry::nuevacurvatrasmin(g.curve_count == 1 ? 1 : -1); });
-  g.contour_point_u_signed = turn_sign;
+  {
+    // The store and refit steps use the shared value; the last step's turn is kept.
+    const frame::ScopedValue turn_sign(g.contour_point_u_signed);
+    {
+      const frame::ScopedValue panel_off(frame::command_state().command_panel_active, 0);
+      t([&] { stored = geometry::store_text_block(); });
+      if (stored) t([&] { geometry::nuevacurva(-g.curve_count); });
+    }
+    // The refit of curve 1. When the new curve is curve 1 itself (the
+    // contouring panel's program read starts from no curve) it is refitted
+    // in place, as the reversal refits it: refitted as a further row, curve
+    // 1's parameter record no longer matches its sample lines and the
+    // reversal refuses it.
+    t([&] { geometry::nuevacurvatrasmin(g.curve_count == 1 ? 1 : -1); });
+  }
   if (s.int_settings[frame::kCurrentCurve] == 1) {
     t([&] {
       f.close(33);

@@ -11,6 +11,7 @@
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
@@ -204,7 +205,7 @@ TrajectoryReport veritray(int element) {
     t([&] { platform::msgbox(frame::text(1064), platform::kOkOnly, forms::main_window_caption()); });
     return report;
   }
-  const int kept_curve = f.int_settings[frame::kCurrentCurve];
+  const frame::ScopedValue kept_curve(f.int_settings[frame::kCurrentCurve]);
   std::optional<ElementRecords> e = read_element(t, element);
   if (!e) return report;
   double radius = e->radius();
@@ -216,19 +217,13 @@ TrajectoryReport veritray(int element) {
   // texts: 1065 1066
   if (f.int_settings[frame::kCurrentCurve] == 0) {
     const std::optional<double> c = ask_number(t, 1065, "1", rt::Holds::kWhole2);
-    if (!c) {
-      f.int_settings[frame::kCurrentCurve] = kept_curve;
-      return report;
-    }
+    if (!c) return report;
     t([&] { f.int_settings[frame::kCurrentCurve] = rt::round_half_even(*c); });
   }
   if (command169) prepare_contour_of(t, std::abs(f.int_settings[frame::kCurrentCurve]));
   if (radius == 0) {
     const std::optional<double> r = ask_number(t, 1066, frame::formato(geometry::model().current_radius, ""), rt::Holds::kReal8);
-    if (!r) {
-      f.int_settings[frame::kCurrentCurve] = kept_curve;
-      return report;
-    }
+    if (!r) return report;
     radius = *r;
   }
   const double judged = command169 ? radius : geometry::model().current_radius;
@@ -260,7 +255,6 @@ TrajectoryReport veritray(int element) {
       b->raise();
     }
   });
-  f.int_settings[frame::kCurrentCurve] = kept_curve;
   return report;
 }
 
@@ -273,7 +267,7 @@ std::vector<ElementPoint> veriretro(int element) {
     t([&] { platform::msgbox(frame::text(1064), platform::kOkOnly, forms::main_window_caption()); });
     return turns;
   }
-  const int kept_curve = f.int_settings[frame::kCurrentCurve];
+  const frame::ScopedValue kept_curve(f.int_settings[frame::kCurrentCurve]);
   std::optional<ElementRecords> e = read_element(t, element);
   if (!e) return turns;
   m.element_first_record = e->index.first_record;
@@ -302,7 +296,6 @@ std::vector<ElementPoint> veriretro(int element) {
   });
   // texts: 1080
   if (!turns.empty()) ask_at_corner(t, frame::text(1080));
-  f.int_settings[frame::kCurrentCurve] = kept_curve;
   return turns;
 }
 
@@ -314,8 +307,8 @@ void check_job_elements(int first_element) {
   const int last = f.int_settings[frame::kToolPathElementCount];
   if (first_element < 1 || last < first_element) return;
   // Each element is judged against the radius its operation ran with.
-  const double kept_radius = g.current_radius;
   auto check = [&](int e) {
+    const frame::ScopedValue kept_radius(g.current_radius);
     t([&] {
       const int ix = rt::files().free_number();
       rt::files().open_random(ix, kToolPathIndexFile, kToolPathSlot);
@@ -325,7 +318,6 @@ void check_job_elements(int first_element) {
         g.current_radius = offset_radius(idx.tool_radius, idx.allowance_a, idx.allowance_b);
     });
     veritray(e);
-    g.current_radius = kept_radius;
   };
   if (f.int_settings[frame::kSkipElementChecks] == 0)
     for (int e = first_element; e <= last; ++e) check(e);

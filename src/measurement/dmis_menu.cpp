@@ -7,6 +7,7 @@
 #include "frame/command_state.h"
 #include "frame/file_chooser.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -105,62 +106,63 @@ void read_dmis_file(const Bytes& path) {
   // The hand-over file is left holding the last circle, as it would be.
   Bytes last_block;
   int first_stored = 0, last_stored = 0;
-  // Storing and registering make a new curve the current one; the read
-  // leaves the current curve as it was.
-  const int noted_curve = s.int_settings[frame::kCurrentCurve];
   // Measured features without a nominal one: their deviation is their
   // distance from the origin, which the user must know.
   Bytes unmatched;
-  for (const DmisFeature& f : out.features) {
-    if (!f.matched) unmatched += (unmatched.empty() ? "" : ", ") + f.label;
-    const Vec3 c = f.centre(), m = f.measured_centre(), n = f.normal(), mn = f.measured_normal();
-    const double r = f.radius();
-    g.current_radius = r;
-    const double dist = std::sqrt((m[0] - c[0]) * (m[0] - c[0]) + (m[1] - c[1]) * (m[1] - c[1]) +
-                                  (m[2] - c[2]) * (m[2] - c[2]));
-    command = cmd::kPopupStoredPoint;
-    std::string name;
-    t([&] { geometry::crea_punto(m[0], m[1], m[2], dist, 1, c[0], c[1], c[2], mn[0], mn[1], mn[2], name); });
-    command = 0;
-    x.punch_labels[s.int_settings[frame::kStoredPointCount]] = f.label;
-    // A circle no text block can write (a diameter of 1e300) is reported
-    // and passed over; the features after it are still read.
-    geometry::CurveSegments segments;
-    Bytes block;
-    const bool built = t([&] {
-      const auto pieces = nominal_circle(c, n, r, nullptr);
-      if (pieces.empty()) return;
-      segments = circle_segments(pieces);
-      block = geometry::curve_text_block(segments);
-    });
-    if (built && !block.empty()) {
-      bool stored = false;
-      last_block = block;
-      const int noted_command = command;
-      command = cmd::kSplitCurve;
-      t([&] { stored = geometry::store_text_block(circle_block(segments)); });
-      // Only a stored curve is registered; a refusal leaves the last one be.
-      if (stored) {
-        if (first_stored == 0) first_stored = g.curve_count;
-        last_stored = g.curve_count;
+  {
+    // Storing and registering make a new curve the current one; the read
+    // leaves the current curve as it was.
+    const frame::ScopedValue kept_curve(s.int_settings[frame::kCurrentCurve]);
+    for (const DmisFeature& f : out.features) {
+      if (!f.matched) unmatched += (unmatched.empty() ? "" : ", ") + f.label;
+      const Vec3 c = f.centre(), m = f.measured_centre(), n = f.normal(), mn = f.measured_normal();
+      const double r = f.radius();
+      g.current_radius = r;
+      const double dist = std::sqrt((m[0] - c[0]) * (m[0] - c[0]) + (m[1] - c[1]) * (m[1] - c[1]) +
+                                    (m[2] - c[2]) * (m[2] - c[2]));
+      command = cmd::kPopupStoredPoint;
+      std::string name;
+      t([&] { geometry::crea_punto(m[0], m[1], m[2], dist, 1, c[0], c[1], c[2], mn[0], mn[1], mn[2], name); });
+      command = 0;
+      x.punch_labels[s.int_settings[frame::kStoredPointCount]] = f.label;
+      // A circle no text block can write (a diameter of 1e300) is reported
+      // and passed over; the features after it are still read.
+      geometry::CurveSegments segments;
+      Bytes block;
+      const bool built = t([&] {
+        const auto pieces = nominal_circle(c, n, r, nullptr);
+        if (pieces.empty()) return;
+        segments = circle_segments(pieces);
+        block = geometry::curve_text_block(segments);
+      });
+      if (built && !block.empty()) {
+        bool stored = false;
+        last_block = block;
+        {
+          const frame::ScopedValue splitting(command, cmd::kSplitCurve);
+          t([&] { stored = geometry::store_text_block(circle_block(segments)); });
+        }
+        // Only a stored curve is registered; a refusal leaves the last one be.
+        if (stored) {
+          if (first_stored == 0) first_stored = g.curve_count;
+          last_stored = g.curve_count;
+        }
       }
-      command = noted_command;
+      ++x.dmis_feature_count;
+      if (x.dmis_feature_count >= int(x.dmis_feature_labels.size()))
+        x.dmis_feature_labels.resize(x.dmis_feature_labels.size() + 10);
+      x.dmis_feature_labels[size_t(x.dmis_feature_count)] = f.label;
     }
-    ++x.dmis_feature_count;
-    if (x.dmis_feature_count >= int(x.dmis_feature_labels.size()))
-      x.dmis_feature_labels.resize(x.dmis_feature_labels.size() + 10);
-    x.dmis_feature_labels[size_t(x.dmis_feature_count)] = f.label;
+    if (!last_block.empty())
+      t([&] {
+        rt::FileTable& f = rt::files();
+        f.close(geometry::kTextBlockFile);
+        f.open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
+        f.print_part(geometry::kTextBlockFile, last_block);
+        f.close(geometry::kTextBlockFile);
+      });
+    if (first_stored > 0) t([&] { geometry::nuevacurvas(first_stored, last_stored); });
   }
-  if (!last_block.empty())
-    t([&] {
-      rt::FileTable& f = rt::files();
-      f.close(geometry::kTextBlockFile);
-      f.open_output(geometry::kTextBlockFile, geometry::kTextBlockPath);
-      f.print_part(geometry::kTextBlockFile, last_block);
-      f.close(geometry::kTextBlockFile);
-    });
-  if (first_stored > 0) t([&] { geometry::nuevacurvas(first_stored, last_stored); });
-  s.int_settings[frame::kCurrentCurve] = noted_curve;
   // One box: each refused statement by its line, or that the file holds
   // nothing this read takes.
   if (!out.refused.empty()) {

@@ -13,6 +13,7 @@
 #include "frame/formatting.h"
 #include "frame/message_list.h"
 #include "frame/numbered_settings.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -75,12 +76,11 @@ void measure_picked_point(double x, double y, double z, int element) {
   m.options[98] = 1;
   m.transformation[1] = m.transformation[6] = m.transformation[11] = 1;
   m.source = int(PointSource::kPicked);
-  double& radius = probe().probe_radius;
-  const double kept_radius = radius;
-  radius = 0;
   m.radius = 0;
-  t([&] { measure_surface_point(m); });
-  radius = kept_radius;
+  {
+    const frame::ScopedValue no_probe(probe().probe_radius, 0.0);
+    t([&] { measure_surface_point(m); });
+  }
   t([&] { f.close(kPointResultPath.channel); });
   st.highlighted_element = element;
 }

@@ -156,7 +156,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   }
   const int64_t last = layout.last;
   const int count = layout.count;
-  const int* widths = layout.widths;
+  const int (&widths)[4] = layout.widths;
   const bool registered = layout.registered;
   int64_t at = last + 6;
 
@@ -165,22 +165,16 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   // store's part goes on straight from the mapping.
   const std::span<const double> tables = file.subspan(size_t(std::min<int64_t>(last, records)));
   if (last >= 2) geometry::geo_put_run(2, file.data() + 1, size_t(last - 1));
-  g.geo_last_record = int(last);
-  g.curve_count = count;
-  g.store_curve_count = layout.store_count;
+  geometry::set_store_end({count, layout.store_count, int(last)});
   if (count > 0) g.geometry_loaded = 1;
-  int* present[4] = {&g.curve_table_width, &g.curve_real_width, &g.curve_state_width, &g.curve_end_width};
+  const int present[4] = {g.curve_table_width, g.curve_real_width, g.curve_state_width, g.curve_end_width};
   for (int k = 0; k < 4; ++k) {
-    if (*present[k] != widths[k]) {
+    if (present[k] != widths[k]) {
       ++out.width_changes;
       frame::show_message(frame::text(800));
     }
-    *present[k] = widths[k];
   }
-  g.curve_table.resize(widths[0], count);
-  g.curve_real_table.resize(widths[1], count);
-  g.curve_state_table.resize(widths[2], count);
-  g.curve_end_table.resize(widths[3], count);
+  geometry::set_curve_tables(widths, count);
   at = last + 6;
   auto next = [&] { return tables[size_t(++at - (last + 1))]; };
   for (int f = 1; f <= widths[0]; ++f)
@@ -194,17 +188,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
 
   // The loaded curves get their records in curvas.par; the registration
   // recomputes table entries, which keep the file's values.
-  if (registered) {
-    const auto t0 = g.curve_table;
-    const auto t1 = g.curve_real_table;
-    const auto t2 = g.curve_state_table;
-    const auto t3 = g.curve_end_table;
-    geometry::nuevacurvas(1, count);
-    g.curve_table = t0;
-    g.curve_real_table = t1;
-    g.curve_state_table = t2;
-    g.curve_end_table = t3;
-  }
+  if (registered) geometry::nuevacurvas_keeping_tables(1, count);
   for (int c = 1; c <= count && widths[0] >= 13; ++c) {
     g.curve_table.at(12, c) = 0;
     g.curve_table.at(13, c) = 0;

@@ -284,14 +284,10 @@ void edit_points(int row, int col) {
 
 // The step before every button outside the templates list: an IGES list
 // waiting for its conversion is converted, a VDA-FS load that stopped early
-// runs once more; when it stops again the flag is cleared, since the loader
-// has told why and another press would only fail the same way.
+// runs once more.
 void complete_cad_import(rt::Trap& t) {
   if (cad_io::iges_session().iges_file_loaded) t([] { cad_io::iges_import_listed(); });
-  if (cad_io::state().vda_file_loaded == 1) {
-    t([] { cad_io::gesvdb_new_tratam(); });
-    cad_io::state().vda_file_loaded = 0;
-  }
+  cad_io::retry_vda_read(t);
 }
 
 }  // namespace

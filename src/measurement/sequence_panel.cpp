@@ -103,6 +103,7 @@ void play(rt::Trap& t) {
   const int c = ps.misco_current_row;
   const Bytes first = g.text(c, 1);
   const Bytes marker = rt::trim(frame::text(1262));
+  double start = 0, end = 0;
   if (!marker.empty() && first.find(marker) != Bytes::npos) {
     const int group = combined_group_of(first);
     const double count = number_or_zero(g.text(c, 2));
@@ -129,23 +130,14 @@ void play(rt::Trap& t) {
       v.sequence_table[size_t(i)] = {rt::round_half_even(a), rt::round_half_even(b)};
     }
     frame::state().sequence_count = n;
-    v.sequence_start = v.sequence_table[1].start;
-    v.sequence_end = v.sequence_table[1].end;
+    start = v.sequence_table[1].start;
+    end = v.sequence_table[1].end;
   } else {
     frame::state().sequence_count = 1;
-    v.sequence_start = number_or_zero(first);
-    v.sequence_end = number_or_zero(g.text(c, 2));
+    start = number_or_zero(first);
+    end = number_or_zero(g.text(c, 2));
   }
-  video::OstivaForm& o = video::Ostiva();
-  t([&] {
-    o.inicial->setText(rt::to_qstring(video::number_text(v.sequence_start)));
-    o.ultimo->setText(rt::to_qstring(video::number_text(v.sequence_end)));
-  });
-  v.seek_pending = 1;
-  t([&] {
-    o.inicial->setFocus();
-    o.inicial_GotFocus();
-  });
+  t([&] { video::Ostiva().choose_stretch(start, end); });
 }
 
 void remove() {

@@ -130,7 +130,6 @@ void parse_application_line(const Bytes& raw, ApplicationList& list, std::array<
 
 void start_program() {
   State& s = state();
-  geometry::Model& g = geometry::model();
   rt::Trap t("Main ");
 
   // The start values of the globals (steps 2, 5, 9, 11, 14 and 25) are the
@@ -143,12 +142,7 @@ void start_program() {
   // would keep of the user's choices cannot be kept there, said once.
   if (!rt::folder_writable(Bytes(kDataFolder)))
     t([&] { platform::msgbox(text(kSettingsNotSaved), platform::kOkOnly, main_window_caption()); });
-  t([&] {                                                             // 6
-    g.ucs_count = 1;
-    g.ucs_matrices[1].fill(0.0);
-    g.ucs_matrices[1][1] = g.ucs_matrices[1][6] = g.ucs_matrices[1][11] = 1.0;
-    geometry::matrizinversa(g.ucs_matrices[1], g.ucs_matrices_inverse[1]);
-  });
+  t([&] { geometry::start_base_system(); });                         // 6
   t([&] {                                                             // 7
     const Bytes all = text(1326), none = text(1327);
     SelemForm& selem = Selem();

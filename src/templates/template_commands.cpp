@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
@@ -559,12 +560,11 @@ void relink_assignments() {
   frame::list_for_deletion(kTemplateTempFile.path());
   // The look-up starts by clearing the table, which would forget that the
   // user's assignments are not saved yet.
-  const int changed = report_state().assignments_changed;
+  const frame::ScopedValue changed(report_state().assignments_changed);
   TemplateState& ts = template_state();
   ts.reload_from_planttemp = 1;
   t([] { leeplantilla_buscando_miClick(); });
   ts.reload_from_planttemp = 0;
-  report_state().assignments_changed = changed;
 }
 
 }  // namespace templates

@@ -891,6 +891,17 @@ void OstivaForm::inicial_GotFocus() {
   s.seek_pending = 0;
 }
 
+void OstivaForm::choose_stretch(double start, double end) {
+  State& s = state();
+  s.sequence_start = start;
+  s.sequence_end = end;
+  inicial->setText(q(number_text(s.sequence_start)));
+  ultimo->setText(q(number_text(s.sequence_end)));
+  s.seek_pending = 1;
+  inicial->setFocus();
+  inicial_GotFocus();
+}
+
 OstivaForm& Ostiva() { return forms::detail::form<OstivaForm>("Ostiva"); }
 bool ostiva_loaded() { return forms::detail::find_form("Ostiva") != nullptr; }
 

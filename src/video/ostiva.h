@@ -102,6 +102,10 @@ class OstivaForm : public QWidget {
   void inici_Click(int index);
   void repeat_Click();
   void inicial_GotFocus();
+  // Puts a stretch of the film in force (the sequence list plays one): its
+  // start and end in the boxes, and the film placed at its start as the
+  // start box takes the focus.
+  void choose_stretch(double start, double end);
 
   // Enables or disables Photo, series and the bar's camera.
   void enable_photo_controls(bool on);

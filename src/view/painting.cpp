@@ -249,16 +249,14 @@ void Repaint::frame() {
   auto& g = geometry::model();
   const auto& a = frame::state();
   if (v.axis_angle_mode == 1) {
-    const TransformMatrix keep = g.axis_matrix, keep_inverse = g.axis_matrix_inverse;
     // The texts as typed: one no angle can be draws the axis at 0.
     const double first = rt::leading_value(v.axis_angle_texts[0]).value;
     const double second = rt::leading_value(v.axis_angle_texts[1]).value;
     // Only shown: the typed axis is not put in force, so the list of axis
     // matrices does not grow with every repaint.
-    step([&] { geometry::matrizeje(first, second, geometry::AxisMatrixUse::Preview); });
-    axis_preview(g.axis_matrix, 7);
-    g.axis_matrix = keep;
-    g.axis_matrix_inverse = keep_inverse;
+    TransformMatrix typed = g.axis_matrix;
+    step([&] { typed = geometry::axis_matrix_preview(first, second); });
+    axis_preview(typed, 7);
   }
   if (a.transform_active == 1) axis_preview(g.axis_matrix, 9);
   step([&] {

@@ -14,6 +14,7 @@
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "frame/message_list.h"
+#include "frame/scoped_value.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/tool_drawing.h"
@@ -24,6 +25,7 @@
 #include "geometry/fitting.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
+#include "geometry/point_taking.h"
 #include "geometry/nearest.h"
 #include "geometry/neighbours.h"
 #include "view/picking.h"
@@ -303,33 +305,31 @@ bool Pick::screen_point() {
 
   commands::State& cs = commands::state();
   const int kept = cs.current_command;
-  cs.current_command = cmd::kPopupStoredPoint;
-  if (kept == cmd::kPoints) {
-    std::string name;
-    t_([&] { geometry::crea_punto(p[1], p[2], p[3], 0.0, 0, 0, 0, 0, 0, 0, 0, name); });
-  }
   auto add_picked = [&] {
-    t_([&] {
-      if (g.picked_points.size() < size_t(g.picked_point_count + 2)) g.picked_points.resize(g.picked_point_count + 101);
-      g.picked_points.at(size_t(++g.picked_point_count)) = p;
-    });
+    t_([&] { geometry::add_picked_point(p); });
   };
-  if (kept == cmd::kCurveThroughPoints) {
-    add_picked();
-    auto mark = [&](int control, const std::array<double, 4>& at, const std::array<double, 4>& tangent) {
-      const SurfacePoint a = project(at[1], at[2], at[3]);
-      const SurfacePoint b = project(at[1] + 200 * tangent[1], at[2] + 200 * tangent[2], at[3] + 200 * tangent[3]);
-      if (auto* lines = picture().lines) {
-        auto& l = (*lines)[control];
-        l.X1 = a.x, l.Y1 = a.y, l.X2 = b.x, l.Y2 = b.y, l.Visible = true;
-      }
-    };
-    const geometry::Numerics& vs = geometry::numerics();
-    if (vs.start_tangent_on == 1) t_([&] { mark(1, g.picked_points.at(1), vs.start_tangent); });
-    if (vs.end_tangent_on == 1)
-      t_([&] { mark(2, g.picked_points.at(size_t(g.picked_point_count)), vs.end_tangent); });
+  {
+    const frame::ScopedValue stored_point(cs.current_command, cmd::kPopupStoredPoint);
+    if (kept == cmd::kPoints) {
+      std::string name;
+      t_([&] { geometry::crea_punto(p[1], p[2], p[3], 0.0, 0, 0, 0, 0, 0, 0, 0, name); });
+    }
+    if (kept == cmd::kCurveThroughPoints) {
+      add_picked();
+      auto mark = [&](int control, const std::array<double, 4>& at, const std::array<double, 4>& tangent) {
+        const SurfacePoint a = project(at[1], at[2], at[3]);
+        const SurfacePoint b = project(at[1] + 200 * tangent[1], at[2] + 200 * tangent[2], at[3] + 200 * tangent[3]);
+        if (auto* lines = picture().lines) {
+          auto& l = (*lines)[control];
+          l.X1 = a.x, l.Y1 = a.y, l.X2 = b.x, l.Y2 = b.y, l.Visible = true;
+        }
+      };
+      const geometry::Numerics& vs = geometry::numerics();
+      if (vs.start_tangent_on == 1) t_([&] { mark(1, g.picked_points.at(1), vs.start_tangent); });
+      if (vs.end_tangent_on == 1)
+        t_([&] { mark(2, g.picked_points.at(size_t(g.picked_point_count)), vs.end_tangent); });
+    }
   }
-  cs.current_command = kept;
   const SurfacePoint sp = project(p[1], p[2], p[3]);
   Canvas* canvas = picture().canvas;
   if (kept == cmd::kCurveThroughPoles) add_picked();

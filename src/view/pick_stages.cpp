@@ -27,6 +27,7 @@
 #include "geometry/model.h"
 #include "geometry/nearest.h"
 #include "geometry/numerics.h"
+#include "geometry/transforms.h"
 #include "machining/path_records.h"
 #include "machining/state.h"
 #include "runtime/files.h"
@@ -276,12 +277,7 @@ void element_history(int element) {
 }
 
 void axis_point(rt::Trap& t, const geometry::Vec3& p) {
-  geometry::Model& g = geometry::model();
-  const int step = g.axis_point_step >= 1 && g.axis_point_step <= 3 ? g.axis_point_step : 1;
-  g.axis_points[size_t(step)] = p;
-  g.axis_point_taken[size_t(step)] = 1;
-  const int next = step % 3 + 1;
-  g.axis_point_step = next;
+  const int next = geometry::take_axis_point(p);
   auto& colours = commands::state().uno_button_colours;
   colours[13] = 14;
   colours[14] = 7;

@@ -133,6 +133,20 @@ TEST_F(GeoTest, AxisMatrixFromTwoAnglesIsListedOnlyWhenPutInForce) {
   EXPECT_EQ(g.axis_matrix_list[100], g.axis_matrix_list[101]);
 }
 
+TEST_F(GeoTest, APreviewOfTypedAnglesLeavesTheAxisMatricesInForce) {
+  auto& g = model();
+  g.axis_matrix_list.resize(101);
+  geometry::matrizeje(90, 0);
+  const auto in_force = g.axis_matrix, inverse = g.axis_matrix_inverse;
+  const double a = 30 * M_PI / 180, b = 20 * M_PI / 180;
+  const geometry::TransformMatrix typed = geometry::axis_matrix_preview(30, 20);
+  expect_near(image(typed, {0, 0, 0, 1}), {0, std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)}, 1e-8,
+              "tilt");
+  EXPECT_EQ(g.axis_matrix, in_force);
+  EXPECT_EQ(g.axis_matrix_inverse, inverse);
+  EXPECT_EQ(g.axis_matrix_count, 1);
+}
+
 namespace {
 void pick3(const Vector& p1, const Vector& p2, const Vector& p3) {
   auto& g = model();
