@@ -310,8 +310,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] { win.List1->hide(); });
   s.message_list_count = -1;                                                // 6
-  machining::state().machining_tool_radius = 35.0;
-  machining::use_tool_radius();
+  machining::set_tool_value(machining::ToolValue::kRadius, 35.0);
   s.auto_file_name = 1;
   s.element_order_mode = 1;
   if (m != 143) open_hover_table(t);                                        // 7

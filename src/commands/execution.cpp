@@ -319,13 +319,12 @@ double shown_value(int code) {
 void store_value(int code, double typed) {
   machining::State& m = machining::state();
   switch (code) {
-    case cmd::kToolDiameter: m.machining_tool_radius = typed / 2; break;
-    case cmd::kAllowance1: m.machining_allowance_a = typed; break;
-    case cmd::kAllowance2: m.machining_allowance_b = typed; break;
+    case cmd::kToolDiameter: machining::set_tool_value(machining::ToolValue::kRadius, typed / 2); break;
+    case cmd::kAllowance1: machining::set_tool_value(machining::ToolValue::kAllowanceA, typed); break;
+    case cmd::kAllowance2: machining::set_tool_value(machining::ToolValue::kAllowanceB, typed); break;
     case cmd::kPassLimit1: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
     default: m.pass_limit_b = std::max(typed, 0.01); m.pass_step_b = m.pass_limit_b; break;
   }
-  if (code == cmd::kToolDiameter || code == cmd::kAllowance1 || code == cmd::kAllowance2) machining::use_tool_radius();
 }
 
 void enter_value(rt::Trap& t, const ValueCommand& vc) {
