@@ -349,11 +349,7 @@ void sacar(int16_t& index) {
     c.current_command = cmd::kSmoothingPickCurve;
   }
   // 8. A waiting pick on another curve is taken.
-  if (c.current_command == cmd::kAddPoint) {
-    auto& cs = correction::state();
-    if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
-    if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
-  }
+  if (c.current_command == cmd::kAddPoint) correction::take_other_curve_ends();
   // 9. Check commands of page 10 in correction, contouring and punches.
   const int m = s.app_mode;
   if ((m == 17 || m == 18 || m == 20) && c.current_command >= cmd::page_code(10, 2) &&
