@@ -509,10 +509,7 @@ void sacar(int16_t& index) {
       c.pending_command = cmd::kSmoothingWait;
   }
   if (m == 2) {
-    t([&] {
-      v.textoinf->setText(QStringLiteral("       ") + QString::number(c.current_command));
-    });
-    c.help_text_shown = 1;
+    t([&] { show_help_line("       " + std::to_string(c.current_command)); });
   }
   if (view::is_code(c.current_command, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kRangeStart, cmd::kAddPoint,
                                         cmd::kRangeEnd, cmd::kWholeCurve}))
