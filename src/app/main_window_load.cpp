@@ -47,6 +47,7 @@
 #include "view/scene.h"
 #include "view/state.h"
 #include "view/surface.h"
+#include "view/view_ops.h"
 
 namespace cmd = frame::cmd;
 
@@ -310,8 +311,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   });
   t([&] { win.List1->hide(); });
   s.message_list_count = -1;                                                // 6
-  machining::state().machining_tool_radius = 35.0;
-  machining::use_tool_radius();
+  machining::set_tool_value(machining::ToolValue::kRadius, 35.0);
   s.auto_file_name = 1;
   s.element_order_mode = 1;
   if (m != 143) open_hover_table(t);                                        // 7
@@ -465,13 +465,7 @@ void load_second_stage(VorlanForm& win, rt::Trap& t, int& end_of_input_guard) {
   v.view_kind = 1;
   t([&] { view::calcwmat(); });
   t([&] {                                                                   // 27
-    v.view_scale_x = std::fabs(v.view_screen_width / v.view_world_width);
-    v.view_scale_y = std::fabs(v.view_screen_height / v.view_world_height);
-    const double limit = geometry::model().view_max_scale;
-    if (v.view_scale_x > limit) v.view_scale_x = limit;
-    if (v.view_scale_y > limit) v.view_scale_y = limit;
-    if (v.view_scale_y / v.view_aspect_ratio < v.view_scale_x) v.view_scale_x = v.view_scale_y / v.view_aspect_ratio;
-    else v.view_scale_y = v.view_scale_x * v.view_aspect_ratio;
+    view::set_scales(v.view_screen_width / v.view_world_width, v.view_screen_height / v.view_world_height);
     const auto& mx = v.view_matrix;
     const auto& cp = v.view_centre_point;
     v.view_origin_x = mx[1] * cp[1] + mx[2] * cp[2] + mx[3] * cp[3] + mx[4];

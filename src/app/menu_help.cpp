@@ -8,7 +8,7 @@
 #include "forms/forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "commands/state.h"
+#include "commands/panel.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 
@@ -32,15 +32,9 @@ bool rank_in(const QMenu& menu, const QAction* item, int& rank) {
   return false;
 }
 
-void print_help(const Bytes& text) {
-  commands::state().help_text_shown = 1;
-  Vorlan().textoinf->setText(rt::to_qstring(text));
-}
+void print_help(const Bytes& text) { commands::show_help_line(text); }
 
-void clear_help() {
-  Vorlan().textoinf->clear();
-  commands::state().help_text_shown = 0;
-}
+void clear_help() { commands::clear_help_line(); }
 }  // namespace
 
 std::pair<int, int> menu_item_place(const QMenuBar& bar, const QAction* item) {

@@ -211,11 +211,6 @@ void sizable_grid_panel() {
   g.setProperty("BorderStyle", 5);
 }
 
-void clear_point_markers() {
-  auto& m = correction::menu_state();
-  m.point_marker1_shown = m.point_marker2_shown = 0;
-}
-
 // The options frame reaches 20 twips past the right edge of its tension box
 // or of its inner frame, whichever lies further right, and 20 past the bottom
 // of its store button.
@@ -310,12 +305,6 @@ void mark_correction_button() {
   QFont f = compute->font();
   f.setItalic(true);
   compute->setFont(f);
-}
-
-// A pick on the drawing surface takes a point instead of showing the tool.
-void pick_points() {
-  correction::menu_state().correction_approx_mode = 1;
-  clear_point_markers();
 }
 
 // The punch-results item's mark follows the form it stands for.
@@ -500,8 +489,8 @@ std::vector<MenuStep> menu_set_steps(int mode) {
       s.hide({"configuracion_med"}).hide_run("ver_menu", 3, ver_menu_last());
       s.each(kCheck, "ver_menu", {0}).each(kUncheck, "ver_menu", {1, 2});
       s.call(size_grid_panel).call(sizable_grid_panel).call(lay_out_correction_options);
-      if (correction) s.call(mark_correction_button).call(pick_points);
-      else s.call(hide_correction_panel).call(clear_point_markers);
+      if (correction) s.call(mark_correction_button).call(correction::pick_points);
+      else s.call(hide_correction_panel).call(correction::clear_point_markers);
       break;
     }
     case 20:
@@ -528,7 +517,7 @@ std::vector<MenuStep> menu_set_steps(int mode) {
       s.hide({"Frame2", "mnuVer"}).hide_run("ver_menu", 3, ver_menu_last());
       s.each(kCheck, "ver_menu", {0}).each(kUncheck, "ver_menu", {1, 2}).hide({"configuracion_med"});
       s.hide("leevda", {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-      s.call(size_grid_panel).call(sizable_grid_panel).call(clear_point_markers);
+      s.call(size_grid_panel).call(sizable_grid_panel).call(correction::clear_point_markers);
       break;
     default: break;
   }

@@ -404,13 +404,7 @@ void restaura_filtros_estandar_Click() {
   t([&] { show_data_filters(); });
 
   const bool changed = g.value_filter_on == 1 || g.data_filter_on == 1 || g.element_filter_on == 1;
-  if (changed && g.report_opened == 1) {
-    g.redisplay_without_dialog = 1;
-    g.reread_after_filter_change = 1;
-    t([&] { templates::openpcdemis_Click(); });
-    g.redisplay_without_dialog = 0;
-    g.reread_after_filter_change = 0;
-  }
+  if (changed && g.report_opened == 1) t([] { templates::reread_report(); });
 
   if (face_state().filter_messages_on != 1) return;
   t([&] { frame::show_message(text(4686, 4687)); });

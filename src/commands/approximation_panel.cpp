@@ -130,18 +130,17 @@ bool read_contour_program(rt::Trap& t) {
 // texts: 62 63 64
 void ask_allowance(rt::Trap& t, int entry) {
   frame::State& s = frame::state();
-  machining::State& m = machining::state();
-  double& value = entry == 4 ? m.machining_allowance_a : m.machining_allowance_b;
+  const machining::State& m = machining::state();
+  const double value = entry == 4 ? m.machining_allowance_a : m.machining_allowance_b;
   const Bytes shown = frame::formato(value, "###0.0## ");
   s.message_text = (entry == 4 ? frame::text(62) : frame::text(64)) + shown;
   const Bytes answer = platform::dialogs().input({s.message_text, {}, shown});
   s.message_text = answer;
   const std::optional<double> v = typed_value(answer);
   if (!v) return;
-  value = *v;
   // The tool keeps its diameter: the offset radius takes the stock on top.
-  machining::use_tool_radius();
-  caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(value, kLengthMask));
+  machining::set_tool_value(entry == 4 ? machining::ToolValue::kAllowanceA : machining::ToolValue::kAllowanceB, *v);
+  caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(*v, kLengthMask));
   t([&] { clear_and_paint(); });
 }
 

@@ -35,6 +35,7 @@
 #include "view/painting.h"
 #include "view/projection.h"
 #include "view/state.h"
+#include "view/view_ops.h"
 
 namespace cmd = frame::cmd;
 
@@ -319,13 +320,12 @@ double shown_value(int code) {
 void store_value(int code, double typed) {
   machining::State& m = machining::state();
   switch (code) {
-    case cmd::kToolDiameter: m.machining_tool_radius = typed / 2; break;
-    case cmd::kAllowance1: m.machining_allowance_a = typed; break;
-    case cmd::kAllowance2: m.machining_allowance_b = typed; break;
+    case cmd::kToolDiameter: machining::set_tool_value(machining::ToolValue::kRadius, typed / 2); break;
+    case cmd::kAllowance1: machining::set_tool_value(machining::ToolValue::kAllowanceA, typed); break;
+    case cmd::kAllowance2: machining::set_tool_value(machining::ToolValue::kAllowanceB, typed); break;
     case cmd::kPassLimit1: m.pass_limit_a = std::max(typed, 0.01); m.pass_step_a = m.pass_limit_a; break;
     default: m.pass_limit_b = std::max(typed, 0.01); m.pass_step_b = m.pass_limit_b; break;
   }
-  if (code == cmd::kToolDiameter || code == cmd::kAllowance1 || code == cmd::kAllowance2) machining::use_tool_radius();
 }
 
 void enter_value(rt::Trap& t, const ValueCommand& vc) {
@@ -550,12 +550,8 @@ bool fit_view() {
   v.view_origin_y -= ((f[2] + f[3]) / 2 - v.view_screen_centre_y) / v.view_scale_y;
   if (f[1] - f[0] < 0.01) f[1] += 1.0;
   if (f[3] - f[2] < 0.01) f[3] += 1.0;
-  v.view_scale_x = std::fabs(v.view_scale_x / ((f[1] - f[0]) / v.view_screen_width));
-  v.view_scale_y = std::fabs(v.view_scale_y / ((f[3] - f[2]) / v.view_screen_height));
-  v.view_scale_x = std::min(v.view_scale_x, g.view_max_scale);
-  v.view_scale_y = std::min(v.view_scale_y, g.view_max_scale);
-  if (v.view_scale_y / v.view_aspect_ratio < v.view_scale_x) v.view_scale_x = v.view_scale_y / v.view_aspect_ratio;
-  else v.view_scale_y = v.view_scale_x * v.view_aspect_ratio;
+  view::set_scales(v.view_scale_x / ((f[1] - f[0]) / v.view_screen_width),
+                   v.view_scale_y / ((f[3] - f[2]) / v.view_screen_height));
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include "view/painting.h"
 #include "view/pick_state.h"
 #include "view/state.h"
+#include "view/view_ops.h"
 
 namespace commands {
 
@@ -235,13 +236,7 @@ void button_bar_item(rt::Trap& t) {
   const double width = std::fabs(w[1] - w[2]), middle = (w[1] + w[2]) / 2;
   vs.view_origin_x = (middle - vs.view_screen_centre_x) / vs.view_scale_x + vs.view_origin_x;
   vs.view_world_width = width / vs.view_scale_x;
-  vs.view_scale_x = std::fabs(vs.view_screen_width / vs.view_world_width);
-  vs.view_scale_y = std::fabs(vs.view_scale_y);
-  const double cap = geometry::model().view_max_scale;
-  vs.view_scale_x = std::min(vs.view_scale_x, cap);
-  vs.view_scale_y = std::min(vs.view_scale_y, cap);
-  if (vs.view_scale_y / vs.view_aspect_ratio < vs.view_scale_x) vs.view_scale_x = vs.view_scale_y / vs.view_aspect_ratio;
-  else vs.view_scale_y = vs.view_scale_x * vs.view_aspect_ratio;
+  view::set_scales(vs.view_screen_width / vs.view_world_width, vs.view_scale_y);
   t([&] { clear_surface(); });
   t([&] { view::picture().canvas->set_draw_mode(13); });
   t([&] { view::painting(); });

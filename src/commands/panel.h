@@ -40,6 +40,10 @@ void uno_LostFocus(int index);
 void uno_KeyDown(int index, int key_code);
 // The pointer over the panel frame outside its buttons clears the help line.
 void Frame1_MouseMove();
+// The main window's help line: a text shown there, or the line cleared; the
+// flag that tells whether it shows one follows.
+void show_help_line(const rt::Bytes& text);
+void clear_help_line();
 // The output options of the post-processor: 4 automatic file name, 5 name
 // asked, 6 optimised order, 7 order of selection.
 void Label_Click(int label);

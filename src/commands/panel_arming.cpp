@@ -350,11 +350,7 @@ void sacar(int16_t& index) {
     c.current_command = cmd::kSmoothingPickCurve;
   }
   // 8. A waiting pick on another curve is taken.
-  if (c.current_command == cmd::kAddPoint) {
-    auto& cs = correction::state();
-    if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
-    if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
-  }
+  if (c.current_command == cmd::kAddPoint) correction::take_other_curve_ends();
   // 9. Check commands of page 10 in correction, contouring and punches.
   const int m = s.app_mode;
   if ((m == 17 || m == 18 || m == 20) && c.current_command >= cmd::page_code(10, 2) &&
@@ -512,10 +508,7 @@ void sacar(int16_t& index) {
       c.pending_command = cmd::kSmoothingWait;
   }
   if (m == 2) {
-    t([&] {
-      v.textoinf->setText(QStringLiteral("       ") + QString::number(c.current_command));
-    });
-    c.help_text_shown = 1;
+    t([&] { show_help_line("       " + std::to_string(c.current_command)); });
   }
   if (view::is_code(c.current_command, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kRangeStart, cmd::kAddPoint,
                                         cmd::kRangeEnd, cmd::kWholeCurve}))

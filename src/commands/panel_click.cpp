@@ -103,8 +103,7 @@ void uno_Click(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   forms::VorlanForm& v = forms::Vorlan();
-  t([&] { v.textoinf->clear(); });
-  c.help_text_shown = 0;
+  t([] { clear_help_line(); });
   if (c.long_operation_state == 1) return;
   if (index == 18 && (c.current_command == cmd::kStartTangent || c.current_command == cmd::kEndTangent)) {
     t([&] { redibutang(); });
@@ -213,8 +212,7 @@ void uno_MouseMove(int index) {
   t([&] { v.pictureinfb->clear(); });
   if (c.pending_command != 0) return;
   if (item > 0 && rt::files().is_open(frame::kHoverTableFile)) {
-    t([&] { v.textoinf->setText(rt::to_qstring(frame::hover_text(rt::files().get(frame::kHoverTableFile, item)))); });
-    c.help_text_shown = 1;
+    t([&] { show_help_line(frame::hover_text(rt::files().get(frame::kHoverTableFile, item))); });
   }
   t([&] {
     const int last = c.last_hovered_button;
@@ -225,10 +223,17 @@ void uno_MouseMove(int index) {
   c.last_hovered_button = index;
 }
 
-void uno_LostFocus(int) {
-  forms::Vorlan().textoinf->clear();
+void show_help_line(const rt::Bytes& text) {
+  forms::Vorlan().textoinf->setText(rt::to_qstring(text));
+  state().help_text_shown = 1;
+}
+
+void clear_help_line() {
+  if (forms::vorlan_loaded()) forms::Vorlan().textoinf->clear();
   state().help_text_shown = 0;
 }
+
+void uno_LostFocus(int) { clear_help_line(); }
 
 void uno_KeyDown(int, int key_code) {
   rt::Trap t("uno_KeyDown");
@@ -242,10 +247,7 @@ void uno_KeyDown(int, int key_code) {
   if (answer != platform::kYes) c.long_operation_state = -1;
 }
 
-void Frame1_MouseMove() {
-  forms::Vorlan().textoinf->clear();
-  state().help_text_shown = 0;
-}
+void Frame1_MouseMove() { clear_help_line(); }
 
 void Label_Click(int label) {
   frame::State& s = frame::state();

@@ -78,16 +78,14 @@ Flow range_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   auto& s = frame::state();
-  auto& cs = correction::state();
   c.command_panel_active = 0;
   t([&] { forms::Stipo().hide(); });
-  if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
-  if (cs.end_on_other_curve == 1) cs.end_on_other_curve = 2;
+  correction::take_other_curve_ends();
   if (int& add_mode = geometry::numerics().point_add_mode; add_mode != 0) {
     add_mode = 0;
   } else if (c.pick_origin_start == 1 || c.pick_origin_end == 1 || c.pick_destination_start == 1 ||
              c.pick_destination_end == 1) {
-    c.pick_origin_start = c.pick_origin_end = c.pick_destination_start = c.pick_destination_end = 0;
+    set_association_pick(AssociationPick::kNone);
     correction::asociar_parameter_pick_ended();
   } else {
     const int n = std::abs(s.int_settings[frame::kCurrentCurve]);
@@ -118,8 +116,7 @@ Flow point_deletion_stage(int16_t& index) {
   c.command_panel_active = 0;
   t([&] { forms::Selem().hide(); });
   const int n = cs.correction_point_count;
-  if (cs.point_highlight.size() < size_t(n) + 1) cs.point_highlight.resize(size_t(n) + 1, 0);
-  for (int i = 1; i <= n; ++i) cs.point_highlight[size_t(i)] = 0;
+  correction::clear_point_highlights();
   t([&] {
     set_face(13, 0);
     set_face(14, 0);
@@ -167,7 +164,7 @@ Flow stored_points_stage(int16_t& index) {
   }
   const bool association = cs.association_point_select == 1;
   const int curve = association ? cs.origin_curve : s.int_settings[frame::kCurrentCurve];
-  cs.added_point_count = cs.taken_point_count = 0;
+  correction::reset_added_point_counts();
   int rejected = 0;
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Points, last); });
@@ -233,14 +230,7 @@ Flow stored_points_stage(int16_t& index) {
     const double fx = rs[frame::kFootPoint], fy = rs[frame::kFootPoint + 1], fz = rs[frame::kFootPoint + 2];
     const double dx = rs[frame::kFootNormal], dy = rs[frame::kFootNormal + 1], dz = rs[frame::kFootNormal + 2];
     if (association) {
-      const int n = ++cs.association_point_count;
-      // Grown by 100 points whenever the count passes the table, never cut
-      // below the count.
-      if (cs.association_points.upper(1) < n || cs.association_points.upper(0) < 6)
-        cs.association_points.redim_preserve(6, std::max(cs.association_points.upper(1), n + 100));
-      cs.association_points(1, n) = fx, cs.association_points(2, n) = fy, cs.association_points(3, n) = fz;
-      cs.association_points(4, n) = v;
-      cs.association_points(6, n) = kind;
+      correction::add_association_point(fx, fy, fz, v, kind);
       continue;
     }
     const double ox = px - mx, oy = py - my, oz = pz - mz;

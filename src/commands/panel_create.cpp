@@ -281,7 +281,7 @@ Flow add_points_stage(int16_t& index) {
   t([&] { forms::Stipo().hide(); });
   if (index == 16) {
     if (c.added_point_picks > 0) frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
-    cs.added_point_count = cs.taken_point_count = 0;
+    correction::reset_added_point_counts();
     for (int p = 1; p <= c.added_point_picks && size_t(p) < c.added_point_table.size(); ++p) {
       const auto& a = c.added_point_table[size_t(p)];
       t([&] { correction::anadir_punto(a[1], a[2], a[3], a[4], a[5], a[6], 0, 0, 0, 0, 0); });

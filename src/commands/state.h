@@ -101,4 +101,9 @@ struct State : frame::CommandState {
 
 State& state();
 
+// Which of the association panel's four parameter boxes the next pick fills:
+// one at a time, or none.
+enum class AssociationPick { kNone, kOriginStart, kOriginEnd, kDestinationStart, kDestinationEnd };
+void set_association_pick(AssociationPick which);
+
 }  // namespace commands

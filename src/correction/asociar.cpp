@@ -142,11 +142,12 @@ void asociarLabel10_Click(int index) {
     t([&] { platform::msgbox(frame::text(origin ? 106 : 107), platform::kOkOnly, forms::main_window_caption()); });
     return;
   }
+  using commands::AssociationPick;
+  commands::set_association_pick(index == 9   ? AssociationPick::kOriginStart
+                                 : index == 8 ? AssociationPick::kOriginEnd
+                                 : index == 0 ? AssociationPick::kDestinationStart
+                                              : AssociationPick::kDestinationEnd);
   auto& c = commands::state();
-  c.pick_origin_start = index == 9;
-  c.pick_origin_end = index == 8;
-  c.pick_destination_start = index == 0;
-  c.pick_destination_end = index == 1;
   t([&] {
     for (const auto& [i, l] : Asociar().Label10) set_label_colour(l, i == index ? 4 : 0);
   });

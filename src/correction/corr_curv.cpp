@@ -169,6 +169,12 @@ void corrcurvText15_Change(int index) {
 }
 
 // texts: 146-151
+void pick_range_parameter(bool end, double u) {
+  State& cs = state();
+  (end ? cs.range_end_parameter : cs.range_start_parameter) = u;
+  Corr_Curv().Text15.at(end ? 5 : 4)->setText(rt::to_qstring(frame::formato(u, "###0.0######")));
+}
+
 void corrcurvForm_Load() {
   auto& f = Corr_Curv();
   rt::Trap t("Form_Load ");

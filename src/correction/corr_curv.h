@@ -23,6 +23,9 @@ void corrcurvCheck1_Click(int index);
 void corrcurvText12_Change(int index);
 void corrcurvText13_Change(int index);
 void corrcurvText15_Change(int index);
+// A range end picked on the curve: its parameter (the start with `end`
+// false) and the box that shows it, which sets it again as typed.
+void pick_range_parameter(bool end, double u);
 // Form_Load: the point menus' check marks and value captions from the
 // chosen option and the boxes.
 void corrcurvForm_Load();

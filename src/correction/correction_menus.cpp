@@ -107,6 +107,16 @@ MenuState& menu_state() {
   return m;
 }
 
+void clear_point_markers() {
+  MenuState& m = menu_state();
+  m.point_marker1_shown = m.point_marker2_shown = 0;
+}
+
+void pick_points() {
+  menu_state().correction_approx_mode = 1;
+  clear_point_markers();
+}
+
 geometry::PointSpacing point_spacing() {
   const MenuState& m = menu_state();
   if (m.points_by_count == 1) return geometry::PointSpacing::ByCount;

@@ -35,6 +35,11 @@ struct MenuState {
   int mark_points_as_circles = 0;
 };
 MenuState& menu_state();
+// Neither point marker shown.
+void clear_point_markers();
+// A pick on the drawing surface takes a point instead of showing the tool,
+// with no point marker shown.
+void pick_points();
 // The panel's spacing choice as the point routines take it.
 geometry::PointSpacing point_spacing();
 

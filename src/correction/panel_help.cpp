@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "commands/state.h"
+#include "commands/panel.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
 #include "frame/state.h"
@@ -36,18 +36,12 @@ void show_panel_help(int record, const std::string& handler) {
   }
   // A record past the end of the table holds no text.
   text = text.substr(0, text.find('\0'));
-  t([&] {
-    QLabel* box = forms::Vorlan().textoinf;
-    box->clear();
-    box->setText(rt::to_qstring(text));
-  });
-  commands::state().help_text_shown = 1;
+  t([&] { commands::show_help_line(text); });
 }
 
 void clear_panel_help(const std::string& handler) {
   rt::Trap t(handler);
-  t([&] { forms::Vorlan().textoinf->clear(); });
-  commands::state().help_text_shown = 0;
+  t([] { commands::clear_help_line(); });
 }
 
 namespace {

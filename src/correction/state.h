@@ -69,6 +69,21 @@ struct State {
 
 State& state();
 
+// Point k of the correction list selected (value not 0) or not; the list of
+// marks grows to hold it.
+void set_point_highlight(int k, int value);
+// Every point of the correction list unselected.
+void clear_point_highlights();
+// The ends of the range waiting for a pick on another curve (1) are taken
+// there (2).
+void take_other_curve_ends();
+// The counts of one confirmation's points: fallen on an existing point, and
+// taken by the list.
+void reset_added_point_counts();
+// One more association point: its position, deviation and kind; the table
+// grows by 100 points whenever the count passes it. Returns its number.
+int add_association_point(double x, double y, double z, double deviation, int kind);
+
 // Whether the association form Asociar is loaded and shown; asking does not
 // load it.
 bool asociar_visible();

@@ -23,4 +23,14 @@ void use_tool_radius() {
       offset_radius(m.machining_tool_radius, m.machining_allowance_a, m.machining_allowance_b);
 }
 
+void set_tool_value(ToolValue which, double value) {
+  State& m = state();
+  switch (which) {
+    case ToolValue::kRadius: m.machining_tool_radius = value; break;
+    case ToolValue::kAllowanceA: m.machining_allowance_a = value; break;
+    case ToolValue::kAllowanceB: m.machining_allowance_b = value; break;
+  }
+  use_tool_radius();
+}
+
 }  // namespace machining

@@ -182,4 +182,9 @@ inline double offset_radius(double tool_radius, double allowance_a, double allow
 // of the tool in use (machining_tool_radius and its two allowances).
 void use_tool_radius();
 
+// The tool's radius or one of its allowances := value, and the offset radius
+// in use with it, so that the two never disagree.
+enum class ToolValue { kRadius, kAllowanceA, kAllowanceB };
+void set_tool_value(ToolValue which, double value);
+
 }  // namespace machining

@@ -14,7 +14,6 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/report_open.h"
 #include "templates/report_state.h"
@@ -111,10 +110,9 @@ void orden_metrolog_lista(const rt::Bytes& filnam, const rt::Bytes& filnamb, rt:
 
 void fileordenado_Click() {
   rt::Trap t("fileordenado_Click");
-  templates::ReportState& rs = templates::report_state();
-  templates::GridState& g = templates::grid_state();
+  const templates::GridState& g = templates::grid_state();
   // texts: 2568-2569 2570
-  if (rs.names_list_state == 0 && g.names_reorder_state == 0) {
+  if (g.names_reorder_state == 0) {
     t([&] { frame::show_message(frame::text(2568, 2569)); });
     return;
   }
@@ -122,27 +120,11 @@ void fileordenado_Click() {
     t([&] { frame::show_message(frame::text(2570)); });
     return;
   }
-  g.results_sort_column = rs.results_sort_column = 0;
   rt::Bytes out;
-  orden_metrolog_lista(kNamesListPath, rs.reload_report_path, out);
-  rs.reload_report_path = rs.current_report_path = out;
-  // The grid parses the reordered file instead of showing the kept table.
-  g.redisplay_without_dialog = 1;
-  g.names_reorder_state = rs.names_list_state = -1;
-  t([&] { templates::openpcdemis_Click(); });
-  g.redisplay_without_dialog = 0;
-  g.names_reorder_state = rs.names_list_state = 1;
-  g.names_list_on = rs.names_list_on = 1;
+  orden_metrolog_lista(kNamesListPath, templates::report_state().reload_report_path, out);
+  templates::show_reordered_report(out);
   // The assignments are linked again to the rows where their names now stand.
-  std::vector<templates::TemplateAssignment> rows;
-  for (int k = 1; k <= templates::assignment_count(); ++k) rows.push_back(templates::assignment(k));
-  // texts: 4564
-  if (!t([&] { rt::replace_file(templates::kTemplateTempFile.path(), templates::template_text(frame::text(4564), rows)); }))
-    return;
-  frame::list_for_deletion(templates::kTemplateTempFile.path());
-  templates::template_state().reload_from_planttemp = 1;
-  t([&] { templates::leeplantilla_buscando_miClick(); });
-  templates::template_state().reload_from_planttemp = 0;
+  templates::relink_assignments();
 }
 
 }  // namespace measurement

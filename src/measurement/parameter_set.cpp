@@ -13,7 +13,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
-#include "templates/report_state.h"
+#include "templates/grid_state.h"
 
 namespace cmd = frame::cmd;
 
@@ -105,7 +105,7 @@ void configu_raciones_Click(int index) {
       t.probe(cancelled, {rt::kCancelled, rt::kTypeMismatch});
       t([&] {
         platform::FileDialog box;
-        box.file_name = templates::report_state().template_path;
+        box.file_name = templates::grid_state().template_path;
         box.initial_folder = s.last_dialog_folder;
         box.filter = frame::text(2344, 2345);
         box.cancel_error = true;

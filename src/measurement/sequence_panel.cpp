@@ -19,6 +19,7 @@
 #include "platform/drive.h"
 #include "runtime/trap.h"
 #include "templates/grid_state.h"
+#include "templates/report_open.h"
 #include "templates/report_state.h"
 #include "video/combined.h"
 #include "video/ostiva.h"
@@ -158,7 +159,7 @@ void read_file(rt::Trap& t) {
                               templates::report_state().current_report_path);
   });
   if (path.empty()) return;
-  templates::report_state().reload_report_path = templates::report_state().current_report_path = path;
+  templates::choose_report(path);
   frame::state().last_dialog_folder = frame::folder_of(path);
   load_sequence_file(path);
 }

@@ -18,7 +18,8 @@ struct GridState {
   // Callers that want the current report shown again set these around the call.
   int redisplay_without_dialog = 0;
   int reread_after_filter_change = 0;
-  // -1: the report was rewritten in names-list order and must be parsed again.
+  // The names list: 0 none, 1 written, -1 while the report rewritten in its
+  // order is parsed again.
   int names_reorder_state = 0;
   // The current template file: the name the list choosers propose.
   Bytes template_path;
@@ -27,6 +28,7 @@ struct GridState {
   int results_sort_column = 0;
   // The column the results grid's popup sorts by.
   int results_menu_column = 0;
+  // 1 when the names list is to be saved with the template.
   int names_list_on = 0;
   int pcdmis_report_loaded = 0, metrolog_report_loaded = 0, tutor_report_loaded = 0;
   int results_page = 1;

@@ -90,7 +90,7 @@ void write_names_list() {
     for (int r = gs.sheet_sel_row1; r <= gs.sheet_sel_row2; ++r) out += ";" + sheet.text(r, c) + ";\r\n";
   if (!t([&] { rt::replace_file(measurement::kNamesListPath, out); })) return;
   frame::list_for_deletion(measurement::kNamesListPath);
-  report_state().names_list_state = 1;
+  grid_state().names_reorder_state = 1;
 }
 
 }  // namespace templates

@@ -213,6 +213,34 @@ void openpcdemis_Click() {
   t([] { openpcdemis_mClick(); });
 }
 
+void choose_report(const Bytes& path) {
+  report_state().reload_report_path = report_state().current_report_path = path;
+}
+
+void reread_report() {
+  rt::Trap t("reread_report ");
+  GridState& g = grid_state();
+  g.redisplay_without_dialog = 1;
+  g.reread_after_filter_change = 1;
+  t([] { openpcdemis_Click(); });
+  g.redisplay_without_dialog = 0;
+  g.reread_after_filter_change = 0;
+}
+
+void show_reordered_report(const Bytes& path) {
+  rt::Trap t("fileordenado_Click");
+  GridState& g = grid_state();
+  g.results_sort_column = 0;
+  choose_report(path);
+  // The grid parses the reordered file instead of showing the kept table.
+  g.redisplay_without_dialog = 1;
+  g.names_reorder_state = -1;
+  t([] { openpcdemis_Click(); });
+  g.redisplay_without_dialog = 0;
+  g.names_reorder_state = 1;
+  g.names_list_on = 1;
+}
+
 void openpcdemis_mClick() {
   rt::Trap t("openpcdemis_mClick ");
   GridState& s = grid_state();
@@ -236,7 +264,7 @@ void openpcdemis_mClick() {
     box.cancel_error = false;
     path = platform::dialogs().file(box);
     if (path.empty()) return;
-    report_state().reload_report_path = report_state().current_report_path = path;
+    choose_report(path);
     const size_t cut = path.find_last_of("\\/");
     frame::state().last_dialog_folder = cut == Bytes::npos ? Bytes() : path.substr(0, cut + 1);
     std::error_code e;

@@ -28,6 +28,19 @@ rt::Bytes read_whole_file(const rt::Bytes& path);
 void openpcdemis_Click();
 void openpcdemis_mClick();
 
+// The report at `path` chosen: the dialogs propose it and the results grid
+// reloads it.
+void choose_report(const rt::Bytes& path);
+
+// The report shown read again from its file without a dialog, through the
+// filters now in force.
+void reread_report();
+
+// The report at `path`, rewritten in the names list's order, parsed into the
+// results grid again without a dialog; it becomes the current report, shown
+// unsorted, and its names list is kept with the template.
+void show_reordered_report(const rt::Bytes& path);
+
 // Drops every template assignment: the relation list and the marks of the
 // sheet grid.
 void borrarasignaciones_mClick();

@@ -2,6 +2,8 @@
 // The report-display state of the templates and result grids that the
 // measuring-machine exchange reads and sets: the report or result file last
 // chosen, the reload of a reordered report, and the unsaved-assignments flag.
+// The names list, the sort column and the template file are the results
+// grid's (GridState).
 
 #include <functional>
 
@@ -14,13 +16,6 @@ struct ReportState {
   rt::Bytes current_report_path;
   // The report that the results grid reloads.
   rt::Bytes reload_report_path;
-  // 0 no names list, 1 written, -1 while the reordered report is reloaded.
-  int names_list_state = 0;
-  int names_list_on = 0;
-  int results_sort_column = 0;
-  int redisplay_without_dialog = 0;
-  // The current template file; the parameter-set dialog proposes it.
-  rt::Bytes template_path;
   // 1 when cell assignments were added and not saved.
   int assignments_changed = 0;
 };

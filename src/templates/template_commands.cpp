@@ -289,7 +289,7 @@ void leeplant_Click() {
   }
   const Bytes path = template_dialog(t);
   if (path.empty()) return;
-  g.template_path = rs.template_path = path;
+  g.template_path = path;
   if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
 
   ReadingTemplate reading(path);
@@ -328,8 +328,6 @@ void leeplant_Click() {
   if (tail.has_names_list) {
     frame::list_for_deletion(measurement::kNamesListPath.path());
     t([&] { rt::replace_file(measurement::kNamesListPath.path(), tail.names_list); });
-    rs.names_list_state = 1;
-    rs.names_list_on = 1;
     g.names_list_on = 1;
     g.names_reorder_state = 1;
   }
@@ -390,7 +388,7 @@ void guardaplant_Click() {
     });
   }
   if (!frame::write_kept_file(path, text)) return;
-  g.template_path = report_state().template_path = path;
+  g.template_path = path;
   if (const size_t cut = path.find_last_of('\\'); cut != Bytes::npos) s.last_dialog_folder = path.substr(0, cut + 1);
   report_state().assignments_changed = 0;
 }
@@ -426,7 +424,7 @@ void leeplantilla_buscando_miClick() {
     }
     path = template_dialog(t);
     if (path.empty()) return;
-    g.template_path = report_state().template_path = path;
+    g.template_path = path;
   }
   ReadingTemplate reading(path);
   // The template is read and checked before the table is cleared: a template

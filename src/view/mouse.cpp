@@ -277,10 +277,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
       readout = false;
       return;
     }
-    if (c.help_text_shown == 1) {
-      if (main_window()) forms::Vorlan().textoinf->clear();
-      c.help_text_shown = 0;
-    }
+    if (c.help_text_shown == 1) commands::clear_help_line();
     if (is_code(s.app_mode, {17, 18, 20, 2}) && shift != 2) point_tool_tips(X, Y);
     if (m.two_button_press == 1) m.window_select_armed = 0;
     if (m.window_select_armed == 1) {

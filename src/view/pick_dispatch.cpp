@@ -603,7 +603,6 @@ void Dispatch::toggle_guide(int v) {
 }
 
 void Dispatch::toggle_correction(int k) {
-  correction::State& cs = correction::state();
   auto circle = [&](int colour) {
     rt::FileTable& f = rt::files();
     const frame::TempFile& points = correction::kEnteredPointsFile;
@@ -614,10 +613,7 @@ void Dispatch::toggle_correction(int k) {
     const SurfacePoint s = project(r.nominal_x, r.nominal_y, r.nominal_z);
     picture().canvas->circle(s.x, s.y, 3, colour);
   };
-  auto mark = [&](int value) {
-    if (cs.point_highlight.size() <= size_t(k)) cs.point_highlight.resize(size_t(k) + 1, 0);
-    cs.point_highlight[size_t(k)] = value;
-  };
+  auto mark = [&](int value) { correction::set_point_highlight(k, value); };
   toggle(
       kSelCorrection, k,
       [&] {
@@ -809,8 +805,7 @@ void Dispatch::undo() {
   } else if (cmd == cmd::kDeleteCorrectionPoints && n > 0 && n != 1 &&
              n != correction::state().correction_point_count) {
     message(399, n);
-    correction::State& cs = correction::state();
-    if (cs.point_highlight.size() > size_t(n)) cs.point_highlight[size_t(n)] = 0;
+    correction::set_point_highlight(n, 0);
     t_([&] { put_record(kSelCorrection, n, 0); });
   }
   redraw_selected();

@@ -440,8 +440,7 @@ bool parameter_picks(rt::Trap& t, const geometry::Vec3& p, int found) {
                                   0.1);
     if (is_code(s.app_mode, {17, 18})) {
       t([&] { show(" u: " + frame::formato(u, "#0.0###"), 3); });
-      if (kind == 1) cs.range_start_parameter = u, range_box(t, 4, u);
-      if (kind == 2) cs.range_end_parameter = u, range_box(t, 5, u);
+      if (kind == 1 || kind == 2) t([&] { correction::pick_range_parameter(kind == 2, u); });
     }
   }
 

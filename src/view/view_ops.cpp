@@ -65,6 +65,13 @@ void zoom_step(double x, double y) {
   limit_scales();
 }
 
+void set_scales(double x, double y) {
+  State& v = state();
+  v.view_scale_x = x;
+  v.view_scale_y = y;
+  limit_scales();
+}
+
 void limit_scales() {
   State& v = state();
   const double top = geometry::model().view_max_scale;

@@ -30,5 +30,7 @@ void gestionpaint(double x, double y, int mode);
 // Makes both scales positive, within view_max_scale and in the aspect ratio
 // of the view, the whole window staying visible.
 void limit_scales();
+// The scales := x and y, then limited as above.
+void set_scales(double x, double y);
 
 }  // namespace view

@@ -6,6 +6,7 @@
 #include "runtime/trap.h"
 #include "view/curves.h"
 #include "view/state.h"
+#include "view/view_ops.h"
 
 namespace view {
 
@@ -24,15 +25,9 @@ void encuadrar() {
   t([&] { v.view_origin_y -= ((f[2] + f[3]) / 2 - v.view_screen_centre_y) / v.view_scale_y; });
   if (f[1] - f[0] < 0.01) f[1] += 1;
   if (f[3] - f[2] < 0.01) f[3] += 1;
-  t([&] { v.view_scale_x = v.view_scale_x / ((f[1] - f[0]) / v.view_screen_width); });
-  t([&] { v.view_scale_y = v.view_scale_y / ((f[3] - f[2]) / v.view_screen_height); });
-  v.view_scale_x = std::fabs(v.view_scale_x);
-  v.view_scale_y = std::fabs(v.view_scale_y);
-  if (v.view_scale_x > g.view_max_scale) v.view_scale_x = g.view_max_scale;
-  if (v.view_scale_y > g.view_max_scale) v.view_scale_y = g.view_max_scale;
   t([&] {
-    if (v.view_scale_y / v.view_aspect_ratio < v.view_scale_x) v.view_scale_x = v.view_scale_y / v.view_aspect_ratio;
-    else v.view_scale_y = v.view_scale_x * v.view_aspect_ratio;
+    view::set_scales(v.view_scale_x / ((f[1] - f[0]) / v.view_screen_width),
+                     v.view_scale_y / ((f[3] - f[2]) / v.view_screen_height));
   });
 }
 

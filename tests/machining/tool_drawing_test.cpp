@@ -9,6 +9,7 @@
 #include "../view/view_fixture.h"
 #include "correction/correction_menus.h"
 #include "correction/state.h"
+#include "geometry/model.h"
 #include "geometry/records.h"
 #include "machining/state.h"
 #include "machining/tool_drawing.h"
@@ -291,3 +292,22 @@ TEST_F(ToolDrawing, TheRepaintDrawsTheToolExceptInTheModesThatHideIt) {
 }
 
 }  // namespace
+
+// Whichever of the three values is typed, the offset radius the machining
+// runs with follows at once.
+TEST_F(ToolDrawing, EachToolValueMovesTheOffsetRadiusWithIt) {
+  using machining::ToolValue;
+  const struct {
+    ToolValue which;
+    double value, radius, allowance_a, allowance_b;
+  } cases[] = {{ToolValue::kRadius, 10, 10, 0, 0}, {ToolValue::kAllowanceA, 1.5, 10, 1.5, 0},
+               {ToolValue::kAllowanceB, 0.25, 10, 1.5, 0.25}, {ToolValue::kRadius, 4, 4, 1.5, 0.25}};
+  for (const auto& c : cases) {
+    machining::set_tool_value(c.which, c.value);
+    const machining::State& m = machining::state();
+    EXPECT_EQ(m.machining_tool_radius, c.radius);
+    EXPECT_EQ(m.machining_allowance_a, c.allowance_a);
+    EXPECT_EQ(m.machining_allowance_b, c.allowance_b);
+    EXPECT_EQ(geometry::model().current_radius, c.radius + c.allowance_a + c.allowance_b);
+  }
+}

@@ -151,7 +151,7 @@ TEST_F(SortedReport, TheNamesListReordersTheLoadedReportAndTheGridShowsIt) {
   measurement::fileordenado_Click();
   EXPECT_EQ(messages().back(), frame::text(2568, 2569));
   put("c:\\K_T_R\\temp\\lista_de_nom.txt", "lista\r\n;P3;\r\n;P1;\r\n");
-  templates::report_state().names_list_state = 1;
+  templates::grid_state().names_reorder_state = 1;
   measurement::fileordenado_Click();
   EXPECT_EQ(messages().back(), frame::text(2570));
 
@@ -169,6 +169,22 @@ TEST_F(SortedReport, TheNamesListReordersTheLoadedReportAndTheGridShowsIt) {
   EXPECT_EQ(g.names_reorder_state, 1);
   EXPECT_EQ(g.redisplay_without_dialog, 0);
   EXPECT_EQ(names(), (std::vector<std::string>{"P3", "P1", "P1", "P2"}));
+}
+
+// The assignments are read again after the reorder; edits not yet saved stay
+// marked as such, so leaving still asks before they are lost.
+TEST_F(SortedReport, ReorderingKeepsUnsavedAssignmentsMarkedUnsaved) {
+  const std::string report = "c:\\K_T_R\\temp\\pieza.txt";
+  put(report, kMetrologReport);
+  put("c:\\K_T_R\\temp\\lista_de_nom.txt", "lista\r\n;P3;\r\n");
+  open_report(report);
+  ASSERT_EQ(templates::grid_state().results_loaded, 1);
+  templates::grid_state().names_reorder_state = 1;
+  templates::report_state().assignments_changed = 1;
+  measurement::fileordenado_Click();
+  EXPECT_EQ(names().front(), "P3");
+  EXPECT_EQ(templates::report_state().assignments_changed, 1);
+  templates::report_state() = {};
 }
 
 TEST_F(SortedReport, FillingAndCheckingAWorkbookNeedAReportReadIntoTheGrid) {

@@ -101,7 +101,7 @@ TEST_F(PopupActions, TheNamesListRunsDownEachColumnOfTheSelection) {
     const size_t before = messages();
     auto& gs = templates::grid_state();
     gs.sheet_sel_col1 = c.col1, gs.sheet_sel_col2 = c.col2, gs.sheet_sel_row1 = c.row1, gs.sheet_sel_row2 = c.row2;
-    templates::report_state().names_list_state = 0;
+    templates::grid_state().names_reorder_state = 0;
     frame::state().popup_menu_owner = templates::kSheetNamesOwner;
     v().contextual_Click(0);
     EXPECT_EQ(messages() - before, c.message ? 1u : 0u);
@@ -109,7 +109,7 @@ TEST_F(PopupActions, TheNamesListRunsDownEachColumnOfTheSelection) {
       EXPECT_EQ(drive.boxes().asked(drive.boxes().count() - 1).message.text, frame::text(4555, 4556));
     }
     EXPECT_EQ(drive.read("c:\\K_T_R\\temp\\lista_de_nom.txt"), c.lines);
-    EXPECT_EQ(templates::report_state().names_list_state, 1);
+    EXPECT_EQ(templates::grid_state().names_reorder_state, 1);
     EXPECT_EQ(frame::state().popup_menu_owner, 0);
   }
 }

@@ -146,8 +146,10 @@ TEST_F(TemplateRead, AssignmentsStayWhereTheTemplatePutThemAndTheTailIsApplied) 
 
   EXPECT_EQ(templates::grid_state().results_sort_column, 1);
   EXPECT_EQ(drive.read(measurement::kNamesListPath.path()), "list de noms\r\n;PNT1;\r\n");
-  EXPECT_EQ(templates::report_state().names_list_state, 1);
-  EXPECT_EQ(templates::report_state().names_list_on, 1);
+  EXPECT_EQ(templates::grid_state().names_reorder_state, 1);
+  // The template's own sort, applied after its names list, replaces the
+  // ordering by that list: saving the template again keeps the sort only.
+  EXPECT_EQ(templates::grid_state().names_list_on, 0);
 
   EXPECT_EQ(drive.read(templates::run_log_path()),
             frame::text(6909) + temp("t.plt") + frame::text(6910) + "5\r\n");
