@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "commands/axis_points.h"
 #include "commands/creation_options.h"
 #include "commands/execution.h"
 #include "commands/options.h"
@@ -20,6 +21,11 @@
 #include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
 #include "machining/trajectory_check.h"
+#include "measurement/misco_panel.h"
+#include "templates/grid_state.h"
+#include "templates/sheet_assign.h"
+
+#include <set>
 #include "startup/application.h"
 
 namespace {
@@ -364,6 +370,9 @@ struct InputRoad {
   std::string name;
   std::function<void()> go;
   std::vector<rt::Bytes> lead = {};  // the answers of the boxes before it
+  // An error the road meets past the box only because the test starts no
+  // office (a count taken redraws the workbook through it).
+  std::string without_office = {};
 };
 
 // An NC program read through its File menu item.
@@ -381,6 +390,8 @@ void check_read_element(testing_support::TestDrive& drive) {
   read_program(drive, "p.iso", "G0 X0 Y0\r\nG1 X10\r\n", 3);
   machining::veritray(frame::state().int_settings[frame::kToolPathElementCount]);
 }
+
+forms::FlexGrid* v_sheet() { return forms::Vorlan().Flex2; }
 
 void ask_radius_and_read(testing_support::TestDrive& drive, const char* name, const char* text, int item) {
   frame::state().int_settings[frame::kAskToolRadius] = 1;
@@ -409,6 +420,32 @@ std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
       {2, "TNC tool radius",
        [&drive] { ask_radius_and_read(drive, "p.h", "1 L X+0 Y+0 F500\r\n2 L X+10\r\n", 4); }},
   };
+  roads.push_back({17, "misco factor", [] {
+                     forms::FlexGrid& grid = *forms::misco().flex1;
+                     grid.set_rows(std::max(grid.rows(), 2));
+                     grid.set_cols(std::max(grid.cols(), 6));
+                     grid.set_current(0, 3);
+                     measurement::flex1_DblClick();
+                   }});
+  roads.push_back({20, "coordinate system name", [] {
+                     geometry::Model& g = geometry::model();
+                     g.axis_points[1] = {0, 0, 0, 0};
+                     g.axis_points[2] = {0, 10, 0, 0};
+                     g.axis_points[3] = {0, 0, 10, 0};
+                     g.axis_point_taken = {0, 1, 1, 1};
+                     int16_t button = 16;
+                     commands::eje_por_3_ptos(button);
+                   }});
+  // A press on the sheet's row past its last offers more rows.
+  roads.push_back({14, "more sheet rows", [] {
+                     forms::FlexGrid& sheet = *v_sheet();
+                     templates::grid_state().sheet_grid_rows = 10;
+                     sheet.set_rows(11);
+                     sheet.set_cols(std::max(sheet.cols(), 5));
+                     templates::Flex2_MouseDown(1, 0, sheet.columnViewportPosition(1) + 2, 100000);
+                   },
+                   {},
+                   rt::error_text(rt::kCannotCreateObject, 1)});
   for (int code : {cmd::kToolDiameter, cmd::kAllowance1, cmd::kAllowance2, cmd::kPassLimit1, cmd::kPassLimit2})
     roads.push_back({2, "command " + std::to_string(code), [code] { run_command(code); }});
   const std::pair<std::map<int, QAction*>*, std::vector<int>> items[] = {
@@ -436,14 +473,16 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
     std::string name;
     std::function<void(const QString&)> enter;
     std::function<void()> done = [] {};
+    std::string without_office = {};
   };
-  for (int mode : {2, 3, 17, 18, 19, 20, 21, 22}) {
+  const std::set<int> text_box_modes = {3, 17, 18, 19, 20, 21, 22};
+  for (int mode : {2, 3, 14, 17, 18, 19, 20, 21, 22}) {
     SCOPED_TRACE(mode);
     forms::unload_all_forms();
     frame::state() = {};
     ASSERT_FALSE(start(mode));
     std::vector<Field> fields;
-    if (mode != 2)
+    if (text_box_modes.count(mode))
       for (const auto& loaded : forms::detail::loaded())
         for (QLineEdit* box : loaded.form->findChildren<QLineEdit*>())
           fields.push_back({box->objectName().toStdString(), [box](const QString& text) {
@@ -462,7 +501,8 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
                             road.go();
                             // The road must reach its box, or the table tries nothing.
                             EXPECT_GE(answers->asked(), 1) << road.name;
-                          }});
+                          },
+                          [] {}, road.without_office});
     ASSERT_FALSE(fields.empty());
     for (const Field& field : fields) {
       for (const QString& text : hostile) {
@@ -473,7 +513,11 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
         for (size_t k = before; k < drive.boxes().count(); ++k)
           shown += drive.boxes().asked(k).kind == platform::ScriptedDialogs::Record::kMessage;
         EXPECT_LE(shown, 1u) << entry;
-        EXPECT_EQ(error_reports().size(), reports) << entry << ": " << (error_reports().empty() ? "" : error_reports().back());
+        std::vector<std::string> failures;
+        for (size_t k = reports; k < error_reports().size(); ++k)
+          if (field.without_office.empty() || error_reports()[k].rfind(field.without_office, 0) != 0)
+            failures.push_back(error_reports()[k]);
+        EXPECT_TRUE(failures.empty()) << entry << ": " << failures.front();
       }
       field.done();
     }
