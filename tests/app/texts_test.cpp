@@ -13,6 +13,8 @@
 #include "commands/creation_options.h"
 #include "commands/execution.h"
 #include "commands/options.h"
+#include "commands/panel_parts.h"
+#include "commands/panel_process.h"
 #include "commands/state.h"
 #include "correction/correction_menus.h"
 #include "forms/form_registry.h"
@@ -20,6 +22,7 @@
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
+#include "machining/state.h"
 #include "machining/trajectory_check.h"
 #include "measurement/misco_panel.h"
 #include "templates/grid_state.h"
@@ -391,6 +394,20 @@ void check_read_element(testing_support::TestDrive& drive) {
   machining::veritray(frame::state().int_settings[frame::kToolPathElementCount]);
 }
 
+// An edit action of the process list on its blank line.
+void process_action(int action) {
+  machining::State& m = machining::state();
+  m.chosen_process_index = 0;
+  m.current_process_item = m.process_item_max = 0;
+  commands::state().current_command = cmd::kEditProcess;
+  forms::VorlanForm& v = forms::Vorlan();
+  while (v.procesoptions->count() < 5) v.procesoptions->addItem(QString::number(v.procesoptions->count()));
+  v.proceso->clear();
+  v.proceso->addItem(QString(73, QLatin1Char(' ')));
+  v.procesoptions->setCurrentRow(action);
+  commands::procesoptions_Click();
+}
+
 forms::FlexGrid* v_sheet() { return forms::Vorlan().Flex2; }
 
 void ask_radius_and_read(testing_support::TestDrive& drive, const char* name, const char* text, int item) {
@@ -414,6 +431,18 @@ std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
       {2, "end tangent scale", [] { creation_option(3, 14); }},
       {2, "creation tolerance", [] { creation_option(4, 14); }},
       {2, "linea_cero 1", [&v] { v.linea_cero.at(1)->trigger(); }},
+      {2, "process diameter", [] { process_action(0); }},
+      {2, "process allowance", [] { process_action(1); }, {"12,5"}},
+      {2, "segment option",
+       [] {
+         // Button 16 of page 10; the command it arms is left again after, so
+         // that the later roads are not refused as busy.
+         const commands::State kept = commands::state();
+         commands::state().menu_page = 10;
+         int16_t index = 16;
+         commands::sacar(index);
+         commands::state() = kept;
+       }},
       {2, "trajectory check curve", [&drive] { check_read_element(drive); }},
       {2, "trajectory check radius", [&drive] { check_read_element(drive); }, {"1"}},
       {2, "ISO tool radius", [&drive] { ask_radius_and_read(drive, "p.iso", "G0 X0 Y0\r\nG1 X10\r\n", 3); }},
@@ -480,6 +509,7 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
     SCOPED_TRACE(mode);
     forms::unload_all_forms();
     frame::state() = {};
+    commands::state() = {};
     ASSERT_FALSE(start(mode));
     std::vector<Field> fields;
     if (text_box_modes.count(mode))
