@@ -23,6 +23,7 @@
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/iso_to_vda.h"
 #include "cad_io/line_ends.h"
@@ -461,7 +462,14 @@ bool radius_for(NcProgram& p, int prompt) {
     const Bytes answer = rt::trim(platform::dialogs().input(in));
     if (answer.empty()) return false;
     double v = 0;
-    if (parse_number(answer, v)) p.tool_radius = v;
+    if (!parse_number(answer, v)) continue;
+    // The elements keep the radius as a 4-byte real: a larger one is told
+    // and asked again, not left to overflow when the elements are written.
+    if (!rt::holds(rt::Holds::kReal4, v)) {
+      frame::tell_refused_number(frame::field_name(in.prompt), rt::Holds::kReal4);
+      continue;
+    }
+    p.tool_radius = v;
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "frame/formatting.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "geometry/model.h"
 #include "geometry/numerics.h"
 #include "geometry/records.h"
@@ -244,6 +245,12 @@ void approximation_options_click(int index) {
       s.message_text = answer;
       const std::optional<double> v = typed_value(answer);
       if (!v) break;
+      // The degree is kept as a whole number: a number past its range is
+      // told, not left to overflow.
+      if (!rt::holds(rt::Holds::kWhole4, *v)) {
+        frame::tell_refused_number(frame::field_name(frame::text(48)), rt::Holds::kWhole4);
+        break;
+      }
       t([&] { c.fit_degree = rt::round_half_even(*v); });
       caption(1, frame::text(49) + frame::formato(double(c.fit_degree), ""));
       break;

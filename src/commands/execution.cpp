@@ -10,6 +10,7 @@
 #include "forms/side_forms.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "commands/auto_vectors.h"
 #include "commands/panel_process.h"
 #include "commands/state.h"
@@ -592,6 +593,8 @@ std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_
   // texts: 5201 5202
   if (!value) tell(5201);
   else if (!allow_negative && *value < 0) tell(5202);
+  // The tool path elements keep these values as 4-byte reals.
+  else if (!rt::holds(rt::Holds::kReal4, *value)) frame::tell_refused_number(frame::field_name(prompt), rt::Holds::kReal4);
   else return value;
   return std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include "frame/save_as.h"
 #include "frame/state.h"
 #include "frame/texts.h"
+#include "frame/typed_fields.h"
 #include "frame/working_files.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -132,6 +133,12 @@ void ask_fixed_points(rt::Trap& t) {
   const std::optional<double> v = rt::typed_number(answer);
   if (!v || *v < 0) {
     platform::msgbox(frame::text(2549), platform::kOkOnly, forms::main_window_caption());
+    return;
+  }
+  // No list of points holds more: a larger count is told, not left to
+  // overflow or to make points without end.
+  if (*v > frame::kMaxPointCount) {
+    frame::tell_refused_number(frame::field_name(frame::text(83)), 0, frame::kMaxPointCount);
     return;
   }
   if (!t([&] { nm.fixed_point_count = rt::round_half_even(*v); })) return;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <optional>
 
 #include "commands/state.h"
@@ -243,7 +244,8 @@ void iniciar_Click(int index) {
       if (!rt::trim(answer).empty()) {
         const std::optional<double> v = typed_value(answer);
         if (!v) break;
-        if (!t([&] { n = rt::round_half_even(*v); })) break;
+        // Far past any count the clamp still tells "too many", without an overflow.
+        if (!t([&] { n = rt::round_half_even(std::clamp(*v, -2e9, 2e9)); })) break;
       }
       if (n > g.point_count) message(frame::text(2802));
       else if (n >= 3) g.point_count = n;

@@ -13,7 +13,7 @@ namespace {
 constexpr int kRowHeight = 28, kLabelWidth = 260, kFieldWidth = 110, kStepWidth = 30, kMargin = 8;
 }  // namespace
 
-DatosForm::DatosForm() : SideForm("Datos") {
+DatosForm::DatosForm() : SideForm("Datos", "Entrada de datos") {
   for (int i = 0; i <= 9; ++i) {
     Label1[i] = new QLabel(this);
     name_control(Label1[i], "Label1", i);

@@ -94,16 +94,16 @@ void orden_metrolog_lista(const rt::Bytes& filnam, const rt::Bytes& filnamb, rt:
   const ReportReorder r = reorder_report(list, report);
   rt::Bytes names;
   for (const std::string& n : r.names) names += n + "\r\n";
-  t([&] { rt::replace_file(names_path, names); });
+  // The working files of the reorder: the first that cannot be written is
+  // told once, naming the folder, and the reorder stops there.
+  if (!frame::write_working_file(names_path, names)) return;
   frame::list_for_deletion(kLeftoversPath);
   if (r.names.empty()) {
-    t([&] { rt::replace_file(fileoutb, ""); });
-    t([&] { rt::replace_file(kLeftoversPath, ""); });
+    if (!frame::write_working_file(fileoutb, "") || !frame::write_working_file(kLeftoversPath, "")) return;
     t([&] { frame::show_message(frame::text(3987)); });
     return;
   }
-  t([&] { rt::replace_file(kLeftoversPath, r.leftovers); });
-  t([&] { rt::replace_file(fileoutb, r.output); });
+  if (!frame::write_working_file(kLeftoversPath, r.leftovers) || !frame::write_working_file(fileoutb, r.output)) return;
   frame::list_for_deletion(names_path);
   frame::list_for_deletion(fileoutb);
 }

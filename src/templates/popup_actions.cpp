@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "forms/forms.h"
+#include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -88,7 +89,8 @@ void write_names_list() {
   rt::Bytes out = frame::text(4557) + "\r\n";
   for (int c = gs.sheet_sel_col1; c <= gs.sheet_sel_col2; ++c)
     for (int r = gs.sheet_sel_row1; r <= gs.sheet_sel_row2; ++r) out += ";" + sheet.text(r, c) + ";\r\n";
-  if (!t([&] { rt::replace_file(measurement::kNamesListPath, out); })) return;
+  // A full temp folder is told once, naming it, and the earlier list stays.
+  if (!frame::write_working_file(measurement::kNamesListPath.path(), out)) return;
   frame::list_for_deletion(measurement::kNamesListPath);
   grid_state().names_reorder_state = 1;
 }

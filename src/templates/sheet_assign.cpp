@@ -23,6 +23,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
+#include "runtime/typed_number.h"
 #include "templates/assignments.h"
 #include "templates/grid_state.h"
 #include "templates/menu_actions.h"
@@ -149,9 +150,11 @@ rt::Bytes sheet_block_text(const forms::FlexGrid& grid, int row1, int row2, int 
 int added_lines(std::string_view answer) {
   const rt::Bytes t = rt::decimal_points(rt::Bytes(answer));
   if (rt::trim(t).empty()) return 0;
-  const double v = rt::read_number(t);
-  if (!(v > -1e9 && v < 1e9)) return 0;
-  const int n = rt::round_half_even(v);
+  // A number past any range (1e400, a long row of digits) adds nothing,
+  // like any count out of 1 to 200, instead of an overflow.
+  const rt::TypedValue v = rt::leading_value(t);
+  if (!v.ok() || !(v.value > -1e9 && v.value < 1e9)) return 0;
+  const int n = rt::round_half_even(v.value);
   return n < 1 || n > 200 ? 0 : n;
 }
 

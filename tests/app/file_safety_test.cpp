@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "app/presets.h"
 #include "app_fixture.h"
+#include "cad_io/file_menu.h"
+#include "measurement/metrolog_order.h"
+#include "templates/popup_actions.h"
+#include "templates/template_commands.h"
 #include "forms/side_forms.h"
 #include "frame/settings_files.h"
 #include "frame/texts.h"
@@ -185,4 +190,61 @@ TEST_F(AppTest, AStartUpOnAFullTempFolderSaysSoOnceAndGoesOn) {
   EXPECT_TRUE(forms::Vorlan().isVisible());
   EXPECT_EQ(drive.read(blanking), "");  // as the repaint makes it, no record of it
   EXPECT_FALSE(testing_support::anything_beside(drive.host(blanking)));
+}
+
+// The outputs a user keeps and the working lists of the templates, written
+// over an earlier one on a full disk and in a folder that refuses writing:
+// the earlier file stays byte for byte, nothing is left beside it, and the
+// failure is told once, naming the file or the working folder (after the
+// question whether to replace it, where one is asked).
+TEST_F(AppTest, KeptOutputsOverAnEarlierOneKeepItWhenTheWriteFails) {
+  ASSERT_FALSE(start(2));
+  const std::string program = "c:\\K_T_R\\temp\\prog.txt";
+  drive.write_text(program, "Cabecera\r\nBorde;BRD-1;a;\r\n");
+  drive.write_text(frame::text(3665), "1-A\r\n");
+  drive.write_text("c:\\K_T_R\\temp\\curv0.mm1", "12.5,-3,0,9\n");
+  const std::string list = "c:\\K_T_R\\temp\\orden.txt", report = "c:\\K_T_R\\temp\\informe.csv";
+  drive.write_text(list, "cabecera\r\n;P2;\r\n");
+  drive.write_text(report, "Tipo;Nombre\r\nE;P1;1\r\nE;P2;2\r\n");
+  using Reply = platform::ScriptedDialogs::Reply;
+  const struct {
+    const char* what;
+    std::string path;
+    std::vector<Reply> answers;
+    std::function<void()> write;
+    bool working;  // a working file of the temp folder: the operation stops
+  } cases[] = {
+      {"Metrolog order", "c:\\K_T_R\\temp\\prog" + frame::text(3662), {rt::Bytes(program)}, measurement::orden_metrolog,
+       false},
+      {"template", "c:\\K_T_R\\temp\\kept.plt", {rt::Bytes("c:\\K_T_R\\temp\\kept.plt"), platform::kYes},
+       templates::guardaplant_Click, false},
+      {"zero line program", "c:\\K_T_R\\temp\\zero.iso", {rt::Bytes("c:\\K_T_R\\temp\\zero.iso"), platform::kYes},
+       cad_io::escribe_linea_cero, false},
+      {"names list", measurement::kNamesListPath.path(), {}, templates::write_names_list, true},
+      {"report order's names", "c:\\K_T_R\\temp\\orden" + frame::text(3985), {},
+       [&] {
+         rt::Bytes out;
+         measurement::orden_metrolog_lista(list, report, out);
+       },
+       true},
+  };
+  for (const auto& c : cases)
+    for (const auto& [err, cause] : {std::pair(ENOSPC, rt::kDiskFull), std::pair(EROFS, rt::kPermissionDenied)}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(err));
+      drive.write_text(c.path, "an earlier output\r\n");
+      const std::string old = drive.read(c.path);
+      const size_t reports = error_reports().size();
+      const auto shown = testing_support::messages_of_refused_write(drive.boxes(), c.answers, drive.host(c.path), err, c.write);
+      EXPECT_EQ(drive.read(c.path), old);
+      EXPECT_FALSE(testing_support::anything_beside(drive.host(c.path)));
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back(), c.working ? frame::working_write_failure_text(c.path, cause) : frame::write_failure_text(c.path, cause));
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), shown.back()), 1);
+      EXPECT_LE(shown.size(), 2u);
+      EXPECT_EQ(error_reports().size(), reports);
+      // With room on the disk the same output takes the earlier one's place.
+      for (const auto& a : c.answers) drive.boxes().queue(a);
+      c.write();
+      EXPECT_NE(drive.read(c.path), old);
+    }
 }

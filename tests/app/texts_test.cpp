@@ -10,9 +10,27 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "startup/application.h"
+#include "commands/axis_points.h"
+#include "commands/creation_options.h"
+#include "commands/execution.h"
+#include "commands/options.h"
+#include "commands/panel_parts.h"
+#include "commands/panel_process.h"
+#include "commands/state.h"
+#include "correction/correction_menus.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "forms/side_forms.h"
+#include "frame/command_codes.h"
+#include "frame/numbered_settings.h"
+#include "machining/state.h"
+#include "machining/trajectory_check.h"
+#include "measurement/misco_panel.h"
+#include "templates/grid_state.h"
+#include "templates/sheet_assign.h"
+
+#include <set>
+#include "startup/application.h"
 
 namespace {
 const char* kTable = "c:\\K_T_R\\data\\text_gen.dat";
@@ -299,39 +317,247 @@ TEST_F(AppTest, TheSameErrorOverAndOverOffersToStopTheOperation) {
   EXPECT_EQ(frame::state().closing_flag, 0);
 }
 
+namespace {
+
+namespace cmd = frame::cmd;
+
+// Answers the first input box of an entry with the text being tried and
+// every later one with Cancel (a box that asks again after a refusal stops
+// there); every other box goes to the scripted boxes, which record them all.
+class HostileAnswers : public platform::Dialogs {
+ public:
+  HostileAnswers() { inner_ = platform::set_dialogs(std::unique_ptr<platform::Dialogs>(this)); }
+  ~HostileAnswers() override = default;
+  // Puts the scripted boxes back; this object goes with the call.
+  static void restore(HostileAnswers* h) { platform::set_dialogs(std::move(h->inner_)); }
+  // The boxes before the one tried take `lead`, in order.
+  void answer_with(const rt::Bytes& text, std::vector<rt::Bytes> lead = {}) {
+    typed_ = text;
+    lead_ = std::move(lead);
+    asked_ = 0;
+  }
+  // How many boxes asked, the one tried included.
+  int asked() const { return asked_ - int(lead_.size()); }
+
+  int message(const platform::MessageBox& box) override { return inner_->message(box); }
+  rt::Bytes input(const platform::InputBox& box) override {
+    inner_->input(box);
+    const size_t k = size_t(asked_++);
+    return k < lead_.size() ? lead_[k] : k == lead_.size() ? typed_ : rt::Bytes();
+  }
+  rt::Bytes file(const platform::FileDialog& box) override { return inner_->file(box); }
+  bool printer(const platform::PrinterDialog& box) override { return inner_->printer(box); }
+
+ private:
+  std::unique_ptr<platform::Dialogs> inner_;
+  rt::Bytes typed_;
+  std::vector<rt::Bytes> lead_;
+  int asked_ = 0;
+};
+
+void run_command(int code) {
+  commands::state().current_command = code;
+  commands::tratamiento();
+}
+
+void approximation_entry(int& use, int index) {
+  use = 1;
+  forms::aproximacion().Label1_Click(index);
+  use = 0;
+}
+
+void creation_option(int stage, int16_t index) {
+  commands::creation_options().state = stage;
+  int go_on = 0;
+  commands::opciones_crear_curvas(index, go_on);
+}
+
+// The input boxes a user reaches in an application, each through its menu
+// item, command or panel entry.
+struct InputRoad {
+  int mode;
+  std::string name;
+  std::function<void()> go;
+  std::vector<rt::Bytes> lead = {};  // the answers of the boxes before it
+  // An error the road meets past the box only because the test starts no
+  // office (a count taken redraws the workbook through it).
+  std::string without_office = {};
+};
+
+// An NC program read through its File menu item.
+void read_program(testing_support::TestDrive& drive, const char* name, const char* text, int item) {
+  const std::string path = std::string("c:\\K_T_R\\temp\\") + name;
+  drive.write_text(path, text);
+  drive.boxes().queue(rt::Bytes(path));
+  forms::Vorlan().leevda.at(item)->trigger();
+}
+
+// The trajectory check of a read program's element, which follows no
+// contour and has no radius: both are asked.
+void check_read_element(testing_support::TestDrive& drive) {
+  frame::state().int_settings[frame::kAskToolRadius] = 0;
+  read_program(drive, "p.iso", "G0 X0 Y0\r\nG1 X10\r\n", 3);
+  machining::veritray(frame::state().int_settings[frame::kToolPathElementCount]);
+}
+
+// An edit action of the process list on its blank line.
+void process_action(int action) {
+  machining::State& m = machining::state();
+  m.chosen_process_index = 0;
+  m.current_process_item = m.process_item_max = 0;
+  commands::state().current_command = cmd::kEditProcess;
+  forms::VorlanForm& v = forms::Vorlan();
+  while (v.procesoptions->count() < 5) v.procesoptions->addItem(QString::number(v.procesoptions->count()));
+  v.proceso->clear();
+  v.proceso->addItem(QString(73, QLatin1Char(' ')));
+  v.procesoptions->setCurrentRow(action);
+  commands::procesoptions_Click();
+}
+
+forms::FlexGrid* v_sheet() { return forms::Vorlan().Flex2; }
+
+void ask_radius_and_read(testing_support::TestDrive& drive, const char* name, const char* text, int item) {
+  frame::state().int_settings[frame::kAskToolRadius] = 1;
+  read_program(drive, name, text, item);
+}
+
+std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
+  forms::VorlanForm& v = forms::Vorlan();
+  std::vector<InputRoad> roads = {
+      {2, "ep_metrolog", [&v] { v.ep_metrolog->trigger(); }},
+      {2, "ep_pcdmis", [&v] { v.ep_pcdmis->trigger(); }},
+      {2, "factormet", [&v] { v.factormet->trigger(); }},
+      {2, "factorpcdem", [&v] { v.factorpcdem->trigger(); }},
+      {2, "fit degree", [] { approximation_entry(commands::state().poles_on_approximation_panel, 1); }},
+      {2, "allowance 1", [] { approximation_entry(commands::options().contour_panel_mode, 4); }},
+      {2, "allowance 2", [] { approximation_entry(commands::options().contour_panel_mode, 5); }},
+      {2, "fixed points", [] { approximation_entry(correction::menu_state().correction_approx_mode, 7); }},
+      {2, "curve portion", [] { run_command(cmd::kValues); }},
+      {2, "start tangent scale", [] { creation_option(3, 13); }},
+      {2, "end tangent scale", [] { creation_option(3, 14); }},
+      {2, "creation tolerance", [] { creation_option(4, 14); }},
+      {2, "linea_cero 1", [&v] { v.linea_cero.at(1)->trigger(); }},
+      {2, "process diameter", [] { process_action(0); }},
+      {2, "process allowance", [] { process_action(1); }, {"12,5"}},
+      {2, "segment option",
+       [] {
+         // Button 16 of page 10; the command it arms is left again after, so
+         // that the later roads are not refused as busy.
+         const commands::State kept = commands::state();
+         commands::state().menu_page = 10;
+         int16_t index = 16;
+         commands::sacar(index);
+         commands::state() = kept;
+       }},
+      {2, "trajectory check curve", [&drive] { check_read_element(drive); }},
+      {2, "trajectory check radius", [&drive] { check_read_element(drive); }, {"1"}},
+      {2, "ISO tool radius", [&drive] { ask_radius_and_read(drive, "p.iso", "G0 X0 Y0\r\nG1 X10\r\n", 3); }},
+      {2, "TNC tool radius",
+       [&drive] { ask_radius_and_read(drive, "p.h", "1 L X+0 Y+0 F500\r\n2 L X+10\r\n", 4); }},
+  };
+  roads.push_back({17, "misco factor", [] {
+                     forms::FlexGrid& grid = *forms::misco().flex1;
+                     grid.set_rows(std::max(grid.rows(), 2));
+                     grid.set_cols(std::max(grid.cols(), 6));
+                     grid.set_current(0, 3);
+                     measurement::flex1_DblClick();
+                   }});
+  roads.push_back({20, "coordinate system name", [] {
+                     geometry::Model& g = geometry::model();
+                     g.axis_points[1] = {0, 0, 0, 0};
+                     g.axis_points[2] = {0, 10, 0, 0};
+                     g.axis_points[3] = {0, 0, 10, 0};
+                     g.axis_point_taken = {0, 1, 1, 1};
+                     int16_t button = 16;
+                     commands::eje_por_3_ptos(button);
+                   }});
+  // A press on the sheet's row past its last offers more rows.
+  roads.push_back({14, "more sheet rows", [] {
+                     forms::FlexGrid& sheet = *v_sheet();
+                     templates::grid_state().sheet_grid_rows = 10;
+                     sheet.set_rows(11);
+                     sheet.set_cols(std::max(sheet.cols(), 5));
+                     templates::Flex2_MouseDown(1, 0, sheet.columnViewportPosition(1) + 2, 100000);
+                   },
+                   {},
+                   rt::error_text(rt::kCannotCreateObject, 1)});
+  for (int code : {cmd::kToolDiameter, cmd::kAllowance1, cmd::kAllowance2, cmd::kPassLimit1, cmd::kPassLimit2})
+    roads.push_back({2, "command " + std::to_string(code), [code] { run_command(code); }});
+  const std::pair<std::map<int, QAction*>*, std::vector<int>> items[] = {
+      {&v.crea_puntos, {6, 7, 8}}, {&v.anade_puntos, {5, 6, 7}}, {&v.curva_corregida, {3, 4, 5}},
+      {&v.iniciar, {3, 4, 5}}};
+  for (const auto& [menu, indexes] : items)
+    for (int i : indexes) {
+      QAction* item = menu->at(i);
+      roads.push_back({2, rt::from_qstring(item->objectName()) + " " + std::to_string(i), [item] { item->trigger(); }});
+    }
+  return roads;
+}
+
+}  // namespace
+
 // What a user may mistype, fed into every text box of the forms each
-// application loads, then Enter and a move to the next box: no failure
+// application loads (then Enter and a move to the next box) and into every
+// input box the application's menus, commands and panels ask: no failure
 // escapes a handler or reaches the error reporter, each entry shows one box
 // at most (the field's refusal), and the session goes on.
 TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) {
   const QString hostile[] = {"1e400", "-1e400", "1e39", "nan", "inf", "", "99999999999", QString(5000, '9'), "1,5", "abc",
                              "-", "."};
-  for (int mode : {3, 17, 18, 19, 20, 21, 22}) {
+  struct Field {
+    std::string name;
+    std::function<void(const QString&)> enter;
+    std::function<void()> done = [] {};
+    std::string without_office = {};
+  };
+  const std::set<int> text_box_modes = {3, 17, 18, 19, 20, 21, 22};
+  for (int mode : {2, 3, 14, 17, 18, 19, 20, 21, 22}) {
     SCOPED_TRACE(mode);
     forms::unload_all_forms();
     frame::state() = {};
+    commands::state() = {};
     ASSERT_FALSE(start(mode));
-    std::vector<QLineEdit*> boxes;
-    for (const auto& loaded : forms::detail::loaded())
-      for (QLineEdit* box : loaded.form->findChildren<QLineEdit*>()) boxes.push_back(box);
-    ASSERT_FALSE(boxes.empty());
-    for (QLineEdit* box : boxes) {
-      const QString kept = box->text();
+    std::vector<Field> fields;
+    if (text_box_modes.count(mode))
+      for (const auto& loaded : forms::detail::loaded())
+        for (QLineEdit* box : loaded.form->findChildren<QLineEdit*>())
+          fields.push_back({box->objectName().toStdString(), [box](const QString& text) {
+                              box->setText(text);
+                              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                              QCoreApplication::sendEvent(box, &enter);
+                              QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+                              QCoreApplication::sendEvent(box, &leave);
+                            },
+                            [box, kept = box->text()] { box->setText(kept); }});
+    auto* answers = new HostileAnswers;
+    for (const InputRoad& road : input_roads(drive))
+      if (road.mode == mode)
+        fields.push_back({road.name, [answers, road](const QString& text) {
+                            answers->answer_with(rt::from_qstring(text), road.lead);
+                            road.go();
+                            // The road must reach its box, or the table tries nothing.
+                            EXPECT_GE(answers->asked(), 1) << road.name;
+                          },
+                          [] {}, road.without_office});
+    ASSERT_FALSE(fields.empty());
+    for (const Field& field : fields) {
       for (const QString& text : hostile) {
-        const std::string entry = box->objectName().toStdString() + " " + text.left(8).toStdString();
+        const std::string entry = field.name + " " + text.left(8).toStdString();
         const size_t before = drive.boxes().count(), reports = error_reports().size();
-        EXPECT_NO_THROW({
-          box->setText(text);
-          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-          QCoreApplication::sendEvent(box, &enter);
-          QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-          QCoreApplication::sendEvent(box, &leave);
-        }) << entry;
-        EXPECT_LE(drive.boxes().count(), before + 1) << entry;
-        EXPECT_EQ(error_reports().size(), reports) << entry << ": " << (error_reports().empty() ? "" : error_reports().back());
+        EXPECT_NO_THROW(field.enter(text)) << entry;
+        size_t shown = 0;
+        for (size_t k = before; k < drive.boxes().count(); ++k)
+          shown += drive.boxes().asked(k).kind == platform::ScriptedDialogs::Record::kMessage;
+        EXPECT_LE(shown, 1u) << entry;
+        std::vector<std::string> failures;
+        for (size_t k = reports; k < error_reports().size(); ++k)
+          if (field.without_office.empty() || error_reports()[k].rfind(field.without_office, 0) != 0)
+            failures.push_back(error_reports()[k]);
+        EXPECT_TRUE(failures.empty()) << entry << ": " << failures.front();
       }
-      box->setText(kept);
+      field.done();
     }
+    HostileAnswers::restore(answers);
     EXPECT_EQ(frame::state().closing_flag, 0);
   }
 }

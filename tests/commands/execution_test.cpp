@@ -170,19 +170,26 @@ TEST_F(CommandsTest, MachiningValuesAreTypedCheckedAndShown) {
   run(37);
   answer("0");
   run(37);
+  // More than the elements' 4-byte reals hold.
+  answer("1e39");
+  run(37);
+  answer("-1e39");
+  run(46);
   EXPECT_DOUBLE_EQ(m.machining_tool_radius, 5);
   EXPECT_DOUBLE_EQ(m.machining_allowance_a, 0.5);
   const auto shown = messages();
-  ASSERT_EQ(shown.size(), before + 3);
+  ASSERT_EQ(shown.size(), before + 5);
   EXPECT_EQ(shown[before], frame::text(5201));
   EXPECT_EQ(shown[before + 1], frame::text(8302));
   EXPECT_EQ(shown[before + 2], frame::text(8302));
+  EXPECT_EQ(shown[before + 3].rfind(frame::text(8001), 0), 0u) << shown[before + 3];
+  EXPECT_EQ(shown[before + 4].rfind(frame::text(8001), 0), 0u) << shown[before + 4];
 
   // Tool compensation shows no confirmation.
   frame::state().app_mode = 34;
   answer("8");
   run(37);
-  EXPECT_EQ(messages().size(), before + 3);
+  EXPECT_EQ(messages().size(), before + 5);
   EXPECT_DOUBLE_EQ(m.machining_tool_radius, 4);
 }
 

@@ -118,6 +118,8 @@ TEST_F(MenusTest, TheValueDialogStoresOnlyOneNumberAndTheAngleEntryNoSetting) {
   const auto before = lines(kActivo);
   const double old = frame::state().active_param_1;
   commands::para_metros_Click(2);
+  // Its own caption, not the program's name.
+  EXPECT_EQ(datos().windowTitle(), QStringLiteral("Entrada de datos"));
   // The shown value takes what is typed first, not the main window.
   EXPECT_EQ(datos().focusWidget(), datos().Text1.at(0));
   EXPECT_EQ(datos().Text1.at(0)->selectedText(), datos().Text1.at(0)->text());
