@@ -63,7 +63,7 @@ void show_message_list(int row) {
 void fill_frame_slots() {
   frame::Upcalls& s = frame::upcalls();
   cad_io::fit_view() = view::encuadrar;
-  s.main_caption = [] { return rt::from_qstring(forms::Vorlan().windowTitle()); };
+  s.main_caption = forms::main_window_caption;
   s.show_readout = view::show_readout;
   s.repaint = [] {
     if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();

@@ -246,7 +246,7 @@ void read_vda_file(const Bytes& path) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
   if (rt::upper(path).find(".VDA") == Bytes::npos) {
-    frame::show_message(frame::text(1144));
+    frame::tell(1144);
     return;
   }
   st.vda_file_path = path;
@@ -609,8 +609,7 @@ Bytes vda_name_for(const Bytes& in) {
 // replace it.
 bool may_write(const Bytes& out) {
   return !rt::file_exists(out) ||
-         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion,
-                          frame::main_caption()) == platform::kYes;
+         frame::show_message(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion) == platform::kYes;
 }
 
 // The output name of a single program, asked until it is a ".vda" name that
@@ -621,7 +620,7 @@ Bytes ask_vda_name(const Bytes& in) {
     if (out.empty()) return {};
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
-      frame::show_message(frame::text(2867));
+      frame::tell(2867);
       continue;
     }
     if (name.find('.') == Bytes::npos) out += ".vda";
@@ -711,13 +710,13 @@ bool read_geometry_description(const Bytes& path) {
   // Line 1 the marker, line 5 the curve count (and a second value), then
   // four further values.
   if (lines.size() < 6 || lines[0].find(frame::text(3196)) == std::string::npos) {
-    frame::show_message(frame::text(3197));
+    frame::tell(3197);
     return false;
   }
   const std::string five(trim(lines[4]));
   double count = 0;
   if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
-    frame::show_message(frame::text(3197));
+    frame::tell(3197);
     return false;
   }
   const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
@@ -725,7 +724,7 @@ bool read_geometry_description(const Bytes& path) {
   int stored = 0;
   while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
   if (n > stored) {
-    frame::show_message(frame::text(3197));
+    frame::tell(3197);
     return false;
   }
   g.geometry_loaded = 1;
@@ -739,7 +738,7 @@ bool read_geometry_description(const Bytes& path) {
 void seleccionar_geometria_Click() {
   static Bytes last;
   if (commands::panel_busy()) {
-    frame::show_message(frame::text(2417));
+    frame::tell(2417);
     return;
   }
   const Bytes path = choose_file(frame::text(3195), {}, last);
@@ -765,7 +764,7 @@ void leevda_Click(int index) {
   g.curve_count_before_import = g.curve_count;
   // The Metrolog conversion and the DMIS reader run beside an armed command.
   if (index != 12 && index != 8 && commands::panel_busy()) {
-    frame::show_message(frame::text(2417));
+    frame::tell(2417);
     return;
   }
   switch (index) {

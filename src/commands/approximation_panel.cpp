@@ -13,6 +13,7 @@
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -42,7 +43,7 @@ int& whole_contour_flag();
 
 namespace {
 
-int message(int text) { return platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
+int message(int text) { return frame::tell(text); }
 
 void caption(int entry, const Bytes& text) {
   forms::aproximacion().Label1.at(entry)->setText(rt::to_qstring(text));

@@ -8,6 +8,7 @@
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/auto_vectors.h"
@@ -148,7 +149,7 @@ void view_stage(rt::Trap& t) {
 // Shows a message while keeping the drawing visible behind the box.
 void tell_over_drawing(rt::Trap& t, int n) {
   repaint(t);
-  t([&] { tell(n); });
+  t([&] { frame::tell(n); });
   repaint(t);
 }
 
@@ -264,7 +265,7 @@ void open_process_lists(rt::Trap& t, int code) {
 // Tells message n when no contour is selected; true then.
 bool no_contour(rt::Trap& t, int n) {
   if (frame::state().int_settings[frame::kCurrentCurve] != 0) return false;
-  t([&] { tell(n); });
+  t([&] { frame::tell(n); });
   return true;
 }
 
@@ -341,13 +342,13 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
   if (vc.code == cmd::kToolDiameter && !(*typed > 0)) {
     // A tool has a size: 0 and negative diameters alike are refused.
     // texts: 8302
-    t([&] { tell(8302); });
+    t([&] { frame::tell(8302); });
     return;
   }
   t([&] { store_value(vc.code, *typed); });
   t([&] {
     s.message_text = frame::text(vc.confirmation) + frame::formato(shown_value(vc.code), vc.confirmation_mask);
-    if (!frame::compensation_mode(s.app_mode)) tell_text(s.message_text);
+    if (!frame::compensation_mode(s.app_mode)) frame::show_message(s.message_text);
   });
   if (vc.label != 0) {
     // texts: 521 524
@@ -484,7 +485,7 @@ void portion_of_segment(rt::Trap& t) {
       }
     }
     // texts: 5203
-    t([&] { tell(5203); });
+    t([&] { frame::tell(5203); });
   }
 }
 
@@ -569,9 +570,6 @@ void fit_and_repaint() {
 // the start size, so that regenerating again and again does not grow it.
 void reset_curve_drawings() { view::reset_curve_cache(); }
 
-void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
-void tell(int text_number) { tell_text(frame::text(text_number)); }
-
 void run_machining_job(rt::Trap& t, int& result) {
   auto& counts = frame::state().int_settings;
   const int elements = counts[frame::kToolPathElementCount], records = counts[frame::kToolPathRecordCount];
@@ -594,8 +592,8 @@ std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_
   if (rt::trim(answer).empty()) return std::nullopt;
   const auto value = rt::typed_number(answer);
   // texts: 5201 5202
-  if (!value) tell(5201);
-  else if (!allow_negative && *value < 0) tell(5202);
+  if (!value) frame::tell(5201);
+  else if (!allow_negative && *value < 0) frame::tell(5202);
   else return value;
   return std::nullopt;
 }

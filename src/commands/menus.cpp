@@ -15,6 +15,7 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/file_menu.h"
@@ -56,14 +57,14 @@ forms::VorlanForm& main() { return forms::Vorlan(); }
 
 void guard(const char* name, int filter_text, bool filter_warns) {
   rt::Trap t(name);
-  if (filter_warns) t([&] { tell(filter_text); });
+  if (filter_warns) t([&] { frame::tell(filter_text); });
   // texts: 2417
-  if (panel_busy()) t([&] { tell(2417); });
+  if (panel_busy()) t([&] { frame::tell(2417); });
 }
 
 void message_item(const char* name, int n) {
   rt::Trap t(name);
-  t([&] { tell(n); });
+  t([&] { frame::tell(n); });
 }
 
 // Side panels of the panel menu.
@@ -198,7 +199,7 @@ void vista_xy_Click(int index) {
 void ver_menu_Click(int index) {
   rt::Trap t("ver_menu ");
   if (panel_busy()) {
-    t([] { tell(2417); });
+    t([] { frame::tell(2417); });
     return;
   }
   QWidget* panel = panel_of(index);
@@ -224,9 +225,9 @@ void verificaciones_Click(int index) {
   rt::Trap t("verificaciones_Click ");
   State& c = state();
   // texts: 3611
-  if (options().filter_tree_shown == 1) t([] { tell(3611); });
+  if (options().filter_tree_shown == 1) t([] { frame::tell(3611); });
   if (panel_busy()) {
-    t([] { tell(2417); });
+    t([] { frame::tell(2417); });
     return;
   }
   if (index < 0 || index > 2) return;
@@ -409,8 +410,7 @@ void mnuHelpContents_Click() {
   const Bytes path = frame::state().help_file;
   if (path.empty()) {
     // texts: 3215-3216
-    t([] { platform::msgbox(frame::text(3215, 3216), platform::kOkOnly + platform::kInformation,
-                            forms::main_window_caption()); });
+    t([] { frame::show_message(frame::text(3215, 3216), platform::kOkOnly + platform::kInformation); });
     return;
   }
   // A help engine that fails says why, in a box of its own.
@@ -418,7 +418,7 @@ void mnuHelpContents_Click() {
     platform::open_help_contents(path);
   } catch (const rt::Error& e) {
     const Bytes why = rt::error_words(e, frame::state().language);
-    t([&] { tell_text(why); });
+    t([&] { frame::show_message(why); });
   }
 }
 

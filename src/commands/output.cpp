@@ -13,6 +13,7 @@
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel_selection.h"
@@ -262,7 +263,7 @@ int path_pass(rt::Trap& t, int code) {
   }
   t([&] { f.close(kPathIndexFile); });
   // texts: 3456
-  if (refused > 0) t([&] { tell(3456); });
+  if (refused > 0) t([&] { frame::tell(3456); });
   return count;
 }
 
@@ -364,7 +365,7 @@ Flow perform(int16_t& index, int kind) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
     // texts: 3548
-    if (!writer) t([&] { tell(3548); });
+    if (!writer) t([&] { frame::tell(3548); });
     if (writer) t([&] { opened = writer->open(); });
     // A cancelled file dialog ends the output with nothing written.
     if (!opened) return last_step(index, 0);
@@ -377,7 +378,7 @@ Flow perform(int16_t& index, int kind) {
   if (writer) t([&] { writer->close(); });
   // texts: 3461
   if (refused > 0)
-    t([&] { tell_text(frame::formato(refused, "######0") + frame::text(3461)); });
+    t([&] { frame::show_message(frame::formato(refused, "######0") + frame::text(3461)); });
   int numbered = 0;
   if (kind == 1 || kind == 2) numbered = path_pass(t, code);
   if (kind == 3) guide_pass(t);
@@ -450,11 +451,11 @@ Flow output_stage(int16_t& index) {
   if (copy && index == 16 && c.ucs_copy_stage == 1) {
     // texts: 3450 3451
     if (g.ucs_source >= 0 || g.ucs_target >= 0) {
-      t([&] { tell(3450); });
+      t([&] { frame::tell(3450); });
       return Flow::End;
     }
     if (g.ucs_source == g.ucs_target) {
-      t([&] { tell(3451); });
+      t([&] { frame::tell(3451); });
       return Flow::End;
     }
     return perform(index, kind);

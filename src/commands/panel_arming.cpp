@@ -13,6 +13,7 @@
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
@@ -77,7 +78,7 @@ void clear_correction_list() {
 // cleared, so that the next click does not arm code 0 as a bar command.
 void refuse(int text_number, bool clear_saved) {
   State& c = state();
-  tell(text_number);
+  frame::tell(text_number);
   c.current_command = 0;
   if (clear_saved) c.saved_command = c.previous_command = 0;
   c.arm_from_dos_bar = 0;
@@ -360,7 +361,7 @@ void sacar(int16_t& index) {
       c.current_command <= cmd::kSegmentStep) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 4458
-      t([&] { tell(4458); });
+      t([&] { frame::tell(4458); });
       c.current_command = 0;
     } else {
       s.int_settings[frame::kRegisteredCurveCount] = 0;

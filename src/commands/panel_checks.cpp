@@ -12,6 +12,7 @@
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -139,7 +140,7 @@ Flow check_stages(int16_t& index) {
     const int e = picked_path_element();
     if (e == 0) {
       // texts: 3547
-      t([&] { tell(3547); });
+      t([&] { frame::tell(3547); });
       return Flow::End;
     }
     // The confirmation is given: the store step may take the new curve.
@@ -151,7 +152,7 @@ Flow check_stages(int16_t& index) {
     if (index != 17) return Flow::NotTaken;
     const int e = picked_path_element();
     if (e == 0) {
-      t([&] { tell(3547); });
+      t([&] { frame::tell(3547); });
       return Flow::End;
     }
     lowered_pick();

@@ -6,6 +6,7 @@
 
 #include "forms/bar_files.h"
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel.h"
@@ -288,7 +289,7 @@ bool main_menu(int16_t& index) {
   // texts: 2417
   const rt::Bytes busy = frame::text(2417);
   if (panel_busy()) {
-    t([&] { tell_text(busy); });
+    t([&] { frame::show_message(busy); });
     return false;
   }
   t([&] { forms::Vorlan().masinfo->hide(); });

@@ -370,7 +370,7 @@ void pospro() {
       if (rt::file_exists(file) && frame::read_only_file(file)) {
         // texts: 1561 1562
         s.message_text = std::to_string(
-            platform::msgbox(frame::text(1561, 1562), platform::kOkOnly, frame::main_caption()));
+            frame::show_message(frame::text(1561, 1562)));
       } else {
         // texts: 1002 1003
         const int answer = platform::dialogs().message(

@@ -100,7 +100,7 @@ void orden_metrolog_lista(const rt::Bytes& filnam, const rt::Bytes& filnamb, rt:
   if (r.names.empty()) {
     t([&] { rt::replace_file(fileoutb, ""); });
     t([&] { rt::replace_file(kLeftoversPath, ""); });
-    t([&] { frame::show_message(frame::text(3987)); });
+    t([&] { frame::tell(3987); });
     return;
   }
   t([&] { rt::replace_file(kLeftoversPath, r.leftovers); });
@@ -119,7 +119,7 @@ void fileordenado_Click() {
     return;
   }
   if (g.results_loaded != 1) {
-    t([&] { frame::show_message(frame::text(2570)); });
+    t([&] { frame::tell(2570); });
     return;
   }
   g.results_sort_column = rs.results_sort_column = 0;
