@@ -65,8 +65,10 @@ void fill_frame_slots() {
   cad_io::fit_view() = view::encuadrar;
   s.main_caption = forms::main_window_caption;
   s.show_readout = view::show_readout;
+  // What the repaint draws on is cleared: the main window's surface, or the
+  // target a test or the printer put in its place.
   s.repaint = [] {
-    if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
+    if (view::Canvas* c = view::picture().canvas) c->cls();
     view::painting();
   };
   s.surface_line = view::surface_line;

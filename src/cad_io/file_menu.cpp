@@ -76,8 +76,7 @@ void paint_fitted() {
   // without drawing, and the drawing is done once, in the fitted view.
   view::measure_painting();
   fit_view()();
-  if (view::Canvas* c = view::picture().canvas) c->cls();
-  view::painting();
+  frame::request_repaint();
 }
 
 namespace {

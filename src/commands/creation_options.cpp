@@ -47,7 +47,7 @@ void tangent_line(int item, bool visible) {
 }
 
 void repaint(bool render) {
-  clear_and_repaint();
+  frame::request_repaint();
   if (!render) return;
   // Only the curves this command made are new to the tables; older ones keep
   // their shown flag (a smoothing or a split may have hidden its source).

@@ -50,12 +50,6 @@ constexpr int kChainFile = 9;
 
 double radians(double degrees) { return degrees * view::kPi / 180; }
 
-// Clears the drawing surface and draws it again.
-void repaint(rt::Trap& t) {
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
-}
-
 // ---------------------------------------------------------------- views
 
 struct StandardView {
@@ -71,7 +65,6 @@ void run_standard_view(rt::Trap& t, const StandardView& sv) {
   view::State& v = view::state();
   frame::state().standard_view = sv.standard_view;
   v.view_kind = sv.readout_view;
-  t([&] { clear_surface(); });
   v.view_angle_a = radians(sv.angle_a);
   v.view_angle_b = radians(sv.angle_b);
   t([&] { view::calcwmat(); });
@@ -83,7 +76,8 @@ void run_standard_view(rt::Trap& t, const StandardView& sv) {
       v.view_matrix = turned;
     });
   }
-  t([&] { view::painting(); });
+  // The fit takes its extents from this drawing.
+  t([&] { frame::request_repaint(); });
   t([&] { fit_and_repaint(); });
 }
 
@@ -99,12 +93,11 @@ constexpr StepRotation kStepRotations[] = {
 void run_step_rotation(rt::Trap& t, const StepRotation& r) {
   view::State& v = view::state();
   v.view_kind = 4;
-  t([&] { clear_surface(); });
   v.rotation_axis = r.axis;
   const double angle = r.sign * frame::state().view_rotation_step;
   t([&] { view::calcwmat_b(v.rotation_axis, angle); });
   t([&] { centre_view(); });
-  t([&] { view::painting(); });
+  t([&] { frame::request_repaint(); });
 }
 
 void regenerate(rt::Trap& t) {
@@ -125,7 +118,7 @@ void view_stage(rt::Trap& t) {
     if (c.view_command == code) c.view_command = 0;
   };
   if (held(cmd::kRedraw)) {
-    repaint(t);
+    t([&] { frame::request_repaint(); });
     done(cmd::kRedraw);
   }
   if (held(cmd::kExtents)) {
@@ -148,9 +141,9 @@ void view_stage(rt::Trap& t) {
 
 // Shows a message while keeping the drawing visible behind the box.
 void tell_over_drawing(rt::Trap& t, int n) {
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   t([&] { frame::tell(n); });
-  repaint(t);
+  t([&] { frame::request_repaint(); });
 }
 
 void correction_action(rt::Trap& t, int16_t action) {
@@ -284,7 +277,7 @@ bool run_single_job(rt::Trap& t) {
       rt::files().print(frame::kMessageLogFile, frame::text(517) + frame::text(518));
     });
   }
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -359,7 +352,7 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
     });
   }
   if (vc.code == cmd::kToolDiameter) {
-    repaint(t);
+    t([&] { frame::request_repaint(); });
   }
 }
 
@@ -372,7 +365,7 @@ bool switch_tool_side(rt::Trap& t) {
   machining::set_tool_side(m.tool_side == 1 ? 2 : 1);
   s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
   s.int_settings[frame::kContourPointsCurrent] = 0;
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -403,7 +396,7 @@ bool invert_contour(rt::Trap& t) {
   t([&] { s.int_settings[frame::kCurrentCurveClosed] = geometry::model().curve_state_table.at(7, curve); });
   s.int_settings[frame::kContourPointsCurrent] = 0;
   t([&] { rt::files().close(kWorkFile); });
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -506,7 +499,7 @@ bool command_stage(rt::Trap& t) {
   if (c.current_command == cmd::kRunProcessListJob) {
     int result = 0;
     run_machining_job(t, result);
-    repaint(t);
+    t([&] { frame::request_repaint(); });
   }
   for (const auto& vc : kValueCommands) {
     if (c.current_command == vc.code) enter_value(t, vc);
@@ -562,8 +555,7 @@ bool fit_view() {
 
 void fit_and_repaint() {
   fit_view();
-  clear_surface();
-  view::painting();
+  frame::request_repaint();
 }
 
 // The point cache starts afresh: its count goes back to 0 and its pool to

@@ -350,7 +350,7 @@ Flow last_step(int16_t& index, int numbered) {
   const int code = c.current_command;
   c.current_command = c.pending_command = c.saved_command = 0;
   geometry::model().ucs_source = geometry::model().ucs_target = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
   return return_to_page(index, code == cmd::kCopyToSystem ? 11 : 9);
 }
@@ -395,7 +395,7 @@ Flow cancel(int16_t& index, int kind) {
   c.pending_command = c.saved_command = 0;
   c.menu_page = 0;
   c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, page);
 }
 

@@ -374,14 +374,14 @@ void sacar(int16_t& index) {
         }
         if (auto it = f.Command4.find(5); it != f.Command4.end()) it->second->setEnabled(false);
       });
-      t([&] { clear_and_repaint(); });
+      t([&] { frame::request_repaint(); });
     }
   }
   // 10. Pages 9 to 11 start from a clean view.
   const int k = c.current_command;
   if ((k >= cmd::kHide && k <= cmd::page_code(9, 17)) || (k >= cmd::kCheck && k <= cmd::kCheckB) ||
       k == cmd::kMenuCheck || (k >= cmd::kSystems && k <= cmd::kSystemBy3Points))
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
   // 11. Curve after minimisation.
   if (c.current_command == cmd::kMinimisedCurve) {
     c.minimisation_curve = s.int_settings[frame::kCurrentCurve];
@@ -521,7 +521,7 @@ void sacar(int16_t& index) {
   }
   if (view::is_code(c.current_command, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kRangeStart, cmd::kAddPoint,
                                         cmd::kRangeEnd, cmd::kWholeCurve}))
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
   t([&] { tratamiento(); });
 }
 

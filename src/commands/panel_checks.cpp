@@ -40,7 +40,7 @@ Flow end_check(int16_t& index, int page, bool repaint) {
   State& c = state();
   c.current_command = 0;
   c.command_panel_active = 0;
-  if (repaint) t([&] { clear_and_repaint(); });
+  if (repaint) t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   return return_to_page(index, page);
 }

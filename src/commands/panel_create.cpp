@@ -173,7 +173,7 @@ Flow split_stage(int16_t& index) {
   marked(5, 0);
   marked(4, 0);
   c.edited_curve = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
   for (auto& line : view::state().marker_lines) line.shown = 0;
@@ -220,7 +220,7 @@ Flow chain_stage(int16_t& index) {
     c.command_panel_active = 0;
     t([&] { drop_chain(); });
     c.pending_command = c.saved_command = 0;
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return return_to_page(index, 8);
   }
   if (index == 15) {
@@ -261,7 +261,7 @@ Flow chain_stage(int16_t& index) {
     }
     c.command_panel_active = 0;
     c.pending_command = c.saved_command = 0;
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return return_to_page(index, 8);
   }
   return Flow::End;
@@ -273,7 +273,7 @@ Flow add_points_stage(int16_t& index) {
   auto& cs = correction::state();
   if (index == 15) {
     if (c.added_point_picks > 0) --c.added_point_picks;
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return Flow::End;
   }
   if (index != 14 && index != 16) return Flow::End;
@@ -295,7 +295,7 @@ Flow add_points_stage(int16_t& index) {
   }
   c.added_point_picks = 0;
   c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, 7);
 }
 
@@ -396,7 +396,7 @@ Flow smoothing_stage(int16_t& index) {
   unmark(5);
   unmark(4);
   c.edited_curve = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
   t([&] { set_face(15, 0); });
@@ -454,7 +454,7 @@ Flow unconfirmed_check_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   c.command_panel_active = c.current_command = c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, 10);
 }
 

@@ -202,7 +202,7 @@ Flow curve_choice_stage(int16_t& index) {
     if (p == cmd::kCurveChoiceStep) s.int_settings[frame::kCurrentCurve] = 0;
     c.command_panel_active = 0;
     clear_marks();
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     c.pending_command = c.saved_command = 0;
     return return_to_page(index, choice_page(p));
   }
@@ -226,7 +226,7 @@ Flow curve_choice_stage(int16_t& index) {
   }
   if (p == cmd::kExplodeCurve) t([&] { cad_io::aceptar_explota_curva(); });
   c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, choice_page(p));
 }
 
@@ -254,7 +254,7 @@ Flow association_stage(int16_t& index) {
     unmark();
     c.pending_command = c.saved_command = 0;
     colour_ends();
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return return_to_page(index, 3);
   }
   if (index != 17) return Flow::End;
@@ -284,7 +284,7 @@ Flow association_stage(int16_t& index) {
   colour_ends();
   load_working_curve(t, a, picked < 0);
   c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, s.app_mode == 17 ? 7 : 3);
 }
 

@@ -70,11 +70,6 @@ void choose_selection_mode(int button) {
   else mark_confirm_buttons(7, 14);
 }
 
-void clear_and_repaint() {
-  if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
-  view::painting();
-}
-
 // ------------------------------------------------------------ activation profile
 
 void menuactivo(int16_t page) {
