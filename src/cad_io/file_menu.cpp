@@ -651,36 +651,17 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
 
 void isovdafile_Click() {
   State& st = state();
-  platform::FileDialog d;
-  d.filter = frame::text(2864);
-  d.initial_folder = st.program_folder;
-  d.cancel_error = false;
-  d.multiple = true;
-  const Bytes answer = platform::dialogs().file(d);
-  if (answer.empty()) return;
-  // Several files: the folder, then the names, NUL between them.
-  std::vector<Bytes> parts;
-  for (size_t at = 0;;) {
-    const size_t nul = answer.find('\0', at);
-    parts.push_back(answer.substr(at, nul == Bytes::npos ? Bytes::npos : nul - at));
-    if (nul == Bytes::npos) break;
-    at = nul + 1;
-  }
+  const std::vector<Bytes> chosen = frame::choose_files(frame::text(2864), st.program_folder);
+  if (chosen.empty()) return;
+  st.program_folder = frame::folder_of(chosen[0]);
   std::vector<std::pair<Bytes, Bytes>> jobs;  // input and output paths
-  if (parts.size() == 1) {
-    const Bytes& in = parts[0];
-    const size_t sep = in.find_last_of("\\/");
-    st.program_folder = sep == Bytes::npos ? Bytes() : in.substr(0, sep + 1);
-    const Bytes out = ask_vda_name(in);
+  if (chosen.size() == 1) {
+    const Bytes out = ask_vda_name(chosen[0]);
     if (out.empty()) return;
-    jobs.emplace_back(in, out);
+    jobs.emplace_back(chosen[0], out);
   } else {
-    st.program_folder = parts[0];
-    const char sep = parts[0].find('\\') == Bytes::npos && parts[0].find('/') != Bytes::npos ? '/' : '\\';
-    const Bytes folder = !parts[0].empty() && (parts[0].back() == '\\' || parts[0].back() == '/') ? parts[0] : parts[0] + sep;
-    for (size_t k = 1; k < parts.size(); ++k) {
-      if (parts[k].empty()) continue;
-      const Bytes in = folder + parts[k], out = vda_name_for(in);
+    for (const Bytes& in : chosen) {
+      const Bytes out = vda_name_for(in);
       if (may_write(out)) jobs.emplace_back(in, out);
     }
   }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "frame/command_codes.h"
+#include "frame/file_chooser.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
@@ -297,15 +298,6 @@ void mnuWindowTileVertical_Click() { message_item("mnuWindowTileVertical_Click "
 void mnuWindowArrangeIcons_Click() { message_item("mnuWindowArrangeIcons_Click ", 3218); }
 
 namespace {
-platform::FileDialog file_box(int title, int filter) {
-  platform::FileDialog d;
-  d.title = frame::text(title);
-  d.filter = frame::text(filter);
-  d.initial_folder = frame::state().last_dialog_folder;
-  d.cancel_error = false;
-  return d;
-}
-
 bool iges_name(const Bytes& path) {
   const Bytes upper = rt::upper(path);
   for (const char* end : {".IGS", ".IGES"}) {
@@ -332,7 +324,7 @@ void mnuFileOpen_Click() {
   rt::Trap t("mnuFileOpen_Click ");
   Bytes path;
   // texts: 3267-3268
-  t([&] { path = platform::dialogs().file(file_box(3267, 3268)); });
+  t([&] { path = frame::choose_file(frame::text(3268), frame::state().last_dialog_folder, {}, false, frame::text(3267)); });
   if (path.empty()) return;
   if (iges_name(path)) t([&] { cad_io::iges_previo_file(path); });
   else t([&] { cad_io::read_vda_file(path); });
