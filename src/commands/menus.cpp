@@ -324,7 +324,9 @@ void mnuFileOpen_Click() {
   rt::Trap t("mnuFileOpen_Click ");
   Bytes path;
   // texts: 3267-3268
-  t([&] { path = frame::choose_file(frame::text(3268), frame::state().last_dialog_folder, {}, false, frame::text(3267)); });
+  t([&] {
+    path = frame::choose_file(frame::text(3268), frame::state().last_dialog_folder, {}, false, frame::text(3267));
+  });
   if (path.empty()) return;
   if (iges_name(path)) t([&] { cad_io::iges_previo_file(path); });
   else t([&] { cad_io::read_vda_file(path); });

@@ -106,7 +106,7 @@ void rename_process(rt::Trap& t) {
     platform::InputBox box;
     // texts: 3546
     box.prompt = frame::text(3546);
-    box.title = forms::main_window_caption();
+    box.title = frame::main_caption();
     box.default_text = rt::trim(rec.name.str());
     rt::Bytes name;
     t([&] { name = rt::trim(platform::dialogs().input(box)); });
@@ -293,7 +293,7 @@ bool operation_line(const rt::Bytes& line) {
 std::optional<double> ask_value(int prompt) {
   platform::InputBox box;
   box.prompt = frame::text(prompt);
-  box.title = forms::main_window_caption();
+  box.title = frame::main_caption();
   // The box opens where the pointer last was over the drawing, beside the lists.
   if (const view::DrawingSurface* surface = forms::Vorlan().Picture1) {
     const view::SurfaceXY at = view::pick().mouse_position;
@@ -364,9 +364,8 @@ void procesos_Click() {
   if (stopped > 0) {
     // texts: 7460 7464
     t([&] {
-      platform::dialogs().message({frame::text(7460) + kProcessCataloguePath.path() + frame::text(7464) +
-                                       std::to_string(stopped),
-                                   forms::main_window_caption(), platform::kOkOnly});
+      frame::show_message(frame::text(7460) + kProcessCataloguePath.path() + frame::text(7464) +
+                          std::to_string(stopped));
     });
   }
   for (const rt::Bytes& l : lines) t([&] { v.proceso->addItem(rt::to_qstring(l)); });

@@ -357,7 +357,8 @@ void otros_lazos() {
     // texts: 6895-6897
     const int why = walk.stop == LoopWalk::kTooManyCrossings ? 6896 : 6897;
     t([&] {
-      frame::show_message(frame::text(6895) + frame::formato(double(curve), "") + frame::text(why), platform::kOkOnly | platform::kExclamation);
+      frame::show_message(frame::text(6895) + frame::formato(double(curve), "") + frame::text(why),
+                          platform::kOkOnly | platform::kExclamation);
     });
     if (listed) st.at(field, curve) = -1;
     return;

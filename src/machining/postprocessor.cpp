@@ -368,8 +368,7 @@ void pospro() {
       // refused and the save dialog asks for another name.
       if (rt::file_exists(file) && frame::read_only_file(file)) {
         // texts: 1561 1562
-        s.message_text = std::to_string(
-            frame::show_message(frame::text(1561, 1562)));
+        s.message_text = std::to_string(frame::show_message(frame::text(1561, 1562)));
       } else {
         // texts: 1002 1003
         const int answer = platform::dialogs().message(

@@ -508,7 +508,8 @@ void OstivaForm::Slider_MouseUp(MarkSlider* sl, int shift) {
     }
     set_clock(1);
   } else {
-    const int answer = frame::show_message(loupe ? text(4858, 4859) : text(4862, 4863), platform::kYesNo + platform::kQuestion);
+    const int answer =
+        frame::show_message(loupe ? text(4858, 4859) : text(4862, 4863), platform::kYesNo + platform::kQuestion);
     if (answer == platform::kYes) {
       BarraminimaForm& bar = barraminima();
       if (v < s.sequence_start) {
