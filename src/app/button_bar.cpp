@@ -116,7 +116,7 @@ void dos_MouseDown(VorlanForm& v, int k, Qt::MouseButton button) {
       // texts: 2417 2448-2458
       const Bytes busy = text(2417);
       if (commands::panel_busy()) {
-        t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
+        t([&] { frame::show_message(busy); });
         return;
       }
       if (c.current_command != 0) {
@@ -185,8 +185,7 @@ void contextual_Click(VorlanForm& v, int index) {
       int answer = platform::kCancel;
       // texts: 4554
       t([&] {
-        answer = platform::msgbox(text(4554), int(platform::kOkCancel) | int(platform::kDefault2),
-                                  rt::from_qstring(v.windowTitle()));
+        answer = frame::show_message(text(4554), int(platform::kOkCancel) | int(platform::kDefault2));
       });
       if (answer == platform::kOk) menudos(30000, s.current_dos_button);
     } else if (index == 1) {

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel.h"
@@ -21,13 +22,12 @@ void exit_item(VorlanForm& v, const char* name) {
   // texts: 2417 2582
   const Bytes busy = text(2417);
   if (commands::panel_busy()) {
-    t([&] { platform::msgbox(busy, platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
+    t([&] { frame::show_message(busy); });
     return;
   }
   int answer = platform::kNo;
   t([&] {
-    answer = platform::msgbox(text(2582), int(platform::kYesNo) | int(platform::kQuestion),
-                              rt::from_qstring(v.windowTitle()));
+    answer = frame::show_message(text(2582), int(platform::kYesNo) | int(platform::kQuestion));
   });
   if (answer != platform::kYes) return;
   s.closing_flag = 1;

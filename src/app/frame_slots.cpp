@@ -63,10 +63,12 @@ void show_message_list(int row) {
 void fill_frame_slots() {
   frame::Upcalls& s = frame::upcalls();
   cad_io::fit_view() = view::encuadrar;
-  s.main_caption = [] { return rt::from_qstring(forms::Vorlan().windowTitle()); };
+  s.main_caption = forms::main_window_caption;
   s.show_readout = view::show_readout;
+  // What the repaint draws on is cleared: the main window's surface, or the
+  // target a test or the printer put in its place.
   s.repaint = [] {
-    if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
+    if (view::Canvas* c = view::picture().canvas) c->cls();
     view::painting();
   };
   s.surface_line = view::surface_line;

@@ -26,6 +26,7 @@
 #include "forms/forms.h"
 #include "forms/options_form.h"
 #include "forms/side_forms.h"
+#include "frame/slots.h"
 #include "geometry/numerics.h"
 #include "machining/affected_segments.h"
 #include "machining/datos.h"
@@ -283,10 +284,10 @@ void bind_asociar(forms::AsociarForm& f) {
 void bind_options(forms::frmOptionsForm& d) {
   // texts: 291-292 295-296
   QObject::connect(d.cmdOK, &QPushButton::clicked, &d, rt::trapped("cmdOK_Click ", [&d] {
-    commands::tell_text(frame::text(295, 296));
+    frame::show_message(frame::text(295, 296));
     d.accept();
   }));
-  QObject::connect(d.cmdApply, &QPushButton::clicked, &d, rt::trapped("cmdApply_Click ", [] { commands::tell_text(frame::text(291, 292)); }));
+  QObject::connect(d.cmdApply, &QPushButton::clicked, &d, rt::trapped("cmdApply_Click ", [] { frame::show_message(frame::text(291, 292)); }));
 }
 
 void wire_forms() {

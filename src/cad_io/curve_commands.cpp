@@ -88,7 +88,7 @@ std::vector<int> explode_curve(int c) {
   const CurveSegments segs = geometry::read_segments(geometry::model().curve_table.at(10, std::abs(c)));
   std::vector<int> made;
   if (segs.size() <= 1) {
-    geometry::show_message(frame::text(4318));
+    frame::tell(4318);
     return made;
   }
   for (const SegmentCoefficients& s : segs)

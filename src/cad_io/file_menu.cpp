@@ -78,8 +78,7 @@ void paint_fitted() {
   // without drawing, and the drawing is done once, in the fitted view.
   view::measure_painting();
   fit_view()();
-  if (view::Canvas* c = view::picture().canvas) c->cls();
-  view::painting();
+  frame::request_repaint();
 }
 
 namespace {
@@ -248,7 +247,7 @@ void read_vda_file(const Bytes& path) {
   geometry::Model& g = geometry::model();
   g.curve_count_before_import = g.curve_count;
   if (rt::upper(path).find(".VDA") == Bytes::npos) {
-    frame::show_message(frame::text(1144));
+    frame::tell(1144);
     return;
   }
   st.vda_file_path = path;
@@ -622,8 +621,7 @@ Bytes vda_name_for(const Bytes& in) {
 // replace it.
 bool may_write(const Bytes& out) {
   return !rt::file_exists(out) ||
-         platform::msgbox(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion,
-                          frame::main_caption()) == platform::kYes;
+         frame::show_message(frame::text(2872) + " " + out, platform::kYesNo + platform::kQuestion) == platform::kYes;
 }
 
 // The output name of a single program, asked until it is a ".vda" name that
@@ -634,7 +632,7 @@ Bytes ask_vda_name(const Bytes& in) {
     if (out.empty()) return {};
     const Bytes name = file_name_of(out);
     if (name.find('.') != Bytes::npos && (name.size() < 4 || name.substr(name.size() - 4) != ".vda")) {
-      frame::show_message(frame::text(2867));
+      frame::tell(2867);
       continue;
     }
     if (name.find('.') == Bytes::npos) out += ".vda";
@@ -666,36 +664,17 @@ bool iso_to_vda_file(const Bytes& in, const Bytes& out) {
 
 void isovdafile_Click() {
   State& st = state();
-  platform::FileDialog d;
-  d.filter = frame::text(2864);
-  d.initial_folder = st.program_folder;
-  d.cancel_error = false;
-  d.multiple = true;
-  const Bytes answer = platform::dialogs().file(d);
-  if (answer.empty()) return;
-  // Several files: the folder, then the names, NUL between them.
-  std::vector<Bytes> parts;
-  for (size_t at = 0;;) {
-    const size_t nul = answer.find('\0', at);
-    parts.push_back(answer.substr(at, nul == Bytes::npos ? Bytes::npos : nul - at));
-    if (nul == Bytes::npos) break;
-    at = nul + 1;
-  }
+  const std::vector<Bytes> chosen = frame::choose_files(frame::text(2864), st.program_folder);
+  if (chosen.empty()) return;
+  st.program_folder = frame::folder_of(chosen[0]);
   std::vector<std::pair<Bytes, Bytes>> jobs;  // input and output paths
-  if (parts.size() == 1) {
-    const Bytes& in = parts[0];
-    const size_t sep = in.find_last_of("\\/");
-    st.program_folder = sep == Bytes::npos ? Bytes() : in.substr(0, sep + 1);
-    const Bytes out = ask_vda_name(in);
+  if (chosen.size() == 1) {
+    const Bytes out = ask_vda_name(chosen[0]);
     if (out.empty()) return;
-    jobs.emplace_back(in, out);
+    jobs.emplace_back(chosen[0], out);
   } else {
-    st.program_folder = parts[0];
-    const char sep = parts[0].find('\\') == Bytes::npos && parts[0].find('/') != Bytes::npos ? '/' : '\\';
-    const Bytes folder = !parts[0].empty() && (parts[0].back() == '\\' || parts[0].back() == '/') ? parts[0] : parts[0] + sep;
-    for (size_t k = 1; k < parts.size(); ++k) {
-      if (parts[k].empty()) continue;
-      const Bytes in = folder + parts[k], out = vda_name_for(in);
+    for (const Bytes& in : chosen) {
+      const Bytes out = vda_name_for(in);
       if (may_write(out)) jobs.emplace_back(in, out);
     }
   }
@@ -724,13 +703,13 @@ bool read_geometry_description(const Bytes& path) {
   // Line 1 the marker, line 5 the curve count (and a second value), then
   // four further values.
   if (lines.size() < 6 || lines[0].find(frame::text(3196)) == std::string::npos) {
-    frame::show_message(frame::text(3197));
+    frame::tell(3197);
     return false;
   }
   const std::string five(trim(lines[4]));
   double count = 0;
   if (!parse_number(five.substr(0, five.find(' ')), count) || !std::isfinite(count)) {
-    frame::show_message(frame::text(3197));
+    frame::tell(3197);
     return false;
   }
   const int n = std::abs(rt::round_half_even(std::fmax(-2e9, std::fmin(2e9, count))));
@@ -738,7 +717,7 @@ bool read_geometry_description(const Bytes& path) {
   int stored = 0;
   while (stored < g.curve_table.last_curve() && g.curve_table.at(10, stored + 1) > 0) ++stored;
   if (n > stored) {
-    frame::show_message(frame::text(3197));
+    frame::tell(3197);
     return false;
   }
   g.geometry_loaded = 1;
@@ -751,7 +730,7 @@ bool read_geometry_description(const Bytes& path) {
 void seleccionar_geometria_Click() {
   static Bytes last;
   if (commands::panel_busy()) {
-    frame::show_message(frame::text(2417));
+    frame::tell(2417);
     return;
   }
   const Bytes path = choose_file(frame::text(3195), {}, last);
@@ -777,7 +756,7 @@ void leevda_Click(int index) {
   g.curve_count_before_import = g.curve_count;
   // The Metrolog conversion and the DMIS reader run beside an armed command.
   if (index != 12 && index != 8 && commands::panel_busy()) {
-    frame::show_message(frame::text(2417));
+    frame::tell(2417);
     return;
   }
   switch (index) {

@@ -326,28 +326,6 @@ std::array<double, 3> PolyBlock::point(double s, double t) const {
   return r;
 }
 
-std::vector<std::array<double, 3>> bezier_to_power(const std::vector<std::array<double, 3>>& poles) {
-  const int n = int(poles.size());
-  SegmentCoefficients c(static_cast<size_t>(n), {0, 0, 0});
-  for (int k = 0; k < n; ++k)
-    for (int i = 0; i <= k; ++i) {
-      const double f = binom(n - 1, k) * binom(k, i) * (((k - i) % 2) ? -1.0 : 1.0);
-      for (int a = 0; a < 3; ++a) c[size_t(k)][size_t(a)] += f * poles[size_t(i)][size_t(a)];
-    }
-  return c;
-}
-
-std::vector<std::array<double, 3>> power_to_bezier(const std::vector<std::array<double, 3>>& coefficients) {
-  const int n = int(coefficients.size());
-  SegmentCoefficients p(static_cast<size_t>(n), {0, 0, 0});
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k <= i; ++k) {
-      const double f = binom(i, k) / binom(n - 1, k);
-      for (int a = 0; a < 3; ++a) p[size_t(i)][size_t(a)] += f * coefficients[size_t(k)][size_t(a)];
-    }
-  return p;
-}
-
 std::vector<std::array<double, 3>> raise_degree(std::vector<std::array<double, 3>> poles, int target) {
   while (int(poles.size()) < target) {
     const int k = int(poles.size());

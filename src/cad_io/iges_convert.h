@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cad_io/iges_file.h"
+#include "cad_io/power_basis.h"
 #include "geometry/vec3.h"
 
 namespace cad_io {
@@ -116,10 +117,6 @@ class IgesConverter {
   mutable double last_radius_ = 0.0;
 };
 
-// Power-basis coefficients of a Bezier segment of n poles (pole i at
-// poles[i]) and back, exact in double precision.
-std::vector<std::array<double, 3>> bezier_to_power(const std::vector<std::array<double, 3>>& poles);
-std::vector<std::array<double, 3>> power_to_bezier(const std::vector<std::array<double, 3>>& coefficients);
 // Degree raising of a Bezier segment to `target` poles.
 std::vector<std::array<double, 3>> raise_degree(std::vector<std::array<double, 3>> poles, int target);
 // The stretch [s0, s1] of a power-basis polynomial, over [0, 1] again.

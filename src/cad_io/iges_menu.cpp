@@ -204,7 +204,7 @@ void iges_import_listed() {
   IgesSession& s = iges_session();
   if (!s.iges_file_loaded) return;
   const int mode = frame::state().app_mode;
-  if (!imports_directly(mode)) frame::show_message(frame::text(1370));
+  if (!imports_directly(mode)) frame::tell(1370);
   if (QPushButton* b = forms::Vorlan().lastcommand) {
     b->move(10, -900 / 15);
     b->show();
@@ -220,7 +220,7 @@ void iges_import_listed() {
   s.iges_file_loaded = 0;
   redraw();
   // Said once the import is drawn, which for a large file takes a while.
-  if (!imports_directly(mode)) frame::show_message(frame::text(1374));
+  if (!imports_directly(mode)) frame::tell(1374);
 }
 
 IgesWriterTexts iges_writer_texts(const Bytes& path) {

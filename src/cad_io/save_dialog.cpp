@@ -33,7 +33,6 @@ void guarda_file(rt::Bytes& path, int& result) {
   if (commands::state().pending_command == cmd::kSelectionAsMetrologProgram) ask.filter = frame::text(1560);
   ask.name = previous_name();
   ask.read_only_message = frame::text(1561, 1562);
-  ask.message_title = forms::main_window_caption();
   ask.overwrite_prompt = frame::text(1563);
   ask.overwrite_title = frame::text(1564);
   rt::Bytes chosen;

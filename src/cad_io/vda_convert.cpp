@@ -41,18 +41,6 @@ Vec3 reciprocal_unit(const Vec3& a) {
   return true;
 }
 
-double binomial(int n, int k) {
-  static const auto table = [] {
-    std::array<std::array<double, kMaxOrder + 1>, kMaxOrder + 1> t{};
-    for (int i = 0; i <= kMaxOrder; ++i) {
-      t[size_t(i)][0] = 1;
-      for (int j = 1; j <= i; ++j) t[size_t(i)][size_t(j)] = t[size_t(i - 1)][size_t(j - 1)] + (j < i ? t[size_t(i - 1)][size_t(j)] : 0);
-    }
-    return t;
-  }();
-  return table[size_t(n)][size_t(k)];
-}
-
 // The names of one kind indexed so far; a lookup runs from the newest back.
 struct NameTable {
   std::unordered_map<std::string, std::vector<int>> numbers;
@@ -650,24 +638,6 @@ class Converter {
 };
 
 }  // namespace
-
-void power_to_bezier(int n, const double* a, double* p) {
-  // P_j = sum over i <= j of C(j, i) / C(n - 1, i) * a_i (degree n - 1).
-  for (int j = 0; j < n; ++j) {
-    double s = 0;
-    for (int i = 0; i <= j; ++i) s += binomial(j, i) / binomial(n - 1, i) * a[i];
-    p[j] = s;
-  }
-}
-
-void bezier_to_power(int n, const double* p, double* a) {
-  // a_i = C(n - 1, i) * sum over j <= i of (-1)^(i - j) C(i, j) P_j.
-  for (int i = 0; i < n; ++i) {
-    double s = 0;
-    for (int j = 0; j <= i; ++j) s += ((i - j) % 2 ? -1.0 : 1.0) * binomial(i, j) * p[j];
-    a[i] = binomial(n - 1, i) * s;
-  }
-}
 
 namespace {
 

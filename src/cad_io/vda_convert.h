@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cad_io/power_basis.h"
 #include "cad_io/vda_tokens.h"
 
 namespace cad_io {
@@ -148,10 +149,5 @@ VdaResult convert_vda(const VdaStatements& statements, const VdaIndex& index, co
 // stopped on a card that is not a VDA-FS card.
 VdaStatements read_vda_statements(LineReader& in, std::string& error, int64_t& error_line,
                                   std::vector<VdaMessage>* notes = nullptr);
-
-// The power basis of a polynomial segment and its Bezier poles, n
-// coefficients (n <= 30), one axis.
-void power_to_bezier(int n, const double* coefficients, double* poles);
-void bezier_to_power(int n, const double* poles, double* coefficients);
 
 }  // namespace cad_io

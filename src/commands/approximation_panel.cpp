@@ -13,6 +13,7 @@
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
@@ -43,18 +44,13 @@ int& whole_contour_flag();
 
 namespace {
 
-int message(int text) { return platform::msgbox(frame::text(text), platform::kOkOnly, forms::main_window_caption()); }
+int message(int text) { return frame::tell(text); }
 
 void caption(int entry, const Bytes& text) {
   forms::aproximacion().Label1.at(entry)->setText(rt::to_qstring(text));
 }
 
 Bytes entry_caption(int entry) { return rt::from_qstring(forms::aproximacion().Label1.at(entry)->text()); }
-
-void clear_and_paint() {
-  clear_surface();
-  view::painting();
-}
 
 // An answer read as one number, comma or point; empty (Cancel) or anything
 // else gives nothing, the latter after a message.
@@ -142,7 +138,7 @@ void ask_allowance(rt::Trap& t, int entry) {
   // The tool keeps its diameter: the offset radius takes the stock on top.
   machining::set_tool_value(entry == 4 ? machining::ToolValue::kAllowanceA : machining::ToolValue::kAllowanceB, *v);
   caption(entry, (entry == 4 ? frame::text(63) : Bytes("EP: ")) + frame::formato(*v, kLengthMask));
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
 }
 
 // texts: 65 66 67 68
@@ -222,7 +218,7 @@ bool run_job(rt::Trap& t) {
   m.nc_output_in_work_folder = 0;
   c.current_command = 0;
   if (!frame::compensation_mode(s.app_mode)) t([&] { v.Picture1->raise(); });
-  t([&] { clear_and_paint(); });
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -261,7 +257,7 @@ void approximation_options_click(int index) {
       if (finer ? nm.smoothing_factor > 0.001 : nm.smoothing_factor < 333) {
         nm.smoothing_factor = finer ? nm.smoothing_factor / 3 : nm.smoothing_factor * 3;
         message(finer ? 50 : 56);
-        t([&] { clear_and_paint(); });
+        t([&] { frame::request_repaint(); });
       } else {
         message(finer ? 51 : 57);
       }

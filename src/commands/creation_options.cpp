@@ -11,6 +11,7 @@
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/arcs.h"
@@ -47,7 +48,7 @@ void tangent_line(int item, bool visible) {
 }
 
 void repaint(bool render) {
-  clear_and_repaint();
+  frame::request_repaint();
   if (!render) return;
   // Only the curves this command made are new to the tables; older ones keep
   // their shown flag (a smoothing or a split may have hidden its source).
@@ -75,7 +76,7 @@ void ask(rt::Trap& t, int prompt, double& value, int button, int caption, const 
     if (const auto v = rt::typed_number(s.message_text))
       value = *v;
     else
-      t([&] { tell(kNotANumberText); });
+      t([&] { frame::tell(kNotANumberText); });
   }
   t([&] { show_button_caption(button, frame::text(caption) + frame::formato(value, mask)); });
 }
@@ -85,7 +86,7 @@ void create(rt::Trap& t) {
   CreationOptions& o = creation_options();
   if (g.picked_point_count < 2) {
     // texts: 4437
-    t([&] { tell(4437); });
+    t([&] { frame::tell(4437); });
     return;
   }
   if (o.provisional_curve_exists == 1) t([&] { geometry::withdraw_last_curve(); });
@@ -255,15 +256,15 @@ void back(rt::Trap& t) {
   creation_options().state = 1;
   // texts: 4429 4430 4431
   if (n.start_tangent_on == 1 && geometry::norm(n.start_tangent) < 1e-6) {
-    t([&] { tell(4429); });
+    t([&] { frame::tell(4429); });
     n.start_tangent_on = 0;
   }
   if (n.end_tangent_on == 1 && geometry::norm(n.end_tangent) < 1e-6) {
-    t([&] { tell(4430); });
+    t([&] { frame::tell(4430); });
     n.end_tangent_on = 0;
   }
   if (s.creation_tolerance < 0.0001) {
-    t([&] { tell(4431); });
+    t([&] { frame::tell(4431); });
     s.creation_tolerance = 0.01;
   }
   // texts: 4432-4436

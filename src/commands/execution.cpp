@@ -8,6 +8,7 @@
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
@@ -51,12 +52,6 @@ constexpr int kChainFile = 9;
 
 double radians(double degrees) { return degrees * view::kPi / 180; }
 
-// Clears the drawing surface and draws it again.
-void repaint(rt::Trap& t) {
-  t([&] { clear_surface(); });
-  t([&] { view::painting(); });
-}
-
 // ---------------------------------------------------------------- views
 
 struct StandardView {
@@ -72,7 +67,6 @@ void run_standard_view(rt::Trap& t, const StandardView& sv) {
   view::State& v = view::state();
   frame::state().standard_view = sv.standard_view;
   v.view_kind = sv.readout_view;
-  t([&] { clear_surface(); });
   v.view_angle_a = radians(sv.angle_a);
   v.view_angle_b = radians(sv.angle_b);
   t([&] { view::calcwmat(); });
@@ -84,7 +78,8 @@ void run_standard_view(rt::Trap& t, const StandardView& sv) {
       v.view_matrix = turned;
     });
   }
-  t([&] { view::painting(); });
+  // The fit takes its extents from this drawing.
+  t([&] { frame::request_repaint(); });
   t([&] { fit_and_repaint(); });
 }
 
@@ -100,12 +95,11 @@ constexpr StepRotation kStepRotations[] = {
 void run_step_rotation(rt::Trap& t, const StepRotation& r) {
   view::State& v = view::state();
   v.view_kind = 4;
-  t([&] { clear_surface(); });
   v.rotation_axis = r.axis;
   const double angle = r.sign * frame::state().view_rotation_step;
   t([&] { view::calcwmat_b(v.rotation_axis, angle); });
   t([&] { centre_view(); });
-  t([&] { view::painting(); });
+  t([&] { frame::request_repaint(); });
 }
 
 void regenerate(rt::Trap& t) {
@@ -126,7 +120,7 @@ void view_stage(rt::Trap& t) {
     if (c.view_command == code) c.view_command = 0;
   };
   if (held(cmd::kRedraw)) {
-    repaint(t);
+    t([&] { frame::request_repaint(); });
     done(cmd::kRedraw);
   }
   if (held(cmd::kExtents)) {
@@ -149,9 +143,9 @@ void view_stage(rt::Trap& t) {
 
 // Shows a message while keeping the drawing visible behind the box.
 void tell_over_drawing(rt::Trap& t, int n) {
-  repaint(t);
-  t([&] { tell(n); });
-  repaint(t);
+  t([&] { frame::request_repaint(); });
+  t([&] { frame::tell(n); });
+  t([&] { frame::request_repaint(); });
 }
 
 void correction_action(rt::Trap& t, int16_t action) {
@@ -266,7 +260,7 @@ void open_process_lists(rt::Trap& t, int code) {
 // Tells message n when no contour is selected; true then.
 bool no_contour(rt::Trap& t, int n) {
   if (frame::state().int_settings[frame::kCurrentCurve] != 0) return false;
-  t([&] { tell(n); });
+  t([&] { frame::tell(n); });
   return true;
 }
 
@@ -285,7 +279,7 @@ bool run_single_job(rt::Trap& t) {
       rt::files().print(frame::kMessageLogFile, frame::text(517) + frame::text(518));
     });
   }
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -342,13 +336,13 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
   if (vc.code == cmd::kToolDiameter && !(*typed > 0)) {
     // A tool has a size: 0 and negative diameters alike are refused.
     // texts: 8302
-    t([&] { tell(8302); });
+    t([&] { frame::tell(8302); });
     return;
   }
   t([&] { store_value(vc.code, *typed); });
   t([&] {
     s.message_text = frame::text(vc.confirmation) + frame::formato(shown_value(vc.code), vc.confirmation_mask);
-    if (!frame::compensation_mode(s.app_mode)) tell_text(s.message_text);
+    if (!frame::compensation_mode(s.app_mode)) frame::show_message(s.message_text);
   });
   if (vc.label != 0) {
     // texts: 521 524
@@ -359,7 +353,7 @@ void enter_value(rt::Trap& t, const ValueCommand& vc) {
     });
   }
   if (vc.code == cmd::kToolDiameter) {
-    repaint(t);
+    t([&] { frame::request_repaint(); });
   }
 }
 
@@ -372,7 +366,7 @@ bool switch_tool_side(rt::Trap& t) {
   machining::set_tool_side(m.tool_side == 1 ? 2 : 1);
   s.int_settings[frame::kContourCurve] = s.int_settings[frame::kCurrentCurve];
   s.int_settings[frame::kContourPointsCurrent] = 0;
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -403,7 +397,7 @@ bool invert_contour(rt::Trap& t) {
   t([&] { s.int_settings[frame::kCurrentCurveClosed] = geometry::model().curve_state_table.at(7, curve); });
   s.int_settings[frame::kContourPointsCurrent] = 0;
   t([&] { rt::files().close(kWorkFile); });
-  repaint(t);
+  t([&] { frame::request_repaint(); });
   return false;
 }
 
@@ -485,7 +479,7 @@ void portion_of_segment(rt::Trap& t) {
       }
     }
     // texts: 5203
-    t([&] { tell(5203); });
+    t([&] { frame::tell(5203); });
   }
 }
 
@@ -506,7 +500,7 @@ bool command_stage(rt::Trap& t) {
   if (c.current_command == cmd::kRunProcessListJob) {
     int result = 0;
     run_machining_job(t, result);
-    repaint(t);
+    t([&] { frame::request_repaint(); });
   }
   for (const auto& vc : kValueCommands) {
     if (c.current_command == vc.code) enter_value(t, vc);
@@ -558,16 +552,12 @@ bool fit_view() {
 
 void fit_and_repaint() {
   fit_view();
-  clear_surface();
-  view::painting();
+  frame::request_repaint();
 }
 
 // The point cache starts afresh: its count goes back to 0 and its pool to
 // the start size, so that regenerating again and again does not grow it.
 void reset_curve_drawings() { view::reset_curve_cache(); }
-
-void tell_text(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, forms::main_window_caption()); }
-void tell(int text_number) { tell_text(frame::text(text_number)); }
 
 void run_machining_job(rt::Trap& t, int& result) {
   auto& counts = frame::state().int_settings;
@@ -591,8 +581,8 @@ std::optional<double> ask_value(const Bytes& prompt, double current, bool allow_
   if (rt::trim(answer).empty()) return std::nullopt;
   const auto value = rt::typed_number(answer);
   // texts: 5201 5202
-  if (!value) tell(5201);
-  else if (!allow_negative && *value < 0) tell(5202);
+  if (!value) frame::tell(5201);
+  else if (!allow_negative && *value < 0) frame::tell(5202);
   // The tool path elements keep these values as 4-byte reals.
   else if (!rt::holds(rt::Holds::kReal4, *value)) frame::tell_refused_number(frame::field_name(prompt), rt::Holds::kReal4);
   else return value;

@@ -38,10 +38,6 @@ void fit_and_repaint();
 // Makes the next repaint draw every curve afresh, into an emptied point cache.
 void reset_curve_drawings();
 
-// A message box with an OK button, titled with the main window's caption.
-void tell(int text_number);
-void tell_text(const rt::Bytes& text);
-
 // A machining job (machining::opciones_mecanizado) run under `t`: a working
 // file it cannot write stops it with one message, the job marked stopped
 // and the tool path's counts of elements and records as it found them.

@@ -11,10 +11,12 @@
 #include <initializer_list>
 
 #include "frame/command_codes.h"
+#include "frame/file_chooser.h"
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "cad_io/file_menu.h"
@@ -56,14 +58,14 @@ forms::VorlanForm& main() { return forms::Vorlan(); }
 
 void guard(const char* name, int filter_text, bool filter_warns) {
   rt::Trap t(name);
-  if (filter_warns) t([&] { tell(filter_text); });
+  if (filter_warns) t([&] { frame::tell(filter_text); });
   // texts: 2417
-  if (panel_busy()) t([&] { tell(2417); });
+  if (panel_busy()) t([&] { frame::tell(2417); });
 }
 
 void message_item(const char* name, int n) {
   rt::Trap t(name);
-  t([&] { tell(n); });
+  t([&] { frame::tell(n); });
 }
 
 // Side panels of the panel menu.
@@ -198,7 +200,7 @@ void vista_xy_Click(int index) {
 void ver_menu_Click(int index) {
   rt::Trap t("ver_menu ");
   if (panel_busy()) {
-    t([] { tell(2417); });
+    t([] { frame::tell(2417); });
     return;
   }
   QWidget* panel = panel_of(index);
@@ -224,9 +226,9 @@ void verificaciones_Click(int index) {
   rt::Trap t("verificaciones_Click ");
   State& c = state();
   // texts: 3611
-  if (options().filter_tree_shown == 1) t([] { tell(3611); });
+  if (options().filter_tree_shown == 1) t([] { frame::tell(3611); });
   if (panel_busy()) {
-    t([] { tell(2417); });
+    t([] { frame::tell(2417); });
     return;
   }
   if (index < 0 || index > 2) return;
@@ -296,15 +298,6 @@ void mnuWindowTileVertical_Click() { message_item("mnuWindowTileVertical_Click "
 void mnuWindowArrangeIcons_Click() { message_item("mnuWindowArrangeIcons_Click ", 3218); }
 
 namespace {
-platform::FileDialog file_box(int title, int filter) {
-  platform::FileDialog d;
-  d.title = frame::text(title);
-  d.filter = frame::text(filter);
-  d.initial_folder = frame::state().last_dialog_folder;
-  d.cancel_error = false;
-  return d;
-}
-
 bool iges_name(const Bytes& path) {
   const Bytes upper = rt::upper(path);
   for (const char* end : {".IGS", ".IGES"}) {
@@ -331,7 +324,9 @@ void mnuFileOpen_Click() {
   rt::Trap t("mnuFileOpen_Click ");
   Bytes path;
   // texts: 3267-3268
-  t([&] { path = platform::dialogs().file(file_box(3267, 3268)); });
+  t([&] {
+    path = frame::choose_file(frame::text(3268), frame::state().last_dialog_folder, {}, false, frame::text(3267));
+  });
   if (path.empty()) return;
   if (iges_name(path)) t([&] { cad_io::iges_previo_file(path); });
   else t([&] { cad_io::read_vda_file(path); });
@@ -409,8 +404,7 @@ void mnuHelpContents_Click() {
   const Bytes path = frame::state().help_file;
   if (path.empty()) {
     // texts: 3215-3216
-    t([] { platform::msgbox(frame::text(3215, 3216), platform::kOkOnly + platform::kInformation,
-                            forms::main_window_caption()); });
+    t([] { frame::show_message(frame::text(3215, 3216), platform::kOkOnly + platform::kInformation); });
     return;
   }
   // A help engine that fails says why, in a box of its own.
@@ -418,7 +412,7 @@ void mnuHelpContents_Click() {
     platform::open_help_contents(path);
   } catch (const rt::Error& e) {
     const Bytes why = rt::error_words(e, frame::state().language);
-    t([&] { tell_text(why); });
+    t([&] { frame::show_message(why); });
   }
 }
 

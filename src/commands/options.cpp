@@ -171,7 +171,7 @@ void spreadsheet_item(rt::Trap& t) {
     if (!s.excel_app) {
       check(item, false);
       s.spreadsheet_visible = 0;
-      if (o.office_failure_reported == 0) t([&] { tell(5206); });
+      if (o.office_failure_reported == 0) t([&] { frame::tell(5206); });
       o.office_failure_reported = 1;
       return;
     }

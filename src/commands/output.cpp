@@ -13,6 +13,7 @@
 #include "frame/formatting.h"
 #include "forms/forms.h"
 #include "forms/side_forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel_selection.h"
@@ -262,7 +263,7 @@ int path_pass(rt::Trap& t, int code) {
   }
   t([&] { f.close(kPathIndexFile); });
   // texts: 3456
-  if (refused > 0) t([&] { tell(3456); });
+  if (refused > 0) t([&] { frame::tell(3456); });
   return count;
 }
 
@@ -349,7 +350,7 @@ Flow last_step(int16_t& index, int numbered) {
   const int code = c.current_command;
   c.current_command = c.pending_command = c.saved_command = 0;
   geometry::model().ucs_source = geometry::model().ucs_target = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
   return return_to_page(index, code == cmd::kCopyToSystem ? 11 : 9);
 }
@@ -364,7 +365,7 @@ Flow perform(int16_t& index, int kind) {
     bool opened = false;
     if (factory()) t([&] { writer = factory()(code); });
     // texts: 3548
-    if (!writer) t([&] { tell(3548); });
+    if (!writer) t([&] { frame::tell(3548); });
     if (writer) t([&] { opened = writer->open(); });
     // A cancelled file dialog ends the output with nothing written.
     if (!opened) return last_step(index, 0);
@@ -377,7 +378,7 @@ Flow perform(int16_t& index, int kind) {
   if (writer) t([&] { writer->close(); });
   // texts: 3461
   if (refused > 0)
-    t([&] { tell_text(frame::formato(refused, "######0") + frame::text(3461)); });
+    t([&] { frame::show_message(frame::formato(refused, "######0") + frame::text(3461)); });
   int numbered = 0;
   if (kind == 1 || kind == 2) numbered = path_pass(t, code);
   if (kind == 3) guide_pass(t);
@@ -394,7 +395,7 @@ Flow cancel(int16_t& index, int kind) {
   c.pending_command = c.saved_command = 0;
   c.menu_page = 0;
   c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, page);
 }
 
@@ -450,11 +451,11 @@ Flow output_stage(int16_t& index) {
   if (copy && index == 16 && c.ucs_copy_stage == 1) {
     // texts: 3450 3451
     if (g.ucs_source >= 0 || g.ucs_target >= 0) {
-      t([&] { tell(3450); });
+      t([&] { frame::tell(3450); });
       return Flow::End;
     }
     if (g.ucs_source == g.ucs_target) {
-      t([&] { tell(3451); });
+      t([&] { frame::tell(3451); });
       return Flow::End;
     }
     return perform(index, kind);

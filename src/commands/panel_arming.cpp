@@ -13,6 +13,7 @@
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
@@ -79,7 +80,7 @@ void clear_correction_list() {
 // cleared, so that the next click does not arm code 0 as a bar command.
 void refuse(int text_number, bool clear_saved) {
   State& c = state();
-  tell(text_number);
+  frame::tell(text_number);
   c.current_command = 0;
   if (clear_saved) c.saved_command = c.previous_command = 0;
   c.arm_from_dos_bar = 0;
@@ -357,7 +358,7 @@ void sacar(int16_t& index) {
       c.current_command <= cmd::kSegmentStep) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 4458
-      t([&] { tell(4458); });
+      t([&] { frame::tell(4458); });
       c.current_command = 0;
     } else {
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -370,14 +371,14 @@ void sacar(int16_t& index) {
         }
         if (auto it = f.Command4.find(5); it != f.Command4.end()) it->second->setEnabled(false);
       });
-      t([&] { clear_and_repaint(); });
+      t([&] { frame::request_repaint(); });
     }
   }
   // 10. Pages 9 to 11 start from a clean view.
   const int k = c.current_command;
   if ((k >= cmd::kHide && k <= cmd::page_code(9, 17)) || (k >= cmd::kCheck && k <= cmd::kCheckB) ||
       k == cmd::kMenuCheck || (k >= cmd::kSystems && k <= cmd::kSystemBy3Points))
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
   // 11. Curve after minimisation.
   if (c.current_command == cmd::kMinimisedCurve) {
     c.minimisation_curve = s.int_settings[frame::kCurrentCurve];
@@ -512,7 +513,7 @@ void sacar(int16_t& index) {
   }
   if (view::is_code(c.current_command, {cmd::kCheckPoint, cmd::kSegmentStep, cmd::kRangeStart, cmd::kAddPoint,
                                         cmd::kRangeEnd, cmd::kWholeCurve}))
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
   t([&] { tratamiento(); });
 }
 

@@ -12,6 +12,7 @@
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -39,7 +40,7 @@ Flow end_check(int16_t& index, int page, bool repaint) {
   State& c = state();
   c.current_command = 0;
   c.command_panel_active = 0;
-  if (repaint) t([&] { clear_and_repaint(); });
+  if (repaint) t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   return return_to_page(index, page);
 }
@@ -139,7 +140,7 @@ Flow check_stages(int16_t& index) {
     const int e = picked_path_element();
     if (e == 0) {
       // texts: 3547
-      t([&] { tell(3547); });
+      t([&] { frame::tell(3547); });
       return Flow::End;
     }
     // The confirmation is given: the store step may take the new curve.
@@ -151,7 +152,7 @@ Flow check_stages(int16_t& index) {
     if (index != 17) return Flow::NotTaken;
     const int e = picked_path_element();
     if (e == 0) {
-      t([&] { tell(3547); });
+      t([&] { frame::tell(3547); });
       return Flow::End;
     }
     lowered_pick();

@@ -13,6 +13,7 @@
 #include "forms/puntosurf.h"
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/creation_options.h"
@@ -73,7 +74,7 @@ Flow return_to_page(int16_t& index, int page) {
 Flow end_stage(rt::Trap& t, int16_t& index, int page, bool unmark) {
   State& c = state();
   c.current_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   if (unmark) c.uno_button_colours[13] = c.uno_button_colours[14] = 0;
   return return_to_page(index, page);

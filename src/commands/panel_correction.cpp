@@ -14,6 +14,7 @@
 #include "forms/designed_captions.h"
 #include "forms/forms.h"
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "commands/panel_correction.h"
 #include "commands/panel_parts.h"
@@ -173,7 +174,7 @@ Flow stored_points_stage(int16_t& index) {
   // Without a curve nothing can be carried over: one message, not one a point.
   if (any && curve == 0) {
     // texts: 1524
-    t([&] { tell(1524); });
+    t([&] { frame::tell(1524); });
     any = false;
   }
   constexpr int kPointFile = 89;
@@ -259,9 +260,9 @@ Flow stored_points_stage(int16_t& index) {
     });
   }
   // texts: 3417 3418
-  if (rejected > 0) t([&] { tell(3417); });
+  if (rejected > 0) t([&] { frame::tell(3417); });
   if (!association && cs.taken_point_count != 0) {
-    t([&] { tell_text("  " + frame::formato(cs.taken_point_count, "#####0") + frame::text(3418)); });
+    t([&] { frame::show_message("  " + frame::formato(cs.taken_point_count, "#####0") + frame::text(3418)); });
   }
   return end();
 }

@@ -7,6 +7,7 @@
 #include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "cad_io/curve_commands.h"
 #include "cad_io/explode.h"
@@ -74,7 +75,7 @@ Flow creation_stage(int16_t& index) {
       t([&] { geometry::crea_linea(); });
     } else {
       // texts: 3430
-      t([&] { tell(3430); });
+      t([&] { frame::tell(3430); });
     }
     c.pending_command = c.saved_command = 0;
     g.picked_point_count = 0;
@@ -118,7 +119,7 @@ Flow creation_stage(int16_t& index) {
   }
   t([&] { end_poles_curve(); });
   // texts: 3433
-  t([&] { tell(3433); });
+  t([&] { frame::tell(3433); });
   c.pending_command = c.saved_command = 0;
   return return_to_page(index, 2);
 }
@@ -162,7 +163,7 @@ Flow split_stage(int16_t& index) {
     marked(5, 0);
     if (!(c.picked_curve_parameter > 0 && c.picked_curve_parameter < 1) || n < 1) {
       // texts: 3443
-      t([&] { tell(3443); });
+      t([&] { frame::tell(3443); });
       index = 16;
     } else {
       t([&] { cad_io::trocea_curva(); });
@@ -172,7 +173,7 @@ Flow split_stage(int16_t& index) {
   marked(5, 0);
   marked(4, 0);
   c.edited_curve = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
   for (auto& line : view::state().marker_lines) line.shown = 0;
@@ -219,7 +220,7 @@ Flow chain_stage(int16_t& index) {
     c.command_panel_active = 0;
     t([&] { drop_chain(); });
     c.pending_command = c.saved_command = 0;
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return return_to_page(index, 8);
   }
   if (index == 15) {
@@ -260,7 +261,7 @@ Flow chain_stage(int16_t& index) {
     }
     c.command_panel_active = 0;
     c.pending_command = c.saved_command = 0;
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return return_to_page(index, 8);
   }
   return Flow::End;
@@ -272,7 +273,7 @@ Flow add_points_stage(int16_t& index) {
   auto& cs = correction::state();
   if (index == 15) {
     if (c.added_point_picks > 0) --c.added_point_picks;
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return Flow::End;
   }
   if (index != 14 && index != 16) return Flow::End;
@@ -289,12 +290,12 @@ Flow add_points_stage(int16_t& index) {
     // Only the points the list took are told as added.
     if (cs.taken_point_count != 0) {
       // texts: 3436
-      t([&] { tell_text("  " + frame::formato(cs.taken_point_count, "#####0") + frame::text(3436)); });
+      t([&] { frame::show_message("  " + frame::formato(cs.taken_point_count, "#####0") + frame::text(3436)); });
     }
   }
   c.added_point_picks = 0;
   c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, 7);
 }
 
@@ -360,11 +361,11 @@ Flow smoothing_stage(int16_t& index) {
     const auto& seg = g.smoothing_limit_segments;
     if (c.edited_curve == 0 || seg[1] <= 0 || seg[2] <= 0 || seg[1] == seg[2]) {
       // texts: 3448
-      t([&] { tell(3448); });
+      t([&] { frame::tell(3448); });
       index = 16;
     } else if (c.zone_parameter_start < 0 || c.zone_parameter_end < 0) {
       // texts: 3449
-      t([&] { tell(3449); });
+      t([&] { frame::tell(3449); });
       return Flow::End;
     } else {
       const bool accepted = t.value([&] {
@@ -372,7 +373,7 @@ Flow smoothing_stage(int16_t& index) {
                                                     c.zone_parameter_end, c.line_smoothing_mode,
                                                     c.hide_source_curve);
       });
-      if (!accepted) t([&] { tell(3448); });
+      if (!accepted) t([&] { frame::tell(3448); });
     }
   }
   // Whatever was not accepted leaves the store as it was.
@@ -395,7 +396,7 @@ Flow smoothing_stage(int16_t& index) {
   unmark(5);
   unmark(4);
   c.edited_curve = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
   t([&] { set_face(15, 0); });
@@ -422,7 +423,7 @@ void run_stretch_smoothing() {
     if (const auto typed = rt::typed_number(rt::from_qstring(entry->Text1.at(0)->text())))
       c.line_smoothing_distance = *typed;
     else
-      t([&] { tell(kNotANumberText); });
+      t([&] { frame::tell(kNotANumberText); });
   }
   run.radius = c.line_smoothing_distance;
   const geometry::SmoothingOutcome outcome = geometry::suaviza_como_recta(run);
@@ -453,7 +454,7 @@ Flow unconfirmed_check_stage(int16_t& index) {
   rt::Trap t("uno_Click ");
   c.command_panel_active = c.current_command = c.pending_command = c.saved_command = 0;
   mark_confirm_buttons(0, 0);
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, 10);
 }
 

@@ -14,6 +14,7 @@
 #include "frame/command_codes.h"
 #include "frame/message_list.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel_curves.h"
@@ -201,7 +202,7 @@ Flow curve_choice_stage(int16_t& index) {
     if (p == cmd::kCurveChoiceStep) s.int_settings[frame::kCurrentCurve] = 0;
     c.command_panel_active = 0;
     clear_marks();
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     c.pending_command = c.saved_command = 0;
     return return_to_page(index, choice_page(p));
   }
@@ -212,7 +213,7 @@ Flow curve_choice_stage(int16_t& index) {
   if (p == cmd::kMinimisedCurve && s.int_settings[frame::kPickSearchClass] != -1) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
       // texts: 3421
-      t([&] { tell(3421); });
+      t([&] { frame::tell(3421); });
       c.pending_command = c.saved_command = 0;
       return return_to_page(index, choice_page(p));
     }
@@ -225,7 +226,7 @@ Flow curve_choice_stage(int16_t& index) {
   }
   if (p == cmd::kExplodeCurve) t([&] { cad_io::aceptar_explota_curva(); });
   c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, choice_page(p));
 }
 
@@ -253,7 +254,7 @@ Flow association_stage(int16_t& index) {
     unmark();
     c.pending_command = c.saved_command = 0;
     colour_ends();
-    t([&] { clear_and_repaint(); });
+    t([&] { frame::request_repaint(); });
     return return_to_page(index, 3);
   }
   if (index != 17) return Flow::End;
@@ -261,15 +262,15 @@ Flow association_stage(int16_t& index) {
   const int a = std::abs(picked);
   // texts: 3424 3425 3427 3428
   if (picked == 0) {
-    t([&] { tell(origin ? 3424 : 3427); });
+    t([&] { frame::tell(origin ? 3424 : 3427); });
     return Flow::End;
   }
   if (origin && a == cs.destination_curve) {
-    t([&] { tell(3425); });
+    t([&] { frame::tell(3425); });
     return Flow::End;
   }
   if (!origin && a == cs.origin_curve) {
-    t([&] { tell(3428); });
+    t([&] { frame::tell(3428); });
     return Flow::End;
   }
   (origin ? cs.origin_curve : cs.destination_curve) = a;
@@ -283,7 +284,7 @@ Flow association_stage(int16_t& index) {
   colour_ends();
   load_working_curve(t, a, picked < 0);
   c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, s.app_mode == 17 ? 7 : 3);
 }
 
@@ -301,7 +302,7 @@ Flow zero_line_stage(int16_t& index) {
   const int picked = std::abs(s.int_settings[frame::kPickedElement]);
   if (index == 17 && picked == 0) {
     // texts: 3421
-    t([&] { tell(3421); });
+    t([&] { frame::tell(3421); });
     return Flow::End;
   }
   c.command_panel_active = 0;

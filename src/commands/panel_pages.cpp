@@ -6,6 +6,7 @@
 
 #include "forms/bar_files.h"
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "commands/panel.h"
@@ -67,11 +68,6 @@ void choose_selection_mode(int button) {
   state().selection_mode = button == 13 ? 1 : -1;
   if (button == 13) mark_confirm_buttons(14, 7);
   else mark_confirm_buttons(7, 14);
-}
-
-void clear_and_repaint() {
-  if (forms::Vorlan().Picture1) forms::Vorlan().Picture1->clear();
-  view::painting();
 }
 
 // ------------------------------------------------------------ activation profile
@@ -288,7 +284,7 @@ bool main_menu(int16_t& index) {
   // texts: 2417
   const rt::Bytes busy = frame::text(2417);
   if (panel_busy()) {
-    t([&] { tell_text(busy); });
+    t([&] { frame::show_message(busy); });
     return false;
   }
   t([&] { forms::Vorlan().masinfo->hide(); });

@@ -35,8 +35,6 @@ void mark_confirm_buttons(int colour13, int colour14);
 // Button 13 makes later picks select, button 14 deselect; the two buttons
 // are marked accordingly.
 void choose_selection_mode(int button);
-// Clears the drawing surface and repaints it.
-void clear_and_repaint();
 
 // ------------------------------------------------------------ pages
 void reset_panel_buttons();

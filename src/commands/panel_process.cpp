@@ -106,7 +106,7 @@ void rename_process(rt::Trap& t) {
     platform::InputBox box;
     // texts: 3546
     box.prompt = frame::text(3546);
-    box.title = forms::main_window_caption();
+    box.title = frame::main_caption();
     box.default_text = rt::trim(rec.name.str());
     rt::Bytes name;
     t([&] { name = rt::trim(platform::dialogs().input(box)); });
@@ -149,7 +149,7 @@ Flow run_job(int16_t& index) {
         const QListWidgetItem* item = v.procesos->item(m.chosen_process_index);
         process = item ? rt::trim(rt::from_qstring(item->text())) : rt::Bytes();
       });
-      t([&] { tell_text(frame::text(8303) + " " + (process.empty() ? rt::Bytes() : process + ", ") + frame::text(1512) +
+      t([&] { frame::show_message(frame::text(8303) + " " + (process.empty() ? rt::Bytes() : process + ", ") + frame::text(1512) +
                         " " + std::to_string(i + 1)); });
       t([&] { question_buttons(3410, 3411); });
       return Flow::End;
@@ -157,7 +157,7 @@ Flow run_job(int16_t& index) {
   }
   if (bad || ops.empty()) {
     // texts: 3422 3543
-    t([&] { tell(bad ? 3422 : 3543); });
+    t([&] { frame::tell(bad ? 3422 : 3543); });
     // texts: 3410 3411
     t([&] { question_buttons(3410, 3411); });
     return Flow::End;
@@ -293,7 +293,7 @@ bool operation_line(const rt::Bytes& line) {
 std::optional<double> ask_value(int prompt) {
   platform::InputBox box;
   box.prompt = frame::text(prompt);
-  box.title = forms::main_window_caption();
+  box.title = frame::main_caption();
   // The box opens where the pointer last was over the drawing, beside the lists.
   if (const view::DrawingSurface* surface = forms::Vorlan().Picture1) {
     const view::SurfaceXY at = view::pick().mouse_position;
@@ -364,9 +364,8 @@ void procesos_Click() {
   if (stopped > 0) {
     // texts: 7460 7464
     t([&] {
-      platform::dialogs().message({frame::text(7460) + kProcessCataloguePath.path() + frame::text(7464) +
-                                       std::to_string(stopped),
-                                   forms::main_window_caption(), platform::kOkOnly});
+      frame::show_message(frame::text(7460) + kProcessCataloguePath.path() + frame::text(7464) +
+                          std::to_string(stopped));
     });
   }
   for (const rt::Bytes& l : lines) t([&] { v.proceso->addItem(rt::to_qstring(l)); });
@@ -392,7 +391,7 @@ void procesoptions_Click() {
   machining::State& m = machining::state();
   if (m.chosen_process_index == -1) {
     // texts: 3324
-    t([&] { tell(3324); });
+    t([&] { frame::tell(3324); });
     return;
   }
   int action = 0;
@@ -440,7 +439,7 @@ void procesoptions_Click() {
     const bool kind = line.find(frame::text(kind_a)) != rt::Bytes::npos ||
                       line.find(frame::text(kind_b)) != rt::Bytes::npos;
     if (!kind) {
-      t([&] { tell(action == 2 ? 3338 : 3342); });
+      t([&] { frame::tell(action == 2 ? 3338 : 3342); });
       return;
     }
     const auto value = t.value([&] { return ask_value(action == 2 ? 3339 : 3343); });

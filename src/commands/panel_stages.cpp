@@ -14,6 +14,7 @@
 #include "commands/panel_parts.h"
 #include "commands/state.h"
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "geometry/model.h"
 #include "geometry/transforms.h"
 #include "runtime/trap.h"
@@ -30,7 +31,7 @@ Flow end_pick_command(int16_t& index, int page) {
   rt::Trap t("uno_Click ");
   State& c = state();
   c.command_panel_active = c.current_command = c.pending_command = c.saved_command = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, page);
 }
 
@@ -69,7 +70,7 @@ Flow point_pick_stage(int16_t& index, bool edge_points) {
   t([&] { forms::Stipo().hide(); });
   c.current_command = c.pending_command = c.saved_command = 0;
   for (int i = 1; i <= 4; ++i) view::state().marker_lines[size_t(i)].shown = 0;
-  t([&] { clear_and_repaint(); });
+  t([&] { frame::request_repaint(); });
   return return_to_page(index, 2);
 }
 

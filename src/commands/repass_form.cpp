@@ -112,7 +112,7 @@ void accept(rt::Trap& t) {
   State& c = state();
   forms::Repasos().hide();
   int choice = chosen(1) ? 1 : chosen(2) ? 2 : 0;
-  auto tell = [&](int n) { t([&] { frame::show_message(frame::text(n)); }); };
+  auto tell = [&](int n) { t([&] { frame::tell(n); }); };
   if (choice == 0) {
     int set = m.repass_set_count;
     machining::restore_repass_set(set);

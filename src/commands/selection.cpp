@@ -10,6 +10,7 @@
 #include "frame/command_codes.h"
 #include "frame/formatting.h"
 #include "frame/message_list.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -311,7 +312,7 @@ void Run::deviation_readout(const Hit& hit) {
   const int curve = s.int_settings[frame::kCurrentCurve];
   if (curve == 0) {
     // texts: 5204
-    t_([&] { tell(5204); });
+    t_([&] { frame::tell(5204); });
     return;
   }
   machining::ToolPathIndexRecord idx;

@@ -41,7 +41,7 @@ bool refused_as_busy(rt::Trap& t, bool parameter_pick) {
                        c.pick_destination_end == 1;
   if (!commands::panel_busy() || (parameter_pick && picking)) return false;
   // texts: 2417
-  t([&] { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); });
+  t([&] { frame::tell(2417); });
   return true;
 }
 
@@ -122,8 +122,7 @@ void asociarCommand4_RightClick() {
   int answer = platform::kCancel;
   // texts: 97 98
   t([&] {
-    answer = platform::msgbox(frame::text(97), platform::kOkCancel + platform::kDefault2,
-                              forms::main_window_caption());
+    answer = frame::tell(97, platform::kOkCancel + platform::kDefault2);
   });
   frame::state().message_text = std::to_string(answer);
   if (answer == platform::kCancel) return;
@@ -139,7 +138,7 @@ void asociarLabel10_Click(int index) {
   const State& cs = state();
   if ((origin ? cs.origin_curve : cs.destination_curve) == 0) {
     // texts: 106 107
-    t([&] { platform::msgbox(frame::text(origin ? 106 : 107), platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { frame::tell(origin ? 106 : 107); });
     return;
   }
   using commands::AssociationPick;
@@ -167,7 +166,7 @@ void asociar_parameter_pick_ended() {
 void asociarForm_QueryUnload(bool& cancel, int unload_mode) {
   rt::Trap t("Form_QueryUnload ");
   if (commands::panel_busy()) {
-    t([&] { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { frame::tell(2417); });
     cancel = true;
     return;
   }

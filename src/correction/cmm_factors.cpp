@@ -37,7 +37,7 @@ const Texts& texts(CmmMenu menu) {
 std::optional<double> read_answer(const rt::Bytes& answer) {
   if (rt::trim(answer).empty()) return std::nullopt;
   const auto value = rt::typed_number(answer);
-  if (!value) frame::show_message(frame::text(kNotANumberText));
+  if (!value) frame::tell(kNotANumberText);
   return value;
 }
 

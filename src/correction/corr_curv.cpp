@@ -62,7 +62,7 @@ void check_item(std::map<int, QAction*> forms::VorlanForm::*items, int index, bo
 rt::Bytes box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text())); }
 
 // texts: 2417
-void tell_busy() { platform::msgbox(frame::text(2417), platform::kOkOnly, forms::main_window_caption()); }
+void tell_busy() { frame::tell(2417); }
 
 // A change made while a command waits on the command panel is kept and told
 // once for that command, not at every keystroke.
@@ -295,7 +295,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     // texts: 8104
     auto& buttons = Corr_Curv().Command4;
     if (buttons.count(5) && !buttons[5]->isEnabled()) {
-      t([&] { commands::tell(8104); });
+      t([&] { frame::tell(8104); });
       return;
     }
     // The store step checks the panel itself.
@@ -303,7 +303,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     return;
   }
   if (commands::panel_busy({cmd::kCurveThroughPoints, cmd::kSmoothingSecondLimit})) {
-    t([&] { commands::tell(2417); });
+    t([&] { frame::tell(2417); });
     return;
   }
   auto repaint = [&] { t([&] { frame::request_repaint(); }); };
@@ -362,7 +362,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 4:
     case 9:
       if (cs.correction_points_created != 1) {
-        t([&] { commands::tell(1590); });
+        t([&] { frame::tell(1590); });
         break;
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -380,7 +380,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 6:
       if (cs.correction_point_count > 0) {
         int answer = platform::kNo;
-        t([&] { answer = platform::msgbox(frame::text(1580), platform::kYesNo, forms::main_window_caption()); });
+        t([&] { answer = frame::tell(1580, platform::kYesNo); });
         if (answer != platform::kYes) break;
         cs.fitted_polyline_count = 0;
         s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -391,17 +391,17 @@ void corrcurvCommand4_Click(int16_t& action) {
       break;
     case 7: {
       if (cs.correction_points_created != 1) {
-        t([&] { commands::tell(1581); });
+        t([&] { frame::tell(1581); });
         break;
       }
       auto& boxes = Corr_Curv().Text15;
       auto number = [&](int i) { return boxes.count(i) ? rt::leading_value(rt::from_qstring(boxes[i]->text())).value : 0.0; };
       if (number(4) > cs.add_start_parameter || number(5) < cs.add_end_parameter) {
-        t([&] { commands::tell(1582); });
+        t([&] { frame::tell(1582); });
         break;
       }
       if (!(cs.add_start_parameter < cs.add_end_parameter)) {
-        t([&] { commands::tell(1583); });
+        t([&] { frame::tell(1583); });
         break;
       }
       nm.adding_between_parameters = 1;
@@ -423,7 +423,7 @@ void corrcurvCommand4_Click(int16_t& action) {
         }
         if (cs.added_point_count != 0) {
           s.message_text = "  " + frame::formato(cs.added_point_count, "#####0") + frame::text(1584);
-          t([&] { platform::msgbox(s.message_text, platform::kOkOnly, forms::main_window_caption()); });
+          t([&] { frame::show_message(s.message_text); });
         }
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -434,7 +434,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     }
     case 8:
       if (cs.correction_points_created != 1) {
-        t([&] { commands::tell(1585); });
+        t([&] { frame::tell(1585); });
         break;
       }
       s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -453,7 +453,7 @@ void corrcurvCommand4_Click(int16_t& action) {
     case 10: t([&] { calcular_resto(); }); break;
     case 11:
       if (cs.correction_points_created != 1) {
-        t([&] { commands::tell(1593); });
+        t([&] { frame::tell(1593); });
         break;
       }
       c.pending_command = cmd::kAddPoint;
@@ -477,7 +477,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   auto& armed = frame::command_state().current_command;
   const bool exempt = index == 4 || index == 5 || armed == cmd::kRangeStart || armed == cmd::kRangeEnd;
   if (!exempt && c.command_panel_active >= 1) {
-    t([&] { commands::tell(2417); });
+    t([&] { frame::tell(2417); });
     return;
   }
   if (cs.start_on_other_curve == 1) cs.start_on_other_curve = 2;
@@ -497,7 +497,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   const bool range = index == 6 || index == 7 || index == 0 || index == 10;
   if (range) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { commands::tell(1568); });
+      t([&] { frame::tell(1568); });
       return;
     }
     show_snap();
@@ -513,7 +513,7 @@ void corrcurvLabel10_Click(int16_t& index) {
     });
     if (cs.correction_points_created == 1) {
       int answer = platform::kNo;
-      t([&] { answer = platform::msgbox(frame::text(1569), platform::kYesNo, forms::main_window_caption()); });
+      t([&] { answer = frame::tell(1569, platform::kYesNo); });
       if (answer == platform::kYes) {
         cs.fitted_polyline_count = 0;
         s.int_settings[frame::kRegisteredCurveCount] = 0;
@@ -531,7 +531,7 @@ void corrcurvLabel10_Click(int16_t& index) {
   }
   if (index == 9 || index == 8) {
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { commands::tell(1571); });
+      t([&] { frame::tell(1571); });
       return;
     }
     show_snap();
@@ -544,7 +544,7 @@ void corrcurvLabel10_Click(int16_t& index) {
       colour(index, 4);
     });
     if (cs.correction_points_created != 1) {
-      t([&] { commands::tell(1572); });
+      t([&] { frame::tell(1572); });
       return;
     }
     arm(index == 8 ? 44 : 38, 1573);

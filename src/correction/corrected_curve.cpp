@@ -174,7 +174,7 @@ void curvas_corregidas(int& result) {
   s.int_settings[frame::kDrawPendingCurve] = 0;
   const int m = g.point_count;
   if (m < 2) {
-    t([&] { commands::tell_text(frame::text(607)); });
+    t([&] { frame::tell(607); });
     result = -1;
     return;
   }
@@ -199,7 +199,7 @@ void curvas_corregidas(int& result) {
     in.start_tangent[size_t(j)] = mm.corrected_start_tangent[size_t(j + 1)],
     in.end_tangent[size_t(j)] = mm.corrected_end_tangent[size_t(j + 1)];
   if (m < 4) {
-    t([&] { commands::tell_text(frame::text(608)); });
+    t([&] { frame::tell(608); });
     result = -1;
     return;
   }
@@ -209,7 +209,7 @@ void curvas_corregidas(int& result) {
   for (const auto& [held, tension, text] : {std::tuple{in.tangent_at_start, in.start_factor, 8100},
                                             std::tuple{in.tangent_at_end, in.end_factor, 8101}}) {
     if (held == 1 && !tension_usable(tension)) {
-      t([&] { commands::tell_text(frame::text(text)); });
+      t([&] { frame::tell(text); });
       result = -1;
       return;
     }
@@ -220,7 +220,7 @@ void curvas_corregidas(int& result) {
   CorrectedFit fit;
   t([&] { fit = fit_corrected_curve(points, in); });
   if (fit.ier == 10 || fit.curve.n() == 0) {
-    t([&] { commands::tell_text(frame::text(614, 615)); });
+    t([&] { frame::show_message(frame::text(614, 615)); });
     result = -1;
     geometry::set_store_end(kept);
     return;
@@ -231,7 +231,7 @@ void curvas_corregidas(int& result) {
   if (fit.ier == 1) warning = frame::text(609);
   if (fit.ier == 2) warning = frame::text(610, 611);
   if (fit.ier == 3) warning = frame::text(612, 613);
-  if (!warning.empty()) t([&] { commands::tell_text(warning); });
+  if (!warning.empty()) t([&] { frame::show_message(warning); });
   cs.fitted_polyline_count = 0;
   cs.fit_degree = fit.k;
   cs.fit_knots = fit.curve.t;
@@ -250,7 +250,7 @@ void curvas_corregidas(int& result) {
   });
   // texts: 8102
   if (!fit_stays_near_points(fit.curve, points)) {
-    t([&] { commands::tell_text(frame::text(8102)); });
+    t([&] { frame::tell(8102); });
     result = -1;
     return;
   }
@@ -313,16 +313,16 @@ void dibu_nurbs(double a, double b) {
   const int count = geometry::model().point_count;
   // Nothing to sample before a fit, or without a step to form.
   if (cs.fit_knots.empty()) {
-    t([&] { commands::tell_text(frame::text(8103)); });
+    t([&] { frame::tell(8103); });
     return;
   }
   if (count < 2) {
-    t([&] { commands::tell_text(frame::text(607)); });
+    t([&] { frame::tell(607); });
     return;
   }
   // Only a stretch inside the curve, from its start towards its end.
   if (!(a >= 0 && b <= 1 && a < b)) {
-    t([&] { commands::tell_text(frame::text(2805)); });
+    t([&] { frame::tell(2805); });
     return;
   }
   const int N = 6 * (count - 1) + 1;

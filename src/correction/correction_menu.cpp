@@ -17,6 +17,7 @@
 #include "frame/command_state.h"
 #include "frame/formatting.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
@@ -40,7 +41,7 @@ using rt::Bytes;
 namespace {
 
 int message(int text, int style = platform::kOkOnly) {
-  return platform::msgbox(frame::text(text), style, forms::main_window_caption());
+  return frame::tell(text, style);
 }
 
 // A coordinate of a point statement: the single-precision value in at most
@@ -132,7 +133,7 @@ void ask_fixed_points(rt::Trap& t) {
   if (rt::trim(answer).empty()) return;
   const std::optional<double> v = rt::typed_number(answer);
   if (!v || *v < 0) {
-    platform::msgbox(frame::text(2549), platform::kOkOnly, forms::main_window_caption());
+    frame::tell(2549);
     return;
   }
   // No list of points holds more: a larger count is told, not left to

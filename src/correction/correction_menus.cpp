@@ -40,7 +40,7 @@ namespace {
 const Bytes kValueMask = " ######0.0## ";
 
 int message(const Bytes& text, int style = platform::kOkOnly) {
-  return platform::msgbox(text, style, forms::main_window_caption());
+  return frame::show_message(text, style);
 }
 
 Bytes ask(const Bytes& prompt, const Bytes& title = {}, const Bytes& default_text = {}, bool top_left = false) {

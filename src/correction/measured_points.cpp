@@ -5,6 +5,7 @@
 
 #include "forms/forms.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
@@ -13,8 +14,7 @@ namespace correction {
 
 void report_bad_record(const frame::TempFile& file, int record) {
   // texts: 6909 6911
-  platform::msgbox(frame::text(6909) + file.path() + frame::text(6911) + frame::formato(double(record), ""),
-                   platform::kOkOnly, forms::main_window_caption());
+  frame::show_message(frame::text(6909) + file.path() + frame::text(6911) + frame::formato(double(record), ""));
 }
 
 std::optional<std::vector<MeasuredPointRecord>> read_point_file(const frame::TempFile& file, int count) {

@@ -6,6 +6,7 @@
 #include "commands/panel.h"
 #include "forms/forms.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -28,9 +29,8 @@ void show_panel_help(int record, const std::string& handler) {
       told = true;
       // texts: 6909 6911
       t([&] {
-        platform::msgbox(frame::text(6909) + rt::files().path(frame::kPanelHelpTableFile) + frame::text(6911) +
-                             frame::formato(double(record), ""),
-                         platform::kOkOnly, forms::main_window_caption());
+        frame::show_message(frame::text(6909) + rt::files().path(frame::kPanelHelpTableFile) + frame::text(6911) +
+                             frame::formato(double(record), ""));
       });
     }
   }

@@ -133,8 +133,7 @@ std::optional<std::vector<geometry::ListPoint>> read_sampled_points() {
   int64_t bad = 0;
   if (!machining::parse_point_list(text, points, bad)) {
     // texts: 6909 6910
-    platform::msgbox(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)),
-                     platform::kOkOnly, forms::main_window_caption());
+    frame::show_message(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)));
     return std::nullopt;
   }
   return points;
@@ -207,7 +206,7 @@ void crear_puntos() {
     t([&] { empty_file(geometry::kThinnedPointsPath); });
     t([&] { empty_file(geometry::kDensePointsPath); });
     if (s.int_settings[frame::kCurrentCurve] == 0) {
-      t([&] { commands::tell(1533); });
+      t([&] { frame::tell(1533); });
       return;
     }
     // The points become records of the point files and rows of the list: a
@@ -220,22 +219,22 @@ void crear_puntos() {
     }
     nm.fixed_point_count = count.ok() ? int(std::nearbyint(std::clamp(count.value, -1e9, 1e9))) : 0;
     if (nm.adding_between_parameters == 0 && m.points_by_count == 1 && nm.fixed_point_count < 3) {
-      t([&] { commands::tell(1534); });
+      t([&] { frame::tell(1534); });
       return;
     }
     // The spacing's own box is checked before anything is sampled, so that a
     // refused value leaves the list and its grid as they were.
     // texts: 323 8105 8106
     if (m.points_by_count == 1 && nm.fixed_point_count > kMaxCreatedPoints) {
-      t([&] { commands::tell(8105); });
+      t([&] { frame::tell(8105); });
       return;
     }
     if (m.points_by_count != 1 && m.point_spacing_mode[1] == 1 && !(box_number(boxes, 0, 50) >= 0.1)) {
-      t([&] { commands::tell(323); });
+      t([&] { frame::tell(323); });
       return;
     }
     if (m.points_by_count != 1 && m.point_spacing_mode[1] != 1 && !(box_number(boxes, 6, 0.01) >= 0.001)) {
-      t([&] { commands::tell(8106); });
+      t([&] { frame::tell(8106); });
       return;
     }
     // The range the points are taken from, each box named by its label.
@@ -328,8 +327,7 @@ void crear_puntos() {
   if (!made) {
     // texts: 6909 6910
     t([&] {
-      platform::msgbox(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)),
-                       platform::kOkOnly, forms::main_window_caption());
+      frame::show_message(frame::text(6909) + geometry::kThinnedPointsPath.path() + frame::text(6910) + num(double(bad)));
     });
     return;
   }
@@ -379,12 +377,12 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   };
   if (has_deviation == 0) deviation = 0;
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-    t([&] { commands::tell(1524); });
+    t([&] { frame::tell(1524); });
     return end();
   }
   t([&] { show_grid(); });
   if (cs.correction_points_created != 1) {
-    t([&] { commands::tell(1525); });
+    t([&] { frame::tell(1525); });
     return end();
   }
   std::optional<std::vector<MeasuredPointRecord>> read;
@@ -393,7 +391,7 @@ void anadir_punto(double x, double y, double z, double i, double j, double k, in
   std::vector<MeasuredPointRecord>& list = *read;
   const ListPlace at = place_on_list(list, x, y);
   if (at.place == 0) {
-    t([&] { commands::tell(1526); });
+    t([&] { frame::tell(1526); });
     return end();
   }
   const int place = at.place;
@@ -454,12 +452,12 @@ void calcular_resto() {
   frame::State& s = frame::state();
   MenuState& m = menu_state();
   if (s.int_settings[frame::kCurrentCurve] == 0) {
-    t([&] { commands::tell(1546); });
+    t([&] { frame::tell(1546); });
     return;
   }
   const int n = cs.correction_point_count;
   if (n == 0) {
-    t([&] { commands::tell(1547); });
+    t([&] { frame::tell(1547); });
     return;
   }
   std::optional<std::vector<MeasuredPointRecord>> read;
@@ -542,8 +540,8 @@ void calcular_resto() {
     geometry::append_list_point(p.current_x, p.current_y, p.current_z);
   }
   t([&] { frame::request_repaint(); });
-  if (left_out) t([&] { commands::tell(1550); });
-  if (no_tangent) t([&] { commands::tell(6961); });
+  if (left_out) t([&] { frame::tell(1550); });
+  if (no_tangent) t([&] { frame::tell(6961); });
 }
 
 }  // namespace correction

@@ -12,6 +12,7 @@
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -132,7 +133,7 @@ void asociados_origen(int icrear) {
   frame::State& s = frame::state();
   const int origin = cs.origin_curve, destination = cs.destination_curve;
   if (origin == 0 || destination == 0) {
-    t([&] { commands::tell(110); });
+    t([&] { frame::tell(110); });
     return;
   }
   auto& markers = association_markers();
@@ -146,7 +147,7 @@ void asociados_origen(int icrear) {
   if (table.upper(0) < 6 || table.upper(1) < count) table.redim_preserve(6, std::max(count, table.upper(1)));
   for (int i = 1; i <= count; ++i) {
     const auto at = stretch_position(*from, table(1, i), table(2, i));
-    if (!at) t([&] { commands::tell(111); });
+    if (!at) t([&] { frame::tell(111); });
     table(5, i) = at ? *at : -1.0;
   }
   std::optional<std::vector<MeasuredPointRecord>> to = sample_stretch(t, destination, 2);
@@ -164,7 +165,7 @@ void asociados_origen(int icrear) {
     const double target = Ld * table(5, i) + cs.association_offset;
     const auto q0 = stretch_point(*to, target, inverted);
     if (!q0) {
-      t([&] { commands::tell(113); });
+      t([&] { frame::tell(113); });
       continue;
     }
     double parameter = 0, distance = 0, nx = 0, ny = 0, nz = 0;

@@ -69,8 +69,7 @@ void VorlanForm::Form_QueryUnload(bool& cancel) {
   int answer = platform::kYes;
   // texts: 2703
   t([&] {
-    answer = platform::msgbox(text(2703), int(platform::kYesNo) | int(platform::kQuestion),
-                              rt::from_qstring(windowTitle()));
+    answer = frame::show_message(text(2703), int(platform::kYesNo) | int(platform::kQuestion));
   });
   if (answer == platform::kNo) cancel = true;
 }

@@ -347,7 +347,7 @@ void apply_user_scale(rt::Trap& t) {
   };
   const auto scale = typed_scale(rt::from_qstring(v.Text15.at(3)->text()));
   if (!scale) {
-    t([&] { platform::msgbox(frame::text(6962), platform::kOkOnly, main_window_caption()); });
+    t([&] { frame::tell(6962); });
     // The refused text goes: the box shows the scale that stays.
     if (calls.scale_in_force) show(calls.scale_in_force());
     return;

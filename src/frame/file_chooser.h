@@ -3,6 +3,8 @@
 // (saves that must ask before they replace a file go through save_as.h), and
 // the two halves of the path it hands back.
 
+#include <vector>
+
 #include "runtime/text.h"
 
 namespace frame {
@@ -11,6 +13,9 @@ namespace frame {
 // dialog takes only a file that exists unless `must_exist` is false.
 rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
                       bool save = false, const rt::Bytes& title = {}, bool must_exist = true);
+// The files chosen together in an open dialog that takes several, as full
+// paths; none on Cancel.
+std::vector<rt::Bytes> choose_files(const rt::Bytes& filter, const rt::Bytes& folder = {});
 // The name of a file without its folder.
 rt::Bytes file_name_of(const rt::Bytes& path);
 // The folder of a file, its last separator kept; empty for a bare name.

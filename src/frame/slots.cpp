@@ -12,7 +12,8 @@ Upcalls& upcalls() {
   return s;
 }
 
-Bytes main_caption() { return upcalls().main_caption ? upcalls().main_caption() : Bytes(); }
+// texts: 2652
+Bytes main_caption() { return upcalls().main_caption ? upcalls().main_caption() : text(2652); }
 
 void show_readout(const Bytes& text) {
   if (upcalls().show_readout) upcalls().show_readout(text);
@@ -67,7 +68,7 @@ void end_program(int exit_code) {
 
 bool work_at_risk() { return upcalls().work_at_risk && upcalls().work_at_risk(); }
 
-void show_message(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, main_caption()); }
-void tell(int text_number) { show_message(text(text_number)); }
+int show_message(const Bytes& text, int style) { return platform::msgbox(text, style, main_caption()); }
+int tell(int text_number, int style) { return show_message(text(text_number), style); }
 
 }  // namespace frame

@@ -67,6 +67,7 @@ struct Upcalls {
 Upcalls& upcalls();
 
 // The calls through the slots, safe when a slot is empty.
+// Before the main window exists (or without one), the caption it is given.
 Bytes main_caption();
 void show_readout(const Bytes& text);
 void request_repaint();
@@ -85,9 +86,12 @@ bool work_at_risk();
 // False when no converter is installed.
 bool convert_iges_entity(int type, int first_record);
 
-// A message box with an OK button under the main window's caption; tell
-// shows the message table's text `text_number` so.
-void show_message(const Bytes& text);
-void tell(int text_number);
+// The program's one way to tell the user something in a box: a message box
+// titled with the main window's caption, with an OK button unless `style`
+// (the platform's button and icon flags) asks for others; the answer is the
+// button chosen. tell shows the message table's text `text_number` so.
+// Progress lines go to the message list instead (message_list.h).
+int show_message(const Bytes& text, int style = 0);
+int tell(int text_number, int style = 0);
 
 }  // namespace frame

@@ -7,6 +7,7 @@
 
 #include "frame/formatting.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/conversions.h"
@@ -87,7 +88,7 @@ bool apt075(CircleRecord& point, const PlaneTable& planes) {
   const Vec3 q = cross(B, C);
   const double det = dot(A, q);
   if (!(std::fabs(det) >= 1e-30)) {
-    t([&] { show_message(frame::text(1915)); });
+    t([&] { frame::tell(1915); });
     return false;
   }
   Vec3 w{};
@@ -110,7 +111,7 @@ bool cir3pts(const Vec3& P1, const Vec3& P2, const Vec3& P3, CircleRecord& circl
   const bool finite_points = std::isfinite(norm(a)) && std::isfinite(norm(b));
   if (!finite_points || norm(a) == 0 || norm(b) == 0 || norm(c) == 0 ||
       !(norm(raw) > 1e-12 * norm(a) * norm(b))) {
-    t([&] { show_message(frame::text(1915)); });
+    t([&] { frame::tell(1915); });
     return false;
   }
   Vec3 n{};
@@ -233,7 +234,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
                 C[3] + r * std::cos(phi) * V1[3] + r * std::sin(phi) * V2[3]};
   };
   if (beta < alpha) {
-    t([&] { show_message(frame::text(1917)); });
+    t([&] { frame::tell(1917); });
     t([&] {
       if (f.is_open(frame::kMessageLogFile)) f.print(frame::kMessageLogFile, frame::text(1918));
     });
@@ -293,7 +294,7 @@ ArcResult circle_con_tres_ptos(int start_on, Vec3& start_tangent, int end_on, Ve
     return distance;
   };
   auto refuse = [&](int text) {
-    t([&] { show_message(frame::text(text)); });
+    t([&] { frame::tell(text); });
     withdraw_last_curve();
     return ArcResult::Withdrawn;
   };

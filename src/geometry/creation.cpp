@@ -162,11 +162,11 @@ void crear_curvas(int& result) {
   }
   const int n = int(P.size()) - 1;
   if (!finite || n < 2) {
-    t([&] { show_message(frame::text(1902)); });
+    t([&] { frame::tell(1902); });
     result = -1;
     return;
   }
-  if (dropped) t([&] { show_message(frame::text(1909)); });
+  if (dropped) t([&] { frame::tell(1909); });
 
   // The fit input.
   const Vec3 saved_start = nm.start_tangent, saved_end = nm.end_tangent;
@@ -230,9 +230,9 @@ void crear_curvas(int& result) {
     t([&] { fit = fitpack::fit_constrained_curve(request); });
     if (fit.ier != 1) break;
   }
-  if (fit.ier == 1) t([&] { show_message(frame::text(1903)); });
+  if (fit.ier == 1) t([&] { frame::tell(1903); });
   if (fit.ier == 10 || fit.curve.n() == 0) {
-    t([&] { show_message(frame::text(1904, 1905)); });
+    t([&] { frame::show_message(frame::text(1904, 1905)); });
     result = -1;
     nm.start_tangent = saved_start, nm.end_tangent = saved_end;
     return;

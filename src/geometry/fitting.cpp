@@ -4,6 +4,7 @@
 
 #include "frame/formatting.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -37,7 +38,7 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
     t([&] {
       frame::state().message_text =
           frame::text(328) + frame::formato(double(settings[frame::kCheckedCurve]), " ####### ");
-      show_message(frame::state().message_text);
+      frame::show_message(frame::state().message_text);
     });
   };
   // Curve 0 has no record in curvas.par.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -77,7 +78,7 @@ bool puntos_fijos(PointSpacing spacing) {
   // that do not exist.
   if (N < 2 || !(s0 >= 0 && e0 <= 1 && s0 < e0)) {
     t([&] { f.close(kFixedFile); });
-    t([&] { show_message(frame::text(N < 2 ? 322 : 319)); });
+    t([&] { frame::tell(N < 2 ? 322 : 319); });
     return false;
   }
   int n = 0;
@@ -155,7 +156,7 @@ bool puntos_fijos_new(PointSpacing spacing) {
 
   auto refuse = [&](int text) {
     t([&] { f.close(kFixedFile); });
-    t([&] { show_message(frame::text(text)); });
+    t([&] { frame::tell(text); });
     return false;
   };
   int N = t.value([&] { return rt::round_half_even(panel_number(7)); });

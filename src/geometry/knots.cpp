@@ -1,5 +1,6 @@
 #include "geometry/knots.h"
 
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "geometry/messages.h"
 #include "geometry/model.h"
@@ -39,7 +40,7 @@ void crea_knots(int K, int& A, int M) {
     }
     if (k > A + 1) {
       if (m != M + 1)
-        t([&] { show_message(frame::text(1476)); });
+        t([&] { frame::tell(1476); });
       at_end = true;
     }
     const int kl = k - 1;

@@ -1,13 +1,11 @@
 #pragma once
-// What the curve routines show and write as text: a message box with an OK
-// button under the main window's caption, and a number at the full
-// precision of an 8-byte real for the text files they hand over.
+// What the curve routines write as text: a number at the full precision of
+// an 8-byte real for the text files they hand over.
 
 #include "runtime/text.h"
 
 namespace geometry {
 
-void show_message(const rt::Bytes& text);
 rt::Bytes number_text(double value);
 // A number as the listings and the platform's plain number text show it: a
 // blank before a value that is not negative, no zero before the decimal

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/evaluation.h"
@@ -72,7 +73,7 @@ PickMark take_point(int command, double px, double py, double pz) {
     case cmd::kSystemBy3Points: {
       // The chain has room for 1000 points; a further pick is refused.
       if (g.picked_point_count >= kMaxPickedPoints || g.picked_point_count + 1 >= int(g.picked_points.size())) {
-        t([&] { show_message(frame::text(1919)); });
+        t([&] { frame::tell(1919); });
         return PickMark::None;
       }
       add_picked_point({0.0, px, py, pz});

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "frame/command_codes.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/command_state.h"
@@ -424,7 +425,7 @@ void recoef(const std::string& path) {
         if (int(nm.bspline_poles.size()) < K + 1) nm.bspline_poles.resize(size_t(K + 1));
         for (int i = 0; i <= K; ++i)
           for (int a = 1; a <= 3; ++a) nm.bspline_poles[size_t(i)][size_t(a)] = f.input_number(kTextBlockFile);
-        if (weighted) show_message(frame::text(316));
+        if (weighted) frame::tell(316);
         n = K;
       });
       if (!ok) break;
@@ -469,7 +470,7 @@ void recoef(const std::string& path) {
     lines.clear();
     last_refused = true;
     t([&] {
-      show_message(frame::text(6898) + rt::trim(frame::formato(double(c), "")) + frame::text(6899));
+      frame::show_message(frame::text(6898) + rt::trim(frame::formato(double(c), "")) + frame::text(6899));
     });
   }
   t([&] { f.print_part(kPointFile, joined(lines)); });
@@ -607,7 +608,7 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
   // the curve holds is refused.
   if (!loaded || first == 0 || last == 0 || last < first) {
     t([&] { f.close(kPointFile); });
-    t([&] { show_message(frame::text(319)); });
+    t([&] { frame::tell(319); });
     status = -1;
     return;
   }

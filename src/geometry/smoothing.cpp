@@ -106,7 +106,7 @@ bool curva_por_polos() {
   const int n = g.picked_point_count;
   // The evaluators take at most kMaxPoles coefficients a segment.
   if (n < 2 || n > kMaxPoles || int(g.picked_points.size()) <= n) {
-    t([&] { show_message(frame::text(1976)); });
+    t([&] { frame::tell(1976); });
     return false;
   }
   PoleArray poles(n, 1, 3), c(n, 1, 3);
@@ -165,7 +165,7 @@ void arco_redondeo(const Vec3& P1, const Vec3& P2, const Vec3& C, double R) {
   // Each piece spans at most 90 degrees; four bound the walk (a sweep is
   // below 360 degrees).
   for (int piece = 0; piece < 4; ++piece) {
-    if (a1 < a0) t([&] { show_message(frame::text(1935)); });
+    if (a1 < a0) t([&] { frame::tell(1935); });
     double end = a1;
     const bool more = a1 - a0 > 90.0;
     if (more) a1 = a0 + 90.0;

@@ -326,7 +326,7 @@ bool may_store(rt::Trap& t) {
       frame::command_state().current_command != cmd::kCurveThroughPoints &&
       frame::command_state().current_command != cmd::kSmoothingFirstLimit &&
       frame::command_state().current_command != cmd::kSmoothingSecondLimit) {
-    t([&] { show_message(busy); });
+    t([&] { frame::show_message(busy); });
     return false;
   }
   t([&] { s.int_settings[frame::kDrawPendingCurve] = 0; });
@@ -334,7 +334,7 @@ bool may_store(rt::Trap& t) {
     const int c = frame::command_state().current_command;
     if (c != cmd::kSplitCurve && c != cmd::kCurveThroughPoints && c != cmd::kChain && c != cmd::kExplodeCurve &&
         c != cmd::kSplitPickPoint) {
-      t([&] { show_message(frame::text(1579)); });
+      t([&] { frame::tell(1579); });
       return false;
     }
   }
@@ -365,7 +365,7 @@ bool store_read_block(rt::Trap& t, const TextBlockRead& block) {
   NeighbourState& nb = neighbours();
   const int groups = block.groups;
   auto refuse = [&] {
-    t([&] { show_message(frame::text(4531)); });
+    t([&] { frame::tell(4531); });
     return false;
   };
   if (groups < 1) return refuse();
@@ -383,7 +383,7 @@ bool store_read_block(rt::Trap& t, const TextBlockRead& block) {
   // failing in each of them. The curve is named by the number it would get.
   for (int k = 0; k < m; ++k)
     if (read[size_t(k)].n > kMaxStoredOrder) {
-      t([&] { show_message(frame::text(1519) + " " + frame::text(442) + " " + std::to_string(g.curve_count + 1)); });
+      t([&] { frame::show_message(frame::text(1519) + " " + frame::text(442) + " " + std::to_string(g.curve_count + 1)); });
       return false;
     }
 

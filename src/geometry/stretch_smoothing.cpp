@@ -275,7 +275,7 @@ Touch busca_en_dos_zonas(const TouchSearch& k, double from, double to, int& side
   side_state = -1;
   const double tol1 = k.kind == 1 ? 0.01 : 0.00001, tol2 = k.kind == 1 ? 0.01 : 0.001;
 
-  auto message = [&](int text) { t([&] { show_message(frame::text(text)); }); };
+  auto message = [&](int text) { t([&] { frame::tell(text); }); };
   auto stalled_results = [&] {
     const size_t i = size_t(std::max(1, std::abs(best)));
     out.deviation = best_deviation;
@@ -437,7 +437,7 @@ SmoothingOutcome search_replacement(SmoothingRun& run, const StoredSegment& s1, 
   bool found = false;
   int cls = 0, previous_cls = 0;
   TouchSearch search{&s1, &s2, run.kind, run.radius, 1};
-  auto message = [&](int text) { t([&] { show_message(frame::text(text)); }); };
+  auto message = [&](int text) { t([&] { frame::tell(text); }); };
 
   // Records a candidate; true when it converged.
   auto record = [&](const Touch& c) {
@@ -567,7 +567,7 @@ SmoothingOutcome suaviza_como_recta(SmoothingRun& run) {
       Vec3& d = zone[i].tangent[size_t(k)];
       const double l = norm(d);
       if (l < 0.0001) {
-        t([&] { show_message(frame::text(i == 1 ? 1929 : 1930)); });
+        t([&] { frame::tell(i == 1 ? 1929 : 1930); });
         return SmoothingOutcome::Ended;
       }
       d = d * (1.0 / l);

@@ -44,7 +44,7 @@ constexpr int kPointReadFile = 36;
 
 size_t e(int i) { return size_t(i); }
 
-void show_ok(int number) { show_message(frame::text(number)); }
+void show_ok(int number) { frame::tell(number); }
 }  // namespace
 
 void cross(const Vec3& a, const Vec3& b, Vec3& c) {

@@ -190,12 +190,7 @@ void circulo1(ArcArgs& a, std::vector<ArcPoint>* points) {
     seg.start_u = seg.end_u = 0;
     seg.point_number = m.current_element_w;
     if (a.arc_element == 0)
-      t([&] {
-        platform::MessageBox box;
-        box.text = frame::text(832);
-        box.title = frame::main_caption();
-        platform::dialogs().message(box);
-      });
+      t([&] { frame::tell(832); });
     ++a.segment_record;
     // With four points the third segment and those after it replace one
     // another.

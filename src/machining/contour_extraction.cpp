@@ -38,7 +38,7 @@ constexpr int64_t kToListEnd = 999999999;
 constexpr int kCacheRecord = 202;
 
 void report(const rt::Bytes& text) {
-  platform::msgbox(text, platform::kOkOnly, forms::main_window_caption());
+  frame::show_message(text);
 }
 
 // Bad data in a working file: its path and the line or record.
@@ -201,7 +201,7 @@ bool move_loop_start(rt::Trap& t, int c, const std::vector<ListPoint>& list, Con
   t([&] {
     if (rt::files().is_open(frame::kMessageLog.channel)) rt::files().print(frame::kMessageLog.channel, text);
   });
-  t([&] { platform::msgbox(text, platform::kOkOnly, frame::main_caption()); });
+  t([&] { frame::show_message(text); });
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "forms/forms.h"
 #include "frame/formatting.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/state.h"
@@ -16,7 +17,7 @@ namespace machining {
 void report_contour_limit(int64_t element) {
   // texts: 6906 6907
   const rt::Bytes text = element == 0 ? frame::text(6906) : frame::text(6907) + frame::formato(double(element), "");
-  platform::msgbox(text, platform::kOkOnly, forms::main_window_caption());
+  frame::show_message(text);
 }
 
 bool graba34(double x, double y, double z, int32_t c, double i, double j, double k, int32_t s, double r, double u,

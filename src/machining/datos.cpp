@@ -146,7 +146,7 @@ void datosCommand1_Click(int index) {
         if (typed.kind == rt::TypedValue::kOutOfRange)
           t([&] { frame::tell_refused_number(field_label(f, 0), rt::Holds::kReal4); });
         else
-          t([&] { commands::tell(5201); });
+          t([&] { frame::tell(5201); });
         commands::state().command_panel_active = 1;
         return;
       }
@@ -166,7 +166,7 @@ void datosCommand1_Click(int index) {
       const auto a = rt::typed_number(rt::from_qstring(Text1[0]->text()));
       const auto b = rt::typed_number(rt::from_qstring(Text1[1]->text()));
       if (!a || !b) {
-        t([&] { commands::tell(5201); });
+        t([&] { frame::tell(5201); });
         commands::state().command_panel_active = 1;
         return;
       }

@@ -12,6 +12,7 @@
 #include "forms/forms.h"
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -356,8 +357,8 @@ void otros_lazos() {
     // texts: 6895-6897
     const int why = walk.stop == LoopWalk::kTooManyCrossings ? 6896 : 6897;
     t([&] {
-      platform::msgbox(frame::text(6895) + frame::formato(double(curve), "") + frame::text(why),
-                       platform::kOkOnly | platform::kExclamation, forms::main_window_caption());
+      frame::show_message(frame::text(6895) + frame::formato(double(curve), "") + frame::text(why),
+                          platform::kOkOnly | platform::kExclamation);
     });
     if (listed) st.at(field, curve) = -1;
     return;
@@ -419,7 +420,7 @@ bool search_further_loops(int curve) {
   t([] { otros_lazos(); });
   if (m.further_loop_found != 1) return false;
   // texts: 922
-  t([&] { platform::msgbox(frame::text(922), platform::kOkOnly | platform::kInformation, forms::main_window_caption()); });
+  t([&] { frame::tell(922, platform::kOkOnly | platform::kInformation); });
   return true;
 }
 

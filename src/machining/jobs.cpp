@@ -81,8 +81,7 @@ std::vector<std::pair<double, double>> listed_operations() {
 void refuse_curve(rt::Trap& t, int curve, int why) {
   // texts: 6900 6904
   t([&] {
-    platform::msgbox(frame::text(6900) + std::to_string(curve) + frame::text(why), platform::kOkOnly,
-                     frame::main_caption());
+    frame::show_message(frame::text(6900) + std::to_string(curve) + frame::text(why));
   });
 }
 
@@ -309,8 +308,7 @@ void shorten_lead(rt::Trap& t, double& lead, double radius, double skipped) {
   lead = shorter;
   if (!tell_once(932)) return;
   t([&] {
-    platform::msgbox(frame::text(932) + rt::trim(frame::formato(lead, "#####0.00")) + frame::text(933),
-                     platform::kOkOnly, frame::main_caption());
+    frame::show_message(frame::text(932) + rt::trim(frame::formato(lead, "#####0.00")) + frame::text(933));
   });
 }
 
@@ -349,7 +347,7 @@ bool confirm_machining(rt::Trap& t, const Operation& op, bool listed) {
                              frame::text(listed ? 942 : 945) + frame::formato(op.allowance_a, "###0.0# ") +
                              frame::text(listed ? 943 : 946) + frame::formato(op.allowance_b, "###0.0# ");
   int answer = platform::kCancel;
-  t([&] { answer = platform::msgbox(question, platform::kYesNoCancel, frame::main_caption()); });
+  t([&] { answer = frame::show_message(question, platform::kYesNoCancel); });
   return answer == platform::kYes;
 }
 
@@ -527,7 +525,7 @@ void run_operations(int& result, bool zone_job = false) {
     if (out == OperationOutcome::kCancelled) {
       // Stopped with Esc: the job ends as cancelled, nothing more is written.
       m.job_stopped = 1;
-      t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
+      t([&] { frame::tell(884); });
       break;
     }
     if (!done) {
@@ -538,7 +536,7 @@ void run_operations(int& result, bool zone_job = false) {
     // tool, machined only by a re-pass operation.
     if (m.job_stopped == 0) check_job_elements(first_element);
     // A zone job machines what a set left: its result is not the contour's.
-    if (m.job_stopped == 0 && m.repass_count == 0 && !zone_job) t([&] { frame::show_message(frame::text(947)); });
+    if (m.job_stopped == 0 && m.repass_count == 0 && !zone_job) t([&] { frame::tell(947); });
     // The result of a single operation: how far its path reached.
     if (m.job_stopped == 0 && job_command != cmd::kRunProcessListJob && !zone_job)
       show_result(t, 948, std::max(m.largest_skip_distance, g.current_radius) - g.current_radius);
@@ -670,7 +668,7 @@ bool repass_operation(std::optional<double> listed_radius) {
   const rt::Bytes question = frame::text(934) + frame::formato(2 * radius, "###0.0# ") + frame::text(935) +
                              frame::formato(a1, "###0.0# ") + frame::text(936) + frame::formato(a2, "###0.0# ");
   int answer = platform::kCancel;
-  t([&] { answer = platform::msgbox(question, platform::kYesNoCancel, frame::main_caption()); });
+  t([&] { answer = frame::show_message(question, platform::kYesNoCancel); });
   if (answer == platform::kCancel) {
     cancelled = -1;
     return false;
@@ -746,7 +744,7 @@ bool repass_operation(std::optional<double> listed_radius) {
         });
       m.repass_count = zones;
       s.int_settings[frame::kRepassPathFlag] = path_flag;
-      t([&] { platform::msgbox(frame::text(884), platform::kOkOnly, frame::main_caption()); });
+      t([&] { frame::tell(884); });
     }
     t([&] { hide_progress(); });
     return false;

@@ -4,6 +4,7 @@
 
 #include "forms/forms.h"
 #include "frame/numbered_settings.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -103,7 +104,7 @@ void check_repass_path(double x1, double y1, double x2, double y2, double& dmin)
   frame::State& f = frame::state();
   if (f.int_settings[frame::kCurrentCurve] == 0) {
     // texts: 1078
-    t([&] { platform::msgbox(frame::text(1078), platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { frame::tell(1078); });
     dmin = 0;
     return;
   }

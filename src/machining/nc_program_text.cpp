@@ -317,7 +317,7 @@ void write_element_text(ProgramWriter& out, const ToolPathIndexRecord& element, 
   const float d = 2 * r, big_d = 2 * big_r;
   // texts: 1009
   if (w.tnc && continuation && b != run.tnc_allowance_b)
-    platform::dialogs().message({frame::text(1009), frame::main_caption(), platform::kOkOnly});
+    frame::tell(1009);
   // The program number 0 is written as 0: an empty field is refused by the control.
   const Bytes pgm = program == 0 ? Bytes("0") : nc_line_number(program);
   if (w.tnc && !continuation) {

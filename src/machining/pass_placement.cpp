@@ -302,7 +302,7 @@ class Placement {
   }
   bool abort(int log_text) {
     auto& f = frame::state();
-    platform::msgbox(naming_curve(frame::text(891)), platform::kOkOnly, frame::main_caption());
+    frame::show_message(naming_curve(frame::text(891)));
     f.message_text = frame::text(891);
     log_line(frame::text(log_text) + f.message_text);
     f.int_settings[frame::kMachiningFailed] = 1;
@@ -553,7 +553,7 @@ bool Placement::run() {
         if (g > 0 && g < 0.001) {
           B0 = end;
         } else if (g > 0) {
-          if (a_.element_c == 0) platform::msgbox(frame::text(910), platform::kOkOnly, frame::main_caption());
+          if (a_.element_c == 0) frame::tell(910);
           V2 jn = unit({(end - B0).y, -(end - B0).x});
           if (dot(jn, mN) < 0) jn = -1.0 * jn;
           SegmentRecord j;
@@ -579,7 +579,7 @@ bool Placement::run() {
       };
       widen(B0);
       widen(B1);
-      if (a_.element_c == 0) platform::msgbox(frame::text(911), platform::kOkOnly, frame::main_caption());
+      if (a_.element_c == 0) frame::tell(911);
       SegmentRecord c;
       c.start = {B0.x, B0.y, b0z};
       c.end = {B1.x, B1.y, b1z};

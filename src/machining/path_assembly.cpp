@@ -707,10 +707,7 @@ class Assembly {
       canvas_->circle(pc.x, pc.y, 5, 4);
       canvas_->line(pa.x, pa.y, pd.x, pd.y, 4);
     }
-    platform::MessageBox box;
-    box.text = frame::text(987);
-    box.title = frame::main_caption();
-    f.message_text = std::to_string(platform::dialogs().message(box));
+    f.message_text = std::to_string(frame::tell(987));
     frame::request_repaint();
     refresh_projection();
   }

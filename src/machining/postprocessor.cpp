@@ -11,6 +11,7 @@
 
 #include "commands/state.h"
 #include "frame/command_codes.h"
+#include "frame/file_chooser.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
@@ -302,8 +303,6 @@ void pospro() {
   auto put_in_place = [&] { return frame::close_kept_file(kProgramChannel, open_program); };
   t([&] { f.close(kProgramChannel); });
   ProgramRun run;
-  // The save dialog's Cancel, passed over while the dialog is up.
-  int dialog_cancel = 0;
   t([&] { f.close(kToolPathPointsFile.channel); });
   t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
   const int64_t path_records = t.value([&] { return f.record_count(kToolPathPointsFile.channel); });
@@ -378,8 +377,7 @@ void pospro() {
       // refused and the save dialog asks for another name.
       if (rt::file_exists(file) && frame::read_only_file(file)) {
         // texts: 1561 1562
-        s.message_text = std::to_string(
-            platform::msgbox(frame::text(1561, 1562), platform::kOkOnly, frame::main_caption()));
+        s.message_text = std::to_string(frame::show_message(frame::text(1561, 1562)));
       } else {
         // texts: 1002 1003
         const int answer = platform::dialogs().message(
@@ -388,19 +386,9 @@ void pospro() {
         if (answer == platform::kYes) break;
       }
       Bytes chosen_name;
-      t.probe(dialog_cancel, {rt::kCancelled});
       // texts: 1004 1005
-      t([&] {
-        platform::FileDialog d;
-        d.save = true;
-        d.title = frame::text(1004);
-        d.file_name = file;
-        d.filter = frame::text(1005);
-        chosen_name = platform::dialogs().file(d);
-      });
-      const bool cancelled = dialog_cancel == -1;
-      dialog_cancel = 0;
-      if (cancelled || chosen_name.empty()) {
+      t([&] { chosen_name = frame::choose_file(frame::text(1005), {}, file, true, frame::text(1004)); });
+      if (chosen_name.empty()) {
         m.nc_output_cancelled = 1;
         stop = true;
         break;

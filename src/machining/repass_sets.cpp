@@ -131,13 +131,13 @@ void restore_repass_set(int& set_number) {
   };
   if (f.is_open(kRepassEntryChannel)) f.close(kRepassEntryChannel);
   if (!rt::file_exists(path)) {
-    frame::show_message(frame::text(1103));
+    frame::tell(1103);
     set_number = -1;
     return;
   }
   const std::vector<Bytes> lines = lines_of(rt::file_bytes(path));
   if (lines.empty() || rt::trim(lines[0]) != frame::text(1101)) {
-    frame::show_message(frame::text(1102));
+    frame::tell(1102);
     set_number = -1;
     return;
   }
@@ -175,7 +175,7 @@ void restore_repass_set(int& set_number) {
   // plain files too, or nothing is written.
   for (const Bytes& name : order)
     if (!plain_name(name)) {
-      frame::show_message(frame::text(1103));
+      frame::tell(1103);
       set_number = -1;
       return;
     }
@@ -198,7 +198,7 @@ void restore_repass_set(int& set_number) {
         // The disk refuses: the message below is all that can be done.
       }
     }
-    frame::show_message(frame::text(1103));
+    frame::tell(1103);
     set_number = -1;
     return;
   }

@@ -191,7 +191,7 @@ class Operation {
 };
 
 [[noreturn]] void Operation::fail(int box_text, int log_text, int icon) {
-  platform::msgbox(naming_curve(frame::text(box_text)), platform::kOkOnly + icon, frame::main_caption());
+  frame::show_message(naming_curve(frame::text(box_text)), platform::kOkOnly + icon);
   log_line(frame::text(box_text) + frame::text(log_text));
   throw OperationFailed{};
 }
@@ -295,7 +295,7 @@ void Operation::first_line() {
     nm.previous_point_u_signed = m.contour_point_u_signed;
     const double rr = std::fabs(m.contour_point_r);
     if (rr < r_ && m.contour_point_u_signed > 0 && rr > 0.000001) {
-      platform::msgbox(naming_curve(frame::text(854, 855)), platform::kOkOnly, frame::main_caption());
+      frame::show_message(naming_curve(frame::text(854, 855)));
       frame::state().message_text = frame::text(856, 857);
       log_line(frame::state().message_text + frame::text(858));
       throw OperationFailed{};

@@ -12,6 +12,7 @@
 #include "frame/formatting.h"
 #include "frame/numbered_settings.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
@@ -74,8 +75,7 @@ std::optional<ElementRecords> read_element(rt::Trap& t, int element) {
   if (bad) {
     // texts: 6909 6911
     t([&] {
-      platform::msgbox(frame::text(6909) + bad->file + frame::text(6911) + frame::formato(double(bad->record), ""),
-                       platform::kOkOnly, forms::main_window_caption());
+      frame::show_message(frame::text(6909) + bad->file + frame::text(6911) + frame::formato(double(bad->record), ""));
     });
     return std::nullopt;
   }
@@ -202,7 +202,7 @@ TrajectoryReport veritray(int element) {
   TrajectoryReport report;
   // texts: 1064
   if (element == 0) {
-    t([&] { platform::msgbox(frame::text(1064), platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { frame::tell(1064); });
     return report;
   }
   const frame::ScopedValue kept_curve(f.int_settings[frame::kCurrentCurve]);
@@ -264,7 +264,7 @@ std::vector<ElementPoint> veriretro(int element) {
   frame::State& f = frame::state();
   std::vector<ElementPoint> turns;
   if (element == 0) {
-    t([&] { platform::msgbox(frame::text(1064), platform::kOkOnly, forms::main_window_caption()); });
+    t([&] { frame::tell(1064); });
     return turns;
   }
   const frame::ScopedValue kept_curve(f.int_settings[frame::kCurrentCurve]);

@@ -139,7 +139,7 @@ bool choose_deviation_mode(const char* name, int index, int editing, const int (
   if (index < 0 || index > 2) return false;
   rt::Trap t(name);
   if (index != deviation_mode() && deviation_applied_elsewhere(name, editing)) {
-    t([&] { commands::tell(refusals[index]); });
+    t([&] { frame::tell(refusals[index]); });
     return false;
   }
   correction::State& c = correction::state();
@@ -304,7 +304,7 @@ bool open_point_under(double x, double y, int end_points) {
   if (hit == 0) return false;
   if ((hit == 1 || hit == count) && end_points == 0) {
     // texts: 3085
-    t([] { commands::tell(3085); });
+    t([] { frame::tell(3085); });
     return true;
   }
   const MeasuredPointRecord& p = (*points)[size_t(hit - 1)];
@@ -340,7 +340,7 @@ bool open_point_from_grid(int row, int end_points) {
   t([] { repaint(); });
   if ((row == 1 || row == count) && end_points == 0) {
     // texts: 1288
-    t([] { commands::tell(1288); });
+    t([] { frame::tell(1288); });
     t([] { repaint(); });
     return false;
   }

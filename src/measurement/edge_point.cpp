@@ -326,7 +326,7 @@ void mesure_bor(EdgeMeasurement& m) {
     if (chosen == 0) {
       // texts: 7341
       report.error = "no edge";
-      t([&] { frame::show_message(frame::text(7341)); });
+      t([&] { frame::tell(7341); });
     } else {
       st.chosen_edge_candidate = chosen;
       const EdgeCandidateRow& row = st.edge_candidates[size_t(chosen)];

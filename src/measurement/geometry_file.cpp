@@ -171,7 +171,7 @@ GeometryLoad read_geometry_file(const Bytes& path) {
   for (int k = 0; k < 4; ++k) {
     if (present[k] != widths[k]) {
       ++out.width_changes;
-      frame::show_message(frame::text(800));
+      frame::tell(800);
     }
   }
   geometry::set_curve_tables(widths, count);

@@ -94,7 +94,7 @@ void ptos_de_geom() {
 void ptos_de_geo_Click() {
   // texts: 2417
   if (commands::panel_busy()) {
-    frame::show_message(frame::text(2417));
+    frame::tell(2417);
     return;
   }
   ptos_de_geom();

@@ -43,7 +43,7 @@ bool refused_by_panel() {
   // texts: 2417
   const frame::CommandState& c = frame::command_state();
   if (c.command_panel_active >= 1 && c.current_command != cmd::kRangeStart && c.current_command != cmd::kRangeEnd) {
-    frame::show_message(frame::text(2417));
+    frame::tell(2417);
     return true;
   }
   return false;
@@ -193,7 +193,7 @@ void maquinas_Command1_Click(int index) {
     if (chosen.isEmpty()) {
       // No row: nothing is stored and the dialog stays for a choice.
       // texts: 6971
-      t([&] { frame::show_message(frame::text(6971)); });
+      t([&] { frame::tell(6971); });
       return;
     }
     lee_datos_maquina(false);

@@ -86,7 +86,7 @@ void Sin_Maquina_Command1_Click(int index) {
   const int type = commands::state().measurement_type;
   if (type == 1) {
     // texts: 6979
-    t([&] { frame::show_message(frame::text(6979)); });
+    t([&] { frame::tell(6979); });
   } else if (type == 2 && edge_measurement()) {
     // Armed without a machine, the typed point is the one measured, however
     // the panel left the pending command.

@@ -100,7 +100,7 @@ void orden_metrolog_lista(const rt::Bytes& filnam, const rt::Bytes& filnamb, rt:
   frame::list_for_deletion(kLeftoversPath);
   if (r.names.empty()) {
     if (!frame::write_working_file(fileoutb, "") || !frame::write_working_file(kLeftoversPath, "")) return;
-    t([&] { frame::show_message(frame::text(3987)); });
+    t([&] { frame::tell(3987); });
     return;
   }
   if (!frame::write_working_file(kLeftoversPath, r.leftovers) || !frame::write_working_file(fileoutb, r.output)) return;
@@ -117,7 +117,7 @@ void fileordenado_Click() {
     return;
   }
   if (g.results_loaded != 1) {
-    t([&] { frame::show_message(frame::text(2570)); });
+    t([&] { frame::tell(2570); });
     return;
   }
   rt::Bytes out;

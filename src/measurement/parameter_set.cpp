@@ -85,7 +85,7 @@ void cofigu_racion_Click() {
   const frame::CommandState& c = frame::command_state();
   // texts: 2417
   if (c.command_panel_active >= 1 && c.current_command != cmd::kRangeStart && c.current_command != cmd::kRangeEnd)
-    t([&] { frame::show_message(frame::text(2417)); });
+    t([&] { frame::tell(2417); });
 }
 
 void configu_raciones_Click(int index) {
@@ -97,7 +97,7 @@ void configu_raciones_Click(int index) {
     case 0:
       t([&] { f.close(kSetFile); });
       if (t([&] { rt::replace_file(kStandardSetPath, parameter_set_text(current_parameter_set())); }))
-        t([&] { frame::show_message(frame::text(2343)); });
+        t([&] { frame::tell(2343); });
       break;
     case 1: {
       rt::Bytes path;
@@ -114,7 +114,7 @@ void configu_raciones_Click(int index) {
       if (cancelled == -1 || path.empty()) return;
       t([&] { f.close(kSetFile); });
       if (!rt::file_exists(path)) {
-        t([&] { frame::show_message(frame::text(2346)); });
+        t([&] { frame::tell(2346); });
         return;
       }
       if (load_set(t, path)) t([&] { frame::show_message(frame::text(2347) + path); });
@@ -122,7 +122,7 @@ void configu_raciones_Click(int index) {
     }
     case 2:
       t([&] { f.close(kSetFile); });
-      if (load_set(t, kStandardSetPath)) t([&] { frame::show_message(frame::text(2348)); });
+      if (load_set(t, kStandardSetPath)) t([&] { frame::tell(2348); });
       break;
     case 3: {
       const rt::Bytes path = ask_save_path({frame::text(2349), frame::text(2350), {}, frame::text(2351, 2352),

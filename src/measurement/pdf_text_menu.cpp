@@ -80,7 +80,7 @@ void organiza_txt_de_pdf() {
     b.y_twips = 0;
     return platform::dialogs().input(b);
   };
-  hooks.unknown_layout = [] { frame::show_message(frame::text(709)); };
+  hooks.unknown_layout = [] { frame::tell(709); };
   const std::vector<Bytes> lines = pdf_text_lines(text);
   check_pdf_text(lines, hooks);
   std::vector<int> refused;

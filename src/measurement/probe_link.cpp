@@ -72,7 +72,7 @@ ProbeOutcome Combo1_Click(int row) {
   ProbeOutcome out;
   p.probe_orientation = row + 1;
   // texts: 2294
-  t([&] { frame::show_message(frame::text(2294)); });
+  t([&] { frame::tell(2294); });
   rt::Bytes row_text;
   t([&] {
     QComboBox* c = forms::Vorlan().Combo1;
@@ -106,7 +106,7 @@ ProbeOutcome Combo1_Click(int row) {
                      : out.end == platform::WaitEnd::kTimedOut  ? 6972
                      : out.end == platform::WaitEnd::kCancelled ? 6973
                                                                 : 6974;
-    t([&] { frame::show_message(frame::text(said)); });
+    t([&] { frame::tell(said); });
     return out;
   }
   if (p.probe_orientation != 0 && p.probe_orientation <= kMaxOrientations)

@@ -76,7 +76,7 @@ void cogesec(const rt::Bytes& name) {
   SectionElement e;
   if (!t([&] { e = read_section_element(file, name, frame::text(4086), frame::text(4089)); })) return;
   if (!e.found) {
-    t([&] { frame::show_message(frame::text(4090)); });
+    t([&] { frame::tell(4090); });
     t([&] { view::painting(); });
     return;
   }

@@ -12,6 +12,7 @@
 #include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/misco_panel.h"
@@ -80,7 +81,7 @@ void insert() {
   PointsState& ps = points_state();
   FlexGrid& g = grid();
   if (ps.misco_current_row == 0) {
-    commands::tell(1250);
+    frame::tell(1250);
     return;
   }
   const int c = ps.misco_current_row;
@@ -110,14 +111,14 @@ void play(rt::Trap& t) {
     const double count = number_or_zero(g.text(c, 2));
     // A group or a count beyond the tables is refused, not played in part.
     if (group < 1 || group > kMaxCombinedGroups || size_t(group) > ps.combined_elements.size() || !(count >= 0)) {
-      t([] { commands::tell(kSequenceTooManyText); });
+      t([] { frame::tell(kSequenceTooManyText); });
       return;
     }
     const auto& members = ps.combined_elements[size_t(group - 1)];
     int n = std::min(int(std::lround(std::min(count, double(kMaxGroupMembers)))), int(members.size()));
     if (n > video::kSequenceTableSize) {
       // The player's table holds 100 stretches: the first 100 play.
-      t([] { commands::tell(4878); });
+      t([] { frame::tell(4878); });
       n = video::kSequenceTableSize;
     }
     if (n < 1) return;
@@ -125,7 +126,7 @@ void play(rt::Trap& t) {
       const auto& m = members[size_t(i - 1)];
       const double a = number_or_zero(m[0]), b = number_or_zero(m[1]);
       if (std::fabs(a) > 2e9 || std::fabs(b) > 2e9) {
-        t([] { commands::tell(kSequenceTooManyText); });
+        t([] { frame::tell(kSequenceTooManyText); });
         return;
       }
       v.sequence_table[size_t(i)] = {rt::round_half_even(a), rt::round_half_even(b)};
@@ -252,7 +253,7 @@ bool load_sequence_file(const Bytes& path) {
   rt::Trap t("Command1_Click ");
   std::ifstream in(platform::map_path(path), std::ios::binary);
   if (!in) {
-    t([&] { commands::tell_text(frame::text(1256) + "\r" + path); });
+    t([&] { frame::show_message(frame::text(1256) + "\r" + path); });
     return false;
   }
   const std::string content((std::istreambuf_iterator<char>(in)), {});
@@ -260,7 +261,7 @@ bool load_sequence_file(const Bytes& path) {
   const SequenceFile f = read_sequence_file(content, {sequence_words_read(), sequence_words_read(3 - language)});
   if (f.error_text != 0) {
     t([&] {
-      commands::tell_text(frame::text(f.error_text) + "\r" + path + " (" + std::to_string(f.error_line) + ")");
+      frame::show_message(frame::text(f.error_text) + "\r" + path + " (" + std::to_string(f.error_line) + ")");
     });
     return false;
   }

@@ -14,6 +14,7 @@
 #include "commands/options.h"
 #include "forms/forms.h"
 #include "frame/kept_files.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/list_files.h"
@@ -311,7 +312,7 @@ void assign_elements() {
   const commands::Options& o = commands::options();
   if (ps.assign_target_col < 1) return;
   if (o.assign_horizontal == 1) {
-    t([] { commands::tell_text(frame::text(1236, 1237)); });
+    t([] { frame::show_message(frame::text(1236, 1237)); });
     return;
   }
   forms::VorlanForm& v = forms::Vorlan();
@@ -387,11 +388,11 @@ void assign_elements() {
       v.relacplant->addItem(rt::to_qstring(assignment_line(j, k, ps.assign_target_col, sheet_row)));
     });
   }
-  if (full) t([] { commands::tell_text(frame::text(5033)); });
-  if (name_missing) t([] { commands::tell_text(frame::text(4987, 4988)); });
-  else if (heading_missing && heading_empty) t([] { commands::tell_text(frame::text(1239, 1241)); });
-  else if (heading_missing) t([] { commands::tell_text(frame::text(1242, 1243)); });
-  else if (heading_empty) t([] { commands::tell_text(frame::text(1244, 1245)); });
+  if (full) t([] { frame::tell(5033); });
+  if (name_missing) t([] { frame::show_message(frame::text(4987, 4988)); });
+  else if (heading_missing && heading_empty) t([] { frame::show_message(frame::text(1239, 1241)); });
+  else if (heading_missing) t([] { frame::show_message(frame::text(1242, 1243)); });
+  else if (heading_empty) t([] { frame::show_message(frame::text(1244, 1245)); });
 }
 
 // texts: 38

@@ -61,11 +61,11 @@ void busca_en_excel_de_pci(int mode) {
   frame::State& s = frame::state();
   forms::FlexGrid* grid = forms::Vorlan().flex1;
   if (templates::grid_state().results_loaded == 0 || !grid) {
-    frame::show_message(frame::text(4574));
+    frame::tell(4574);
     return;
   }
   if (x.current_workbook_path.empty()) {
-    frame::show_message(frame::text(4767));
+    frame::tell(4767);
     return;
   }
   rt::Trap t("busca_en_excel_de_pci ");
@@ -85,7 +85,7 @@ void busca_en_excel_de_pci(int mode) {
   for (int c = 1; c <= 10 && c < grid->columnCount(); ++c)
     if (cell_text(grid, 0, c) == "DESV") deviation = c;
   if (deviation < 0) {
-    frame::show_message(frame::text(640));
+    frame::tell(640);
     return end_step();
   }
   const Bytes listing = frame::choose_file(frame::text(641, 642), x.workbook_folder, x.exchange_file_path);
@@ -156,7 +156,7 @@ void busca_en_excel_de_pci(int mode) {
     paint(grid, r, QColor(0, 255, 0));
   }
   if (!written) {
-    frame::show_message(frame::text(651));
+    frame::tell(651);
     return end_step();
   }
   t([&] { xl.SetDisplayAlerts(true); });

@@ -141,7 +141,7 @@ void start_program() {
   // An installation on a read-only share reads all it needs; what the run
   // would keep of the user's choices cannot be kept there, said once.
   if (!rt::folder_writable(Bytes(kDataFolder)))
-    t([&] { platform::msgbox(text(kSettingsNotSaved), platform::kOkOnly, main_window_caption()); });
+    t([&] { frame::show_message(text(kSettingsNotSaved)); });
   t([&] { geometry::start_base_system(); });                         // 6
   t([&] {                                                             // 7
     const Bytes all = text(1326), none = text(1327);
@@ -201,7 +201,7 @@ void start_program() {
   if (list.enabled == 0) {                                            // 17
     t([&] { s.message_text = text(4930); });
     // The window is not loaded for its caption alone: no application runs.
-    t([&] { platform::msgbox(s.message_text, platform::kOkOnly, main_window_caption()); });
+    t([&] { frame::show_message(s.message_text); });
     end_program(1);
   }
   s.chooser_choice = 0;
@@ -260,7 +260,7 @@ void start_program() {
   }
   t([&] {                                                             // 28
     if (s.chooser_choice >= 1 && s.chooser_choice <= 3)
-      platform::msgbox(text(2107), platform::kOkOnly, rt::from_qstring(Vorlan().windowTitle()));
+      frame::show_message(text(2107));
   });
   t([&] {                                                             // 29
     Vorlan().show();

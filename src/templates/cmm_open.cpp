@@ -7,6 +7,7 @@
 
 #include "commands/options.h"
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -44,8 +45,6 @@ Bytes file_title(const Bytes& path) {
   return cut == Bytes::npos ? path : path.substr(cut + 1);
 }
 
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-void tell(const Bytes& text) { platform::msgbox(text, platform::kOkOnly, title()); }
 
 }  // namespace
 
@@ -97,7 +96,7 @@ bool clear_stale_file(const Bytes& path, bool tutor) {
   if (!std::filesystem::exists(host, e)) return true;
   std::filesystem::remove(host, e);
   if (!std::filesystem::exists(host, e)) return true;
-  tell(frame::text(tutor ? 226 : 202) + stale);
+  frame::show_message(frame::text(tutor ? 226 : 202) + stale);
   return false;
 }
 
@@ -130,7 +129,7 @@ void open_cmm_ascii(const Bytes& path, Kind kind) {
       content = read_whole_file(path);
     } catch (const rt::Error& e) {
       // The previous table stays shown.
-      tell(frame::text(6909) + path + " (" + rt::error_text(e.number(), frame::state().language) + ")");
+      frame::show_message(frame::text(6909) + path + " (" + rt::error_text(e.number(), frame::state().language) + ")");
       return;
     }
     GridTable t;
@@ -161,7 +160,7 @@ void open_cmm_ascii(const Bytes& path, Kind kind) {
     grid.set_cols(20);
     grid.set_rows(0);
     if (t.broken_lines > 0)
-      tell(frame::text(6909) + path + frame::text(6910) + std::to_string(t.first_broken_line) + frame::text(7282) +
+      frame::show_message(frame::text(6909) + path + frame::text(6910) + std::to_string(t.first_broken_line) + frame::text(7282) +
            std::to_string(t.broken_lines));
   }
   show_grid_table(*v.flex1, commands::options().results_grid_headers);

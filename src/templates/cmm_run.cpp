@@ -117,9 +117,6 @@ constexpr RunTexts kMetrologTexts{"ejecuplant_metrolog_b ", 3731, 3733, 3735, 37
 constexpr RunTexts kTutorTexts{"ejecuplant_tutor_b ", 3782, 3784, 3786, 3806, 3808, 3809, 3810, 3816, 3817,
                                3819, 3821, 3825, 3829, 3830, 3831, 3833, 3834};
 
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-int tell(const Bytes& text, const Bytes& box_title) { return platform::msgbox(text, platform::kOkOnly, box_title); }
-int tell(const Bytes& text) { return tell(text, title()); }
 Bytes two(int a, int b) { return frame::text(a) + "\r\r" + frame::text(b); }
 
 bool item_checked(int item) {
@@ -266,7 +263,7 @@ void run_cmm(Kind kind) {
       std::error_code e;
       const auto host = platform::map_path(stale);
       if (std::filesystem::exists(host, e) && !std::filesystem::remove(host, e)) {
-        tell(frame::text(tx.stale) + stale, tutor ? title() : Bytes());
+        platform::msgbox(frame::text(tx.stale) + stale, platform::kOkOnly, tutor ? frame::main_caption() : Bytes());
         return;
       }
       try {
@@ -294,7 +291,7 @@ void run_cmm(Kind kind) {
       if (beyond_sheet(at)) {
         // Told before the grids grow to cells no sheet has.
         scope.hide_status = false;
-        tell(a.horizontal != 0 ? two(tx.horizontal, tx.horizontal + 1) : two(tx.vertical, tx.vertical + 1));
+        frame::show_message(a.horizontal != 0 ? two(tx.horizontal, tx.horizontal + 1) : two(tx.vertical, tx.vertical + 1));
         return;
       }
       grid_cols = std::max(grid_cols, a.sheet_col + 1);
@@ -334,7 +331,7 @@ void run_cmm(Kind kind) {
   } catch (const rt::Error& e) {
     if (e.number() != rt::kSubscriptOutOfRange && e.number() != rt::kObjectNotSet) throw;
     scope.hide_status = false;
-    tell(two(tx.no_sheet, tx.no_sheet + 1));
+    frame::show_message(two(tx.no_sheet, tx.no_sheet + 1));
     return;
   }
   // Written into from here on: closed at the end even when the sheet grid
@@ -351,18 +348,18 @@ void run_cmm(Kind kind) {
     if (!write_block(*sheet, staged, b, numbers)) {
       const bool horizontal = assignment(staged.at({b.row, b.col}).assignment).horizontal != 0;
       scope.hide_status = false;
-      tell(horizontal ? two(tx.horizontal, tx.horizontal + 1) : two(tx.vertical, tx.vertical + 1));
+      frame::show_message(horizontal ? two(tx.horizontal, tx.horizontal + 1) : two(tx.vertical, tx.vertical + 1));
       return;
     }
   }
   put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
 
   scope.write();
-  if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
-  if (written_twice) tell(frame::text(tx.twice, tx.twice + 1));
-  if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
+  if (!scope.skipped.empty()) frame::show_message(skipped_reports_message(scope.skipped));
+  if (written_twice) frame::show_message(frame::text(tx.twice, tx.twice + 1));
+  if (ts.label_mismatch_found == 1) frame::show_message(frame::text(2531, 2532) + run_log_path());
   // texts: 8492
-  if (count == 0) tell(frame::text(8492));
+  if (count == 0) frame::tell(8492);
   if (ts.run_single_file == 1) ts.report_list_last = -1;
   ts.run_single_file = 0;
 

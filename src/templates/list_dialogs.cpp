@@ -4,6 +4,7 @@
 
 #include "forms/forms.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -19,7 +20,6 @@ namespace templates {
 
 namespace {
 
-rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
 // The last name the save chooser proposed: it starts where it was left.
 rt::Bytes& save_dialog_name() {
@@ -55,7 +55,6 @@ void guardafile(rt::Bytes& path, const rt::Bytes& filter) {
   ask.filter = filter;
   ask.name = save_dialog_name();
   ask.read_only_message = frame::text(2728, 2729);
-  ask.message_title = title();
   ask.overwrite_prompt = frame::text(2730);
   ask.overwrite_title = frame::text(2731);
   rt::Bytes chosen;
@@ -74,7 +73,7 @@ void diferencias_txt() {
   if (first.empty()) return;
   const size_t dot = first.rfind('.');
   if (rt::upper(dot == rt::Bytes::npos ? first : first.substr(dot + 1)) != "TXT")
-    platform::msgbox(frame::text(4321), platform::kOkOnly, title());
+    frame::tell(4321);
   box.filter = frame::text(4322, 4323);
   box.file_name = first;
   t([&] { second = platform::dialogs().file(box); });
@@ -87,11 +86,11 @@ void diferencias_txt() {
     text_a = read_whole_file(first);
   });
   if (!compared_elements(text_b, frame::text(4325), b, bad)) {
-    platform::msgbox(frame::text(6909) + second + frame::text(6910) + std::to_string(bad), platform::kOkOnly, title());
+    frame::show_message(frame::text(6909) + second + frame::text(6910) + std::to_string(bad));
     return;
   }
   if (!compared_elements(text_a, frame::text(4326), a, bad)) {
-    platform::msgbox(frame::text(6909) + first + frame::text(6910) + std::to_string(bad), platform::kOkOnly, title());
+    frame::show_message(frame::text(6909) + first + frame::text(6910) + std::to_string(bad));
     return;
   }
   const rt::Bytes lines = comparison_lines(a, b);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "commands/options.h"
 #include "forms/flex_grid.h"
@@ -99,8 +100,7 @@ void borra_selecccionados() {
       for (int c = c1; c <= c2; ++c) sheet.set_cell_back_color(r, c, rgb);
   };
   paint(forms::rgb(128, 0, 0));
-  const int answer = platform::msgbox(frame::text(4331), platform::kOkCancel + platform::kDefault2,
-                                      rt::from_qstring(v.windowTitle()));
+  const int answer = frame::tell(4331, platform::kOkCancel + platform::kDefault2);
   if (answer != platform::kOk) {
     paint(0);
     return;

@@ -6,6 +6,7 @@
 #include "forms/forms.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -19,7 +20,6 @@ namespace templates {
 
 namespace {
 
-rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
 // The chosen files of a multiple-choice open dialog.
 std::vector<rt::Bytes> chosen_files(const rt::Bytes& answer) {
@@ -66,7 +66,6 @@ void combina_txt(int kind) {
   save.title = frame::text(4337);
   save.name = merge_output_path;
   save.filter = frame::text(4338);
-  save.message_title = title();
   save.read_only_message = frame::text(4339, 4340);
   save.overwrite_prompt = frame::text(4341);
   save.overwrite_title = frame::text(4342);
@@ -91,7 +90,7 @@ void combina_txt(int kind) {
     std::error_code e;
     const auto time = std::filesystem::last_write_time(host_of(f), e);
     if (e) {
-      platform::msgbox(frame::text(4344) + f, platform::kOkOnly, title());
+      frame::show_message(frame::text(4344) + f);
       if (files.size() == 1) {
         v.Text4->hide();
         return;

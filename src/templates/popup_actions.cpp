@@ -6,6 +6,7 @@
 
 #include "forms/forms.h"
 #include "frame/kept_files.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -84,7 +85,7 @@ void write_names_list() {
   const GridState& gs = grid_state();
   forms::VorlanForm& v = forms::Vorlan();
   if (gs.sheet_sel_col1 != gs.sheet_sel_col2 && gs.sheet_sel_row1 != gs.sheet_sel_row2)
-    t([&] { platform::msgbox(frame::text(4555, 4556), platform::kOkOnly, rt::from_qstring(v.windowTitle())); });
+    t([&] { frame::show_message(frame::text(4555, 4556)); });
   const forms::FlexGrid& sheet = *v.Flex2;
   rt::Bytes out = frame::text(4557) + "\r\n";
   for (int c = gs.sheet_sel_col1; c <= gs.sheet_sel_col2; ++c)

@@ -9,6 +9,7 @@
 
 #include "commands/options.h"
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
@@ -54,10 +55,6 @@ void status(const Bytes& text, bool reading) {
   t4->setVisible(true);
   t4->setText(rt::to_qstring(text));
   t4->repaint();
-}
-
-int tell(const Bytes& text) {
-  return platform::msgbox(text, platform::kOkOnly, rt::from_qstring(forms::Vorlan().windowTitle()));
 }
 
 // What a read leaves however it ends: the table files closed and the status
@@ -119,11 +116,11 @@ bool rtf_report(const Bytes& path, Bytes& content) {
   try {
     content = read_whole_file(path);
   } catch (const rt::Error& e) {
-    tell(read_failure(path, e));
+    frame::show_message(read_failure(path, e));
     return false;
   }
   if (!is_pcdmis_report(content)) {
-    tell(frame::text(4627, 4628));
+    frame::show_message(frame::text(4627, 4628));
     return false;
   }
   return true;
@@ -135,7 +132,7 @@ bool cmm_report(const Bytes& path, bool tutor) {
   if (!clear_stale_file(path, tutor)) return false;
   std::ifstream in(platform::map_path(path), std::ios::binary);
   if (in) return true;
-  tell(read_failure(path, rt::Error(rt::file_exists(path) ? rt::kPathFileAccess : rt::kFileNotFound)));
+  frame::show_message(read_failure(path, rt::Error(rt::file_exists(path) ? rt::kPathFileAccess : rt::kFileNotFound)));
   return false;
 }
 
@@ -145,7 +142,7 @@ bool read_rtf(const Bytes& path, const Bytes& content) {
   const PcdmisRead r = read_pcdmis_report(content, value_column_positions(filters_in_force()), filters_in_force(),
                                           frame::state().language);
   if (r.failed_line != 0) {
-    tell(file_and_line(path, r.failed_line));
+    frame::show_message(file_and_line(path, r.failed_line));
     failure_clean_up();
     return false;
   }
@@ -154,7 +151,7 @@ bool read_rtf(const Bytes& path, const Bytes& content) {
   s.report_table_cols = 8;
   s.shown_value_columns = r.shown_value_columns;
   if (r.skipped_lines > 0)
-    tell(file_and_line(path, r.first_skipped_line) + frame::text(7282) + std::to_string(r.skipped_lines));
+    frame::show_message(file_and_line(path, r.first_skipped_line) + frame::text(7282) + std::to_string(r.skipped_lines));
   return true;
 }
 
@@ -254,7 +251,7 @@ void openpcdemis_mClick() {
   } else {
     s.results_sort_column = 0;
     if (s.assignment_count > 0 &&
-        platform::msgbox(frame::text(4610, 4611), platform::kYesNo, rt::from_qstring(v.windowTitle())) ==
+        frame::show_message(frame::text(4610, 4611), platform::kYesNo) ==
             platform::kNo)
       return;
     platform::FileDialog box;
@@ -269,7 +266,7 @@ void openpcdemis_mClick() {
     frame::state().last_dialog_folder = cut == Bytes::npos ? Bytes() : path.substr(0, cut + 1);
     std::error_code e;
     if (!std::filesystem::is_regular_file(platform::map_path(path), e)) {
-      tell(frame::text(4614));
+      frame::tell(4614);
       failure_clean_up();
       return;
     }
@@ -278,7 +275,7 @@ void openpcdemis_mClick() {
   // What the file is decides whether anything of the user's is dropped.
   const ReportKind kind = report_kind(path);
   if (kind == ReportKind::kUnknown) {
-    tell(frame::text(7281) + path);
+    frame::show_message(frame::text(7281) + path);
     v.Text4->hide();
     return;
   }
@@ -335,7 +332,7 @@ void openpcdemis_mClick() {
     }
     show_result_table(*v.flex1, commands::options().results_grid_headers);
   } catch (const rt::Error& e) {
-    tell(read_failure(path, e));
+    frame::show_message(read_failure(path, e));
     failure_clean_up();
     return;
   }

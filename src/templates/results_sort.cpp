@@ -8,6 +8,7 @@
 
 #include "forms/flex_grid.h"
 #include "forms/forms.h"
+#include "frame/slots.h"
 #include "frame/texts.h"
 #include "frame/working_files.h"
 #include "platform/dialogs.h"
@@ -117,7 +118,6 @@ rt::Bytes marked_cells_text(const forms::FlexGrid& grid, const std::vector<std::
 
 void copy_marked_results() {
   auto& v = forms::Vorlan();
-  const rt::Bytes title = rt::from_qstring(v.windowTitle());
   v.Text4->setVisible(true);
   v.Text4->raise();
   v.Text4->setText(rt::to_qstring(frame::text(4568)));
@@ -128,7 +128,7 @@ void copy_marked_results() {
   try {
     listed = read_whole_file(kPickedCellsFile.path());
   } catch (const rt::Error&) {
-    platform::msgbox(frame::text(4569, 4570), platform::kOkOnly, title);
+    frame::show_message(frame::text(4569, 4570));
     v.Text4->hide();
     return;
   }
@@ -140,11 +140,11 @@ void copy_marked_results() {
   f.close(kCopiedCellsFile.channel);
   v.Text4->hide();
   if (cells.empty()) {
-    platform::msgbox(frame::text(7284), platform::kOkOnly, title);
+    frame::tell(7284);
     return;
   }
   QApplication::clipboard()->setText(rt::to_qstring(marked_cells_text(*v.flex1, cells)));
-  platform::msgbox(frame::text(4571), platform::kOkOnly, title);
+  frame::tell(4571);
 }
 
 }  // namespace templates

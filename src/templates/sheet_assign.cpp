@@ -170,8 +170,6 @@ Cell cell_at(const forms::FlexGrid& grid, int x, int y) {
 namespace {
 
 bool ctrl_alone(int shift) { return (shift & 7) == 2; }
-rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-int tell(const rt::Bytes& text, int style = platform::kOkOnly) { return platform::msgbox(text, style, title()); }
 
 bool marked(const forms::FlexGrid& g, int r, int c) {
   return r >= 0 && c >= 0 && r < g.rows() && c < g.cols() && g.cell_back_color(r, c) == kMarkColor;
@@ -256,7 +254,7 @@ std::optional<platform::Worksheet> drop_worksheet() {
     std::error_code e;
     const auto host = platform::map_path(file);
     if (std::filesystem::exists(host, e) && (!std::filesystem::remove(host, e) || e)) {
-      tell(frame::text(163, 164) + "\r\r" + frame::text(166, 167));
+      frame::show_message(frame::text(163, 164) + "\r\r" + frame::text(166, 167));
       save_and_open = false;
     } else {
       t([&] { added->Worksheets().Item(1).SaveAs(file); });
@@ -285,7 +283,7 @@ std::optional<platform::Worksheet> drop_worksheet() {
       sheet.Activate();
     } catch (const rt::Error& e) {
       if (e.number() != rt::kObjectNotSet && e.number() != rt::kApplicationError) throw;
-      tell(frame::text(2635, 2636));
+      frame::show_message(frame::text(2635, 2636));
       return std::nullopt;
     }
     return sheet;
@@ -293,7 +291,7 @@ std::optional<platform::Worksheet> drop_worksheet() {
     if (e.number() != rt::kObjectNotSet && e.number() != rt::kApplicationError &&
         e.number() != rt::kSubscriptOutOfRange)
       throw;
-    tell(frame::text(2633) + "\r\r" + frame::text(2634));
+    frame::show_message(frame::text(2633) + "\r\r" + frame::text(2634));
     return std::nullopt;
   }
 }
@@ -344,7 +342,7 @@ void drop_carried(forms::FlexGrid& sheet, Cell drop) {
       worksheet->Cells(tr + 1, tc + 1).SetValue(platform::CellValue(std::string(value)));
     } catch (const rt::Error& e) {
       if (e.number() != rt::kObjectNotSet && e.number() != rt::kApplicationError) throw;
-      tell(frame::text(2637, 2638));
+      frame::show_message(frame::text(2637, 2638));
       return;
     }
     sheet.set_text(tr, tc, marked_sheet_text(value, sign_mode));
@@ -551,11 +549,11 @@ void Flex2_MouseUp(int button, int, int x, int y) {
   ts.sheet_top_row = sheet.top_row();
   EndDrop end{sheet};
   if (g.results_loaded == 0) {
-    tell(frame::text(2626));
+    frame::tell(2626);
     return;
   }
   if (g.assignment_count + ts.marked_list_count > kMaxAssignments) {
-    tell(frame::text(2629));
+    frame::tell(2629);
     return;
   }
   show_status(frame::text(2630));
@@ -602,7 +600,7 @@ void Flex2_MouseDown(int button, int shift, int x, int y) {
     auto ask_more = [&](int prompt, int& size) {
       platform::InputBox box;
       box.prompt = frame::text(prompt);
-      box.title = title();
+      box.title = frame::main_caption();
       box.default_text = "10";
       const int n = added_lines(platform::dialogs().input(box));
       if (n == 0) return false;
@@ -641,11 +639,11 @@ void Flex2_MouseDown(int button, int shift, int x, int y) {
     for (int k = assignment_count(); k >= 1 && n == 0; --k)
       if (assignment(k).sheet_row == under.first && assignment(k).sheet_col == under.second) n = k;
     if (n == 0) {
-      tell(frame::text(2622));
+      frame::tell(2622);
       return;
     }
     sheet.set_cell_back_color(under.first, under.second, forms::rgb(128, 0, 0));
-    const int answer = tell(frame::text(2623), platform::kOkCancel + platform::kDefault2);
+    const int answer = frame::tell(2623, platform::kOkCancel + platform::kDefault2);
     sheet.set_cell_back_color(under.first, under.second, 0);
     if (answer != platform::kOk) return;
     if (n - 1 < v.relacplant->count()) delete v.relacplant->takeItem(n - 1);

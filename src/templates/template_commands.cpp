@@ -44,8 +44,6 @@ namespace templates {
 
 namespace {
 
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-int tell(const Bytes& text, int style = platform::kOkOnly) { return platform::msgbox(text, style, title()); }
 
 bool readable(const Bytes& path) {
   std::ifstream in(platform::map_path(path), std::ios::binary);
@@ -102,7 +100,7 @@ void cogemult_Click() {
   }
   for (const Bytes& path : paths) {
     if (!readable(path)) {
-      tell(frame::text(2285));
+      frame::tell(2285);
       if (paths.size() == 1) return;
       continue;
     }
@@ -139,7 +137,7 @@ void borrarasignaciones_Click() {
 void plantList_MouseDown(int button) {
   if (button != 2) return;
   QListWidget* list = forms::Vorlan().plantList;
-  if (tell(frame::text(3106), platform::kOkCancel + platform::kDefault2) != platform::kOk) return;
+  if (frame::tell(3106, platform::kOkCancel + platform::kDefault2) != platform::kOk) return;
   const int row = list->currentRow();
   if (row < 0 || row >= list->count()) return;
   delete list->takeItem(row);
@@ -191,11 +189,11 @@ void plantilla_auto_Click() {
 void fintablas_Click() {
   rt::Trap t("fintablas_Click ");
   if (command_armed()) {
-    tell(frame::text(2417));
+    frame::tell(2417);
     return;
   }
   const Bytes question = report_state().assignments_changed == 1 ? frame::text(2603, 2604) : frame::text(2582);
-  if (tell(question, platform::kYesNo + platform::kQuestion) != platform::kYes) return;
+  if (frame::show_message(question, platform::kYesNo + platform::kQuestion) != platform::kYes) return;
   frame::state().closing_flag = 1;
   auto& v = forms::Vorlan();
   v.Timer2->stop();
@@ -282,10 +280,10 @@ void leeplant_Click() {
 
   if (rs.assignments_changed == 1) {
     if (command_armed()) {
-      tell(frame::text(2417));
+      frame::tell(2417);
       return;
     }
-    if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
+    if (frame::show_message(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
   }
   const Bytes path = template_dialog(t);
   if (path.empty()) return;
@@ -353,7 +351,7 @@ void leeplant_Click() {
   if (!log.empty()) {
     Bytes m = tr.skipped_lines.empty() ? Bytes() : skipped_lines_message(path, tr.skipped_lines);
     if (full) m += (m.empty() ? "" : "\r\n") + frame::text(2629) + " " + path;
-    tell(m);
+    frame::show_message(m);
   }
 }
 
@@ -366,7 +364,6 @@ void guardaplant_Click() {
   ask.name = g.template_path;
   ask.folder = s.last_dialog_folder;
   ask.filter = frame::text(4578);
-  ask.message_title = title();
   ask.read_only_message = frame::text(1561, 1562);
   ask.overwrite_prompt = frame::text(1563);
   ask.overwrite_title = frame::text(1564);
@@ -412,15 +409,15 @@ void leeplantilla_buscando_miClick() {
     path = kTemplateTempFile.path();
   } else {
     if (g.results_loaded == 0) {
-      tell(frame::text(4574));
+      frame::tell(4574);
       return;
     }
     if (report_state().assignments_changed == 1) {
       if (command_armed()) {
-        tell(frame::text(2417));
+        frame::tell(2417);
         return;
       }
-      if (tell(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
+      if (frame::show_message(frame::text(4576, 4577), platform::kYesNo + platform::kQuestion) == platform::kNo) return;
     }
     path = template_dialog(t);
     if (path.empty()) return;
@@ -439,7 +436,7 @@ void leeplantilla_buscando_miClick() {
   if (!read) return;
   const TemplateRead tr = read_template_text(content);
   if (tr.declared_count > kMaxAssignments || std::ssize(tr.rows) > kMaxAssignments) {
-    tell(frame::text(2629) + " " + path);
+    frame::show_message(frame::text(2629) + " " + path);
     return;
   }
   t([] { borrarasignaciones_mClick(); });
@@ -546,7 +543,7 @@ void leeplantilla_buscando_miClick() {
   // that were not found.
   Bytes m = tr.skipped_lines.empty() ? Bytes() : skipped_lines_message(path, tr.skipped_lines);
   if (missing) m += (m.empty() ? "" : "\r\n") + frame::text(4586, 4587) + run_log_path();
-  if (!m.empty()) tell(m);
+  if (!m.empty()) frame::show_message(m);
 }
 
 void relink_assignments() {

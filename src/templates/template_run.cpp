@@ -281,8 +281,6 @@ Bytes report_path_at(int i) {
 
 namespace {
 
-Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
-int tell(const Bytes& text, int style = platform::kOkOnly) { return platform::msgbox(text, style, title()); }
 
 bool item_checked(int item) {
   const auto& v = forms::Vorlan().verdos;
@@ -326,7 +324,7 @@ class RunTrap {
       try {
         step();
       } catch (const std::exception&) {
-        tell(frame::text(2539) + report_);
+        frame::show_message(frame::text(2539) + report_);
         forms::Vorlan().Text4->hide();
         throw;
       }
@@ -401,7 +399,7 @@ void ejecuplant_Click() {
   // The list box is what the user sees: its entries are the reports.
   if (ts.run_single_file == 0) ts.report_list_last = v.plantList->count() - 1;
   if (ts.run_single_file == 0 && ts.report_list_last < 0) {
-    tell(frame::text(2465));
+    frame::tell(2465);
     return;
   }
   t([] { open_result_files(); });
@@ -419,7 +417,7 @@ void ejecuplant_Click() {
   });
   first = report_path_at(0);
   if (g.output_workbook_loaded == 1 && g.template_run_done == 1 &&
-      tell(frame::text(2466), platform::kYesNo) == platform::kYes) {
+      frame::tell(2466, platform::kYesNo) == platform::kYes) {
     g.redisplay_without_dialog = 1;
     openoutput_Click();
     g.template_run_done = 0;
@@ -429,7 +427,7 @@ void ejecuplant_Click() {
   if (kind != RunKind::kPcdmis) {
     std::function<void()>& runner = kind == RunKind::kMetrolog ? ejecuplant_metrolog_b() : ejecuplant_tutor_b();
     if (runner) t([&] { runner(); });
-    else tell(frame::text(7283) + first);
+    else frame::show_message(frame::text(7283) + first);
     g.template_run_done = 1;
     return;
   }
@@ -512,7 +510,7 @@ void ejecuplant_pcdmis() {
       std::error_code e;
       const auto host = platform::map_path(copy);
       if (std::filesystem::exists(host, e) && (!std::filesystem::remove(host, e) || e)) {
-        tell(frame::text(2479) + copy);
+        frame::show_message(frame::text(2479) + copy);
         return;
       }
       try {
@@ -533,7 +531,7 @@ void ejecuplant_pcdmis() {
       const auto at = run_cell(a, i);
       if (beyond_sheet(at)) {
         // Told before the grids grow to cells no sheet has.
-        tell(a.horizontal == 1 ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));
+        frame::show_message(a.horizontal == 1 ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));
         return;
       }
       grid_cols = std::max(grid_cols, a.sheet_col + 1);
@@ -577,7 +575,7 @@ void ejecuplant_pcdmis() {
     }
   });
   if (no_sheet || !sheet) {
-    tell(frame::text(2521) + "\r\r" + frame::text(2522));
+    frame::show_message(frame::text(2521) + "\r\r" + frame::text(2522));
     return;
   }
   scope.close_book = true;
@@ -593,7 +591,7 @@ void ejecuplant_pcdmis() {
     t([&] { refused = !write_block(*sheet, staged, b, numbers); });
     if (refused) {
       const bool horizontal = assignment(staged.at({b.row, b.col}).assignment).horizontal == 1;
-      tell(horizontal ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));
+      frame::show_message(horizontal ? frame::text(2525) + "\r\r" + frame::text(2526) : frame::text(2523) + "\r\r" + frame::text(2524));
       return;
     }
     progress.step(frame::text(2520));
@@ -601,11 +599,11 @@ void ejecuplant_pcdmis() {
   put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
 
   scope.write_log();
-  if (!scope.skipped.empty()) tell(skipped_reports_message(scope.skipped));
-  if (written_twice) tell(frame::text(2529, 2530));
-  if (ts.label_mismatch_found == 1) tell(frame::text(2531, 2532) + run_log_path());
+  if (!scope.skipped.empty()) frame::show_message(skipped_reports_message(scope.skipped));
+  if (written_twice) frame::show_message(frame::text(2529, 2530));
+  if (ts.label_mismatch_found == 1) frame::show_message(frame::text(2531, 2532) + run_log_path());
   // texts: 8492
-  if (count == 0) tell(frame::text(8492));
+  if (count == 0) frame::tell(8492);
   if (single) {
     ts.report_list_last = -1;
     ts.run_single_file = 0;

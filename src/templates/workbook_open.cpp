@@ -30,7 +30,6 @@ constexpr int kNoSheet = 8359;
 // Cells whose text was cut to what a cell holds, and where the first is.
 constexpr int kCutCells = 8830, kCutCellsColumn = 8831;
 
-rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
 void show_status(const rt::Bytes& text, bool red) {
   QLineEdit* t4 = forms::Vorlan().Text4;
@@ -109,7 +108,7 @@ void openoutput_mClick() {
     show_status(frame::text(4592) + rt::ltrim(path), false);
   } else {
     if (g.assignment_count > 0 &&
-        platform::msgbox(frame::text(4593, 4594), platform::kYesNo, title()) == platform::kNo)
+        frame::show_message(frame::text(4593, 4594), platform::kYesNo) == platform::kNo)
       return;
     platform::FileDialog box;
     box.file_name = excel_workbook_path;
@@ -123,7 +122,7 @@ void openoutput_mClick() {
     g.workbook_folder = cut == rt::Bytes::npos ? rt::Bytes() : path.substr(0, cut + 1);
     std::error_code e;
     if (!std::filesystem::is_regular_file(platform::map_path(path), e)) {
-      platform::msgbox(frame::text(4598), platform::kOkOnly, title());
+      frame::tell(4598);
       v.Text4->hide();
       return;
     }
@@ -155,7 +154,7 @@ void openoutput_mClick() {
     std::error_code e;
     std::filesystem::remove(platform::map_path(path), e);
     if (e || std::filesystem::exists(platform::map_path(path))) {
-      platform::msgbox(frame::text(163, 164) + "\r\r" + frame::text(166, 167), platform::kOkOnly, title());
+      frame::show_message(frame::text(163, 164) + "\r\r" + frame::text(166, 167));
       // The added workbook would stay open and unlisted.
       t([&] { added.Close(false); });
       return;
@@ -168,7 +167,7 @@ void openoutput_mClick() {
   // workbook: said once, and the grid keeps showing the workbook it showed.
   std::error_code size_error;
   if (std::filesystem::file_size(platform::map_path(excel_workbook_path), size_error) == 0 && !size_error) {
-    platform::msgbox(frame::text(kNoSheet) + "\r" + excel_workbook_path, platform::kOkOnly, title());
+    frame::show_message(frame::text(kNoSheet) + "\r" + excel_workbook_path);
     if (choice) g.output_workbook_path = excel_workbook_path = previous;
     return;
   }
@@ -183,7 +182,7 @@ void openoutput_mClick() {
   }
   if (!opened) {
     t([&] { xl.SetDisplayAlerts(true); });
-    platform::msgbox(frame::text(4598) + "\r" + excel_workbook_path, platform::kOkOnly, title());
+    frame::show_message(frame::text(4598) + "\r" + excel_workbook_path);
     if (choice) g.output_workbook_path = excel_workbook_path = previous;
     return;
   }
@@ -230,9 +229,8 @@ void openoutput_mClick() {
   });
   // A text longer than a cell holds reached the grid cut: said once.
   if (range.cut_cells > 0)
-    platform::msgbox(frame::text(kCutCells) + " " + std::to_string(range.first_cut_row) + ", " + frame::text(kCutCellsColumn) +
-                         " " + std::to_string(range.first_cut_column) + "\r" + excel_workbook_path,
-                     platform::kOkOnly, title());
+    frame::show_message(frame::text(kCutCells) + " " + std::to_string(range.first_cut_row) + ", " + frame::text(kCutCellsColumn) +
+                         " " + std::to_string(range.first_cut_column) + "\r" + excel_workbook_path);
   grid.set_text(0, g.sheet_grid_cols, frame::text(4603));
   grid.set_text(g.sheet_grid_rows, 0, frame::text(4604));
   grid.set_cell_alignment(g.sheet_grid_rows, 0, forms::FlexGrid::kAlignLeftCentre);

@@ -33,7 +33,7 @@ rt::Bytes save_filled_workbook(platform::Worksheet& sheet, const rt::Bytes& temp
     const rt::Bytes chosen = frame::save_as(ask);
     proposed = ask.name;
     if (chosen.empty()) {
-      if (platform::msgbox(frame::text(7652, 7653), platform::kYesNo + platform::kQuestion, frame::main_caption()) ==
+      if (frame::show_message(frame::text(7652, 7653), platform::kYesNo + platform::kQuestion) ==
           platform::kYes)
         continue;
       return {};

@@ -165,7 +165,7 @@ void BarraminimaForm::Slider1_MouseUp() {
     o.set_clock(1);
     return;
   }
-  if (platform::msgbox(text(4858, 4859), platform::kYesNo + platform::kQuestion, frame::main_caption()) !=
+  if (frame::show_message(text(4858, 4859), platform::kYesNo + platform::kQuestion) !=
       platform::kYes)
     return;
   if (v < s.sequence_start) {

@@ -15,6 +15,7 @@
 #include "commands/options.h"
 #include "forms/form_registry.h"
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/slots.h"
@@ -325,17 +326,13 @@ void capture(const Bytes& film, int mode) {
     }
     case kSeries: {
       CienfotosForm& c = cienfotos();
-      platform::FileDialog d;
       // The series is proposed beside the film, or under the name chosen
       // last, never under the working files' base: the photos and previews
-      // write over those names.
-      d.file_name = s.series_file_base.empty() ? film_stem(film) : s.series_file_base;
-      d.filter = text(4762);
-      d.title = text(4763);
-      d.cancel_error = false;
-      // The series is written under a name the user gives, new or not.
-      d.must_exist = false;
-      const Bytes chosen = platform::dialogs().file(d);
+      // write over those names. It is written under a name the user gives,
+      // new or not.
+      const Bytes chosen = frame::choose_file(text(4762), {},
+                                              s.series_file_base.empty() ? film_stem(film) : s.series_file_base,
+                                              false, text(4763), false);
       if (chosen.empty()) return;
       if (is_working_base(series_base(chosen))) {
         tell_working_base();

@@ -275,7 +275,7 @@ void combined_dbl_click() {
 // texts: 138
 void combined_mouse_up() {
   rt::Trap t("flex1_MouseUp ");
-  if (grid().cursor().shape() == Qt::WaitCursor) t([] { frame::show_message(frame::text(138)); });
+  if (grid().cursor().shape() == Qt::WaitCursor) t([] { frame::tell(138); });
 }
 
 // texts: 134 135
@@ -371,7 +371,7 @@ void combined_button(int index) {
     for (const auto& m : members) cells.push_back({m.start, m.end, m.film, m.name});
     const int number = measurement::store_sequence_group(cells);
     if (number == 0) {
-      t([] { frame::show_message(frame::text(measurement::kSequenceTooManyText)); });
+      t([] { frame::tell(measurement::kSequenceTooManyText); });
       return;
     }
 

@@ -5,6 +5,7 @@
 #include "forms/forms.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "platform/dialogs.h"
@@ -23,7 +24,6 @@ bool exists(const rt::Bytes& path) {
   return std::filesystem::exists(platform::map_path(path), ec);
 }
 
-rt::Bytes title() { return rt::from_qstring(forms::Vorlan().windowTitle()); }
 
 }  // namespace
 
@@ -58,7 +58,6 @@ void save_frames(int picture, bool all) {
   ask.title = frame::text(8574);
   ask.name = templates::grid_state().template_path;
   ask.filter = frame::text(2725);
-  ask.message_title = title();
   ask.read_only_message = frame::text(2728, 2729);
   ask.overwrite_prompt = frame::text(2730);
   ask.overwrite_title = frame::text(2731);
@@ -83,7 +82,7 @@ void save_frames(int picture, bool all) {
     // told once and ends the saving.
     if (!frame::write_kept_file(target, picture_bytes)) return;
   }
-  if (numbered) t([&] { platform::msgbox(frame::text(443, 444), platform::kOkOnly, title()); });
+  if (numbered) t([&] { frame::show_message(frame::text(443, 444)); });
 }
 
 void frame_picture_popup_Click(int picture, int index) {

@@ -345,15 +345,14 @@ void OstivaForm::open_film(const Bytes& path) {
     // One message naming the file; nothing of the film that was open stays.
     load_failed = 1;
     no_film_state();
-    platform::msgbox(text(4889) + "\r" + text(4890) + "\r" + path, platform::kOkOnly + platform::kExclamation,
-                     frame::main_caption());
+    frame::show_message(text(4889) + "\r" + text(4890) + "\r" + path, platform::kOkOnly + platform::kExclamation);
     set_clock(1);
     return;
   }
   const int length = rt::round_half_even(player().duration());
   if (length == 0) {
     no_film_state();
-    platform::msgbox(text(4806) + "\r" + path, platform::kOkOnly, frame::main_caption());
+    frame::show_message(text(4806) + "\r" + path);
     set_clock(1);
     return;
   }
@@ -509,8 +508,8 @@ void OstivaForm::Slider_MouseUp(MarkSlider* sl, int shift) {
     }
     set_clock(1);
   } else {
-    const int answer = platform::msgbox(loupe ? text(4858, 4859) : text(4862, 4863),
-                                        platform::kYesNo + platform::kQuestion, frame::main_caption());
+    const int answer =
+        frame::show_message(loupe ? text(4858, 4859) : text(4862, 4863), platform::kYesNo + platform::kQuestion);
     if (answer == platform::kYes) {
       BarraminimaForm& bar = barraminima();
       if (v < s.sequence_start) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/chaining.h"
@@ -778,7 +779,7 @@ void dibuintermed() {
       }
       if (!(dS < geometry::kChainTouch) && !(dE < geometry::kChainTouch)) {
         const Vec3 nearer = dE < dS ? end : start;
-        t([&] { geometry::show_message(frame::text(374, 374)); });
+        t([&] { frame::show_message(frame::text(374, 374)); });
         t([&] { s.message_text = frame::text(375, 375); });
         // The message log is open while the main window runs.
         if (f.is_open(kMessageLog)) t([&] { f.print(kMessageLog, s.message_text + frame::text(376, 376)); });

@@ -67,6 +67,7 @@ double number_after(const rt::Bytes& line, char letter) {
 Picture picture() {
   if (installed_picture()) return *installed_picture();
   auto* s = forms::Vorlan().Picture1;
+  if (!s) return {};
   return {&s->canvas(), &s->Line1, s};
 }
 

@@ -15,6 +15,7 @@
 #include "forms/forms.h"
 #include "frame/message_list.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "machining/tool_drawing.h"
@@ -127,7 +128,7 @@ void show_message(int number) {
   frame::ges_masinfo(1);
 }
 
-void message_box(int number) { platform::msgbox(frame::text(number), platform::kOkOnly, forms::main_window_caption()); }
+void message_box(int number) { frame::tell(number); }
 
 // The read-out button and line of the general application; nothing without
 // a main window.

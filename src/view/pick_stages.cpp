@@ -83,7 +83,7 @@ void show(const rt::Bytes& text, int key) {
 
 // texts: 493-497
 void refuse(rt::Trap& t, int text) {
-  t([&] { frame::show_message(frame::text(text)); });
+  t([&] { frame::tell(text); });
 }
 
 // The curve parameter of the foot of p on `curve`; the foot point is left in

@@ -18,6 +18,7 @@
 #include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
 #include "frame/scoped_value.h"
+#include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/model.h"
@@ -309,7 +310,7 @@ void Printout::curves() {
 void Printout::report() {
   auto& a = frame::state();
   if (rt::trap_globals().error_number == 0) return;
-  step([&] { platform::msgbox(frame::text(449), platform::kOkOnly, forms::main_window_caption()); });
+  step([&] { frame::tell(449); });
   step([&] {
     a.message_text = frame::text(450);
     if (rt::files().is_open(frame::kMessageLogFile))

@@ -12,8 +12,11 @@
 #include "forms/form_texts.h"
 #include "app/presets.h"
 #include "cad_io/save_dialog.h"
+#include "frame/file_chooser.h"
 #include "frame/save_as.h"
+#include "frame/slots.h"
 #include "frame/settings_files.h"
+#include "forms/forms.h"
 #include "forms/side_forms.h"
 #include "app/system_info.h"
 #include "frame/texts.h"
@@ -188,6 +191,50 @@ TEST_F(ServicesTest, TheSaveAsRoadRefusesKeptAndReadOnlyFilesAndDefaultsToNo) {
   EXPECT_EQ(frame::save_as(ask), "");
   std::filesystem::permissions(drive.host(locked), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
+}
+
+// Before the main window is made its box titles are the caption it will be
+// given, and asking for the caption does not make it (that would run its
+// whole start-up in the middle of a message).
+TEST_F(ServicesTest, AMessageIsTitledWithTheMainWindowsCaptionAndNeverMakesTheWindow) {
+  auto& boxes = drive.boxes();
+  boxes.queue(platform::kNo);
+  EXPECT_EQ(frame::show_message("first", platform::kYesNo + platform::kQuestion), platform::kNo);
+  EXPECT_FALSE(forms::vorlan_loaded());
+  EXPECT_EQ(boxes.asked(0).message.title, frame::text(2652));
+  EXPECT_EQ(boxes.asked(0).message.buttons, platform::kYesNo);
+  EXPECT_EQ(boxes.asked(0).message.icon, platform::kQuestion);
+  forms::Vorlan().setWindowTitle("Taller");
+  EXPECT_EQ(frame::tell(2417), platform::kOk);
+  EXPECT_EQ(boxes.asked(1).message.title, "Taller");
+  EXPECT_EQ(boxes.asked(1).message.text, frame::text(2417));
+  EXPECT_EQ(boxes.asked(1).message.buttons, platform::kOkOnly);
+}
+
+// The several-files chooser: one file comes back as its path, several as
+// the folder and the names, which it joins whatever the folder's separator.
+TEST_F(ServicesTest, SeveralChosenFilesComeBackAsFullPaths) {
+  using Paths = std::vector<rt::Bytes>;
+  const rt::Bytes nul(1, '\0');
+  const struct {
+    rt::Bytes answer;
+    Paths paths;
+  } cases[] = {
+      {"", {}},
+      {"c:\\nc\\a.iso", {"c:\\nc\\a.iso"}},
+      {"c:\\nc" + nul + "a.iso" + nul + "b.iso", {"c:\\nc\\a.iso", "c:\\nc\\b.iso"}},
+      {"c:\\nc\\" + nul + "a.iso", {"c:\\nc\\a.iso"}},
+      {"/work/nc" + nul + "a.iso" + nul + nul + "b.iso", {"/work/nc/a.iso", "/work/nc/b.iso"}},
+  };
+  auto& boxes = drive.boxes();
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    boxes.queue(cases[k].answer);
+    EXPECT_EQ(frame::choose_files("NC|*.iso", "c:\\nc\\"), cases[k].paths) << k;
+    const platform::FileDialog& d = boxes.asked(k).file;
+    EXPECT_TRUE(d.multiple && !d.cancel_error && !d.save) << k;
+    EXPECT_EQ(d.initial_folder, "c:\\nc\\") << k;
+    EXPECT_EQ(d.filter, "NC|*.iso") << k;
+  }
 }
 
 TEST_F(ServicesTest, ZoomToExtentsFitsWhatWasDrawn) {
