@@ -31,6 +31,7 @@
 // Exits 0 when the run ended, 1 when a file was refused or nothing started,
 // 2 on a wrong command line.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad_io/file_menu.h"
@@ -355,8 +357,13 @@ void print_element(const PathElement& e) {
   f.close(kToolChannel);
   f.open_random(kToolChannel, machining::kToolPathPointsFile, machining::kToolPathSlot);
   const int64_t held = f.record_count(kToolChannel);
-  for (int r = std::max(x.first_record, 1); r <= x.last_record && r <= held; ++r) {
-    const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(f.get(kToolChannel, r));
+  // The element's records in one read: a long element has tens of thousands.
+  const int first = std::max(x.first_record, 1);
+  const int64_t count = std::min<int64_t>(x.last_record, held) - first + 1;
+  const rt::Bytes block = count > 0 ? f.get_block(kToolChannel, first, count) : rt::Bytes();
+  for (int r = first; r <= x.last_record && r <= held; ++r) {
+    const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(
+        std::string_view(block).substr(size_t(r - first) * machining::kToolPathSlot, machining::kToolPathSlot));
     if (p.code < 0) continue;  // a program line
     Line("point")
         .integer("element", e.number)

@@ -1,5 +1,6 @@
 #include "toolkit/json_lines.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -9,9 +10,11 @@ namespace toolkit {
 
 std::string json_number(double v) {
   if (!std::isfinite(v)) return "null";
+  // The digits of printf's %.17g, without the formatted-output machinery:
+  // a tool prints tens of thousands of them.
   char b[32];
-  std::snprintf(b, sizeof b, "%.17g", v == 0 ? 0.0 : v);
-  return b;
+  const auto end = std::to_chars(b, b + sizeof b, v == 0 ? 0.0 : v, std::chars_format::general, 17).ptr;
+  return std::string(b, end);
 }
 
 std::string json_text(std::string_view bytes) {
