@@ -191,7 +191,20 @@ uint32_t contour_letters(const rt::Bytes& line) {
   return letters;
 }
 
-bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
+namespace {
+
+// The list read last: a job reads the same sampled curve up to three times
+// over (extraction, loop extraction, the segment split), and tens of
+// thousands of lines of numbers cost far more to read than to compare.
+struct ReadList {
+  bool held = false;  // nothing is read before the first list
+  rt::Bytes text;
+  std::vector<ListPoint> points;
+  bool ok = false;
+  int64_t bad_line = 0;
+};
+
+bool read_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
   points.clear();
   points.reserve(text.size() / 60);
   int64_t line_number = 0;
@@ -218,6 +231,21 @@ bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int
     points.push_back(p);
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
+  thread_local ReadList last;
+  if (!last.held || last.text.size() != text.size() || last.text != text) {
+    last.held = true;
+    last.text.assign(text);
+    last.bad_line = 0;
+    last.ok = read_point_list(text, last.points, last.bad_line);
+  }
+  points = last.points;
+  if (!last.ok) bad_line = last.bad_line;
+  return last.ok;
 }
 
 std::optional<ContourPoint> read_contour_point(const rt::Bytes& line) {
