@@ -177,8 +177,14 @@ std::optional<int> text_number(const rt::Bytes& text) {
     read = true;
     rt::FileTable& f = rt::files();
     const int64_t count = f.is_open(kMessageChannel) ? f.record_count(kMessageChannel) : 0;
+    // The table in one read; a record without its closing mark goes through
+    // the program's own reader, which tells of it.
+    const int slot = count > 0 ? f.record_length(kMessageChannel) : 0;
+    const rt::Bytes table = count > 0 ? f.get_block(kMessageChannel, 1, count) : rt::Bytes();
     for (int n = 1; n <= count; ++n) {
-      const rt::Bytes t = frame::text(n);
+      const std::string_view record = std::string_view(table).substr(size_t(n - 1) * size_t(slot), size_t(slot));
+      const size_t mark = record.find('#');
+      const rt::Bytes t = mark == std::string_view::npos ? frame::text(n) : rt::Bytes(record.substr(0, mark));
       if (!t.empty()) numbers.emplace(t, n);
     }
   }

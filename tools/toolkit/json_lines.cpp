@@ -1,5 +1,6 @@
 #include "toolkit/json_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,10 @@ std::string json_number(double v) {
 
 std::string json_text(std::string_view bytes) {
   std::string o = "\"";
-  for (unsigned char c : rt::to_utf8(bytes)) {
+  // Plain ASCII, every key and most values, is its own UTF-8.
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
+  const std::string converted = ascii ? std::string() : rt::to_utf8(bytes);
+  for (unsigned char c : ascii ? bytes : std::string_view(converted)) {
     if (c == '"' || c == '\\') {
       o += '\\';
       o += char(c);
