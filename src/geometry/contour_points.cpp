@@ -8,6 +8,7 @@
 #include "frame/formatting.h"
 #include "geometry/fitting.h"
 #include "runtime/files.h"
+#include "runtime/text.h"
 #include "runtime/trap.h"
 
 namespace geometry {
@@ -58,10 +59,23 @@ bool parse_line(std::string_view line, ListPoint& p) {
 
 std::optional<rt::Bytes> contour_point_line(const ContourPoint& p) {
   if (std::fabs(p.i) <= 0.0000001 && std::fabs(p.j) <= 0.0000001) return std::nullopt;
-  rt::Bytes line = "G01 X " + general(p.x) + " Y " + general(p.y) + " Z " + general(p.z) + " C " +
-                   std::to_string(std::abs(p.c)) + " I " + general(p.i) + " J " + general(p.j) + " K " +
-                   general(p.k) + " S " + std::to_string(p.s) + " R " + general(p.r) + " U " + general(p.u) +
-                   " W " + std::to_string(p.w);
+  // Built in one buffer: a contour writes a line a point, tens of thousands.
+  rt::Bytes line;
+  line.reserve(192);
+  auto real = [&line](const char* letter, double v) {
+    line += letter;
+    // A finite value's digits are what general() gives, without the copies.
+    if (std::isfinite(v)) rt::append_number_digits(line, v);
+    else line += general(v);
+  };
+  auto whole = [&line](const char* letter, int v) {
+    char digits[16];
+    line += letter;
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  };
+  real("G01 X ", p.x), real(" Y ", p.y), real(" Z ", p.z), whole(" C ", std::abs(p.c));
+  real(" I ", p.i), real(" J ", p.j), real(" K ", p.k), whole(" S ", p.s);
+  real(" R ", p.r), real(" U ", p.u), whole(" W ", p.w);
   for (char& ch : line)
     if (ch == ',') ch = '.';
   return line;
@@ -177,7 +191,20 @@ uint32_t contour_letters(const rt::Bytes& line) {
   return letters;
 }
 
-bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
+namespace {
+
+// The list read last: a job reads the same sampled curve up to three times
+// over (extraction, loop extraction, the segment split), and tens of
+// thousands of lines of numbers cost far more to read than to compare.
+struct ReadList {
+  bool held = false;  // nothing is read before the first list
+  rt::Bytes text;
+  std::vector<ListPoint> points;
+  bool ok = false;
+  int64_t bad_line = 0;
+};
+
+bool read_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
   points.clear();
   points.reserve(text.size() / 60);
   int64_t line_number = 0;
@@ -204,6 +231,21 @@ bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int
     points.push_back(p);
   }
   return true;
+}
+
+}  // namespace
+
+bool parse_point_list(std::string_view text, std::vector<ListPoint>& points, int64_t& bad_line) {
+  thread_local ReadList last;
+  if (!last.held || last.text.size() != text.size() || last.text != text) {
+    last.held = true;
+    last.text.assign(text);
+    last.bad_line = 0;
+    last.ok = read_point_list(text, last.points, last.bad_line);
+  }
+  points = last.points;
+  if (!last.ok) bad_line = last.bad_line;
+  return last.ok;
 }
 
 std::optional<ContourPoint> read_contour_point(const rt::Bytes& line) {

@@ -481,7 +481,18 @@ void recoef(const std::string& path) {
   if (c < 1 || c > st.last_curve() || st.width() < 16) return;
   t([&] {
     const int start = nm.sampled_line_count + 1;
-    for (const auto& l : lines) f.put(frame::kFicheFile, ++nm.sampled_line_count, cache_record(l));
+    // The lines go into the cache as one run of records: a record a write
+    // is a system call and a seek for each of tens of thousands of lines.
+    const size_t slot = size_t(f.record_length(frame::kFicheFile));
+    if (slot < size_t(kCacheRecord)) rt::raise(rt::kBadRecordLength);
+    rt::Bytes block;
+    block.reserve(lines.size() * slot);
+    for (const auto& l : lines) {
+      block += cache_record(l);
+      block.resize(block.size() + slot - size_t(kCacheRecord), '\0');
+    }
+    f.put_block(frame::kFicheFile, start, block);
+    nm.sampled_line_count += int(lines.size());
     st.at(9, c) = start;
     st.at(10, c) = nm.sampled_line_count;
     st.at(8, c) = 1;

@@ -277,6 +277,30 @@ TEST(PointList, ParsesNineNumbersALineAndNamesTheFirstBadLine) {
   }
 }
 
+// An empty list first, a list read again, one of the same length a digit
+// apart, a bad one between them: each reads as its own text, and a good read
+// leaves the bad line number as it was.
+TEST(PointList, EachReadGivesItsOwnTextsPoints) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double x;
+    int64_t bad;
+  } cases[] = {{"", true, 0, 0}, {"1,2,3,4,0,1,0,5,6\n", true, 1, 0}, {"7,2,3,4,0,1,0,5,6\n", true, 7, 0},
+               {"7,2,3,4,0,1,0,5,6\nx\n", false, 0, 2}, {"7,2,3,4,0,1,0,5,6\nx\n", false, 0, 2},
+               {"1,2,3,4,0,1,0,5,6\n", true, 1, 2}};
+  int64_t bad = 0;
+  for (const auto& c : cases) {
+    std::vector<ListPoint> p{{9, 9, 9, 9, 9, 9, 9, 9, 9}};
+    EXPECT_EQ(machining::parse_point_list(c.text, p, bad), c.ok) << c.text;
+    EXPECT_EQ(bad, c.bad) << c.text;
+    ASSERT_EQ(p.size(), c.ok && *c.text ? 1u : 0u) << c.text;
+    if (!p.empty()) {
+      EXPECT_EQ(p[0].x, c.x) << c.text;
+    }
+  }
+}
+
 // A locale whose decimal symbol is a comma: an installed one, or one made
 // from the installed sources into `folder`.
 bool comma_locale(const QTemporaryDir& folder) {

@@ -31,6 +31,7 @@
 // Exits 0 when the run ended, 1 when a file was refused or nothing started,
 // 2 on a wrong command line.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +41,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cad_io/file_menu.h"
@@ -175,8 +177,14 @@ std::optional<int> text_number(const rt::Bytes& text) {
     read = true;
     rt::FileTable& f = rt::files();
     const int64_t count = f.is_open(kMessageChannel) ? f.record_count(kMessageChannel) : 0;
+    // The table in one read; a record without its closing mark goes through
+    // the program's own reader, which tells of it.
+    const int slot = count > 0 ? f.record_length(kMessageChannel) : 0;
+    const rt::Bytes table = count > 0 ? f.get_block(kMessageChannel, 1, count) : rt::Bytes();
     for (int n = 1; n <= count; ++n) {
-      const rt::Bytes t = frame::text(n);
+      const std::string_view record = std::string_view(table).substr(size_t(n - 1) * size_t(slot), size_t(slot));
+      const size_t mark = record.find('#');
+      const rt::Bytes t = mark == std::string_view::npos ? frame::text(n) : rt::Bytes(record.substr(0, mark));
       if (!t.empty()) numbers.emplace(t, n);
     }
   }
@@ -355,8 +363,13 @@ void print_element(const PathElement& e) {
   f.close(kToolChannel);
   f.open_random(kToolChannel, machining::kToolPathPointsFile, machining::kToolPathSlot);
   const int64_t held = f.record_count(kToolChannel);
-  for (int r = std::max(x.first_record, 1); r <= x.last_record && r <= held; ++r) {
-    const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(f.get(kToolChannel, r));
+  // The element's records in one read: a long element has tens of thousands.
+  const int first = std::max(x.first_record, 1);
+  const int64_t count = std::min<int64_t>(x.last_record, held) - first + 1;
+  const rt::Bytes block = count > 0 ? f.get_block(kToolChannel, first, count) : rt::Bytes();
+  for (int r = first; r <= x.last_record && r <= held; ++r) {
+    const machining::ToolPathRecord p = machining::tool_path_point_layout.decode(
+        std::string_view(block).substr(size_t(r - first) * machining::kToolPathSlot, machining::kToolPathSlot));
     if (p.code < 0) continue;  // a program line
     Line("point")
         .integer("element", e.number)

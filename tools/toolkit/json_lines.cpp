@@ -1,5 +1,7 @@
 #include "toolkit/json_lines.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -9,14 +11,19 @@ namespace toolkit {
 
 std::string json_number(double v) {
   if (!std::isfinite(v)) return "null";
+  // The digits of printf's %.17g, without the formatted-output machinery:
+  // a tool prints tens of thousands of them.
   char b[32];
-  std::snprintf(b, sizeof b, "%.17g", v == 0 ? 0.0 : v);
-  return b;
+  const auto end = std::to_chars(b, b + sizeof b, v == 0 ? 0.0 : v, std::chars_format::general, 17).ptr;
+  return std::string(b, end);
 }
 
 std::string json_text(std::string_view bytes) {
   std::string o = "\"";
-  for (unsigned char c : rt::to_utf8(bytes)) {
+  // Plain ASCII, every key and most values, is its own UTF-8.
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
+  const std::string converted = ascii ? std::string() : rt::to_utf8(bytes);
+  for (unsigned char c : ascii ? bytes : std::string_view(converted)) {
     if (c == '"' || c == '\\') {
       o += '\\';
       o += char(c);
