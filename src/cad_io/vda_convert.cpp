@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "geometry/vec3.h"
+#include "runtime/memory.h"
 
 namespace cad_io {
 
@@ -167,7 +168,14 @@ class Converter {
   // zeroes a byte per step of a string instruction. The end of the read cuts
   // off what no element took; past the room, the vector grows geometrically
   // by itself.
-  void grow(size_t i) { recs_.resize(std::max(i + 1, std::min(recs_.capacity(), i + 1 + 240))); }
+  // The pages ahead are taken a stretch at a time, before the zeros reach
+  // them: a file of a million curves fills hundreds of megabytes.
+  void grow(size_t i) {
+    const size_t n = std::max(i + 1, std::min(recs_.capacity(), i + 1 + 240));
+    if (n <= recs_.capacity())
+      ahead_.before_writing(recs_.data(), n * sizeof(double), recs_.capacity() * sizeof(double));
+    recs_.resize(n);
+  }
   // What a statement may have changed, to take it back when it produced a
   // value that is not finite (coefficients beyond the range of a real).
   struct Mark {
@@ -620,6 +628,7 @@ class Converter {
   VdaStatement cur_;
   VdaResult out_;
   std::vector<double> recs_;
+  rt::PagesAhead ahead_;
   int64_t zeroth_ = 0;  // the record at recs_[0], the lead values' first
   int64_t last_ = 0;
   int64_t list_base_ = 0;

@@ -531,6 +531,8 @@ void VdaStatements::Run<T>::reserve(size_t n) {
   rt::give_back_pages(data_, capacity_ * sizeof(T));
   data_ = more;
   capacity_ = n;
+  // Fresh pages, which may lie where earlier ones did.
+  ahead_ = {};
 }
 
 template class VdaStatements::Run<char>;

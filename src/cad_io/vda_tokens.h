@@ -162,6 +162,7 @@ class VdaStatements {
     T* extend(size_t n) {
       if (size_ + n > capacity_) [[unlikely]]
         reserve(std::max(size_ + n, 2 * capacity_));
+      ahead_.before_writing(data_, (size_ + n) * sizeof(T), capacity_ * sizeof(T));
       T* const p = data_ + size_;
       size_ += n;
       return p;
@@ -182,6 +183,8 @@ class VdaStatements {
    private:
     T* data_ = nullptr;
     size_t size_ = 0, capacity_ = 0;
+    // The file's text fills the pages one after the other.
+    rt::PagesAhead ahead_;
   };
   Run<char> heads_, params_;
   Run<Entry> entries_;

@@ -28,6 +28,12 @@ void CurvePointPool::resize(size_t n) {
     // Pages a read has given up are held already: cheaper than fresh ones.
     rt::reuse_kept_pages(b.get(), sizeof(Block));
     blocks_.push_back(std::move(b));
+    // A new last block, which may lie where an earlier one did.
+    ahead_ = {};
+  }
+  if (blocks > 0 && n > size_) {
+    const size_t in_last = n - (blocks - 1) * kBlock;
+    ahead_.before_writing(blocks_.back()->xyz, 3 * in_last * sizeof(double), sizeof blocks_.back()->xyz);
   }
   size_ = n;
 }

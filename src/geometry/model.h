@@ -80,6 +80,8 @@ class CurvePointPool {
   };
   std::vector<std::unique_ptr<Block, Free>> blocks_;
   size_t size_ = 0;
+  // The chords of a repaint fill the last block's points one after the other.
+  rt::PagesAhead ahead_;
 };
 
 // A 3 x 4 affine transform, elements 1 to 12 row by row; element 0 unused.

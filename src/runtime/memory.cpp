@@ -88,6 +88,23 @@ void release_kept_pages() {
   std::vector<Kept>().swap(kept());
 }
 
+bool populate_pages(void* at, size_t bytes) {
+  if (!at || bytes == 0) return true;
+  const uintptr_t p = page_size(), start = reinterpret_cast<uintptr_t>(at) / p * p;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes + p - 1) / p * p;
+  // Refused by a system without it, or short of memory: the writes fault
+  // the pages in as before.
+  return madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+}
+
+void PagesAhead::take(void* base, size_t end, size_t room) {
+  if (base != base_) base_ = base, taken_ = 0;
+  // A small buffer takes at most as much again as it has written.
+  const size_t to = std::min(room, std::max(end, taken_ + std::min(kStretch, end)));
+  if (to > taken_) populate_pages(static_cast<char*>(base) + taken_, to - taken_);
+  taken_ = std::max(to, end);
+}
+
 size_t kept_page_bytes() {
   size_t n = 0;
   for (const Kept& run : kept()) n += run.bytes;

@@ -36,6 +36,35 @@ void release_kept_pages();
 // The bytes kept.
 size_t kept_page_bytes();
 
+// Makes the pages of [at, at + bytes) resident and writable in one request,
+// as writing there would one page fault at a time, which costs the system
+// far more work for a large buffer filled from its start. What they
+// hold stays as it is; where the system cannot (false), the writes take them
+// later.
+bool populate_pages(void* at, size_t bytes);
+
+// The pages of a buffer written from its start, made resident a stretch
+// ahead of the writing (a small buffer's no more than it has written
+// again): before_writing(base, end, room) before bytes
+// [0, end) of the buffer at base (room bytes large) are written. A buffer
+// that moved starts over.
+class PagesAhead {
+ public:
+  void before_writing(void* base, size_t end, size_t room) {
+    if (base == base_ && end <= taken_) [[likely]]
+      return;
+    take(base, end, room);
+  }
+
+ private:
+  // A few hundred pages a request: far fewer requests than pages, and
+  // little taken beyond what is written.
+  static constexpr size_t kStretch = size_t(1) << 20;
+  void take(void* base, size_t end, size_t room);
+  void* base_ = nullptr;
+  size_t taken_ = 0;
+};
+
 // Releases the kept pages when it goes, if told to.
 class KeptPagesRelease {
  public:

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "runtime/memory.h"
 
@@ -39,6 +41,46 @@ TEST(KeptPages, ComeBackClearedInWholePagesInsideTheRangeOnly) {
     std::memset(to, 1, 6 * page);
     rt::give_back_pages(to, 6 * page);
   }
+}
+
+// The pages of `bytes` from `at` (page-aligned) that are resident.
+size_t resident_pages(void* at, size_t bytes) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in((bytes + page - 1) / page);
+  if (mincore(at, bytes, in.data()) != 0) return size_t(-1);
+  size_t n = 0;
+  for (const unsigned char c : in) n += c & 1;
+  return n;
+}
+
+// A buffer written from its start has its pages taken ahead of the writing,
+// no further than its room and, while small, no more than as much again as
+// was written; what was written stays, and a buffer that moved starts over.
+TEST(PagesAhead, TakesThePagesAheadOfTheWritingWithinBounds) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* probe = static_cast<char*>(rt::take_pages(page));
+  const bool can = rt::populate_pages(probe, page);
+  rt::give_back_pages(probe, page);
+  if (!can) GTEST_SKIP() << "the system takes no pages ahead";
+  const size_t stretch = (size_t(1) << 20) / page, room = 2 * stretch + 88;
+  char* buffer = static_cast<char*>(rt::take_pages(room * page));
+  std::memset(buffer, 0x3C, 5 * page);
+  struct Step {
+    size_t end;       // pages about to be written
+    size_t resident;  // pages held after it
+  };
+  rt::PagesAhead ahead;
+  for (const Step s : {Step{10, 10}, Step{10, 10}, Step{11, 21}, Step{stretch + 44, stretch + 44},
+                       Step{stretch + 45, 2 * stretch + 44}, Step{2 * stretch + 50, room}, Step{room, room}}) {
+    ahead.before_writing(buffer, s.end * page, room * page);
+    EXPECT_EQ(resident_pages(buffer, room * page), s.resident) << s.end;
+  }
+  for (size_t i = 0; i < room * page; ++i) ASSERT_EQ(buffer[i], i < 5 * page ? 0x3C : 0) << i;
+  char* moved = static_cast<char*>(rt::take_pages(room * page));
+  ahead.before_writing(moved, 3 * page, room * page);
+  EXPECT_EQ(resident_pages(moved, room * page), 3u);
+  rt::give_back_pages(moved, room * page);
+  rt::give_back_pages(buffer, room * page);
 }
 
 }  // namespace
