@@ -258,8 +258,8 @@ Flow stored_points_stage(int16_t& index) {
     t([&] { correction::anadir_punto(fx, fy, fz, dx, dy, dz, flag, v, ox, oy, oz); });
   }
   if (any) t([&] { rt::files().close(kPointFile); });
-  // texts: 3417 3418
-  if (rejected > 0) t([&] { tell(3417); });
+  // The association's new count stands in its box before the box about the
+  // points left out is read.
   if (association) {
     cs.association_point_select = 0;
     // texts: 3416
@@ -267,7 +267,10 @@ Flow stored_points_stage(int16_t& index) {
       forms::set_fitted_text(correction::Asociar().Text12.at(1),
                              rt::to_qstring(frame::text(3416) + frame::formato(cs.association_point_count, "######0")));
     });
-  } else if (cs.taken_point_count != 0) {
+  }
+  // texts: 3417 3418
+  if (rejected > 0) t([&] { tell(3417); });
+  if (!association && cs.taken_point_count != 0) {
     t([&] { tell_text("  " + frame::formato(cs.taken_point_count, "#####0") + frame::text(3418)); });
   }
   return end();

@@ -249,8 +249,13 @@ bool prepare_zone(rt::Trap& t, int n) {
 }  // namespace
 
 int contour_refusal(double radius) {
-  // texts: 6901-6903
+  // texts: 6901-6903 8902
   if (!(radius > 0) || !std::isfinite(radius)) return 6901;
+  // The path file keeps 4-byte reals: beyond this a step of 0.01 mm is lost
+  // in their rounding, and the path would be placed on coordinates it
+  // cannot hold.
+  constexpr double kCoordinateLimit = 100000;
+  if (radius > kCoordinateLimit) return 8902;
   // The lines are looked at in place: a copy of each would cost more than
   // the check itself on contours of many thousand points.
   rt::Bytes bytes = rt::file_bytes(geometry::kContourDumpPath);
@@ -279,6 +284,7 @@ int contour_refusal(double radius) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.i) ||
         !std::isfinite(p.j))
       return 6903;
+    if (std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}) + radius > kCoordinateLimit) return 8902;
     if (first) x0 = p.x, y0 = p.y, first = false;
     else if (std::hypot(p.x - x0, p.y - y0) > 0.001) apart = true;
     if (line.find(',') == std::string_view::npos)

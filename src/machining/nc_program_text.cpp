@@ -1,5 +1,6 @@
 #include "machining/nc_program_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -174,6 +175,15 @@ std::vector<PathLine> read_path_lines(int channel, int first, int last) {
   return lines;
 }
 
+bool is_tool_move(const ToolPathRecord& p) {
+  if (p.path_state == -2 || p.path_state == -3 || p.code < 0) return false;
+  return p.code == 0 || p.code == 1 || p.code == 40 || p.code == 77 || (p.code == 29 && p.check_state >= -1);
+}
+
+bool holds_tool_move(const std::vector<PathLine>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const PathLine& l) { return is_tool_move(l.point); });
+}
+
 namespace {
 
 // The words of ISO text lines that the comment block replaces.
@@ -344,9 +354,8 @@ void write_element_text(ProgramWriter& out, const ToolPathIndexRecord& element, 
   if (continuation) {
     for (const PathLine& pl : lines) {
       const ToolPathRecord& p = pl.point;
-      if (p.path_state == -2 || p.path_state == -3 || p.code < 0) continue;
-      const bool move = p.code == 0 || p.code == 1 || p.code == 40 || p.code == 77;
-      if (!move && !(p.code == 29 && p.check_state >= -1)) continue;
+      if (!is_tool_move(p)) continue;
+      const bool move = p.code != 29;
       const double k = move ? 0.0 : shift / 1000;
       const auto at = w.place(p.x + p.dir_x * k, p.y + p.dir_y * k, p.z + p.dir_z * k);
       w.lift_to(at, run.end_known ? run.end_z : at[2]);

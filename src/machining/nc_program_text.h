@@ -85,6 +85,12 @@ struct PathLine {
 // read as zero), decoded in one block read.
 std::vector<PathLine> read_path_lines(int channel, int first, int last);
 
+// A record the program writes as a tool move: a rapid, a feed, a link or a
+// surface point; not a text, nor one the path dropped.
+bool is_tool_move(const ToolPathRecord& p);
+// True when any of the lines is a tool move.
+bool holds_tool_move(const std::vector<PathLine>& lines);
+
 // Appends the element's text: the TNC header (new TNC program) or the
 // allowance check (TNC continuation), the comment block when active_param_8
 // is 1, one line per written record and the trailer ("M02M30", or the TNC

@@ -307,6 +307,7 @@ void pospro() {
   t([&] { f.close(kToolPathPointsFile.channel); });
   t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
   const int64_t path_records = t.value([&] { return f.record_count(kToolPathPointsFile.channel); });
+  std::vector<int> without_moves;
   for (const Selected& sel : chosen) {
     const ToolPathIndexRecord& e = sel.index;
     // An element whose records are not all there would be written with the
@@ -315,6 +316,14 @@ void pospro() {
       // texts: 8050-8052
       frame::show_message(frame::text(8050) + std::to_string(sel.element) + frame::text(8051) + std::to_string(path_records) +
            frame::text(8052));
+      continue;
+    }
+    // An element with no tool move (that of a job given up before its first
+    // one) is no program: it is named, and no file is made for it.
+    std::vector<PathLine> lines;
+    if (!t([&] { lines = read_path_lines(kToolPathPointsFile.channel, e.first_record, e.last_record); })) continue;
+    if (!holds_tool_move(lines)) {
+      without_moves.push_back(sel.element);
       continue;
     }
     Bytes working;
@@ -446,7 +455,6 @@ void pospro() {
     t([&] { view::dibunmeca(sel.element, 4); });
     t([&] {
       ProgramWriter out(kProgramChannel);
-      const auto lines = read_path_lines(kToolPathPointsFile.channel, e.first_record, e.last_record);
       write_element_text(out, e, lines, continuation, program, command, run);
       out.flush();
     });
@@ -456,6 +464,13 @@ void pospro() {
   if (f.is_open(kProgramChannel)) put_in_place();
   t([&] { f.close(kProgramChannel); });
   t([&] { f.close(kToolPathPointsFile.channel); });
+  if (!without_moves.empty()) {
+    // texts: 8900 8901
+    Bytes text = frame::text(8900);
+    for (size_t i = 0; i < without_moves.size(); ++i) text += (i ? ", " : "") + std::to_string(without_moves[i]);
+    if (files_written.empty()) text += frame::text(8901);
+    frame::show_message(text);
+  }
   if (run.rapid_lines > 2 && s.active_param_13 == 1) {
     // texts: 1006-1008
     s.message_text = frame::text(1006) + "\n" + frame::text(1007, 1008);

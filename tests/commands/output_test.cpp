@@ -10,6 +10,7 @@
 #include "commands/output.h"
 #include "geometry/records.h"
 #include "geometry/store.h"
+#include "machining/tool_path_records.h"
 
 namespace {
 
@@ -143,6 +144,55 @@ TEST_F(OutputTest, AFilePageCommandNumbersItsElementsInElementOrderAndAsksForThe
   // Arming the file page again clears every mark.
   arm(1, 3);
   for (int e = 1; e <= 8; ++e) EXPECT_EQ(path_field(e, 18), 0);
+}
+
+// From the file page, a selection holding the hidden element a job left
+// when it gave up before its first move (its head lines alone): the program
+// of the element beside it is written, the move-less one is named, and no
+// program is made of it.
+TEST_F(OutputTest, TheFilePageWritesNoProgramOfAnElementWithoutAMove) {
+  ASSERT_TRUE(started);
+  std::string points, index;
+  auto element = [&](float radius, int16_t flag, const std::vector<int16_t>& codes) {
+    machining::ToolPathIndexRecord e;
+    e.element_kind = 1;
+    e.tool_radius = radius;
+    e.first_record = int32_t(points.size() / machining::kToolPathSlot) + 1;
+    for (int16_t code : codes) {
+      if (code < 0) {
+        machining::ToolPathTextRecord t;
+        t.text.set("  N9G16NF0.02");
+        points += machining::tool_path_text_layout.encode(t);
+      } else {
+        machining::ToolPathRecord p;
+        p.code = code;
+        p.x = float(points.size() / machining::kToolPathSlot);
+        points += machining::tool_path_point_layout.encode(p);
+      }
+    }
+    e.last_record = int32_t(points.size() / machining::kToolPathSlot);
+    e.element_flag = flag;
+    e.output_mark = ' ';
+    index += machining::tool_path_index_layout.encode(e);
+  };
+  element(5, 1, {-1, 0, 1, 1});
+  element(35, 0, std::vector<int16_t>(10, -1));
+  rt::replace_file(machining::kToolPathPointsFile, points);
+  rt::replace_file(machining::kToolPathIndexFile, index);
+  frame::state().int_settings[frame::kToolPathRecordCount] = int(points.size() / machining::kToolPathSlot);
+  frame::state().int_settings[frame::kToolPathElementCount] = 2;
+  arm(1, 3);
+  select(SelectionFile::Paths, {1, 2});
+  click(16);
+  commands::Label_Click(4);  // automatic names on a base
+  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\W"));
+  click(16);
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\W_R_10_0_OF_0_0.h"));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\W_R_70_0_OF_0_0.h"));
+  std::vector<std::string> named;
+  for (const auto& box : drive.boxes().records())
+    if (box.text().rfind(frame::text(8900), 0) == 0) named.push_back(box.text());
+  EXPECT_EQ(named, (std::vector<std::string>{frame::text(8900) + "2"}));
 }
 
 TEST_F(OutputTest, LeavingTheProgramQuestionByAnotherRouteEndsIt) {

@@ -26,6 +26,7 @@
 #include "geometry/model.h"
 #include "geometry/segments.h"
 #include "machining/state.h"
+#include "platform/dialogs.h"
 #include "platform/palette.h"
 #include "view/projection.h"
 
@@ -235,6 +236,22 @@ void preset_correction_points(std::initializer_list<float> xs) {
   correction::state().correction_point_count = int(list.size());
 }
 
+// Hands every box to the dialogs in force, noting what `read` gives as
+// each message box shows.
+struct WatchedBoxes : platform::Dialogs {
+  WatchedBoxes(platform::Dialogs& inner, std::function<QString()> read) : inner(inner), read(std::move(read)) {}
+  int message(const platform::MessageBox& b) override {
+    seen.push_back(read());
+    return inner.message(b);
+  }
+  rt::Bytes input(const platform::InputBox& b) override { return inner.input(b); }
+  rt::Bytes file(const platform::FileDialog& b) override { return inner.file(b); }
+  bool printer(const platform::PrinterDialog& b) override { return inner.printer(b); }
+  platform::Dialogs& inner;
+  std::function<QString()> read;
+  std::vector<QString> seen;
+};
+
 // Stored points carried onto a straight correction curve along x.
 TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   ASSERT_TRUE(started);
@@ -284,7 +301,15 @@ TEST_F(PanelTest, StoredPointsCarriedOntoACurveKeepTheirOwnOffsetsAndSigns) {
   EXPECT_EQ(cs.association_point_select, 1);
   EXPECT_EQ(selection(commands::SelectionFile::Points), (std::vector<int32_t>{0, 0, 0}));
   select(commands::SelectionFile::Points, {1, 1, 1});
+  // Point 3 is left out again: its box is read beside the new count.
+  std::unique_ptr<platform::Dialogs> boxes = platform::set_dialogs(nullptr);
+  auto watched = std::make_unique<WatchedBoxes>(*boxes, [] { return correction::Asociar().Text12.at(1)->text(); });
+  const WatchedBoxes& watch = *watched;
+  platform::set_dialogs(std::move(watched));
   click(16);
+  const std::vector<QString> seen = watch.seen;
+  platform::set_dialogs(std::move(boxes));
+  EXPECT_EQ(seen, (std::vector<QString>{rt::to_qstring(frame::text(3416) + "152")}));
   EXPECT_EQ(cs.association_point_count, 152);
   EXPECT_EQ(correction::Asociar().Text12.at(1)->text(), rt::to_qstring(frame::text(3416) + "152"));
   EXPECT_GE(cs.association_points.upper(1), 152);

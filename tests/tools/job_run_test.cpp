@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,17 +149,25 @@ TEST(JobRun, AMachiningThenARePassWithTheToolItAskedFor) {
 
 // A contour with a 0.5 mm gap between two of its elements: an operation
 // list splits it several times, and a job after it once more, yet the gap is
-// told once.
+// told once. After a job on the other curve, the check page's trajectory
+// check of the first element prepares that contour again and tells the gap
+// once more, once.
 TEST(JobRun, AGapInTheContourIsToldOnce) {
   QTemporaryDir tmp;
   const std::filesystem::path out = tmp.filePath("out").toStdString();
   const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
-                            "/gap.vda --job -67:10,0,-6,0 --job 39:8,0");
+                            "/gap.vda --job -67:10,0,-6,0 --job 39:8,0 --curve 2 --job 39:8,0 --check 1");
   ASSERT_EQ(r.exit_code, 0);
-  const auto inputs = r.of("input");
-  EXPECT_EQ(std::count_if(inputs.begin(), inputs.end(), [](const QJsonObject& m) { return m["first_text"].toInt() == 1046; }),
-            1);
-  EXPECT_EQ(r.of("state").size(), 2u);
+  // The gap boxes of each of the three jobs and of the check.
+  std::vector<int> gaps(4, 0);
+  size_t step = 0;
+  for (const QJsonObject& line : r.lines) {
+    if (line["kind"] == "state") ++step;
+    else if (line["kind"] == "input" && line["first_text"].toInt() == 1046 && step < gaps.size()) ++gaps[step];
+  }
+  EXPECT_EQ(gaps, (std::vector<int>{1, 0, 0, 1}));
+  EXPECT_EQ(r.of("state").size(), 3u);
+  ASSERT_EQ(r.of("check").size(), 1u);
   EXPECT_FALSE(r.of("element").empty());
 }
 
@@ -252,6 +261,200 @@ TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
   EXPECT_EQ(read(out / "reg44.dat").size(), size_t(elements[1]["last"].toInt()) * machining::kToolPathSlot);
 }
 
+// A job given up (the 70 mm tool in force cannot turn inside the rounded
+// rectangle) leaves a hidden element of its head lines alone. The output of
+// every element names it and makes no program of it: beside a job that ran
+// only that job's program is written; alone, no file at all.
+TEST(JobRun, AnElementWithoutAToolMoveIsNamedAndGetsNoProgram) {
+  struct Case {
+    const char* name;
+    std::string jobs;
+    std::vector<std::string> programs;
+  };
+  const Case cases[] = {{"the given-up job alone", "--job 39", {}},
+                        {"before a job that ran", "--job 39 --job 39:10,0", {"Z_R_10_0_OF_0_0.h"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tmp;
+    const std::filesystem::path out = tmp.filePath("out").toStdString();
+    const ToolRun r = job_run("--out " + out.string() + " --contour " + std::string(TOOLS_FIXTURES) +
+                              "/contours.vda --curve 2 " + c.jobs + " --answer 'c:\\K_T_R\\temp\\Z' --post 3");
+    ASSERT_EQ(r.exit_code, 0);
+    const auto elements = r.of("element");
+    ASSERT_EQ(elements.size(), c.programs.size() + 1);
+    EXPECT_EQ(elements[0]["element_flag"].toInt(), 0);
+    EXPECT_EQ(elements[0]["last"].toInt(), elements[0]["first"].toInt() + 9);
+    std::vector<std::string> named;
+    for (const auto& m : r.of("message"))
+      if (m["first_text"].toInt() == 8900) named.push_back(m["text"].toString().toStdString());
+    ASSERT_EQ(named.size(), 1u);
+    // Element 1 is named, and when nothing was written that is said too.
+    const size_t number = named[0].rfind(": 1");
+    ASSERT_NE(number, std::string::npos) << named[0];
+    EXPECT_EQ(number + 3 == named[0].size(), !c.programs.empty()) << named[0];
+    EXPECT_EQ(r.of("program").size(), c.programs.size());
+    std::vector<std::string> written;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(out, ec))
+      if (entry.path().extension() == ".h") written.push_back(entry.path().filename().string());
+    EXPECT_EQ(written, c.programs);
+  }
+}
+
+// A VDA-FS file of one closed or open curve through `points`, one line
+// segment a piece, its lines cut at column 72 and numbered.
+void polyline_vda(const std::filesystem::path& file, const std::vector<std::pair<double, double>>& points) {
+  std::vector<std::string> items;
+  const size_t pieces = points.size() - 1;
+  items.push_back(std::to_string(pieces) + ".");
+  for (size_t k = 0; k <= pieces; ++k) items.push_back(std::to_string(k) + ".");
+  char v[64];
+  auto add = [&](double x) {
+    std::snprintf(v, sizeof v, "%.10g", x);
+    std::string s = v;
+    if (s.find_first_of(".e") == std::string::npos) s += ".";
+    items.push_back(s);
+  };
+  for (size_t k = 0; k < pieces; ++k) {
+    items.push_back("2.");
+    add(points[k].first), add(points[k + 1].first - points[k].first);
+    add(points[k].second), add(points[k + 1].second - points[k].second);
+    add(0), add(0);
+  }
+  std::vector<std::string> lines = {"BAD     = HEADER / 3", "SENDING SYSTEM     : TEST", "PART               : BAD INPUT",
+                                    "UNITS              : MM"};
+  std::string line = "C1      = CURVE/";
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (line.size() + item.size() > 72) lines.push_back(line), line = " ";
+    line += item;
+  }
+  lines.push_back(line);
+  lines.push_back("BAD     = END");
+  std::ofstream f(file, std::ios::binary);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    char seq[16];
+    std::snprintf(seq, sizeof seq, "%08zu", (n + 1) * 10);
+    f << lines[n] << std::string(72 - lines[n].size(), ' ') << seq << "\r\n";
+  }
+}
+
+// The least distance from the feed moves (G1) of an ISO program to the
+// polyline, or nothing when it has no feed move.
+std::optional<double> least_feed_distance(const std::string& program, const std::vector<std::pair<double, double>>& line) {
+  auto to_segment = [](double px, double py, std::pair<double, double> a, std::pair<double, double> b) {
+    const double dx = b.first - a.first, dy = b.second - a.second, l2 = dx * dx + dy * dy;
+    const double u = l2 > 0 ? std::clamp(((px - a.first) * dx + (py - a.second) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - a.first - u * dx, py - a.second - u * dy);
+  };
+  std::optional<double> least;
+  std::optional<std::pair<double, double>> at;
+  std::istringstream in(program);
+  for (std::string l; std::getline(in, l);) {
+    const bool feed = l.rfind("G1X", 0) == 0 || l.rfind("G01X", 0) == 0, rapid = l.rfind("G0X", 0) == 0;
+    if (!feed && !rapid) continue;
+    const size_t x = l.find('X'), y = l.find('Y');
+    if (y == std::string::npos) continue;
+    const std::pair<double, double> p{std::stod(l.substr(x + 1)), std::stod(l.substr(y + 1))};
+    if (feed && at) {
+      // Sampled along the move: the contour's pieces are long beside it.
+      for (int k = 0; k <= 20; ++k) {
+        const double px = at->first + (p.first - at->first) * k / 20, py = at->second + (p.second - at->second) * k / 20;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+          const double d = to_segment(px, py, line[i], line[i + 1]);
+          if (!least || d < *least) least = d;
+        }
+      }
+    }
+    at = p;
+  }
+  return least;
+}
+
+// Contours and path files a program must not be made from as they are,
+// or only with care. Each is told in its own words (naming the curve or
+// the element), nothing unsound reaches a program, and the run goes on to
+// the output. Those the tool can go round give a program whose feed moves
+// keep the radius from the contour.
+TEST(JobRun, BadContoursAndPathFilesAreToldAndNoUnsoundMoveIsWritten) {
+  using Points = std::vector<std::pair<double, double>>;
+  const Points rect = {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}};
+  Points far;
+  for (auto [x, y] : rect) far.emplace_back(x + 1e9, y + 1e9);
+  // An L whose inner corner is a fillet of radius 2, the loop starting in
+  // the fillet's middle: the 10 mm tool outside cannot stand there.
+  Points fillet, concave;
+  for (int k = 0; k <= 8; ++k)
+    fillet.emplace_back(62 - 2 * std::sin(k * M_PI / 16), 32 - 2 * std::cos(k * M_PI / 16));
+  concave.assign(fillet.begin() + 4, fillet.end());
+  for (auto p : Points{{60, 60}, {0, 60}, {0, 0}, {100, 0}, {100, 30}}) concave.push_back(p);
+  concave.insert(concave.end(), fillet.begin(), fillet.begin() + 5);
+  struct Case {
+    const char* name;
+    Points contour;       // written as the contour, or empty
+    std::string args;     // what is run on it
+    int told;             // the text the box that says what failed begins with, or 0
+    const char* words;    // what that box says besides: the curve or element it names
+    bool program;         // a program is written
+  };
+  const Case cases[] = {
+      {"zero-length pieces", {{0, 0}, {50, 0}, {50, 0}, {100, 0}, {100, 60}, {100, 60}, {0, 60}, {0, 0}},
+       "--side 1 --job 39:10,0", 0, "", true},
+      {"a spike inside", {{0, 0}, {50, 0}, {50, 30}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}},
+       "--side 1 --job 39:10,0", 0, "", true},
+      {"a spike outside", {{0, 0}, {50, 0}, {50, 30}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}},
+       "--side 2 --job 39:10,0", 0, "", true},
+      {"a start on a tight concave arc", concave, "--side 2 --job 39:10,0", 8450, " 1 ", true},
+      {"a slot narrower than the tool", {}, "--contour " + std::string(TOOLS_FIXTURES) + "/slot.vda --side 2 --job 39:10,0",
+       0, "", true},
+      {"an allowance giving a negative radius", rect, "--side 1 --job 39:10,-6", 939, "", false},
+      {"coordinates of 1e9", far, "--side 1 --job 39:10,0", 6900, " 1 ", false},
+      {"a path file cut short", {}, "--paths PATHS", 8050, " 3 ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir tmp;
+    const std::filesystem::path out = tmp.filePath("out").toStdString(), paths = tmp.filePath("paths").toStdString();
+    std::string args = c.args;
+    if (!c.contour.empty()) {
+      polyline_vda(tmp.filePath("c.vda").toStdString(), c.contour);
+      args = "--contour " + tmp.filePath("c.vda").toStdString() + " " + args;
+    }
+    if (args.find("PATHS") != std::string::npos) {
+      // The last of three elements runs two records past the file's end.
+      std::filesystem::create_directories(paths);
+      write_paths(paths);
+      std::filesystem::resize_file(paths / "reg44.dat", 7 * machining::kToolPathSlot);
+      args.replace(args.find("PATHS"), 5, paths.string());
+    }
+    const ToolRun r = job_run("--set active_param_13=0 --out " + out.string() + " " + args +
+                              " --answer 'c:\\K_T_R\\temp\\Z' --post 3");
+    ASSERT_EQ(r.exit_code, 0);
+    std::vector<int> told;
+    std::string text;
+    for (const auto& m : r.of("message")) {
+      told.push_back(m["first_text"].toInt());
+      if (told.back() == c.told) text = m["text"].toString().toStdString();
+    }
+    if (c.told != 0) {
+      ASSERT_EQ(std::count(told.begin(), told.end(), c.told), 1);
+      EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    }
+    // The coordinates are refused for what they are.
+    if (c.told == 6900) {
+      EXPECT_NE(text.find("100000"), std::string::npos) << text;
+    }
+    // The output ran: the base was asked and its answer taken.
+    EXPECT_EQ(r.of("input").back()["first_text"].toInt(), 997);
+    EXPECT_EQ(!r.of("program").empty(), c.program);
+    if (!c.program || c.contour.empty()) continue;
+    const std::string program = read(out / "Z_R_10_0_OF_0_0.h");
+    const auto least = least_feed_distance(program, c.contour);
+    ASSERT_TRUE(least.has_value());
+    EXPECT_GE(*least, 5 - 0.02);
+  }
+}
+
 // A peer script run in a folder of its own (two runs side by side would
 // read each other's files), with `share` after the folder when given: it
 // exits 0 and says "ok".
@@ -334,13 +537,18 @@ TEST(JobRun, ToolCompensationMakesAPathFromAZeroLine) {
                               " --side " + std::to_string(c.side) +
                               " --job 39:10,0 --answer 'c:\\K_T_R\\temp\\Z' --post 3");
     ASSERT_EQ(r.exit_code, 0);
-    int moved = 0;
+    std::vector<int> told;
     for (const auto& m : r.of("message")) {
       EXPECT_NE(m["first_text"].toInt(), 922) << m["text"].toString().toStdString();
       EXPECT_NE(m["first_text"].toInt(), 6900) << m["text"].toString().toStdString();
-      moved += m["first_text"].toInt() == 8450;
+      told.push_back(m["first_text"].toInt());
     }
-    EXPECT_EQ(moved, c.start_moved ? 1 : 0);
+    // The contour is prepared, and a start that cannot stay is moved and
+    // told, before the tool is confirmed.
+    const auto confirmed = std::find(told.begin(), told.end(), 944);
+    ASSERT_NE(confirmed, told.end());
+    EXPECT_EQ(std::count(told.begin(), confirmed, 8450), c.start_moved ? 1 : 0);
+    EXPECT_EQ(std::count(told.begin(), told.end(), 8450), c.start_moved ? 1 : 0);
     const auto elements = r.of("element");
     ASSERT_FALSE(elements.empty());
     const QJsonObject e = elements.back();

@@ -1,18 +1,20 @@
 // job-run [--app MODE] [--set NAME=VALUE]... [--answer TEXT]... --out DIR
-//         ((--contour FILE [--curve N] | --program FILE) [--side 1|2] (--job CODE[:D,A[,D,A...]])... | --paths DIR2)
-//         [--post CMD [--select E,...] [--order 1|2] [--base NAME]]...
+//         ((--contour FILE | --program FILE) [--side 1|2] ([--curve N] --job CODE[:D,A[,D,A...]])... | --paths DIR2)
+//         [--check E]... [--post CMD [--select E,...] [--order 1|2] [--base NAME]]...
 //
 // Runs machining jobs and the NC output headless on a fresh drive, every
 // message box answering its default button and input boxes and file
 // dialogs the queued --answers in order. --contour reads FILE through the
-// File menu and arms curve N (1) on side 1 or 2; --program reads the NC
+// File menu and arms curve N (1) on side 1 or 2 for the jobs after --curve;
+// --program reads the NC
 // program FILE as the zero line of the contouring panel (its first entry,
 // as the tool compensation applications read one); each --job runs the job
 // driver once: 39 or 45 with tool diameter D and allowance A, -67 with the
 // pairs written to operac.dat as the process panel writes them (a negative D
 // a re-pass). --paths takes reg44.dat and regs44.dat from DIR2. --set takes
 // settings by name: active_param_N, safety_plane_z, path_output_z,
-// int_settings_N, real_settings_N. Each --post marks the elements given (or
+// int_settings_N, real_settings_N. Each --check runs the trajectory check
+// of the check page (command 169) on element E after the jobs. Each --post marks the elements given (or
 // all) for output and runs the post-processor with output command CMD, in
 // the work folder c:\K_T_R\nc\NAME with --base, else with automatic names
 // on the base the next --answer gives; --order 1 orders each group by the
@@ -22,7 +24,8 @@
 // text} per input box (its prompt), element {n,
 // element_kind, tool_radius, first, last, element_flag, job_flag,
 // output_order, mark, contour, allowance_a, allowance_b, transform} per
-// element made, state {...} after each job, program {file} per program
+// element made, state {...} after each job, check {element, min} per
+// check, program {file} per program
 // written. DIR gets the path and re-pass files, rpsguard.<n> and the
 // programs. Exits 0 whenever the program ran, 1 when it ended or a file
 // could not be read, 2 on a wrong command line.
@@ -40,6 +43,7 @@
 #include "commands/approximation_panel.h"
 #include "commands/execution.h"
 #include "commands/state.h"
+#include "frame/command_codes.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -53,6 +57,7 @@
 #include "machining/postprocessor.h"
 #include "machining/state.h"
 #include "machining/tool_path_records.h"
+#include "machining/trajectory_check.h"
 #include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -75,6 +80,7 @@ constexpr int kMessageChannel = 406;
 struct Job {
   int code = 39;
   std::vector<double> values;  // D, A pairs
+  int curve = 1;
 };
 struct Post {
   int command = 3;
@@ -89,14 +95,15 @@ struct Options {
   std::string out, contour, paths, program;
   int curve = 1, side = 1;
   std::vector<Job> jobs;
+  std::vector<int> checks;
   std::vector<Post> posts;
 };
 
 int usage(const std::string& why) {
   std::fprintf(stderr,
                "job-run: %s\nusage: job-run [--app MODE] [--set NAME=VALUE]... [--answer TEXT]... --out DIR "
-               "((--contour FILE [--curve N] | --program FILE) [--side 1|2] (--job CODE[:D,A[,D,A...]])... | "
-               "--paths DIR2) "
+               "((--contour FILE | --program FILE) [--side 1|2] ([--curve N] --job CODE[:D,A[,D,A...]])... | "
+               "--paths DIR2) [--check E]... "
                "[--post CMD [--select E,...] [--order 1|2] [--base NAME]]...\n",
                why.c_str());
   return 2;
@@ -153,12 +160,17 @@ std::optional<Options> parse(int argc, char** argv) {
       const auto code = number(v->substr(0, colon));
       if (!code || (*code != 39 && *code != 45 && *code != -67)) return usage("bad --job"), std::nullopt;
       j.code = int(*code);
+      j.curve = o.curve;
       if (colon != std::string::npos) {
         const auto vals = numbers(v->substr(colon + 1));
         if (!vals || vals->size() % 2 != 0) return usage("bad --job values"), std::nullopt;
         j.values = *vals;
       }
       o.jobs.push_back(j);
+    } else if (a == "--check") {
+      const auto n = whole(1, 32767);
+      if (!n) return usage("bad --check"), std::nullopt;
+      o.checks.push_back(*n);
     } else if (a == "--post") {
       const auto n = whole(2, 15);
       if (!n) return usage("bad --post"), std::nullopt;
@@ -308,8 +320,7 @@ Snapshot programs_on(const fs::path& root) {
   return out;
 }
 
-bool choose_contour(toolkit::Session& run, const Options& o) {
-  const int n = o.curve;
+bool choose_contour(toolkit::Session& run, const Options& o, int n) {
   // A zero line read by the contouring panel is the contour as the read left it.
   if (o.program.empty() && !toolkit::choose_contour(run, n)) return false;
   geometry::Model& g = geometry::model();
@@ -416,11 +427,13 @@ int main(int argc, char** argv) {
     print_messages(run, seen);
     seen = run.boxes().count();
     if (!read) return 1;
-    if (!choose_contour(run, o)) {
-      std::fprintf(stderr, "job-run: no curve %d in %s\n", o.curve, source.c_str());
-      return 1;
-    }
+    int chosen = 0;
     for (const Job& j : o.jobs) {
+      if (j.curve != chosen && !choose_contour(run, o, j.curve)) {
+        std::fprintf(stderr, "job-run: no curve %d in %s\n", j.curve, source.c_str());
+        return 1;
+      }
+      chosen = j.curve;
       const int before = s.int_settings[frame::kToolPathElementCount];
       const bool ran = run_job(run, j);
       print_messages(run, seen);
@@ -429,6 +442,17 @@ int main(int argc, char** argv) {
       print_elements(before + 1);
       print_state();
     }
+  }
+
+  for (int e : o.checks) {
+    commands::state().current_command = frame::cmd::kCheckTrajectory;
+    machining::TrajectoryReport report;
+    const bool ran = run.run("the trajectory check", [&] { report = machining::veritray(e); });
+    commands::state().current_command = 0;
+    print_messages(run, seen);
+    seen = run.boxes().count();
+    if (!ran) return 1;
+    Line("check").integer("element", e).number("min", report.min).print();
   }
 
   const fs::path drive_root = run.host("c:\\");
