@@ -199,12 +199,13 @@ ElementSlot open_element(const Operation& op) {
 }
 
 // The element completed with what the operation wrote; one whose operation
-// gave up stays, hidden (state 0), so that its records belong to an element.
+// gave up stays, hidden (state 0), so that its records belong to an element,
+// and marked, so that no program is made of its moves even when shown.
 void close_element(ElementSlot& e, bool done) {
   frame::State& s = frame::state();
   e.rec.last_record = s.int_settings[frame::kToolPathRecordCount];
   e.rec.job_flag = 1;
-  if (!done) e.rec.element_flag = 0;
+  if (!done) e.rec.element_flag = 0, e.rec.given_up = 1;
   put_index(e.number, e.rec);
   if (done) state().job_record_written = 1;
 }

@@ -72,10 +72,12 @@ ToolPathWriter::ToolPathWriter() {
     f.close(ch);
     template_ = tool_path_index_layout.decode(last);
   }
-  // A new element follows no contour, whatever the last one followed; the
-  // job and output marks stay as they were.
+  // A new element follows no contour, whatever the last one followed, nor
+  // is it given up because the last one was; the job and output marks stay
+  // as they were.
   template_.contour_curve = 0;
   template_.transform_number = 0;
+  template_.given_up = 0;
 }
 
 ToolPathWriter::~ToolPathWriter() {

@@ -192,6 +192,8 @@ void pospro() {
 
   // Selection order, then falling tool radius; the index is read once.
   std::vector<Selected> chosen;
+  // The chosen elements no program is made of, named once at the end.
+  std::vector<int> left_out;
   Bytes index;
   const int elements = s.int_settings[frame::kToolPathElementCount];
   t([&] { f.close(kIndexChannel); });
@@ -201,7 +203,10 @@ void pospro() {
   for (int e = 1; e <= elements; ++e) {
     ToolPathIndexRecord& r = records[size_t(e - 1)];
     r = tool_path_index_layout.decode(std::string_view(index).substr(size_t(e - 1) * kToolPathSlot, kToolPathSlot));
-    if (r.output_order > 0) chosen.push_back({e, r});
+    // A given-up job's moves are never machined, though arming the output
+    // chooses every element, the hidden ones too.
+    if (r.output_order > 0 && r.given_up != 0) left_out.push_back(e);
+    else if (r.output_order > 0) chosen.push_back({e, r});
     r.output_order = 0;
     r.output_mark = ' ';
   }
@@ -306,7 +311,6 @@ void pospro() {
   t([&] { f.close(kToolPathPointsFile.channel); });
   t([&] { f.open_random(kToolPathPointsFile.channel, kToolPathPointsFile, kToolPathSlot); });
   const int64_t path_records = t.value([&] { return f.record_count(kToolPathPointsFile.channel); });
-  std::vector<int> without_moves;
   for (const Selected& sel : chosen) {
     const ToolPathIndexRecord& e = sel.index;
     // An element whose records are not all there would be written with the
@@ -317,12 +321,13 @@ void pospro() {
            frame::text(8052));
       continue;
     }
-    // An element with no tool move (that of a job given up before its first
-    // one) is no program: it is named, and no file is made for it.
+    // An element with no tool move (a program read of text lines alone, or
+    // a given-up job's in a working file older than its mark) is no program:
+    // it is named, and no file is made for it.
     std::vector<PathLine> lines;
     if (!t([&] { lines = read_path_lines(kToolPathPointsFile.channel, e.first_record, e.last_record); })) continue;
     if (!holds_tool_move(lines)) {
-      without_moves.push_back(sel.element);
+      left_out.push_back(sel.element);
       continue;
     }
     Bytes working;
@@ -452,10 +457,11 @@ void pospro() {
   if (f.is_open(kProgramChannel)) put_in_place();
   t([&] { f.close(kProgramChannel); });
   t([&] { f.close(kToolPathPointsFile.channel); });
-  if (!without_moves.empty()) {
+  if (!left_out.empty()) {
     // texts: 8900 8901
+    std::sort(left_out.begin(), left_out.end());
     Bytes text = frame::text(8900);
-    for (size_t i = 0; i < without_moves.size(); ++i) text += (i ? ", " : "") + std::to_string(without_moves[i]);
+    for (size_t i = 0; i < left_out.size(); ++i) text += (i ? ", " : "") + std::to_string(left_out[i]);
     if (files_written.empty()) text += frame::text(8901);
     frame::show_message(text);
   }

@@ -67,7 +67,12 @@ struct ToolPathIndexRecord {
   char output_mark = 0;      // ' ' or '*' while the post-processor groups by tool
   int32_t contour_curve = 0; // the contour's curve (setting 19), 0 for a program read
   float allowance_a = 0, allowance_b = 0;
-  std::array<char, 8> reserved{};  // zero
+  // 1 when the job driver closed the element after its operation gave up
+  // (failed or stopped): what it holds is no path to machine, so no NC
+  // program is made of it, shown or hidden. 0 otherwise, as in files that
+  // have never held such an element.
+  int16_t given_up = 0;
+  std::array<char, 6> reserved{};  // zero
   int16_t transform_number = 0;    // entry of the axis matrix list, 0 none
   int16_t text_length = 0;         // of element_text: always 0
   std::array<char, 38> element_text{};
@@ -78,7 +83,8 @@ inline constexpr auto tool_path_index_layout = rt::record_layout<ToolPathIndexRe
     rt::field(&ToolPathIndexRecord::element_flag, 14), rt::field(&ToolPathIndexRecord::job_flag, 16),
     rt::field(&ToolPathIndexRecord::output_order, 18), rt::field(&ToolPathIndexRecord::output_mark, 20),
     rt::field(&ToolPathIndexRecord::contour_curve, 21), rt::field(&ToolPathIndexRecord::allowance_a, 25),
-    rt::field(&ToolPathIndexRecord::allowance_b, 29), rt::field(&ToolPathIndexRecord::reserved, 33),
+    rt::field(&ToolPathIndexRecord::allowance_b, 29), rt::field(&ToolPathIndexRecord::given_up, 33),
+    rt::field(&ToolPathIndexRecord::reserved, 35),
     rt::field(&ToolPathIndexRecord::transform_number, 41), rt::field(&ToolPathIndexRecord::text_length, 43),
     rt::field(&ToolPathIndexRecord::element_text, 45));
 

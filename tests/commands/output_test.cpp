@@ -87,6 +87,54 @@ class OutputTest : public PanelTest {
     std::memcpy(&v, bytes.data() + size_t(e - 1) * 83 + offset, 2);
     return v;
   }
+  // Appends a path element to the path files being built: a negative code
+  // is a head text line, any other a point of that code.
+  void path_element(float radius, int16_t flag, const std::vector<int16_t>& codes, int16_t given_up = 0) {
+    machining::ToolPathIndexRecord e;
+    e.element_kind = 1;
+    e.tool_radius = radius;
+    e.first_record = int32_t(path_points.size() / machining::kToolPathSlot) + 1;
+    for (int16_t code : codes) {
+      if (code < 0) {
+        machining::ToolPathTextRecord t;
+        t.text.set("  N9G16NF0.02");
+        path_points += machining::tool_path_text_layout.encode(t);
+      } else {
+        machining::ToolPathRecord p;
+        p.code = code;
+        p.x = float(path_points.size() / machining::kToolPathSlot);
+        path_points += machining::tool_path_point_layout.encode(p);
+      }
+    }
+    e.last_record = int32_t(path_points.size() / machining::kToolPathSlot);
+    e.element_flag = flag;
+    e.given_up = given_up;
+    e.output_mark = ' ';
+    path_index += machining::tool_path_index_layout.encode(e);
+  }
+  // Stores the elements built as the session's path files.
+  void store_path_elements() {
+    rt::replace_file(machining::kToolPathPointsFile, path_points);
+    rt::replace_file(machining::kToolPathIndexFile, path_index);
+    frame::state().int_settings[frame::kToolPathRecordCount] = int(path_points.size() / machining::kToolPathSlot);
+    frame::state().int_settings[frame::kToolPathElementCount] = int(path_index.size() / machining::kToolPathSlot);
+  }
+  // Outputs elements 1 to n from the file page with automatic names on the
+  // base W; returns the texts of the boxes naming elements left out.
+  std::vector<std::string> output_on_file_page(int n) {
+    arm(1, 3);
+    std::vector<int> order;
+    for (int e = 1; e <= n; ++e) order.push_back(e);
+    select(SelectionFile::Paths, order);
+    click(16);
+    commands::Label_Click(4);  // automatic names on a base
+    drive.boxes().queue(std::string("c:\\K_T_R\\temp\\W"));
+    click(16);
+    std::vector<std::string> named;
+    for (const auto& box : drive.boxes().records())
+      if (box.text().rfind(frame::text(8900), 0) == 0) named.push_back(box.text());
+    return named;
+  }
   // A composite curve whose members are the block lists of curves a and b.
   int composite_of(int a, int b) {
     auto& g = geometry::model();
@@ -109,6 +157,7 @@ class OutputTest : public PanelTest {
     return n;
   }
 
+  std::string path_points, path_index;
   Written written;
   bool accept_dialog = true;
   std::vector<int> codes;
@@ -146,53 +195,38 @@ TEST_F(OutputTest, AFilePageCommandNumbersItsElementsInElementOrderAndAsksForThe
   for (int e = 1; e <= 8; ++e) EXPECT_EQ(path_field(e, 18), 0);
 }
 
-// From the file page, a selection holding the hidden element a job left
-// when it gave up before its first move (its head lines alone): the program
-// of the element beside it is written, the move-less one is named, and no
-// program is made of it.
+// From the file page, a selection holding a hidden element of head lines
+// alone (unmarked, as in a working file from before given-up jobs were
+// marked): the program of the element beside it is written, the move-less
+// one is named, and no program is made of it.
 TEST_F(OutputTest, TheFilePageWritesNoProgramOfAnElementWithoutAMove) {
   ASSERT_TRUE(started);
-  std::string points, index;
-  auto element = [&](float radius, int16_t flag, const std::vector<int16_t>& codes) {
-    machining::ToolPathIndexRecord e;
-    e.element_kind = 1;
-    e.tool_radius = radius;
-    e.first_record = int32_t(points.size() / machining::kToolPathSlot) + 1;
-    for (int16_t code : codes) {
-      if (code < 0) {
-        machining::ToolPathTextRecord t;
-        t.text.set("  N9G16NF0.02");
-        points += machining::tool_path_text_layout.encode(t);
-      } else {
-        machining::ToolPathRecord p;
-        p.code = code;
-        p.x = float(points.size() / machining::kToolPathSlot);
-        points += machining::tool_path_point_layout.encode(p);
-      }
-    }
-    e.last_record = int32_t(points.size() / machining::kToolPathSlot);
-    e.element_flag = flag;
-    e.output_mark = ' ';
-    index += machining::tool_path_index_layout.encode(e);
-  };
-  element(5, 1, {-1, 0, 1, 1});
-  element(35, 0, std::vector<int16_t>(10, -1));
-  rt::replace_file(machining::kToolPathPointsFile, points);
-  rt::replace_file(machining::kToolPathIndexFile, index);
-  frame::state().int_settings[frame::kToolPathRecordCount] = int(points.size() / machining::kToolPathSlot);
-  frame::state().int_settings[frame::kToolPathElementCount] = 2;
-  arm(1, 3);
-  select(SelectionFile::Paths, {1, 2});
-  click(16);
-  commands::Label_Click(4);  // automatic names on a base
-  drive.boxes().queue(std::string("c:\\K_T_R\\temp\\W"));
-  click(16);
+  path_element(5, 1, {-1, 0, 1, 1});
+  path_element(35, 0, std::vector<int16_t>(10, -1));
+  store_path_elements();
+  const auto named = output_on_file_page(2);
   EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\W_R_10_0_OF_0_0.h"));
   EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\W_R_70_0_OF_0_0.h"));
-  std::vector<std::string> named;
-  for (const auto& box : drive.boxes().records())
-    if (box.text().rfind(frame::text(8900), 0) == 0) named.push_back(box.text());
   EXPECT_EQ(named, (std::vector<std::string>{frame::text(8900) + "2"}));
+}
+
+// The elements of jobs given up hold moves, hidden or shown again by the
+// user: none gets a program, both are named in the one box. An element the
+// user hid himself, of a job that ran through, is written as any other.
+TEST_F(OutputTest, TheFilePageMakesNoProgramOfAGivenUpJobWhateverItHolds) {
+  ASSERT_TRUE(started);
+  const std::vector<int16_t> moves = {-1, -1, 0, 1, 1, 29, 1};
+  path_element(5, 1, moves);      // ran through, shown
+  path_element(35, 0, moves, 1);  // given up after some moves, hidden
+  path_element(6, 0, moves);      // ran through, hidden by the user
+  path_element(8, 1, moves, 1);   // given up, shown again by the user
+  store_path_elements();
+  const auto named = output_on_file_page(4);
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\W_R_10_0_OF_0_0.h"));
+  EXPECT_TRUE(drive.exists("c:\\K_T_R\\temp\\W_R_12_0_OF_0_0.h"));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\W_R_70_0_OF_0_0.h"));
+  EXPECT_FALSE(drive.exists("c:\\K_T_R\\temp\\W_R_16_0_OF_0_0.h"));
+  EXPECT_EQ(named, (std::vector<std::string>{frame::text(8900) + "2, 4"}));
 }
 
 TEST_F(OutputTest, LeavingTheProgramQuestionByAnotherRouteEndsIt) {

@@ -253,6 +253,7 @@ TEST(JobRun, AnOperationThatGivesUpLeavesAHiddenCompletedElement) {
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(elements[i]["element_flag"].toInt(), 0);
     EXPECT_EQ(elements[i]["job_flag"].toInt(), 1);
+    EXPECT_EQ(elements[i]["given_up"].toInt(), 1);
     EXPECT_GE(elements[i]["last"].toInt(), elements[i]["first"].toInt() + 9);  // its ten head lines at least
     EXPECT_EQ(states[i]["job_stopped"].toInt(), 1);
     EXPECT_EQ(states[i]["failed"].toInt(), 1);
@@ -299,6 +300,61 @@ TEST(JobRun, AnElementWithoutAToolMoveIsNamedAndGetsNoProgram) {
       if (entry.path().extension() == ".h") written.push_back(entry.path().filename().string());
     EXPECT_EQ(written, c.programs);
   }
+}
+
+// The elements of given-up jobs are marked and never written, whatever they
+// hold and whether shown or hidden; an element the user hid, of a job that
+// ran through, is written. The first run gives up with the 70 mm tool and
+// runs the 10 and 8 mm tools through; the second outputs its path files
+// with the 10 mm element marked as given up after its moves (as a job
+// stopped halfway leaves it) and the 8 mm one hidden by the user.
+TEST(JobRun, TheOutputLeavesOutEveryElementOfAGivenUpJobAndWritesAUserHiddenOne) {
+  QTemporaryDir tmp;
+  const std::filesystem::path jobs = tmp.filePath("jobs").toStdString(), out = tmp.filePath("out").toStdString();
+  const ToolRun ran = job_run("--out " + jobs.string() + " --contour " + std::string(TOOLS_FIXTURES) +
+                              "/contours.vda --curve 2 --job 39 --job 39:10,0 --job 39:8,0");
+  ASSERT_EQ(ran.exit_code, 0);
+  const auto elements = ran.of("element");
+  ASSERT_EQ(elements.size(), 3u);
+  std::string index = read(jobs / "regs44.dat");
+  ASSERT_EQ(index.size(), 3 * machining::kToolPathSlot);
+  EXPECT_EQ(elements[0]["given_up"].toInt(), 1);
+  for (size_t e = 1; e < 3; ++e) {
+    // The jobs after the given-up one are not marked by it: their records
+    // are those of a run where nothing failed.
+    EXPECT_EQ(elements[e]["given_up"].toInt(), 0);
+    EXPECT_EQ(elements[e]["element_flag"].toInt(), 1);
+    EXPECT_EQ(index.substr(e * machining::kToolPathSlot + 33, 8), std::string(8, '\0'));
+  }
+  const size_t moves = size_t(elements[1]["last"].toInt() - elements[1]["first"].toInt());
+  ASSERT_GT(moves, 20u);
+  auto change = [&](size_t e, auto how) {
+    const size_t at = e * machining::kToolPathSlot;
+    auto x = machining::tool_path_index_layout.decode(std::string_view(index).substr(at, machining::kToolPathSlot));
+    how(x);
+    index.replace(at, machining::kToolPathSlot, machining::tool_path_index_layout.encode(x));
+  };
+  change(1, [](machining::ToolPathIndexRecord& x) { x.given_up = 1; });
+  change(2, [](machining::ToolPathIndexRecord& x) { x.element_flag = 0; });
+  std::ofstream(jobs / "regs44.dat", std::ios::binary) << index;
+  const ToolRun r = job_run("--paths " + jobs.string() + " --out " + out.string() +
+                            " --answer 'c:\\K_T_R\\temp\\Z' --post 3");
+  ASSERT_EQ(r.exit_code, 0);
+  std::vector<std::string> named;
+  for (const auto& m : r.of("message"))
+    if (m["first_text"].toInt() == 8900) named.push_back(m["text"].toString().toStdString());
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].substr(named[0].size() - 6), ": 1, 2") << named[0];
+  const auto programs = r.of("program");
+  ASSERT_EQ(programs.size(), 1u);
+  EXPECT_EQ(programs[0]["file"].toString().toStdString(), "c:\\K_T_R\\temp\\Z_R_8_0_OF_0_0.h");
+  // The hidden element's moves are all there: the program runs round the
+  // contour at the 4 mm radius.
+  const std::string program = read(out / "Z_R_8_0_OF_0_0.h");
+  size_t feeds = 0;
+  std::istringstream lines(program);
+  for (std::string l; std::getline(lines, l);) feeds += l.rfind("G1", 0) == 0 || l.rfind("G01", 0) == 0;
+  EXPECT_GT(feeds, 20u);
 }
 
 // A VDA-FS file of one closed or open curve through `points`, one line

@@ -22,7 +22,7 @@
 //
 // Prints JSON lines: message {first_text, text} per box, input {first_text,
 // text} per input box (its prompt), element {n,
-// element_kind, tool_radius, first, last, element_flag, job_flag,
+// element_kind, tool_radius, first, last, element_flag, job_flag, given_up,
 // output_order, mark, contour, allowance_a, allowance_b, transform} per
 // element made, state {...} after each job, check {element, min} per
 // check, program {file} per program
@@ -281,6 +281,7 @@ void print_elements(int from) {
         .integer("last", x.last_record)
         .integer("element_flag", x.element_flag)
         .integer("job_flag", x.job_flag)
+        .integer("given_up", x.given_up)
         .integer("output_order", x.output_order)
         .text("mark", std::string(1, x.output_mark ? x.output_mark : ' '))
         .integer("contour", x.contour_curve)
