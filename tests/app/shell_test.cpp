@@ -455,17 +455,19 @@ TEST_F(ShellTest, TheTemplateModesShowTheirWindowWhileTheOfficeStartsAndUseThatO
   for (int mode : {14, 145}) {
     std::atomic<bool> release{false};
     std::atomic<int> started{0};
+    std::atomic<bool> office_up{false};
     app::set_spreadsheet_factory([&](const std::string&) -> std::shared_ptr<platform::SpreadsheetApp> {
       ++started;
-      for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      office_up = true;
       return nullptr;
     });
     forms::unload_all_forms();
     frame::state() = {};
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_FALSE(start(mode)) << mode;
-    EXPECT_LT(clock.elapsed(), 1500) << mode;
+    // The start did not wait for the office, however long the office takes
+    // (it is held until released below).
+    EXPECT_FALSE(office_up) << mode;
     EXPECT_TRUE(forms::Vorlan().isVisible()) << mode;
     // A command that needs the office meanwhile waits for the one being
     // started instead of starting a second one.
