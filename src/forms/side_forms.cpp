@@ -110,14 +110,22 @@ void move_beside(QWidget& w, const QWidget& anchor) {
   const QScreen* screen = anchor.screen() ? anchor.screen() : w.screen();
   if (!screen) return;
   const QRect s = screen->availableGeometry();
-  const QSize size = w.frameGeometry().size();
-  if (a.right() + size.width() <= s.right()) return w.move(a.right() + 1, std::max(s.top(), a.top()));
-  if (a.bottom() + size.height() <= s.bottom())
-    return w.move(std::max(s.left(), std::min(a.left(), s.right() + 1 - size.width())), a.bottom() + 1);
+  // A window whose frame the toolkit does not know yet is moved by its
+  // inside, and the window manager then puts its title bar above the place
+  // asked for, off the screen at the top: it is given the anchor's frame.
+  const bool frame_unknown = w.frameGeometry().topLeft() == w.geometry().topLeft();
+  const QPoint inset = frame_unknown ? anchor.geometry().topLeft() - a.topLeft() : QPoint();
+  const QSize size = frame_unknown ? w.size() + (a.size() - anchor.size()) : w.frameGeometry().size();
+  auto frame_to = [&](int left, int top) { w.move(QPoint(left, top) + inset); };
+  // Beside the anchor, never over the main window's menu bar and toolbar.
   int top = std::max(s.top(), a.top());
-  const auto* main = qobject_cast<const QMainWindow*>(&anchor);
-  if (main && main->centralWidget()) top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
-  w.move(std::max(s.left(), s.right() + 1 - size.width()), top);
+  const auto* main = qobject_cast<const QMainWindow*>(detail::find_form("Vorlan"));
+  if (main && main->isVisible() && main->centralWidget())
+    top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
+  if (a.right() + size.width() <= s.right()) return frame_to(a.right() + 1, top);
+  if (a.bottom() + size.height() <= s.bottom())
+    return frame_to(std::max(s.left(), std::min(a.left(), s.right() + 1 - size.width())), a.bottom() + 1);
+  frame_to(std::max(s.left(), s.right() + 1 - size.width()), top);
 }
 }  // namespace
 
