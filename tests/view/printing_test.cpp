@@ -232,7 +232,7 @@ TEST_F(ViewTest, TheTitleBlockIsPrintedAtTheFootOfTheSheet) {
     ASSERT_TRUE(value);
     EXPECT_GT((*value)[1], c.height_mm - 42);
     EXPECT_LT((*value)[2], c.height_mm - 37.5);
-    EXPECT_GT((*value)[0], 50);
+    EXPECT_GT((*value)[0], 49.5);  // at 50 mm
     // Each caption in its own row of 5 mm, in order, left of the values.
     for (int i = 0; i < 5; ++i) {
       const QString first = forms::Vorlan().Label13[i]->text().section(' ', 0, 0);
