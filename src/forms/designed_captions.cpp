@@ -181,12 +181,14 @@ class ChooserTextFitter : public QObject {
 
 void fit_chooser_text(QComboBox* chooser) {
   chooser->installEventFilter(new ChooserTextFitter(chooser));
-  QObject::connect(chooser, &QComboBox::currentTextChanged, chooser, [chooser] { ChooserTextFitter::fit(chooser); });
+  const auto fit = [chooser] { ChooserTextFitter::fit(chooser); };
+  // no trap: the chooser's font and list width alone
+  QObject::connect(chooser, &QComboBox::currentTextChanged, chooser, fit);
   // Entries added or taken away change the longest one.
-  QObject::connect(chooser->model(), &QAbstractItemModel::rowsInserted, chooser,
-                   [chooser] { ChooserTextFitter::fit(chooser); });
-  QObject::connect(chooser->model(), &QAbstractItemModel::rowsRemoved, chooser,
-                   [chooser] { ChooserTextFitter::fit(chooser); });
+  // no trap: the chooser's font and list width alone
+  QObject::connect(chooser->model(), &QAbstractItemModel::rowsInserted, chooser, fit);
+  // no trap: the chooser's font and list width alone
+  QObject::connect(chooser->model(), &QAbstractItemModel::rowsRemoved, chooser, fit);
 }
 
 void set_fitted_text(QLineEdit* box, const QString& text) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -105,17 +106,30 @@ class OwnedWindows : public QObject {
 void own_shown_windows(QWidget& main) { qApp->installEventFilter(new OwnedWindows(&main)); }
 
 namespace {
+// The window manager's frame around a window: as the toolkit knows it once
+// the window was framed, else that of the main window, which has been.
+QMargins frame_margins(const QWidget& w) {
+  const QRect f = w.frameGeometry(), g = w.geometry();
+  if (f.topLeft() != g.topLeft()) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                                         f.bottom() - g.bottom()};
+  const QWidget* main = detail::find_form("Vorlan");
+  return main && main != &w && main->frameGeometry().topLeft() != main->geometry().topLeft() ? frame_margins(*main)
+                                                                                             : QMargins();
+}
+
 void move_beside(QWidget& w, const QWidget& anchor) {
-  const QRect a = anchor.frameGeometry();
   const QScreen* screen = anchor.screen() ? anchor.screen() : w.screen();
   if (!screen) return;
   const QRect s = screen->availableGeometry();
   // A window whose frame the toolkit does not know yet is moved by its
   // inside, and the window manager then puts its title bar above the place
-  // asked for, off the screen at the top: it is given the anchor's frame.
+  // asked for, off the screen at the top: both windows are taken with their
+  // frames, known or as the main window's.
+  const QRect a = anchor.geometry().marginsAdded(frame_margins(anchor));
+  const QMargins m = frame_margins(w);
   const bool frame_unknown = w.frameGeometry().topLeft() == w.geometry().topLeft();
-  const QPoint inset = frame_unknown ? anchor.geometry().topLeft() - a.topLeft() : QPoint();
-  const QSize size = frame_unknown ? w.size() + (a.size() - anchor.size()) : w.frameGeometry().size();
+  const QPoint inset = frame_unknown ? QPoint(m.left(), m.top()) : QPoint();
+  const QSize size = w.geometry().marginsAdded(m).size();
   auto frame_to = [&](int left, int top) { w.move(QPoint(left, top) + inset); };
   // Beside the anchor, never over the main window's menu bar and toolbar.
   int top = std::max(s.top(), a.top());
