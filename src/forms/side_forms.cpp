@@ -107,11 +107,13 @@ void own_shown_windows(QWidget& main) { qApp->installEventFilter(new OwnedWindow
 
 namespace {
 // The window manager's frame around a window: as the toolkit knows it once
-// the window was framed, else that of the main window, which has been.
+// the window was framed, else, for a window of the window system not framed
+// yet, that of the main window, which has been.
 QMargins frame_margins(const QWidget& w) {
   const QRect f = w.frameGeometry(), g = w.geometry();
   if (f.topLeft() != g.topLeft()) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
                                          f.bottom() - g.bottom()};
+  if (!w.windowHandle()) return {};
   const QWidget* main = detail::find_form("Vorlan");
   return main && main != &w && main->frameGeometry().topLeft() != main->geometry().topLeft() ? frame_margins(*main)
                                                                                              : QMargins();
