@@ -213,7 +213,19 @@ void ver_menu_Click(int index) {
     return;
   }
   item->setChecked(true);
-  t([&] { forms::show_owned(panel); });
+  t([&] {
+    // The grid and the association panel open the first time beside the
+    // other side window shown, not over it; the grid, empty before any
+    // point list has named it, takes the list's title.
+    for (int other : {2, 1, 0}) {
+      const QWidget* beside = panel_of(other);
+      if (other == index || index == 0 || index == 3 || !beside->isVisible()) continue;
+      forms::place_beside_once(*panel, *beside);
+      break;
+    }
+    if (index == 1 && panel->windowTitle().isEmpty()) panel->setWindowTitle(rt::to_qstring(frame::text(1535)));
+    forms::show_owned(panel);
+  });
   if (index == 2) {
     associated_colour(11);
     t([] { view::painting(); });

@@ -1,11 +1,14 @@
 #include "forms/designed_captions.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <algorithm>
 #include <optional>
@@ -147,6 +150,45 @@ void set_fitted_caption(QPushButton* button, const QString& caption) {
     button->installEventFilter(new ButtonCaptionFitter(button));
   button->setText(caption);
   ButtonCaptionFitter::fit(button);
+}
+
+namespace {
+// Fits a chooser's shown entry to its field each time it is resized.
+class ChooserTextFitter : public QObject {
+ public:
+  explicit ChooserTextFitter(QComboBox* chooser) : QObject(chooser) {}
+  static void fit(QComboBox* c) {
+    QStyleOptionComboBox option;
+    option.initFrom(c);
+    option.editable = c->isEditable();
+    option.currentText = c->currentText();
+    const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+    const QWidget* from = c->parentWidget() ? c->parentWidget() : c;
+    c->setFont(font_to_fit(c, c->font(), from->font().pointSizeF(), c->currentText(), room));
+    int widest = 0;
+    const QFontMetrics m(c->view()->font());
+    for (int i = 0; i < c->count(); ++i) widest = std::max(widest, m.horizontalAdvance(c->itemText(i)));
+    // The entries' margins and a scroll bar beside them.
+    c->view()->setMinimumWidth(widest + 4 * m.averageCharWidth() + c->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  }
+  // no trap: the chooser's layout alone
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) fit(static_cast<QComboBox*>(watched));
+    return false;
+  }
+};
+}  // namespace
+
+void fit_chooser_text(QComboBox* chooser) {
+  chooser->installEventFilter(new ChooserTextFitter(chooser));
+  const auto fit = [chooser] { ChooserTextFitter::fit(chooser); };
+  // no trap: the chooser's font and list width alone
+  QObject::connect(chooser, &QComboBox::currentTextChanged, chooser, fit);
+  // Entries added or taken away change the longest one.
+  // no trap: the chooser's font and list width alone
+  QObject::connect(chooser->model(), &QAbstractItemModel::rowsInserted, chooser, fit);
+  // no trap: the chooser's font and list width alone
+  QObject::connect(chooser->model(), &QAbstractItemModel::rowsRemoved, chooser, fit);
 }
 
 void set_fitted_text(QLineEdit* box, const QString& text) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -26,6 +27,11 @@ void set_fitted_caption(QPushButton* button, const QString& caption);
 // A box that shows a text the program sets (a chosen curve, a count) keeps
 // its place and width the same way, and shows the text from its start.
 void set_fitted_text(QLineEdit* box, const QString& text);
+// A page chooser the program fills keeps its place and width the same way:
+// the entry it shows takes a smaller font where it needs one, fitted again
+// whenever the entry or the chooser's size changes, and its open list is as
+// wide as its longest entry.
+void fit_chooser_text(QComboBox* chooser);
 // The same for a button of a column too narrow for one line: a caption that
 // does not fit on one line even in a smaller font is drawn on two, broken
 // at a blank, in the largest font that fits both the width and the height;

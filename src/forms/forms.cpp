@@ -232,6 +232,8 @@ VorlanForm::VorlanForm() {
   name_control(hojas1, "hojas1");
   Hojas2 = new QComboBox(c);
   name_control(Hojas2, "Hojas2");
+  fit_chooser_text(hojas1);
+  fit_chooser_text(Hojas2);
   const std::pair<QTreeWidget**, const char*> trees[] = {
       {&TreeView1, "TreeView1"}, {&TreeView2, "TreeView2"}, {&TreeView3, "TreeView3"}};
   for (auto [tv, n] : trees) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -105,19 +106,42 @@ class OwnedWindows : public QObject {
 void own_shown_windows(QWidget& main) { qApp->installEventFilter(new OwnedWindows(&main)); }
 
 namespace {
+// The window manager's frame around a window: as the toolkit knows it once
+// the window was framed, else, for a window of the window system not framed
+// yet, that of the main window, which has been.
+QMargins frame_margins(const QWidget& w) {
+  const QRect f = w.frameGeometry(), g = w.geometry();
+  if (f.topLeft() != g.topLeft()) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                                         f.bottom() - g.bottom()};
+  if (!w.windowHandle()) return {};
+  const QWidget* main = detail::find_form("Vorlan");
+  return main && main != &w && main->frameGeometry().topLeft() != main->geometry().topLeft() ? frame_margins(*main)
+                                                                                             : QMargins();
+}
+
 void move_beside(QWidget& w, const QWidget& anchor) {
-  const QRect a = anchor.frameGeometry();
   const QScreen* screen = anchor.screen() ? anchor.screen() : w.screen();
   if (!screen) return;
   const QRect s = screen->availableGeometry();
-  const QSize size = w.frameGeometry().size();
-  if (a.right() + size.width() <= s.right()) return w.move(a.right() + 1, std::max(s.top(), a.top()));
-  if (a.bottom() + size.height() <= s.bottom())
-    return w.move(std::max(s.left(), std::min(a.left(), s.right() + 1 - size.width())), a.bottom() + 1);
+  // A window whose frame the toolkit does not know yet is moved by its
+  // inside, and the window manager then puts its title bar above the place
+  // asked for, off the screen at the top: both windows are taken with their
+  // frames, known or as the main window's.
+  const QRect a = anchor.geometry().marginsAdded(frame_margins(anchor));
+  const QMargins m = frame_margins(w);
+  const bool frame_unknown = w.frameGeometry().topLeft() == w.geometry().topLeft();
+  const QPoint inset = frame_unknown ? QPoint(m.left(), m.top()) : QPoint();
+  const QSize size = w.geometry().marginsAdded(m).size();
+  auto frame_to = [&](int left, int top) { w.move(QPoint(left, top) + inset); };
+  // Beside the anchor, never over the main window's menu bar and toolbar.
   int top = std::max(s.top(), a.top());
-  const auto* main = qobject_cast<const QMainWindow*>(&anchor);
-  if (main && main->centralWidget()) top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
-  w.move(std::max(s.left(), s.right() + 1 - size.width()), top);
+  const auto* main = qobject_cast<const QMainWindow*>(detail::find_form("Vorlan"));
+  if (main && main->isVisible() && main->centralWidget())
+    top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
+  if (a.right() + size.width() <= s.right()) return frame_to(a.right() + 1, top);
+  if (a.bottom() + size.height() <= s.bottom())
+    return frame_to(std::max(s.left(), std::min(a.left(), s.right() + 1 - size.width())), a.bottom() + 1);
+  frame_to(std::max(s.left(), s.right() + 1 - size.width()), top);
 }
 }  // namespace
 

@@ -38,8 +38,8 @@ void own_by_main_window(QWidget& window);
 void own_shown_windows(QWidget& main);
 // Where a list window opens the first time (until it is moved): beside
 // `anchor`, right of it when the screen has room, else under it, else
-// against the screen's right edge and, over a main window, below its menus
-// and tool bar.
+// against the screen's right edge; never above the main window's menus and
+// tool bar, and with its title bar on the screen.
 void place_beside(QWidget& form, const QWidget& anchor);
 // The same placement the first time a form is shown there, whatever placed
 // it before (a form shown and hidden during the start holds the window

@@ -13,6 +13,7 @@
 #include "app/fuzz/correction_inputs.h"
 #include "app_fixture.h"
 #include "cad_io/file_menu.h"
+#include "commands/options.h"
 #include "correction/asociar.h"
 #include "correction/corr_curv.h"
 #include "correction/correction_menus.h"
@@ -93,6 +94,26 @@ class CorrectionWindows : public AppTest {
       EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(p.full), right - w->x() + 1);
     }
   }
+  // The same in English, at the same places, and back in Spanish.
+  static void expect_whole_in_both_languages(QWidget& window, const Captions& placed) {
+    expect_whole_at_their_places(window, placed);
+    commands::verdost_Click(1);
+    ASSERT_EQ(frame::state().language, 2);
+    QCoreApplication::processEvents();  // the captions are fitted when the window is laid out again
+    Captions english = placed;
+    int changed = 0;
+    for (Placed& p : english) {
+      // An elided caption keeps its whole text as its tooltip.
+      p.full = caption_text(p.widget);
+      if (p.full.endsWith(QChar(0x2026))) p.full = p.widget->toolTip();
+      changed += p.full != std::find_if(placed.begin(), placed.end(), [&](const Placed& q) {
+                             return q.widget == p.widget;
+                           })->full;
+    }
+    EXPECT_GE(changed, 3);  // the captions speak English
+    expect_whole_at_their_places(window, english);
+    commands::verdost_Click(0);
+  }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
     const auto& all = drive.boxes().records();
@@ -147,7 +168,7 @@ TEST_F(CorrectionWindows, CaptionsAreReadableAtTheirDesignedPlaces) {
   const Captions placed = captions_of(f);
   ASSERT_GE(placed.size(), 25u);
   f.show();
-  expect_whole_at_their_places(f, placed);
+  expect_whole_in_both_languages(f, placed);
   EXPECT_TRUE(f.Command4.at(2)->font().italic());
 
   // Narrower than the frame: the captions cut by the edge are elided.
@@ -176,7 +197,7 @@ TEST_F(CorrectionWindows, TheAssociationPanelKeepsItsDesignedPlaces) {
   const Captions placed = captions_of(a);
   ASSERT_EQ(placed.size(), 11u);
   a.show();
-  expect_whole_at_their_places(a, placed);
+  expect_whole_in_both_languages(a, placed);
   a.hide();
 }
 

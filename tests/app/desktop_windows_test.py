@@ -38,6 +38,12 @@ EXPECTED = {
 # read-out.
 SURFACE_POINTS = ("Medici\u00f3n", "Puntos superficie")
 SURFACE_WINDOWS = [r"^Punto Superficie$", r"^Sin M\u00e1quina$", r"^Resultados$"]
+# In the correction application, after the user has moved the correction
+# panel: the View menu's items that open the measured-points grid and the
+# association panel, and the windows they open.
+MOVED_PANEL_TO = (300, 200)
+VIEW_ITEMS = ("Puntos medidos", "Asociaci\u00f3n de curvas")
+VIEW_WINDOWS = [r"^Puntos de correcci\u00f3n$", r"^Asociar Curvas$"]
 TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "dbus-run-session")
 # Set once the test runs on a session bus of its own.
 OWN_BUS = "DESKTOP_WINDOWS_OWN_BUS"
@@ -58,15 +64,34 @@ def accessibility():
 
 def push_button(a11y, pid, name):
     """The screen rectangle of the program's shown push button called `name`."""
-    Atspi, desktop = a11y
+    Atspi = a11y[0]
+    def shown(o):
+        e = o.get_extents(Atspi.CoordType.SCREEN)
+        return (e.x, e.y, e.width, e.height) if e.width > 0 and e.height > 0 else None
+    return control(a11y, pid, "push button", name, shown)
+
+
+def choose_menu_item(a11y, pid, name):
+    """Chooses the program's menu item called `name`, as a click on it would;
+    True once done."""
+    def chosen(o):
+        o.do_action(0)
+        return True
+    return control(a11y, pid, "menu item", name, chosen)
+
+
+def control(a11y, pid, role, name, take):
+    """What `take` makes of the program's first control of `role` called
+    `name` for which it gives something."""
+    desktop = a11y[1]
     def walk(o, depth):
         if depth > 14:
             return None
         try:
-            if o.get_role_name() == "push button" and o.get_name() == name:
-                e = o.get_extents(Atspi.CoordType.SCREEN)
-                if e.width > 0 and e.height > 0:
-                    return (e.x, e.y, e.width, e.height)
+            if o.get_role_name() == role and o.get_name() == name:
+                found = take(o)
+                if found:
+                    return found
             for i in range(o.get_child_count()):
                 found = walk(o.get_child_at_index(i), depth + 1)
                 if found:
@@ -174,6 +199,12 @@ def clients(env, pid):
     return found
 
 
+def geometry(env, win):
+    info = run(["xwininfo", "-id", hex(win)], env, check=False)
+    return {k: int(re.search(n + r":\s+(-?\d+)", info).group(1))
+            for k, n in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"))}
+
+
 def frame_of(env, win):
     """The window manager's frame of a client: its ancestor just below the root."""
     while True:
@@ -218,6 +249,9 @@ def check_windows(env, wins, where, expected):
             problems.append(name + " is below the main window")
         if w["x"] < 0 or w["y"] < 0 or w["x"] + w["w"] > SCREEN[0] or w["y"] + w["h"] > SCREEN[1]:
             problems.append("%s at %d,%d %dx%d is off the screen" % (name, w["x"], w["y"], w["w"], w["h"]))
+        f = geometry(env, frame_of(env, w["id"]))
+        if f["y"] < 0 or f["x"] < 0:
+            problems.append("%s has its frame at %d,%d: its title bar is off the screen" % (name, f["x"], f["y"]))
     for w in sides:
         name = "%r" % w["title"]
         if w["w"] < MIN_SIDE or w["h"] < MIN_SIDE:
@@ -284,6 +318,26 @@ def one_application(bin_path, make_inst, app, display, work, a11y):
             time.sleep(1)
             print("app 22, surface points: %s" % sorted(w["title"] for w in now()))
             problems += check_windows(env, now(), "app 22, surface points", expected)
+
+        if app == 17:
+            # The user moves the correction panel, then opens the grid and the
+            # association panel: they open framed, beside it, below the menus.
+            panel = next(w for w in now() if re.search(EXPECTED[17][0], w["title"]))
+            run(["xdotool", "windowmove", "--sync", str(panel["id"])] + [str(c) for c in MOVED_PANEL_TO], env)
+            time.sleep(0.5)
+            for name in VIEW_ITEMS:
+                wait_for("the menu item %r" % name, lambda: choose_menu_item(a11y, prog.pid, name), 20)
+            expected = EXPECTED[app] + VIEW_WINDOWS
+            wait_for("the windows of the View menu", lambda: all(
+                any(re.search(p, w["title"]) for w in now()) for p in VIEW_WINDOWS), 20, now)
+            time.sleep(1)
+            problems += check_windows(env, now(), "app 17, the View menu's windows", expected)
+            # The menu bar is at least 10 pixels high.
+            for w in now():
+                top = geometry(env, frame_of(env, w["id"]))["y"]
+                if any(re.search(p, w["title"]) for p in VIEW_WINDOWS) and top < main["y"] + 10:
+                    problems.append("app 17: %r, its frame at %d, lies over the main window's menus"
+                                    % (w["title"], top))
 
         # A click in the main window's drawing area raises it, never over its side windows.
         click(env, main["x"] + main["w"] // 2, main["y"] + main["h"] // 2)

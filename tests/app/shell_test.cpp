@@ -223,8 +223,15 @@ TEST_F(ShellTest, ANarrowBarCutsItsCaptionsAtTheirEndsAndTheirTooltipsHoldThemWh
   for (const QString& line : l.lines) EXPECT_LE(QFontMetrics(l.font).horizontalAdvance(line) + 8, confirm->width());
 }
 
-TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {
-  ASSERT_FALSE(start(3));
+// The result buttons in the tool compensation application and in contouring,
+// where they lie elsewhere, in both languages.
+class ResultButtons : public ShellTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ResultButtons, FitTheirCaptionsToTheirWidthAtEverySize) {
+  const auto [mode, language] = GetParam();
+  ASSERT_FALSE(start(mode));
+  if (language == 2) commands::verdost_Click(1);
+  ASSERT_EQ(frame::state().language, language);
   forms::VorlanForm& v = forms::Vorlan();
   v.show();
   struct Case {
@@ -269,6 +276,9 @@ TEST_F(ShellTest, TheResultButtonsFitTheirCaptionsToTheirWidthAtEverySize) {
   // The short caption keeps the window's font at the largest size.
   EXPECT_EQ(v.lastmensaje->font().pointSizeF(), v.lastmensaje->parentWidget()->font().pointSizeF());
 }
+
+INSTANTIATE_TEST_SUITE_P(CompensationAndContouring, ResultButtons,
+                         ::testing::Values(std::pair{3, 1}, std::pair{3, 2}, std::pair{18, 1}, std::pair{18, 2}));
 
 // The contouring panel's entries carry the values in force; each caption
 // shows whole in its entry, in a smaller font where it needs one, also when

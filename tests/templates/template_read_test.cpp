@@ -10,11 +10,15 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QListWidget>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
 
 #include "app/app_fixture.h"
+#include "commands/options.h"
 #include "frame/texts.h"
 #include "measurement/metrolog_order.h"
 #include "templates/assignments.h"
@@ -317,6 +321,49 @@ TEST_F(TemplateRead, AFailedRunNamesItsReportBeforeTheErrorReporter) {
   ASSERT_EQ(error_reports().size(), 1u);
   EXPECT_NE(error_reports()[0].find("ejecuplant_Click"), std::string::npos) << error_reports()[0];
   EXPECT_FALSE(forms::Vorlan().Text4->isVisible());
+}
+
+// At the window's size in both languages the assignment list and the two
+// page choosers show their entries whole, the long name of a sheet too: the
+// list scrolls, a chooser's shown entry takes a smaller font and its open
+// list is as wide as its entries.
+TEST_F(TemplateRead, TheAssignmentListAndThePageChoosersShowTheirEntriesWhole) {
+  auto& v = forms::Vorlan();
+  v.show();
+  v.resize(1600, 1000);
+  v.Form_Resize();
+  for (int language : {1, 2}) {
+    SCOPED_TRACE(language);
+    if (language == 2) commands::verdost_Click(1);
+    ASSERT_EQ(frame::state().language, language);
+    v.relacplant->clear();
+    for (int k = 1; k <= 40; ++k)
+      v.relacplant->addItem(rt::to_qstring(templates::relation_line(120, 1000 + k, 130, 2000 + k, frame::text(2639))));
+    v.Hojas2->clear();
+    v.Hojas2->addItem(rt::to_qstring(frame::text(4602) + "1: " + "Hoja1"));
+    v.Hojas2->addItem(rt::to_qstring(frame::text(4602) + "12: ") + QString::fromUtf8("Resultados de la medición final"));
+    v.Hojas2->setCurrentIndex(1);
+    v.hojas1->setCurrentIndex(v.hojas1->count() - 1);
+    ASSERT_GE(v.hojas1->count(), 1);
+    QCoreApplication::processEvents();
+
+    QListWidget& list = *v.relacplant;
+    for (int k = 0; k < list.count(); ++k) {
+      const QListWidgetItem* it = list.item(k);
+      EXPECT_GE(list.visualItemRect(it).width(), QFontMetrics(list.font()).horizontalAdvance(it->text())) << k;
+    }
+    for (QComboBox* c : {v.hojas1, v.Hojas2}) {
+      SCOPED_TRACE(c->currentText().toStdString());
+      QStyleOptionComboBox option;
+      option.initFrom(c);
+      option.currentText = c->currentText();
+      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
+      EXPECT_LE(QFontMetrics(c->font()).horizontalAdvance(c->currentText()) + 2, field.width());
+      EXPECT_LE(c->font().pointSizeF(), v.centralWidget()->font().pointSizeF());
+      for (int i = 0; i < c->count(); ++i)
+        EXPECT_LE(QFontMetrics(c->view()->font()).horizontalAdvance(c->itemText(i)), c->view()->minimumWidth()) << i;
+    }
+  }
 }
 
 }  // namespace

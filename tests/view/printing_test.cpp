@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 
 #include "commands/state.h"
@@ -216,12 +217,32 @@ TEST_F(ViewTest, TheTitleBlockIsPrintedAtTheFootOfTheSheet) {
     }
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const auto word = QRegularExpression(R"re(yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">Pieza-7<)re")
-                          .match(QString::fromUtf8(f.readAll()));
-    ASSERT_TRUE(word.hasMatch());
+    const QString words = QString::fromUtf8(f.readAll());
     const double mm_per_pt = 25.4 / 72;
-    EXPECT_GT(word.captured(1).toDouble() * mm_per_pt, c.height_mm - 42);
-    EXPECT_LT(word.captured(2).toDouble() * mm_per_pt, c.height_mm - 37.5);
+    // Where a word stands on the page, in millimetres: left, top, bottom.
+    auto place = [&](const QString& word) -> std::optional<std::array<double, 3>> {
+      const auto m = QRegularExpression(R"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">)re" +
+                                        QRegularExpression::escape(word) + "<")
+                         .match(words);
+      if (!m.hasMatch()) return std::nullopt;
+      return std::array{m.captured(1).toDouble() * mm_per_pt, m.captured(2).toDouble() * mm_per_pt,
+                        m.captured(3).toDouble() * mm_per_pt};
+    };
+    const auto value = place("Pieza-7");
+    ASSERT_TRUE(value);
+    EXPECT_GT((*value)[1], c.height_mm - 42);
+    EXPECT_LT((*value)[2], c.height_mm - 37.5);
+    EXPECT_GT((*value)[0], 49.5);  // at 50 mm
+    // Each caption in its own row of 5 mm, in order, left of the values.
+    for (int i = 0; i < 5; ++i) {
+      const QString first = forms::Vorlan().Label13[i]->text().section(' ', 0, 0);
+      SCOPED_TRACE(first.toStdString());
+      const auto caption = place(first);
+      ASSERT_TRUE(caption);
+      EXPECT_GT((*caption)[1], c.height_mm - 42 + 5 * i);
+      EXPECT_LT((*caption)[2], c.height_mm - 37.5 + 5 * i);
+      EXPECT_LT((*caption)[0], 49);
+    }
   }
   EXPECT_TRUE(error_reports().empty());
 }
