@@ -161,6 +161,9 @@ class Display:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env["QT_QPA_PLATFORM"] = "xcb"
         self.env["XDG_RUNTIME_DIR"] = work
+        # A settings store of the run's own: the placement a run keeps at its
+        # end is neither read from nor left in the user's.
+        self.env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("openbox", lambda: "window id" in run(
@@ -322,7 +325,9 @@ def one_application(bin_path, make_inst, app, display, work, a11y):
         if app == 17:
             # The user moves the correction panel, then opens the grid and the
             # association panel: they open framed, beside it, below the menus.
-            panel = next(w for w in now() if re.search(EXPECTED[17][0], w["title"]))
+            # The panel, not the main window, whose title differs only in a capital.
+            wins = now()
+            panel = next(w for w in wins if w is not main_window(wins) and re.search(EXPECTED[17][0], w["title"]))
             run(["xdotool", "windowmove", "--sync", str(panel["id"])] + [str(c) for c in MOVED_PANEL_TO], env)
             time.sleep(0.5)
             for name in VIEW_ITEMS:
