@@ -513,6 +513,8 @@ std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
        [&drive] { ask_radius_and_read(drive, "p.h", "1 L X+0 Y+0 F500\r\n2 L X+10\r\n", 4); }},
       {2, "NC program base", [] { write_program(1, cmd::kProgram1); }},
       {2, "NC program name", [] { write_program(2, cmd::kProgram2); }},
+      {2, "TNC program number", [] { write_program(2, cmd::kProgram6); }},
+      {2, "TNC program number again", [] { write_program(2, cmd::kProgram6); }, {"12A"}},
       {2, "process rename", [] { rename_process(); }},
       {2, "report element name", [&drive] { convert_report_text(drive); }},
   };
