@@ -336,9 +336,17 @@ void pospro() {
       working =
           platform::dialogs().input({frame::text(command == cmd::kProgram2 ? 999 : 1000), frame::main_caption(), ""});
       if (command == cmd::kProgram6) {
-        // Digits alone may still be more than a program number holds.
-        while (!all_digits(working) || !rt::leading_value(working, rt::Holds::kWhole4).ok())
+        // Digits alone may still be more than a program number holds. Cancel
+        // on the box that asks again ends the run: nothing else would.
+        bool given_up = false;
+        while (!given_up && (!all_digits(working) || !rt::leading_value(working, rt::Holds::kWhole4).ok())) {
           working = platform::dialogs().input({frame::text(1001), frame::main_caption(), "", 0, 0});
+          given_up = working.empty();
+        }
+        if (given_up) {
+          m.nc_output_cancelled = 1;
+          break;
+        }
         program = t.value([&] { return rt::round_half_even(rt::read_number(working)); });
         working += ".h";
       }

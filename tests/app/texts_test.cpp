@@ -7,8 +7,10 @@
 #include "app_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "commands/axis_points.h"
 #include "commands/creation_options.h"
@@ -16,6 +18,7 @@
 #include "commands/options.h"
 #include "commands/panel_parts.h"
 #include "commands/panel_process.h"
+#include "commands/process_catalogue.h"
 #include "commands/state.h"
 #include "correction/correction_menus.h"
 #include "forms/form_registry.h"
@@ -23,13 +26,17 @@
 #include "forms/side_forms.h"
 #include "frame/command_codes.h"
 #include "frame/numbered_settings.h"
+#include "machining/nc_output_fixture.h"
+#include "machining/postprocessor.h"
 #include "machining/state.h"
 #include "machining/trajectory_check.h"
+#include "measurement/customer_menu.h"
 #include "measurement/misco_panel.h"
 #include "templates/grid_state.h"
 #include "templates/sheet_assign.h"
 
 #include <set>
+#include <stdexcept>
 #include "startup/application.h"
 
 namespace {
@@ -342,6 +349,8 @@ class HostileAnswers : public platform::Dialogs {
   int message(const platform::MessageBox& box) override { return inner_->message(box); }
   rt::Bytes input(const platform::InputBox& box) override {
     inner_->input(box);
+    // A box that asks again after Cancel would ask for ever.
+    if (asked_ > int(lead_.size()) + 50) throw std::runtime_error("the input box is asked again after Cancel");
     const size_t k = size_t(asked_++);
     return k < lead_.size() ? lead_[k] : k == lead_.size() ? typed_ : rt::Bytes();
   }
@@ -421,6 +430,60 @@ void ask_radius_and_read(testing_support::TestDrive& drive, const char* name, co
   read_program(drive, name, text, item);
 }
 
+// The NC program output of one element, in a folder of its own: the typed
+// program names are files of the working folder.
+void write_program(int naming, int command) {
+  static QTemporaryDir folder;
+  const QString kept = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  nc_test::PathFiles p;
+  p.point(0, 0, 0, 50);
+  p.point(1, 10, 0, 0);
+  p.element(5, 0, 0, 1);
+  p.write();
+  frame::State& s = frame::state();
+  const int kept_naming = s.auto_file_name, kept_command = commands::state().current_command;
+  s.auto_file_name = naming;
+  s.element_order_mode = 2;
+  commands::state().current_command = command;
+  machining::pospro();
+  s.auto_file_name = kept_naming;
+  commands::state().current_command = kept_command;
+  QDir::setCurrent(kept);
+}
+
+// The rename of the first process of a one-process catalogue.
+void rename_process() {
+  rt::FileTable& f = rt::files();
+  const int ch = f.free_number();
+  f.open_random(ch, commands::kProcessCataloguePath, commands::kProcessSlot);
+  commands::ProcessHeaderRecord head, end;
+  head.name.set("P1");
+  end.count = commands::kCatalogueEnd;
+  f.put(ch, 1, commands::process_header_layout.encode(head));
+  f.put(ch, 2, commands::process_header_layout.encode(end));
+  f.close(ch);
+  forms::VorlanForm& v = forms::Vorlan();
+  v.procesos->clear();
+  v.procesos->addItem("P1");
+  v.procesos->setCurrentRow(0);
+  const commands::State kept = commands::state();
+  commands::state().current_command = cmd::kRenameProcess;
+  int16_t index = 16;
+  commands::process_second_step(index);
+  commands::state() = kept;
+}
+
+// A report text whose first table has no element name: the name is asked.
+void convert_report_text(testing_support::TestDrive& drive) {
+  static int run = 0;
+  const std::string in = "c:\\K_T_R\\temp\\report.txt";
+  drive.write_text(in, "Header line\r\n" + frame::text(705) + "\r\nX 1 2 3\r\nDN 0.5\r\n");
+  drive.boxes().queue(rt::Bytes(in));
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\table" + std::to_string(++run) + ".csv"));
+  measurement::opcionesTrevo_Click(1);
+}
+
 std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
   forms::VorlanForm& v = forms::Vorlan();
   std::vector<InputRoad> roads = {
@@ -454,6 +517,12 @@ std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
       {2, "ISO tool radius", [&drive] { ask_radius_and_read(drive, "p.iso", "G0 X0 Y0\r\nG1 X10\r\n", 3); }},
       {2, "TNC tool radius",
        [&drive] { ask_radius_and_read(drive, "p.h", "1 L X+0 Y+0 F500\r\n2 L X+10\r\n", 4); }},
+      {2, "NC program base", [] { write_program(1, cmd::kProgram1); }},
+      {2, "NC program name", [] { write_program(2, cmd::kProgram2); }},
+      {2, "TNC program number", [] { write_program(2, cmd::kProgram6); }},
+      {2, "TNC program number again", [] { write_program(2, cmd::kProgram6); }, {"12A"}},
+      {2, "process rename", [] { rename_process(); }},
+      {2, "report element name", [&drive] { convert_report_text(drive); }},
   };
   roads.push_back({17, "misco factor", [] {
                      forms::FlexGrid& grid = *forms::misco().flex1;

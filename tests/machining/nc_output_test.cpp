@@ -317,6 +317,18 @@ class Pospro : public ::testing::Test, public nc_test::Fixture {
     p.point(1, x + 10, 0, 0);
     p.element(r, o, b, order);
   }
+  // One element written as a TNC program whose number is asked, the boxes
+  // answered with `answers`.
+  void number_one_element(std::initializer_list<const char*> answers) {
+    frame::state().auto_file_name = 2;
+    commands::state().current_command = 8;
+    nc_test::PathFiles p;
+    element(p, 0, 5, 0, 0, 1);
+    p.write();
+    for (const char* a : answers) drive.boxes().queue(std::string(a));
+    frame::state().work_folder = "";
+    machining::pospro();
+  }
 };
 
 TEST_F(Pospro, AutomaticNamesAndContinuedPrograms) {
@@ -398,14 +410,7 @@ TEST_F(Pospro, AnEmptyBaseChangesNothing) {
 }
 
 TEST_F(Pospro, ProgramNumbersAskedUntilTheyAreDigits) {
-  frame::state().auto_file_name = 2;
-  commands::state().current_command = 8;
-  nc_test::PathFiles p;
-  element(p, 0, 5, 0, 0, 1);
-  p.write();
-  for (const char* a : {"", "12A", " 12", "0012"}) drive.boxes().queue(std::string(a));
-  frame::state().work_folder = "";
-  machining::pospro();
+  number_one_element({"", "12A", " 12", "0012"});
   ASSERT_EQ(drive.boxes().count(), 4u);
   EXPECT_EQ(drive.boxes().asked(0).text(), frame::text(1000));
   EXPECT_EQ(drive.boxes().asked(1).text(), frame::text(1001));
@@ -416,6 +421,16 @@ TEST_F(Pospro, ProgramNumbersAskedUntilTheyAreDigits) {
   EXPECT_EQ(l.front(), "0 BEGIN PGM 12 MM");
   EXPECT_EQ(l.back(), "19 END PGM 12 MM");
   std::remove(rt::host_path("0012.h").c_str());
+}
+
+// Cancel on the box that asks the number again ends the run: before, it
+// asked for ever.
+TEST_F(Pospro, CancelOnTheProgramNumberAskedAgainEndsTheRun) {
+  number_one_element({"1e400", ""});
+  EXPECT_EQ(drive.boxes().count(), 2u);
+  EXPECT_EQ(machining::state().nc_output_cancelled, 1);
+  EXPECT_EQ(machining::state().nc_program_path, "");
+  EXPECT_FALSE(rt::file_exists(".h"));
 }
 
 TEST_F(Pospro, WorkFolderCountersAndTheirFiles) {
