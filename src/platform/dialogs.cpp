@@ -142,15 +142,16 @@ bool QtDialogs::speak_program_language() {
   static bool installed = false;
   if (!language_code() || !QCoreApplication::instance()) return false;
   const QString code = rt::to_qstring(language_code()());
-  if (code == loaded) return installed;
-  if (installed) QCoreApplication::removeTranslator(&translator);
-  loaded = code;
   // English is the platform's own; another language without its
   // translation installed leaves the platform's words.
-  installed = code != QLatin1String("en") &&
+  const bool english = code == QLatin1String("en");
+  if (code == loaded) return installed || english;
+  if (installed) QCoreApplication::removeTranslator(&translator);
+  loaded = code;
+  installed = !english &&
               translator.load(QLatin1String("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
               QCoreApplication::installTranslator(&translator);
-  return installed || code == QLatin1String("en");
+  return installed || english;
 }
 
 int QtDialogs::message(const MessageBox& box) {

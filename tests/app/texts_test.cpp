@@ -263,7 +263,8 @@ TEST_F(AppTest, BoxButtonsTakeTheWordsOfTheLanguage) {
     EXPECT_EQ(platform::QtDialogs::button_word(platform::kCancel), spanish ? "Cancelar" : "Cancel");
     // The file dialog's own labels too, whatever the desktop speaks.
     frame::state().language = language;
-    EXPECT_TRUE(platform::QtDialogs::speak_program_language()) << language;
+    // Asked again in the same language, it says the same.
+    for (int ask = 0; ask < 2; ++ask) EXPECT_TRUE(platform::QtDialogs::speak_program_language()) << language;
     const QString look_in = QCoreApplication::translate("QFileDialog", "Look in:");
     EXPECT_EQ(look_in == QStringLiteral("Look in:"), !spanish) << look_in.toStdString();
   }
