@@ -17,12 +17,16 @@ platform::FileDialog dialog(const rt::Bytes& filter, const rt::Bytes& folder) {
 }  // namespace
 
 rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder, const rt::Bytes& name, bool save,
-                      const rt::Bytes& title, bool must_exist) {
+                      const rt::Bytes& title, bool must_exist, bool keep_open_flags) {
   platform::FileDialog d = dialog(filter, folder);
   d.file_name = name;
   d.save = save;
   d.title = title;
   d.must_exist = must_exist;
+  if (keep_open_flags && !save) {
+    d.multiple = platform::last_open_dialog_flags().multiple;
+    d.must_exist = platform::last_open_dialog_flags().must_exist;
+  }
   return platform::dialogs().file(d);
 }
 

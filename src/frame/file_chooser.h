@@ -10,9 +10,13 @@
 namespace frame {
 
 // The file chosen in the open (or save) dialog; empty on Cancel. An open
-// dialog takes only a file that exists unless `must_exist` is false.
+// dialog takes only a file that exists unless `must_exist` is false. With
+// `keep_open_flags` an open dialog takes what the last open dialog took (one
+// file or several, and whether it must exist) in place of `must_exist`;
+// several come back as choose_files receives them.
 rt::Bytes choose_file(const rt::Bytes& filter, const rt::Bytes& folder = {}, const rt::Bytes& name = {},
-                      bool save = false, const rt::Bytes& title = {}, bool must_exist = true);
+                      bool save = false, const rt::Bytes& title = {}, bool must_exist = true,
+                      bool keep_open_flags = false);
 // The files chosen together in an open dialog that takes several, as full
 // paths; none on Cancel.
 std::vector<rt::Bytes> choose_files(const rt::Bytes& filter, const rt::Bytes& folder = {});

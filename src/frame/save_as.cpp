@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "platform/dialogs.h"
@@ -39,23 +40,12 @@ rt::Bytes with_extension(rt::Bytes path, const rt::Bytes& extension) {
 }
 }  // namespace
 
-platform::FileDialog save_dialog(const SaveAs& q) {
-  platform::FileDialog box;
-  box.save = !q.open_kind;
-  box.must_exist = false;
-  box.title = q.title;
-  box.filter = q.filter;
-  box.initial_folder = q.folder;
-  box.file_name = q.name;
-  box.cancel_error = false;
-  return box;
-}
-
 rt::Bytes save_as(SaveAs& q) {
   // Asked for only when a message shows: the caption may build the window.
   const auto title = [&] { return q.message_title.empty() ? main_caption() : q.message_title; };
   for (;;) {
-    rt::Bytes chosen = platform::dialogs().file(save_dialog(q));
+    // An open kind of dialog also takes a name not written yet.
+    rt::Bytes chosen = choose_file(q.filter, q.folder, q.name, !q.open_kind, q.title, false);
     if (chosen.empty()) return {};
     chosen = with_extension(chosen, q.default_extension);
     q.name = chosen;

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "runtime/text.h"
 
 namespace frame {
@@ -35,10 +34,6 @@ struct SaveAs {
 
 // The path the user agreed to write; empty on Cancel or an empty name.
 rt::Bytes save_as(SaveAs& q);
-
-// The file dialog save_as shows (Cancel gives the empty name), for a save
-// that replaces nothing and needs no questions.
-platform::FileDialog save_dialog(const SaveAs& q);
 
 // True when `path` exists and may not be written.
 bool read_only_file(const rt::Bytes& path);

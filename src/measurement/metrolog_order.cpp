@@ -5,12 +5,12 @@
 #include <unordered_map>
 
 #include "cad_io/file_menu.h"
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/kept_files.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/save_loop.h"
-#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -36,18 +36,8 @@ void orden_metrolog() {
   rt::Trap t("orden_metrolog ");
   rt::Bytes path;
   // texts: 3661 3662 3665
-  {
-    int cancelled = 1;
-    t.probe(cancelled, {rt::kCancelled});
-    t([&] {
-      platform::FileDialog box;
-      box.initial_folder = cad_io::state().program_folder;
-      box.filter = frame::text(3661);
-      box.cancel_error = true;
-      path = platform::dialogs().file(box);
-    });
-    if (cancelled == -1 || path.empty()) return;
-  }
+  t([&] { path = frame::choose_file(frame::text(3661), cad_io::state().program_folder); });
+  if (path.empty()) return;
   const size_t sep = path.find_last_of("\\/"), dot = path.find_last_of('.');
   const bool has_ext = dot != rt::Bytes::npos && (sep == rt::Bytes::npos || dot > sep);
   const rt::Bytes out_path = (has_ext ? path.substr(0, dot) : path) + frame::text(3662);

@@ -5,13 +5,13 @@
 #include "commands/options.h"
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/file_chooser.h"
 #include "frame/formatting.h"
 #include "frame/kept_files.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "geometry/registration.h"
-#include "platform/dialogs.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
 #include "measurement/dmis_menu.h"
@@ -57,18 +57,8 @@ void metrolog_a_ascii() {
   // texts: 3678-3680 3685 3686 3687 3688 3689 3690 3691 3692 3693 3694 3696 3697 3698 3699 3700 3701 3702 3703
   if (s.app_mode == 2) t([&] { frame::show_message(frame::text(3678, 3680)); });
   rt::Bytes result;
-  {
-    int cancelled = 1;
-    t.probe(cancelled, {rt::kCancelled});
-    t([&] {
-      platform::FileDialog box;
-      box.file_name = io.current_report_path;
-      box.filter = frame::text(3685, 3686);
-      box.cancel_error = true;
-      result = platform::dialogs().file(box);
-    });
-    if (cancelled == -1 || result.empty()) return;
-  }
+  t([&] { result = frame::choose_file(frame::text(3685, 3686), {}, io.current_report_path); });
+  if (result.empty()) return;
   io.current_report_path = result;
   const bool writes = !(s.app_mode == 17 || s.app_mode == 18 || s.app_mode == 20);
   rt::Bytes out[2];

@@ -5,11 +5,11 @@
 
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
 #include "measurement/save_loop.h"
-#include "platform/dialogs.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -102,14 +102,9 @@ void configu_raciones_Click(int index) {
     case 1: {
       rt::Bytes path;
       int cancelled = 1;
-      t.probe(cancelled, {rt::kCancelled, rt::kTypeMismatch});
+      t.probe(cancelled, {rt::kTypeMismatch});
       t([&] {
-        platform::FileDialog box;
-        box.file_name = templates::grid_state().template_path;
-        box.initial_folder = s.last_dialog_folder;
-        box.filter = frame::text(2344, 2345);
-        box.cancel_error = true;
-        path = platform::dialogs().file(box);
+        path = frame::choose_file(frame::text(2344, 2345), s.last_dialog_folder, templates::grid_state().template_path);
       });
       if (cancelled == -1 || path.empty()) return;
       t([&] { f.close(kSetFile); });

@@ -3,12 +3,11 @@
 #include <filesystem>
 
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "platform/dialogs.h"
-#include "platform/drive.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -31,19 +30,13 @@ rt::Bytes& save_dialog_name() {
 
 void cogefile(rt::Bytes& path, const rt::Bytes& filter, int keep_flags) {
   rt::Trap t("cogefile ");
-  platform::FileDialog box;
-  box.file_name = grid_state().template_path;
-  box.initial_folder = frame::state().last_dialog_folder;
-  box.filter = filter;
-  box.cancel_error = false;
   // 1 keeps what the shared open dialog was last shown with (several files
   // included); otherwise one file that exists.
-  if (keep_flags == 1) {
-    box.multiple = platform::last_open_dialog_flags().multiple;
-    box.must_exist = platform::last_open_dialog_flags().must_exist;
-  }
   rt::Bytes chosen;
-  t([&] { chosen = platform::dialogs().file(box); });
+  t([&] {
+    chosen = frame::choose_file(filter, frame::state().last_dialog_folder, grid_state().template_path, false, {},
+                                true, keep_flags == 1);
+  });
   if (!chosen.empty()) path = chosen;
 }
 
@@ -65,18 +58,14 @@ void guardafile(rt::Bytes& path, const rt::Bytes& filter) {
 
 void diferencias_txt() {
   rt::Trap t("diferencias_txt ");
-  platform::FileDialog box;
-  box.filter = frame::text(7286);
-  box.cancel_error = false;
   rt::Bytes first, second;
-  t([&] { first = platform::dialogs().file(box); });
+  t([&] { first = frame::choose_file(frame::text(7286)); });
   if (first.empty()) return;
   const size_t dot = first.rfind('.');
   if (rt::upper(dot == rt::Bytes::npos ? first : first.substr(dot + 1)) != "TXT")
     frame::tell(4321);
-  box.filter = frame::text(4322, 4323);
-  box.file_name = first;
-  t([&] { second = platform::dialogs().file(box); });
+  // The second dialog starts from the first file's name.
+  t([&] { second = frame::choose_file(frame::text(4322, 4323), {}, first); });
   if (second.empty()) return;
   std::vector<ComparedElement> a, b;
   int bad = 0;

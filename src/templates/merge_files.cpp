@@ -4,12 +4,12 @@
 
 #include "commands/options.h"
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/errors.h"
 #include "runtime/trap.h"
@@ -21,21 +21,6 @@ namespace templates {
 namespace {
 
 
-// The chosen files of a multiple-choice open dialog.
-std::vector<rt::Bytes> chosen_files(const rt::Bytes& answer) {
-  std::vector<rt::Bytes> parts;
-  size_t from = 0;
-  for (size_t at; (at = answer.find('\0', from)) != rt::Bytes::npos; from = at + 1)
-    parts.push_back(answer.substr(from, at - from));
-  parts.push_back(answer.substr(from));
-  if (parts.size() == 1) return parts;
-  std::vector<rt::Bytes> out;
-  const rt::Bytes sep = parts.front().find('/') != rt::Bytes::npos ? "/" : "\\";
-  for (size_t i = 1; i < parts.size(); ++i)
-    if (!parts[i].empty()) out.push_back(parts.front() + sep + parts[i]);
-  return out;
-}
-
 std::filesystem::path host_of(const rt::Bytes& p) { return platform::map_path(p); }
 
 }  // namespace
@@ -45,20 +30,10 @@ void combina_txt(int kind) {
   auto& fs = frame::state();
   static rt::Bytes merge_output_path;
 
-  platform::FileDialog open;
-  open.initial_folder = fs.last_dialog_folder;
-  open.filter = frame::text(4336);
-  open.multiple = true;
-  open.cancel_error = false;
-  rt::Bytes answer;
-  t([&] { answer = platform::dialogs().file(open); });
-  if (answer.empty()) return;
-  const std::vector<rt::Bytes> files = chosen_files(answer);
-  {
-    const rt::Bytes& first = files.front();
-    const size_t cut = first.find_last_of("\\/");
-    fs.last_dialog_folder = cut == rt::Bytes::npos ? rt::Bytes() : first.substr(0, cut + 1);
-  }
+  std::vector<rt::Bytes> files;
+  t([&] { files = frame::choose_files(frame::text(4336), fs.last_dialog_folder); });
+  if (files.empty()) return;
+  fs.last_dialog_folder = frame::folder_of(files.front());
 
   // texts: 4337-4342 7285
   frame::SaveAs save;

@@ -9,6 +9,7 @@
 
 #include "commands/options.h"
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -254,16 +255,11 @@ void openpcdemis_mClick() {
         frame::show_message(frame::text(4610, 4611), platform::kYesNo) ==
             platform::kNo)
       return;
-    platform::FileDialog box;
-    box.file_name = report_state().current_report_path;
-    box.initial_folder = frame::state().last_dialog_folder;
-    box.filter = frame::text(4612, 4613);
-    box.cancel_error = false;
-    path = platform::dialogs().file(box);
+    path = frame::choose_file(frame::text(4612, 4613), frame::state().last_dialog_folder,
+                              report_state().current_report_path);
     if (path.empty()) return;
     choose_report(path);
-    const size_t cut = path.find_last_of("\\/");
-    frame::state().last_dialog_folder = cut == Bytes::npos ? Bytes() : path.substr(0, cut + 1);
+    frame::state().last_dialog_folder = frame::folder_of(path);
     std::error_code e;
     if (!std::filesystem::is_regular_file(platform::map_path(path), e)) {
       frame::tell(4614);

@@ -13,6 +13,7 @@
 #include "forms/forms.h"
 #include "frame/command_codes.h"
 #include "frame/command_state.h"
+#include "frame/file_chooser.h"
 #include "frame/scoped_value.h"
 #include "frame/slots.h"
 #include "frame/kept_files.h"
@@ -71,33 +72,10 @@ void cogemult_Click() {
   frame::State& s = frame::state();
   TemplateState& ts = template_state();
   QListWidget* list = forms::Vorlan().plantList;
-  platform::FileDialog box;
-  box.initial_folder = s.last_dialog_folder;
-  box.filter = frame::text(2282, 2283);
-  box.multiple = true;
-  box.cancel_error = false;
-  Bytes answer;
-  t([&] { answer = platform::dialogs().file(box); });
-  if (answer.empty()) return;
   std::vector<Bytes> paths;
-  const size_t nul = answer.find('\0');
-  if (nul == Bytes::npos) {
-    paths.push_back(answer);
-    const size_t cut = answer.find_last_of("\\/");
-    s.last_dialog_folder = cut == Bytes::npos ? Bytes() : answer.substr(0, cut + 1);
-  } else {
-    s.last_dialog_folder = answer.substr(0, nul);
-    const char sep = s.last_dialog_folder.find('\\') == Bytes::npos && s.last_dialog_folder.find('/') != Bytes::npos
-                         ? '/'
-                         : '\\';
-    for (size_t from = nul + 1; from <= answer.size();) {
-      size_t end = answer.find('\0', from);
-      if (end == Bytes::npos) end = answer.size();
-      const Bytes name = answer.substr(from, end - from);
-      if (!rt::trim(name).empty()) paths.push_back(s.last_dialog_folder + sep + name);
-      from = end + 1;
-    }
-  }
+  t([&] { paths = frame::choose_files(frame::text(2282, 2283), s.last_dialog_folder); });
+  if (paths.empty()) return;
+  s.last_dialog_folder = frame::folder_of(paths.front());
   for (const Bytes& path : paths) {
     if (!readable(path)) {
       frame::tell(2285);
@@ -232,13 +210,8 @@ Bytes skipped_lines_message(const Bytes& path, const std::vector<int>& lines) {
 // The template files' dialog: the current template offered, in the folder
 // of the last dialog; Cancel gives an empty name.
 Bytes template_dialog(rt::Trap& t) {
-  platform::FileDialog box;
-  box.file_name = grid_state().template_path;
-  box.initial_folder = frame::state().last_dialog_folder;
-  box.filter = frame::text(4578);
-  box.cancel_error = false;
   Bytes path;
-  t([&] { path = platform::dialogs().file(box); });
+  t([&] { path = frame::choose_file(frame::text(4578), frame::state().last_dialog_folder, grid_state().template_path); });
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
@@ -110,23 +111,17 @@ void openoutput_mClick() {
     if (g.assignment_count > 0 &&
         frame::show_message(frame::text(4593, 4594), platform::kYesNo) == platform::kNo)
       return;
-    platform::FileDialog box;
-    box.file_name = excel_workbook_path;
-    box.initial_folder = g.workbook_folder;
-    box.filter = frame::text(4595);
-    box.cancel_error = false;
-    path = platform::dialogs().file(box);
+    path = frame::choose_file(frame::text(4595), g.workbook_folder, excel_workbook_path);
     if (path.empty()) return;
     g.output_workbook_path = excel_workbook_path = path;
-    const size_t cut = path.find_last_of("\\/");
-    g.workbook_folder = cut == rt::Bytes::npos ? rt::Bytes() : path.substr(0, cut + 1);
+    g.workbook_folder = frame::folder_of(path);
     std::error_code e;
     if (!std::filesystem::is_regular_file(platform::map_path(path), e)) {
       frame::tell(4598);
       v.Text4->hide();
       return;
     }
-    show_status(frame::text(4599) + rt::ltrim(cut == rt::Bytes::npos ? path : path.substr(cut + 1)), true);
+    show_status(frame::text(4599) + rt::ltrim(frame::file_name_of(path)), true);
     borrarasignaciones_mClick();
     g.picked_sheet_column = 0;
   }

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "forms/forms.h"
+#include "frame/file_chooser.h"
 #include "frame/kept_files.h"
 #include "frame/save_as.h"
 #include "frame/slots.h"
 #include "frame/state.h"
 #include "frame/texts.h"
-#include "platform/dialogs.h"
 #include "platform/drive.h"
 #include "runtime/files.h"
 #include "runtime/trap.h"
@@ -63,7 +63,7 @@ void save_frames(int picture, bool all) {
   ask.overwrite_title = frame::text(2731);
   rt::Bytes chosen;
   if (all) {
-    t([&] { chosen = platform::dialogs().file(frame::save_dialog(ask)); });
+    t([&] { chosen = frame::choose_file(ask.filter, ask.folder, ask.name, true, ask.title); });
   } else {
     t([&] { chosen = frame::save_as(ask); });
   }

@@ -306,6 +306,22 @@ TEST_F(Assignments, TheReportListTakesEachFileOnceWhateverTheCaseAndSortsIt) {
   EXPECT_EQ(messages().back(), frame::text(2465));
 }
 
+// Files chosen together in a folder the dialog names with its closing
+// separator (a drive's root) are listed under their one path, not with a
+// doubled separator that lists a chosen report a second time.
+TEST_F(Assignments, FilesChosenTogetherInAFolderEndingInASeparatorAreListedOnce) {
+  auto& v = forms::Vorlan();
+  for (const char* n : {"a.rtf", "b.rtf"}) std::ofstream(drive.host("c:\\K_T_R\\temp") / n, std::ios::binary) << kReport;
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\a.rtf"));
+  templates::cogemult_Click();
+  drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\\0a.rtf\0b.rtf"s));
+  templates::cogemult_Click();
+  EXPECT_TRUE(messages().empty());
+  ASSERT_EQ(v.plantList->count(), 2);
+  EXPECT_EQ(v.plantList->item(0)->text().toStdString(), "c:\\K_T_R\\temp\\a.rtf");
+  EXPECT_EQ(v.plantList->item(1)->text().toStdString(), "c:\\K_T_R\\temp\\b.rtf");
+}
+
 TEST_F(Assignments, ATemplateIsReadByLookingEveryAssignmentUpInTheLoadedReport) {
   load_report();
   std::vector<templates::TemplateAssignment> rows = {

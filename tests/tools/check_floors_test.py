@@ -54,6 +54,15 @@ CASES = [
     # two-way: it fails until it is decided on.
     ("src/templates/view_call.cpp", '#include "view/scene.h"\n', True),
     ("src/newfolder/calls.cpp", '#include "commands/panel.h"\n#include "video/state.h"\n', False),
+    # The file dialog is frame's to show: a subsystem that builds one or
+    # shows it itself fails; frame, platform and a mere mention pass.
+    ("src/templates/lists.cpp", "void f() {\n  platform::FileDialog box;\n}\n", True),
+    ("src/measurement/sets.cpp", "auto p = platform::dialogs().file(box);\n", True),
+    ("src/app/open.cpp", "auto p = platform::dialogs ( ) . file(box);\n", True),
+    ("src/frame/file_chooser.cpp", "auto p = platform::dialogs().file(platform::FileDialog{});\n", False),
+    ("src/platform/dialogs.cpp", "Bytes QtDialogs::file(const FileDialog& box) { return {}; }\n", False),
+    ("src/video/frames.cpp", "// not a FileDialog of its own\n/* nor dialogs().file( */\nauto p = frame::choose_file(f);\n",
+     False),
 ]
 
 
