@@ -59,6 +59,7 @@ CASES = [
     ("src/templates/lists.cpp", "void f() {\n  platform::FileDialog box;\n}\n", True),
     ("src/measurement/sets.cpp", "auto p = platform::dialogs().file(box);\n", True),
     ("src/app/open.cpp", "auto p = platform::dialogs ( ) . file(box);\n", True),
+    ("src/view/print.cpp", "#include <QFileDialog>\nauto p = QFileDialog::getSaveFileName();\n", True),
     ("src/frame/file_chooser.cpp", "auto p = platform::dialogs().file(platform::FileDialog{});\n", False),
     ("src/platform/dialogs.cpp", "Bytes QtDialogs::file(const FileDialog& box) { return {}; }\n", False),
     ("src/video/frames.cpp", "// not a FileDialog of its own\n/* nor dialogs().file( */\nauto p = frame::choose_file(f);\n",
