@@ -924,6 +924,18 @@ TEST_F(ToolPathTest, PointLinesReadByTheJobCheckAreHandedOverForTheSameBytesOnly
     EXPECT_EQ(l.point.j, p.j);
     EXPECT_EQ(l.point.w, p.w);
   }
+  // The file itself, compared block by block: the kept text while it holds
+  // the same bytes, none once a byte is added, taken away or changed.
+  const std::filesystem::path host = drive.host(geometry::kContourDumpPath.path());
+  std::string_view same;
+  EXPECT_EQ(geometry::kept_point_lines_of_file(host, same), kept);
+  EXPECT_EQ(same, text);
+  for (const rt::Bytes& other : {text + " ", text.substr(0, text.size() - 1), "X" + text.substr(1)}) {
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << other;
+    std::string_view read;
+    EXPECT_EQ(geometry::kept_point_lines_of_file(host, read), nullptr) << other.size();
+  }
+  EXPECT_EQ(geometry::kept_point_lines_of_file(host.string() + ".none", same), nullptr);
   // A file written since (one value changed, or none at all) reads afresh.
   pts.back().x += 0.5;
   prepare(pts);
