@@ -823,7 +823,7 @@ void Operation::closing() {
   ToolPathRecord work;
   double lx = last_contact_x_, ly = last_contact_y_;
   // The moves just written are handed over as they stand.
-  ponereg44_tri(work, 29, lx, ly, written_preliminary_records());
+  ponereg44_tri(work, 29, lx, ly, written_preliminary_points());
   // The zone files are hand-overs to the job driver: none stays half written.
   for (int ch : {444, 445, 442, 443, 441, kZoneChannel, kCheckedListFile.channel}) files.close(ch);
 }
