@@ -2,14 +2,17 @@
 // segments of about 1 mm (a circle, tool radius 5 outside it), offscreen on
 // a fresh drive, beside Clipper's offset of the same polygon (ClipperOffset,
 // round joins, arc tolerance 0.0005) in the same binary:
-//   tool_path_operation_bench [SEGMENTS]
-// prints the best wall time of five runs of each phase of the job: the
+//   tool_path_operation_bench [SEGMENTS [ROUNDS]]
+// prints the best wall time of ROUNDS (15) runs of each phase of the job: the
 // contour's segments, grid and point lines with the job driver's check of
 // them, the tool path of the operation
 // (mecaniza, from the prepared contour to the assembled reg44.dat element)
 // and, inside it, the pass placement and the final assembly alone, then the
-// trajectory check of the element; and what the operation wrote. Every box
-// the run shows is answered with its default, as the test tools answer it.
+// trajectory check of the element; and what the operation wrote. The
+// operation and Clipper's offset take turns, round by round, so that both
+// meet the same load on a shared machine; the ratio is given of the best
+// times and as the median of the rounds' own ratios. Every box the run
+// shows is answered with its default, as the test tools answer it.
 
 #include <QApplication>
 #include <algorithm>
@@ -54,15 +57,27 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 5;
 constexpr double kScale = 10000;  // Clipper's integer units per mm
 
-double best_of_five(const std::function<void()>& before, const std::function<void()>& run) {
+int rounds = 15;
+
+double seconds(const std::function<void()>& run) {
+  const auto t0 = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double best_of(const std::function<void()>& before, const std::function<void()>& run) {
   double best = 1e300;
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < rounds; ++k) {
     before();
-    const auto t0 = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best, seconds(run));
   }
   return best;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -71,6 +86,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   const int segments = argc > 1 ? std::max(std::atoi(argv[1]), 16) : 10'000;
+  if (argc > 2) rounds = std::max(std::atoi(argv[2]), 1);
   testing_support::TestDrive drive;
   view::RecordingCanvas canvas;
   std::map<int, view::LineControl> lines;
@@ -106,7 +122,7 @@ int main(int argc, char** argv) {
     points.push_back(p);
   }
 
-  const double prepare = best_of_five([] {}, [&] {
+  const double prepare = best_of([] {}, [&] {
     machining::split_contour(list);
     machining::cuadricula();
     geometry::write_contour_points(points);
@@ -129,12 +145,35 @@ int main(int argc, char** argv) {
     m.repass_count = 0;
     canvas.ops.clear();
   };
+  // Clipper's offset of the same polygon.
+  ClipperLib::Path poly;
+  for (size_t k = 0; k + 1 < list.size(); ++k)
+    poly.push_back({ClipperLib::cInt(std::llround(list[k].x * kScale)), ClipperLib::cInt(std::llround(list[k].y * kScale))});
+  size_t offset_points = 0;
+  auto offset = [&] {
+    ClipperLib::ClipperOffset co;
+    co.ArcTolerance = 0.0005 * kScale;
+    co.AddPath(poly, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    co.Execute(out, kRadius * kScale);
+    offset_points = out.empty() ? 0 : out[0].size();
+  };
+
+  // The operation and the offset in turns.
   machining::OperationOutcome outcome = machining::OperationOutcome::kFailed;
-  const double operation = best_of_five(fresh_output, [&] {
-    double in = 2, out = 2;
-    int zones = 0;
-    outcome = machining::mecaniza(in, out, 0, 1, zones, 0);
-  });
+  double operation = 1e300, clipper = 1e300;
+  std::vector<double> ratios;
+  for (int k = 0; k < rounds; ++k) {
+    fresh_output();
+    const double o = seconds([&] {
+      double in = 2, out = 2;
+      int zones = 0;
+      outcome = machining::mecaniza(in, out, 0, 1, zones, 0);
+    });
+    const double c = seconds(offset);
+    operation = std::min(operation, o), clipper = std::min(clipper, c);
+    ratios.push_back(o / c);
+  }
   const int written = f.int_settings[frame::kToolPathRecordCount];
   const int path_records = int(machining::operation_path().segments.size());
 
@@ -143,7 +182,7 @@ int main(int argc, char** argv) {
   std::vector<rt::Bytes> text_lines;
   for (const auto& p : points)
     if (auto l = geometry::contour_point_line(p)) text_lines.push_back(*l);
-  const double placement = best_of_five([&] {
+  const double placement = best_of([&] {
     machining::operation_path().clear();
     machining::SegmentRecord lead;
     lead.end = {list[0].x + kRadius, list[0].y, 0};
@@ -159,7 +198,7 @@ int main(int argc, char** argv) {
 
   // The final assembly alone, over the preliminary path the last operation
   // left.
-  const double assembly = best_of_five(fresh_output, [&] {
+  const double assembly = best_of(fresh_output, [&] {
     machining::ToolPathRecord rec;
     double x = 0, y = 0;
     machining::ponereg44_tri(rec, 29, x, y);
@@ -177,22 +216,8 @@ int main(int argc, char** argv) {
   const std::vector<machining::ElementPoint> element = machining::element_points(records, 1, kRadius);
   const machining::TrajectoryLimits limits{kRadius, kRadius, kRadius + 1, f.real_settings[frame::kVanishingLength]};
   double least = 0;
-  const double trajectory = best_of_five([] {}, [&] {
+  const double trajectory = best_of([] {}, [&] {
     least = machining::measure_trajectory(machining::contour_index(), element, limits).min;
-  });
-
-  // Clipper's offset of the same polygon.
-  ClipperLib::Path poly;
-  for (size_t k = 0; k + 1 < list.size(); ++k)
-    poly.push_back({ClipperLib::cInt(std::llround(list[k].x * kScale)), ClipperLib::cInt(std::llround(list[k].y * kScale))});
-  size_t offset_points = 0;
-  const double clipper = best_of_five([] {}, [&] {
-    ClipperLib::ClipperOffset co;
-    co.ArcTolerance = 0.0005 * kScale;
-    co.AddPath(poly, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths out;
-    co.Execute(out, kRadius * kScale);
-    offset_points = out.empty() ? 0 : out[0].size();
   });
 
   // What a failed run said.
@@ -207,7 +232,8 @@ int main(int argc, char** argv) {
               outcome == machining::OperationOutcome::kDone ? "done"
               : outcome == machining::OperationOutcome::kFailed ? "FAILED" : "cancelled",
               path_records, written, least, drive.boxes().unanswered());
-  std::printf("tool path of the operation  %9.2f ms  (%.2f x Clipper)\n", operation * 1e3, operation / clipper);
+  std::printf("tool path of the operation  %9.2f ms  (%.2f x Clipper; median of the rounds %.2f x, of %d)\n",
+              operation * 1e3, operation / clipper, median(ratios), rounds);
   std::printf("  pass placement            %9.2f ms\n", placement * 1e3);
   std::printf("  segment check loop        %9.2f ms  (the rest)\n", loop * 1e3);
   std::printf("  final assembly            %9.2f ms\n", assembly * 1e3);

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "frame/formatting.h"
@@ -181,6 +183,26 @@ const std::vector<ReadPointLine>* kept_point_lines(std::string_view text) {
   // The whole text is compared: whoever wrote the file since, the values
   // are used only for the bytes they were read from.
   if (!k.valid || std::string_view(k.text) != text) return nullptr;
+  return &k.lines;
+}
+
+const std::vector<ReadPointLine>* kept_point_lines_of_file(const std::filesystem::path& path, std::string_view& text) {
+  const KeptPointLines& k = kept();
+  if (!k.valid) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  // Blocks small enough to stay in the cache while they are compared.
+  char block[1 << 16];
+  size_t at = 0;
+  for (;;) {
+    in.read(block, sizeof block);
+    const size_t got = size_t(in.gcount());
+    if (got == 0) break;
+    if (got > k.text.size() - at || std::memcmp(block, k.text.data() + at, got) != 0) return nullptr;
+    at += got;
+  }
+  if (in.bad() || at != k.text.size()) return nullptr;
+  text = k.text;
   return &k.lines;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ void keep_read_point_lines(rt::Bytes text, std::vector<ReadPointLine> lines);
 // The lines kept for `text`: none unless they were read from the very same
 // bytes.
 const std::vector<ReadPointLine>* kept_point_lines(std::string_view text);
+// The lines kept, when the file at `path` (a host path) holds the very bytes
+// they were read from, told by reading it a block at a time against them:
+// no copy of the file is made. `text` is then the kept text, which stays as
+// it is until lines are kept again.
+const std::vector<ReadPointLine>* kept_point_lines_of_file(const std::filesystem::path& path, std::string_view& text);
 
 // Which letters a line names (bit letter - 'A'), so that a reader keeps its
 // previous value for a missing one.

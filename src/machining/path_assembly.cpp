@@ -120,31 +120,14 @@ struct Preliminary {
   std::vector<PathSampleRecord> groups, tops;
 };
 
-Preliminary read_preliminary(double radius, const rt::Bytes* written) {
+Preliminary read_preliminary(double radius, const std::vector<PreliminaryPoint>* written) {
   const State& m = state();
   Preliminary p;
-  // Each record is decoded straight from the file's block: no second copy
-  // of the whole path.
   const int64_t count = std::max(m.prev_path_record_count, 0);
-  rt::Bytes read;
-  std::string_view block;
-  if (count > 0 && written) {
-    const int64_t held = int64_t(written->size() / kPrevMoveSlot);
-    if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
-    block = *written;
-  } else if (count > 0) {
-    Channel ch(kPrevMovesFile, kPrevMoveSlot);
-    rt::FileTable& f = rt::files();
-    const int64_t held = f.record_count(ch.number());
-    if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
-    read = f.get_block(ch.number(), 1, count);
-    block = read;
-  }
   p.moves.reserve(size_t(count));
-  // Every field is read from each slot: the record is not cleared first.
-  ToolPathPrevRecord r;
-  for (size_t k = 0; k < size_t(count); ++k) {
-    tool_path_prev_layout.decode_into(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)), r);
+  // A record's values, from the points handed over or decoded from the
+  // file, checked and taken as a move alike.
+  auto take = [&](const auto& r, size_t k) {
     if (!all_finite(r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
@@ -156,6 +139,29 @@ Preliminary read_preliminary(double radius, const rt::Bytes* written) {
     mv.element = stored_element(r.element_number);
     mv.mark_a = r.check_flag_a, mv.mark_b = r.check_flag_b, mv.sign = r.side;
     p.moves.push_back(mv);
+  };
+  if (count > 0 && written) {
+    const int64_t held = int64_t(written->size());
+    if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
+    for (size_t k = 0; k < size_t(count); ++k) take((*written)[k], k);
+  } else if (count > 0) {
+    rt::Bytes read;
+    {
+      Channel ch(kPrevMovesFile, kPrevMoveSlot);
+      rt::FileTable& f = rt::files();
+      const int64_t held = f.record_count(ch.number());
+      if (held < count) throw Refused{rt::Bytes(kPrevMovesFile.view()), held + 1};
+      read = f.get_block(ch.number(), 1, count);
+    }
+    // Each record is decoded straight from the file's block: no second copy
+    // of the whole path. Every field is read from each slot: the record is
+    // not cleared first.
+    const std::string_view block(read);
+    ToolPathPrevRecord r;
+    for (size_t k = 0; k < size_t(count); ++k) {
+      tool_path_prev_layout.decode_into(block.substr(k * size_t(kPrevMoveSlot), size_t(kPrevMoveSlot)), r);
+      take(r, k);
+    }
   }
   if (p.moves.empty()) return p;
   p.tops = read_all(kPrevGroupBoxesFile, kPathSampleSlot, std::max(m.prev_pls_record_count, 0), path_sample_layout);
@@ -213,7 +219,8 @@ void show_assembly_progress(double percent) {
 
 class Assembly {
  public:
-  Assembly(ToolPathRecord& record, int path_code, double& last_x, double& last_y, const rt::Bytes* written_moves)
+  Assembly(ToolPathRecord& record, int path_code, double& last_x, double& last_y,
+           const std::vector<PreliminaryPoint>* written_moves)
       : record_(record), code_(path_code), last_x_(last_x), last_y_(last_y), written_moves_(written_moves) {
     radius_ = geometry::model().current_radius;
     matrix_ = view::state().view_matrix;
@@ -755,7 +762,7 @@ class Assembly {
   view::SurfaceProjection projection_{geometry::TransformMatrix{}};
   void refresh_projection() { projection_ = view::SurfaceProjection(matrix_); }
   view::Canvas* canvas_ = nullptr;
-  const rt::Bytes* written_moves_ = nullptr;
+  const std::vector<PreliminaryPoint>* written_moves_ = nullptr;
   bool pen_ = false;
   view::SurfacePoint drawn_{}, shown_{};
 
@@ -782,7 +789,7 @@ class Assembly {
 }  // namespace
 
 void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y,
-                   const rt::Bytes* written_moves) {
+                   const std::vector<PreliminaryPoint>* written_moves) {
   rt::Trap t("ponereg44_tri ");
   // Everything is written at the end: a run that fails half way writes
   // nothing, and the count goes back to name only what the file holds.

@@ -8,6 +8,9 @@
 // repeated points and turns back that the contour allows to be cut short are
 // marked removed (check_state -2).
 
+#include <vector>
+
+#include "machining/path_records.h"
 #include "machining/tool_path_records.h"
 #include "runtime/text.h"
 
@@ -26,11 +29,11 @@ namespace machining {
 // working files are refused before anything is written, with one message
 // naming the file and record, and the operation marked failed. The files
 // are read and written on their channels when the caller holds them open,
-// else opened and closed here. `written_moves`, when given, are the bytes
+// else opened and closed here. `written_moves`, when given, are the points
 // regs44prev.dat holds from record 1, as the caller has just written them:
 // the moves are taken from them instead of the file.
 void ponereg44_tri(ToolPathRecord& record, int path_code, double& last_x, double& last_y,
-                   const rt::Bytes* written_moves = nullptr);
+                   const std::vector<PreliminaryPoint>* written_moves = nullptr);
 
 // The element number a preliminary record holds as a 4-byte real, as
 // std::lround reads it (half away from zero), for a size below 2^31: in

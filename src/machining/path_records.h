@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/working_files.h"
 #include "runtime/record.h"
@@ -42,6 +43,15 @@ inline constexpr auto tool_path_prev_layout = rt::record_layout<ToolPathPrevReco
     rt::field(&ToolPathPrevRecord::spare_text, 32), rt::field(&ToolPathPrevRecord::second_z, 73),
     rt::field(&ToolPathPrevRecord::segment_tag, 77), rt::field(&ToolPathPrevRecord::spare, 81),
     rt::field(&ToolPathPrevRecord::second_x, 83), rt::field(&ToolPathPrevRecord::second_y, 87));
+
+// What the final assembly takes of a preliminary point, the values as its
+// record holds them: the run keeps these beside the records it writes, so
+// the assembly reads no record back.
+struct PreliminaryPoint {
+  float x = 0, y = 0, z = 0, dir_x = 0, dir_y = 0, element_number = 0;
+  float second_x = 0, second_y = 0, second_z = 0;
+  int16_t check_flag_a = 0, check_flag_b = 0, side = 0;
+};
 
 // The boxes of the preliminary points: one record per group of eleven
 // (first group) or ten, in the PathSampleRecord form below.

@@ -197,6 +197,7 @@ constexpr int kPrevChannel = kPrevMovesFile.channel, kGroupChannel = kPrevGroups
 // the group being filled, as the file holds it).
 struct PreliminaryBlocks {
   rt::Bytes records;
+  std::vector<PreliminaryPoint> points;  // the records' values, for the assembly
   int64_t from = 1;
   bool given_up = false;  // a write did not complete: only the file tells
   bool ended = false;     // the last block is written
@@ -263,11 +264,14 @@ void begin_preliminary_path() {
   m.prev_box_min_x = m.prev_box_min_y = 99999;
   m.prev_box_max_x = m.prev_box_max_y = -99999;
   PreliminaryBlocks& b = blocks();
-  // The record buffer keeps its room: the next run is usually as long.
+  // The record buffers keep their room: the next run is usually as long.
   rt::Bytes room = std::move(b.records);
   room.clear();
+  std::vector<PreliminaryPoint> points = std::move(b.points);
+  points.clear();
   b = PreliminaryBlocks{};
   b.records = std::move(room);
+  b.points = std::move(points);
   b.open_group.first_record = 1;
   t([&] { f.put(kGroupChannel, 1, path_sample_layout.encode(b.open_group)); });
   const rt::Bytes entry = repass_entry_path(m.repass_count);
@@ -283,8 +287,9 @@ void begin_preliminary_path() {
 }
 
 void expect_preliminary_points(size_t points) {
-  rt::Bytes& records = blocks().records;
-  records.reserve(records.size() + points * kPrevMoveSlot);
+  PreliminaryBlocks& b = blocks();
+  b.records.reserve(b.records.size() + points * kPrevMoveSlot);
+  b.points.reserve(b.points.size() + points);
 }
 
 void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, double y, double z, double dir_x,
@@ -326,6 +331,8 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
   t([&] {
     m.prev_path_record_count = next_count(m.prev_path_record_count);
     tool_path_prev_layout.encode_append(rec, b.records);
+    b.points.push_back({rec.x, rec.y, rec.z, rec.dir_x, rec.dir_y, rec.element_number, rec.second_x, rec.second_y,
+                        rec.second_z, rec.check_flag_a, rec.check_flag_b, rec.side});
   });
   const double r = held.model.current_radius;
   const double ox = x + r * dir_x / 1000, oy = y + r * dir_y / 1000;
@@ -400,9 +407,9 @@ void end_preliminary_path() {
   t([&] { f.close(kPrevChannel); });
 }
 
-const rt::Bytes* written_preliminary_records() {
+const std::vector<PreliminaryPoint>* written_preliminary_points() {
   const PreliminaryBlocks& b = blocks();
-  return b.ended && !b.given_up ? &b.records : nullptr;
+  return b.ended && !b.given_up ? &b.points : nullptr;
 }
 
 }  // namespace machining

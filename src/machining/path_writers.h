@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "machining/path_records.h"
 #include "machining/tool_path_records.h"
 #include "runtime/text.h"
 
@@ -81,9 +83,9 @@ void ponereg44_new(int check_flag_a, int check_flag_b, int code, double x, doubl
 // Writes the last, partial group from the box up to the last record and
 // closes the three files.
 void end_preliminary_path();
-// The bytes of regs44prev.dat from record 1 as the run wrote them, once
+// The points of regs44prev.dat from record 1 as the run wrote them, once
 // end_preliminary_path has written the last block and until the next run
 // begins; null while a block is unwritten or a write was given up.
-const rt::Bytes* written_preliminary_records();
+const std::vector<PreliminaryPoint>* written_preliminary_points();
 
 }  // namespace machining

@@ -89,32 +89,38 @@ size_t line_end(const char* base, size_t at, size_t size) {
 
 // The lines of paradib.num, read once, as views into `text`, and beside
 // each the line the job driver's check read from these very bytes, if it
-// kept it. The caller's buffer keeps its room for the next operation: a
-// fresh block of a megabyte would go back to the system and be faulted in
-// again each time.
+// kept it. A file that still holds the bytes the check kept is only
+// compared with them, and the views go into the kept text. The caller's
+// buffer keeps its room for the next operation: a fresh block of a megabyte
+// would go back to the system and be faulted in again each time.
 void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines,
                       std::vector<const geometry::ReadPointLine*>& read) {
   lines.clear();
   read.clear();
-  std::ifstream in(rt::host_path(geometry::kContourDumpPath), std::ios::binary | std::ios::ate);
-  // Read whole into the buffer, in one piece when the size is known. The
-  // read goes over the last operation's text: only room beyond it is
-  // cleared first (the same file again would be a megabyte cleared for
-  // nothing).
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-  if (size > 0 && in.seekg(0)) {
-    text.resize(size_t(size));
-    in.read(text.data(), size);
-    text.resize(size_t(in.gcount()));
-  } else {
-    text.clear();
+  const std::filesystem::path host = rt::host_path(geometry::kContourDumpPath);
+  std::string_view whole;
+  const std::vector<geometry::ReadPointLine>* kept = geometry::kept_point_lines_of_file(host, whole);
+  if (!kept) {
+    std::ifstream in(host, std::ios::binary | std::ios::ate);
+    // Read whole into the buffer, in one piece when the size is known. The
+    // read goes over the last operation's text: only room beyond it is
+    // cleared first (the same file again would be a megabyte cleared for
+    // nothing).
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size > 0 && in.seekg(0)) {
+      text.resize(size_t(size));
+      in.read(text.data(), size);
+      text.resize(size_t(in.gcount()));
+    } else {
+      text.clear();
+    }
+    char block[1 << 16];
+    while (in && (in.read(block, sizeof block) || in.gcount() > 0)) text.append(block, size_t(in.gcount()));
+    whole = text;
   }
-  char block[1 << 16];
-  while (in && (in.read(block, sizeof block) || in.gcount() > 0)) text.append(block, size_t(in.gcount()));
-  lines.reserve(text.size() / 64 + 1);
-  const char* const base = text.data();
-  const size_t length = text.size();
-  const std::vector<geometry::ReadPointLine>* kept = geometry::kept_point_lines(text);
+  lines.reserve(whole.size() / 64 + 1);
+  const char* const base = whole.data();
+  const size_t length = whole.size();
   if (kept) read.reserve(lines.capacity());
   size_t at = 0, c = 0;
   while (at < length) {
@@ -132,8 +138,8 @@ void read_point_lines(rt::Bytes& text, std::vector<std::string_view>& lines,
     lines.emplace_back(base + at, end - at);
     if (kept) read.push_back(known);
     at = end;
-    if (at < length && text[at] == '\r') ++at;
-    if (at < length && text[at] == '\n') ++at;
+    if (at < length && base[at] == '\r') ++at;
+    if (at < length && base[at] == '\n') ++at;
   }
 }
 
@@ -817,7 +823,7 @@ void Operation::closing() {
   ToolPathRecord work;
   double lx = last_contact_x_, ly = last_contact_y_;
   // The moves just written are handed over as they stand.
-  ponereg44_tri(work, 29, lx, ly, written_preliminary_records());
+  ponereg44_tri(work, 29, lx, ly, written_preliminary_points());
   // The zone files are hand-overs to the job driver: none stays half written.
   for (int ch : {444, 445, 442, 443, 441, kZoneChannel, kCheckedListFile.channel}) files.close(ch);
 }

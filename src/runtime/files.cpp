@@ -646,6 +646,8 @@ namespace {
 // Runs from this size on have their disk space reserved before they are
 // written; smaller ones gain too little to pay for the extra call.
 constexpr size_t kReservedRun = size_t(1) << 20;
+// The pieces in which a large run grows a file.
+constexpr size_t kPiece = size_t(64) << 10;
 }  // namespace
 
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
@@ -660,16 +662,24 @@ void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data)
     }
   }
   ch.stream.clear();
+  // A run goes to the file in one write, except the part of a large run
+  // that grows the file: each write costs the system its own round of
+  // locking and time stamps (a path file of 2.4 MB is written over in half
+  // the time in one write as in 64 KB pieces).
+  size_t whole = data.size();
+  if (whole >= kReservedRun) {
+    const auto end = int64_t(ch.stream.rdbuf()->pubseekoff(0, std::ios::end, std::ios::out));
+    whole = end > offset ? std::min(data.size(), size_t(end - offset)) : 0;
+  }
   ch.stream.seekp(offset);
   errno = 0;
-  // A large run goes to the file 64 KB at a time. The system takes the
-  // memory that holds a written file's pages in pieces as large as a write
-  // (up to 2 MB), and a large piece of a fragmented memory is found by moving
-  // other pages about: a store's 250 MB went three times slower in 1 MB
-  // writes than in 64 KB ones, and slower still in one write.
-  constexpr size_t kPiece = size_t(64) << 10;
-  if (data.size() >= kReservedRun) ch.reserve_space(offset, data.size());
-  for (size_t at = 0; at < data.size() && ch.stream; at += kPiece)
+  if (whole > 0) ch.stream.write(data.data(), std::streamsize(whole));
+  // What grows the file takes fresh memory for its pages, in pieces as
+  // large as a write (up to 2 MB), and a large piece of a fragmented memory
+  // is found by moving other pages about: a store's 250 MB went three times
+  // slower in 1 MB writes than in 64 KB ones, and slower still in one write.
+  if (whole < data.size()) ch.reserve_space(offset + int64_t(whole), data.size() - whole);
+  for (size_t at = whole; at < data.size() && ch.stream; at += kPiece)
     ch.stream.write(data.data() + at, std::streamsize(std::min(kPiece, data.size() - at)));
   // Another channel may hold the same file (the store has a record view and
   // a byte view), so what is written is made visible at once.

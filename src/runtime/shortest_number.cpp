@@ -72,6 +72,31 @@ constexpr char kPairs[] =
 }
 #endif
 
+#ifdef __SSE2__
+// The sixteen digit characters of x < 10^16, leading zeros included, in
+// the order they are written.
+[[gnu::always_inline]] inline __m128i sixteen_characters(uint64_t x) {
+  const uint32_t high = uint32_t(x / 100'000'000), low = uint32_t(x % 100'000'000);
+  return _mm_add_epi8(_mm_packus_epi16(eight_lanes(high), eight_lanes(low)), _mm_set1_epi8('0'));
+}
+
+// The sixteen characters of `digits` at `at` with a point after the first
+// p of them (p < 16): seventeen characters, put together in a register. A
+// copy of digits just stored, read back from a place that straddles the
+// stores, would wait for them to reach the cache first.
+[[gnu::always_inline]] inline void with_point(char* at, __m128i digits, int p) {
+  const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i point = _mm_set1_epi8(char(p));
+  const __m128i before = _mm_cmpgt_epi8(point, place), at_point = _mm_cmpeq_epi8(point, place);
+  // Beyond the point each character comes one place later.
+  const __m128i after = _mm_slli_si128(digits, 1);
+  __m128i out = _mm_or_si128(_mm_and_si128(before, digits), _mm_andnot_si128(before, after));
+  out = _mm_or_si128(_mm_andnot_si128(at_point, out), _mm_and_si128(at_point, _mm_set1_epi8('.')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), out);
+  at[16] = char(_mm_extract_epi16(digits, 7) >> 8);
+}
+#endif
+
 // Sixteen digits of x < 10^16 at `at`, leading zeros included.
 [[gnu::always_inline]] inline void sixteen_digits(char* at, uint64_t x) {
   const uint32_t high = uint32_t(x / 100'000'000), low = uint32_t(x % 100'000'000);
@@ -127,10 +152,28 @@ static_assert(quick_scales_hold());
 // Writes c 10^exp10 (c below 2 10^18), fixed or scientific as the library
 // chooses, and returns the end.
 [[gnu::always_inline]] inline char* write_decimal(char* at, uint64_t c, int exp10) {
+  constexpr uint64_t kSixteen = 10'000'000'000'000'000;
+#ifdef __SSE2__
+  // A fraction of seventeen digits or fewer with a whole part, the form of
+  // nearly every coordinate: the digits, made to fill sixteen places (the
+  // seventeenth ahead of them), with the point put in.
+  if (exp10 < 0) {
+    const int n = digit_count(c), whole = n + exp10;
+    if (whole > 0 && n <= 17) {
+      if (n == 17) {
+        const uint64_t top = c / kSixteen;
+        *at = char('0' + top);
+        with_point(at + 1, sixteen_characters(c - top * kSixteen), whole - 1);
+      } else {
+        with_point(at, sixteen_characters(c * uint64_t(kTens[16 - n])), whole);
+      }
+      return at + n + 1;
+    }
+  }
+#endif
   // All 19 digits, then room for the fixed-size copies below to read past
   // them (what they copy beyond the number is never part of the result).
   char digits[44];
-  constexpr uint64_t kSixteen = 10'000'000'000'000'000;
   if (c >= kSixteen) {
     const uint32_t top = uint32_t(c / kSixteen);
     digits[0] = char('0' + top / 100);

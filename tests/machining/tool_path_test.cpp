@@ -25,6 +25,8 @@
 #include "geometry/fitting.h"
 #include "geometry/numerics.h"
 #include "machining/jobs.h"
+#include "machining/path_assembly.h"
+#include "machining/path_writers.h"
 #include "machining/tool_path.h"
 #include "path_assembly_fixture.h"
 
@@ -924,6 +926,18 @@ TEST_F(ToolPathTest, PointLinesReadByTheJobCheckAreHandedOverForTheSameBytesOnly
     EXPECT_EQ(l.point.j, p.j);
     EXPECT_EQ(l.point.w, p.w);
   }
+  // The file itself, compared block by block: the kept text while it holds
+  // the same bytes, none once a byte is added, taken away or changed.
+  const std::filesystem::path host = drive.host(geometry::kContourDumpPath.path());
+  std::string_view same;
+  EXPECT_EQ(geometry::kept_point_lines_of_file(host, same), kept);
+  EXPECT_EQ(same, text);
+  for (const rt::Bytes& other : {text + " ", text.substr(0, text.size() - 1), "X" + text.substr(1)}) {
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << other;
+    std::string_view read;
+    EXPECT_EQ(geometry::kept_point_lines_of_file(host, read), nullptr) << other.size();
+  }
+  EXPECT_EQ(geometry::kept_point_lines_of_file(host.string() + ".none", same), nullptr);
   // A file written since (one value changed, or none at all) reads afresh.
   pts.back().x += 0.5;
   prepare(pts);
@@ -934,6 +948,35 @@ TEST_F(ToolPathTest, PointLinesReadByTheJobCheckAreHandedOverForTheSameBytesOnly
   ASSERT_EQ(machining::contour_refusal(2), 0);
   ASSERT_EQ(run(), OperationOutcome::kDone);
   EXPECT_GE(least_path_distance(), 2 - 0.03);
+}
+
+// The assembly of an operation takes its preliminary points as the run
+// wrote them; from the files the same records come out, and a record
+// count beyond them is refused before anything is written.
+TEST_F(ToolPathTest, TheAssemblyWritesTheSameFromThePointsHandedOverAsFromTheFiles) {
+  prepare(stepped_outline());
+  geometry::model().current_radius = 2;
+  ASSERT_EQ(run(), OperationOutcome::kDone);
+  const std::string handed = drive.read(machining::kToolPathPointsFile.path());
+  ASSERT_GT(handed.size(), 10 * size_t(machining::kToolPathSlot));
+  const int count = machining::state().prev_path_record_count;
+  auto assemble = [&](const std::vector<machining::PreliminaryPoint>* points) {
+    frame::state().int_settings[frame::kToolPathRecordCount] = 0;
+    frame::state().int_settings[frame::kMachiningFailed] = 0;
+    drive.remove(machining::kToolPathPointsFile.path());
+    machining::ToolPathRecord rec;
+    double x = 0, y = 0;
+    machining::ponereg44_tri(rec, 29, x, y, points);
+    return drive.read(machining::kToolPathPointsFile.path());
+  };
+  EXPECT_EQ(assemble(nullptr), handed);
+  const std::vector<machining::PreliminaryPoint>* points = machining::written_preliminary_points();
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(points->size(), size_t(count));
+  EXPECT_EQ(assemble(points), handed);
+  const std::vector<machining::PreliminaryPoint> short_of_one(points->begin(), points->end() - 1);
+  EXPECT_EQ(assemble(&short_of_one), "");
+  EXPECT_EQ(frame::state().int_settings[frame::kMachiningFailed], 1);
 }
 
 // The lines handed over by the job check give the operation the lines and

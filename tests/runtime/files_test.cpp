@@ -259,6 +259,16 @@ TEST_F(Channels, ARunOfMegabytesLandsWholeAtItsPlace) {
   EXPECT_EQ(grown.substr(6 << 20, 1 << 20), std::string(1 << 20, 'p'));
   EXPECT_EQ(grown.substr(7 << 20, 1 << 20), std::string(1 << 20, '\0'));
   EXPECT_EQ(grown.substr(8 << 20), run);
+
+  // A run over the file's last bytes and on past its end: the part over
+  // the file and the part that grows it meet without a gap or an overlap.
+  files().open_binary(101, path("geo.boe"));
+  const int64_t from = int64_t(grown.size()) - 4097;
+  std::string over(run.rbegin(), run.rend());
+  files().put_bytes(101, from + 1, over);
+  EXPECT_EQ(files().length(101), from + int64_t(over.size()));
+  files().close(101);
+  EXPECT_EQ(read_raw("geo.boe"), grown.substr(0, size_t(from)) + over);
 }
 
 // A record file the system lets be read only (an installation on a
