@@ -48,7 +48,7 @@ const Reference& reference() {
     const auto dir = std::filesystem::temp_directory_path() / "cad_io_bench_ref";
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "curves.igs").string();
-    const std::string draw = std::string(KTR_SOURCE_DIR) + "/scripts/draw";
+    const std::string draw = (std::filesystem::path(KTR_SOURCE_DIR) / "scripts" / "draw").string();
     if (!std::filesystem::exists(file)) {
       std::ofstream(dir / "write.tcl") << "pload MODELING XSDRAW\nset names {}\n"
                                        << "for {set i 0} {$i < " << kCurves << "} {incr i} {\n"
