@@ -149,6 +149,7 @@ class Converter {
       if ((entry.kind == 1 || circle_statement || !level_finite_) && !finite_since(mark)) roll_back(mark);
     }
     recs_.resize(index(last_ + 1));
+    ahead_.forget();
     out_.records = std::move(recs_);
     return std::move(out_);
   }
@@ -168,12 +169,14 @@ class Converter {
   // zeroes a byte per step of a string instruction. The end of the read cuts
   // off what no element took; past the room, the vector grows geometrically
   // by itself.
-  // The pages ahead are taken a stretch at a time, before the zeros reach
+  // The pages ahead are taken by a helper thread before the zeros reach
   // them: a file of a million curves fills hundreds of megabytes.
   void grow(size_t i) {
     const size_t n = std::max(i + 1, std::min(recs_.capacity(), i + 1 + 240));
     if (n <= recs_.capacity())
       ahead_.before_writing(recs_.data(), n * sizeof(double), recs_.capacity() * sizeof(double));
+    else
+      ahead_.forget();  // the block moves
     recs_.resize(n);
   }
   // What a statement may have changed, to take it back when it produced a
@@ -628,7 +631,7 @@ class Converter {
   VdaStatement cur_;
   VdaResult out_;
   std::vector<double> recs_;
-  rt::PagesAhead ahead_;
+  rt::PagesTakenAhead ahead_;  // after recs_: gone before the block is
   int64_t zeroth_ = 0;  // the record at recs_[0], the lead values' first
   int64_t last_ = 0;
   int64_t list_base_ = 0;
