@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/command_codes.h"
@@ -523,7 +524,28 @@ void nuevacurvas(int first, int last, int blank_from) {
   // runs are not read from the file, only set to zeros in the same buffer.
   int64_t length = INT64_MAX;
   if (open) t([&] { length = f.length(kCurveParametersFile); });
-  rt::Bytes block;
+  // A write of the records that fails while the store is written meanwhile
+  // (a read's records) waits for the store: a full disk stops the read
+  // once, as the store's failure, and the records' channel is closed
+  // before the read puts the file back.
+  const auto written = [&](auto&& write) {
+    t([&] {
+      try {
+        write();
+      } catch (const std::exception&) {
+        try {
+          geo_finish_writing_past_traps();
+        } catch (const StoreWriteFailed&) {
+          f.close(kCurveParametersFile);
+          throw;
+        }
+        throw;
+      }
+    });
+  };
+  // A run is filled in one buffer while the run before goes to the file
+  // from the other on a helper thread.
+  rt::Bytes block, writing;
   // The first blank row, once registered, tells which fields the rows after
   // it fill.
   const int first_blank = std::max(first, blank_from);
@@ -544,6 +566,7 @@ void nuevacurvas(int first, int last, int blank_from) {
     const bool past_end = position > length;
     // A run past the end keeps the buffer of the run before: a slot is
     // zeroed below unless the bytes of the last record alike fill it whole.
+    if (open && !past_end) written([&] { f.finish_writing(kCurveParametersFile); });
     open = open && t([&] {
       if (past_end) block.resize(bytes);
       else block = f.get_bytes(kCurveParametersFile, position, bytes);
@@ -597,9 +620,14 @@ void nuevacurvas(int first, int last, int blank_from) {
         }
       });
     }
-    if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
+    if (open && changed) {
+      written([&] { f.finish_writing(kCurveParametersFile); });
+      std::swap(block, writing);
+      written([&] { f.put_bytes_meanwhile(kCurveParametersFile, position, writing); });
+    }
     if (to == last) break;
   }
+  written([&] { f.finish_writing(kCurveParametersFile); });
   settle(pending);
   t([&] { f.close(kCurveParametersFile); });
 }
