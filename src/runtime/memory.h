@@ -74,8 +74,13 @@ class PagesTakenAhead {
  public:
   PagesTakenAhead() = default;
   ~PagesTakenAhead() { forget(); }
-  PagesTakenAhead(const PagesTakenAhead&) = delete;
-  PagesTakenAhead& operator=(const PagesTakenAhead&) = delete;
+  // A moved buffer starts over.
+  PagesTakenAhead(PagesTakenAhead&& o) noexcept { o.forget(); }
+  PagesTakenAhead& operator=(PagesTakenAhead&& o) noexcept {
+    forget();
+    o.forget();
+    return *this;
+  }
   void before_writing(void* base, size_t end, size_t room) {
     if (base == base_ && end <= ask_again_) [[likely]]
       return;
