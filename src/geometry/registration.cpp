@@ -474,13 +474,20 @@ bool register_segments_row(rt::Trap& t, int c, int h, const std::vector<double>*
 // Pages a read kept (its statements, given up) put where rows c + 1 .. last
 // will be written: in each field the registration set in row c, over those
 // rows, which hold zeros until then. The system then hands out that many
-// fewer fresh pages.
-void reuse_kept_pages_for_rows(int c, int last) {
-  if (last <= c || rt::kept_page_bytes() == 0) return;
+// fewer fresh pages, and the helper thread takes the rest of them ahead of
+// the rows (`taken` keeps a taker a field until the rows are done).
+void reuse_kept_pages_for_rows(int c, int last, std::vector<rt::PagesTakenAhead>& taken) {
+  if (last <= c) return;
   Model& g = model();
+  taken.reserve(64);
   const auto cover = [&](auto& table, std::initializer_list<int> fields) {
     for (int f : fields)
-      if (table.at(f, c) != 0) rt::reuse_kept_pages(&table.at(f, c + 1), size_t(last - c) * sizeof(table.at(f, c)));
+      if (table.at(f, c) != 0) {
+        void* const at = &table.at(f, c + 1);
+        const size_t bytes = size_t(last - c) * sizeof(table.at(f, c));
+        if (rt::kept_page_bytes() != 0) rt::reuse_kept_pages(at, bytes);
+        if (taken.size() < taken.capacity()) taken.emplace_back().before_writing(at, bytes, bytes);
+      }
   };
   cover(g.curve_table, {1, 2, 3, 4, 5, 6, 7, 12, 13});
   cover(g.curve_real_table, {1, 2, 3, 4, 5});
@@ -546,6 +553,7 @@ void nuevacurvas(int first, int last, int blank_from) {
   // A run is filled in one buffer while the run before goes to the file
   // from the other on a helper thread.
   rt::Bytes block, writing;
+  std::vector<rt::PagesTakenAhead> taken;
   // The first blank row, once registered, tells which fields the rows after
   // it fill.
   const int first_blank = std::max(first, blank_from);
@@ -573,7 +581,7 @@ void nuevacurvas(int first, int last, int blank_from) {
     });
     bool changed = false;
     for (int c = from; c <= to; ++c) {
-      if (c - 1 == first_blank) t([&] { reuse_kept_pages_for_rows(c - 1, last); });
+      if (c - 1 == first_blank) t([&] { reuse_kept_pages_for_rows(c - 1, last, taken); });
       const size_t at = size_t(c - from) * kCurveParameterSlot;
       const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
       // An import's new curves lie past the end of the file, in slots of
