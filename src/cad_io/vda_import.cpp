@@ -1,7 +1,6 @@
 #include "cad_io/vda_import.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -63,8 +62,7 @@ class RegistrationUndo {
     geometry::Model& g = geometry::model();
     end_ = geometry::store_end();
     loaded_ = g.geometry_loaded;
-    rows_ = {g.curve_table.last_curve(), g.curve_real_table.last_curve(), g.curve_state_table.last_curve(),
-             g.curve_end_table.last_curve()};
+    rows_ = g.curve_state_table.last_curve();
     radius_ = g.contour_point_r;
     sign_ = g.contour_point_u_signed;
     derivative_ = geometry::last_derivative();
@@ -86,10 +84,8 @@ class RegistrationUndo {
     geometry::Model& g = geometry::model();
     geometry::set_store_end(end_);
     g.geometry_loaded = loaded_;
-    g.curve_table.resize(g.curve_table_width, rows_[0]);
-    g.curve_real_table.resize(g.curve_real_width, rows_[1]);
-    g.curve_state_table.resize(g.curve_state_width, rows_[2]);
-    g.curve_end_table.resize(g.curve_end_width, rows_[3]);
+    // The tables grow together, and only where the state table is short.
+    if (g.curve_state_table.last_curve() != rows_) geometry::set_curve_rows(rows_);
     g.contour_point_r = radius_;
     g.contour_point_u_signed = sign_;
     geometry::set_last_derivative(derivative_);
@@ -109,7 +105,7 @@ class RegistrationUndo {
  private:
   geometry::StoreEnd end_;
   int loaded_ = 0;
-  std::array<int, 4> rows_{};
+  int rows_ = 0;
   double radius_ = 0, sign_ = 0;
   geometry::Vec3 derivative_{};
   bool records_kept_ = false;
