@@ -150,6 +150,8 @@ class Converter {
     }
     recs_.resize(index(last_ + 1));
     ahead_.forget();
+    bases_ahead_.forget();
+    names_ahead_.forget();
     out_.records = std::move(recs_);
     return std::move(out_);
   }
@@ -309,6 +311,24 @@ class Converter {
     std::memcpy(block_head(position, nu, 1, u0, 0, u1, 1) + 8, rows, sizeof(double) * 3 * size_t(nu));
   }
 
+  // A registered row of the element at `base`, named as the statement: a
+  // million rows fill the lists' room from its start, its pages taken ahead.
+  void add_row(int64_t base) {
+    std::vector<int64_t>& bases = out_.row_bases;
+    std::vector<std::string>& names = out_.row_names;
+    if (bases.size() < bases.capacity())
+      bases_ahead_.before_writing(bases.data(), (bases.size() + 1) * sizeof(int64_t), bases.capacity() * sizeof(int64_t));
+    else
+      bases_ahead_.forget();  // the list moves
+    if (names.size() < names.capacity())
+      names_ahead_.before_writing(names.data(), (names.size() + 1) * sizeof(std::string),
+                                  names.capacity() * sizeof(std::string));
+    else
+      names_ahead_.forget();
+    bases.push_back(base);
+    names.emplace_back(cur_.name);
+  }
+
   // A curve of m blocks: a registered element, or a group for the curve of
   // a CONS.
   void curve_element(const VdaIndexEntry& entry, int m) {
@@ -316,8 +336,7 @@ class Converter {
     if (entry.flag == 1) {
       ++row_;
       base = header(-1, m);
-      out_.row_bases.push_back(base);
-      out_.row_names.emplace_back(cur_.name);
+      add_row(base);
     } else {
       base = group(m);
     }
@@ -463,8 +482,7 @@ class Converter {
 
     ++row_;
     const int64_t b = header(1, 1);
-    out_.row_bases.push_back(b);
-    out_.row_names.emplace_back(cur_.name);
+    add_row(b);
     at(b + 5) = npt;
     at(b + 16) = double(b + 18);
     at(b + 17) = double(sr);
@@ -593,8 +611,7 @@ class Converter {
     if (m == 0) message(kVdaFaceNoLoop);
     ++row_;
     const int64_t b = header(1, m);
-    out_.row_bases.push_back(b);
-    out_.row_names.emplace_back(cur_.name);
+    add_row(b);
     at(b + 16 + m) = surface_record_[size_t(sn)];
     last_ = b + 16 + 2 * int64_t(m);
     at(last_);
@@ -632,6 +649,7 @@ class Converter {
   VdaResult out_;
   std::vector<double> recs_;
   rt::PagesTakenAhead ahead_;  // after recs_: gone before the block is
+  rt::PagesTakenAhead bases_ahead_, names_ahead_;  // after out_, as ahead_
   int64_t zeroth_ = 0;  // the record at recs_[0], the lead values' first
   int64_t last_ = 0;
   int64_t list_base_ = 0;
