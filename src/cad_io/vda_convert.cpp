@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "geometry/vec3.h"
@@ -707,7 +708,18 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   // Names never outgrow the statements' names and keywords, and each takes
   // a byte more: the buffer never moves, and room not used is not touched.
   idx.names.reserve(statements.head_bytes() + statements.size());
+  // Both fill their room from its start: the pages are taken ahead.
+  rt::PagesTakenAhead entries_ahead, names_ahead;
+  const auto ahead = [](auto& list, size_t more, rt::PagesTakenAhead& taker) {
+    using Value = typename std::decay_t<decltype(list)>::value_type;
+    if (list.size() + more <= list.capacity())
+      taker.before_writing(list.data(), (list.size() + more) * sizeof(Value), list.capacity() * sizeof(Value));
+    else
+      taker.forget();  // the list moves
+  };
   auto add = [&](int kind, size_t s, std::string_view name) -> VdaIndexEntry& {
+    ahead(idx.entries, 1, entries_ahead);
+    if (!name.empty()) ahead(idx.names, name.size() + 1, names_ahead);
     VdaIndexEntry& e = idx.entries.emplace_back();
     e.kind = int8_t(kind);
     e.number = ++count[size_t(kind)];
