@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "geometry/vec3.h"
@@ -149,6 +150,9 @@ class Converter {
       if ((entry.kind == 1 || circle_statement || !level_finite_) && !finite_since(mark)) roll_back(mark);
     }
     recs_.resize(index(last_ + 1));
+    ahead_.forget();
+    bases_ahead_.forget();
+    names_ahead_.forget();
     out_.records = std::move(recs_);
     return std::move(out_);
   }
@@ -168,12 +172,14 @@ class Converter {
   // zeroes a byte per step of a string instruction. The end of the read cuts
   // off what no element took; past the room, the vector grows geometrically
   // by itself.
-  // The pages ahead are taken a stretch at a time, before the zeros reach
+  // The pages ahead are taken by a helper thread before the zeros reach
   // them: a file of a million curves fills hundreds of megabytes.
   void grow(size_t i) {
     const size_t n = std::max(i + 1, std::min(recs_.capacity(), i + 1 + 240));
     if (n <= recs_.capacity())
       ahead_.before_writing(recs_.data(), n * sizeof(double), recs_.capacity() * sizeof(double));
+    else
+      ahead_.forget();  // the block moves
     recs_.resize(n);
   }
   // What a statement may have changed, to take it back when it produced a
@@ -306,6 +312,24 @@ class Converter {
     std::memcpy(block_head(position, nu, 1, u0, 0, u1, 1) + 8, rows, sizeof(double) * 3 * size_t(nu));
   }
 
+  // A registered row of the element at `base`, named as the statement: a
+  // million rows fill the lists' room from its start, its pages taken ahead.
+  void add_row(int64_t base) {
+    std::vector<int64_t>& bases = out_.row_bases;
+    std::vector<std::string>& names = out_.row_names;
+    if (bases.size() < bases.capacity())
+      bases_ahead_.before_writing(bases.data(), (bases.size() + 1) * sizeof(int64_t), bases.capacity() * sizeof(int64_t));
+    else
+      bases_ahead_.forget();  // the list moves
+    if (names.size() < names.capacity())
+      names_ahead_.before_writing(names.data(), (names.size() + 1) * sizeof(std::string),
+                                  names.capacity() * sizeof(std::string));
+    else
+      names_ahead_.forget();
+    bases.push_back(base);
+    names.emplace_back(cur_.name);
+  }
+
   // A curve of m blocks: a registered element, or a group for the curve of
   // a CONS.
   void curve_element(const VdaIndexEntry& entry, int m) {
@@ -313,8 +337,7 @@ class Converter {
     if (entry.flag == 1) {
       ++row_;
       base = header(-1, m);
-      out_.row_bases.push_back(base);
-      out_.row_names.emplace_back(cur_.name);
+      add_row(base);
     } else {
       base = group(m);
     }
@@ -460,8 +483,7 @@ class Converter {
 
     ++row_;
     const int64_t b = header(1, 1);
-    out_.row_bases.push_back(b);
-    out_.row_names.emplace_back(cur_.name);
+    add_row(b);
     at(b + 5) = npt;
     at(b + 16) = double(b + 18);
     at(b + 17) = double(sr);
@@ -590,8 +612,7 @@ class Converter {
     if (m == 0) message(kVdaFaceNoLoop);
     ++row_;
     const int64_t b = header(1, m);
-    out_.row_bases.push_back(b);
-    out_.row_names.emplace_back(cur_.name);
+    add_row(b);
     at(b + 16 + m) = surface_record_[size_t(sn)];
     last_ = b + 16 + 2 * int64_t(m);
     at(last_);
@@ -628,7 +649,8 @@ class Converter {
   VdaStatement cur_;
   VdaResult out_;
   std::vector<double> recs_;
-  rt::PagesAhead ahead_;
+  rt::PagesTakenAhead ahead_;  // after recs_: gone before the block is
+  rt::PagesTakenAhead bases_ahead_, names_ahead_;  // after out_, as ahead_
   int64_t zeroth_ = 0;  // the record at recs_[0], the lead values' first
   int64_t last_ = 0;
   int64_t list_base_ = 0;
@@ -686,7 +708,18 @@ VdaIndex index_vda(const VdaStatements& statements, const VdaKeywords& kw) {
   // Names never outgrow the statements' names and keywords, and each takes
   // a byte more: the buffer never moves, and room not used is not touched.
   idx.names.reserve(statements.head_bytes() + statements.size());
+  // Both fill their room from its start: the pages are taken ahead.
+  rt::PagesTakenAhead entries_ahead, names_ahead;
+  const auto ahead = [](auto& list, size_t more, rt::PagesTakenAhead& taker) {
+    using Value = typename std::decay_t<decltype(list)>::value_type;
+    if (list.size() + more <= list.capacity())
+      taker.before_writing(list.data(), (list.size() + more) * sizeof(Value), list.capacity() * sizeof(Value));
+    else
+      taker.forget();  // the list moves
+  };
   auto add = [&](int kind, size_t s, std::string_view name) -> VdaIndexEntry& {
+    ahead(idx.entries, 1, entries_ahead);
+    if (!name.empty()) ahead(idx.names, name.size() + 1, names_ahead);
     VdaIndexEntry& e = idx.entries.emplace_back();
     e.kind = int8_t(kind);
     e.number = ++count[size_t(kind)];

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "frame/state.h"
+#include "geometry/evaluation.h"
 #include "geometry/model.h"
 #include "geometry/neighbours.h"
 #include "geometry/records.h"
@@ -45,6 +49,69 @@ void store_points(const std::vector<std::array<double, 3>>& points) {
   f.close(n);
   s.int_settings[frame::kStoredPointCount] = first - 1 + int(points.size());
 }
+
+// What a read's registration changes, put back when the store's file
+// could not take the read's records after all (written meanwhile): the
+// tables' rows, the curve parameter records written over or added, the
+// store's end and the evaluation's leftovers. What the registration wrote
+// into rows past the curve count and the records past the store's end are
+// no one's, as after any failed write.
+class RegistrationUndo {
+ public:
+  RegistrationUndo(int first, int last) {
+    geometry::Model& g = geometry::model();
+    end_ = geometry::store_end();
+    loaded_ = g.geometry_loaded;
+    rows_ = g.curve_state_table.last_curve();
+    radius_ = g.contour_point_r;
+    sign_ = g.contour_point_u_signed;
+    derivative_ = geometry::last_derivative();
+    // A file the registration cannot write either is left to it.
+    rt::FileTable& f = rt::files();
+    const int n = f.free_number();
+    try {
+      f.open_binary(n, geometry::kCurveParametersPath);
+      length_ = f.length(n);
+      from_ = int64_t(first - 1) * geometry::kCurveParameterSlot;
+      const int64_t to = std::min(length_, int64_t(last) * geometry::kCurveParameterSlot);
+      if (to > from_) slots_ = f.get_bytes(n, from_ + 1, size_t(to - from_));
+      records_kept_ = true;
+    } catch (const rt::Error&) {
+    }
+    f.close(n);
+  }
+  void operator()() const {
+    geometry::Model& g = geometry::model();
+    geometry::set_store_end(end_);
+    g.geometry_loaded = loaded_;
+    // The tables grow together, and only where the state table is short.
+    if (g.curve_state_table.last_curve() != rows_) geometry::set_curve_rows(rows_);
+    g.contour_point_r = radius_;
+    g.contour_point_u_signed = sign_;
+    geometry::set_last_derivative(derivative_);
+    if (!records_kept_) return;
+    rt::FileTable& f = rt::files();
+    const int n = f.free_number();
+    try {
+      f.open_binary(n, geometry::kCurveParametersPath);
+      if (!slots_.empty()) f.put_bytes(n, from_ + 1, slots_);
+    } catch (const rt::Error&) {
+    }
+    f.close(n);
+    std::error_code ec;
+    std::filesystem::resize_file(rt::host_path(geometry::kCurveParametersPath), uintmax_t(length_), ec);
+  }
+
+ private:
+  geometry::StoreEnd end_;
+  int loaded_ = 0;
+  int rows_ = 0;
+  double radius_ = 0, sign_ = 0;
+  geometry::Vec3 derivative_{};
+  bool records_kept_ = false;
+  int64_t length_ = 0, from_ = 0;
+  rt::Bytes slots_;
+};
 
 }  // namespace
 
@@ -88,7 +155,8 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   if (const size_t lead = out.result.lead; r.size() > lead) {
     const int64_t count = int64_t(r.size() - lead);
     // The records end up in the store's memory image; the result keeps none.
-    if (o.lead) geometry::geo_put_run_behind_image(o.start_record, std::move(r), image);
+    // The file is written while the curves are registered.
+    if (o.lead) geometry::geo_put_run_behind_image_meanwhile(o.start_record, std::move(r), image);
     else geometry::geo_put_run(o.start_record, std::move(r));
     g.geo_last_record = int(o.start_record + count - 1);
   }
@@ -96,6 +164,8 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   const int rows = int(out.result.row_bases.size());
   out.first_new_curve = g.curve_count + 1;
   out.last_new_curve = g.curve_count + rows;
+  std::optional<RegistrationUndo> undo;
+  if (rows > 0) undo.emplace(out.first_new_curve, out.last_new_curve);
   if (rows > 0) {
     // Rows past a table's last row are zeros: the registration need not
     // read them to leave zeros in place (a million rows, a page a field).
@@ -105,9 +175,22 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
     if (out.last_new_curve > g.curve_state_table.last_curve()) geometry::set_curve_rows(out.last_new_curve + 100);
     for (int k = 0; k < rows; ++k) g.curve_table.at(10, g.curve_count + 1 + k) = int(out.result.row_bases[size_t(k)]);
     g.store_curve_count = out.last_new_curve;
-    geometry::nuevacurvas(out.first_new_curve, out.last_new_curve, blank_from);
-    g.curve_count = g.store_curve_count;
+    try {
+      geometry::nuevacurvas(out.first_new_curve, out.last_new_curve, blank_from);
+    } catch (const geometry::StoreWriteFailed& failed) {
+      (*undo)();
+      g.geo_last_record = int(o.start_record - 1);
+      throw failed.error;
+    }
   }
+  try {
+    geometry::geo_finish_writing();
+  } catch (...) {
+    if (undo) (*undo)();
+    g.geo_last_record = int(o.start_record - 1);
+    throw;
+  }
+  if (rows > 0) g.curve_count = g.store_curve_count;
   store_points(out.result.points);
   if (out.result.any_circle) g.current_radius = out.result.last_radius;
 }

@@ -13,6 +13,7 @@ namespace geometry {
 void CurvePointPool::resize(size_t n) {
   const size_t blocks = (n + kBlock - 1) / kBlock;
   if (n < size_) {
+    if (blocks < blocks_.size()) ahead_.forget();
     blocks_.resize(blocks);
     // What is cut off comes back as the origin if the pool grows again.
     if (const size_t from = n % kBlock; from != 0) {
@@ -29,7 +30,7 @@ void CurvePointPool::resize(size_t n) {
     rt::reuse_kept_pages(b.get(), sizeof(Block));
     blocks_.push_back(std::move(b));
     // A new last block, which may lie where an earlier one did.
-    ahead_ = {};
+    ahead_.forget();
   }
   if (blocks > 0 && n > size_) {
     const size_t in_last = n - (blocks - 1) * kBlock;

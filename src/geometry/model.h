@@ -43,6 +43,7 @@ class CurvePointPool {
   void resize(size_t n);
   // n entries of the origin with the pen flag 0, and no room beyond them.
   void assign(size_t n) {
+    ahead_.forget();
     blocks_.clear();
     size_ = 0;
     resize(n);
@@ -80,8 +81,9 @@ class CurvePointPool {
   };
   std::vector<std::unique_ptr<Block, Free>> blocks_;
   size_t size_ = 0;
-  // The chords of a repaint fill the last block's points one after the other.
-  rt::PagesAhead ahead_;
+  // The chords of a repaint fill the last block's points one after the
+  // other, its pages taken by a helper thread ahead of them.
+  rt::PagesTakenAhead ahead_;
 };
 
 // A 3 x 4 affine transform, elements 1 to 12 row by row; element 0 unused.

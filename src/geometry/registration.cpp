@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/command_codes.h"
@@ -473,13 +474,20 @@ bool register_segments_row(rt::Trap& t, int c, int h, const std::vector<double>*
 // Pages a read kept (its statements, given up) put where rows c + 1 .. last
 // will be written: in each field the registration set in row c, over those
 // rows, which hold zeros until then. The system then hands out that many
-// fewer fresh pages.
-void reuse_kept_pages_for_rows(int c, int last) {
-  if (last <= c || rt::kept_page_bytes() == 0) return;
+// fewer fresh pages, and the helper thread takes the rest of them ahead of
+// the rows (`taken` keeps a taker a field until the rows are done).
+void reuse_kept_pages_for_rows(int c, int last, std::vector<rt::PagesTakenAhead>& taken) {
+  if (last <= c) return;
   Model& g = model();
+  taken.reserve(64);
   const auto cover = [&](auto& table, std::initializer_list<int> fields) {
     for (int f : fields)
-      if (table.at(f, c) != 0) rt::reuse_kept_pages(&table.at(f, c + 1), size_t(last - c) * sizeof(table.at(f, c)));
+      if (table.at(f, c) != 0) {
+        void* const at = &table.at(f, c + 1);
+        const size_t bytes = size_t(last - c) * sizeof(table.at(f, c));
+        if (rt::kept_page_bytes() != 0) rt::reuse_kept_pages(at, bytes);
+        if (taken.size() < taken.capacity()) taken.emplace_back().before_writing(at, bytes, bytes);
+      }
   };
   cover(g.curve_table, {1, 2, 3, 4, 5, 6, 7, 12, 13});
   cover(g.curve_real_table, {1, 2, 3, 4, 5});
@@ -523,7 +531,35 @@ void nuevacurvas(int first, int last, int blank_from) {
   // runs are not read from the file, only set to zeros in the same buffer.
   int64_t length = INT64_MAX;
   if (open) t([&] { length = f.length(kCurveParametersFile); });
-  rt::Bytes block;
+  // A write of the records that fails while the store is written meanwhile
+  // (a read's records) waits for the store: a full disk stops the read
+  // once, as the store's failure, and the records' channel is closed
+  // before the read puts the file back.
+  const auto written = [&](auto&& write) {
+    t([&] {
+      try {
+        write();
+      } catch (const std::exception&) {
+        try {
+          geo_finish_writing_past_traps();
+        } catch (const StoreWriteFailed&) {
+          f.close(kCurveParametersFile);
+          throw;
+        }
+        throw;
+      }
+    });
+  };
+  // A run is filled in one buffer while the run before goes to the file
+  // from the other on a helper thread.
+  rt::Bytes block, writing;
+  // An error that ends this routine early leaves no helper writing from
+  // `writing` once it is gone.
+  struct WriterWait {
+    rt::FileTable& f;
+    ~WriterWait() { f.wait_writing(kCurveParametersFile); }
+  } writer_wait{f};
+  std::vector<rt::PagesTakenAhead> taken;
   // The first blank row, once registered, tells which fields the rows after
   // it fill.
   const int first_blank = std::max(first, blank_from);
@@ -544,13 +580,14 @@ void nuevacurvas(int first, int last, int blank_from) {
     const bool past_end = position > length;
     // A run past the end keeps the buffer of the run before: a slot is
     // zeroed below unless the bytes of the last record alike fill it whole.
+    if (open && !past_end) written([&] { f.finish_writing(kCurveParametersFile); });
     open = open && t([&] {
       if (past_end) block.resize(bytes);
       else block = f.get_bytes(kCurveParametersFile, position, bytes);
     });
     bool changed = false;
     for (int c = from; c <= to; ++c) {
-      if (c - 1 == first_blank) t([&] { reuse_kept_pages_for_rows(c - 1, last); });
+      if (c - 1 == first_blank) t([&] { reuse_kept_pages_for_rows(c - 1, last, taken); });
       const size_t at = size_t(c - from) * kCurveParameterSlot;
       const std::string_view slot = open ? std::string_view(block).substr(at, kCurveParameterSlot) : std::string_view();
       // An import's new curves lie past the end of the file, in slots of
@@ -597,9 +634,14 @@ void nuevacurvas(int first, int last, int blank_from) {
         }
       });
     }
-    if (open && changed) t([&] { f.put_bytes(kCurveParametersFile, position, block); });
+    if (open && changed) {
+      written([&] { f.finish_writing(kCurveParametersFile); });
+      std::swap(block, writing);
+      written([&] { f.put_bytes_meanwhile(kCurveParametersFile, position, writing); });
+    }
     if (to == last) break;
   }
+  written([&] { f.finish_writing(kCurveParametersFile); });
   settle(pending);
   t([&] { f.close(kCurveParametersFile); });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "frame/command_codes.h"
@@ -57,6 +58,10 @@ GeoStoreMirror& mirror() {
   return m;
 }
 
+// The image's size before a run written meanwhile, while it is written
+// (0: none is).
+size_t image_before_writing = 0;
+
 void remember(GeoStoreMirror& m, int64_t record, double value) {
   ++image_version;
   if (size_t(record) >= m.records.size()) m.records.resize(size_t(record) + 1, 0.0);
@@ -78,6 +83,7 @@ int geo_int(int64_t record) { return rt::round_half_even(geo_get(record)); }
 const std::vector<double>& geo_records() { return mirror().records; }
 
 void geo_put(int64_t record, double value) {
+  geo_finish_writing();
   rt::finite(value);
   GeoStoreMirror& m = mirror();
   rt::files().put(frame::kGeoStoreFile, record, rt::pack(value));
@@ -115,14 +121,23 @@ bool all_finite(const double* values, size_t count) {
   return (carry >> 63) == 0;
 }
 
-GeoStoreMirror& put_run_in_file(int64_t first, const double* values, size_t count) {
+// The checks of a run, raised before anything is written.
+void check_run(int64_t first, const double* values, size_t count) {
   if (first < 1) rt::raise(rt::kBadRecordNumber);
   if (!all_finite(values, count))
     for (size_t i = 0; i < count; ++i) rt::finite(values[i]);
+}
+
+// The values as they lie in memory are the records' bytes.
+std::string_view run_bytes(const double* values, size_t count) {
+  return std::string_view(reinterpret_cast<const char*>(values), count * 8);
+}
+
+GeoStoreMirror& put_run_in_file(int64_t first, const double* values, size_t count) {
+  geo_finish_writing();
+  check_run(first, values, count);
   GeoStoreMirror& m = mirror();
-  // The values as they lie in memory are the records' bytes.
-  rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,
-                        std::string_view(reinterpret_cast<const char*>(values), count * 8));
+  rt::files().put_bytes(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1, run_bytes(values, count));
   return m;
 }
 GeoStoreMirror& put_run_in_file(int64_t first, const std::vector<double>& values) {
@@ -185,12 +200,55 @@ void geo_put_run_behind_image(int64_t first, std::vector<double>&& block, uint64
   into_image(m, first, run, count);
 }
 
+void geo_put_run_behind_image_meanwhile(int64_t first, std::vector<double>&& block, uint64_t version) {
+  geo_finish_writing();
+  if (first < 1 || size_t(first) > block.size()) rt::raise(rt::kBadRecordNumber);
+  GeoStoreMirror& m = mirror();
+  const size_t count = block.size() - size_t(first);
+  if (count == 0 || version != image_version || m.records.size() != size_t(first)) {
+    geo_put_run_behind_image(first, std::move(block), version);
+    return;
+  }
+  check_run(first, block.data() + first, count);
+  // The block's memory stays where it is as it becomes the image: the
+  // helper writes from the image, which nothing changes until it is done.
+  rt::files().put_bytes_meanwhile(frame::kGeoStoreBytesFile, (first - 1) * 8 + 1,
+                                  run_bytes(block.data() + first, count));
+  m.records = std::move(block);
+  block.clear();
+  ++image_version;
+  image_before_writing = size_t(first);
+}
+
+void geo_finish_writing() {
+  if (image_before_writing == 0) return;
+  const size_t before = std::exchange(image_before_writing, 0);
+  try {
+    rt::files().finish_writing(frame::kGeoStoreBytesFile);
+  } catch (...) {
+    GeoStoreMirror& m = model().geo_store;
+    m.records.resize(before);
+    m.records.shrink_to_fit();
+    ++image_version;
+    throw;
+  }
+}
+
+void geo_finish_writing_past_traps() {
+  try {
+    geo_finish_writing();
+  } catch (const rt::Error& e) {
+    throw StoreWriteFailed{e};
+  }
+}
+
 uint64_t geo_image_version() {
   mirror();
   return image_version;
 }
 
 void geo_reload() {
+  geo_finish_writing();
   model().geo_store = {};
   ++image_version;
 }

@@ -80,6 +80,22 @@ void geo_put_run(int64_t first, const double* values, size_t count);
 // into it, as long as the image is still that version; otherwise the run
 // is written as geo_put_run writes it.
 void geo_put_run_behind_image(int64_t first, std::vector<double>&& block, uint64_t version);
+// The same with the file written on a helper thread while the caller goes
+// on (the image takes the block at once, when it can; otherwise it is
+// written as above): geo_finish_writing() waits for the file and raises
+// what the write raised, the image then put back as it was before the run.
+// Every other write to the store, and a reload, waits for it first.
+void geo_put_run_behind_image_meanwhile(int64_t first, std::vector<double>&& block, uint64_t version);
+void geo_finish_writing();
+// What geo_finish_writing_past_traps() throws: it is no std::exception, so
+// that it passes the statement traps of the routine under way.
+struct StoreWriteFailed {
+  rt::Error error;
+};
+// geo_finish_writing() for a routine whose own write has just failed while
+// the store's went on: a full disk is then told once, as the store's
+// failure, which ends the routine past its traps.
+void geo_finish_writing_past_traps();
 // Changes with every write to the memory image and every load of it.
 uint64_t geo_image_version();
 // Drops the memory image; the next read loads the file again.

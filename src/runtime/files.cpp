@@ -11,6 +11,8 @@
 #include <limits>
 #include <streambuf>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "runtime/errors.h"
 
@@ -146,8 +148,26 @@ struct FileTable::Channel {
   // it could not be opened.
   int space = -1;
 
+  // A write of put_bytes_meanwhile under way or done, not yet finished:
+  // where it writes, what, and the system's reason when it failed (0 while
+  // it has not). A failed one is kept for a retry.
+  std::thread writer;
+  int64_t writing_at = 0;
+  std::string_view writing;
+  int writer_errno = 0;
+  bool retry = false;
+
   ~Channel() {
+    if (writer.joinable()) writer.join();
     if (space >= 0) ::close(space);
+  }
+  // The second descriptor, opened once; false where it cannot be.
+  bool space_open() {
+    if (space == -1) {
+      space = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
+      if (space < 0) space = -2;
+    }
+    return space >= 0;
   }
   // The disk space of bytes [offset, offset + count) taken before they are
   // written: a store's hundreds of megabytes written into space the file
@@ -156,11 +176,7 @@ struct FileTable::Channel {
   // leaves it as if nothing had been reserved; where the file system cannot
   // reserve, the write simply goes ahead.
   void reserve_space(int64_t offset, size_t count) {
-    if (space == -1) {
-      space = ::open(host.c_str(), O_WRONLY | O_CLOEXEC);
-      if (space < 0) space = -2;
-    }
-    if (space >= 0) ::fallocate(space, FALLOC_FL_KEEP_SIZE, offset, off_t(count));
+    if (space_open()) ::fallocate(space, FALLOC_FL_KEEP_SIZE, offset, off_t(count));
   }
 };
 
@@ -277,6 +293,7 @@ int FileTable::free_number() const {
 
 bool FileTable::release(int number) {
   Channel& ch = *channels_[size_t(number)];
+  if (ch.writer.joinable()) ch.writer.join();
   bool ok = true;
   if (ch.rewrite) {
     int64_t end = ch.written_end;
@@ -541,6 +558,7 @@ bool FileTable::eof(int number) {
 
 int64_t FileTable::length(int number) {
   Channel& ch = channel(number);
+  if (ch.writer.joinable() || ch.writer_errno != 0) finish_writing(ch);
   if (!rewrites_.empty())
     if (const int64_t end = rewrite_end(ch); end >= 0) return end;
   ch.stream.flush();
@@ -616,6 +634,73 @@ void FileTable::put_bytes(int number, int64_t position, std::string_view data) {
   ch.next_record = position + int64_t(data.size());
 }
 
+namespace {
+// Runs from this size on have their disk space reserved before they are
+// written; smaller ones gain too little to pay for the extra call.
+constexpr size_t kReservedRun = size_t(1) << 20;
+// A large run goes to the file this much at a time (see put_bytes_at).
+constexpr size_t kPiece = size_t(64) << 10;
+
+// The run written at `offset` through `fd` as put_bytes_at writes it; 0,
+// or the system's reason it could not be.
+int write_run(int fd, int64_t offset, std::string_view data) {
+  if (data.size() >= kReservedRun) ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, off_t(data.size()));
+  for (size_t at = 0; at < data.size();) {
+    const ssize_t n = ::pwrite(fd, data.data() + at, std::min(kPiece, data.size() - at), off_t(offset) + off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    at += size_t(n);
+  }
+  return 0;
+}
+}  // namespace
+
+void FileTable::put_bytes_meanwhile(int number, int64_t position, std::string_view data) {
+  Channel& ch = channel(number);
+  if (ch.mode != Mode::Binary) raise(kBadFileMode);
+  if (position < 1) raise(kBadRecordNumber);
+  if (ch.writer.joinable() || ch.writer_errno != 0) finish_writing(ch);
+  ch.retry = false;
+  // A rewrite keeps its own account of where the writing ends; a file the
+  // system will not let be written fails at once; a small run is written
+  // sooner than a thread is started.
+  if (ch.read_only || ch.rewrite || data.size() < kReservedRun || !ch.space_open()) {
+    put_bytes(number, position, data);
+    return;
+  }
+  ch.stream.flush();
+  ch.writing_at = position - 1;
+  ch.writing = data;
+  ch.writer_errno = 0;
+  ch.writer = std::thread([&ch, fd = ch.space] { ch.writer_errno = write_run(fd, ch.writing_at, ch.writing); });
+  ch.next_record = position + int64_t(data.size());
+}
+
+void FileTable::finish_writing(int number) {
+  if (Channel* ch = held(number)) finish_writing(*ch);
+}
+
+void FileTable::wait_writing(int number) noexcept {
+  if (Channel* ch = held(number); ch && ch->writer.joinable()) ch->writer.join();
+}
+
+void FileTable::finish_writing(Channel& ch) {
+  if (ch.retry) {
+    try {
+      put_bytes_at(ch, ch.writing_at, ch.writing);
+    } catch (...) {
+      ch.retry = true;
+      throw;
+    }
+    return;
+  }
+  if (ch.writer.joinable()) ch.writer.join();
+  if (ch.writer_errno == 0) return;
+  ch.failed(std::exchange(ch.writer_errno, 0));
+  ch.retry = true;
+  raise(kDeviceIoError, ch.path);
+}
+
 Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
   Bytes data;
   read_bytes_at(ch, offset, count, data);
@@ -625,6 +710,7 @@ Bytes FileTable::get_bytes_at(Channel& ch, int64_t offset, size_t count) {
 // What the stream gave is read over the buffer's old bytes; only the rest
 // of it is cleared, as a short read past the end leaves zeros.
 void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& out) {
+  if (ch.writer.joinable() || ch.writer_errno != 0) finish_writing(ch);
   // Growing the buffer clears the room beyond its old size: past the end of
   // the file only the bytes still holding the last read are cleared again.
   const size_t held = std::min(out.size(), count);
@@ -642,15 +728,9 @@ void FileTable::read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& 
   ch.stream.clear();
 }
 
-namespace {
-// Runs from this size on have their disk space reserved before they are
-// written; smaller ones gain too little to pay for the extra call.
-constexpr size_t kReservedRun = size_t(1) << 20;
-// The pieces in which a large run grows a file.
-constexpr size_t kPiece = size_t(64) << 10;
-}  // namespace
-
 void FileTable::put_bytes_at(Channel& ch, int64_t offset, std::string_view data) {
+  if (ch.writer.joinable() || ch.writer_errno != 0) finish_writing(ch);
+  ch.retry = false;
   if (ch.read_only) raise(kPermissionDenied, ch.path);
   // A gap past the writing of a rewrite holds zeros, as in a fresh file,
   // not the old file's bytes.

@@ -138,6 +138,19 @@ class FileTable {
   // Binary access: byte positions from 1. Reads past the end fill with zeros.
   Bytes get_bytes(int number, int64_t position, size_t count);
   void put_bytes(int number, int64_t position, std::string_view data);
+  // put_bytes on a helper thread while the caller goes on: the data must
+  // stay as they are until finish_writing(number), which waits for the
+  // write and raises what put_bytes would have raised; finish_writing
+  // called again after that writes the same data here (a retry), and a
+  // second write meanwhile or a close gives the failed one up. Any other
+  // use of the channel waits for the write first, and another channel on
+  // the same file must not be used meanwhile.
+  void put_bytes_meanwhile(int number, int64_t position, std::string_view data);
+  void finish_writing(int number);
+  // Waits for such a write without raising; its failure, if any, is raised
+  // by the next finish_writing or use of the channel. For a caller whose
+  // data go away while an error unwinds it.
+  void wait_writing(int number) noexcept;
   void flush(int number);
 
  private:
@@ -156,6 +169,8 @@ class FileTable {
   Bytes get_bytes_at(Channel& ch, int64_t offset, size_t count);
   void read_bytes_at(Channel& ch, int64_t offset, size_t count, Bytes& out);
   void put_bytes_at(Channel& ch, int64_t offset, std::string_view data);
+  // Waits for a write of put_bytes_meanwhile and raises its failure.
+  void finish_writing(Channel& ch);
   // The channel open on `number`, or null (any number outside 1-511 too).
   Channel* held(int number) const {
     return number >= 0 && number < kChannelNumbers ? channels_[size_t(number)].get() : nullptr;

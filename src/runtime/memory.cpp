@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace rt {
@@ -103,6 +107,85 @@ void PagesAhead::take(void* base, size_t end, size_t room) {
   const size_t to = std::min(room, std::max(end, taken_ + std::min(kStretch, end)));
   if (to > taken_) populate_pages(static_cast<char*>(base) + taken_, to - taken_);
   taken_ = std::max(to, end);
+}
+
+namespace {
+
+// The one helper thread of PagesTakenAhead: it takes the pages asked for in
+// stretches of PagesAhead's size, oldest request first, so that a request
+// dropped by forget() is left at the next stretch at the latest. It waits
+// for work for as long as the program runs: buffers of static objects may
+// forget it while the program ends.
+class PageTaker {
+ public:
+  static PageTaker& the() {
+    static PageTaker& taker = *new PageTaker;
+    return taker;
+  }
+  void ask(const void* owner, char* from, char* to) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      asks_.push_back({owner, from, to});
+    }
+    work_.notify_one();
+  }
+  void forget(const void* owner) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::erase_if(asks_, [&](const Ask& a) { return a.owner == owner; });
+    idle_.wait(lock, [&] { return busy_ != owner; });
+  }
+ private:
+  static constexpr size_t kStretch = size_t(1) << 20;
+  struct Ask {
+    const void* owner;
+    char* from;
+    char* to;
+  };
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !asks_.empty(); });
+      Ask& a = asks_.front();
+      char* const from = a.from;
+      const size_t n = std::min(kStretch, size_t(a.to - a.from));
+      busy_ = a.owner;
+      a.from += n;
+      if (a.from == a.to) asks_.pop_front();
+      lock.unlock();
+      populate_pages(from, n);
+      lock.lock();
+      busy_ = nullptr;
+      idle_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable work_, idle_;
+  std::deque<Ask> asks_;
+  const void* busy_ = nullptr;  // whose stretch is being taken
+  std::thread thread_;
+};
+
+}  // namespace
+
+void PagesTakenAhead::ask(void* base, size_t end, size_t room) {
+  if (base != base_) {
+    forget();
+    base_ = base;
+  }
+  const size_t to = std::min(room, end + std::min(kAhead, end));
+  if (to > asked_) {
+    PageTaker::the().ask(this, static_cast<char*>(base) + asked_, static_cast<char*>(base) + to);
+    asked_ = to;
+  }
+  ask_again_ = to >= room ? room : std::max(end, end + (to - end) / 2);
+}
+
+void PagesTakenAhead::forget() {
+  if (!base_) return;
+  PageTaker::the().forget(this);
+  base_ = nullptr;
+  asked_ = ask_again_ = 0;
 }
 
 size_t kept_page_bytes() {

@@ -65,6 +65,38 @@ class PagesAhead {
   size_t taken_ = 0;
 };
 
+// PagesAhead's work done by a helper thread, further ahead: the writer does
+// not wait for the pages but finds them held, or takes itself the few the
+// helper has not reached yet (what the buffer holds stays as it is either
+// way). forget() waits until the helper has left the buffer, and must come
+// before the buffer is given back or moved; the destructor does it too.
+class PagesTakenAhead {
+ public:
+  PagesTakenAhead() = default;
+  ~PagesTakenAhead() { forget(); }
+  // A moved buffer starts over.
+  PagesTakenAhead(PagesTakenAhead&& o) noexcept { o.forget(); }
+  PagesTakenAhead& operator=(PagesTakenAhead&& o) noexcept {
+    forget();
+    o.forget();
+    return *this;
+  }
+  void before_writing(void* base, size_t end, size_t room) {
+    if (base == base_ && end <= ask_again_) [[likely]]
+      return;
+    ask(base, end, room);
+  }
+  void forget();
+
+ private:
+  // The helper stays up to this far ahead of the writing (a small buffer
+  // no further than it has written), asked again halfway.
+  static constexpr size_t kAhead = size_t(16) << 20;
+  void ask(void* base, size_t end, size_t room);
+  void* base_ = nullptr;
+  size_t asked_ = 0, ask_again_ = 0;
+};
+
 // Releases the kept pages when it goes, if told to.
 class KeptPagesRelease {
  public:

@@ -50,6 +50,16 @@ class CadIo : public GeoTest {
     drive.boxes().queue(rt::Bytes(kFile));
     cad_io::gesvdb_new();
   }
+  // The messages of a read of kFile whose store cannot grow (its disk full).
+  std::vector<std::string> messages_of_read_on_full_disk() {
+    const size_t from = drive.boxes().count();
+    {
+      testing_support::FileSizeLimit full(std::filesystem::file_size(drive.host(kStore)) + 8);
+      drive.boxes().queue(rt::Bytes(kFile));
+      cad_io::gesvdb_new();
+    }
+    return testing_support::messages_from(drive.boxes(), from);
+  }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
     for (const auto& r : drive.boxes().records())
@@ -330,19 +340,47 @@ TEST_F(CadIo, AReadOnAFullDiskStopsWithOneMessageAndStoresNothing) {
   ASSERT_TRUE(started);
   drive.write_text(kFile, kPart);
   const int last = model().geo_last_record;
-  const size_t from = drive.boxes().count();
-  {
-    testing_support::FileSizeLimit full(std::filesystem::file_size(drive.host(kStore)) + 8);
-    drive.boxes().queue(rt::Bytes(kFile));
-    cad_io::gesvdb_new();
-  }
-  EXPECT_EQ(testing_support::messages_from(drive.boxes(), from),
+  EXPECT_EQ(messages_of_read_on_full_disk(),
             std::vector<std::string>{frame::working_write_failure_text(kStore, rt::kDeviceIoError)});
   EXPECT_EQ(model().curve_count, 0);
   EXPECT_EQ(model().geo_last_record, last);
   EXPECT_EQ(frame::state().int_settings[frame::kStoredPointCount], 0);
   read_vda(kPart);
   EXPECT_EQ(model().curve_count, 2);
+}
+
+// The same for a read large enough that the store is written while the
+// curves are registered: once the store's write has failed, the curve
+// tables, the curve records and the store's image are as before the read.
+TEST_F(CadIo, ALargeReadOnAFullDiskLeavesTheTablesRecordsAndImageAsTheyWere) {
+  ASSERT_TRUE(started);
+  read_vda(kPart);
+  ASSERT_EQ(model().curve_count, 2);
+  std::string text = "LARGE = HEADER / 1\n";
+  for (int k = 1; k <= 6000; ++k)
+    text += "C" + std::to_string(k) + " = CURVE / 1, 0., 1., 2, " + std::to_string(k % 97) + ".5, 0.5, " +
+            std::to_string(k / 97) + ".,  0.25, 0., 0.\n";
+  drive.write_text(kFile, text);
+  const std::string parameters(geometry::kCurveParametersPath.view());
+  const std::string store = drive.read(kStore), records = drive.read(parameters);
+  const std::vector<double> image = geometry::geo_records();
+  const int last = model().geo_last_record, rows = model().curve_end_table.last_curve(),
+            table_rows = model().curve_table.last_curve();
+  EXPECT_EQ(messages_of_read_on_full_disk(),
+            std::vector<std::string>{frame::working_write_failure_text(kStore, rt::kDeviceIoError)});
+  EXPECT_EQ(model().curve_count, 2);
+  EXPECT_EQ(model().store_curve_count, 2);
+  EXPECT_EQ(model().geo_last_record, last);
+  EXPECT_EQ(model().curve_end_table.last_curve(), rows);
+  EXPECT_EQ(model().curve_table.last_curve(), table_rows);
+  EXPECT_TRUE(drive.read(parameters) == records);
+  EXPECT_TRUE(geometry::geo_records() == image);
+  EXPECT_EQ(drive.read(kStore).substr(0, store.size()), store);
+  drive.boxes().queue(rt::Bytes(kFile));
+  cad_io::gesvdb_new();
+  ASSERT_EQ(model().curve_count, 6002);
+  EXPECT_EQ(store_file(), geometry::geo_records());
+  EXPECT_NEAR(model().curve_end_table.at(4, 6002), 6000 % 97 + 1.0, 1e-9);
 }
 
 // A read that could not open its file stays pending: the entity list's

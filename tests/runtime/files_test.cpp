@@ -93,6 +93,39 @@ TEST_F(Channels, AWriteTheDeviceRefusesIsReported) {
   EXPECT_EQ(error_of([&] { files().put_bytes(4, 1, std::string(2 << 20, 'x')); }), rt::kDeviceIoError);
 }
 
+// A run written meanwhile lands as put_bytes lands it, large or small, and
+// the channel's next use waits for it; on a device that refuses it the
+// failure comes at the finish, again at a retry, and no longer once the
+// caller writes on.
+TEST_F(Channels, ARunWrittenMeanwhileLandsOrFailsAtTheFinish) {
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 4099);
+  files().open_binary(4, path("run.bin"));
+  files().put_bytes(4, 1, "head");
+  files().put_bytes_meanwhile(4, 5, big);
+  EXPECT_EQ(files().length(4), int64_t(4 + big.size()));
+  files().put_bytes_meanwhile(4, 3, "small");
+  files().finish_writing(4);
+  files().put_bytes_meanwhile(4, 9, std::string_view(big).substr(0, 2 << 20));
+  EXPECT_EQ(files().get_bytes(4, 1, 12), "hesmall" + big.substr(3, 1) + big.substr(0, 4));
+  files().put_bytes_meanwhile(4, int64_t(big.size()), big);
+  files().close(4);
+  std::string expected = "hesmall" + big.substr(3, 1) + big.substr(0, size_t(2 << 20));
+  expected += big.substr(expected.size() - 4, big.size() - 1 - expected.size());
+  expected += big;
+  EXPECT_TRUE(read_raw("run.bin") == expected);
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  files().open_binary(5, "/dev/full");
+  files().put_bytes_meanwhile(5, 1, big);
+  EXPECT_EQ(error_of([] { files().finish_writing(5); }), rt::kDeviceIoError);
+  EXPECT_EQ(error_of([] { files().finish_writing(5); }), rt::kDeviceIoError);
+  EXPECT_EQ(error_of([] { files().put_bytes(5, 1, ""); }), 0);
+  EXPECT_EQ(error_of([] { files().finish_writing(5); }), 0);
+  files().put_bytes_meanwhile(5, 1, big);
+  files().close(5);
+}
+
 // Pieces of every length from none to more than the channel's buffer holds,
 // through a flush and a length taken half way and on a channel appended to:
 // the file holds them in order, each byte once.

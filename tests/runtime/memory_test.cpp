@@ -53,15 +53,20 @@ size_t resident_pages(void* at, size_t bytes) {
   return n;
 }
 
+bool pages_can_be_taken_ahead() {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* probe = static_cast<char*>(rt::take_pages(page));
+  const bool can = rt::populate_pages(probe, page);
+  rt::give_back_pages(probe, page);
+  return can;
+}
+
 // A buffer written from its start has its pages taken ahead of the writing,
 // no further than its room and, while small, no more than as much again as
 // was written; what was written stays, and a buffer that moved starts over.
 TEST(PagesAhead, TakesThePagesAheadOfTheWritingWithinBounds) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  char* probe = static_cast<char*>(rt::take_pages(page));
-  const bool can = rt::populate_pages(probe, page);
-  rt::give_back_pages(probe, page);
-  if (!can) GTEST_SKIP() << "the system takes no pages ahead";
+  if (!pages_can_be_taken_ahead()) GTEST_SKIP() << "the system takes no pages ahead";
   const size_t stretch = (size_t(1) << 20) / page, room = 2 * stretch + 88;
   char* buffer = static_cast<char*>(rt::take_pages(room * page));
   std::memset(buffer, 0x3C, 5 * page);
@@ -80,6 +85,43 @@ TEST(PagesAhead, TakesThePagesAheadOfTheWritingWithinBounds) {
   ahead.before_writing(moved, 3 * page, room * page);
   EXPECT_EQ(resident_pages(moved, room * page), 3u);
   rt::give_back_pages(moved, room * page);
+  rt::give_back_pages(buffer, room * page);
+}
+
+// The helper takes the pages ahead of the writing, up to 16 MB and never
+// past the room, without touching what the buffer holds; after forget() it
+// takes none of that buffer, and the writer writes on as before.
+TEST(PagesTakenAhead, TakesThePagesAheadOnAHelperWithinBoundsAndForgets) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  if (!pages_can_be_taken_ahead()) GTEST_SKIP() << "the system takes no pages ahead";
+  const size_t ahead = (size_t(16) << 20) / page, room = 3 * ahead;
+  char* buffer = static_cast<char*>(rt::take_pages(room * page));
+  std::memset(buffer, 0x3C, 5 * page);
+  // Resident pages once the helper is done: it takes no more after that.
+  const auto settled = [&](size_t expected) {
+    for (int i = 0; i < 2000 && resident_pages(buffer, room * page) < expected; ++i) usleep(1000);
+    usleep(20000);
+    return resident_pages(buffer, room * page);
+  };
+  {
+    rt::PagesTakenAhead taker;
+    taker.before_writing(buffer, 5 * page, room * page);
+    EXPECT_EQ(settled(10), 10u);
+    taker.before_writing(buffer, 2 * ahead * page, room * page);
+    EXPECT_EQ(settled(3 * ahead), 3 * ahead);
+    for (size_t i = 0; i < room * page; ++i) ASSERT_EQ(buffer[i], i < 5 * page ? 0x3C : 0) << i;
+    taker.forget();
+  }
+  rt::give_back_pages(buffer, room * page);
+  // Forgotten at once, a large request leaves the rest of the buffer alone.
+  buffer = static_cast<char*>(rt::take_pages(room * page));
+  rt::PagesTakenAhead taker;
+  taker.before_writing(buffer, ahead * page, room * page);
+  taker.forget();
+  const size_t left = resident_pages(buffer, room * page);
+  usleep(20000);
+  EXPECT_EQ(resident_pages(buffer, room * page), left);
+  EXPECT_LT(left, 2 * ahead);
   rt::give_back_pages(buffer, room * page);
 }
 
