@@ -374,9 +374,17 @@ def main():
         print("skipped: missing " + " ".join(missing))
         return 77
     if not os.environ.get(OWN_BUS):
-        # A session bus of the test's own, which the accessibility bus needs.
-        env = dict(os.environ, **{OWN_BUS: "1"})
-        return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env).returncode
+        # A session bus of the test's own, which the accessibility bus needs,
+        # and a runtime folder of its own, where the accessibility bus keeps
+        # its socket: in the shared default folder another session's bus
+        # took the socket's place, or removed it when it ended, and the
+        # program then spoke to a bus the test did not hear.
+        runtime = tempfile.mkdtemp(prefix="desktop-windows-bus-")
+        env = dict(os.environ, **{OWN_BUS: "1", "XDG_RUNTIME_DIR": runtime})
+        try:
+            return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env).returncode
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
     apps = [int(a) for a in sys.argv[3:]] or sorted(EXPECTED)
     work = tempfile.mkdtemp(prefix="desktop-windows-")
     display = Display(work)
