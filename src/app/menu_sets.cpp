@@ -572,6 +572,8 @@ void apply_menu_set_second_stage() {
     case 17:
     case 18:
       shown_then_hidden(&misco());
+      // Beside the main window, not over its menus.
+      place_beside_once(Corr_Curv(), Vorlan());
       show_owned(&Corr_Curv());
       shown_then_hidden(&Asociar());
       break;

@@ -82,12 +82,16 @@ rt::Bytes cell(QTableWidget* g, int row, int column) {
 }
 
 
+QSize designed_list_size() {
+  return forms::miscoForm::pixels_for_twips(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
+}
+
 // The list window fits itself to the grid only when it is resized, and an
 // empty grid at start-up shrinks it to a speck: a new list gives it its
 // designed size back, which it then fits to the rows it shows.
 void fit_list_window() {
   forms::miscoForm& m = forms::misco();
-  m.resize_twips(forms::miscoForm::kDesignedWidth, forms::miscoForm::kDesignedHeight);
+  m.resize(designed_list_size());
   if (m.Form_Resize_handler) m.Form_Resize_handler();
 }
 
@@ -263,9 +267,10 @@ void crear_puntos() {
         for (auto* w : misco.findChildren<QListWidget*>()) w->hide();
         for (auto* w : misco.findChildren<QComboBox*>()) w->hide();
         if (misco.Command1.count(0)) misco.Command1[0]->hide();
-        // First shown beside the correction panel, not over it.
+        // First shown beside the correction panel, not over it, at the size
+        // the new list gives it.
         if (QWidget* panel = forms::detail::find_form("Corr_Curv"); panel && panel->isVisible())
-          forms::place_beside_once(misco, *panel);
+          forms::place_beside_once(misco, *panel, designed_list_size());
         misco.show();
         misco.raise();
       });

@@ -304,7 +304,8 @@ class miscoForm : public QWidget {
   // Place and size in twips.
   int width_twips() const { return width() * 15; }
   int height_twips() const { return height() * 15; }
-  void resize_twips(int w, int h) { resize(std::max(1, w / 15), std::max(1, h / 15)); }
+  static QSize pixels_for_twips(int w, int h) { return {std::max(1, w / 15), std::max(1, h / 15)}; }
+  void resize_twips(int w, int h) { resize(pixels_for_twips(w, h)); }
   // A close request from the panel's own close box (reason 0, a close the
   // window system sends): the handler may cancel it; any other close passes.
   std::function<void(bool& cancel)> Form_QueryUnload_handler;

@@ -16,6 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <QVBoxLayout>
 
 #include "forms/form_registry.h"
@@ -119,7 +123,72 @@ QMargins frame_margins(const QWidget& w) {
                                                                                              : QMargins();
 }
 
-void move_beside(QWidget& w, const QWidget& anchor) {
+QRect framed(const QWidget& w) { return w.geometry().marginsAdded(frame_margins(w)); }
+
+qint64 overlap(const QRect& a, const QRect& b) {
+  const QRect i = a & b;
+  return i.isEmpty() ? 0 : qint64(i.width()) * i.height();
+}
+
+// The main window's title bar, menu bar and tool bar on the screen. Before
+// the main window is first shown its layout has not run: the menu bar then
+// counts as high as it will be at the window's width.
+QRect main_menus(const VorlanForm& main) {
+  int below = main.centralWidget() ? main.centralWidget()->y() : 0;
+  if (const QWidget* bar = main.menuWidget(); bar && !main.isVisible() && bar->isVisibleTo(&main))
+    below = std::max(below, bar->heightForWidth(main.width()) > 0 ? bar->heightForWidth(main.width())
+                                                                  : bar->sizeHint().height());
+  if (main.tbToolBar && main.tbToolBar->isVisibleTo(&main)) below += main.tbToolBar->geometry().bottom() + 1;
+  const QRect f = framed(main);
+  return QRect(f.topLeft(), QPoint(f.right(), main.geometry().top() + below - 1));
+}
+
+bool is_side_window(const QWidget& o) {
+  switch (o.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop: return false;
+    default: return o.isVisible();
+  }
+}
+
+constexpr const char* kFrameWatched = "frame_watched";
+
+// A window placed before the window manager had framed it, with a frame
+// guessed too small, is moved once it is framed at the place asked for, as
+// far as its frame needs to lie on the screen; it keeps its size. While it
+// is mapped the toolkit may report it for a moment where the window system
+// first made it: that is not the place asked for, and is left alone.
+class FramedOnScreen : public QObject {
+ public:
+  FramedOnScreen(QWidget& window, QPoint placed) : QObject(&window), window_(window), placed_(placed) {}
+  // no trap: the window's place on the screen alone
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched != &window_ || !window_.isVisible() ||
+        (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint))
+      return false;
+    const QRect frame = window_.frameGeometry();
+    if (frame.topLeft() == window_.geometry().topLeft() || window_.geometry().topLeft() != placed_) return false;
+    if (const QScreen* screen = window_.screen()) {
+      const QRect s = screen->availableGeometry();
+      const int left = std::clamp(frame.left(), s.left(), std::max(s.left(), s.right() + 1 - frame.width()));
+      const int top = std::clamp(frame.top(), s.top(), std::max(s.top(), s.bottom() + 1 - frame.height()));
+      if (QPoint(left, top) != frame.topLeft()) window_.move(window_.pos() + QPoint(left, top) - frame.topLeft());
+    }
+    window_.removeEventFilter(this);
+    window_.setProperty(kFrameWatched, false);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  const QPoint placed_;
+};
+
+void move_beside(QWidget& w, const QWidget& anchor, std::optional<QSize> will_be = std::nullopt) {
   const QScreen* screen = anchor.screen() ? anchor.screen() : w.screen();
   if (!screen) return;
   const QRect s = screen->availableGeometry();
@@ -127,21 +196,63 @@ void move_beside(QWidget& w, const QWidget& anchor) {
   // inside, and the window manager then puts its title bar above the place
   // asked for, off the screen at the top: both windows are taken with their
   // frames, known or as the main window's.
-  const QRect a = anchor.geometry().marginsAdded(frame_margins(anchor));
+  const QRect a = framed(anchor);
   const QMargins m = frame_margins(w);
   const bool frame_unknown = w.frameGeometry().topLeft() == w.geometry().topLeft();
   const QPoint inset = frame_unknown ? QPoint(m.left(), m.top()) : QPoint();
-  const QSize size = w.geometry().marginsAdded(m).size();
-  auto frame_to = [&](int left, int top) { w.move(QPoint(left, top) + inset); };
-  // Beside the anchor, never over the main window's menu bar and toolbar.
-  int top = std::max(s.top(), a.top());
-  const auto* main = qobject_cast<const QMainWindow*>(detail::find_form("Vorlan"));
-  if (main && main->isVisible() && main->centralWidget())
-    top = std::max(top, main->centralWidget()->mapToGlobal(QPoint(0, 0)).y());
-  if (a.right() + size.width() <= s.right()) return frame_to(a.right() + 1, top);
-  if (a.bottom() + size.height() <= s.bottom())
-    return frame_to(std::max(s.left(), std::min(a.left(), s.right() + 1 - size.width())), a.bottom() + 1);
-  frame_to(std::max(s.left(), s.right() + 1 - size.width()), top);
+  const QSize size = QRect(QPoint(), will_be.value_or(w.size())).marginsAdded(m).size();
+
+  // What the window should not lie over: first the main window's menus, then
+  // the anchor and every other side window shown, last the main window's
+  // drawing.
+  const auto* main = qobject_cast<const VorlanForm*>(detail::find_form("Vorlan"));
+  const bool main_counts = main && main != &w && (main->isVisible() || main == &anchor);
+  const QRect menus = main_counts ? main_menus(*main) : QRect();
+  std::vector<QRect> sides{a};
+  for (const QWidget* o : QApplication::topLevelWidgets())
+    if (o != &w && o != main && o != &anchor && is_side_window(*o)) sides.push_back(framed(*o));
+  const QRect drawing = main_counts && main != &anchor ? framed(*main) : QRect();
+
+  // Beside the anchor, level with it, or below the main window's menus;
+  // then beside each side window shown; then the screen's corners.
+  const int top = std::max({s.top(), a.top(), menus.isNull() ? s.top() : menus.bottom() + 1});
+  std::vector<QPoint> places{{a.right() + 1, a.top()},
+                             {a.right() + 1, top},
+                             {a.left(), a.bottom() + 1},
+                             {a.left() - size.width(), a.top()},
+                             {a.left() - size.width(), top},
+                             {a.left(), a.top() - size.height()}};
+  for (size_t i = 1; i < sides.size(); ++i) {
+    const QRect& o = sides[i];
+    places.insert(places.end(), {{o.right() + 1, std::max(top, o.top())},
+                                 {o.left(), o.bottom() + 1},
+                                 {o.left() - size.width(), std::max(top, o.top())}});
+  }
+  places.insert(places.end(), {{s.right() + 1 - size.width(), top},
+                               {s.right() + 1 - size.width(), s.bottom() + 1 - size.height()},
+                               {s.left(), s.bottom() + 1 - size.height()},
+                               {s.left(), top}});
+  // Each place kept on the screen; the first that lies over the least wins.
+  struct Cost {
+    qint64 menus = 0, sides = 0, drawing = 0;
+    bool operator<(const Cost& o) const {
+      return std::tie(menus, sides, drawing) < std::tie(o.menus, o.sides, o.drawing);
+    }
+  };
+  std::optional<std::pair<Cost, QPoint>> best;
+  for (QPoint p : places) {
+    p.setX(std::clamp(p.x(), s.left(), std::max(s.left(), s.right() + 1 - size.width())));
+    p.setY(std::clamp(p.y(), s.top(), std::max(s.top(), s.bottom() + 1 - size.height())));
+    const QRect r(p, size);
+    Cost c{overlap(r, menus), 0, overlap(r, drawing)};
+    for (const QRect& o : sides) c.sides += overlap(r, o);
+    if (!best || c < best->first) best.emplace(c, p);
+  }
+  w.move(best->second + inset);
+  if (frame_unknown && !w.property(kFrameWatched).toBool()) {
+    w.setProperty(kFrameWatched, true);
+    w.installEventFilter(new FramedOnScreen(w, w.geometry().topLeft()));
+  }
 }
 }  // namespace
 
@@ -150,11 +261,11 @@ void place_beside(QWidget& w, const QWidget& anchor) {
   move_beside(w, anchor);
 }
 
-void place_beside_once(QWidget& w, const QWidget& anchor) {
+void place_beside_once(QWidget& w, const QWidget& anchor, std::optional<QSize> will_be) {
   static const char* const kPlaced = "placed_beside";
   if (w.property(kPlaced).toBool()) return;
   w.setProperty(kPlaced, true);
-  move_beside(w, anchor);
+  move_beside(w, anchor, will_be);
 }
 
 

@@ -36,15 +36,18 @@ void show_owned(QWidget* form);
 void own_by_main_window(QWidget& window);
 // From now on every window shown while `main` lives is owned by it.
 void own_shown_windows(QWidget& main);
-// Where a list window opens the first time (until it is moved): beside
-// `anchor`, right of it when the screen has room, else under it, else
-// against the screen's right edge; never above the main window's menus and
-// tool bar, and with its title bar on the screen.
+// Where a side window opens the first time (until it is moved): beside
+// `anchor`, right of it when the screen has room, else under it, left of it
+// or above it, else beside another side window shown; where nothing fits,
+// where it lies least over the others. Never over the main window's menus
+// and tool bar where the screen allows it, and with its title bar on the
+// screen.
 void place_beside(QWidget& form, const QWidget& anchor);
 // The same placement the first time a form is shown there, whatever placed
 // it before (a form shown and hidden during the start holds the window
-// system's first guess).
-void place_beside_once(QWidget& form, const QWidget& anchor);
+// system's first guess); placed for the size `will_be` when the form takes
+// it once shown.
+void place_beside_once(QWidget& form, const QWidget& anchor, std::optional<QSize> will_be = std::nullopt);
 
 class SideForm : public QWidget {
   Q_OBJECT

@@ -3,8 +3,10 @@
 under Xvfb with openbox, one application at a time; every side window it
 shows must be transient for the main window (WM_TRANSIENT_FOR), stacked above
 it (xwininfo's stacking order of the frames) after a click in the main window
-and after a message box, at a usable size on the screen, and not lying over
-another side window.
+and after a message box, at a usable size on the screen, not lying over
+another side window nor over the main window's menu bar. The correction
+application runs on a small screen too, where its side windows must still
+find room beside each other.
 
     desktop_windows_test.py WORKBENCH MAKE_INSTALLATION [APP]...
 
@@ -23,6 +25,7 @@ import tempfile
 import time
 
 SCREEN = (1600, 1000)
+SMALL_SCREEN = (1024, 768)
 MIN_SIDE = 100
 # The side windows each application shows at start, by window title: the
 # correction panel; the punch results (whose design title is "Form1"); the
@@ -64,11 +67,7 @@ def accessibility():
 
 def push_button(a11y, pid, name):
     """The screen rectangle of the program's shown push button called `name`."""
-    Atspi = a11y[0]
-    def shown(o):
-        e = o.get_extents(Atspi.CoordType.SCREEN)
-        return (e.x, e.y, e.width, e.height) if e.width > 0 and e.height > 0 else None
-    return control(a11y, pid, "push button", name, shown)
+    return extents(a11y, pid, "push button", name)
 
 
 def choose_menu_item(a11y, pid, name):
@@ -80,15 +79,37 @@ def choose_menu_item(a11y, pid, name):
     return control(a11y, pid, "menu item", name, chosen)
 
 
+def extents(a11y, pid, role, name=None):
+    """The screen rectangle of the program's first shown control of `role`
+    (called `name`, when given)."""
+    Atspi = a11y[0]
+    def shown(o):
+        e = o.get_extents(Atspi.CoordType.SCREEN)
+        return (e.x, e.y, e.width, e.height) if e.width > 0 and e.height > 0 else None
+    return control(a11y, pid, role, name, shown)
+
+
+def registered(a11y):
+    """The processes of the applications the accessibility bus knows."""
+    desktop = a11y[1]
+    found = []
+    for i in range(desktop.get_child_count()):
+        try:
+            found.append(desktop.get_child_at_index(i).get_process_id())
+        except Exception as e:  # an application that went away
+            found.append(str(e)[:60])
+    return found
+
+
 def control(a11y, pid, role, name, take):
     """What `take` makes of the program's first control of `role` called
-    `name` for which it gives something."""
+    `name` (any, when None) for which it gives something."""
     desktop = a11y[1]
     def walk(o, depth):
         if depth > 14:
             return None
         try:
-            if o.get_role_name() == role and o.get_name() == name:
+            if o.get_role_name() == role and name in (None, o.get_name()):
                 found = take(o)
                 if found:
                     return found
@@ -140,12 +161,13 @@ def stop(p, grace):
 
 
 class Display:
-    def __init__(self, work):
+    def __init__(self, work, screen):
         self.work = work
+        self.screen = screen
         rfd, wfd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(wfd), "-noreset", "-nolisten", "tcp",
-             "-screen", "0", "%dx%dx24" % SCREEN],
+             "-screen", "0", "%dx%dx24" % screen],
             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         number = b""
@@ -163,7 +185,7 @@ class Display:
         self.env["XDG_RUNTIME_DIR"] = work
         # A settings store of the run's own: the placement a run keeps at its
         # end is neither read from nor left in the user's.
-        self.env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+        self.env["XDG_CONFIG_HOME"] = os.path.join(work, "config%dx%d" % screen)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("openbox", lambda: "window id" in run(
@@ -205,7 +227,14 @@ def clients(env, pid):
 def geometry(env, win):
     info = run(["xwininfo", "-id", hex(win)], env, check=False)
     return {k: int(re.search(n + r":\s+(-?\d+)", info).group(1))
-            for k, n in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"))}
+            for k, n in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                         ("w", "Width"), ("h", "Height"))}
+
+
+def frame_rect(env, win):
+    """A client's frame, title bar included, as (x, y, w, h)."""
+    g = geometry(env, frame_of(env, win))
+    return (g["x"], g["y"], g["w"], g["h"])
 
 
 def frame_of(env, win):
@@ -230,8 +259,15 @@ def main_window(wins):
     return max(own, key=lambda w: w["w"] * w["h"]) if own else None
 
 
-def check_windows(env, wins, where, expected):
-    """What is wrong with the side windows and boxes among `wins`."""
+def over(a, b):
+    """Whether two rectangles given as (x, y, w, h) share a pixel."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def check_windows(env, wins, where, expected, screen=SCREEN, menu_bar=None):
+    """What is wrong with the side windows and boxes among `wins`; a side
+    window's frame must not lie over `menu_bar`, the main window's menu bar
+    as (x, y, w, h)."""
     main = main_window(wins)
     if not main:
         return ["%s: no main window" % where]
@@ -250,7 +286,7 @@ def check_windows(env, wins, where, expected):
                             % (name, w["transient_for"] and hex(w["transient_for"]), hex(main["id"])))
         if order.index(frame_of(env, w["id"])) < main_at:
             problems.append(name + " is below the main window")
-        if w["x"] < 0 or w["y"] < 0 or w["x"] + w["w"] > SCREEN[0] or w["y"] + w["h"] > SCREEN[1]:
+        if w["x"] < 0 or w["y"] < 0 or w["x"] + w["w"] > screen[0] or w["y"] + w["h"] > screen[1]:
             problems.append("%s at %d,%d %dx%d is off the screen" % (name, w["x"], w["y"], w["w"], w["h"]))
         f = geometry(env, frame_of(env, w["id"]))
         if f["y"] < 0 or f["x"] < 0:
@@ -261,10 +297,14 @@ def check_windows(env, wins, where, expected):
             problems.append("%s is %dx%d" % (name, w["w"], w["h"]))
         if w["title"] in ("", "workbench", "ktr-workbench"):
             problems.append("a side window has the raw title %r" % w["title"])
+        if menu_bar:
+            f = frame_rect(env, w["id"])
+            if over(f, menu_bar):
+                problems.append("%s, its frame at %r, lies over the main window's menu bar at %r"
+                                % (name, f, menu_bar))
     for i, a in enumerate(sides):
         for b in sides[i + 1:]:
-            if a["x"] < b["x"] + b["w"] and b["x"] < a["x"] + a["w"] and \
-               a["y"] < b["y"] + b["h"] and b["y"] < a["y"] + a["h"]:
+            if over(*[(v["x"], v["y"], v["w"], v["h"]) for v in (a, b)]):
                 problems.append("%r lies over %r" % (a["title"], b["title"]))
     return ["%s: %s" % (where, p) for p in problems]
 
@@ -280,13 +320,20 @@ def key_to(env, win, key):
     run(["xdotool", "key", key], env)
 
 
+def pointer_window(env, x, y):
+    """The window under the screen point x, y: a client or its frame."""
+    out = run(["xdotool", "mousemove", "--sync", str(x), str(y), "getmouselocation", "--shell"], env)
+    return int(re.search(r"WINDOW=(\d+)", out).group(1))
+
+
 def one_application(bin_path, make_inst, app, display, work, a11y):
-    drive = os.path.join(work, "drive_c%d" % app)
+    size = "%dx%d" % display.screen
+    drive = os.path.join(work, "drive_c%d_%s" % (app, size))
     run([make_inst, drive], display.env)
     with open(os.path.join(drive, "K_T_R", "data", "lisdeapli.dat"), "wb") as f:
         f.write(b"%d SI 'desktop\r\n" % app)
     env = dict(display.env, KTR_DRIVE_C=drive, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    log = open(os.path.join(work, "run%d.log" % app), "w")
+    log = open(os.path.join(work, "run%d_%s.log" % (app, size)), "w")
     prog = subprocess.Popen([bin_path], env=env, stdout=log, stderr=log)
     now = lambda: clients(env, prog.pid)
     problems = []
@@ -300,15 +347,26 @@ def one_application(bin_path, make_inst, app, display, work, a11y):
             return main if len(sides) >= len(EXPECTED[app]) else None
         main = wait_for("the main window of application %d" % app, ready)
         time.sleep(1.5)  # the start-up's last moves
-        problems += check_windows(env, now(), "app %d at start" % app, EXPECTED[app])
+        where = lambda what: "app %d on %s, %s" % (app, size, what)
+        bar = wait_for(where("the main window's menu bar"), lambda: extents(a11y, prog.pid, "menu bar"), 20,
+                       lambda: (prog.pid, registered(a11y)))
+        check = lambda what, expected: check_windows(env, now(), where(what), expected, display.screen, bar)
+        problems += check("at start", EXPECTED[app])
 
         # A box the start-up shows (the measurement's missing machine) is
         # clicked and answered first.
         for b in [w for w in now() if w["box"]]:
             click(env, b["x"] + b["w"] // 2, b["y"] + 8)
-            problems += check_windows(env, now(), "app %d, start-up box clicked" % app, EXPECTED[app])
+            problems += check("start-up box clicked", EXPECTED[app])
             key_to(env, b["id"], "Return")
             wait_for("the start-up box to close", lambda: all(w["id"] != b["id"] for w in now()), 15)
+
+        # The first menu answers a click at once: no side window covers it.
+        first = wait_for("the menu 'Ficheros'", lambda: extents(a11y, prog.pid, "menu item", "Ficheros"), 20)
+        under = pointer_window(env, first[0] + first[2] // 2, first[1] + first[3] // 2)
+        if under not in (main["id"], frame_of(env, main["id"])):
+            problems.append(where("'Ficheros' lies under %r, not the main window" % next(
+                (w["title"] for w in now() if w["id"] == under), hex(under))))
 
         expected = EXPECTED[app]
         if app == 22:
@@ -320,7 +378,7 @@ def one_application(bin_path, make_inst, app, display, work, a11y):
                 any(re.search(p, w["title"]) for w in now()) for p in SURFACE_WINDOWS), 20, now)
             time.sleep(1)
             print("app 22, surface points: %s" % sorted(w["title"] for w in now()))
-            problems += check_windows(env, now(), "app 22, surface points", expected)
+            problems += check("surface points", expected)
 
         if app == 17:
             # The user moves the correction panel, then opens the grid and the
@@ -336,29 +394,23 @@ def one_application(bin_path, make_inst, app, display, work, a11y):
             wait_for("the windows of the View menu", lambda: all(
                 any(re.search(p, w["title"]) for w in now()) for p in VIEW_WINDOWS), 20, now)
             time.sleep(1)
-            problems += check_windows(env, now(), "app 17, the View menu's windows", expected)
-            # The menu bar is at least 10 pixels high.
-            for w in now():
-                top = geometry(env, frame_of(env, w["id"]))["y"]
-                if any(re.search(p, w["title"]) for p in VIEW_WINDOWS) and top < main["y"] + 10:
-                    problems.append("app 17: %r, its frame at %d, lies over the main window's menus"
-                                    % (w["title"], top))
+            problems += check("the View menu's windows", expected)
 
         # A click in the main window's drawing area raises it, never over its side windows.
         click(env, main["x"] + main["w"] // 2, main["y"] + main["h"] // 2)
-        problems += check_windows(env, now(), "app %d, main window clicked" % app, expected)
+        problems += check("main window clicked", expected)
 
         # The window manager's close asks a question; a click in the box and
         # its No leave everything as it was.
         key_to(env, main["id"], "alt+F4")
         b = wait_for("the question of the close", lambda: next((w for w in now() if w["box"]), None), 15, now)
         click(env, b["x"] + b["w"] // 2, b["y"] + 8)
-        problems += check_windows(env, now(), "app %d, question clicked" % app, expected)
+        problems += check("question clicked", expected)
         key_to(env, b["id"], "Escape")
         wait_for("the question to close", lambda: all(w["id"] != b["id"] for w in now()), 15, now)
         time.sleep(0.5)
         assert prog.poll() is None, "app %d ended on a No" % app
-        problems += check_windows(env, now(), "app %d, question answered" % app, expected)
+        problems += check("question answered", expected)
     finally:
         stop(prog, 20)
         log.close()
@@ -374,23 +426,36 @@ def main():
         print("skipped: missing " + " ".join(missing))
         return 77
     if not os.environ.get(OWN_BUS):
-        # A session bus of the test's own, which the accessibility bus needs.
-        env = dict(os.environ, **{OWN_BUS: "1"})
-        return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env).returncode
+        # A session bus of the test's own, which the accessibility bus needs,
+        # and a runtime folder of its own, where the accessibility bus keeps
+        # its socket: in the shared default folder another session's bus
+        # took the socket's place, or removed it when it ended, and the
+        # program then spoke to a bus the test did not hear.
+        runtime = tempfile.mkdtemp(prefix="desktop-windows-bus-")
+        env = dict(os.environ, **{OWN_BUS: "1", "XDG_RUNTIME_DIR": runtime})
+        try:
+            return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env).returncode
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
     apps = [int(a) for a in sys.argv[3:]] or sorted(EXPECTED)
     work = tempfile.mkdtemp(prefix="desktop-windows-")
-    display = Display(work)
     problems = []
-    try:
-        os.environ["DISPLAY"] = display.env["DISPLAY"]
-        a11y = accessibility()
-        if not a11y:
-            print("skipped: no accessibility bus (python3-gi, gir1.2-atspi-2.0, at-spi2-core)")
-            return 77
-        for app in apps:
-            problems += one_application(sys.argv[1], sys.argv[2], app, display, work, a11y)
-    finally:
-        display.close()
+    # The correction application again on a small screen, where its three
+    # side windows and the main window's menus leave little room.
+    runs = [(SCREEN, apps)] + ([(SMALL_SCREEN, [17])] if 17 in apps else [])
+    a11y = None
+    for screen, on_it in runs:
+        display = Display(work, screen)
+        try:
+            os.environ["DISPLAY"] = display.env["DISPLAY"]
+            a11y = a11y or accessibility()
+            if not a11y:
+                print("skipped: no accessibility bus (python3-gi, gir1.2-atspi-2.0, at-spi2-core)")
+                return 77
+            for app in on_it:
+                problems += one_application(sys.argv[1], sys.argv[2], app, display, work, a11y)
+        finally:
+            display.close()
     for p in problems:
         print(p)
     if not problems:

@@ -2,13 +2,11 @@
 // malformed file refused with its line, and a list of more than 100.
 
 #include <QPushButton>
-#include <QScreen>
 #include <filesystem>
 #include <fstream>
 
 #include "forms/combinadas.h"
 #include "forms/forms.h"
-#include "forms/side_forms.h"
 #include "measurement/list_files.h"
 #include "measurement/sequence_panel.h"
 #include "video/video_fixture.h"
@@ -169,34 +167,6 @@ TEST_F(VideoTest, TheSequenceListAndTheCombinationGridFitTheirColumns) {
   }
   EXPECT_NE(m.pos(), o().pos());
   EXPECT_NE(c.pos(), m.pos());
-}
-
-// A list window goes right of its anchor, else under it, else against the
-// screen's right edge; once placed or moved it stays.
-TEST_F(VideoTest, AListWindowOpensBesideItsAnchor) {
-  ASSERT_TRUE(start());
-  const QRect s = o().screen()->availableGeometry();
-  struct Case {
-    const char* name;
-    QRect anchor;
-    QPoint want;
-  } cases[] = {
-      {"right", {s.left(), s.top(), 200, 100}, {s.left() + 200, s.top()}},
-      {"under", {s.left() + 10, s.top(), s.width() - 100, 100}, {s.left() + 10, s.top() + 100}},
-      {"screen edge", {s.left(), s.top() + 5, s.width() - 100, s.height() - 50}, {s.right() + 1 - 300, s.top() + 5}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    QWidget anchor, form;
-    anchor.setGeometry(k.anchor);
-    form.resize(300, 100);
-    form.setAttribute(Qt::WA_Moved, false);
-    forms::place_beside(form, anchor);
-    EXPECT_EQ(form.pos(), k.want);
-    anchor.move(anchor.pos() + QPoint(7, 7));
-    forms::place_beside(form, anchor);
-    EXPECT_EQ(form.pos(), k.want);
-  }
 }
 
 }  // namespace
