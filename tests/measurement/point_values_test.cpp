@@ -1,15 +1,18 @@
-// The factor boxes of the measured-points grid: a typed factor that the
-// point files' 4-byte reals cannot hold is told with its range, however far
-// past it lies, and neither file changes.
+// Values typed for a measuring point that the point files' 4-byte reals
+// cannot hold, however far past them they lie: the grid's factor boxes and
+// the displacement dialog tell them with the field's range, and neither file
+// changes.
 
 #include <string>
 #include <vector>
 
 #include "correction/measured_points.h"
 #include "correction/state.h"
+#include "forms/desplazamientos.h"
 #include "forms/forms.h"
 #include "frame/texts.h"
 #include "frame/typed_fields.h"
+#include "measurement/displacement.h"
 #include "measurement/misco_panel.h"
 #include "measurement/points_state.h"
 #include "measurement_fixture.h"
@@ -18,9 +21,9 @@ namespace {
 
 using correction::MeasuredPointRecord;
 
-class PointFactor : public MeasurementTest {
+class PointValues : public MeasurementTest {
  protected:
-  PointFactor() {
+  PointValues() {
     correction::state() = {};
     measurement::points_state() = {};
     started = !start(17);
@@ -48,6 +51,11 @@ class PointFactor : public MeasurementTest {
     forms::misco().flex1->set_current(row, col);
     measurement::flex1_DblClick();
   }
+  // Typed as a user types: each change of the text runs the coupling.
+  void type(int k, const std::string& text) {
+    for (size_t n = 1; n <= text.size(); ++n)
+      forms::Desplazamientos().Text1.at(k)->setText(QString::fromStdString(text.substr(0, n)));
+  }
   std::string files() {
     return drive.read(correction::kEnteredPointsFile.path()) + drive.read(correction::kCompletedPointsFile.path());
   }
@@ -55,7 +63,7 @@ class PointFactor : public MeasurementTest {
   bool started = false;
 };
 
-TEST_F(PointFactor, AFactorPastTheRangeOfTheFilesIsToldWithItAndNothingChanges) {
+TEST_F(PointValues, AFactorPastTheRangeOfTheFilesIsToldWithItAndNothingChanges) {
   ASSERT_TRUE(started);
   lay_out();
   const std::string too_many_digits(5000, '9');
@@ -88,6 +96,40 @@ TEST_F(PointFactor, AFactorPastTheRangeOfTheFilesIsToldWithItAndNothingChanges) 
       EXPECT_EQ(files(), before);
       EXPECT_EQ(forms::misco().flex1->text(2, 3), "1");
     }
+}
+
+// With an offset of 3 in X, a total typed past the range moves no offset and
+// Accept refuses the total by name (1e400 read as 0 once took the point back
+// to its nominal place without a word); an offset past the range is refused
+// by its own name.
+TEST_F(PointValues, ADisplacementPastTheRangeOfTheFilesMovesNoFieldAndIsToldByName) {
+  ASSERT_TRUE(started);
+  lay_out();
+  const struct {
+    int mode;  // 1 2D-XY, 2 3D
+    int field;
+    std::string typed;
+  } cases[] = {{2, 3, "1e39"}, {2, 3, "1e400"}, {2, 3, "-1e400"}, {2, 3, std::string(5000, '9')},
+               {1, 3, "1e400"}, {2, 0, "1e39"}, {1, 1, "-1e400"}};
+  forms::DesplazamientosForm& d = forms::Desplazamientos();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.field) + " " + c.typed.substr(0, 8));
+    correction::state().deviation_mode_3d = c.mode == 2 ? 1 : 0;
+    correction::state().deviation_mode_2d_xy = c.mode == 1 ? 1 : 0;
+    double_click(2, 2);
+    ASSERT_TRUE(d.isVisible());
+    type(0, "3");
+    type(c.field, c.typed);
+    const std::string before = files();
+    const size_t shown = messages().size();
+    measurement::desplazamientos_command_Click(0);
+    ASSERT_EQ(messages().size(), shown + 1);
+    const std::string name = frame::field_name(rt::from_qstring(d.Label1.at(c.field)->text()));
+    EXPECT_NE(messages().back().find("\"" + name + "\""), std::string::npos) << messages().back();
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(d.isVisible());
+    measurement::desplazamientos_close_box();
+  }
 }
 
 }  // namespace
