@@ -110,7 +110,7 @@ TEST_F(PointValues, ADisplacementPastTheRangeOfTheFilesMovesNoFieldAndIsToldByNa
     int field;
     std::string typed;
   } cases[] = {{2, 3, "1e39"}, {2, 3, "1e400"}, {2, 3, "-1e400"}, {2, 3, std::string(5000, '9')},
-               {1, 3, "1e400"}, {2, 0, "1e39"}, {1, 1, "-1e400"}};
+               {1, 3, "1e400"}, {2, 0, "1e39"}, {2, 0, std::string(5000, '9')}, {1, 1, "-1e400"}};
   forms::DesplazamientosForm& d = forms::Desplazamientos();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.field) + " " + c.typed.substr(0, 8));
