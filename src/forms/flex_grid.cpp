@@ -529,6 +529,7 @@ int shift_of(Qt::KeyboardModifiers m) {
 void FlexGrid::mousePressEvent(QMouseEvent* e) {
   QTableWidget::mousePressEvent(e);
   press_point_ = e->position().toPoint();
+  ends_double_click_ = false;
   const QPoint p = e->position().toPoint() + viewport()->pos();
   note_mouse(p.x() * kTwips, p.y() * kTwips);
   if (on_mouse_down) on_mouse_down(button_of(e->button()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
@@ -539,7 +540,10 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint() + viewport()->pos();
   note_mouse(p.x() * kTwips, p.y() * kTwips);
   if (on_mouse_up) on_mouse_up(button_of(e->button()), shift_of(e->modifiers()), p.x() * kTwips, p.y() * kTwips);
-  if (e->button() == Qt::LeftButton && on_click) on_click();
+  // The release that ends a double click is no click of its own: its click
+  // would undo what the double click opened (the cell editor).
+  const bool ends_double_click = std::exchange(ends_double_click_, false);
+  if (e->button() == Qt::LeftButton && on_click && !ends_double_click) on_click();
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
@@ -559,6 +563,7 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
   QTableWidget::mouseDoubleClickEvent(e);
+  ends_double_click_ = e->button() == Qt::LeftButton;
   if (e->button() == Qt::LeftButton && on_dbl_click) on_dbl_click();
 }
 

@@ -156,7 +156,8 @@ class FlexGrid : public QTableWidget {
 
   // Mouse hooks of the forms' handlers, run after the grid has moved its
   // current cell: button (1 left, 2 right, 4 middle), shift state, x and y
-  // in twips. A left release runs on_mouse_up and then on_click; a drop
+  // in twips. A left release runs on_mouse_up and then on_click, except the
+  // one that ends a double click (after on_dbl_click); a drop
   // of a drag runs on_drop with the pointer's place noted.
   std::function<void(int button, int shift, int x, int y)> on_mouse_down, on_mouse_up, on_mouse_move;
   std::function<void()> on_click, on_dbl_click, on_drag_over, on_drop;
@@ -251,6 +252,7 @@ class FlexGrid : public QTableWidget {
   int fixed_rows_ = 0, fixed_cols_ = 0;
   int mouse_row_ = 0, mouse_col_ = 0, mouse_y_ = 0;
   bool drags_rows_ = false;
+  bool ends_double_click_ = false;
   QPoint press_point_;
 };
 

@@ -181,6 +181,12 @@ void desplazamientosText1_Change(int k) {
   const double r2 = std::hypot(x, y), r3 = std::sqrt(x * x + y * y + z * z);
   if (ps.displacement_edit_field < 0) ps.displacement_edit_field = k;
   if (k != ps.displacement_edit_field) return;
+  // A typed value the point files cannot hold (1e39, or 1e400, which would
+  // read as 0) moves no other field; Accept then refuses it by its name.
+  if (!rt::leading_value(field_text(rt::from_qstring(d.Text1.at(k)->text())), rt::Holds::kReal4).ok()) {
+    ps.displacement_edit_field = -1;
+    return;
+  }
   const int mode = deviation_mode();
   auto put = [&](int i, double v) { t([&] { set_field(d, i, frame::formato(v, kFieldMask)); }); };
   if (mode == 2) {
@@ -232,7 +238,9 @@ void desplazamientos_command_Click(int index) {
   const int mode = deviation_mode();
   // Every value goes into 4-byte reals of both point files: one they cannot
   // hold is refused before either file is written.
-  for (int k : mode == 0 ? std::vector<int>{3} : std::vector<int>{0, 1, 2})
+  // The total too where it follows the offsets: one typed past the range
+  // left the offsets as they were.
+  for (int k : mode == 0 ? std::vector<int>{3} : std::vector<int>{0, 1, 2, 3})
     if (!held_field(t, d, k)) return;
   double x = field(d, 0), y = field(d, 1), z = field(d, 2), total = 0;
   const double nominal[3] = {r.nominal_x, r.nominal_y, r.nominal_z};

@@ -161,10 +161,14 @@ std::optional<rt::Bytes> ask_factor(int prompt_text, const rt::Bytes& tail, int 
     const rt::Bytes a = rt::trim(ask(prompt_text, tail, title_text, answer));
     if (a.empty()) return std::nullopt;
     const rt::Bytes dotted = rt::decimal_points(a);
-    if (!reads_as_number(dotted)) continue;
-    // The factor is a 4-byte real of the point files.
-    if (rt::holds(rt::Holds::kReal4, number_or_zero(dotted))) return dotted;
-    frame::tell_refused_number(frame::field_name(frame::text(title_text)), rt::Holds::kReal4);
+    // The factor is a 4-byte real of the point files: a number past it, or
+    // past any real (1e400), is told with the range; a text that is no
+    // number is asked again.
+    if (rt::leading_value(dotted, rt::Holds::kReal4).kind == rt::TypedValue::kOutOfRange) {
+      frame::tell_refused_number(frame::field_name(frame::text(title_text)), rt::Holds::kReal4);
+      continue;
+    }
+    if (reads_as_number(dotted)) return dotted;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "cad_io/file_menu.h"
 #include "commands/axis_points.h"
 #include "commands/creation_options.h"
 #include "commands/execution.h"
@@ -35,8 +36,11 @@
 #include "templates/grid_state.h"
 #include "templates/sheet_assign.h"
 
+#include <cctype>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
+#include "support/file_bytes.h"
 #include "startup/application.h"
 
 namespace {
@@ -392,6 +396,8 @@ struct InputRoad {
   // An error the road meets past the box only because the test starts no
   // office (a count taken redraws the workbook through it).
   std::string without_office = {};
+  // What the road needs before its box, whose own boxes are not the entry's.
+  std::function<void()> ready = [] {};
 };
 
 // An NC program read through its File menu item.
@@ -453,6 +459,45 @@ void write_program(int naming, int command) {
   QDir::setCurrent(kept);
 }
 
+// A fillet that a tool of diameter 10 leaves re-pass zones in, read through
+// the File menu and machined once; every entry's re-pass then asks for the
+// smaller tool (a good one is asked to be confirmed, and Cancel keeps the zones).
+void zones_of_a_machined_fillet(testing_support::TestDrive& drive) {
+  machining::State& m = machining::state();
+  if (m.job_record_written == 1 && m.repass_count > 0) return;
+  const std::string path = "c:\\K_T_R\\temp\\fillet.vda";
+  drive.write_text(path,
+                   "PEER    = HEADER / 1\n"
+                   "C1      = CURVE/3.0,0.0,1.0,2.0,3.0,2.0,0,30,0,0,0.0,0.0,4.0,30.0,\n"
+                   " 9.941125497,-1.8822509939,-2.058874503,0.0,0.0,8.058874503,\n"
+                   " -2.058874503,0.0,0.0,0.0,0.0,2.0,36,0,6,34,0.0,0.0\n"
+                   "PEER    = END\n");
+  drive.boxes().queue(rt::Bytes(path));
+  cad_io::gesvdb_new();
+  frame::State& s = frame::state();
+  // The fillet is the last curve read.
+  s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kContourCurve] = geometry::model().curve_count;
+  s.int_settings[frame::kContourPointsCurrent] = 0;
+  m.machining_tool_radius = geometry::model().current_radius = 5;
+  m.machining_allowance_a = m.machining_allowance_b = 0;
+  drive.boxes().queue(int(platform::kYes));
+  run_command(cmd::kMachine);
+  ASSERT_EQ(m.job_record_written, 1);
+  ASSERT_GT(m.repass_count, 0);
+}
+
+// The re-pass of those zones, which asks for the smaller tool's diameter
+// (titled 929) first: no tool radius is asked before it.
+void repass_diameter_asked(testing_support::TestDrive& drive) {
+  frame::state().int_settings[frame::kAskToolRadius] = 0;
+  const size_t before = drive.boxes().count();
+  run_command(cmd::kMachineNewContour);
+  ASSERT_GT(drive.boxes().count(), before);
+  const auto& first = drive.boxes().asked(before);
+  EXPECT_EQ(first.kind, platform::ScriptedDialogs::Record::kInput);
+  EXPECT_EQ(first.input.title, frame::text(929));
+}
+
 // The rename of the first process of a one-process catalogue.
 void rename_process() {
   rt::FileTable& f = rt::files();
@@ -483,6 +528,33 @@ void convert_report_text(testing_support::TestDrive& drive) {
   drive.boxes().queue(rt::Bytes(in));
   drive.boxes().queue(rt::Bytes("c:\\K_T_R\\temp\\table" + std::to_string(++run) + ".csv"));
   measurement::opcionesTrevo_Click(1);
+}
+
+// The files under `root` that hold a value that is no number: "inf" or "nan"
+// as a word of a text, or the bytes of an infinite or undefined single or
+// double of a record.
+std::vector<std::string> files_with_non_finite_values(const std::filesystem::path& root) {
+  using namespace std::string_literals;
+  static const std::string kBytes[] = {"\0\0\x80\x7f"s, "\0\0\x80\xff"s, "\0\0\xc0\x7f"s, "\0\0\xc0\xff"s,
+                                       "\0\0\0\0\0\0\xf0\x7f"s, "\0\0\0\0\0\0\xf0\xff"s,
+                                       "\0\0\0\0\0\0\xf8\x7f"s, "\0\0\0\0\0\0\xf8\xff"s};
+  auto letter = [](const std::string& s, size_t k) { return k < s.size() && std::isalpha((unsigned char)s[k]); };
+  auto has_word = [&](const std::string& lower, const char* word) {
+    for (size_t k = lower.find(word); k != std::string::npos; k = lower.find(word, k + 1))
+      if ((k == 0 || !letter(lower, k - 1)) && !letter(lower, k + 3)) return true;
+    return false;
+  };
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    const std::string bytes = file_bytes(e.path());
+    std::string lower = bytes;
+    for (char& c : lower) c = char(std::tolower((unsigned char)c));
+    bool hit = has_word(lower, "inf") || has_word(lower, "nan");
+    for (const std::string& b : kBytes) hit = hit || bytes.find(b) != std::string::npos;
+    if (hit) found.push_back(e.path().lexically_relative(root).string());
+  }
+  return found;
 }
 
 std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
@@ -525,6 +597,8 @@ std::vector<InputRoad> input_roads(testing_support::TestDrive& drive) {
       {2, "process rename", [] { rename_process(); }},
       {2, "report element name", [&drive] { convert_report_text(drive); }},
   };
+  roads.push_back({2, "re-pass diameter", [&drive] { repass_diameter_asked(drive); }, {}, {},
+                   [&drive] { zones_of_a_machined_fillet(drive); }});
   roads.push_back({17, "misco factor", [] {
                      forms::FlexGrid& grid = *forms::misco().flex1;
                      grid.set_rows(std::max(grid.rows(), 2));
@@ -579,6 +653,7 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
     std::function<void(const QString&)> enter;
     std::function<void()> done = [] {};
     std::string without_office = {};
+    std::function<void()> ready = [] {};
   };
   const std::set<int> text_box_modes = {3, 17, 18, 19, 20, 21, 22};
   for (int mode : {2, 3, 14, 17, 18, 19, 20, 21, 22}) {
@@ -608,11 +683,12 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
                             // The road must reach its box, or the table tries nothing.
                             EXPECT_GE(answers->asked(), 1) << road.name;
                           },
-                          [] {}, road.without_office});
+                          [] {}, road.without_office, road.ready});
     ASSERT_FALSE(fields.empty());
     for (const Field& field : fields) {
       for (const QString& text : hostile) {
         const std::string entry = field.name + " " + text.left(8).toStdString();
+        field.ready();
         const size_t before = drive.boxes().count(), reports = error_reports().size();
         EXPECT_NO_THROW(field.enter(text)) << entry;
         size_t shown = 0;
@@ -629,5 +705,6 @@ TEST_F(AppTest, HostileTextsInEveryTextBoxOfTheLoadedFormsLeaveTheSessionGoing) 
     }
     HostileAnswers::restore(answers);
     EXPECT_EQ(frame::state().closing_flag, 0);
+    EXPECT_EQ(files_with_non_finite_values(drive.root()), std::vector<std::string>{});
   }
 }

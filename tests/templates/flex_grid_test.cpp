@@ -1,9 +1,12 @@
 // The grid control: heads as cells, colours by RGB number with 0 the
 // default, the selection's far corner whichever way it was dragged, the sort
-// settings, and columns filled in bulk without a cell object each.
+// settings, columns filled in bulk without a cell object each, and the click
+// hooks of a double click.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +48,34 @@ TEST(FlexGrid, FixedCellsColoursAndSelection) {
   EXPECT_EQ(g.rows(), 6);
   g.set_fixed(0, 0);
   EXPECT_TRUE(g.item(0, 2)->flags() & Qt::ItemIsSelectable);
+}
+
+// A double click is a click, then the double click: the release that ends
+// it is no second click, whose handler hid the cell editor the double click
+// had just opened.
+TEST(FlexGrid, TheReleaseEndingADoubleClickIsNoClick) {
+  forms::FlexGrid g(3, 3);
+  g.resize(300, 200);
+  g.show();
+  std::vector<std::string> events;
+  g.on_click = [&] { events.push_back("click"); };
+  g.on_dbl_click = [&] { events.push_back("double"); };
+  g.on_mouse_up = [&](int, int, int, int) { events.push_back("up"); };
+  const QPoint at = g.visualRect(g.model()->index(1, 1)).center();
+  auto send = [&](QEvent::Type type) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, g.viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(g.viewport(), &e);
+  };
+  // As the window system delivers it: press, release, press and double click, release.
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+    send(type);
+  EXPECT_EQ(events, (std::vector<std::string>{"up", "click", "double", "up"}));
+  // The next press and release is a click again.
+  send(QEvent::MouseButtonPress);
+  send(QEvent::MouseButtonRelease);
+  EXPECT_EQ(events.back(), "click");
 }
 
 TEST(FlexGrid, SortSettings) {
