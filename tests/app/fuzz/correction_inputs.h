@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -100,7 +101,9 @@ inline void sampled_file(std::string_view text) {
 }
 
 inline void text_block(std::string_view text) {
-  const std::string path = "/tmp/text_block_fuzz." + std::to_string(getpid());
+  // In the run's own temporary folder, and gone afterwards: replays run in every test run.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("text_block_fuzz." + std::to_string(getpid()))).string();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), std::streamsize(text.size()));
@@ -117,6 +120,8 @@ inline void text_block(std::string_view text) {
   } catch (const rt::Error&) {
   }
   rt::files().close(54);
+  std::error_code gone;
+  std::filesystem::remove(path, gone);
 }
 
 }  // namespace correction_fuzz
