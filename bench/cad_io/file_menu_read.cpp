@@ -12,6 +12,9 @@
 // For a program the process as a whole sets it beside the standalone
 // interpreter (rs274 -g PROGRAM) on the same file, with
 // FILE_MENU_READ_DURING_START=1 so that it does not wait for the office.
+// FILE_MENU_READ_KEEP=FOLDER copies the drive as the read left it (the
+// store and the other working files) into FOLDER, with the element list's
+// texts, row by row, in list.txt, to compare two builds byte for byte.
 // Without FILE it writes the 10^6-line ISO program of cad_io_bench, or a
 // VDA-FS file of 10^6 short curves (one straight segment each, fixed
 // 80-column records), or for vda-long about 100 MB of part-like curves
@@ -35,6 +38,8 @@
 
 #include "startup/start.h"
 #include "cad_io/file_menu.h"
+#include "forms/flex_grid.h"
+#include "forms/forms.h"
 #include "frame/state.h"
 #include "geometry/model.h"
 #include "frame/settings_files.h"
@@ -221,6 +226,21 @@ long peak_megabytes() {
   return 0;
 }
 
+// The drive's files and the element list's texts (tab between the cells)
+// into `folder`.
+void keep_drive(const testing_support::TestDrive& drive, const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy(drive.root(), folder / "drive",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::ofstream list(folder / "list.txt", std::ios::binary);
+  const forms::FlexGrid* grid = forms::misco().flex1;
+  if (!grid) return;
+  for (int r = 0; r < grid->rows(); ++r) {
+    for (int c = 0; c < grid->cols(); ++c) list << (c ? "\t" : "") << grid->text(r, c);
+    list << '\n';
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +290,7 @@ int main(int argc, char** argv) {
     }
     std::printf("repaint cutting every curve afresh: %.3f s (best of %d)\n", best, n);
   }
+  if (const QByteArray keep = qgetenv("FILE_MENU_READ_KEEP"); !keep.isEmpty()) keep_drive(drive, keep.toStdString());
   std::fflush(stdout);
   // The forms are static and outlive the application object: leave without
   // running their destructors, but without leaving the drive (with its

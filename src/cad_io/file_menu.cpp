@@ -323,8 +323,9 @@ void gesvdb_new_tratam() {
         // Every entity is imported: the conversion's flags stay empty, which
         // says so without a second list of a million ones.
         flags.clear();
-        if (!applies_reduced(set.app_mode)) list_entities(index);
       };
+      // The list is filled while the statements are converted.
+      if (!applies_reduced(set.app_mode)) set.meanwhile = [](const VdaIndex& index) { list_entities(index); };
       set.stop = [&](size_t done, size_t total) {
         return progress.tick(double(total + done), double(total) * 2);
       };

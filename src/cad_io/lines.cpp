@@ -1,6 +1,8 @@
 #include "cad_io/lines.h"
 
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace cad_io {
@@ -28,11 +30,15 @@ LineReader LineReader::from_text(std::string text) {
 }
 
 LineReader::~LineReader() {
+  wait_ahead();
   if (file_) std::fclose(file_);
 }
 
+// The helper's chunk lies in ahead_'s heap block, which the move keeps.
 LineReader::LineReader(LineReader&& o) noexcept
     : file_(std::exchange(o.file_, nullptr)),
+      ahead_(std::move(o.ahead_)),
+      reading_(std::move(o.reading_)),
       from_memory_(o.from_memory_),
       eof_(o.eof_),
       buffer_(std::move(o.buffer_)),
@@ -42,18 +48,39 @@ LineReader::LineReader(LineReader&& o) noexcept
       consumed_(o.consumed_),
       size_(o.size_) {}
 
+void LineReader::read_ahead() {
+  if (ahead_.size() < kChunk) ahead_.resize(kChunk);
+  try {
+    reading_ = std::async(std::launch::async, [file = file_, into = ahead_.data()] {
+      return std::fread(into, 1, kChunk, file);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the next chunk is read when it is needed.
+  }
+}
+
+size_t LineReader::wait_ahead() { return reading_.valid() ? reading_.get() : 0; }
+
 bool LineReader::fill() {
   if (eof_ || !file_) return false;
-  // Keep the unconsumed rest at the front, then read one chunk after it. The
+  // Keep the unconsumed rest at the front, then one chunk after it: the
+  // first read here, the others as the helper read them meanwhile. The
   // buffer keeps its size from chunk to chunk: it is not zeroed again each time.
   const size_t rest = end_ - start_;
   if (start_ > 0 && rest > 0) std::memmove(buffer_.data(), buffer_.data() + start_, rest);
   start_ = 0;
   end_ = rest;
   if (buffer_.size() < rest + kChunk) buffer_.resize(rest + kChunk);
-  const size_t got = std::fread(buffer_.data() + rest, 1, kChunk, file_);
+  size_t got = 0;
+  if (reading_.valid()) {
+    got = wait_ahead();
+    std::memcpy(buffer_.data() + rest, ahead_.data(), got);
+  } else {
+    got = std::fread(buffer_.data() + rest, 1, kChunk, file_);
+  }
   end_ = rest + got;
   if (got < kChunk) eof_ = true;
+  else read_ahead();
   return got > 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Streaming line input for outside text files: any line end (CR LF, LF, CR or
 // none at the end of the file), any line length, no character lost. The file
-// is read in large chunks; a line is handed out as a view that stays valid
-// until the next call. Knows nothing of what the lines mean.
+// is read in large chunks, each after the first by a helper thread while the
+// lines of the one before are handed out; a line is handed out as a view
+// that stays valid until the next call. Knows nothing of what the lines mean.
 //
 //   cad_io::LineReader in(path);            // host path
 //   std::string_view line;
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -39,7 +41,13 @@ class LineReader {
  private:
   LineReader() = default;
   bool fill();
+  // The next chunk asked of the helper, into ahead_; waited for before the
+  // file or ahead_ is touched again here.
+  void read_ahead();
+  size_t wait_ahead();
   std::FILE* file_ = nullptr;
+  std::string ahead_;
+  std::future<size_t> reading_;
   bool from_memory_ = false;
   bool eof_ = false;
   std::string buffer_;

@@ -1,8 +1,11 @@
 #include "cad_io/vda_import.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <system_error>
 
@@ -113,6 +116,45 @@ class RegistrationUndo {
   rt::Bytes slots_;
 };
 
+// The statements converted on a helper thread while `meanwhile` runs on
+// this one, which then asks `stop` as the helper reports how far it is,
+// at least once, until it is done: a stop asked for by then stops the read
+// as one seen by the conversion itself would. The helper is joined before
+// anything leaves, a failure of its own raised here; a `meanwhile` that
+// raises stops it first.
+VdaResult convert_beside(const VdaStatements& statements, const VdaIndex& index, VdaOptions o,
+                         const VdaImportSettings& settings) {
+  const size_t total = statements.size();
+  std::atomic<size_t> done{0};
+  // Set once the helper has passed its start, where it copies the store's
+  // image, before anything here may let the user's events in.
+  std::atomic<bool> begun{false}, stop{false};
+  o.stop = [&](size_t d) {
+    done.store(d, std::memory_order_relaxed);
+    begun.store(true, std::memory_order_release);
+    return stop.load(std::memory_order_relaxed);
+  };
+  std::future<VdaResult> converted =
+      std::async(std::launch::async, [&] { return convert_vda(statements, index, o); });
+  struct StopOnLeaving {
+    std::atomic<bool>& stop;
+    ~StopOnLeaving() { stop.store(true, std::memory_order_relaxed); }
+  } stop_on_leaving{stop};  // before the future's end, which waits for the helper
+  settings.meanwhile(index);
+  bool asked = false, ready = false;
+  do {
+    using namespace std::chrono_literals;
+    ready = converted.wait_for(10ms) == std::future_status::ready;
+    if (!settings.stop || (asked && stop.load(std::memory_order_relaxed))) continue;
+    if (!ready && !begun.load(std::memory_order_acquire)) continue;
+    asked = true;
+    if (settings.stop(done.load(std::memory_order_relaxed), total)) stop.store(true, std::memory_order_relaxed);
+  } while (!ready);
+  VdaResult result = converted.get();
+  if (stop.load(std::memory_order_relaxed)) result.stopped = true;
+  return result;
+}
+
 }  // namespace
 
 void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, VdaImport& out) {
@@ -126,7 +168,7 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
   o.app_mode = settings.app_mode;
   if (settings.review) settings.review(out.index, o.import_flags);
   const size_t total = statements.size();
-  if (settings.stop) o.stop = [&](size_t done) { return settings.stop(done, total); };
+  if (settings.stop && !settings.meanwhile) o.stop = [&](size_t done) { return settings.stop(done, total); };
   // The records are made behind a copy of the store's memory image, in the
   // block that then becomes the image: hundreds of megabytes are not moved
   // once more to make room for it. A store that is not open raises where it
@@ -137,7 +179,8 @@ void store_vda(VdaStatements&& statements, const VdaImportSettings& settings, Vd
     if (geometry::geo_records().size() == size_t(o.start_record)) o.lead = &geometry::geo_records();
   } catch (const std::exception&) {
   }
-  out.result = convert_vda(statements, out.index, o);
+  out.result = settings.meanwhile ? convert_beside(statements, out.index, o, settings)
+                                  : convert_vda(statements, out.index, o);
   // Converted, the statements are no longer needed: their memory goes before
   // the curve tables and the registration take theirs, the pages written
   // kept for the registration to fill rows into; what it leaves goes when

@@ -28,8 +28,14 @@ struct VdaImportSettings {
   int app_mode = 0;
   std::function<bool(size_t done, size_t total)> stop;
   // Called between reading and storing with the index, so that the caller
-  // can list the entities and change the import flags.
+  // can change the import flags.
   std::function<void(const VdaIndex&, std::vector<int>& flags)> review;
+  // Called on the calling thread with the index while the statements are
+  // converted on a helper thread (the caller lists the entities meanwhile);
+  // it must touch nothing the conversion reads but the index. `stop` is then
+  // asked on the calling thread, once this returns, until the conversion
+  // is done.
+  std::function<void(const VdaIndex&)> meanwhile;
   // The pages the statements leave stay kept past the store, for the drawing
   // the caller does next to reuse; the caller then releases them.
   bool keep_pages_for_caller = false;

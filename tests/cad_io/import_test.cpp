@@ -11,6 +11,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include <QComboBox>
 #include <QListWidget>
@@ -440,6 +442,57 @@ TEST_F(CadIo, ASecondReadLandsBehindTheFirstAndAStoppedOneLeavesTheStore) {
   ASSERT_EQ(model().curve_count, 4);
   EXPECT_EQ(model().curve_table.at(10, 3), int(first.size()));
   for (int f = 1; f <= 20; ++f) EXPECT_EQ(model().curve_end_table.at(f, 4), model().curve_end_table.at(f, 2)) << f;
+}
+
+// The caller's work beside the conversion (the entity list) runs on the
+// calling thread with the read's index, and so does every asking of stop:
+// the read stores what a read without it stores, a stop asked for by then
+// stops it even when the conversion was done first, and a failure of the
+// caller's work stores nothing and leaves no helper running.
+TEST_F(CadIo, WorkBesideTheConversionRunsOnTheCallingThreadAndLeavesTheReadAsItWas) {
+  ASSERT_TRUE(started);
+  const auto caller = std::this_thread::get_id();
+  std::vector<std::thread::id> stop_threads;
+  size_t listed = 0;
+  const auto store = [&](bool stop, bool fail) {
+    cad_io::LineReader in = cad_io::LineReader::from_text(kPart);
+    std::string e;
+    int64_t l = 0;
+    cad_io::VdaImportSettings s;
+    s.meanwhile = [&](const cad_io::VdaIndex& index) {
+      EXPECT_EQ(std::this_thread::get_id(), caller);
+      listed = index.entries.size();
+      if (fail) throw std::runtime_error("list");
+    };
+    s.stop = [&, stop](size_t, size_t) {
+      stop_threads.push_back(std::this_thread::get_id());
+      return stop;
+    };
+    cad_io::VdaImport out;
+    cad_io::store_vda(cad_io::read_vda_statements(in, e, l), s, out);
+    return out;
+  };
+  read_vda(kPart);
+  const std::vector<double> first = geometry::geo_records();
+
+  EXPECT_TRUE(store(true, false).stopped);
+  EXPECT_THROW(store(false, true), std::runtime_error);
+  EXPECT_EQ(listed, 3u);  // C1, K1 and BAD
+  EXPECT_EQ(model().curve_count, 2);
+  EXPECT_EQ(geometry::geo_records(), first);
+  EXPECT_EQ(store_file(), first);
+  ASSERT_FALSE(stop_threads.empty());
+  for (const std::thread::id& t : stop_threads) EXPECT_EQ(t, caller);
+
+  EXPECT_FALSE(store(false, false).stopped);
+  ASSERT_EQ(model().curve_count, 4);
+  const std::vector<double> both = geometry::geo_records();
+  EXPECT_EQ(store_file(), both);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
+  EXPECT_EQ(model().curve_table.at(10, 3), int(first.size()));
+  for (int c : {3, 4})
+    for (int f = 1; f <= 20; ++f)
+      EXPECT_EQ(model().curve_end_table.at(f, c), model().curve_end_table.at(f, c - 2)) << c << " " << f;
 }
 
 TEST_F(CadIo, TheElementListOpensBesideTheMainWindowFittedToItsGrid) {

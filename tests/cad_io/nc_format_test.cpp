@@ -228,6 +228,33 @@ TEST(LineReader, EveryLineEndAndChunkBoundary) {
   EXPECT_EQ(again.consumed(), int64_t(many.size()));
 }
 
+// The chunks after the first are read ahead: a reader moved while its next
+// chunk is on the way reads on from where it was, every line as written,
+// and one dropped halfway leaves nothing reading behind it.
+TEST(LineReader, AReaderMovedOrDroppedWhileItReadsAheadKeepsEveryLine) {
+  QTemporaryDir dir;
+  const std::filesystem::path f = dir.filePath("numbered.txt").toStdString();
+  std::string text;
+  int count = 0;
+  while (text.size() < (size_t(7) << 19)) text += "line " + std::to_string(++count) + "\r\n";
+  {
+    std::ofstream o(f, std::ios::binary);
+    o << text;
+  }
+  std::string_view l;
+  {
+    LineReader dropped(f);
+    ASSERT_TRUE(dropped.next(l));
+  }
+  LineReader first(f);
+  int k = 0;
+  while (first.consumed() < int64_t(1) << 20 && first.next(l)) ASSERT_EQ(l, "line " + std::to_string(++k));
+  LineReader moved(std::move(first));
+  while (moved.next(l)) ASSERT_EQ(l, "line " + std::to_string(++k));
+  EXPECT_EQ(k, count);
+  EXPECT_EQ(moved.consumed(), int64_t(text.size()));
+}
+
 // Each reader sorts its lines: program lines of its dialect, lines that
 // carry nothing, and lines that are no program line. A file is a program
 // when some line is one and the others do not outweigh them.
