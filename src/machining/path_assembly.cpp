@@ -729,22 +729,18 @@ class Assembly {
     changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
     for (int n : changed_) f.put(ch.number(), n, tool_path_point_layout.encode(at_record(n)));
     // The block's room stays for the next element: fresh megabytes would be
-    // faulted in page by page on every operation.
+    // faulted in page by page on every operation. It is sized once for each
+    // write (up to 4 MB of records) and each record encoded where its slot
+    // lies, rather than grown a slot at a time.
     static rt::Bytes block;
-    block.clear();
-    constexpr size_t kBlockBytes = size_t(1) << 22;
-    int64_t from = appended_from_;
+    constexpr int kBlockRecords = int((size_t(1) << 22) / kToolPathSlot) + 1;
     const int last = frame::state().int_settings[frame::kToolPathRecordCount];
-    // Its room for the records at once (up to a block), not grown in steps.
-    if (last >= appended_from_)
-      block.reserve(std::min(kBlockBytes + kToolPathSlot, size_t(last - appended_from_ + 1) * kToolPathSlot));
-    for (int n = appended_from_; n <= last; ++n) {
-      tool_path_point_layout.encode_append(at_record(n), block);
-      if (block.size() >= kBlockBytes || n == last) {
-        f.put_block(ch.number(), from, block);
-        from = n + 1;
-        block.clear();
-      }
+    for (int from = appended_from_; from <= last; from += kBlockRecords) {
+      const int to = std::min(last, from + kBlockRecords - 1);
+      block.resize(size_t(to - from + 1) * kToolPathSlot);
+      for (int n = from; n <= to; ++n)
+        tool_path_point_layout.encode_into(at_record(n), block.data() + size_t(n - from) * kToolPathSlot);
+      f.put_block(ch.number(), from, block);
     }
   }
 
