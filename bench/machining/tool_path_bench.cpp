@@ -4,10 +4,10 @@
 // path record on contours of 1,000, 10,000 and 30,000 segments.
 
 #include <benchmark/benchmark.h>
-#include <polyclipping/clipper.hpp>
 
 #include "../geometry/bench_store.h"
 #include "../offscreen_main.h"
+#include "clipper_offset.h"
 
 #include <cmath>
 #include <vector>
@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 5;
-constexpr double kScale = 10000;
 
 // A closed circle of `segments` chords of about 1 mm (the tool outside),
 // split, gridded and written as point lines; returns its points.
@@ -60,18 +59,11 @@ std::vector<machining::ListPoint> set_up(int segments) {
 }
 
 void BM_ClipperOffset(benchmark::State& state) {
-  const std::vector<machining::ListPoint> pts = set_up(int(state.range(0)));
-  ClipperLib::Path poly;
-  for (size_t k = 0; k + 1 < pts.size(); ++k)
-    poly.push_back({ClipperLib::cInt(std::llround(pts[k].x * kScale)), ClipperLib::cInt(std::llround(pts[k].y * kScale))});
+  const ClipperLib::Path poly = bench_clipper::polygon(set_up(int(state.range(0))));
   size_t points = 0;
   for (auto _ : state) {
-    ClipperLib::ClipperOffset co;
-    co.ArcTolerance = 0.0005 * kScale;
-    co.AddPath(poly, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths out;
-    co.Execute(out, kRadius * kScale);
-    points = out.empty() ? 0 : out[0].size();
+    ClipperLib::Paths out = bench_clipper::offset(poly, kRadius);
+    points = bench_clipper::first_path_points(out);
     benchmark::DoNotOptimize(out);
   }
   state.counters["offset_points"] = double(points);

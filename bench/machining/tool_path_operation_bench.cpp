@@ -26,8 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include <polyclipping/clipper.hpp>
-
+#include "clipper_offset.h"
 #include "frame/command_state.h"
 #include "frame/numbered_settings.h"
 #include "frame/state.h"
@@ -55,7 +54,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadius = 5;
-constexpr double kScale = 10000;  // Clipper's integer units per mm
 
 int rounds = 15;
 
@@ -146,18 +144,9 @@ int main(int argc, char** argv) {
     canvas.ops.clear();
   };
   // Clipper's offset of the same polygon.
-  ClipperLib::Path poly;
-  for (size_t k = 0; k + 1 < list.size(); ++k)
-    poly.push_back({ClipperLib::cInt(std::llround(list[k].x * kScale)), ClipperLib::cInt(std::llround(list[k].y * kScale))});
+  const ClipperLib::Path poly = bench_clipper::polygon(list);
   size_t offset_points = 0;
-  auto offset = [&] {
-    ClipperLib::ClipperOffset co;
-    co.ArcTolerance = 0.0005 * kScale;
-    co.AddPath(poly, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths out;
-    co.Execute(out, kRadius * kScale);
-    offset_points = out.empty() ? 0 : out[0].size();
-  };
+  auto offset = [&] { offset_points = bench_clipper::first_path_points(bench_clipper::offset(poly, kRadius)); };
 
   // The operation and the offset in turns.
   machining::OperationOutcome outcome = machining::OperationOutcome::kFailed;

@@ -47,11 +47,12 @@ void OperationPath::put_link_elsewhere(int w, const CurveMachiningLinkRecord& r)
   if (size_t(w) > links.size()) links.resize(size_t(w));
   links[size_t(w - 1)] = r;
 }
-void OperationPath::put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark) {
+SegmentRecord& OperationPath::put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark) {
   if (n < 1) rt::raise(rt::kBadRecordNumber);
   if (size_t(n) > checked.size()) checked.resize(size_t(n)), checked_mark.resize(size_t(n));
   checked[size_t(n - 1)] = r;
   checked_mark[size_t(n - 1)] = mark;
+  return checked[size_t(n - 1)];
 }
 // Keeps the room of the last operation: the next one is usually as long.
 void OperationPath::clear() {
@@ -95,6 +96,16 @@ void write_records(const frame::TempFile& file, int slot, const rt::Bytes& data,
   f.close(ch);
 }
 
+// The records one after the other in `out`, each encoded where its slot
+// lies: `out` is sized once (only bytes it did not hold before are cleared,
+// and a kept buffer of the same size is not touched) rather than grown a
+// slot at a time.
+template <class Record, class Layout>
+void encode_all(const std::vector<Record>& records, const Layout& layout, rt::Bytes& out) {
+  out.resize(records.size() * Layout::size);
+  for (size_t k = 0; k < records.size(); ++k) layout.encode_into(records[k], out.data() + k * Layout::size);
+}
+
 }  // namespace
 
 void write_operation_files() {
@@ -103,9 +114,7 @@ void write_operation_files() {
   // records takes megabytes, which fresh memory would fault in page by page
   // on every operation.
   static rt::Bytes seg, chk, links;
-  seg.clear(), links.clear();
-  seg.reserve(p.segments.size() * kSegmentSlot);
-  for (const SegmentRecord& r : p.segments) segment_layout.encode_append(r, seg);
+  encode_all(p.segments, segment_layout, seg);
   write_records(kSegmentsFile, kSegmentSlot, seg, kSegmentSlot);
   // A checked copy goes through the contour segment layout: 104 bytes, the
   // mark in the two bytes at 102; never-written slots are left as they were.
@@ -127,19 +136,23 @@ void write_operation_files() {
     }
     f.close(ch);
   }
+  // Each record is encoded where its slot lies, the slot's bytes past the
+  // first 104 put back after it: encoded on the stack and copied on, the
+  // copy's wide reads would wait on the fields' narrower stores.
   for (size_t k = 0; k < p.checked.size(); ++k) {
     if (p.checked_mark[k] != 0) {
-      char slot[kSegmentSlot];
+      char* slot = chk.data() + k * kSegmentSlot;
+      char tail[kSegmentSlot - 104];
+      std::memcpy(tail, slot + 104, sizeof tail);
       segment_layout.encode_into(p.checked[k], slot);
       const int16_t mark = p.checked_mark[k];
       slot[102] = char(uint16_t(mark) & 0xff);
       slot[103] = char(uint16_t(mark) >> 8);
-      std::memcpy(chk.data() + k * kSegmentSlot, slot, 104);
+      std::memcpy(slot + 104, tail, sizeof tail);
     }
   }
   write_records(kCheckedSegmentsFile, kSegmentSlot, chk, kSegmentSlot);
-  links.reserve(p.links.size() * kPointLinkSlot);
-  for (const CurveMachiningLinkRecord& l : p.links) point_link_layout.encode_append(l, links);
+  encode_all(p.links, point_link_layout, links);
   write_records(kPointLinksFile, kPointLinkSlot, links, kPointLinkSlot);
 }
 

@@ -42,6 +42,15 @@ struct Point3 {
 
 double plan_distance(const Point3& a, const Point3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// Whether the root of a sum of squares lies below 0.001: the sum settles it
+// unless it lies within rounding of the bound squared, where the root is
+// taken (the same answer, without a root at nearly every point).
+bool nearer_than_thousandth(double squares) {
+  if (squares < 1e-6 * (1 - 1e-9)) return true;
+  if (squares > 1e-6 * (1 + 1e-9)) return false;
+  return std::sqrt(squares) < 0.001;
+}
+
 // One preliminary move as the review reads it: tool centres at its start and
 // end, the contour normal (thousandths) and what the search compares.
 struct Move {
@@ -131,14 +140,16 @@ Preliminary read_preliminary(double radius, const std::vector<PreliminaryPoint>*
     if (!all_finite(r.x, r.y, r.z, r.dir_x, r.dir_y, r.second_x, r.second_y, r.second_z) ||
         !(std::fabs(r.element_number) < 2e9f))
       throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
-    Move mv;
-    mv.end = {r.x + radius * r.dir_x / 1000, r.y + radius * r.dir_y / 1000, r.z};
+    const Point3 end{r.x + radius * r.dir_x / 1000, r.y + radius * r.dir_y / 1000, r.z};
+    if (!all_finite(end.x, end.y)) throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
+    // Filled where it is kept: built aside and copied on, the copy's wide
+    // reads would wait on the narrower stores of its marks.
+    Move& mv = p.moves.emplace_back();
+    mv.end = end;
     mv.start = {r.second_x, r.second_y, r.second_z};
-    if (!all_finite(mv.end.x, mv.end.y)) throw Refused{rt::Bytes(kPrevMovesFile.view()), int64_t(k) + 1};
     mv.ni = r.dir_x, mv.nj = r.dir_y;
     mv.element = stored_element(r.element_number);
     mv.mark_a = r.check_flag_a, mv.mark_b = r.check_flag_b, mv.sign = r.side;
-    p.moves.push_back(mv);
   };
   if (count > 0 && written) {
     const int64_t held = int64_t(written->size());
@@ -628,7 +639,7 @@ class Assembly {
       if (valid(rec)) {
         c = point_of(rec);
         const double dx = b.at.x - c.at.x, dy = b.at.y - c.at.y, dz = b.at.z - c.at.z;
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) < 0.001) {
+        if (nearer_than_thousandth(dx * dx + dy * dy + dz * dz)) {
           remove(i - 1);
           ++removed;
           previous = i;
@@ -729,22 +740,18 @@ class Assembly {
     changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
     for (int n : changed_) f.put(ch.number(), n, tool_path_point_layout.encode(at_record(n)));
     // The block's room stays for the next element: fresh megabytes would be
-    // faulted in page by page on every operation.
+    // faulted in page by page on every operation. It is sized once for each
+    // write (up to 4 MB of records) and each record encoded where its slot
+    // lies, rather than grown a slot at a time.
     static rt::Bytes block;
-    block.clear();
-    constexpr size_t kBlockBytes = size_t(1) << 22;
-    int64_t from = appended_from_;
+    constexpr int kBlockRecords = int((size_t(1) << 22) / kToolPathSlot) + 1;
     const int last = frame::state().int_settings[frame::kToolPathRecordCount];
-    // Its room for the records at once (up to a block), not grown in steps.
-    if (last >= appended_from_)
-      block.reserve(std::min(kBlockBytes + kToolPathSlot, size_t(last - appended_from_ + 1) * kToolPathSlot));
-    for (int n = appended_from_; n <= last; ++n) {
-      tool_path_point_layout.encode_append(at_record(n), block);
-      if (block.size() >= kBlockBytes || n == last) {
-        f.put_block(ch.number(), from, block);
-        from = n + 1;
-        block.clear();
-      }
+    for (int from = appended_from_; from <= last; from += kBlockRecords) {
+      const int to = std::min(last, from + kBlockRecords - 1);
+      block.resize(size_t(to - from + 1) * kToolPathSlot);
+      for (int n = from; n <= to; ++n)
+        tool_path_point_layout.encode_into(at_record(n), block.data() + size_t(n - from) * kToolPathSlot);
+      f.put_block(ch.number(), from, block);
     }
   }
 

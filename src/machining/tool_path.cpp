@@ -562,9 +562,11 @@ int Operation::check_range_to(int from, int to) {
       // The record's own ends are not read again below: the checked ends
       // are written over them.
       if (!aborted) {
-        buf.start[0] = p1.x, buf.start[1] = p1.y;
-        buf.end[0] = p2.x, buf.end[1] = p2.y;
-        op.put_checked(i, buf, 1);
+        // Kept first and its ends then set in both: copied after the ends
+        // were set, the copy's wide reads would wait on those stores.
+        SegmentRecord& kept = op.put_checked(i, buf, 1);
+        buf.start[0] = kept.start[0] = p1.x, buf.start[1] = kept.start[1] = p1.y;
+        buf.end[0] = kept.end[0] = p2.x, buf.end[1] = kept.end[1] = p2.y;
         if (raw > 0 && files.is_open(kZonesChannel)) {
           const double si = buf.start_normal[0], sj = buf.start_normal[1];
           files.write(kZonesChannel, {{false, {}, p1.x - r_ * si}, {false, {}, p1.y - r_ * sj}, {false, {}, p1.z}});

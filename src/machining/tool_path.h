@@ -53,13 +53,14 @@ struct OperationPath {
     if (w >= 1 && size_t(w) == links.size() + 1) return links.push_back(r);
     put_link_elsewhere(w, r);
   }
-  void put_checked(int n, const SegmentRecord& r, int16_t mark) {
+  // Returns the record as kept.
+  SegmentRecord& put_checked(int n, const SegmentRecord& r, int16_t mark) {
     if (n >= 1 && size_t(n) == checked.size() + 1) {
       checked.push_back(r);
       checked_mark.push_back(mark);
-      return;
+      return checked.back();
     }
-    put_checked_elsewhere(n, r, mark);
+    return put_checked_elsewhere(n, r, mark);
   }
   SegmentRecord checked_record(int n) const {
     return n >= 1 && size_t(n) <= checked.size() ? checked[size_t(n - 1)] : SegmentRecord{};
@@ -69,7 +70,7 @@ struct OperationPath {
  private:
   void put_segment_elsewhere(int n, const SegmentRecord& r);
   void put_link_elsewhere(int w, const CurveMachiningLinkRecord& r);
-  void put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark);
+  SegmentRecord& put_checked_elsewhere(int n, const SegmentRecord& r, int16_t mark);
 };
 OperationPath& operation_path();
 // Writes what the operation holds to tramos.dat, tramrep.dat and

@@ -662,6 +662,69 @@ TEST_F(ToolPathTest, LookBackBelowTheLimitAndOnARecordOfNoLength) {
   EXPECT_NEAR(r.parameter, 0.5, 1e-12);
 }
 
+// The operation's records go to their files whole, over the start of what
+// the files held; the checked copy takes each checked record's first 102
+// bytes and its mark, the bytes of its slot past 104 and the slots never
+// checked keeping what the file held. A second, shorter operation writes as
+// much again over the same files.
+TEST_F(ToolPathTest, OperationFilesHoldTheRecordsAndTheCheckedCopyKeepsWhatItDoesNotWrite) {
+  using machining::kSegmentSlot;
+  const std::string checked_path = machining::kCheckedSegmentsFile.path();
+  std::string held(size_t(4 * kSegmentSlot), '\0');
+  for (size_t k = 0; k < held.size(); ++k) held[k] = char(k * 7 + 3);
+  std::ofstream(drive.host(checked_path), std::ios::binary | std::ios::trunc) << held;
+  std::vector<SegmentRecord> recs(3);
+  for (int k = 0; k < 3; ++k) {
+    SegmentRecord& r = recs[size_t(k)];
+    r.start = {k + 0.5, -k - 0.25, 1e-3 * k}, r.end = {k + 1.5, 2.0 * k, 0};
+    r.kind = 7 - k, r.element = k + 1, r.point_number = -k;
+    r.start_normal = {0.6, 0.8}, r.end_normal = {-0.8, 0.6};
+    r.start_r = 1.5f, r.end_u = -2.25f, r.corner_mark = int16_t(k);
+  }
+  auto segments = [](const std::vector<SegmentRecord>& rs) {
+    std::string out;
+    for (const SegmentRecord& r : rs) out += machining::segment_layout.encode(r);
+    return out;
+  };
+  // Slot n of `into` as the checked copy of r with its mark.
+  auto checked_slot = [](std::string& into, int n, const SegmentRecord& r, int16_t mark) {
+    const size_t at = size_t(n - 1) * kSegmentSlot;
+    into.replace(at, 102, machining::segment_layout.encode(r).substr(0, 102));
+    into[at + 102] = char(uint16_t(mark) & 0xff), into[at + 103] = char(uint16_t(mark) >> 8);
+  };
+  auto& p = machining::operation_path();
+  for (int k = 0; k < 3; ++k) p.put_segment(k + 1, recs[size_t(k)]);
+  p.put_checked(1, recs[0], 1);
+  p.put_checked(3, recs[2], -1);  // 2 is never checked
+  p.put_link(1, {1, 2, 3}), p.put_link(2, {3, 3, 1});
+  machining::write_operation_files();
+  const std::string first_segments = segments(recs);
+  EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).substr(0, first_segments.size()), first_segments);
+  std::string want = held;
+  checked_slot(want, 1, recs[0], 1);
+  checked_slot(want, 3, recs[2], -1);
+  EXPECT_EQ(drive.read(checked_path), want);
+  const std::string links =
+      machining::point_link_layout.encode({1, 2, 3}) + machining::point_link_layout.encode({3, 3, 1});
+  EXPECT_EQ(drive.read(machining::kPointLinksFile.path()).substr(0, links.size()), links);
+
+  // Two records now: the third of each file stays as the first operation
+  // left it.
+  p.clear();
+  std::vector<SegmentRecord> two = {recs[2], recs[0]};
+  two[0].end[1] = -4.75, two[1].kind = -80001;
+  for (int k = 0; k < 2; ++k) p.put_segment(k + 1, two[size_t(k)]);
+  p.put_checked(2, two[1], 1);
+  p.put_link(1, {2, 2, 2});
+  machining::write_operation_files();
+  const std::string second_segments = segments(two) + first_segments.substr(2 * kSegmentSlot);
+  EXPECT_EQ(drive.read(machining::kSegmentsFile.path()).substr(0, second_segments.size()), second_segments);
+  checked_slot(want, 2, two[1], 1);
+  EXPECT_EQ(drive.read(checked_path), want);
+  EXPECT_EQ(drive.read(machining::kPointLinksFile.path()).substr(0, links.size()),
+            machining::point_link_layout.encode({2, 2, 2}) + links.substr(machining::kPointLinkSlot));
+}
+
 // ---------------------------------------------------------------- whole operations
 
 // An open outline over the tool: a step up with a convex and a concave
