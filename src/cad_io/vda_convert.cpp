@@ -13,7 +13,7 @@ namespace cad_io {
 
 namespace {
 
-constexpr int kMaxOrder = 30;
+constexpr int kVdaMaxOrder = 30;
 constexpr double kDegree = 3.1415927 / 180.0;
 
 using geometry::Vec3;
@@ -240,8 +240,8 @@ class Converter {
       pos += 1 + rows * size_t(k);
     }
     highest_order_ = highest;
-    if (highest > kMaxOrder) message(kVdaOrderAbove30);
-    return highest <= kMaxOrder;
+    if (highest > kVdaMaxOrder) message(kVdaOrderAbove30);
+    return highest <= kVdaMaxOrder;
   }
 
   // Every field as a number from `from` on; false when one is not a number.
@@ -455,7 +455,7 @@ class Converter {
       if (pos + 2 > nums_.size() || !whole(nums_[pos], 1, most, ku) || !whole(nums_[pos + 1], 1, most, kv) ||
           pos + 2 + 3 * size_t(ku) * size_t(kv) > nums_.size())
         return bad();
-      above30 = above30 || ku > kMaxOrder || kv > kMaxOrder;
+      above30 = above30 || ku > kVdaMaxOrder || kv > kVdaMaxOrder;
       above10 = above10 || ku > 10 || kv > 10;
       orders[size_t(p)] = {ku, kv};
       at_coef[size_t(p)] = pos + 2;
@@ -493,7 +493,7 @@ class Converter {
     auto poles_of = [&](int p) {
       const int ku = orders[size_t(p)][0], kv = orders[size_t(p)][1];
       std::vector<double> net(size_t(3 * ku * kv));
-      double in[kMaxOrder], outv[kMaxOrder];
+      double in[kVdaMaxOrder], outv[kVdaMaxOrder];
       for (int a = 0; a < 3; ++a) {
         auto cell = [&](int i, int j) -> double& { return net[size_t(a * ku * kv + i * kv + j)]; };
         for (int i = 0; i < ku; ++i)
@@ -519,7 +519,7 @@ class Converter {
       for (int q = 1; q <= count; ++q) {
         const int p = list == 1 ? q - 1 : list == 2 ? (q - 1) * nps + nps - 1 : list == 3 ? (npt - 1) * nps + q - 1 : (q - 1) * nps;
         const int ku = orders[size_t(p)][0], kv = orders[size_t(p)][1];
-        double edge[3][kMaxOrder];
+        double edge[3][kVdaMaxOrder];
         int k;
         if (list == 1) {
           k = ku;
@@ -529,7 +529,7 @@ class Converter {
           const std::vector<double> net = poles_of(p);
           k = list == 3 ? ku : kv;
           for (int a = 0; a < 3; ++a) {
-            double pl[kMaxOrder];
+            double pl[kVdaMaxOrder];
             for (int x = 0; x < k; ++x) {
               const int i = list == 2 ? ku - 1 : list == 4 ? 0 : x;
               const int j = list == 3 ? kv - 1 : x;

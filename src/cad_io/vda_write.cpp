@@ -17,10 +17,10 @@ std::string padded(const std::string& s) {
   return card;
 }
 
-std::string whole(int v) { return std::to_string(v); }
+std::string whole_text(int v) { return std::to_string(v); }
 
 // The sequence field: eight digits with leading zeros.
-std::string sequence(long v) {
+std::string sequence_number(long v) {
   char b[16];
   std::snprintf(b, sizeof b, "%08ld", v % 100000000);
   return b;
@@ -55,13 +55,13 @@ std::string vda_number(double value) {
 }
 
 void VdaWriter::header() {
-  for (int i = 0; i < 21; ++i) out_ += padded(kVdaHeaderCards[i]) + sequence(1000 + 10 * i) + "\r\n";
+  for (int i = 0; i < 21; ++i) out_ += padded(kVdaHeaderCards[i]) + sequence_number(1000 + 10 * i) + "\r\n";
   out_ += cards_.header_last + "\r\n";
 }
 
 void VdaWriter::card() {
   ++counter_;
-  out_ += padded(buffer_) + sequence(counter_ * 10L) + "\r\n";
+  out_ += padded(buffer_) + sequence_number(counter_ * 10L) + "\r\n";
   buffer_.clear();
 }
 
@@ -73,17 +73,17 @@ void VdaWriter::append(const std::string& item, size_t limit) {
 
 std::string VdaWriter::curve(const std::vector<VdaSegment>& segments, const std::vector<double>& params) {
   const int n = int(segments.size());
-  const std::string name = "CRV" + whole(++curves_);
-  buffer_ = name + " = CURVE/" + whole(n) + ",";
+  const std::string name = "CRV" + whole_text(++curves_);
+  buffer_ = name + " = CURVE/" + whole_text(n) + ",";
   if (params.size() == size_t(n) + 1) {
     for (double p : params) append(vda_number(p) + ",", 72);
   } else {
-    for (int p = 0; p <= n; ++p) append(whole(p) + ".,", 72);
+    for (int p = 0; p <= n; ++p) append(whole_text(p) + ".,", 72);
   }
   if (!buffer_.empty()) card();
   for (int s = 0; s < n; ++s) {
     const VdaSegment& seg = segments[size_t(s)];
-    append(whole(seg.order()) + ",", 72);
+    append(whole_text(seg.order()) + ",", 72);
     for (int c = 0; c < 3; ++c)
       for (int i = 0; i < seg.order(); ++i) {
         const bool last = s == n - 1 && c == 2 && i == seg.order() - 1;
@@ -96,14 +96,14 @@ std::string VdaWriter::curve(const std::vector<VdaSegment>& segments, const std:
 
 std::string VdaWriter::surface(const VdaSurface& s) {
   const int ns = int(s.s.size()) - 1, nt = int(s.t.size()) - 1;
-  const std::string name = "SRF" + whole(++surfaces_);
-  buffer_ = name + " = SURF/" + whole(ns) + "," + whole(nt) + ",";
+  const std::string name = "SRF" + whole_text(++surfaces_);
+  buffer_ = name + " = SURF/" + whole_text(ns) + "," + whole_text(nt) + ",";
   for (const std::vector<double>* v : {&s.s, &s.t})
     for (double x : *v) append(vda_number(x) + ",", 72);
   for (size_t p = 0; p < s.patches.size(); ++p) {
     const VdaPatch& q = s.patches[p];
-    append(whole(q.ku) + ",", 72);
-    append(whole(q.kv) + ",", 72);
+    append(whole_text(q.ku) + ",", 72);
+    append(whole_text(q.kv) + ",", 72);
     // Per axis, v index outer and u index fastest, as the statement lists them.
     for (int a = 0; a < 3; ++a)
       for (int j = 0; j < q.kv; ++j)
@@ -118,14 +118,14 @@ std::string VdaWriter::surface(const VdaSurface& s) {
 
 std::string VdaWriter::cons(const std::string& surface, const std::string& curve, const std::vector<VdaSegment>& uv) {
   const int n = int(uv.size());
-  const std::string name = "CNS" + whole(++cons_);
+  const std::string name = "CNS" + whole_text(++cons_);
   buffer_ = name + " = CONS/";
-  for (const std::string& item : {surface + ",", curve + ",", std::string("0.,"), whole(n) + ".,", whole(n) + ","})
+  for (const std::string& item : {surface + ",", curve + ",", std::string("0.,"), whole_text(n) + ".,", whole_text(n) + ","})
     append(item, 72);
-  for (int p = 0; p <= n; ++p) append(whole(p) + ".,", 72);
+  for (int p = 0; p <= n; ++p) append(whole_text(p) + ".,", 72);
   for (int s = 0; s < n; ++s) {
     const VdaSegment& seg = uv[size_t(s)];
-    append(whole(seg.order()) + ",", 72);
+    append(whole_text(seg.order()) + ",", 72);
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < seg.order(); ++i) {
         const bool last = s == n - 1 && c == 1 && i == seg.order() - 1;
@@ -137,9 +137,9 @@ std::string VdaWriter::cons(const std::string& surface, const std::string& curve
 }
 
 void VdaWriter::face(const std::string& surface, const std::vector<std::vector<VdaLoopMember>>& loops) {
-  std::vector<std::string> items{whole(int(loops.size()))};
+  std::vector<std::string> items{whole_text(int(loops.size()))};
   for (const auto& loop : loops) {
-    items.push_back(whole(int(loop.size())));
+    items.push_back(whole_text(int(loop.size())));
     for (const VdaLoopMember& m : loop) {
       items.push_back(m.cons);
       items.push_back(vda_number(m.from));
@@ -147,7 +147,7 @@ void VdaWriter::face(const std::string& surface, const std::vector<std::vector<V
     }
   }
   // Every card but the last ends on a comma: that is what continues it.
-  buffer_ = "FCE" + whole(++faces_) + " = FACE/" + surface + ",";
+  buffer_ = "FCE" + whole_text(++faces_) + " = FACE/" + surface + ",";
   for (size_t k = 0; k < items.size(); ++k) append(items[k] + (k + 1 < items.size() ? "," : ""), 72);
   card();
 }
@@ -157,7 +157,7 @@ void VdaWriter::point(double x, double y, double z) {
     const double a = v < 0 ? -v : v;
     return a >= 1e12 || (a > 0 && a < 1e-4) ? vda_number(v) : fixed(v, 11, 1);
   };
-  buffer_ = "PNT" + whole(++points_) + " = POINT/" + f(x) + "," + f(y) + "," + f(z);
+  buffer_ = "PNT" + whole_text(++points_) + " = POINT/" + f(x) + "," + f(y) + "," + f(z);
   if (buffer_.size() > 72) {
     // Long coordinates continue on a second card after a ",".
     const std::string all = buffer_;

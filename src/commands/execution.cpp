@@ -48,7 +48,7 @@ using rt::Bytes;
 namespace {
 
 constexpr int kWorkFile = 8;
-constexpr int kChainFile = 9;
+constexpr int kRunChainFile = 9;
 
 double radians(double degrees) { return degrees * view::kPi / 180; }
 
@@ -449,10 +449,10 @@ void reset_chain(rt::Trap& t) {
   }
   for (int i = 1; i <= g.curve_count; ++i) t([&] { g.curve_state_table.at(4, i) = 0; });
   t([&] { rt::files().close(kWorkFile); });
-  t([&] { rt::files().close(kChainFile); });
-  t([&] { geometry::open_chain(kChainFile); });
-  t([&] { rt::files().put(kChainFile, 1, geometry::chain_layout.encode(geometry::ChainRecord{})); });
-  t([&] { rt::files().close(kChainFile); });
+  t([&] { rt::files().close(kRunChainFile); });
+  t([&] { geometry::open_chain(kRunChainFile); });
+  t([&] { rt::files().put(kRunChainFile, 1, geometry::chain_layout.encode(geometry::ChainRecord{})); });
+  t([&] { rt::files().close(kRunChainFile); });
 }
 
 // Two curve parameters typed as "a,b": Cancel leaves, and only

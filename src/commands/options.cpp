@@ -55,7 +55,7 @@ Options& options() {
 
 namespace {
 
-forms::VorlanForm& main() { return forms::Vorlan(); }
+forms::VorlanForm& main_form() { return forms::Vorlan(); }
 
 bool checked(QAction* a) { return a->isChecked(); }
 void check(QAction* a, bool on) { a->setChecked(on); }
@@ -108,7 +108,7 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
   // told (in the language in use) and not taken, so that the next start
   // speaks the language this run speaks.
   if (!t.value([&] { return save_active_line(12, language); })) return false;
-  const std::map<int, int> panel = panel_text_numbers(main());
+  const std::map<int, int> panel = panel_text_numbers(main_form());
   // The new tables open next: a failure leaves the old language whole.
   rt::Trap opening(t.name());
   frame::reopen_text_tables(opening, language);
@@ -118,7 +118,7 @@ bool switch_language(rt::Trap& t, std::map<int, QAction*>& own, int index) {
     t([&] { save_active_line(12, previous); });
     return false;
   }
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   t([&] {
     check(v.verdost.at(1 - index), false);
     check(v.verdost.at(index), true);
@@ -145,7 +145,7 @@ void toggle_checked(QAction* item, int& flag) {
 }
 
 void toggle_active_param_13() {
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   frame::State& s = frame::state();
   const bool on = !checked(v.para_metros.at(9));
   check(v.verdos.at(6), on);
@@ -156,7 +156,7 @@ void toggle_active_param_13() {
 void spreadsheet_item(rt::Trap& t) {
   frame::State& s = frame::state();
   Options& o = options();
-  QAction* item = main().verdos.at(14);
+  QAction* item = main_form().verdos.at(14);
   if (checked(item)) {
     check(item, false);
     s.spreadsheet_visible = 0;
@@ -199,7 +199,7 @@ bool saved(rt::Trap& t, int line, double value) {
 }
 
 void saved_switch(rt::Trap& t, int item, int line) {
-  QAction* a = main().verdos.at(item);
+  QAction* a = main_form().verdos.at(item);
   const bool on = !checked(a);
   check(a, on);
   if (!saved(t, line, on ? 1 : 0)) check(a, !on);
@@ -208,7 +208,7 @@ void saved_switch(rt::Trap& t, int item, int line) {
 // Item 0: the second-level bar shown or hidden, the view refitted to the
 // drawing width that results.
 void button_bar_item(rt::Trap& t) {
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   view::State& vs = view::state();
   auto& w = geometry::neighbours().select_window;
   const bool on = !checked(v.verdos.at(0));
@@ -309,7 +309,7 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
   t([&] { forms::show_owned(&d); });
   t([&] {
     const view::SurfaceXY& start = view::pick().drag_start;
-    forms::VorlanForm& v = main();
+    forms::VorlanForm& v = main_form();
     const double width = v.width() * forms::kTwipsPerPixel, height = v.height() * forms::kTwipsPerPixel;
     double left = (start.x + 1000) / 2000 * width, top = (start.y + 1000) / 2000 * height;
     left = std::min(left, width / 2);
@@ -342,7 +342,7 @@ void open_value_dialog(int subject, double value, int label, int accept, int can
 void para_metros_Click(int index) {
   rt::Trap t("para_metros_Click");
   frame::State& s = frame::state();
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   // texts: 3065-3079
   switch (index) {
     case 2: t([&] { open_value_dialog(4, s.active_param_1, 3065, 3066, 3067); }); break;
@@ -370,7 +370,7 @@ void para_metros_Click(int index) {
 void para_metros_a_Click(int index) {
   rt::Trap t("para_metros_a_Click");
   frame::State& s = frame::state();
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   // texts: 3056-3058
   if (index == 1) t([&] { open_value_dialog(3, s.path_output_z, 3056, 3057, 3058); });
   if (checked(v.para_metros_a.at(index))) return;
@@ -385,7 +385,7 @@ void para_metros_a_Click(int index) {
 void para_metros_b_Click(int index) {
   rt::Trap t("para_metros_b_Click");
   frame::State& s = frame::state();
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   // texts: 5044 3059 3060 3062-3064
   if (index == 0) t([&] { open_value_dialog(1, s.safety_plane_z, 5044, 3059, 3060); });
   else t([&] { open_value_dialog(2, s.active_param_3, 3062, 3063, 3064); });
@@ -400,12 +400,12 @@ void para_metros_b_Click(int index) {
 
 void para_metros_c_Click(int index) {
   rt::Trap t("para_metros_c_Click");
-  switch_language(t, main().para_metros_c, index);
+  switch_language(t, main_form().para_metros_c, index);
 }
 
 void verdost_Click(int index) {
   rt::Trap t("verdost_Click ");
-  switch_language(t, main().verdost, index);
+  switch_language(t, main_form().verdost, index);
 }
 
 // ---------------------------------------------------------------- options menu
@@ -413,7 +413,7 @@ void verdost_Click(int index) {
 void verdos_Click(int index) {
   rt::Trap t("verdos_Click ");
   frame::State& s = frame::state();
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   Options& o = options();
   switch (index) {
     case 0: button_bar_item(t); break;
@@ -468,7 +468,7 @@ void verdos_Click(int index) {
 
 void verdoss_Click(int index) {
   rt::Trap t("verdoss_Click ");
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   if (checked(v.verdoss.at(index))) return;
   check(v.verdoss.at(1 - index), false);
   check(v.verdoss.at(index), true);
@@ -483,7 +483,7 @@ void verdosu_Click(int index) {
 
 void verdosv_Click(int index) {
   rt::Trap t("verdosv_Click");
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   if (checked(v.verdosv.at(index))) return;
   t([&] { choose_pair(v.verdosv, v.verdosw, index); });
   frame::state().active_param_8 = index + 1;
@@ -491,7 +491,7 @@ void verdosv_Click(int index) {
 
 void verdosw_Click(int index) {
   rt::Trap t("verdosw_Click");
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   if (checked(v.verdosw.at(index))) return;
   t([&] { choose_pair(v.verdosw, v.verdosv, index); });
   frame::state().active_param_8 = index + 1;
@@ -504,7 +504,7 @@ void verdosw_Click(int index) {
 void verdoswa_Click(int index) {
   rt::Trap t("verdoswa_Click");
   frame::State& s = frame::state();
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   if (index == 0) {
     if (checked(v.para_metros_a.at(0))) return;
     t([&] { choose_pair(v.para_metros_a, v.verdoswa, 0); });
@@ -521,7 +521,7 @@ void verdoswa_Click(int index) {
 void verdosx_Click(int index) {
   rt::Trap t("verdosx_Click");
   frame::State& s = frame::state();
-  forms::VorlanForm& v = main();
+  forms::VorlanForm& v = main_form();
   // texts: 5050 3605 3606 3608-3610
   if (index == 0) t([&] { open_value_dialog(-1, s.safety_plane_z, 5050, 3605, 3606); });
   else t([&] { open_value_dialog(-2, s.active_param_3, 3608, 3609, 3610); });

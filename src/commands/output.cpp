@@ -39,7 +39,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kCurveParamFile = 83, kPointFile = 84, kPathIndexFile = 85, kWorkFile = 86;
+constexpr int kOutputCurveParamFile = 83, kPointFile = 84, kPathIndexFile = 85, kOutputWorkFile = 86;
 
 OutputWriterFactory& factory() {
   static OutputWriterFactory f;
@@ -56,16 +56,16 @@ bool file_page_pending() {
 // Zero records 1..count of a blanking file in one write.
 void zero_blanking(const frame::TempFile& path, int64_t count) {
   rt::FileTable& f = rt::files();
-  f.close(kWorkFile);
-  f.open_binary(kWorkFile, path);
+  f.close(kOutputWorkFile);
+  f.open_binary(kOutputWorkFile, path);
   if (count > 0) {
     const rt::Bytes empty = view::blanking_layout.encode({});
     rt::Bytes all;
     all.reserve(size_t(count) * empty.size());
     for (int64_t r = 1; r <= count; ++r) all += empty;
-    f.put_bytes(kWorkFile, 1, all);
+    f.put_bytes(kOutputWorkFile, 1, all);
   }
-  f.close(kWorkFile);
+  f.close(kOutputWorkFile);
 }
 
 // The marks of the selection: blanking records and the drawn-as-selected
@@ -129,18 +129,18 @@ int curve_pass(rt::Trap& t, int code, OutputWriter* writer) {
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Curves, n20); });
   if (view::is_code(code, {cmd::kHide, cmd::kDelete, cmd::kShow})) {
-    t([&] { f.close(kCurveParamFile); });
-    t([&] { f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+    t([&] { f.close(kOutputCurveParamFile); });
+    t([&] { f.open_random(kOutputCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n) {
       if (sel[size_t(n)] == 0) continue;
       t([&] {
-        geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCurveParamFile, n));
+        geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kOutputCurveParamFile, n));
         r.tail.usable = code == cmd::kShow ? 1 : 0;
-        f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
+        f.put(kOutputCurveParamFile, n, geometry::encode_curve_parameters(r));
       });
       s.int_settings[frame::kContourPointsCurrent] = 0;
     }
-    t([&] { f.close(kCurveParamFile); });
+    t([&] { f.close(kOutputCurveParamFile); });
   } else {
     for (int n = 1; n <= n20 && size_t(n) < sel.size(); ++n)
       if (sel[size_t(n)] != 0) s.int_settings[frame::kContourPointsCurrent] = 0;
@@ -274,38 +274,38 @@ void guide_pass(rt::Trap& t) {
   rt::FileTable& f = rt::files();
   int64_t records = 0;
   t([&] {
-    f.close(kWorkFile);
-    f.open_binary(kWorkFile, selection_path(SelectionFile::Guides));
-    records = f.length(kWorkFile) / 4;
-    f.close(kWorkFile);
+    f.close(kOutputWorkFile);
+    f.open_binary(kOutputWorkFile, selection_path(SelectionFile::Guides));
+    records = f.length(kOutputWorkFile) / 4;
+    f.close(kOutputWorkFile);
   });
   std::vector<int32_t> sel;
   t([&] { sel = read_selection(SelectionFile::Guides, records); });
   int listed = 0;
   t([&] {
-    f.close(kWorkFile);
-    f.open_output(kWorkFile, kGuideListPath);
+    f.close(kOutputWorkFile);
+    f.open_output(kOutputWorkFile, kGuideListPath);
     frame::list_for_deletion(kGuideListPath);
     for (int64_t n = 1; n < int64_t(sel.size()); ++n) {
       if (sel[size_t(n)] == 0) continue;
-      f.print(kWorkFile, std::to_string(n));
+      f.print(kOutputWorkFile, std::to_string(n));
       sel[size_t(n)] = 1;
       ++listed;
     }
-    f.close(kWorkFile);
+    f.close(kOutputWorkFile);
   });
   t([&] {
-    f.close(kWorkFile);
-    f.open_binary(kWorkFile, selection_path(SelectionFile::Guides));
+    f.close(kOutputWorkFile);
+    f.open_binary(kOutputWorkFile, selection_path(SelectionFile::Guides));
     if (sel.size() > 1)
-      f.put_bytes(kWorkFile, 1, std::string_view(reinterpret_cast<const char*>(sel.data() + 1), (sel.size() - 1) * 4));
-    f.close(kWorkFile);
+      f.put_bytes(kOutputWorkFile, 1, std::string_view(reinterpret_cast<const char*>(sel.data() + 1), (sel.size() - 1) * 4));
+    f.close(kOutputWorkFile);
   });
   for (const frame::TempFile& path : {kGuideListTadPath, kGuideListTaePath}) {
     t([&] {
-      f.close(kWorkFile);
-      f.open_output(kWorkFile, path);
-      f.close(kWorkFile);
+      f.close(kOutputWorkFile);
+      f.open_output(kOutputWorkFile, path);
+      f.close(kOutputWorkFile);
       frame::list_for_deletion(path);
     });
   }

@@ -41,7 +41,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kPointFileA = 277, kPointFileB = 287, kCurveParamFile = 33;
+constexpr int kPointFileA = 277, kPointFileB = 287, kCorrectionCurveParamFile = 33;
 constexpr int kMeasuredSlot = correction::kMeasuredPointSlot;
 
 // Keeps the records of one point file whose point is not deleted, in order,
@@ -92,13 +92,13 @@ Flow range_stage(int16_t& index) {
     const int n = std::abs(s.int_settings[frame::kCurrentCurve]);
     t([&] {
       rt::FileTable& f = rt::files();
-      f.close(kCurveParamFile);
-      f.open_random(kCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
-      geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCurveParamFile, n));
+      f.close(kCorrectionCurveParamFile);
+      f.open_random(kCorrectionCurveParamFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot);
+      geometry::CurveParameterRecord r = geometry::decode_curve_parameters(f.get(kCorrectionCurveParamFile, n));
       r.tail.whole_curve = int16_t(c.whole_curve_flag);
       s.int_settings[frame::kContourPointsCurrent] = 0;
-      f.put(kCurveParamFile, n, geometry::encode_curve_parameters(r));
-      f.close(kCurveParamFile);
+      f.put(kCorrectionCurveParamFile, n, geometry::encode_curve_parameters(r));
+      f.close(kCorrectionCurveParamFile);
     });
   }
   return end_stage(t, index, s.app_mode == 17 ? 7 : 3, false);

@@ -182,26 +182,26 @@ Flow split_stage(int16_t& index) {
 
 namespace {
 
-constexpr int kChainFile = 61;
+constexpr int kCreatedChainFile = 61;
 
 // The chain-present field of the chain file's first record: 0 no chain.
 int chain_present() {
   rt::FileTable& f = rt::files();
-  f.close(kChainFile);
-  geometry::open_chain(kChainFile);
-  const geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kChainFile, 1));
-  f.close(kChainFile);
+  f.close(kCreatedChainFile);
+  geometry::open_chain(kCreatedChainFile);
+  const geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kCreatedChainFile, 1));
+  f.close(kCreatedChainFile);
   return h.curve_number;
 }
 
 void drop_chain() {
   rt::FileTable& f = rt::files();
-  f.close(kChainFile);
-  geometry::open_chain(kChainFile);
-  geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kChainFile, 1));
+  f.close(kCreatedChainFile);
+  geometry::open_chain(kCreatedChainFile);
+  geometry::ChainRecord h = geometry::chain_layout.decode(f.get(kCreatedChainFile, 1));
   h.curve_number = 0;
-  f.put(kChainFile, 1, geometry::chain_layout.encode(h));
-  f.close(kChainFile);
+  f.put(kCreatedChainFile, 1, geometry::chain_layout.encode(h));
+  f.close(kCreatedChainFile);
 }
 
 }  // namespace
@@ -249,9 +249,9 @@ Flow chain_stage(int16_t& index) {
     int present = 0;
     t([&] {
       rt::FileTable& f = rt::files();
-      f.close(kChainFile);
-      f.open_output(kChainFile, cad_io::kChainEntriesPath);
-      f.close(kChainFile);
+      f.close(kCreatedChainFile);
+      f.open_output(kCreatedChainFile, cad_io::kChainEntriesPath);
+      f.close(kCreatedChainFile);
       frame::list_for_deletion(cad_io::kChainEntriesPath);
     });
     t([&] { present = chain_present(); });
@@ -404,7 +404,7 @@ Flow smoothing_stage(int16_t& index) {
 }
 
 namespace {
-constexpr int kNotANumberText = 2549;
+constexpr int kNotANumberNote = 2549;
 }  // namespace
 
 void run_stretch_smoothing() {
@@ -423,7 +423,7 @@ void run_stretch_smoothing() {
     if (const auto typed = rt::typed_number(rt::from_qstring(entry->Text1.at(0)->text())))
       c.line_smoothing_distance = *typed;
     else
-      t([&] { frame::tell(kNotANumberText); });
+      t([&] { frame::tell(kNotANumberNote); });
   }
   run.radius = c.line_smoothing_distance;
   const geometry::SmoothingOutcome outcome = geometry::suaviza_como_recta(run);

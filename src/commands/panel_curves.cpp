@@ -39,7 +39,7 @@ namespace commands {
 
 namespace {
 
-constexpr int kCurveParamFile = 87, kPointsFile = 88;
+constexpr int kCurveParamFile = 87, kCurvePointsFile = 88;
 
 geometry::CurveParameterRecord curve_record(int c) {
   rt::FileTable& f = rt::files();
@@ -316,9 +316,9 @@ Flow zero_line_stage(int16_t& index) {
       t([&] {
         // Emptied first, so that a refused sampling writes no old points.
         rt::FileTable& f = rt::files();
-        f.close(kPointsFile);
-        f.open_output(kPointsFile, geometry::kDensePointsPath);
-        f.close(kPointsFile);
+        f.close(kCurvePointsFile);
+        f.open_output(kCurvePointsFile, geometry::kDensePointsPath);
+        f.close(kCurvePointsFile);
       });
       s.int_settings[frame::kCurrentCurve] = s.int_settings[frame::kPickedElement];
       t([&] { correction::crear_puntos(); });

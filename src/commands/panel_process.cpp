@@ -127,7 +127,7 @@ void rename_process(rt::Trap& t) {
 }
 
 // Step C: the operations to operac.dat and the job.
-Flow run_job(int16_t& index) {
+Flow run_process_job(int16_t& index) {
   rt::Trap t("uno_Click ");
   State& c = state();
   forms::VorlanForm& v = forms::Vorlan();
@@ -261,7 +261,7 @@ Flow process_second_step(int16_t& index) {
     return Flow::End;
   }
   if (index == 14) return Flow::NotTaken;
-  if (code == cmd::kRunProcess) return run_job(index);
+  if (code == cmd::kRunProcess) return run_process_job(index);
   rename_process(t);
   return Flow::End;
 }

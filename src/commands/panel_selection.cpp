@@ -15,7 +15,7 @@ namespace cmd = frame::cmd;
 namespace commands {
 
 namespace {
-constexpr int kCurveFile = 77, kPathFile = 88, kCorrectionFile = 99;
+constexpr int kSelectedCurveFile = 77, kSelectedPathFile = 88, kCorrectionFile = 99;
 }
 
 rt::Bytes selection_path(SelectionFile f) {
@@ -26,9 +26,9 @@ rt::Bytes selection_path(SelectionFile f) {
 }
 
 void clear_selection_file(SelectionFile f, int64_t count) {
-  const int number = f == SelectionFile::Paths ? kPathFile
+  const int number = f == SelectionFile::Paths ? kSelectedPathFile
                      : (f == SelectionFile::Corrections || f == SelectionFile::Guides) ? kCorrectionFile
-                                                                                         : kCurveFile;
+                                                                                         : kSelectedCurveFile;
   rt::FileTable& files = rt::files();
   files.close(number);
   files.open_output(number, selection_path(f));  // emptied

@@ -59,7 +59,7 @@ void check_item(std::map<int, QAction*> forms::VorlanForm::*items, int index, bo
   if (QAction* a = menu_item(items, index)) a->setChecked(on);
 }
 
-rt::Bytes box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text())); }
+rt::Bytes typed_box_text(QLineEdit* box) { return rt::trim(rt::from_qstring(box->text())); }
 
 // texts: 2417
 void tell_busy() { frame::tell(2417); }
@@ -141,7 +141,7 @@ void corrcurvText13_Change(int index) {
   rt::Trap t("Text13_Change ");
   if (index != 1) return;
   t([&] { fit_settings_to_twin(); });
-  t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(165) + box_text(Text13.at(1))); });
+  t([&] { caption_item(&forms::VorlanForm::curva_corregida, 5, frame::text(165) + typed_box_text(Text13.at(1))); });
 }
 
 // texts: 168-173
@@ -149,7 +149,7 @@ void corrcurvText15_Change(int index) {
   auto& Text15 = Corr_Curv().Text15;
   rt::Trap t("Text15_Change ");
   State& cs = state();
-  const rt::Bytes value = box_text(Text15.at(index));
+  const rt::Bytes value = typed_box_text(Text15.at(index));
   const rt::TypedValue typed = rt::leading_value(rt::from_qstring(Text15.at(index)->text()));
   if (!typed.ok()) return;
   const double number = typed.value;
@@ -188,7 +188,7 @@ void corrcurvForm_Load() {
     }
   });
   t([&] {
-    auto box = [&](int i) { return box_text(f.Text15.at(i)); };
+    auto box = [&](int i) { return typed_box_text(f.Text15.at(i)); };
     caption_item(&forms::VorlanForm::anade_puntos, 7, frame::text(146) + box(6));
     caption_item(&forms::VorlanForm::anade_puntos, 5, frame::text(147) + box(7));
     caption_item(&forms::VorlanForm::anade_puntos, 6, frame::text(148) + box(0));

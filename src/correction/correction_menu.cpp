@@ -40,7 +40,7 @@ using rt::Bytes;
 
 namespace {
 
-int message(int text, int style = platform::kOkOnly) {
+int tell_text(int text, int style = platform::kOkOnly) {
   return frame::tell(text, style);
 }
 
@@ -59,7 +59,7 @@ void arm_pick(int command) {
   commands::State& c = commands::state();
   forms::VorlanForm& v = forms::Vorlan();
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-    message(76);
+    tell_text(76);
     return;
   }
   c.current_command = command;
@@ -78,7 +78,7 @@ void arm_pick(int command) {
 // texts: 78 80 81 82 1561-1564 5342
 void export_points(rt::Trap& t) {
   if (frame::state().int_settings[frame::kCurrentCurve] == 0) {
-    message(78);
+    tell_text(78);
     return;
   }
   frame::SaveAs ask;
@@ -120,8 +120,8 @@ void export_points(rt::Trap& t) {
   }
   t([&] { rt::files().close(kPointFile); });
   t([&] { rt::replace_file(name, content); });
-  if (unflagged) message(82);
-  if (no_direction) message(5342);
+  if (unflagged) tell_text(82);
+  if (no_direction) tell_text(5342);
 }
 
 // texts: 83 84

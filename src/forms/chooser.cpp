@@ -27,7 +27,7 @@ using namespace frame;
 
 namespace {
 // Whole-number division, as the chooser places its boxes.
-constexpr int kTwipsPerPixel = platform::kTwipsPerPixel;
+constexpr int kWholeTwipsPerPixel = platform::kTwipsPerPixel;
 // Box positions in twips.
 constexpr int kBoxLeft[9] = {1920, 5040, 1920, 5040, 3480, 3480, 5040, 1920, 3480};
 constexpr int kBoxTop[9] = {1080, 1080, 2040, 2040, 1560, 2520, 3000, 3000, 3480};
@@ -77,8 +77,8 @@ ChooserBox::ChooserBox(frmdemo* form, int index) : QTextEdit(form->design_area()
   QFont f = font();
   f.setPixelSize(10);
   setFont(f);
-  setGeometry(kBoxLeft[index] / kTwipsPerPixel, kBoxTop[index] / kTwipsPerPixel, kBoxWidth / kTwipsPerPixel,
-              kBoxHeight / kTwipsPerPixel);
+  setGeometry(kBoxLeft[index] / kWholeTwipsPerPixel, kBoxTop[index] / kWholeTwipsPerPixel, kBoxWidth / kWholeTwipsPerPixel,
+              kBoxHeight / kWholeTwipsPerPixel);
 }
 
 void ChooserBox::setText(const Bytes& t) {
@@ -115,14 +115,14 @@ Bytes frmdemo::design_text(int i) {
 frmdemo::frmdemo() {
   setObjectName("frmdemo");
   setWindowTitle(QStringLiteral("Inicio"));
-  resize(13560 / kTwipsPerPixel, 10125 / kTwipsPerPixel);
+  resize(13560 / kWholeTwipsPerPixel, 10125 / kWholeTwipsPerPixel);
   setWindowState(Qt::WindowMaximized);
   setMouseTracking(true);
   // The maximised form keeps its designed layout in its middle rather than
   // crowding the boxes into its top left corner. Moves over the area's
   // background reach the form as moves over the form.
   design_ = new QWidget(this);
-  design_->resize(13560 / kTwipsPerPixel, 10125 / kTwipsPerPixel);
+  design_->resize(13560 / kWholeTwipsPerPixel, 10125 / kWholeTwipsPerPixel);
   design_->setMouseTracking(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, platform::system_colour(9));
@@ -137,13 +137,13 @@ frmdemo::frmdemo() {
   Text1[4]->setHidden(true);
   why_not = new QLabel(design_);
   why_not->setObjectName("why_not");
-  why_not->setGeometry(0, 4080 / kTwipsPerPixel, 13560 / kTwipsPerPixel, 375 / kTwipsPerPixel);
+  why_not->setGeometry(0, 4080 / kWholeTwipsPerPixel, 13560 / kWholeTwipsPerPixel, 375 / kWholeTwipsPerPixel);
   why_not->setAlignment(Qt::AlignCenter);
   why_not->setPalette(QPalette(platform::system_colour(4), platform::system_colour(9)));
   why_not->setHidden(true);
   Command2 = new QPushButton(design_);
   Command2->setObjectName("Command2");
-  Command2->setGeometry(3840 / kTwipsPerPixel, 480 / kTwipsPerPixel, 975 / kTwipsPerPixel, 375 / kTwipsPerPixel);
+  Command2->setGeometry(3840 / kWholeTwipsPerPixel, 480 / kWholeTwipsPerPixel, 975 / kWholeTwipsPerPixel, 375 / kWholeTwipsPerPixel);
   connect(Command2, &QPushButton::clicked, this, rt::trapped("Command2_Click ", [this] { Command2_Click(); }));
 }
 
@@ -197,7 +197,7 @@ void frmdemo::text1_InitProperties(int i) {
   });
   t([&] { Text1[i]->setText(first + text(4967 + i) + text(name_record(i)) + tail); });
   t([&] {
-    const int tpp = rt::round_half_even(kTwipsPerPixel);
+    const int tpp = rt::round_half_even(kWholeTwipsPerPixel);
     MakeEllipse(Text1[i], rt::round_half_even(kBoxWidth) / tpp, rt::round_half_even(kBoxHeight) / tpp);
   });
 }

@@ -17,13 +17,13 @@ namespace forms {
 
 namespace {
 
-QString caption_of(const QWidget* w) {
+QString designed_caption_of(const QWidget* w) {
   if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
   if (const auto* b = qobject_cast<const QPushButton*>(w)) return b->text();
   return {};
 }
 
-void set_caption(QWidget* w, const QString& text) {
+void set_designed_caption(QWidget* w, const QString& text) {
   if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
   else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(text);
 }
@@ -214,7 +214,7 @@ void DesignedCaptions::fit(QWidget* window) {
   for (Caption& c : captions_) {
     QWidget* w = c.widget;
     QWidget* parent = w->parentWidget();
-    const QString now = caption_of(w);
+    const QString now = designed_caption_of(w);
     if (c.full.isNull() || now != c.shown) c.full = now;
     // Room: a label may grow to the next control on its right, a button
     // keeps its designed width; neither passes its frame nor the window.
@@ -249,7 +249,7 @@ void DesignedCaptions::fit(QWidget* window) {
     if (needed(font) > shown_width && shown_width < width)
       text = QFontMetrics(font).elidedText(c.full, Qt::ElideRight, shown_width - caption_margin(w));
     c.shown = text;
-    set_caption(w, text);
+    set_designed_caption(w, text);
     w->setToolTip(text == c.full ? QString() : c.full);
   }
   fitting_ = false;

@@ -25,7 +25,7 @@ bool written_or_told(const Bytes& path, Step&& step) {
   }
 }
 
-Bytes folder_of(const Bytes& path) {
+Bytes folder_or_path(const Bytes& path) {
   const size_t cut = path.find_last_of("\\/");
   return cut == Bytes::npos ? path : path.substr(0, cut + 1);
 }
@@ -38,7 +38,7 @@ Bytes write_failure_text(const Bytes& path, int number) {
 
 // texts: 8252 8253
 Bytes working_write_failure_text(const Bytes& path, int number) {
-  return text(8252) + folder_of(path) + " (" + cause(number) + ")" + text(8253);
+  return text(8252) + folder_or_path(path) + " (" + cause(number) + ")" + text(8253);
 }
 
 void tell_working_write_failure(const rt::Error& e) {

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kTriFile = 54;
 
-rt::Bytes general(double v) { return rt::trim(frame::formato(v, "")); }
+rt::Bytes general_number(double v) { return rt::trim(frame::formato(v, "")); }
 
 // The segments of the curve just stored, for the deviation check: block k
 // in slot k, its count in orders[k].
@@ -85,17 +85,17 @@ std::vector<std::string> iges_hand_over_lines(const fitpack::SplineCurve& curve,
       counter = 0;
     }
   };
-  for (int i = 0; i < nk; ++i) append(general(curve.t[size_t(i)]) + ",");
+  for (int i = 0; i < nk; ++i) append(general_number(curve.t[size_t(i)]) + ",");
   counter = 0;
   for (int i = 0; i <= K; ++i) append("1.,");
   for (int i = 0; i <= K; ++i)
-    for (int j = 0; j < 3; ++j) append(general(curve.c[size_t(j * nk + i)]) + ",");
+    for (int j = 0; j < 3; ++j) append(general_number(curve.c[size_t(j * nk + i)]) + ",");
   if (tail == IgesTail::Corrected) {
     lines.push_back(pad(line));
     lines.push_back(pad("0.,1.;"));
     return lines;
   }
-  lines.push_back(pad(line + "0.," + general(curve.t[size_t(nk - 1)]) + ","));
+  lines.push_back(pad(line + "0.," + general_number(curve.t[size_t(nk - 1)]) + ","));
   lines.push_back(pad("0.,0.,1.;"));
   return lines;
 }

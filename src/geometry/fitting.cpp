@@ -23,7 +23,7 @@ namespace geometry {
 
 namespace {
 constexpr int kPointFile = 55;
-constexpr int kParametersFile = 135;
+constexpr int kFittingParametersFile = 135;
 constexpr int kContourDumpFile = 3;
 
 rt::Bytes num(double v) { return number_text(v); }
@@ -43,15 +43,15 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   };
   // Curve 0 has no record in curvas.par.
   if (c == 0) return no_points();
-  t([&] { f.close(kParametersFile); });
-  t([&] { f.open_random(kParametersFile, kCurveParametersPath, kCurveParameterSlot); });
+  t([&] { f.close(kFittingParametersFile); });
+  t([&] { f.open_random(kFittingParametersFile, kCurveParametersPath, kCurveParameterSlot); });
   t([&] { f.close(kPointFile); });
   t([&] { f.open_input(kPointFile, kSampledPath); });
   if (t.value([&] { return f.eof(kPointFile); })) {
     // A sampling that refused the curve has told why already.
     if (!sampling_refused()) no_points();
     t([&] { f.close(kPointFile); });
-    t([&] { f.close(kParametersFile); });
+    t([&] { f.close(kFittingParametersFile); });
     return;
   }
   if (settings[frame::kCheckedCurve] == 1) {
@@ -68,11 +68,11 @@ void verifcurmin(std::array<double, 101>&, std::array<int, 151>& settings, int&)
   });
   t([&] { g.curve_state_table.at(5, c) = g.curve_state_table.at(6, c) = lines; });
   t([&] {
-    CurveParameterRecord rec = decode_curve_parameters(f.get(kParametersFile, c));
+    CurveParameterRecord rec = decode_curve_parameters(f.get(kFittingParametersFile, c));
     rec.head.last_segment = lines;
-    f.put(kParametersFile, c, encode_curve_parameters(rec));
+    f.put(kFittingParametersFile, c, encode_curve_parameters(rec));
   });
-  t([&] { f.close(kParametersFile); });
+  t([&] { f.close(kFittingParametersFile); });
   t([&] { f.close(kPointFile); });
   t([&] { f.close(kContourDumpFile); });
 }

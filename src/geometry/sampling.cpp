@@ -28,7 +28,7 @@ namespace geometry {
 
 namespace {
 
-constexpr int kPointFile = 55;
+constexpr int kSampledPointFile = 55;
 constexpr int kThinnedFile = 56;
 // A step never falls below this many parameter units: a trial that a check
 // would shrink further is taken as it stands, so every walk ends; and a walk
@@ -61,7 +61,7 @@ constexpr size_t kThinningWindow = 256;
 
 
 // The distance of q from the chord a-b (from a when the chord has no length).
-double chord_distance(const Vec3& q, const Vec3& a, const Vec3& b) {
+double chord_distance_to(const Vec3& q, const Vec3& a, const Vec3& b) {
   const double ab[3] = {b[1] - a[1], b[2] - a[2], b[3] - a[3]}, aq[3] = {q[1] - a[1], q[2] - a[2], q[3] - a[3]};
   const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
   double f = len2 > 0 ? (aq[0] * ab[0] + aq[1] * ab[1] + aq[2] * ab[2]) / len2 : 0.0;
@@ -372,8 +372,8 @@ void recoef(const std::string& path) {
 
   int first = 0, last = 0;
   if (!tentative && cache_open && cache_holds(c, first, last)) {
-    t([&] { f.close(kPointFile); });
-    t([&] { f.open_output(kPointFile, path); });
+    t([&] { f.close(kSampledPointFile); });
+    t([&] { f.open_output(kSampledPointFile, path); });
     t([&] {
       const rt::Bytes block = f.get_block(frame::kFicheFile, first, last - first + 1);
       rt::Bytes out;
@@ -382,16 +382,16 @@ void recoef(const std::string& path) {
         out.append(block, at, kCacheRecord);
         out += "\r\n";
       }
-      f.print_part(kPointFile, out);
+      f.print_part(kSampledPointFile, out);
     });
-    t([&] { f.close(kPointFile); });
+    t([&] { f.close(kSampledPointFile); });
     return;
   }
 
   const int saved_mode = nm.bspline_mode;
   std::vector<rt::Bytes> lines;
-  t([&] { f.close(kPointFile); });
-  t([&] { f.open_output(kPointFile, path); });
+  t([&] { f.close(kSampledPointFile); });
+  t([&] { f.open_output(kSampledPointFile, path); });
   int piece = 0;
   PoleArray coefficients(100, 1, 3);
   Budget budget;
@@ -473,8 +473,8 @@ void recoef(const std::string& path) {
       frame::show_message(frame::text(6898) + rt::trim(frame::formato(double(c), "")) + frame::text(6899));
     });
   }
-  t([&] { f.print_part(kPointFile, joined(lines)); });
-  t([&] { f.close(kPointFile); });
+  t([&] { f.print_part(kSampledPointFile, joined(lines)); });
+  t([&] { f.close(kSampledPointFile); });
 
   if (tentative || !cache_open || lines.empty()) return;
   auto& st = g.curve_state_table;
@@ -560,8 +560,8 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
   Model& g = model();
   Numerics& nm = numerics();
   status = 0;
-  t([&] { f.close(kPointFile); });
-  t([&] { f.open_output(kPointFile, kDensePointsPath); });
+  t([&] { f.close(kSampledPointFile); });
+  t([&] { f.open_output(kSampledPointFile, kDensePointsPath); });
   frame::list_for_deletion(kDensePointsPath);
 
   // A tolerance below 0.001 would make the step vanish.
@@ -618,7 +618,7 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
   // A range outside 0..1, an empty one, or one that no stored interval of
   // the curve holds is refused.
   if (!loaded || first == 0 || last == 0 || last < first) {
-    t([&] { f.close(kPointFile); });
+    t([&] { f.close(kSampledPointFile); });
     t([&] { frame::tell(319); });
     status = -1;
     return;
@@ -691,7 +691,7 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
           // stay near the curve, measured at the inner probes. Half the
           // tolerance there leaves room for what lies between them.
           double off = 0.0;
-          for (int k = 0; k < probes && !fail; ++k) off = std::max(off, chord_distance(inner[size_t(k)], accepted, p));
+          for (int k = 0; k < probes && !fail; ++k) off = std::max(off, chord_distance_to(inner[size_t(k)], accepted, p));
           if (!fail && h > kMinStep && off > 0.5 * tol) {
             // The chord's distance grows with the square of the step.
             h *= std::clamp(0.9 * std::sqrt(0.5 * tol / off), 0.1, 0.9);
@@ -723,12 +723,12 @@ void recoef_puntos(int& status, const std::function<bool(double done, double tot
     }
   });
   if (stop) {
-    t([&] { f.close(kPointFile); });
+    t([&] { f.close(kSampledPointFile); });
     status = -2;
     return;
   }
-  t([&] { f.print_part(kPointFile, joined(lines)); });
-  t([&] { f.close(kPointFile); });
+  t([&] { f.print_part(kSampledPointFile, joined(lines)); });
+  t([&] { f.close(kSampledPointFile); });
   if (nm.dense_points_only == 1) return;
 
   t([&] { f.close(kThinnedFile); });

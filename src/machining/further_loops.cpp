@@ -59,7 +59,7 @@ struct Normal {
   double i = 0, j = 0;
 };
 
-double plane_length(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double point_distance(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 bool finite(const Point& p, const Normal& n) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(n.i) && std::isfinite(n.j);
 }
@@ -159,7 +159,7 @@ class Walk {
       if (!put_point(a, na, element_counter, seg.start_u)) return std::move(out_);
       pending.on = false;
       Best best;
-      if (plane_length(a, b) >= kTiny) {
+      if (point_distance(a, b) >= kTiny) {
         if (draw_.segment) draw_.segment(a.x, a.y, a.z, b.x, b.y, b.z);
         best = search(k, came_from, a, na, b);
       }
@@ -201,7 +201,7 @@ class Walk {
     moved.x = from.x + s * (b.x - from.x), moved.y = from.y + s * (b.y - from.y);
     turned.i = from_n.i + s * (nb.i - from_n.i), turned.j = from_n.j + s * (nb.j - from_n.j);
     const Point& toward = d == 1 ? b : a;
-    const double l = plane_length(a, b);
+    const double l = point_distance(a, b);
     if (l >= kStep) {
       moved.x += (toward.x - moved.x) / l * kStep, moved.y += (toward.y - moved.y) / l * kStep;
     } else {
@@ -226,7 +226,7 @@ class Walk {
     if (n == k || n == k + 1 || n == k - 1 || n == came_from) return;
     const ContourSegmentRecord& s = c_.segment(n);
     const Point c{s.start_x, s.start_y, 0}, d{s.end_x, s.end_y, 0};
-    if (!(plane_length(c, d) >= kStep)) return;
+    if (!(point_distance(c, d) >= kStep)) return;
     if (std::max(c.x, d.x) < q.min_x - r || std::min(c.x, d.x) > q.max_x + r || std::max(c.y, d.y) < q.min_y - r ||
         std::min(c.y, d.y) > q.max_y + r)
       return;
@@ -300,7 +300,7 @@ void append_record(rt::Bytes& block, std::string_view line) {
   block.append(size_t(geometry::kCacheRecord) - kept, ' ');
 }
 
-void write_text(rt::Trap& t, const rt::Bytes& path, const rt::Bytes& text) {
+void write_loop_text(rt::Trap& t, const rt::Bytes& path, const rt::Bytes& text) {
   rt::FileTable& f = rt::files();
   const int ch = t.value([&] { return f.free_number(); });
   if (!t([&] { f.open_output(ch, path); })) return;
@@ -351,7 +351,7 @@ void otros_lazos() {
     text += geometry::point_line({0, p.x, p.y, p.z}, p.c, p.i, p.j, p.k, p.r, p.u);
     text += "\r\n";
   }
-  write_text(t, kLoopFreePath, text);
+  write_loop_text(t, kLoopFreePath, text);
 
   if (walk.stop != LoopWalk::kEnded) {
     // texts: 6895-6897
@@ -379,7 +379,7 @@ void otros_lazos() {
     text += geometry::point_line({0, p.x, p.y, p.z}, p.c, p.i * sign, p.j * sign, p.k, p.r, p.u * sign);
     text += "\r\n";
   }
-  write_text(t, geometry::kSampledPath, text);
+  write_loop_text(t, geometry::kSampledPath, text);
   if (!listed) return;
   rt::Bytes block;
   block.reserve(walk.points.size() * size_t(geometry::kCacheRecord));

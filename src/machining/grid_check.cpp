@@ -18,7 +18,7 @@ namespace machining {
 
 namespace {
 
-bool gouges(double d, double radius, double tolerance) { return d < radius && radius - d > tolerance; }
+bool gouges_grid(double d, double radius, double tolerance) { return d < radius && radius - d > tolerance; }
 
 // Both ends beyond the same side of the box: the segment cannot come near.
 bool beyond(const PlaneBox& b, PlanePoint a, PlanePoint e) {
@@ -51,7 +51,7 @@ GridClearance grid_clearance(const ContourIndex& contour, PlanePoint p1, PlanePo
       lower_move_distance(p1, p2, a, b, min_length, d);
       dmin = std::min(dmin, d);
     }
-    if (!gouges(dmin, radius, tolerance)) return true;
+    if (!gouges_grid(dmin, radius, tolerance)) return true;
     out.interferes = true;
     return false;
   });

@@ -56,7 +56,7 @@ namespace {
 constexpr int kOperationFile = 87;
 
 // An operation: the tool radius, the two allowances and the element kind.
-struct Operation {
+struct JobOperation {
   double tool_radius = 0, allowance_a = 0, allowance_b = 0;
   int16_t kind = 1;
 };
@@ -157,7 +157,7 @@ void put_index(int number, const ToolPathIndexRecord& rec) {
   f.close(ch);
 }
 
-ElementSlot open_element(const Operation& op) {
+ElementSlot open_element(const JobOperation& op) {
   frame::State& s = frame::state();
   ElementSlot e;
   {
@@ -343,7 +343,7 @@ bool repass_operation(std::optional<double> listed_radius);
 // The question before a machining operation: the tool's diameter and both
 // allowances, worded for an operation of a list or a single one; Yes goes on.
 // texts: 941-946
-bool confirm_machining(rt::Trap& t, const Operation& op, bool listed) {
+bool confirm_machining(rt::Trap& t, const JobOperation& op, bool listed) {
   const rt::Bytes question = frame::text(listed ? 941 : 944) + frame::formato(2 * op.tool_radius, "###0.0# ") +
                              frame::text(listed ? 942 : 945) + frame::formato(op.allowance_a, "###0.0# ") +
                              frame::text(listed ? 943 : 946) + frame::formato(op.allowance_b, "###0.0# ");
@@ -374,7 +374,7 @@ void run_operations(int& result, bool zone_job = false) {
     return;
   }
   // One operation with the tool in force, or the operations of the list.
-  std::vector<Operation> ops;
+  std::vector<JobOperation> ops;
   if (job_command == cmd::kRunProcessListJob) {
     std::vector<std::pair<double, double>> listed;
     if (!t([&] { listed = listed_operations(); }) || listed.empty()) {
@@ -395,7 +395,7 @@ void run_operations(int& result, bool zone_job = false) {
   // A whole loop starts where the largest tool of the job fits with its
   // leads; a contour prepared for a smaller one is prepared again.
   m.start_reach_radius = 0;
-  for (const Operation& op : ops)
+  for (const JobOperation& op : ops)
     if (op.kind == 1)
       m.start_reach_radius =
           std::max(m.start_reach_radius, offset_radius(op.tool_radius, op.allowance_a, op.allowance_b));
@@ -455,7 +455,7 @@ void run_operations(int& result, bool zone_job = false) {
   // when it is a re-pass.
   bool repass_last = false;
   for (size_t k = 0; k < ops.size() && m.job_stopped == 0; ++k) {
-    const Operation& op = ops[k];
+    const JobOperation& op = ops[k];
     if (job_command == cmd::kRunProcessListJob) m.machining_allowance_a = op.allowance_a;
     if (job_command == cmd::kRunProcessListJob && op.kind == 2) {
       // A listed re-pass runs over the zones the operations before it left;

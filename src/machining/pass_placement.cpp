@@ -259,7 +259,7 @@ V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
 V2 operator*(double k, V2 a) { return {k * a.x, k * a.y}; }
 double dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
 double len(V2 a) { return std::hypot(a.x, a.y); }
-bool longer_than(V2 a, double bound) { return machining::longer_than(a.x, a.y, bound); }
+bool vector_longer_than(V2 a, double bound) { return machining::longer_than(a.x, a.y, bound); }
 V2 unit(V2 a) {
   const double l = len(a);
   return l > 1e-50 ? V2{a.x / l, a.y / l} : V2{a.x / 0.001, a.y / 0.001};
@@ -458,7 +458,7 @@ bool Placement::run() {
     w = m.current_element_w;
     // The chord normal.
     V2 mN = nN;
-    if (k != last_line && processed && longer_than(N - P_, 0.01)) {
+    if (k != last_line && processed && vector_longer_than(N - P_, 0.01)) {
       mN = unit({(P_ - N).y, -(P_ - N).x});
       if (dot(mN, nN) < 0) mN = -1.0 * mN;
     }
@@ -562,7 +562,7 @@ bool Placement::run() {
         // A gap of no length is no gap; one clearly wider than 0.001 is
         // bridged whatever its length.
         const V2 gap = B0 - end;
-        const double g = gap.x == 0 && gap.y == 0 ? 0.0 : longer_than(gap, 0.001) ? 1.0 : len(gap);
+        const double g = gap.x == 0 && gap.y == 0 ? 0.0 : vector_longer_than(gap, 0.001) ? 1.0 : len(gap);
         if (g > 0 && g < 0.001) {
           B0 = end;
         } else if (g > 0) {
@@ -610,7 +610,7 @@ bool Placement::run() {
       write(c);
       // Records shorter than 0.0001 together are dropped; a longer one (never
       // short with what was dropped before) ends the run.
-      if (const double l = longer_than(B1 - B0, 0.0001) ? 1.0 : len(B1 - B0); dropped + l < 0.0001) {
+      if (const double l = vector_longer_than(B1 - B0, 0.0001) ? 1.0 : len(B1 - B0); dropped + l < 0.0001) {
         dropped += l;
         --a_.record_count;
       } else {

@@ -7,7 +7,7 @@ namespace machining {
 namespace {
 // The leading number of a text, 0 when it has none or it is out of range
 // (a line of someone else's program is no reason to stop).
-double leading_number(std::string_view text) {
+double leading_value(std::string_view text) {
   try {
     return rt::read_number(text);
   } catch (const std::exception&) {
@@ -37,7 +37,7 @@ ContinuedProgram continued_program(std::string_view bytes) {
     rt::Bytes line = rt::decimal_points(rt::Bytes(bytes.substr(at, end - at)));
     const size_t m30 = line.find("M30");
     if (m30 != rt::Bytes::npos) {
-      const double n = leading_number(std::string_view(line).substr(0, m30));
+      const double n = leading_value(std::string_view(line).substr(0, m30));
       c.line_number = (n > 0 && n < 2e9) ? int(n) : 0;
       c.complete = true;
       return c;
@@ -45,7 +45,7 @@ ContinuedProgram continued_program(std::string_view bytes) {
     c.kept += line;
     c.kept += "\r\n";
     // A TNC line without M30 carries its number in front.
-    const double n = leading_number(line);
+    const double n = leading_value(line);
     if (n > 0 && n < 2e9) c.line_number = int(n);
     at = next;
   }

@@ -30,7 +30,7 @@ constexpr int kCurveParameters = 33;
 constexpr frame::TempFile kScratchPath{"prdj.dat"};
 
 // The world-to-surface matrix: the part system first while it is in force.
-geometry::TransformMatrix drawing_matrix() {
+geometry::TransformMatrix tool_drawing_matrix() {
   geometry::TransformMatrix m = view::state().view_matrix;
   if (frame::state().transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, m);
   return m;
@@ -51,7 +51,7 @@ void dibutil() {
     return;
 
   geometry::TransformMatrix m{};
-  t([&] { m = drawing_matrix(); });
+  t([&] { m = tool_drawing_matrix(); });
   const int line_colour = a.int_settings[frame::kToolDrawingErase] == 1 ? 0 : 4;
   // The scratch file on a channel of its own: the contour point file may be
   // open on the channel the program gave it.

@@ -60,12 +60,12 @@ using Matrix = geometry::TransformMatrix;
 // How often the segment check loop lets Esc through, in milliseconds.
 constexpr qint64 kEscPollMs = 20;
 
-void log_line(const rt::Bytes& text) {
+void log_path_line(const rt::Bytes& text) {
   rt::FileTable& f = rt::files();
   if (f.is_open(frame::kMessageLog.channel)) f.print(frame::kMessageLog.channel, text);
 }
 
-Matrix drawing_matrix() {
+Matrix path_drawing_matrix() {
   Matrix m = view::state().view_matrix;
   if (frame::state().transform_active == 1) view::produmat(geometry::model().axis_matrix, view::state().view_matrix, m);
   return m;
@@ -198,7 +198,7 @@ class Operation {
 
 [[noreturn]] void Operation::fail(int box_text, int log_text, int icon) {
   frame::show_message(naming_curve(frame::text(box_text)), platform::kOkOnly + icon);
-  log_line(frame::text(box_text) + frame::text(log_text));
+  log_path_line(frame::text(box_text) + frame::text(log_text));
   throw OperationFailed{};
 }
 
@@ -215,7 +215,7 @@ void Operation::set_up() {
   State& m = state();
   rt::FileTable& files = rt::files();
   r_ = geometry::model().current_radius;
-  matrix_ = drawing_matrix();
+  matrix_ = path_drawing_matrix();
   m.largest_skip_distance = 0;
   m.lookback_path_record = 0;
   m.repass_zone_open = 0;
@@ -227,7 +227,7 @@ void Operation::set_up() {
   }
   place_progress();
   show_step(852);
-  log_line(frame::text(853) + frame::formato(2 * r_, "#####0.00##"));
+  log_path_line(frame::text(853) + frame::formato(2 * r_, "#####0.00##"));
   // regs44prev.dat, regs44prev.tad and the entry file entrer.<n>.
   begin_preliminary_path();
   m.previous_element_w = 0;
@@ -303,7 +303,7 @@ void Operation::first_line() {
     if (rr < r_ && m.contour_point_u_signed > 0 && rr > 0.000001) {
       frame::show_message(naming_curve(frame::text(854, 855)));
       frame::state().message_text = frame::text(856, 857);
-      log_line(frame::state().message_text + frame::text(858));
+      log_path_line(frame::state().message_text + frame::text(858));
       throw OperationFailed{};
     }
     return;

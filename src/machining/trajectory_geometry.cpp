@@ -9,13 +9,13 @@ namespace machining {
 
 namespace {
 
-bool finite(double v) { return std::isfinite(v); }
+bool is_finite(double v) { return std::isfinite(v); }
 
 // A direction stored as a unit vector times 1000; beyond ten times that it
 // is no direction.
 constexpr double kLongestDirection = 10000;
 
-bool gouges(double d, double radius) { return d < radius && radius - d > 0.02; }
+bool gouges_trajectory(double d, double radius) { return d < radius && radius - d > 0.02; }
 
 }  // namespace
 
@@ -23,14 +23,14 @@ std::optional<BadRecord> bad_element(const ElementRecords& e, int element, long 
   const ToolPathIndexRecord& x = e.index;
   const double parts[] = {x.tool_radius, x.allowance_a, x.allowance_b};
   bool bad = x.first_record < 1 || x.last_record < x.first_record || x.last_record > point_records;
-  for (double v : parts) bad = bad || !finite(v) || std::fabs(v) > 1e6;
+  for (double v : parts) bad = bad || !is_finite(v) || std::fabs(v) > 1e6;
   if (bad) return BadRecord{std::string(kToolPathIndexFile.view()), element};
   for (size_t k = 0; k < e.records.size(); ++k) {
     const ToolPathRecord& p = e.records[k];
     if (p.code < 0) continue;  // a program line
-    bool wrong = !finite(p.x) || !finite(p.y) || !finite(p.z);
+    bool wrong = !is_finite(p.x) || !is_finite(p.y) || !is_finite(p.z);
     if (p.code == 29)
-      wrong = wrong || !finite(p.dir_x) || !finite(p.dir_y) || !finite(p.dir_z) ||
+      wrong = wrong || !is_finite(p.dir_x) || !is_finite(p.dir_y) || !is_finite(p.dir_z) ||
               std::hypot(double(p.dir_x), double(p.dir_y), double(p.dir_z)) > kLongestDirection;
     if (wrong) return BadRecord{std::string(kToolPathPointsFile.view()), x.first_record + (long long)k};
   }
@@ -88,7 +88,7 @@ TrajectoryReport measure_trajectory(const ContourIndex& c, const std::vector<Ele
         else
           lower_move_distance(s, e, a, b, lim.min_length, step_min);
         report.min = std::min(report.min, step_min);
-        if (!gouges(step_min, lim.radius) || !(step_min < gouge_distance)) continue;
+        if (!gouges_trajectory(step_min, lim.radius) || !(step_min < gouge_distance)) continue;
         const double length =
             std::sqrt((r.end_x - r.start_x) * (r.end_x - r.start_x) + (r.end_y - r.start_y) * (r.end_y - r.start_y) +
                       (r.end_z - r.start_z) * (r.end_z - r.start_z));
@@ -108,7 +108,7 @@ TrajectoryReport measure_trajectory(const ContourIndex& c, const std::vector<Ele
     });
     // No segment within reach is no gouge, however large the tool: the 9999
     // the search starts from is no distance.
-    if (gouge_segment == 0 || !gouges(gouge_distance, lim.gouge_radius)) continue;
+    if (gouge_segment == 0 || !gouges_trajectory(gouge_distance, lim.gouge_radius)) continue;
     TrajectoryGouge g = held;
     g.record = p.record;
     g.x = p.x, g.y = p.y, g.z = p.z;

@@ -64,7 +64,7 @@ void present(DesplazamientosForm& d, int mode, int caption) {
   d.Label1.at(3)->setText(rt::to_qstring(frame::text(caption)));
 }
 
-void mark_points_changed() {
+void mark_displaced_points() {
   frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
   auto& panel = forms::Corr_Curv();
   if (panel.Command4.count(2)) {
@@ -74,7 +74,7 @@ void mark_points_changed() {
   }
 }
 
-void repaint() {
+void repaint_points() {
   if (frame::upcalls().repaint) frame::upcalls().repaint();
 }
 
@@ -285,8 +285,8 @@ void desplazamientos_command_Click(int index) {
     else g.remove_item(n);
     g.add_item(row, n);
   });
-  mark_points_changed();
-  t([] { repaint(); });
+  mark_displaced_points();
+  t([] { repaint_points(); });
   t([] { close_dialog(); });
 }
 
@@ -336,7 +336,7 @@ bool open_point_under(double x, double y, int end_points) {
   t([&] { forms::show_owned(&d); });
   t([&] { focus(d, mode); });
   frame::command_state().command_panel_active = 1;
-  t([] { repaint(); });
+  t([] { repaint_points(); });
   return true;
 }
 
@@ -345,11 +345,11 @@ bool open_point_from_grid(int row, int end_points) {
   const int count = correction::state().correction_point_count;
   forms::miscoForm& panel = forms::misco();
   forms::FlexGrid& g = *panel.flex1;
-  t([] { repaint(); });
+  t([] { repaint_points(); });
   if ((row == 1 || row == count) && end_points == 0) {
     // texts: 1288
     t([] { frame::tell(1288); });
-    t([] { repaint(); });
+    t([] { repaint_points(); });
     return false;
   }
   PointsState& ps = points_state();
@@ -379,7 +379,7 @@ bool open_point_from_grid(int row, int end_points) {
   t([&] { forms::show_owned(&d); });
   t([&] { focus(d, mode); });
   frame::command_state().command_panel_active = 1;
-  t([] { repaint(); });
+  t([] { repaint_points(); });
   return true;
 }
 

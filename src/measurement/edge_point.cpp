@@ -102,7 +102,7 @@ EdgeDeviation edge_deviation(const Vec3& p, const Vec3& direction, const Vec3& n
 
 namespace {
 
-constexpr int kResultFile = kPointResultPath.channel;
+constexpr int kPointResultFile = kPointResultPath.channel;
 
 std::string element_name(int n) {
   const auto& names = cad_io::state().curve_names;
@@ -130,9 +130,9 @@ void prepare_readout() {
 
 void write_result(const rt::Bytes& text, bool line_end) {
   rt::FileTable& f = rt::files();
-  if (!f.is_open(kResultFile)) return;
-  if (line_end) f.print(kResultFile, text);
-  else f.print_part(kResultFile, text);
+  if (!f.is_open(kPointResultFile)) return;
+  if (line_end) f.print(kPointResultFile, text);
+  else f.print_part(kPointResultFile, text);
 }
 
 void mark_nominal(const Vec3& n) {
@@ -276,8 +276,8 @@ void mesure_bor(EdgeMeasurement& m) {
         break;
       }
       t([&] {
-        if (rt::files().is_open(kResultFile))
-          rt::files().write(kResultFile, {{false, {}, r.point[1]}, {false, {}, r.point[2]}, {false, {}, r.point[3]}});
+        if (rt::files().is_open(kPointResultFile))
+          rt::files().write(kPointResultFile, {{false, {}, r.point[1]}, {false, {}, r.point[2]}, {false, {}, r.point[3]}});
       });
       m.x = r.point[1], m.y = r.point[2], m.z = r.point[3];
       m.options[23] = 1;

@@ -21,7 +21,7 @@ namespace measurement {
 
 namespace {
 
-std::string element_name(int n) {
+std::string point_element_name(int n) {
   const auto& names = cad_io::state().curve_names;
   return size_t(n) < names.size() ? names[size_t(n)] : std::string();
 }
@@ -55,7 +55,7 @@ GeometryPoints geometry_points() {
       if (g_record == 0) continue;
       read_block(s, g_record, block);
       const BlockPoint p = ptosbe(0.5, 0.5, block);
-      out.points.push_back({n, element_name(n), p.point, p.normal});
+      out.points.push_back({n, point_element_name(n), p.point, p.normal});
     } catch (const rt::Error& e) {
       out.skipped.emplace_back(n, e.what());
     }
@@ -84,7 +84,7 @@ void ptos_de_geom() {
     // texts: 7340
     rt::Bytes names;
     for (const auto& [n, why] : found.skipped) {
-      const std::string name = element_name(n);
+      const std::string name = point_element_name(n);
       names += (names.empty() ? "" : ", ") + (name.empty() ? std::to_string(n) : name);
     }
     t([&] { frame::show_message(frame::text(7340) + names); });

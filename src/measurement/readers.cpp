@@ -30,7 +30,7 @@ namespace {
 constexpr int kContentColumns = 72;
 
 // Eight digits with leading zeros, ten times the counter.
-std::string card_number(int counter) {
+std::string card_text(int counter) {
   char out[16];
   std::snprintf(out, sizeof out, "%08d", 10 * counter);
   return out;
@@ -60,13 +60,13 @@ class CardWriter {
     put_card(c);
   }
   // A card without padding (the closing cards).
-  void bare(const std::string& c) { out_ += c + card_number(++counter_) + "\r\n"; }
+  void bare(const std::string& c) { out_ += c + card_text(++counter_) + "\r\n"; }
 
  private:
   void put_card(const std::string& c) {
     out_ += c;
     out_.append(size_t(kContentColumns) - c.size(), ' ');
-    out_ += card_number(++counter_) + "\r\n";
+    out_ += card_text(++counter_) + "\r\n";
   }
   std::string& out_;
   int counter_ = 121;
@@ -86,7 +86,7 @@ std::string vdafs_point_header() {
   for (int i = 0; i < 21; ++i) {
     std::string c = cad_io::kVdaHeaderCards[i];
     c.append(72 - c.size(), ' ');
-    out += c + card_number(100 + i) + "\r\n";
+    out += c + card_text(100 + i) + "\r\n";
   }
   return out;
 }
@@ -228,7 +228,7 @@ constexpr size_t kRecordWidth = 200;
 
 // The lines of a text without their ends (CR LF or LF); a last line without
 // an end counts, an empty text has none.
-std::vector<std::string_view> lines_of(std::string_view text) {
+std::vector<std::string_view> text_lines(std::string_view text) {
   std::vector<std::string_view> out;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -269,7 +269,7 @@ int element_number(std::string_view name) {
 
 ProgramReorder reorder_program(std::string_view program, std::string_view order_list) {
   ProgramReorder r;
-  const std::vector<std::string_view> lines = lines_of(program);
+  const std::vector<std::string_view> lines = text_lines(program);
   if (lines.empty()) {
     r.bad_file = 1, r.bad_line = 1;
     return r;
@@ -305,7 +305,7 @@ ProgramReorder reorder_program(std::string_view program, std::string_view order_
     }
   }
   r.output = std::string(lines[0]) + "\r\n";
-  const std::vector<std::string_view> order = lines_of(order_list);
+  const std::vector<std::string_view> order = text_lines(order_list);
   for (size_t k = 0; k < order.size(); ++k) {
     const std::string_view o = ltrim_view(order[k]);
     const size_t dash = o.find('-');
@@ -333,7 +333,7 @@ ProgramReorder reorder_program(std::string_view program, std::string_view order_
 
 ReportReorder reorder_report(std::string_view names_list, std::string_view report) {
   ReportReorder r;
-  const std::vector<std::string_view> list = lines_of(names_list);
+  const std::vector<std::string_view> list = text_lines(names_list);
   std::string last;
   for (size_t i = 1; i < list.size(); ++i) {
     const std::string_view l = list[i];
@@ -348,7 +348,7 @@ ReportReorder reorder_report(std::string_view names_list, std::string_view repor
     r.names.push_back(name);
     last = std::move(name);
   }
-  const std::vector<std::string_view> lines = lines_of(report);
+  const std::vector<std::string_view> lines = text_lines(report);
   if (lines.empty()) return r;
   std::unordered_map<std::string_view, std::vector<size_t>> by_name;
   for (size_t i = 1; i < lines.size(); ++i) by_name[field2(lines[i])].push_back(i);

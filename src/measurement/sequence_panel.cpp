@@ -31,10 +31,10 @@ namespace measurement {
 namespace {
 
 using forms::FlexGrid;
-FlexGrid& grid() { return sequence_grid(); }
+FlexGrid& sequence_flex() { return sequence_grid(); }
 
 bool row_empty(int r) {
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   return rt::trim(g.text(r, 1)).empty() && rt::trim(g.text(r, 2)).empty();
 }
 
@@ -44,13 +44,13 @@ void tall_panel() {
 }
 
 void copy_row(int from, int to) {
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   for (int c = 1; c <= 4; ++c) g.set_text(to, c, g.text(from, c));
 }
 
 // The current stretch into row c, its text cell open in the editor.
 void put_stretch(int c, int text, bool insert) {
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   PointsState& ps = points_state();
   const video::State& v = video::state();
   if (g.rows() - 1 < c) {
@@ -79,7 +79,7 @@ void add() { put_stretch(take_free_row(points_state().sequence_last_row), 1249, 
 // texts: 1250 1251
 void insert() {
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   if (ps.misco_current_row == 0) {
     frame::tell(1250);
     return;
@@ -100,7 +100,7 @@ void insert() {
 // texts: 1262 4878 5032
 void play(rt::Trap& t) {
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   video::State& v = video::state();
   const int c = ps.misco_current_row;
   const Bytes first = g.text(c, 1);
@@ -144,7 +144,7 @@ void play(rt::Trap& t) {
 
 void remove() {
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   // An empty list keeps its headings.
   if (ps.misco_current_row == 0 || ps.sequence_last_row < 1) return;
   for (int i = ps.misco_current_row + 1; i <= ps.sequence_last_row; ++i) copy_row(i, i - 1);
@@ -266,7 +266,7 @@ bool load_sequence_file(const Bytes& path) {
     return false;
   }
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   t([&] {
     for (int r = 1; r < g.rows(); ++r)
       for (int c = 0; c < g.cols(); ++c) g.set_text(r, c, "");
@@ -287,7 +287,7 @@ bool load_sequence_file(const Bytes& path) {
 
 std::string sequence_file_text() {
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = sequence_flex();
   const SequenceWords words = sequence_words_written();
   std::vector<SequenceCells> rows;
   std::vector<std::vector<SequenceCells>> members;

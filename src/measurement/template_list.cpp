@@ -35,7 +35,7 @@ namespace measurement {
 namespace {
 
 using forms::FlexGrid;
-FlexGrid& grid() { return *forms::misco().flex1; }
+FlexGrid& template_grid() { return *forms::misco().flex1; }
 
 struct Kind {
   int kind;
@@ -77,13 +77,13 @@ bool clipboard_has_text() {
 // The selected rows, from the smaller to the larger of the current row and
 // the selection's end, whichever way the selection was made.
 void fill_column(int col, const Bytes& text) {
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   const int a = std::min(g.row(), g.row_sel()), b = std::max(g.row(), g.row_sel());
   for (int r = std::max(1, a); r <= b; ++r) g.set_text(r, col, text);
 }
 
 void paste_column(int col) {
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   int r = std::max(1, g.row());
   for (const Bytes& piece : paste_pieces(rt::from_qstring(QApplication::clipboard()->text()))) {
     if (r >= g.rows()) g.set_rows(r + 1);
@@ -131,7 +131,7 @@ Bytes assignment_line(int result_col, int result_row, int sheet_col, int sheet_r
 void drop_sheet_cells(int row, int col) {
   rt::Trap t("Flex1_DragDrop");
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   ps.sheet_drag_pending = 0;
   // The headings stay: a block is never written over row 0.
   if (row < 1) return;
@@ -186,7 +186,7 @@ void drop_sheet_cells(int row, int col) {
 
 // texts: 1294 1300-1317 4905
 void open_list_popup(int mode) {
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   std::vector<std::pair<int, Bytes>> items;
   int context = 0;
   const bool clip = clipboard_has_text();
@@ -222,7 +222,7 @@ bool misco_popup_Click(int index) {
   const int context = ps.misco_popup_context;
   if (context == 0) return false;
   rt::Trap t("contextual_Click ");
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   ps.misco_popup_context = 0;
   t([&] {
     if (context == 4 || context == 5) {
@@ -261,7 +261,7 @@ bool misco_popup_Click(int index) {
 void toggle_cad_entity(int row) {
   // An IGES list keeps its switches through its own cell click.
   if (cad_io::iges_session().iges_file_loaded) return;
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   g.set_text(row, 6, rt::trim(g.text(row, 6)) == "SI" ? "NO" : "SI");
 }
 
@@ -269,7 +269,7 @@ void toggle_cad_entity(int row) {
 void template_button(int index) {
   rt::Trap t("Command1_Click ");
   PointsState& ps = points_state();
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   switch (index) {
     case 0:
       t([] { forms::Vorlan().setCursor(Qt::SizeAllCursor); });
@@ -316,7 +316,7 @@ void assign_elements() {
     return;
   }
   forms::VorlanForm& v = forms::Vorlan();
-  FlexGrid& list = grid();
+  FlexGrid& list = template_grid();
   FlexGrid& results = *v.flex1;
   FlexGrid& sheet = *v.Flex2;
   const int axis_col = templates::grid_state().pcdmis_report_loaded == 1 ? 2 : 1;
@@ -403,7 +403,7 @@ void read_alias_file() {
   if (path.empty()) return;
   std::string content;
   if (!t([&] { content = read_all(path); })) return;
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   for (const auto& [name, alternative] : read_alias_list(content))
     for (int r = 1; r < g.rows(); ++r)
       if (rt::upper(rt::trim(g.text(r, 1))) == rt::upper(rt::trim(name))) g.set_text(r, 4, alternative);
@@ -414,7 +414,7 @@ void write_alias_file() {
   Bytes path;
   t([&] { templates::guardafile(path, frame::text(38)); });
   if (path.empty()) return;
-  FlexGrid& g = grid();
+  FlexGrid& g = template_grid();
   std::string out;
   for (int r = 1; r < g.rows(); ++r) {
     const Bytes name = rt::trim(g.text(r, 1)), alternative = rt::trim(g.text(r, 4));

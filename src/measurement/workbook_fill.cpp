@@ -41,7 +41,7 @@ void paint(forms::FlexGrid* g, int r, const QColor& colour) {
   i->setBackground(QBrush(colour));
 }
 
-void status(const Bytes& text) {
+void fill_status(const Bytes& text) {
   QLineEdit* t = forms::Vorlan().Text4;
   if (!t) return;
   if (text.empty()) {
@@ -72,12 +72,12 @@ void busca_en_excel_de_pci(int mode) {
   // Whatever happens in the pass, the status line goes and a visible
   // application keeps the workbook open.
   auto end_step = [&] {
-    status({});
+    fill_status({});
     t([&] {
       if (s.excel_app && s.excel_app->Workbooks().Count() == 0 && s.spreadsheet_visible != 0) {
-        status(frame::text(657) + x.current_workbook_path);
+        fill_status(frame::text(657) + x.current_workbook_path);
         open_inspection_workbook(x.current_workbook_path);
-        status({});
+        fill_status({});
       }
     });
   };
@@ -92,7 +92,7 @@ void busca_en_excel_de_pci(int mode) {
   if (listing.empty()) return;
   x.output_workbook_path = x.exchange_file_path = listing;
   x.workbook_folder = frame::folder_of(listing);
-  status(frame::text(643) + x.current_workbook_path);
+  fill_status(frame::text(643) + x.current_workbook_path);
 
   bool opened = false;
   t([&] {
@@ -106,7 +106,7 @@ void busca_en_excel_de_pci(int mode) {
   platform::SpreadsheetApp& xl = *s.excel_app;
   platform::Workbook book = xl.ActiveWorkbook();
 
-  status(frame::text(646) + listing);
+  fill_status(frame::text(646) + listing);
   std::vector<ValueCell> cells;
   t([&] {
     if (!rt::file_exists(listing)) rt::raise(rt::kFileNotFound, listing);
@@ -122,7 +122,7 @@ void busca_en_excel_de_pci(int mode) {
   for (int r = 1; r < grid->rowCount(); ++r) {
     const Bytes name = cell_text(grid, r, 0), axis = cell_text(grid, r, 1);
     if (rt::trim(name).empty()) continue;
-    status(frame::text(650) + name);
+    fill_status(frame::text(650) + name);
     if (last_dn && name == last_dn_name) continue;
     last_dn_name = name;
     last_dn = axis == "DN" || axis == "D.N.";

@@ -25,7 +25,7 @@ using rt::Bytes;
 namespace {
 
 // The status button of the main window, shown while the listing is made.
-void status(const Bytes& caption) {
+void listing_status(const Bytes& caption) {
   QPushButton* b = forms::Vorlan().lastcommand;
   if (!b) return;
   b->setText(rt::to_qstring(caption));
@@ -62,7 +62,7 @@ std::vector<Bytes> workbook_listing(platform::SpreadsheetApp& xl) {
       block = sheet.Values(first_row, first_column, last_row - first_row + 1, last_column - first_column + 1);
     for (int r = first_row; r <= last_row; ++r) {
       const Bytes label = frame::text(637) + std::to_string(s) + frame::text(638) + std::to_string(r);
-      status(label);
+      listing_status(label);
       std::vector<Bytes> cells;
       const size_t i = size_t(r - first_row);
       for (int c = first_column; c <= last_column; ++c) {
@@ -114,7 +114,7 @@ void coge_excel_de_pci() {
   x.exchange_file_path = listing;
 
   rt::Trap t("coge_excel_de_pci ");
-  status(frame::text(631));
+  listing_status(frame::text(631));
   bool opened = false;
   t([&] {
     open_inspection_workbook(book);
@@ -122,7 +122,7 @@ void coge_excel_de_pci() {
   });
   std::vector<Bytes> lines;
   if (opened) {
-    status(frame::text(634) + rt::ltrim(name));
+    listing_status(frame::text(634) + rt::ltrim(name));
     t([&] { lines = workbook_listing(*s.excel_app); });
     Bytes body;
     for (const Bytes& l : lines) body += l + "\r\n";

@@ -104,7 +104,7 @@ std::pair<int, int> cmm_run_cell(const TemplateAssignment& a, int report) {
 
 namespace {
 
-enum class Kind { kMetrolog, kTutor };
+enum class CmmKind { kMetrolog, kTutor };
 
 // The text numbers where the two runs differ.
 struct RunTexts {
@@ -189,9 +189,9 @@ std::array<Bytes, 10> texts_from(int first) {
   return t;
 }
 
-void run_cmm(Kind kind) {
-  const RunTexts& tx = kind == Kind::kMetrolog ? kMetrologTexts : kTutorTexts;
-  const bool tutor = kind == Kind::kTutor;
+void run_cmm(CmmKind kind) {
+  const RunTexts& tx = kind == CmmKind::kMetrolog ? kMetrologTexts : kTutorTexts;
+  const bool tutor = kind == CmmKind::kTutor;
   rt::Trap t(tx.name);
   TemplateState& ts = template_state();
   GridState& g = grid_state();
@@ -388,7 +388,7 @@ void run_cmm(Kind kind) {
 
 }  // namespace
 
-void ejecuplant_metrolog_run() { run_cmm(Kind::kMetrolog); }
-void ejecuplant_tutor_run() { run_cmm(Kind::kTutor); }
+void ejecuplant_metrolog_run() { run_cmm(CmmKind::kMetrolog); }
+void ejecuplant_tutor_run() { run_cmm(CmmKind::kTutor); }
 
 }  // namespace templates

@@ -42,7 +42,7 @@ bool first_lines_hold(const Bytes& path, std::string_view marker) {
   return false;
 }
 
-Bytes file_title(const Bytes& path) {
+Bytes report_title(const Bytes& path) {
   const size_t cut = path.find_last_of("\\/");
   return cut == Bytes::npos ? path : path.substr(cut + 1);
 }
@@ -108,7 +108,7 @@ Bytes read_failure(const Bytes& path, const rt::Error& e) {
 // report.
 bool rtf_report(const Bytes& path, Bytes& content) {
   // A leftover companion copy of an earlier run lies in the temp folder only.
-  const Bytes title = file_title(path);
+  const Bytes title = report_title(path);
   const size_t dot = rt::upper(title).find(".RTF");
   const Bytes companion = frame::temp_path(title.substr(0, dot + 1) + "jjj");
   frame::list_for_deletion(companion);
@@ -303,7 +303,7 @@ void openpcdemis_mClick() {
     return;
   }
 
-  status(frame::text(4618) + rt::ltrim(file_title(path)), true);
+  status(frame::text(4618) + rt::ltrim(report_title(path)), true);
   s.tutor_report_loaded = 0;
   s.metrolog_report_loaded = 0;
   s.pcdmis_report_loaded = 1;

@@ -9,9 +9,9 @@ namespace templates {
 
 namespace {
 
-bool has(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+bool has_text(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
 
-void replace_all(Bytes& s, std::string_view what, std::string_view with) {
+void replace_every(Bytes& s, std::string_view what, std::string_view with) {
   if (s.find(what) == Bytes::npos) return;
   Bytes out;
   out.reserve(s.size() + 16);
@@ -39,7 +39,7 @@ int column_of_head(std::string_view w) {
 
 bool is_axis_row(std::string_view s) {
   for (std::string_view mark : {"#", ">", "<", "-#", "--"})
-    if (has(s, mark)) return true;
+    if (has_text(s, mark)) return true;
   const std::string_view two = s.substr(0, 2);
   for (std::string_view start : {"X ", "Y ", "Z ", "M ", "DF", "TP", "T "})
     if (two == start) return true;
@@ -165,13 +165,13 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
   std::vector<std::pair<int, std::string_view>> cells;
   for (std::string_view raw : split_report_lines(content)) {
     ++n;
-    if (has(raw, "END OF MEASUREMENT")) break;
+    if (has_text(raw, "END OF MEASUREMENT")) break;
     s.assign(raw);
-    replace_all(s, "\\par", "    ");
+    replace_every(s, "\\par", "    ");
     s = rt::ltrim(s);
     for (RunHeadWord& w : st.head) w.taken = false;
 
-    if (has(s, "DIM ")) {
+    if (has_text(s, "DIM ")) {
       const Bytes whole = s;
       Bytes shortened = rt::ltrim(std::string_view(s).substr(s.find("DIM") + 3));
       const size_t eq = shortened.find('=');
@@ -186,7 +186,7 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
       s = std::move(shortened);
     }
 
-    const std::string_view key = has(s, "UNIDADES=") ? "UNIDADES=" : has(s, "UNITS=") ? "UNITS=" : "";
+    const std::string_view key = has_text(s, "UNIDADES=") ? "UNIDADES=" : has_text(s, "UNITS=") ? "UNITS=" : "";
     if (!key.empty()) {
       if (s.find('=') == s.find(key) + key.size() - 1) s = rt::rtrim(st.dimension_line) + s;
       Bytes name;
@@ -199,18 +199,18 @@ std::vector<SkippedLine> read_run_report(std::string_view content, const std::ve
       // "DISTANCIA DESDE CIR1 A CIR2" is CIR1 here but CIR2 in the results
       // grid, where assignments are dropped from: both names find the rows.
       st.grid_feature_name.clear();
-      if (has(before, "DESDE")) {
+      if (has_text(before, "DESDE")) {
         Bytes last;
         if (feature_name_of(std::string_view(before).substr(before.rfind(' ') + 1), last) && last != st.feature_name)
           st.grid_feature_name = std::move(last);
       }
     }
 
-    if (has(s, "NOMINAL") && (has(s, "FUERATOL") || has(s, "OUTTOL"))) {
+    if (has_text(s, "NOMINAL") && (has_text(s, "FUERATOL") || has_text(s, "OUTTOL"))) {
       if (!head_words(s, st.head)) skipped.push_back({n, SkippedLine::kLongHead});
       continue;
     }
-    if (has(s, "PART NUMBER") && has(s, "DATE=")) continue;
+    if (has_text(s, "PART NUMBER") && has_text(s, "DATE=")) continue;
     if (!is_axis_row(s)) continue;
 
     for (std::string_view mark : {"-#", "#", "--", ">", "<"}) {

@@ -198,7 +198,7 @@ void write_cells(const frame::TempFile& file, const std::vector<Cell>& cells) {
   rt::replace_file(file.path(), text);
 }
 
-void show_status(const rt::Bytes& text) {
+void show_sheet_status(const rt::Bytes& text) {
   QLineEdit* t4 = forms::Vorlan().Text4;
   t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
   t4->raise();
@@ -556,7 +556,7 @@ void Flex2_MouseUp(int button, int, int x, int y) {
     frame::tell(2629);
     return;
   }
-  show_status(frame::text(2630));
+  show_sheet_status(frame::text(2630));
   const Cell drop = cell_at(sheet, x, y);
   sheet.setCurrentCell(drop.first, drop.second);
   t([&] { drop_carried(sheet, drop); });

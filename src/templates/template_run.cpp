@@ -203,14 +203,14 @@ void put_run_comments(const RunStep& t, platform::Worksheet& sheet, const Staged
 
 namespace {
 
-bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+bool holds_text(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
 
 // Whether one of the first 100 lines of the file holds `marker`.
-bool first_lines_hold(const Bytes& path, std::string_view marker) {
+bool first_lines_carry(const Bytes& path, std::string_view marker) {
   std::ifstream in(platform::map_path(path), std::ios::binary);
   std::string line;
   for (int n = 0; n < 100 && std::getline(in, line); ++n)
-    if (!marker.empty() && contains(line, marker)) return true;
+    if (!marker.empty() && holds_text(line, marker)) return true;
   return false;
 }
 
@@ -218,11 +218,11 @@ bool first_lines_hold(const Bytes& path, std::string_view marker) {
 
 RunKind run_kind(const Bytes& path) {
   const Bytes up = rt::upper(path);
-  if (contains(up, ".TXT")) {
-    if (first_lines_hold(path, frame::text(2471))) return RunKind::kMetrolog;
-    if (first_lines_hold(path, frame::text(2472))) return RunKind::kTutor;
+  if (holds_text(up, ".TXT")) {
+    if (first_lines_carry(path, frame::text(2471))) return RunKind::kMetrolog;
+    if (first_lines_carry(path, frame::text(2472))) return RunKind::kTutor;
   }
-  if (contains(up, ".MEA") && first_lines_hold(path, frame::text(2473))) return RunKind::kTutor;
+  if (holds_text(up, ".MEA") && first_lines_carry(path, frame::text(2473))) return RunKind::kTutor;
   return RunKind::kPcdmis;
 }
 
@@ -282,13 +282,13 @@ Bytes report_path_at(int i) {
 namespace {
 
 
-bool item_checked(int item) {
+bool item_ticked(int item) {
   const auto& v = forms::Vorlan().verdos;
   const auto it = v.find(item);
   return it != v.end() && it->second && it->second->isChecked();
 }
 
-void show_status(const Bytes& text) {
+void show_run_status(const Bytes& text) {
   QLineEdit* t4 = forms::Vorlan().Text4;
   t4->setStyleSheet(QStringLiteral("background-color: rgb(255, 0, 0)"));
   t4->raise();
@@ -368,7 +368,7 @@ std::vector<Bytes> element_filter_names() {
   return names;
 }
 
-void stage_into_grid(const StagedSheet& staged, int rows, int cols) {
+void stage_run_into_grid(const StagedSheet& staged, int rows, int cols) {
   forms::FlexGrid& grid = *forms::Vorlan().Flex2;
   forms::FlexGrid::BulkFill hold(grid);
   if (grid.cols() < cols) grid.set_cols(cols);
@@ -457,7 +457,7 @@ void ejecuplant_pcdmis() {
   t([&] { xl.SetVisible(s.spreadsheet_visible == 1); });
 
   RunScope scope;
-  show_status(frame::text(2520));
+  show_run_status(frame::text(2520));
   g.template_run_done = 1;
   ts.label_mismatch_found = 0;
   {
@@ -555,10 +555,10 @@ void ejecuplant_pcdmis() {
       cell = {signed_text(rt::trim(found.value), a.sign_mode), k, i};
     }
   }
-  stage_into_grid(staged, grid_rows, grid_cols);
+  stage_run_into_grid(staged, grid_rows, grid_cols);
 
   // Second pass: the workbook.
-  show_status(frame::text(2520));
+  show_run_status(frame::text(2520));
   const Bytes template_path = g.output_workbook_path;
   bool was_open = false;
   scope.book = open_run_workbook(step_of(t), xl, template_path, was_open);
@@ -581,7 +581,7 @@ void ejecuplant_pcdmis() {
   scope.close_book = true;
 
   const bool numbers = s.int_settings[frame::kRunNumbersAsNumbers] == 1;
-  const bool comments = item_checked(33);
+  const bool comments = item_ticked(33);
   // The block writes drop the comments of their cells: the template's own
   // are put back unless the run writes its comments there, all in one sweep.
   std::vector<platform::Worksheet::CellComment> kept;
@@ -596,7 +596,7 @@ void ejecuplant_pcdmis() {
     }
     progress.step(frame::text(2520));
   }
-  put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_checked(34), paths);
+  put_run_comments(step_of(t), *sheet, staged, std::move(kept), comments, item_ticked(34), paths);
 
   scope.write_log();
   if (!scope.skipped.empty()) frame::show_message(skipped_reports_message(scope.skipped));
@@ -615,7 +615,7 @@ void ejecuplant_pcdmis() {
   v.Text4->hide();
   quita_file_de_la_lista(template_path);
   if (s.spreadsheet_visible == 1) {
-    show_status(frame::text(2538) + template_path);
+    show_run_status(frame::text(2538) + template_path);
     t([&] {
       xl.SetDisplayAlerts(false);
       xl.Workbooks().Open(template_path);

@@ -21,7 +21,7 @@ using frame::text;
 using platform::media::Player;
 
 namespace {
-QString q(const Bytes& b) { return rt::to_qstring(b); }
+QString qstr(const Bytes& b) { return rt::to_qstring(b); }
 QIcon data_icon(const char* name) {
   return QIcon(QString::fromStdString(platform::map_path(frame::data_path(name)).string()));
 }
@@ -93,7 +93,7 @@ bool BarraminimaForm::eventFilter(QObject* watched, QEvent* e) {
 void BarraminimaForm::Command1_MouseMove(int index) {
   const std::map<int, int> tips = {{0, 5019}, {1, 5014}, {3, 5015}, {4, 5013}, {5, 4765}, {7, 5017}};
   const auto t = tips.find(index);
-  if (t != tips.end()) Command1[index]->setToolTip(q(text(t->second)));
+  if (t != tips.end()) Command1[index]->setToolTip(qstr(text(t->second)));
 }
 
 // texts: 4819 4847
@@ -142,7 +142,7 @@ void BarraminimaForm::Slider1_MouseDown() { Ostiva().set_clock(0); }
 
 // texts: 4857
 void BarraminimaForm::Slider1_MouseMove() {
-  Slider1->setToolTip(q(text(4857) + number_text(Slider1->value())));
+  Slider1->setToolTip(qstr(text(4857) + number_text(Slider1->value())));
 }
 
 // texts: 4858 4859
@@ -174,7 +174,7 @@ void BarraminimaForm::Slider1_MouseUp() {
     place_film(at);
     s.still_position = v;
     s.sequence_start = v;
-    o.inicial->setText(q(number_text(v)));
+    o.inicial->setText(qstr(number_text(v)));
     Slider1->setMinimum(v);
     o.set_clock(1);
   }
@@ -184,7 +184,7 @@ void BarraminimaForm::Slider1_MouseUp() {
     place_film(at);
     s.still_position = v;
     s.sequence_end = v;
-    o.ultimo->setText(q(number_text(v)));
+    o.ultimo->setText(qstr(number_text(v)));
     Slider1->setMaximum(v);
     o.set_clock(1);
   }

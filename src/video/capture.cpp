@@ -40,7 +40,7 @@ using platform::media::Frame;
 
 namespace {
 
-QString q(const Bytes& b) { return rt::to_qstring(b); }
+QString qstr_of(const Bytes& b) { return rt::to_qstring(b); }
 QString host(const Bytes& path) { return QString::fromStdString(platform::map_path(path).string()); }
 constexpr int k = platform::kTwipsPerPixel;
 
@@ -216,8 +216,8 @@ class SeriesProgress {
     }
     if (count_ < 2 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     box_ = std::make_unique<QProgressDialog>();
-    box_->setWindowTitle(q(text(4763)));
-    box_->setLabelText(q(base));
+    box_->setWindowTitle(qstr_of(text(4763)));
+    box_->setLabelText(qstr_of(base));
     box_->setCancelButton(nullptr);
     box_->setRange(0, count_);
     box_->setMinimumDuration(0);
@@ -503,7 +503,7 @@ void CienfotosForm::Command1_Click(int index) {
           rt::leading_value(rt::from_qstring((index == 0 ? o.inicial : o.ultimo)->text()), rt::Holds::kWhole4);
       if (!typed.ok()) return;
       const double v = typed.value;
-      Text1[index]->setText(q(plain_number(v)));
+      Text1[index]->setText(qstr_of(plain_number(v)));
       Slider1[index]->setValue(rt::round_half_even(v));
       return;
     }

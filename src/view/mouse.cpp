@@ -109,7 +109,7 @@ rt::Bytes button_line(bool with_two) {
   return right(s, 9);
 }
 
-void show_readout(const rt::Bytes& text) {
+void show_mouse_readout(const rt::Bytes& text) {
   if (!main_window()) return;
   QLabel* box = forms::Vorlan().pictureinfb;
   box->raise();
@@ -301,7 +301,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
       if (!(d1 >= kMoveGate && d2 >= kMoveGate)) return;
       t([&] { drag_step(button, shift, X, Y); });
       m.drag_start = {X, Y};
-      if (s.app_mode == 2) show_readout("\n\n\n\n" + button_line(false));
+      if (s.app_mode == 2) show_mouse_readout("\n\n\n\n" + button_line(false));
       return;
     }
     const int cmd = c.current_command;
@@ -341,7 +341,7 @@ void Picture1_MouseMove(int button, int shift, float fx, float fy) {
     lines[3] = frame::formato(Y, "#####0.0#");
     lines[4] = button_line(true);
   }
-  show_readout(lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4]);
+  show_mouse_readout(lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4]);
 }
 
 // ---------------------------------------------------------------------------

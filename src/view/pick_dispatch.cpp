@@ -49,8 +49,8 @@ namespace view {
 
 namespace {
 
-constexpr int kBlankingFile = 45, kCurveParametersFile = 35, kPathIndexFile = 44, kCandidateFile = 47,
-              kPickListFile = 48, kStoredPointsFile = 143, kSelPoints = 51, kSelCurves = 52, kSelCurvesB = 53,
+constexpr int kDispatchBlankingFile = 45, kDispatchCurveParametersFile = 35, kDispatchPathIndexFile = 44, kCandidateFile = 47,
+              kPickListFile = 48, kDispatchStoredPointsFile = 143, kSelPoints = 51, kSelCurves = 52, kSelCurvesB = 53,
               kSelPaths = 54, kSelGuides = 55, kSelCorrection = 56, kGuidesFile = 4, kChainFile = 38;
 
 bool curve_output_command(int c) {
@@ -82,9 +82,9 @@ int plain_colour(int c, bool current_red = true) {
 // The blanking record's marks: curve, path element, guide vector.
 void set_mark(int record, int16_t BlankingRecord::*mark, int value) {
   rt::FileTable& f = rt::files();
-  BlankingRecord r = blanking_layout.decode(f.get(kBlankingFile, record));
+  BlankingRecord r = blanking_layout.decode(f.get(kDispatchBlankingFile, record));
   r.*mark = int16_t(value);
-  f.put(kBlankingFile, record, blanking_layout.encode(r));
+  f.put(kDispatchBlankingFile, record, blanking_layout.encode(r));
 }
 
 int32_t get_record(int file, int record) { return selection_layout.decode(rt::files().get(file, record)).order; }
@@ -93,7 +93,7 @@ void put_record(int file, int record, int32_t value) { rt::files().put(file, rec
 void stored_point_cross(int p, int colour) {
   geometry::PointParamRecord r;
   rt::FileTable& f = rt::files();
-  r = geometry::point_param_layout.decode(f.get(kStoredPointsFile, p));
+  r = geometry::point_param_layout.decode(f.get(kDispatchStoredPointsFile, p));
   const SurfacePoint s = project(r.point_x, r.point_y, r.point_z);
   Canvas& c = *picture().canvas;
   c.line(s.x - 6, s.y, s.x + 6, s.y, colour);
@@ -155,8 +155,8 @@ void Dispatch::run() {
   frame::State& s = frame::state();
   PickState& m = pick();
   rt::FileTable& f = rt::files();
-  t_([&] { f.close(kBlankingFile); });
-  t_([&] { f.open_random(kBlankingFile, kBlankingPath, 6); });
+  t_([&] { f.close(kDispatchBlankingFile); });
+  t_([&] { f.open_random(kDispatchBlankingFile, kBlankingPath, 6); });
   m.last_pick_position = {x_, y_};
   s.int_settings[frame::kPickedElement] = m.two_button_press == 1 ? m.undo_element : 0;
   s.int_settings[frame::kRunStartValue] = 0;
@@ -187,10 +187,10 @@ void Dispatch::run() {
     return;
   }
   classify();
-  t_([&] { f.close(kCurveParametersFile); });
-  t_([&] { f.open_random(kCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
-  t_([&] { f.close(kPathIndexFile); });
-  t_([&] { f.open_random(kPathIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
+  t_([&] { f.close(kDispatchCurveParametersFile); });
+  t_([&] { f.open_random(kDispatchCurveParametersFile, geometry::kCurveParametersPath, geometry::kCurveParameterSlot); });
+  t_([&] { f.close(kDispatchPathIndexFile); });
+  t_([&] { f.open_random(kDispatchPathIndexFile, machining::kToolPathIndexFile, machining::kToolPathSlot); });
   // The file pages take back the previous window selection: its list is
   // not rewritten first.
   if (m.two_button_press != 1 && commands::state().restore_selection_list != 1) candidate_list();
@@ -274,7 +274,7 @@ void Dispatch::candidate_list() {
   if (!curves) {
     for (int i = 1; i <= s.int_settings[frame::kToolPathElementCount]; ++i) {
       machining::ToolPathIndexRecord r;
-      if (!t_([&] { r = read_tool_path_index(kPathIndexFile, i); })) continue;
+      if (!t_([&] { r = read_tool_path_index(kDispatchPathIndexFile, i); })) continue;
       if (r.element_flag == 0 && is_code(cmd, {cmd::kHidePaths, cmd::kCheckTrajectory, cmd::kCheckRetract,
                                                cmd::kPathCurve, cmd::kReverseElement, cmd::kProgram6, cmd::kProgram7,
                                                cmd::kProgram8, cmd::kProgram9, cmd::kProgram11}))
@@ -285,7 +285,7 @@ void Dispatch::candidate_list() {
   } else if (!is_code(s.app_mode, {17, 18, 20})) {
     for (int i = 1; i <= s.int_settings[frame::kRegisteredCurveCount]; ++i) {
       geometry::CurveParameterRecord r;
-      if (!t_([&] { r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, i)); })) continue;
+      if (!t_([&] { r = geometry::decode_curve_parameters(f.get(kDispatchCurveParametersFile, i)); })) continue;
       if (cmd == cmd::kChain && r.tail.chain_mark == 1) continue;
       if (i == s.int_settings[frame::kCurrentCurve] && is_code(cmd, {cmd::kHide, cmd::kDelete, cmd::kShow})) continue;
       if (!is_code(cmd, {cmd::kExplodeCurve, cmd::kCurveThroughPoles, cmd::kLinesThroughPoints,
@@ -343,7 +343,7 @@ void Dispatch::single_curve() {
           s.int_settings[frame::kCurvePickValue] = 0;
           t_([&] {
             if (g.curve_state_table.at(1, std::abs(n)) == 1) {
-              const auto r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, std::abs(n)));
+              const auto r = geometry::decode_curve_parameters(f.get(kDispatchCurveParametersFile, std::abs(n)));
               s.int_settings[frame::kContourEndOption] = r.tail.end_option;
               s.int_settings[frame::kCurrentCurveClosed] = g.curve_state_table.at(7, std::abs(n));
             }
@@ -405,7 +405,7 @@ void Dispatch::chain(int n, int previous) {
   rt::FileTable& f = rt::files();
   if (g.chain_state == 2) {
     s.int_settings[frame::kCurrentCurve] = previous;
-    t_([&] { f.close(kBlankingFile); });
+    t_([&] { f.close(kDispatchBlankingFile); });
     return;
   }
   g.chain_state = 1;
@@ -428,9 +428,9 @@ void Dispatch::chain(int n, int previous) {
   if (head.order_number < 1) {
     if (n > 0) {
       t_([&] {
-        auto r = geometry::decode_curve_parameters(f.get(kCurveParametersFile, n));
+        auto r = geometry::decode_curve_parameters(f.get(kDispatchCurveParametersFile, n));
         r.tail.chain_mark = 1;
-        f.put(kCurveParametersFile, n, geometry::encode_curve_parameters(r));
+        f.put(kDispatchCurveParametersFile, n, geometry::encode_curve_parameters(r));
       });
     } else {
       t_([&] { g.curve_state_table.at(4, std::abs(n)) = 1; });
@@ -449,7 +449,7 @@ void Dispatch::chain(int n, int previous) {
   }
   s.int_settings[frame::kPickedElement] = n;
   t_([&] { f.close(kChainFile); });
-  t_([&] { f.close(kCurveParametersFile); });
+  t_([&] { f.close(kDispatchCurveParametersFile); });
   s.int_settings[frame::kCurrentCurve] = previous;
   t_([&] { dibuintermed(); });
 }
@@ -487,16 +487,16 @@ void Dispatch::open_selection_files() {
     t_([&] { f.close(n); });
     t_([&] { f.open_random(n, path, 4); });
   }
-  t_([&] { f.close(kStoredPointsFile); });
-  t_([&] { f.open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+  t_([&] { f.close(kDispatchStoredPointsFile); });
+  t_([&] { f.open_random(kDispatchStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
   t_([&] { f.close(kGuidesFile); });
   t_([&] { f.open_random(kGuidesFile, commands::kAutoVectorsPath, commands::kAutoVectorSlot); });
 }
 
 void Dispatch::close_files() {
   rt::FileTable& f = rt::files();
-  for (int n : {kSelPoints, kSelCurves, kSelCurvesB, kSelPaths, kSelGuides, kSelCorrection, kStoredPointsFile,
-                kGuidesFile, kCurveParametersFile, kPathIndexFile, kBlankingFile, kPickListFile})
+  for (int n : {kSelPoints, kSelCurves, kSelCurvesB, kSelPaths, kSelGuides, kSelCorrection, kDispatchStoredPointsFile,
+                kGuidesFile, kDispatchCurveParametersFile, kDispatchPathIndexFile, kDispatchBlankingFile, kPickListFile})
     t_([&] { f.close(n); });
 }
 
@@ -551,7 +551,7 @@ void Dispatch::toggle_curve(int n) {
 
 void Dispatch::toggle_path(int e) {
   machining::ToolPathIndexRecord r;
-  t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
+  t_([&] { r = read_tool_path_index(kDispatchPathIndexFile, e); });
   toggle(
       kSelPaths, e,
       [&] {
@@ -688,7 +688,7 @@ void Dispatch::selection() {
       if (n < 0)
         t_([&] { eligible = geometry::model().curve_table.at(4, std::abs(n)); });
       else
-        t_([&] { eligible = geometry::decode_curve_parameters(f.get(kCurveParametersFile, n)).tail.usable; });
+        t_([&] { eligible = geometry::decode_curve_parameters(f.get(kDispatchCurveParametersFile, n)).tail.usable; });
       if (eligible == 0 &&
           is_code(cmd, {cmd::kSelectionAsVdaFs, cmd::kAssociationOriginCurve, cmd::kAssociationDestinationCurve,
                         cmd::kResultsOutput, cmd::kResultsOutputFiles, cmd::kSelectionAsIges,
@@ -698,7 +698,7 @@ void Dispatch::selection() {
     }
     if (path_element(n)) {
       machining::ToolPathIndexRecord r;
-      t_([&] { r = read_tool_path_index(kPathIndexFile, n - kPathElementBase); });
+      t_([&] { r = read_tool_path_index(kDispatchPathIndexFile, n - kPathElementBase); });
       if (r.element_flag == 0 && cmd == cmd::kHidePaths) continue;
       if (r.element_flag == 1 && cmd == cmd::kShowPaths) continue;
       if (is_code(cmd, {cmd::kProgram2, cmd::kProgram3, cmd::kProgram4, cmd::kProgram5, cmd::kProgram6, cmd::kProgram7,
@@ -723,7 +723,7 @@ void Dispatch::selection() {
       t_([&] { dibunmeca(e, 7); });
       s.int_settings[frame::kHighlightedPathElement] = n;
       machining::ToolPathIndexRecord r;
-      t_([&] { r = read_tool_path_index(kPathIndexFile, e); });
+      t_([&] { r = read_tool_path_index(kDispatchPathIndexFile, e); });
       message(428, n,
               frame::text(429) + frame::formato(r.contour_curve, "") + frame::text(430) + frame::formato_single(r.tool_radius, "") + frame::text(431) +
                   frame::formato_single(r.allowance_a, "") + " EP:" + frame::formato_single(r.allowance_b, ""));

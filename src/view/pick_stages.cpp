@@ -45,7 +45,7 @@ namespace view {
 
 namespace {
 
-constexpr int kSegmentsFile = 2, kOffsetFile = 441, kCorrectionPointsFile = 277;
+constexpr int kStageSegmentsFile = 2, kOffsetFile = 441, kCorrectionPointsFile = 277;
 constexpr int kSegmentRecord = machining::kSegmentSlot, kOffsetRecord = machining::kPrevMoveSlot,
               kCorrectionPointRecord = correction::kMeasuredPointSlot;
 constexpr const frame::TempFile& kSegmentsPath = machining::kSegmentsFile;
@@ -161,10 +161,10 @@ PathSegment decode_segment(std::string_view bytes, std::string_view offset_bytes
 // at 1, of regs44prev.dat, which is opened here when no one has it open.
 void read_segments(rt::Trap& t, int first, int count, rt::Bytes& segments, rt::Bytes& offsets) {
   rt::FileTable& f = rt::files();
-  t([&] { f.close(kSegmentsFile); });
-  t([&] { f.open_random(kSegmentsFile, kSegmentsPath, kSegmentRecord); });
-  t([&] { segments = f.get_block(kSegmentsFile, first, count); });
-  t([&] { f.close(kSegmentsFile); });
+  t([&] { f.close(kStageSegmentsFile); });
+  t([&] { f.open_random(kStageSegmentsFile, kSegmentsPath, kSegmentRecord); });
+  t([&] { segments = f.get_block(kStageSegmentsFile, first, count); });
+  t([&] { f.close(kStageSegmentsFile); });
   segments.resize(size_t(count) * kSegmentRecord, '\0');
   offsets.clear();
   if (frame::state().int_settings[frame::kSegmentsFromPreliminaryPath] != 1) return;

@@ -35,8 +35,8 @@ namespace view {
 
 namespace {
 
-constexpr int kBlankingFile = 345;
-constexpr int kPathIndexFile = 343, kPathPointsFile = 340, kStoredPointsFile = 343;
+constexpr int kSceneBlankingFile = 345;
+constexpr int kPathIndexFile = 343, kPathPointsFile = 340, kSceneStoredPointsFile = 343;
 constexpr int64_t kPathBlockRecords = 4096;
 constexpr int kLaserFile = 333, kSegmentsChannel = 305, kDrawingPointsFile = 377, kContourFile = 301;
 
@@ -64,7 +64,7 @@ void SceneLayers::tool_paths() {
     // Paper: grey when blanked, else magenta turning green for good at the
     // first arc.
     const bool marked =
-        !screen() && t_.value([&] { return blanking_layout.decode(f.get(kBlankingFile, e)).path_element == 1; }, false);
+        !screen() && t_.value([&] { return blanking_layout.decode(f.get(kSceneBlankingFile, e)).path_element == 1; }, false);
     int paper_colour = marked ? 7 : 5;
     path_points_ = 0;
     // The element's records are read in blocks: a program of a million
@@ -126,8 +126,8 @@ void SceneLayers::stored_points(bool hidden_view) {
   const auto& g = geometry::model();
   const auto& cs = commands::state();
   const bool hidden_shown = cs.pending_command == cmd::kShow || cs.current_command == cmd::kShow;
-  step([&] { rt::files().close(kStoredPointsFile); });
-  step([&] { rt::files().open_random(kStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
+  step([&] { rt::files().close(kSceneStoredPointsFile); });
+  step([&] { rt::files().open_random(kSceneStoredPointsFile, geometry::kStoredPointsPath, geometry::kPointParamRecord); });
   const double h = hidden_view ? 6.0 : 6.0 * v.view_scale_y / v.view_scale_x;
   auto mark = [&](float x, float y, float z, int screen_colour, int paper_colour) {
     SurfacePoint s;
@@ -146,7 +146,7 @@ void SceneLayers::stored_points(bool hidden_view) {
     const bool show = hidden_view ? st[3] == 0 : st[3] == 1 || (st[3] == 0 && hidden_shown);
     if (!show) continue;
     geometry::PointParamRecord rec;
-    if (!step([&] { rec = geometry::point_param_layout.decode(rt::files().get(kStoredPointsFile, p)); })) continue;
+    if (!step([&] { rec = geometry::point_param_layout.decode(rt::files().get(kSceneStoredPointsFile, p)); })) continue;
     int c = 10;
     if (st[1] == 1 && !hidden_view) c = 11;
     if (st[1] == 2) c = 9;
@@ -156,7 +156,7 @@ void SceneLayers::stored_points(bool hidden_view) {
     if (!hidden_view && st[1] == 1 && a.app_mode == 20)
       mark(rec.first_vector[0], rec.first_vector[1], rec.first_vector[2], 7, 7);
   }
-  step([&] { rt::files().close(kStoredPointsFile); });
+  step([&] { rt::files().close(kSceneStoredPointsFile); });
 }
 
 bool SceneLayers::laser_pair(int number, double& x, double& y) {

@@ -45,7 +45,7 @@
 
 namespace {
 
-using Record = platform::ScriptedDialogs::Record;
+using PointRecordRow = platform::ScriptedDialogs::Record;
 using correction::MeasuredPointRecord;
 
 constexpr const char* kEntered = "c:\\K_T_R\\temp\\filepuun.dat";
@@ -88,7 +88,7 @@ class CorrectionPoints : public AppTest {
     std::vector<std::string> out;
     const auto& all = drive.boxes().records();
     for (size_t i = first_box; i < all.size(); ++i)
-      if (all[i].kind == Record::kMessage) out.push_back(all[i].message.text);
+      if (all[i].kind == PointRecordRow::kMessage) out.push_back(all[i].message.text);
     return out;
   }
   std::vector<MeasuredPointRecord> records(const char* file) {
@@ -738,7 +738,7 @@ TEST_F(CorrectionPoints, DroppingTheListEmptiesTheGrid) {
   EXPECT_TRUE(correction::compute_action_unavailable());
 }
 
-std::string caption(const QAbstractButton* b) { return rt::from_qstring(b->text()); }
+std::string caption_text(const QAbstractButton* b) { return rt::from_qstring(b->text()); }
 
 // The window's actions by index: without a point list the list actions are
 // refused with their own texts; with one each arms its command with the
@@ -783,7 +783,7 @@ TEST_F(CorrectionPoints, EachActionRefusesWithoutAListOrArmsItsCommand) {
     EXPECT_EQ(c.command_panel_active, 1);
     for (auto [b, text] : a.buttons) {
       EXPECT_FALSE(v.uno[b]->isHidden()) << b;
-      EXPECT_EQ(caption(v.uno[b]), frame::text(text)) << b;
+      EXPECT_EQ(caption_text(v.uno[b]), frame::text(text)) << b;
     }
     if (a.command == -134) {
       EXPECT_EQ((std::pair{c.uno_button_colours[13], c.uno_button_colours[14]}), (std::pair{14, 7}));
@@ -873,7 +873,7 @@ TEST_F(CorrectionPoints, EachLabelArmsItsPickOrIsRefused) {
     EXPECT_EQ(c.pending_command, p.command);
     EXPECT_EQ(c.saved_command, p.command);
     EXPECT_EQ(c.command_panel_active, 1);
-    EXPECT_EQ(caption(forms::Vorlan().uno[15]), frame::text(p.button_text));
+    EXPECT_EQ(caption_text(forms::Vorlan().uno[15]), frame::text(p.button_text));
     EXPECT_EQ((std::tuple{cs.start_on_other_curve, cs.end_on_other_curve, nm.point_add_mode}),
               (std::tuple{p.start_other, p.end_other, p.add_mode}));
     EXPECT_EQ(labels.at(p.index)->palette().color(QPalette::WindowText), platform::palette_colour(4));

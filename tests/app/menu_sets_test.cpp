@@ -70,7 +70,7 @@ int shown_buttons(std::map<int, QPushButton*>& buttons, int first, int last) {
   return n;
 }
 
-struct Face {
+struct SetFace {
   int mode;
   Names menus;
   // The window caption's text number; 0 when the set gives none.
@@ -121,7 +121,7 @@ void correction_panels_laid_out() {
   EXPECT_NEAR(v.height_tw(v.opciones_frame[1]), 7835, 15);
 }
 
-const Face kFaces[] = {
+const SetFace kFaces[] = {
     {2, kGeneral, 0, {}, {}},
     {3, {"Contorneado", "graficos", "opciones", "parametros_", "cofigu_racion", "configuracion_med", "mnuHelp"}, 0,
      range(22, 34, {0, 6, 16}),
@@ -244,10 +244,10 @@ const Face kFaces[] = {
      824, range(27, 34, {0, 16}), {}},
 };
 
-class MenuWalk : public AppTest, public ::testing::WithParamInterface<Face> {};
+class MenuWalk : public AppTest, public ::testing::WithParamInterface<SetFace> {};
 
 TEST_P(MenuWalk, TheApplicationOpensWithItsOwnMenusItemsAndPanels) {
-  const Face& f = GetParam();
+  const SetFace& f = GetParam();
   ASSERT_FALSE(start(f.mode));
   forms::VorlanForm& v = forms::Vorlan();
   EXPECT_EQ(shown_menus(), f.menus);

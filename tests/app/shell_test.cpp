@@ -42,13 +42,13 @@
 #include "view/surface.h"
 
 namespace {
-const char* kBar = "c:\\K_T_R\\data\\menudos.dat";
+const char* kShellBar = "c:\\K_T_R\\data\\menudos.dat";
 
 class ShellTest : public AppTest {
  protected:
   ShellTest() { commands::state() = {}; }
   ~ShellTest() override { platform::set_cmm_part_program({}); }
-  std::string bar_record(int n) { return drive.read(kBar).substr(size_t(n - 1) * 100, 100); }
+  std::string bar_record(int n) { return drive.read(kShellBar).substr(size_t(n - 1) * 100, 100); }
   std::vector<std::string> message_texts() {
     std::vector<std::string> out;
     for (const auto& r : drive.boxes().records()) out.push_back(r.message.text);

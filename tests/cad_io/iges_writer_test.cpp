@@ -39,7 +39,7 @@ IgesWriterTexts texts() { return {"Workbench output", "", "out.igs", "20261217.1
 
 using testing_support::distance_to;
 P3 bezier(const SegmentPoles& p, double t) { return testing_support::bezier_point(p, t); }
-double dist(const P3& a, const P3& b) { return testing_support::point_distance(a, b); }
+double point_gap(const P3& a, const P3& b) { return testing_support::point_distance(a, b); }
 
 // Test curves: a smooth chain of arc-like pieces, a chain with a corner, one
 // with a gap, a polyline, and segments of mixed orders raised to one.
@@ -66,7 +66,7 @@ TEST(IgesWriter, DegreeRaisingKeepsTheShape) {
   const SegmentPoles p = sube_clase_a_n({{1, 2, 3}, {3, 0, -3}}, 4);  // P1 (1,2,3), P2 (4,2,0)
   ASSERT_EQ(p.size(), 4u);
   const P3 expected[4] = {{1, 2, 3}, {2, 2, 2}, {3, 2, 1}, {4, 2, 0}};
-  for (int i = 0; i < 4; ++i) EXPECT_LT(dist(p[size_t(i)], expected[i]), 1e-14);
+  for (int i = 0; i < 4; ++i) EXPECT_LT(point_gap(p[size_t(i)], expected[i]), 1e-14);
   // An order equal to the target gives the converted poles themselves.
   const SegmentPoles q = sube_clase_a_n({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 0, 1}}, 4);
   for (double t : {0.0, 0.3, 1.0}) {
@@ -229,8 +229,8 @@ TEST(IgesBspline, UnclampedKnotsAndLongCurvesSplitExactlyAndQuickly) {
         if (u >= x.u0 - 1e-12 && u <= x.u1 + 1e-12 && (!b || (t < v1 && u < x.u1))) b = &x;
       ASSERT_NE(b, nullptr);
       const P3 ours = b->point((u - b->u0) / (b->u1 - b->u0));
-      if (k == 50 || c.U[4] == 1) EXPECT_LT(dist(ours, de_boor(c.p, c.U, P, std::min(t, v1 - 1e-12))), 1e-6);
-      else EXPECT_LT(dist(ours, de_boor(c.p, c.U, P, t)), 1e-9) << "p " << c.p << " u " << u;
+      if (k == 50 || c.U[4] == 1) EXPECT_LT(point_gap(ours, de_boor(c.p, c.U, P, std::min(t, v1 - 1e-12))), 1e-6);
+      else EXPECT_LT(point_gap(ours, de_boor(c.p, c.U, P, t)), 1e-9) << "p " << c.p << " u " << u;
     }
   }
   // 20,001 poles of degree 3, knots 0 (five times), 1 .. 19997, 19998 (three

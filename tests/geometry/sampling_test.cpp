@@ -19,7 +19,7 @@ namespace {
 
 using geometry::numerics;
 using geometry::Vec3;
-using Segments = std::vector<std::vector<std::array<double, 3>>>;
+using SampledSegments = std::vector<std::vector<std::array<double, 3>>>;
 
 struct PointLine {
   double v[10] = {};  // 1..9
@@ -70,7 +70,7 @@ class Sampling : public GeoTest {
   }
 };
 
-Segments s_curve() { return {{{0, 0, 0}, {30, 10, 0}, {0, -30, 0}, {0, 20, 0}}}; }
+SampledSegments s_curve() { return {{{0, 0, 0}, {30, 10, 0}, {0, -30, 0}, {0, 20, 0}}}; }
 
 }  // namespace
 

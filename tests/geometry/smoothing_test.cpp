@@ -15,7 +15,7 @@ using geometry::model;
 using geometry::numerics;
 using geometry::smoothing;
 using geometry::Vec3;
-using Segment = std::vector<std::array<double, 3>>;
+using SmoothedSegment = std::vector<std::array<double, 3>>;
 
 class Smoothing : public GeoTest {
  protected:
@@ -25,8 +25,8 @@ class Smoothing : public GeoTest {
     frame::state().int_settings[frame::kRegisteredCurveCount] = 0;
   }
   // The segments of a curve text block file, coefficients per line.
-  std::vector<Segment> segments(const char* path) {
-    std::vector<Segment> out;
+  std::vector<SmoothedSegment> segments(const char* path) {
+    std::vector<SmoothedSegment> out;
     for (const auto& l : lines(path)) {
       if (l == "CURVA VDA") {
         out.emplace_back();
@@ -42,7 +42,7 @@ class Smoothing : public GeoTest {
     if (!out.empty() && out.back().empty()) out.pop_back();
     return out;
   }
-  static std::array<double, 3> at(const Segment& s, double u) {
+  static std::array<double, 3> at(const SmoothedSegment& s, double u) {
     std::array<double, 3> p{};
     for (size_t i = s.size(); i-- > 0;)
       for (size_t a = 0; a < 3; ++a) p[a] = p[a] * u + s[i][a];
@@ -64,7 +64,7 @@ TEST_F(Smoothing, CurveBetweenTwoPointsTakesItsEndTangents) {
   struct Case {
     int start_on, end_on;
     Vec3 ts, te;
-    Segment expected;
+    SmoothedSegment expected;
   };
   const Case cases[] = {
       {0, 0, {}, {}, {{0, 0, 0}, {3, 0, 0}}},
@@ -117,7 +117,7 @@ TEST_F(Smoothing, CurveByPolesIsStoredAndTooManyPolesRefused) {
   EXPECT_EQ(frame::state().int_settings[frame::kRegisteredCurveCount], 0);
   const auto got = segments(geometry::kTextBlockPath);
   ASSERT_EQ(got.size(), 1u);
-  const Segment expected{{0, 0, 0}, {2, 2, 0}, {0, -2, 0}};
+  const SmoothedSegment expected{{0, 0, 0}, {2, 2, 0}, {0, -2, 0}};
   for (size_t i = 0; i < 3; ++i) expect_near(got[0][i], expected[i]);
 
   std::vector<Vec3> many;
@@ -184,7 +184,7 @@ TEST_F(Smoothing, RoundingArcIsCutIntoPiecesOfAtMostNinetyDegrees) {
 TEST_F(Smoothing, StretchKeepsWholeSegmentsAndSplitsTheEnds) {
   ASSERT_TRUE(started);
   // Line, cubic, line.
-  const Segment a{{0, 0, 0}, {3, 0, 0}}, b{{3, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {-0.2, 0.1, 0}},
+  const SmoothedSegment a{{0, 0, 0}, {3, 0, 0}}, b{{3, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {-0.2, 0.1, 0}},
       c{{4.3, 1.6, 0}, {0, 3, 0}};
   const int curve = add_curve({a, b, c});
   ASSERT_GT(curve, 0);

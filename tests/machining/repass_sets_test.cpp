@@ -13,22 +13,22 @@
 
 namespace {
 
-const std::string kTemp = "c:\\K_T_R\\temp\\";
+const std::string kRepassTemp = "c:\\K_T_R\\temp\\";
 
 class RepassSets : public ::testing::Test, public nc_test::Fixture {
  protected:
   // Two zones: the second one's zone file empty; and the zone lines.
   void working_files() {
-    drive.write_text(kTemp + "repasu.1", " 12 \n .5 \n 30 \n .25 \n");
-    drive.write_text(kTemp + "entrer.1", "1.5,2,0,1,-30000\n3,4,0,2,7\n");
-    drive.write_text(kTemp + "repasu.2", "");
-    drive.write_text(kTemp + "entrer.2", "5,6,-1,1,1\n");
-    drive.write_text(kTemp + "zonasmec.1", "1,2,3\n4,5,6\n");
+    drive.write_text(kRepassTemp + "repasu.1", " 12 \n .5 \n 30 \n .25 \n");
+    drive.write_text(kRepassTemp + "entrer.1", "1.5,2,0,1,-30000\n3,4,0,2,7\n");
+    drive.write_text(kRepassTemp + "repasu.2", "");
+    drive.write_text(kRepassTemp + "entrer.2", "5,6,-1,1,1\n");
+    drive.write_text(kRepassTemp + "zonasmec.1", "1,2,3\n4,5,6\n");
   }
   std::string files() {
     std::string out;
     for (const char* n : {"repasu.1", "entrer.1", "repasu.2", "entrer.2", "zonasmec.1"})
-      out += std::string(n) + ":" + (drive.exists(kTemp + n) ? drive.read(kTemp + n) : "<none>") + "|";
+      out += std::string(n) + ":" + (drive.exists(kRepassTemp + n) ? drive.read(kRepassTemp + n) : "<none>") + "|";
     return out;
   }
 };
@@ -45,7 +45,7 @@ TEST_F(RepassSets, ASavedSetComesBackAsTheFilesItWasMadeFrom) {
   frame::command_state().current_command = 39;
   machining::guardarepas(2);
   EXPECT_EQ(m.repass_set_count, 1);
-  EXPECT_EQ(nc_test::lines_of(drive.read(kTemp + "rpsguard.1")),
+  EXPECT_EQ(nc_test::lines_of(drive.read(kRepassTemp + "rpsguard.1")),
             (std::vector<std::string>{
                 frame::text(1094), "2", "5.2", ".2", "0", "2", "0", frame::text(1095),
                 "repasu.1  12 ", "repasu.1  .5 ", "repasu.1  30 ", "repasu.1  .25 ", "entrer.1 1.5,2,0,1,-30000",
@@ -55,8 +55,8 @@ TEST_F(RepassSets, ASavedSetComesBackAsTheFilesItWasMadeFrom) {
 
   // Stale files, a stale count and radius: every file of the set is
   // rewritten, the empty zone file too, and the blanks round a line go.
-  drive.write_text(kTemp + "repasu.2", "stale\n");
-  drive.write_text(kTemp + "entrer.1", "stale\n");
+  drive.write_text(kRepassTemp + "repasu.2", "stale\n");
+  drive.write_text(kRepassTemp + "entrer.1", "stale\n");
   m.repass_count = 0;
   geometry::model().current_radius = 1;
   int set = 1;
@@ -72,7 +72,7 @@ TEST_F(RepassSets, ASavedSetComesBackAsTheFilesItWasMadeFrom) {
   // job names its kind.
   frame::command_state().current_command = 45;
   machining::guardarepas(0);
-  const auto second = nc_test::lines_of(drive.read(kTemp + "rpsguard.2"));
+  const auto second = nc_test::lines_of(drive.read(kRepassTemp + "rpsguard.2"));
   ASSERT_EQ(second.size(), 10u);
   EXPECT_EQ(second[7], frame::text(1096));
   EXPECT_EQ(second[8], "zonasmec.1 1,2,3");
@@ -88,19 +88,19 @@ TEST_F(RepassSets, ARefusedSetLeavesTheWorkingFilesAsTheyWere) {
       {"no set file", "", frame::text(1103)},
       {"not a set", "SOMETHING ELSE\n1\n5\n0\n0\n1\n0\nx\nrepasu.1 9\n", frame::text(1102)},
       {"count no number", marker + "\ntwo\n5\n0\n0\n1\n0\nx\nrepasu.1 9\n",
-       frame::text(1103) + "\n" + frame::text(7460) + kTemp + "rpsguard.3" + frame::text(7461) + "2"},
+       frame::text(1103) + "\n" + frame::text(7460) + kRepassTemp + "rpsguard.3" + frame::text(7461) + "2"},
       {"line without a blank after good ones", marker + "\n1\n5\n0\n0\n1\n0\nx\nrepasu.1 9\nbad\n",
-       frame::text(1103) + "\n" + frame::text(7460) + kTemp + "rpsguard.3" + frame::text(7461) + "10"},
+       frame::text(1103) + "\n" + frame::text(7460) + kRepassTemp + "rpsguard.3" + frame::text(7461) + "10"},
       {"a name outside the folder", marker + "\n1\n5\n0\n0\n1\n0\nx\n..\\x 9\n",
-       frame::text(1103) + "\n" + frame::text(7460) + kTemp + "rpsguard.3" + frame::text(7461) + "9"},
+       frame::text(1103) + "\n" + frame::text(7460) + kRepassTemp + "rpsguard.3" + frame::text(7461) + "9"},
       {"cut header", marker + "\n1\n5\n",
-       frame::text(1103) + "\n" + frame::text(7460) + kTemp + "rpsguard.3" + frame::text(7461) + "3"},
+       frame::text(1103) + "\n" + frame::text(7460) + kRepassTemp + "rpsguard.3" + frame::text(7461) + "3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     working_files();
-    std::remove(drive.host(kTemp + "rpsguard.3").c_str());
-    if (!c.set.empty()) drive.write_text(kTemp + "rpsguard.3", c.set);
+    std::remove(drive.host(kRepassTemp + "rpsguard.3").c_str());
+    if (!c.set.empty()) drive.write_text(kRepassTemp + "rpsguard.3", c.set);
     machining::state().repass_count = 4;
     const std::string before = files();
     const size_t boxes = drive.boxes().count();

@@ -55,7 +55,7 @@ std::vector<std::string> json_texts(const std::string& line, const std::string& 
   return out;
 }
 
-std::vector<Row> dump(const std::string& report, const QStringList& extra = {}) {
+std::vector<Row> peer_dump(const std::string& report, const QStringList& extra = {}) {
   QStringList args{"read"};
   args << extra << QString::fromStdString(report);
   std::istringstream in(run(REPORT_DUMP, args));
@@ -112,7 +112,7 @@ class Peers : public ::testing::TestWithParam<std::pair<const char*, const char*
 
 TEST_P(Peers, OfficeAndUnrtfSeeTheSameRows) {
   const std::string fixture = (std::filesystem::path(TEMPLATES_FIXTURES) / GetParam().first).string();
-  const std::vector<Row> rows = dump(fixture, {"--language", GetParam().second});
+  const std::vector<Row> rows = peer_dump(fixture, {"--language", GetParam().second});
   ASSERT_GT(rows.size(), 10u);
   bool compared = false;
   if (!QStandardPaths::findExecutable("soffice").isEmpty()) {

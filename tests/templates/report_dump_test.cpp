@@ -20,12 +20,12 @@
 
 namespace {
 
-struct Out {
+struct ReportOut {
   int code = -1;
   std::string text;
 };
 
-Out dump(const QStringList& args) {
+ReportOut report_dump(const QStringList& args) {
   QProcess p;
   p.start(REPORT_DUMP, args);
   p.waitForFinished(120000);
@@ -35,14 +35,14 @@ Out dump(const QStringList& args) {
 const std::string kEnglish = std::string(TEMPLATES_FIXTURES) + "/report_en.rtf";
 
 TEST(ReportDump, HeadsAndFilters) {
-  const Out all = dump({"read", "--language", "2", QString::fromStdString(kEnglish)});
+  const ReportOut all = report_dump({"read", "--language", "2", QString::fromStdString(kEnglish)});
   ASSERT_EQ(all.code, 0);
   EXPECT_NE(all.text.find(R"j({"kind":"row","row":0,"cells":["","NAME","AXIS","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","DEV","OUTTOL"]})j"),
             std::string::npos);
   EXPECT_NE(all.text.find(R"("cells":["DIA2","CIR2","D",)"), std::string::npos);
 
   // Data filter entries 2 (axis) and 5 (deviation) hidden; circles left out by name.
-  const Out some = dump({"read", "--language", "2", "--hide", "2", "--hide", "5", "--element", "cir",
+  const ReportOut some = report_dump({"read", "--language", "2", "--hide", "2", "--hide", "5", "--element", "cir",
                          QString::fromStdString(kEnglish)});
   ASSERT_EQ(some.code, 0);
   EXPECT_NE(some.text.find(R"j("cells":["","NAME","MEAS","NOMINAL","TOL(PLUS)","TOL(MINUS)","ADITIONAL","OUTTOL"])j"),
@@ -50,7 +50,7 @@ TEST(ReportDump, HeadsAndFilters) {
   EXPECT_EQ(some.text.find("CIR2"), std::string::npos);
   EXPECT_NE(some.text.find("PNT3"), std::string::npos);
 
-  EXPECT_EQ(dump({"read", "--hide", "31", QString::fromStdString(kEnglish)}).code, 2);
+  EXPECT_EQ(report_dump({"read", "--hide", "31", QString::fromStdString(kEnglish)}).code, 2);
 }
 
 std::string shell(const std::string& command) {
@@ -90,7 +90,7 @@ TEST(ReportDump, SortAgreesWithGnuSort) {
   } cases[] = {{"1", "--ascending", "sort -V"}, {"3", "--ascending", "sort -g"}, {"3", "--descending", "sort -g -r"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + c.order);
-    const Out sorted = dump({"sort", QString::fromStdString(kEnglish), "--column", c.column, c.order});
+    const ReportOut sorted = report_dump({"sort", QString::fromStdString(kEnglish), "--column", c.column, c.order});
     ASSERT_EQ(sorted.code, 0);
     const int stored = (std::stoi(c.column) + 1) * (std::string(c.order) == "--ascending" ? 1 : -1);
     EXPECT_NE(sorted.text.find(R"({"kind":"sort","results_sort_column":)" + std::to_string(stored) + "}"),
@@ -106,7 +106,7 @@ TEST(ReportDump, SortAgreesWithGnuSort) {
 }
 
 TEST(ReportDump, CopyAndMerge) {
-  const Out copied = dump({"copy", QString::fromStdString(kEnglish), "--cell", "2,3", "--cell", "2,5", "--cell", "4,3"});
+  const ReportOut copied = report_dump({"copy", QString::fromStdString(kEnglish), "--cell", "2,3", "--cell", "2,5", "--cell", "4,3"});
   ASSERT_EQ(copied.code, 0);
   EXPECT_NE(copied.text.find(R"({"kind":"clipboard","text":"10.9883\u0009\u00090.0500\u000d\u000d21.0857"})"), std::string::npos)
       << copied.text;
@@ -121,7 +121,7 @@ TEST(ReportDump, CopyAndMerge) {
     std::filesystem::last_write_time(dir + "/" + names[i], std::filesystem::file_time_type::clock::now() -
                                                               std::chrono::minutes(10 * (3 - i)));
   }
-  const Out merged = dump({"merge", "--kind", "1", "--out", QString::fromStdString(dir + "/out.dat"),
+  const ReportOut merged = report_dump({"merge", "--kind", "1", "--out", QString::fromStdString(dir + "/out.dat"),
                            QString::fromStdString(dir + "/a.txt"), QString::fromStdString(dir + "/b.txt"),
                            QString::fromStdString(dir + "/c.txt")});
   ASSERT_EQ(merged.code, 0);
@@ -151,7 +151,7 @@ TEST(ReportDump, WorkbookSheetsAndATemplateReadBySearch) {
   if (QProcess::execute("/usr/bin/python3", {KTR_SOURCE_DIR "/tests/templates/peer_workbook.py", "sheets",
                                              QString::fromStdString(book)}) != 0)
     KTR_NEED_PEER(false, "openpyxl (python3-openpyxl)");
-  const Out shown = dump({"--sheet", "3", "workbook", QString::fromStdString(book)});
+  const ReportOut shown = report_dump({"--sheet", "3", "workbook", QString::fromStdString(book)});
   ASSERT_EQ(shown.code, 0) << shown.text;
   EXPECT_NE(shown.text.find(R"({"kind":"sheets","names":["Medidas","Segunda","Tercera"]})"), std::string::npos);
   EXPECT_NE(shown.text.find(R"({"kind":"cell","row":1,"col":1,"text":"B2 three"})"), std::string::npos);
@@ -162,7 +162,7 @@ TEST(ReportDump, WorkbookSheetsAndATemplateReadBySearch) {
   };
   const std::string plt = testing::TempDir() + "/search.plt";
   std::ofstream(plt, std::ios::binary) << templates::template_text("T", rows);
-  const Out found = dump({"--language", "2", "search", "--template", QString::fromStdString(plt), "--workbook",
+  const ReportOut found = report_dump({"--language", "2", "search", "--template", QString::fromStdString(plt), "--workbook",
                           QString::fromStdString(book), QString::fromStdString(kEnglish)});
   ASSERT_EQ(found.code, 0) << found.text;
   EXPECT_NE(found.text.find(R"({"kind":"assignment","result_col":3,)"), std::string::npos) << found.text;

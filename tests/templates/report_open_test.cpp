@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kReport =
+const char* const kOpenedReport =
     "{\\rtf1\\ansi\r\n"
     "DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
     "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
@@ -56,7 +56,7 @@ class ReportOpen : public AppTest {
 };
 
 TEST_F(ReportOpen, AnRtfReportFillsTheGridAndItsPageList) {
-  put_report("pieza.rtf", kReport);
+  put_report("pieza.rtf", kOpenedReport);
   templates::openpcdemis_Click();
   auto& s = templates::grid_state();
   EXPECT_EQ(s.results_loaded, 1);
@@ -82,7 +82,7 @@ TEST_F(ReportOpen, AnRtfReportFillsTheGridAndItsPageList) {
 
 TEST_F(ReportOpen, AnUnknownFileIsRefusedAndTheAssignmentsStay) {
   auto& s = templates::grid_state();
-  put_report("pieza.rtf", kReport);
+  put_report("pieza.rtf", kOpenedReport);
   templates::openpcdemis_Click();
   s.assignment_count = 2;
   forms::Vorlan().relacplant->addItem("A1 <- LOC1");
@@ -134,7 +134,7 @@ TEST_F(ReportOpen, ANonReportRtfOrAStaleFileStopKeepsAssignmentsAndReportKind) {
 }
 
 TEST_F(ReportOpen, AFailedReadNamesFileAndLineAndLeavesNothingOpen) {
-  const std::string path = put_report("roto.rtf", std::string(kReport) + "DIM SIN_IGUAL\\par\r\n");
+  const std::string path = put_report("roto.rtf", std::string(kOpenedReport) + "DIM SIN_IGUAL\\par\r\n");
   templates::openpcdemis_Click();
   EXPECT_EQ(templates::grid_state().results_loaded, 0);
   EXPECT_EQ(last_message(), frame::text(6909) + path + frame::text(6910) + "7");

@@ -58,7 +58,7 @@ TEST(TemplateTail, SortLineAndNamesList) {
   }
 }
 
-const char* const kReport =
+const char* const kReadReport =
     "{\\rtf1\\ansi\r\n"
     "DIM LOC1= LOCATION OF POINT PNT1  UNITS=MM\\par\r\n"
     "AX     NOMINAL     +TOL     -TOL     MEAS     DEV     OUTTOL\\par\r\n"
@@ -73,7 +73,7 @@ class TemplateRead : public AppTest {
     templates::template_state() = {};
     templates::report_state() = {};
     EXPECT_EQ(start(14), std::nullopt);
-    put("p1.rtf", kReport);
+    put("p1.rtf", kReadReport);
     drive.boxes().queue(rt::Bytes(temp("p1.rtf")));
     templates::openpcdemis_Click();
     for (int c = 0; c < results().cols(); ++c) {

@@ -40,7 +40,7 @@ std::string seed_correction_points() {
 
 // Overwrites aligned reals with values a broken writer leaves, flips bytes
 // or cuts the file short.
-std::string mangle(std::string s, std::mt19937& rng) {
+std::string mangle_pick(std::string s, std::mt19937& rng) {
   const double doubles[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e308,
                             1e300, 4e9, -0.0};
   const float floats[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 3e38f,
@@ -129,7 +129,7 @@ TEST_F(PickFilesFuzz, MangledFilesAreHoveredAndClickedSafely) {
   // KTR_FUZZ_RUNS asks for a longer run.
   const int runs = qEnvironmentVariableIsSet("KTR_FUZZ_RUNS") ? qEnvironmentVariableIntValue("KTR_FUZZ_RUNS") : 40;
   for (int run = 0; run < runs; ++run) {
-    write_all(mangle(seed_segments(), rng), mangle(seed_offsets(), rng), mangle(seed_correction_points(), rng));
+    write_all(mangle_pick(seed_segments(), rng), mangle_pick(seed_offsets(), rng), mangle_pick(seed_correction_points(), rng));
     exercise(run);
     expect_sound("run " + std::to_string(run));
     if (HasFailure()) break;

@@ -105,7 +105,7 @@ TEST(MorphShapes, CellSizesAndSegmentPlaces) {
   EXPECT_EQ(bevelled[6].y, 12);
 }
 
-QRgb rgb_of(uint32_t bgr) { return widgets::bgr_to_qrgb(bgr); }
+QRgb shape_rgb_of(uint32_t bgr) { return widgets::bgr_to_qrgb(bgr); }
 
 TEST(MorphGradient, TheArithmeticOfTheRamp) {
   struct Case {
@@ -147,31 +147,31 @@ TEST(MorphGradient, PixelsRunAlongTheAngle) {
   const uint32_t a = 0x0000FF, b = 0xFF0000;  // red, blue
   QImage img;
   widgets::make_gradient(1, 1, 0x000010, 0x000021, 90, false, img);
-  EXPECT_EQ(img.pixel(0, 0), rgb_of(0x000008 + 0x000010));
+  EXPECT_EQ(img.pixel(0, 0), shape_rgb_of(0x000008 + 0x000010));
   // Angle 90, 4 x 3: bottom row A, middle row the mid colour, top row B.
   widgets::make_gradient(4, 3, a, b, 90, false, img);
   for (int x = 0; x < 4; ++x) {
-    EXPECT_EQ(img.pixel(x, 2), rgb_of(a));
-    EXPECT_EQ(img.pixel(x, 1), rgb_of(0x7F0080));
-    EXPECT_EQ(img.pixel(x, 0), rgb_of(b));
+    EXPECT_EQ(img.pixel(x, 2), shape_rgb_of(a));
+    EXPECT_EQ(img.pixel(x, 1), shape_rgb_of(0x7F0080));
+    EXPECT_EQ(img.pixel(x, 0), shape_rgb_of(b));
   }
   // Angle 0: A at the left edge, B at the right; 180 the other way round.
   widgets::make_gradient(5, 2, a, b, 0, false, img);
-  EXPECT_EQ(img.pixel(0, 0), rgb_of(a));
-  EXPECT_EQ(img.pixel(4, 1), rgb_of(b));
+  EXPECT_EQ(img.pixel(0, 0), shape_rgb_of(a));
+  EXPECT_EQ(img.pixel(4, 1), shape_rgb_of(b));
   widgets::make_gradient(5, 2, a, b, 180, false, img);
-  EXPECT_EQ(img.pixel(0, 1), rgb_of(b));
-  EXPECT_EQ(img.pixel(4, 0), rgb_of(a));
+  EXPECT_EQ(img.pixel(0, 1), shape_rgb_of(b));
+  EXPECT_EQ(img.pixel(4, 0), shape_rgb_of(a));
   // Middle-out at 90 (N 5): from A at the bottom row out to B in the
   // middle and back to R(1) at the top row.
   widgets::make_gradient(3, 5, a, b, 90, true, img);
-  EXPECT_EQ(img.pixel(1, 4), rgb_of(a));
-  EXPECT_EQ(img.pixel(1, 2), rgb_of(b));
-  EXPECT_EQ(img.pixel(1, 0), rgb_of(0x3F00C0));
+  EXPECT_EQ(img.pixel(1, 4), shape_rgb_of(a));
+  EXPECT_EQ(img.pixel(1, 2), shape_rgb_of(b));
+  EXPECT_EQ(img.pixel(1, 0), shape_rgb_of(0x3F00C0));
   // One colour twice: flat whatever the angle.
   widgets::make_gradient(7, 4, 0x123456, 0x123456, 33, true, img);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 7; ++x) ASSERT_EQ(img.pixel(x, y), rgb_of(0x123456));
+    for (int x = 0; x < 7; ++x) ASSERT_EQ(img.pixel(x, y), shape_rgb_of(0x123456));
   // A size below 1 leaves the bitmap as it was.
   widgets::make_gradient(0, 4, a, b, 90, false, img);
   EXPECT_EQ(img.size(), QSize(7, 4));
