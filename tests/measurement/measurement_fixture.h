@@ -10,8 +10,10 @@
 
 #include "../view/view_fixture.h"
 #include "commands/options.h"
+#include "correction/state.h"
 #include "frame/slots.h"
 #include "measurement/machine_config.h"
+#include "measurement/points_state.h"
 #include "measurement/probe_link.h"
 #include "templates/report_state.h"
 
@@ -23,6 +25,15 @@ class MeasurementTest : public ViewTest {
     measurement::probe() = {};
     templates::report_state() = {};
     frame::state().app_mode = 2;
+  }
+
+  // Starts curve correction with its points' state fresh; true when it started.
+  bool start_correction() {
+    correction::state() = {};
+    measurement::points_state() = {};
+    const bool started = !start(17);
+    frame::state().app_mode = 17;
+    return started;
   }
 
   // The texts of the message boxes shown so far.

@@ -49,12 +49,7 @@ struct PointSpec {
 
 class PointPanelTest : public MeasurementTest {
  protected:
-  PointPanelTest() {
-    correction::state() = {};
-    measurement::points_state() = {};
-    started = !start(17);
-    frame::state().app_mode = 17;
-  }
+  PointPanelTest() { started = start_correction(); }
 
   // The list in both files and the grid, as the correction creates it; a
   // point with a deviation is moved along its direction.

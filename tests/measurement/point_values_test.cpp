@@ -23,12 +23,7 @@ using correction::MeasuredPointRecord;
 
 class PointValues : public MeasurementTest {
  protected:
-  PointValues() {
-    correction::state() = {};
-    measurement::points_state() = {};
-    started = !start(17);
-    frame::state().app_mode = 17;
-  }
+  PointValues() { started = start_correction(); }
   // Three points on a line, the middle one with its deviation applied.
   void lay_out() {
     std::vector<MeasuredPointRecord> records(3);
